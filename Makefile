@@ -1,0 +1,56 @@
+# Set-up, build and test entry points. Every target installs what it needs first.
+
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 120
+
+# Compiler cache shared by clones in other folders.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+export CCACHE_MAXSIZE := 8G
+
+CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+
+.PHONY: deps run build-release test build-test bench fuzz clean
+
+deps:
+	@bash tools/install-deps.sh
+
+build/release/build.ninja:
+	cmake -S . -B build/release $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DOMBRIX_TESTS=OFF -DOMBRIX_BENCH=ON
+
+build-release: deps build/release/build.ninja
+	cmake --build build/release --target Ombrix TessaroTools -j $(JOBS)
+
+run: build-release
+	./build/release/bin/Ombrix
+
+build/test/build.ninja:
+	cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DOMBRIX_SANITIZE=ON
+
+build-test: deps build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+	@set -e; for b in build/release/bin/bench_*; do echo "== $$b"; "$$b"; done
+
+build/fuzz/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DOMBRIX_TESTS=OFF -DOMBRIX_GUI=OFF -DOMBRIX_FUZZ=ON
+
+fuzz: deps build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS)
+	@set -e; for f in build/fuzz/bin/fuzz_*; do \
+	  name=$$(basename $$f); mkdir -p build/fuzz/corpus/$$name fuzz/crashes/$$name; \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=fuzz/crashes/$$name/ \
+	    build/fuzz/corpus/$$name fuzz/corpus/$$name; \
+	done
+
+clean:
+	rm -rf build

@@ -1,0 +1,18 @@
+#include "app/AppStartup.h"
+
+#include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
+#include "platform/qt/QtReporter.h"
+
+#include <QApplication>
+#include <clocale>
+
+void InitialiseProgram(QApplication& app, const QString& programName)
+{
+    app.setApplicationName(programName);
+    SetProgramName(programName.toStdString());
+    SetProfileName("Ombrix3DM");
+    std::setlocale(LC_NUMERIC, "C");
+    static QtReporter reporter;
+    SetReporter(&reporter);
+}

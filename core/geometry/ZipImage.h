@@ -1,0 +1,25 @@
+#pragma once
+// ZIP archives of one entry, in memory and on disk (the compressed form of
+// memory files: one entry "a.dat", no password).
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Called while deflating with the bytes done and the total.
+using ZipProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Builds a ZIP archive in memory holding data as the entry entryName.
+bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName,
+                    std::vector<uint8_t>& image, const ZipProgress& progress = {});
+
+// Extracts the first entry of a ZIP archive held in memory. At most maxSize bytes
+// are accepted; a damaged archive (bad CRC, truncated data) fails.
+bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out,
+                          uint64_t maxSize = UINT64_MAX);
+
+// True when the bytes begin like a ZIP archive ("PK").
+bool IsZipSignature(const uint8_t* data, std::size_t size);

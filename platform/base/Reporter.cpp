@@ -1,0 +1,47 @@
+#include "platform/base/Reporter.h"
+
+#include "platform/base/StringTable.h"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+
+class StderrReporter final : public IReporter {
+public:
+    void ShowMessage(int id, const std::string& text, MessageType) override
+    {
+        std::fprintf(stderr, "[%d] %s\n", id, text.c_str());
+    }
+    bool AskYesNo(int id, const std::string& text) override
+    {
+        std::fprintf(stderr, "[%d] %s (answered no)\n", id, text.c_str());
+        return false;
+    }
+};
+
+StderrReporter g_default;
+std::atomic<IReporter*> g_reporter{nullptr};
+
+} // namespace
+
+IReporter& GetReporter()
+{
+    IReporter* r = g_reporter.load();
+    return r != nullptr ? *r : g_default;
+}
+
+IReporter* SetReporter(IReporter* reporter)
+{
+    return g_reporter.exchange(reporter);
+}
+
+void ReportMessage(int id, std::initializer_list<MessageArg> args, MessageType type)
+{
+    GetReporter().ShowMessage(id, FormatStringId(id, args), type);
+}
+
+bool AskQuestion(int id, std::initializer_list<MessageArg> args)
+{
+    return GetReporter().AskYesNo(id, FormatStringId(id, args));
+}

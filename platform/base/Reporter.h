@@ -1,0 +1,49 @@
+#pragma once
+// How core code speaks to the user without knowing about windows: a message
+// (string-table id and arguments), a yes/no question, and progress of long work.
+// The user interface installs a reporter that shows message boxes; tests install
+// one that records what was said.
+
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+using MessageArg = std::variant<std::string, long long, double>;
+
+enum class MessageType { Information, Warning, Error };
+
+class IReporter {
+public:
+    virtual ~IReporter() = default;
+    virtual void ShowMessage(int id, const std::string& text, MessageType type) = 0;
+    // True for yes.
+    virtual bool AskYesNo(int id, const std::string& text) = 0;
+    virtual void BeginProgress(const std::string& /*text*/) {}
+    virtual void SetProgress(long long /*done*/, long long /*total*/) {}
+    virtual void EndProgress() {}
+    // Lets the user interface handle pending events while core code waits;
+    // false when the application is quitting.
+    virtual bool PumpMessages() { return true; }
+};
+
+// Never null: without an installed reporter, messages go to the standard error
+// stream and questions are answered "no".
+IReporter& GetReporter();
+// Installs a reporter (null restores the default) and returns the previous one.
+IReporter* SetReporter(IReporter* reporter);
+
+// Formats the message text of id with args and shows it.
+void ReportMessage(int id, std::initializer_list<MessageArg> args = {},
+                   MessageType type = MessageType::Warning);
+bool AskQuestion(int id, std::initializer_list<MessageArg> args = {});
+
+// Scoped progress window around long work.
+class ProgressScope {
+public:
+    explicit ProgressScope(const std::string& text) { GetReporter().BeginProgress(text); }
+    ~ProgressScope() { GetReporter().EndProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    void Set(long long done, long long total) { GetReporter().SetProgress(done, total); }
+};

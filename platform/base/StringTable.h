@@ -1,0 +1,25 @@
+#pragma once
+// The system's messages by id, and printf-style formatting of them that never
+// trusts the format: every conversion takes an argument of its own kind.
+
+#include "platform/base/Reporter.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Message ids used across the system.
+enum StringId : int {
+    IDS_FILE_WRITING_PROGRESS = 1001,
+    IDS_FILE_SAVE_FAILED = 1002,
+    IDS_INVALID_FORMAT_VERSION = 64033,
+};
+
+// The text of id; empty when the table has none.
+std::string GetStringText(int id);
+
+// Fills the %-conversions of format with args in order: s takes any argument as
+// text; d, i, u, x, X, c take it as an integer; f, e, g (and their l forms) as a
+// real. Missing arguments count as empty or 0; "%%" is a percent sign.
+std::string FormatText(const std::string& format, const std::vector<MessageArg>& args);
+std::string FormatStringId(int id, std::initializer_list<MessageArg> args);

@@ -1,0 +1,27 @@
+#pragma once
+// Shows the messages of core code in message boxes and its long work in a
+// progress dialog.
+
+#include "platform/base/Reporter.h"
+
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
+
+class QtReporter final : public IReporter {
+public:
+    explicit QtReporter(QWidget* parent = nullptr);
+    ~QtReporter() override;
+
+    void ShowMessage(int id, const std::string& text, MessageType type) override;
+    bool AskYesNo(int id, const std::string& text) override;
+    void BeginProgress(const std::string& text) override;
+    void SetProgress(long long done, long long total) override;
+    void EndProgress() override;
+    bool PumpMessages() override;
+
+private:
+    QWidget* m_parent;
+    std::unique_ptr<QProgressDialog> m_progress;
+};

@@ -1,0 +1,181 @@
+#include "core/geometry/CBackgroundFileWriter.h"
+#include "core/geometry/ZipImage.h"
+#include "platform/base/StringTable.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace {
+
+std::vector<uint8_t> Pattern(std::size_t n)
+{
+    std::vector<uint8_t> v(n);
+    std::mt19937 rng(7);
+    for (auto& b : v)
+        b = static_cast<uint8_t>(rng() % 7);  // compressible, not trivial
+    return v;
+}
+
+void Fill(CBackgroundFileWriter& w, const std::vector<uint8_t>& bytes, uint32_t grow = 1024)
+{
+    CMioMemFile* f = w.BeginWrite(grow);
+    f->Write(bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> Contents(CMioMemFile* f)
+{
+    std::vector<uint8_t> out(f->GetLength());
+    f->Read(out.data(), out.size());
+    return out;
+}
+
+std::string RunCommand(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        std::size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+            out.append(buf.data(), n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string Slurp(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(BackgroundFileWriter, CompressesOnlyAbove1000Bytes)
+{
+    for (std::size_t n : {std::size_t(1000), std::size_t(1001)}) {
+        CBackgroundFileWriter w;
+        std::mutex lock;
+        w.SetLock(&lock);
+        const auto bytes = Pattern(n);
+        Fill(w, bytes);
+        w.StartCompression();
+        CMioMemFile* f = w.BeginRead();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(w.IsCompressed(), n > 1000) << n;
+        EXPECT_EQ(f->GetPosition(), 0u);
+        EXPECT_EQ(Contents(f), bytes) << n;
+    }
+}
+
+TEST(BackgroundFileWriter, SecondReadGivesTheSameExpandedFileRewound)
+{
+    CBackgroundFileWriter w;
+    const auto bytes = Pattern(50000);
+    Fill(w, bytes);
+    w.StartCompression();
+    w.StartCompression();  // queues behind the first and finds it compressed
+    CMioMemFile* a = w.BeginRead();
+    ASSERT_NE(a, nullptr);
+    a->Seek(100, CMemFile::begin);
+    CMioMemFile* b = w.BeginRead();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(b->GetPosition(), 0u);
+    EXPECT_EQ(Contents(b), bytes);
+    EXPECT_EQ(w.GetState(), CBackgroundFileWriter::StateReading);
+}
+
+TEST(BackgroundFileWriter, ReadWithoutCompressionRewinds)
+{
+    CBackgroundFileWriter w;
+    Fill(w, Pattern(10));
+    CMioMemFile* f = w.BeginRead();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetPosition(), 0u);
+    EXPECT_FALSE(w.IsCompressed());
+}
+
+TEST(BackgroundFileWriter, SavesAZipWithOneEntryThatReadsBack)
+{
+    const auto path = TestHome() / "drawing.vk1";
+    for (bool compressedFirst : {false, true}) {
+        CBackgroundFileWriter w;
+        const auto bytes = Pattern(1001);
+        Fill(w, bytes);
+        if (compressedFirst)
+            w.StartCompression();
+        ASSERT_TRUE(w.SaveToFile(path, true)) << w.GetLastError();
+        const std::string listing = RunCommand("unzip -l '" + path.string() + "'");
+        EXPECT_NE(listing.find("a.dat"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("1 file"), std::string::npos) << listing;
+        const std::string extracted = RunCommand("unzip -p '" + path.string() + "' a.dat");
+        EXPECT_EQ(extracted, std::string(bytes.begin(), bytes.end()));
+
+        std::vector<uint8_t> back;
+        const std::string file = Slurp(path);
+        ASSERT_TRUE(IsZipSignature(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+        ASSERT_TRUE(ZipExtractFirstEntry(reinterpret_cast<const uint8_t*>(file.data()), file.size(), back));
+        EXPECT_EQ(back, bytes);
+    }
+}
+
+TEST(BackgroundFileWriter, LargeSavesShowProgress)
+{
+    CBackgroundFileWriter w;
+    Fill(w, Pattern(300000), 1 << 16);
+    ASSERT_TRUE(w.SaveToFile(TestHome() / "big.vk1", true));
+    ASSERT_EQ(TestReporter().progressTexts.size(), 1u);
+    EXPECT_EQ(TestReporter().progressTexts[0], "File writing in progess...");
+    ASSERT_TRUE(w.SaveToFile(TestHome() / "big2.vk1", false));
+    EXPECT_EQ(TestReporter().progressTexts.size(), 1u);
+}
+
+TEST(BackgroundFileWriter, FailedSaveLeavesTheOldFile)
+{
+    const auto folder = TestHome() / "sub";
+    std::filesystem::create_directory(folder);
+    // The target is a folder that cannot be replaced by a file.
+    const auto target = folder / "busy";
+    std::filesystem::create_directory(target);
+    std::ofstream(target / "inside") << "keep";
+    CBackgroundFileWriter w;
+    Fill(w, Pattern(5000));
+    EXPECT_FALSE(w.SaveToFile(target, false));
+    EXPECT_FALSE(w.GetLastError().empty());
+    EXPECT_EQ(Slurp(target / "inside"), "keep");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    // The contents are still there and save elsewhere.
+    EXPECT_TRUE(w.SaveToFile(folder / "ok.vk1", false));
+}
+
+TEST(BackgroundFileWriter, EmptyWriterSavesNothing)
+{
+    CBackgroundFileWriter w;
+    EXPECT_FALSE(w.HasData());
+    EXPECT_FALSE(w.SaveToFile(TestHome() / "none.vk1", false));
+    EXPECT_FALSE(std::filesystem::exists(TestHome() / "none.vk1"));
+    w.BeginWrite(1024);
+    EXPECT_FALSE(w.SaveToFile(TestHome() / "none.vk1", false));
+    EXPECT_FALSE(std::filesystem::exists(TestHome() / "none.vk1"));
+}
+
+TEST(ZipImage, DamagedImagesFail)
+{
+    const auto bytes = Pattern(20000);
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ZipCreateImage(bytes.data(), bytes.size(), "a.dat", image));
+    std::vector<uint8_t> out;
+    // Truncated, corrupted payload, and an entry larger than allowed.
+    std::vector<uint8_t> cut(image.begin(), image.begin() + image.size() / 2);
+    EXPECT_FALSE(ZipExtractFirstEntry(cut.data(), cut.size(), out));
+    std::vector<uint8_t> bad = image;
+    bad[60] ^= 0xFF;
+    bad[80] ^= 0xFF;
+    EXPECT_FALSE(ZipExtractFirstEntry(bad.data(), bad.size(), out));
+    EXPECT_FALSE(ZipExtractFirstEntry(image.data(), image.size(), out, 100));
+    EXPECT_TRUE(ZipExtractFirstEntry(image.data(), image.size(), out));
+}

@@ -1,0 +1,61 @@
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+CapturingReporter g_reporter;
+std::filesystem::path g_home;
+
+class PerTestEnvironment final : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ombrix-test-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        g_home = tmpl;
+        setenv("OMBRIX_HOME", g_home.c_str(), 1);
+        g_reporter = CapturingReporter();
+        SetReporter(&g_reporter);
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        SetReporter(nullptr);
+        std::error_code ec;
+        // Tests may leave read-only files behind on purpose.
+        for (auto it = std::filesystem::recursive_directory_iterator(g_home, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(g_home, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
+        std::filesystem::remove_all(g_home, ec);
+        unsetenv("OMBRIX_HOME");
+    }
+};
+
+} // namespace
+
+CapturingReporter& TestReporter() { return g_reporter; }
+
+std::filesystem::path TestHome() { return g_home; }
+
+std::filesystem::path TestDataFolder()
+{
+    if (const char* dir = std::getenv("OMBRIX_TEST_DATA"); dir != nullptr && *dir != '\0')
+        return dir;
+    return std::filesystem::current_path() / "tests" / "data";
+}
+
+void InstallTestEnvironment()
+{
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestEnvironment);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What every test program gets from the shared main: its own OMBRIX_HOME folder
+// per test, and a reporter that records the messages core code shows.
+
+#include "platform/base/Reporter.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct ReportedMessage {
+    int id;
+    std::string text;
+    bool question;
+};
+
+class CapturingReporter final : public IReporter {
+public:
+    void ShowMessage(int id, const std::string& text, MessageType) override { messages.push_back({id, text, false}); }
+    bool AskYesNo(int id, const std::string& text) override
+    {
+        messages.push_back({id, text, true});
+        return answer;
+    }
+    void BeginProgress(const std::string& text) override { progressTexts.push_back(text); }
+
+    std::vector<ReportedMessage> messages;
+    std::vector<std::string> progressTexts;
+    bool answer = false;  // what questions are answered
+};
+
+// The reporter of the running test, emptied before each test.
+CapturingReporter& TestReporter();
+
+// The OMBRIX_HOME folder of the running test: empty at its start, removed after it.
+std::filesystem::path TestHome();
+
+// The folder of small fixtures, tests/data.
+std::filesystem::path TestDataFolder();
+
+// Installs the per-test listener; called by the shared mains.
+void InstallTestEnvironment();

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests, the benchmarks and the fuzzers need
+# on Debian 12. Quick when all is present: it only asks apt when a package is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev
+  libqscintilla2-qt6-dev qt6-qpa-plugins
+  libgeos-dev zlib1g-dev libminizip-dev
+  libpng-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libmng-dev
+  libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+  python3 python3-ezdxf python3-scipy admesh hp2xx unzip
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
