@@ -1,0 +1,552 @@
+#include "app/base/IniFilePath.h"
+
+#include "platform/base/Encoding.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/Folders.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// A settings file is a few kilobytes; anything far larger is not one of ours and is
+// not loaded whole into memory.
+constexpr uint64_t kMaxIniFileSize = 64ull * 1024 * 1024;
+
+// Read-modify-write of one file must not interleave with another in this process.
+std::mutex& WriteMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Lower case of a Windows-1252 byte, letters with accents included.
+unsigned char FoldCp1252(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    switch (c) {
+    case 0x8A: return 0x9A; // S caron
+    case 0x8C: return 0x9C; // OE
+    case 0x8E: return 0x9E; // Z caron
+    case 0x9F: return 0xFF; // Y diaeresis
+    default: return c;
+    }
+}
+
+bool EqualNoCaseCp1252(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldCp1252(static_cast<unsigned char>(a[i])) != FoldCp1252(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// One physical line: [begin, contentEnd) is its text, [contentEnd, end) its CR LF, LF or CR.
+struct Line {
+    std::size_t begin = 0;
+    std::size_t contentEnd = 0;
+    std::size_t end = 0;
+};
+
+enum class LineKind { Other, Section, Key };
+
+struct LineInfo {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section or key name, blanks removed
+    std::string_view value; // key value, blanks removed
+    bool blank = true;      // nothing but blanks
+};
+
+LineInfo Classify(std::string_view content)
+{
+    LineInfo info;
+    const std::string_view t = TrimBlanks(content);
+    info.blank = t.empty();
+    if (t.empty())
+        return info;
+    if (t.front() == '[') {
+        std::string_view inner = t.substr(1);
+        const std::size_t close = inner.find(']');
+        if (close != std::string_view::npos)
+            inner = inner.substr(0, close);
+        info.kind = LineKind::Section;
+        info.name = TrimBlanks(inner);
+        return info;
+    }
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return info;
+    info.kind = LineKind::Key;
+    info.name = TrimBlanks(t.substr(0, eq));
+    info.value = TrimBlanks(t.substr(eq + 1));
+    return info;
+}
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+
+    bool Next(Line& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        line.begin = m_pos;
+        std::size_t p = m_pos;
+        while (p < m_text.size() && m_text[p] != '\r' && m_text[p] != '\n')
+            ++p;
+        line.contentEnd = p;
+        if (p < m_text.size()) {
+            if (m_text[p] == '\r' && p + 1 < m_text.size() && m_text[p + 1] == '\n')
+                p += 2;
+            else
+                ++p;
+        }
+        line.end = p;
+        m_pos = p;
+        return true;
+    }
+
+    std::string_view Content(const Line& line) const
+    {
+        std::string_view c = m_text.substr(line.begin, line.contentEnd - line.begin);
+        // A byte-order mark in front of the first line is not part of its text.
+        if (line.begin == 0 && c.substr(0, 3) == "\xEF\xBB\xBF")
+            c.remove_prefix(3);
+        return c;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+struct ScanResult {
+    bool keyFound = false;
+    Line keyLine;
+    std::string_view value;
+    bool sectionFound = false;
+    Line sectionLastLine; // last non-blank line of the first matching section
+};
+
+// The first key of that name in a section of that name, in file order; and where a
+// new key of the first such section goes.
+ScanResult Scan(std::string_view text, std::string_view section, std::string_view key)
+{
+    ScanResult r;
+    const std::string_view sec = TrimBlanks(section);
+    const std::string_view k = TrimBlanks(key);
+    LineReader reader(text);
+    Line line;
+    bool inMatching = false;
+    bool inFirstMatching = false;
+    while (reader.Next(line)) {
+        const LineInfo info = Classify(reader.Content(line));
+        if (info.kind == LineKind::Section) {
+            inMatching = EqualNoCaseCp1252(info.name, sec);
+            inFirstMatching = inMatching && !r.sectionFound;
+            if (inFirstMatching) {
+                r.sectionFound = true;
+                r.sectionLastLine = line;
+            }
+            continue;
+        }
+        if (inFirstMatching && !info.blank)
+            r.sectionLastLine = line;
+        if (inMatching && info.kind == LineKind::Key && EqualNoCaseCp1252(info.name, k)) {
+            r.keyFound = true;
+            r.keyLine = line;
+            r.value = info.value;
+            return r;
+        }
+    }
+    return r;
+}
+
+std::string_view FirstLine(std::string_view s)
+{
+    const std::size_t brk = s.find_first_of("\r\n");
+    return brk == std::string_view::npos ? s : s.substr(0, brk);
+}
+
+// Cuts UTF-8 text after maxChars characters without splitting a character.
+std::string CutUtf8(std::string_view s, std::size_t maxChars)
+{
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) != 0x80) {
+            if (chars == maxChars)
+                return std::string(s.substr(0, i));
+            ++chars;
+        }
+    }
+    return std::string(s);
+}
+
+bool ReadFileText(const std::filesystem::path& path, std::string& text)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes, nullptr, kMaxIniFileSize))
+        return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+// The file that a write replaces: the target of a link rather than the link itself.
+std::filesystem::path WriteTarget(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto target = std::filesystem::canonical(path, ec);
+        if (!ec)
+            return target;
+    }
+    return path;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Numbers
+
+std::string IniFormatInt(int32_t value)
+{
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::string IniFormatDouble(double value)
+{
+    // Fixed notation of the largest double takes 309 digits before the point.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 8);
+    if (res.ec != std::errc())
+        return "0.00000000";
+    return std::string(buf, res.ptr);
+}
+
+int32_t IniParseInt(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (v <= int64_t{1} << 32)
+            v = v * 10 + (text[i] - '0');
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+namespace {
+
+bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a decimal number text whose value is out of range is too large (not too small).
+bool DecimalOverflows(std::string_view s)
+{
+    std::size_t i = 0;
+    int64_t order = 0; // power of ten of the first significant digit, before the exponent
+    bool seen = false;
+    int64_t intDigits = 0;
+    while (i < s.size() && IsDigit(s[i])) {
+        if (seen || s[i] != '0') {
+            seen = true;
+            ++intDigits;
+        }
+        ++i;
+    }
+    if (seen) {
+        order = intDigits - 1;
+    } else if (i < s.size() && s[i] == '.') {
+        ++i;
+        int64_t zeros = 0;
+        while (i < s.size() && s[i] == '0') {
+            ++zeros;
+            ++i;
+        }
+        order = -(zeros + 1);
+    }
+    while (i < s.size() && (IsDigit(s[i]) || s[i] == '.'))
+        ++i;
+    int64_t exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool neg = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            neg = s[i] == '-';
+            ++i;
+        }
+        for (; i < s.size() && IsDigit(s[i]); ++i) {
+            if (exponent < 1000000000)
+                exponent = exponent * 10 + (s[i] - '0');
+        }
+        if (neg)
+            exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+
+// The same for a hexadecimal number text (behind its "0x"), whose exponent is binary.
+bool HexOverflows(std::string_view s)
+{
+    auto isHex = [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    std::size_t i = 0;
+    int64_t order = 0;
+    bool seen = false;
+    int64_t intDigits = 0;
+    while (i < s.size() && isHex(s[i])) {
+        if (seen || s[i] != '0') {
+            seen = true;
+            ++intDigits;
+        }
+        ++i;
+    }
+    if (seen) {
+        order = intDigits * 4;
+    } else if (i < s.size() && s[i] == '.') {
+        ++i;
+        int64_t zeros = 0;
+        while (i < s.size() && s[i] == '0') {
+            ++zeros;
+            ++i;
+        }
+        order = -zeros * 4;
+    }
+    while (i < s.size() && (isHex(s[i]) || s[i] == '.'))
+        ++i;
+    int64_t exponent = 0;
+    if (i < s.size() && (s[i] == 'p' || s[i] == 'P')) {
+        ++i;
+        bool neg = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            neg = s[i] == '-';
+            ++i;
+        }
+        for (; i < s.size() && IsDigit(s[i]); ++i) {
+            if (exponent < 1000000000)
+                exponent = exponent * 10 + (s[i] - '0');
+        }
+        if (neg)
+            exponent = -exponent;
+    }
+    return order + exponent > 0;
+}
+
+} // namespace
+
+double IniParseDouble(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::string_view rest = text.substr(i);
+    double value = 0.0;
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
+        // "0x" with no hexadecimal digits behind reads as the 0 in front of it.
+        const std::string_view hex = rest.substr(2);
+        if (!hex.empty() && (hex[0] != '-' && hex[0] != '+')) {
+            double h = 0.0;
+            const auto res = std::from_chars(hex.data(), hex.data() + hex.size(), h, std::chars_format::hex);
+            if (res.ec == std::errc())
+                value = h;
+            else if (res.ec == std::errc::result_out_of_range)
+                value = HexOverflows(hex.substr(0, static_cast<std::size_t>(res.ptr - hex.data())))
+                            ? std::numeric_limits<double>::infinity()
+                            : 0.0;
+        }
+    } else if (!rest.empty() && rest[0] != '-' && rest[0] != '+') {
+        double d = 0.0;
+        const auto res = std::from_chars(rest.data(), rest.data() + rest.size(), d, std::chars_format::general);
+        if (res.ec == std::errc())
+            value = d;
+        else if (res.ec == std::errc::result_out_of_range)
+            value = DecimalOverflows(rest.substr(0, static_cast<std::size_t>(res.ptr - rest.data())))
+                        ? std::numeric_limits<double>::infinity()
+                        : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// ---------------------------------------------------------------------------------
+// INI text
+
+namespace ini_text {
+
+std::optional<std::string> FindValue(std::string_view fileText, std::string_view section, std::string_view key)
+{
+    const ScanResult r = Scan(fileText, section, key);
+    if (!r.keyFound)
+        return std::nullopt;
+    return std::string(r.value);
+}
+
+bool IsValidSectionName(std::string_view section)
+{
+    const std::string_view t = TrimBlanks(section);
+    return !t.empty() && !HasLineBreak(section) && t.find(']') == std::string_view::npos;
+}
+
+bool IsValidKeyName(std::string_view key)
+{
+    const std::string_view t = TrimBlanks(key);
+    return !t.empty() && !HasLineBreak(key) && t.find('=') == std::string_view::npos && t.front() != '[';
+}
+
+std::string SetValue(std::string_view fileText, std::string_view section, std::string_view key,
+                     std::string_view value)
+{
+    const std::string_view sec = TrimBlanks(section);
+    const std::string_view k = TrimBlanks(key);
+    const std::string_view v = FirstLine(value);
+    std::string entry;
+    entry.reserve(k.size() + 1 + v.size());
+    entry.append(k).append("=").append(v);
+
+    const ScanResult r = Scan(fileText, sec, k);
+    std::string out;
+    out.reserve(fileText.size() + entry.size() + sec.size() + 8);
+    if (r.keyFound) {
+        out.append(fileText.substr(0, r.keyLine.begin));
+        out.append(entry);
+        out.append(fileText.substr(r.keyLine.contentEnd));
+    } else if (r.sectionFound) {
+        const Line& last = r.sectionLastLine;
+        out.append(fileText.substr(0, last.end));
+        if (last.end == last.contentEnd) // the section's last line ends the file without a break
+            out.append("\r\n");
+        out.append(entry).append("\r\n");
+        out.append(fileText.substr(last.end));
+    } else {
+        out.append(fileText);
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out.append("\r\n");
+        out.append("[").append(sec).append("]\r\n");
+        out.append(entry).append("\r\n");
+    }
+    return out;
+}
+
+} // namespace ini_text
+
+// ---------------------------------------------------------------------------------
+// Store
+
+IniFilePath::IniFilePath() : m_path(FindFileNoCase(GetDataFolder(), GetProgramName() + ".INI")) {}
+
+IniFilePath::IniFilePath(const std::filesystem::path& fileName)
+    : m_path(fileName.empty() ? FindFileNoCase(GetDataFolder(), GetProgramName() + ".INI") : fileName)
+{
+}
+
+std::string IniFilePath::IniReadString(std::string_view section, std::string_view key,
+                                       std::string_view defaultValue) const
+{
+    std::string text;
+    if (ReadFileText(m_path, text)) {
+        const std::string sec = Utf8ToCp1252(section);
+        const std::string k = Utf8ToCp1252(key);
+        if (auto value = ini_text::FindValue(text, sec, k)) {
+            if (value->size() > kIniMaxValueLength)
+                value->resize(kIniMaxValueLength);
+            return Cp1252ToUtf8(*value);
+        }
+    }
+    return CutUtf8(defaultValue, kIniMaxValueLength);
+}
+
+int32_t IniFilePath::IniReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const
+{
+    std::string text;
+    if (!ReadFileText(m_path, text))
+        return defaultValue;
+    const auto value = ini_text::FindValue(text, Utf8ToCp1252(section), Utf8ToCp1252(key));
+    if (!value || value->empty())
+        return defaultValue;
+    return IniParseInt(*value);
+}
+
+double IniFilePath::IniReadDouble(std::string_view section, std::string_view key, double defaultValue) const
+{
+    return IniParseDouble(IniReadString(section, key, IniFormatDouble(defaultValue)));
+}
+
+bool IniFilePath::IniWriteString(std::string_view section, std::string_view key, std::string_view value) const
+{
+    const std::string sec = Utf8ToCp1252(section);
+    const std::string k = Utf8ToCp1252(key);
+    if (!ini_text::IsValidSectionName(sec) || !ini_text::IsValidKeyName(k))
+        return false;
+    const std::string v = Utf8ToCp1252(value);
+
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    const std::filesystem::path target = WriteTarget(m_path);
+    std::error_code ec;
+    const auto st = std::filesystem::status(target, ec);
+    std::string text;
+    const bool exists = !ec && std::filesystem::exists(st);
+    if (exists) {
+        if (!std::filesystem::is_regular_file(st))
+            return false;
+        // A file without write permission is read-only, even for a user who could override it.
+        if ((st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+            return false;
+        // An unreadable file must not be replaced by one holding only the new key.
+        if (!ReadFileText(target, text))
+            return false;
+    }
+    const std::string updated = ini_text::SetValue(text, sec, k, v);
+    if (exists && updated == text)
+        return true;
+    return WriteFileAtomic(target, updated.data(), updated.size());
+}
+
+bool IniFilePath::IniWriteInt(std::string_view section, std::string_view key, int32_t value) const
+{
+    return IniWriteString(section, key, IniFormatInt(value));
+}
+
+bool IniFilePath::IniWriteDouble(std::string_view section, std::string_view key, double value) const
+{
+    return IniWriteString(section, key, IniFormatDouble(value));
+}
