@@ -2,3 +2,4 @@
 # Its seed corpus is fuzz/corpus/<name>/ and inputs that once crashed it are kept in fuzz/crashes/<name>/.
 ombrix_fuzz_target(fuzz_memfile ombrix_geometry)
 ombrix_fuzz_target(fuzz_ini_reader ombrix_app_base)
+ombrix_fuzz_target(fuzz_geometry_blocks ombrix_geometry)

@@ -1,0 +1,3 @@
+#include "core/geometry/LengthTolerance.h"
+
+double LengthTolerance = 0.0;
