@@ -3,3 +3,4 @@
 ombrix_fuzz_target(fuzz_memfile ombrix_geometry)
 ombrix_fuzz_target(fuzz_ini_reader ombrix_app_base)
 ombrix_fuzz_target(fuzz_geometry_blocks ombrix_geometry)
+ombrix_fuzz_target(fuzz_path_dxf_reader ombrix_geometry)

@@ -840,9 +840,18 @@ bool extreme_rec(ExtremeCtx& c, const double* poly, double t0, double t1, int32_
 
     const double q = (t1 - t0) / (n - 1);
     double r = t0 + idx * q;
-    double nr = 0.0;
-    if (path_ratio_newton(c.whole, n, r, &nr, nullptr))
+    double nr = 0.0, nv = 0.0;
+    if (path_ratio_newton(c.whole, n, r, &nr, &nv)) {
         r = nr;
+        // The converged point is a candidate itself: the clamp below moves the
+        // split off it (always for a quadratic ratio, whose clamp range is the
+        // middle), and the split points alone find an extreme only to the
+        // square root of the tolerance.
+        if (nr >= t0 && nr <= t1 && better(c, nv)) {
+            c.best = nv;
+            c.best_t = nr;
+        }
+    }
     if (r < t0 + q)
         r = t0 + q;
     if (r > t1 - q)

@@ -5,6 +5,7 @@
 
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathRoots.h"
+#include "core/geometry/path/PathSplineCusps.h"
 #include "core/geometry/path/PathTolerance.h"
 
 namespace {
@@ -176,6 +177,18 @@ PathParam regularity_root(const double* control, int32_t count, int32_t order, c
             b = m;
     }
     return regular_at_a ? a : b;
+}
+
+// The cusp between a and b: the cusp search of the spline analysis first; when
+// it finds nothing inside the bracket, the plain bisection above.
+PathParam cusp_between(const double* control, int32_t count, int32_t order, const double* knots, double offset,
+                       double extra, const PathParam& a, const PathParam& b, bool regular_at_a)
+{
+    PathParam root{};
+    if (path_offset_cusp_bisect(control, count, order, knots, offset, extra, a, b, &root) && root.t >= a.t &&
+        root.t <= b.t)
+        return root;
+    return regularity_root(control, count, order, knots, offset + extra, a, b, regular_at_a);
 }
 
 bool append_range(PathList* list, const PathParam& s, const PathParam& e)
@@ -760,11 +773,11 @@ int32_t path_offset_valid_ranges(const double* control, int32_t count, int32_t o
         PathParam pm{marks[i].t, marks[i].span};
         const double g = offset_regularity(control, count, order, knots, d, &pm);
         if (valid && g < -tol) {
-            const PathParam root = regularity_root(control, count, order, knots, d, prev, pm, true);
+            const PathParam root = cusp_between(control, count, order, knots, offset, extra, prev, pm, true);
             append_range(result, open, root);
             valid = false;
         } else if (!valid && g > tol) {
-            open = regularity_root(control, count, order, knots, d, prev, pm, false);
+            open = cusp_between(control, count, order, knots, offset, extra, prev, pm, false);
             valid = true;
         }
         prev = pm;
@@ -774,10 +787,10 @@ int32_t path_offset_valid_ranges(const double* control, int32_t count, int32_t o
     if (valid) {
         PathParam close = end;
         if (ge <= 0.0)
-            close = regularity_root(control, count, order, knots, d, prev, pe, true);
+            close = cusp_between(control, count, order, knots, offset, extra, prev, pe, true);
         append_range(result, open, close);
     } else if (ge > 0.0) {
-        const PathParam root = regularity_root(control, count, order, knots, d, prev, pe, false);
+        const PathParam root = cusp_between(control, count, order, knots, offset, extra, prev, pe, false);
         append_range(result, root, end);
     }
     return result->count;

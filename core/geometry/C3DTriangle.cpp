@@ -1,0 +1,219 @@
+#include "core/geometry/C3DTriangle.h"
+
+#include "core/geometry/CTransform3D.h"
+#include "core/geometry/Segment3D.h"
+
+#include <algorithm>
+
+void C3DTriangle::ResetCaches()
+{
+    centroidValid = 0;
+    normalValid = 0;
+    extents.Reset();
+}
+
+C3DPoint& C3DTriangle::GetNormal(C3DPoint& out) const
+{
+    if (!normalValid) {
+        C3DPoint n;
+        CrossProduct3D(n, vertices[1] - vertices[0], vertices[2] - vertices[0]);
+        Normalize3D(n);
+        normal = n;
+        normalValid = 1;
+    }
+    out = normal;
+    return out;
+}
+
+bool C3DTriangle::HasZeroNormal() const
+{
+    C3DPoint n;
+    return GetNormal(n).IsZeroVector();
+}
+
+bool C3DTriangle::HasCoincidentVertices() const
+{
+    return vertices[0].ManhattanDistance(vertices[1]) < 1e-7 || vertices[0].ManhattanDistance(vertices[2]) < 1e-7 ||
+           vertices[1].ManhattanDistance(vertices[2]) < 1e-7;
+}
+
+bool C3DTriangle::FindNeedleVertex(int32_t& index) const
+{
+    if (!HasZeroNormal() || HasCoincidentVertices())
+        return false;
+    const double a = vertices[0].ManhattanDistance(vertices[1]);
+    const double b = vertices[1].ManhattanDistance(vertices[2]);
+    const double c = vertices[2].ManhattanDistance(vertices[0]);
+    // The corner opposite the longest side lies between the other two.
+    if (a > b && a > c)
+        index = 2;
+    else if (b > a && b > c)
+        index = 0;
+    else
+        index = 1;
+    return true;
+}
+
+double C3DTriangle::MinX() const
+{
+    return std::min({vertices[0].x, vertices[1].x, vertices[2].x});
+}
+
+double C3DTriangle::MaxX() const
+{
+    return std::max({vertices[0].x, vertices[1].x, vertices[2].x});
+}
+
+double C3DTriangle::MinY() const
+{
+    return std::min({vertices[0].y, vertices[1].y, vertices[2].y});
+}
+
+double C3DTriangle::MaxY() const
+{
+    return std::max({vertices[0].y, vertices[1].y, vertices[2].y});
+}
+
+double C3DTriangle::MinZ() const
+{
+    return std::min({vertices[0].z, vertices[1].z, vertices[2].z});
+}
+
+double C3DTriangle::MaxZ() const
+{
+    return std::max({vertices[0].z, vertices[1].z, vertices[2].z});
+}
+
+C3DBox& C3DTriangle::GetExtents(C3DBox& out) const
+{
+    if (extents.IsUnset()) {
+        extents.minX = MinX();
+        extents.maxX = MaxX();
+        extents.minY = MinY();
+        extents.maxY = MaxY();
+        extents.minZ = MinZ();
+        extents.maxZ = MaxZ();
+    }
+    out = extents;
+    return out;
+}
+
+C3DPoint& C3DTriangle::GetCentroid(C3DPoint& out) const
+{
+    if (!centroidValid) {
+        constexpr double kThird = 0.3333333333333333;
+        centroid = C3DPoint((vertices[0].x + vertices[1].x + vertices[2].x) * kThird,
+                            (vertices[0].y + vertices[1].y + vertices[2].y) * kThird,
+                            (vertices[0].z + vertices[1].z + vertices[2].z) * kThird);
+        centroidValid = 1;
+    }
+    out = centroid;
+    return out;
+}
+
+bool C3DTriangle::IsPointOnEdge(const C3DPoint& point) const
+{
+    return IsPointOnSegment3D(point, vertices[0], vertices[1]) || IsPointOnSegment3D(point, vertices[1], vertices[2]) ||
+           IsPointOnSegment3D(point, vertices[2], vertices[0]);
+}
+
+void C3DTriangle::Transform(const CTransform3D& transform)
+{
+    ResetCaches();
+    for (C3DPoint& vertex : vertices)
+        vertex.Transform(transform);
+}
+
+C3DTriangle* C3DTriangleArray::AddNewTriangle()
+{
+    push_back(std::make_unique<C3DTriangle>());
+    return back().get();
+}
+
+void C3DTriangleArray::CopyFrom(const C3DTriangleArray& other)
+{
+    if (&other == this)
+        return;
+    PtrArrayDeleteAll(*this);
+    AppendCopies(other);
+}
+
+void C3DTriangleArray::AppendCopies(const C3DTriangleArray& other)
+{
+    // Indexed, so that appending an array to itself copies its original triangles once.
+    const std::size_t n = other.size();
+    if (n > 500 && capacity() < size() + n)
+        reserve(std::max(size() + n, 2 * capacity()));
+    for (std::size_t i = 0; i < n; ++i) {
+        const C3DTriangle* source = other[i].get();
+        auto copy = std::make_unique<C3DTriangle>();
+        if (source) {
+            for (int k = 0; k < 3; ++k)
+                copy->vertices[k] = source->vertices[k];
+        }
+        push_back(std::move(copy));
+    }
+}
+
+void C3DTriangleArray::RemoveDegenerate()
+{
+    std::erase_if(*this, [](const std::unique_ptr<C3DTriangle>& t) { return t && t->IsDegenerate(); });
+}
+
+void C3DTriangleArray::Transform(const CTransform3D& transform)
+{
+    extents.Reset();
+    for (auto& triangle : *this)
+        if (triangle)
+            triangle->Transform(transform);
+}
+
+void C3DTriangleArray::ResetCaches()
+{
+    extents.Reset();
+    for (auto& triangle : *this)
+        if (triangle)
+            triangle->ResetCaches();
+}
+
+C3DBox& C3DTriangleArray::GetExtents(C3DBox& out)
+{
+    if (extents.IsUnset())
+        ComputeExtents();
+    out = extents;
+    return out;
+}
+
+void C3DTriangleArray::ComputeExtents()
+{
+    bool first = true;
+    for (const auto& triangle : *this) {
+        if (!triangle)
+            continue;
+        const C3DTriangle& t = *triangle;
+        if (first) {
+            extents.minX = t.MinX(), extents.maxX = t.MaxX();
+            extents.minY = t.MinY(), extents.maxY = t.MaxY();
+            extents.minZ = t.MinZ(), extents.maxZ = t.MaxZ();
+            first = false;
+            continue;
+        }
+        extents.minX = std::min(extents.minX, t.MinX());
+        extents.maxX = std::max(extents.maxX, t.MaxX());
+        extents.minY = std::min(extents.minY, t.MinY());
+        extents.maxY = std::max(extents.maxY, t.MaxY());
+        extents.minZ = std::min(extents.minZ, t.MinZ());
+        extents.maxZ = std::max(extents.maxZ, t.MaxZ());
+    }
+}
+
+int32_t C3DTriangleArray::CountNeedles() const
+{
+    int32_t count = 0;
+    for (const auto& triangle : *this) {
+        int32_t index = 0;
+        if (triangle && triangle->FindNeedleVertex(index))
+            ++count;
+    }
+    return count;
+}

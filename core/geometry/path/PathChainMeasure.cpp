@@ -1,0 +1,219 @@
+#include "core/geometry/path/PathChainMeasure.h"
+
+#include <cmath>
+
+#include "core/geometry/path/PathContain.h"
+#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/PathPolySpline.h"
+#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/PathVector.h"
+
+namespace {
+
+bool edge_usable(const PathEdge* edge)
+{
+    return edge && edge->path && edge->path->body;
+}
+
+// Running state of the nearest-point search.
+struct NearestState {
+    bool found = false;
+    double best = 0.0;     // distance of the best candidate
+    double along = 0.0;    // its offset along the edge tangent
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
+    PathPoint foot{0.0, 0.0};
+};
+
+void consider(NearestState* s, PathEdge* edge, const PathParam& param, const PathPoint& foot, const PathPoint& p)
+{
+    const double pt = path_tol_point();
+    const double d = std::hypot(foot.x - p.x, foot.y - p.y);
+    if (s->found && d > s->best + pt)
+        return;
+    PathPoint t{0.0, 0.0};
+    if (path_edge_tangent_at(edge, param, &t))
+        path_vec_unit(t, &t);
+    const double k = (p.x - foot.x) * t.x + (p.y - foot.y) * t.y;
+    if (s->found && !(s->best - pt > d || std::fabs(s->along) > std::fabs(k)))
+        return;
+    s->found = true;
+    s->best = d;
+    s->along = k;
+    s->mark.edge = edge;
+    s->mark.param = param;
+    s->foot = foot;
+}
+
+void search_chain(const PathChain* chain, const PathPoint& p, bool check_ends, NearestState* s)
+{
+    if (!chain || !chain->edges)
+        return;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        auto* edge = static_cast<PathEdge*>(n->data);
+        if (!edge_usable(edge))
+            continue;
+        const PathObj* path = edge->path;
+        PathParam param{0.0, 0};
+        PathPoint foot{0.0, 0.0};
+        if (path_project_point(path, p, &param, &foot)) {
+            consider(s, edge, param, foot, p);
+        } else {
+            // The foot fell outside the range: the nearer end of the path is
+            // the nearest point of this edge.
+            PathPoint a{};
+            PathPoint b{};
+            if (path_point_at_param(path, path->start, &a) && path_point_at_param(path, path->end, &b)) {
+                if (path_point_dist2(a, p) <= path_point_dist2(b, p))
+                    consider(s, edge, path->start, a, p);
+                else
+                    consider(s, edge, path->end, b, p);
+            }
+        }
+        if (check_ends) {
+            PathParam sp{};
+            PathParam ep{};
+            PathPoint a{};
+            PathPoint b{};
+            if (path_edge_start_param(edge, &sp) && path_edge_point_at(edge, sp, &a))
+                consider(s, edge, sp, a, p);
+            if (path_edge_end_param(edge, &ep) && path_edge_point_at(edge, ep, &b))
+                consider(s, edge, ep, b, p);
+        }
+    }
+}
+
+}  // namespace
+
+double path_edge_length_between(const PathEdge* edge, const PathParam* from, const PathParam* to)
+{
+    if (!edge_usable(edge))
+        return 0.0;
+    if (!from && !to)
+        return path_length(edge->path);
+    // The range as the path sees it; path_length_between reads it without
+    // touching the path's own parameters.
+    if (edge->direction == -1)
+        return path_length_between(edge->path, to, from);
+    return path_length_between(edge->path, from, to);
+}
+
+double path_chain_length_between(const PathChain* chain, const EdgeMark* from, const EdgeMark* to)
+{
+    if (!chain || !chain->edges)
+        return 0.0;
+    double sum = 0.0;
+    bool summing = !from || !from->edge;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (!summing && from && edge == from->edge)
+            summing = true;
+        if (summing) {
+            const PathParam* a = (from && edge == from->edge) ? &from->param : nullptr;
+            const PathParam* b = (to && edge == to->edge) ? &to->param : nullptr;
+            sum += path_edge_length_between(edge, a, b);
+        }
+        if (to && edge == to->edge)
+            break;
+    }
+    return sum;
+}
+
+double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
+{
+    if (!edge_usable(edge))
+        return 0.0;
+    const double term = path_area_term(edge->path, &reference);
+    return edge->direction == -1 ? -term : term;
+}
+
+double path_chain_signed_area(const PathChain* chain)
+{
+    if (!chain || !chain->edges || chain->edges->count == 0)
+        return 0.0;
+    // About the box centre: the terms stay small, so their sum keeps its
+    // digits for chains far from the origin.
+    PathPoint centre{};
+    path_box_centre(chain->box, &centre);
+    double sum = 0.0;
+    for (PathNode* n = chain->edges->head; n; n = n->next)
+        sum += path_edge_area_term(static_cast<const PathEdge*>(n->data), centre);
+    return sum;
+}
+
+double path_chains_total_area(const PathList* chains)
+{
+    double sum = 0.0;
+    for (PathNode* n = path_list_first(chains); n; n = n->next)
+        sum += path_chain_signed_area(static_cast<const PathChain*>(n->data));
+    return sum;
+}
+
+bool path_edge_project_point(const PathEdge* edge, const PathPoint& point, PathParam* param, PathPoint* foot)
+{
+    if (!edge_usable(edge))
+        return false;
+    return path_project_point(edge->path, point, param, foot);
+}
+
+void path_edge_normalize_param(const PathEdge* edge, PathParam* param)
+{
+    if (!edge_usable(edge) || !param)
+        return;
+    path_param_normalise_span(edge->path, param);
+}
+
+bool path_edge_curvature(const PathEdge* edge, const PathParam& param, double* curvature)
+{
+    if (!edge_usable(edge))
+        return false;
+    return path_curvature(edge->path, param, curvature);
+}
+
+bool path_chain_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
+                              PathPoint* foot)
+{
+    NearestState s;
+    search_chain(chain, point, check_ends, &s);
+    if (!s.found)
+        return false;
+    if (mark)
+        *mark = s.mark;
+    if (foot)
+        *foot = s.foot;
+    return true;
+}
+
+PathNode* path_chains_nearest(const PathList* chains, const PathPoint& point, bool check_ends, EdgeMark* mark,
+                              PathPoint* foot)
+{
+    PathNode* best_node = nullptr;
+    double best = 0.0;
+    EdgeMark best_mark{nullptr, PathParam{0.0, 0}};
+    PathPoint best_foot{0.0, 0.0};
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        EdgeMark m{};
+        PathPoint f{};
+        if (!path_chain_nearest_point(static_cast<const PathChain*>(n->data), point, check_ends, &m, &f))
+            continue;
+        const double d = path_point_dist(f, point);
+        if (!best_node || d < best) {
+            best_node = n;
+            best = d;
+            best_mark = m;
+            best_foot = f;
+        }
+    }
+    if (best_node) {
+        if (mark)
+            *mark = best_mark;
+        if (foot)
+            *foot = best_foot;
+    }
+    return best_node;
+}
+
+PathChain* path_chains_nearest_chain(const PathList* chains, const PathPoint& point, bool check_ends,
+                                     EdgeMark* mark, PathPoint* foot)
+{
+    return static_cast<PathChain*>(path_node_data(path_chains_nearest(chains, point, check_ends, mark, foot)));
+}

@@ -1,0 +1,44 @@
+// The path library's DXF reader on arbitrary bytes: sections, blocks, tables,
+// every entity record and every path, as the cutting-part code and the
+// collection's object import read them.
+
+#include "core/geometry/path/PathDxfReader.h"
+#include "core/geometry/path/PathObj.h"
+
+#include <cstdint>
+#include <cstddef>
+
+namespace {
+
+void read_records(PathDxfFile* f, const PathDxfFilter* filter)
+{
+    while (PathDxfEntity* rec = path_dxf_read_next(f, filter)) {
+        path_free(path_dxf_path_of_entity(rec));
+        path_dxf_entity_layer(rec);
+        path_dxf_entity_colour(rec);
+        path_dxf_entity_free(rec);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    PathDxfFile* f = path_dxf_open_memory(data, size);
+    if (!f)
+        return 0;
+    PathDxfFilter* everything = path_dxf_filter_new(0x1ffff, "", 15);
+    if (path_dxf_seek(f, nullptr, PATH_DXF_SEEK_ENTITIES))
+        read_records(f, everything);
+    if (path_dxf_seek(f, "A", PATH_DXF_SEEK_ENTITIES)) {
+        while (PathObj* p = path_dxf_read_next_path(f, nullptr))
+            path_free(p);
+    }
+    if (path_dxf_seek(f, nullptr, PATH_DXF_SEEK_BLOCKS))
+        read_records(f, everything);
+    path_dxf_seek(f, "LAYER", PATH_DXF_SEEK_TABLE);
+    path_dxf_seek(f, nullptr, PATH_DXF_SEEK_HEADER);
+    path_dxf_filter_free(everything);
+    path_dxf_close(f);
+    return 0;
+}

@@ -1,0 +1,149 @@
+// Builders and owners for the tests of the edge, chain and region records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/PathList.h"
+#include "core/geometry/path/PathRegion.h"
+#include "core/geometry/path/PathTransform.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+
+namespace region_test {
+
+using path_test::kPi;
+
+struct ChainDeleter {
+    void operator()(PathChain* c) const { path_chain_free(c); }
+};
+using ChainPtr = std::unique_ptr<PathChain, ChainDeleter>;
+
+struct RegionDeleter {
+    void operator()(PathRegion* r) const { path_region_free(r); }
+};
+using RegionPtr = std::unique_ptr<PathRegion, RegionDeleter>;
+
+struct EdgeDeleter {
+    void operator()(PathEdge* e) const { path_edge_free(e); }
+};
+using EdgePtr = std::unique_ptr<PathEdge, EdgeDeleter>;
+
+// One piece of a hand-made chain: a path (taken over) and its direction.
+struct Piece {
+    PathObj* path;
+    int32_t direction;
+};
+
+inline ChainPtr chain_of(const std::vector<Piece>& pieces)
+{
+    PathList* edges = path_list_new();
+    for (const Piece& p : pieces)
+        path_list_append(edges, path_edge_new(nullptr, p.path, p.direction));
+    return ChainPtr(path_chain_new(nullptr, edges));
+}
+
+// Line edges through the points; closed back to the first point when asked.
+inline ChainPtr polygon(const std::vector<PathPoint>& pts, bool close = true)
+{
+    std::vector<Piece> pieces;
+    const std::size_t n = pts.size();
+    const std::size_t m = close ? n : n - 1;
+    for (std::size_t i = 0; i < m; ++i)
+        pieces.push_back(Piece{path_line_new(pts[i], pts[(i + 1) % n]), 1});
+    return chain_of(pieces);
+}
+
+// The same polygon with every line body stored backward and its edge reversed:
+// geometrically the same chain, read through direction -1.
+inline ChainPtr polygon_reversed_bodies(const std::vector<PathPoint>& pts)
+{
+    std::vector<Piece> pieces;
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i)
+        pieces.push_back(Piece{path_line_new(pts[(i + 1) % n], pts[i]), -1});
+    return chain_of(pieces);
+}
+
+inline std::vector<PathPoint> unit_square()
+{
+    return {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}};
+}
+
+inline std::vector<PathPoint> reversed(std::vector<PathPoint> pts)
+{
+    std::vector<PathPoint> out(pts.rbegin(), pts.rend());
+    return out;
+}
+
+// Circle of radius r about c as two half-arc edges, counter-clockwise for ccw.
+inline ChainPtr circle_chain(const PathPoint& c, double r, bool ccw = true)
+{
+    const PathPoint a{c.x + r, c.y};
+    const PathPoint b{c.x - r, c.y};
+    const double bulge = ccw ? 1.0 : -1.0;
+    return chain_of({Piece{path_arc_new_bulge(a, b, bulge), 1}, Piece{path_arc_new_bulge(b, a, bulge), 1}});
+}
+
+// Moves every edge path of the chain and refreshes its box.
+inline void translate_chain(PathChain* chain, const PathPoint& v)
+{
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next)
+        path_translate(static_cast<PathEdge*>(n->data)->path, v);
+    path_chain_update_box(chain);
+}
+
+inline void rotate_chain(PathChain* chain, const PathPoint& centre, double angle)
+{
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next)
+        path_rotate(static_cast<PathEdge*>(n->data)->path, centre, angle);
+    path_chain_update_box(chain);
+}
+
+inline PathEdge* edge_at(const PathChain* chain, int index)
+{
+    PathNode* n = path_list_first(chain->edges);
+    for (int i = 0; i < index && n; ++i)
+        n = n->next;
+    return static_cast<PathEdge*>(path_node_data(n));
+}
+
+inline PathPoint start_of(const PathEdge* e)
+{
+    PathPoint p{};
+    EXPECT_TRUE(path_edge_start_point(e, &p));
+    return p;
+}
+
+inline PathPoint end_of(const PathEdge* e)
+{
+    PathPoint p{};
+    EXPECT_TRUE(path_edge_end_point(e, &p));
+    return p;
+}
+
+inline PathPoint rotate_point(const PathPoint& p, const PathPoint& c, double angle)
+{
+    const double cs = std::cos(angle);
+    const double sn = std::sin(angle);
+    return PathPoint{c.x + cs * (p.x - c.x) - sn * (p.y - c.y), c.y + sn * (p.x - c.x) + cs * (p.y - c.y)};
+}
+
+// Both coordinates within tol; streams further context like EXPECT_NEAR.
+inline ::testing::AssertionResult point_near_fmt(const char* ea, const char* eb, const char*, const PathPoint& a,
+                                                 const PathPoint& b, double tol)
+{
+    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ea << " = (" << a.x << ", " << a.y << ") and " << eb << " = (" << b.x
+                                         << ", " << b.y << ") differ by more than " << tol;
+}
+
+#define EXPECT_POINT_NEAR(a, b, tol) EXPECT_PRED_FORMAT3(region_test::point_near_fmt, a, b, tol)
+
+}  // namespace region_test

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/geometry/path/PathDxfRecords.h"
+#include "core/geometry/path/PathObj.h"
+#include "tests/core/geometry/path/test_dxf_support.h"
+
+using dxftest::EntityPtr;
+using dxftest::FilterPtr;
+
+namespace {
+
+struct TypeName {
+    uint32_t type;
+    const char* name;
+};
+
+const TypeName k_types[] = {
+    {PATH_DXF_POINT, "POINT"},         {PATH_DXF_VERTEX, "VERTEX"},       {PATH_DXF_LINE, "LINE"},
+    {PATH_DXF_CIRCLE, "CIRCLE"},       {PATH_DXF_ARC, "ARC"},             {PATH_DXF_TRACE, "TRACE"},
+    {PATH_DXF_SOLID, "SOLID"},         {PATH_DXF_POLYLINE, "POLYLINE"},   {PATH_DXF_3DLINE, "3DLINE"},
+    {PATH_DXF_3DFACE, "3DFACE"},       {PATH_DXF_TEXT, "TEXT"},           {PATH_DXF_SHAPE, "SHAPE"},
+    {PATH_DXF_INSERT, "INSERT"},       {PATH_DXF_ATTDEF, "ATTDEF"},       {PATH_DXF_ATTRIB, "ATTRIB"},
+    {PATH_DXF_DIMENSION, "DIMENSION"}, {PATH_DXF_VIEWPORT, "VIEWPORT"},
+};
+
+double slot_real(const uint8_t* slot)
+{
+    double v;
+    std::memcpy(&v, slot, sizeof v);
+    return v;
+}
+
+}  // namespace
+
+TEST(DxfRecords, NamesAndTypesMapBothWays)
+{
+    uint32_t bit = 1;
+    for (const TypeName& t : k_types) {
+        EXPECT_EQ(t.type, bit) << t.name;
+        EXPECT_EQ(path_dxf_type_of_name(t.name), t.type) << t.name;
+        EXPECT_STREQ(path_dxf_name_of_type(t.type), t.name);
+        ASSERT_NE(path_dxf_template(t.type, 11), nullptr) << t.name;
+        bit <<= 1;
+    }
+}
+
+TEST(DxfRecords, OtherNamesHaveNoType)
+{
+    for (const char* name : {"SEQEND", "BLOCK", "ENDSEC", "ENDBLK", "line", "Line", "", "LINE ", "EOF"})
+        EXPECT_EQ(path_dxf_type_of_name(name), 0u) << "'" << name << "'";
+    EXPECT_EQ(path_dxf_type_of_name(nullptr), 0u);
+    for (uint32_t type : {0u, 3u, 6u, 1u << 17, 0xffffffffu}) {
+        EXPECT_EQ(path_dxf_name_of_type(type), nullptr) << type;
+        EXPECT_EQ(path_dxf_template(type, 11), nullptr) << type;
+        EXPECT_EQ(path_dxf_entity_new(type, nullptr), nullptr) << type;
+    }
+}
+
+TEST(DxfRecords, ValueClassesAndSlotWidths)
+{
+    struct Case {
+        int32_t code;
+        PathDxfClass cls;
+        int32_t width;
+    } cases[] = {
+        {0, PATH_DXF_CLASS_STRING, 32},    {1, PATH_DXF_CLASS_STRING, 512},   {2, PATH_DXF_CLASS_STRING, 32},
+        {5, PATH_DXF_CLASS_STRING, 32},    {9, PATH_DXF_CLASS_STRING, 32},    {10, PATH_DXF_CLASS_REAL, 8},
+        {59, PATH_DXF_CLASS_REAL, 8},      {60, PATH_DXF_CLASS_INT, 4},       {79, PATH_DXF_CLASS_INT, 4},
+        {80, PATH_DXF_CLASS_NONE, 0},      {140, PATH_DXF_CLASS_NONE, 0},     {209, PATH_DXF_CLASS_NONE, 0},
+        {210, PATH_DXF_CLASS_REAL, 8},     {239, PATH_DXF_CLASS_REAL, 8},     {240, PATH_DXF_CLASS_NONE, 0},
+        {999, PATH_DXF_CLASS_STRING, 32},  {1000, PATH_DXF_CLASS_STRING, 32}, {1004, PATH_DXF_CLASS_STRING, 512},
+        {1005, PATH_DXF_CLASS_STRING, 32}, {1009, PATH_DXF_CLASS_STRING, 32}, {1010, PATH_DXF_CLASS_REAL, 8},
+        {1059, PATH_DXF_CLASS_REAL, 8},    {1060, PATH_DXF_CLASS_INT, 4},     {1071, PATH_DXF_CLASS_INT, 4},
+        {1079, PATH_DXF_CLASS_INT, 4},     {1080, PATH_DXF_CLASS_NONE, 0},    {-1, PATH_DXF_CLASS_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(path_dxf_code_class(c.code), c.cls) << c.code;
+        EXPECT_EQ(path_dxf_code_width(c.code), c.width) << c.code;
+    }
+}
+
+TEST(DxfRecords, BlockSizesFollowTheTemplates)
+{
+    EXPECT_EQ(path_dxf_template(PATH_DXF_DIMENSION, 11)->size, PATH_DXF_MAX_DATA);
+    // Prefix: 8, 5, 6 (32 each), 39 (8), 62, 67 (4 each), 210-230 (24) = 136.
+    EXPECT_EQ(path_dxf_template(PATH_DXF_LINE, 11)->size, 136 + 48);
+    EXPECT_EQ(path_dxf_template(PATH_DXF_CIRCLE, 11)->size, 136 + 32);
+    for (const TypeName& t : k_types)
+        EXPECT_LE(path_dxf_template(t.type, 11)->size, PATH_DXF_MAX_DATA) << t.name;
+}
+
+TEST(DxfRecords, NewLineHasEmptyDefaults)
+{
+    EntityPtr line(path_dxf_entity_new(PATH_DXF_LINE, nullptr));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->type, PATH_DXF_LINE);
+    EXPECT_STREQ(path_dxf_entity_layer(line.get()), "");
+    EXPECT_STREQ(path_dxf_get_string(line.get(), 6), "");
+    EXPECT_EQ(line->linetype_absent, 1);
+    EXPECT_EQ(line->colour_absent, 1);
+    EXPECT_EQ(path_dxf_get_int(line.get(), 62), 15);
+    EXPECT_EQ(path_dxf_entity_colour(line.get()), -1);
+    EXPECT_EQ(line->xdata, nullptr);
+    EXPECT_EQ(line->children, nullptr);
+    for (int32_t code : {39, 210, 220, 230, 10, 20, 30, 11, 21, 31})
+        EXPECT_EQ(path_dxf_get_real(line.get(), code, 0, 99.0), 0.0) << code;
+}
+
+TEST(DxfRecords, NewRecordsTakeTheirTemplateDefaults)
+{
+    EntityPtr pl(path_dxf_entity_new(PATH_DXF_POLYLINE, nullptr));
+    ASSERT_TRUE(pl);
+    EXPECT_EQ(path_dxf_get_int(pl.get(), 66), 1);
+    EXPECT_EQ(path_dxf_get_real(pl.get(), 40), -1.0);
+    EXPECT_EQ(path_dxf_get_real(pl.get(), 41), -1.0);
+    EXPECT_EQ(path_dxf_get_int(pl.get(), 70), 0);
+    EXPECT_EQ(path_dxf_get_int(pl.get(), 75), 0);
+    EXPECT_EQ(pl->children, nullptr);
+
+    EntityPtr v(path_dxf_entity_new(PATH_DXF_VERTEX, nullptr));
+    EXPECT_EQ(path_dxf_get_real(v.get(), 40), -1.0);
+    EXPECT_EQ(path_dxf_get_real(v.get(), 41), -1.0);
+    EXPECT_EQ(path_dxf_get_real(v.get(), 42), 0.0);
+
+    EntityPtr ins(path_dxf_entity_new(PATH_DXF_INSERT, nullptr));
+    for (int32_t code : {41, 42, 43})
+        EXPECT_EQ(path_dxf_get_real(ins.get(), code), 1.0) << code;
+    EXPECT_EQ(path_dxf_get_int(ins.get(), 70), 1);
+    EXPECT_EQ(path_dxf_get_int(ins.get(), 71), 1);
+    EXPECT_EQ(path_dxf_get_int(ins.get(), 66), 0);
+    EXPECT_EQ(path_dxf_get_real(ins.get(), 44), 0.0);
+
+    EntityPtr text(path_dxf_entity_new(PATH_DXF_TEXT, nullptr));
+    EXPECT_EQ(path_dxf_get_real(text.get(), 41), 1.0);
+    EXPECT_EQ(path_dxf_get_real(text.get(), 51), 0.0);
+    EXPECT_STREQ(path_dxf_get_string(text.get(), 7), "");
+}
+
+TEST(DxfRecords, ReservedSlotsHaveEveryBitSet)
+{
+    EntityPtr ins(path_dxf_entity_new(PATH_DXF_INSERT, nullptr));
+    // INSERT: prefix 136, 66 (4), 2 (32), pad, 10-30, 41-43, 50, 70, 71, 44, 45 -> reserved at 256.
+    for (int i = 256; i < 264; ++i)
+        EXPECT_EQ(ins->data[i], 0xff) << i;
+}
+
+TEST(DxfRecords, FieldSlotsByOccurrence)
+{
+    EntityPtr vp(path_dxf_entity_new(PATH_DXF_VIEWPORT, nullptr));
+    const PathDxfTemplate* tpl = path_dxf_template(PATH_DXF_VIEWPORT, 11);
+    const uint8_t* first = path_dxf_field_slot(vp->data, tpl, 1040, 0);
+    const uint8_t* second = path_dxf_field_slot(vp->data, tpl, 1040, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second - first, 8);
+    EXPECT_NE(path_dxf_field_slot(vp->data, tpl, 1040, 13), nullptr);
+    EXPECT_EQ(path_dxf_field_slot(vp->data, tpl, 1040, 14), nullptr);
+    // The frozen-layer names go to the string list: no slot.
+    EXPECT_EQ(path_dxf_field_slot(vp->data, tpl, 1003, 0), nullptr);
+    EXPECT_NE(path_dxf_field_slot(vp->data, tpl, 1002, 3), nullptr);
+    EXPECT_EQ(path_dxf_field_slot(vp->data, tpl, 1002, 4), nullptr);
+
+    EntityPtr line(path_dxf_entity_new(PATH_DXF_LINE, nullptr));
+    const PathDxfTemplate* lt = path_dxf_template(PATH_DXF_LINE, 11);
+    EXPECT_EQ(path_dxf_field_slot(line->data, lt, 40, 0), nullptr);
+    EXPECT_EQ(path_dxf_field_slot(line->data, lt, 10, 1), nullptr);
+    EXPECT_EQ(path_dxf_field_slot(line->data, lt, 10, 0) - line->data, 136);
+}
+
+TEST(DxfRecords, FieldSetCopiesByClass)
+{
+    EntityPtr line(path_dxf_entity_new(PATH_DXF_LINE, nullptr));
+    const PathDxfTemplate* tpl = path_dxf_template(PATH_DXF_LINE, 11);
+    const double x = 2.5;
+    const int32_t colour = 3;
+    EXPECT_TRUE(path_dxf_field_set(line->data, tpl, 10, 0, &x));
+    EXPECT_TRUE(path_dxf_field_set(line->data, tpl, 62, 0, &colour));
+    EXPECT_TRUE(path_dxf_field_set(line->data, tpl, 8, 0, "WALLS"));
+    EXPECT_EQ(slot_real(path_dxf_field_slot(line->data, tpl, 10, 0)), 2.5);
+    EXPECT_EQ(path_dxf_get_int(line.get(), 62), 3);
+    EXPECT_STREQ(path_dxf_entity_layer(line.get()), "WALLS");
+    // A code without a class is ignored and reported as done; a missing one fails.
+    EXPECT_TRUE(path_dxf_field_set(line->data, tpl, 140, 0, &x));
+    EXPECT_FALSE(path_dxf_field_set(line->data, tpl, 40, 0, &x));
+    EXPECT_FALSE(path_dxf_field_set(line->data, tpl, 10, 1, &x));
+}
+
+TEST(DxfRecords, LongStringsAreCutToTheirSlot)
+{
+    const std::string long_name(600, 'L');
+    EntityPtr text(path_dxf_entity_new(PATH_DXF_TEXT, nullptr));
+    ASSERT_TRUE(path_dxf_set_string(text.get(), 8, long_name.c_str()));
+    ASSERT_TRUE(path_dxf_set_string(text.get(), 1, long_name.c_str()));
+    EXPECT_EQ(std::string(path_dxf_entity_layer(text.get())), std::string(31, 'L'));
+    EXPECT_EQ(std::string(path_dxf_get_string(text.get(), 1)), std::string(511, 'L'));
+    // The neighbour of the cut layer keeps its value.
+    EXPECT_STREQ(path_dxf_get_string(text.get(), 5), "");
+
+    PathDxfFilter* filter = path_dxf_filter_new(4, long_name.c_str(), 15);
+    EXPECT_EQ(std::strlen(filter->layer), 35u);
+    path_dxf_filter_free(filter);
+}
+
+TEST(DxfRecords, GeometryMaskPassesItsTypesOnly)
+{
+    FilterPtr filter(path_dxf_filter_new(1020, "", 15));
+    const uint32_t geometric =
+        PATH_DXF_LINE | PATH_DXF_CIRCLE | PATH_DXF_ARC | PATH_DXF_TRACE | PATH_DXF_SOLID | PATH_DXF_POLYLINE |
+        PATH_DXF_3DLINE | PATH_DXF_3DFACE;
+    EXPECT_EQ(geometric, 1020u);
+    for (const TypeName& t : k_types) {
+        EntityPtr rec(path_dxf_entity_new(t.type, nullptr));
+        path_dxf_set_string(rec.get(), 8, "ANY");
+        path_dxf_set_int(rec.get(), 62, 5);
+        EXPECT_EQ(path_dxf_filter_match(rec.get(), filter.get()), (t.type & geometric) != 0) << t.name;
+    }
+    EntityPtr point(path_dxf_entity_new(PATH_DXF_POINT, nullptr));
+    EXPECT_TRUE(path_dxf_filter_match(point.get(), nullptr));
+}
+
+TEST(DxfRecords, FilterByLayerAndColour)
+{
+    FilterPtr filter(path_dxf_filter_new(PATH_DXF_LINE, "CLAMPS", 1));
+    EntityPtr line(path_dxf_entity_new(PATH_DXF_LINE, nullptr));
+    path_dxf_set_string(line.get(), 8, "CLAMPS");
+    path_dxf_set_int(line.get(), 62, 1);
+    EXPECT_TRUE(path_dxf_filter_match(line.get(), filter.get()));
+    path_dxf_set_int(line.get(), 62, 2);
+    EXPECT_FALSE(path_dxf_filter_match(line.get(), filter.get()));
+    path_dxf_set_int(line.get(), 62, 1);
+    path_dxf_set_string(line.get(), 8, "clamps");
+    EXPECT_FALSE(path_dxf_filter_match(line.get(), filter.get()));
+    path_dxf_filter_set_layer(filter.get(), "clamps");
+    EXPECT_TRUE(path_dxf_filter_match(line.get(), filter.get()));
+    path_dxf_filter_set_layer(filter.get(), "");
+    path_dxf_set_string(line.get(), 8, "OTHER");
+    EXPECT_TRUE(path_dxf_filter_match(line.get(), filter.get()));
+}
+
+namespace {
+
+PathDxfXData* make_xdata(const char* app)
+{
+    auto* item = static_cast<PathDxfXData*>(path_mem_alloc(sizeof(PathDxfXData)));
+    path_dxf_copy_string(item->application, sizeof item->application, app);
+    item->strings = path_list_new();
+    path_list_append(item->strings, path_dxf_strdup("value", 32));
+    item->data = static_cast<uint8_t*>(path_mem_alloc(16));
+    return item;
+}
+
+PathDxfEntity* line_with_xdata()
+{
+    PathDxfEntity* line = path_dxf_entity_new(PATH_DXF_LINE, nullptr);
+    line->xdata = path_list_new();
+    path_list_append(line->xdata, make_xdata("KEEP"));
+    path_list_append(line->xdata, make_xdata("DROP"));
+    return line;
+}
+
+}  // namespace
+
+TEST(DxfRecords, FilterDropsExtendedDataOfOtherApplications)
+{
+    // Dropping happens whether or not the record passes.
+    FilterPtr keep_one(path_dxf_filter_new(PATH_DXF_ARC, "", 15));
+    ASSERT_TRUE(path_dxf_filter_keep_application(keep_one.get(), "KEEP"));
+    EntityPtr a(line_with_xdata());
+    EXPECT_FALSE(path_dxf_filter_match(a.get(), keep_one.get()));
+    ASSERT_EQ(a->xdata->count, 1);
+    EXPECT_STREQ(static_cast<PathDxfXData*>(path_list_first_data(a->xdata))->application, "KEEP");
+
+    FilterPtr keep_none(path_dxf_filter_new(PATH_DXF_LINE, "", 15));
+    EntityPtr b(line_with_xdata());
+    EXPECT_TRUE(path_dxf_filter_match(b.get(), keep_none.get()));
+    EXPECT_EQ(b->xdata->count, 0);
+
+    FilterPtr keep_all(path_dxf_filter_new(PATH_DXF_LINE, "", 15));
+    keep_all->keep_all = 1;
+    EntityPtr c(line_with_xdata());
+    EXPECT_TRUE(path_dxf_filter_match(c.get(), keep_all.get()));
+    EXPECT_EQ(c->xdata->count, 2);
+
+    EntityPtr d(line_with_xdata());
+    EXPECT_TRUE(path_dxf_filter_match(d.get(), nullptr));
+    EXPECT_EQ(d->xdata->count, 2);
+}
+
+TEST(DxfRecords, FreeReleasesChildrenAndStrings)
+{
+    // Run under the address sanitizer: any leak or double free fails the run.
+    PathDxfEntity* pl = path_dxf_entity_new(PATH_DXF_POLYLINE, nullptr);
+    pl->children = path_list_new();
+    for (int i = 0; i < 5; ++i)
+        path_list_append(pl->children, path_dxf_entity_new(PATH_DXF_VERTEX, nullptr));
+    pl->xdata = path_list_new();
+    path_list_append(pl->xdata, make_xdata("APP"));
+    path_dxf_entity_free(pl);
+
+    PathDxfEntity* vp = path_dxf_entity_new(PATH_DXF_VIEWPORT, nullptr);
+    vp->strings = path_list_new();
+    path_list_append(vp->strings, path_dxf_strdup("FROZEN", 32));
+    path_dxf_entity_free(vp);
+    path_dxf_entity_free(nullptr);
+}
+
+TEST(DxfRecords, ColourAccessor)
+{
+    EntityPtr line(path_dxf_entity_new(PATH_DXF_LINE, nullptr));
+    path_dxf_set_int(line.get(), 62, 7);
+    EXPECT_EQ(path_dxf_entity_colour(line.get()), -1);
+    line->colour_absent = 0;
+    EXPECT_EQ(path_dxf_entity_colour(line.get()), 7);
+}
