@@ -375,7 +375,8 @@ int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, 
                 return;
             }
         }
-        found[n++] = Contact{u, v, end1, end2};
+        if (n < 4)
+            found[n++] = Contact{u, v, end1, end2};
     };
     const double dd2 = d2.x * d2.x + d2.y * d2.y;
     const double dd1 = d1.x * d1.x + d1.y * d1.y;
@@ -392,9 +393,12 @@ int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, 
         if (u >= lo1 - base && u <= hi1 + base)
             add(u, v, std::fabs(u - lo1) <= base || std::fabs(u - hi1) <= base, true);
     }
-    if (n == 0)
+    if (n <= 0 || n > 4)
         return 0;
-    std::sort(found, found + n, [](const Contact& l, const Contact& r) { return l.u < r.u; });
+    // At most four contacts: a plain insertion sort by u.
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t j = i; j > 0 && found[j].u < found[j - 1].u; --j)
+            std::swap(found[j], found[j - 1]);
     if (n > 2) {
         found[1] = found[n - 1];
         n = 2;
