@@ -141,6 +141,20 @@ bool DeleteFileEntry(const Entry& e)
     return fs::remove(e.path, ec) && !ec;
 }
 
+// Runs the step on the folder's entries in order, stopping at the first that fails;
+// false for an empty folder path or a failed step.
+template <typename Step>
+bool EachEntryUntilFailure(const fs::path& folder, Step step)
+{
+    if (folder.empty())
+        return false;
+    for (const Entry& e : ListEntries(folder)) {
+        if (!step(e))
+            return false;
+    }
+    return true;
+}
+
 bool Exists(const fs::path& p)
 {
     std::error_code ec;
@@ -177,40 +191,21 @@ bool MatchFileNamePattern(std::string_view name, std::string_view pattern)
 
 bool DeleteFilesByPattern(const fs::path& folder, std::string_view pattern)
 {
-    if (folder.empty())
-        return false;
-    bool ok = true;
-    for (const Entry& e : ListEntries(folder)) {
-        if (!ok)
-            continue;
-        if (e.leadsToFolder || !MatchFileNamePattern(e.name, pattern))
-            continue;
-        if (!DeleteFileEntry(e))
-            ok = false;
-    }
-    return ok;
+    return EachEntryUntilFailure(folder, [&](const Entry& e) {
+        return e.leadsToFolder || !MatchFileNamePattern(e.name, pattern) || DeleteFileEntry(e);
+    });
 }
 
 bool DeleteFolderContents(const fs::path& folder, bool keepSubfolders)
 {
-    if (folder.empty())
-        return false;
-    bool ok = true;
-    for (const Entry& e : ListEntries(folder)) {
-        if (!ok)
-            continue;
-        if (e.leadsToFolder) {
-            if (keepSubfolders)
-                continue;
-            // A link is removed itself; what it leads to is not ours to empty.
-            const bool done = e.isLink ? DeleteFileEntry(e) : RemoveFolder(e.path);
-            if (!done)
-                ok = false;
-        } else if (!DeleteFileEntry(e)) {
-            ok = false;
-        }
-    }
-    return ok;
+    return EachEntryUntilFailure(folder, [&](const Entry& e) {
+        if (!e.leadsToFolder)
+            return DeleteFileEntry(e);
+        if (keepSubfolders)
+            return true;
+        // A link is removed itself; what it leads to is not ours to empty.
+        return e.isLink ? DeleteFileEntry(e) : RemoveFolder(e.path);
+    });
 }
 
 bool RemoveFolder(const fs::path& folder)

@@ -277,60 +277,22 @@ namespace {
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether a decimal number text whose value is out of range is too large (not too small).
-bool DecimalOverflows(std::string_view s)
-{
-    std::size_t i = 0;
-    int64_t order = 0; // power of ten of the first significant digit, before the exponent
-    bool seen = false;
-    int64_t intDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) {
-        if (seen || s[i] != '0') {
-            seen = true;
-            ++intDigits;
-        }
-        ++i;
-    }
-    if (seen) {
-        order = intDigits - 1;
-    } else if (i < s.size() && s[i] == '.') {
-        ++i;
-        int64_t zeros = 0;
-        while (i < s.size() && s[i] == '0') {
-            ++zeros;
-            ++i;
-        }
-        order = -(zeros + 1);
-    }
-    while (i < s.size() && (IsDigit(s[i]) || s[i] == '.'))
-        ++i;
-    int64_t exponent = 0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        ++i;
-        bool neg = false;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-            neg = s[i] == '-';
-            ++i;
-        }
-        for (; i < s.size() && IsDigit(s[i]); ++i) {
-            if (exponent < 1000000000)
-                exponent = exponent * 10 + (s[i] - '0');
-        }
-        if (neg)
-            exponent = -exponent;
-    }
-    return order + exponent > 0;
-}
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The same for a hexadecimal number text (behind its "0x"), whose exponent is binary.
-bool HexOverflows(std::string_view s)
+// Whether a number text whose value is out of range is too large (not too small). Decimal text
+// has a decimal exponent behind 'e'; hexadecimal text (behind its "0x") a binary one behind 'p'.
+bool NumberOverflows(std::string_view s, bool hex)
 {
-    auto isHex = [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto isDigit = hex ? IsHexDigit : IsDigit;
+    // Decimal: the power of ten of the first significant digit; hexadecimal: a power of two
+    // the value stays below. Both before the exponent.
+    const int64_t digitWeight = hex ? 4 : 1;
+    const int64_t bias = hex ? 0 : -1;
     std::size_t i = 0;
     int64_t order = 0;
     bool seen = false;
     int64_t intDigits = 0;
-    while (i < s.size() && isHex(s[i])) {
+    while (i < s.size() && isDigit(s[i])) {
         if (seen || s[i] != '0') {
             seen = true;
             ++intDigits;
@@ -338,7 +300,7 @@ bool HexOverflows(std::string_view s)
         ++i;
     }
     if (seen) {
-        order = intDigits * 4;
+        order = intDigits * digitWeight + bias;
     } else if (i < s.size() && s[i] == '.') {
         ++i;
         int64_t zeros = 0;
@@ -346,12 +308,14 @@ bool HexOverflows(std::string_view s)
             ++zeros;
             ++i;
         }
-        order = -zeros * 4;
+        order = -zeros * digitWeight + bias;
     }
-    while (i < s.size() && (isHex(s[i]) || s[i] == '.'))
+    while (i < s.size() && (isDigit(s[i]) || s[i] == '.'))
         ++i;
     int64_t exponent = 0;
-    if (i < s.size() && (s[i] == 'p' || s[i] == 'P')) {
+    const char mark = hex ? 'p' : 'e';
+    const char upperMark = hex ? 'P' : 'E';
+    if (i < s.size() && (s[i] == mark || s[i] == upperMark)) {
         ++i;
         bool neg = false;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -391,7 +355,7 @@ double IniParseDouble(std::string_view text)
             if (res.ec == std::errc())
                 value = h;
             else if (res.ec == std::errc::result_out_of_range)
-                value = HexOverflows(hex.substr(0, static_cast<std::size_t>(res.ptr - hex.data())))
+                value = NumberOverflows(hex.substr(0, static_cast<std::size_t>(res.ptr - hex.data())), true)
                             ? std::numeric_limits<double>::infinity()
                             : 0.0;
         }
@@ -401,7 +365,7 @@ double IniParseDouble(std::string_view text)
         if (res.ec == std::errc())
             value = d;
         else if (res.ec == std::errc::result_out_of_range)
-            value = DecimalOverflows(rest.substr(0, static_cast<std::size_t>(res.ptr - rest.data())))
+            value = NumberOverflows(rest.substr(0, static_cast<std::size_t>(res.ptr - rest.data())), false)
                         ? std::numeric_limits<double>::infinity()
                         : 0.0;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "core/geometry/path/PathBernstein.h"
@@ -27,6 +28,11 @@ constexpr int32_t kMaxDepth = 64;
 // control polygons make the number of meeting pairs grow with every level;
 // the budget bounds the work on such input.
 constexpr int64_t kVisitBudget = 200000;
+// Height (in point tolerances) down to which pieces that cross each other
+// twice are still halved: two crossings whose curves part by more than the
+// point tolerance between them separate into pieces with disjoint cones
+// before the pieces get this flat.
+constexpr double kCrossingFloor = 0.25;
 
 double cross(const PathPoint& a, const PathPoint& b) { return a.x * b.y - a.y * b.x; }
 double dot(const PathPoint& a, const PathPoint& b) { return a.x * b.x + a.y * b.y; }
@@ -295,6 +301,13 @@ Contact contact_search(const SearchPiece& f, const SearchPiece& g, double* s_io,
     int32_t k = 0;
     const bool same_way = (f.e.x - f.s.x) * (g.e.x - g.s.x) >= 0.0;
     const int32_t max_k = (f.n > g.n ? f.n : g.n) + 1;
+    // Both parameters at piece ends where the pieces meet end to end (the
+    // joint of two parts of one curve): no contact.
+    auto meeting_ends = [&]() {
+        const bool s0 = std::fabs(s) <= f.tol, s1 = std::fabs(s - 1.0) <= f.tol;
+        const bool r0 = std::fabs(r) <= g.tol, r1 = std::fabs(r - 1.0) <= g.tol;
+        return same_way ? ((s0 && r1) || (s1 && r0)) : ((s0 && r0) || (s1 && r1));
+    };
     auto finish = [&](int32_t kk) {
         *s_io = s;
         *r_io = r;
@@ -326,10 +339,7 @@ Contact contact_search(const SearchPiece& f, const SearchPiece& g, double* s_io,
         if (!(std::fabs(g1) > pt) || !(std::fabs(g2) > pt)) {
             if (std::fabs(gap) > pt)
                 return Contact::None;
-            const bool s0 = std::fabs(s) <= f.tol, s1 = std::fabs(s - 1.0) <= f.tol;
-            const bool r0 = std::fabs(r) <= g.tol, r1 = std::fabs(r - 1.0) <= g.tol;
-            const bool meeting_ends = same_way ? ((s0 && r1) || (s1 && r0)) : ((s0 && r0) || (s1 && r1));
-            if (meeting_ends)
+            if (meeting_ends())
                 return Contact::None;
             return finish(fallback_k);
         }
@@ -348,9 +358,18 @@ Contact contact_search(const SearchPiece& f, const SearchPiece& g, double* s_io,
         const double dr = (gap / g1) * e;
         double next = r - dr;
         if (next < 0.0 || next > 1.0) {
+            const double bound = next < 0.0 ? 0.0 : 1.0;
+            if (r == bound) {
+                // Pushed out through the same end again: the contact lies at
+                // this end of G (a halving point, say) or beyond it, where the
+                // next piece finds it.
+                if (std::fabs(gap) > pt || meeting_ends())
+                    return Contact::None;
+                return finish(k >= 1 ? k : 2);
+            }
             if (outer >= 2)
                 return Contact::Failed;
-            next = clamp(next, 0.0, 1.0);
+            next = bound;
         }
         r = next;
         if (std::fabs(dr) < g.tol) {
@@ -396,13 +415,18 @@ bool chord_overlap(Ctx& c, const Piece& a, const Piece& b, int32_t* count)
     return true;
 }
 
-int32_t tiny_pieces(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
-{
-    if (depth > kMaxDepth || !spend(c))
-        return 0;
-    const double pt = path_tol_point();
+// Copies of two pieces turned about the origin so that their common
+// direction (the cone means added, or subtracted when they point apart)
+// becomes the x axis: (x, y) -> (Ux x + Uy y, Ux y - Uy x).
+struct Turned {
+    std::vector<double> ra;
+    std::vector<double> rb;
+    SearchPiece sa;
+    SearchPiece sb;
+};
 
-    // Common direction of the two pieces.
+void turn_pieces(const Piece& a, const Piece& b, Turned* t)
+{
     PathPoint ma{}, mb{};
     if (!path_bez_cone_mean(a.turn, &ma) && !path_vec_unit(sub(a.e, a.s), &ma))
         ma = PathPoint{1.0, 0.0};
@@ -411,19 +435,127 @@ int32_t tiny_pieces(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
     PathPoint dir = dot(ma, mb) > 0.0 ? add(ma, mb) : sub(ma, mb);
     if (!path_vec_unit(dir, &dir))
         dir = ma;
-
-    // Turn both pieces so that the common direction becomes the x axis.
     const double cs = dir.x, sn = -dir.y;
     const PathPoint origin{0.0, 0.0};
-    std::vector<double> ra(static_cast<std::size_t>(a.n) * 3), rb(static_cast<std::size_t>(b.n) * 3);
-    path_hpoints_rotate(a.poly, a.n, origin, cs, sn, ra.data());
-    path_hpoints_rotate(b.poly, b.n, origin, cs, sn, rb.data());
-    SearchPiece sa{ra.data(), a.n, a.d, param_tol(a.t0, a.t1), {}, {}};
-    SearchPiece sb{rb.data(), b.n, b.d, param_tol(b.t0, b.t1), {}, {}};
-    path_vec_rotate_cs(a.s, cs, sn, &sa.s);
-    path_vec_rotate_cs(a.e, cs, sn, &sa.e);
-    path_vec_rotate_cs(b.s, cs, sn, &sb.s);
-    path_vec_rotate_cs(b.e, cs, sn, &sb.e);
+    t->ra.resize(static_cast<std::size_t>(a.n) * 3);
+    t->rb.resize(static_cast<std::size_t>(b.n) * 3);
+    path_hpoints_rotate(a.poly, a.n, origin, cs, sn, t->ra.data());
+    path_hpoints_rotate(b.poly, b.n, origin, cs, sn, t->rb.data());
+    t->sa = SearchPiece{t->ra.data(), a.n, a.d, param_tol(a.t0, a.t1), {}, {}};
+    t->sb = SearchPiece{t->rb.data(), b.n, b.d, param_tol(b.t0, b.t1), {}, {}};
+    path_vec_rotate_cs(a.s, cs, sn, &t->sa.s);
+    path_vec_rotate_cs(a.e, cs, sn, &t->sa.e);
+    path_vec_rotate_cs(b.s, cs, sn, &t->sb.s);
+    path_vec_rotate_cs(b.e, cs, sn, &t->sb.e);
+}
+
+// The gap F.y - G.y (F aligned to G in x) at r on G; false when G(r) lies
+// outside F's x range or the alignment fails.
+bool gap_at(const SearchPiece& f, const SearchPiece& g, double r, double* s, double* gap)
+{
+    const double pt = path_tol_point();
+    PathPoint G{}, F{};
+    if (!path_bez_point(g.poly, g.n, g.d, r, &G))
+        return false;
+    if (G.x < std::fmin(f.s.x, f.e.x) - pt || G.x > std::fmax(f.s.x, f.e.x) + pt)
+        return false;
+    const double dx = f.e.x - f.s.x;
+    *s = dx != 0.0 ? clamp((G.x - f.s.x) / dx, 0.0, 1.0) : 0.5;
+    align(f, g, r, s);
+    if (!path_bez_point(f.poly, f.n, f.d, *s, &F) || std::fabs(F.x - G.x) > pt)
+        return false;
+    *gap = F.y - G.y;
+    return std::isfinite(*gap);
+}
+
+constexpr int32_t kGapSamples = 16;
+
+// Gaps at kGapSamples + 1 points of G (NaN where none could be taken).
+void sample_gaps(const SearchPiece& f, const SearchPiece& g, double* gaps)
+{
+    for (int32_t i = 0; i <= kGapSamples; ++i) {
+        double s = 0.0, gap = 0.0;
+        gaps[i] = gap_at(f, g, static_cast<double>(i) / kGapSamples, &s, &gap)
+                      ? gap
+                      : std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+// Whether the gap between two flat pieces, sampled along their common x
+// range, takes both signs beyond the point tolerance.
+bool gap_changes_sign(const Piece& a, const Piece& b)
+{
+    const double pt = path_tol_point();
+    Turned t;
+    turn_pieces(a, b, &t);
+    // Samples of the piece with the shorter x range, against the other.
+    const bool a_longer = std::fabs(t.sa.e.x - t.sa.s.x) >= std::fabs(t.sb.e.x - t.sb.s.x);
+    double gaps[kGapSamples + 1];
+    sample_gaps(a_longer ? t.sa : t.sb, a_longer ? t.sb : t.sa, gaps);
+    bool above = false, below = false;
+    for (double g : gaps) {
+        above = above || g > pt;
+        below = below || g < -pt;
+    }
+    return above && below;
+}
+
+// Crossings of two flat pieces where the sampled gap changes sign (beyond
+// rounding noise): each bracketed root of the gap gives a record of order 1.
+// Answers the records added; *found tells whether any sign change was seen.
+int32_t bracketed_crossings(Ctx& c, const Piece& a, const Piece& b, const SearchPiece& f, const SearchPiece& g,
+                            bool a_first, bool* found)
+{
+    const double bt = path_tol_base();
+    const double pt = path_tol_point();
+    double gaps[kGapSamples + 1];
+    sample_gaps(f, g, gaps);
+    *found = false;
+    int32_t count = 0;
+    for (int32_t i = 0; i < kGapSamples; ++i) {
+        const double g0 = gaps[i], g1 = gaps[i + 1];
+        if (!(std::fabs(g0) > bt) || !(std::fabs(g1) > bt) || (g0 > 0.0) == (g1 > 0.0))
+            continue;
+        *found = true;
+        double lo = static_cast<double>(i) / kGapSamples, hi = static_cast<double>(i + 1) / kGapSamples;
+        double glo = g0, r = (lo + hi) / 2.0, s = 0.5;
+        for (int32_t step = 0; step < 80 && hi - lo > g.tol; ++step) {
+            r = (lo + hi) / 2.0;
+            double gap = 0.0;
+            if (!gap_at(f, g, r, &s, &gap))
+                break;
+            if ((gap > 0.0) == (glo > 0.0)) {
+                lo = r;
+                glo = gap;
+            } else {
+                hi = r;
+            }
+        }
+        r = (lo + hi) / 2.0;
+        double gap = 0.0;
+        if (!gap_at(f, g, r, &s, &gap))
+            continue;
+        const double u = a_first ? s : r, v = a_first ? r : s;
+        PathPoint pa{}, pb{};
+        if (!path_bez_point(a.poly, a.n, a.d, u, &pa) || !path_bez_point(b.poly, b.n, b.d, v, &pb))
+            continue;
+        const double dist = manhattan(pa, pb);
+        if (dist <= pt)
+            count += add_record(c, a, u, b, v, mid(pa, pb), dist, 1);
+    }
+    return count;
+}
+
+int32_t tiny_pieces(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
+{
+    if (depth > kMaxDepth || !spend(c))
+        return 0;
+    const double pt = path_tol_point();
+
+    Turned t;
+    turn_pieces(a, b, &t);
+    const SearchPiece& sa = t.sa;
+    const SearchPiece& sb = t.sb;
 
     const double a_lo = std::fmin(sa.s.x, sa.e.x), a_hi = std::fmax(sa.s.x, sa.e.x);
     const double b_lo = std::fmin(sb.s.x, sb.e.x), b_hi = std::fmax(sb.s.x, sb.e.x);
@@ -436,6 +568,12 @@ int32_t tiny_pieces(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
         return clamp(dx != 0.0 ? (xm - p.s.x) / dx : 0.5, 0.01, 0.99);
     };
     const bool a_first = a_hi - a_lo >= b_hi - b_lo;
+    // Crossings first: the contact search below is made for touches.
+    bool crossing = false;
+    const int32_t crossings =
+        bracketed_crossings(c, a, b, a_first ? sa : sb, a_first ? sb : sa, a_first, &crossing);
+    if (crossing)
+        return crossings;
     double s = start(a_first ? sa : sb);
     double r = start(a_first ? sb : sa);
     int32_t k = 0;
@@ -501,8 +639,22 @@ int32_t intersect_rec(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
     } else {
         split_a = a.h > b.h;
         const double larger = split_a ? a.h : b.h;
-        if (larger < std::sqrt(path_tol_point()))
-            return tiny_pieces(c, a, b, depth);
+        if (larger < std::sqrt(path_tol_point())) {
+            // The contact search walks both pieces along one direction, so
+            // each must turn by less than a right angle. A thin loop (a
+            // hairpin with a short chord) has a small height as well but
+            // may cross the other piece once on each leg: halve it first.
+            const double open_a = dot(a.turn.first, a.turn.second);
+            const double open_b = dot(b.turn.first, b.turn.second);
+            if (open_a > 0.0 && open_b > 0.0) {
+                // Flat pieces whose gap changes sign cross (twice, near a
+                // tangency): halve on until their cones separate.
+                if (!(larger > kCrossingFloor * path_tol_point()) || !gap_changes_sign(a, b))
+                    return tiny_pieces(c, a, b, depth);
+            } else {
+                split_a = open_a <= open_b;
+            }
+        }
     }
     Halves h;
     if (split_a) {

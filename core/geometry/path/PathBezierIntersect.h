@@ -6,9 +6,9 @@
 // turn changes, in a tangent parallelogram), pieces with disjoint hulls are
 // dropped, convex pieces with disjoint tangent cones meet at most once and
 // are solved by Newton's method from the chord intersection, and the larger
-// piece is halved otherwise. Pieces that shrink below the square root of the
-// point tolerance without separating are resolved as touching contacts or
-// shared stretches.
+// piece is halved otherwise. Pieces that shrink to a height of a quarter of
+// the point tolerance without separating (and turn by less than a right
+// angle) are resolved as touching contacts or shared stretches.
 //
 // Results are PathHit records (PathIntersect.h) merged by path_bez_add_hit so
 // that one geometric meeting gives one record: p1 on the first piece, p2 on

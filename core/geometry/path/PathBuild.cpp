@@ -48,22 +48,27 @@ PathObj* segment_added(PathObj* path)
     return path;
 }
 
-// A new spline path around a body: parameters from its knots, box computed.
-// Frees the body and answers null when the path cannot be had.
-PathObj* spline_path(PathSplineBody* body, int32_t kind)
+template <typename Body>
+PathObj* wrap_body(Body* body, void (*free_body)(Body*), int32_t kind, const PathParam& start, const PathParam& end)
 {
     if (!body)
         return nullptr;
     PathObj* path = path_alloc();
     if (!path) {
-        spline_body_free(body);
+        free_body(body);
         return nullptr;
     }
     path->kind = kind;
     path->body = body;
-    path->start = PathParam{body->knots[body->order - 1], body->order - 1};
-    path->end = PathParam{body->knots[body->count], body->count - 1};
-    if (!path_update_box(path)) {
+    path->start = start;
+    path->end = end;
+    return path;
+}
+
+// The path with its box computed, or null (path freed) when it cannot be.
+PathObj* with_box(PathObj* path)
+{
+    if (path && !path_update_box(path)) {
         path_free(path);
         return nullptr;
     }
@@ -89,10 +94,28 @@ PathObj* interpolated_spline(const PathPoint* points, int32_t n, int32_t count, 
         return nullptr;
     }
     path_spline_set_points(control.data(), body);
-    return spline_path(body, PATH_SPLINE);
+    return path_spline_path(body, PATH_SPLINE);
 }
 
 }  // namespace
+
+PathObj* path_wrap_body(PathSplineBody* body, int32_t kind, const PathParam& start, const PathParam& end)
+{
+    return wrap_body(body, spline_body_free, kind, start, end);
+}
+
+PathObj* path_wrap_body(PathPolyBody* body, const PathParam& start, const PathParam& end)
+{
+    return wrap_body(body, poly_body_free, PATH_POLYLINE, start, end);
+}
+
+PathObj* path_spline_path(PathSplineBody* body, int32_t kind)
+{
+    if (!body)
+        return nullptr;
+    return with_box(path_wrap_body(body, kind, PathParam{body->knots[body->order - 1], body->order - 1},
+                                   PathParam{body->knots[body->count], body->count - 1}));
+}
 
 // ---------------------------------------------------------------------------
 // Lines, arcs, circles, corners
@@ -255,20 +278,7 @@ PathObj* path_ellipse_new(const PathPoint& centre, double a, double b, double ro
     if (!body)
         return nullptr;
     path_ellipse_net(centre, a, b, rotation, body->control, body->knots);
-    PathObj* path = path_alloc();
-    if (!path) {
-        spline_body_free(body);
-        return nullptr;
-    }
-    path->kind = PATH_ELLIPSE;
-    path->body = body;
-    path->start = PathParam{0.0, 2};
-    path->end = PathParam{2.0, 8};
-    if (!path_update_box(path)) {
-        path_free(path);
-        return nullptr;
-    }
-    return path;
+    return with_box(path_wrap_body(body, PATH_ELLIPSE, PathParam{0.0, 2}, PathParam{2.0, 8}));
 }
 
 bool path_ellipse_point(const PathPoint& centre, double a, double b, double rotation, double angle, PathPoint* point,
@@ -338,15 +348,9 @@ PathObj* path_ellipse_arcs(const PathPoint& centre, double a, double b, double r
 PathObj* path_spline_new(int32_t count, int32_t order, int32_t knot_mode)
 {
     PathSplineBody* body = path_spline_body_new(count, order);
-    if (!body)
+    PathObj* path = path_wrap_body(body, PATH_SPLINE, PathParam{0.0, 0}, PathParam{0.0, 0});
+    if (!path)
         return nullptr;
-    PathObj* path = path_alloc();
-    if (!path) {
-        spline_body_free(body);
-        return nullptr;
-    }
-    path->kind = PATH_SPLINE;
-    path->body = body;
     if (knot_mode == 1 || knot_mode == 2) {
         if (knot_mode == 1)
             path_spline_knots_uniform(body);
@@ -415,19 +419,8 @@ bool spline_body_make_periodic(PathSplineBody* body)
 
 PathObj* path_poly_alloc(int32_t capacity, int32_t count)
 {
-    PathPolyBody* body = path_poly_body_new(capacity, count);
-    if (!body)
-        return nullptr;
-    PathObj* path = path_alloc();
-    if (!path) {
-        poly_body_free(body);
-        return nullptr;
-    }
-    path->kind = PATH_POLYLINE;
-    path->body = body;
-    path->start = PathParam{0.0, 0};
-    path->end = PathParam{static_cast<double>(count > 0 ? count - 1 : 0), count - 2};
-    return path;
+    return path_wrap_body(path_poly_body_new(capacity, count), PathParam{0.0, 0},
+                          PathParam{static_cast<double>(count > 0 ? count - 1 : 0), count - 2});
 }
 
 PathObj* path_poly_start(const PathPoint& first, int32_t capacity)
@@ -447,18 +440,10 @@ PathObj* path_poly_new(const PathPoint& first)
 
 PathObj* path_poly_from_points(const PathPoint* points, int32_t n)
 {
-    PathPolyBody* body = path_poly_body_from_points(points, n);
-    if (!body)
+    PathObj* path = path_wrap_body(path_poly_body_from_points(points, n), PathParam{0.0, 0},
+                                   PathParam{static_cast<double>(n - 1), n - 2});
+    if (!path)
         return nullptr;
-    PathObj* path = path_alloc();
-    if (!path) {
-        poly_body_free(body);
-        return nullptr;
-    }
-    path->kind = PATH_POLYLINE;
-    path->body = body;
-    path->start = PathParam{0.0, 0};
-    path->end = PathParam{static_cast<double>(n - 1), n - 2};
     path_box_of_points(points, n, &path->box);
     return path;
 }

@@ -62,6 +62,15 @@ PathObj* path_corner_new(const PathPoint& point, const PathPoint& dir0, const Pa
 // (end_t, 1 when end_t exceeds 1 + base tolerance else 0) and the box.
 PathObj* path_arc_finish(PathObj* path, PathArcBody* body, double end_t);
 
+// Shared first step of the constructors around a ready body: a new path of
+// the kind holding it, with the given parameters and the box zeroed. Null
+// body: null; when no path can be had the body is freed and null answered.
+PathObj* path_wrap_body(PathSplineBody* body, int32_t kind, const PathParam& start, const PathParam& end);
+PathObj* path_wrap_body(PathPolyBody* body, const PathParam& start, const PathParam& end);
+// A path of the spline kind around the body with the parameters its knots
+// give (see the table above) and its box; null (body freed) when it fails.
+PathObj* path_spline_path(PathSplineBody* body, int32_t kind);
+
 // --- ellipses and splines ------------------------------------------------------------------
 
 // Full ellipse as a PATH_ELLIPSE path (9 control points, order 3).

@@ -62,6 +62,22 @@ bool within_point_tol(const PathPoint& a, const PathPoint& b, double tol)
 
 // --- ray counting ---------------------------------------------------------------
 
+// The hits of the path with the line from p one unit along +x (the ray's
+// carrier) in a new list, with the answer of path_intersect_general in n;
+// null when memory runs out.
+HitListPtr ray_line_hits(const PathObj* path, const PathPoint& p, int32_t* n)
+{
+    HitListPtr hits = new_hit_list();
+    PathObj* ray = path_line_new(p, PathPoint{p.x + 1.0, p.y});
+    if (!hits || !ray) {
+        path_free(ray);
+        return HitListPtr(nullptr, free_hit_list);
+    }
+    *n = path_intersect_general(path, ray, hits.get());
+    path_free(ray);
+    return hits;
+}
+
 // Counts at a path end met by a horizontal ray: the end is counted when the
 // path leaves it upward, so that a ray through a vertex counts a crossing
 // once and a touch (both paths on one side) twice or not at all. -2 when the
@@ -96,16 +112,10 @@ int32_t ray_count_line_arc(const PathObj* path, const PathPoint& p, bool on_boun
     // P itself counts as on the path within the point tolerance as well.
     const double at_point = std::max(tpar, pt);
 
-    PathObj* ray = path_line_new(p, PathPoint{p.x + 1.0, p.y});
-    if (!ray)
+    int32_t n = 0;
+    HitListPtr hits = ray_line_hits(path, p, &n);
+    if (!hits)
         return -2;
-    HitListPtr hits = new_hit_list();
-    if (!hits) {
-        path_free(ray);
-        return -2;
-    }
-    const int32_t n = path_intersect_general(path, ray, hits.get());
-    path_free(ray);
     if (n == PATH_HITS_COINCIDENT) {
         // The ray runs along the path: the point is on it or the stretch
         // counts for nothing (the paths on either side decide).
@@ -244,16 +254,10 @@ int32_t ray_count_dir_arc(const PathObj* path, const PathPoint& p, bool on_bound
             return 0;
         return c.x - p.x >= -pt ? (on_boundary ? -1 : 0) : 0;
     }
-    PathObj* ray = path_line_new(p, PathPoint{p.x + 1.0, p.y});
-    if (!ray)
+    int32_t n = 0;
+    HitListPtr hits = ray_line_hits(path, p, &n);
+    if (!hits)
         return -2;
-    HitListPtr hits = new_hit_list();
-    if (!hits) {
-        path_free(ray);
-        return -2;
-    }
-    const int32_t n = path_intersect_general(path, ray, hits.get());
-    path_free(ray);
     if (n < 0)
         return -2;
     int32_t count = 0;

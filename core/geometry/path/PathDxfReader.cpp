@@ -428,22 +428,8 @@ bool read_group_value(PathDxfFile* f, PathDxfEntity* rec, const PathDxfTemplate*
     for (const int32_t* e = path_dxf_template_body(tpl); *e != PATH_DXF_T_END; ++e) {
         const int32_t entry = *e;
         if (entry < 0) {
-            list_mode = false;
-            switch (entry) {
-            case PATH_DXF_T_PAD:
-            case PATH_DXF_T_CHILDREN:
-                offset += 4;
-                break;
-            case PATH_DXF_T_RESERVED:
-                offset += 8;
-                break;
-            case PATH_DXF_T_STRLIST:
-                offset += 4;
-                list_mode = true;
-                break;
-            default:
-                break;
-            }
+            offset += path_dxf_marker_width(entry);
+            list_mode = entry == PATH_DXF_T_STRLIST;
             continue;
         }
         if (list_mode) {
@@ -773,6 +759,22 @@ PathObj* spline_of_record(const PathDxfEntity* rec, int32_t order)
     return path;
 }
 
+// What reading the next group of a search gave.
+enum class GroupStep { End, Skipped, String };
+
+// Reads the next group code into c; a value that is not a string is passed
+// over (Skipped), a string value is left for the caller. End at the end of
+// the data or on a read error.
+GroupStep next_group(PathDxfFile* f, int32_t* c)
+{
+    if (!read_code(f, c))
+        return GroupStep::End;
+    const PathDxfClass cls = is_binary(f) ? binary_skip_class(*c) : path_dxf_code_class(*c);
+    if (cls == PATH_DXF_CLASS_STRING)
+        return GroupStep::String;
+    return skip_value(f, *c) ? GroupStep::Skipped : GroupStep::End;
+}
+
 }  // namespace
 
 // --- public operations -------------------------------------------------------------------
@@ -798,12 +800,10 @@ bool path_dxf_find_group(PathDxfFile* f, int32_t code, const char* value, PathDx
         if (position)
             *position = here;
         int32_t c = 0;
-        if (!read_code(f, &c))
+        const GroupStep step = next_group(f, &c);
+        if (step == GroupStep::End)
             break;
-        const PathDxfClass cls = is_binary(f) ? binary_skip_class(c) : path_dxf_code_class(c);
-        if (cls != PATH_DXF_CLASS_STRING) {
-            if (!skip_value(f, c))
-                break;
+        if (step == GroupStep::Skipped) {
             if (c == code)
                 return true;
             continue;
@@ -833,12 +833,10 @@ bool path_dxf_find_group_pair(PathDxfFile* f, int32_t code_a, const char* value_
     for (;;) {
         const PathDxfPos here = tell(f);
         int32_t c = 0;
-        if (!read_code(f, &c))
+        const GroupStep step = next_group(f, &c);
+        if (step == GroupStep::End)
             break;
-        const PathDxfClass cls = is_binary(f) ? binary_skip_class(c) : path_dxf_code_class(c);
-        if (cls != PATH_DXF_CLASS_STRING) {
-            if (!skip_value(f, c))
-                break;
+        if (step == GroupStep::Skipped) {
             after_a = false;
             continue;
         }

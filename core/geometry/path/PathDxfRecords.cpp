@@ -282,6 +282,11 @@ const int32_t* path_dxf_template_body(const PathDxfTemplate* tpl)
     return tpl ? skip_repeat(tpl->entries) : nullptr;
 }
 
+int32_t path_dxf_marker_width(int32_t marker)
+{
+    return marker < 0 ? entry_width(marker, false) : 0;
+}
+
 void path_dxf_copy_string(char* dst, int32_t width, const char* src)
 {
     if (!dst || width <= 0)
@@ -409,28 +414,32 @@ bool path_dxf_field_set(uint8_t* data, const PathDxfTemplate* tpl, int32_t code,
     return true;
 }
 
-double path_dxf_get_real(const PathDxfEntity* record, int32_t code, int32_t n, double fallback)
+namespace {
+
+// The n-th value of a numeric code of the class, or the fallback.
+template <typename T>
+T numeric_field(const PathDxfEntity* record, int32_t code, int32_t n, PathDxfClass cls, T fallback)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_REAL)
+    if (!record || code_class(code) != cls)
         return fallback;
     const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
     if (!slot)
         return fallback;
-    double v;
+    T v;
     std::memcpy(&v, slot, sizeof v);
     return v;
 }
 
+}  // namespace
+
+double path_dxf_get_real(const PathDxfEntity* record, int32_t code, int32_t n, double fallback)
+{
+    return numeric_field(record, code, n, PATH_DXF_CLASS_REAL, fallback);
+}
+
 int32_t path_dxf_get_int(const PathDxfEntity* record, int32_t code, int32_t n, int32_t fallback)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_INT)
-        return fallback;
-    const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
-    if (!slot)
-        return fallback;
-    int32_t v;
-    std::memcpy(&v, slot, sizeof v);
-    return v;
+    return numeric_field(record, code, n, PATH_DXF_CLASS_INT, fallback);
 }
 
 const char* path_dxf_get_string(const PathDxfEntity* record, int32_t code, int32_t n)

@@ -103,6 +103,10 @@ const char* path_dxf_name_of_type(uint32_t type);
 const PathDxfTemplate* path_dxf_template(uint32_t type, int32_t release);
 // First entry after the repeat header.
 const int32_t* path_dxf_template_body(const PathDxfTemplate* tpl);
+// Bytes of record data a template marker (an entry below 0) takes itself:
+// 4 for a pad, child list or string list, 8 for a reserved slot, 0 for the
+// default rules.
+int32_t path_dxf_marker_width(int32_t marker);
 
 // ---------------------------------------------------------------------------
 // Records

@@ -185,23 +185,11 @@ bool format_fields(const PathDxfFile* f, const PathDxfEntity* rec, const PathDxf
     for (const int32_t* e = path_dxf_template_body(tpl); *e != PATH_DXF_T_END; ++e) {
         const int32_t entry = *e;
         if (entry < 0) {
-            list_mode = false;
-            switch (entry) {
-            case PATH_DXF_T_PAD:
-            case PATH_DXF_T_CHILDREN:
-                offset += 4;
-                break;
-            case PATH_DXF_T_RESERVED:
-                offset += 8;
-                break;
-            case PATH_DXF_T_STRLIST:
-                offset += 4;
-                list_mode = true;
-                break;
-            default:
-                rule = entry;
-                break;
-            }
+            const int32_t width = path_dxf_marker_width(entry);
+            if (width == 0)
+                rule = entry;  // a default rule; the others are slots of their own
+            offset += width;
+            list_mode = entry == PATH_DXF_T_STRLIST;
             continue;
         }
         if (list_mode) {

@@ -65,6 +65,17 @@ PathArcBody* new_arc_body()
     return arc_body_alloc();
 }
 
+// A new arc body holding the segment; null when memory runs out.
+PathArcBody* new_arc_body(const PathSegment& seg, uint8_t degenerate)
+{
+    PathArcBody* body = arc_body_alloc();
+    if (!body)
+        return nullptr;
+    body->seg = seg;
+    body->degenerate = degenerate;
+    return body;
+}
+
 // Substitute radii of zero-radius arcs and circles: large enough for a well
 // formed segment, so that its centre can still be computed.
 double degenerate_arc_radius(double sweep)
@@ -538,12 +549,7 @@ PathArcBody* path_arc_complement_body(const PathArcBody& body)
     PathSegment comp;
     if (!path_seg_complement(body.seg, &comp))
         return nullptr;
-    PathArcBody* out = new_arc_body();
-    if (!out)
-        return nullptr;
-    out->seg = comp;
-    out->degenerate = body.degenerate;
-    return out;
+    return new_arc_body(comp, body.degenerate);
 }
 
 // ---------------------------------------------------------------------------
@@ -666,12 +672,7 @@ PathArcBody* path_arc_body_three_point(const PathPoint& p0, const PathPoint& q, 
     path_seg_three_point(p0, q, p1, &seg);
     if (path_seg_is_straight(seg) || within_point_tol(p0, p1))
         return nullptr;
-    PathArcBody* body = new_arc_body();
-    if (!body)
-        return nullptr;
-    body->seg = seg;
-    body->degenerate = 0;
-    return body;
+    return new_arc_body(seg, 0);
 }
 
 PathArcBody* path_arc_body_from_centre(const PathPoint& centre, const PathPoint& p0, const PathPoint& p1,
@@ -686,11 +687,9 @@ PathArcBody* path_arc_body_from_centre(const PathPoint& centre, const PathPoint&
     PathSegment seg;
     if (!path_seg_from_centre(p0, p1, centre, direction, &seg))
         return nullptr;
-    PathArcBody* body = new_arc_body();
+    PathArcBody* body = new_arc_body(seg, 0);
     if (!body)
         return nullptr;
-    body->seg = seg;
-    body->degenerate = 0;
     if (end_t)
         *end_t = 1.0;
     return body;
@@ -704,12 +703,7 @@ PathArcBody* path_arc_body_from_tangent(const PathPoint& p0, const PathPoint& ta
     PathSegment seg;
     if (!path_seg_from_tangent(p0, tangent, p1, &seg))
         return nullptr;
-    PathArcBody* body = new_arc_body();
-    if (!body)
-        return nullptr;
-    body->seg = seg;
-    body->degenerate = 0;
-    return body;
+    return new_arc_body(seg, 0);
 }
 
 PathArcBody* path_arc_body_from_end_tangent(const PathPoint& p0, const PathPoint& p1, const PathPoint& end_tangent)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathEval.h"
 #include "core/geometry/path/PathLineArc.h"
 #include "core/geometry/path/PathNumeric.h"
@@ -59,16 +60,12 @@ int32_t poly_segment_count(const PathPolyBody* body)
 // A new polyline path around an offset body, or null (the body is then freed).
 PathObj* poly_path_of(PathPolyBody* body, const PathObj* src)
 {
-    PathObj* p = path_alloc();
-    if (!p) {
-        poly_body_free(body);
+    if (!body)
         return nullptr;
-    }
     const int32_t n = body->count;
-    p->kind = PATH_POLYLINE;
-    p->body = body;
-    p->start = PathParam{0.0, 0};
-    p->end = PathParam{static_cast<double>(n - 1), n - 2};
+    PathObj* p = path_wrap_body(body, PathParam{0.0, 0}, PathParam{static_cast<double>(n - 1), n - 2});
+    if (!p)
+        return nullptr;
     path_copy_tag(src, p);
     path_update_box(p);
     return p;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathEval.h"
 #include "core/geometry/path/PathFlatten.h"
 #include "core/geometry/path/PathList.h"
@@ -41,6 +43,16 @@ int32_t trunc_span(double t)
     if (!(t > -2147483648.0 && t < 2147483647.0))
         return 0;
     return static_cast<int32_t>(std::trunc(t));
+}
+
+// Runs the block operation on the block that holds the last vertex: the
+// path, or null when it is not a polyline or the operation fails.
+template <typename Op>
+PathObj* on_building_block(PathObj* path, Op op)
+{
+    if (!is_polyline(path))
+        return nullptr;
+    return op(building_block(path)) ? path : nullptr;
 }
 
 }  // namespace
@@ -85,11 +97,8 @@ bool path_poly_box(const PathPolyBody* body, double a, double b, PathBox* out)
 {
     if (!body || !out)
         return false;
-    if (b < a) {
-        const double x = a;
-        a = b;
-        b = x;
-    }
+    if (b < a)
+        std::swap(a, b);
     bool started = false;
     PathBox box{};
     path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t offset) {
@@ -119,37 +128,31 @@ bool path_poly_box_add_last(const PathObj* path, PathBox* box)
 
 PathObj* path_append_three_point(PathObj* path, const PathPoint& through, const PathPoint& end)
 {
-    if (!is_polyline(path))
-        return nullptr;
-    return path_poly_append_three_point(building_block(path), through, end) ? path : nullptr;
+    return on_building_block(path, [&](PathVertexBlock* block) {
+        return path_poly_append_three_point(block, through, end);
+    });
 }
 
 PathObj* path_append_tangent_arc(PathObj* path, const PathPoint& end)
 {
-    if (!is_polyline(path))
-        return nullptr;
-    return path_poly_append_tangent_arc(building_block(path), end) ? path : nullptr;
+    return on_building_block(path, [&](PathVertexBlock* block) { return path_poly_append_tangent_arc(block, end); });
 }
 
 PathObj* path_append_arc_tangent(PathObj* path, const PathPoint& tangent, const PathPoint& end)
 {
-    if (!is_polyline(path))
-        return nullptr;
-    return path_poly_append_arc_tangent(building_block(path), tangent, end) ? path : nullptr;
+    return on_building_block(path, [&](PathVertexBlock* block) {
+        return path_poly_append_arc_tangent(block, tangent, end);
+    });
 }
 
 PathObj* path_append_point(PathObj* path, const PathPoint& point)
 {
-    if (!is_polyline(path))
-        return nullptr;
-    return path_poly_append_point(building_block(path), point) ? path : nullptr;
+    return on_building_block(path, [&](PathVertexBlock* block) { return path_poly_append_point(block, point); });
 }
 
 PathObj* path_drop_last_vertex(PathObj* path)
 {
-    if (!is_polyline(path))
-        return nullptr;
-    return path_poly_drop_last(building_block(path)) ? path : nullptr;
+    return on_building_block(path, [](PathVertexBlock* block) { return path_poly_drop_last(block); });
 }
 
 bool path_poly_set_start(PathObj* path, const PathPoint& point)
@@ -164,11 +167,8 @@ PathPolyBody* path_poly_range_copy(const PathPolyBody* body, double a, double b)
 {
     if (!body)
         return nullptr;
-    if (b < a) {
-        const double x = a;
-        a = b;
-        b = x;
-    }
+    if (b < a)
+        std::swap(a, b);
     PathPolyBody* out = path_poly_body_new(1, 0);
     if (!out)
         return nullptr;
@@ -429,20 +429,7 @@ PathObj* path_spline_from_points(const PathPoint* points, int32_t n, const doubl
         return nullptr;
     path_spline_set_points(points, body);
     path_spline_set_knots(knots, body);
-    PathObj* path = path_alloc();
-    if (!path) {
-        spline_body_free(body);
-        return nullptr;
-    }
-    path->kind = PATH_SPLINE;
-    path->body = body;
-    path->start = PathParam{body->knots[1], 1};
-    path->end = PathParam{body->knots[n], n - 1};
-    if (!path_update_box(path)) {
-        path_free(path);
-        return nullptr;
-    }
-    return path;
+    return path_spline_path(body, PATH_SPLINE);
 }
 
 bool path_ellipse_params(const PathSplineBody* body, PathPoint* centre, double* a, double* b, double* rotation)

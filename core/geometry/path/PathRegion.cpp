@@ -412,22 +412,14 @@ bool path_edge_end_point(const PathEdge* edge, PathPoint* point)
 
 bool path_edge_start_tangent(const PathEdge* edge, PathPoint* tangent)
 {
-    PathPoint t{};
-    if (!path_edge_start_eval(edge, nullptr, &t))
-        return false;
-    if (tangent)
-        *tangent = t;
-    return true;
+    PathParam p{};
+    return path_edge_start_param(edge, &p) && path_edge_tangent_at(edge, p, tangent);
 }
 
 bool path_edge_end_tangent(const PathEdge* edge, PathPoint* tangent)
 {
-    PathPoint t{};
-    if (!path_edge_end_eval(edge, nullptr, &t))
-        return false;
-    if (tangent)
-        *tangent = t;
-    return true;
+    PathParam p{};
+    return path_edge_end_param(edge, &p) && path_edge_tangent_at(edge, p, tangent);
 }
 
 bool path_edge_start_eval(const PathEdge* edge, PathPoint* point, PathPoint* tangent)
@@ -529,7 +521,11 @@ PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge)
     return path_list_find(chain->edges, edge);
 }
 
-PathEdge* path_edge_next(const PathEdge* edge)
+namespace {
+
+// The edge after (forward) or before the given one in its chain; past an end
+// of a closed chain the walk wraps round to the other end.
+PathEdge* edge_neighbour(const PathEdge* edge, bool forward)
 {
     if (!edge || !edge->chain)
         return nullptr;
@@ -537,24 +533,38 @@ PathEdge* path_edge_next(const PathEdge* edge)
     PathNode* node = path_chain_edge_node(chain, edge);
     if (!node)
         return nullptr;
-    if (node->next)
-        return static_cast<PathEdge*>(node->next->data);
+    if (PathNode* next = forward ? node->next : node->prev)
+        return static_cast<PathEdge*>(next->data);
     path_chain_update_closed(chain);
-    return chain->closed ? path_chain_first_edge(chain) : nullptr;
+    if (!chain->closed)
+        return nullptr;
+    return forward ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
+}
+
+// The first edge from the head (forward) or the tail with none of the mask's
+// flags set.
+PathEdge* chain_edge_without(const PathChain* chain, int32_t mask, bool forward)
+{
+    if (!has_edges(chain))
+        return nullptr;
+    for (PathNode* n = forward ? chain->edges->head : chain->edges->tail; n; n = forward ? n->next : n->prev) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (e && (e->flags & mask) == 0)
+            return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+PathEdge* path_edge_next(const PathEdge* edge)
+{
+    return edge_neighbour(edge, true);
 }
 
 PathEdge* path_edge_prev(const PathEdge* edge)
 {
-    if (!edge || !edge->chain)
-        return nullptr;
-    PathChain* chain = edge->chain;
-    PathNode* node = path_chain_edge_node(chain, edge);
-    if (!node)
-        return nullptr;
-    if (node->prev)
-        return static_cast<PathEdge*>(node->prev->data);
-    path_chain_update_closed(chain);
-    return chain->closed ? path_chain_last_edge(chain) : nullptr;
+    return edge_neighbour(edge, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,26 +587,12 @@ PathEdge* path_chain_last_edge(const PathChain* chain)
 
 PathEdge* path_chain_first_edge_without(const PathChain* chain, int32_t mask)
 {
-    if (!has_edges(chain))
-        return nullptr;
-    for (PathNode* n = chain->edges->head; n; n = n->next) {
-        auto* e = static_cast<PathEdge*>(n->data);
-        if (e && (e->flags & mask) == 0)
-            return e;
-    }
-    return nullptr;
+    return chain_edge_without(chain, mask, true);
 }
 
 PathEdge* path_chain_last_edge_without(const PathChain* chain, int32_t mask)
 {
-    if (!has_edges(chain))
-        return nullptr;
-    for (PathNode* n = chain->edges->tail; n; n = n->prev) {
-        auto* e = static_cast<PathEdge*>(n->data);
-        if (e && (e->flags & mask) == 0)
-            return e;
-    }
-    return nullptr;
+    return chain_edge_without(chain, mask, false);
 }
 
 bool path_chain_start_point(const PathChain* chain, PathPoint* point)

@@ -173,12 +173,25 @@ void path_bezier_split(const double* poly, int32_t n, int32_t dim, double u, dou
                 out[k * dim + c] = v * out[(k - 1) * dim + c] + u * out[(k + 1) * dim + c];
 }
 
-void path_bezier_keep_head(const double* poly, int32_t n, int32_t dim, double u, double* out)
+namespace {
+
+// Shared start of the in-place cuts: false for unusable arguments, else the
+// polygon is in out (which may be poly itself).
+bool start_cut(const double* poly, int32_t n, int32_t dim, double* out)
 {
     if (!poly || !out || n < 1 || dim < 1)
-        return;
+        return false;
     if (out != poly)
         std::memmove(out, poly, static_cast<std::size_t>(n) * dim * sizeof(double));
+    return true;
+}
+
+}  // namespace
+
+void path_bezier_keep_head(const double* poly, int32_t n, int32_t dim, double u, double* out)
+{
+    if (!start_cut(poly, n, dim, out))
+        return;
     const double v = 1.0 - u;
     for (int32_t level = 1; level <= n - 1; ++level)
         for (int32_t i = n - 1; i >= level; --i)
@@ -188,10 +201,8 @@ void path_bezier_keep_head(const double* poly, int32_t n, int32_t dim, double u,
 
 void path_bezier_keep_tail(const double* poly, int32_t n, int32_t dim, double u, double* out)
 {
-    if (!poly || !out || n < 1 || dim < 1)
+    if (!start_cut(poly, n, dim, out))
         return;
-    if (out != poly)
-        std::memmove(out, poly, static_cast<std::size_t>(n) * dim * sizeof(double));
     const double v = 1.0 - u;
     for (int32_t level = 1; level <= n - 1; ++level)
         for (int32_t i = 0; i <= n - 1 - level; ++i)

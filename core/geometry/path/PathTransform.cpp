@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathEval.h"
 #include "core/geometry/path/PathLineArc.h"
 #include "core/geometry/path/PathPolySpline.h"
@@ -47,17 +48,9 @@ bool arc_to_ellipse(PathObj* path, const PathMatrix& m)
 // parameters (spans normalised for the new body) and box.
 PathObj* wrap_spline(const PathObj* src, int32_t kind, PathSplineBody* body)
 {
-    if (!body)
+    PathObj* out = path_wrap_body(body, kind, src->start, src->end);
+    if (!out)
         return nullptr;
-    PathObj* out = path_alloc();
-    if (!out) {
-        spline_body_free(body);
-        return nullptr;
-    }
-    out->kind = kind;
-    out->body = body;
-    out->start = src->start;
-    out->end = src->end;
     path_param_normalise_span(out, &out->start);
     path_param_normalise_span(out, &out->end);
     out->box = src->box;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/geometry/path/PathIntersect.h"
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathObj.h"
 #include "core/geometry/path/PathPolyBlock.h"
@@ -25,6 +26,48 @@ protected:
 inline double dist(const PathPoint& a, const PathPoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// A hit list freed with its hits; hits() copies them out in order.
+struct HitListOwner {
+    PathList* list = path_list_new();
+    HitListOwner() = default;
+    HitListOwner(const HitListOwner&) = delete;
+    HitListOwner& operator=(const HitListOwner&) = delete;
+    ~HitListOwner() { path_list_free(list, path_hit_free); }
+    std::vector<PathHit> hits() const
+    {
+        std::vector<PathHit> out;
+        for (PathNode* n = path_list_first(list); n; n = path_node_next(n))
+            out.push_back(*static_cast<PathHit*>(path_node_data(n)));
+        return out;
+    }
+};
+
+// Vertices in reverse order: each segment's bulge negated and moved to its
+// new start vertex.
+inline std::vector<PathVertex> reversed_vertices(const std::vector<PathVertex>& v)
+{
+    const std::size_t n = v.size();
+    std::vector<PathVertex> r(n);
+    for (std::size_t i = 0; i < n; ++i)
+        r[i] = PathVertex{v[n - 1 - i].x, v[n - 1 - i].y, i + 1 < n ? -v[n - 2 - i].bulge : 0.0};
+    return r;
+}
+
+// Vertex by vertex within tol; the last vertex's bulge is not compared.
+inline void expect_vertices(const std::vector<PathVertex>& got, const std::vector<PathVertex>& want,
+                            double tol = 1e-9)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(got[i].x, want[i].x, tol);
+        EXPECT_NEAR(got[i].y, want[i].y, tol);
+        if (i + 1 < want.size()) {
+            EXPECT_NEAR(got[i].bulge, want[i].bulge, tol);
+        }
+    }
 }
 
 // A polyline whose vertices are split into blocks: block i holds the vertices

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -157,6 +158,66 @@ TEST_F(BezierIntersectTest, TangentLineTouchesOnceAtAnyAngle)
             EXPECT_LE(h[0].residual, 1e-5);
             EXPECT_NEAR((swapped ? h[0].p2 : h[0].p1).t, 0.5, 1e-3);
             EXPECT_NEAR((swapped ? h[0].p1 : h[0].p2).t, 0.5, 1e-3);
+        }
+    }
+}
+
+TEST_F(BezierIntersectTest, NearTangentPiecesCrossTwiceOrTouch)
+{
+    // The parabola y = x^2 (x = 2u - 1) against the level y = h drawn as a
+    // straight quadratic: two crossings at x = -+sqrt(h) however close they
+    // are (beyond rounding), one touch when the level does not pass it.
+    const std::vector<double> parabola = hpoly({{-1, 1}, {0, -1}, {1, 1}});
+    struct Case {
+        const char* name;
+        double h;
+        int32_t count;
+        int32_t order;
+    };
+    const std::vector<Case> cases = {
+        {"well apart", 0.04, 2, 1},
+        {"close, parting by more than the tolerance", 4e-4, 2, 1},
+        {"within the tolerance of tangency", 5e-6, 2, 1},
+        {"touching", 0.0, 1, 2},
+        {"passing within the tolerance", -5e-6, 1, 2},
+        {"passing clear", -1e-3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(c.name);
+            const std::vector<double> level = hpoly({{-1, c.h}, {0, c.h}, {1, c.h}});
+            const PathBezPiece a = swapped ? piece(level) : piece(parabola);
+            const PathBezPiece b = swapped ? piece(parabola) : piece(level);
+            Hits hits;
+            EXPECT_EQ(path_bez_intersect(a, b, hits.list), c.count);
+            const auto h = hits.all();
+            ASSERT_EQ(h.size(), static_cast<std::size_t>(c.count));
+            for (const PathHit& x : h) {
+                EXPECT_EQ(x.order, c.order);
+                EXPECT_NEAR(x.point.y, std::max(c.h, 0.0), 1e-5);
+                if (c.order == 1) {
+                    EXPECT_NEAR(std::fabs(x.point.x), std::sqrt(c.h), 1e-7);
+                    expect_on_both(x, a, b, 1e-6);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(BezierIntersectTest, ThinLoopIsCrossedOnBothLegs)
+{
+    // A hairpin: out to x ~ 7.5 and back, its legs a few thousandths apart.
+    const std::vector<double> hairpin = hpoly({{0, 0}, {10, 0.004}, {10, -0.004}, {0.001, 0}});
+    const std::vector<double> cut = hpoly({{2, -1}, {2, 1}});
+    for (bool swapped : {false, true}) {
+        Hits hits;
+        const PathBezPiece a = swapped ? piece(cut) : piece(hairpin);
+        const PathBezPiece b = swapped ? piece(hairpin) : piece(cut);
+        EXPECT_EQ(path_bez_intersect(a, b, hits.list), 2);
+        for (const PathHit& x : hits.all()) {
+            EXPECT_EQ(x.order, 1);
+            EXPECT_NEAR(x.point.x, 2.0, 1e-9);
+            expect_on_both(x, a, b, 1e-7);
         }
     }
 }

@@ -14,28 +14,15 @@
 #include "core/geometry/path/PathPolySpline.h"
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using path_test::kPi;
+using ListOwner = path_test::HitListOwner;
 constexpr double kAny = std::numeric_limits<double>::quiet_NaN();
 
-class IntersectTest : public ::testing::Test {
-protected:
-    PathToleranceScope tolerances{1000.0, 1e-8};
-};
-
-struct ListOwner {
-    PathList* list = path_list_new();
-    ~ListOwner() { path_list_free(list, path_hit_free); }
-    std::vector<PathHit> hits() const
-    {
-        std::vector<PathHit> out;
-        for (PathNode* n = path_list_first(list); n; n = path_node_next(n))
-            out.push_back(*static_cast<PathHit*>(path_node_data(n)));
-        return out;
-    }
-};
+class IntersectTest : public path_test::PathFixture {};
 
 PathObjPtr line(double x0, double y0, double x1, double y1)
 {

@@ -14,20 +14,9 @@
 namespace {
 
 using path_test::kPi;
+using ListOwner = path_test::HitListOwner;
 
 class PolyIntersectTest : public path_test::PathFixture {};
-
-struct ListOwner {
-    PathList* list = path_list_new();
-    ~ListOwner() { path_list_free(list, path_hit_free); }
-    std::vector<PathHit> hits() const
-    {
-        std::vector<PathHit> out;
-        for (PathNode* n = path_list_first(list); n; n = path_node_next(n))
-            out.push_back(*static_cast<PathHit*>(path_node_data(n)));
-        return out;
-    }
-};
 
 const double kQuarterBulge = std::tan(kPi / 8);
 

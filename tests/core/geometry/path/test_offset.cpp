@@ -18,6 +18,8 @@
 namespace {
 
 using path_test::dist;
+using path_test::expect_vertices;
+using path_test::reversed_vertices;
 using path_test::kPi;
 
 class OffsetTest : public path_test::PathFixture {};
@@ -54,29 +56,6 @@ std::vector<PathVertex> vertices_of(const PathObj* p)
 {
     const PathPolyBody* b = path_poly_body_of(p);
     return std::vector<PathVertex>(b->vertices, b->vertices + b->count);
-}
-
-std::vector<PathVertex> reversed_vertices(const std::vector<PathVertex>& v)
-{
-    const size_t n = v.size();
-    std::vector<PathVertex> r(n);
-    for (size_t i = 0; i < n; ++i) {
-        r[i] = PathVertex{v[n - 1 - i].x, v[n - 1 - i].y, i + 1 < n ? -v[n - 2 - i].bulge : 0.0};
-    }
-    return r;
-}
-
-void expect_vertices(const std::vector<PathVertex>& got, const std::vector<PathVertex>& want, double tol = 1e-9)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(got[i].x, want[i].x, tol);
-        EXPECT_NEAR(got[i].y, want[i].y, tol);
-        if (i + 1 < want.size()) {
-            EXPECT_NEAR(got[i].bulge, want[i].bulge, tol);
-        }
-    }
 }
 
 PathPoint start_of(const PathObj* p)

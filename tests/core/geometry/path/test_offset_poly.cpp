@@ -16,7 +16,9 @@
 
 namespace {
 
+using path_test::expect_vertices;
 using path_test::kPi;
+using path_test::reversed_vertices;
 
 class PolyOffsetTest : public path_test::PathFixture {};
 
@@ -40,33 +42,6 @@ RunResult offset_run(const std::vector<PathVertex>& v, double r)
     OutBlock out;
     const int32_t result = path_poly_offset_run(v.data(), static_cast<int32_t>(v.size()), r, out.body);
     return RunResult{result, out.vertices()};
-}
-
-// Vertices in reverse order: each segment's bulge negated and moved to its
-// new start vertex.
-std::vector<PathVertex> reversed(const std::vector<PathVertex>& v)
-{
-    const size_t n = v.size();
-    std::vector<PathVertex> r(n);
-    for (size_t i = 0; i < n; ++i) {
-        r[i].x = v[n - 1 - i].x;
-        r[i].y = v[n - 1 - i].y;
-        r[i].bulge = i + 1 < n ? -v[n - 2 - i].bulge : 0.0;
-    }
-    return r;
-}
-
-void expect_vertices(const std::vector<PathVertex>& got, const std::vector<PathVertex>& want, double tol = 1e-9)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(got[i].x, want[i].x, tol);
-        EXPECT_NEAR(got[i].y, want[i].y, tol);
-        if (i + 1 < want.size()) {
-            EXPECT_NEAR(got[i].bulge, want[i].bulge, tol);
-        }
-    }
 }
 
 const double kQuarter = std::tan(kPi / 8);  // bulge of a quarter circle
@@ -257,10 +232,10 @@ TEST_F(PolyOffsetTest, ReversedInputGivesTheReversedOffset)
         for (double d : {0.5, -0.5}) {
             SCOPED_TRACE(std::string(c.name) + (d > 0 ? " +" : " -"));
             const RunResult fwd = offset_run(c.v, d);
-            const RunResult rev = offset_run(reversed(c.v), -d);
+            const RunResult rev = offset_run(reversed_vertices(c.v), -d);
             EXPECT_EQ(fwd.result, static_cast<int32_t>(c.v.size()));
             EXPECT_EQ(rev.result, static_cast<int32_t>(c.v.size()));
-            expect_vertices(rev.out, reversed(fwd.out), 1e-9);
+            expect_vertices(rev.out, reversed_vertices(fwd.out), 1e-9);
         }
     }
 }

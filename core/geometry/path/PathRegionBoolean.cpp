@@ -1,0 +1,649 @@
+#include "core/geometry/path/PathRegionBoolean.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/PathBoxIndex.h"
+#include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/PathChaining.h"
+#include "core/geometry/path/PathContain.h"
+#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/PathIntersect.h"
+#include "core/geometry/path/PathJoint.h"
+#include "core/geometry/path/PathPolySpline.h"
+#include "core/geometry/path/PathRegionMerge.h"
+#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/PathVector.h"
+
+namespace {
+
+// Where a fragment is sampled for its class: off the middle, so that the
+// samples of fragments cut at symmetric places do not meet.
+constexpr double kSampleFraction = 0.3275471;
+
+enum class BoolOp { Union, Subtract, Intersect };
+
+using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
+
+void free_hit_list(PathList* list)
+{
+    path_list_free(list, path_hit_free);
+}
+
+void free_region_data(void* data)
+{
+    path_region_free(static_cast<PathRegion*>(data));
+}
+
+void free_fragment_data(void* data)
+{
+    path_bool_fragment_free(static_cast<BoolFragment*>(data));
+}
+
+bool usable(const PathObj* path)
+{
+    return path && path->body;
+}
+
+bool within_tol(const PathPoint& a, const PathPoint& b, double tol)
+{
+    return !(std::fabs(a.x - b.x) > tol) && !(std::fabs(a.y - b.y) > tol);
+}
+
+std::array<PathList*, 5> lists_of(const BoolFragmentSets* sets)
+{
+    return {sets->all, sets->inside, sets->outside, sets->same, sets->opposite};
+}
+
+// The paths of all five lists, in list order.
+std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
+{
+    std::vector<const PathObj*> paths;
+    for (PathList* l : lists_of(sets)) {
+        for (PathNode* n = path_list_first(l); n; n = n->next) {
+            const auto* f = static_cast<const BoolFragment*>(n->data);
+            if (f && f->path)
+                paths.push_back(f->path);
+        }
+    }
+    return paths;
+}
+
+// Ray casting over a fixed set of paths with a box index. The first counting
+// pass (and the boundary band test before it) runs over the paths that the
+// horizontal ray can reach, in list order, exactly as the plain ray casting
+// does over the whole list; a pass that asks for the rotated retry is handed
+// to the plain ray casting over the whole list.
+class FragmentRayCaster {
+public:
+    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+    {
+        std::vector<PathBox> boxes;
+        boxes.reserve(paths_.size());
+        for (const PathObj* p : paths_)
+            boxes.push_back(p->box);
+        // Twice the widest band the tests use; the exact box tests follow.
+        index_.build(boxes, 20.0 * path_tol_base() + path_tol_point());
+    }
+
+    int32_t classify(const PathPoint& point)
+    {
+        const double base = path_tol_base();
+        const double t10 = 10.0 * base;
+        const double t100 = 100.0 * base;
+        index_.query_ray(point.x, point.y, &candidates_);
+        for (int32_t i : candidates_) {
+            const PathObj* c = paths_[static_cast<std::size_t>(i)];
+            if (!usable(c) || point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 ||
+                point.y < c->box.ymin - t10 || point.y > c->box.ymax + t10)
+                continue;
+            double d = 0.0;
+            PathParam param{};
+            if (path_locate_point(c, point, t10, &param, &d) && d < t10)
+                return PATH_ON_BOUNDARY;
+        }
+        PathObjPtr ray(path_line_new_dir(point, PathPoint{10.0, 0.0}));
+        if (!ray)
+            return PATH_UNDECIDED;
+        int32_t count = 0;
+        bool retry = false;
+        for (int32_t i : candidates_) {
+            const PathObj* c = paths_[static_cast<std::size_t>(i)];
+            if (!usable(c))
+                continue;
+            if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
+                continue;
+            if (c->kind == PATH_CORNER) {
+                if (within_tol(path_corner_body_of(c)->point, point, t10))
+                    return PATH_ON_BOUNDARY;
+                continue;
+            }
+            HitListPtr hits(path_list_new(), free_hit_list);
+            if (!hits)
+                return fallback(point);
+            if (path_intersect_general(c, ray.get(), hits.get()) == PATH_HITS_COINCIDENT)
+                retry = true;
+            for (PathNode* hn = path_list_first(hits.get()); hn && !retry; hn = hn->next) {
+                const auto* h = static_cast<const PathHit*>(hn->data);
+                if (h->order % 2 == 0) {
+                    retry = true;
+                    break;
+                }
+                const double t = h->p1.t;
+                if (t < c->start.t - t100 || t > c->end.t + t100 || h->point.x < point.x - t10)
+                    continue;
+                if (std::hypot(h->point.x - point.x, h->point.y - point.y) < t10)
+                    return PATH_ON_BOUNDARY;
+                if ((t >= c->start.t - t100 && t < c->start.t + t100) ||
+                    (t > c->end.t - t100 && t <= c->end.t + t100)) {
+                    retry = true;
+                    break;
+                }
+                ++count;
+            }
+            if (retry)
+                return fallback(point);
+        }
+        return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+    }
+
+private:
+    int32_t fallback(const PathPoint& point)
+    {
+        if (!list_) {
+            list_.reset(path_list_new());
+            if (!list_)
+                return PATH_UNDECIDED;
+            for (const PathObj* p : paths_) {
+                if (!path_list_append(list_.get(), const_cast<PathObj*>(p)))
+                    return PATH_UNDECIDED;
+            }
+        }
+        return path_point_in_paths(list_.get(), point);
+    }
+
+    std::vector<const PathObj*> paths_;
+    PathBoxIndex index_;
+    std::vector<int32_t> candidates_;
+    PathListPtr list_;
+};
+
+// The coincident search over Q's unclassified fragments, in list order; the
+// candidates come from a box index over them.
+class CoincidentFinder {
+public:
+    explicit CoincidentFinder(const BoolFragmentSets* q)
+    {
+        for (PathNode* n = path_list_first(q->all); n; n = n->next) {
+            auto* f = static_cast<BoolFragment*>(n->data);
+            order_[f] = static_cast<int32_t>(fragments_.size());
+            fragments_.push_back(f);
+            boxes_.push_back(f->path ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+        }
+        // Wider than the search distance; the exact box test follows.
+        index_.build(boxes_, 400.0 * path_tol_base());
+    }
+
+    void removed(const BoolFragment* f) { order_.erase(f); }
+
+    BoolFragment* find(const BoolFragment* f, bool* same_direction)
+    {
+        PathPoint m{};
+        PathPoint t{};
+        if (!sample_mid(f, &m, &t))
+            return nullptr;
+        const double tol = 200.0 * path_tol_base();
+        index_.query(PathBox{m.x - tol, m.y - tol, m.x + tol, m.y + tol}, &candidates_);
+        BoolFragment* winner = nullptr;
+        double best = 1.0;
+        for (int32_t i : candidates_) {
+            BoolFragment* g = fragments_[static_cast<std::size_t>(i)];
+            if (!order_.count(g))
+                continue;
+            consider(g, m, tol, &best, &winner);
+        }
+        return finish(winner, m, t, tol, same_direction);
+    }
+
+    static bool sample_mid(const BoolFragment* f, PathPoint* m, PathPoint* t)
+    {
+        if (!f || !usable(f->path))
+            return false;
+        PathParam mid{};
+        if (!path_mid_param(f->path, &mid) || !path_eval_tangent(f->path, mid, m, t))
+            return false;
+        if (f->source && f->source->direction == -1)
+            *t = PathPoint{-t->x, -t->y};
+        return true;
+    }
+
+    static void consider(BoolFragment* g, const PathPoint& m, double tol, double* best, BoolFragment** winner)
+    {
+        if (!g || !usable(g->path))
+            return;
+        const PathBox& b = g->path->box;
+        if (m.x < b.xmin - tol || m.x > b.xmax + tol || m.y < b.ymin - tol || m.y > b.ymax + tol)
+            return;
+        PathParam param{};
+        double d = 0.0;
+        if (path_locate_point(g->path, m, tol, &param, &d) && d < *best) {
+            *best = d;
+            *winner = g;
+        }
+    }
+
+    static BoolFragment* finish(BoolFragment* winner, const PathPoint& m, const PathPoint& t, double tol,
+                                bool* same_direction)
+    {
+        if (!winner)
+            return nullptr;
+        PathParam param{};
+        double d = 0.0;
+        if (!path_locate_point(winner->path, m, tol, &param, &d))
+            return nullptr;
+        PathPoint t2{};
+        if (!path_eval_tangent(winner->path, param, nullptr, &t2))
+            return nullptr;
+        if (winner->source && winner->source->direction == -1)
+            t2 = PathPoint{-t2.x, -t2.y};
+        if (same_direction)
+            *same_direction = t.x * t2.x + t.y * t2.y > 0.0;
+        return winner;
+    }
+
+private:
+    std::vector<BoolFragment*> fragments_;
+    std::vector<PathBox> boxes_;
+    std::unordered_map<const BoolFragment*, int32_t> order_;
+    PathBoxIndex index_;
+    std::vector<int32_t> candidates_;
+};
+
+bool fragment_sample(const BoolFragment* f, PathPoint* point)
+{
+    if (!f || !usable(f->path))
+        return false;
+    const PathObj* path = f->path;
+    PathParam param{path->start.t + (path->end.t - path->start.t) * kSampleFraction, 0};
+    path_param_normalise_span(path, &param);
+    return path_point_at_param(path, param, point);
+}
+
+PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!a || !b)
+        return out;
+    BoolFragmentSets* p = path_bool_sets_new(a);
+    BoolFragmentSets* q = path_bool_sets_new(b);
+    if (!p || !q) {
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+        return out;
+    }
+    path_regions_prepare_boolean(p, q);
+    path_bool_classify(p, q);
+    path_bool_classify(q, p);
+
+    PathList* kept = nullptr;
+    switch (op) {
+    case BoolOp::Union:
+        kept = path_list_concat(path_list_concat(p->outside, q->outside), p->same);
+        break;
+    case BoolOp::Subtract:
+        kept = path_list_concat(path_list_concat(p->outside, q->inside), p->opposite);
+        break;
+    case BoolOp::Intersect:
+        kept = path_list_concat(path_list_concat(p->inside, q->inside), p->same);
+        break;
+    }
+
+    PathList* paths = path_list_new();
+    std::unordered_map<const PathObj*, const BoolFragment*> by_key;
+    if (paths) {
+        for (PathNode* n = path_list_first(kept); n; n = n->next) {
+            auto* f = static_cast<BoolFragment*>(n->data);
+            if (!f)
+                continue;
+            f->key = f->path;
+            if (f->path && path_list_append(paths, f->path)) {
+                by_key.emplace(f->key, f);
+                f->path = nullptr;
+            }
+        }
+        PathNode* last_before = out->tail;
+        path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
+        // The caller's word of each result edge comes from the input edge
+        // its fragment was cut from.
+        for (PathNode* rn = last_before ? last_before->next : out->head; rn; rn = rn->next) {
+            const auto* region = static_cast<const PathRegion*>(rn->data);
+            for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+                const auto* chain = static_cast<const PathChain*>(cn->data);
+                for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                    auto* edge = static_cast<PathEdge*>(en->data);
+                    if (!edge || !edge->path)
+                        continue;
+                    auto it = by_key.find(edge->path);
+                    if (it != by_key.end() && it->second->source && it->second->source->path)
+                        path_copy_tag(it->second->source->path, edge->path);
+                }
+            }
+        }
+        path_list_free(paths, path_free);
+    }
+    path_bool_sets_free(p);
+    path_bool_sets_free(q);
+    return out;
+}
+
+// A working list of copies of the region; null entries are never stored.
+bool append_copy(PathList* list, const PathRegion* region)
+{
+    PathRegion* copy = path_region_copy(region);
+    if (!copy)
+        return false;
+    if (!path_list_append(list, copy)) {
+        path_region_free(copy);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path)
+{
+    void* block = path_mem_alloc(sizeof(BoolFragment));
+    if (!block)
+        return nullptr;
+    auto* f = new (block) BoolFragment{};
+    f->source = source;
+    f->path = path;
+    f->key = path;
+    f->marker = PATH_BOOL_FRAGMENT_MARKER;
+    return f;
+}
+
+void path_bool_fragment_free(BoolFragment* fragment)
+{
+    if (!fragment)
+        return;
+    path_free(fragment->path);
+    fragment->path = nullptr;
+    fragment->marker = 0;
+    path_mem_free(fragment);
+}
+
+BoolFragmentSets* path_bool_sets_new(PathRegion* region)
+{
+    void* block = path_mem_alloc(sizeof(BoolFragmentSets));
+    if (!block)
+        return nullptr;
+    auto* sets = new (block) BoolFragmentSets{};
+    sets->region = region;
+    sets->all = path_list_new();
+    sets->inside = path_list_new();
+    sets->outside = path_list_new();
+    sets->same = path_list_new();
+    sets->opposite = path_list_new();
+    if (!sets->all || !sets->inside || !sets->outside || !sets->same || !sets->opposite) {
+        path_bool_sets_free(sets);
+        return nullptr;
+    }
+    return sets;
+}
+
+void path_bool_sets_free(BoolFragmentSets* sets)
+{
+    if (!sets)
+        return;
+    path_list_free(sets->all, free_fragment_data);
+    path_list_free(sets->inside, free_fragment_data);
+    path_list_free(sets->outside, free_fragment_data);
+    path_list_free(sets->same, free_fragment_data);
+    path_list_free(sets->opposite, free_fragment_data);
+    path_mem_free(sets);
+}
+
+// ---------------------------------------------------------------------------
+// Point tests
+// ---------------------------------------------------------------------------
+
+int32_t path_point_in_fragments(const BoolFragmentSets* sets, const PathPoint& point)
+{
+    if (!sets)
+        return PATH_UNDECIDED;
+    PathListPtr list(path_list_new());
+    if (!list)
+        return PATH_UNDECIDED;
+    for (const PathObj* p : fragment_paths(sets)) {
+        if (!path_list_append(list.get(), const_cast<PathObj*>(p)))
+            return PATH_UNDECIDED;
+    }
+    return path_point_in_paths(list.get(), point);
+}
+
+// ---------------------------------------------------------------------------
+// Classification
+// ---------------------------------------------------------------------------
+
+BoolFragment* path_bool_find_coincident(const BoolFragment* f, const BoolFragmentSets* q, bool* same_direction)
+{
+    if (!q)
+        return nullptr;
+    PathPoint m{};
+    PathPoint t{};
+    if (!CoincidentFinder::sample_mid(f, &m, &t))
+        return nullptr;
+    const double tol = 200.0 * path_tol_base();
+    BoolFragment* winner = nullptr;
+    double best = 1.0;
+    for (PathNode* n = path_list_first(q->all); n; n = n->next)
+        CoincidentFinder::consider(static_cast<BoolFragment*>(n->data), m, tol, &best, &winner);
+    return CoincidentFinder::finish(winner, m, t, tol, same_direction);
+}
+
+void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
+{
+    if (!p || !q)
+        return;
+    PathToleranceScope scope;
+    path_tol_set(0.01 * scope.saved_base());
+    FragmentRayCaster caster(fragment_paths(q));
+    CoincidentFinder finder(q);
+    PathNode* n = path_list_first(p->all);
+    while (n) {
+        PathNode* next = n->next;
+        auto* f = static_cast<BoolFragment*>(n->data);
+        PathPoint point{};
+        if (fragment_sample(f, &point)) {
+            const int32_t r = caster.classify(point);
+            if (r == PATH_INSIDE) {
+                if (path_list_append(p->inside, f))
+                    path_list_remove_node(p->all, n);
+            } else if (r == PATH_OUTSIDE) {
+                if (path_list_append(p->outside, f))
+                    path_list_remove_node(p->all, n);
+            } else if (r == PATH_ON_BOUNDARY) {
+                bool same = false;
+                BoolFragment* g = finder.find(f, &same);
+                PathNode* gn = g ? path_list_find(q->all, g) : nullptr;
+                if (gn) {
+                    PathList* pl = same ? p->same : p->opposite;
+                    PathList* ql = same ? q->same : q->opposite;
+                    if (path_list_append(pl, f)) {
+                        path_list_remove_node(p->all, n);
+                        if (path_list_append(ql, g)) {
+                            path_list_remove_node(q->all, gn);
+                            finder.removed(g);
+                        }
+                    }
+                }
+            }
+        }
+        n = next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+// ---------------------------------------------------------------------------
+
+PathList* path_regions_union(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Union, a, b, out);
+}
+
+PathList* path_regions_subtract(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Subtract, a, b, out);
+}
+
+PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Intersect, a, b, out);
+}
+
+PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!a)
+        return out;
+    // The merge consumes its input: work on copies.
+    PathList* copies = path_list_new();
+    if (!copies)
+        return out;
+    for (PathNode* n = path_list_first(regions); n; n = n->next)
+        append_copy(copies, static_cast<const PathRegion*>(n->data));
+    PathList* merged = path_regions_merge_list(copies, nullptr);
+    path_list_free(copies, free_region_data);
+    PathList* working = path_list_new();
+    if (working && !append_copy(working, a)) {
+        path_list_delete(working);
+        working = nullptr;
+    }
+    for (PathNode* m = path_list_first(merged); m && working; m = m->next) {
+        auto* r = static_cast<PathRegion*>(m->data);
+        PathList* next = path_list_new();
+        if (!next)
+            break;
+        for (PathNode* w = working->head; w; w = w->next)
+            path_regions_subtract(static_cast<PathRegion*>(w->data), r, next);
+        path_list_free(working, free_region_data);
+        working = next;
+    }
+    if (working) {
+        path_list_concat(out, working);
+        path_list_delete(working);
+    }
+    path_list_free(merged, free_region_data);
+    return out;
+}
+
+PathList* path_region_intersect_list(PathRegion* a, PathList* regions, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    for (PathNode* n = path_list_first(regions); n; n = n->next)
+        path_regions_intersect(a, static_cast<PathRegion*>(n->data), out);
+    return out;
+}
+
+PathList* path_region_union_list(PathRegion* a, PathList* regions, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!a)
+        return out;
+    PathList* working = path_list_new();
+    if (!working)
+        return out;
+    append_copy(working, a);
+    for (PathNode* n = path_list_first(regions); n; n = n->next) {
+        auto* r = static_cast<PathRegion*>(n->data);
+        PathList* next = path_list_new();
+        if (!next)
+            break;
+        if (working->count == 0) {
+            append_copy(next, r);
+        } else {
+            path_regions_union(static_cast<PathRegion*>(working->head->data), r, next);
+            for (PathNode* w = working->head->next; w; w = w->next)
+                append_copy(next, static_cast<const PathRegion*>(w->data));
+        }
+        path_list_free(working, free_region_data);
+        working = next;
+    }
+    path_list_concat(out, working);
+    path_list_delete(working);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Short edges
+// ---------------------------------------------------------------------------
+
+void path_chains_drop_short_edges(PathRegion* region)
+{
+    if (!region)
+        return;
+    const double limit = 100.0 * path_tol_base();
+    for (PathNode* cn = path_list_first(region->chains); cn; cn = cn->next) {
+        auto* chain = static_cast<PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        const bool closed = chain->closed != 0;
+        PathEdge* prev = closed ? path_chain_last_edge(chain) : nullptr;
+        bool changed = false;
+        PathNode* n = chain->edges->head;
+        while (n) {
+            auto* e = static_cast<PathEdge*>(n->data);
+            if (e && e->path && !(path_length(e->path) < limit)) {
+                prev = e;
+                n = n->next;
+                continue;
+            }
+            PathNode* next = n->next;
+            if (prev == e)
+                prev = nullptr;
+            path_list_remove_node(chain->edges, n);
+            path_edge_free(e);
+            changed = true;
+            PathEdge* succ = next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
+            if (succ && prev && succ != prev && succ->path && prev->path)
+                path_edge_pair_join(prev->path, prev->direction, succ->path, succ->direction);
+            if (succ) {
+                prev = succ;
+                n = next ? next->next : nullptr;
+            } else {
+                prev = nullptr;
+                n = next;
+            }
+        }
+        if (changed)
+            path_chain_update_box(chain);
+    }
+}

@@ -1,0 +1,646 @@
+#include "core/geometry/path/PathRegionMerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/geometry/path/PathBoxIndex.h"
+#include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/PathIntersect.h"
+#include "core/geometry/path/PathPolySpline.h"
+#include "core/geometry/path/PathRegionBoolean.h"
+#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/PathVector.h"
+
+namespace {
+
+using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
+
+void free_hit_list(PathList* list)
+{
+    path_list_free(list, path_hit_free);
+}
+
+HitListPtr new_hit_list()
+{
+    return HitListPtr(path_list_new(), free_hit_list);
+}
+
+void free_region_data(void* data)
+{
+    path_region_free(static_cast<PathRegion*>(data));
+}
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+bool usable(const PathEdge* edge)
+{
+    return edge && edge->path && edge->path->body;
+}
+
+bool movable(const PathEdge* edge)
+{
+    return usable(edge) && (edge->path->kind == PATH_LINE || edge->path->kind == PATH_ARC);
+}
+
+// Every edge of every chain of a region, in order, with a box index.
+struct RegionEdges {
+    std::vector<PathEdge*> edges;
+    PathBoxIndex index;
+
+    RegionEdges(const PathRegion* region, double margin)
+    {
+        std::vector<PathBox> boxes;
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                auto* e = static_cast<PathEdge*>(en->data);
+                if (!usable(e))
+                    continue;
+                edges.push_back(e);
+                boxes.push_back(e->path->box);
+            }
+        }
+        index.build(boxes, margin);
+    }
+};
+
+// A new line or arc over the edge's path with its path start at `s`, its
+// middle at `m` (arcs only) and its path end at `e`; null for other kinds
+// or when no arc goes through the points.
+PathObj* rebuilt(const PathObj* path, const PathPoint& s, const PathPoint& m, const PathPoint& e)
+{
+    if (path->kind == PATH_LINE)
+        return path_line_new(s, e);
+    if (path->kind == PATH_ARC)
+        return path_arc_new_3pt(s, m, e);
+    return nullptr;
+}
+
+// Moves the path start (at_start) or the path end of a line or arc edge to
+// the point, an arc keeping its middle point.
+bool move_path_end(PathEdge* edge, bool at_start, const PathPoint& to)
+{
+    if (!movable(edge))
+        return false;
+    PathPoint s{};
+    PathPoint e{};
+    PathPoint m{};
+    if (!path_start_point(edge->path, &s) || !path_end_point(edge->path, &e) || !path_mid_point(edge->path, &m))
+        return false;
+    if (at_start)
+        s = to;
+    else
+        e = to;
+    PathObj* path = rebuilt(edge->path, s, m, e);
+    if (!path)
+        return false;
+    return path_edge_replace_path(edge, path);
+}
+
+// Rebuilds the joint between prev and edge (prev's end, edge's start, each
+// in its own direction) to meet at v.
+void rebuild_joint(PathEdge* prev, PathEdge* edge, const PathPoint& v)
+{
+    move_path_end(prev, prev->direction == -1, v);
+    move_path_end(edge, edge->direction != -1, v);
+}
+
+// Intersection records of E against F, with the base tolerance set to d;
+// of points closer than d to each other only the first is kept.
+std::vector<PathHit> contact_points(const PathEdge* e, const PathEdge* f, double d)
+{
+    std::vector<PathHit> out;
+    HitListPtr hits = new_hit_list();
+    if (!hits)
+        return out;
+    {
+        PathToleranceScope scope;
+        path_tol_set(d);
+        path_intersect(e->path, f->path, hits.get());
+    }
+    for (PathNode* n = path_list_first(hits.get()); n; n = n->next) {
+        const auto* h = static_cast<const PathHit*>(n->data);
+        bool near = false;
+        for (const PathHit& k : out) {
+            if (dist(k.point, h->point) < d) {
+                near = true;
+                break;
+            }
+        }
+        if (!near)
+            out.push_back(*h);
+    }
+    return out;
+}
+
+EdgeContact point_contact(const PathHit& h, PathEdge* f)
+{
+    EdgeContact c{};
+    c.kind = PATH_CONTACT_POINT;
+    c.position = h.p1.t;
+    c.other = f;
+    c.param = h.p2;
+    c.param2 = h.p2;
+    c.first = h.point;
+    c.second = h.point;
+    c.next = -1;
+    return c;
+}
+
+// The contacts of E with F (none, one point, or one shared stretch).
+void find_contacts(PathEdge* e, PathEdge* f, double d, std::vector<EdgeContact>* contacts)
+{
+    PathPoint s{};
+    PathPoint t{};
+    if (!path_start_point(e->path, &s) || !path_end_point(e->path, &t))
+        return;
+    const std::vector<PathHit> hits = contact_points(e, f, d);
+    if (hits.size() == 1) {
+        const PathHit& x = hits[0];
+        if (!(dist(x.point, s) > d) || !(dist(x.point, t) > d))
+            contacts->push_back(point_contact(x, f));
+        return;
+    }
+    if (hits.size() != 2 || hits[0].order != -2 || hits[1].order != -2)
+        return;
+    PathHit x1 = hits[0];
+    PathHit x2 = hits[1];
+    if (x2.p2.t < x1.p2.t)
+        std::swap(x1, x2);
+    // The stretch runs from the point at E's path start to the point at its
+    // path end, whichever way F runs.
+    const bool s1 = !(dist(x1.point, s) > d);
+    const bool e2 = !(dist(x2.point, t) > d);
+    const bool s2 = !(dist(x2.point, s) > d);
+    const bool e1 = !(dist(x1.point, t) > d);
+    const PathHit* first = nullptr;
+    const PathHit* second = nullptr;
+    if (s1 && e2) {
+        first = &x1;
+        second = &x2;
+    } else if (s2 && e1) {
+        first = &x2;
+        second = &x1;
+    }
+    if (first) {
+        EdgeContact c = point_contact(*first, f);
+        c.kind = PATH_CONTACT_STRETCH;
+        c.param2 = second->p2;
+        c.second = second->point;
+        contacts->push_back(c);
+    } else if (s1) {
+        contacts->push_back(point_contact(x1, f));
+    } else if (e2) {
+        contacts->push_back(point_contact(x2, f));
+    } else if (s2) {
+        contacts->push_back(point_contact(x2, f));
+    } else if (e1) {
+        contacts->push_back(point_contact(x1, f));
+    }
+}
+
+// Sorts the contacts along E and folds the ones that describe one place.
+void merge_contacts(std::vector<EdgeContact>* contacts, double d)
+{
+    if (contacts->size() < 2)
+        return;
+    const double base = path_tol_base();
+    std::stable_sort(contacts->begin(), contacts->end(), [base](const EdgeContact& a, const EdgeContact& b) {
+        if (std::fabs(a.position - b.position) <= base)
+            return a.kind == PATH_CONTACT_POINT && b.kind != PATH_CONTACT_POINT;
+        return a.position < b.position;
+    });
+    // Linked stretches live on after the list entries that name them.
+    std::vector<EdgeContact> list = *contacts;
+    std::vector<EdgeContact> linked;
+    auto last_of = [&](EdgeContact& c) -> EdgeContact& {
+        EdgeContact* k = &c;
+        while (k->next >= 0)
+            k = &linked[static_cast<std::size_t>(k->next)];
+        return *k;
+    };
+    std::size_t i = 0;
+    while (i + 1 < list.size()) {
+        EdgeContact& c1 = list[i];
+        EdgeContact& c2 = list[i + 1];
+        if (c1.kind == PATH_CONTACT_POINT) {
+            if (dist(c1.first, c2.first) < d) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        const PathPoint tail = last_of(c1).second;
+        if (dist(c2.first, tail) < d) {
+            if (c2.kind == PATH_CONTACT_STRETCH) {
+                EdgeContact moved = c2;
+                moved.next = -1;
+                linked.push_back(moved);
+                last_of(c1).next = static_cast<int32_t>(linked.size() - 1);
+            }
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            continue;
+        }
+        ++i;
+    }
+    // Flatten: every list entry followed by its chain of linked stretches,
+    // indices renumbered into one vector.
+    std::vector<EdgeContact> out;
+    for (EdgeContact& c : list) {
+        const std::size_t head = out.size();
+        out.push_back(c);
+        out[head].next = -1;
+        std::size_t prev = head;
+        for (int32_t k = c.next; k >= 0; k = linked[static_cast<std::size_t>(k)].next) {
+            EdgeContact l = linked[static_cast<std::size_t>(k)];
+            l.next = -1;
+            out.push_back(l);
+            out[prev].next = static_cast<int32_t>(out.size() - 1);
+            prev = out.size() - 1;
+        }
+    }
+    *contacts = std::move(out);
+}
+
+bool other_point(const EdgeContact& c, const PathParam& param, PathPoint* p)
+{
+    return c.other && c.other->path && path_point_at_param(c.other->path, param, p);
+}
+
+void apply_contacts(PathEdge* e, const std::vector<EdgeContact>& contacts, double d)
+{
+    if (!movable(e))
+        return;
+    std::vector<uint8_t> is_linked(contacts.size(), 0);
+    for (const EdgeContact& c : contacts) {
+        if (c.next >= 0)
+            is_linked[static_cast<std::size_t>(c.next)] = 1;
+    }
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        if (is_linked[i])
+            continue;
+        const EdgeContact& c = contacts[i];
+        PathPoint s{};
+        PathPoint t{};
+        PathPoint m{};
+        if (!path_start_point(e->path, &s) || !path_end_point(e->path, &t) || !path_mid_point(e->path, &m))
+            continue;
+        if (c.kind == PATH_CONTACT_POINT) {
+            PathPoint x{};
+            if (!other_point(c, c.param, &x))
+                continue;
+            if (!(dist(s, c.first) > d))
+                s = x;
+            else if (!(dist(t, c.first) > d))
+                t = x;
+            else if (e->path->kind == PATH_ARC)
+                m = x;
+            else
+                continue;
+            if (PathObj* path = rebuilt(e->path, s, m, t))
+                path_edge_replace_path(e, path);
+            continue;
+        }
+        const EdgeContact* last = &c;
+        while (last->next >= 0)
+            last = &contacts[static_cast<std::size_t>(last->next)];
+        const double chord = dist(s, t);
+        if (!(chord > 0.0))
+            continue;
+        const double r = std::min(10.0 * path_tol_base() / chord, 0.05);
+        const double ratio = dist(c.first, last->second) / chord;
+        if (ratio < 1.0 - r || ratio > 1.0 + r)
+            continue;
+        PathPoint a{};
+        PathPoint b{};
+        if (!other_point(c, c.param, &a) || !other_point(*last, last->param2, &b))
+            continue;
+        PathObj* path = nullptr;
+        if (e->path->kind == PATH_LINE) {
+            path = path_line_new(a, b);
+        } else {
+            PathParam foot_param{};
+            PathPoint foot = m;
+            path_project_point(c.other->path, m, &foot_param, &foot);
+            path = path_arc_new_3pt(a, foot, b);
+        }
+        if (path)
+            path_edge_replace_path(e, path);
+    }
+}
+
+void update_region_boxes(PathRegion* region)
+{
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next)
+        path_chain_update_box(static_cast<PathChain*>(cn->data));
+}
+
+int32_t total_edges(const PathRegion* region)
+{
+    int32_t n = 0;
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (chain && chain->edges)
+            n += chain->edges->count;
+    }
+    return n;
+}
+
+bool fewer_edges(void* a, void* b)
+{
+    return total_edges(static_cast<const PathRegion*>(a)) <= total_edges(static_cast<const PathRegion*>(b));
+}
+
+const PathChain* first_chain(const PathRegion* region)
+{
+    return region ? static_cast<const PathChain*>(path_list_first_data(region->chains)) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Gap closing and vertex snapping
+// ---------------------------------------------------------------------------
+
+void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double distance)
+{
+    if (!edges || !chain || !chain->edges || !(distance > 0.0))
+        return;
+    std::vector<PathEdge*> targets;
+    std::vector<PathBox> boxes;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        auto* f = static_cast<PathEdge*>(n->data);
+        if (!usable(f))
+            continue;
+        targets.push_back(f);
+        boxes.push_back(f->path->box);
+    }
+    PathBoxIndex index;
+    index.build(boxes, 2.0 * path_tol_point());
+    std::vector<int32_t> candidates;
+    std::vector<EdgeContact> contacts;
+    for (PathNode* n = edges->head; n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (!movable(e))
+            continue;
+        contacts.clear();
+        index.query(e->path->box, &candidates);
+        for (int32_t i : candidates) {
+            PathEdge* f = targets[static_cast<std::size_t>(i)];
+            if (f == e || !path_box_overlap(e->path->box, f->path->box))
+                continue;
+            find_contacts(e, f, distance, &contacts);
+        }
+        if (contacts.empty())
+            continue;
+        merge_contacts(&contacts, distance);
+        apply_contacts(e, contacts, distance);
+    }
+}
+
+void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, double tolerance)
+{
+    if (!a || !b || !a->region || !b->region || !(tolerance > 0.0))
+        return;
+    RegionEdges other(b->region, 2.0 * tolerance);
+    std::vector<PathPoint> vertices;
+    std::vector<PathBox> vertex_boxes;
+    for (PathEdge* g : other.edges) {
+        PathPoint v{0.0, 0.0};
+        if (!path_edge_start_point(g, &v))
+            v = PathPoint{NAN, NAN};
+        vertices.push_back(v);
+        vertex_boxes.push_back(PathBox{v.x, v.y, v.x, v.y});
+    }
+    PathBoxIndex vertex_index;
+    vertex_index.build(vertex_boxes, 2.0 * tolerance);
+    std::vector<int32_t> candidates;
+    for (PathNode* cn = path_list_first(a->region->chains); cn; cn = cn->next) {
+        auto* chain = static_cast<PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        for (PathNode* en = chain->edges->head; en; en = en->next) {
+            auto* edge = static_cast<PathEdge*>(en->data);
+            PathEdge* prev = en->prev ? static_cast<PathEdge*>(en->prev->data)
+                                      : (chain->closed ? path_chain_last_edge(chain) : nullptr);
+            if (!prev || prev == edge || !usable(edge) || !usable(prev))
+                continue;
+            PathPoint p{};
+            if (!path_edge_start_point(edge, &p))
+                continue;
+            const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+            vertex_index.query(near, &candidates);
+            for (int32_t i : candidates) {
+                const PathPoint& v = vertices[static_cast<std::size_t>(i)];
+                if (dist(p, v) < tolerance)
+                    rebuild_joint(prev, edge, v);
+            }
+            path_edge_start_point(edge, &p);
+            const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+            other.index.query(near2, &candidates);
+            for (int32_t i : candidates) {
+                const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+                PathParam param{};
+                PathPoint foot{};
+                if (path_project_point(g->path, p, &param, &foot) && dist(p, foot) < tolerance)
+                    rebuild_joint(prev, edge, foot);
+            }
+        }
+        path_chain_update_box(chain);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Splitting
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Cuts the edge at the parameters (ascending) into fragments.
+int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments)
+{
+    const PathObj* path = edge->path;
+    const double keep = 10.0 * path_tol_base();
+    int32_t made = 0;
+    double from = path->start.t;
+    auto emit = [&](double a, double b) {
+        PathObj* piece = path_clone(path);
+        if (!piece)
+            return;
+        PathParam pa{a, 0};
+        PathParam pb{b, 0};
+        path_param_normalise_span(path, &pa);
+        path_param_normalise_span(path, &pb);
+        if (a == path->start.t)
+            pa = path->start;
+        if (b == path->end.t)
+            pb = path->end;
+        if (!path_set_range(piece, &pa, &pb) || !(path_length(piece) > keep)) {
+            path_free(piece);
+            return;
+        }
+        BoolFragment* f = path_bool_fragment_new(edge, piece);
+        if (!f) {
+            path_free(piece);
+            return;
+        }
+        if (!path_list_append(fragments, f)) {
+            path_bool_fragment_free(f);
+            return;
+        }
+        ++made;
+    };
+    for (double t : cuts) {
+        const double c = std::clamp(t, path->start.t, path->end.t);
+        emit(from, c);
+        from = c;
+    }
+    emit(from, path->end.t);
+    return made;
+}
+
+}  // namespace
+
+int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, PathList* fragments)
+{
+    if (!usable(edge) || !fragments)
+        return 0;
+    RegionEdges other(region, 2.0 * path_tol_point());
+    std::vector<double> cuts;
+    HitListPtr hits = new_hit_list();
+    if (!hits)
+        return 0;
+    std::vector<int32_t> candidates;
+    other.index.query(edge->path->box, &candidates);
+    for (int32_t i : candidates) {
+        const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+        if (g != edge)
+            path_intersect(edge->path, g->path, hits.get());
+    }
+    for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
+        cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
+    std::stable_sort(cuts.begin(), cuts.end());
+    return cut_edge(edge, cuts, fragments);
+}
+
+namespace {
+
+// Splits every edge of `region` by `other` (indexed once) into the list.
+void split_region(const PathRegion* region, const PathRegion* other_region, PathList* fragments)
+{
+    RegionEdges other(other_region, 2.0 * path_tol_point());
+    std::vector<int32_t> candidates;
+    std::vector<double> cuts;
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+            auto* edge = static_cast<PathEdge*>(en->data);
+            if (!usable(edge))
+                continue;
+            HitListPtr hits = new_hit_list();
+            if (!hits)
+                continue;
+            other.index.query(edge->path->box, &candidates);
+            for (int32_t i : candidates) {
+                const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+                if (g != edge)
+                    path_intersect(edge->path, g->path, hits.get());
+            }
+            cuts.clear();
+            for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
+                cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
+            std::stable_sort(cuts.begin(), cuts.end());
+            cut_edge(edge, cuts, fragments);
+        }
+    }
+}
+
+}  // namespace
+
+void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
+{
+    if (!a || !b || !a->region || !b->region)
+        return;
+    path_chains_drop_short_edges(a->region);
+    path_chains_drop_short_edges(b->region);
+    const double d = 10.0 * path_tol_base();
+    auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
+    auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
+    if (a0 && b0) {
+        path_chain_close_gaps_to(b0->edges, a0, d);
+        path_chain_update_box(b0);
+        path_chain_close_gaps_to(a0->edges, b0, d);
+        path_chain_update_box(a0);
+    }
+    path_region_snap_vertices(a, b, path_tol_base());
+    path_region_snap_vertices(b, a, path_tol_base());
+    update_region_boxes(a->region);
+    update_region_boxes(b->region);
+    split_region(a->region, b->region, a->all);
+    split_region(b->region, a->region, b->all);
+}
+
+// ---------------------------------------------------------------------------
+// Merging a region list
+// ---------------------------------------------------------------------------
+
+PathList* path_regions_merge_list(PathList* regions, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!regions)
+        return out;
+    // Every merge that keeps one region shortens the input; a union that
+    // falls apart into three or more regions lengthens it, and its pieces
+    // are disjoint, so they never merge with each other again. The bound
+    // only guards against a union that keeps contradicting itself.
+    int64_t budget = 16 * static_cast<int64_t>(regions->count) + 64;
+    while (regions->count > 1 && budget-- > 0) {
+        path_list_sort(regions, fewer_edges);
+        auto* r = static_cast<PathRegion*>(regions->head->data);
+        const PathChain* rc = first_chain(r);
+        bool merged = false;
+        for (PathNode* n = regions->head->next; n && rc; n = n->next) {
+            auto* q = static_cast<PathRegion*>(n->data);
+            const PathChain* qc = first_chain(q);
+            if (!qc || !path_box_overlap(rc->box, qc->box))
+                continue;
+            PathList* united = path_regions_union(r, q, nullptr);
+            if (!united)
+                continue;
+            if (united->count == 0 || united->count == 2) {
+                path_list_free(united, free_region_data);
+                continue;
+            }
+            // Keep every region of the union, in its order, at the front.
+            path_list_remove_node(regions, n);
+            path_list_pop_head(regions);
+            path_region_free(q);
+            path_region_free(r);
+            for (PathNode* u = united->tail; u; u = u->prev)
+                path_list_push(regions, u->data, true);
+            path_list_delete(united);
+            merged = true;
+            break;
+        }
+        if (!merged) {
+            path_list_append(out, r);
+            path_list_pop_head(regions);
+        }
+    }
+    while (regions->count > 0) {
+        path_list_append(out, regions->head->data);
+        path_list_pop_head(regions);
+    }
+    return out;
+}

@@ -1,0 +1,154 @@
+// Property tests of the region engine against GEOS: areas of union,
+// intersection and difference of random shapes (polygons, shapes with holes,
+// shapes with arcs), and offsets of convex shapes against the Steiner
+// formula (area + perimeter d + pi d^2 for round corners).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/geometry/path/PathChainMeasure.h"
+#include "core/geometry/path/PathRegion.h"
+#include "core/geometry/path/PathRegionBoolean.h"
+#include "core/geometry/path/PathRegionOffset.h"
+#include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+
+namespace {
+
+using namespace region_geos;
+using path_test::PathFixture;
+
+struct RegionsOwner {
+    PathList* list = nullptr;
+    ~RegionsOwner() { path_list_free(list, path_region_free); }
+};
+
+struct RegionOwner {
+    PathRegion* region = nullptr;
+    ~RegionOwner() { path_region_free(region); }
+};
+
+enum class Family { Polygon, WithHole, WithArcs };
+
+const char* family_name(Family f)
+{
+    switch (f) {
+    case Family::Polygon:
+        return "polygon";
+    case Family::WithHole:
+        return "with hole";
+    case Family::WithArcs:
+        return "with arcs";
+    }
+    return "?";
+}
+
+Shape random_shape(std::mt19937& rng, Family family, const PathPoint& centre)
+{
+    Shape s;
+    std::uniform_int_distribution<int> count(5, 14);
+    switch (family) {
+    case Family::Polygon:
+        s.outer = star(rng, centre, 0.5, 1.0, count(rng), 0.0);
+        break;
+    case Family::WithHole:
+        s.outer = star(rng, centre, 0.7, 1.0, count(rng), 0.0);
+        s.holes.push_back(reversed(star(rng, centre, 0.15, 0.5, count(rng), 0.0)));
+        break;
+    case Family::WithArcs:
+        s.outer = star(rng, centre, 0.6, 1.0, count(rng), 0.2);
+        break;
+    }
+    return s;
+}
+
+class RegionPropertyTest : public PathFixture {};
+
+TEST_F(RegionPropertyTest, BooleanAreasAgreeWithGeos)
+{
+    Geos geos;
+    std::mt19937 rng(20240607);
+    std::uniform_real_distribution<double> shift(-0.8, 0.8);
+    for (Family family : {Family::Polygon, Family::WithHole, Family::WithArcs}) {
+        int cases = 0;
+        for (int attempt = 0; cases < 25 && attempt < 400; ++attempt) {
+            const Shape sa = random_shape(rng, family, PathPoint{0.0, 0.0});
+            const Shape sb = random_shape(rng, family, PathPoint{shift(rng), shift(rng)});
+            auto ga = geos.polygon(sa);
+            auto gb = geos.polygon(sb);
+            if (!geos.valid(ga.get()) || !geos.valid(gb.get()))
+                continue;
+            ++cases;
+            const double tol = family == Family::WithArcs ? 2e-3 : 1e-7;
+            struct Op {
+                const char* name;
+                PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
+                GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+            };
+            const Op ops[] = {{"union", path_regions_union, GEOSUnion_r},
+                              {"intersection", path_regions_intersect, GEOSIntersection_r},
+                              {"difference", path_regions_subtract, GEOSDifference_r}};
+            for (const Op& op : ops) {
+                RegionOwner a{region_of(sa)};
+                RegionOwner b{region_of(sb)};
+                RegionsOwner out{op.ours(a.region, b.region, nullptr)};
+                auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
+                ASSERT_TRUE(ref);
+                EXPECT_NEAR(regions_area(out.list), geos.area(ref.get()), tol)
+                    << family_name(family) << " " << op.name << " case " << cases;
+            }
+        }
+        EXPECT_GE(cases, 20) << family_name(family);
+    }
+}
+
+TEST_F(RegionPropertyTest, ConvexOffsetsFollowSteiner)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> dist(0.05, 2.0);
+    std::uniform_int_distribution<int> count(3, 12);
+    for (int i = 0; i < 40; ++i) {
+        Shape s;
+        s.outer = convex(rng, PathPoint{3.0, -2.0}, 1.5, count(rng));
+        RegionOwner r{region_of(s)};
+        const double area = path_chains_total_area(r.region->chains);
+        double perimeter = 0.0;
+        for (std::size_t k = 0; k < s.outer.points.size(); ++k) {
+            const PathPoint& a = s.outer.points[k];
+            const PathPoint& b = s.outer.points[(k + 1) % s.outer.points.size()];
+            perimeter += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        const double d = dist(rng);
+        RegionsOwner out{path_region_offset(r.region, d, nullptr, nullptr)};
+        ASSERT_EQ(out.list->count, 1) << "case " << i;
+        EXPECT_NEAR(regions_area(out.list), area + perimeter * d + kPi * d * d, 1e-6) << "case " << i;
+    }
+}
+
+TEST_F(RegionPropertyTest, OffsetsAgreeWithGeosBuffer)
+{
+    Geos geos;
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> dist(0.02, 0.3);
+    int cases = 0;
+    for (int attempt = 0; cases < 30 && attempt < 300; ++attempt) {
+        const Shape s = random_shape(rng, attempt % 2 ? Family::WithHole : Family::Polygon, PathPoint{0.0, 0.0});
+        auto g = geos.polygon(s);
+        if (!geos.valid(g.get()))
+            continue;
+        ++cases;
+        for (double sign : {1.0, -1.0}) {
+            const double d = sign * dist(rng);
+            RegionOwner r{region_of(s)};
+            RegionsOwner out{path_region_offset(r.region, d, nullptr, nullptr)};
+            auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 256));
+            // Round joins are polygons in GEOS: allow for their chord error.
+            EXPECT_NEAR(regions_area(out.list), geos.area(ref.get()), 2e-4) << "case " << cases << " d " << d;
+        }
+    }
+}
+
+}  // namespace
