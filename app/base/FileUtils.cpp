@@ -155,6 +155,17 @@ bool EachEntryUntilFailure(const fs::path& folder, Step step)
     return true;
 }
 
+// The file-name pattern of a wildcard path and the folder it searches ("." when
+// it names none); false when there is no pattern.
+bool SplitWildcard(const fs::path& wildcardPath, std::string& pattern, fs::path& folder)
+{
+    pattern = wildcardPath.filename().string();
+    if (pattern.empty())
+        return false;
+    folder = wildcardPath.has_parent_path() ? wildcardPath.parent_path() : fs::path(".");
+    return true;
+}
+
 bool Exists(const fs::path& p)
 {
     std::error_code ec;
@@ -235,10 +246,10 @@ void MakeValidFileName(std::string& text)
 
 void ListFiles(std::vector<std::string>& names, const fs::path& wildcardPath, bool withExtension)
 {
-    const std::string pattern = wildcardPath.filename().string();
-    if (pattern.empty())
+    std::string pattern;
+    fs::path folder;
+    if (!SplitWildcard(wildcardPath, pattern, folder))
         return;
-    const fs::path folder = wildcardPath.has_parent_path() ? wildcardPath.parent_path() : fs::path(".");
     for (const Entry& e : ListEntries(folder)) {
         if (e.leadsToFolder || !MatchFileNamePattern(e.name, pattern))
             continue;
@@ -248,10 +259,10 @@ void ListFiles(std::vector<std::string>& names, const fs::path& wildcardPath, bo
 
 void ListSubfolders(std::vector<std::string>& names, const fs::path& wildcardPath)
 {
-    const std::string pattern = wildcardPath.filename().string();
-    if (pattern.empty())
+    std::string pattern;
+    fs::path folder;
+    if (!SplitWildcard(wildcardPath, pattern, folder))
         return;
-    const fs::path folder = wildcardPath.has_parent_path() ? wildcardPath.parent_path() : fs::path(".");
     for (const Entry& e : ListEntries(folder)) {
         if (e.leadsToFolder && MatchFileNamePattern(e.name, pattern))
             names.push_back(e.name);

@@ -1,5 +1,7 @@
 #include "core/geometry/C3DVertexTable.h"
 
+#include "core/geometry/SortedArrays.h"
+
 #include <bit>
 #include <cmath>
 
@@ -132,33 +134,19 @@ int32_t C3DVertexTable::Find(const C3DPoint& key, bool& found) const
     // The tolerance makes the order intransitive, so the probes must be exactly
     // those of a bisection over the whole sorted array: which entry is found (or
     // missed) depends on them.
-    found = false;
-    int32_t lo = 0;
-    int32_t hi = GetSize() - 1;
-    int32_t mid = hi / 2;
-    int32_t last = mid;
-    int32_t c = -1;
     // The last probes of a bisection fall into one block: keep it at hand.
     const Slot* block = nullptr;
     std::size_t blockFirst = 0;
     std::size_t blockEnd = 0;
-    while (hi >= lo) {
-        const auto index = static_cast<std::size_t>(mid);
-        if (index < blockFirst || index >= blockEnd)
-            block = m_order.BlockOf(index, blockFirst, blockEnd);
-        c = CompareKeySlot(key, block[index - blockFirst]);
-        last = mid;
-        if (c == 0) {
-            found = true;
-            return mid;
-        }
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-        mid = (lo + hi) / 2;
-    }
-    return c > 0 ? last + 1 : last;
+    return SortedArraySearch(
+        GetSize(),
+        [&](int mid) {
+            const auto index = static_cast<std::size_t>(mid);
+            if (index < blockFirst || index >= blockEnd)
+                block = m_order.BlockOf(index, blockFirst, blockEnd);
+            return CompareKeySlot(key, block[index - blockFirst]);
+        },
+        found);
 }
 
 void C3DVertexTable::AddUnique(C3DVertexRecord& record)

@@ -15,6 +15,18 @@ CTransform3D Linear(double a00, double a01, double a02, double a10, double a11, 
     return t;
 }
 
+// The step (a linear one applied to t) made to act about the centre: the centre
+// moved to the origin, the step, and the move back.
+template <typename Step>
+CTransform3D AboutCentre(const C3DPoint& centre, Step step)
+{
+    CTransform3D t;
+    t.Translate(-centre.x, -centre.y, -centre.z, 0);
+    step(t);
+    t.Translate(centre.x, centre.y, centre.z, 0);
+    return t;
+}
+
 }  // namespace
 
 void CTransform3D::SetIdentity()
@@ -75,20 +87,12 @@ void CTransform3D::RotateZ(double angle, int32_t before)
 
 void CTransform3D::RotateXAbout(double angle, C3DPoint centre, int32_t before)
 {
-    CTransform3D t;
-    t.Translate(-centre.x, -centre.y, -centre.z, 0);
-    t.RotateX(angle, 0);
-    t.Translate(centre.x, centre.y, centre.z, 0);
-    Multiply(t, before);
+    Multiply(AboutCentre(centre, [&](CTransform3D& t) { t.RotateX(angle, 0); }), before);
 }
 
 void CTransform3D::RotateYAbout(double angle, C3DPoint centre, int32_t before)
 {
-    CTransform3D t;
-    t.Translate(-centre.x, -centre.y, -centre.z, 0);
-    t.RotateY(angle, 0);
-    t.Translate(centre.x, centre.y, centre.z, 0);
-    Multiply(t, before);
+    Multiply(AboutCentre(centre, [&](CTransform3D& t) { t.RotateY(angle, 0); }), before);
 }
 
 void CTransform3D::Scale(double sx, double sy, double sz, int32_t before)
@@ -98,11 +102,7 @@ void CTransform3D::Scale(double sx, double sy, double sz, int32_t before)
 
 void CTransform3D::ScaleAbout(double sx, double sy, double sz, C3DPoint centre, int32_t before)
 {
-    CTransform3D t;
-    t.Translate(-centre.x, -centre.y, -centre.z, 0);
-    t.Scale(sx, sy, sz, 0);
-    t.Translate(centre.x, centre.y, centre.z, 0);
-    Multiply(t, before);
+    Multiply(AboutCentre(centre, [&](CTransform3D& t) { t.Scale(sx, sy, sz, 0); }), before);
 }
 
 void CTransform3D::MirrorX(double c, int32_t before)

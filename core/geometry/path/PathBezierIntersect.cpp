@@ -358,18 +358,9 @@ Contact contact_search(const SearchPiece& f, const SearchPiece& g, double* s_io,
         const double dr = (gap / g1) * e;
         double next = r - dr;
         if (next < 0.0 || next > 1.0) {
-            const double bound = next < 0.0 ? 0.0 : 1.0;
-            if (r == bound) {
-                // Pushed out through the same end again: the contact lies at
-                // this end of G (a halving point, say) or beyond it, where the
-                // next piece finds it.
-                if (std::fabs(gap) > pt || meeting_ends())
-                    return Contact::None;
-                return finish(k >= 1 ? k : 2);
-            }
             if (outer >= 2)
                 return Contact::Failed;
-            next = bound;
+            next = clamp(next, 0.0, 1.0);
         }
         r = next;
         if (std::fabs(dr) < g.tol) {
@@ -712,6 +703,28 @@ int32_t merge_records(Ctx& c, PathList* from)
     return count;
 }
 
+// Whether the curve stays within the point tolerance of the halves' shared
+// point from p1 on the first half to p2 on the second: a record of the joint
+// itself, found away from it where the curve moves slowly (near a cusp).
+bool at_joint(const Piece& first, const Piece& second, const PathHit& hit)
+{
+    const double pt = path_tol_point();
+    const double u1 = (hit.p1.t - first.t0) / (first.t1 - first.t0);
+    const double u2 = (hit.p2.t - second.t0) / (second.t1 - second.t0);
+    if (!(u1 >= 0.0 && u1 <= 1.0 && u2 >= 0.0 && u2 <= 1.0))
+        return false;
+    const PathPoint& m = first.e;
+    for (int32_t i = 0; i <= 8; ++i) {
+        const double f = i / 8.0;
+        PathPoint a{}, b{};
+        if (!path_bez_point(first.poly, first.n, first.d, u1 + (1.0 - u1) * f, &a) ||
+            !path_bez_point(second.poly, second.n, second.d, u2 * f, &b) || manhattan(a, m) > pt ||
+            manhattan(b, m) > pt)
+            return false;
+    }
+    return true;
+}
+
 int32_t self_rec(Ctx& c, const Piece& p, int32_t depth)
 {
     if (depth > kMaxDepth || !spend(c))
@@ -733,7 +746,7 @@ int32_t self_rec(Ctx& c, const Piece& p, int32_t depth)
             for (PathNode* n = local->tail; n;) {
                 PathNode* prev = n->prev;
                 const auto* hit = static_cast<const PathHit*>(n->data);
-                if (hit && std::fabs(hit->p1.t - hit->p2.t) <= pt)
+                if (hit && (std::fabs(hit->p1.t - hit->p2.t) <= pt || at_joint(h.first, h.second, *hit)))
                     path_hit_remove(local.get(), n);
                 n = prev;
             }

@@ -42,7 +42,7 @@ int32_t PathBoxIndex::cell_y(double y) const
     return static_cast<int32_t>(c);
 }
 
-void PathBoxIndex::build(const std::vector<PathBox>& boxes, double margin)
+void PathBoxIndex::build(const std::vector<PathBox>& boxes, double margin, bool grid)
 {
     bands_built_ = false;
     band_start_.clear();
@@ -73,6 +73,18 @@ void PathBoxIndex::build(const std::vector<PathBox>& boxes, double margin)
     }
     stamp_.assign(boxes_.size(), 0u);
     epoch_ = 0;
+    if (!grid) {
+        // Everything in the fallback list: box queries still answer, slowly.
+        nx_ = ny_ = 1;
+        sx_ = sy_ = 0.0;
+        cell_start_.assign(2, 0);
+        always_.resize(static_cast<std::size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            always_[static_cast<std::size_t>(i)] = i;
+        if (!have_extent)
+            extent_ = PathBox{0.0, 0.0, 0.0, 0.0};
+        return;
+    }
     if (!have_extent) {
         nx_ = ny_ = 1;
         sx_ = sy_ = 0.0;

@@ -20,7 +20,8 @@ public:
     // Indexes the boxes (item i is boxes[i]); each box is grown by `margin`
     // on every side first. Boxes with NaN coordinates are kept aside and
     // answered by every query.
-    void build(const std::vector<PathBox>& boxes, double margin);
+    // Without `grid` only the ray queries are served.
+    void build(const std::vector<PathBox>& boxes, double margin, bool grid = true);
 
     // Items whose grown box overlaps the query box (closed intervals), in
     // ascending order, into `out` (cleared first).

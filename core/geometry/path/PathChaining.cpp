@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,33 +55,47 @@ void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, 
 // every end within the tolerance of a point lies in the 3 x 3 cells around
 // it. Answers exactly what the scan of the list answers whenever the best
 // distance is within the tolerance (the only case in which the grower uses
-// it); list order is kept through each path's position in the list.
+// it); list order is kept through each path's position in the list. The
+// hash table and its chains live in flat arrays.
 class EndIndex {
 public:
     EndIndex(PathList* paths, double cell) : cell_(cell)
     {
-        int32_t order = 0;
-        for (PathNode* n = path_list_first(paths); n; n = n->next, ++order) {
+        const auto n = static_cast<std::size_t>(paths->count);
+        entries_.reserve(n);
+        for (PathNode* nd = path_list_first(paths); nd; nd = nd->next) {
             Entry entry{};
-            entry.path = static_cast<PathObj*>(n->data);
-            entry.node = n;
-            entry.order = order;
+            entry.path = static_cast<PathObj*>(nd->data);
+            entry.node = nd;
             entry.valid = path_ends(entry.path, &entry.p0, &entry.p1);
             entry.alive = true;
-            const auto id = static_cast<int32_t>(entries_.size());
             entries_.push_back(entry);
-            by_path_[entry.path] = id;
-            if (entry.valid) {
-                insert(entry.p0, id);
-                insert(entry.p1, id);
-            }
         }
+        std::size_t size = 16;
+        while (size < 4 * n)
+            size *= 2;
+        mask_ = size - 1;
+        heads_.assign(size, -1);
+        slots_.reserve(2 * n);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (!e.valid)
+                continue;
+            insert(key_of(e.p0), static_cast<int32_t>(i));
+            const Key k1 = key_of(e.p1);
+            if (!(k1 == key_of(e.p0)))
+                insert(k1, static_cast<int32_t>(i));
+        }
+        sorted_.reserve(n);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            sorted_.push_back(std::pair<const PathObj*, int32_t>(entries_[i].path, static_cast<int32_t>(i)));
+        std::sort(sorted_.begin(), sorted_.end());
     }
 
     void remove(const PathObj* path)
     {
-        auto it = by_path_.find(path);
-        if (it != by_path_.end())
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<const PathObj*, int32_t>(path, -1));
+        for (; it != sorted_.end() && it->first == path; ++it)
             entries_[static_cast<std::size_t>(it->second)].alive = false;
     }
 
@@ -95,11 +108,14 @@ public:
         gather(s);
         gather(e);
         std::sort(candidates_.begin(), candidates_.end());
-        candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
         const Entry* best = nullptr;
         double best_d = 0.0;
         int32_t best_code = 0;
+        int32_t last = -1;
         for (int32_t id : candidates_) {
+            if (id == last)
+                continue;
+            last = id;
             const Entry& entry = entries_[static_cast<std::size_t>(id)];
             double d = 0.0;
             int32_t c = 0;
@@ -127,19 +143,23 @@ private:
         PathNode* node;
         PathPoint p0;
         PathPoint p1;
-        int32_t order;
         bool valid;
         bool alive;
     };
 
-    struct KeyHash {
-        std::size_t operator()(const std::pair<int64_t, int64_t>& k) const
-        {
-            return std::hash<int64_t>()(k.first * 1000003 ^ k.second);
-        }
+    struct Key {
+        int64_t x;
+        int64_t y;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y; }
     };
 
-    std::pair<int64_t, int64_t> key_of(const PathPoint& p) const
+    struct Slot {
+        Key key;
+        int32_t id;
+        int32_t next;
+    };
+
+    Key key_of(const PathPoint& p) const
     {
         auto cell = [&](double v) {
             const double c = std::floor(v / cell_);
@@ -149,36 +169,44 @@ private:
                 return static_cast<int64_t>(4.0e18);
             return static_cast<int64_t>(c);
         };
-        return {cell(p.x), cell(p.y)};
+        return Key{cell(p.x), cell(p.y)};
     }
 
-    void insert(const PathPoint& p, int32_t id)
+    std::size_t hash(const Key& k) const
     {
-        auto& bucket = grid_[key_of(p)];
-        if (bucket.empty() || bucket.back() != id)
-            bucket.push_back(id);
+        const uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
+                           (static_cast<uint64_t>(k.y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
+    }
+
+    void insert(const Key& k, int32_t id)
+    {
+        const std::size_t h = hash(k);
+        slots_.push_back(Slot{k, id, heads_[h]});
+        heads_[h] = static_cast<int32_t>(slots_.size() - 1);
     }
 
     void gather(const PathPoint& p)
     {
-        const auto k = key_of(p);
+        const Key k = key_of(p);
         for (int64_t dx = -1; dx <= 1; ++dx) {
             for (int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = grid_.find({k.first + dx, k.second + dy});
-                if (it == grid_.end())
-                    continue;
-                for (int32_t id : it->second) {
-                    if (entries_[static_cast<std::size_t>(id)].alive)
-                        candidates_.push_back(entries_[static_cast<std::size_t>(id)].order);
+                const Key c{k.x + dx, k.y + dy};
+                for (int32_t s = heads_[hash(c)]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
+                    const Slot& slot = slots_[static_cast<std::size_t>(s)];
+                    if (slot.key == c && entries_[static_cast<std::size_t>(slot.id)].alive)
+                        candidates_.push_back(slot.id);
                 }
             }
         }
     }
 
     double cell_;
-    std::vector<Entry> entries_;  // in list order: entries_[order]
-    std::unordered_map<const PathObj*, int32_t> by_path_;
-    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int32_t>, KeyHash> grid_;
+    std::vector<Entry> entries_;  // in list order
+    std::vector<std::pair<const PathObj*, int32_t>> sorted_;
+    std::size_t mask_ = 0;
+    std::vector<int32_t> heads_;
+    std::vector<Slot> slots_;
     std::vector<int32_t> candidates_;
 };
 

@@ -65,6 +65,17 @@ PathArcBody* new_arc_body()
     return arc_body_alloc();
 }
 
+// A new arc body filled by the setter; null when memory runs out.
+template <typename Set>
+PathArcBody* new_arc_body_set(Set set)
+{
+    PathArcBody* body = new_arc_body();
+    if (!body)
+        return nullptr;
+    set(body);
+    return body;
+}
+
 // A new arc body holding the segment; null when memory runs out.
 PathArcBody* new_arc_body(const PathSegment& seg, uint8_t degenerate)
 {
@@ -624,11 +635,8 @@ bool path_arc_body_make(PathArcBody* out, const PathPoint& centre, double r, dou
 PathArcBody* path_arc_body_new(const PathPoint& centre, double r, double start_angle, double sweep,
                                int32_t direction, double* end_t)
 {
-    PathArcBody* body = new_arc_body();
-    if (!body)
-        return nullptr;
-    path_arc_body_make(body, centre, r, start_angle, sweep, direction, end_t);
-    return body;
+    return new_arc_body_set(
+        [&](PathArcBody* body) { path_arc_body_make(body, centre, r, start_angle, sweep, direction, end_t); });
 }
 
 bool path_circle_body_set(PathArcBody* out, const PathPoint& centre, double r)
@@ -641,11 +649,7 @@ bool path_circle_body_set(PathArcBody* out, const PathPoint& centre, double r)
 
 PathArcBody* path_circle_body_new(const PathPoint& centre, double r)
 {
-    PathArcBody* body = new_arc_body();
-    if (!body)
-        return nullptr;
-    path_circle_body_set(body, centre, r);
-    return body;
+    return new_arc_body_set([&](PathArcBody* body) { path_circle_body_set(body, centre, r); });
 }
 
 bool path_circle_body_set_through(PathArcBody* out, const PathPoint& centre, const PathPoint& point)
@@ -659,11 +663,7 @@ bool path_circle_body_set_through(PathArcBody* out, const PathPoint& centre, con
 
 PathArcBody* path_circle_body_new_through(const PathPoint& centre, const PathPoint& point)
 {
-    PathArcBody* body = new_arc_body();
-    if (!body)
-        return nullptr;
-    path_circle_body_set_through(body, centre, point);
-    return body;
+    return new_arc_body_set([&](PathArcBody* body) { path_circle_body_set_through(body, centre, point); });
 }
 
 PathArcBody* path_arc_body_three_point(const PathPoint& p0, const PathPoint& q, const PathPoint& p1)

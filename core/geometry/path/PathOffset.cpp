@@ -248,6 +248,21 @@ bool spline_body_clone_into(const PathSplineBody* src, PathObj* out)
     return out->body != nullptr;
 }
 
+namespace {
+
+// Installs an offset line or arc body in out with the range, box computed.
+bool install_body(PathObj* out, int32_t kind, void* body, const PathParam& start, const PathParam& end)
+{
+    out->kind = kind;
+    out->body = body;
+    out->start = start;
+    out->end = end;
+    path_update_box(out);
+    return true;
+}
+
+}  // namespace
+
 bool path_offset_body(const PathObj* src, double d, PathObj* out)
 {
     if (!src || !src->body || !out)
@@ -263,12 +278,7 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
             line_body_free(body);
             return false;
         }
-        out->kind = PATH_LINE;
-        out->body = body;
-        out->start = src->start;
-        out->end = src->end;
-        path_update_box(out);
-        return true;
+        return install_body(out, PATH_LINE, body, src->start, src->end);
     }
     case PATH_ARC: {
         PathArcBody* body = arc_body_clone(path_arc_body_of(src));
@@ -278,12 +288,7 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
             arc_body_free(body);
             return false;
         }
-        out->kind = PATH_ARC;
-        out->body = body;
-        out->start = src->start;
-        out->end = src->end;
-        path_update_box(out);
-        return true;
+        return install_body(out, PATH_ARC, body, src->start, src->end);
     }
     case PATH_CORNER: {
         PathArcBody* body = arc_body_alloc();
@@ -293,12 +298,7 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
             arc_body_free(body);
             return false;
         }
-        out->kind = PATH_ARC;
-        out->body = body;
-        out->start = PathParam{0.0, 0};
-        out->end = PathParam{1.0, 0};
-        path_update_box(out);
-        return true;
+        return install_body(out, PATH_ARC, body, PathParam{0.0, 0}, PathParam{1.0, 0});
     }
     case PATH_POLYLINE:
         return false;

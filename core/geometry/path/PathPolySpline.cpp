@@ -548,20 +548,12 @@ void path_hpoints_map(const double* h, int32_t n, PathPointOp op, void* user, do
 
 PathObj* path_set_start(PathObj* path, const PathParam& start)
 {
-    if (!path)
-        return nullptr;
-    path->start = start;
-    path_update_box(path);
-    return path;
+    return path_set_range(path, &start, nullptr);
 }
 
 PathObj* path_set_end(PathObj* path, const PathParam& end)
 {
-    if (!path)
-        return nullptr;
-    path->end = end;
-    path_update_box(path);
-    return path;
+    return path_set_range(path, nullptr, &end);
 }
 
 PathObj* path_set_range(PathObj* path, const PathParam* start, const PathParam* end)

@@ -88,7 +88,8 @@ public:
         for (const PathObj* p : paths_)
             boxes.push_back(p->box);
         // Twice the widest band the tests use; the exact box tests follow.
-        index_.build(boxes, 20.0 * path_tol_base() + path_tol_point());
+        // Only the horizontal bands are asked for.
+        index_.build(boxes, 20.0 * path_tol_base() + path_tol_point(), false);
     }
 
     int32_t classify(const PathPoint& point)
@@ -107,9 +108,17 @@ public:
             if (path_locate_point(c, point, t10, &param, &d) && d < t10)
                 return PATH_ON_BOUNDARY;
         }
-        PathObjPtr ray(path_line_new_dir(point, PathPoint{10.0, 0.0}));
-        if (!ray)
+        // The ray: the line from the point 10 units along +x, one path
+        // moved from query to query.
+        if (!ray_)
+            ray_.reset(path_line_new_dir(point, PathPoint{10.0, 0.0}));
+        if (!ray_)
             return PATH_UNDECIDED;
+        PathLineBody* body = path_line_body_of(ray_.get());
+        body->p0 = point;
+        body->p1 = PathPoint{point.x + 10.0, point.y};
+        path_update_box(ray_.get());
+        const PathObj* ray = ray_.get();
         int32_t count = 0;
         bool retry = false;
         for (int32_t i : candidates_) {
@@ -123,12 +132,12 @@ public:
                     return PATH_ON_BOUNDARY;
                 continue;
             }
-            HitListPtr hits(path_list_new(), free_hit_list);
-            if (!hits)
-                return fallback(point);
-            if (path_intersect_general(c, ray.get(), hits.get()) == PATH_HITS_COINCIDENT)
+            // One record list for all candidates, emptied before each.
+            PathList* hits = &hits_;
+            clear_hits(hits);
+            if (path_intersect_general(c, ray, hits) == PATH_HITS_COINCIDENT)
                 retry = true;
-            for (PathNode* hn = path_list_first(hits.get()); hn && !retry; hn = hn->next) {
+            for (PathNode* hn = path_list_first(hits); hn && !retry; hn = hn->next) {
                 const auto* h = static_cast<const PathHit*>(hn->data);
                 if (h->order % 2 == 0) {
                     retry = true;
@@ -167,19 +176,49 @@ private:
         return path_point_in_paths(list_.get(), point);
     }
 
+    static void clear_hits(PathList* list)
+    {
+        for (PathNode* n = list->head; n; n = n->next)
+            path_hit_free(static_cast<PathHit*>(n->data));
+        path_list_clear(list);
+    }
+
+public:
+    ~FragmentRayCaster() { clear_hits(&hits_); }
+    FragmentRayCaster(const FragmentRayCaster&) = delete;
+    FragmentRayCaster& operator=(const FragmentRayCaster&) = delete;
+
+private:
     std::vector<const PathObj*> paths_;
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;
     PathListPtr list_;
+    PathObjPtr ray_;
+    PathList hits_{nullptr, nullptr, 0};
 };
 
 // The coincident search over Q's unclassified fragments, in list order; the
 // candidates come from a box index over them.
 class CoincidentFinder {
 public:
-    explicit CoincidentFinder(const BoolFragmentSets* q)
+    explicit CoincidentFinder(const BoolFragmentSets* q) : q_(q) {}
+
+    void removed(const BoolFragment* f) { order_.erase(f); }
+
+    BoolFragment* find(const BoolFragment* f, bool* same_direction)
     {
-        for (PathNode* n = path_list_first(q->all); n; n = n->next) {
+        if (!built_)
+            build();
+        return search(f, same_direction);
+    }
+
+private:
+    // Indexed on the first search only: most operations meet no boundary
+    // fragment at all.
+    void build()
+    {
+        built_ = true;
+        for (PathNode* n = path_list_first(q_->all); n; n = n->next) {
             auto* f = static_cast<BoolFragment*>(n->data);
             order_[f] = static_cast<int32_t>(fragments_.size());
             fragments_.push_back(f);
@@ -189,9 +228,8 @@ public:
         index_.build(boxes_, 400.0 * path_tol_base());
     }
 
-    void removed(const BoolFragment* f) { order_.erase(f); }
-
-    BoolFragment* find(const BoolFragment* f, bool* same_direction)
+public:
+    BoolFragment* search(const BoolFragment* f, bool* same_direction)
     {
         PathPoint m{};
         PathPoint t{};
@@ -257,6 +295,8 @@ public:
     }
 
 private:
+    const BoolFragmentSets* q_;
+    bool built_ = false;
     std::vector<BoolFragment*> fragments_;
     std::vector<PathBox> boxes_;
     std::unordered_map<const BoolFragment*, int32_t> order_;

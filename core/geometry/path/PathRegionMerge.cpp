@@ -409,18 +409,16 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
 {
     if (!a || !b || !a->region || !b->region || !(tolerance > 0.0))
         return;
+    // One index over B's edges serves both searches: a vertex of B is the
+    // start of one of its edges and lies in that edge's box.
     RegionEdges other(b->region, 2.0 * tolerance);
     std::vector<PathPoint> vertices;
-    std::vector<PathBox> vertex_boxes;
     for (PathEdge* g : other.edges) {
         PathPoint v{0.0, 0.0};
         if (!path_edge_start_point(g, &v))
             v = PathPoint{NAN, NAN};
         vertices.push_back(v);
-        vertex_boxes.push_back(PathBox{v.x, v.y, v.x, v.y});
     }
-    PathBoxIndex vertex_index;
-    vertex_index.build(vertex_boxes, 2.0 * tolerance);
     std::vector<int32_t> candidates;
     for (PathNode* cn = path_list_first(a->region->chains); cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
@@ -436,7 +434,7 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
             if (!path_edge_start_point(edge, &p))
                 continue;
             const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
-            vertex_index.query(near, &candidates);
+            other.index.query(near, &candidates);
             for (int32_t i : candidates) {
                 const PathPoint& v = vertices[static_cast<std::size_t>(i)];
                 if (dist(p, v) < tolerance)
@@ -538,14 +536,14 @@ void split_region(const PathRegion* region, const PathRegion* other_region, Path
     RegionEdges other(other_region, 2.0 * path_tol_point());
     std::vector<int32_t> candidates;
     std::vector<double> cuts;
+    HitListPtr hits = new_hit_list();
+    if (!hits)
+        return;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
         const auto* chain = static_cast<const PathChain*>(cn->data);
         for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
             if (!usable(edge))
-                continue;
-            HitListPtr hits = new_hit_list();
-            if (!hits)
                 continue;
             other.index.query(edge->path->box, &candidates);
             for (int32_t i : candidates) {
@@ -554,8 +552,11 @@ void split_region(const PathRegion* region, const PathRegion* other_region, Path
                     path_intersect(edge->path, g->path, hits.get());
             }
             cuts.clear();
-            for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
+            for (PathNode* n = path_list_first(hits.get()); n; n = n->next) {
                 cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
+                path_hit_free(static_cast<PathHit*>(n->data));
+            }
+            path_list_clear(hits.get());
             std::stable_sort(cuts.begin(), cuts.end());
             cut_edge(edge, cuts, fragments);
         }

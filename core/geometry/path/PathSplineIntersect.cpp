@@ -115,16 +115,33 @@ int32_t cross_rec(const PathSplineRange& A, const Sub& a, const PathSplineRange&
     return path_bez_intersect(pa, pb, list);
 }
 
+bool spline_point(const PathSplineRange& s, double t, PathPoint* p);
+
+// Whether the spline stays within the point tolerance of the record's point
+// between its two parameters: the meeting of a joint with itself, also where
+// the curve moves slowly (near a cusp) and the two parameters differ.
+bool stays_at(const PathSplineRange& s, const PathHit& h)
+{
+    const double pt = path_tol_point();
+    for (int32_t i = 0; i <= 8; ++i) {
+        PathPoint p{};
+        if (!spline_point(s, h.p1.t + (h.p2.t - h.p1.t) * i / 8.0, &p) || manhattan(p, h.point) > pt)
+            return false;
+    }
+    return true;
+}
+
 // Removes the records whose two parameters agree within the point tolerance
-// (the joint of two parts of one spline); answers how many.
-int32_t drop_joints(PathList* list)
+// or between which the curve does not leave the meeting point (the joint of
+// two parts of one spline); answers how many.
+int32_t drop_joints(const PathSplineRange& s, PathList* list)
 {
     const double pt = path_tol_point();
     int32_t removed = 0;
     for (PathNode* n = list->tail; n;) {
         PathNode* prev = n->prev;
         const auto* h = static_cast<const PathHit*>(n->data);
-        if (h && std::fabs(h->p1.t - h->p2.t) <= pt) {
+        if (h && (std::fabs(h->p1.t - h->p2.t) <= pt || stays_at(s, *h))) {
             path_hit_remove(list, n);
             ++removed;
         }
@@ -148,7 +165,7 @@ int32_t self_rec(const PathSplineRange& s, const Sub& sub, PathList* list, int32
         PathListPtr local(path_list_new());
         if (local) {
             cross_rec(s, a, s, b, 2.0 * std::fabs(s.offset) + path_tol_point(), local.get(), depth + 1);
-            drop_joints(local.get());
+            drop_joints(s, local.get());
             count += local->count;
             path_list_concat(list, local.get());
         }
@@ -525,7 +542,7 @@ int32_t path_spline_self_cross(const PathSplineRange& s, PathList* list)
         }
     }
     // The closing point of a closed range meets itself; that is no crossing.
-    drop_joints(raw.get());
+    drop_joints(s, raw.get());
     return deliver(raw.get(), list, spline_side(s), spline_side(s));
 }
 

@@ -3,6 +3,7 @@
 #include "core/geometry/LengthTolerance.h"
 #include "core/geometry/RecordVersion.h"
 #include "platform/base/StringTable.h"
+#include "tests/core/geometry/GeometryTestHelpers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,7 @@ namespace {
 const char* const kNewerVersionText =
     "The file '' has an invalid format version, you need to get a newer version of ombrix to open it.";
 
-class LengthToleranceScope {
-public:
-    explicit LengthToleranceScope(double value) : m_saved(LengthTolerance) { LengthTolerance = value; }
-    ~LengthToleranceScope() { LengthTolerance = m_saved; }
-
-private:
-    double m_saved;
-};
+using geometry_test::LengthToleranceScope;
 
 std::vector<uint8_t> Block(const std::string& version, std::initializer_list<double> values)
 {

@@ -1,6 +1,7 @@
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CPointList.h"
 #include "core/geometry/LengthTolerance.h"
+#include "tests/core/geometry/GeometryTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -89,14 +90,7 @@ public:
     bool writable = true;
 };
 
-class LengthToleranceScope {
-public:
-    explicit LengthToleranceScope(double value) : m_saved(LengthTolerance) { LengthTolerance = value; }
-    ~LengthToleranceScope() { LengthTolerance = m_saved; }
-
-private:
-    double m_saved;
-};
+using geometry_test::LengthToleranceScope;
 
 CMioMemFile FileOf(std::vector<uint8_t> bytes)
 {

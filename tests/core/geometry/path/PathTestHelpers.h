@@ -28,6 +28,19 @@ inline double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// Control points as homogeneous triples (x, y, weight 1).
+inline std::vector<double> weight_one_control(const std::vector<PathPoint>& points)
+{
+    std::vector<double> control;
+    control.reserve(3 * points.size());
+    for (const PathPoint& p : points) {
+        control.push_back(p.x);
+        control.push_back(p.y);
+        control.push_back(1.0);
+    }
+    return control;
+}
+
 // A hit list freed with its hits; hits() copies them out in order.
 struct HitListOwner {
     PathList* list = path_list_new();

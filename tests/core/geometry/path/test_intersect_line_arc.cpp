@@ -8,15 +8,13 @@
 #include "core/geometry/path/PathLineArcIntersect.h"
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class LineArcIntersectTest : public ::testing::Test {
-protected:
-    PathToleranceScope tolerances{1000.0, 1e-8};
-};
+class LineArcIntersectTest : public path_test::PathFixture {};
 
 PathLineBody line(double x0, double y0, double x1, double y1)
 {

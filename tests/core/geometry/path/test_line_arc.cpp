@@ -8,15 +8,13 @@
 #include "core/geometry/path/PathLineArc.h"
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class LineArcTest : public ::testing::Test {
-protected:
-    PathToleranceScope tolerances{1000.0, 1e-8};
-};
+class LineArcTest : public path_test::PathFixture {};
 
 struct ArcDeleter {
     void operator()(PathArcBody* b) const { arc_body_free(b); }

@@ -4,13 +4,11 @@
 
 #include "core/geometry/path/PathMatrix.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-class PathMatrixTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};
-};
+class PathMatrixTest : public path_test::PathFixture {};
 
 }  // namespace
 

@@ -7,15 +7,13 @@
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathNumeric.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class PathKernelTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};
-};
+class PathKernelTest : public path_test::PathFixture {};
 
 // A rational cubic: 7 control points (x, y, w), knots with an interior knot
 // run 1, 2.5, 3. Its homogeneous values below come from an independent

@@ -4,13 +4,11 @@
 
 #include "core/geometry/path/PathRoots.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-class PathRootsTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};  // point tolerance 1e-5
-};
+class PathRootsTest : public path_test::PathFixture {};
 
 struct Expected {
     int32_t count;

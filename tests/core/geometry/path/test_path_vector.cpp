@@ -5,15 +5,13 @@
 
 #include "core/geometry/path/PathTolerance.h"
 #include "core/geometry/path/PathVector.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class PathVectorTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};  // point tolerance 1e-5
-};
+class PathVectorTest : public path_test::PathFixture {};
 
 }  // namespace
 

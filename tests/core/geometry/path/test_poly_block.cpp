@@ -9,15 +9,13 @@
 #include "core/geometry/path/PathPolyBlock.h"
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class PolyBlockTest : public ::testing::Test {
-protected:
-    PathToleranceScope tolerances{1000.0, 1e-8};
-};
+class PolyBlockTest : public path_test::PathFixture {};
 
 struct BlockDeleter {
     void operator()(PathVertexBlock* b) const { path_poly_block_free(b); }

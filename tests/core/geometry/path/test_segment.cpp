@@ -8,16 +8,13 @@
 #include "core/geometry/path/PathSegFlatten.h"
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class SegmentTest : public ::testing::Test {
-protected:
-    // The start-up tolerances: base 1e-8, point 1e-5.
-    PathToleranceScope tolerances{1000.0, 1e-8};
-};
+class SegmentTest : public path_test::PathFixture {};
 
 PathSegment seg(double x0, double y0, double b, double x1, double y1)
 {

@@ -29,11 +29,7 @@ struct Spline {
 Spline spline(const std::vector<PathPoint>& pts, const std::vector<double>& knots)
 {
     Spline s;
-    for (const PathPoint& p : pts) {
-        s.control.push_back(p.x);
-        s.control.push_back(p.y);
-        s.control.push_back(1.0);
-    }
+    s.control = path_test::weight_one_control(pts);
     s.knots = knots;
     return s;
 }

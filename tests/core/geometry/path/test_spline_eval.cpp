@@ -13,13 +13,11 @@
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathSplineEval.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-class SplineEvalTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};
-};
+class SplineEvalTest : public path_test::PathFixture {};
 
 // The splines of the reference table; keep in step with CASES in
 // tests/data/spline_eval_reference.py.

@@ -6,13 +6,11 @@
 #include "core/geometry/path/PathSplineEval.h"
 #include "core/geometry/path/PathSplineInterp.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-class SplineInterpTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};
-};
+class SplineInterpTest : public path_test::PathFixture {};
 
 // A fitted spline as the constructors hold it: homogeneous control points
 // with weight 1 and the knot vector.
@@ -26,11 +24,7 @@ Fitted to_body(const std::vector<PathPoint>& ctrl, const std::vector<double>& kn
 {
     Fitted f;
     f.count = static_cast<int32_t>(ctrl.size());
-    for (const PathPoint& p : ctrl) {
-        f.control.push_back(p.x);
-        f.control.push_back(p.y);
-        f.control.push_back(1.0);
-    }
+    f.control = path_test::weight_one_control(ctrl);
     f.knots = knots;
     return f;
 }

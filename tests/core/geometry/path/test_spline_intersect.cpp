@@ -199,6 +199,33 @@ TEST_F(SplineIntersectTest, TwoCrossingSplinesBothWays)
     EXPECT_EQ(path_spline_cross_spline(level.range(), a.range(), la.list), count_level_crossings(a, 0.1));
 }
 
+TEST_F(SplineIntersectTest, NearTangentSplinePairsAreFlagged)
+{
+    // y = x^2 against the level y = h: crossings within the point tolerance
+    // of tangency carry the near-tangent flag, as for lines and arcs.
+    const Spline parabola = clamped({{-1, 1}, {0, -1}, {1, 1}}, 3);
+    struct Case {
+        double h;
+        int32_t count;
+        int32_t order;
+        int32_t flag;
+    };
+    for (const Case& c : {Case{5e-6, 2, 1, 1}, Case{4e-4, 2, 1, 0}, Case{0.0, 1, 2, 0}}) {
+        SCOPED_TRACE(c.h);
+        const Spline level = clamped({{-1, c.h}, {0, c.h}, {1, c.h}}, 3);
+        for (bool swapped : {false, true}) {
+            Hits hits;
+            EXPECT_EQ(swapped ? path_spline_cross_spline(level.range(), parabola.range(), hits.list)
+                              : path_spline_cross_spline(parabola.range(), level.range(), hits.list),
+                      c.count);
+            for (const PathHit& x : hits.all()) {
+                EXPECT_EQ(x.order, c.order);
+                EXPECT_EQ(x.near_tangent, c.flag);
+            }
+        }
+    }
+}
+
 TEST_F(SplineIntersectTest, RangesLimitTheMeetings)
 {
     const Spline a = wave();
@@ -312,6 +339,30 @@ TEST_F(SplineIntersectTest, LoopInOneSpanAndAcrossAKnot)
     Hits none;
     EXPECT_EQ(path_spline_self_cross(circle({1, 1}, 3.0).range(), none.list), 0);
     EXPECT_EQ(path_spline_self_cross(wave().range(), none.list), 0);
+}
+
+TEST_F(SplineIntersectTest, SlowJointIsNoSelfIntersection)
+{
+    // A cubic that nearly stops (a near cusp) at t ~ 2.156, right where the
+    // subdivision halves it: points a thousandth of a parameter apart there
+    // lie within the point tolerance, which is no self-intersection. It has
+    // two real ones.
+    const Spline s = clamped({{-2.379428777815169, -0.46154730378575959},
+                              {-2.2272881332403522, 1.3669068390020032},
+                              {-0.16538718448661083, -3.9601562618254413},
+                              {-4.989654586670885, -0.16444188992485742},
+                              {-3.6503335237047394, -1.9835471693230855},
+                              {2.7464292895153868, 2.588012126022484}},
+                             4);
+    Hits hits;
+    EXPECT_EQ(path_spline_self_cross(s.range(), hits.list), 2);
+    auto h = hits.all();
+    ASSERT_EQ(h.size(), 2u);
+    std::sort(h.begin(), h.end(), [](const PathHit& a, const PathHit& b) { return a.p1.t < b.p1.t; });
+    EXPECT_NEAR(h[0].p1.t, 0.510392104, 1e-6);
+    EXPECT_NEAR(h[0].p2.t, 2.683469684, 1e-6);
+    EXPECT_NEAR(h[1].p1.t, 2.129179315, 1e-6);
+    EXPECT_NEAR(h[1].p2.t, 2.183414427, 1e-6);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,13 +10,11 @@
 #include "core/geometry/path/PathSplineEval.h"
 #include "core/geometry/path/PathSplineQuery.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-class SplineQueryTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};
-};
+class SplineQueryTest : public path_test::PathFixture {};
 
 struct Spline {
     std::vector<double> control;

@@ -8,13 +8,11 @@
 #include "core/geometry/path/PathSegment.h"
 #include "core/geometry/path/PathSplineEval.h"
 #include "core/geometry/path/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {
 
-class SplineRationalTest : public ::testing::Test {
-protected:
-    PathToleranceScope tol_{1000.0, 1e-8};
-};
+class SplineRationalTest : public path_test::PathFixture {};
 
 PathPoint at(const double* control, int32_t count, int32_t order, const double* knots, double t)
 {
