@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -22,33 +23,38 @@ bool overlaps(const PathBox& a, const PathBox& b)
 
 }  // namespace
 
-int32_t PathBoxIndex::cell_x(double x) const
+namespace {
+
+// floor(c) clamped to [0, n - 1]; below 0 (and NaN) is 0, so truncation
+// serves for the rest.
+int32_t clamp_cell(double c, int32_t n)
 {
-    const double c = std::floor((x - extent_.xmin) * sx_);
     if (!(c > 0.0))
         return 0;
-    if (c >= nx_ - 1)
-        return nx_ - 1;
+    if (c >= n - 1)
+        return n - 1;
     return static_cast<int32_t>(c);
+}
+
+}  // namespace
+
+int32_t PathBoxIndex::cell_x(double x) const
+{
+    return clamp_cell((x - extent_.xmin) * sx_, nx_);
 }
 
 int32_t PathBoxIndex::cell_y(double y) const
 {
-    const double c = std::floor((y - extent_.ymin) * sy_);
-    if (!(c > 0.0))
-        return 0;
-    if (c >= ny_ - 1)
-        return ny_ - 1;
-    return static_cast<int32_t>(c);
+    return clamp_cell((y - extent_.ymin) * sy_, ny_);
 }
 
-void PathBoxIndex::build(const std::vector<PathBox>& boxes, double margin, bool grid)
+void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
 {
     bands_built_ = false;
     band_start_.clear();
     band_items_.clear();
     band_always_.clear();
-    boxes_ = boxes;
+    boxes_ = std::move(boxes);
     always_.clear();
     cell_items_.clear();
     cell_start_.clear();
@@ -113,24 +119,24 @@ void PathBoxIndex::build(const std::vector<PathBox>& boxes, double margin, bool 
 
     const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
     std::vector<int32_t> count(cells + 1, 0);
-    std::vector<uint8_t> in_cells(boxes_.size(), 0);
+    struct Range {
+        int32_t x0, x1, y0, y1;
+    };
+    std::vector<Range> ranges(boxes_.size(), Range{0, -1, 0, -1});
     for (int32_t i = 0; i < n; ++i) {
         const PathBox& b = boxes_[static_cast<std::size_t>(i)];
         if (!finite_box(b)) {
             always_.push_back(i);
             continue;
         }
-        const int32_t x0 = cell_x(b.xmin);
-        const int32_t x1 = cell_x(b.xmax);
-        const int32_t y0 = cell_y(b.ymin);
-        const int32_t y1 = cell_y(b.ymax);
-        if (static_cast<int64_t>(x1 - x0 + 1) * static_cast<int64_t>(y1 - y0 + 1) > kMaxCellsPerItem) {
+        const Range r{cell_x(b.xmin), cell_x(b.xmax), cell_y(b.ymin), cell_y(b.ymax)};
+        if (static_cast<int64_t>(r.x1 - r.x0 + 1) * static_cast<int64_t>(r.y1 - r.y0 + 1) > kMaxCellsPerItem) {
             always_.push_back(i);
             continue;
         }
-        in_cells[static_cast<std::size_t>(i)] = 1;
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x)
+        ranges[static_cast<std::size_t>(i)] = r;
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x)
                 ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
     }
     for (std::size_t c = 1; c <= cells; ++c)
@@ -139,15 +145,9 @@ void PathBoxIndex::build(const std::vector<PathBox>& boxes, double margin, bool 
     cell_items_.assign(static_cast<std::size_t>(count[cells]), 0);
     std::vector<int32_t> fill(count.begin(), count.end() - 1);
     for (int32_t i = 0; i < n; ++i) {
-        if (!in_cells[static_cast<std::size_t>(i)])
-            continue;
-        const PathBox& b = boxes_[static_cast<std::size_t>(i)];
-        const int32_t x0 = cell_x(b.xmin);
-        const int32_t x1 = cell_x(b.xmax);
-        const int32_t y0 = cell_y(b.ymin);
-        const int32_t y1 = cell_y(b.ymax);
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x)
+        const Range& r = ranges[static_cast<std::size_t>(i)];
+        for (int32_t y = r.y0; y <= r.y1; ++y)
+            for (int32_t x = r.x0; x <= r.x1; ++x)
                 cell_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(y) * nx_ + x]++)] = i;
     }
 }
@@ -208,14 +208,7 @@ void PathBoxIndex::build_bands() const
     nb_ = static_cast<int32_t>(std::clamp(static_cast<double>(n), 1.0, 65536.0));
     if (!(h > 0.0) || !std::isfinite(h))
         nb_ = 1;
-    auto band_of = [&](double y, double scale) {
-        const double c = std::floor((y - extent_.ymin) * scale);
-        if (!(c > 0.0))
-            return 0;
-        if (c >= nb_ - 1)
-            return nb_ - 1;
-        return static_cast<int32_t>(c);
-    };
+    auto band_of = [&](double y, double scale) { return clamp_cell((y - extent_.ymin) * scale, nb_); };
     const int64_t budget = 8 * static_cast<int64_t>(n) + 1024;
     while (nb_ > 1) {
         const double scale = nb_ / h;
@@ -268,10 +261,7 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
     const bool finite = std::isfinite(x) && std::isfinite(y);
     auto reaches = [&](const PathBox& b) { return !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y); };
     if (finite) {
-        double c = std::floor((y - extent_.ymin) * sb_);
-        int32_t k = 0;
-        if (c > 0.0)
-            k = c >= nb_ - 1 ? nb_ - 1 : static_cast<int32_t>(c);
+        const int32_t k = clamp_cell((y - extent_.ymin) * sb_, nb_);
         for (int32_t j = band_start_[static_cast<std::size_t>(k)]; j < band_start_[static_cast<std::size_t>(k) + 1];
              ++j) {
             const int32_t item = band_items_[static_cast<std::size_t>(j)];

@@ -21,7 +21,7 @@ public:
     // on every side first. Boxes with NaN coordinates are kept aside and
     // answered by every query.
     // Without `grid` only the ray queries are served.
-    void build(const std::vector<PathBox>& boxes, double margin, bool grid = true);
+    void build(std::vector<PathBox> boxes, double margin, bool grid = true);
 
     // Items whose grown box overlaps the query box (closed intervals), in
     // ascending order, into `out` (cleared first).

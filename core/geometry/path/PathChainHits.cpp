@@ -85,7 +85,7 @@ struct EdgeOrder {
     EdgeOrder* previous = nullptr;
 };
 
-EdgeOrder* g_order = nullptr;
+thread_local EdgeOrder* g_order = nullptr;
 
 class EdgeOrderScope {
 public:
@@ -455,7 +455,7 @@ public:
             idx->edges.push_back(e);
             boxes.push_back(usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
         }
-        idx->index.build(boxes, 2.0 * path_tol_point());
+        idx->index.build(std::move(boxes), 2.0 * path_tol_point());
         ChainEdgeIndex* raw = idx.get();
         indexes_.emplace(chain, std::move(idx));
         return raw;
@@ -708,7 +708,7 @@ void find_hits(PathList* chains, bool include_self, bool input_closed)
     for (PathChain* c : cs)
         boxes.push_back(c->box);
     PathBoxIndex chain_index;
-    chain_index.build(boxes, 101.0 * path_tol_point());
+    chain_index.build(std::move(boxes), 101.0 * path_tol_point());
     std::vector<int32_t> partners;
     PathPoint first_start{};
     const bool have_first_start = path_chain_start_point(cs.front(), &first_start);

@@ -13,6 +13,7 @@
 #include "core/geometry/path/PathCorner.h"
 #include "core/geometry/path/PathEval.h"
 #include "core/geometry/path/PathOffset.h"
+#include "core/geometry/path/PathPolySpline.h"
 #include "core/geometry/path/PathTolerance.h"
 #include "core/geometry/path/PathVector.h"
 
@@ -23,9 +24,13 @@ namespace {
 constexpr double kGapFraction = 0.000174532925199433;
 // The indexed nearest-point search walks, in chain order, the edges within
 // this many point tolerances of the nearest distance. The plain search's
-// choice among near-equal candidates depends on the walk order, and an edge
-// this much farther than the nearest one can never win over it.
+// choice among near-equal candidates depends on the walk order; an edge this
+// much farther than the nearest one could only matter after a run of about
+// a thousand candidates each within the point tolerance of the one before.
 constexpr double kNearestSlack = 1000.0;
+// Corners whose tangents lie within about 11 degrees of opposite are
+// checked for spikes.
+constexpr double kSpikeCosine = 0.98;
 
 bool usable(const PathEdge* edge)
 {
@@ -71,6 +76,73 @@ PathChain* new_piece(const PathChain* input)
 bool add_to_piece(PathChain* piece, PathEdge* edge)
 {
     return piece && path_chain_add_edge(piece, edge, false);
+}
+
+// The point 1% of the parameter span away from the edge's start (or end).
+bool point_near(const PathEdge* e, bool at_end, PathPoint* point)
+{
+    PathParam s{};
+    PathParam t{};
+    if (!path_edge_start_param(e, &s) || !path_edge_end_param(e, &t))
+        return false;
+    PathParam p{at_end ? t.t + 0.01 * (s.t - t.t) : s.t + 0.01 * (t.t - s.t), 0};
+    path_param_normalise_span(e->path, &p);
+    return path_edge_point_at(e, p, point);
+}
+
+// A corner whose tangents are almost opposite is judged by the edges beside
+// it, not by the sign of the tangents' cross product alone: when the way out
+// lies left of the way in, the chain turns round a thin spike of material, a
+// convex corner of about half a turn, even if its tangents (bent by the
+// curvature of the edges) say a hair less than half a turn to the right.
+// Judged concave, the offsets of such a spike would stop on either side of
+// it, twice the distance apart, and never close.
+bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, PathPoint* t1, PathPoint* t2)
+{
+    PathPoint d1{};
+    PathPoint d2{};
+    if (!path_edge_end_tangent(e1, &d1) || !path_edge_start_tangent(e2, &d2))
+        return false;
+    if (!path_vec_unit(d1, t1) || !path_vec_unit(d2, t2))
+        return false;
+    if (!(t1->x * t2->x + t1->y * t2->y < -kSpikeCosine))
+        return false;
+    PathPoint a{};
+    PathPoint b{};
+    if (!point_near(e1, true, &a) || !point_near(e2, false, &b))
+        return false;
+    return t1->x * (b.y - a.y) - t1->y * (b.x - a.x) > 0.0;
+}
+
+// The corner of a spike as two corner edges of a quarter turn and a bit
+// each (a single corner edge would round the short way), added to the piece.
+bool add_spike_corner(PathChain* piece, const PathEdge* e1, const PathEdge* e2, const PathPoint& t1,
+                      const PathPoint& t2)
+{
+    PathPoint p{};
+    PathPoint q{};
+    if (!path_edge_end_point(e1, &p) || !path_edge_start_point(e2, &q))
+        return false;
+    const PathPoint v{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
+    const PathPoint left{-t1.y, t1.x};
+    const int32_t flags = (e1->flags & PATH_EDGE_SIDE_1) && (e2->flags & PATH_EDGE_SIDE_1)
+                              ? PATH_EDGE_SIDE_1
+                              : (((e1->flags | e2->flags) & PATH_EDGE_SIDE_2) ? PATH_EDGE_SIDE_2 : 0);
+    for (const auto& dirs : {std::pair<PathPoint, PathPoint>{t1, left}, std::pair<PathPoint, PathPoint>{left, t2}}) {
+        PathObj* path = path_corner_new(v, dirs.first, dirs.second);
+        PathEdge* corner = path ? path_edge_new(nullptr, path, 1) : nullptr;
+        if (!corner) {
+            path_free(path);
+            return false;
+        }
+        corner->flags = flags;
+        corner->convexity = PATH_CORNER_TANGENT;
+        if (!add_to_piece(piece, corner)) {
+            path_edge_free(corner);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -235,6 +307,18 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         const bool same = !(std::fabs(d1 - d2) > pt);
         PathEdge* corner = nullptr;
         const int32_t c = path_corner_classify(e1, e2, node, copies, same, &corner);
+        PathPoint t1{};
+        PathPoint t2{};
+        if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, &t1, &t2)) {
+            if (!add_spike_corner(piece, e1, e2, t1, t2) || !add_to_piece(piece, e2)) {
+                ok = false;
+                break;
+            }
+            e1->convexity = PATH_CORNER_TANGENT;
+            e1 = e2;
+            d1 = d2;
+            continue;
+        }
         if (c == PATH_CORNER_CONCAVE || !same) {
             piece = new_piece(chain);
             if (!piece || !path_list_append(pieces, piece)) {
@@ -266,8 +350,13 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         const bool same = !(std::fabs(dl - df) > pt);
         PathEdge* corner = nullptr;
         const int32_t c = path_corner_classify(last, first, nullptr, copies, same, &corner);
-        if (c == PATH_CORNER_CONVEX && corner && !add_to_piece(piece, corner))
+        PathPoint t1{};
+        PathPoint t2{};
+        if (c == PATH_CORNER_CONVEX && corner && !add_to_piece(piece, corner)) {
             ok = false;
+        } else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, &t1, &t2)) {
+            ok = add_spike_corner(piece, last, first, t1, t2);
+        }
     }
     if (!ok) {
         // Edges already in a piece go with the pieces; free the others.
@@ -538,7 +627,7 @@ struct PathOffsetNearestScope::Index {
 };
 namespace {
 
-PathOffsetNearestScope::Index* g_nearest = nullptr;
+thread_local PathOffsetNearestScope::Index* g_nearest = nullptr;
 
 // The running state and acceptance rule of the chain's nearest-point search.
 struct NearestState {
@@ -690,9 +779,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     }
     if (!std::isfinite(best))
         return path_chain_nearest_point(chain, point, check_ends, mark, foot);
-    // Then the plain search's walk over the edges that can come near the
-    // best, in chain order: an edge farther than this only ever takes the
-    // lead over edges as far as itself, never over the nearest one.
+    // Then the plain search's walk, in chain order, over the edges that can
+    // come near the best (see kNearestSlack).
     const double reach = best + kNearestSlack * path_tol_point();
     std::vector<int32_t>& near = index.near;
     near.clear();

@@ -210,6 +210,9 @@ private:
     std::vector<int32_t> candidates_;
 };
 
+PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
+                       PathPoint* e, const PathPoint& p0, const PathPoint& p1);
+
 bool remove_path(PathList* paths, PathObj* path, EndIndex* index)
 {
     if (index)
@@ -250,7 +253,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
         if (!node || d > tol)
             break;
         auto* path = static_cast<PathObj*>(node->data);
-        if (!path_chain_attach_path(chain, path, code, tol, &s, &e))
+        if (!attach_known(chain, path, code, tol, &s, &e, p0, p1))
             break;
         if (index)
             index->remove(path);
@@ -373,16 +376,13 @@ PathNode* path_list_nearest_end(const PathList* paths, const PathPoint& s, const
     return best_node;
 }
 
-PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance,
-                                 PathPoint* s, PathPoint* e)
+namespace {
+
+// The attachment with the path's end points already known.
+PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
+                       PathPoint* e, const PathPoint& p0, const PathPoint& p1)
 {
-    if (!chain || !path || !s || !e)
-        return nullptr;
     const double eff = std::max(chain_tolerance, path_tol_point());
-    PathPoint p0{};
-    PathPoint p1{};
-    if (!path_ends(path, &p0, &p1))
-        return nullptr;
     PathEdge* edge = nullptr;
     if (!chain->edges || chain->edges->count == 0) {
         edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, true);
@@ -433,6 +433,20 @@ PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_co
     }
     chain->closed = dist(*s, *e) > eff ? 0 : 1;
     return edge;
+}
+
+}  // namespace
+
+PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance,
+                                 PathPoint* s, PathPoint* e)
+{
+    if (!chain || !path || !s || !e)
+        return nullptr;
+    PathPoint p0{};
+    PathPoint p1{};
+    if (!path_ends(path, &p0, &p1))
+        return nullptr;
+    return attach_known(chain, path, end_code, chain_tolerance, s, e, p0, p1);
 }
 
 void path_chain_grow(PathChain* chain, PathList* paths, PathObj* first, double chain_tolerance)

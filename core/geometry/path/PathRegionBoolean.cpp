@@ -28,13 +28,6 @@ constexpr double kSampleFraction = 0.3275471;
 
 enum class BoolOp { Union, Subtract, Intersect };
 
-using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
-
-void free_hit_list(PathList* list)
-{
-    path_list_free(list, path_hit_free);
-}
-
 void free_region_data(void* data)
 {
     path_region_free(static_cast<PathRegion*>(data));
@@ -89,7 +82,7 @@ public:
             boxes.push_back(p->box);
         // Twice the widest band the tests use; the exact box tests follow.
         // Only the horizontal bands are asked for.
-        index_.build(boxes, 20.0 * path_tol_base() + path_tol_point(), false);
+        index_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point(), false);
     }
 
     int32_t classify(const PathPoint& point)
@@ -225,7 +218,7 @@ private:
             boxes_.push_back(f->path ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
         }
         // Wider than the search distance; the exact box test follows.
-        index_.build(boxes_, 400.0 * path_tol_base());
+        index_.build(std::move(boxes_), 400.0 * path_tol_base());
     }
 
 public:

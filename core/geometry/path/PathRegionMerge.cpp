@@ -55,7 +55,15 @@ struct RegionEdges {
 
     RegionEdges(const PathRegion* region, double margin)
     {
+        std::size_t total = 0;
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            if (chain && chain->edges)
+                total += static_cast<std::size_t>(chain->edges->count);
+        }
         std::vector<PathBox> boxes;
+        boxes.reserve(total);
+        edges.reserve(total);
         for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
             const auto* chain = static_cast<const PathChain*>(cn->data);
             for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
@@ -66,7 +74,7 @@ struct RegionEdges {
                 boxes.push_back(e->path->box);
             }
         }
-        index.build(boxes, margin);
+        index.build(std::move(boxes), margin);
     }
 };
 
@@ -375,6 +383,8 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
         return;
     std::vector<PathEdge*> targets;
     std::vector<PathBox> boxes;
+    targets.reserve(static_cast<std::size_t>(chain->edges->count));
+    boxes.reserve(static_cast<std::size_t>(chain->edges->count));
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* f = static_cast<PathEdge*>(n->data);
         if (!usable(f))
@@ -383,7 +393,7 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
         boxes.push_back(f->path->box);
     }
     PathBoxIndex index;
-    index.build(boxes, 2.0 * path_tol_point());
+    index.build(std::move(boxes), 2.0 * path_tol_point());
     std::vector<int32_t> candidates;
     std::vector<EdgeContact> contacts;
     for (PathNode* n = edges->head; n; n = n->next) {
@@ -413,6 +423,7 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
     // start of one of its edges and lies in that edge's box.
     RegionEdges other(b->region, 2.0 * tolerance);
     std::vector<PathPoint> vertices;
+    vertices.reserve(other.edges.size());
     for (PathEdge* g : other.edges) {
         PathPoint v{0.0, 0.0};
         if (!path_edge_start_point(g, &v))
