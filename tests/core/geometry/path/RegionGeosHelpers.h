@@ -16,10 +16,11 @@
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathRegion.h"
 #include "core/geometry/path/PathSegment.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace region_geos {
 
-constexpr double kPi = 3.14159265358979323846;
+using path_test::kPi;
 
 // A closed contour: vertices and the bulge of the edge from vertex i to
 // vertex i + 1 (0 for a line).
@@ -209,14 +210,5 @@ public:
 private:
     GEOSContextHandle_t ctx_;
 };
-
-// Signed total area of a list of regions.
-inline double regions_area(const PathList* regions)
-{
-    double a = 0.0;
-    for (PathNode* n = path_list_first(regions); n; n = n->next)
-        a += path_chains_total_area(static_cast<const PathRegion*>(n->data)->chains);
-    return a;
-}
 
 }  // namespace region_geos

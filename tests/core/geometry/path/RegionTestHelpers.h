@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/PathChainMeasure.h"
 #include "core/geometry/path/PathEval.h"
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathRegion.h"
@@ -57,6 +59,75 @@ inline ChainPtr polygon(const std::vector<PathPoint>& pts, bool close = true)
     for (std::size_t i = 0; i < m; ++i)
         pieces.push_back(Piece{path_line_new(pts[i], pts[(i + 1) % n]), 1});
     return chain_of(pieces);
+}
+
+// Owner of a result list that frees its items with it; null stands for none.
+template <typename T, void (*Free)(T*)>
+struct OwnedList {
+    PathList* list = nullptr;
+    OwnedList() = default;
+    explicit OwnedList(PathList* l) : list(l) {}
+    OwnedList(const OwnedList&) = delete;
+    OwnedList& operator=(const OwnedList&) = delete;
+    ~OwnedList() { path_list_free(list, Free); }
+    int32_t count() const { return list ? list->count : 0; }
+    T* at(int i) const
+    {
+        PathNode* n = path_list_first(list);
+        for (int k = 0; k < i && n; ++k)
+            n = n->next;
+        return static_cast<T*>(path_node_data(n));
+    }
+    void add(T* item) const { path_list_append(list, item); }
+};
+
+using ChainList = OwnedList<PathChain, path_chain_free>;
+
+// Regions, with the signed area of all their chains together.
+struct RegionList : OwnedList<PathRegion, path_region_free> {
+    using OwnedList::OwnedList;
+    double area() const
+    {
+        double a = 0.0;
+        for (PathNode* n = path_list_first(list); n; n = n->next)
+            a += path_chains_total_area(static_cast<PathRegion*>(n->data)->chains);
+        return a;
+    }
+};
+
+inline PathChain* chain_at(const PathRegion* r, int i)
+{
+    PathNode* n = path_list_first(r->chains);
+    for (int k = 0; k < i && n; ++k)
+        n = n->next;
+    return static_cast<PathChain*>(path_node_data(n));
+}
+
+inline PathChain* first_chain(const PathRegion* r)
+{
+    return chain_at(r, 0);
+}
+
+inline PathChain* first_chain(const RegionPtr& r)
+{
+    return chain_at(r.get(), 0);
+}
+
+// A region bounded by one polygon.
+inline RegionPtr region_of(const std::vector<PathPoint>& pts)
+{
+    return RegionPtr(path_region_of_chain(polygon(pts).release()));
+}
+
+// Axis-aligned square, counter-clockwise from its lower-left corner.
+inline std::vector<PathPoint> square_pts(double x, double y, double side)
+{
+    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+}
+
+inline std::vector<PathPoint> square_pts(double side)
+{
+    return square_pts(0.0, 0.0, side);
 }
 
 // The same polygon with every line body stored backward and its edge reversed:

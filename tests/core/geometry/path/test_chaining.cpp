@@ -29,37 +29,11 @@ struct Paths {
     void add(PathObj* p) { path_list_append(list, p); }
 };
 
-struct Regions {
-    PathList* list = nullptr;
-    ~Regions() { path_list_free(list, path_region_free); }
-    int32_t count() const { return list ? list->count : 0; }
-    PathRegion* at(int i) const
-    {
-        PathNode* n = path_list_first(list);
-        for (int k = 0; k < i && n; ++k)
-            n = n->next;
-        return static_cast<PathRegion*>(path_node_data(n));
-    }
-};
-
-struct Chains {
-    PathList* list = nullptr;
-    ~Chains() { path_list_free(list, path_chain_free); }
-};
-
-PathChain* chain_at(const PathRegion* r, int i)
-{
-    PathNode* n = path_list_first(r->chains);
-    for (int k = 0; k < i && n; ++k)
-        n = n->next;
-    return static_cast<PathChain*>(path_node_data(n));
-}
-
 // The four sides of an axis-aligned square as loose lines.
 void add_square(Paths* paths, double x, double y, double side)
 {
-    const PathPoint p[4] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
-    for (int i = 0; i < 4; ++i)
+    const std::vector<PathPoint> p = square_pts(x, y, side);
+    for (std::size_t i = 0; i < 4; ++i)
         paths->add(path_line_new(p[i], p[(i + 1) % 4]));
 }
 
@@ -75,7 +49,7 @@ TEST_F(ChainingTest, SquareFromScrambledLines)
     paths.add(path_line_new({1, 0}, {0, 0}));
     paths.add(path_line_new({0, 1}, {0, 0}));
     paths.add(path_line_new({1, 0}, {1, 1}));
-    Regions out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+    RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(paths.list->count, 0);
     const PathRegion* r = out.at(0);
@@ -101,7 +75,7 @@ TEST_F(ChainingTest, FullCircleIsCutInHalves)
 {
     Paths paths;
     paths.add(path_circle_new({2, 3}, 1.5));
-    Regions out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+    RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
     ASSERT_EQ(out.count(), 1);
     PathChain* c = chain_at(out.at(0), 0);
     ASSERT_EQ(c->edges->count, 2);
@@ -116,7 +90,7 @@ TEST_F(ChainingTest, NestedSquaresGiveTwoRegions)
     add_square(&paths, 1, 1, 2);  // innermost first, to test the ordering
     add_square(&paths, 0, 0, 4);
     add_square(&paths, -2, -2, 8);
-    Regions out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+    RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
     ASSERT_EQ(out.count(), 2);
     // The big square with the middle one as hole, then the innermost one.
     const PathRegion* big = out.at(0);
@@ -154,7 +128,7 @@ TEST_F(ChainingTest, OpenPolylineMakesNoRegion)
     {
         Paths paths;
         paths.add(path_poly_from_points(pts, 4));
-        Regions out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+        RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
         EXPECT_EQ(out.count(), 0);
         EXPECT_EQ(paths.list->count, 0);  // the pieces went into the freed open chain
     }
@@ -185,7 +159,7 @@ TEST_F(ChainingTest, GapOfExactlyTheToleranceJoins)
         paths.add(path_line_new({1, 0}, {1, 1}));
         paths.add(path_line_new({1, 1}, {0, 1}));
         paths.add(path_line_new({0, 1}, {0, c.gap}));
-        Regions out{path_list_chain(paths.list, nullptr, tol, nullptr)};
+        RegionList out{path_list_chain(paths.list, nullptr, tol, nullptr)};
         EXPECT_EQ(out.count(), c.regions) << c.name;
     }
 }
@@ -280,7 +254,7 @@ TEST_F(ChainingTest, IndexedGrowthMatchesTheListScan)
     };
     Paths a;
     fill(&a);
-    Chains built{path_chain_build_all(nullptr, a.list, nullptr, false, 1e-7)};
+    ChainList built{path_chain_build_all(nullptr, a.list, nullptr, false, 1e-7)};
     Paths b;
     fill(&b);
     std::vector<ChainPtr> grown;
@@ -328,11 +302,11 @@ TEST_F(ChainingTest, RegionFromPathsKeepsChainsInsideTheOuter)
 TEST_F(ChainingTest, NothingToChain)
 {
     Paths empty;
-    Regions out{path_list_chain(empty.list, nullptr, 1e-7, nullptr)};
+    RegionList out{path_list_chain(empty.list, nullptr, 1e-7, nullptr)};
     ASSERT_TRUE(out.list);
     EXPECT_EQ(out.count(), 0);
     EXPECT_EQ(path_region_from_paths(empty.list, nullptr, 1e-7), nullptr);
-    Regions none{path_list_chain(nullptr, nullptr, 1e-7, nullptr)};
+    RegionList none{path_list_chain(nullptr, nullptr, 1e-7, nullptr)};
     EXPECT_EQ(none.count(), 0);
 }
 

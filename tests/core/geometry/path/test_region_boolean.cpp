@@ -24,16 +24,6 @@ namespace {
 using namespace region_test;
 using path_test::PathFixture;
 
-RegionPtr region_of(std::vector<PathPoint> pts)
-{
-    return RegionPtr(path_region_of_chain(polygon(pts).release()));
-}
-
-std::vector<PathPoint> square_pts(double x, double y, double side)
-{
-    return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
-}
-
 RegionPtr square(double x, double y, double side)
 {
     return region_of(square_pts(x, y, side));
@@ -48,27 +38,6 @@ RegionPtr region_of_chains(const std::vector<std::vector<PathPoint>>& contours)
     return RegionPtr(path_region_new(chains));
 }
 
-struct RegionList {
-    PathList* list = nullptr;
-    ~RegionList() { path_list_free(list, path_region_free); }
-    int32_t count() const { return list ? list->count : 0; }
-    PathRegion* at(int i) const
-    {
-        PathNode* n = path_list_first(list);
-        for (int k = 0; k < i && n; ++k)
-            n = n->next;
-        return static_cast<PathRegion*>(path_node_data(n));
-    }
-    double area() const
-    {
-        double a = 0.0;
-        for (PathNode* n = path_list_first(list); n; n = n->next)
-            a += path_chains_total_area(static_cast<PathRegion*>(n->data)->chains);
-        return a;
-    }
-    void add(PathRegion* r) const { path_list_append(list, r); }
-};
-
 int32_t edge_count(const PathRegion* r)
 {
     int32_t n = 0;
@@ -78,6 +47,14 @@ int32_t edge_count(const PathRegion* r)
 }
 
 using BoolOp = PathList* (*)(PathRegion*, PathRegion*, PathList*);
+
+// The operation on fresh regions of the two polygons.
+RegionList op_on(BoolOp op, const std::vector<PathPoint>& pa, const std::vector<PathPoint>& pb)
+{
+    RegionPtr a = region_of(pa);
+    RegionPtr b = region_of(pb);
+    return RegionList{op(a.get(), b.get(), nullptr)};
+}
 
 class RegionBooleanTest : public PathFixture {};
 
@@ -135,7 +112,7 @@ TEST_F(RegionBooleanTest, SharedSideUnionIsTheRectangle)
     ASSERT_EQ(out.count(), 1);
     ASSERT_EQ(out.at(0)->chains->count, 1);
     // Every edge lies on the rectangle's outline; none runs along x = 1.
-    const auto* chain = static_cast<const PathChain*>(out.at(0)->chains->head->data);
+    const auto* chain = first_chain(out.at(0));
     for (int i = 0; i < chain->edges->count; ++i) {
         const PathPoint s = start_of(edge_at(chain, i));
         const PathPoint e = end_of(edge_at(chain, i));
@@ -149,33 +126,23 @@ TEST_F(RegionBooleanTest, InvariantUnderSwapMoveAndTurn)
     const std::vector<PathPoint> pa = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
     const std::vector<PathPoint> pb = {{0.5, 0.5}, {4, 0.5}, {2, 4}};
     for (BoolOp op : {path_regions_union, path_regions_intersect}) {
-        RegionPtr a = region_of(pa);
-        RegionPtr b = region_of(pb);
-        RegionList ab{op(a.get(), b.get(), nullptr)};
-        RegionPtr a2 = region_of(pa);
-        RegionPtr b2 = region_of(pb);
-        RegionList ba{op(b2.get(), a2.get(), nullptr)};
+        const RegionList ab = op_on(op, pa, pb);
+        const RegionList ba = op_on(op, pb, pa);
         EXPECT_NEAR(ab.area(), ba.area(), 1e-9);
         // Moved far away and turned: the same area.
         RegionPtr a3 = region_of(pa);
         RegionPtr b3 = region_of(pb);
         for (PathRegion* r : {a3.get(), b3.get()}) {
-            auto* c = static_cast<PathChain*>(r->chains->head->data);
+            auto* c = first_chain(r);
             rotate_chain(c, {0, 0}, 0.7);
             translate_chain(c, {1000.0, -250.0});
         }
         RegionList moved{op(a3.get(), b3.get(), nullptr)};
         EXPECT_NEAR(moved.area(), ab.area(), 1e-7);
     }
-    RegionPtr a = region_of(pa);
-    RegionPtr b = region_of(pb);
-    RegionList u{path_regions_union(a.get(), b.get(), nullptr)};
-    RegionPtr a1 = region_of(pa);
-    RegionPtr b1 = region_of(pb);
-    RegionList i{path_regions_intersect(a1.get(), b1.get(), nullptr)};
-    RegionPtr a2 = region_of(pa);
-    RegionPtr b2 = region_of(pb);
-    RegionList d{path_regions_subtract(a2.get(), b2.get(), nullptr)};
+    const RegionList u = op_on(path_regions_union, pa, pb);
+    const RegionList i = op_on(path_regions_intersect, pa, pb);
+    const RegionList d = op_on(path_regions_subtract, pa, pb);
     // |A u B| = |A| + |B| - |A n B| and |A - B| = |A| - |A n B|.
     const double area_a = 5.0;
     const double area_b = 0.5 * 3.5 * 3.5;
@@ -217,7 +184,7 @@ TEST_F(RegionBooleanTest, ArcsAreKeptAsArcs)
     ASSERT_EQ(out.count(), 1);
     EXPECT_NEAR(out.area(), kPi / 4.0, 1e-9);
     int arcs = 0;
-    const auto* chain = static_cast<const PathChain*>(out.at(0)->chains->head->data);
+    const auto* chain = first_chain(out.at(0));
     for (int i = 0; i < chain->edges->count; ++i)
         arcs += edge_at(chain, i)->path->kind == PATH_ARC;
     EXPECT_GE(arcs, 1);
@@ -231,7 +198,7 @@ TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
     // for B; keep copies of the sides to find which one an output edge is on.
     std::vector<std::pair<uint32_t, std::pair<PathPoint, PathPoint>>> sides;
     for (auto [r, base] : {std::pair<PathRegion*, uint32_t>{a.get(), 10u}, {b.get(), 20u}}) {
-        const auto* c = static_cast<const PathChain*>(r->chains->head->data);
+        const auto* c = first_chain(r);
         for (int i = 0; i < c->edges->count; ++i) {
             edge_at(c, i)->path->tag = base + static_cast<uint32_t>(i);
             sides.push_back({base + static_cast<uint32_t>(i), {start_of(edge_at(c, i)), end_of(edge_at(c, i))}});
@@ -239,7 +206,7 @@ TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
     }
     RegionList out{path_regions_union(a.get(), b.get(), nullptr)};
     ASSERT_EQ(out.count(), 1);
-    const auto* chain = static_cast<const PathChain*>(out.at(0)->chains->head->data);
+    const auto* chain = first_chain(out.at(0));
     for (int i = 0; i < chain->edges->count; ++i) {
         const PathEdge* e = edge_at(chain, i);
         PathPoint m{};
@@ -346,7 +313,7 @@ TEST_F(RegionBooleanTest, ShortEdgesAreDropped)
     const double s = 20.0 * path_tol_base();
     RegionPtr r = region_of({{0, 0}, {1, 0}, {1, 1 - s}, {1 - s, 1}, {0, 1}});
     path_chains_drop_short_edges(r.get());
-    const auto* c = static_cast<const PathChain*>(r->chains->head->data);
+    const auto* c = first_chain(r);
     ASSERT_EQ(c->edges->count, 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_POINT_NEAR(end_of(edge_at(c, i)), start_of(edge_at(c, (i + 1) % 4)), 1e-12);
@@ -368,7 +335,7 @@ TEST_F(RegionBooleanTest, VerticesSnapOntoTheOtherRegion)
         BoolFragmentSets* p = path_bool_sets_new(a.get());
         BoolFragmentSets* q = path_bool_sets_new(b.get());
         path_region_snap_vertices(p, q, base);
-        const auto* chain = static_cast<const PathChain*>(a->chains->head->data);
+        const auto* chain = first_chain(a);
         const PathPoint corner = end_of(edge_at(chain, 0));
         if (c.moved) {
             EXPECT_DOUBLE_EQ(corner.x, 1.0) << c.name;
@@ -389,8 +356,8 @@ TEST_F(RegionBooleanTest, NearEndsAreLaidOntoTheOtherChain)
     RegionPtr a = square(0, 0, 2);
     std::vector<PathPoint> pb = {{2 - gap, 0.5}, {1, 0.5}, {1, 1.5}, {2 - gap, 1.5}};
     RegionPtr b = region_of(reversed(pb));
-    auto* ca = static_cast<PathChain*>(a->chains->head->data);
-    auto* cb = static_cast<PathChain*>(b->chains->head->data);
+    auto* ca = first_chain(a);
+    auto* cb = first_chain(b);
     path_chain_close_gaps_to(cb->edges, ca, 10.0 * path_tol_base());
     int exact = 0;
     for (int i = 0; i < cb->edges->count; ++i) {
@@ -424,7 +391,7 @@ TEST_F(RegionBooleanTest, PointInFragments)
 {
     RegionPtr b = square(0, 0, 2);
     BoolFragmentSets* q = path_bool_sets_new(b.get());
-    const auto* c = static_cast<const PathChain*>(b->chains->head->data);
+    const auto* c = first_chain(b);
     for (int i = 0; i < c->edges->count; ++i)
         path_list_append(i % 2 ? q->all : q->same, path_bool_fragment_new(edge_at(c, i), path_clone(edge_at(c, i)->path)));
     const double near = 5.0 * path_tol_base();

@@ -25,58 +25,10 @@ namespace {
 using namespace region_test;
 using path_test::PathFixture;
 
-struct RegionList {
-    PathList* list = nullptr;
-    ~RegionList() { path_list_free(list, path_region_free); }
-    int32_t count() const { return list ? list->count : 0; }
-    PathRegion* at(int i) const
-    {
-        PathNode* n = path_list_first(list);
-        for (int k = 0; k < i && n; ++k)
-            n = n->next;
-        return static_cast<PathRegion*>(path_node_data(n));
-    }
-    double area() const
-    {
-        double a = 0.0;
-        for (PathNode* n = path_list_first(list); n; n = n->next)
-            a += path_chains_total_area(static_cast<PathRegion*>(n->data)->chains);
-        return a;
-    }
-};
-
-struct ChainList {
-    PathList* list = nullptr;
-    ~ChainList() { path_list_free(list, path_chain_free); }
-    int32_t count() const { return list ? list->count : 0; }
-    PathChain* at(int i) const
-    {
-        PathNode* n = path_list_first(list);
-        for (int k = 0; k < i && n; ++k)
-            n = n->next;
-        return static_cast<PathChain*>(path_node_data(n));
-    }
-};
-
 struct SpecPtr {
     OffsetSpec* spec;
     ~SpecPtr() { path_offset_spec_free(spec); }
 };
-
-RegionPtr region_of(const std::vector<PathPoint>& pts)
-{
-    return RegionPtr(path_region_of_chain(polygon(pts).release()));
-}
-
-std::vector<PathPoint> square_pts(double side)
-{
-    return {{0, 0}, {side, 0}, {side, side}, {0, side}};
-}
-
-PathChain* first_chain(const PathRegion* r)
-{
-    return static_cast<PathChain*>(r->chains->head->data);
-}
 
 // A polygon whose convex corners listed in `round` get fillets of radius r.
 ChainPtr filleted(const std::vector<PathPoint>& pts, const std::vector<int>& round, double r)
@@ -169,7 +121,7 @@ TEST_F(RegionOffsetTest, SquareOffsetsAndCornerStyles)
         EXPECT_TRUE(res->closed) << c.name;
         EXPECT_EQ(path_chain_orientation(res), 0) << c.name;  // counter-clockwise kept
         if (c.mode <= 0) {
-            expect_at_distance(first_chain(r.get()), res, c.d, c.name);
+            expect_at_distance(first_chain(r), res, c.d, c.name);
         }
     }
 }
@@ -179,21 +131,21 @@ TEST_F(RegionOffsetTest, ClockwiseSquareKeepsItsDirection)
     // A positive distance lies right of the chain: inside a clockwise one.
     RegionPtr r = region_of(reversed(square_pts(10)));
     RegionList in{path_region_offset(r.get(), 1.0, nullptr, nullptr)};
-    ChainList out{path_chain_offset(first_chain(r.get()), 1.0, nullptr, nullptr)};
+    ChainList out{path_chain_offset(first_chain(r), 1.0, nullptr, nullptr)};
     ASSERT_EQ(out.count(), 1);
     EXPECT_NEAR(path_chain_signed_area(out.at(0)), -64.0, 1e-9);
-    ChainList grown{path_chain_offset(first_chain(r.get()), -1.0, nullptr, nullptr)};
+    ChainList grown{path_chain_offset(first_chain(r), -1.0, nullptr, nullptr)};
     ASSERT_EQ(grown.count(), 1);
     EXPECT_NEAR(path_chain_signed_area(grown.at(0)), -(140.0 + kPi), 1e-9);
-    EXPECT_EQ(grown.at(0)->origin, first_chain(r.get()));
+    EXPECT_EQ(grown.at(0)->origin, first_chain(r));
 }
 
 TEST_F(RegionOffsetTest, ZeroDistanceCopies)
 {
     RegionPtr r = region_of(square_pts(3));
-    ChainList out{path_chain_offset(first_chain(r.get()), 0.0, nullptr, nullptr)};
+    ChainList out{path_chain_offset(first_chain(r), 0.0, nullptr, nullptr)};
     ASSERT_EQ(out.count(), 1);
-    EXPECT_NE(out.at(0), first_chain(r.get()));
+    EXPECT_NE(out.at(0), first_chain(r));
     EXPECT_NEAR(path_chain_signed_area(out.at(0)), 9.0, 1e-12);
     EXPECT_EQ(path_chain_offset(nullptr, 1.0, nullptr, nullptr), nullptr);
     RegionList none{path_region_offset(nullptr, 1.0, nullptr, nullptr)};
@@ -346,7 +298,7 @@ TEST_F(RegionOffsetTest, PerEdgeDistances)
     const Case cases[] = {{"round", 0, 152.0 + kPi}, {"sharp", 1, 156.0}};
     for (const Case& c : cases) {
         RegionPtr r = region_of(square_pts(10));
-        PathChain* chain = first_chain(r.get());
+        PathChain* chain = first_chain(r);
         SpecPtr spec{path_offset_spec_set_mode(nullptr, c.mode)};
         spec.spec->distances = path_list_new();
         ASSERT_TRUE(path_offset_spec_add(edge_at(chain, 0), nullptr, 2.0, spec.spec->distances));
@@ -360,7 +312,7 @@ TEST_F(RegionOffsetTest, PerEdgeDistances)
         RegionPtr r2 = region_of(square_pts(10));
         SpecPtr spec2{path_offset_spec_set_mode(nullptr, c.mode)};
         spec2.spec->distances = path_list_new();
-        path_offset_spec_add(edge_at(first_chain(r2.get()), 0), nullptr, 2.0, spec2.spec->distances);
+        path_offset_spec_add(edge_at(first_chain(r2), 0), nullptr, 2.0, spec2.spec->distances);
         RegionList in{path_region_offset(r2.get(), -1.0, spec2.spec, nullptr)};
         ASSERT_EQ(in.count(), 1) << c.name;
         EXPECT_NEAR(in.area(), 8.0 * 7.0, 1e-9) << c.name;
@@ -476,7 +428,7 @@ TEST_F(RegionOffsetTest, ConcaveCornerSplitsThePieces)
 TEST_F(RegionOffsetTest, DifferentDistancesAreNeverJoinedByACorner)
 {
     RegionPtr r = region_of(square_pts(10));
-    PathChain* chain = first_chain(r.get());
+    PathChain* chain = first_chain(r);
     PathListPtr overrides(path_list_new());
     path_edge_distance_add(overrides.get(), edge_at(chain, 1), nullptr, 2.0);
     PathListPtr co(path_list_new());
@@ -525,7 +477,7 @@ TEST_F(RegionOffsetTest, SquareCornerStylesAtTheEdgeLevel)
     for (const Case& c : cases) {
         RegionPtr r = region_of(square_pts(10));
         SpecPtr spec{path_offset_spec_set_mode(nullptr, c.mode)};
-        ChainList out{path_chain_offset(first_chain(r.get()), 1.0, spec.spec, nullptr)};
+        ChainList out{path_chain_offset(first_chain(r), 1.0, spec.spec, nullptr)};
         ASSERT_EQ(out.count(), 1) << c.name;
         EXPECT_EQ(count_kind(out.at(0), PATH_LINE), c.lines) << c.name;
         EXPECT_EQ(count_kind(out.at(0), PATH_ARC), c.arcs) << c.name;

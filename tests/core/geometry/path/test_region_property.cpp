@@ -15,21 +15,15 @@
 #include "core/geometry/path/PathTolerance.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
 
 using namespace region_geos;
 using path_test::PathFixture;
 
-struct RegionsOwner {
-    PathList* list = nullptr;
-    ~RegionsOwner() { path_list_free(list, path_region_free); }
-};
-
-struct RegionOwner {
-    PathRegion* region = nullptr;
-    ~RegionOwner() { path_region_free(region); }
-};
+using region_test::RegionList;
+using region_test::RegionPtr;
 
 enum class Family { Polygon, WithHole, WithArcs };
 
@@ -92,12 +86,12 @@ TEST_F(RegionPropertyTest, BooleanAreasAgreeWithGeos)
                               {"intersection", path_regions_intersect, GEOSIntersection_r},
                               {"difference", path_regions_subtract, GEOSDifference_r}};
             for (const Op& op : ops) {
-                RegionOwner a{region_of(sa)};
-                RegionOwner b{region_of(sb)};
-                RegionsOwner out{op.ours(a.region, b.region, nullptr)};
+                RegionPtr a{region_of(sa)};
+                RegionPtr b{region_of(sb)};
+                RegionList out{op.ours(a.get(), b.get(), nullptr)};
                 auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
                 ASSERT_TRUE(ref);
-                EXPECT_NEAR(regions_area(out.list), geos.area(ref.get()), tol)
+                EXPECT_NEAR(out.area(), geos.area(ref.get()), tol)
                     << family_name(family) << " " << op.name << " case " << cases;
             }
         }
@@ -113,8 +107,8 @@ TEST_F(RegionPropertyTest, ConvexOffsetsFollowSteiner)
     for (int i = 0; i < 40; ++i) {
         Shape s;
         s.outer = convex(rng, PathPoint{3.0, -2.0}, 1.5, count(rng));
-        RegionOwner r{region_of(s)};
-        const double area = path_chains_total_area(r.region->chains);
+        RegionPtr r{region_of(s)};
+        const double area = path_chains_total_area(r->chains);
         double perimeter = 0.0;
         for (std::size_t k = 0; k < s.outer.points.size(); ++k) {
             const PathPoint& a = s.outer.points[k];
@@ -122,9 +116,9 @@ TEST_F(RegionPropertyTest, ConvexOffsetsFollowSteiner)
             perimeter += std::hypot(b.x - a.x, b.y - a.y);
         }
         const double d = dist(rng);
-        RegionsOwner out{path_region_offset(r.region, d, nullptr, nullptr)};
+        RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
         ASSERT_EQ(out.list->count, 1) << "case " << i;
-        EXPECT_NEAR(regions_area(out.list), area + perimeter * d + kPi * d * d, 1e-6) << "case " << i;
+        EXPECT_NEAR(out.area(), area + perimeter * d + kPi * d * d, 1e-6) << "case " << i;
     }
 }
 
@@ -142,11 +136,11 @@ TEST_F(RegionPropertyTest, OffsetsAgreeWithGeosBuffer)
         ++cases;
         for (double sign : {1.0, -1.0}) {
             const double d = sign * dist(rng);
-            RegionOwner r{region_of(s)};
-            RegionsOwner out{path_region_offset(r.region, d, nullptr, nullptr)};
+            RegionPtr r{region_of(s)};
+            RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
             auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 256));
             // Round joins are polygons in GEOS: allow for their chord error.
-            EXPECT_NEAR(regions_area(out.list), geos.area(ref.get()), 2e-4) << "case " << cases << " d " << d;
+            EXPECT_NEAR(out.area(), geos.area(ref.get()), 2e-4) << "case " << cases << " d " << d;
         }
     }
 }
