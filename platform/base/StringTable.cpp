@@ -85,14 +85,14 @@ std::string FormatText(const std::string& format, const std::vector<MessageArg>&
             continue;
         }
         // Flags, width and precision are kept (bounded); length modifiers dropped.
-        std::string spec = "%";
+        std::string piece = "%";
         std::size_t j = i + 1;
         while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
-            spec.push_back(format[j++]);
+            piece.push_back(format[j++]);
         std::size_t digits = 0;
         while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '.')) {
             if (++digits <= 6)
-                spec.push_back(format[j]);
+                piece.push_back(format[j]);
             ++j;
         }
         while (j < format.size() && std::string_view("hlLqjzt").find(format[j]) != std::string_view::npos)
@@ -106,29 +106,29 @@ std::string FormatText(const std::string& format, const std::vector<MessageArg>&
         switch (conv) {
         case 's': {
             std::string text = ArgAsText(take());
-            spec += 's';
+            piece += 's';
             // Width and precision apply to the text; long texts go in whole.
-            if (spec == "%s" || text.size() > 200)
+            if (piece == "%s" || text.size() > 200)
                 out += text;
             else {
-                std::snprintf(buf, sizeof buf, spec.c_str(), text.c_str());
+                std::snprintf(buf, sizeof buf, piece.c_str(), text.c_str());
                 out += buf;
             }
             break;
         }
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'c':
-            spec += "ll";
-            spec += conv == 'i' ? 'd' : conv;
+            piece += "ll";
+            piece += conv == 'i' ? 'd' : conv;
             if (conv == 'c') {
                 out.push_back(static_cast<char>(ArgAsInt(take())));
                 break;
             }
-            std::snprintf(buf, sizeof buf, spec.c_str(), ArgAsInt(take()));
+            std::snprintf(buf, sizeof buf, piece.c_str(), ArgAsInt(take()));
             out += buf;
             break;
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
-            spec.push_back(conv);
-            std::snprintf(buf, sizeof buf, spec.c_str(), ArgAsReal(take()));
+            piece.push_back(conv);
+            std::snprintf(buf, sizeof buf, piece.c_str(), ArgAsReal(take()));
             out += buf;
             break;
         default:

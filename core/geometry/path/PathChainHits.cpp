@@ -1104,7 +1104,7 @@ bool path_hit_probe_after(const PathNode* hit_node, PathPoint* point)
 // Offset classification
 // ---------------------------------------------------------------------------
 
-int32_t path_hit_side_before(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* spec)
+int32_t path_hit_side_before(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
 {
     auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
     if (!h)
@@ -1124,13 +1124,13 @@ int32_t path_hit_side_before(PathNode* hit_node, const PathChain* input, double 
         PathPoint probe{};
         if (!path_hit_probe_before(hit_node, &probe))
             return PATH_UNDECIDED;
-        r = path_offset_distance_ok_right(input, distance, spec, probe) ? 1 : 0;
+        r = path_offset_distance_ok_right(input, distance, options, probe) ? 1 : 0;
     }
     set_class(h, r == 0 ? PATH_HIT_BEFORE_0 : PATH_HIT_BEFORE_1);
     return r;
 }
 
-int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* spec)
+int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
 {
     auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
     if (!h)
@@ -1142,12 +1142,12 @@ int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double d
     PathPoint probe{};
     if (!path_hit_probe_after(hit_node, &probe))
         return PATH_UNDECIDED;
-    const int32_t r = path_offset_distance_ok_right(input, distance, spec, probe) ? 1 : 0;
+    const int32_t r = path_offset_distance_ok_right(input, distance, options, probe) ? 1 : 0;
     set_class(h, r == 0 ? PATH_HIT_AFTER_0 : PATH_HIT_AFTER_1);
     return r;
 }
 
-void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* spec)
+void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
 {
     auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
     if (!h || (h->flags & PATH_HIT_DISCARD))
@@ -1158,11 +1158,11 @@ void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double
         return;
     }
     if (h->flags & PATH_HIT_OPPOSITE_START) {
-        path_hit_side_before(hit_node, input, distance, spec);
+        path_hit_side_before(hit_node, input, distance, options);
         return;
     }
     if (h->flags & PATH_HIT_OPPOSITE_END) {
-        path_hit_side_after(hit_node, input, distance, spec);
+        path_hit_side_after(hit_node, input, distance, options);
         return;
     }
     const PathChain* chain = chain_of(h);
@@ -1170,13 +1170,13 @@ void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double
         path_hit_discard(h, true);
         return;
     }
-    const int32_t c = path_hit_side_before(hit_node, input, distance, spec);
-    const int32_t d = path_hit_side_after(hit_node, input, distance, spec);
+    const int32_t c = path_hit_side_before(hit_node, input, distance, options);
+    const int32_t d = path_hit_side_after(hit_node, input, distance, options);
     if ((c == 1 && d == 1) || (c == 0 && d == 0))
         path_hit_discard(h, true);
 }
 
-void path_offset_end_markers(const PathChain* input, double distance, const OffsetSpec* spec, PathChain* piece)
+void path_offset_end_markers(const PathChain* input, double distance, const OffsetSpec* options, PathChain* piece)
 {
     if (!piece)
         return;
@@ -1200,7 +1200,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
         if (!done) {
             PathPoint p{};
             if (path_edge_point_at(first, sp, &p)) {
-                const int32_t type = path_offset_distance_ok_right(input, distance, spec, p)
+                const int32_t type = path_offset_distance_ok_right(input, distance, options, p)
                                          ? PATH_HIT_TYPE_LEAVES_16
                                          : PATH_HIT_TYPE_ENTERS_8;
                 path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, type, &p);
@@ -1222,7 +1222,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
         if (!done) {
             PathPoint p{};
             if (path_edge_point_at(last, ep, &p)) {
-                const int32_t type = path_offset_distance_ok_right(input, distance, spec, p) ? PATH_HIT_TYPE_ENTERS
+                const int32_t type = path_offset_distance_ok_right(input, distance, options, p) ? PATH_HIT_TYPE_ENTERS
                                                                                              : PATH_HIT_TYPE_LEAVES;
                 path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, type, &p);
             }
@@ -1230,7 +1230,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
     }
 }
 
-void path_offset_resolve_hits(const PathChain* input, double distance, const OffsetSpec* spec, PathList* pieces)
+void path_offset_resolve_hits(const PathChain* input, double distance, const OffsetSpec* options, PathList* pieces)
 {
     if (!pieces)
         return;
@@ -1242,8 +1242,8 @@ void path_offset_resolve_hits(const PathChain* input, double distance, const Off
     for (PathNode* n = pieces->head; n; n = n->next) {
         auto* piece = static_cast<PathChain*>(n->data);
         for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
-            path_hit_classify_offset(h, input, distance, spec);
-        path_offset_end_markers(input, distance, spec, piece);
+            path_hit_classify_offset(h, input, distance, options);
+        path_offset_end_markers(input, distance, options, piece);
     }
     for (PathNode* n = pieces->head; n; n = n->next)
         path_chain_drop_discarded(static_cast<PathChain*>(n->data), false);

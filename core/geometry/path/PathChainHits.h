@@ -80,7 +80,7 @@ void path_chain_add_end_hits(PathChain* chain);
 // The offset stage: hits among the pieces of an offset (consumed as they
 // are: the pieces keep their hits), cleaned, classified by the distance
 // from the input chain, end markers added.
-void path_offset_resolve_hits(const PathChain* input, double distance, const OffsetSpec* spec, PathList* pieces);
+void path_offset_resolve_hits(const PathChain* input, double distance, const OffsetSpec* options, PathList* pieces);
 // The region stage over closed or open result chains.
 void path_region_resolve_hits(PathList* chains);
 
@@ -91,13 +91,13 @@ bool path_hit_probe_after(const PathNode* hit_node, PathPoint* point);
 
 // Offset classes (0 wrong distance, 1 right, 3 undecided) of the part
 // before / after the hit; 0 and 1 set the class bits.
-int32_t path_hit_side_before(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* spec);
-int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* spec);
+int32_t path_hit_side_before(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options);
+int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options);
 
-void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* spec);
+void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options);
 // Region classes against the partner's chain, or against the list of
 // chains when one is given.
 void path_hit_classify_region(PathNode* hit_node, const PathList* chains);
 
 // Start and end markers of an open offset piece.
-void path_offset_end_markers(const PathChain* input, double distance, const OffsetSpec* spec, PathChain* piece);
+void path_offset_end_markers(const PathChain* input, double distance, const OffsetSpec* options, PathChain* piece);

@@ -401,16 +401,16 @@ int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* po
     return 4;
 }
 
-int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* spec, PathList* out)
+int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* options, PathList* out)
 {
     if (!path || !out)
         return 0;
     const int32_t n = path_offset(path, distance, out);
-    if (n < 1 || path->kind != PATH_CORNER || !spec || spec->corner_mode == 0 || !out->tail)
+    if (n < 1 || path->kind != PATH_CORNER || !options || options->corner_mode == 0 || !out->tail)
         return n;
     auto* arc = static_cast<PathObj*>(out->tail->data);
     PathPoint pts[4];
-    const int32_t k = path_arc_corner_points(arc, spec->corner_mode == 1 ? 3 : 4, pts);
+    const int32_t k = path_arc_corner_points(arc, options->corner_mode == 1 ? 3 : 4, pts);
     if (k < 2)
         return n;
     std::vector<PathObj*> lines;
@@ -433,14 +433,14 @@ int32_t path_offset_edge_path(const PathObj* path, double distance, const Offset
     return 1;
 }
 
-bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* spec, PathList* out)
+bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
 {
     if (!usable(edge) || !out)
         return false;
     const double d = edge->direction == -1 ? -distance : distance;
     // A list record on the stack: only its nodes are allocated.
     PathList tmp{nullptr, nullptr, 0};
-    const int32_t n = path_offset_edge_path(edge->path, d, spec, &tmp);
+    const int32_t n = path_offset_edge_path(edge->path, d, options, &tmp);
     PathEdge* made = nullptr;
     for (PathNode* p = tmp.head; p; p = p->next) {
         auto* path = static_cast<PathObj*>(p->data);
@@ -464,7 +464,7 @@ bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* s
     return false;
 }
 
-PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* spec,
+PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
                              const PathList* piece_overrides)
 {
     if (!pieces)
@@ -485,7 +485,7 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             continue;
         }
         for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
-            if (!path_offset_edge(static_cast<const PathEdge*>(en->data), d, spec, fresh)) {
+            if (!path_offset_edge(static_cast<const PathEdge*>(en->data), d, options, fresh)) {
                 running = false;
                 if (fresh->tail)
                     static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
@@ -799,7 +799,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
 
 namespace {
 
-bool distance_check(const PathChain* chain, double distance, const OffsetSpec* spec, const PathPoint& point,
+bool distance_check(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
                     bool right_side)
 {
     EdgeMark mark{nullptr, PathParam{0.0, 0}};
@@ -809,7 +809,7 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* s
     PathPoint t{0.0, 0.0};
     path_edge_eval_at(mark.edge, mark.param, &f, &t);
     path_vec_unit(t, &t);
-    double d = lookup(spec ? spec->distances : nullptr, mark.edge, distance);
+    double d = lookup(options ? options->distances : nullptr, mark.edge, distance);
     if (right_side)
         d = std::fabs(d);
     const double pt = path_tol_point();
@@ -824,14 +824,14 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* s
 
 }  // namespace
 
-bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* spec,
+bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
                              const PathPoint& point)
 {
-    return distance_check(chain, distance, spec, point, false);
+    return distance_check(chain, distance, options, point, false);
 }
 
-bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* spec,
+bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
                                    const PathPoint& point)
 {
-    return distance_check(chain, distance, spec, point, true);
+    return distance_check(chain, distance, options, point, true);
 }

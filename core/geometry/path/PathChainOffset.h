@@ -48,21 +48,21 @@ bool path_offset_add_caps(double distance, const PathList* overrides, PathList* 
 PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, double distance,
                                        const PathList* copy_overrides, PathList* piece_overrides);
 // Offsets every piece (consumed) and answers the list of offset chains.
-PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* spec,
+PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
                              const PathList* piece_overrides);
 // Appends the offset edges of one edge; true when it gave exactly one path
 // (a corner polygon counts as one).
-bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* spec, PathList* out);
+bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out);
 // The single-path offset of a path into the list, a corner's arc replaced
 // by its polygon when the corner style asks for it; answers the number of
 // paths made (1 for a polygon).
-int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* spec, PathList* out);
+int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* options, PathList* out);
 // The corner polygon of an arc path: 3 points (sharp) or 4 (bevel) asked by
 // `count`; 4 are given when a sharp corner is asked of an arc of half a turn
 // or more; 0 for other kinds.
 int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* points);
 // Whether the point lies at the offset distance from the chain.
-bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* spec,
+bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
                              const PathPoint& point);
 
 // --- engine internals ------------------------------------------------------------------
@@ -70,7 +70,7 @@ bool path_offset_distance_ok(const PathChain* chain, double distance, const Offs
 // The distance check as the offset stages use it: the chain is already
 // turned so that the offset lies on its right, and an override is read by
 // its magnitude.
-bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* spec,
+bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
                                    const PathPoint& point);
 
 // While alive, distance checks against the chain find its nearest point

@@ -307,29 +307,29 @@ void path_region_free(PathRegion* region)
 
 OffsetSpec* path_offset_spec_new()
 {
-    auto* spec = alloc_record<OffsetSpec>();
-    if (!spec)
+    auto* options = alloc_record<OffsetSpec>();
+    if (!options)
         return nullptr;
-    spec->distances = nullptr;
-    spec->corner_mode = 0;
-    return spec;
+    options->distances = nullptr;
+    options->corner_mode = 0;
+    return options;
 }
 
-OffsetSpec* path_offset_spec_set_mode(OffsetSpec* spec, int32_t mode)
+OffsetSpec* path_offset_spec_set_mode(OffsetSpec* options, int32_t mode)
 {
-    if (!spec)
-        spec = path_offset_spec_new();
-    if (spec)
-        spec->corner_mode = mode;
-    return spec;
+    if (!options)
+        options = path_offset_spec_new();
+    if (options)
+        options->corner_mode = mode;
+    return options;
 }
 
-void path_offset_spec_free(OffsetSpec* spec)
+void path_offset_spec_free(OffsetSpec* options)
 {
-    if (!spec)
+    if (!options)
         return;
-    path_list_free(spec->distances, free_distance);
-    path_mem_free(spec);
+    path_list_free(options->distances, free_distance);
+    path_mem_free(options);
 }
 
 EdgeDistance* path_edge_distance_new(const void* key, const PathPoint* point, double distance)

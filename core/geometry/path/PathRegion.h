@@ -173,9 +173,9 @@ PathRegion* path_region_copy(const PathRegion* region);
 void path_region_free(PathRegion* region);
 
 OffsetSpec* path_offset_spec_new();
-// Sets corner_mode, creating the options when spec is null; null on no memory.
-OffsetSpec* path_offset_spec_set_mode(OffsetSpec* spec, int32_t mode);
-void path_offset_spec_free(OffsetSpec* spec);
+// Sets corner_mode, creating the options when options is null; null on no memory.
+OffsetSpec* path_offset_spec_set_mode(OffsetSpec* options, int32_t mode);
+void path_offset_spec_free(OffsetSpec* options);
 // The point is copied only when key is null (it may be null).
 EdgeDistance* path_edge_distance_new(const void* key, const PathPoint* point, double distance);
 // Appends a new entry; nothing (null) when the list is null.

@@ -125,14 +125,14 @@ bool settle_single(PathChain* chain)
 
 }  // namespace
 
-EdgeDistance* path_offset_distance_of(const OffsetSpec* spec, const void* key, double distance, double* out)
+EdgeDistance* path_offset_distance_of(const OffsetSpec* options, const void* key, double distance, double* out)
 {
-    return path_offset_distance_in_list(spec ? spec->distances : nullptr, key, distance, out);
+    return path_offset_distance_in_list(options ? options->distances : nullptr, key, distance, out);
 }
 
-double path_offset_max_distance(double distance, const OffsetSpec* spec)
+double path_offset_max_distance(double distance, const OffsetSpec* options)
 {
-    return path_offset_max_in_list(distance, spec ? spec->distances : nullptr);
+    return path_offset_max_in_list(distance, options ? options->distances : nullptr);
 }
 
 EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, double distance, PathList* list)
@@ -140,7 +140,7 @@ EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, 
     return path_edge_distance_add(list, key, point, distance);
 }
 
-void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* spec)
+void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options)
 {
     if (!a || !b || !a->edges || !b->edges || a->edges->count == 0 || b->edges->count == 0)
         return;
@@ -177,7 +177,7 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
         add_line(a, q, p3, true);
     PathObj* arc = std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2);
     if (arc) {
-        const int32_t mode = spec ? spec->corner_mode : 0;
+        const int32_t mode = options ? options->corner_mode : 0;
         if (mode == 0) {
             if (!path_chain_add_path(a, arc, 1, PATH_CORNER_UNKNOWN, true))
                 path_free(arc);
@@ -195,7 +195,7 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
         add_line(b, p4, s, false);
 }
 
-PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* spec, PathList* out)
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out)
 {
     if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance))
         return nullptr;
@@ -213,7 +213,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     const double pt = path_tol_point();
     path_chain_measure_joints(chain, path_gap_factor() * pt);
     path_chain_update_closed(chain);
-    const double largest = path_offset_max_distance(distance, spec);
+    const double largest = path_offset_max_distance(distance, options);
     if (!(std::fabs(largest) > pt)) {
         PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
         if (!copy)
@@ -228,7 +228,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     if (reversed)
         path_chain_reverse(chain);
     const double d = std::fabs(distance);
-    const PathList* overrides = spec ? spec->distances : nullptr;
+    const PathList* overrides = options ? options->distances : nullptr;
     PathList* copy_overrides = path_list_new();
     PathList* piece_overrides = path_list_new();
     PathList* copies = copy_overrides && piece_overrides
@@ -236,7 +236,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
                            : nullptr;
     PathList* pieces = copies ? path_offset_split_at_corners(chain, copies, d, copy_overrides, piece_overrides)
                               : nullptr;
-    PathList* offsets = pieces ? path_offset_chains(pieces, d, spec, piece_overrides) : nullptr;
+    PathList* offsets = pieces ? path_offset_chains(pieces, d, options, piece_overrides) : nullptr;
     if (!offsets) {
         path_list_free(copy_overrides, free_distance_data);
         path_list_free(piece_overrides, free_distance_data);
@@ -250,13 +250,13 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
             auto* pa = static_cast<PathChain*>(n->data);
             auto* pb = static_cast<PathChain*>(n->next->data);
             path_offset_join_pieces(pa, pb, piece_distance(piece_overrides, pa, d),
-                                    piece_distance(piece_overrides, pb, d), spec);
+                                    piece_distance(piece_overrides, pb, d), options);
         }
         if (chain->closed && offsets->count > 1) {
             auto* pa = static_cast<PathChain*>(offsets->tail->data);
             auto* pb = static_cast<PathChain*>(offsets->head->data);
             path_offset_join_pieces(pa, pb, piece_distance(piece_overrides, pa, d),
-                                    piece_distance(piece_overrides, pb, d), spec);
+                                    piece_distance(piece_overrides, pb, d), options);
         }
         PathNode* n = offsets->head;
         while (n && n->next) {
@@ -274,7 +274,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         }
     }
     PathNode* before = out->tail;
-    path_offset_resolve_hits(chain, d, spec, offsets);
+    path_offset_resolve_hits(chain, d, options, offsets);
     path_offset_assemble(offsets, out, true);
     path_list_free(offsets, free_chain_data);
     path_list_free(copy_overrides, free_distance_data);
@@ -292,7 +292,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
             keep = false;
         if (keep) {
             PathPoint p{};
-            keep = path_chain_start_point(r, &p) && path_offset_distance_ok(chain, distance, spec, p);
+            keep = path_chain_start_point(r, &p) && path_offset_distance_ok(chain, distance, options, p);
         }
         if (!keep) {
             path_list_remove_node(out, n);
@@ -309,7 +309,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     return out;
 }
 
-PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* spec, PathList* out)
+PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out)
 {
     if (!out) {
         out = path_list_new();
@@ -330,8 +330,8 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
     for (PathNode* n = region->chains->head; n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         double d = distance;
-        path_offset_distance_of(spec, chain, distance, &d);
-        PathList* results = path_chain_offset(chain, d, spec, nullptr);
+        path_offset_distance_of(options, chain, distance, &d);
+        PathList* results = path_chain_offset(chain, d, options, nullptr);
         if (first)
             first_closed = chain && chain->closed;
         for (PathNode* r = path_list_first(results); r; r = r->next) {

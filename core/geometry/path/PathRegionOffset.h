@@ -18,20 +18,20 @@
 #include "core/geometry/path/PathRegion.h"
 
 // The offset regions of a region, appended to `out` (created when null).
-PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* spec, PathList* out);
+PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out);
 // The offset chains of a chain appended to `out` (created when null); null
 // when the offset failed (nothing appended then).
-PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* spec, PathList* out);
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out);
 
 // The override keyed by the edge or chain (null when none) and the effective
 // distance of that key.
-EdgeDistance* path_offset_distance_of(const OffsetSpec* spec, const void* key, double distance, double* out);
+EdgeDistance* path_offset_distance_of(const OffsetSpec* options, const void* key, double distance, double* out);
 // The largest distance of an offset (see path_offset_max_in_list).
-double path_offset_max_distance(double distance, const OffsetSpec* spec);
+double path_offset_max_distance(double distance, const OffsetSpec* options);
 // Appends an override to the list.
 EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, double distance, PathList* list);
 
 // Joins the end of piece A to the start of piece B when their distances a
 // and b differ: A is extended straight, a corner (arc, or straight edges for
 // the sharp and bevelled styles) bridges to B, and B is extended back.
-void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* spec);
+void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options);

@@ -26,8 +26,8 @@ using namespace region_test;
 using path_test::PathFixture;
 
 struct SpecPtr {
-    OffsetSpec* spec;
-    ~SpecPtr() { path_offset_spec_free(spec); }
+    OffsetSpec* options;
+    ~SpecPtr() { path_offset_spec_free(options); }
 };
 
 // A polygon whose convex corners listed in `round` get fillets of radius r.
@@ -113,8 +113,8 @@ TEST_F(RegionOffsetTest, SquareOffsetsAndCornerStyles)
                           {"inward, sharp", -1.0, 1, 64.0}};
     for (const Case& c : cases) {
         RegionPtr r = region_of(square_pts(10));
-        SpecPtr spec{c.mode >= 0 ? path_offset_spec_set_mode(nullptr, c.mode) : nullptr};
-        RegionList out{path_region_offset(r.get(), c.d, spec.spec, nullptr)};
+        SpecPtr options{c.mode >= 0 ? path_offset_spec_set_mode(nullptr, c.mode) : nullptr};
+        RegionList out{path_region_offset(r.get(), c.d, options.options, nullptr)};
         ASSERT_EQ(out.count(), 1) << c.name;
         EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
         const PathChain* res = first_chain(out.at(0));
@@ -299,10 +299,10 @@ TEST_F(RegionOffsetTest, PerEdgeDistances)
     for (const Case& c : cases) {
         RegionPtr r = region_of(square_pts(10));
         PathChain* chain = first_chain(r);
-        SpecPtr spec{path_offset_spec_set_mode(nullptr, c.mode)};
-        spec.spec->distances = path_list_new();
-        ASSERT_TRUE(path_offset_spec_add(edge_at(chain, 0), nullptr, 2.0, spec.spec->distances));
-        RegionList out{path_region_offset(r.get(), 1.0, spec.spec, nullptr)};
+        SpecPtr options{path_offset_spec_set_mode(nullptr, c.mode)};
+        options.options->distances = path_list_new();
+        ASSERT_TRUE(path_offset_spec_add(edge_at(chain, 0), nullptr, 2.0, options.options->distances));
+        RegionList out{path_region_offset(r.get(), 1.0, options.options, nullptr)};
         ASSERT_EQ(out.count(), 1) << c.name;
         EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
         if (c.mode == 1) {
@@ -311,9 +311,9 @@ TEST_F(RegionOffsetTest, PerEdgeDistances)
         // Inward the same way: the bottom side comes in by 2.
         RegionPtr r2 = region_of(square_pts(10));
         SpecPtr spec2{path_offset_spec_set_mode(nullptr, c.mode)};
-        spec2.spec->distances = path_list_new();
-        path_offset_spec_add(edge_at(first_chain(r2), 0), nullptr, 2.0, spec2.spec->distances);
-        RegionList in{path_region_offset(r2.get(), -1.0, spec2.spec, nullptr)};
+        spec2.options->distances = path_list_new();
+        path_offset_spec_add(edge_at(first_chain(r2), 0), nullptr, 2.0, spec2.options->distances);
+        RegionList in{path_region_offset(r2.get(), -1.0, spec2.options, nullptr)};
         ASSERT_EQ(in.count(), 1) << c.name;
         EXPECT_NEAR(in.area(), 8.0 * 7.0, 1e-9) << c.name;
     }
@@ -332,8 +332,8 @@ TEST_F(RegionOffsetTest, JoinPiecesOfDifferentDistances)
     for (const Case& c : cases) {
         ChainPtr a = polygon({{0, -1}, {10, -1}}, false);
         ChainPtr b = polygon({{12, 0}, {12, 10}}, false);
-        SpecPtr spec{path_offset_spec_set_mode(nullptr, c.mode)};
-        path_offset_join_pieces(a.get(), b.get(), 1.0, 2.0, spec.spec);
+        SpecPtr options{path_offset_spec_set_mode(nullptr, c.mode)};
+        path_offset_join_pieces(a.get(), b.get(), 1.0, 2.0, options.options);
         EXPECT_EQ(a->edges->count, c.a_edges) << c.name;
         EXPECT_EQ(count_kind(a.get(), PATH_ARC), c.a_arcs) << c.name;
         EXPECT_EQ(b->edges->count, 1) << c.name;
@@ -476,8 +476,8 @@ TEST_F(RegionOffsetTest, SquareCornerStylesAtTheEdgeLevel)
     const Case cases[] = {{"round", 0, 4, 4}, {"sharp", 1, 12, 0}, {"bevelled", 2, 16, 0}};
     for (const Case& c : cases) {
         RegionPtr r = region_of(square_pts(10));
-        SpecPtr spec{path_offset_spec_set_mode(nullptr, c.mode)};
-        ChainList out{path_chain_offset(first_chain(r), 1.0, spec.spec, nullptr)};
+        SpecPtr options{path_offset_spec_set_mode(nullptr, c.mode)};
+        ChainList out{path_chain_offset(first_chain(r), 1.0, options.options, nullptr)};
         ASSERT_EQ(out.count(), 1) << c.name;
         EXPECT_EQ(count_kind(out.at(0), PATH_LINE), c.lines) << c.name;
         EXPECT_EQ(count_kind(out.at(0), PATH_ARC), c.arcs) << c.name;

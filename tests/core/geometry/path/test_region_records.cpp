@@ -398,25 +398,25 @@ TEST_F(RegionRecords, RegionsOwnTheirChains)
 
 TEST_F(RegionRecords, OffsetOptionsAndDistances)
 {
-    OffsetSpec* spec = path_offset_spec_set_mode(nullptr, 2);
-    ASSERT_TRUE(spec);
-    EXPECT_EQ(spec->corner_mode, 2);
-    EXPECT_EQ(spec->distances, nullptr);
-    EXPECT_EQ(path_offset_spec_set_mode(spec, 1), spec);
-    EXPECT_EQ(spec->corner_mode, 1);
+    OffsetSpec* options = path_offset_spec_set_mode(nullptr, 2);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->corner_mode, 2);
+    EXPECT_EQ(options->distances, nullptr);
+    EXPECT_EQ(path_offset_spec_set_mode(options, 1), options);
+    EXPECT_EQ(options->corner_mode, 1);
     EXPECT_EQ(path_edge_distance_add(nullptr, nullptr, nullptr, 1.0), nullptr);
-    spec->distances = path_list_new();
+    options->distances = path_list_new();
     int key = 0;
     const PathPoint p{3, 4};
-    EdgeDistance* keyed = path_edge_distance_add(spec->distances, &key, &p, 2.5);
-    EdgeDistance* loose = path_edge_distance_add(spec->distances, nullptr, &p, -1.0);
+    EdgeDistance* keyed = path_edge_distance_add(options->distances, &key, &p, 2.5);
+    EdgeDistance* loose = path_edge_distance_add(options->distances, nullptr, &p, -1.0);
     ASSERT_TRUE(keyed && loose);
     EXPECT_EQ(keyed->key, &key);
     EXPECT_POINT_NEAR(keyed->point, PathPoint({0, 0}), 0.0);  // kept only without key
     EXPECT_POINT_NEAR(loose->point, p, 0.0);
     EXPECT_DOUBLE_EQ(loose->distance, -1.0);
-    EXPECT_EQ(spec->distances->count, 2);
-    path_offset_spec_free(spec);
+    EXPECT_EQ(options->distances->count, 2);
+    path_offset_spec_free(options);
     path_offset_spec_free(nullptr);
 }
 
