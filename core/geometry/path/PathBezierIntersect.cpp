@@ -819,36 +819,11 @@ bool flat_extreme(const PathBezPiece& p, double* u, double* y_out)
     return false;
 }
 
-// The root of y in [lo, hi], where y changes sign: Newton steps kept inside
-// the bracket, bisection when a step leaves it.
+// The root of y in [lo, hi], where y changes sign.
 bool bracket_root(const PathBezPiece& p, double lo, double hi, double* u)
 {
-    const double bt = path_tol_base();
-    double y = 0.0, y1 = 0.0, y2 = 0.0, ylo = 0.0;
-    if (!axis_y(p, lo, &ylo, &y1, &y2) || !axis_y(p, hi, &y, &y1, &y2) || (ylo > 0.0) == (y > 0.0))
-        return false;
-    double v = (lo + hi) / 2.0;
-    for (int32_t step = 0; step < 100; ++step) {
-        if (!axis_y(p, v, &y, &y1, &y2))
-            return false;
-        if ((y > 0.0) == (ylo > 0.0)) {
-            lo = v;
-            ylo = y;
-        } else {
-            hi = v;
-        }
-        double next = y1 != 0.0 ? v - y / y1 : (lo + hi) / 2.0;
-        if (!(next > lo && next < hi))
-            next = (lo + hi) / 2.0;
-        const double change = std::fabs(next - v);
-        v = next;
-        if (change <= bt || hi - lo <= bt) {
-            *u = v;
-            return true;
-        }
-    }
-    *u = v;
-    return true;
+    const auto eval = [&p](double v, double* y, double* y1, double* y2) { return axis_y(p, v, y, y1, y2); };
+    return path_axis_bracket_root(eval, lo, hi, u);
 }
 
 int32_t axis_rec(AxisCtx& c, const PathBezPiece& p, int32_t depth)

@@ -19,11 +19,13 @@
 // stretch along the axis), near-tangent flag 0.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/geometry/path/PathBezier.h"
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathObj.h"
+#include "core/geometry/path/PathTolerance.h"
 
 // One Bezier piece of a path: n homogeneous control points, the offset
 // distance of the curve, and the path parameters [t0, t1] onto which the
@@ -117,3 +119,35 @@ bool path_bez_axis_newton(const PathBezPiece& piece, int32_t axis, double value,
 // Newton with a multiplicity estimate from u = 0.5: the multiplicity of the
 // root found (*u written), 0 on failure, -1 when there is no root.
 int32_t path_bez_axis_root_mult(const PathBezPiece& piece, int32_t axis, double value, double* u);
+
+// Root of y between lo and hi (lo the lower end; y changes sign there):
+// Newton steps kept inside the bracket, bisection when a step leaves it.
+// eval(v, &y, &y', &y'') gives y and its derivatives at v, false on failure.
+template <class Eval>
+bool path_axis_bracket_root(const Eval& eval, double lo, double hi, double* root)
+{
+    const double bt = path_tol_base();
+    double y = 0.0, y1 = 0.0, y2 = 0.0, ylo = 0.0;
+    if (!eval(lo, &ylo, &y1, &y2) || !eval(hi, &y, &y1, &y2) || (ylo > 0.0) == (y > 0.0))
+        return false;
+    double v = (lo + hi) / 2.0;
+    for (int32_t step = 0; step < 100; ++step) {
+        if (!eval(v, &y, &y1, &y2))
+            return false;
+        if ((y > 0.0) == (ylo > 0.0)) {
+            lo = v;
+            ylo = y;
+        } else {
+            hi = v;
+        }
+        double next = y1 != 0.0 ? v - y / y1 : (lo + hi) / 2.0;
+        if (!(next > lo && next < hi))
+            next = (lo + hi) / 2.0;
+        const double change = std::fabs(next - v);
+        v = next;
+        if (change <= bt || hi - lo <= bt)
+            break;
+    }
+    *root = v;
+    return true;
+}

@@ -970,134 +970,104 @@ void path_chain_add_end_hits(PathChain* chain)
 // Probes
 // ---------------------------------------------------------------------------
 
-bool path_hit_probe_before(const PathNode* hit_node, PathPoint* point)
+namespace {
+
+// A point of the chain just before the hit (toward_end false) or just after
+// it (toward_end true): the two probes are mirror images, "toward" naming the
+// side the probe looks at and "away" the other.
+bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
 {
     const auto* h = static_cast<const EdgeHit*>(path_node_data(hit_node));
     if (!h || !usable(h->edge) || !point)
         return false;
+    const auto at_toward = [toward_end](const EdgeHit* k, double tol) {
+        return toward_end ? at_end_within(k, tol) : at_start_within(k, tol);
+    };
+    const auto at_away = [toward_end](const EdgeHit* k, double tol) {
+        return toward_end ? at_start_within(k, tol) : at_end_within(k, tol);
+    };
+    const auto toward_param = [toward_end](const PathEdge* x) { return toward_end ? end_param(x) : start_param(x); };
+    const auto away_param = [toward_end](const PathEdge* x) { return toward_end ? start_param(x) : end_param(x); };
+    const auto step_toward = [toward_end](const PathEdge* x) { return toward_end ? next_edge(x) : prev_edge(x); };
+    const auto step_away = [toward_end](const PathEdge* x) { return toward_end ? prev_edge(x) : next_edge(x); };
+    const auto node_toward = [toward_end](const PathNode* n) { return toward_end ? n->next : n->prev; };
+    // mean_point with the parameters as the probe after passes them; the
+    // probe before passes them the other way round.
+    const auto mean_along = [toward_end, point](const PathEdge* x, double u, double v) {
+        return toward_end ? mean_point(x, u, v, point) : mean_point(x, v, u, point);
+    };
     const PathEdge* e = h->edge;
     const PathChain* chain = e->chain;
     const double base = path_tol_base();
     const double pt = path_tol_point();
-    const bool h_at_start = at_start_within(h, base);
-    const PathEdge* e_prev = prev_edge(e);
-    const EdgeHit* hp = nullptr;
-    for (const PathNode* n = hit_node->prev; n; n = n->prev) {
+    const bool h_at = at_toward(h, base);
+    const PathEdge* e_adj = step_toward(e);
+    const EdgeHit* hk = nullptr;
+    for (const PathNode* n = node_toward(hit_node); n; n = node_toward(n)) {
         const auto* k = static_cast<const EdgeHit*>(n->data);
         const bool same = (k->edge == e && !(std::fabs(k->param.t - h->param.t) > pt)) ||
-                          (h_at_start && k->edge == e_prev && at_end_within(k, base));
+                          (h_at && k->edge == e_adj && at_away(k, base));
         if (!same) {
-            hp = k;
+            hk = k;
             break;
         }
     }
-    if (hp) {
+    if (hk) {
         const PathEdge* ea = e;
         double ta = h->param.t;
-        if (h_at_start && e_prev) {
-            ea = e_prev;
-            ta = end_param(e_prev).t;
+        if (h_at && e_adj) {
+            ea = e_adj;
+            ta = away_param(e_adj).t;
         }
-        const PathEdge* eb = hp->edge;
-        double tb = hp->param.t;
-        if (at_end_within(hp, base)) {
-            if (const PathEdge* nx = next_edge(hp->edge)) {
-                eb = nx;
-                tb = start_param(nx).t;
+        const PathEdge* eb = hk->edge;
+        double tb = hk->param.t;
+        if (at_away(hk, base)) {
+            if (const PathEdge* back = step_away(hk->edge)) {
+                eb = back;
+                tb = toward_param(back).t;
             }
         }
         if (ea == eb)
             return mean_point(ea, ta, tb, point);
-        return path_edge_start_point(ea, point);
+        return toward_end ? path_edge_end_point(ea, point) : path_edge_start_point(ea, point);
     }
-    const PathEdge* first = path_chain_first_edge(chain);
-    if (e == first) {
-        if (!h_at_start)
-            return mean_point(e, start_param(e).t, h->param.t, point);
+    const PathEdge* end_edge = toward_end ? path_chain_last_edge(chain) : path_chain_first_edge(chain);
+    if (e == end_edge) {
+        if (!h_at)
+            return mean_along(e, h->param.t, toward_param(e).t);
         if (!chain || !chain->closed)
             return false;
-        // Round the closing joint: the part of the last edge after the last
-        // hit that is not at this place.
-        const PathEdge* last = path_chain_last_edge(chain);
-        const EdgeHit* lh = nullptr;
-        for (const PathNode* n = chain->hits ? chain->hits->tail : nullptr; n && n != hit_node; n = n->prev) {
+        // Round the closing joint: the part of the edge at the chain's other
+        // end beyond the hit nearest to it that is not at this place.
+        const PathEdge* other = toward_end ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
+        const PathNode* from = chain->hits ? (toward_end ? chain->hits->head : chain->hits->tail) : nullptr;
+        const EdgeHit* ok = nullptr;
+        for (const PathNode* n = from; n && n != hit_node; n = node_toward(n)) {
             const auto* k = static_cast<const EdgeHit*>(n->data);
-            if (k->edge == last && at_end_within(k, base))
+            if (k->edge == other && at_away(k, base))
                 continue;
-            lh = k;
+            ok = k;
             break;
         }
-        if (lh && lh->edge == last)
-            return mean_point(last, lh->param.t, end_param(last).t, point);
-        return middle_point(last, point);
+        if (ok && ok->edge == other)
+            return mean_along(other, away_param(other).t, ok->param.t);
+        return middle_point(other, point);
     }
-    if (!h_at_start)
-        return mean_point(e, start_param(e).t, h->param.t, point);
-    return e_prev ? middle_point(e_prev, point) : false;
+    if (!h_at)
+        return mean_along(e, h->param.t, toward_param(e).t);
+    return e_adj ? middle_point(e_adj, point) : false;
+}
+
+}  // namespace
+
+bool path_hit_probe_before(const PathNode* hit_node, PathPoint* point)
+{
+    return probe_side(hit_node, point, false);
 }
 
 bool path_hit_probe_after(const PathNode* hit_node, PathPoint* point)
 {
-    const auto* h = static_cast<const EdgeHit*>(path_node_data(hit_node));
-    if (!h || !usable(h->edge) || !point)
-        return false;
-    const PathEdge* e = h->edge;
-    const PathChain* chain = e->chain;
-    const double base = path_tol_base();
-    const double pt = path_tol_point();
-    const bool h_at_end = at_end_within(h, base);
-    const PathEdge* e_next = next_edge(e);
-    const EdgeHit* hn = nullptr;
-    for (const PathNode* n = hit_node->next; n; n = n->next) {
-        const auto* k = static_cast<const EdgeHit*>(n->data);
-        const bool same = (k->edge == e && !(std::fabs(k->param.t - h->param.t) > pt)) ||
-                          (h_at_end && k->edge == e_next && at_start_within(k, base));
-        if (!same) {
-            hn = k;
-            break;
-        }
-    }
-    if (hn) {
-        const PathEdge* ea = e;
-        double ta = h->param.t;
-        if (h_at_end && e_next) {
-            ea = e_next;
-            ta = start_param(e_next).t;
-        }
-        const PathEdge* eb = hn->edge;
-        double tb = hn->param.t;
-        if (at_start_within(hn, base)) {
-            if (const PathEdge* pv = prev_edge(hn->edge)) {
-                eb = pv;
-                tb = end_param(pv).t;
-            }
-        }
-        if (ea == eb)
-            return mean_point(ea, ta, tb, point);
-        return path_edge_end_point(ea, point);
-    }
-    const PathEdge* last = path_chain_last_edge(chain);
-    if (e == last) {
-        if (!h_at_end)
-            return mean_point(e, h->param.t, end_param(e).t, point);
-        if (!chain || !chain->closed)
-            return false;
-        const PathEdge* first = path_chain_first_edge(chain);
-        const EdgeHit* fh = nullptr;
-        for (const PathNode* n = chain->hits ? chain->hits->head : nullptr; n && n != hit_node; n = n->next) {
-            const auto* k = static_cast<const EdgeHit*>(n->data);
-            if (k->edge == first && at_start_within(k, base))
-                continue;
-            fh = k;
-            break;
-        }
-        if (fh && fh->edge == first)
-            return mean_point(first, start_param(first).t, fh->param.t, point);
-        return middle_point(first, point);
-    }
-    if (!h_at_end)
-        return mean_point(e, h->param.t, end_param(e).t, point);
-    return e_next ? middle_point(e_next, point) : false;
+    return probe_side(hit_node, point, true);
 }
 
 // ---------------------------------------------------------------------------

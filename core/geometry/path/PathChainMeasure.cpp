@@ -15,16 +15,7 @@ bool edge_usable(const PathEdge* edge)
     return edge && edge->path && edge->path->body;
 }
 
-// Running state of the nearest-point search.
-struct NearestState {
-    bool found = false;
-    double best = 0.0;     // distance of the best candidate
-    double along = 0.0;    // its offset along the edge tangent
-    EdgeMark mark{nullptr, PathParam{0.0, 0}};
-    PathPoint foot{0.0, 0.0};
-};
-
-void consider(NearestState* s, PathEdge* edge, const PathParam& param, const PathPoint& foot, const PathPoint& p)
+void consider(PathNearestState* s, PathEdge* edge, const PathParam& param, const PathPoint& foot, const PathPoint& p)
 {
     const double pt = path_tol_point();
     const double d = std::hypot(foot.x - p.x, foot.y - p.y);
@@ -44,45 +35,48 @@ void consider(NearestState* s, PathEdge* edge, const PathParam& param, const Pat
     s->foot = foot;
 }
 
-void search_chain(const PathChain* chain, const PathPoint& p, bool check_ends, NearestState* s)
+void search_chain(const PathChain* chain, const PathPoint& p, bool check_ends, PathNearestState* s)
 {
     if (!chain || !chain->edges)
         return;
-    for (PathNode* n = chain->edges->head; n; n = n->next) {
-        auto* edge = static_cast<PathEdge*>(n->data);
-        if (!edge_usable(edge))
-            continue;
-        const PathObj* path = edge->path;
-        PathParam param{0.0, 0};
-        PathPoint foot{0.0, 0.0};
-        if (path_project_point(path, p, &param, &foot)) {
-            consider(s, edge, param, foot, p);
-        } else {
-            // The foot fell outside the range: the nearer end of the path is
-            // the nearest point of this edge.
-            PathPoint a{};
-            PathPoint b{};
-            if (path_point_at_param(path, path->start, &a) && path_point_at_param(path, path->end, &b)) {
-                if (path_point_dist2(a, p) <= path_point_dist2(b, p))
-                    consider(s, edge, path->start, a, p);
-                else
-                    consider(s, edge, path->end, b, p);
-            }
-        }
-        if (check_ends) {
-            PathParam sp{};
-            PathParam ep{};
-            PathPoint a{};
-            PathPoint b{};
-            if (path_edge_start_param(edge, &sp) && path_edge_point_at(edge, sp, &a))
-                consider(s, edge, sp, a, p);
-            if (path_edge_end_param(edge, &ep) && path_edge_point_at(edge, ep, &b))
-                consider(s, edge, ep, b, p);
-        }
-    }
+    for (PathNode* n = chain->edges->head; n; n = n->next)
+        path_nearest_consider_edge(s, static_cast<PathEdge*>(n->data), p, check_ends);
 }
 
 }  // namespace
+
+void path_nearest_consider_edge(PathNearestState* s, PathEdge* edge, const PathPoint& p, bool check_ends)
+{
+    if (!edge_usable(edge))
+        return;
+    const PathObj* path = edge->path;
+    PathParam param{0.0, 0};
+    PathPoint foot{0.0, 0.0};
+    if (path_project_point(path, p, &param, &foot)) {
+        consider(s, edge, param, foot, p);
+    } else {
+        // The foot fell outside the range: the nearer end of the path is
+        // the nearest point of this edge.
+        PathPoint a{};
+        PathPoint b{};
+        if (path_point_at_param(path, path->start, &a) && path_point_at_param(path, path->end, &b)) {
+            if (path_point_dist2(a, p) <= path_point_dist2(b, p))
+                consider(s, edge, path->start, a, p);
+            else
+                consider(s, edge, path->end, b, p);
+        }
+    }
+    if (check_ends) {
+        PathParam sp{};
+        PathParam ep{};
+        PathPoint a{};
+        PathPoint b{};
+        if (path_edge_start_param(edge, &sp) && path_edge_point_at(edge, sp, &a))
+            consider(s, edge, sp, a, p);
+        if (path_edge_end_param(edge, &ep) && path_edge_point_at(edge, ep, &b))
+            consider(s, edge, ep, b, p);
+    }
+}
 
 double path_edge_length_between(const PathEdge* edge, const PathParam* from, const PathParam* to)
 {
@@ -172,7 +166,7 @@ bool path_edge_curvature(const PathEdge* edge, const PathParam& param, double* c
 bool path_chain_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
                               PathPoint* foot)
 {
-    NearestState s;
+    PathNearestState s;
     search_chain(chain, point, check_ends, &s);
     if (!s.found)
         return false;

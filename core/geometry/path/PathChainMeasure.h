@@ -33,6 +33,18 @@ void path_edge_normalize_param(const PathEdge* edge, PathParam* param);
 // Signed curvature of the edge's path (not turned for the edge's direction).
 bool path_edge_curvature(const PathEdge* edge, const PathParam& param, double* curvature);
 
+// Running state of the nearest-point search.
+struct PathNearestState {
+    bool found = false;
+    double best = 0.0;   // distance of the best candidate
+    double along = 0.0;  // its offset along the edge tangent
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
+    PathPoint foot{0.0, 0.0};
+};
+// One edge's candidates (its foot or nearer path end, with check_ends its own
+// ends too) offered to the search under path_chain_nearest_point's rule.
+void path_nearest_consider_edge(PathNearestState* s, PathEdge* edge, const PathPoint& point, bool check_ends);
+
 // Nearest point of the chain: among candidates whose distances agree within
 // the point tolerance the one with the smallest offset along the edge tangent
 // wins (a perpendicular foot beats a corner). With check_ends the ends of

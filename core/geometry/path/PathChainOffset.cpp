@@ -629,67 +629,7 @@ namespace {
 
 thread_local PathOffsetNearestScope::Index* g_nearest = nullptr;
 
-// The running state and acceptance rule of the chain's nearest-point search.
-struct NearestState {
-    bool found = false;
-    double best = 0.0;
-    double along = 0.0;
-    EdgeMark mark{nullptr, PathParam{0.0, 0}};
-    PathPoint foot{0.0, 0.0};
-};
-
-void consider(NearestState* s, PathEdge* edge, const PathParam& param, const PathPoint& foot, const PathPoint& p)
-{
-    const double pt = path_tol_point();
-    const double d = std::hypot(foot.x - p.x, foot.y - p.y);
-    if (s->found && d > s->best + pt)
-        return;
-    PathPoint t{0.0, 0.0};
-    if (path_edge_tangent_at(edge, param, &t))
-        path_vec_unit(t, &t);
-    const double k = (p.x - foot.x) * t.x + (p.y - foot.y) * t.y;
-    if (s->found && !(s->best - pt > d || std::fabs(s->along) > std::fabs(k)))
-        return;
-    s->found = true;
-    s->best = d;
-    s->along = k;
-    s->mark.edge = edge;
-    s->mark.param = param;
-    s->foot = foot;
-}
-
-void consider_edge(NearestState* s, PathEdge* edge, const PathPoint& p, bool check_ends)
-{
-    if (!usable(edge))
-        return;
-    const PathObj* path = edge->path;
-    PathParam param{0.0, 0};
-    PathPoint foot{0.0, 0.0};
-    if (path_project_point(path, p, &param, &foot)) {
-        consider(s, edge, param, foot, p);
-    } else {
-        PathPoint a{};
-        PathPoint b{};
-        if (path_point_at_param(path, path->start, &a) && path_point_at_param(path, path->end, &b)) {
-            if (path_point_dist2(a, p) <= path_point_dist2(b, p))
-                consider(s, edge, path->start, a, p);
-            else
-                consider(s, edge, path->end, b, p);
-        }
-    }
-    if (check_ends) {
-        PathParam sp{};
-        PathParam ep{};
-        PathPoint a{};
-        PathPoint b{};
-        if (path_edge_start_param(edge, &sp) && path_edge_point_at(edge, sp, &a))
-            consider(s, edge, sp, a, p);
-        if (path_edge_end_param(edge, &ep) && path_edge_point_at(edge, ep, &b))
-            consider(s, edge, ep, b, p);
-    }
-}
-
-// Distance of the nearest candidate of consider_edge.
+// Distance of the nearest candidate of path_nearest_consider_edge.
 double edge_distance(const PathEdge* edge, const PathPoint& p, bool check_ends)
 {
     double best = std::numeric_limits<double>::infinity();
@@ -785,9 +725,9 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     std::vector<int32_t>& near = index.near;
     near.clear();
     index.within(1, 0, index.size, point, reach * reach, &near);
-    NearestState s;
+    PathNearestState s;
     for (int32_t i : near)
-        consider_edge(&s, index.edges[static_cast<std::size_t>(i)], point, check_ends);
+        path_nearest_consider_edge(&s, index.edges[static_cast<std::size_t>(i)], point, check_ends);
     if (!s.found)
         return false;
     if (mark)

@@ -285,24 +285,6 @@ bool needs_split(const PathObj* path)
     return path->kind == PATH_ARC && !(std::fabs(path->start.t) > pt) && !(std::fabs(path->end.t - 2.0) > pt);
 }
 
-// Chains over the closed chains of a list, with their sort records; open
-// chains are freed. The list itself is deleted.
-std::vector<ChainSortRecord> records_of_closed(PathList* chains)
-{
-    std::vector<ChainSortRecord> records;
-    for (PathNode* n = path_list_first(chains); n; n = n->next) {
-        auto* chain = static_cast<PathChain*>(n->data);
-        if (!chain)
-            continue;
-        if (chain->closed)
-            records.push_back(path_chain_sort_record(chain));
-        else
-            path_chain_free(chain);
-    }
-    path_list_delete(chains);
-    return records;
-}
-
 // Turns a closed chain to run counter-clockwise (or clockwise) by the sign
 // of its area. Unlike the orientation query this also turns chains whose
 // area lies within the point tolerance (small holes of a Boolean result),
@@ -544,6 +526,21 @@ void path_chain_dissolve(PathChain* chain, PathList* paths)
 // Ordering of closed chains
 // ---------------------------------------------------------------------------
 
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains)
+{
+    std::vector<ChainSortRecord> records;
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        auto* chain = static_cast<PathChain*>(n->data);
+        if (!chain)
+            continue;
+        if (chain->closed)
+            records.push_back(path_chain_sort_record(chain));
+        else
+            path_chain_free(chain);
+    }
+    return records;
+}
+
 ChainSortRecord path_chain_sort_record(PathChain* chain)
 {
     ChainSortRecord r{};
@@ -607,7 +604,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         if (chain && chain->closed)
             orient_by_area(chain, true);
     }
-    std::vector<ChainSortRecord> records = records_of_closed(chains);
+    std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
+    path_list_delete(chains);
     path_chain_sort_records(&records);
     std::vector<uint8_t> candidate;
     while (!records.empty()) {

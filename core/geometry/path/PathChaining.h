@@ -77,6 +77,9 @@ struct ChainSortRecord {
     uint8_t top_level;   // not inside another remaining chain
 };
 
+// Records of the closed chains of the list, in list order; open chains are
+// freed. The list keeps its nodes: the caller deletes or clears it.
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains);
 // A record for the chain (rightmost point, area, orientation).
 ChainSortRecord path_chain_sort_record(PathChain* chain);
 // The order of outer boundaries: rightmost x first (beyond the point

@@ -443,16 +443,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
 {
     if (!chains)
         return;
-    std::vector<ChainSortRecord> records;
-    for (PathNode* n = chains->head; n; n = n->next) {
-        auto* c = static_cast<PathChain*>(n->data);
-        if (!c)
-            continue;
-        if (c->closed)
-            records.push_back(path_chain_sort_record(c));
-        else
-            path_chain_free(c);
-    }
+    std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
     path_list_clear(chains);
     path_chain_sort_records(&records);
     auto probe_answer = [](const PathChain* against, const PathChain* c) {

@@ -38,6 +38,13 @@ void free_fragment_data(void* data)
     path_bool_fragment_free(static_cast<BoolFragment*>(data));
 }
 
+// The caller's result list, or a new one when none was given (null when it
+// cannot be made).
+PathList* output_list(PathList* out)
+{
+    return out ? out : path_list_new();
+}
+
 bool usable(const PathObj* path)
 {
     return path && path->body;
@@ -309,11 +316,9 @@ bool fragment_sample(const BoolFragment* f, PathPoint* point)
 
 PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 {
-    if (!out) {
-        out = path_list_new();
-        if (!out)
-            return nullptr;
-    }
+    out = output_list(out);
+    if (!out)
+        return nullptr;
     if (!a || !b)
         return out;
     BoolFragmentSets* p = path_bool_sets_new(a);
@@ -552,11 +557,9 @@ PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
 
 PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out)
 {
-    if (!out) {
-        out = path_list_new();
-        if (!out)
-            return nullptr;
-    }
+    out = output_list(out);
+    if (!out)
+        return nullptr;
     if (!a)
         return out;
     // The merge consumes its input: work on copies.
@@ -592,11 +595,9 @@ PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* 
 
 PathList* path_region_intersect_list(PathRegion* a, PathList* regions, PathList* out)
 {
-    if (!out) {
-        out = path_list_new();
-        if (!out)
-            return nullptr;
-    }
+    out = output_list(out);
+    if (!out)
+        return nullptr;
     for (PathNode* n = path_list_first(regions); n; n = n->next)
         path_regions_intersect(a, static_cast<PathRegion*>(n->data), out);
     return out;
@@ -604,11 +605,9 @@ PathList* path_region_intersect_list(PathRegion* a, PathList* regions, PathList*
 
 PathList* path_region_union_list(PathRegion* a, PathList* regions, PathList* out)
 {
-    if (!out) {
-        out = path_list_new();
-        if (!out)
-            return nullptr;
-    }
+    out = output_list(out);
+    if (!out)
+        return nullptr;
     if (!a)
         return out;
     PathList* working = path_list_new();

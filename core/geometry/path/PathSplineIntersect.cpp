@@ -338,36 +338,11 @@ bool axis_y(const PathSplineRange& m, double t, double* y, double* y1, double* y
     return std::isfinite(*y) && std::isfinite(*y1) && std::isfinite(*y2);
 }
 
-// Root of y between a and b (y changes sign there): Newton steps kept inside
-// the bracket, bisection when a step leaves it.
+// Root of y between a and b (y changes sign there).
 bool axis_root(const PathSplineRange& m, double a, double b, double* t)
 {
-    const double bt = path_tol_base();
-    double lo = a < b ? a : b, hi = a < b ? b : a;
-    double ylo = 0.0, yhi = 0.0, y1 = 0.0, y2 = 0.0;
-    if (!axis_y(m, lo, &ylo, &y1, &y2) || !axis_y(m, hi, &yhi, &y1, &y2) || (ylo > 0.0) == (yhi > 0.0))
-        return false;
-    double v = (lo + hi) / 2.0;
-    for (int32_t step = 0; step < 100; ++step) {
-        double y = 0.0;
-        if (!axis_y(m, v, &y, &y1, &y2))
-            return false;
-        if ((y > 0.0) == (ylo > 0.0)) {
-            lo = v;
-            ylo = y;
-        } else {
-            hi = v;
-        }
-        double next = y1 != 0.0 ? v - y / y1 : (lo + hi) / 2.0;
-        if (!(next > lo && next < hi))
-            next = (lo + hi) / 2.0;
-        const double change = std::fabs(next - v);
-        v = next;
-        if (change <= bt || hi - lo <= bt)
-            break;
-    }
-    *t = v;
-    return true;
+    const auto eval = [&m](double v, double* y, double* y1, double* y2) { return axis_y(m, v, y, y1, y2); };
+    return path_axis_bracket_root(eval, a < b ? a : b, a < b ? b : a, t);
 }
 
 // A touch found where the curve in fact pokes through the line: with the
