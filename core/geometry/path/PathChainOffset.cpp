@@ -556,7 +556,7 @@ struct PathOffsetNearestScope::Index {
     int32_t size = 1;  // leaves, a power of two
     std::vector<PathBox> tree;
     // Scratch of the searches.
-    mutable std::vector<std::pair<double, int32_t>> heap;
+    mutable std::vector<std::pair<double, int32_t>> heap;  // the depth-first stack
     mutable std::vector<int32_t> near;
     // The edge nearest to the last point asked: successive points of one
     // offset lie close together, so its distance bounds the next search.
@@ -682,24 +682,20 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
     if (!covers(g_nearest, chain))
         return path_chain_nearest_point(chain, point, check_ends, mark, foot);
     const PathOffsetNearestScope::Index& index = *g_nearest;
-    // The nearest distance first, best first over the tree.
-    using Entry = std::pair<double, int32_t>;
-    std::vector<Entry>& heap = index.heap;
-    heap.clear();
-    auto push = [&](double d2, int32_t node) {
-        heap.emplace_back(d2, node);
-        std::push_heap(heap.begin(), heap.end(), std::greater<Entry>());
-    };
-    push(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    // The nearest distance first: depth first over the tree, the nearer
+    // child first, skipping every subtree whose box lies beyond the best.
     double best = std::numeric_limits<double>::infinity();
     if (index.last >= 0 && index.last < index.count)
         best = edge_distance(index.edges[static_cast<std::size_t>(index.last)], point, check_ends);
-    while (!heap.empty()) {
-        std::pop_heap(heap.begin(), heap.end(), std::greater<Entry>());
-        const auto [d2, node] = heap.back();
-        heap.pop_back();
+    using Entry = std::pair<double, int32_t>;
+    std::vector<Entry>& stack = index.heap;
+    stack.clear();
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    while (!stack.empty()) {
+        const auto [d2, node] = stack.back();
+        stack.pop_back();
         if (d2 > best * best)
-            break;
+            continue;
         if (node >= index.size) {
             const int32_t i = node - index.size;
             if (i < index.count) {
@@ -711,10 +707,20 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
             }
             continue;
         }
-        for (int32_t child : {2 * node, 2 * node + 1}) {
-            const double c2 = PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(child)], point);
-            if (c2 <= best * best)
-                push(c2, child);
+        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
+        const double r2 =
+            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
+        // The nearer child goes on top.
+        if (l2 <= r2) {
+            if (r2 <= best * best)
+                stack.emplace_back(r2, 2 * node + 1);
+            if (l2 <= best * best)
+                stack.emplace_back(l2, 2 * node);
+        } else {
+            if (l2 <= best * best)
+                stack.emplace_back(l2, 2 * node);
+            if (r2 <= best * best)
+                stack.emplace_back(r2, 2 * node + 1);
         }
     }
     if (!std::isfinite(best))

@@ -105,8 +105,8 @@ public:
                       double* distance, int32_t* code)
     {
         candidates_.clear();
-        gather(s);
-        gather(e);
+        gather(s, reach);
+        gather(e, reach);
         std::sort(candidates_.begin(), candidates_.end());
         const Entry* best = nullptr;
         double best_d = 0.0;
@@ -186,12 +186,15 @@ private:
         heads_[h] = static_cast<int32_t>(slots_.size() - 1);
     }
 
-    void gather(const PathPoint& p)
+    // The ends in the cells that the square of half-width `reach` about P
+    // meets (at most 2 x 2 cells, the cell being at least the reach).
+    void gather(const PathPoint& p, double reach)
     {
-        const Key k = key_of(p);
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                const Key c{k.x + dx, k.y + dy};
+        const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
+        const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
+        for (int64_t x = lo.x; x <= hi.x; ++x) {
+            for (int64_t y = lo.y; y <= hi.y; ++y) {
+                const Key c{x, y};
                 for (int32_t s = heads_[hash(c)]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
                     const Slot& slot = slots_[static_cast<std::size_t>(s)];
                     if (slot.key == c && entries_[static_cast<std::size_t>(slot.id)].alive)

@@ -39,6 +39,27 @@ int32_t small_span(const PathObj* p, double t)
     return t > 0.0 ? static_cast<int32_t>(t) : 0;
 }
 
+// The merge rule of path_hit_add for one recorded hit: true when the new
+// hit is the same as h (h then takes the new values when they are better).
+bool merge_same_hit(PathHit* h, const PathParam& p1, const PathParam& p2, const PathPoint& point, double residual,
+                    int32_t order)
+{
+    const double win = path_hit_window(std::max(h->order, order));
+    if (std::fabs(h->p1.t - p1.t) > win || std::fabs(h->p2.t - p2.t) > win)
+        return false;
+    // The same hit: a contact record replaces a point record, otherwise
+    // the smaller residual wins.
+    const bool replace = (order >= 0 || h->order < 1) ? residual < h->residual : true;
+    if (replace) {
+        h->p1 = p1;
+        h->p2 = p2;
+        h->point = point;
+        h->residual = residual;
+        h->order = order;
+    }
+    return true;
+}
+
 bool is_line_or_arc(const PathObj* p)
 {
     return p->kind == PATH_LINE || p->kind == PATH_ARC;
@@ -64,11 +85,15 @@ int32_t move_hits(PathList* from, PathList* to)
 // The last n nodes of a list, head to tail.
 std::vector<PathNode*> last_nodes(const PathList* list, int32_t n)
 {
-    std::vector<PathNode*> out;
+    int32_t k = 0;
     PathNode* node = list ? list->tail : nullptr;
-    for (int32_t i = 0; i < n && node; ++i, node = node->prev)
-        out.push_back(node);
-    return std::vector<PathNode*>(out.rbegin(), out.rend());
+    for (; k < n && node; ++k)
+        node = node->prev;
+    std::vector<PathNode*> out(static_cast<std::size_t>(k));
+    node = list ? list->tail : nullptr;
+    for (int32_t i = k - 1; i >= 0; --i, node = node->prev)
+        out[static_cast<std::size_t>(i)] = node;
+    return out;
 }
 
 PathParam& side_param(PathHit* h, int32_t side)
@@ -182,12 +207,11 @@ int32_t raw_rows(const PathObj* a, const PathObj* b, double* ta, double* tb, Pat
     return path_arc_arc_intersect(*path_arc_body_of(a), *path_arc_body_of(b), ta, tb, points, orders, flags);
 }
 
-int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
+// The rows of a line or arc pair with the seam of whole circles moved to 2
+// (a whole circle first keeps its rows in ascending order).
+int32_t line_arc_rows(const PathObj* a, const PathObj* b, double* ta, double* tb, PathPoint* pts, int32_t* ord,
+                      uint8_t* flags)
 {
-    double ta[2] = {0, 0}, tb[2] = {0, 0};
-    PathPoint pts[2] = {};
-    int32_t ord[2] = {0, 0};
-    uint8_t flags[2] = {0, 0};
     const int32_t n = raw_rows(a, b, ta, tb, pts, ord, flags);
     if (n < 0)
         return n;
@@ -208,6 +232,18 @@ int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
         for (int32_t i = 0; i < n; ++i)
             if (std::fabs(tb[i]) <= pt)
                 tb[i] = 2.0;
+    return n;
+}
+
+int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
+{
+    double ta[2] = {0, 0}, tb[2] = {0, 0};
+    PathPoint pts[2] = {};
+    int32_t ord[2] = {0, 0};
+    uint8_t flags[2] = {0, 0};
+    const int32_t n = line_arc_rows(a, b, ta, tb, pts, ord, flags);
+    if (n < 0)
+        return n;
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i)
         if (path_hit_add(list, PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])}, pts[i],
@@ -460,22 +496,8 @@ bool path_hit_add(PathList* list, const PathParam& p1, const PathParam& p2, cons
         return false;
     for (PathNode* n = list->tail; n; n = n->prev) {
         PathHit* h = hit_of(n);
-        if (!h)
-            continue;
-        const double win = path_hit_window(std::max(h->order, order));
-        if (std::fabs(h->p1.t - p1.t) > win || std::fabs(h->p2.t - p2.t) > win)
-            continue;
-        // The same hit: a contact record replaces a point record, otherwise
-        // the smaller residual wins.
-        const bool replace = (order >= 0 || h->order < 1) ? residual < h->residual : true;
-        if (replace) {
-            h->p1 = p1;
-            h->p2 = p2;
-            h->point = point;
-            h->residual = residual;
-            h->order = order;
-        }
-        return false;
+        if (h && merge_same_hit(h, p1, p2, point, residual, order))
+            return false;
     }
     return path_hit_append(list, point, residual, p1, p2, order, near_tangent) != nullptr;
 }
@@ -672,6 +694,34 @@ int32_t path_intersect_general(const PathObj* a, const PathObj* b, PathList* lis
         poly_spans(poly_first ? a : b, poly_first ? 1 : 2, t);
     }
     return move_hits(t, list);
+}
+
+int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit* rows)
+{
+    if (!has_body(a) || !has_body(b) || a == b)
+        return 0;
+    if (a->kind == PATH_CORNER || b->kind == PATH_CORNER)
+        return 0;
+    if (!is_line_or_arc(a) || !is_line_or_arc(b))
+        return PATH_HITS_BAD_KINDS;
+    double ta[2] = {0, 0}, tb[2] = {0, 0};
+    PathPoint pts[2] = {};
+    int32_t ord[2] = {0, 0};
+    uint8_t flags[2] = {0, 0};
+    const int32_t n = line_arc_rows(a, b, ta, tb, pts, ord, flags);
+    if (n < 0)
+        return n;
+    int32_t count = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const PathParam p1{ta[i], small_span(a, ta[i])};
+        const PathParam p2{tb[i], small_span(b, tb[i])};
+        bool merged = false;
+        for (int32_t k = count - 1; k >= 0 && !merged; --k)
+            merged = merge_same_hit(&rows[k], p1, p2, pts[i], 0.0, ord[i]);
+        if (!merged)
+            rows[count++] = PathHit{pts[i], 0.0, p1, p2, ord[i], flags[i]};
+    }
+    return count;
 }
 
 int32_t path_self_intersect(const PathObj* path, PathList* list)

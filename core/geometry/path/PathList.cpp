@@ -192,6 +192,29 @@ void path_list_remove_node(PathList* list, PathNode* node)
     path_mem_free(node);
 }
 
+void path_list_move_node(PathList* from, PathNode* node, PathList* to)
+{
+    if (!from || !node || !to)
+        return;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        from->head = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        from->tail = node->prev;
+    --from->count;
+    node->next = nullptr;
+    node->prev = to->tail;
+    if (to->tail)
+        to->tail->next = node;
+    else
+        to->head = node;
+    to->tail = node;
+    ++to->count;
+}
+
 PathNode* path_list_find(const PathList* list, const void* data)
 {
     for (PathNode* n = path_list_first(list); n; n = n->next) {

@@ -52,6 +52,9 @@ PathNode* path_list_find(const PathList* list, const void* data);
 // 1 when a node holding `data` was found and removed (the first one), else 0.
 int32_t path_list_remove_data(PathList* list, const void* data);
 void path_list_move_to_front(PathList* list, PathNode* node);
+// Unlinks the node of `from` and appends it, data and all, to `to`; nothing
+// is allocated or freed.
+void path_list_move_node(PathList* from, PathNode* node, PathList* to);
 // Moves every node of `second` behind `first`, leaving `second` empty.
 PathList* path_list_concat(PathList* first, PathList* second);
 PathList* path_list_reverse(PathList* list);

@@ -1,10 +1,11 @@
 #include "core/geometry/path/PathRegionBoolean.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -132,13 +133,25 @@ public:
                     return PATH_ON_BOUNDARY;
                 continue;
             }
-            // One record list for all candidates, emptied before each.
-            PathList* hits = &hits_;
-            clear_hits(hits);
-            if (path_intersect_general(c, ray, hits) == PATH_HITS_COINCIDENT)
+            // Line and arc candidates meet the ray without a record list;
+            // the other kinds go through one list, emptied before each.
+            PathHit rows[2];
+            int32_t n = path_intersect_general_rows(c, ray, rows);
+            const PathHit* found = rows;
+            if (n == PATH_HITS_BAD_KINDS) {
+                clear_hits(&hits_);
+                n = path_intersect_general(c, ray, &hits_);
+                listed_.clear();
+                for (PathNode* hn = path_list_first(&hits_); hn; hn = hn->next)
+                    listed_.push_back(*static_cast<const PathHit*>(hn->data));
+                found = listed_.data();
+                if (n >= 0)
+                    n = static_cast<int32_t>(listed_.size());
+            }
+            if (n == PATH_HITS_COINCIDENT)
                 retry = true;
-            for (PathNode* hn = path_list_first(hits); hn && !retry; hn = hn->next) {
-                const auto* h = static_cast<const PathHit*>(hn->data);
+            for (int32_t k = 0; k < n && !retry; ++k) {
+                const PathHit* h = &found[k];
                 if (h->order % 2 == 0) {
                     retry = true;
                     break;
@@ -195,6 +208,7 @@ private:
     PathListPtr list_;
     PathObjPtr ray_;
     PathList hits_{nullptr, nullptr, 0};
+    std::vector<PathHit> listed_;
 };
 
 // The coincident search over Q's unclassified fragments, in list order; the
@@ -203,13 +217,17 @@ class CoincidentFinder {
 public:
     explicit CoincidentFinder(const BoolFragmentSets* q) : q_(q) {}
 
-    void removed(const BoolFragment* f) { order_.erase(f); }
-
-    BoolFragment* find(const BoolFragment* f, bool* same_direction)
+    // The node of the coincident fragment in Q's unclassified list, taken
+    // out of later searches; null when there is none.
+    PathNode* find(const BoolFragment* f, bool* same_direction)
     {
         if (!built_)
             build();
-        return search(f, same_direction);
+        int32_t winner = -1;
+        if (!search(f, same_direction, &winner))
+            return nullptr;
+        taken_[static_cast<std::size_t>(winner)] = 1;
+        return nodes_[static_cast<std::size_t>(winner)];
     }
 
 private:
@@ -218,36 +236,40 @@ private:
     void build()
     {
         built_ = true;
+        std::vector<PathBox> boxes;
         for (PathNode* n = path_list_first(q_->all); n; n = n->next) {
             auto* f = static_cast<BoolFragment*>(n->data);
-            order_[f] = static_cast<int32_t>(fragments_.size());
-            fragments_.push_back(f);
-            boxes_.push_back(f->path ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+            nodes_.push_back(n);
+            boxes.push_back(f && f->path ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
         }
+        taken_.assign(nodes_.size(), 0);
         // Wider than the search distance; the exact box test follows.
-        index_.build(std::move(boxes_), 400.0 * path_tol_base());
+        index_.build(std::move(boxes), 400.0 * path_tol_base());
     }
 
-public:
-    BoolFragment* search(const BoolFragment* f, bool* same_direction)
+    bool search(const BoolFragment* f, bool* same_direction, int32_t* found)
     {
         PathPoint m{};
         PathPoint t{};
         if (!sample_mid(f, &m, &t))
-            return nullptr;
+            return false;
         const double tol = 200.0 * path_tol_base();
         index_.query(PathBox{m.x - tol, m.y - tol, m.x + tol, m.y + tol}, &candidates_);
         BoolFragment* winner = nullptr;
         double best = 1.0;
         for (int32_t i : candidates_) {
-            BoolFragment* g = fragments_[static_cast<std::size_t>(i)];
-            if (!order_.count(g))
+            if (taken_[static_cast<std::size_t>(i)])
                 continue;
+            auto* g = static_cast<BoolFragment*>(nodes_[static_cast<std::size_t>(i)]->data);
+            BoolFragment* before = winner;
             consider(g, m, tol, &best, &winner);
+            if (winner != before)
+                *found = i;
         }
-        return finish(winner, m, t, tol, same_direction);
+        return finish(winner, m, t, tol, same_direction) != nullptr;
     }
 
+public:
     static bool sample_mid(const BoolFragment* f, PathPoint* m, PathPoint* t)
     {
         if (!f || !usable(f->path))
@@ -297,9 +319,8 @@ public:
 private:
     const BoolFragmentSets* q_;
     bool built_ = false;
-    std::vector<BoolFragment*> fragments_;
-    std::vector<PathBox> boxes_;
-    std::unordered_map<const BoolFragment*, int32_t> order_;
+    std::vector<PathNode*> nodes_;
+    std::vector<uint8_t> taken_;
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;
 };
@@ -346,7 +367,8 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     }
 
     PathList* paths = path_list_new();
-    std::unordered_map<const PathObj*, const BoolFragment*> by_key;
+    // Kept fragments by key, the first of equal keys first.
+    std::vector<std::pair<const PathObj*, const BoolFragment*>> by_key;
     if (paths) {
         for (PathNode* n = path_list_first(kept); n; n = n->next) {
             auto* f = static_cast<BoolFragment*>(n->data);
@@ -354,10 +376,12 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
                 continue;
             f->key = f->path;
             if (f->path && path_list_append(paths, f->path)) {
-                by_key.emplace(f->key, f);
+                by_key.emplace_back(f->key, f);
                 f->path = nullptr;
             }
         }
+        std::stable_sort(by_key.begin(), by_key.end(),
+                         [](const auto& x, const auto& y) { return std::less<const PathObj*>()(x.first, y.first); });
         PathNode* last_before = out->tail;
         path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
         // The caller's word of each result edge comes from the input edge
@@ -370,8 +394,11 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
                     auto* edge = static_cast<PathEdge*>(en->data);
                     if (!edge || !edge->path)
                         continue;
-                    auto it = by_key.find(edge->path);
-                    if (it != by_key.end() && it->second->source && it->second->source->path)
+                    auto it = std::lower_bound(
+                        by_key.begin(), by_key.end(), edge->path,
+                        [](const auto& x, const PathObj* key) { return std::less<const PathObj*>()(x.first, key); });
+                    if (it != by_key.end() && it->first == edge->path && it->second->source &&
+                        it->second->source->path)
                         path_copy_tag(it->second->source->path, edge->path);
                 }
             }
@@ -510,25 +537,15 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         if (fragment_sample(f, &point)) {
             const int32_t r = caster.classify(point);
             if (r == PATH_INSIDE) {
-                if (path_list_append(p->inside, f))
-                    path_list_remove_node(p->all, n);
+                path_list_move_node(p->all, n, p->inside);
             } else if (r == PATH_OUTSIDE) {
-                if (path_list_append(p->outside, f))
-                    path_list_remove_node(p->all, n);
+                path_list_move_node(p->all, n, p->outside);
             } else if (r == PATH_ON_BOUNDARY) {
                 bool same = false;
-                BoolFragment* g = finder.find(f, &same);
-                PathNode* gn = g ? path_list_find(q->all, g) : nullptr;
+                PathNode* gn = finder.find(f, &same);
                 if (gn) {
-                    PathList* pl = same ? p->same : p->opposite;
-                    PathList* ql = same ? q->same : q->opposite;
-                    if (path_list_append(pl, f)) {
-                        path_list_remove_node(p->all, n);
-                        if (path_list_append(ql, g)) {
-                            path_list_remove_node(q->all, gn);
-                            finder.removed(g);
-                        }
-                    }
+                    path_list_move_node(p->all, n, same ? p->same : p->opposite);
+                    path_list_move_node(q->all, gn, same ? q->same : q->opposite);
                 }
             }
         }

@@ -451,9 +451,13 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
                 if (dist(p, v) < tolerance)
                     rebuild_joint(prev, edge, v);
             }
+            // The vertex may have moved: ask again only then.
+            const PathPoint before = p;
             path_edge_start_point(edge, &p);
-            const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
-            other.index.query(near2, &candidates);
+            if (!(p.x == before.x && p.y == before.y)) {
+                const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+                other.index.query(near2, &candidates);
+            }
             for (int32_t i : candidates) {
                 const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
                 PathParam param{};
