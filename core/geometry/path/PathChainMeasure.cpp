@@ -18,7 +18,13 @@ bool edge_usable(const PathEdge* edge)
 void consider(PathNearestState* s, PathEdge* edge, const PathParam& param, const PathPoint& foot, const PathPoint& p)
 {
     const double pt = path_tol_point();
-    const double d = std::hypot(foot.x - p.x, foot.y - p.y);
+    const double dx = foot.x - p.x;
+    const double dy = foot.y - p.y;
+    // hypot is never below the larger coordinate difference: a far foot is
+    // refused without its distance.
+    if (s->found && (std::fabs(dx) > s->best + pt || std::fabs(dy) > s->best + pt))
+        return;
+    const double d = std::hypot(dx, dy);
     if (s->found && d > s->best + pt)
         return;
     PathPoint t{0.0, 0.0};

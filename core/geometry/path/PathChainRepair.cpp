@@ -172,7 +172,7 @@ bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, doub
         return false;
     if (edge1->flags != edge2->flags)
         return false;
-    if (path_length(edge1->path) > join_distance && path_length(edge2->path) > join_distance)
+    if (path_length_above(edge1->path, join_distance) && path_length_above(edge2->path, join_distance))
         return false;
     const PathObj* a = edge1->path;
     const PathObj* b = edge2->path;
@@ -234,7 +234,7 @@ bool path_edge_is_tiny(PathEdge* edge, double join_distance)
     PathObj* path = edge->path;
     const double pt = path_tol_point();
     if (path->kind == PATH_LINE)
-        return !(path_length(path) > join_distance);
+        return !path_length_above(path, join_distance);
     if (path->kind != PATH_ARC)
         return false;
     double c = 0.0;

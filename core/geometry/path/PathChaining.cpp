@@ -24,6 +24,15 @@ double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// dist(a, b) > limit, skipping the root where one coordinate already tells
+// (hypot is never below the larger coordinate difference).
+bool farther_than(const PathPoint& a, const PathPoint& b, double limit)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::fabs(dx) > limit || std::fabs(dy) > limit || std::hypot(dx, dy) > limit;
+}
+
 bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
 {
     return path && path->body && path_start_point(path, p0) && path_end_point(path, p1);
@@ -243,7 +252,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
             remove_path(paths, first, index);
     }
     for (;;) {
-        if (!(dist(s, e) > tol))
+        if (!farther_than(s, e, tol))
             break;
         if (!paths || paths->count == 0)
             break;
@@ -416,7 +425,7 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
         if (!edge)
             return nullptr;
     }
-    chain->closed = dist(*s, *e) > eff ? 0 : 1;
+    chain->closed = farther_than(*s, *e, eff) ? 0 : 1;
     return edge;
 }
 

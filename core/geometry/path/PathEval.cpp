@@ -1,5 +1,6 @@
 #include "core/geometry/path/PathEval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -263,6 +264,20 @@ double path_length(const PathObj* path)
     if (!path)
         return 0.0;
     return path_length_between(path, &path->start, &path->end);
+}
+
+bool path_length_above(const PathObj* path, double limit)
+{
+    if (path_has_body(path) && path->kind == PATH_LINE) {
+        // The length is hypot(dx, dy) (t1 - t0) and hypot is never below the
+        // larger of |dx| and |dy|.
+        const PathLineBody& body = *path_line_body_of(path);
+        const double w = std::fabs(path->end.t - path->start.t);
+        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
+        if (m * w > limit)
+            return true;
+    }
+    return path_length(path) > limit;
 }
 
 double path_length_between(const PathObj* path, const PathParam* from, const PathParam* to)

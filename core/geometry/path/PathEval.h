@@ -56,6 +56,9 @@ PathBox* path_update_box(PathObj* path);
 double path_length(const PathObj* path);
 // Length between two parameters (absent ones: start, end), in either order.
 double path_length_between(const PathObj* path, const PathParam* from, const PathParam* to);
+// path_length(path) > limit; a line whose longer extent along x or y already
+// exceeds the limit is answered without its length.
+bool path_length_above(const PathObj* path, double limit);
 bool path_is_closed(const PathObj* path);
 // Nearest point of the path to q; true when it lies within [start, end].
 bool path_project_point(const PathObj* path, const PathPoint& q, PathParam* param, PathPoint* foot);

@@ -159,7 +159,10 @@ public:
                 const double t = h->p1.t;
                 if (t < c->start.t - t100 || t > c->end.t + t100 || h->point.x < point.x - t10)
                     continue;
-                if (std::hypot(h->point.x - point.x, h->point.y - point.y) < t10)
+                // hypot is never below the larger coordinate difference.
+                const double dx = h->point.x - point.x;
+                const double dy = h->point.y - point.y;
+                if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
                     return PATH_ON_BOUNDARY;
                 if ((t >= c->start.t - t100 && t < c->start.t + t100) ||
                     (t > c->end.t - t100 && t <= c->end.t + t100)) {

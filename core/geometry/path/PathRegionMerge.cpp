@@ -495,7 +495,7 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
             pa = path->start;
         if (b == path->end.t)
             pb = path->end;
-        if (!path_set_range(piece, &pa, &pb) || !(path_length(piece) > keep)) {
+        if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
             path_free(piece);
             return;
         }

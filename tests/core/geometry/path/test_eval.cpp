@@ -268,6 +268,28 @@ TEST_F(PathEvalTest, LengthBetweenIsSymmetricForEveryKind)
     }
 }
 
+// The shortcut for lines answers exactly as the length does, on both sides
+// of the length and with ranges that do not start at 0.
+TEST_F(PathEvalTest, LengthAboveAgreesWithTheLength)
+{
+    std::vector<PathObjPtr> paths;
+    for (const NamedPath& k : every_kind())
+        paths.emplace_back(k.make());
+    paths.emplace_back(path_line_new(PathPoint{0, 0}, PathPoint{3, 4}));
+    paths.emplace_back(path_line_new(PathPoint{1e-9, 0}, PathPoint{0, 3e-9}));
+    PathObjPtr part(path_line_new(PathPoint{-1, 2}, PathPoint{5, -6}));
+    PathParam a{0.25, 1}, b{0.6, 1};
+    ASSERT_TRUE(path_set_range(part.get(), &a, &b));
+    paths.push_back(std::move(part));
+    for (const PathObjPtr& p : paths) {
+        ASSERT_NE(p, nullptr);
+        const double len = path_length(p.get());
+        for (double limit : {-1.0, 0.0, len * (1 - 1e-15), len, len * (1 + 1e-15), std::nextafter(len, 0.0),
+                             std::nextafter(len, 1e300), 2 * len, std::nan("")})
+            EXPECT_EQ(path_length_above(p.get(), limit), len > limit) << len << " " << limit;
+    }
+}
+
 TEST_F(PathEvalTest, LengthsAgainstClosedForms)
 {
     PathObjPtr circle(path_circle_new(PathPoint{1, 1}, 3.0));

@@ -2,6 +2,7 @@
 // list helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -232,6 +233,51 @@ TEST_F(IntersectTest, FullCircleSeamHitsAreOrderedOnTheCircle)
     EXPECT_EQ(h[1].p1.span, 2);
     EXPECT_NEAR(h[1].point.x, 1.0, 1e-12);
     EXPECT_EQ(h[0].p2.span, 1);
+}
+
+// The list-free form of the dispatcher gives exactly the records the list
+// form appends to an empty list, for every pair of lines and arcs.
+TEST_F(IntersectTest, RowsFormMatchesTheListForm)
+{
+    const double y_nt = 1 - path_tol_point() / 2;
+    std::vector<PathObjPtr> paths;
+    paths.push_back(line(0, 0, 2, 2));
+    paths.push_back(line(0, 2, 2, 0));
+    paths.push_back(line(-2, 1, 2, 1));       // tangent to the unit circle
+    paths.push_back(line(-2, y_nt, 2, y_nt));  // near-tangent
+    paths.push_back(line(-2, 0, 2, 0));       // through the seam
+    paths.push_back(line(1, 0, 3, 0));        // collinear with the last
+    paths.push_back(circle(0, 0, 1));
+    paths.push_back(circle(1, 0, 1));
+    paths.push_back(arc(0, 0, 1, 0, 90));
+    paths.push_back(arc(0, 0, 1, 45, 90));   // on the same circle
+    paths.push_back(arc(0, 0, 1, 180, 90));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (std::size_t j = 0; j < paths.size(); ++j) {
+            const PathObj* a = paths[i].get();
+            const PathObj* b = paths[j].get();
+            ListOwner out;
+            const int32_t n = path_intersect_general(a, b, out.list);
+            PathHit rows[2];
+            const int32_t m = path_intersect_general_rows(a, b, rows);
+            ASSERT_EQ(m, n) << i << " " << j;
+            const std::vector<PathHit> h = out.hits();
+            for (int32_t k = 0; k < std::max(n, 0); ++k) {
+                EXPECT_EQ(rows[k].point.x, h[k].point.x) << i << " " << j;
+                EXPECT_EQ(rows[k].point.y, h[k].point.y) << i << " " << j;
+                EXPECT_EQ(rows[k].p1.t, h[k].p1.t) << i << " " << j;
+                EXPECT_EQ(rows[k].p1.span, h[k].p1.span) << i << " " << j;
+                EXPECT_EQ(rows[k].p2.t, h[k].p2.t) << i << " " << j;
+                EXPECT_EQ(rows[k].p2.span, h[k].p2.span) << i << " " << j;
+                EXPECT_EQ(rows[k].order, h[k].order) << i << " " << j;
+                EXPECT_EQ(rows[k].near_tangent, h[k].near_tangent) << i << " " << j;
+            }
+        }
+    }
+    // Other kinds are left to the list form.
+    PathObjPtr p = poly({{0, 0}, {2, 0}, {2, 2}});
+    PathHit rows[2];
+    EXPECT_EQ(path_intersect_general_rows(p.get(), paths[0].get(), rows), PATH_HITS_BAD_KINDS);
 }
 
 TEST_F(IntersectTest, ClosedPolylineClosingVertex)

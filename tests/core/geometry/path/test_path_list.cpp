@@ -132,6 +132,30 @@ TEST(PathList, MoveToFront)
     path_list_delete(l);
 }
 
+TEST(PathList, MoveNodeRelinksWithoutCopying)
+{
+    PathList* from = list_of({1, 2, 3});
+    PathList* to = list_of({9});
+    PathNode* middle = from->head->next;
+    path_list_move_node(from, middle, to);  // from the middle
+    EXPECT_EQ(items(from), (V{1, 3}));
+    EXPECT_EQ(items(to), (V{9, 2}));
+    EXPECT_EQ(to->tail, middle);  // the same node, now at the tail
+    path_list_move_node(from, from->head, to);  // the head
+    path_list_move_node(from, from->tail, to);  // the last one
+    EXPECT_EQ(items(from), V{});
+    EXPECT_EQ(from->head, nullptr);
+    EXPECT_EQ(from->tail, nullptr);
+    EXPECT_EQ(items(to), (V{9, 2, 1, 3}));
+    PathList* empty = path_list_new();
+    path_list_move_node(to, to->head, empty);  // into an empty list
+    EXPECT_EQ(items(empty), V{9});
+    EXPECT_EQ(items(to), (V{2, 1, 3}));
+    path_list_delete(from);
+    path_list_delete(to);
+    path_list_delete(empty);
+}
+
 TEST(PathList, ConcatWithEmptyLists)
 {
     struct Case {
