@@ -532,13 +532,24 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
     path_tol_set(0.01 * scope.saved_base());
     FragmentRayCaster caster(fragment_paths(q));
     CoincidentFinder finder(q);
+    // A fragment that continues the one just classified inside or outside,
+    // with no cut between them, lies on the same side: the boundary of the
+    // other region does not cross a run of fragments.
+    int32_t last_seq = 0;
+    int32_t last_side = PATH_UNDECIDED;
     PathNode* n = path_list_first(p->all);
     while (n) {
         PathNode* next = n->next;
         auto* f = static_cast<BoolFragment*>(n->data);
+        const bool same_run = f && f->path && f->continues && f->seq != 0 && f->seq == last_seq + 1 &&
+                              (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
+        last_seq = f ? f->seq : 0;
+        if (!same_run)
+            last_side = PATH_UNDECIDED;
         PathPoint point{};
-        if (fragment_sample(f, &point)) {
-            const int32_t r = caster.classify(point);
+        if (same_run || fragment_sample(f, &point)) {
+            const int32_t r = same_run ? last_side : caster.classify(point);
+            last_side = r;
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);
             } else if (r == PATH_OUTSIDE) {

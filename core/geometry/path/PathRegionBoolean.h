@@ -28,6 +28,11 @@ struct BoolFragment {
     PathObj* path;     // owned until handed to the chaining; null afterwards
     const PathObj* key;  // the path, kept for the look-up after the hand-over
     int32_t marker;    // PATH_BOOL_FRAGMENT_MARKER
+    // Place in the splitting order of its region (from 1; 0 when unknown),
+    // and whether it continues the fragment before it there with no cut
+    // between: such fragments lie on one side of the other region together.
+    int32_t seq;
+    bool continues;
 };
 
 // The fragments of one input region during one operation.

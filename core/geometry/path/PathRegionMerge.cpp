@@ -476,14 +476,27 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
 
 namespace {
 
+// The running order of the fragments of one region: `open` while the last
+// fragment made ends where the next one will start without a cut between.
+struct RunState {
+    int32_t seq = 0;
+    bool open = false;
+};
+
 // Cuts the edge at the parameters (ascending) into fragments.
-int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments)
+int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments, RunState* run)
 {
     const PathObj* path = edge->path;
     const double keep = 10.0 * path_tol_base();
     int32_t made = 0;
     double from = path->start.t;
     auto emit = [&](double a, double b) {
+        // A piece from a cut starts a new run, and a piece left out breaks
+        // it. Pieces follow the path's parameter: on an edge that runs
+        // against its path only a whole-edge piece meets both neighbours.
+        const bool forward = edge->direction != -1;
+        const bool continues = run->open && a == path->start.t && (forward || b == path->end.t);
+        run->open = false;
         PathObj* piece = path_clone(path);
         if (!piece)
             return;
@@ -508,6 +521,9 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
             path_bool_fragment_free(f);
             return;
         }
+        f->seq = ++run->seq;
+        f->continues = continues;
+        run->open = b == path->end.t && (forward || a == path->start.t);
         ++made;
     };
     for (double t : cuts) {
@@ -540,7 +556,8 @@ int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, Path
     for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
         cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
     std::stable_sort(cuts.begin(), cuts.end());
-    return cut_edge(edge, cuts, fragments);
+    RunState run;
+    return cut_edge(edge, cuts, fragments, &run);
 }
 
 namespace {
@@ -554,12 +571,16 @@ void split_region(const PathRegion* region, const PathRegion* other_region, Path
     HitListPtr hits = new_hit_list();
     if (!hits)
         return;
+    RunState run;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
         const auto* chain = static_cast<const PathChain*>(cn->data);
+        run.open = false;
         for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
-            if (!usable(edge))
+            if (!usable(edge)) {
+                run.open = false;
                 continue;
+            }
             other.index.query(edge->path->box, &candidates);
             for (int32_t i : candidates) {
                 const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
@@ -573,7 +594,7 @@ void split_region(const PathRegion* region, const PathRegion* other_region, Path
             }
             path_list_clear(hits.get());
             std::stable_sort(cuts.begin(), cuts.end());
-            cut_edge(edge, cuts, fragments);
+            cut_edge(edge, cuts, fragments, &run);
         }
     }
 }

@@ -489,6 +489,69 @@ TEST_F(RegionBooleanTest, ClassifyMatchesThePlainRayCasting)
     }
 }
 
+// Fragments between two cuts are classified once per run; the runs must
+// break at every cut and never run across an edge stored backward, so every
+// fragment still lands where its own ray casting puts it. Fine edges, half of
+// them read through direction -1, crossed by a second such outline.
+TEST_F(RegionBooleanTest, RunsOfFragmentsShareTheirClass)
+{
+    auto fine_outline = [](const PathPoint& c, double phase) {
+        std::vector<Piece> pieces;
+        const int n = 240;
+        std::vector<PathPoint> pts;
+        for (int i = 0; i < n; ++i) {
+            const double ang = 2 * kPi * i / n;
+            const double r = 1.0 + 0.2 * std::sin(7 * ang + phase);
+            pts.push_back({c.x + r * std::cos(ang), c.y + r * std::sin(ang)});
+        }
+        for (int i = 0; i < n; ++i) {
+            const PathPoint& a = pts[static_cast<std::size_t>(i)];
+            const PathPoint& b = pts[static_cast<std::size_t>((i + 1) % n)];
+            if (i % 3 == 1)
+                pieces.push_back(Piece{path_line_new(b, a), -1});
+            else
+                pieces.push_back(Piece{path_line_new(a, b), 1});
+        }
+        PathList* chains = path_list_new();
+        path_list_append(chains, chain_of(pieces).release());
+        return RegionPtr(path_region_new(chains));
+    };
+    for (double shift : {0.3, 0.55}) {
+        RegionPtr a = fine_outline({0, 0}, 0.0);
+        RegionPtr b = fine_outline({shift, 0.1}, 1.0);
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        std::vector<std::pair<BoolFragment*, int32_t>> expected;
+        int runs = 0;
+        {
+            PathToleranceScope scope;
+            path_tol_set(0.01 * scope.saved_base());
+            for (PathNode* n = p->all->head; n; n = n->next) {
+                auto* f = static_cast<BoolFragment*>(n->data);
+                runs += f->continues ? 0 : 1;
+                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
+                path_param_normalise_span(f->path, &t);
+                PathPoint m{};
+                path_point_at_param(f->path, t, &m);
+                expected.push_back({f, path_point_in_fragments(q, m)});
+            }
+        }
+        // Far fewer runs than fragments, or nothing was shared.
+        EXPECT_LT(runs, static_cast<int>(expected.size()) / 2) << shift;
+        path_bool_classify(p, q);
+        int inside = 0;
+        for (const auto& [f, r] : expected) {
+            ASSERT_TRUE(r == PATH_INSIDE || r == PATH_OUTSIDE) << shift;
+            inside += r == PATH_INSIDE ? 1 : 0;
+            EXPECT_TRUE(path_list_find(r == PATH_INSIDE ? p->inside : p->outside, f)) << shift;
+        }
+        EXPECT_GT(inside, 0) << shift;
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
 TEST_F(RegionBooleanTest, CoincidentFragments)
 {
     // Two boundary fragments along the same stretch, one each way.
