@@ -323,8 +323,9 @@ bool start_inside(const ChainSortRecord& y, const PathPoint& p)
     const double margin = path_tol_point() + 100.0 * path_tol_base();
     if (!point_in_box(y.chain->box, p, margin))
         return false;
-    const int32_t r = path_chain_point_inside(y.chain, p);
-    return y.ccw ? r == PATH_INSIDE : r == PATH_OUTSIDE;
+    // The record's orientation is the chain's: the material test read back
+    // through it is the geometric test.
+    return path_chain_point_inside_geometric(y.chain, p) == PATH_INSIDE;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathChainMeasure.h"
@@ -43,11 +44,6 @@ HitListPtr new_hit_list()
 void free_path_list(PathList* list)
 {
     path_list_free(list, path_free);
-}
-
-void* clone_path(void* data)
-{
-    return path_clone(static_cast<const PathObj*>(data));
 }
 
 bool usable(const PathObj* path)
@@ -585,82 +581,129 @@ int32_t sum_chains(const PathList* chains, Count count)
 
 // ---------------------------------------------------------------------------
 
-int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
+bool path_point_near_path(const PathObj* c, const PathPoint& point)
+{
+    const double t10 = 10.0 * path_tol_base();
+    if (!usable(c) || point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 || point.y < c->box.ymin - t10 ||
+        point.y > c->box.ymax + t10)
+        return false;
+    double d = 0.0;
+    PathParam param{};
+    return path_locate_point(c, point, t10, &param, &d) && d < t10;
+}
+
+PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathPoint& point, int32_t* count)
 {
     const double base = path_tol_base();
     const double t10 = 10.0 * base;
     const double t100 = 100.0 * base;
+    if (!usable(c))
+        return PathRayStep::Next;
+    if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
+        return PathRayStep::Next;
+    if (c->kind == PATH_CORNER) {
+        // A point has no inside; it only counts when P sits on it.
+        return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath
+                                                                            : PathRayStep::Next;
+    }
+    // Lines and arcs meet the ray without a record list.
+    PathHit rows[2];
+    int32_t n = path_intersect_general_rows(c, ray, rows);
+    HitListPtr listed(nullptr, free_hit_list);
+    std::vector<const PathHit*> hits;
+    if (n == PATH_HITS_BAD_KINDS) {
+        listed = new_hit_list();
+        if (!listed)
+            return PathRayStep::Retry;
+        n = path_intersect_general(c, ray, listed.get());
+        for (PathNode* hn = path_list_first(listed.get()); hn; hn = hn->next)
+            hits.push_back(static_cast<const PathHit*>(hn->data));
+    } else {
+        for (int32_t k = 0; k < n; ++k)
+            hits.push_back(&rows[k]);
+    }
+    if (n == PATH_HITS_COINCIDENT)
+        return PathRayStep::Retry;
+    for (const PathHit* h : hits) {
+        if (h->order % 2 == 0)
+            return PathRayStep::Retry;
+        const double t = h->p1.t;
+        if (t < c->start.t - t100 || t > c->end.t + t100 || h->point.x < point.x - t10)
+            continue;
+        // hypot is never below the larger coordinate difference.
+        const double dx = h->point.x - point.x;
+        const double dy = h->point.y - point.y;
+        if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
+            return PathRayStep::OnPath;
+        if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+            return PathRayStep::Retry;
+        ++*count;
+    }
+    return PathRayStep::Next;
+}
+
+namespace {
+
+// Ray casting over the paths that `each` hands over in order (each(fn) calls
+// fn for every path until fn answers false).
+template <typename Each>
+int32_t point_in_paths(Each each, const PathPoint& point)
+{
     // A point beside a path that runs along the ray is never met by the
     // ray: find the boundary band first.
-    for (PathNode* n = path_list_first(paths); n; n = n->next) {
-        const auto* c = static_cast<const PathObj*>(n->data);
-        if (!usable(c) || point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 ||
-            point.y < c->box.ymin - t10 || point.y > c->box.ymax + t10)
-            continue;
-        double d = 0.0;
-        PathParam param{};
-        if (path_locate_point(c, point, t10, &param, &d) && d < t10)
-            return PATH_ON_BOUNDARY;
-    }
+    bool near = false;
+    each([&](const PathObj* c) {
+        near = path_point_near_path(c, point);
+        return !near;
+    });
+    if (near)
+        return PATH_ON_BOUNDARY;
     PathObj* ray = path_line_new_dir(point, PathPoint{10.0, 0.0});
     if (!ray)
         return PATH_UNDECIDED;
     PathList* clone = nullptr;
-    const PathList* current = paths;
     int32_t result = PATH_UNDECIDED;
     for (int32_t turn = 0; turn <= kMaxRetryTurns; ++turn) {
         int32_t count = 0;
-        bool retry = false;
-        bool on_path = false;
-        for (PathNode* n = path_list_first(current); n && !retry && !on_path; n = n->next) {
-            const auto* c = static_cast<const PathObj*>(n->data);
-            if (!usable(c))
-                continue;
-            if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
-                continue;
-            if (c->kind == PATH_CORNER) {
-                // A point has no inside; it only counts when P sits on it.
-                on_path = within_point_tol(path_corner_body_of(c)->point, point, t10);
-                continue;
+        PathRayStep step = PathRayStep::Next;
+        auto visit = [&](const PathObj* c) {
+            step = path_ray_cast_step(c, ray, point, &count);
+            return step == PathRayStep::Next;
+        };
+        if (clone) {
+            for (PathNode* n = path_list_first(clone); n && visit(static_cast<const PathObj*>(n->data)); n = n->next) {
             }
-            HitListPtr hits = new_hit_list();
-            if (!hits)
-                break;
-            if (path_intersect_general(c, ray, hits.get()) == PATH_HITS_COINCIDENT)
-                retry = true;
-            for (PathNode* hn = path_list_first(hits.get()); hn && !retry; hn = hn->next) {
-                const auto* h = static_cast<const PathHit*>(hn->data);
-                if (h->order % 2 == 0) {
-                    retry = true;
-                    break;
-                }
-                const double t = h->p1.t;
-                if (t < c->start.t - t100 || t > c->end.t + t100 || h->point.x < point.x - t10)
-                    continue;
-                if (std::hypot(h->point.x - point.x, h->point.y - point.y) < t10) {
-                    on_path = true;
-                    break;
-                }
-                if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100)) {
-                    retry = true;
-                    break;
-                }
-                ++count;
-            }
+        } else {
+            each(visit);
         }
-        if (on_path) {
+        if (step == PathRayStep::OnPath) {
             result = PATH_ON_BOUNDARY;
             break;
         }
-        if (!retry) {
+        if (step == PathRayStep::Next) {
             result = (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
             break;
         }
         if (!clone) {
-            clone = path_list_map(paths, clone_path);
+            clone = path_list_new();
             if (!clone)
                 break;
-            current = clone;
+            bool copied = true;
+            each([&](const PathObj* c) {
+                PathObj* copy = c ? path_clone(c) : nullptr;
+                if (c && !copy) {
+                    copied = false;
+                    return false;
+                }
+                if (!path_list_append(clone, copy)) {
+                    path_free(copy);
+                    copied = false;
+                    return false;
+                }
+                return true;
+            });
+            if (!copied)
+                break;
         }
         const double c = std::cos(kRetryTurn);
         const double s = std::sin(kRetryTurn);
@@ -674,19 +717,44 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
     return result;
 }
 
+// The chain's edge paths in order, for point_in_paths.
+auto chain_paths(const PathChain* chain)
+{
+    return [chain](auto&& fn) {
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            if (edge && edge->path && !fn(static_cast<const PathObj*>(edge->path)))
+                return;
+        }
+    };
+}
+
+}  // namespace
+
+int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
+{
+    return point_in_paths(
+        [paths](auto&& fn) {
+            for (PathNode* n = path_list_first(paths); n; n = n->next) {
+                if (!fn(static_cast<const PathObj*>(n->data)))
+                    return;
+            }
+        },
+        point);
+}
+
+int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point)
+{
+    if (!chain)
+        return PATH_UNDECIDED;
+    return point_in_paths(chain_paths(chain), point);
+}
+
 int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
 {
     if (!chain)
         return PATH_UNDECIDED;
-    PathListPtr paths(path_list_new());
-    if (!paths)
-        return PATH_UNDECIDED;
-    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
-        const auto* edge = static_cast<const PathEdge*>(n->data);
-        if (edge && edge->path && !path_list_append(paths.get(), edge->path))
-            return PATH_UNDECIDED;
-    }
-    const int32_t r = path_point_in_paths(paths.get(), point);
+    const int32_t r = path_chain_point_inside_geometric(chain, point);
     if (path_chain_orientation(chain) == 0)
         return r;
     if (r == PATH_INSIDE)

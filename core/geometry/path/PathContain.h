@@ -20,6 +20,20 @@
 // gives a clean count.
 int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
 
+// One path in a counting pass of the ray casting, the ray being the line
+// `ray` from the point 10 units along +x: Next after adding the path's
+// crossings to *count (nothing for a path the ray cannot reach), OnPath when
+// a hit lies within 10 x the base tolerance of the point, Retry when the ray
+// meets an end of the path, touches it or runs along it.
+enum class PathRayStep { Next, OnPath, Retry };
+PathRayStep path_ray_cast_step(const PathObj* path, const PathObj* ray, const PathPoint& point, int32_t* count);
+// The boundary band of the ray casting: the point lies within 10 x the base
+// tolerance of the path.
+bool path_point_near_path(const PathObj* path, const PathPoint& point);
+// path_point_in_paths on the chain's edge paths, whatever its orientation (0
+// geometrically inside).
+int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point);
+
 // path_point_in_paths on the chain's edge paths, in the material sense of the
 // chain's orientation (0 and 1 exchanged unless it is counter-clockwise).
 int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point);

@@ -51,11 +51,6 @@ bool usable(const PathObj* path)
     return path && path->body;
 }
 
-bool within_tol(const PathPoint& a, const PathPoint& b, double tol)
-{
-    return !(std::fabs(a.x - b.x) > tol) && !(std::fabs(a.y - b.y) > tol);
-}
-
 std::array<PathList*, 5> lists_of(const BoolFragmentSets* sets)
 {
     return {sets->all, sets->inside, sets->outside, sets->same, sets->opposite};
@@ -95,18 +90,9 @@ public:
 
     int32_t classify(const PathPoint& point)
     {
-        const double base = path_tol_base();
-        const double t10 = 10.0 * base;
-        const double t100 = 100.0 * base;
         index_.query_ray(point.x, point.y, &candidates_);
         for (int32_t i : candidates_) {
-            const PathObj* c = paths_[static_cast<std::size_t>(i)];
-            if (!usable(c) || point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 ||
-                point.y < c->box.ymin - t10 || point.y > c->box.ymax + t10)
-                continue;
-            double d = 0.0;
-            PathParam param{};
-            if (path_locate_point(c, point, t10, &param, &d) && d < t10)
+            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
                 return PATH_ON_BOUNDARY;
         }
         // The ray: the line from the point 10 units along +x, one path
@@ -119,59 +105,12 @@ public:
         body->p0 = point;
         body->p1 = PathPoint{point.x + 10.0, point.y};
         path_update_box(ray_.get());
-        const PathObj* ray = ray_.get();
         int32_t count = 0;
-        bool retry = false;
         for (int32_t i : candidates_) {
-            const PathObj* c = paths_[static_cast<std::size_t>(i)];
-            if (!usable(c))
-                continue;
-            if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
-                continue;
-            if (c->kind == PATH_CORNER) {
-                if (within_tol(path_corner_body_of(c)->point, point, t10))
-                    return PATH_ON_BOUNDARY;
-                continue;
-            }
-            // Line and arc candidates meet the ray without a record list;
-            // the other kinds go through one list, emptied before each.
-            PathHit rows[2];
-            int32_t n = path_intersect_general_rows(c, ray, rows);
-            const PathHit* found = rows;
-            if (n == PATH_HITS_BAD_KINDS) {
-                clear_hits(&hits_);
-                n = path_intersect_general(c, ray, &hits_);
-                listed_.clear();
-                for (PathNode* hn = path_list_first(&hits_); hn; hn = hn->next)
-                    listed_.push_back(*static_cast<const PathHit*>(hn->data));
-                found = listed_.data();
-                if (n >= 0)
-                    n = static_cast<int32_t>(listed_.size());
-            }
-            if (n == PATH_HITS_COINCIDENT)
-                retry = true;
-            for (int32_t k = 0; k < n && !retry; ++k) {
-                const PathHit* h = &found[k];
-                if (h->order % 2 == 0) {
-                    retry = true;
-                    break;
-                }
-                const double t = h->p1.t;
-                if (t < c->start.t - t100 || t > c->end.t + t100 || h->point.x < point.x - t10)
-                    continue;
-                // hypot is never below the larger coordinate difference.
-                const double dx = h->point.x - point.x;
-                const double dy = h->point.y - point.y;
-                if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
-                    return PATH_ON_BOUNDARY;
-                if ((t >= c->start.t - t100 && t < c->start.t + t100) ||
-                    (t > c->end.t - t100 && t <= c->end.t + t100)) {
-                    retry = true;
-                    break;
-                }
-                ++count;
-            }
-            if (retry)
+            const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
+            if (step == PathRayStep::OnPath)
+                return PATH_ON_BOUNDARY;
+            if (step == PathRayStep::Retry)
                 return fallback(point);
         }
         return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
@@ -192,15 +131,7 @@ private:
         return path_point_in_paths(list_.get(), point);
     }
 
-    static void clear_hits(PathList* list)
-    {
-        for (PathNode* n = list->head; n; n = n->next)
-            path_hit_free(static_cast<PathHit*>(n->data));
-        path_list_clear(list);
-    }
-
 public:
-    ~FragmentRayCaster() { clear_hits(&hits_); }
     FragmentRayCaster(const FragmentRayCaster&) = delete;
     FragmentRayCaster& operator=(const FragmentRayCaster&) = delete;
 
@@ -210,8 +141,6 @@ private:
     std::vector<int32_t> candidates_;
     PathListPtr list_;
     PathObjPtr ray_;
-    PathList hits_{nullptr, nullptr, 0};
-    std::vector<PathHit> listed_;
 };
 
 // The coincident search over Q's unclassified fragments, in list order; the

@@ -415,13 +415,13 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
     }
 }
 
-void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, double tolerance)
+namespace {
+
+// The snapping of A's vertices onto B through an index over B's edges grown
+// by at least twice the tolerance. One index serves both searches: a vertex
+// of B is the start of one of its edges and lies in that edge's box.
+void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, double tolerance)
 {
-    if (!a || !b || !a->region || !b->region || !(tolerance > 0.0))
-        return;
-    // One index over B's edges serves both searches: a vertex of B is the
-    // start of one of its edges and lies in that edge's box.
-    RegionEdges other(b->region, 2.0 * tolerance);
     std::vector<PathPoint> vertices;
     vertices.reserve(other.edges.size());
     for (PathEdge* g : other.edges) {
@@ -468,6 +468,15 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
         }
         path_chain_update_box(chain);
     }
+}
+
+}  // namespace
+
+void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, double tolerance)
+{
+    if (!a || !b || !a->region || !b->region || !(tolerance > 0.0))
+        return;
+    snap_vertices(a, RegionEdges(b->region, 2.0 * tolerance), tolerance);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,10 +571,10 @@ int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, Path
 
 namespace {
 
-// Splits every edge of `region` by `other` (indexed once) into the list.
-void split_region(const PathRegion* region, const PathRegion* other_region, PathList* fragments)
+// Splits every edge of `region` by the other region's edges (indexed with a
+// margin of at least twice the point tolerance) into the list.
+void split_region(const PathRegion* region, const RegionEdges& other, PathList* fragments)
 {
-    RegionEdges other(other_region, 2.0 * path_tol_point());
     std::vector<int32_t> candidates;
     std::vector<double> cuts;
     HitListPtr hits = new_hit_list();
@@ -616,12 +625,20 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
         path_chain_close_gaps_to(a0->edges, b0, d);
         path_chain_update_box(a0);
     }
-    path_region_snap_vertices(a, b, path_tol_base());
-    path_region_snap_vertices(b, a, path_tol_base());
+    // One index over each region serves its snapping and its splitting. The
+    // snapping moves vertices by no more than the base tolerance, far inside
+    // the margin, so an index read after its region was snapped still names
+    // every edge the searches could use; the exact tests decide as before.
+    const double margin = 4.0 * path_tol_point();
+    const double snap = path_tol_base();
+    const RegionEdges edges_b(b->region, std::max(margin, 2.0 * snap));
+    snap_vertices(a, edges_b, snap);
+    const RegionEdges edges_a(a->region, std::max(margin, 2.0 * snap));
+    snap_vertices(b, edges_a, snap);
     update_region_boxes(a->region);
     update_region_boxes(b->region);
-    split_region(a->region, b->region, a->all);
-    split_region(b->region, a->region, b->all);
+    split_region(a->region, edges_b, a->all);
+    split_region(b->region, edges_a, b->all);
 }
 
 // ---------------------------------------------------------------------------
