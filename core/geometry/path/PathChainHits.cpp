@@ -300,14 +300,16 @@ struct Record {
     int32_t near_tangent;
 };
 
+void record_hit(const PathHit& h, bool odd_only, std::vector<Record>* out)
+{
+    if (!(odd_only && h.order % 2 == 0))
+        out->push_back(Record{h.p1, h.p2, h.point, h.order, h.near_tangent});
+}
+
 void records_from_list(const PathList* hits, bool odd_only, std::vector<Record>* out)
 {
-    for (PathNode* n = path_list_first(hits); n; n = n->next) {
-        const auto* h = static_cast<const PathHit*>(n->data);
-        if (odd_only && h->order % 2 == 0)
-            continue;
-        out->push_back(Record{h->p1, h->p2, h->point, h->order, h->near_tangent});
-    }
+    for (PathNode* n = path_list_first(hits); n; n = n->next)
+        record_hit(*static_cast<const PathHit*>(n->data), odd_only, out);
 }
 
 void clear_hits(PathList* list)
@@ -346,8 +348,16 @@ void edge_pair_records(const PathEdge* p, const PathEdge* q, bool junction, bool
             out->push_back(Record{PathParam{t1[i], 1}, PathParam{t2[i], 1}, pts[i], kinds[i], 0});
     } else {
         // Two arcs keep their proper crossings only.
-        path_intersect(p->path, q->path, list);
-        records_from_list(list, p->path->kind == PATH_ARC && q->path->kind == PATH_ARC, out);
+        const bool odd_only = p->path->kind == PATH_ARC && q->path->kind == PATH_ARC;
+        PathHit rows[2];
+        const int32_t n = path_intersect_rows(p->path, q->path, rows);
+        if (n == PATH_HITS_BAD_KINDS) {
+            path_intersect(p->path, q->path, list);
+            records_from_list(list, odd_only, out);
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                record_hit(rows[i], odd_only, out);
+        }
     }
     clear_hits(list);
     if (junction) {

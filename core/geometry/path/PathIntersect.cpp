@@ -346,12 +346,12 @@ bool move_onto_end(const PathObj* a, const PathObj* b, PathHit* h)
     return false;
 }
 
-// The range clean-up of path_intersect over the last n hits of the list.
-int32_t clean_up(const PathObj* a, const PathObj* b, PathList* list, int32_t n)
+// The range clean-up of path_intersect over n hits in order: a hit that is
+// dropped has its entry set to null. The number kept.
+int32_t clean_hits(const PathObj* a, const PathObj* b, PathHit** hits, int32_t n)
 {
     const double ma = param_margin(a);
     const double mb = param_margin(b);
-    std::vector<PathNode*> nodes = last_nodes(list, n);
 
     auto inside = [&](const PathHit* h, double k) {
         return a->start.t - k * ma < h->p1.t && h->p1.t < a->end.t + k * ma && b->start.t - k * mb < h->p2.t &&
@@ -362,15 +362,15 @@ int32_t clean_up(const PathObj* a, const PathObj* b, PathList* list, int32_t n)
     // ranges it is the crossing; when both meet at a common end point they
     // are that end.
     const double w = path_tol_base();
-    for (std::size_t i = 0; i < nodes.size();) {
-        PathHit* h = hit_of(nodes[i]);
+    for (int32_t i = 0; i < n;) {
+        PathHit* h = hits[i];
         if (!h->near_tangent) {
             ++i;
             continue;
         }
-        if (i + 1 >= nodes.size())
+        if (i + 1 >= n)
             break;
-        PathHit* g = hit_of(nodes[i + 1]);
+        PathHit* g = hits[i + 1];
         if (!g->near_tangent) {
             i += 2;
             continue;
@@ -381,8 +381,7 @@ int32_t clean_up(const PathObj* a, const PathObj* b, PathList* list, int32_t n)
             PathHit* keep = hi ? h : g;
             keep->order = 1;
             keep->near_tangent = 0;
-            path_hit_remove(list, nodes[hi ? i + 1 : i]);
-            nodes[hi ? i + 1 : i] = nullptr;
+            hits[hi ? i + 1 : i] = nullptr;
         } else {
             const PathParam* ends[4][2] = {
                 {&a->start, &b->start}, {&a->end, &b->start}, {&a->start, &b->end}, {&a->end, &b->end}};
@@ -398,8 +397,7 @@ int32_t clean_up(const PathObj* a, const PathObj* b, PathList* list, int32_t n)
                     h->point = pa;
                     h->order = 1;
                     h->near_tangent = 0;
-                    path_hit_remove(list, nodes[i + 1]);
-                    nodes[i + 1] = nullptr;
+                    hits[i + 1] = nullptr;
                 }
                 break;
             }
@@ -408,21 +406,65 @@ int32_t clean_up(const PathObj* a, const PathObj* b, PathList* list, int32_t n)
     }
 
     int32_t kept = 0;
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
-        if (!*it)
+    for (int32_t i = n - 1; i >= 0; --i) {
+        PathHit* h = hits[i];
+        if (!h)
             continue;
-        PathHit* h = hit_of(*it);
         if (inside(h, 1.0)) {
             ++kept;
             continue;
         }
         if (!inside(h, 2.0) || !move_onto_end(a, b, h)) {
-            path_hit_remove(list, *it);
+            hits[i] = nullptr;
             continue;
         }
         ++kept;
     }
     return kept;
+}
+
+// The range clean-up of path_intersect over the last n hits of the list.
+int32_t clean_up(const PathObj* a, const PathObj* b, PathList* list, int32_t n)
+{
+    std::vector<PathNode*> nodes = last_nodes(list, n);
+    std::vector<PathHit*> hits(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        hits[i] = hit_of(nodes[i]);
+    const int32_t kept = clean_hits(a, b, hits.data(), static_cast<int32_t>(hits.size()));
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (!hits[i])
+            path_hit_remove(list, nodes[i]);
+    return kept;
+}
+
+// Adds a record to the rows under the merge rule of path_hit_add.
+bool add_row(PathHit* rows, int32_t* count, const PathParam& p1, const PathParam& p2, const PathPoint& point,
+             int32_t order, int32_t near_tangent)
+{
+    for (int32_t k = *count - 1; k >= 0; --k)
+        if (merge_same_hit(&rows[k], p1, p2, point, 0.0, order))
+            return false;
+    rows[(*count)++] = PathHit{point, 0.0, p1, p2, order, near_tangent};
+    return true;
+}
+
+// The shared stretch of two lines on one line or two arcs on one circle.
+template <typename Add>
+int32_t overlap_rows(const PathObj* a, const PathObj* b, Add add)
+{
+    double ta[2], tb[2];
+    PathPoint pts[2];
+    int32_t ord[2];
+    const int32_t m = a->kind == PATH_LINE
+                          ? path_line_overlap(*path_line_body_of(a), a->start.t, a->end.t, *path_line_body_of(b),
+                                              b->start.t, b->end.t, ta, tb, pts, ord)
+                          : path_arc_overlap(*path_arc_body_of(a), a->start.t, a->end.t, *path_arc_body_of(b),
+                                             b->start.t, b->end.t, ta, tb, pts, ord);
+    int32_t added = 0;
+    for (int32_t i = 0; i < m; ++i)
+        if (add(PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])}, pts[i], ord[i]))
+            ++added;
+    return added;
 }
 
 }  // namespace
@@ -712,15 +754,9 @@ int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit*
     if (n < 0)
         return n;
     int32_t count = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const PathParam p1{ta[i], small_span(a, ta[i])};
-        const PathParam p2{tb[i], small_span(b, tb[i])};
-        bool merged = false;
-        for (int32_t k = count - 1; k >= 0 && !merged; --k)
-            merged = merge_same_hit(&rows[k], p1, p2, pts[i], 0.0, ord[i]);
-        if (!merged)
-            rows[count++] = PathHit{pts[i], 0.0, p1, p2, ord[i], flags[i]};
-    }
+    for (int32_t i = 0; i < n; ++i)
+        add_row(rows, &count, PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])}, pts[i],
+                ord[i], flags[i]);
     return count;
 }
 
@@ -758,23 +794,38 @@ int32_t path_intersect(const PathObj* a, const PathObj* b, PathList* list)
     const int32_t n = path_intersect_general(a, b, list);
     if (n == PATH_HITS_COINCIDENT && a->kind == b->kind && is_line_or_arc(a)) {
         // One carrier: the shared stretch.
-        double ta[2], tb[2];
-        PathPoint pts[2];
-        int32_t ord[2];
-        const int32_t m =
-            a->kind == PATH_LINE
-                ? path_line_overlap(*path_line_body_of(a), a->start.t, a->end.t, *path_line_body_of(b), b->start.t,
-                                    b->end.t, ta, tb, pts, ord)
-                : path_arc_overlap(*path_arc_body_of(a), a->start.t, a->end.t, *path_arc_body_of(b), b->start.t,
-                                   b->end.t, ta, tb, pts, ord);
-        int32_t added = 0;
-        for (int32_t i = 0; i < m; ++i)
-            if (path_hit_add(list, PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])},
-                             pts[i], 0.0, ord[i], 0))
-                ++added;
-        return added;
+        return overlap_rows(a, b, [list](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o) {
+            return path_hit_add(list, p1, p2, pt, 0.0, o, 0);
+        });
     }
     if (n <= 0)
         return n;
     return clean_up(a, b, list, n);
+}
+
+int32_t path_intersect_rows(const PathObj* a, const PathObj* b, PathHit* rows)
+{
+    if (!has_body(a) || !has_body(b) || a == b)
+        return a == b && has_body(a) && !is_line_or_arc(a) && a->kind != PATH_CORNER ? PATH_HITS_BAD_KINDS : 0;
+    if (!is_line_or_arc(a) || !is_line_or_arc(b))
+        return a->kind == PATH_CORNER || b->kind == PATH_CORNER ? 0 : PATH_HITS_BAD_KINDS;
+    if (!path_box_overlap(a->box, b->box))
+        return 0;
+    const int32_t n = path_intersect_general_rows(a, b, rows);
+    if (n == PATH_HITS_COINCIDENT && a->kind == b->kind) {
+        int32_t count = 0;
+        overlap_rows(a, b, [rows, &count](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o) {
+            return add_row(rows, &count, p1, p2, pt, o, 0);
+        });
+        return count;
+    }
+    if (n <= 0)
+        return n;
+    PathHit* hits[2] = {&rows[0], &rows[1]};
+    const int32_t kept = clean_hits(a, b, hits, n);
+    int32_t k = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (hits[i])
+            rows[k++] = *hits[i];
+    return kept;
 }

@@ -76,6 +76,11 @@ int32_t path_intersect_general(const PathObj* a, const PathObj* b, PathList* lis
 // number or a negative code. PATH_HITS_BAD_KINDS when either path is of
 // another kind (the caller takes the list form then).
 int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit* rows);
+// path_intersect for a pair of lines and arcs without a list: the hits it
+// would append to an empty list, in order, into two caller records; their
+// number or a negative code. PATH_HITS_BAD_KINDS for a pair of other kinds
+// (the caller takes the list form then).
+int32_t path_intersect_rows(const PathObj* a, const PathObj* b, PathHit* rows);
 // Self-intersections of a polyline or a PATH_SPLINE path (the closing point of
 // a closed path reported once); 0 for every other kind.
 int32_t path_self_intersect(const PathObj* path, PathList* list);

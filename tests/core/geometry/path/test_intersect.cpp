@@ -235,9 +235,11 @@ TEST_F(IntersectTest, FullCircleSeamHitsAreOrderedOnTheCircle)
     EXPECT_EQ(h[0].p2.span, 1);
 }
 
-// The list-free form of the dispatcher gives exactly the records the list
-// form appends to an empty list, for every pair of lines and arcs.
-TEST_F(IntersectTest, RowsFormMatchesTheListForm)
+// The list-free forms of the dispatcher and of path_intersect give exactly
+// the records the list forms append to an empty list, for every pair of lines
+// and arcs (near-tangent pairs, seams, shared carriers, ranges that end just
+// short of a hit).
+TEST_F(IntersectTest, RowsFormsMatchTheListForms)
 {
     const double y_nt = 1 - path_tol_point() / 2;
     std::vector<PathObjPtr> paths;
@@ -245,39 +247,46 @@ TEST_F(IntersectTest, RowsFormMatchesTheListForm)
     paths.push_back(line(0, 2, 2, 0));
     paths.push_back(line(-2, 1, 2, 1));       // tangent to the unit circle
     paths.push_back(line(-2, y_nt, 2, y_nt));  // near-tangent
+    paths.push_back(line(0, y_nt, 2, y_nt));   // near-tangent, one crossing in range
     paths.push_back(line(-2, 0, 2, 0));       // through the seam
     paths.push_back(line(1, 0, 3, 0));        // collinear with the last
+    paths.push_back(line(1 - 1e-9, -1, 1 - 1e-9, 1));  // ends just short of (1, 0) on the circle
     paths.push_back(circle(0, 0, 1));
     paths.push_back(circle(1, 0, 1));
     paths.push_back(arc(0, 0, 1, 0, 90));
     paths.push_back(arc(0, 0, 1, 45, 90));   // on the same circle
+    paths.push_back(arc(0, 0, 1, 90, 90));   // end to end with the quarter
     paths.push_back(arc(0, 0, 1, 180, 90));
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (std::size_t j = 0; j < paths.size(); ++j) {
-            const PathObj* a = paths[i].get();
-            const PathObj* b = paths[j].get();
-            ListOwner out;
-            const int32_t n = path_intersect_general(a, b, out.list);
-            PathHit rows[2];
-            const int32_t m = path_intersect_general_rows(a, b, rows);
-            ASSERT_EQ(m, n) << i << " " << j;
-            const std::vector<PathHit> h = out.hits();
-            for (int32_t k = 0; k < std::max(n, 0); ++k) {
-                EXPECT_EQ(rows[k].point.x, h[k].point.x) << i << " " << j;
-                EXPECT_EQ(rows[k].point.y, h[k].point.y) << i << " " << j;
-                EXPECT_EQ(rows[k].p1.t, h[k].p1.t) << i << " " << j;
-                EXPECT_EQ(rows[k].p1.span, h[k].p1.span) << i << " " << j;
-                EXPECT_EQ(rows[k].p2.t, h[k].p2.t) << i << " " << j;
-                EXPECT_EQ(rows[k].p2.span, h[k].p2.span) << i << " " << j;
-                EXPECT_EQ(rows[k].order, h[k].order) << i << " " << j;
-                EXPECT_EQ(rows[k].near_tangent, h[k].near_tangent) << i << " " << j;
+    auto same = [](const PathHit& x, const PathHit& y) {
+        return x.point.x == y.point.x && x.point.y == y.point.y && x.p1.t == y.p1.t && x.p1.span == y.p1.span &&
+               x.p2.t == y.p2.t && x.p2.span == y.p2.span && x.order == y.order && x.near_tangent == y.near_tangent;
+    };
+    using ListForm = int32_t (*)(const PathObj*, const PathObj*, PathList*);
+    using RowsForm = int32_t (*)(const PathObj*, const PathObj*, PathHit*);
+    const std::pair<ListForm, RowsForm> forms[] = {{path_intersect_general, path_intersect_general_rows},
+                                                   {path_intersect, path_intersect_rows}};
+    for (const auto& [listed, rowed] : forms) {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            for (std::size_t j = 0; j < paths.size(); ++j) {
+                const PathObj* a = paths[i].get();
+                const PathObj* b = paths[j].get();
+                ListOwner out;
+                const int32_t n = listed(a, b, out.list);
+                PathHit rows[2];
+                const int32_t m = rowed(a, b, rows);
+                ASSERT_EQ(m, n) << i << " " << j;
+                const std::vector<PathHit> h = out.hits();
+                ASSERT_EQ(static_cast<int32_t>(h.size()), std::max(n, 0)) << i << " " << j;
+                for (int32_t k = 0; k < std::max(n, 0); ++k)
+                    EXPECT_TRUE(same(rows[k], h[static_cast<std::size_t>(k)])) << i << " " << j << " hit " << k;
             }
         }
     }
-    // Other kinds are left to the list form.
+    // Other kinds are left to the list forms.
     PathObjPtr p = poly({{0, 0}, {2, 0}, {2, 2}});
     PathHit rows[2];
     EXPECT_EQ(path_intersect_general_rows(p.get(), paths[0].get(), rows), PATH_HITS_BAD_KINDS);
+    EXPECT_EQ(path_intersect_rows(p.get(), paths[0].get(), rows), PATH_HITS_BAD_KINDS);
 }
 
 TEST_F(IntersectTest, ClosedPolylineClosingVertex)
