@@ -51,37 +51,49 @@ void search_chain(const PathChain* chain, const PathPoint& p, bool check_ends, P
 
 }  // namespace
 
-void path_nearest_consider_edge(PathNearestState* s, PathEdge* edge, const PathPoint& p, bool check_ends)
+bool path_edge_probe(const PathEdge* edge, const PathPoint& p, bool check_ends, PathEdgeProbe* probe)
+{
+    *probe = PathEdgeProbe{};
+    if (!edge_usable(edge))
+        return false;
+    const PathObj* path = edge->path;
+    probe->projected = path_project_point(path, p, &probe->param, &probe->foot);
+    if (!probe->projected) {
+        // The foot fell outside the range: the nearer end of the path is
+        // the nearest point of this edge.
+        probe->ends = path_point_at_param(path, path->start, &probe->a) && path_point_at_param(path, path->end, &probe->b);
+    }
+    if (check_ends) {
+        probe->has_start = path_edge_start_param(edge, &probe->sp) && path_edge_point_at(edge, probe->sp, &probe->ea);
+        probe->has_end = path_edge_end_param(edge, &probe->ep) && path_edge_point_at(edge, probe->ep, &probe->eb);
+    }
+    return true;
+}
+
+void path_nearest_consider_probe(PathNearestState* s, PathEdge* edge, const PathPoint& p, const PathEdgeProbe& probe)
 {
     if (!edge_usable(edge))
         return;
     const PathObj* path = edge->path;
-    PathParam param{0.0, 0};
-    PathPoint foot{0.0, 0.0};
-    if (path_project_point(path, p, &param, &foot)) {
-        consider(s, edge, param, foot, p);
-    } else {
-        // The foot fell outside the range: the nearer end of the path is
-        // the nearest point of this edge.
-        PathPoint a{};
-        PathPoint b{};
-        if (path_point_at_param(path, path->start, &a) && path_point_at_param(path, path->end, &b)) {
-            if (path_point_dist2(a, p) <= path_point_dist2(b, p))
-                consider(s, edge, path->start, a, p);
-            else
-                consider(s, edge, path->end, b, p);
-        }
+    if (probe.projected) {
+        consider(s, edge, probe.param, probe.foot, p);
+    } else if (probe.ends) {
+        if (path_point_dist2(probe.a, p) <= path_point_dist2(probe.b, p))
+            consider(s, edge, path->start, probe.a, p);
+        else
+            consider(s, edge, path->end, probe.b, p);
     }
-    if (check_ends) {
-        PathParam sp{};
-        PathParam ep{};
-        PathPoint a{};
-        PathPoint b{};
-        if (path_edge_start_param(edge, &sp) && path_edge_point_at(edge, sp, &a))
-            consider(s, edge, sp, a, p);
-        if (path_edge_end_param(edge, &ep) && path_edge_point_at(edge, ep, &b))
-            consider(s, edge, ep, b, p);
-    }
+    if (probe.has_start)
+        consider(s, edge, probe.sp, probe.ea, p);
+    if (probe.has_end)
+        consider(s, edge, probe.ep, probe.eb, p);
+}
+
+void path_nearest_consider_edge(PathNearestState* s, PathEdge* edge, const PathPoint& p, bool check_ends)
+{
+    PathEdgeProbe probe;
+    if (path_edge_probe(edge, p, check_ends, &probe))
+        path_nearest_consider_probe(s, edge, p, probe);
 }
 
 double path_edge_length_between(const PathEdge* edge, const PathParam* from, const PathParam* to)

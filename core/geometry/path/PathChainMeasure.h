@@ -44,6 +44,26 @@ struct PathNearestState {
 // One edge's candidates (its foot or nearer path end, with check_ends its own
 // ends too) offered to the search under path_chain_nearest_point's rule.
 void path_nearest_consider_edge(PathNearestState* s, PathEdge* edge, const PathPoint& point, bool check_ends);
+// The same in two steps, for a caller that measures the candidates first:
+// what the edge offers (false for an edge without a path) ...
+struct PathEdgeProbe {
+    bool projected = false;  // the foot lies on the path's range
+    PathParam param{0.0, 0};
+    PathPoint foot{0.0, 0.0};
+    bool ends = false;  // else the path's end points, when they evaluate
+    PathPoint a{0.0, 0.0};
+    PathPoint b{0.0, 0.0};
+    bool has_start = false;  // with check_ends: the edge's own ends
+    bool has_end = false;
+    PathParam sp{0.0, 0};
+    PathParam ep{0.0, 0};
+    PathPoint ea{0.0, 0.0};
+    PathPoint eb{0.0, 0.0};
+};
+bool path_edge_probe(const PathEdge* edge, const PathPoint& point, bool check_ends, PathEdgeProbe* probe);
+// ... and its candidates offered to the search.
+void path_nearest_consider_probe(PathNearestState* s, PathEdge* edge, const PathPoint& point,
+                                 const PathEdgeProbe& probe);
 
 // Nearest point of the chain: among candidates whose distances agree within
 // the point tolerance the one with the smallest offset along the edge tangent

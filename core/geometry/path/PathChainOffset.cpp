@@ -557,6 +557,12 @@ struct PathOffsetNearestScope::Index {
     std::vector<PathBox> tree;
     // Scratch of the searches.
     mutable std::vector<std::pair<double, int32_t>> heap;  // the depth-first stack
+    struct Leaf {
+        double box2;          // squared distance of its box
+        int32_t place;        // in the chain
+        PathEdgeProbe probe;  // what its edge offers (nothing for an edge without a path)
+    };
+    mutable std::vector<Leaf> leaves;  // met by it
     mutable std::vector<int32_t> near;
     // The edge nearest to the last point asked: successive points of one
     // offset lie close together, so its distance bounds the next search.
@@ -609,51 +615,23 @@ struct PathOffsetNearestScope::Index {
         const double dy = std::max({0.0, b.ymin - p.y, p.y - b.ymax});
         return dx * dx + dy * dy;
     }
-
-    // Leaves within `reach` of p, in chain order, appended to `out`.
-    void within(int32_t node, int32_t lo, int32_t hi, const PathPoint& p, double reach2,
-                std::vector<int32_t>* out) const
-    {
-        if (lo >= count || box_distance2(tree[static_cast<std::size_t>(node)], p) > reach2)
-            return;
-        if (hi - lo == 1) {
-            out->push_back(lo);
-            return;
-        }
-        const int32_t mid = (lo + hi) / 2;
-        within(2 * node, lo, mid, p, reach2, out);
-        within(2 * node + 1, mid, hi, p, reach2, out);
-    }
 };
 namespace {
 
 thread_local PathOffsetNearestScope::Index* g_nearest = nullptr;
 
-// Distance of the nearest candidate of path_nearest_consider_edge.
-double edge_distance(const PathEdge* edge, const PathPoint& p, bool check_ends)
+// Distance of the nearest candidate the probe offers.
+double probe_distance(const PathEdgeProbe& probe, const PathPoint& p)
 {
     double best = std::numeric_limits<double>::infinity();
-    if (!usable(edge))
-        return best;
-    const PathObj* path = edge->path;
-    PathParam param{0.0, 0};
-    PathPoint foot{0.0, 0.0};
-    if (path_project_point(path, p, &param, &foot)) {
-        best = std::sqrt(path_point_dist2(foot, p));
-    } else {
-        PathPoint a{};
-        PathPoint b{};
-        if (path_point_at_param(path, path->start, &a) && path_point_at_param(path, path->end, &b))
-            best = std::sqrt(std::min(path_point_dist2(a, p), path_point_dist2(b, p)));
-    }
-    if (check_ends) {
-        PathPoint a{};
-        PathPoint b{};
-        if (path_edge_start_point(edge, &a))
-            best = std::min(best, std::sqrt(path_point_dist2(a, p)));
-        if (path_edge_end_point(edge, &b))
-            best = std::min(best, std::sqrt(path_point_dist2(b, p)));
-    }
+    if (probe.projected)
+        best = std::sqrt(path_point_dist2(probe.foot, p));
+    else if (probe.ends)
+        best = std::sqrt(std::min(path_point_dist2(probe.a, p), path_point_dist2(probe.b, p)));
+    if (probe.has_start)
+        best = std::min(best, std::sqrt(path_point_dist2(probe.ea, p)));
+    if (probe.has_end)
+        best = std::min(best, std::sqrt(path_point_dist2(probe.eb, p)));
     return best;
 }
 
@@ -683,23 +661,38 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         return path_chain_nearest_point(chain, point, check_ends, mark, foot);
     const PathOffsetNearestScope::Index& index = *g_nearest;
     // The nearest distance first: depth first over the tree, the nearer
-    // child first, skipping every subtree whose box lies beyond the best.
+    // child first, skipping every subtree whose box lies farther than the
+    // best so far plus the slack of the walk below. The leaves met on the way
+    // include every edge that walk needs.
+    const double slack = kNearestSlack * path_tol_point();
     double best = std::numeric_limits<double>::infinity();
-    if (index.last >= 0 && index.last < index.count)
-        best = edge_distance(index.edges[static_cast<std::size_t>(index.last)], point, check_ends);
+    PathEdgeProbe probe;
+    if (index.last >= 0 && index.last < index.count &&
+        path_edge_probe(index.edges[static_cast<std::size_t>(index.last)], point, check_ends, &probe))
+        best = probe_distance(probe, point);
     using Entry = std::pair<double, int32_t>;
     std::vector<Entry>& stack = index.heap;
+    std::vector<PathOffsetNearestScope::Index::Leaf>& leaves = index.leaves;
     stack.clear();
+    leaves.clear();
+    auto limit2 = [&]() {
+        const double r = best + slack;
+        return r * r;
+    };
     stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
     while (!stack.empty()) {
         const auto [d2, node] = stack.back();
         stack.pop_back();
-        if (d2 > best * best)
+        if (d2 > limit2())
             continue;
         if (node >= index.size) {
             const int32_t i = node - index.size;
             if (i < index.count) {
-                const double d = edge_distance(index.edges[static_cast<std::size_t>(i)], point, check_ends);
+                leaves.push_back(PathOffsetNearestScope::Index::Leaf{d2, i, PathEdgeProbe{}});
+                PathEdgeProbe& leaf = leaves.back().probe;
+                const double d = path_edge_probe(index.edges[static_cast<std::size_t>(i)], point, check_ends, &leaf)
+                                     ? probe_distance(leaf, point)
+                                     : std::numeric_limits<double>::infinity();
                 if (d < best) {
                     best = d;
                     index.last = i;
@@ -710,16 +703,17 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         const double l2 = PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
         const double r2 =
             PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
+        const double lim = limit2();
         // The nearer child goes on top.
         if (l2 <= r2) {
-            if (r2 <= best * best)
+            if (r2 <= lim)
                 stack.emplace_back(r2, 2 * node + 1);
-            if (l2 <= best * best)
+            if (l2 <= lim)
                 stack.emplace_back(l2, 2 * node);
         } else {
-            if (l2 <= best * best)
+            if (l2 <= lim)
                 stack.emplace_back(l2, 2 * node);
-            if (r2 <= best * best)
+            if (r2 <= lim)
                 stack.emplace_back(r2, 2 * node + 1);
         }
     }
@@ -727,13 +721,20 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         return path_chain_nearest_point(chain, point, check_ends, mark, foot);
     // Then the plain search's walk, in chain order, over the edges that can
     // come near the best (see kNearestSlack).
-    const double reach = best + kNearestSlack * path_tol_point();
+    const double reach = best + slack;
     std::vector<int32_t>& near = index.near;
     near.clear();
-    index.within(1, 0, index.size, point, reach * reach, &near);
+    for (std::size_t k = 0; k < leaves.size(); ++k)
+        if (!(leaves[k].box2 > reach * reach))
+            near.push_back(static_cast<int32_t>(k));
+    std::sort(near.begin(), near.end(), [&](int32_t x, int32_t y) {
+        return leaves[static_cast<std::size_t>(x)].place < leaves[static_cast<std::size_t>(y)].place;
+    });
     PathNearestState s;
-    for (int32_t i : near)
-        path_nearest_consider_edge(&s, index.edges[static_cast<std::size_t>(i)], point, check_ends);
+    for (int32_t k : near) {
+        const auto& leaf = leaves[static_cast<std::size_t>(k)];
+        path_nearest_consider_probe(&s, index.edges[static_cast<std::size_t>(leaf.place)], point, leaf.probe);
+    }
     if (!s.found)
         return false;
     if (mark)
