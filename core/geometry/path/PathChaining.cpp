@@ -554,16 +554,27 @@ std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains)
     return records;
 }
 
-ChainSortRecord path_chain_sort_record(PathChain* chain)
+namespace {
+
+// The record with the chain's signed area already known.
+ChainSortRecord sort_record(PathChain* chain, double area)
 {
     ChainSortRecord r{};
     r.chain = chain;
     r.rightmost = EdgeMark{nullptr, PathParam{0.0, 0}};
     r.right = path_chain_rightmost_point(chain, &r.rightmost);
-    r.area = path_chain_signed_area(chain);
-    r.ccw = path_chain_orientation(chain) == 0 ? 1 : 0;
+    r.area = area;
+    // The orientation test reads the same area.
+    r.ccw = chain && chain->closed && chain->edges && chain->edges->count > 0 && area > path_tol_point() ? 1 : 0;
     r.top_level = 1;
     return r;
+}
+
+}  // namespace
+
+ChainSortRecord path_chain_sort_record(PathChain* chain)
+{
+    return sort_record(chain, path_chain_signed_area(chain));
 }
 
 bool path_chain_sort_before(const ChainSortRecord& a, const ChainSortRecord& b)
@@ -612,20 +623,33 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             return nullptr;
         }
     }
+    // Closed chains turned counter-clockwise, with their records (the area
+    // of a chain left as it was is the one just measured); open ones freed.
+    std::vector<ChainSortRecord> records;
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
-        if (chain && chain->closed)
-            orient_by_area(chain, true);
+        if (!chain)
+            continue;
+        if (!chain->closed) {
+            path_chain_free(chain);
+            continue;
+        }
+        const double area = path_chain_signed_area(chain);
+        if (area < 0.0) {
+            path_chain_reverse(chain);
+            records.push_back(path_chain_sort_record(chain));
+        } else {
+            records.push_back(sort_record(chain, area));
+        }
     }
-    std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
     path_list_delete(chains);
     path_chain_sort_records(&records);
     std::vector<uint8_t> candidate;
     while (!records.empty()) {
         ChainSortRecord outer = records.front();
         records.erase(records.begin());
-        if (!outer.ccw)
-            orient_by_area(outer.chain, true);
+        if (!outer.ccw && outer.area < 0.0)
+            path_chain_reverse(outer.chain);  // as orienting by its area would
         PathList* list = path_list_new();
         if (!list || !path_list_append(list, outer.chain)) {
             path_list_delete(list);

@@ -51,6 +51,7 @@ bool movable(const PathEdge* edge)
 // Every edge of every chain of a region, in order, with a box index.
 struct RegionEdges {
     std::vector<PathEdge*> edges;
+    std::vector<int32_t> chain_of;  // place of each edge's chain in the region
     PathBoxIndex index;
 
     RegionEdges(const PathRegion* region, double margin)
@@ -64,13 +65,16 @@ struct RegionEdges {
         std::vector<PathBox> boxes;
         boxes.reserve(total);
         edges.reserve(total);
-        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        chain_of.reserve(total);
+        int32_t place = 0;
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next, ++place) {
             const auto* chain = static_cast<const PathChain*>(cn->data);
             for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
                 auto* e = static_cast<PathEdge*>(en->data);
                 if (!usable(e))
                     continue;
                 edges.push_back(e);
+                chain_of.push_back(place);
                 boxes.push_back(e->path->box);
             }
         }
@@ -377,6 +381,40 @@ const PathChain* first_chain(const PathRegion* region)
 // Gap closing and vertex snapping
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Gap closing of the edges onto the edges of the target list (candidates
+// from an index over them, in their order, each box grown by at least twice
+// the point tolerance), those of which `pick` accepts.
+template <typename Pick>
+void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, const PathBoxIndex& index, Pick pick,
+                double distance)
+{
+    std::vector<int32_t> candidates;
+    std::vector<EdgeContact> contacts;
+    for (PathNode* n = edges->head; n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (!movable(e))
+            continue;
+        contacts.clear();
+        index.query(e->path->box, &candidates);
+        for (int32_t i : candidates) {
+            if (!pick(i))
+                continue;
+            PathEdge* f = targets[static_cast<std::size_t>(i)];
+            if (f == e || !path_box_overlap(e->path->box, f->path->box))
+                continue;
+            find_contacts(e, f, distance, &contacts);
+        }
+        if (contacts.empty())
+            continue;
+        merge_contacts(&contacts, distance);
+        apply_contacts(e, contacts, distance);
+    }
+}
+
+}  // namespace
+
 void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double distance)
 {
     if (!edges || !chain || !chain->edges || !(distance > 0.0))
@@ -394,25 +432,7 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
     }
     PathBoxIndex index;
     index.build(std::move(boxes), 2.0 * path_tol_point());
-    std::vector<int32_t> candidates;
-    std::vector<EdgeContact> contacts;
-    for (PathNode* n = edges->head; n; n = n->next) {
-        auto* e = static_cast<PathEdge*>(n->data);
-        if (!movable(e))
-            continue;
-        contacts.clear();
-        index.query(e->path->box, &candidates);
-        for (int32_t i : candidates) {
-            PathEdge* f = targets[static_cast<std::size_t>(i)];
-            if (f == e || !path_box_overlap(e->path->box, f->path->box))
-                continue;
-            find_contacts(e, f, distance, &contacts);
-        }
-        if (contacts.empty())
-            continue;
-        merge_contacts(&contacts, distance);
-        apply_contacts(e, contacts, distance);
-    }
+    close_gaps(edges, targets, index, [](int32_t) { return true; }, distance);
 }
 
 namespace {
@@ -616,24 +636,27 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
         return;
     path_chains_drop_short_edges(a->region);
     path_chains_drop_short_edges(b->region);
+    // One index over each region serves its gap closing, its snapping and its
+    // splitting. Those move ends and vertices by no more than ten base
+    // tolerances, far inside the margin, so an index read after its region
+    // was changed still names every edge the searches could use; the exact
+    // tests decide as before.
     const double d = 10.0 * path_tol_base();
+    const double snap = path_tol_base();
+    const double margin = std::max(4.0 * path_tol_point(), 2.0 * d);
+    const RegionEdges edges_a(a->region, margin);
+    const RegionEdges edges_b(b->region, margin);
     auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
     auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
-    if (a0 && b0) {
-        path_chain_close_gaps_to(b0->edges, a0, d);
+    if (a0 && b0 && a0->edges && b0->edges) {
+        auto first_of_a = [&](int32_t i) { return edges_a.chain_of[static_cast<std::size_t>(i)] == 0; };
+        auto first_of_b = [&](int32_t i) { return edges_b.chain_of[static_cast<std::size_t>(i)] == 0; };
+        close_gaps(b0->edges, edges_a.edges, edges_a.index, first_of_a, d);
         path_chain_update_box(b0);
-        path_chain_close_gaps_to(a0->edges, b0, d);
+        close_gaps(a0->edges, edges_b.edges, edges_b.index, first_of_b, d);
         path_chain_update_box(a0);
     }
-    // One index over each region serves its snapping and its splitting. The
-    // snapping moves vertices by no more than the base tolerance, far inside
-    // the margin, so an index read after its region was snapped still names
-    // every edge the searches could use; the exact tests decide as before.
-    const double margin = 4.0 * path_tol_point();
-    const double snap = path_tol_base();
-    const RegionEdges edges_b(b->region, std::max(margin, 2.0 * snap));
     snap_vertices(a, edges_b, snap);
-    const RegionEdges edges_a(a->region, std::max(margin, 2.0 * snap));
     snap_vertices(b, edges_a, snap);
     update_region_boxes(a->region);
     update_region_boxes(b->region);
