@@ -50,13 +50,8 @@ bool merge_same_hit(PathHit* h, const PathParam& p1, const PathParam& p2, const 
     // The same hit: a contact record replaces a point record, otherwise
     // the smaller residual wins.
     const bool replace = (order >= 0 || h->order < 1) ? residual < h->residual : true;
-    if (replace) {
-        h->p1 = p1;
-        h->p2 = p2;
-        h->point = point;
-        h->residual = residual;
-        h->order = order;
-    }
+    if (replace)
+        *h = PathHit{point, residual, p1, p2, order, h->near_tangent};
     return true;
 }
 
@@ -235,7 +230,10 @@ int32_t line_arc_rows(const PathObj* a, const PathObj* b, double* ta, double* tb
     return n;
 }
 
-int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
+// The rows of a line or arc pair, each handed to add(p1, p2, point, order,
+// near_tangent); the number add accepted, or the negative code.
+template <typename Add>
+int32_t each_line_arc_row(const PathObj* a, const PathObj* b, Add add)
 {
     double ta[2] = {0, 0}, tb[2] = {0, 0};
     PathPoint pts[2] = {};
@@ -246,10 +244,16 @@ int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
         return n;
     int32_t count = 0;
     for (int32_t i = 0; i < n; ++i)
-        if (path_hit_add(list, PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])}, pts[i],
-                         0.0, ord[i], flags[i]))
+        if (add(PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])}, pts[i], ord[i],
+                flags[i]))
             ++count;
     return count;
+}
+
+int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
+{
+    return each_line_arc_row(a, b, [list](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o,
+                                          int32_t f) { return path_hit_add(list, p1, p2, pt, 0.0, o, f); });
 }
 
 bool arc_runs_past_one(const PathObj* arc)
@@ -746,18 +750,12 @@ int32_t path_intersect_general_rows(const PathObj* a, const PathObj* b, PathHit*
         return 0;
     if (!is_line_or_arc(a) || !is_line_or_arc(b))
         return PATH_HITS_BAD_KINDS;
-    double ta[2] = {0, 0}, tb[2] = {0, 0};
-    PathPoint pts[2] = {};
-    int32_t ord[2] = {0, 0};
-    uint8_t flags[2] = {0, 0};
-    const int32_t n = line_arc_rows(a, b, ta, tb, pts, ord, flags);
-    if (n < 0)
-        return n;
     int32_t count = 0;
-    for (int32_t i = 0; i < n; ++i)
-        add_row(rows, &count, PathParam{ta[i], small_span(a, ta[i])}, PathParam{tb[i], small_span(b, tb[i])}, pts[i],
-                ord[i], flags[i]);
-    return count;
+    const int32_t n = each_line_arc_row(
+        a, b, [rows, &count](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o, int32_t f) {
+            return add_row(rows, &count, p1, p2, pt, o, f);
+        });
+    return n < 0 ? n : count;
 }
 
 int32_t path_self_intersect(const PathObj* path, PathList* list)
