@@ -82,6 +82,38 @@ struct RegionEdges {
     }
 };
 
+// For every edge of one region (in RegionEdges order) the edges of the other
+// region whose grown boxes meet its box grown by `grow`, ascending: one query
+// serves the gap closing, the snapping and the splitting of that edge.
+struct EdgeCandidates {
+    const RegionEdges* from = nullptr;
+    std::vector<int32_t> start;  // from.edges.size() + 1 offsets into items
+    std::vector<int32_t> items;
+
+    EdgeCandidates(const RegionEdges& edges, const RegionEdges& into, double grow) : from(&edges)
+    {
+        std::vector<int32_t> found;
+        start.reserve(edges.edges.size() + 1);
+        start.push_back(0);
+        for (const PathEdge* e : edges.edges) {
+            const PathBox& b = e->path->box;
+            into.index.query(PathBox{b.xmin - grow, b.ymin - grow, b.xmax + grow, b.ymax + grow}, &found);
+            items.insert(items.end(), found.begin(), found.end());
+            start.push_back(static_cast<int32_t>(items.size()));
+        }
+    }
+
+    // The list of the k-th edge, which must be `edge`: the walks of the
+    // chains meet the edges in the same order as the index did.
+    bool of(std::size_t k, const PathEdge* edge, std::vector<int32_t>* out) const
+    {
+        if (k >= from->edges.size() || from->edges[k] != edge)
+            return false;
+        out->assign(items.begin() + start[k], items.begin() + start[k + 1]);
+        return true;
+    }
+};
+
 // A new line or arc over the edge's path with its path start at `s`, its
 // middle at `m` (arcs only) and its path end at `e`; null for other kinds
 // or when no arc goes through the points.
@@ -383,24 +415,23 @@ const PathChain* first_chain(const PathRegion* region)
 
 namespace {
 
-// Gap closing of the edges onto the edges of the target list (candidates
-// from an index over them, in their order, each box grown by at least twice
-// the point tolerance), those of which `pick` accepts.
-template <typename Pick>
-void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, const PathBoxIndex& index, Pick pick,
-                double distance)
+// Gap closing of the edges onto the edges of the target list; `candidates`
+// names, ascending, the targets that can touch an edge (e, its place in the
+// list walk among the usable edges, the list to fill).
+template <typename Candidates>
+void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, Candidates candidates_of, double distance)
 {
     std::vector<int32_t> candidates;
     std::vector<EdgeContact> contacts;
+    std::size_t k = 0;
     for (PathNode* n = edges->head; n; n = n->next) {
         auto* e = static_cast<PathEdge*>(n->data);
+        const std::size_t place = usable(e) ? k++ : k;
         if (!movable(e))
             continue;
         contacts.clear();
-        index.query(e->path->box, &candidates);
+        candidates_of(e, place, &candidates);
         for (int32_t i : candidates) {
-            if (!pick(i))
-                continue;
             PathEdge* f = targets[static_cast<std::size_t>(i)];
             if (f == e || !path_box_overlap(e->path->box, f->path->box))
                 continue;
@@ -411,6 +442,24 @@ void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, const Pa
         merge_contacts(&contacts, distance);
         apply_contacts(e, contacts, distance);
     }
+}
+
+// The same through the candidate lists of the region edges, onto the first
+// chain of the other region (chain place 0).
+void close_gaps(PathList* edges, const RegionEdges& into, const EdgeCandidates& known, double distance)
+{
+    std::vector<int32_t> all;
+    close_gaps(
+        edges, into.edges,
+        [&](const PathEdge* e, std::size_t place, std::vector<int32_t>* out) {
+            if (!known.of(place, e, &all))
+                into.index.query(e->path->box, &all);
+            out->clear();
+            for (int32_t i : all)
+                if (into.chain_of[static_cast<std::size_t>(i)] == 0)
+                    out->push_back(i);
+        },
+        distance);
 }
 
 }  // namespace
@@ -432,7 +481,10 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
     }
     PathBoxIndex index;
     index.build(std::move(boxes), 2.0 * path_tol_point());
-    close_gaps(edges, targets, index, [](int32_t) { return true; }, distance);
+    close_gaps(
+        edges, targets,
+        [&](const PathEdge* e, std::size_t, std::vector<int32_t>* out) { index.query(e->path->box, out); },
+        distance);
 }
 
 namespace {
@@ -440,7 +492,7 @@ namespace {
 // The snapping of A's vertices onto B through an index over B's edges grown
 // by at least twice the tolerance. One index serves both searches: a vertex
 // of B is the start of one of its edges and lies in that edge's box.
-void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, double tolerance)
+void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCandidates* known, double tolerance)
 {
     std::vector<PathPoint> vertices;
     vertices.reserve(other.edges.size());
@@ -451,12 +503,14 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, double toleran
         vertices.push_back(v);
     }
     std::vector<int32_t> candidates;
+    std::size_t k = 0;  // place of the next usable edge among the indexed ones
     for (PathNode* cn = path_list_first(a->region->chains); cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
         if (!chain || !chain->edges)
             continue;
         for (PathNode* en = chain->edges->head; en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
+            const std::size_t place = usable(edge) ? k++ : k;
             PathEdge* prev = en->prev ? static_cast<PathEdge*>(en->prev->data)
                                       : (chain->closed ? path_chain_last_edge(chain) : nullptr);
             if (!prev || prev == edge || !usable(edge) || !usable(prev))
@@ -464,8 +518,13 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, double toleran
             PathPoint p{};
             if (!path_edge_start_point(edge, &p))
                 continue;
-            const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
-            other.index.query(near, &candidates);
+            // The edge's own list names every edge near its vertex, wherever
+            // the snapping moves it.
+            const bool listed = known && known->of(place, edge, &candidates);
+            if (!listed) {
+                const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+                other.index.query(near, &candidates);
+            }
             for (int32_t i : candidates) {
                 const PathPoint& v = vertices[static_cast<std::size_t>(i)];
                 if (dist(p, v) < tolerance)
@@ -474,7 +533,7 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, double toleran
             // The vertex may have moved: ask again only then.
             const PathPoint before = p;
             path_edge_start_point(edge, &p);
-            if (!(p.x == before.x && p.y == before.y)) {
+            if (!listed && !(p.x == before.x && p.y == before.y)) {
                 const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
                 other.index.query(near2, &candidates);
             }
@@ -496,7 +555,7 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
 {
     if (!a || !b || !a->region || !b->region || !(tolerance > 0.0))
         return;
-    snap_vertices(a, RegionEdges(b->region, 2.0 * tolerance), tolerance);
+    snap_vertices(a, RegionEdges(b->region, 2.0 * tolerance), nullptr, tolerance);
 }
 
 // ---------------------------------------------------------------------------
@@ -593,7 +652,8 @@ namespace {
 
 // Splits every edge of `region` by the other region's edges (indexed with a
 // margin of at least twice the point tolerance) into the list.
-void split_region(const PathRegion* region, const RegionEdges& other, PathList* fragments)
+void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known,
+                  PathList* fragments)
 {
     std::vector<int32_t> candidates;
     std::vector<double> cuts;
@@ -601,6 +661,7 @@ void split_region(const PathRegion* region, const RegionEdges& other, PathList* 
     if (!hits)
         return;
     RunState run;
+    std::size_t k = 0;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
         const auto* chain = static_cast<const PathChain*>(cn->data);
         run.open = false;
@@ -610,7 +671,8 @@ void split_region(const PathRegion* region, const RegionEdges& other, PathList* 
                 run.open = false;
                 continue;
             }
-            other.index.query(edge->path->box, &candidates);
+            if (!known.of(k++, edge, &candidates))
+                other.index.query(edge->path->box, &candidates);
             for (int32_t i : candidates) {
                 const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
                 if (g != edge)
@@ -646,22 +708,23 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     const double margin = std::max(4.0 * path_tol_point(), 2.0 * d);
     const RegionEdges edges_a(a->region, margin);
     const RegionEdges edges_b(b->region, margin);
+    // Each edge is asked for once with its box grown by the margin as well.
+    const EdgeCandidates a_near_b(edges_a, edges_b, margin);
+    const EdgeCandidates b_near_a(edges_b, edges_a, margin);
     auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
     auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
     if (a0 && b0 && a0->edges && b0->edges) {
-        auto first_of_a = [&](int32_t i) { return edges_a.chain_of[static_cast<std::size_t>(i)] == 0; };
-        auto first_of_b = [&](int32_t i) { return edges_b.chain_of[static_cast<std::size_t>(i)] == 0; };
-        close_gaps(b0->edges, edges_a.edges, edges_a.index, first_of_a, d);
+        close_gaps(b0->edges, edges_a, b_near_a, d);
         path_chain_update_box(b0);
-        close_gaps(a0->edges, edges_b.edges, edges_b.index, first_of_b, d);
+        close_gaps(a0->edges, edges_b, a_near_b, d);
         path_chain_update_box(a0);
     }
-    snap_vertices(a, edges_b, snap);
-    snap_vertices(b, edges_a, snap);
+    snap_vertices(a, edges_b, &a_near_b, snap);
+    snap_vertices(b, edges_a, &b_near_a, snap);
     update_region_boxes(a->region);
     update_region_boxes(b->region);
-    split_region(a->region, edges_b, a->all);
-    split_region(b->region, edges_a, b->all);
+    split_region(a->region, edges_b, a_near_b, a->all);
+    split_region(b->region, edges_a, b_near_a, b->all);
 }
 
 // ---------------------------------------------------------------------------
