@@ -205,6 +205,73 @@ TEST_F(RegionOffsetTest, ClosedSourcesNeverGiveOpenResults)
     }
 }
 
+// Inward offsets near the deepest point of a shape, where GEOS 3.11 goes
+// wrong: it gives nothing for the convex hexagon below already at a distance
+// of 0.2, and keeps a sliver of the pentagon past its deepest point (0.4842,
+// found by sampling). The inward offset of a convex polygon is the
+// intersection of its edges' half-planes moved in by the distance: clipped
+// here from a large square as an independent reference.
+TEST_F(RegionOffsetTest, InwardOffsetsNearTheDeepestPoint)
+{
+    auto clipped_area = [](const std::vector<PathPoint>& poly, double d) {
+        std::vector<PathPoint> cell{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+        for (std::size_t i = 0; i < poly.size() && !cell.empty(); ++i) {
+            const PathPoint& a = poly[i];
+            const PathPoint& b = poly[(i + 1) % poly.size()];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            // Kept: left of the edge (counter-clockwise polygon) by at least d.
+            auto depth = [&](const PathPoint& q) {
+                return ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / len - d;
+            };
+            std::vector<PathPoint> next;
+            for (std::size_t k = 0; k < cell.size(); ++k) {
+                const PathPoint& p = cell[k];
+                const PathPoint& q = cell[(k + 1) % cell.size()];
+                const double dp = depth(p);
+                const double dq = depth(q);
+                if (dp >= 0)
+                    next.push_back(p);
+                if ((dp >= 0) != (dq >= 0)) {
+                    const double t = dp / (dp - dq);
+                    next.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+                }
+            }
+            cell.swap(next);
+        }
+        double area = 0;
+        for (std::size_t k = 0; k < cell.size(); ++k) {
+            const PathPoint& p = cell[k];
+            const PathPoint& q = cell[(k + 1) % cell.size()];
+            area += p.x * q.y - q.x * p.y;
+        }
+        return area / 2;
+    };
+    const std::vector<PathPoint> hexagon{{0.12930384870595885, 0.75403404445256628},
+                                         {0.062585112548564234, 0.7551702237055381},
+                                         {-0.54792614523618544, -0.35010723256881709},
+                                         {-0.43304203256522972, -0.51999142304578416},
+                                         {0.68322908421323603, -0.65308376236111443},
+                                         {0.76073394564094887, -0.55624731672406991}};
+    for (double d : {0.05, 0.2, 0.3, 0.383152, 0.43, 0.45, 0.5}) {
+        RegionPtr r = region_of(hexagon);
+        RegionList out{path_region_offset(r.get(), -d, nullptr, nullptr)};
+        const double want = clipped_area(hexagon, d);
+        EXPECT_NEAR(out.area(), want, 1e-9) << "d " << d;
+        EXPECT_EQ(out.count(), want > 1e-9 ? 1 : 0) << "d " << d;
+    }
+    const std::vector<PathPoint> pentagon{{0.72543429226738831, 0.247841449972136},
+                                          {0.21452298876457948, 0.75303286597600461},
+                                          {0.19975224781551676, 0.73001892295935034},
+                                          {-0.80147549039997668, 0.13056979601945731},
+                                          {-0.048589039183195765, -0.77013352442932925}};
+    for (double d : {0.45, 0.47, 0.5, 0.691}) {
+        RegionPtr r = region_of(pentagon);
+        RegionList out{path_region_offset(r.get(), -d, nullptr, nullptr)};
+        EXPECT_EQ(out.count(), d < 0.4842 ? 1 : 0) << "d " << d;
+        EXPECT_EQ(out.area() > 0.0, d < 0.4842) << "d " << d;
+    }
+}
+
 TEST_F(RegionOffsetTest, RegionWithAHole)
 {
     // A 10 x 10 square with a 4 x 4 hole: growing shrinks the hole, and
