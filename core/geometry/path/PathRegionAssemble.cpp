@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -188,11 +189,35 @@ void path_chain_collect_pieces(PathChain* chain, int32_t rule, std::vector<Chain
 
 namespace {
 
-// The piece's edges into the list; with take_inner the edges lying wholly
-// inside the piece move over from its chain instead of being copied (no
-// other piece can reach them: a piece ends at the next hit of its chain).
-void extract(const ChainPiece& piece, PathList* edges, bool take_inner)
+// The ends of pieces: edges that must stay in their chains while pieces are
+// taken out.
+using PieceEnds = std::vector<const PathEdge*>;
+
+PieceEnds piece_ends(const std::vector<ChainPiece>& pieces)
 {
+    PieceEnds ends;
+    ends.reserve(2 * pieces.size());
+    for (const ChainPiece& p : pieces) {
+        ends.push_back(p.first_edge);
+        ends.push_back(p.last_edge);
+    }
+    std::sort(ends.begin(), ends.end(), std::less<const PathEdge*>());
+    return ends;
+}
+
+bool is_piece_end(const PieceEnds& ends, const PathEdge* e)
+{
+    return std::binary_search(ends.begin(), ends.end(), e, std::less<const PathEdge*>());
+}
+
+// The piece's edges into the list; with `keep` the edges lying wholly inside
+// the piece move over from its chain instead of being copied, unless another
+// piece starts or ends on them (a piece normally ends at the next hit of its
+// chain, but pieces of a chain whose hits run out of order overlap, and an
+// edge handed over may be freed with a result that comes to nothing).
+void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
+{
+    const bool take_inner = keep != nullptr;
     PathEdge* a = piece.first_edge;
     PathEdge* b = piece.last_edge;
     if (!usable(a) || !usable(b) || !edges)
@@ -227,7 +252,7 @@ void extract(const ChainPiece& piece, PathList* edges, bool take_inner)
         const bool at_a = i == 0;
         const bool at_b = e == b && !at_a;
         if (take_inner && !at_a && !at_b && e->source && e->path &&
-            e->path->end.t - e->path->start.t > base && next != node) {
+            e->path->end.t - e->path->start.t > base && next != node && !is_piece_end(*keep, e)) {
             // The copy would be this very edge: same path, same source.
             if (path_list_append(edges, e)) {
                 path_list_remove_node(chain->edges, node);
@@ -249,7 +274,7 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner);
 
 void path_piece_extract(const ChainPiece& piece, PathList* edges)
 {
-    extract(piece, edges, false);
+    extract(piece, edges, nullptr);
 }
 
 void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out)
@@ -272,6 +297,7 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
     if (n > kPieceGridThreshold)
         grid = std::make_unique<PieceGrid>(*pieces, close_gap * 1.0000001);
     std::vector<int32_t> candidates;
+    const PieceEnds ends = take_inner ? piece_ends(*pieces) : PieceEnds{};
     // The next piece: the first whose start meets E (within a tenth of the
     // point tolerance), else the nearest start within the gap.
     auto next_piece = [&](const PathPoint& e) -> int32_t {
@@ -315,7 +341,7 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
         bool closed = false;
         while (cur >= 0) {
             const ChainPiece& piece = (*pieces)[static_cast<std::size_t>(cur)];
-            extract(piece, edges, take_inner);
+            extract(piece, edges, take_inner ? &ends : nullptr);
             const PathPoint e = piece.end;
             alive[static_cast<std::size_t>(cur)] = 0;
             if (edges->count > 0 && !(dist(s, e) > close_gap)) {
