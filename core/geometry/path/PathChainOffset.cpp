@@ -556,7 +556,7 @@ struct PathOffsetNearestScope::Index {
     int32_t size = 1;  // leaves, a power of two
     std::vector<PathBox> tree;
     // Scratch of the searches.
-    mutable std::vector<std::pair<double, int32_t>> heap;  // the depth-first stack
+    mutable std::vector<std::pair<double, int32_t>> stack;  // of the depth-first walk
     struct Leaf {
         double box2;          // squared distance of its box
         int32_t place;        // in the chain
@@ -671,7 +671,7 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
         path_edge_probe(index.edges[static_cast<std::size_t>(index.last)], point, check_ends, &probe))
         best = probe_distance(probe, point);
     using Entry = std::pair<double, int32_t>;
-    std::vector<Entry>& stack = index.heap;
+    std::vector<Entry>& stack = index.stack;
     std::vector<PathOffsetNearestScope::Index::Leaf>& leaves = index.leaves;
     stack.clear();
     leaves.clear();
