@@ -194,28 +194,14 @@ bool is_last(const PathEdge* e)
     return e && e->chain && path_chain_last_edge(e->chain) == e;
 }
 
-PathParam start_param(const PathEdge* e)
-{
-    PathParam p{0.0, 0};
-    path_edge_start_param(e, &p);
-    return p;
-}
-
-PathParam end_param(const PathEdge* e)
-{
-    PathParam p{0.0, 0};
-    path_edge_end_param(e, &p);
-    return p;
-}
-
 bool at_start_within(const EdgeHit* h, double tol)
 {
-    return !(std::fabs(h->param.t - start_param(h->edge).t) > tol);
+    return !(std::fabs(h->param.t - path_edge_start_param_of(h->edge).t) > tol);
 }
 
 bool at_end_within(const EdgeHit* h, double tol)
 {
-    return !(std::fabs(h->param.t - end_param(h->edge).t) > tol);
+    return !(std::fabs(h->param.t - path_edge_end_param_of(h->edge).t) > tol);
 }
 
 bool is_cap(const PathEdge* e)
@@ -963,7 +949,7 @@ void path_chain_add_end_hits(PathChain* chain)
         h->partner = nullptr;
         h->flags = (h->flags & ~PATH_HIT_DISCARD) | PATH_HIT_AFTER_0;
     } else {
-        path_hit_pair_new(first, start_param(first), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_ENTERS_8, nullptr);
+        path_hit_pair_new(first, path_edge_start_param_of(first), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_ENTERS_8, nullptr);
     }
     auto* t = chain->hits ? static_cast<EdgeHit*>(chain->hits->tail ? chain->hits->tail->data : nullptr) : nullptr;
     if (t && t->edge == last && at_end_within(t, base)) {
@@ -972,7 +958,7 @@ void path_chain_add_end_hits(PathChain* chain)
         t->partner = nullptr;
         t->flags = (t->flags & ~PATH_HIT_DISCARD) | PATH_HIT_BEFORE_0;
     } else {
-        path_hit_pair_new(last, end_param(last), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_LEAVES, nullptr);
+        path_hit_pair_new(last, path_edge_end_param_of(last), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_LEAVES, nullptr);
     }
 }
 
@@ -996,8 +982,8 @@ bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
     const auto at_away = [toward_end](const EdgeHit* k, double tol) {
         return toward_end ? at_start_within(k, tol) : at_end_within(k, tol);
     };
-    const auto toward_param = [toward_end](const PathEdge* x) { return toward_end ? end_param(x) : start_param(x); };
-    const auto away_param = [toward_end](const PathEdge* x) { return toward_end ? start_param(x) : end_param(x); };
+    const auto toward_param = [toward_end](const PathEdge* x) { return toward_end ? path_edge_end_param_of(x) : path_edge_start_param_of(x); };
+    const auto away_param = [toward_end](const PathEdge* x) { return toward_end ? path_edge_start_param_of(x) : path_edge_end_param_of(x); };
     const auto step_toward = [toward_end](const PathEdge* x) { return toward_end ? next_edge(x) : prev_edge(x); };
     const auto step_away = [toward_end](const PathEdge* x) { return toward_end ? prev_edge(x) : next_edge(x); };
     const auto node_toward = [toward_end](const PathNode* n) { return toward_end ? n->next : n->prev; };
@@ -1166,7 +1152,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
         return;
     const double base = path_tol_base();
     {
-        const PathParam sp = start_param(first);
+        const PathParam sp = path_edge_start_param_of(first);
         auto* h = static_cast<EdgeHit*>(path_list_first_data(piece->hits));
         bool done = false;
         if (h && h->edge == first && !(std::fabs(h->param.t - sp.t) > base)) {
@@ -1188,7 +1174,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
         }
     }
     {
-        const PathParam ep = end_param(last);
+        const PathParam ep = path_edge_end_param_of(last);
         auto* h = piece->hits && piece->hits->tail ? static_cast<EdgeHit*>(piece->hits->tail->data) : nullptr;
         bool done = false;
         if (h && h->edge == last && !(std::fabs(h->param.t - ep.t) > base)) {

@@ -400,6 +400,20 @@ bool path_edge_end_param(const PathEdge* edge, PathParam* param)
     return true;
 }
 
+PathParam path_edge_start_param_of(const PathEdge* edge)
+{
+    PathParam p{0.0, 0};
+    path_edge_start_param(edge, &p);
+    return p;
+}
+
+PathParam path_edge_end_param_of(const PathEdge* edge)
+{
+    PathParam p{0.0, 0};
+    path_edge_end_param(edge, &p);
+    return p;
+}
+
 bool path_edge_start_point(const PathEdge* edge, PathPoint* point)
 {
     return path_edge_start_eval(edge, point, nullptr);

@@ -206,6 +206,9 @@ bool path_edge_eval_at(const PathEdge* edge, const PathParam& param, PathPoint* 
 // for a reversed edge).
 bool path_edge_start_param(const PathEdge* edge, PathParam* param);
 bool path_edge_end_param(const PathEdge* edge, PathParam* param);
+// The same as values; {0, 0} for an edge without a path.
+PathParam path_edge_start_param_of(const PathEdge* edge);
+PathParam path_edge_end_param_of(const PathEdge* edge);
 // Point at the middle parameter of the path (mean t, span set for the kind).
 bool path_edge_mid_point(const PathEdge* edge, PathPoint* point);
 // As path_edge_mid_point; the probe (optional) receives the edge and the

@@ -42,20 +42,6 @@ void free_chain_data(void* data)
     path_chain_free(static_cast<PathChain*>(data));
 }
 
-PathParam edge_start(const PathEdge* e)
-{
-    PathParam p{0.0, 0};
-    path_edge_start_param(e, &p);
-    return p;
-}
-
-PathParam edge_end(const PathEdge* e)
-{
-    PathParam p{0.0, 0};
-    path_edge_end_param(e, &p);
-    return p;
-}
-
 bool has(int32_t flags, int32_t bit)
 {
     return (flags & bit) != 0;
@@ -420,11 +406,11 @@ bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point)
         return false;
     if (a == b)
         return point_on_edge(a, piece.first_param.t, piece.last_param.t, point);
-    const double last_span = std::fabs(piece.last_param.t - edge_start(b).t);
-    const double first_span = std::fabs(edge_end(a).t - piece.first_param.t);
+    const double last_span = std::fabs(piece.last_param.t - path_edge_start_param_of(b).t);
+    const double first_span = std::fabs(path_edge_end_param_of(a).t - piece.first_param.t);
     if (last_span >= first_span)
-        return point_on_edge(b, edge_start(b).t, piece.last_param.t, point);
-    return point_on_edge(a, piece.first_param.t, edge_end(a).t, point);
+        return point_on_edge(b, path_edge_start_param_of(b).t, piece.last_param.t, point);
+    return point_on_edge(a, piece.first_param.t, path_edge_end_param_of(a).t, point);
 }
 
 void path_region_finish(PathList* chains, PathList* out, bool take_edges)
