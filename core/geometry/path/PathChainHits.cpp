@@ -25,23 +25,6 @@ constexpr double kSmoothJointSine = 0.005729577951308231;
 // Chains with more edges than this get a box index for their pair search.
 constexpr int32_t kIndexedChainEdges = 24;
 
-using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
-
-void free_hit_list(PathList* list)
-{
-    path_list_free(list, path_hit_free);
-}
-
-HitListPtr new_hit_list()
-{
-    return HitListPtr(path_list_new(), free_hit_list);
-}
-
-bool usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
 double dist(const PathPoint& a, const PathPoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -212,7 +195,7 @@ bool is_cap(const PathEdge* e)
 // Point at the mean of two parameters on one edge.
 bool mean_point(const PathEdge* e, double t0, double t1, PathPoint* point)
 {
-    if (!usable(e))
+    if (!path_edge_usable(e))
         return false;
     PathParam p{0.5 * (t0 + t1), 0};
     path_param_normalise_span(e->path, &p);
@@ -221,7 +204,7 @@ bool mean_point(const PathEdge* e, double t0, double t1, PathPoint* point)
 
 bool middle_point(const PathEdge* e, PathPoint* point)
 {
-    if (!usable(e))
+    if (!path_edge_usable(e))
         return false;
     return mean_point(e, e->path->start.t, e->path->end.t, point);
 }
@@ -308,10 +291,10 @@ void clear_hits(PathList* list)
 void edge_pair_records(const PathEdge* p, const PathEdge* q, bool junction, bool concave, PathList* scratch,
                        std::vector<Record>* out)
 {
-    HitListPtr own(nullptr, free_hit_list);
+    PathHitListPtr own;
     PathList* list = scratch;
     if (!list) {
-        own = new_hit_list();
+        own = path_hit_list_new();
         list = own.get();
         if (!list)
             return;
@@ -449,7 +432,7 @@ public:
         for (PathNode* n = chain->edges->head; n; n = n->next) {
             auto* e = static_cast<PathEdge*>(n->data);
             idx->edges.push_back(e);
-            boxes.push_back(usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
+            boxes.push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
         }
         idx->index.build(std::move(boxes), 2.0 * path_tol_point());
         ChainEdgeIndex* raw = idx.get();
@@ -475,7 +458,7 @@ public:
         pairs_.clear();
         for (std::size_t i = 0; i < probe.size(); ++i) {
             const PathEdge* e = probe[i];
-            if (!usable(e))
+            if (!path_edge_usable(e))
                 continue;
             idx->index.query(e->path->box, &candidates_);
             const auto ii = static_cast<int32_t>(i);
@@ -492,7 +475,7 @@ public:
         for (const auto& [pi, qi] : pairs_) {
             PathEdge* p = ea[static_cast<std::size_t>(pi)];
             PathEdge* q = eb[static_cast<std::size_t>(qi)];
-            if (usable(p) && usable(q))
+            if (path_edge_usable(p) && path_edge_usable(q))
                 made += path_edge_pair_hits(p, q, junction, scratch);
         }
         return made;
@@ -504,11 +487,11 @@ private:
         int32_t made = 0;
         for (PathNode* pn = a->edges->head; pn; pn = pn->next) {
             auto* p = static_cast<PathEdge*>(pn->data);
-            if (!usable(p))
+            if (!path_edge_usable(p))
                 continue;
             for (PathNode* qn = a == b ? pn : b->edges->head; qn; qn = qn->next) {
                 auto* q = static_cast<PathEdge*>(qn->data);
-                if (usable(q))
+                if (path_edge_usable(q))
                     made += path_edge_pair_hits(p, q, junction, scratch);
             }
         }
@@ -623,7 +606,7 @@ EdgeHit* path_hit_pair_new(PathEdge* ea, const PathParam& pa, PathEdge* eb, cons
 
 int32_t path_edge_pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch)
 {
-    if (!usable(p) || !usable(q))
+    if (!path_edge_usable(p) || !path_edge_usable(q))
         return 0;
     if (p != q && !path_box_overlap(p->path->box, q->path->box))
         return 0;
@@ -696,7 +679,7 @@ void find_hits(PathList* chains, bool include_self, bool input_closed)
     const auto n = static_cast<int32_t>(cs.size());
     if (n == 0)
         return;
-    HitListPtr scratch = new_hit_list();
+    PathHitListPtr scratch = path_hit_list_new();
     PairSearch search;
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
@@ -939,7 +922,7 @@ void path_chain_add_end_hits(PathChain* chain)
         return;
     PathEdge* first = path_chain_first_edge(chain);
     PathEdge* last = path_chain_last_edge(chain);
-    if (!usable(first) || !usable(last))
+    if (!path_edge_usable(first) || !path_edge_usable(last))
         return;
     const double base = path_tol_base();
     auto* h = static_cast<EdgeHit*>(path_list_first_data(chain->hits));
@@ -974,7 +957,7 @@ namespace {
 bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
 {
     const auto* h = static_cast<const EdgeHit*>(path_node_data(hit_node));
-    if (!h || !usable(h->edge) || !point)
+    if (!h || !path_edge_usable(h->edge) || !point)
         return false;
     const auto at_toward = [toward_end](const EdgeHit* k, double tol) {
         return toward_end ? at_end_within(k, tol) : at_start_within(k, tol);
@@ -1148,7 +1131,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
         return;
     PathEdge* first = path_chain_first_edge_without(piece, PATH_EDGE_CAP);
     PathEdge* last = path_chain_last_edge_without(piece, PATH_EDGE_CAP);
-    if (!usable(first) || !usable(last))
+    if (!path_edge_usable(first) || !path_edge_usable(last))
         return;
     const double base = path_tol_base();
     {

@@ -10,11 +10,6 @@
 
 namespace {
 
-bool edge_usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
 void consider(PathNearestState* s, PathEdge* edge, const PathParam& param, const PathPoint& foot, const PathPoint& p)
 {
     const double pt = path_tol_point();
@@ -54,7 +49,7 @@ void search_chain(const PathChain* chain, const PathPoint& p, bool check_ends, P
 bool path_edge_probe(const PathEdge* edge, const PathPoint& p, bool check_ends, PathEdgeProbe* probe)
 {
     *probe = PathEdgeProbe{};
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     const PathObj* path = edge->path;
     probe->projected = path_project_point(path, p, &probe->param, &probe->foot);
@@ -72,7 +67,7 @@ bool path_edge_probe(const PathEdge* edge, const PathPoint& p, bool check_ends, 
 
 void path_nearest_consider_probe(PathNearestState* s, PathEdge* edge, const PathPoint& p, const PathEdgeProbe& probe)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return;
     const PathObj* path = edge->path;
     if (probe.projected) {
@@ -98,7 +93,7 @@ void path_nearest_consider_edge(PathNearestState* s, PathEdge* edge, const PathP
 
 double path_edge_length_between(const PathEdge* edge, const PathParam* from, const PathParam* to)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return 0.0;
     if (!from && !to)
         return path_length(edge->path);
@@ -132,7 +127,7 @@ double path_chain_length_between(const PathChain* chain, const EdgeMark* from, c
 
 double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return 0.0;
     const double term = path_area_term(edge->path, &reference);
     return edge->direction == -1 ? -term : term;
@@ -162,21 +157,21 @@ double path_chains_total_area(const PathList* chains)
 
 bool path_edge_project_point(const PathEdge* edge, const PathPoint& point, PathParam* param, PathPoint* foot)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     return path_project_point(edge->path, point, param, foot);
 }
 
 void path_edge_normalize_param(const PathEdge* edge, PathParam* param)
 {
-    if (!edge_usable(edge) || !param)
+    if (!path_edge_usable(edge) || !param)
         return;
     path_param_normalise_span(edge->path, param);
 }
 
 bool path_edge_curvature(const PathEdge* edge, const PathParam& param, double* curvature)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     return path_curvature(edge->path, param, curvature);
 }

@@ -32,21 +32,6 @@ constexpr double kNearestSlack = 1000.0;
 // checked for spikes.
 constexpr double kSpikeCosine = 0.98;
 
-bool usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
-void free_edge_data(void* data)
-{
-    path_edge_free(static_cast<PathEdge*>(data));
-}
-
-void free_chain_data(void* data)
-{
-    path_chain_free(static_cast<PathChain*>(data));
-}
-
 double lookup(const PathList* list, const void* key, double def)
 {
     double d = def;
@@ -202,7 +187,7 @@ PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathLi
         PathEdge* copy = path_edge_copy(edge);
         if (!copy || !path_list_append(copies, copy)) {
             path_edge_free(copy);
-            path_list_free(copies, free_edge_data);
+            path_list_free(copies, path_edge_free_data);
             return nullptr;
         }
         copy->chain = nullptr;
@@ -212,7 +197,7 @@ PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathLi
     }
     if (!path_chain_update_closed(chain) && copies->count > 0) {
         if (!path_offset_add_caps(distance, overrides, copy_overrides, copies)) {
-            path_list_free(copies, free_edge_data);
+            path_list_free(copies, path_edge_free_data);
             return nullptr;
         }
     }
@@ -281,7 +266,7 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         return nullptr;
     const double pt = path_tol_point();
     auto fail = [&]() {
-        path_list_free(pieces, free_chain_data);
+        path_list_free(pieces, path_chain_free_data);
         return nullptr;
     };
     if (copies->count == 0) {
@@ -291,7 +276,7 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
     PathChain* piece = new_piece(chain);
     if (!piece || !path_list_append(pieces, piece)) {
         path_chain_free(piece);
-        path_list_free(copies, free_edge_data);
+        path_list_free(copies, path_edge_free_data);
         return fail();
     }
     // Edges still in the copy list belong to it until added to a piece.
@@ -435,7 +420,7 @@ int32_t path_offset_edge_path(const PathObj* path, double distance, const Offset
 
 bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
 {
-    if (!usable(edge) || !out)
+    if (!path_edge_usable(edge) || !out)
         return false;
     const double d = edge->direction == -1 ? -distance : distance;
     // A list record on the stack: only its nodes are allocated.
@@ -491,7 +476,7 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
                     static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
             }
         }
-        path_list_free(piece->edges, free_edge_data);
+        path_list_free(piece->edges, path_edge_free_data);
         piece->edges = nullptr;
         if (fresh->count == 0) {
             path_list_delete(fresh);
@@ -520,7 +505,7 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             } else {
                 chain = path_chain_new(nullptr, run);
                 if (!chain) {
-                    path_list_free(run, free_edge_data);
+                    path_list_free(run, path_edge_free_data);
                     continue;
                 }
                 chain->origin = piece;
@@ -532,7 +517,7 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
                 path_chain_free(chain);
             }
         }
-        path_list_free(fresh, free_edge_data);
+        path_list_free(fresh, path_edge_free_data);
         if (!reused)
             path_chain_free(piece);
     }
@@ -585,7 +570,7 @@ struct PathOffsetNearestScope::Index {
         tree.assign(static_cast<std::size_t>(2 * size), empty_box());
         for (int32_t i = 0; i < count; ++i) {
             const PathEdge* e = edges[static_cast<std::size_t>(i)];
-            if (!usable(e))
+            if (!path_edge_usable(e))
                 continue;
             PathBox b = e->path->box;
             if (!(std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax))) {
@@ -751,7 +736,7 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* o
 {
     EdgeMark mark{nullptr, PathParam{0.0, 0}};
     PathPoint f{};
-    if (!path_offset_nearest_point(chain, point, true, &mark, &f) || !usable(mark.edge))
+    if (!path_offset_nearest_point(chain, point, true, &mark, &f) || !path_edge_usable(mark.edge))
         return true;
     PathPoint t{0.0, 0.0};
     path_edge_eval_at(mark.edge, mark.param, &f, &t);

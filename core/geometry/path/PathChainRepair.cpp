@@ -21,18 +21,6 @@ constexpr double kMergeCosine = 1e-6;
 // Gaps this small are left to the joint snapping.
 constexpr double kGapFloor = 1e-6;
 
-using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
-
-void free_hit_list(PathList* list)
-{
-    path_list_free(list, path_hit_free);
-}
-
-bool usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
 double dist(const PathPoint& a, const PathPoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -132,7 +120,7 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
 
 double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)
 {
-    if (!usable(edge1) || !usable(edge2))
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
         return 0.0;
     PathPoint e{};
     PathPoint s{};
@@ -158,7 +146,7 @@ void path_edge_list_merge(PathList* edges, double join_distance)
             path_list_remove_node(edges, node->next);
         }
         PathNode* following = node->next;
-        if (following && usable(cur) && path_edge_is_tiny(cur, join_distance)) {
+        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance)) {
             path_edge_free(cur);
             path_list_remove_node(edges, node);
         }
@@ -168,7 +156,7 @@ void path_edge_list_merge(PathList* edges, double join_distance)
 
 bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_distance)
 {
-    if (!usable(edge1) || !usable(edge2))
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
         return false;
     if (edge1->flags != edge2->flags)
         return false;
@@ -204,7 +192,7 @@ bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, doub
 
 bool path_edge_pair_merge(PathEdge* edge1, const PathEdge* edge2)
 {
-    if (!usable(edge1) || !usable(edge2) || edge1->path->kind != edge2->path->kind)
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1->path->kind != edge2->path->kind)
         return false;
     PathPoint s{};
     PathPoint e{};
@@ -229,7 +217,7 @@ bool path_edge_pair_merge(PathEdge* edge1, const PathEdge* edge2)
 
 bool path_edge_is_tiny(PathEdge* edge, double join_distance)
 {
-    if (!usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     PathObj* path = edge->path;
     const double pt = path_tol_point();
@@ -268,9 +256,9 @@ bool path_chain_close(PathChain* chain, double closing_distance)
     PathEdge* last = path_chain_last_edge(chain);
     PathPoint s{};
     PathPoint e{};
-    if (usable(first) && usable(last) && first != last && path_edge_start_point(first, &s) &&
+    if (path_edge_usable(first) && path_edge_usable(last) && first != last && path_edge_start_point(first, &s) &&
         path_edge_end_point(last, &e) && !(dist(s, e) > closing_distance)) {
-        HitListPtr hits(path_list_new(), free_hit_list);
+        PathHitListPtr hits = path_hit_list_new();
         if (hits && path_intersect_general(last->path, first->path, hits.get()) > 0 && hits->count > 0) {
             PathParam last_end{};
             PathParam first_start{};
@@ -371,7 +359,7 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
 
 bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance)
 {
-    if (!usable(edge1) || !usable(edge2) || edge1 == edge2)
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1 == edge2)
         return false;
     PathPoint p{};
     PathPoint q{};
@@ -386,7 +374,7 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
         return false;
     PathPoint m{};
     path_point_mid(p, q, &m);
-    HitListPtr hits(path_list_new(), free_hit_list);
+    PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return false;
     const int32_t n = path_intersect_general(edge1->path, edge2->path, hits.get());

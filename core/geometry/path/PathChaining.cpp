@@ -38,11 +38,6 @@ bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
     return path && path->body && path_start_point(path, p0) && path_end_point(path, p1);
 }
 
-void free_chain_data(void* data)
-{
-    path_chain_free(static_cast<PathChain*>(data));
-}
-
 // The four join candidates of one path against the chain ends, in the order
 // and with the tie rule of the nearest-end search.
 void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e, double* best,
@@ -619,7 +614,7 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     if (!out) {
         out = path_list_new();
         if (!out) {
-            path_list_free(chains, free_chain_data);
+            path_list_free(chains, path_chain_free_data);
             return nullptr;
         }
     }
@@ -696,7 +691,7 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         records.swap(remaining);
         PathRegion* region = path_region_new(list);
         if (!region) {
-            path_list_free(list, free_chain_data);
+            path_list_free(list, path_chain_free_data);
             continue;
         }
         if (!path_list_append(out, region))

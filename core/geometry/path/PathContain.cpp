@@ -29,18 +29,6 @@ constexpr int32_t kMaxRetryTurns = 172;
 // halving alone would otherwise try hundreds of millions of directions.
 constexpr int32_t kMaxRayDirections = 512;
 
-using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
-
-void free_hit_list(PathList* list)
-{
-    path_list_free(list, path_hit_free);
-}
-
-HitListPtr new_hit_list()
-{
-    return HitListPtr(path_list_new(), free_hit_list);
-}
-
 void free_path_list(PathList* list)
 {
     path_list_free(list, path_free);
@@ -61,13 +49,13 @@ bool within_point_tol(const PathPoint& a, const PathPoint& b, double tol)
 // The hits of the path with the line from p one unit along +x (the ray's
 // carrier) in a new list, with the answer of path_intersect_general in n;
 // null when memory runs out.
-HitListPtr ray_line_hits(const PathObj* path, const PathPoint& p, int32_t* n)
+PathHitListPtr ray_line_hits(const PathObj* path, const PathPoint& p, int32_t* n)
 {
-    HitListPtr hits = new_hit_list();
+    PathHitListPtr hits = path_hit_list_new();
     PathObj* ray = path_line_new(p, PathPoint{p.x + 1.0, p.y});
     if (!hits || !ray) {
         path_free(ray);
-        return HitListPtr(nullptr, free_hit_list);
+        return PathHitListPtr();
     }
     *n = path_intersect_general(path, ray, hits.get());
     path_free(ray);
@@ -109,7 +97,7 @@ int32_t ray_count_line_arc(const PathObj* path, const PathPoint& p, bool on_boun
     const double at_point = std::max(tpar, pt);
 
     int32_t n = 0;
-    HitListPtr hits = ray_line_hits(path, p, &n);
+    PathHitListPtr hits = ray_line_hits(path, p, &n);
     if (!hits)
         return -2;
     if (n == PATH_HITS_COINCIDENT) {
@@ -162,7 +150,7 @@ int32_t ray_count_spline(const PathObj* path, const PathPoint& p, bool on_bounda
     const PathSplineBody* body = path_spline_body_of(path);
     if (!body->control || !body->knots)
         return -2;
-    HitListPtr hits = new_hit_list();
+    PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return -2;
     const PathLineBody line{p, PathPoint{p.x + 1.0, p.y}};
@@ -251,7 +239,7 @@ int32_t ray_count_dir_arc(const PathObj* path, const PathPoint& p, bool on_bound
         return c.x - p.x >= -pt ? (on_boundary ? -1 : 0) : 0;
     }
     int32_t n = 0;
-    HitListPtr hits = ray_line_hits(path, p, &n);
+    PathHitListPtr hits = ray_line_hits(path, p, &n);
     if (!hits)
         return -2;
     if (n < 0)
@@ -609,10 +597,10 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
     // Lines and arcs meet the ray without a record list.
     PathHit rows[2];
     int32_t n = path_intersect_general_rows(c, ray, rows);
-    HitListPtr listed(nullptr, free_hit_list);
+    PathHitListPtr listed(nullptr, PathHitListFree());
     std::vector<const PathHit*> hits;
     if (n == PATH_HITS_BAD_KINDS) {
-        listed = new_hit_list();
+        listed = path_hit_list_new();
         if (!listed)
             return PathRayStep::Retry;
         n = path_intersect_general(c, ray, listed.get());

@@ -60,15 +60,6 @@ bool is_line_or_arc(const PathObj* p)
     return p->kind == PATH_LINE || p->kind == PATH_ARC;
 }
 
-// Owner of a temporary result list: frees what is left in it.
-struct HitList {
-    PathList* list = path_list_new();
-    HitList() = default;
-    HitList(const HitList&) = delete;
-    HitList& operator=(const HitList&) = delete;
-    ~HitList() { path_list_free(list, path_hit_free); }
-};
-
 // Moves every hit of `from` to the tail of `to`; answers how many.
 int32_t move_hits(PathList* from, PathList* to)
 {
@@ -688,10 +679,10 @@ int32_t path_intersect_general(const PathObj* a, const PathObj* b, PathList* lis
     if (is_line_or_arc(a) && is_line_or_arc(b))
         return general_line_arc(a, b, list);
 
-    HitList tmp;
-    if (!tmp.list)
+    PathHitListPtr tmp = path_hit_list_new();
+    if (!tmp)
         return 0;
-    PathList* t = tmp.list;
+    PathList* t = tmp.get();
     const bool a_spline = path_kind_is_spline(a->kind);
     const bool b_spline = path_kind_is_spline(b->kind);
 
@@ -764,10 +755,10 @@ int32_t path_self_intersect(const PathObj* path, PathList* list)
         return 0;
     if (path->kind != PATH_POLYLINE && path->kind != PATH_SPLINE)
         return 0;
-    HitList tmp;
-    if (!tmp.list)
+    PathHitListPtr tmp = path_hit_list_new();
+    if (!tmp)
         return 0;
-    PathList* t = tmp.list;
+    PathList* t = tmp.get();
     if (path->kind == PATH_POLYLINE) {
         path_poly_self_intersect(path_poly_body_of(path), t);
         if (path_is_closed(path))

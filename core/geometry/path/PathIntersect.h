@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/geometry/path/PathList.h"
 #include "core/geometry/path/PathObj.h"
@@ -55,6 +56,15 @@ PathHit* path_hit_append(PathList* list, const PathPoint& point, double residual
 void path_hit_free(PathHit* hit);
 // Unlinks the node and frees its hit.
 void path_hit_remove(PathList* list, PathNode* node);
+// Owner of a list of hit records: frees the list and what is left in it.
+struct PathHitListFree {
+    void operator()(PathList* list) const { path_list_free(list, path_hit_free); }
+};
+using PathHitListPtr = std::unique_ptr<PathList, PathHitListFree>;
+inline PathHitListPtr path_hit_list_new()
+{
+    return PathHitListPtr(path_list_new());
+}
 // Merge window of a hit of contact order k: base tolerance w for k <= 1,
 // sqrt(w) for k = 2, w^(1/k) above.
 double path_hit_window(int32_t order);

@@ -50,16 +50,11 @@ PathPoint negated(const PathPoint& v)
     return PathPoint{-v.x, -v.y};
 }
 
-bool edge_usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
 // Point and derivative of the edge's path at a parameter; the derivative is
 // turned to the edge's direction.
 bool eval_edge(const PathEdge* edge, const PathParam& param, PathPoint* point, PathPoint* tangent)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     PathPoint p{};
     PathPoint d{};
@@ -400,6 +395,16 @@ bool path_edge_end_param(const PathEdge* edge, PathParam* param)
     return true;
 }
 
+void path_edge_free_data(void* data)
+{
+    path_edge_free(static_cast<PathEdge*>(data));
+}
+
+void path_chain_free_data(void* data)
+{
+    path_chain_free(static_cast<PathChain*>(data));
+}
+
 PathParam path_edge_start_param_of(const PathEdge* edge)
 {
     PathParam p{0.0, 0};
@@ -475,7 +480,7 @@ bool path_edge_mid_point(const PathEdge* edge, PathPoint* point)
 
 bool path_edge_mid_probe(const PathEdge* edge, PathPoint* point, EdgeMark* probe)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     PathParam mid{};
     if (!path_mid_param(edge->path, &mid))
@@ -494,7 +499,7 @@ bool path_edge_mid_probe(const PathEdge* edge, PathPoint* point, EdgeMark* probe
 
 bool path_edge_set_range(PathEdge* edge, const PathParam* start, const PathParam* end)
 {
-    if (!edge_usable(edge))
+    if (!path_edge_usable(edge))
         return false;
     const PathParam* path_start = edge->direction == -1 ? end : start;
     const PathParam* path_end = edge->direction == -1 ? start : end;
@@ -511,7 +516,7 @@ bool path_edge_set_range(PathEdge* edge, const PathParam* start, const PathParam
 
 bool path_edge_is_closed(const PathEdge* edge)
 {
-    return edge_usable(edge) && path_is_closed(edge->path);
+    return path_edge_usable(edge) && path_is_closed(edge->path);
 }
 
 bool path_edge_replace_path(PathEdge* edge, PathObj* path)
@@ -735,7 +740,7 @@ bool path_chain_join(PathChain* first, PathChain* second)
     if (first_had_edges && second_had_edges) {
         PathEdge* a = path_chain_last_edge(first);
         PathEdge* b = path_chain_first_edge(second);
-        if (edge_usable(a) && edge_usable(b))
+        if (path_edge_usable(a) && path_edge_usable(b))
             path_edge_pair_join(a->path, a->direction, b->path, b->direction);
     }
     if (!first->edges) {

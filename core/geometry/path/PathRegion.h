@@ -207,6 +207,14 @@ bool path_edge_eval_at(const PathEdge* edge, const PathParam& param, PathPoint* 
 bool path_edge_start_param(const PathEdge* edge, PathParam* param);
 bool path_edge_end_param(const PathEdge* edge, PathParam* param);
 // The same as values; {0, 0} for an edge without a path.
+// An edge with a path that has a body.
+inline bool path_edge_usable(const PathEdge* edge)
+{
+    return edge && edge->path && edge->path->body;
+}
+// Element destructors for lists of edges and of chains.
+void path_edge_free_data(void* data);
+void path_chain_free_data(void* data);
 PathParam path_edge_start_param_of(const PathEdge* edge);
 PathParam path_edge_end_param_of(const PathEdge* edge);
 // Point at the middle parameter of the path (mean t, span set for the kind).

@@ -27,21 +27,6 @@ double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
-void free_edge_data(void* data)
-{
-    path_edge_free(static_cast<PathEdge*>(data));
-}
-
-void free_chain_data(void* data)
-{
-    path_chain_free(static_cast<PathChain*>(data));
-}
-
 bool has(int32_t flags, int32_t bit)
 {
     return (flags & bit) != 0;
@@ -61,7 +46,7 @@ void append_copy(const PathEdge* e, const PathParam* from, const PathParam* to, 
 
 bool point_on_edge(const PathEdge* e, double t0, double t1, PathPoint* point)
 {
-    if (!usable(e))
+    if (!path_edge_usable(e))
         return false;
     PathParam p{0.5 * (t0 + t1), 0};
     path_param_normalise_span(e->path, &p);
@@ -206,7 +191,7 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     const bool take_inner = keep != nullptr;
     PathEdge* a = piece.first_edge;
     PathEdge* b = piece.last_edge;
-    if (!usable(a) || !usable(b) || !edges)
+    if (!path_edge_usable(a) || !path_edge_usable(b) || !edges)
         return;
     const double base = path_tol_base();
     const PathParam& ta = piece.first_param;
@@ -342,7 +327,7 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
         }
         PathChain* chain = path_chain_new(nullptr, edges);
         if (!chain) {
-            path_list_free(edges, free_edge_data);
+            path_list_free(edges, path_edge_free_data);
             continue;
         }
         chain->origin = origin;
@@ -402,7 +387,7 @@ bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point)
 {
     const PathEdge* a = piece.first_edge;
     const PathEdge* b = piece.last_edge;
-    if (!usable(a) || !usable(b))
+    if (!path_edge_usable(a) || !path_edge_usable(b))
         return false;
     if (a == b)
         return point_on_edge(a, piece.first_param.t, piece.last_param.t, point);
@@ -500,12 +485,12 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
         }
         records.swap(remaining);
         if (!(path_chains_total_area(list) > path_tol_point())) {
-            path_list_free(list, free_chain_data);
+            path_list_free(list, path_chain_free_data);
             continue;
         }
         PathRegion* region = path_region_new(list);
         if (!region) {
-            path_list_free(list, free_chain_data);
+            path_list_free(list, path_chain_free_data);
             continue;
         }
         if (!regions || !path_list_append(regions, region))

@@ -16,18 +16,6 @@
 
 namespace {
 
-using HitListPtr = std::unique_ptr<PathList, void (*)(PathList*)>;
-
-void free_hit_list(PathList* list)
-{
-    path_list_free(list, path_hit_free);
-}
-
-HitListPtr new_hit_list()
-{
-    return HitListPtr(path_list_new(), free_hit_list);
-}
-
 void free_region_data(void* data)
 {
     path_region_free(static_cast<PathRegion*>(data));
@@ -38,14 +26,9 @@ double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-bool usable(const PathEdge* edge)
-{
-    return edge && edge->path && edge->path->body;
-}
-
 bool movable(const PathEdge* edge)
 {
-    return usable(edge) && (edge->path->kind == PATH_LINE || edge->path->kind == PATH_ARC);
+    return path_edge_usable(edge) && (edge->path->kind == PATH_LINE || edge->path->kind == PATH_ARC);
 }
 
 // Every edge of every chain of a region, in order, with a box index.
@@ -71,7 +54,7 @@ struct RegionEdges {
             const auto* chain = static_cast<const PathChain*>(cn->data);
             for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
                 auto* e = static_cast<PathEdge*>(en->data);
-                if (!usable(e))
+                if (!path_edge_usable(e))
                     continue;
                 edges.push_back(e);
                 chain_of.push_back(place);
@@ -160,7 +143,7 @@ void rebuild_joint(PathEdge* prev, PathEdge* edge, const PathPoint& v)
 std::vector<PathHit> contact_points(const PathEdge* e, const PathEdge* f, double d)
 {
     std::vector<PathHit> out;
-    HitListPtr hits = new_hit_list();
+    PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return out;
     {
@@ -417,7 +400,7 @@ namespace {
 
 // Gap closing of the edges onto the edges of the target list; `candidates`
 // names, ascending, the targets that can touch an edge (e, its place in the
-// list walk among the usable edges, the list to fill).
+// list walk among the path_edge_usable edges, the list to fill).
 template <typename Candidates>
 void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, Candidates candidates_of, double distance)
 {
@@ -426,7 +409,7 @@ void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, Candidat
     std::size_t k = 0;
     for (PathNode* n = edges->head; n; n = n->next) {
         auto* e = static_cast<PathEdge*>(n->data);
-        const std::size_t place = usable(e) ? k++ : k;
+        const std::size_t place = path_edge_usable(e) ? k++ : k;
         if (!movable(e))
             continue;
         contacts.clear();
@@ -474,7 +457,7 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
     boxes.reserve(static_cast<std::size_t>(chain->edges->count));
     for (PathNode* n = chain->edges->head; n; n = n->next) {
         auto* f = static_cast<PathEdge*>(n->data);
-        if (!usable(f))
+        if (!path_edge_usable(f))
             continue;
         targets.push_back(f);
         boxes.push_back(f->path->box);
@@ -503,17 +486,17 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCand
         vertices.push_back(v);
     }
     std::vector<int32_t> candidates;
-    std::size_t k = 0;  // place of the next usable edge among the indexed ones
+    std::size_t k = 0;  // place of the next path_edge_usable edge among the indexed ones
     for (PathNode* cn = path_list_first(a->region->chains); cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
         if (!chain || !chain->edges)
             continue;
         for (PathNode* en = chain->edges->head; en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
-            const std::size_t place = usable(edge) ? k++ : k;
+            const std::size_t place = path_edge_usable(edge) ? k++ : k;
             PathEdge* prev = en->prev ? static_cast<PathEdge*>(en->prev->data)
                                       : (chain->closed ? path_chain_last_edge(chain) : nullptr);
-            if (!prev || prev == edge || !usable(edge) || !usable(prev))
+            if (!prev || prev == edge || !path_edge_usable(edge) || !path_edge_usable(prev))
                 continue;
             PathPoint p{};
             if (!path_edge_start_point(edge, &p))
@@ -627,11 +610,11 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
 
 int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, PathList* fragments)
 {
-    if (!usable(edge) || !fragments)
+    if (!path_edge_usable(edge) || !fragments)
         return 0;
     RegionEdges other(region, 2.0 * path_tol_point());
     std::vector<double> cuts;
-    HitListPtr hits = new_hit_list();
+    PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return 0;
     std::vector<int32_t> candidates;
@@ -657,7 +640,7 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
 {
     std::vector<int32_t> candidates;
     std::vector<double> cuts;
-    HitListPtr hits = new_hit_list();
+    PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return;
     RunState run;
@@ -667,7 +650,7 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
         run.open = false;
         for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
-            if (!usable(edge)) {
+            if (!path_edge_usable(edge)) {
                 run.open = false;
                 continue;
             }

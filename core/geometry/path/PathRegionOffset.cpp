@@ -14,11 +14,6 @@
 
 namespace {
 
-void free_chain_data(void* data)
-{
-    path_chain_free(static_cast<PathChain*>(data));
-}
-
 void free_distance_data(void* data)
 {
     path_mem_free(data);
@@ -56,7 +51,7 @@ void regions_of(PathList* chains, bool source_closed, PathList* out)
 {
     PathList* closed = path_list_new();
     if (!closed) {
-        path_list_free(chains, free_chain_data);
+        path_list_free(chains, path_chain_free_data);
         return;
     }
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
@@ -276,7 +271,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     PathNode* before = out->tail;
     path_offset_resolve_hits(chain, d, options, offsets);
     path_offset_assemble(offsets, out, true);
-    path_list_free(offsets, free_chain_data);
+    path_list_free(offsets, path_chain_free_data);
     path_list_free(copy_overrides, free_distance_data);
     path_list_free(piece_overrides, free_distance_data);
     if (reversed)
@@ -354,7 +349,7 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
     } else if (finished) {
         path_region_finish(outer, finished, true);
     }
-    path_list_free(outer, free_chain_data);
+    path_list_free(outer, path_chain_free_data);
     if (finished)
         regions_of(finished, first_closed, out);
     regions_of(other, first_closed, out);

@@ -318,12 +318,6 @@ int32_t deliver(PathList* raw, PathList* list, const Side& c1, const Side& c2)
     return count;
 }
 
-// Owner of the raw records of one call.
-struct HitListDeleter {
-    void operator()(PathList* list) const { path_list_free(list, path_hit_free); }
-};
-using HitListPtr = std::unique_ptr<PathList, HitListDeleter>;
-
 // The spline's signed distance from the x axis (after the line was moved
 // onto it) with its first two derivatives at t.
 bool axis_y(const PathSplineRange& m, double t, double* y, double* y1, double* y2)
@@ -473,7 +467,7 @@ int32_t path_spline_cross_spline(const PathSplineRange& a, const PathSplineRange
 {
     if (!list || !valid_range(a) || !valid_range(b))
         return 0;
-    HitListPtr raw(path_list_new());
+    PathHitListPtr raw = path_hit_list_new();
     if (!raw)
         return 0;
     const double margin = std::fabs(a.offset) + std::fabs(b.offset) + path_tol_point();
@@ -496,7 +490,7 @@ int32_t path_spline_self_cross(const PathSplineRange& s, PathList* list)
 {
     if (!list || !valid_range(s))
         return 0;
-    HitListPtr raw(path_list_new());
+    PathHitListPtr raw = path_hit_list_new();
     if (!raw)
         return 0;
     self_rec(s, whole_sub(s), raw.get(), 0);
@@ -543,7 +537,7 @@ int32_t path_spline_cross_line(const PathSplineRange& s, const PathLineBody& lin
     PathSplineRange m = s;
     m.control = moved.data();
 
-    HitListPtr raw(path_list_new());
+    PathHitListPtr raw = path_hit_list_new();
     if (!raw)
         return 0;
     for_each_piece(m, [&](const PathBezPiece& piece) { path_bez_axis_hits(piece, side, raw.get()); });
@@ -601,7 +595,7 @@ int32_t path_spline_cross_arc(const PathSplineRange& s, const PathArcBody& arc, 
 {
     if (!list || !valid_range(s))
         return 0;
-    HitListPtr raw(path_list_new());
+    PathHitListPtr raw = path_hit_list_new();
     if (!raw)
         return 0;
     double net[27];
