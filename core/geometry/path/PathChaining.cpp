@@ -163,18 +163,7 @@ private:
         int32_t next;
     };
 
-    Key key_of(const PathPoint& p) const
-    {
-        auto cell = [&](double v) {
-            const double c = std::floor(v / cell_);
-            if (!(c > -4.0e18))
-                return static_cast<int64_t>(-4.0e18);
-            if (c > 4.0e18)
-                return static_cast<int64_t>(4.0e18);
-            return static_cast<int64_t>(c);
-        };
-        return Key{cell(p.x), cell(p.y)};
-    }
+    Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
 
     std::size_t hash(const Key& k) const
     {

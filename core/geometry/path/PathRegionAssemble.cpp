@@ -92,15 +92,7 @@ private:
 
     std::pair<int64_t, int64_t> key(const PathPoint& p) const
     {
-        auto cell = [&](double v) {
-            const double c = std::floor(v / cell_);
-            if (!(c > -4.0e18))
-                return static_cast<int64_t>(-4.0e18);
-            if (c > 4.0e18)
-                return static_cast<int64_t>(4.0e18);
-            return static_cast<int64_t>(c);
-        };
-        return {cell(p.x), cell(p.y)};
+        return {path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)};
     }
 
     double cell_;

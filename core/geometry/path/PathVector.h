@@ -76,3 +76,6 @@ PathBox* path_box_of_hpoints(const double* hpoints, int32_t n, PathBox* out);
 bool path_box_overlap(const PathBox& a, const PathBox& b);
 bool path_box_overlap_extra(const PathBox& a, const PathBox& b, double extra);
 bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin);
+// The cell of a coordinate on a grid of the given cell size: floor(v / cell),
+// held within +-4e18 (NaN counts as the lowest cell).
+int64_t path_grid_cell(double v, double cell);
