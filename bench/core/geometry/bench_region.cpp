@@ -1,7 +1,9 @@
 // Region Booleans and offsets on two long contours (20,000 straight segments
 // each, crossing each other a few hundred times), each raced against GEOS on
 // the same straight-edge input: GEOSUnion_r, GEOSDifference_r and
-// GEOSBuffer_r (round joins, 8 segments a quarter circle).
+// GEOSBuffer_r (round joins, 8 segments a quarter circle). The offsets are
+// also run on a third outline of 20,000 segments whose ripples are finer than
+// the offset distance.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -39,6 +41,21 @@ std::vector<PathPoint> Outline(const PathPoint& centre, double phase, uint32_t s
     return pts;
 }
 
+// A round outline with 5,000 ripples of amplitude 0.3, finer than the offset
+// distance: a digitised outline whose noise lies below the kerf, where the
+// offset pieces of neighbouring ripples cross each other many times.
+std::vector<PathPoint> Ripples()
+{
+    std::vector<PathPoint> pts;
+    pts.reserve(kSegments);
+    for (int32_t i = 0; i < kSegments; ++i) {
+        const double a = 2.0 * kPi * i / kSegments;
+        const double r = 100.0 + 0.3 * std::sin(kSegments / 4.0 * a);
+        pts.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+    }
+    return pts;
+}
+
 PathRegion* RegionOf(const std::vector<PathPoint>& pts)
 {
     PathList* edges = path_list_new();
@@ -53,6 +70,7 @@ PathRegion* RegionOf(const std::vector<PathPoint>& pts)
 struct Inputs {
     std::vector<PathPoint> a = Outline(PathPoint{0.0, 0.0}, 0.0, 1);
     std::vector<PathPoint> b = Outline(PathPoint{37.0, 11.0}, 1.3, 2);
+    std::vector<PathPoint> ripples = Ripples();
 };
 
 const Inputs& TheInputs()
@@ -98,14 +116,15 @@ void BM_RegionDifference(benchmark::State& state)
     BM_RegionBoolean<path_regions_subtract>(state);
 }
 
-void BM_RegionOffset(benchmark::State& state)
+template <std::vector<PathPoint> Inputs::*Shape>
+void BM_RegionOffsetOf(benchmark::State& state)
 {
     PathToleranceScope tolerances(1000.0, 1e-8);
     const Inputs& in = TheInputs();
     const double d = static_cast<double>(state.range(0)) / 10.0;
     for (auto _ : state) {
         state.PauseTiming();
-        PathRegion* a = RegionOf(in.a);
+        PathRegion* a = RegionOf(in.*Shape);
         state.ResumeTiming();
         PathList* out = path_region_offset(a, d, nullptr, nullptr);
         benchmark::DoNotOptimize(out);
@@ -116,6 +135,16 @@ void BM_RegionOffset(benchmark::State& state)
     }
 }
 
+void BM_RegionOffset(benchmark::State& state)
+{
+    BM_RegionOffsetOf<&Inputs::a>(state);
+}
+
+void BM_RegionOffsetRipples(benchmark::State& state)
+{
+    BM_RegionOffsetOf<&Inputs::ripples>(state);
+}
+
 // --- GEOS -----------------------------------------------------------------------------
 
 class GeosInputs {
@@ -124,11 +153,13 @@ public:
     {
         a_ = Polygon(TheInputs().a);
         b_ = Polygon(TheInputs().b);
+        ripples_ = Polygon(TheInputs().ripples);
     }
     ~GeosInputs()
     {
         GEOSGeom_destroy_r(ctx_, a_);
         GEOSGeom_destroy_r(ctx_, b_);
+        GEOSGeom_destroy_r(ctx_, ripples_);
         GEOS_finish_r(ctx_);
     }
     GeosInputs(const GeosInputs&) = delete;
@@ -137,6 +168,7 @@ public:
     GEOSContextHandle_t ctx() const { return ctx_; }
     const GEOSGeometry* a() const { return a_; }
     const GEOSGeometry* b() const { return b_; }
+    const GEOSGeometry* ripples() const { return ripples_; }
 
 private:
     GEOSGeometry* Polygon(const std::vector<PathPoint>& pts)
@@ -151,6 +183,7 @@ private:
     GEOSContextHandle_t ctx_;
     GEOSGeometry* a_ = nullptr;
     GEOSGeometry* b_ = nullptr;
+    GEOSGeometry* ripples_ = nullptr;
 };
 
 const GeosInputs& TheGeos()
@@ -179,15 +212,26 @@ void BM_GeosDifference(benchmark::State& state)
     }
 }
 
-void BM_GeosBuffer(benchmark::State& state)
+template <const GEOSGeometry* (GeosInputs::*Shape)() const>
+void BM_GeosBufferOf(benchmark::State& state)
 {
     const GeosInputs& g = TheGeos();
     const double d = static_cast<double>(state.range(0)) / 10.0;
     for (auto _ : state) {
-        GEOSGeometry* out = GEOSBuffer_r(g.ctx(), g.a(), d, 8);
+        GEOSGeometry* out = GEOSBuffer_r(g.ctx(), (g.*Shape)(), d, 8);
         benchmark::DoNotOptimize(out);
         GEOSGeom_destroy_r(g.ctx(), out);
     }
+}
+
+void BM_GeosBuffer(benchmark::State& state)
+{
+    BM_GeosBufferOf<&GeosInputs::a>(state);
+}
+
+void BM_GeosBufferRipples(benchmark::State& state)
+{
+    BM_GeosBufferOf<&GeosInputs::ripples>(state);
 }
 
 }  // namespace
@@ -198,3 +242,5 @@ BENCHMARK(BM_RegionDifference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosDifference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionOffset)->Arg(10)->Arg(-10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosBuffer)->Arg(10)->Arg(-10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionOffsetRipples)->Arg(10)->Arg(-10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosBufferRipples)->Arg(10)->Arg(-10)->Unit(benchmark::kMillisecond);
