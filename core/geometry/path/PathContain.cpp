@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathChainMeasure.h"
@@ -594,39 +593,42 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
         return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath
                                                                             : PathRayStep::Next;
     }
-    // Lines and arcs meet the ray without a record list.
-    PathHit rows[2];
-    int32_t n = path_intersect_general_rows(c, ray, rows);
-    PathHitListPtr listed(nullptr, PathHitListFree());
-    std::vector<const PathHit*> hits;
-    if (n == PATH_HITS_BAD_KINDS) {
-        listed = path_hit_list_new();
-        if (!listed)
+    // One hit: Next to go on (a crossing counted or the hit left aside).
+    auto step = [&](const PathHit& h) {
+        if (h.order % 2 == 0)
             return PathRayStep::Retry;
-        n = path_intersect_general(c, ray, listed.get());
-        for (PathNode* hn = path_list_first(listed.get()); hn; hn = hn->next)
-            hits.push_back(static_cast<const PathHit*>(hn->data));
-    } else {
-        for (int32_t k = 0; k < n; ++k)
-            hits.push_back(&rows[k]);
-    }
-    if (n == PATH_HITS_COINCIDENT)
-        return PathRayStep::Retry;
-    for (const PathHit* h : hits) {
-        if (h->order % 2 == 0)
-            return PathRayStep::Retry;
-        const double t = h->p1.t;
-        if (t < c->start.t - t100 || t > c->end.t + t100 || h->point.x < point.x - t10)
-            continue;
+        const double t = h.p1.t;
+        if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
+            return PathRayStep::Next;
         // hypot is never below the larger coordinate difference.
-        const double dx = h->point.x - point.x;
-        const double dy = h->point.y - point.y;
+        const double dx = h.point.x - point.x;
+        const double dy = h.point.y - point.y;
         if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
             return PathRayStep::OnPath;
         if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
             return PathRayStep::Retry;
         ++*count;
+        return PathRayStep::Next;
+    };
+    // Lines and arcs meet the ray without a record list.
+    PathHit rows[2];
+    const int32_t n = path_intersect_general_rows(c, ray, rows);
+    if (n == PATH_HITS_COINCIDENT)
+        return PathRayStep::Retry;
+    if (n != PATH_HITS_BAD_KINDS) {
+        for (int32_t k = 0; k < n; ++k)
+            if (const PathRayStep r = step(rows[k]); r != PathRayStep::Next)
+                return r;
+        return PathRayStep::Next;
     }
+    PathHitListPtr listed = path_hit_list_new();
+    if (!listed)
+        return PathRayStep::Retry;
+    if (path_intersect_general(c, ray, listed.get()) == PATH_HITS_COINCIDENT)
+        return PathRayStep::Retry;
+    for (PathNode* hn = path_list_first(listed.get()); hn; hn = hn->next)
+        if (const PathRayStep r = step(*static_cast<const PathHit*>(hn->data)); r != PathRayStep::Next)
+            return r;
     return PathRayStep::Next;
 }
 
