@@ -33,6 +33,7 @@ build-test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
+	@bash tools/check-format.sh
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: deps build/release/build.ninja

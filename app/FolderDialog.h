@@ -13,14 +13,14 @@ public:
     // Browse flags, with the values the program has always stored.
     enum BrowseFlags : unsigned {
         kReturnOnlyFsDirs = 0x0001,
-        kStatusText = 0x0004,       // show the selected folder's path under the list
+        kStatusText = 0x0004,  // show the selected folder's path under the list
         kNewDialogStyle = 0x0040,
     };
 
     enum Result { kResultNoPath = -1, kResultOk = 1, kResultCancel = 2 };
 
-    explicit CFolderDialog(const QString& title, const QString& initialFolder = QString(),
-                           QWidget* parent = nullptr, unsigned flags = 0);
+    explicit CFolderDialog(const QString& title, const QString& initialFolder = QString(), QWidget* parent = nullptr,
+                           unsigned flags = 0);
     virtual ~CFolderDialog();
 
     CFolderDialog(const CFolderDialog&) = delete;

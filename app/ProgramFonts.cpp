@@ -11,13 +11,19 @@
 
 namespace {
 
-bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HaveGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
-} // namespace
+}  // namespace
 
 CProgramFonts::CProgramFonts(std::filesystem::path programFolder) : m_programFolder(std::move(programFolder)) {}
 
-CProgramFonts::~CProgramFonts() { Remove(); }
+CProgramFonts::~CProgramFonts()
+{
+    Remove();
+}
 
 void CProgramFonts::Install()
 {

@@ -27,7 +27,7 @@ CMioMemFile FileOf(const uint8_t* data, size_t size)
     return CMioMemFile(std::vector<uint8_t>(data, data + size), 0);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

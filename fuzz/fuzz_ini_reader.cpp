@@ -1,7 +1,7 @@
 // Arbitrary bytes as an INI file: look keys up, convert their values, set keys and
 // check that the text layer keeps its promises.
 
-#include "app/base/IniFilePath.h"
+#include "core/settings/IniFilePath.h"
 
 #include "platform/base/Encoding.h"
 
@@ -42,8 +42,8 @@ std::vector<std::pair<std::string, std::string>> NamesIn(std::string_view text)
             end = text.size();
         const std::string_view line = Trim(text.substr(pos, end - pos));
         if (!line.empty() && line.front() == '[') {
-            section = std::string(line.substr(1, line.find(']') == std::string_view::npos ? std::string_view::npos
-                                                                                          : line.find(']') - 1));
+            section = std::string(
+                line.substr(1, line.find(']') == std::string_view::npos ? std::string_view::npos : line.find(']') - 1));
         } else if (const std::size_t eq = line.find('='); eq != std::string_view::npos && !section.empty()) {
             names.emplace_back(section, std::string(line.substr(0, eq)));
         }
@@ -52,7 +52,7 @@ std::vector<std::pair<std::string, std::string>> NamesIn(std::string_view text)
     return names;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

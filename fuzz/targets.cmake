@@ -1,7 +1,7 @@
 # Every reader of outside input has a fuzz target here: name, then the libraries it needs.
 # Its seed corpus is fuzz/corpus/<name>/ and inputs that once crashed it are kept in fuzz/crashes/<name>/.
 ombrix_fuzz_target(fuzz_memfile ombrix_geometry)
-ombrix_fuzz_target(fuzz_ini_reader ombrix_app_base)
+ombrix_fuzz_target(fuzz_ini_reader ombrix_settings)
 ombrix_fuzz_target(fuzz_geometry_blocks ombrix_geometry)
 ombrix_fuzz_target(fuzz_path_dxf_reader ombrix_geometry)
 ombrix_fuzz_target(fuzz_region_engine ombrix_geometry)

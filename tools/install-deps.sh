@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev
   libqscintilla2-qt6-dev qt6-qpa-plugins
   libgeos-dev zlib1g-dev libminizip-dev
@@ -13,7 +13,7 @@ PACKAGES=(
   libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  python3 python3-ezdxf python3-scipy admesh hp2xx unzip
+  python3 python3-ezdxf python3-scipy python3-fonttools admesh hp2xx unzip
 )
 
 missing=()

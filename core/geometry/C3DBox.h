@@ -13,8 +13,8 @@ struct C3DBox {
     bool IsUnset() const
     {
         constexpr double kZero = 0.00001;
-        return Abs(minX) < kZero && Abs(maxX) < kZero && Abs(minY) < kZero && Abs(maxY) < kZero &&
-               Abs(minZ) < kZero && Abs(maxZ) < kZero;
+        return Abs(minX) < kZero && Abs(maxX) < kZero && Abs(minY) < kZero && Abs(maxY) < kZero && Abs(minZ) < kZero &&
+               Abs(maxZ) < kZero;
     }
     void Reset() { *this = C3DBox(); }
     void CopyFrom(const C3DBox& other) { *this = other; }

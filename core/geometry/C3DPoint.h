@@ -15,8 +15,8 @@ struct C3DPoint {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
-    double w = 0.0;      // fourth coordinate; the rotary outputs keep the axis angle here (radians)
-    uint8_t mark = 0;    // set and tested by the cutting outputs
+    double w = 0.0;    // fourth coordinate; the rotary outputs keep the axis angle here (radians)
+    uint8_t mark = 0;  // set and tested by the cutting outputs
     int32_t state = 1;
 
     C3DPoint() = default;
@@ -70,7 +70,10 @@ void CrossProduct3D(C3DPoint& out, const C3DPoint& a, const C3DPoint& b);
 void Normalize3D(C3DPoint& v);
 double Length3D(C3DPoint v);
 // Dot product of x, y, z.
-inline double Dot3D(const C3DPoint& a, const C3DPoint& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Dot3D(const C3DPoint& a, const C3DPoint& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Angle in radians at a corner from the incoming direction a1->a2 to the outgoing
 // direction b1->b2, seen along n: pi for a straight run, less for a

@@ -48,10 +48,10 @@ public:
     // Moves the vertices; the corner normals are left as they are.
     void Transform(const CTransform3D& transform);
 
-    C3DPoint vertices[3];        // in winding order
-    C3DPoint vertexNormals[3];   // written by the mesh smoothing
+    C3DPoint vertices[3];       // in winding order
+    C3DPoint vertexNormals[3];  // written by the mesh smoothing
     // Caches, filled on first request.
-    mutable C3DBox extents;      // all zero: not computed
+    mutable C3DBox extents;  // all zero: not computed
     mutable C3DPoint centroid;
     mutable int32_t centroidValid = 0;
     mutable C3DPoint normal;

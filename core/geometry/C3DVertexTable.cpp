@@ -16,7 +16,7 @@ const C3DVertexTable::Slot& C3DVertexTable::BlockedSequence::operator[](std::siz
 }
 
 const C3DVertexTable::Slot* C3DVertexTable::BlockedSequence::BlockOf(std::size_t index, std::size_t& first,
-                                                                      std::size_t& end) const
+                                                                     std::size_t& end) const
 {
     std::size_t block = 0;
     std::size_t offset = 0;
@@ -162,7 +162,8 @@ void C3DVertexTable::AddUnique(C3DVertexRecord& record)
     ++m_entryCount;
     record.neighbours = &entry.neighbours;
     entry.record = record;
-    m_order.Insert(static_cast<std::size_t>(pos), Slot{record.position.x, record.position.y, record.position.z, number});
+    m_order.Insert(static_cast<std::size_t>(pos),
+                   Slot{record.position.x, record.position.y, record.position.z, number});
 }
 
 C3DVertexRecord* C3DVertexTable::GetAt(int32_t index)

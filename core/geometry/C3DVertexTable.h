@@ -17,8 +17,8 @@
 #include <vector>
 
 struct C3DVertexRecord {
-    C3DPoint position;   // the welded vertex, the table's key
-    C3DPoint normal;     // accumulated by the smoothing
+    C3DPoint position;  // the welded vertex, the table's key
+    C3DPoint normal;    // accumulated by the smoothing
     // Indexes of adjacent entries. Made by C3DVertexTable::AddUnique and owned by
     // that table; a record only refers to it.
     std::vector<uint32_t>* neighbours = nullptr;

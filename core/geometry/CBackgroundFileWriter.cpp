@@ -10,7 +10,7 @@
 
 namespace {
 const char* const kEntryName = "a.dat";
-}
+}  // namespace
 
 CBackgroundFileWriter::~CBackgroundFileWriter()
 {

@@ -12,7 +12,7 @@ constexpr const char* kNamedViewsVersion = "v1.00";
 // The least a view takes in a block: an empty name's length and four doubles.
 constexpr std::size_t kMinViewBytes = sizeof(uint32_t) + 4 * sizeof(double);
 
-} // namespace
+}  // namespace
 
 void CNamedObjectMap::Add(const std::string& name, const CRect2D& rect)
 {

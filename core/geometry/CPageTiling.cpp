@@ -19,23 +19,15 @@ int PageCount(double areaSize, double pageSize, double overlap)
     return static_cast<int>(pages);
 }
 
-} // namespace
+}  // namespace
 
 CPageTiling::CPageTiling(const CPoint2D& centre, double areaWidth, double areaHeight, double pageWidth,
                          double pageHeight, int32_t feedSwitch, double overlapX, double overlapY, bool fanfold,
                          bool centred, double marginX, double marginY)
     : m_area(centre.x - areaWidth / 2, centre.y + areaHeight / 2, centre.x + areaWidth / 2, centre.y - areaHeight / 2),
-      m_areaWidth(areaWidth),
-      m_areaHeight(areaHeight),
-      m_pageWidth(pageWidth),
-      m_pageHeight(pageHeight),
-      m_feedSwitch(feedSwitch),
-      m_overlapX(overlapX),
-      m_overlapY(overlapY),
-      m_fanfold(fanfold),
-      m_centred(centred),
-      m_marginX(marginX),
-      m_marginY(marginY)
+      m_areaWidth(areaWidth), m_areaHeight(areaHeight), m_pageWidth(pageWidth), m_pageHeight(pageHeight),
+      m_feedSwitch(feedSwitch), m_overlapX(overlapX), m_overlapY(overlapY), m_fanfold(fanfold), m_centred(centred),
+      m_marginX(marginX), m_marginY(marginY)
 {
     if (m_fanfold) {
         if (m_feedSwitch != 0)

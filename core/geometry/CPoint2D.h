@@ -6,11 +6,11 @@
 struct CPoint2D {
     double x = 0.0;
     double y = 0.0;
-    uint8_t flag = 1;     // meaning set by the user of the point
-    int32_t tag1 = -1;    // -1: unset; point lists count hits in it
+    uint8_t flag = 1;   // meaning set by the user of the point
+    int32_t tag1 = -1;  // -1: unset; point lists count hits in it
     int32_t tag2 = -1;
     int32_t tag3 = -1;
-    double value = 0.0;   // a sort key
+    double value = 0.0;  // a sort key
 
     CPoint2D() = default;
     CPoint2D(double px, double py, uint8_t f = 1) : x(px), y(py), flag(f) {}
@@ -22,5 +22,9 @@ struct CPoint3D {
     double z = 0.0;
     int32_t n = 0;
 
-    void Clear() { x = y = z = 0.0; n = 0; }
+    void Clear()
+    {
+        x = y = z = 0.0;
+        n = 0;
+    }
 };

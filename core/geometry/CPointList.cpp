@@ -18,7 +18,7 @@ double Distance(const CPoint2D& a, const CPoint2D& b)
 constexpr std::size_t kXYBytes = 2 * sizeof(double);
 constexpr std::size_t kXYFlagBytes = 2 * sizeof(double) + 1;
 
-} // namespace
+}  // namespace
 
 // ---- membership ---------------------------------------------------------------
 
@@ -152,8 +152,7 @@ bool CPointList::FindNearestBeyond(const CPoint2D& point, CPoint2D& nearest) con
 
 bool CPointList::HasPointNear(const CPoint2D& point, double distance) const
 {
-    return std::any_of(m_points.begin(), m_points.end(),
-                       [&](const auto& p) { return Distance(*p, point) < distance; });
+    return std::any_of(m_points.begin(), m_points.end(), [&](const auto& p) { return Distance(*p, point) < distance; });
 }
 
 int CPointList::FindIndex(const CPoint2D& point, double distance) const
@@ -451,8 +450,7 @@ void MovePointToward(double refX, double refY, CPoint2D& point, double distance)
     point.y += dy / length * distance;
 }
 
-bool IntersectSegmentRecords(CSegmentPoints first, CSegmentPoints second, CPoint2D& out, bool touching,
-                             bool bounded)
+bool IntersectSegmentRecords(CSegmentPoints first, CSegmentPoints second, CPoint2D& out, bool touching, bool bounded)
 {
     constexpr double t = 0.00001;
     constexpr double m = 1.0000000000000002e-6;
@@ -579,7 +577,7 @@ void MarkSlot(std::vector<uint32_t>& flags, int32_t cursor)
         flags[static_cast<std::size_t>(cursor)] = 1;
 }
 
-} // namespace
+}  // namespace
 
 CPoint2D* CVisitTracker::GetFirst(uint32_t& flag) const
 {

@@ -26,10 +26,14 @@ public:
 // A settings store as the point lists use it (the application's INI store, or a
 // stand-in): integer and double values by section and key.
 template <class S>
-concept PointListProfileStore = requires(S& store, std::string_view section, std::string_view key, int32_t i,
-                                         double d) {
-    { store.IniReadInt(section, key, i) } -> std::convertible_to<int32_t>;
-    { store.IniReadDouble(section, key, d) } -> std::convertible_to<double>;
+concept PointListProfileStore = requires(S& store, std::string_view section, std::string_view key, int32_t i, double d)
+{
+    {
+        store.IniReadInt(section, key, i)
+        } -> std::convertible_to<int32_t>;
+    {
+        store.IniReadDouble(section, key, d)
+        } -> std::convertible_to<double>;
     store.IniWriteInt(section, key, i);
     store.IniWriteDouble(section, key, d);
 };
@@ -148,8 +152,10 @@ public:
     static std::string ProfileYKey(std::string_view key, int index);
 
 private:
-    template <class Key> void GapSort(Key key, bool ascending);
-    template <class Better> CPoint2D* FindExtreme(Better better);
+    template <class Key>
+    void GapSort(Key key, bool ascending);
+    template <class Better>
+    CPoint2D* FindExtreme(Better better);
 
     Array m_points;
     std::unique_ptr<CPointListCache> m_cache;
@@ -193,8 +199,7 @@ struct CSegmentPoints {
 // false the segments count as infinite lines. Without touching, a crossing that
 // falls on an end point does not count. Parallel, collinear and degenerate
 // segments never intersect. The result goes to x and y of out.
-bool IntersectSegmentRecords(CSegmentPoints first, CSegmentPoints second, CPoint2D& out, bool touching,
-                             bool bounded);
+bool IntersectSegmentRecords(CSegmentPoints first, CSegmentPoints second, CPoint2D& out, bool touching, bool bounded);
 bool IntersectSegments(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4,
                        CPoint2D& out, bool touching, bool bounded);
 

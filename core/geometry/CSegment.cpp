@@ -11,7 +11,7 @@ double Manhattan(double ax, double ay, double bx, double by)
     return std::fabs(ax - bx) + std::fabs(ay - by);
 }
 
-} // namespace
+}  // namespace
 
 void CSegment::Clear()
 {

@@ -10,14 +10,14 @@
 #include <cstdint>
 
 struct CSegment {
-    uint8_t arc = 0;          // 0 straight, otherwise a circular arc
-    double cx = 0.0;          // arc centre
+    uint8_t arc = 0;  // 0 straight, otherwise a circular arc
+    double cx = 0.0;  // arc centre
     double cy = 0.0;
-    double ex = 0.0;          // end point
+    double ex = 0.0;  // end point
     double ey = 0.0;
-    double sx = 0.0;          // start point
+    double sx = 0.0;  // start point
     double sy = 0.0;
-    double mx = 0.0;          // mid point, kept by UpdateMidPoint
+    double mx = 0.0;  // mid point, kept by UpdateMidPoint
     double my = 0.0;
     double radius = 0.0;
     double startAngle = 0.0;  // radians
@@ -38,8 +38,16 @@ struct CSegment {
     // of the entity class Curve: built with id -1, its arc path set with
     // SetArcPathFwd(cx, cy, radius, startAngle, sweep, direction), and read with
     // GetEndAngle(0 or 1, angle, nullptr).
-    template <class Curve> double StartAngle() const { return EndDirection<Curve>(0); }
-    template <class Curve> double EndAngle() const { return EndDirection<Curve>(1); }
+    template <class Curve>
+    double StartAngle() const
+    {
+        return EndDirection<Curve>(0);
+    }
+    template <class Curve>
+    double EndAngle() const
+    {
+        return EndDirection<Curve>(1);
+    }
 
     // Same centre, and a and b are the arc's ends in the order its direction word
     // gives (direction <= 0: a is the end point; > 0: a is the start point); all
@@ -49,7 +57,8 @@ struct CSegment {
     bool IsSameCircle(const CPoint2D& centre, double r) const;
 
 private:
-    template <class Curve> double EndDirection(int which) const
+    template <class Curve>
+    double EndDirection(int which) const
     {
         if (arc == 0)
             return std::atan2(ey - sy, ex - sx);

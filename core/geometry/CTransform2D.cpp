@@ -183,8 +183,7 @@ bool CTransform2D::IsIdentity() const
 
 bool CTransform2D::IsTranslation() const
 {
-    return std::fabs(m00 - 1.0) < 1e-7 && std::fabs(m11 - 1.0) < 1e-7 && std::fabs(m01) < 1e-7 &&
-           std::fabs(m10) < 1e-7;
+    return std::fabs(m00 - 1.0) < 1e-7 && std::fabs(m11 - 1.0) < 1e-7 && std::fabs(m01) < 1e-7 && std::fabs(m10) < 1e-7;
 }
 
 bool CTransform2D::KeepsOrientation() const

@@ -19,7 +19,7 @@ constexpr double kPointBias = 0.49999;
 constexpr double kLengthBias = 0.4999;
 constexpr double kZeroScale = 1e-8;
 
-} // namespace
+}  // namespace
 
 void CViewMapping::Init()
 {
@@ -132,7 +132,7 @@ bool WidenDegenerate(CRect2D& world)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void CViewMapping::FitRect(const CDeviceRect& device, CRect2D world, bool keepAspect)
 {

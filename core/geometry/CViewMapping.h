@@ -45,6 +45,6 @@ struct CViewMapping {
     void FitRect2(const CRect2D& device, const CRect2D& world, bool keepAspect);
 
 private:
-    void Fit(double devLeft, double devTop, double devRight, double devBottom, const CRect2D& world,
-             bool keepAspect, bool guardZeroScale, bool useOffset, double offset);
+    void Fit(double devLeft, double devTop, double devRight, double devBottom, const CRect2D& world, bool keepAspect,
+             bool guardZeroScale, bool useOffset, double offset);
 };

@@ -39,10 +39,7 @@ public:
     bool IsEmpty() const { return m_views.empty(); }
     std::size_t GetCount() const { return m_views.size(); }
     // Newest first; null past the end.
-    const CViewRect* GetAt(std::size_t index) const
-    {
-        return index < m_views.size() ? m_views[index].get() : nullptr;
-    }
+    const CViewRect* GetAt(std::size_t index) const { return index < m_views.size() ? m_views[index].get() : nullptr; }
     void RemoveAll() { m_views.clear(); }
 
 private:

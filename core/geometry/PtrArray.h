@@ -20,7 +20,7 @@ namespace ptr_array_detail {
 template <class Array>
 using Element = std::remove_reference_t<decltype(*std::to_address(std::declval<const Array&>()[0]))>;
 
-} // namespace ptr_array_detail
+}  // namespace ptr_array_detail
 
 // Deletes every element and frees the storage. Polymorphic elements go through
 // their virtual destructor, so the three names do the same.

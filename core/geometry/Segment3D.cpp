@@ -21,12 +21,9 @@ enum class Axis { X, Y, Z };
 double Cross2OnAxis(Axis axis, const C3DPoint& u, const C3DPoint& v)
 {
     switch (axis) {
-    case Axis::X:
-        return u.z * v.y - u.y * v.z;
-    case Axis::Y:
-        return u.x * v.z - u.z * v.x;
-    case Axis::Z:
-        break;
+    case Axis::X: return u.z * v.y - u.y * v.z;
+    case Axis::Y: return u.x * v.z - u.z * v.x;
+    case Axis::Z: break;
     }
     return u.x * v.y - u.y * v.x;
 }
@@ -218,8 +215,7 @@ void RemoveDuplicatePoints3D(C3DPointArray& points)
     }
 }
 
-bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first,
-                              C3DPoint& second)
+bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second)
 {
     const C3DPoint* v = triangle.vertices;
     C3DPointArray crossings;

@@ -47,5 +47,4 @@ void RemoveDuplicatePoints3D(C3DPointArray& points);
 // The section of the triangle with the plane through c with normal n: true with
 // the two ends when it is a segment; false (outputs untouched) for no crossing, a
 // touching vertex, or a triangle lying in the plane.
-bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first,
-                              C3DPoint& second);
+bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second);

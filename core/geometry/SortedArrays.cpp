@@ -11,7 +11,7 @@ int Sign(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-} // namespace
+}  // namespace
 
 // ---- selected grips ----------------------------------------------------------------
 

@@ -26,7 +26,7 @@ long SuffixNumber(const std::string& digits)
     return std::strtol(digits.c_str(), nullptr, 10);
 }
 
-} // namespace
+}  // namespace
 
 int CompareNames(std::string_view a, std::string_view b, bool caseInsensitive)
 {

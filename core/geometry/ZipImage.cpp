@@ -72,7 +72,10 @@ long ZCALLBACK MemSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     return 0;
 }
 
-int ZCALLBACK MemClose(voidpf, voidpf) { return 0; }
+int ZCALLBACK MemClose(voidpf, voidpf)
+{
+    return 0;
+}
 
 int ZCALLBACK MemError(voidpf, voidpf stream)
 {
@@ -95,15 +98,15 @@ zlib_filefunc64_def MemFuncs(MemStream& s)
 
 constexpr std::size_t kChunk = 1 << 20;
 
-} // namespace
+}  // namespace
 
 bool IsZipSignature(const uint8_t* data, std::size_t size)
 {
     return size >= 2 && data[0] == 'P' && data[1] == 'K';
 }
 
-bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName,
-                    std::vector<uint8_t>& image, const ZipProgress& progress)
+bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName, std::vector<uint8_t>& image,
+                    const ZipProgress& progress)
 {
     std::vector<uint8_t> bytes;
     bytes.reserve(size / 2 + 1000);

@@ -13,8 +13,8 @@
 using ZipProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // Builds a ZIP archive in memory holding data as the entry entryName.
-bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName,
-                    std::vector<uint8_t>& image, const ZipProgress& progress = {});
+bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName, std::vector<uint8_t>& image,
+                    const ZipProgress& progress = {});
 
 // Extracts the first entry of a ZIP archive held in memory. At most maxSize bytes
 // are accepted; a damaged archive (bad CRC, truncated data) fails.

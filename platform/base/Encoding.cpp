@@ -6,11 +6,10 @@
 namespace {
 
 // Unicode code points of the bytes 0x80..0x9F; the rest of the code page equals Latin-1.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -47,11 +46,17 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c)
         c = b0;
         return 1;
     } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2; c = b0 & 0x1F; min = 0x80;
+        len = 2;
+        c = b0 & 0x1F;
+        min = 0x80;
     } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3; c = b0 & 0x0F; min = 0x800;
+        len = 3;
+        c = b0 & 0x0F;
+        min = 0x800;
     } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4; c = b0 & 0x07; min = 0x10000;
+        len = 4;
+        c = b0 & 0x07;
+        min = 0x10000;
     } else {
         return 0;
     }
@@ -68,7 +73,7 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c)
     return len;
 }
 
-} // namespace
+}  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text)
 {

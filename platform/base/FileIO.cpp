@@ -15,14 +15,17 @@ void SetError(std::string* error, const std::string& what)
         *error = what;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err)
+{
+    return std::strerror(err);
+}
 
-} // namespace
+}  // namespace
 
 bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::size_t size, std::string* error)
 {
-    std::string tmpl = (path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path()).string() +
-                       "/." + path.filename().string() + ".XXXXXX";
+    std::string tmpl = (path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path()).string() + "/." +
+                       path.filename().string() + ".XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());
@@ -72,8 +75,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::s
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error,
-                   uint64_t maxSize)
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxSize)
 {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {

@@ -14,5 +14,5 @@ bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::s
                      std::string* error = nullptr);
 
 // Reads a whole file; false (and error) when it cannot be read or is larger than maxSize.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
-                   std::string* error = nullptr, uint64_t maxSize = UINT64_MAX);
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error = nullptr,
+                   uint64_t maxSize = UINT64_MAX);

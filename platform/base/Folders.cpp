@@ -35,19 +35,29 @@ std::filesystem::path HomeFolder()
 
 bool EqualNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-} // namespace
+}  // namespace
 
-const std::string& GetProfileName() { return ProfileName(); }
-void SetProfileName(const std::string& profile) { ProfileName() = profile; }
-const std::string& GetProgramName() { return ProgramName(); }
-void SetProgramName(const std::string& name) { ProgramName() = name; }
+const std::string& GetProfileName()
+{
+    return ProfileName();
+}
+void SetProfileName(const std::string& profile)
+{
+    ProfileName() = profile;
+}
+const std::string& GetProgramName()
+{
+    return ProgramName();
+}
+void SetProgramName(const std::string& name)
+{
+    ProgramName() = name;
+}
 
 std::filesystem::path GetDataFolder()
 {

@@ -87,8 +87,13 @@ public:
     void ClearFailed() { m_failed = false; }
 
 private:
-    template <class T> void WriteValue(T v) { Write(&v, sizeof v); }
-    template <class T> bool ReadValue(T& v)
+    template <class T>
+    void WriteValue(T v)
+    {
+        Write(&v, sizeof v);
+    }
+    template <class T>
+    bool ReadValue(T& v)
     {
         if (!ReadExact(&v, sizeof v)) {
             v = T{};

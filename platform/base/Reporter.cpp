@@ -23,7 +23,7 @@ public:
 StderrReporter g_default;
 std::atomic<IReporter*> g_reporter{nullptr};
 
-} // namespace
+}  // namespace
 
 IReporter& GetReporter()
 {

@@ -34,8 +34,7 @@ IReporter& GetReporter();
 IReporter* SetReporter(IReporter* reporter);
 
 // Formats the message text of id with args and shows it.
-void ReportMessage(int id, std::initializer_list<MessageArg> args = {},
-                   MessageType type = MessageType::Warning);
+void ReportMessage(int id, std::initializer_list<MessageArg> args = {}, MessageType type = MessageType::Warning);
 bool AskQuestion(int id, std::initializer_list<MessageArg> args = {});
 
 // Scoped progress window around long work.

@@ -56,7 +56,7 @@ double ArgAsReal(const MessageArg& a)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 std::string GetStringText(int id)
 {
@@ -71,9 +71,7 @@ std::string FormatText(const std::string& format, const std::vector<MessageArg>&
 {
     std::string out;
     std::size_t next = 0;
-    const auto take = [&]() -> MessageArg {
-        return next < args.size() ? args[next++] : MessageArg{std::string()};
-    };
+    const auto take = [&]() -> MessageArg { return next < args.size() ? args[next++] : MessageArg{std::string()}; };
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') {
             out.push_back(format[i]);
@@ -116,7 +114,12 @@ std::string FormatText(const std::string& format, const std::vector<MessageArg>&
             }
             break;
         }
-        case 'd': case 'i': case 'u': case 'x': case 'X': case 'c':
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c':
             piece += "ll";
             piece += conv == 'i' ? 'd' : conv;
             if (conv == 'c') {
@@ -126,7 +129,12 @@ std::string FormatText(const std::string& format, const std::vector<MessageArg>&
             std::snprintf(buf, sizeof buf, piece.c_str(), ArgAsInt(take()));
             out += buf;
             break;
-        case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        case 'f':
+        case 'F':
+        case 'e':
+        case 'E':
+        case 'g':
+        case 'G':
             piece.push_back(conv);
             std::snprintf(buf, sizeof buf, piece.c_str(), ArgAsReal(take()));
             out += buf;

@@ -57,7 +57,10 @@ void WhenBrowserShown(std::function<void(QFileDialog*)> action)
     timer->start(10);
 }
 
-QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+QString Q(const fs::path& p)
+{
+    return QString::fromStdString(p.string());
+}
 
 // Records the validation notifications instead of beeping.
 class CountingFolderDialog : public CFolderDialog {
@@ -77,15 +80,15 @@ protected:
 
 fs::path FontSample()
 {
-    for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                          "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
+    for (const char* p :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"}) {
         if (fs::exists(p))
             return p;
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
 TEST(CFolderDialog, AcceptReturnsOkWithTheInitialFolder)
 {

@@ -35,18 +35,23 @@ class PerTestEnvironment final : public testing::EmptyTestEventListener {
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
             std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                          std::filesystem::perm_options::add, ec);
-        std::filesystem::permissions(g_home, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ec);
+        std::filesystem::permissions(g_home, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(g_home, ec);
         unsetenv("OMBRIX_HOME");
     }
 };
 
-} // namespace
+}  // namespace
 
-CapturingReporter& TestReporter() { return g_reporter; }
+CapturingReporter& TestReporter()
+{
+    return g_reporter;
+}
 
-std::filesystem::path TestHome() { return g_home; }
+std::filesystem::path TestHome()
+{
+    return g_home;
+}
 
 std::filesystem::path TestDataFolder()
 {

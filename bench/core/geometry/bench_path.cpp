@@ -48,8 +48,8 @@ int64_t flatten_whole(const PathObj* path, double tol, std::vector<PathPoint>& p
     int64_t total = 0;
     for (;;) {
         int32_t n = 0;
-        const bool done = path_flatten(path, nullptr, &cursor, tol, true, pts.data(), nullptr,
-                                       static_cast<int32_t>(pts.size()), &n);
+        const bool done =
+            path_flatten(path, nullptr, &cursor, tol, true, pts.data(), nullptr, static_cast<int32_t>(pts.size()), &n);
         total += n;
         if (done)
             break;

@@ -41,8 +41,8 @@ std::vector<C3DPoint> GridMeshCorners(int64_t triangles, int64_t kind)
     corners.reserve(static_cast<std::size_t>(n) * n * 6);
     for (int i = 0; i + 1 < n; ++i) {
         for (int j = 0; j + 1 < n; ++j) {
-            for (const auto& [a, b] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0},
-                                       std::pair{1, 1}, std::pair{0, 1}})
+            for (const auto& [a, b] :
+                 {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}, std::pair{1, 1}, std::pair{0, 1}})
                 corners.push_back(vertex(i + a, j + b));
         }
     }

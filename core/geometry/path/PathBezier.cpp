@@ -23,9 +23,18 @@ constexpr int32_t kMaxDerivs = 32;
 constexpr int32_t kMaxFlattenDepth = 40;
 constexpr int32_t kMaxRatioDepth = 60;
 
-double cross(const PathPoint& a, const PathPoint& b) { return a.x * b.y - a.y * b.x; }
-double dot(const PathPoint& a, const PathPoint& b) { return a.x * b.x + a.y * b.y; }
-PathPoint sub(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x - b.x, a.y - b.y}; }
+double cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+PathPoint sub(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x - b.x, a.y - b.y};
+}
 
 // Control difference between homogeneous points i and j, in the direction
 // from j to i.
@@ -480,7 +489,10 @@ bool store(FlatCtx& c, const PathPoint& p, double t)
     return false;
 }
 
-bool finite(const PathPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const PathPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 bool flatten_rational(FlatCtx& c, const double* poly, double t0, double t1, const PathPoint& F, const PathPoint& G,
                       int32_t code, double h, int32_t depth)
@@ -493,8 +505,8 @@ bool flatten_rational(FlatCtx& c, const double* poly, double t0, double t1, cons
             return false;
         }
     }
-    const bool flat = h >= 0.0 && h <= c.tol &&
-                      (std::fabs(c.lmax) <= path_tol_point() || point_manhattan_dist(F, G) <= c.lmax);
+    const bool flat =
+        h >= 0.0 && h <= c.tol && (std::fabs(c.lmax) <= path_tol_point() || point_manhattan_dist(F, G) <= c.lmax);
     if (flat || depth >= kMaxFlattenDepth)
         return store(c, G, t1);
 
@@ -559,8 +571,8 @@ bool flatten_cubic(FlatCtx& c, const PathPoint& p0, const PathPoint& p3, const P
                    double t0, double t1, int32_t depth)
 {
     const double tol = c.tol;
-    const bool flat = std::fabs(d0.x) <= tol && std::fabs(d0.y) <= tol && std::fabs(d1.x) <= tol &&
-                      std::fabs(d1.y) <= tol;
+    const bool flat =
+        std::fabs(d0.x) <= tol && std::fabs(d0.y) <= tol && std::fabs(d1.x) <= tol && std::fabs(d1.y) <= tol;
     if (flat || depth >= kMaxFlattenDepth)
         return store(c, c.forward ? p3 : p0, t1);
     // Halving without re-evaluation: second differences quarter.

@@ -54,10 +54,10 @@ bool path_bez_locate(const double* poly, int32_t n, double d, const PathPoint& p
 // --- convexity and height -------------------------------------------------------
 
 // Turn codes.
-constexpr int32_t PATH_TURN_CCW = 1;        // differences turn consistently counter-clockwise
-constexpr int32_t PATH_TURN_CW = -1;        // consistently clockwise
-constexpr int32_t PATH_TURN_STRAIGHT = 0;   // no turn beyond the base tolerance somewhere
-constexpr int32_t PATH_TURN_BAD_CCW = 2;    // not convex (turn changes sign or cone reaches a half turn)
+constexpr int32_t PATH_TURN_CCW = 1;       // differences turn consistently counter-clockwise
+constexpr int32_t PATH_TURN_CW = -1;       // consistently clockwise
+constexpr int32_t PATH_TURN_STRAIGHT = 0;  // no turn beyond the base tolerance somewhere
+constexpr int32_t PATH_TURN_BAD_CCW = 2;   // not convex (turn changes sign or cone reaches a half turn)
 constexpr int32_t PATH_TURN_BAD_CW = -2;
 
 // Turn record: the code and the cone holding every control difference, which

@@ -34,15 +34,42 @@ constexpr int64_t kVisitBudget = 200000;
 // before the pieces get this flat.
 constexpr double kCrossingFloor = 0.25;
 
-double cross(const PathPoint& a, const PathPoint& b) { return a.x * b.y - a.y * b.x; }
-double dot(const PathPoint& a, const PathPoint& b) { return a.x * b.x + a.y * b.y; }
-PathPoint sub(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x - b.x, a.y - b.y}; }
-PathPoint add(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x + b.x, a.y + b.y}; }
-PathPoint scale(const PathPoint& a, double f) { return PathPoint{a.x * f, a.y * f}; }
-PathPoint mid(const PathPoint& a, const PathPoint& b) { return PathPoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0}; }
-double l1(const PathPoint& v) { return std::fabs(v.x) + std::fabs(v.y); }
-double manhattan(const PathPoint& a, const PathPoint& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
-double clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+double cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+PathPoint sub(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x - b.x, a.y - b.y};
+}
+PathPoint add(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x + b.x, a.y + b.y};
+}
+PathPoint scale(const PathPoint& a, double f)
+{
+    return PathPoint{a.x * f, a.y * f};
+}
+PathPoint mid(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
+}
+double l1(const PathPoint& v)
+{
+    return std::fabs(v.x) + std::fabs(v.y);
+}
+double manhattan(const PathPoint& a, const PathPoint& b)
+{
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
+}
+double clamp(double v, double lo, double hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 bool valid_piece(const PathBezPiece& p)
 {
@@ -118,8 +145,8 @@ bool spend(Ctx& c)
     return true;
 }
 
-int32_t add_record(Ctx& c, const Piece& a, double u, const Piece& b, double v, const PathPoint& point,
-                   double residual, int32_t order)
+int32_t add_record(Ctx& c, const Piece& a, double u, const Piece& b, double v, const PathPoint& point, double residual,
+                   int32_t order)
 {
     return path_bez_add_hit(c.list, u, a.t0, a.t1, a.span, v, b.t0, b.t1, b.span, point, residual, order);
 }
@@ -561,8 +588,7 @@ int32_t tiny_pieces(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
     const bool a_first = a_hi - a_lo >= b_hi - b_lo;
     // Crossings first: the contact search below is made for touches.
     bool crossing = false;
-    const int32_t crossings =
-        bracketed_crossings(c, a, b, a_first ? sa : sb, a_first ? sb : sa, a_first, &crossing);
+    const int32_t crossings = bracketed_crossings(c, a, b, a_first ? sa : sb, a_first ? sb : sa, a_first, &crossing);
     if (crossing)
         return crossings;
     double s = start(a_first ? sa : sb);
@@ -664,8 +690,8 @@ int32_t intersect_rec(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
 // start direction.
 bool halves_apart(const Piece& first, const Piece& second)
 {
-    const bool convex = first.turn.code >= -1 && first.turn.code <= 1 && second.turn.code >= -1 &&
-                        second.turn.code <= 1;
+    const bool convex =
+        first.turn.code >= -1 && first.turn.code <= 1 && second.turn.code >= -1 && second.turn.code <= 1;
     if (!convex)
         return false;
     PathPoint d{};
@@ -760,7 +786,10 @@ int32_t self_rec(Ctx& c, const Piece& p, int32_t depth)
 
 // --- axis crossings -------------------------------------------------------------------------------------
 
-double control_y(const double* poly, int32_t i) { return poly[3 * i + 1] / poly[3 * i + 2]; }
+double control_y(const double* poly, int32_t i)
+{
+    return poly[3 * i + 1] / poly[3 * i + 2];
+}
 
 bool keep_side(int32_t side, double x)
 {
@@ -895,8 +924,8 @@ int32_t axis_rec(AxisCtx& c, const PathBezPiece& p, int32_t depth)
             return 0;
         if (c.side == -1 && S.x > pt && E.x > pt)
             return 0;
-        const int32_t count = path_bez_add_hit(c.list, 0.0, p.t0, p.t1, p.span, S.x, 0.0, 1.0, 1, S,
-                                               std::fabs(S.y), -1);
+        const int32_t count =
+            path_bez_add_hit(c.list, 0.0, p.t0, p.t1, p.span, S.x, 0.0, 1.0, 1, S, std::fabs(S.y), -1);
         return count + path_bez_add_hit(c.list, 1.0, p.t0, p.t1, p.span, E.x, 0.0, 1.0, 1, E, std::fabs(E.y), -1);
     }
     if (ok_s && ok_e && code == 0 && ((S.y > pt && E.y > pt) || (S.y < -pt && E.y < -pt))) {
@@ -924,7 +953,10 @@ int32_t axis_rec(AxisCtx& c, const PathBezPiece& p, int32_t depth)
     return axis_add(c, p, u, P, mult);
 }
 
-double axis_value(const PathPoint& p, int32_t axis) { return axis == 0 ? p.x : p.y; }
+double axis_value(const PathPoint& p, int32_t axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
 
 }  // namespace
 
@@ -972,8 +1004,7 @@ int32_t path_bez_add_hit(PathList* list, double u, double a_t0, double a_t1, int
     return path_hit_append(list, point, residual, PathParam{ta, a_span}, PathParam{tb, b_span}, order, 0) ? 1 : 0;
 }
 
-int32_t path_bez_same_polygon(const double* a, int32_t n, double offset_a, const double* b, int32_t m,
-                              double offset_b)
+int32_t path_bez_same_polygon(const double* a, int32_t n, double offset_a, const double* b, int32_t m, double offset_b)
 {
     if (!a || !b || n != m || n < 1 || !(std::fabs(offset_a - offset_b) <= path_tol_point()))
         return 0;
@@ -1095,8 +1126,8 @@ int32_t path_bez_intersect(const PathBezPiece& a, const PathBezPiece& b, PathLis
         for (const Pair& q : pairs) {
             const double dist = manhattan(q.pa, q.pb);
             if (dist <= pt)
-                count += path_bez_add_hit(list, q.u, a.t0, a.t1, a.span, q.v, b.t0, b.t1, b.span, mid(q.pa, q.pb),
-                                          dist, -2);
+                count +=
+                    path_bez_add_hit(list, q.u, a.t0, a.t1, a.span, q.v, b.t0, b.t1, b.span, mid(q.pa, q.pb), dist, -2);
         }
         return count;
     }

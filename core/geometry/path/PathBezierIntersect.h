@@ -65,8 +65,7 @@ int32_t path_bez_add_hit(PathList* list, double u, double a_t0, double a_t1, int
 // 1 when the polygons have the same control points in the same order, -1 in
 // reverse order, 0 otherwise (also for different counts or offsets differing
 // by more than the point tolerance).
-int32_t path_bez_same_polygon(const double* a, int32_t n, double offset_a, const double* b, int32_t m,
-                              double offset_b);
+int32_t path_bez_same_polygon(const double* a, int32_t n, double offset_a, const double* b, int32_t m, double offset_b);
 
 // Hull polygon of a convex piece with ends A, B and turn record `turn`: up to
 // four points into out (A, apex, B for a counter-clockwise piece; A, B, apex

@@ -313,10 +313,9 @@ PathObj* path_ellipse_arcs(const PathPoint& centre, double a, double b, double r
     if (!path)
         return nullptr;
     bool ok = path_poly_add_arc_dir(path, at(u1), d0) != nullptr;
-    const double quadrant[] = {kPi / 4.0,       u2,        1.570796326794897,
-                               kPi - u2,        3 * kPi / 4.0, kPi - u1, kPi,
-                               kPi + u1,        5 * kPi / 4.0, kPi + u2, 3 * kPi / 2.0,
-                               kTwoPi - u2,     7 * kPi / 4.0, kTwoPi - u1, kTwoPi};
+    const double quadrant[] = {kPi / 4.0,     u2,          1.570796326794897, kPi - u2,      3 * kPi / 4.0,
+                               kPi - u1,      kPi,         kPi + u1,          5 * kPi / 4.0, kPi + u2,
+                               3 * kPi / 2.0, kTwoPi - u2, 7 * kPi / 4.0,     kTwoPi - u1,   kTwoPi};
     for (double angle : quadrant) {
         if (!ok)
             break;

@@ -237,12 +237,8 @@ void type_flags(int32_t type, int32_t* a, int32_t* b)
         *a = PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0;
         *b = PATH_HIT_BEFORE_0 | PATH_HIT_AFTER_1;
         break;
-    case 32:
-        *a = *b = PATH_HIT_SAME_START;
-        break;
-    case 64:
-        *a = *b = PATH_HIT_SAME_END;
-        break;
+    case 32: *a = *b = PATH_HIT_SAME_START; break;
+    case 64: *a = *b = PATH_HIT_SAME_END; break;
     case 128:
         *a = PATH_HIT_OPPOSITE_START;
         *b = PATH_HIT_OPPOSITE_END;
@@ -251,9 +247,7 @@ void type_flags(int32_t type, int32_t* a, int32_t* b)
         *a = PATH_HIT_OPPOSITE_END;
         *b = PATH_HIT_OPPOSITE_START;
         break;
-    default:
-        *a = *b = PATH_HIT_CROSS;
-        break;
+    default: *a = *b = PATH_HIT_CROSS; break;
     }
 }
 
@@ -932,7 +926,8 @@ void path_chain_add_end_hits(PathChain* chain)
         h->partner = nullptr;
         h->flags = (h->flags & ~PATH_HIT_DISCARD) | PATH_HIT_AFTER_0;
     } else {
-        path_hit_pair_new(first, path_edge_start_param_of(first), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_ENTERS_8, nullptr);
+        path_hit_pair_new(first, path_edge_start_param_of(first), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_ENTERS_8,
+                          nullptr);
     }
     auto* t = chain->hits ? static_cast<EdgeHit*>(chain->hits->tail ? chain->hits->tail->data : nullptr) : nullptr;
     if (t && t->edge == last && at_end_within(t, base)) {
@@ -941,7 +936,8 @@ void path_chain_add_end_hits(PathChain* chain)
         t->partner = nullptr;
         t->flags = (t->flags & ~PATH_HIT_DISCARD) | PATH_HIT_BEFORE_0;
     } else {
-        path_hit_pair_new(last, path_edge_end_param_of(last), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_LEAVES, nullptr);
+        path_hit_pair_new(last, path_edge_end_param_of(last), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_LEAVES,
+                          nullptr);
     }
 }
 
@@ -965,8 +961,12 @@ bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
     const auto at_away = [toward_end](const EdgeHit* k, double tol) {
         return toward_end ? at_start_within(k, tol) : at_end_within(k, tol);
     };
-    const auto toward_param = [toward_end](const PathEdge* x) { return toward_end ? path_edge_end_param_of(x) : path_edge_start_param_of(x); };
-    const auto away_param = [toward_end](const PathEdge* x) { return toward_end ? path_edge_start_param_of(x) : path_edge_end_param_of(x); };
+    const auto toward_param = [toward_end](const PathEdge* x) {
+        return toward_end ? path_edge_end_param_of(x) : path_edge_start_param_of(x);
+    };
+    const auto away_param = [toward_end](const PathEdge* x) {
+        return toward_end ? path_edge_start_param_of(x) : path_edge_end_param_of(x);
+    };
     const auto step_toward = [toward_end](const PathEdge* x) { return toward_end ? next_edge(x) : prev_edge(x); };
     const auto step_away = [toward_end](const PathEdge* x) { return toward_end ? prev_edge(x) : next_edge(x); };
     const auto node_toward = [toward_end](const PathNode* n) { return toward_end ? n->next : n->prev; };
@@ -1172,7 +1172,7 @@ void path_offset_end_markers(const PathChain* input, double distance, const Offs
             PathPoint p{};
             if (path_edge_point_at(last, ep, &p)) {
                 const int32_t type = path_offset_distance_ok_right(input, distance, options, p) ? PATH_HIT_TYPE_ENTERS
-                                                                                             : PATH_HIT_TYPE_LEAVES;
+                                                                                                : PATH_HIT_TYPE_LEAVES;
                 path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, type, &p);
             }
         }

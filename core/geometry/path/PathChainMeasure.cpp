@@ -56,7 +56,8 @@ bool path_edge_probe(const PathEdge* edge, const PathPoint& p, bool check_ends, 
     if (!probe->projected) {
         // The foot fell outside the range: the nearer end of the path is
         // the nearest point of this edge.
-        probe->ends = path_point_at_param(path, path->start, &probe->a) && path_point_at_param(path, path->end, &probe->b);
+        probe->ends =
+            path_point_at_param(path, path->start, &probe->a) && path_point_at_param(path, path->end, &probe->b);
     }
     if (check_ends) {
         probe->has_start = path_edge_start_param(edge, &probe->sp) && path_edge_point_at(edge, probe->sp, &probe->ea);
@@ -219,8 +220,8 @@ PathNode* path_chains_nearest(const PathList* chains, const PathPoint& point, bo
     return best_node;
 }
 
-PathChain* path_chains_nearest_chain(const PathList* chains, const PathPoint& point, bool check_ends,
-                                     EdgeMark* mark, PathPoint* foot)
+PathChain* path_chains_nearest_chain(const PathList* chains, const PathPoint& point, bool check_ends, EdgeMark* mark,
+                                     PathPoint* foot)
 {
     return static_cast<PathChain*>(path_node_data(path_chains_nearest(chains, point, check_ends, mark, foot)));
 }

@@ -75,5 +75,5 @@ bool path_chain_nearest_point(const PathChain* chain, const PathPoint& point, bo
 // when none is found.
 PathNode* path_chains_nearest(const PathList* chains, const PathPoint& point, bool check_ends, EdgeMark* mark,
                               PathPoint* foot);
-PathChain* path_chains_nearest_chain(const PathList* chains, const PathPoint& point, bool check_ends,
-                                     EdgeMark* mark, PathPoint* foot);
+PathChain* path_chains_nearest_chain(const PathList* chains, const PathPoint& point, bool check_ends, EdgeMark* mark,
+                                     PathPoint* foot);

@@ -174,8 +174,7 @@ double path_offset_max_in_list(double def, const PathList* list)
 // Copies and caps
 // ---------------------------------------------------------------------------
 
-PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathList* overrides,
-                                 PathList* copy_overrides)
+PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathList* overrides, PathList* copy_overrides)
 {
     if (!chain)
         return nullptr;
@@ -685,7 +684,8 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
             }
             continue;
         }
-        const double l2 = PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
+        const double l2 =
+            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
         const double r2 =
             PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
         const double lim = limit2();
@@ -756,8 +756,7 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* o
 
 }  // namespace
 
-bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
-                             const PathPoint& point)
+bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point)
 {
     return distance_check(chain, distance, options, point, false);
 }

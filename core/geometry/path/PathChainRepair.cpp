@@ -99,8 +99,7 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
     path_edge_list_merge(edges, join_distance);
     double largest = 0.0;
     for (PathNode* n = edges->head; n && n->next; n = n->next) {
-        const double gap =
-            path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data));
+        const double gap = path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data));
         if (gap > largest)
             largest = gap;
     }
@@ -338,9 +337,7 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
             return false;
         path_list_remove_node(edges, best_node);
         switch (best_code) {
-        case PATH_JOIN_START_AT_END:
-            e = best_ce;
-            break;
+        case PATH_JOIN_START_AT_END: e = best_ce; break;
         case PATH_JOIN_END_AT_END:
             edge->direction = -edge->direction;
             e = best_cs;
@@ -349,9 +346,7 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
             edge->direction = -edge->direction;
             s = best_ce;
             break;
-        default:
-            s = best_cs;
-            break;
+        default: s = best_cs; break;
         }
     }
     return true;

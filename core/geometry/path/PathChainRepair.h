@@ -14,10 +14,10 @@
 #include "core/geometry/path/PathRegion.h"
 
 // End codes for attaching an edge to a chain being built.
-constexpr int32_t PATH_JOIN_START_AT_END = 10;  // edge start meets chain end: append as it is
-constexpr int32_t PATH_JOIN_END_AT_END = 11;    // edge end meets chain end: reverse, append
-constexpr int32_t PATH_JOIN_START_AT_START = 0; // edge start meets chain start: reverse, prepend
-constexpr int32_t PATH_JOIN_END_AT_START = 1;   // edge end meets chain start: prepend as it is
+constexpr int32_t PATH_JOIN_START_AT_END = 10;   // edge start meets chain end: append as it is
+constexpr int32_t PATH_JOIN_END_AT_END = 11;     // edge end meets chain end: reverse, append
+constexpr int32_t PATH_JOIN_START_AT_START = 0;  // edge start meets chain start: reverse, prepend
+constexpr int32_t PATH_JOIN_END_AT_START = 1;    // edge end meets chain start: prepend as it is
 
 // Largest joint gap of the chain after making its joints exact; 0 without
 // work for a chain already measured (PATH_CHAIN_JOINTS_DONE, set afterwards).

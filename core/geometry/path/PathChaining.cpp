@@ -296,8 +296,7 @@ void orient_by_area(PathChain* chain, bool ccw)
 
 bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
 {
-    return !(p.x < box.xmin - margin || p.x > box.xmax + margin || p.y < box.ymin - margin ||
-             p.y > box.ymax + margin);
+    return !(p.x < box.xmin - margin || p.x > box.xmax + margin || p.y < box.ymin - margin || p.y > box.ymax + margin);
 }
 
 // The start point lies geometrically inside the chain (the material test
@@ -404,8 +403,7 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
             if (edge)
                 *s = p0;
             break;
-        default:
-            return nullptr;
+        default: return nullptr;
         }
         if (!edge)
             return nullptr;

@@ -268,16 +268,11 @@ int32_t ray_count_dir_arc(const PathObj* path, const PathPoint& p, bool on_bound
 int32_t ray_count_turned(const PathObj* path, const PathPoint& p, bool on_boundary)
 {
     switch (path->kind) {
-    case PATH_LINE:
-        return ray_count_dir_line(path, p, on_boundary);
-    case PATH_ARC:
-        return ray_count_dir_arc(path, p, on_boundary);
-    case PATH_POLYLINE:
-        return ray_count_polyline(path, p, on_boundary, 1.0, 0.0, true);
-    case PATH_CORNER:
-        return ray_count_corner(path, p, on_boundary);
-    default:
-        return ray_count_spline(path, p, on_boundary);
+    case PATH_LINE: return ray_count_dir_line(path, p, on_boundary);
+    case PATH_ARC: return ray_count_dir_arc(path, p, on_boundary);
+    case PATH_POLYLINE: return ray_count_polyline(path, p, on_boundary, 1.0, 0.0, true);
+    case PATH_CORNER: return ray_count_corner(path, p, on_boundary);
+    default: return ray_count_spline(path, p, on_boundary);
     }
 }
 
@@ -291,8 +286,8 @@ int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boun
         PathObj* seg = path_poly_segment_path(path, i);
         if (!seg)
             break;
-        const int32_t k = directional ? path_path_ray_count_dir(seg, p, c, s, on_boundary)
-                                      : path_path_ray_count(seg, p, on_boundary);
+        const int32_t k =
+            directional ? path_path_ray_count_dir(seg, p, c, s, on_boundary) : path_path_ray_count(seg, p, on_boundary);
         path_free(seg);
         if (k < 0)
             return k;
@@ -387,9 +382,7 @@ double spline_area_term(const PathObj* path, const PathPoint& r)
     double result = 0.0;
     spline_body_integrate(
         body, path->start, path->end, 1, 1, 10.0 * path_tol_point(),
-        [r](const PathPoint* d, double* out) {
-            out[0] = ((d[0].x - r.x) * d[1].y - (d[0].y - r.y) * d[1].x) / 2.0;
-        },
+        [r](const PathPoint* d, double* out) { out[0] = ((d[0].x - r.x) * d[1].y - (d[0].y - r.y) * d[1].x) / 2.0; },
         &result);
     return result;
 }
@@ -590,8 +583,7 @@ PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathP
         return PathRayStep::Next;
     if (c->kind == PATH_CORNER) {
         // A point has no inside; it only counts when P sits on it.
-        return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath
-                                                                            : PathRayStep::Next;
+        return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath : PathRayStep::Next;
     }
     // One hit: Next to go on (a crossing counted or the hit left aside).
     auto step = [&](const PathHit& h) {
@@ -772,8 +764,8 @@ int32_t path_chains_point_inside(const PathList* chains, const PathPoint& point)
                 return PATH_UNDECIDED;
             const double c = std::cos(angle);
             const double s = std::sin(angle);
-            const int32_t k =
-                sum_chains(chains, [&](const PathObj* path) { return path_path_ray_count_dir(path, point, c, s, true); });
+            const int32_t k = sum_chains(
+                chains, [&](const PathObj* path) { return path_path_ray_count_dir(path, point, c, s, true); });
             if (k == -1)
                 return PATH_ON_BOUNDARY;
             if (k >= 0)
@@ -823,14 +815,10 @@ int32_t path_path_ray_count(const PathObj* path, const PathPoint& point, bool on
         return 0;
     switch (path->kind) {
     case PATH_LINE:
-    case PATH_ARC:
-        return ray_count_line_arc(path, point, on_boundary);
-    case PATH_POLYLINE:
-        return ray_count_polyline(path, point, on_boundary, 1.0, 0.0, false);
-    case PATH_CORNER:
-        return ray_count_corner(path, point, on_boundary);
-    default:
-        return ray_count_spline(path, point, on_boundary);
+    case PATH_ARC: return ray_count_line_arc(path, point, on_boundary);
+    case PATH_POLYLINE: return ray_count_polyline(path, point, on_boundary, 1.0, 0.0, false);
+    case PATH_CORNER: return ray_count_corner(path, point, on_boundary);
+    default: return ray_count_spline(path, point, on_boundary);
     }
 }
 
@@ -859,14 +847,10 @@ double path_area_term(const PathObj* path, const PathPoint* reference)
         const PathLineBody& body = *path_line_body_of(path);
         return (path->end.t - path->start.t) * cross_about(body.p0, body.p1, r) / 2.0;
     }
-    case PATH_ARC:
-        return arc_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
-    case PATH_POLYLINE:
-        return poly_area_term(path, r);
-    case PATH_CORNER:
-        return 0.0;
-    default:
-        return spline_area_term(path, r);
+    case PATH_ARC: return arc_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
+    case PATH_POLYLINE: return poly_area_term(path, r);
+    case PATH_CORNER: return 0.0;
+    default: return spline_area_term(path, r);
     }
 }
 

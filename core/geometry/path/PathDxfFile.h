@@ -52,12 +52,12 @@ struct PathDxfBlock {
 struct PathDxfFile {
     std::FILE* stream = nullptr;
     uint32_t mode = 0;
-    int32_t decimals = 6;          // most decimals written for a real
+    int32_t decimals = 6;  // most decimals written for a real
     int32_t release = PATH_DXF_RELEASE;
     PathDxfPos sections[4] = {0, 0, 0, 0};
-    PathList* blocks = nullptr;    // PathDxfBlock entries
+    PathList* blocks = nullptr;  // PathDxfBlock entries
     uint32_t state = 0;
-    int32_t spline_segments = 8;   // fit vertices per spline span
+    int32_t spline_segments = 8;  // fit vertices per spline span
     char last_layer[PATH_DXF_SHORT_STRING] = {};
     PathList* applications = nullptr;  // registered extended-data templates: none in this system
 
@@ -65,7 +65,7 @@ struct PathDxfFile {
     const uint8_t* memory = nullptr;
     std::size_t memory_size = 0;
     std::size_t memory_pos = 0;
-    PathDxfPos data_start = 0;     // first byte after the binary sentinel (or a text file's byte-order mark)
+    PathDxfPos data_start = 0;  // first byte after the binary sentinel (or a text file's byte-order mark)
 
     // Reading: the input was truncated or malformed. Writing: a write to the
     // stream failed, so the file will not be put in place.

@@ -298,8 +298,7 @@ bool skip_value(PathDxfFile* f, int32_t code)
     if (!is_binary(f))
         return read_line(f, text, k_line);
     switch (binary_skip_class(code)) {
-    case PATH_DXF_CLASS_STRING:
-        return read_cstring(f, text, k_line);
+    case PATH_DXF_CLASS_STRING: return read_cstring(f, text, k_line);
     case PATH_DXF_CLASS_REAL: {
         uint8_t b[8];
         return read_bytes(f, b, 8);
@@ -308,8 +307,7 @@ bool skip_value(PathDxfFile* f, int32_t code)
         int32_t v;
         return read_int(f, code, &v);
     }
-    default:
-        return false;  // no way to know the value's length
+    default: return false;  // no way to know the value's length
     }
 }
 
@@ -479,8 +477,7 @@ bool read_group_value(PathDxfFile* f, PathDxfEntity* rec, const PathDxfTemplate*
                 std::memcpy(slot, &v, sizeof v);
                 break;
             }
-            default:
-                return false;
+            default: return false;
             }
             *stored = true;
             return true;
@@ -642,8 +639,8 @@ bool next_group_is_attrib(PathDxfFile* f)
     const PathDxfPos pos = tell(f);
     int32_t code = -1;
     char value[k_line];
-    const bool attrib = read_code(f, &code) && code == 0 && read_string(f, value, k_line) &&
-                        std::strcmp(value, "ATTRIB") == 0;
+    const bool attrib =
+        read_code(f, &code) && code == 0 && read_string(f, value, k_line) && std::strcmp(value, "ATTRIB") == 0;
     seek_to(f, pos);
     return attrib;
 }
@@ -821,8 +818,8 @@ bool path_dxf_find_group(PathDxfFile* f, int32_t code, const char* value, PathDx
     return false;
 }
 
-bool path_dxf_find_group_pair(PathDxfFile* f, int32_t code_a, const char* value_a, int32_t code_b,
-                              const char* value_b, PathDxfPos* position)
+bool path_dxf_find_group_pair(PathDxfFile* f, int32_t code_a, const char* value_a, int32_t code_b, const char* value_b,
+                              PathDxfPos* position)
 {
     if (!is_reading(f) || !value_a || !value_b)
         return false;
@@ -862,28 +859,22 @@ bool path_dxf_seek(PathDxfFile* f, const char* name, int32_t kind, PathDxfPos po
     if (!is_reading(f))
         return false;
     switch (kind) {
-    case PATH_DXF_SEEK_ENTITIES:
-        return name ? seek_block(f, name) : seek_section(f, PATH_DXF_ENTITIES);
-    case PATH_DXF_SEEK_BLOCKS:
-        return seek_section(f, PATH_DXF_BLOCKS);
+    case PATH_DXF_SEEK_ENTITIES: return name ? seek_block(f, name) : seek_section(f, PATH_DXF_ENTITIES);
+    case PATH_DXF_SEEK_BLOCKS: return seek_section(f, PATH_DXF_BLOCKS);
     case PATH_DXF_SEEK_TABLE: {
         const PathDxfPos start = tell(f);
         if (!seek_section(f, PATH_DXF_TABLES))
             return false;
         if (!name)
             return true;
-        if (path_dxf_find_group_pair(f, 0, "TABLE", 2, name, nullptr) &&
-            path_dxf_find_group(f, 70, nullptr, nullptr))
+        if (path_dxf_find_group_pair(f, 0, "TABLE", 2, name, nullptr) && path_dxf_find_group(f, 70, nullptr, nullptr))
             return true;
         seek_to(f, start);
         return false;
     }
-    case PATH_DXF_SEEK_POSITION:
-        return seek_to(f, position);
-    case PATH_DXF_SEEK_HEADER:
-        return seek_section(f, PATH_DXF_HEADER);
-    default:
-        return false;
+    case PATH_DXF_SEEK_POSITION: return seek_to(f, position);
+    case PATH_DXF_SEEK_HEADER: return seek_section(f, PATH_DXF_HEADER);
+    default: return false;
     }
 }
 
@@ -948,10 +939,8 @@ PathObj* path_dxf_path_of_entity(const PathDxfEntity* rec)
     if (!rec)
         return nullptr;
     switch (rec->type) {
-    case PATH_DXF_LINE:
-        return path_line_new(corner(rec, 0), corner(rec, 1));
-    case PATH_DXF_CIRCLE:
-        return path_circle_new(corner(rec, 0), std::fabs(path_dxf_get_real(rec, 40)));
+    case PATH_DXF_LINE: return path_line_new(corner(rec, 0), corner(rec, 1));
+    case PATH_DXF_CIRCLE: return path_circle_new(corner(rec, 0), std::fabs(path_dxf_get_real(rec, 40)));
     case PATH_DXF_ARC: {
         const double a0 = path_dxf_get_real(rec, 50);
         const double a1 = path_dxf_get_real(rec, 51);
@@ -988,8 +977,7 @@ PathObj* path_dxf_path_of_entity(const PathDxfEntity* rec)
             return spline_of_record(rec, smooth == 5 ? 3 : 4);
         return nullptr;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 

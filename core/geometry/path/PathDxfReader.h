@@ -19,7 +19,7 @@
 // Kinds of path_dxf_seek.
 constexpr int32_t PATH_DXF_SEEK_ENTITIES = 0;  // a named block when a name is given
 constexpr int32_t PATH_DXF_SEEK_BLOCKS = 1;
-constexpr int32_t PATH_DXF_SEEK_TABLE = 2;     // TABLES, then the named table, past its group 70
+constexpr int32_t PATH_DXF_SEEK_TABLE = 2;  // TABLES, then the named table, past its group 70
 constexpr int32_t PATH_DXF_SEEK_POSITION = 3;
 constexpr int32_t PATH_DXF_SEEK_HEADER = 4;
 

@@ -29,30 +29,65 @@ constexpr int32_t k_circle[] = {PATH_DXF_PREFIX, 10, 20, 30, 40, END};
 constexpr int32_t k_arc[] = {PATH_DXF_PREFIX, 10, 20, 30, 40, 50, 51, END};
 constexpr int32_t k_trace[] = {PATH_DXF_PREFIX, 10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33, END};
 constexpr int32_t k_3dface[] = {PATH_DXF_PREFIX, 10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33, SKIP0, 70, END};
-constexpr int32_t k_text[] = {PATH_DXF_PREFIX, 10, 20, 30, 40, 1, SKIP0, 50, SKIP1, 41, SKIP0, 51, STYLE, 7,
-                              SKIP0, 71, 72, 73, PAD, ALWAYS, 11, 21, 31, END};
+constexpr int32_t k_text[] = {PATH_DXF_PREFIX, 10, 20,    30, 40, 1,  SKIP0, 50,     SKIP1, 41, SKIP0, 51,
+                              STYLE,           7,  SKIP0, 71, 72, 73, PAD,   ALWAYS, 11,    21, 31,    END};
 constexpr int32_t k_shape[] = {PATH_DXF_PREFIX, 10, 20, 30, 40, 2, SKIP0, 50, SKIP1, 41, SKIP0, 51, END};
-constexpr int32_t k_insert[] = {PATH_DXF_PREFIX, SKIP0, 66, ALWAYS, 2, PAD, 10, 20, 30, SKIP1, 41, 42, 43,
-                                SKIP0, 50, SKIP1, 70, 71, SKIP0, 44, 45, RESERVED, CHILDREN, END};
-constexpr int32_t k_attdef[] = {PATH_DXF_PREFIX, 10, 20, 30, 40, 1, 3, 2, 70, SKIP0, 73, 50, SKIP1, 41, SKIP0, 51,
-                                STYLE, 7, 71, 72, 74, PAD, 11, 21, 31, END};
-constexpr int32_t k_attrib[] = {PATH_DXF_PREFIX, 10, 20, 30, 40, 1, 2, 70, SKIP0, 73, 50, SKIP1, 41, SKIP0, 51,
-                                STYLE, 7, 71, 72, 74, PAD, 11, 21, 31, END};
-constexpr int32_t k_vertex[] = {PATH_DXF_PREFIX, 10, 20, 30, SKIPM1, 40, 41, SKIP0, 42, 70, PAD, 71, 72, 73, 74, 50,
-                                END};
-constexpr int32_t k_polyline[] = {PATH_DXF_PREFIX, SKIP0, 66, PAD, ALWAYS, 10, 20, 30, 70, PAD, SKIPM1, 40, 41,
-                                  SKIP0, 71, 72, 73, 74, 75, RESERVED, CHILDREN, END};
-constexpr int32_t k_dimension[] = {PATH_DXF_PREFIX, 2, SKIP0, 3, ALWAYS, 10, 20, 30, 11, 21, 31, 12, 22, 32,
-                                   SKIP0, 70, 1, PAD, 13, 23, 33, 14, 24, 34, 15, 25, 35, 16, 26, 36,
-                                   40, 50, 51, 52, 53, END};
+constexpr int32_t k_insert[] = {PATH_DXF_PREFIX, SKIP0, 66, ALWAYS,   2,        PAD, 10,    20, 30,
+                                SKIP1,           41,    42, 43,       SKIP0,    50,  SKIP1, 70, 71,
+                                SKIP0,           44,    45, RESERVED, CHILDREN, END};
+constexpr int32_t k_attdef[] = {PATH_DXF_PREFIX, 10, 20,    30, 40, 1,  3,  2,   70, SKIP0, 73, 50, SKIP1, 41,
+                                SKIP0,           51, STYLE, 7,  71, 72, 74, PAD, 11, 21,    31, END};
+constexpr int32_t k_attrib[] = {PATH_DXF_PREFIX, 10, 20,    30, 40, 1,  2,  70,  SKIP0, 73, 50, SKIP1, 41,
+                                SKIP0,           51, STYLE, 7,  71, 72, 74, PAD, 11,    21, 31, END};
+constexpr int32_t k_vertex[] = {
+    PATH_DXF_PREFIX, 10, 20, 30, SKIPM1, 40, 41, SKIP0, 42, 70, PAD, 71, 72, 73, 74, 50, END};
+constexpr int32_t k_polyline[] = {PATH_DXF_PREFIX, SKIP0, 66, PAD,   ALWAYS, 10, 20, 30, 70, PAD,
+                                  SKIPM1,          40,    41, SKIP0, 71,     72, 73, 74, 75, RESERVED,
+                                  CHILDREN,        END};
+constexpr int32_t k_dimension[] = {PATH_DXF_PREFIX,
+                                   2,
+                                   SKIP0,
+                                   3,
+                                   ALWAYS,
+                                   10,
+                                   20,
+                                   30,
+                                   11,
+                                   21,
+                                   31,
+                                   12,
+                                   22,
+                                   32,
+                                   SKIP0,
+                                   70,
+                                   1,
+                                   PAD,
+                                   13,
+                                   23,
+                                   33,
+                                   14,
+                                   24,
+                                   34,
+                                   15,
+                                   25,
+                                   35,
+                                   16,
+                                   26,
+                                   36,
+                                   40,
+                                   50,
+                                   51,
+                                   52,
+                                   53,
+                                   END};
 // The viewport's standard extended data of release 11 taken in as fields.
-constexpr int32_t k_viewport[] = {REPEAT, 6, 1002, 1010, 1020, 1030, 1040, 1070,
-                                  PATH_DXF_PREFIX, 10, 20, 30, 40, 41, 69, 68, 1001, 1000, 1002, 1070, PAD,
-                                  1010, 1020, 1030, 1010, 1020, 1030,
-                                  1040, 1040, 1040, 1040, 1040, 1040, 1040,
-                                  1070, 1070, 1070, 1070, 1070, 1070, 1070, 1070,
-                                  1040, 1040, 1040, 1040, 1040, 1040, 1040,
-                                  1070, 1002, STRLIST, 1003, ALWAYS, 1002, 1002, END};
+constexpr int32_t k_viewport[] = {REPEAT, 6,    1002, 1010, 1020, 1030, 1040,    1070, PATH_DXF_PREFIX,
+                                  10,     20,   30,   40,   41,   69,   68,      1001, 1000,
+                                  1002,   1070, PAD,  1010, 1020, 1030, 1010,    1020, 1030,
+                                  1040,   1040, 1040, 1040, 1040, 1040, 1040,    1070, 1070,
+                                  1070,   1070, 1070, 1070, 1070, 1070, 1040,    1040, 1040,
+                                  1040,   1040, 1040, 1040, 1070, 1002, STRLIST, 1003, ALWAYS,
+                                  1002,   1002, END};
 
 #undef PATH_DXF_PREFIX
 
@@ -72,14 +107,10 @@ constexpr PathDxfClass code_class(int32_t code)
 constexpr int32_t code_width(int32_t code)
 {
     switch (code_class(code)) {
-    case PATH_DXF_CLASS_STRING:
-        return (code == 1 || code == 1004) ? PATH_DXF_LONG_STRING : PATH_DXF_SHORT_STRING;
-    case PATH_DXF_CLASS_REAL:
-        return 8;
-    case PATH_DXF_CLASS_INT:
-        return 4;
-    default:
-        return 0;
+    case PATH_DXF_CLASS_STRING: return (code == 1 || code == 1004) ? PATH_DXF_LONG_STRING : PATH_DXF_SHORT_STRING;
+    case PATH_DXF_CLASS_REAL: return 8;
+    case PATH_DXF_CLASS_INT: return 4;
+    default: return 0;
     }
 }
 
@@ -94,10 +125,8 @@ constexpr int32_t entry_width(int32_t e, bool list_mode)
     switch (e) {
     case PAD:
     case CHILDREN:
-    case STRLIST:
-        return 4;
-    case RESERVED:
-        return 8;
+    case STRLIST: return 4;
+    case RESERVED: return 8;
     default:
         if (e < 0 || list_mode)
             return 0;
@@ -122,8 +151,9 @@ constexpr int32_t block_size(const int32_t* entries)
 
 static_assert(block_size(k_dimension) == PATH_DXF_MAX_DATA, "DIMENSION is the largest block");
 
-const char* const k_names[17] = {"POINT", "VERTEX", "LINE", "CIRCLE", "ARC", "TRACE", "SOLID", "POLYLINE", "3DLINE",
-                                 "3DFACE", "TEXT", "SHAPE", "INSERT", "ATTDEF", "ATTRIB", "DIMENSION", "VIEWPORT"};
+const char* const k_names[17] = {"POINT",  "VERTEX",   "LINE",   "CIRCLE",    "ARC",     "TRACE",
+                                 "SOLID",  "POLYLINE", "3DLINE", "3DFACE",    "TEXT",    "SHAPE",
+                                 "INSERT", "ATTDEF",   "ATTRIB", "DIMENSION", "VIEWPORT"};
 
 const PathDxfTemplate k_templates[17] = {
     {PATH_DXF_POINT, k_point, block_size(k_point)},
@@ -169,19 +199,13 @@ void fill_defaults(uint8_t* data, const PathDxfTemplate* tpl)
         if (entry < 0) {
             switch (entry) {
             case SKIP0:
-            case ALWAYS:
-                current = Default::Zero;
-                break;
-            case SKIP1:
-                current = minus_seen ? Default::MinusOne : Default::One;
-                break;
+            case ALWAYS: current = Default::Zero; break;
+            case SKIP1: current = minus_seen ? Default::MinusOne : Default::One; break;
             case SKIPM1:
                 current = Default::MinusOne;
                 minus_seen = true;
                 break;
-            case PAD:
-                offset += 4;
-                break;
+            case PAD: offset += 4; break;
             case RESERVED:
                 std::memset(data + offset, 0xff, 8);
                 offset += 8;
@@ -206,9 +230,7 @@ void fill_defaults(uint8_t* data, const PathDxfTemplate* tpl)
             continue;
         uint8_t* slot = data + offset;
         switch (code_class(entry)) {
-        case PATH_DXF_CLASS_STRING:
-            std::memset(slot, 0, static_cast<std::size_t>(code_width(entry)));
-            break;
+        case PATH_DXF_CLASS_STRING: std::memset(slot, 0, static_cast<std::size_t>(code_width(entry))); break;
         case PATH_DXF_CLASS_REAL: {
             const double v = current == Default::Zero ? 0.0 : (current == Default::One ? 1.0 : -1.0);
             std::memcpy(slot, &v, sizeof v);
@@ -221,8 +243,7 @@ void fill_defaults(uint8_t* data, const PathDxfTemplate* tpl)
             std::memcpy(slot, &v, sizeof v);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         offset += code_width(entry);
     }
@@ -401,12 +422,8 @@ bool path_dxf_field_set(uint8_t* data, const PathDxfTemplate* tpl, int32_t code,
     if (!slot || !value)
         return false;
     switch (cls) {
-    case PATH_DXF_CLASS_REAL:
-        std::memcpy(slot, value, sizeof(double));
-        break;
-    case PATH_DXF_CLASS_INT:
-        std::memcpy(slot, value, sizeof(int32_t));
-        break;
+    case PATH_DXF_CLASS_REAL: std::memcpy(slot, value, sizeof(double)); break;
+    case PATH_DXF_CLASS_INT: std::memcpy(slot, value, sizeof(int32_t)); break;
     default:
         path_dxf_copy_string(reinterpret_cast<char*>(slot), code_width(code), static_cast<const char*>(value));
         break;

@@ -63,8 +63,8 @@ enum PathDxfClass : int32_t {
     PATH_DXF_CLASS_INT = 3,
 };
 
-constexpr int32_t PATH_DXF_LONG_STRING = 512;   // groups 1 and 1004: at most 511 characters
-constexpr int32_t PATH_DXF_SHORT_STRING = 32;   // other string groups: at most 31 characters
+constexpr int32_t PATH_DXF_LONG_STRING = 512;  // groups 1 and 1004: at most 511 characters
+constexpr int32_t PATH_DXF_SHORT_STRING = 32;  // other string groups: at most 31 characters
 
 PathDxfClass path_dxf_code_class(int32_t code);
 // Bytes of the code's slot: 512, 32, 8, 4, or 0 for a code without a class.
@@ -75,17 +75,17 @@ int32_t path_dxf_code_width(int32_t code);
 // ---------------------------------------------------------------------------
 enum PathDxfMarker : int32_t {
     PATH_DXF_T_END = -1,
-    PATH_DXF_T_LAYER = -2,     // default-layer: empty string written as "0"
-    PATH_DXF_T_STYLE = -3,     // default-style: empty string written as "STANDARD"
-    PATH_DXF_T_SKIP0 = -4,     // default zero; not written when zero / empty
-    PATH_DXF_T_SKIP1 = -5,     // default one; not written when one / empty
-    PATH_DXF_T_SKIPM1 = -6,    // default minus one; not written when minus one / empty
-    PATH_DXF_T_ALWAYS = -7,    // default zero; always written
-    PATH_DXF_T_PAD = -8,       // 4-byte gap keeping the reals 8-aligned
-    PATH_DXF_T_RESERVED = -9,  // 8-byte slot, every bit set; never read or written
-    PATH_DXF_T_CHILDREN = -10, // 4-byte slot of the child list (held in the record)
-    PATH_DXF_T_REPEAT = -11,   // first entry: count n, then n codes that occur more than once
-    PATH_DXF_T_STRLIST = -12,  // 4-byte slot; the codes after it go to the record's string list
+    PATH_DXF_T_LAYER = -2,      // default-layer: empty string written as "0"
+    PATH_DXF_T_STYLE = -3,      // default-style: empty string written as "STANDARD"
+    PATH_DXF_T_SKIP0 = -4,      // default zero; not written when zero / empty
+    PATH_DXF_T_SKIP1 = -5,      // default one; not written when one / empty
+    PATH_DXF_T_SKIPM1 = -6,     // default minus one; not written when minus one / empty
+    PATH_DXF_T_ALWAYS = -7,     // default zero; always written
+    PATH_DXF_T_PAD = -8,        // 4-byte gap keeping the reals 8-aligned
+    PATH_DXF_T_RESERVED = -9,   // 8-byte slot, every bit set; never read or written
+    PATH_DXF_T_CHILDREN = -10,  // 4-byte slot of the child list (held in the record)
+    PATH_DXF_T_REPEAT = -11,    // first entry: count n, then n codes that occur more than once
+    PATH_DXF_T_STRLIST = -12,   // 4-byte slot; the codes after it go to the record's string list
 };
 
 struct PathDxfTemplate {
@@ -179,10 +179,10 @@ char* path_dxf_strdup(const char* src, int32_t width);
 // ---------------------------------------------------------------------------
 struct PathDxfFilter {
     int32_t type_mask;
-    char layer[36];         // empty: any layer
-    int32_t colour;         // 15: any colour
-    PathList* applications; // kept extended-data applications (heap strings), or null
-    int32_t keep_all;       // 1: no extended data is dropped
+    char layer[36];          // empty: any layer
+    int32_t colour;          // 15: any colour
+    PathList* applications;  // kept extended-data applications (heap strings), or null
+    int32_t keep_all;        // 1: no extended data is dropped
 };
 
 PathDxfFilter* path_dxf_filter_new(int32_t type_mask, const char* layer, int32_t colour);

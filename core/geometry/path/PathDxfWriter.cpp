@@ -115,21 +115,13 @@ bool rule_skips(int32_t rule, PathDxfClass cls, const uint8_t* slot)
 {
     double target;
     switch (rule) {
-    case PATH_DXF_T_SKIP0:
-        target = 0.0;
-        break;
-    case PATH_DXF_T_SKIP1:
-        target = 1.0;
-        break;
-    case PATH_DXF_T_SKIPM1:
-        target = -1.0;
-        break;
-    default:
-        return false;
+    case PATH_DXF_T_SKIP0: target = 0.0; break;
+    case PATH_DXF_T_SKIP1: target = 1.0; break;
+    case PATH_DXF_T_SKIPM1: target = -1.0; break;
+    default: return false;
     }
     switch (cls) {
-    case PATH_DXF_CLASS_STRING:
-        return slot[0] == '\0';
+    case PATH_DXF_CLASS_STRING: return slot[0] == '\0';
     case PATH_DXF_CLASS_REAL: {
         double v;
         std::memcpy(&v, slot, sizeof v);
@@ -140,8 +132,7 @@ bool rule_skips(int32_t rule, PathDxfClass cls, const uint8_t* slot)
         std::memcpy(&v, slot, sizeof v);
         return v == static_cast<int32_t>(target);
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -261,8 +252,7 @@ bool format_fields(const PathDxfFile* f, const PathDxfEntity* rec, const PathDxf
             out->append("\r\n");
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return true;
@@ -288,8 +278,7 @@ bool format_entity(const PathDxfFile* f, const PathDxfEntity* rec, WriteState* w
     path_dxf_copy_string(ws->last_layer, sizeof ws->last_layer, path_dxf_entity_layer(rec));
     if (rec->type == PATH_DXF_VERTEX || rec->type == PATH_DXF_ATTRIB)
         ws->state |= PATH_DXF_STATE_SEQUENCE;
-    if ((rec->type == PATH_DXF_POLYLINE || rec->type == PATH_DXF_INSERT) && rec->children &&
-        rec->children->count > 0) {
+    if ((rec->type == PATH_DXF_POLYLINE || rec->type == PATH_DXF_INSERT) && rec->children && rec->children->count > 0) {
         for (PathNode* n = path_list_first(rec->children); n; n = path_node_next(n))
             if (!format_entity(f, static_cast<const PathDxfEntity*>(path_node_data(n)), ws, out))
                 return false;
@@ -558,8 +547,7 @@ PathDxfEntity* spline_of_body(const PathDxfFile* f, const PathSplineBody* body)
              add_vertex(rec, f, p.x, p.y, 0.0, 8);
     }
     for (int32_t i = 1; ok && i < written_count; ++i)
-        ok = add_vertex(rec, f, written[3 * i] / written[3 * i + 2], written[3 * i + 1] / written[3 * i + 2], 0.0,
-                        16);
+        ok = add_vertex(rec, f, written[3 * i] / written[3 * i + 2], written[3 * i + 1] / written[3 * i + 2], 0.0, 16);
     if (!ok) {
         path_dxf_entity_free(rec);
         return nullptr;
@@ -626,8 +614,7 @@ bool path_dxf_format_group(const PathDxfFile* file, int32_t code, const void* va
     out->clear();
     append_code(out, code);
     switch (path_dxf_code_class(code)) {
-    case PATH_DXF_CLASS_STRING:
-        return append_string_value(out, static_cast<const char*>(value));
+    case PATH_DXF_CLASS_STRING: return append_string_value(out, static_cast<const char*>(value));
     case PATH_DXF_CLASS_REAL: {
         double v;
         std::memcpy(&v, value, sizeof v);
@@ -640,8 +627,7 @@ bool path_dxf_format_group(const PathDxfFile* file, int32_t code, const void* va
         out->append("\r\n");
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -730,19 +716,13 @@ PathDxfEntity* path_dxf_entity_of_path(PathDxfFile* file, const PathObj* path)
     if (!path || !path->body)
         return nullptr;
     switch (path->kind) {
-    case PATH_LINE:
-        return line_of_path(file, path);
-    case PATH_ARC:
-        return arc_of_path(file, path);
-    case PATH_POLYLINE:
-        return polyline_of_path(file, path);
-    case PATH_ELLIPSE:
-        return ellipse_of_path(file, path);
+    case PATH_LINE: return line_of_path(file, path);
+    case PATH_ARC: return arc_of_path(file, path);
+    case PATH_POLYLINE: return polyline_of_path(file, path);
+    case PATH_ELLIPSE: return ellipse_of_path(file, path);
     case PATH_SPLINE:
-    case 5:
-        return spline_of_path(file, path);
-    default:
-        return nullptr;
+    case 5: return spline_of_path(file, path);
+    default: return nullptr;
     }
 }
 

@@ -71,14 +71,10 @@ bool path_eval_derivs(const PathObj* path, const PathParam& param, int32_t n, Pa
     if (!path_has_body(path) || !out || n < 0 || n > kMaxDerivOrder)
         return false;
     switch (path->kind) {
-    case PATH_LINE:
-        return path_line_derivs(*path_line_body_of(path), param.t, n, out);
-    case PATH_ARC:
-        return path_arc_derivs(*path_arc_body_of(path), param.t, n, out);
-    case PATH_POLYLINE:
-        return poly_body_derivs(path_poly_body_of(path), param.t, n, out);
-    case PATH_CORNER:
-        return path_corner_derivs(*path_corner_body_of(path), param.t, n, out);
+    case PATH_LINE: return path_line_derivs(*path_line_body_of(path), param.t, n, out);
+    case PATH_ARC: return path_arc_derivs(*path_arc_body_of(path), param.t, n, out);
+    case PATH_POLYLINE: return poly_body_derivs(path_poly_body_of(path), param.t, n, out);
+    case PATH_CORNER: return path_corner_derivs(*path_corner_body_of(path), param.t, n, out);
     default: {
         PathParam p = param;
         return spline_body_derivs(path_spline_body_of(path), &p, n, out);
@@ -101,14 +97,10 @@ bool path_eval_tangent(const PathObj* path, const PathParam& param, PathPoint* p
     if (!path_has_body(path))
         return false;
     switch (path->kind) {
-    case PATH_LINE:
-        return path_line_eval(*path_line_body_of(path), param.t, point, deriv);
-    case PATH_ARC:
-        return path_arc_eval(*path_arc_body_of(path), param.t, point, deriv);
-    case PATH_POLYLINE:
-        return poly_body_tangent(path_poly_body_of(path), param.t, point, deriv);
-    case PATH_CORNER:
-        return path_corner_eval(*path_corner_body_of(path), param.t, point, deriv);
+    case PATH_LINE: return path_line_eval(*path_line_body_of(path), param.t, point, deriv);
+    case PATH_ARC: return path_arc_eval(*path_arc_body_of(path), param.t, point, deriv);
+    case PATH_POLYLINE: return poly_body_tangent(path_poly_body_of(path), param.t, point, deriv);
+    case PATH_CORNER: return path_corner_eval(*path_corner_body_of(path), param.t, point, deriv);
     default: {
         PathParam p = param;
         return spline_body_tangent(path_spline_body_of(path), &p, point, deriv);
@@ -194,8 +186,7 @@ bool path_curvature(const PathObj* path, const PathParam& param, double* curvatu
         return false;
     double k = 0.0;
     switch (path->kind) {
-    case PATH_LINE:
-        break;
+    case PATH_LINE: break;
     case PATH_ARC:
         if (!path_arc_curvature(*path_arc_body_of(path), &k))
             return false;
@@ -229,12 +220,8 @@ PathBox* path_update_box(PathObj* path)
         return nullptr;
     PathBox box{};
     switch (path->kind) {
-    case PATH_LINE:
-        path_line_box(*path_line_body_of(path), path->start.t, path->end.t, &box);
-        break;
-    case PATH_ARC:
-        path_arc_box(*path_arc_body_of(path), path->start.t, path->end.t, &box);
-        break;
+    case PATH_LINE: path_line_box(*path_line_body_of(path), path->start.t, path->end.t, &box); break;
+    case PATH_ARC: path_arc_box(*path_arc_body_of(path), path->start.t, path->end.t, &box); break;
     case PATH_POLYLINE: {
         const PathPolyBody* body = path_poly_body_of(path);
         if (!path_poly_box(body, path->start.t, path->end.t, &box)) {
@@ -247,9 +234,7 @@ PathBox* path_update_box(PathObj* path)
         }
         break;
     }
-    case PATH_CORNER:
-        path_box_of_point(&box, path_corner_body_of(path)->point);
-        break;
+    case PATH_CORNER: path_box_of_point(&box, path_corner_body_of(path)->point); break;
     default:
         if (!spline_body_box(path_spline_body_of(path), &box))
             return nullptr;
@@ -292,14 +277,10 @@ double path_length_between(const PathObj* path, const PathParam* from, const Pat
         b = x;
     }
     switch (path->kind) {
-    case PATH_LINE:
-        return path_line_length(*path_line_body_of(path), a.t, b.t);
-    case PATH_ARC:
-        return path_arc_length(*path_arc_body_of(path), a.t, b.t);
-    case PATH_POLYLINE:
-        return poly_body_length(path_poly_body_of(path), a.t, b.t);
-    case PATH_CORNER:
-        return 0.0;
+    case PATH_LINE: return path_line_length(*path_line_body_of(path), a.t, b.t);
+    case PATH_ARC: return path_arc_length(*path_arc_body_of(path), a.t, b.t);
+    case PATH_POLYLINE: return poly_body_length(path_poly_body_of(path), a.t, b.t);
+    case PATH_CORNER: return 0.0;
     default: {
         const PathSplineBody* s = path_spline_body_of(path);
         if (!spline_ok(s) || !(b.t > a.t))
@@ -321,10 +302,8 @@ bool path_is_closed(const PathObj* path)
     if (std::fabs(path->end.t - path->start.t) <= w)
         return true;
     switch (path->kind) {
-    case PATH_LINE:
-        return false;
-    case PATH_ARC:
-        return path->start.t <= w && path->end.t >= 2.0 - w;
+    case PATH_LINE: return false;
+    case PATH_ARC: return path->start.t <= w && path->end.t >= 2.0 - w;
     default: {
         PathPoint a{}, b{};
         if (!path_start_point(path, &a) || !path_end_point(path, &b))
@@ -340,8 +319,7 @@ bool path_project_point(const PathObj* path, const PathPoint& q, PathParam* para
     if (!path_has_body(path))
         return false;
     switch (path->kind) {
-    case PATH_LINE:
-        return path_line_project(*path_line_body_of(path), path->start.t, path->end.t, q, param, foot);
+    case PATH_LINE: return path_line_project(*path_line_body_of(path), path->start.t, path->end.t, q, param, foot);
     case PATH_ARC: {
         double t = 0.0;
         const bool ok = path_arc_project(*path_arc_body_of(path), path->start.t, path->end.t, q, &t, foot);
@@ -349,16 +327,14 @@ bool path_project_point(const PathObj* path, const PathPoint& q, PathParam* para
             *param = PathParam{t, trunc_span(t)};
         return ok;
     }
-    case PATH_POLYLINE:
-        return poly_body_project(path_poly_body_of(path), path->start.t, path->end.t, q, param, foot);
+    case PATH_POLYLINE: return poly_body_project(path_poly_body_of(path), path->start.t, path->end.t, q, param, foot);
     case PATH_CORNER:
         if (param)
             *param = path->start;
         if (foot)
             *foot = path_corner_body_of(path)->point;
         return true;
-    default:
-        return spline_body_project(path_spline_body_of(path), path->start, path->end, q, param, foot);
+    default: return spline_body_project(path_spline_body_of(path), path->start, path->end, q, param, foot);
     }
 }
 
@@ -369,8 +345,7 @@ bool path_locate_point(const PathObj* path, const PathPoint& q, double d, PathPa
     switch (path->kind) {
     case PATH_LINE:
         return path_line_locate(*path_line_body_of(path), path->start.t, path->end.t, q, d, param, distance);
-    case PATH_ARC:
-        return path_arc_locate(*path_arc_body_of(path), path->start.t, path->end.t, q, d, param, distance);
+    case PATH_ARC: return path_arc_locate(*path_arc_body_of(path), path->start.t, path->end.t, q, d, param, distance);
     case PATH_POLYLINE:
         return poly_body_locate(path_poly_body_of(path), path->start.t, path->end.t, q, d, param, distance);
     case PATH_CORNER: {
@@ -384,8 +359,7 @@ bool path_locate_point(const PathObj* path, const PathPoint& q, double d, PathPa
             *distance = dist;
         return true;
     }
-    default:
-        return spline_body_locate(path_spline_body_of(path), path->start, path->end, q, d, param, distance);
+    default: return spline_body_locate(path_spline_body_of(path), path->start, path->end, q, d, param, distance);
     }
 }
 
@@ -445,8 +419,8 @@ int32_t path_vertex_count(const PathObj* path)
     return poly_body_vertex_count(path_poly_body_of(path));
 }
 
-bool path_poly_segment(const PathObj* path, int32_t i, bool* is_arc, PathPoint* centre, PathPoint* end,
-                       double* radius, double* start_angle, double* sweep, int32_t* direction)
+bool path_poly_segment(const PathObj* path, int32_t i, bool* is_arc, PathPoint* centre, PathPoint* end, double* radius,
+                       double* start_angle, double* sweep, int32_t* direction)
 {
     if (!path_has_body(path) || path->kind != PATH_POLYLINE)
         return false;
@@ -712,8 +686,7 @@ bool spline_body_tangent(const PathSplineBody* body, PathParam* param, PathPoint
 {
     if (!spline_ok(body))
         return false;
-    return path_spline_eval_at(body->control, body->count, body->order, body->knots, body->offset, param, point,
-                               deriv);
+    return path_spline_eval_at(body->control, body->count, body->order, body->knots, body->offset, param, point, deriv);
 }
 
 bool spline_body_curvature(const PathSplineBody* body, PathParam* param, double* curvature)
@@ -751,8 +724,8 @@ void spline_body_integrate(const PathSplineBody* body, const PathParam& start, c
         result[i] = 0.0;
     if (!spline_ok(body))
         return;
-    path_spline_integrate(body->control, body->count, body->order, body->knots, body->offset, start, end, m, c, tol,
-                          fn, result);
+    path_spline_integrate(body->control, body->count, body->order, body->knots, body->offset, start, end, m, c, tol, fn,
+                          result);
 }
 
 bool spline_body_locate(const PathSplineBody* body, const PathParam& start, const PathParam& end, const PathPoint& q,

@@ -81,8 +81,8 @@ int32_t path_vertex_count(const PathObj* path);
 // Segment i of a polyline: false when the path is not a polyline or i lies
 // outside [0, vertex count - 2]; otherwise true, and *is_arc receives the
 // arc-data result (false for a straight segment).
-bool path_poly_segment(const PathObj* path, int32_t i, bool* is_arc, PathPoint* centre, PathPoint* end,
-                       double* radius, double* start_angle, double* sweep, int32_t* direction);
+bool path_poly_segment(const PathObj* path, int32_t i, bool* is_arc, PathPoint* centre, PathPoint* end, double* radius,
+                       double* start_angle, double* sweep, int32_t* direction);
 // The ellipse of a PATH_ELLIPSE path's control net; false for other kinds.
 bool path_curve_query(const PathObj* path, PathPoint* centre, double* a, double* b, double* rotation);
 // Eccentric angle in [0, 2 pi) of the point at the parameter on the ellipse of

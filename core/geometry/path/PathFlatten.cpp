@@ -80,8 +80,7 @@ bool path_flatten(const PathObj* path, const double* limit_t, PathParam* cursor,
         cursor->t = stop;
         path_param_span_from_t(cursor);
         break;
-    case PATH_CORNER:
-        return true;
+    case PATH_CORNER: return true;
     default: {
         const PathSplineBody* body = path_spline_body_of(path);
         PathParam lim{limit, forward ? path->end.span : path->start.span};
@@ -250,8 +249,8 @@ bool path_spline_flatten(const PathSplineBody* body, const PathParam& start, con
 }
 
 bool path_spline_flatten_spans(const PathSplineBody* body, const PathParam& start, const PathParam& end, double tol,
-                               const PathBox* clip, bool forward, bool polynomial, PathPoint* points,
-                               PathParam* params, int32_t capacity, int32_t* count, PathParam* resume)
+                               const PathBox* clip, bool forward, bool polynomial, PathPoint* points, PathParam* params,
+                               int32_t capacity, int32_t* count, PathParam* resume)
 {
     PathParam dummy{};
     if (!resume)
@@ -312,9 +311,8 @@ bool path_spline_flatten_spans(const PathSplineBody* body, const PathParam& star
         const bool emit_first = first_piece || clip != nullptr;
         first_piece = false;
         double r = forward ? pa : pb;
-        const bool whole = path_bez_flatten(piece.data(), k, body->offset, forward ? pa : pb, forward ? pb : pa, s,
-                                            tol, clip, forward, polynomial, emit_first, points, params, capacity,
-                                            count, &r);
+        const bool whole = path_bez_flatten(piece.data(), k, body->offset, forward ? pa : pb, forward ? pb : pa, s, tol,
+                                            clip, forward, polynomial, emit_first, points, params, capacity, count, &r);
         if (!whole) {
             const bool last = j == spans - 1;
             const bool reached = forward ? r >= hi.t - w : r <= lo.t + w;

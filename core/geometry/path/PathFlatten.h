@@ -59,5 +59,5 @@ bool path_spline_flatten(const PathSplineBody* body, const PathParam& start, con
 // are flattened as a polynomial curve (weights and offset ignored) when no
 // clip box is given.
 bool path_spline_flatten_spans(const PathSplineBody* body, const PathParam& start, const PathParam& end, double tol,
-                               const PathBox* clip, bool forward, bool polynomial, PathPoint* points,
-                               PathParam* params, int32_t capacity, int32_t* count, PathParam* resume);
+                               const PathBox* clip, bool forward, bool polynomial, PathPoint* points, PathParam* params,
+                               int32_t capacity, int32_t* count, PathParam* resume);

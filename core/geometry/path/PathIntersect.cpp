@@ -243,8 +243,9 @@ int32_t each_line_arc_row(const PathObj* a, const PathObj* b, Add add)
 
 int32_t general_line_arc(const PathObj* a, const PathObj* b, PathList* list)
 {
-    return each_line_arc_row(a, b, [list](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o,
-                                          int32_t f) { return path_hit_add(list, p1, p2, pt, 0.0, o, f); });
+    return each_line_arc_row(a, b,
+                             [list](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o,
+                                    int32_t f) { return path_hit_add(list, p1, p2, pt, 0.0, o, f); });
 }
 
 bool arc_runs_past_one(const PathObj* arc)
@@ -468,8 +469,8 @@ int32_t overlap_rows(const PathObj* a, const PathObj* b, Add add)
 // Records
 // ---------------------------------------------------------------------------
 
-PathHit* path_hit_new(const PathPoint& point, double residual, const PathParam& p1, const PathParam& p2,
-                      int32_t order, int32_t near_tangent)
+PathHit* path_hit_new(const PathPoint& point, double residual, const PathParam& p1, const PathParam& p2, int32_t order,
+                      int32_t near_tangent)
 {
     auto* h = static_cast<PathHit*>(path_mem_alloc(sizeof(PathHit)));
     if (!h)
@@ -600,11 +601,8 @@ void path_param_snap(const PathObj* path, double window, double* t, int32_t span
             *t = g;
         return;
     }
-    case PATH_CORNER:
-        return;
-    default:
-        path_spline_snap_knot(path_spline_body_of(path), window, t, span);
-        return;
+    case PATH_CORNER: return;
+    default: path_spline_snap_knot(path_spline_body_of(path), window, t, span); return;
     }
 }
 

@@ -26,10 +26,10 @@
 
 // One meeting point of two paths (or of a path with itself).
 struct PathHit {
-    PathPoint point;   // the meeting point
-    double residual;   // the pair routine's error measure (0 from lines and arcs)
-    PathParam p1;      // parameter on the first path
-    PathParam p2;      // parameter on the second path
+    PathPoint point;  // the meeting point
+    double residual;  // the pair routine's error measure (0 from lines and arcs)
+    PathParam p1;     // parameter on the first path
+    PathParam p2;     // parameter on the second path
     // Contact order: 1 a crossing, 2 a tangency, k for higher contact; -2 an
     // end of a stretch both paths share, -1 a single point where they touch
     // end to end. Hits below 1 are never removed as closing-point duplicates.
@@ -47,8 +47,8 @@ constexpr int32_t PATH_HITS_SAME_PATH = -25;  // raw routines given one path twi
 // --- records ------------------------------------------------------------------------
 
 // A new record from the library allocator; null when memory runs out.
-PathHit* path_hit_new(const PathPoint& point, double residual, const PathParam& p1, const PathParam& p2,
-                      int32_t order, int32_t near_tangent);
+PathHit* path_hit_new(const PathPoint& point, double residual, const PathParam& p1, const PathParam& p2, int32_t order,
+                      int32_t near_tangent);
 // New record appended to the list; null (nothing kept) when memory runs out.
 PathHit* path_hit_append(PathList* list, const PathPoint& point, double residual, const PathParam& p1,
                          const PathParam& p2, int32_t order, int32_t near_tangent);
@@ -130,4 +130,3 @@ void path_hits_snap(const PathObj* a, const PathObj* b, PathList* list, int32_t 
 // window: a line's 0 and 1, an arc's 0, 0.5, 1 and 1.5, a polyline's
 // vertices, a spline's knots around `span`.
 void path_param_snap(const PathObj* path, double window, double* t, int32_t span);
-

@@ -16,11 +16,11 @@ namespace {
 struct JointSide {
     PathObj* path;
     int32_t direction;
-    bool first;          // the first edge of the pair (the joint is its end)
-    PathPoint joint;     // point at the joint
-    PathPoint tangent;   // unit tangent at the joint, along the edge
-    PathPoint far;       // point at the far end
-    PathPoint far_tan;   // unit tangent at the far end, along the edge
+    bool first;         // the first edge of the pair (the joint is its end)
+    PathPoint joint;    // point at the joint
+    PathPoint tangent;  // unit tangent at the joint, along the edge
+    PathPoint far;      // point at the far end
+    PathPoint far_tan;  // unit tangent at the far end, along the edge
 };
 
 bool unit_of(const PathPoint& v, PathPoint* out)
@@ -40,7 +40,8 @@ bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
     const PathParam far_param = joint_at_path_end ? path->start : path->end;
     PathPoint dj{};
     PathPoint df{};
-    if (!path_eval_tangent(path, joint_param, &side->joint, &dj) || !path_eval_tangent(path, far_param, &side->far, &df))
+    if (!path_eval_tangent(path, joint_param, &side->joint, &dj) ||
+        !path_eval_tangent(path, far_param, &side->far, &df))
         return false;
     if (side->direction == -1) {
         dj = PathPoint{-dj.x, -dj.y};
@@ -153,9 +154,9 @@ bool join_lines(const JointSide& s1, const JointSide& s2)
     int32_t order = 0;
     if (std::fabs(x) <= base && path_vec_dot(d1, d2) < 0.0) {
         path_point_mid(s1.joint, s2.joint, &j);
-    } else if (std::fabs(x) <= 0.001 || path_line_line_intersect(*path_line_body_of(s1.path),
-                                                                 *path_line_body_of(s2.path), &p, &q, &crossing,
-                                                                 &order, nullptr) != 1) {
+    } else if (std::fabs(x) <= 0.001 ||
+               path_line_line_intersect(*path_line_body_of(s1.path), *path_line_body_of(s2.path), &p, &q, &crossing,
+                                        &order, nullptr) != 1) {
         const double la = dist(s1.far, s1.joint);
         const double lb = dist(s2.joint, s2.far);
         const double k = la + lb > 0.0 ? la / (la + lb) : 0.5;
@@ -184,8 +185,8 @@ bool join_line_arc(const JointSide& ln, const JointSide& ar)
         double q[2]{};
         PathPoint pts[2]{};
         int32_t orders[2]{};
-        const int32_t n = path_line_arc_intersect(*path_line_body_of(ln.path), *path_arc_body_of(ar.path), p, q,
-                                                  pts, orders, nullptr);
+        const int32_t n = path_line_arc_intersect(*path_line_body_of(ln.path), *path_arc_body_of(ar.path), p, q, pts,
+                                                  orders, nullptr);
         if (n == 2) {
             cand[0] = pts[0];
             cand[1] = pts[1];
@@ -294,8 +295,8 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
 }
 
 int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,
-                                 double d, [[maybe_unused]] bool junction, bool concave_junction, double* t1, double* t2,
-                                 PathPoint* points, int32_t* kinds)
+                                 double d, [[maybe_unused]] bool junction, bool concave_junction, double* t1,
+                                 double* t2, PathPoint* points, int32_t* kinds)
 {
     const double base = path_tol_base();
     const double pt = path_tol_point();

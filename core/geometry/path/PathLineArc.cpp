@@ -166,8 +166,8 @@ bool path_line_project(const PathLineBody& body, double t0, double t1, const Pat
     return t >= t0 - w && t <= t1 + w;
 }
 
-bool path_line_locate(const PathLineBody& body, double t0, double t1, const PathPoint& q, double dist,
-                      PathParam* param, double* distance)
+bool path_line_locate(const PathLineBody& body, double t0, double t1, const PathPoint& q, double dist, PathParam* param,
+                      double* distance)
 {
     const double t = line_param(body, q);
     const double m = std::fmax(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
@@ -221,8 +221,7 @@ void path_line_rotate(const PathLineBody& body, const PathPoint& centre, double 
     *out = r;
 }
 
-void path_line_mirror(const PathLineBody& body, const PathPoint& line_point, const PathPoint& normal,
-                      PathLineBody* out)
+void path_line_mirror(const PathLineBody& body, const PathPoint& line_point, const PathPoint& normal, PathLineBody* out)
 {
     PathLineBody r;
     path_point_mirror(body.p0, line_point, normal, &r.p0);
@@ -370,8 +369,7 @@ PathBox* path_arc_box(const PathArcBody& body, double t0, double t1, PathBox* ou
     return out;
 }
 
-bool path_arc_project(const PathArcBody& body, double a, double b, const PathPoint& q, double* t,
-                      PathPoint* foot)
+bool path_arc_project(const PathArcBody& body, double a, double b, const PathPoint& q, double* t, PathPoint* foot)
 {
     const double w = path_tol_base();
     PathPoint centre;
@@ -447,8 +445,8 @@ bool path_arc_project(const PathArcBody& body, double a, double b, const PathPoi
     return true;
 }
 
-bool path_arc_locate(const PathArcBody& body, double t0, double t1, const PathPoint& q, double dist,
-                     PathParam* param, double* distance)
+bool path_arc_locate(const PathArcBody& body, double t0, double t1, const PathPoint& q, double dist, PathParam* param,
+                     double* distance)
 {
     const double w = path_tol_base();
     if (body.degenerate) {
@@ -632,8 +630,8 @@ bool path_arc_body_make(PathArcBody* out, const PathPoint& centre, double r, dou
     return true;
 }
 
-PathArcBody* path_arc_body_new(const PathPoint& centre, double r, double start_angle, double sweep,
-                               int32_t direction, double* end_t)
+PathArcBody* path_arc_body_new(const PathPoint& centre, double r, double start_angle, double sweep, int32_t direction,
+                               double* end_t)
 {
     return new_arc_body_set(
         [&](PathArcBody* body) { path_arc_body_make(body, centre, r, start_angle, sweep, direction, end_t); });
@@ -787,8 +785,7 @@ bool path_arc_flatten(const PathArcBody& body, double a, double b, double tol, b
             done = path_seg_flatten(body.seg, clamp01(a), clamp01(b), 0, tol, true, points, params, capacity, index,
                                     &resume);
         } else if (a < 1.0 - w) {
-            done = path_seg_flatten(body.seg, clamp01(a), 1.0, 0, tol, true, points, params, capacity, index,
-                                    &resume);
+            done = path_seg_flatten(body.seg, clamp01(a), 1.0, 0, tol, true, points, params, capacity, index, &resume);
             if (done) {
                 --*index;  // the complement starts where the arc ends
                 done = path_seg_flatten(comp, 0.0, clamp01(b - 1.0), 1, tol, true, points, params, capacity, index,
@@ -803,16 +800,16 @@ bool path_arc_flatten(const PathArcBody& body, double a, double b, double tol, b
             done = path_seg_flatten(body.seg, clamp01(b), clamp01(a), 0, tol, false, points, params, capacity, index,
                                     &resume);
         } else if (b < 1.0 - w) {
-            done = path_seg_flatten(comp, 0.0, clamp01(a - 1.0), 1, tol, false, points, params, capacity, index,
-                                    &resume);
+            done =
+                path_seg_flatten(comp, 0.0, clamp01(a - 1.0), 1, tol, false, points, params, capacity, index, &resume);
             if (done) {
                 --*index;
                 done = path_seg_flatten(body.seg, clamp01(b), 1.0, 0, tol, false, points, params, capacity, index,
                                         &resume);
             }
         } else {
-            done = path_seg_flatten(comp, clamp01(b - 1.0), clamp01(a - 1.0), 1, tol, false, points, params,
-                                    capacity, index, &resume);
+            done = path_seg_flatten(comp, clamp01(b - 1.0), clamp01(a - 1.0), 1, tol, false, points, params, capacity,
+                                    index, &resume);
         }
     }
     if (stop)

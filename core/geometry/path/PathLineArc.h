@@ -32,8 +32,8 @@ bool path_line_project(const PathLineBody& body, double t0, double t1, const Pat
                        PathPoint* foot);
 // True when Q lies within `dist` of the line between t0 and t1 (the range
 // widened by dist in parameter units); param (t, span 1) and the distance.
-bool path_line_locate(const PathLineBody& body, double t0, double t1, const PathPoint& q, double dist,
-                      PathParam* param, double* distance);
+bool path_line_locate(const PathLineBody& body, double t0, double t1, const PathPoint& q, double dist, PathParam* param,
+                      double* distance);
 // |P1 - P0| (t1 - t0).
 double path_line_length(const PathLineBody& body, double t0, double t1);
 // Box of the points at t0 and t1.
@@ -83,12 +83,11 @@ PathBox* path_arc_box(const PathArcBody& body, double t0, double t1, PathBox* ou
 // when it falls outside the range); with no foot (Q at the centre, or no
 // foot inside the range past 1) t is (a + b) / 2 and the answer is true only
 // for Q at the centre. A degenerate arc answers its centre at (a + b) / 2.
-bool path_arc_project(const PathArcBody& body, double a, double b, const PathPoint& q, double* t,
-                      PathPoint* foot);
+bool path_arc_project(const PathArcBody& body, double a, double b, const PathPoint& q, double* t, PathPoint* foot);
 // True when Q lies within `dist` of the arc between t0 and t1 (by the
 // |dx| + |dy| of the foot); param (t, integer part of t) and distance.
-bool path_arc_locate(const PathArcBody& body, double t0, double t1, const PathPoint& q, double dist,
-                     PathParam* param, double* distance);
+bool path_arc_locate(const PathArcBody& body, double t0, double t1, const PathPoint& q, double dist, PathParam* param,
+                     double* distance);
 // Signed curvature; false for a degenerate arc.
 bool path_arc_curvature(const PathArcBody& body, double* out);
 // Centre of the circle (of the substitute circle for a degenerate arc, which
@@ -137,8 +136,8 @@ bool path_arc_body_transform(const PathArcBody& body, const PathMatrix& m, PathA
 // point factor); a sweep of 2 pi - base or more makes a whole circle.
 bool path_arc_body_make(PathArcBody* out, const PathPoint& centre, double r, double start_angle, double sweep,
                         int32_t direction, double* end_t);
-PathArcBody* path_arc_body_new(const PathPoint& centre, double r, double start_angle, double sweep,
-                               int32_t direction, double* end_t);
+PathArcBody* path_arc_body_new(const PathPoint& centre, double r, double start_angle, double sweep, int32_t direction,
+                               double* end_t);
 // Whole circle (end t 2): the upper half circle of radius r; degenerate when
 // r is within the point tolerance.
 bool path_circle_body_set(PathArcBody* out, const PathPoint& centre, double r);

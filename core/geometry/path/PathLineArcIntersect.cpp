@@ -197,8 +197,8 @@ int32_t path_line_overlap(const PathLineBody& a, double a0, double a1, const Pat
         const PathPoint& pnt = a_single ? ra : rb;
         PathParam par{};
         PathPoint foot{};
-        const bool in = a_single ? path_line_project(b, b0, b1, pnt, &par, &foot)
-                                 : path_line_project(a, a0, a1, pnt, &par, &foot);
+        const bool in =
+            a_single ? path_line_project(b, b0, b1, pnt, &par, &foot) : path_line_project(a, a0, a1, pnt, &par, &foot);
         if (!in || path_point_dist(foot, pnt) > path_tol_point())
             return 0;
         if (a_single)
@@ -420,8 +420,8 @@ int32_t path_arc_arc_intersect(const PathArcBody& a, const PathArcBody& b, doubl
     }
     if (n == 2 && near_tangent) {
         const double dist = std::sqrt(d2);
-        const bool apart = std::fabs(dist - r1 - r2) > pt && std::fabs(dist - r1 + r2) > pt &&
-                           std::fabs(r1 + dist - r2) > pt;
+        const bool apart =
+            std::fabs(dist - r1 - r2) > pt && std::fabs(dist - r1 + r2) > pt && std::fabs(r1 + dist - r2) > pt;
         if (!apart)
             near_tangent[0] = near_tangent[1] = 1;
     }

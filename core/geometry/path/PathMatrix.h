@@ -14,7 +14,10 @@ struct PathMatrix {
     double ty;
 };
 
-inline constexpr PathMatrix path_matrix_identity() { return PathMatrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0}; }
+inline constexpr PathMatrix path_matrix_identity()
+{
+    return PathMatrix{1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
+}
 
 // A new identity matrix from the library allocator (free with path_mem_free),
 // null when memory runs out.

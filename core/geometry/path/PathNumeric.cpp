@@ -330,8 +330,7 @@ bool path_span_deboor(double* tri, int32_t k, const double* knots, int32_t dim, 
     return true;
 }
 
-bool path_span_eval(const double* points, int32_t k, const double* knots, int32_t dim, double x, int32_t m,
-                    double* out)
+bool path_span_eval(const double* points, int32_t k, const double* knots, int32_t dim, double x, int32_t m, double* out)
 {
     if (!points || !knots || !out || k < 1 || k > kMaxOrder || dim < 1 || m < 0)
         return false;
@@ -356,9 +355,8 @@ bool path_span_eval(const double* points, int32_t k, const double* knots, int32_
     return true;
 }
 
-bool path_spline_copy_range(const double* control, int32_t k, const double* knots, int32_t dim,
-                            const PathParam* start, const double* end_t, double* control_out, int32_t out_count,
-                            double* knots_out)
+bool path_spline_copy_range(const double* control, int32_t k, const double* knots, int32_t dim, const PathParam* start,
+                            const double* end_t, double* control_out, int32_t out_count, double* knots_out)
 {
     if (!control || !knots || !control_out || !knots_out || k < 1 || k > kMaxOrder || dim < 1 || out_count < k)
         return false;
@@ -542,8 +540,8 @@ bool path_offset_derivs(const PathPoint* derivs, double r, int32_t n, PathPoint*
     return true;
 }
 
-bool path_rational_curvature(double X, double Y, double W, double dX, double dY, double dW, double ddX,
-                             double ddY, double ddW, double* out)
+bool path_rational_curvature(double X, double Y, double W, double dX, double dY, double dW, double ddX, double ddY,
+                             double ddW, double* out)
 {
     const double h = W * dX - X * dW;
     const double l = W * dY - Y * dW;
@@ -558,8 +556,8 @@ bool path_rational_curvature(double X, double Y, double W, double dX, double dY,
 // Linear systems
 // ---------------------------------------------------------------------------
 
-bool path_tridiag_solve(const double* diag, const double* above, const double* below, const double* rhs,
-                        int32_t n, int32_t dim, double* out)
+bool path_tridiag_solve(const double* diag, const double* above, const double* below, const double* rhs, int32_t n,
+                        int32_t dim, double* out)
 {
     if (!diag || !rhs || !out || n < 1 || dim < 1 || (n > 1 && (!above || !below)))
         return false;

@@ -70,9 +70,8 @@ bool path_span_eval(const double* points, int32_t k, const double* knots, int32_
 // be the located span of start->t (path_knot_span). The caller sizes n' so
 // that the copy lies inside the source arrays. out arrays must not overlap the
 // inputs. False for n' < k, a bad start span or a failed insertion.
-bool path_spline_copy_range(const double* control, int32_t k, const double* knots, int32_t dim,
-                            const PathParam* start, const double* end_t, double* control_out, int32_t out_count,
-                            double* knots_out);
+bool path_spline_copy_range(const double* control, int32_t k, const double* knots, int32_t dim, const PathParam* start,
+                            const double* end_t, double* control_out, int32_t out_count, double* knots_out);
 
 // --- curve derivatives and curvature -----------------------------------------
 
@@ -98,8 +97,8 @@ bool path_normal_derivs(const PathPoint* d1, int32_t n, PathPoint* out);
 
 // Signed curvature of a rational curve from (X, Y, W) and its first two
 // derivatives. False when the speed term is within the base tolerance.
-bool path_rational_curvature(double X, double Y, double W, double dX, double dY, double dW, double ddX,
-                             double ddY, double ddW, double* out);
+bool path_rational_curvature(double X, double Y, double W, double dX, double dY, double dW, double ddX, double ddY,
+                             double ddW, double* out);
 
 // m x m table (row-major), row i holds C(i, 0) .. C(i, i); entries above the
 // diagonal are not written.
@@ -111,8 +110,8 @@ void path_binomials(int32_t m, double* table);
 //   below[i] x[i-1] + diag[i] x[i] + above[i] x[i+1] = rhs[i]
 // (below[0] and above[n-1] unused). rhs and out have n rows of dim doubles
 // and may be the same array. False when a pivot is within the base tolerance.
-bool path_tridiag_solve(const double* diag, const double* above, const double* below, const double* rhs,
-                        int32_t n, int32_t dim, double* out);
+bool path_tridiag_solve(const double* diag, const double* above, const double* below, const double* rhs, int32_t n,
+                        int32_t dim, double* out);
 
 // Cyclic tridiagonal system; each off-diagonal array carries the corner entry
 // that couples the first and the last unknown in its last place:
@@ -182,8 +181,14 @@ double path_box_size(const PathBox* box);
 
 void path_vec_copy(const double* src, double* dst, int32_t n);
 void path_vec_zero(double* dst, int32_t n);
-inline double path_dmin(double a, double b) { return a < b ? a : b; }
-inline double path_dmax(double a, double b) { return a > b ? a : b; }
+inline double path_dmin(double a, double b)
+{
+    return a < b ? a : b;
+}
+inline double path_dmax(double a, double b)
+{
+    return a > b ? a : b;
+}
 // out = a + b (n doubles; out may alias either input)
 void path_vec_add(const double* a, const double* b, double* out, int32_t n);
 // out = s a

@@ -180,9 +180,18 @@ void path_pool_release(PathPool* pool, void* block, PathBlockDestroy destroy)
     path_mem_free(block);
 }
 
-PathPool* path_obj_pool() { return &g_obj_pool; }
-PathPool* path_line_body_pool() { return &g_line_pool; }
-PathPool* path_arc_body_pool() { return &g_arc_pool; }
+PathPool* path_obj_pool()
+{
+    return &g_obj_pool;
+}
+PathPool* path_line_body_pool()
+{
+    return &g_line_pool;
+}
+PathPool* path_arc_body_pool()
+{
+    return &g_arc_pool;
+}
 
 // ---------------------------------------------------------------------------
 // Path objects
@@ -219,21 +228,11 @@ PathObj* path_clone(const PathObj* src)
     p->start = src->start;
     p->end = src->end;
     switch (src->kind) {
-    case PATH_LINE:
-        p->body = line_body_clone(static_cast<const PathLineBody*>(src->body));
-        break;
-    case PATH_ARC:
-        p->body = arc_body_clone(static_cast<const PathArcBody*>(src->body));
-        break;
-    case PATH_CORNER:
-        p->body = corner_body_clone(static_cast<const PathCornerBody*>(src->body));
-        break;
-    case PATH_POLYLINE:
-        p->body = poly_body_clone(static_cast<const PathPolyBody*>(src->body));
-        break;
-    default:
-        p->body = spline_body_clone(static_cast<const PathSplineBody*>(src->body));
-        break;
+    case PATH_LINE: p->body = line_body_clone(static_cast<const PathLineBody*>(src->body)); break;
+    case PATH_ARC: p->body = arc_body_clone(static_cast<const PathArcBody*>(src->body)); break;
+    case PATH_CORNER: p->body = corner_body_clone(static_cast<const PathCornerBody*>(src->body)); break;
+    case PATH_POLYLINE: p->body = poly_body_clone(static_cast<const PathPolyBody*>(src->body)); break;
+    default: p->body = spline_body_clone(static_cast<const PathSplineBody*>(src->body)); break;
     }
     p->box = src->box;
     p->tag = src->tag;
@@ -254,21 +253,11 @@ void path_free_body(PathObj* path)
     if (!path || !path->body)
         return;
     switch (path->kind) {
-    case PATH_LINE:
-        line_body_free(static_cast<PathLineBody*>(path->body));
-        break;
-    case PATH_ARC:
-        arc_body_free(static_cast<PathArcBody*>(path->body));
-        break;
-    case PATH_POLYLINE:
-        poly_body_free(static_cast<PathPolyBody*>(path->body));
-        break;
-    case PATH_CORNER:
-        corner_body_free(static_cast<PathCornerBody*>(path->body));
-        break;
-    default:
-        spline_body_free(static_cast<PathSplineBody*>(path->body));
-        break;
+    case PATH_LINE: line_body_free(static_cast<PathLineBody*>(path->body)); break;
+    case PATH_ARC: arc_body_free(static_cast<PathArcBody*>(path->body)); break;
+    case PATH_POLYLINE: poly_body_free(static_cast<PathPolyBody*>(path->body)); break;
+    case PATH_CORNER: corner_body_free(static_cast<PathCornerBody*>(path->body)); break;
+    default: spline_body_free(static_cast<PathSplineBody*>(path->body)); break;
     }
     path->body = nullptr;
 }

@@ -143,20 +143,35 @@ struct PathCornerBody {
 // The path record
 // ---------------------------------------------------------------------------
 struct PathObj {
-    int32_t kind;    // PATH_LINE ... PATH_CORNER
-    void* body;      // owned, type by kind (see the accessors below)
-    PathBox box;     // box of the part between start and end
+    int32_t kind;  // PATH_LINE ... PATH_CORNER
+    void* body;    // owned, type by kind (see the accessors below)
+    PathBox box;   // box of the part between start and end
     PathParam start;
     PathParam end;
-    uint32_t tag;    // the caller's word; the library never reads it
+    uint32_t tag;  // the caller's word; the library never reads it
 };
 
 // Typed views of the body; the caller has checked the kind.
-inline PathLineBody* path_line_body_of(const PathObj* p) { return static_cast<PathLineBody*>(p->body); }
-inline PathArcBody* path_arc_body_of(const PathObj* p) { return static_cast<PathArcBody*>(p->body); }
-inline PathPolyBody* path_poly_body_of(const PathObj* p) { return static_cast<PathPolyBody*>(p->body); }
-inline PathSplineBody* path_spline_body_of(const PathObj* p) { return static_cast<PathSplineBody*>(p->body); }
-inline PathCornerBody* path_corner_body_of(const PathObj* p) { return static_cast<PathCornerBody*>(p->body); }
+inline PathLineBody* path_line_body_of(const PathObj* p)
+{
+    return static_cast<PathLineBody*>(p->body);
+}
+inline PathArcBody* path_arc_body_of(const PathObj* p)
+{
+    return static_cast<PathArcBody*>(p->body);
+}
+inline PathPolyBody* path_poly_body_of(const PathObj* p)
+{
+    return static_cast<PathPolyBody*>(p->body);
+}
+inline PathSplineBody* path_spline_body_of(const PathObj* p)
+{
+    return static_cast<PathSplineBody*>(p->body);
+}
+inline PathCornerBody* path_corner_body_of(const PathObj* p)
+{
+    return static_cast<PathCornerBody*>(p->body);
+}
 
 // True for the kinds with a PathSplineBody (every kind but 0, 1, 2 and 6).
 inline bool path_kind_is_spline(int32_t kind)

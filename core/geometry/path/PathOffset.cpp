@@ -73,8 +73,7 @@ PathObj* poly_path_of(PathPolyBody* body, const PathObj* src)
 
 // One range of a spline's offset: the first piece is the offset copy, later
 // ones are clones of it; each gets the range and the source's marks.
-bool path_offset_add_piece(const PathObj* path, double d, const PathParamRange& range, PathObj** first,
-                           PathList* list)
+bool path_offset_add_piece(const PathObj* path, double d, const PathParamRange& range, PathObj** first, PathList* list)
 {
     PathObj* piece = *first ? path_clone(*first) : path_offset_one(path, d);
     if (!piece)
@@ -222,8 +221,7 @@ bool finite_source(const PathObj* path)
         const double v[] = {b->point.x, b->point.y, b->dir0.x, b->dir0.y, b->dir1.x, b->dir1.y};
         return all_finite(v, 6);
     }
-    case PATH_POLYLINE:
-        return true;  // the offset runs check their vertices
+    case PATH_POLYLINE: return true;  // the offset runs check their vertices
     default: {
         const PathSplineBody* b = path_spline_body_of(path);
         if (!b->control || !b->knots || b->order < 1 || b->count < b->order)
@@ -300,8 +298,7 @@ bool path_offset_body(const PathObj* src, double d, PathObj* out)
         }
         return install_body(out, PATH_ARC, body, PathParam{0.0, 0}, PathParam{1.0, 0});
     }
-    case PATH_POLYLINE:
-        return false;
+    case PATH_POLYLINE: return false;
     default: {
         if (!spline_body_clone_into(path_spline_body_of(src), out))
             return false;
@@ -484,10 +481,8 @@ int32_t path_offset(const PathObj* path, double d, PathList* list)
         PathObj* p = path_offset_one(path, d);
         return p && append_or_free(list, p) ? 1 : 0;
     }
-    case PATH_POLYLINE:
-        return path_offset_poly(path, d, list);
-    default:
-        return path_offset_spline(path, d, list);
+    case PATH_POLYLINE: return path_offset_poly(path, d, list);
+    default: return path_offset_spline(path, d, list);
     }
 }
 

@@ -483,8 +483,7 @@ PathVertexBlock* path_poly_append_tangent_arc(PathVertexBlock* block, const Path
     return path_poly_append_segment(block, &seg);
 }
 
-PathVertexBlock* path_poly_append_arc_tangent(PathVertexBlock* block, const PathPoint& tangent,
-                                              const PathPoint& end)
+PathVertexBlock* path_poly_append_arc_tangent(PathVertexBlock* block, const PathPoint& tangent, const PathPoint& end)
 {
     PathPoint v;
     if (!path_poly_last_vertex(block, &v))

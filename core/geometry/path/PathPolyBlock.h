@@ -107,8 +107,7 @@ PathVertexBlock* path_poly_append_three_point(PathVertexBlock* block, const Path
 // (needs a last segment).
 PathVertexBlock* path_poly_append_tangent_arc(PathVertexBlock* block, const PathPoint& end);
 // Arc from the last vertex leaving along the tangent to the end point.
-PathVertexBlock* path_poly_append_arc_tangent(PathVertexBlock* block, const PathPoint& tangent,
-                                              const PathPoint& end);
+PathVertexBlock* path_poly_append_arc_tangent(PathVertexBlock* block, const PathPoint& tangent, const PathPoint& end);
 // Arc from the last vertex to the end point around the centre, in the sense
 // that continues the last segment (needs a last segment).
 PathVertexBlock* path_poly_append_join(PathVertexBlock* block, const PathPoint& centre, const PathPoint& end);

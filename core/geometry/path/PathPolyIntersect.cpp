@@ -152,9 +152,8 @@ public:
         start_ = counts;
         items_.resize(static_cast<std::size_t>(counts.back()));
         for (std::size_t i = 0; i < n; ++i)
-            for_cells(boxes[i], [&](std::size_t c) {
-                items_[static_cast<std::size_t>(counts[c]++)] = static_cast<int32_t>(i);
-            });
+            for_cells(boxes[i],
+                      [&](std::size_t c) { items_[static_cast<std::size_t>(counts[c]++)] = static_cast<int32_t>(i); });
     }
 
     // Indices of the boxes meeting q, ascending, each once.
@@ -267,8 +266,8 @@ bool use_pruning(PathPairScan scan, std::size_t na, std::size_t nb)
 }
 
 // One segment pair (i of A, j of B) of a block pair scan.
-void block_pair(const PathSegment& sa, std::size_t i, int32_t ga, const PathSegment& sb, int32_t gb,
-                RecentRecords* rec, PathList* list)
+void block_pair(const PathSegment& sa, std::size_t i, int32_t ga, const PathSegment& sb, int32_t gb, RecentRecords* rec,
+                PathList* list)
 {
     double ta[2], tb[2];
     PathPoint pts[2];
@@ -281,8 +280,8 @@ void block_pair(const PathSegment& sa, std::size_t i, int32_t ga, const PathSegm
             rec->add();
 }
 
-void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegment& sk, int32_t gk,
-               RecentRecords* rec, PathList* list)
+void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegment& sk, int32_t gk, RecentRecords* rec,
+               PathList* list)
 {
     double ta[2], tb[2];
     PathPoint pts[2];
@@ -405,8 +404,8 @@ int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, 
     return n;
 }
 
-int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb,
-                                  PathPoint* points, int32_t* orders)
+int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
+                                  int32_t* orders)
 {
     const double w = path_tol_base();
     auto at_end = [w](double t) { return std::fabs(t) <= w || std::fabs(t - 1.0) <= w; };
@@ -530,8 +529,7 @@ int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, 
     return rec.added();
 }
 
-int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* offset, PathList* list,
-                                       PathPairScan scan)
+int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* offset, PathList* list, PathPairScan scan)
 {
     const int32_t o = offset ? *offset : 0;
     advance(offset, block);
@@ -586,8 +584,8 @@ int32_t path_poly_intersect_line(const PathVertexBlock* block, int32_t* offset, 
     return rec.added();
 }
 
-int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, const PathArcBody& arc,
-                                bool complement, PathList* list)
+int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, const PathArcBody& arc, bool complement,
+                                PathList* list)
 {
     const int32_t o = offset ? *offset : 0;
     advance(offset, block);
@@ -627,8 +625,7 @@ int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, c
             int32_t ord[2];
             const int32_t m = path_seg_intersect(seg, pieces[piece], ts, ta, pts, ord);
             for (int32_t k = 0; k < m; ++k)
-                if (path_poly_hit_add(o + i + ts[k], o + i, piece + ta[k], piece, pts[k], ord[k], rec.window(si),
-                                      list))
+                if (path_poly_hit_add(o + i + ts[k], o + i, piece + ta[k], piece, pts[k], ord[k], rec.window(si), list))
                     rec.add();
         }
     }

@@ -31,8 +31,8 @@ int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, 
                                 PathPoint* points, int32_t* orders);
 // End contacts of two segments on one circle or line, sorted by the
 // parameter on A: 0..2 rows.
-int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb,
-                                  PathPoint* points, int32_t* orders);
+int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
+                                  int32_t* orders);
 // False when contact k (of order -1) repeats an earlier one: both parameter
 // differences within the base tolerance of 0 or of 2 (a circle's seam).
 bool path_contact_is_new(const double* ta, const double* tb, int32_t order, int32_t k);
@@ -67,5 +67,5 @@ int32_t path_poly_intersect_line(const PathVertexBlock* block, int32_t* offset, 
                                  PathList* list);
 // Each segment against the arc's stored segment and, with `complement` (the
 // arc path runs past t = 1), against its complementary segment. Records added.
-int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, const PathArcBody& arc,
-                                bool complement, PathList* list);
+int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, const PathArcBody& arc, bool complement,
+                                PathList* list);

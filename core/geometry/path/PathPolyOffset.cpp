@@ -9,10 +9,22 @@
 
 namespace {
 
-double cross(const PathPoint& a, const PathPoint& b) { return a.x * b.y - a.y * b.x; }
-double dot(const PathPoint& a, const PathPoint& b) { return a.x * b.x + a.y * b.y; }
-PathPoint sub(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x - b.x, a.y - b.y}; }
-PathPoint vertex_point(const PathVertex& v) { return PathPoint{v.x, v.y}; }
+double cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+PathPoint sub(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x - b.x, a.y - b.y};
+}
+PathPoint vertex_point(const PathVertex& v)
+{
+    return PathPoint{v.x, v.y};
+}
 
 bool same_point(const PathPoint& a, const PathPoint& b, double tol)
 {

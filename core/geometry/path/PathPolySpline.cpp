@@ -128,9 +128,8 @@ bool path_poly_box_add_last(const PathObj* path, PathBox* box)
 
 PathObj* path_append_three_point(PathObj* path, const PathPoint& through, const PathPoint& end)
 {
-    return on_building_block(path, [&](PathVertexBlock* block) {
-        return path_poly_append_three_point(block, through, end);
-    });
+    return on_building_block(path,
+                             [&](PathVertexBlock* block) { return path_poly_append_three_point(block, through, end); });
 }
 
 PathObj* path_append_tangent_arc(PathObj* path, const PathPoint& end)
@@ -140,9 +139,8 @@ PathObj* path_append_tangent_arc(PathObj* path, const PathPoint& end)
 
 PathObj* path_append_arc_tangent(PathObj* path, const PathPoint& tangent, const PathPoint& end)
 {
-    return on_building_block(path, [&](PathVertexBlock* block) {
-        return path_poly_append_arc_tangent(block, tangent, end);
-    });
+    return on_building_block(path,
+                             [&](PathVertexBlock* block) { return path_poly_append_arc_tangent(block, tangent, end); });
 }
 
 PathObj* path_append_point(PathObj* path, const PathPoint& point)
@@ -238,8 +236,7 @@ bool path_poly_flatten(const PathPolyBody* body, double a, double b, double tol,
         if (wrote && e.block->count > 1 && *index > 0)
             --*index;
         const int32_t before = *index;
-        if (!path_poly_flatten_block(e.block, a, b, e.offset, tol, forward, points, params, capacity, index,
-                                     &resume)) {
+        if (!path_poly_flatten_block(e.block, a, b, e.offset, tol, forward, points, params, capacity, index, &resume)) {
             if (stop)
                 *stop = resume;
             return false;
@@ -594,19 +591,11 @@ int32_t path_param_normalise_span(const PathObj* path, PathParam* param)
     if (!path)
         return param->span;
     switch (path->kind) {
-    case PATH_LINE:
-        param->span = 1;
-        break;
+    case PATH_LINE: param->span = 1; break;
     case PATH_ARC:
-    case PATH_POLYLINE:
-        param->span = trunc_span(param->t);
-        break;
-    case PATH_CORNER:
-        param->span = 0;
-        break;
-    default:
-        spline_body_span_of(path_spline_body_of(path), param);
-        break;
+    case PATH_POLYLINE: param->span = trunc_span(param->t); break;
+    case PATH_CORNER: param->span = 0; break;
+    default: spline_body_span_of(path_spline_body_of(path), param); break;
     }
     return param->span;
 }
@@ -726,8 +715,7 @@ int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBod
     return records_from(first);
 }
 
-int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement,
-                                    PathList* list)
+int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement, PathList* list)
 {
     if (!body || !list)
         return 0;

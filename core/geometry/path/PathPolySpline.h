@@ -178,8 +178,7 @@ int32_t path_poly_self_intersect(const PathPolyBody* body, PathList* list);
 int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list);
 // The body against the arc body (its complementary arc too with
 // `complement`): p1 on the polyline, p2 the arc parameter.
-int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement,
-                                    PathList* list);
+int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement, PathList* list);
 int32_t path_spline_self_intersect(const PathSplineBody* body, const PathParam& start, const PathParam& end,
                                    PathList* list);
 // p2 on the line's carrier (not clamped to [0, 1]).

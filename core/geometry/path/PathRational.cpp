@@ -13,11 +13,26 @@
 
 namespace {
 
-double cross(const PathPoint& a, const PathPoint& b) { return a.x * b.y - a.y * b.x; }
-double dot(const PathPoint& a, const PathPoint& b) { return a.x * b.x + a.y * b.y; }
-PathPoint sub(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x - b.x, a.y - b.y}; }
-PathPoint add(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x + b.x, a.y + b.y}; }
-PathPoint scale(double s, const PathPoint& a) { return PathPoint{s * a.x, s * a.y}; }
+double cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+PathPoint sub(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x - b.x, a.y - b.y};
+}
+PathPoint add(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x + b.x, a.y + b.y};
+}
+PathPoint scale(double s, const PathPoint& a)
+{
+    return PathPoint{s * a.x, s * a.y};
+}
 
 // The vertex blocks of a polyline body in order: the main block, then the
 // further blocks of its list.
@@ -229,8 +244,8 @@ bool path_ellipse_span_params(const double* span, PathPoint* centre, double* axi
     const double L = dot(n, a2);
     double roots[2] = {0.0, 0.0};
     int32_t mult[2] = {0, 0};
-    const int32_t nr = path_roots_bernstein2(k * k * (H - I2) - 2.0 * H, -k * (H + I2), -k * k * (H - I2) - 2.0 * I2,
-                                             roots, mult);
+    const int32_t nr =
+        path_roots_bernstein2(k * k * (H - I2) - 2.0 * H, -k * (H + I2), -k * k * (H - I2) - 2.0 * I2, roots, mult);
     if (nr <= 0)
         return false;
     double P = roots[0];

@@ -52,20 +52,20 @@ constexpr uint32_t PATH_CHAIN_JOINTS_DONE = 0x2000;
 // before and just after the hit; class 0 / class 1 are the two classes the
 // hit classification gives to those parts (inside / outside the other chain
 // for the region code, wrong / right distance for the offset code).
-constexpr int32_t PATH_HIT_CROSS = 0x1;             // crossing, sides not known yet
+constexpr int32_t PATH_HIT_CROSS = 0x1;  // crossing, sides not known yet
 constexpr int32_t PATH_HIT_BEFORE_0 = 0x2;
 constexpr int32_t PATH_HIT_BEFORE_1 = 0x4;
 constexpr int32_t PATH_HIT_AFTER_0 = 0x8;
 constexpr int32_t PATH_HIT_AFTER_1 = 0x10;
-constexpr int32_t PATH_HIT_SAME_START = 0x20;       // shared stretch, same direction, begins
-constexpr int32_t PATH_HIT_SAME_END = 0x40;         // ... ends
-constexpr int32_t PATH_HIT_OPPOSITE_START = 0x80;   // shared stretch, opposite directions, begins
-constexpr int32_t PATH_HIT_OPPOSITE_END = 0x100;    // ... ends
+constexpr int32_t PATH_HIT_SAME_START = 0x20;      // shared stretch, same direction, begins
+constexpr int32_t PATH_HIT_SAME_END = 0x40;        // ... ends
+constexpr int32_t PATH_HIT_OPPOSITE_START = 0x80;  // shared stretch, opposite directions, begins
+constexpr int32_t PATH_HIT_OPPOSITE_END = 0x100;   // ... ends
 constexpr int32_t PATH_HIT_DISCARD = 0x200;
 
 // Point classification answers (containment and side tests).
-constexpr int32_t PATH_INSIDE = 0;     // in the material; left of an open chain
-constexpr int32_t PATH_OUTSIDE = 1;    // out of the material; right of an open chain
+constexpr int32_t PATH_INSIDE = 0;   // in the material; left of an open chain
+constexpr int32_t PATH_OUTSIDE = 1;  // out of the material; right of an open chain
 constexpr int32_t PATH_ON_BOUNDARY = 2;
 constexpr int32_t PATH_UNDECIDED = 3;
 
@@ -84,11 +84,11 @@ struct PathEdge {
 
 struct EdgeHit {
     PathPoint point;
-    EdgeHit* partner;   // the hit at the same place on the other chain, or null
-    PathEdge* edge;     // edge that carries the hit
-    PathParam param;    // on edge->path
-    int32_t flags;      // PATH_HIT_* bits
-    int32_t mark;       // -1 when created
+    EdgeHit* partner;  // the hit at the same place on the other chain, or null
+    PathEdge* edge;    // edge that carries the hit
+    PathParam param;   // on edge->path
+    int32_t flags;     // PATH_HIT_* bits
+    int32_t mark;      // -1 when created
 };
 
 struct PathChain {

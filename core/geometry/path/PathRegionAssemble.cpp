@@ -214,8 +214,8 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
         PathNode* next = node->next ? node->next : chain->edges->head;
         const bool at_a = i == 0;
         const bool at_b = e == b && !at_a;
-        if (take_inner && !at_a && !at_b && e->source && e->path &&
-            e->path->end.t - e->path->start.t > base && next != node && !is_piece_end(*keep, e)) {
+        if (take_inner && !at_a && !at_b && e->source && e->path && e->path->end.t - e->path->start.t > base &&
+            next != node && !is_piece_end(*keep, e)) {
             // The copy would be this very edge: same path, same source.
             if (path_list_append(edges, e)) {
                 path_list_remove_node(chain->edges, node);

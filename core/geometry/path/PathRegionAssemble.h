@@ -18,12 +18,12 @@
 
 // The part of a chain between two consecutive hits.
 struct ChainPiece {
-    PathEdge* first_edge;    // the first hit's edge
+    PathEdge* first_edge;  // the first hit's edge
     PathParam first_param;
-    PathEdge* last_edge;     // the second hit's edge
+    PathEdge* last_edge;  // the second hit's edge
     PathParam last_param;
-    PathPoint start;         // first edge at first_param
-    PathPoint end;           // last edge at last_param
+    PathPoint start;  // first edge at first_param
+    PathPoint end;    // last edge at last_param
 };
 
 // Keep rules.

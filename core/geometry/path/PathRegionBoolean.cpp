@@ -287,15 +287,9 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 
     PathList* kept = nullptr;
     switch (op) {
-    case BoolOp::Union:
-        kept = path_list_concat(path_list_concat(p->outside, q->outside), p->same);
-        break;
-    case BoolOp::Subtract:
-        kept = path_list_concat(path_list_concat(p->outside, q->inside), p->opposite);
-        break;
-    case BoolOp::Intersect:
-        kept = path_list_concat(path_list_concat(p->inside, q->inside), p->same);
-        break;
+    case BoolOp::Union: kept = path_list_concat(path_list_concat(p->outside, q->outside), p->same); break;
+    case BoolOp::Subtract: kept = path_list_concat(path_list_concat(p->outside, q->inside), p->opposite); break;
+    case BoolOp::Intersect: kept = path_list_concat(path_list_concat(p->inside, q->inside), p->same); break;
     }
 
     PathList* paths = path_list_new();
@@ -329,8 +323,7 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
                     auto it = std::lower_bound(
                         by_key.begin(), by_key.end(), edge->path,
                         [](const auto& x, const PathObj* key) { return std::less<const PathObj*>()(x.first, key); });
-                    if (it != by_key.end() && it->first == edge->path && it->second->source &&
-                        it->second->source->path)
+                    if (it != by_key.end() && it->first == edge->path && it->second->source && it->second->source->path)
                         path_copy_tag(it->second->source->path, edge->path);
                 }
             }
@@ -624,7 +617,8 @@ void path_chains_drop_short_edges(PathRegion* region)
             path_list_remove_node(chain->edges, n);
             path_edge_free(e);
             changed = true;
-            PathEdge* succ = next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
+            PathEdge* succ =
+                next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
             if (succ && prev && succ != prev && succ->path && prev->path)
                 path_edge_pair_join(prev->path, prev->direction, succ->path, succ->direction);
             if (succ) {

@@ -24,10 +24,10 @@ constexpr int32_t PATH_BOOL_FRAGMENT_MARKER = 117;
 
 // One boundary piece of an input region.
 struct BoolFragment {
-    PathEdge* source;  // the input edge the piece came from
-    PathObj* path;     // owned until handed to the chaining; null afterwards
+    PathEdge* source;    // the input edge the piece came from
+    PathObj* path;       // owned until handed to the chaining; null afterwards
     const PathObj* key;  // the path, kept for the look-up after the hand-over
-    int32_t marker;    // PATH_BOOL_FRAGMENT_MARKER
+    int32_t marker;      // PATH_BOOL_FRAGMENT_MARKER
     // Place in the splitting order of its region (from 1; 0 when unknown),
     // and whether it continues the fragment before it there with no cut
     // between: such fragments lie on one side of the other region together.

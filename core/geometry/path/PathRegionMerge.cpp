@@ -466,8 +466,7 @@ void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double di
     index.build(std::move(boxes), 2.0 * path_tol_point());
     close_gaps(
         edges, targets,
-        [&](const PathEdge* e, std::size_t, std::vector<int32_t>* out) { index.query(e->path->box, out); },
-        distance);
+        [&](const PathEdge* e, std::size_t, std::vector<int32_t>* out) { index.query(e->path->box, out); }, distance);
 }
 
 namespace {
@@ -635,8 +634,7 @@ namespace {
 
 // Splits every edge of `region` by the other region's edges (indexed with a
 // margin of at least twice the point tolerance) into the list.
-void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known,
-                  PathList* fragments)
+void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments)
 {
     std::vector<int32_t> candidates;
     std::vector<double> cuts;

@@ -24,14 +24,14 @@ constexpr int32_t PATH_CONTACT_STRETCH = 2;  // a stretch E shares with F
 
 // Where an end of an edge E touches an edge F of another region.
 struct EdgeContact {
-    int32_t kind;         // PATH_CONTACT_*
-    double position;      // parameter of the contact on E's path
-    PathEdge* other;      // F
-    PathParam param;      // on F, of the first point
-    PathParam param2;     // on F, of the second point (stretch)
+    int32_t kind;      // PATH_CONTACT_*
+    double position;   // parameter of the contact on E's path
+    PathEdge* other;   // F
+    PathParam param;   // on F, of the first point
+    PathParam param2;  // on F, of the second point (stretch)
     PathPoint first;
-    PathPoint second;     // equal to first for a point contact
-    int32_t next;         // index of a stretch linked after this one, or -1
+    PathPoint second;  // equal to first for a point contact
+    int32_t next;      // index of a stretch linked after this one, or -1
 };
 
 // Fills the unclassified fragment lists of both sets: short edges dropped,

@@ -170,7 +170,8 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
     const PathPoint p4{s.x - lb * t2.x, s.y - lb * t2.y};
     if (la > base)
         add_line(a, q, p3, true);
-    PathObj* arc = std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2);
+    PathObj* arc =
+        std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2);
     if (arc) {
         const int32_t mode = options ? options->corner_mode : 0;
         if (mode == 0) {
@@ -226,11 +227,10 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     const PathList* overrides = options ? options->distances : nullptr;
     PathList* copy_overrides = path_list_new();
     PathList* piece_overrides = path_list_new();
-    PathList* copies = copy_overrides && piece_overrides
-                           ? path_offset_copy_edges(chain, d, overrides, copy_overrides)
-                           : nullptr;
-    PathList* pieces = copies ? path_offset_split_at_corners(chain, copies, d, copy_overrides, piece_overrides)
-                              : nullptr;
+    PathList* copies =
+        copy_overrides && piece_overrides ? path_offset_copy_edges(chain, d, overrides, copy_overrides) : nullptr;
+    PathList* pieces =
+        copies ? path_offset_split_at_corners(chain, copies, d, copy_overrides, piece_overrides) : nullptr;
     PathList* offsets = pieces ? path_offset_chains(pieces, d, options, piece_overrides) : nullptr;
     if (!offsets) {
         path_list_free(copy_overrides, free_distance_data);

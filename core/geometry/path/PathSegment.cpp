@@ -182,8 +182,8 @@ void path_seg_end_tangent(const PathSegment& seg, PathPoint* out)
     *out = PathPoint{k.w * k.dx - k.s * k.dy, k.s * k.dx + k.w * k.dy};
 }
 
-bool path_seg_arc_data(const PathSegment& seg, PathPoint* centre, PathPoint* end, double* radius,
-                       double* start_angle, double* sweep, int32_t* direction)
+bool path_seg_arc_data(const PathSegment& seg, PathPoint* centre, PathPoint* end, double* radius, double* start_angle,
+                       double* sweep, int32_t* direction)
 {
     const PathSegment s = seg;
     if (end)
@@ -510,8 +510,7 @@ PathSegment* path_seg_three_point(const PathPoint& p0, const PathPoint& q, const
     return out;
 }
 
-PathSegment* path_seg_from_tangent(const PathPoint& p0, const PathPoint& tangent, const PathPoint& p1,
-                                   PathSegment* out)
+PathSegment* path_seg_from_tangent(const PathPoint& p0, const PathPoint& tangent, const PathPoint& p1, PathSegment* out)
 {
     const double p = path_tol_point();
     const double dx = p1.x - p0.x;
@@ -532,8 +531,8 @@ PathSegment* path_seg_from_tangent(const PathPoint& p0, const PathPoint& tangent
     return out;
 }
 
-PathSegment* path_seg_from_centre(const PathPoint& p0, const PathPoint& p1, const PathPoint& centre,
-                                  int32_t direction, PathSegment* out)
+PathSegment* path_seg_from_centre(const PathPoint& p0, const PathPoint& p1, const PathPoint& centre, int32_t direction,
+                                  PathSegment* out)
 {
     const PathPoint a{p0.x - centre.x, p0.y - centre.y};
     const PathPoint e{p1.x - centre.x, p1.y - centre.y};
@@ -633,8 +632,7 @@ void path_seg_rotate(const PathSegment& seg, const PathPoint& pivot, double c, d
     *out = r;
 }
 
-void path_seg_mirror(const PathSegment& seg, const PathPoint& line_point, const PathPoint& normal,
-                     PathSegment* out)
+void path_seg_mirror(const PathSegment& seg, const PathPoint& line_point, const PathPoint& normal, PathSegment* out)
 {
     PathSegment r;
     path_point_mirror(seg.p0, line_point, normal, &r.p0);

@@ -48,8 +48,8 @@ void path_seg_end_tangent(const PathSegment& seg, PathPoint* out);
 // Centre, end point, radius, start angle (of P0 - centre, in [0, 2 pi)),
 // signed sweep (4 atan b) and direction; each optional. The end point is
 // written first; a straight segment then answers false.
-bool path_seg_arc_data(const PathSegment& seg, PathPoint* centre, PathPoint* end, double* radius,
-                       double* start_angle, double* sweep, int32_t* direction);
+bool path_seg_arc_data(const PathSegment& seg, PathPoint* centre, PathPoint* end, double* radius, double* start_angle,
+                       double* sweep, int32_t* direction);
 
 // --- derived segments ------------------------------------------------------------
 
@@ -143,8 +143,8 @@ PathSegment* path_seg_from_tangent(const PathPoint& p0, const PathPoint& tangent
 // Arc from P0 to P1 around C, counter-clockwise for direction 1, clockwise
 // otherwise. Ends at different distances from C fall back to the tangent
 // construction with the start tangent perpendicular to P0 - C.
-PathSegment* path_seg_from_centre(const PathPoint& p0, const PathPoint& p1, const PathPoint& centre,
-                                  int32_t direction, PathSegment* out);
+PathSegment* path_seg_from_centre(const PathPoint& p0, const PathPoint& p1, const PathPoint& centre, int32_t direction,
+                                  PathSegment* out);
 // Arc of radius r around the corner O, from O + r (right normal of T1) to
 // O + r (right normal of T2), turning by the signed angle from T1 to T2.
 // Null, nothing written, when a direction vanishes.
@@ -165,8 +165,7 @@ void path_seg_translate(const PathSegment& seg, const PathPoint& v, PathSegment*
 void path_seg_scale(const PathSegment& seg, const PathPoint& offset, double k, PathSegment* out);
 void path_seg_rotate(const PathSegment& seg, const PathPoint& pivot, double c, double s, PathSegment* out);
 // Mirror in the line through L with unit normal n; the bulge is negated.
-void path_seg_mirror(const PathSegment& seg, const PathPoint& line_point, const PathPoint& normal,
-                     PathSegment* out);
+void path_seg_mirror(const PathSegment& seg, const PathPoint& line_point, const PathPoint& normal, PathSegment* out);
 // False (nothing written) when the matrix does not keep circles; the bulge is
 // negated when it reverses orientation.
 bool path_seg_transform(const PathSegment& seg, const PathMatrix& m, PathSegment* out);

@@ -73,8 +73,8 @@ double max_abs(const double* c, int64_t n)
 // Marks from the numerator F of dk/du of one piece (m coefficients; `scale`
 // the size of the terms F is made of). F is scaled to that size first, so
 // that the zero tests of the root finder do not depend on the drawing's units.
-int32_t marks_from_numerator(const double* piece, int32_t k, double* F, int32_t m, double scale, double t0,
-                             double t1, int32_t span, int32_t* sign_state, PathList* marks)
+int32_t marks_from_numerator(const double* piece, int32_t k, double* F, int32_t m, double scale, double t0, double t1,
+                             int32_t span, int32_t* sign_state, PathList* marks)
 {
     for (int32_t i = 0; i < m; ++i)
         F[i] /= scale;
@@ -108,8 +108,8 @@ bool spline_args_ok(const double* control, int32_t count, int32_t order, const d
 
 // 1 + x k_c at a parameter (span located here), k_c the curvature of the
 // curve offset by c. False when the curvature is not defined there.
-bool offset_regularity(const double* control, int32_t count, int32_t order, const double* knots, double c,
-                       double x, PathParam* p, double* out)
+bool offset_regularity(const double* control, int32_t count, int32_t order, const double* knots, double c, double x,
+                       PathParam* p, double* out)
 {
     if (!path_knot_span(count, order, knots, p))
         return false;
@@ -251,8 +251,7 @@ int32_t path_bezier_curv_extremes_rational(const double* piece, int32_t k, doubl
     const int32_t nm = 5 * k - 11;
     const int32_t nf = 9 * k - 19;
     PathPoint H[2 * kMaxOrder];
-    Work W(k), dW(k - 1), A(na), dA(na - 1), X(nx), dX(nx - 1), B(nb), L(nf), M1(nm), M2(nm), M(nm), PMA(nf),
-        F(nf);
+    Work W(k), dW(k - 1), A(na), dA(na - 1), X(nx), dX(nx - 1), B(nb), L(nf), M1(nm), M2(nm), M(nm), PMA(nf), F(nf);
     if (!W || !dW || !A || !dA || !X || !dX || !B || !L || !M1 || !M2 || !M || !PMA || !F)
         return -1;
     path_bernstein_hodograph(piece, k, H);
@@ -281,8 +280,7 @@ int32_t path_bezier_curv_extremes_rational(const double* piece, int32_t k, doubl
     return marks_from_numerator(piece, k, F.get(), nf, scale, t0, t1, span, sign_state, marks);
 }
 
-int32_t path_spline_curvature_marks(const double* control, int32_t n, int32_t k, const double* knots,
-                                    PathList* marks)
+int32_t path_spline_curvature_marks(const double* control, int32_t n, int32_t k, const double* knots, PathList* marks)
 {
     if (!marks || !spline_args_ok(control, n, k, knots) || k < 3)
         return 0;
@@ -328,8 +326,7 @@ bool path_offset_cusp_newton(const double* control, int32_t count, int32_t order
 {
     if (!result || !spline_args_ok(control, count, order, knots))
         return false;
-    if (!std::isfinite(start.t) || !std::isfinite(a.t) || !std::isfinite(b.t) || !std::isfinite(c) ||
-        !std::isfinite(x))
+    if (!std::isfinite(start.t) || !std::isfinite(a.t) || !std::isfinite(b.t) || !std::isfinite(c) || !std::isfinite(x))
         return false;
     const double D = c + x;
     const double ptol = path_tol_point();

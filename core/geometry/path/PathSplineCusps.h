@@ -26,8 +26,7 @@ void path_bernstein_product(const double* a, int32_t p, const double* b, int32_t
 // library allocator (free each with path_mem_free), in increasing t. Splines
 // of order below 3 have none. Answers the number of marks added, or -1 when
 // memory runs out (the marks of this call are then removed again).
-int32_t path_spline_curvature_marks(const double* control, int32_t n, int32_t k, const double* knots,
-                                    PathList* marks);
+int32_t path_spline_curvature_marks(const double* control, int32_t n, int32_t k, const double* knots, PathList* marks);
 
 // The extremes of one Bezier piece (k homogeneous points) covering the spline
 // parameters [t0, t1] of `span`. `sign_state` carries the sign of dk/du at the

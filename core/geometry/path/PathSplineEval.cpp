@@ -137,7 +137,7 @@ void path_casteljau_derivs(const double* poly, int32_t n, int32_t dim, double u,
     std::memcpy(work.data(), poly, total * sizeof(double));
     const double v = 1.0 - u;
     for (int32_t level = 0; level < n; ++level) {
-        const int32_t pts = n - level;  // points on this level
+        const int32_t pts = n - level;    // points on this level
         const int32_t r = n - 1 - level;  // derivative order read off this level
         if (r <= m) {
             // r-th forward difference of the level's r + 1 points.

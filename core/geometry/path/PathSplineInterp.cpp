@@ -18,9 +18,18 @@ bool checked_div(double num, double den, double* out)
     return true;
 }
 
-PathPoint sub(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x - b.x, a.y - b.y}; }
-PathPoint add(const PathPoint& a, const PathPoint& b) { return PathPoint{a.x + b.x, a.y + b.y}; }
-PathPoint scale(double s, const PathPoint& a) { return PathPoint{s * a.x, s * a.y}; }
+PathPoint sub(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x - b.x, a.y - b.y};
+}
+PathPoint add(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x + b.x, a.y + b.y};
+}
+PathPoint scale(double s, const PathPoint& a)
+{
+    return PathPoint{s * a.x, s * a.y};
+}
 
 // Chord-based knots U[4..last] from the chords of the given lengths (square
 // roots for the centripetal type), scaled so that U[last] = last - 3.
@@ -41,7 +50,10 @@ bool chord_knots(const std::vector<double>& chords, bool centripetal, int32_t la
     return true;
 }
 
-double chord(const PathPoint& a, const PathPoint& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+double chord(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 // Derivative at one end of an open interpolation.
 //   q0, q1, q2: the end point and the next two points inward (q2 unused when
@@ -72,8 +84,7 @@ bool end_derivative(int32_t type, const PathPoint* given, bool two_points, const
         *out = scale(f, *given);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -101,8 +112,8 @@ void path_knots_clamped(int32_t n, int32_t k, double* knots)
     }
 }
 
-bool path_parabola_deriv(const PathPoint& p0, const PathPoint& p1, const PathPoint& p2, double t0, double t1,
-                         double t2, PathPoint* out)
+bool path_parabola_deriv(const PathPoint& p0, const PathPoint& p1, const PathPoint& p2, double t0, double t1, double t2,
+                         PathPoint* out)
 {
     if (!out)
         return false;
@@ -131,16 +142,10 @@ bool path_interp_knots(const PathPoint* points, int32_t n, int32_t type, double*
         knots[n + 1] = knots[n + 2] = knots[n + 3] = knots[n];
         return true;
     }
-    case PATH_KNOTS_UNIFORM:
-        path_knots_uniform(n, 4, knots);
-        return true;
-    case PATH_KNOTS_CLAMPED:
-        path_knots_clamped(n, 4, knots);
-        return true;
-    case PATH_KNOTS_GIVEN:
-        return true;
-    default:
-        return false;
+    case PATH_KNOTS_UNIFORM: path_knots_uniform(n, 4, knots); return true;
+    case PATH_KNOTS_CLAMPED: path_knots_clamped(n, 4, knots); return true;
+    case PATH_KNOTS_GIVEN: return true;
+    default: return false;
     }
 }
 
@@ -166,11 +171,8 @@ bool path_interp_closed_knots(const PathPoint* points, int32_t n, int32_t type, 
         for (int32_t i = 1; i <= n + 3; ++i)
             knots[i] = knots[i - 1] + 1.0;
         return true;
-    case PATH_KNOTS_CLAMPED:
-        path_knots_clamped(n, 4, knots);
-        return true;
-    default:
-        return false;
+    case PATH_KNOTS_CLAMPED: path_knots_clamped(n, 4, knots); return true;
+    default: return false;
     }
 }
 

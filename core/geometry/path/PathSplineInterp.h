@@ -45,8 +45,8 @@ bool path_interp_closed_knots(const PathPoint* points, int32_t n, int32_t type, 
 
 // Derivative at t0 of the parabola through (t0, P0), (t1, P1), (t2, P2);
 // false when t1 - t0 or t2 - t1 is within the base tolerance.
-bool path_parabola_deriv(const PathPoint& p0, const PathPoint& p1, const PathPoint& p2, double t0, double t1,
-                         double t2, PathPoint* out);
+bool path_parabola_deriv(const PathPoint& p0, const PathPoint& p1, const PathPoint& p2, double t0, double t1, double t2,
+                         PathPoint* out);
 
 // n + k knots: 1 - k, 2 - k, ..., n (uniform), or k zeros, 1 .. n - k + 1,
 // then n - k + 1 repeated (clamped).

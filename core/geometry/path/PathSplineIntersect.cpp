@@ -21,9 +21,18 @@ constexpr int32_t kMaxOrder = 64;
 // by construction; the limit guards against corrupt counts.
 constexpr int32_t kMaxDepth = 64;
 
-double cross(const PathPoint& a, const PathPoint& b) { return a.x * b.y - a.y * b.x; }
-double dot(const PathPoint& a, const PathPoint& b) { return a.x * b.x + a.y * b.y; }
-double manhattan(const PathPoint& a, const PathPoint& b) { return std::fabs(a.x - b.x) + std::fabs(a.y - b.y); }
+double cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+double manhattan(const PathPoint& a, const PathPoint& b)
+{
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
+}
 
 bool valid_range(const PathSplineRange& s)
 {
@@ -50,9 +59,15 @@ Sub make_sub(const double* control, const double* knots, int32_t n, int32_t firs
     return s;
 }
 
-Sub whole_sub(const PathSplineRange& s) { return make_sub(s.control, s.knots, s.count, 0); }
+Sub whole_sub(const PathSplineRange& s)
+{
+    return make_sub(s.control, s.knots, s.count, 0);
+}
 
-int32_t spans_of(const Sub& sub, int32_t k) { return sub.n - k + 1; }
+int32_t spans_of(const Sub& sub, int32_t k)
+{
+    return sub.n - k + 1;
+}
 
 // The two halves of a sub-spline of more than one span.
 void split_sub(const Sub& sub, int32_t k, Sub* a, Sub* b)
@@ -245,9 +260,18 @@ struct Side {
     const PathArcBody* arc;
 };
 
-Side spline_side(const PathSplineRange& s) { return Side{&s, nullptr, nullptr}; }
-Side line_side(const PathLineBody& l) { return Side{nullptr, &l, nullptr}; }
-Side arc_side(const PathArcBody& a) { return Side{nullptr, nullptr, &a}; }
+Side spline_side(const PathSplineRange& s)
+{
+    return Side{&s, nullptr, nullptr};
+}
+Side line_side(const PathLineBody& l)
+{
+    return Side{nullptr, &l, nullptr};
+}
+Side arc_side(const PathArcBody& a)
+{
+    return Side{nullptr, nullptr, &a};
+}
 
 // First and second derivative of the side's curve at p.
 bool side_derivs(const Side& side, const PathParam& p, PathPoint* d1, PathPoint* d2)

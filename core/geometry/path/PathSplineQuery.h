@@ -39,12 +39,12 @@ void path_spline_integrate(const double* control, int32_t count, int32_t order, 
 // locates q answers; with one every piece is tried and a hit is kept when it
 // is the first or nearer than the record, which is updated.
 bool path_spline_locate(const double* control, int32_t count, int32_t order, const double* knots, double offset,
-                        const PathParam& start, const PathParam& end, const PathPoint& q, double g,
-                        PathParam* param, double* best_distance);
+                        const PathParam& start, const PathParam& end, const PathPoint& q, double g, PathParam* param,
+                        double* best_distance);
 
 // The same on one homogeneous Bezier piece of n points.
-bool path_bezier_project(const double* poly, int32_t n, double offset, const PathPoint& q, double* u,
-                         PathPoint* point, double* distance);
+bool path_bezier_project(const double* poly, int32_t n, double offset, const PathPoint& q, double* u, PathPoint* point,
+                         double* distance);
 // Integral over the piece mapped onto [a, b]; result gets c doubles.
 void path_bezier_integrate(const double* poly, int32_t n, double offset, double a, double b, int32_t m, int32_t c,
                            double e, const PathIntegrand& fn, double* result);

@@ -21,9 +21,18 @@ struct PathTolerances {
 // Library routines read the values directly (path_tol_base() ...).
 extern PathTolerances g_path_tol;
 
-inline double path_tol_base() { return g_path_tol.base; }
-inline double path_tol_point() { return g_path_tol.point; }
-inline double path_tol_fine() { return g_path_tol.fine; }
+inline double path_tol_base()
+{
+    return g_path_tol.base;
+}
+inline double path_tol_point()
+{
+    return g_path_tol.point;
+}
+inline double path_tol_fine()
+{
+    return g_path_tol.fine;
+}
 
 // New base b: point scales by b / old base (the factor survives), fine = b x 0.01.
 // A base that is not a positive finite number is ignored.

@@ -64,15 +64,9 @@ PathObj* path_translate(PathObj* path, const PathPoint& v)
     if (!has_body(path))
         return nullptr;
     switch (path->kind) {
-    case PATH_LINE:
-        path_line_translate(*path_line_body_of(path), v, path_line_body_of(path));
-        break;
-    case PATH_ARC:
-        path_arc_body_translate(*path_arc_body_of(path), v, path_arc_body_of(path));
-        break;
-    case PATH_POLYLINE:
-        path_poly_translate(path_poly_body_of(path), v);
-        break;
+    case PATH_LINE: path_line_translate(*path_line_body_of(path), v, path_line_body_of(path)); break;
+    case PATH_ARC: path_arc_body_translate(*path_arc_body_of(path), v, path_arc_body_of(path)); break;
+    case PATH_POLYLINE: path_poly_translate(path_poly_body_of(path), v); break;
     case PATH_CORNER: {
         PathCornerBody* c = path_corner_body_of(path);
         c->point = PathPoint{c->point.x + v.x, c->point.y + v.y};
@@ -100,15 +94,9 @@ PathObj* path_rotate_cs(PathObj* path, const PathPoint& centre, double c, double
     if (!has_body(path))
         return nullptr;
     switch (path->kind) {
-    case PATH_LINE:
-        path_line_rotate(*path_line_body_of(path), centre, c, s, path_line_body_of(path));
-        break;
-    case PATH_ARC:
-        path_arc_body_rotate(*path_arc_body_of(path), centre, c, s, path_arc_body_of(path));
-        break;
-    case PATH_POLYLINE:
-        path_poly_rotate(path_poly_body_of(path), centre, c, s);
-        break;
+    case PATH_LINE: path_line_rotate(*path_line_body_of(path), centre, c, s, path_line_body_of(path)); break;
+    case PATH_ARC: path_arc_body_rotate(*path_arc_body_of(path), centre, c, s, path_arc_body_of(path)); break;
+    case PATH_POLYLINE: path_poly_rotate(path_poly_body_of(path), centre, c, s); break;
     case PATH_CORNER: {
         PathCornerBody* k = path_corner_body_of(path);
         path_point_rotate_cs(k->point, centre, c, s, &k->point);
@@ -133,15 +121,9 @@ PathObj* path_scale(PathObj* path, const PathPoint& centre, double f)
     if (!has_body(path))
         return nullptr;
     switch (path->kind) {
-    case PATH_LINE:
-        path_line_scale(*path_line_body_of(path), centre, f, path_line_body_of(path));
-        break;
-    case PATH_ARC:
-        path_arc_body_scale(*path_arc_body_of(path), centre, f, path_arc_body_of(path));
-        break;
-    case PATH_POLYLINE:
-        path_poly_scale(path_poly_body_of(path), centre, f);
-        break;
+    case PATH_LINE: path_line_scale(*path_line_body_of(path), centre, f, path_line_body_of(path)); break;
+    case PATH_ARC: path_arc_body_scale(*path_arc_body_of(path), centre, f, path_arc_body_of(path)); break;
+    case PATH_POLYLINE: path_poly_scale(path_poly_body_of(path), centre, f); break;
     case PATH_CORNER: {
         PathCornerBody* k = path_corner_body_of(path);
         k->point = PathPoint{f * k->point.x + (1.0 - f) * centre.x, f * k->point.y + (1.0 - f) * centre.y};
@@ -183,15 +165,9 @@ PathObj* path_mirror_pn(PathObj* path, const PathPoint& line_point, const PathPo
     if (!has_body(path))
         return nullptr;
     switch (path->kind) {
-    case PATH_LINE:
-        path_line_mirror(*path_line_body_of(path), line_point, normal, path_line_body_of(path));
-        break;
-    case PATH_ARC:
-        path_arc_body_mirror(*path_arc_body_of(path), line_point, normal, path_arc_body_of(path));
-        break;
-    case PATH_POLYLINE:
-        path_poly_mirror(path_poly_body_of(path), line_point, normal);
-        break;
+    case PATH_LINE: path_line_mirror(*path_line_body_of(path), line_point, normal, path_line_body_of(path)); break;
+    case PATH_ARC: path_arc_body_mirror(*path_arc_body_of(path), line_point, normal, path_arc_body_of(path)); break;
+    case PATH_POLYLINE: path_poly_mirror(path_poly_body_of(path), line_point, normal); break;
     case PATH_CORNER: {
         PathCornerBody* k = path_corner_body_of(path);
         path_point_mirror(k->point, line_point, normal, &k->point);
@@ -223,17 +199,12 @@ PathObj* path_transform(PathObj* path, const PathMatrix& m)
     if (!has_body(path))
         return nullptr;
     switch (path->kind) {
-    case PATH_LINE:
-        path_line_transform(*path_line_body_of(path), m, path_line_body_of(path));
-        break;
+    case PATH_LINE: path_line_transform(*path_line_body_of(path), m, path_line_body_of(path)); break;
     case PATH_ARC:
-        if (!path_arc_body_transform(*path_arc_body_of(path), m, path_arc_body_of(path)) &&
-            !arc_to_ellipse(path, m))
+        if (!path_arc_body_transform(*path_arc_body_of(path), m, path_arc_body_of(path)) && !arc_to_ellipse(path, m))
             return nullptr;
         break;
-    case PATH_POLYLINE:
-        path_poly_transform(path_poly_body_of(path), m);
-        break;
+    case PATH_POLYLINE: path_poly_transform(path_poly_body_of(path), m); break;
     case PATH_CORNER: {
         PathCornerBody* k = path_corner_body_of(path);
         path_matrix_apply(k->point, m, &k->point);
@@ -283,15 +254,11 @@ PathObj* path_to_spline(const PathObj* path)
         return nullptr;
     const double w = path_tol_base();
     switch (path->kind) {
-    case PATH_LINE:
-        return wrap_spline(path, PATH_SPLINE, path_line_to_spline(*path_line_body_of(path)));
+    case PATH_LINE: return wrap_spline(path, PATH_SPLINE, path_line_to_spline(*path_line_body_of(path)));
     case PATH_ARC:
-        return wrap_spline(path, PATH_ELLIPSE,
-                           path_arc_to_spline(*path_arc_body_of(path), path->end.t >= 1.0 + w));
-    case PATH_POLYLINE:
-        return wrap_spline(path, PATH_SPLINE, path_poly_to_spline(path_poly_body_of(path)));
-    case PATH_CORNER:
-        return nullptr;
+        return wrap_spline(path, PATH_ELLIPSE, path_arc_to_spline(*path_arc_body_of(path), path->end.t >= 1.0 + w));
+    case PATH_POLYLINE: return wrap_spline(path, PATH_SPLINE, path_poly_to_spline(path_poly_body_of(path)));
+    case PATH_CORNER: return nullptr;
     default: {
         const PathSplineBody* b = path_spline_body_of(path);
         if (!spline_ok(b))

@@ -182,11 +182,8 @@ TEST(Vector3D, CornerAngle)
         C3DPoint d2;
         double angle;
     } cases[] = {
-        {"left turn", {0, 1, 0}, kPi / 2},
-        {"right turn", {0, -1, 0}, 3 * kPi / 2},
-        {"straight", {1, 0, 0}, kPi},
-        {"turn back", {-1, 0, 0}, 2 * kPi},
-        {"long vectors", {0, 50, 0}, kPi / 2},
+        {"left turn", {0, 1, 0}, kPi / 2},  {"right turn", {0, -1, 0}, 3 * kPi / 2}, {"straight", {1, 0, 0}, kPi},
+        {"turn back", {-1, 0, 0}, 2 * kPi}, {"long vectors", {0, 50, 0}, kPi / 2},
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(CornerAngle3D(o, C3DPoint(1, 0, 0), o, c.d2, n), c.angle, 1e-12) << c.name;

@@ -160,8 +160,8 @@ TEST(Segment3D, IntersectSegmentsAfterARigidMotion)
     const CTransform3D t = Tumble();
     for (const auto& c : cases) {
         C3DPoint first, second;
-        const int result = IntersectSegments3D(Moved(c.p1, t), Moved(c.p2, t), Moved(c.q1, t), Moved(c.q2, t), first,
-                                               second);
+        const int result =
+            IntersectSegments3D(Moved(c.p1, t), Moved(c.p2, t), Moved(c.q1, t), Moved(c.q2, t), first, second);
         EXPECT_EQ(result != 0, c.result != 0) << c.name;
         if (result != 0) {
             const C3DPoint expected = Moved(c.first, t);
@@ -189,8 +189,8 @@ TEST(Segment3D, IntersectSegmentsOutputMembers)
 
     C3DPoint computed(0, 0, 0, 5);
     computed.mark = 4;
-    ASSERT_EQ(IntersectSegments3D(C3DPoint(0, 0, 0), C3DPoint(2, 0, 0), C3DPoint(1, -1, 0), C3DPoint(1, 1, 0),
-                                  computed, second),
+    ASSERT_EQ(IntersectSegments3D(C3DPoint(0, 0, 0), C3DPoint(2, 0, 0), C3DPoint(1, -1, 0), C3DPoint(1, 1, 0), computed,
+                                  second),
               1);
     EXPECT_EQ(computed.w, 5.0);
     EXPECT_EQ(computed.mark, 4);
@@ -235,11 +235,11 @@ TEST(Segment3D, IntersectEdgePlane)
 TEST(Segment3D, RemoveDuplicatePoints)
 {
     C3DPointArray points;
-    points.AddPoint(0, 0, 0);         // A
-    points.AddPoint(1, 0, 0);         // B
-    points.AddPoint(0, 0, 0.5e-7);    // A'
-    points.AddPoint(1, 0.5e-7, 0);    // B'
-    points.AddPoint(1, 0, 0);         // B again
+    points.AddPoint(0, 0, 0);       // A
+    points.AddPoint(1, 0, 0);       // B
+    points.AddPoint(0, 0, 0.5e-7);  // A'
+    points.AddPoint(1, 0.5e-7, 0);  // B'
+    points.AddPoint(1, 0, 0);       // B again
     RemoveDuplicatePoints3D(points);
     ASSERT_EQ(points.GetSize(), 2);
     EXPECT_EQ(points[0]->x, 0.0);

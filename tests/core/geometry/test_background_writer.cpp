@@ -53,7 +53,7 @@ std::string Slurp(const std::filesystem::path& p)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-} // namespace
+}  // namespace
 
 TEST(BackgroundFileWriter, CompressesOnlyAbove1000Bytes)
 {

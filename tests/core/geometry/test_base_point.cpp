@@ -24,7 +24,7 @@ std::vector<uint8_t> Block(const std::string& version, std::initializer_list<dou
     return f.Detach();
 }
 
-} // namespace
+}  // namespace
 
 TEST(DrawingBasePoint, ConstructedAtTheOriginWithTheLengthTolerance)
 {

@@ -14,7 +14,7 @@ CMioMemFile FileOf(std::vector<uint8_t> bytes)
     return CMioMemFile(std::move(bytes), 0);
 }
 
-} // namespace
+}  // namespace
 
 TEST(MemFileStrings, WrittenAsLengthAndCharacters)
 {
@@ -29,10 +29,12 @@ TEST(MemFileStrings, WrittenAsLengthAndCharacters)
 TEST(MemFileStrings, TextIsWindows1252InTheFile)
 {
     CMioMemFile f;
-    WriteStringToMemFile(f, "\xE2\x82\xAC" "1");  // euro sign, one byte in the file
+    WriteStringToMemFile(f, "\xE2\x82\xAC"
+                            "1");  // euro sign, one byte in the file
     EXPECT_EQ(Bytes(f), (std::vector<uint8_t>{2, 0, 0, 0, 0x80, 0x31}));
     f.SeekToBegin();
-    EXPECT_EQ(ReadStringFromMemFile(f), "\xE2\x82\xAC" "1");
+    EXPECT_EQ(ReadStringFromMemFile(f), "\xE2\x82\xAC"
+                                        "1");
 }
 
 TEST(MemFileStrings, ZeroByteCutsTheTextButAllBytesAreConsumed)

@@ -9,11 +9,10 @@ namespace {
 CPageTiling Tiling(double areaW, double areaH, double pageW, double pageH, double overlapX, double overlapY,
                    bool centred = true, bool fanfold = false, int32_t feed = 0)
 {
-    return CPageTiling(CPoint2D(10, 20), areaW, areaH, pageW, pageH, feed, overlapX, overlapY, fanfold, centred, 3,
-                       4);
+    return CPageTiling(CPoint2D(10, 20), areaW, areaH, pageW, pageH, feed, overlapX, overlapY, fanfold, centred, 3, 4);
 }
 
-} // namespace
+}  // namespace
 
 TEST(PageTiling, PagesAndOffsets)
 {

@@ -104,7 +104,7 @@ void Put(std::vector<uint8_t>& bytes, T v)
     bytes.insert(bytes.end(), p, p + sizeof v);
 }
 
-} // namespace
+}  // namespace
 
 // ---- membership and the cache ------------------------------------------------------
 
@@ -539,9 +539,8 @@ TEST(PointListProfile, KeysAndValuesOfTheSettingsStore)
     CPointList list = ListOf({{1.25, -2.5}, {3, 4}});
     EXPECT_TRUE(list.SaveToProfile(store, "Sec", "Profilo"));
     const std::map<std::string, std::string> expected = {
-        {"Sec/Profilo_NumPunti", "2"},        {"Sec/Profilo_#0_x", "1.25000000"},
-        {"Sec/Profilo_#0_y", "-2.50000000"}, {"Sec/Profilo_#1_x", "3.00000000"},
-        {"Sec/Profilo_#1_y", "4.00000000"},
+        {"Sec/Profilo_NumPunti", "2"},      {"Sec/Profilo_#0_x", "1.25000000"}, {"Sec/Profilo_#0_y", "-2.50000000"},
+        {"Sec/Profilo_#1_x", "3.00000000"}, {"Sec/Profilo_#1_y", "4.00000000"},
     };
     EXPECT_EQ(store.values, expected);
 

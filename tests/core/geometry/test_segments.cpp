@@ -77,7 +77,7 @@ OwningPtrArray<Item> Items(int n, int* deaths = nullptr)
     return a;
 }
 
-} // namespace
+}  // namespace
 
 // ---- the pointer-array helpers -----------------------------------------------------------
 

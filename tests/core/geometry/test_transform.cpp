@@ -89,10 +89,8 @@ TEST(Transform2D, ElementaryOperations)
         {"rotate about (2,3) keeps the centre", [](CTransform2D& t) { t.RotateAbout(CPoint2D(2, 3), 0.7); }, 2, 3, 2,
          3},
         {"scale about (1,1)", [](CTransform2D& t) { t.ScaleAbout(CPoint2D(1, 1), 2, 3); }, 2, 2, 3, 4},
-        {"mirror in the x axis", [](CTransform2D& t) { t.MirrorAbout(CPoint2D(0, 0), CPoint2D(1, 0)); }, 3, 2, 3,
-         -2},
-        {"mirror in the diagonal", [](CTransform2D& t) { t.MirrorAbout(CPoint2D(0, 0), CPoint2D(2, 2)); }, 3, 1, 1,
-         3},
+        {"mirror in the x axis", [](CTransform2D& t) { t.MirrorAbout(CPoint2D(0, 0), CPoint2D(1, 0)); }, 3, 2, 3, -2},
+        {"mirror in the diagonal", [](CTransform2D& t) { t.MirrorAbout(CPoint2D(0, 0), CPoint2D(2, 2)); }, 3, 1, 1, 3},
         {"mirror in x = 2", [](CTransform2D& t) { t.MirrorAbout(CPoint2D(2, 0), CPoint2D(2, 5)); }, 3, 7, 1, 7},
         {"shear slides x by y", [](CTransform2D& t) { t.Shear(0, kPi / 4); }, 0, 1, -1, 1},
         {"shear about y0 keeps that line", [](CTransform2D& t) { t.Shear(2, kPi / 4); }, 5, 2, 5, 2},
@@ -100,10 +98,10 @@ TEST(Transform2D, ElementaryOperations)
         {"tilt turns the vertical", [](CTransform2D& t) { t.Tilt(0, kPi / 6); }, 0, 1, -0.5, std::sqrt(3) / 2},
         {"vertical tilt turns the horizontal", [](CTransform2D& t) { t.TiltVertical(0, kPi / 6); }, 1, 0,
          std::sqrt(3) / 2, 0.5},
-        {"shear about a point along 90 degrees", [](CTransform2D& t) { t.ShearAbout(CPoint2D(0, 0), kPi / 2, kPi / 4); },
-         1, 0, 1, 1},
-        {"tilt about a point along 0 is a tilt", [](CTransform2D& t) { t.TiltAbout(CPoint2D(0, 0), 0, kPi / 6); }, 0,
-         1, -0.5, std::sqrt(3) / 2},
+        {"shear about a point along 90 degrees",
+         [](CTransform2D& t) { t.ShearAbout(CPoint2D(0, 0), kPi / 2, kPi / 4); }, 1, 0, 1, 1},
+        {"tilt about a point along 0 is a tilt", [](CTransform2D& t) { t.TiltAbout(CPoint2D(0, 0), 0, kPi / 6); }, 0, 1,
+         -0.5, std::sqrt(3) / 2},
     };
     for (const auto& c : cases) {
         CTransform2D t;
@@ -199,7 +197,11 @@ TEST(Transform2D, UniformScaleTest)
         bool uniform;
     } cases[] = {
         {"identity", [](CTransform2D&) {}, true},
-        {"uniform scale and move", [](CTransform2D& t) { t.ScaleAbout(CPoint2D(3, 4), 2.5, 2.5); t.Translate(1, 2); },
+        {"uniform scale and move",
+         [](CTransform2D& t) {
+             t.ScaleAbout(CPoint2D(3, 4), 2.5, 2.5);
+             t.Translate(1, 2);
+         },
          true},
         {"uniform scale, y mirrored", [](CTransform2D& t) { t.ScaleAbout(CPoint2D(0, 0), 2, -2); }, true},
         {"rotation", [](CTransform2D& t) { t.Rotate(0.3); }, false},
@@ -380,12 +382,18 @@ TEST(Transform3D, ElementaryOperations)
         {"rotate x", [](CTransform3D& t) { t.RotateX(kPi / 2, 0); }, {0, 1, 0}, {0, 0, 1}},
         {"rotate y", [](CTransform3D& t) { t.RotateY(kPi / 2, 0); }, {0, 0, 1}, {1, 0, 0}},
         {"rotate z", [](CTransform3D& t) { t.RotateZ(kPi / 2, 0); }, {1, 0, 0}, {0, 1, 0}},
-        {"rotate x about (0,1,1)", [](CTransform3D& t) { t.RotateXAbout(kPi, C3DPoint(0, 1, 1), 0); }, {5, 2, 1},
+        {"rotate x about (0,1,1)",
+         [](CTransform3D& t) { t.RotateXAbout(kPi, C3DPoint(0, 1, 1), 0); },
+         {5, 2, 1},
          {5, 0, 1}},
-        {"rotate y about (1,0,0)", [](CTransform3D& t) { t.RotateYAbout(kPi, C3DPoint(1, 0, 0), 1); }, {2, 3, 0},
+        {"rotate y about (1,0,0)",
+         [](CTransform3D& t) { t.RotateYAbout(kPi, C3DPoint(1, 0, 0), 1); },
+         {2, 3, 0},
          {0, 3, 0}},
         {"scale", [](CTransform3D& t) { t.Scale(2, 3, 4, 0); }, {1, 1, 1}, {2, 3, 4}},
-        {"scale about (1,1,1)", [](CTransform3D& t) { t.ScaleAbout(2, 2, 2, C3DPoint(1, 1, 1), 0); }, {2, 0, 1},
+        {"scale about (1,1,1)",
+         [](CTransform3D& t) { t.ScaleAbout(2, 2, 2, C3DPoint(1, 1, 1), 0); },
+         {2, 0, 1},
          {3, -1, 1}},
         {"mirror x = 2", [](CTransform3D& t) { t.MirrorX(2, 0); }, {3, 1, 1}, {1, 1, 1}},
         {"mirror y = -1", [](CTransform3D& t) { t.MirrorY(-1, 0); }, {0, 1, 0}, {0, -3, 0}},

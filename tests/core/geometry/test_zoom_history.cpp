@@ -32,7 +32,7 @@ void PutRect(std::vector<uint8_t>& bytes, const CRect2D& r)
         Put(bytes, v);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ViewRect, SameViewWithinFivePercent)
 {

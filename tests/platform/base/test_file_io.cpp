@@ -21,7 +21,7 @@ void Spit(const std::filesystem::path& p, const std::string& s)
     std::ofstream(p, std::ios::binary) << s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FileIO, WriteReplacesTheFileWhole)
 {

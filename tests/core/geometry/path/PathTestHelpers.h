@@ -69,8 +69,7 @@ inline std::vector<PathVertex> reversed_vertices(const std::vector<PathVertex>& 
 }
 
 // Vertex by vertex within tol; the last vertex's bulge is not compared.
-inline void expect_vertices(const std::vector<PathVertex>& got, const std::vector<PathVertex>& want,
-                            double tol = 1e-9)
+inline void expect_vertices(const std::vector<PathVertex>& got, const std::vector<PathVertex>& want, double tol = 1e-9)
 {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -91,8 +90,8 @@ inline PathObj* multi_block_polyline(const std::vector<std::vector<PathVertex>>&
     PathObj* path = path_alloc();
     if (!path)
         return nullptr;
-    PathPolyBody* body = path_poly_body_new(static_cast<int32_t>(blocks[0].size()),
-                                            static_cast<int32_t>(blocks[0].size()));
+    PathPolyBody* body =
+        path_poly_body_new(static_cast<int32_t>(blocks[0].size()), static_cast<int32_t>(blocks[0].size()));
     for (std::size_t i = 0; i < blocks[0].size(); ++i)
         body->vertices[i] = blocks[0][i];
     int32_t segments = static_cast<int32_t>(blocks[0].size()) - 1;

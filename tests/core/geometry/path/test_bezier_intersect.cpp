@@ -41,7 +41,8 @@ std::vector<double> quarter(const PathPoint& c, double r, double a)
 {
     const PathPoint p0{c.x + r * std::cos(a), c.y + r * std::sin(a)};
     const PathPoint p2{c.x + r * std::cos(a + kPi / 2), c.y + r * std::sin(a + kPi / 2)};
-    const PathPoint h{c.x + r * std::sqrt(2.0) * std::cos(a + kPi / 4), c.y + r * std::sqrt(2.0) * std::sin(a + kPi / 4)};
+    const PathPoint h{c.x + r * std::sqrt(2.0) * std::cos(a + kPi / 4),
+                      c.y + r * std::sqrt(2.0) * std::sin(a + kPi / 4)};
     return {p0.x, p0.y, 1.0, h.x * kHalfRoot, h.y * kHalfRoot, kHalfRoot, p2.x, p2.y, 1.0};
 }
 

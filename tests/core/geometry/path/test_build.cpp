@@ -37,56 +37,153 @@ TEST_F(PathBuildTest, EveryConstructorSetsItsRange)
     };
     const PathPoint pts[] = {{0, 0}, {3, 1}, {5, 4}, {6, 8}, {9, 9}};
     const std::vector<Case> cases = {
-        {"line", [] { return path_line_new(PathPoint{0, 0}, PathPoint{3, 4}); }, PATH_LINE, {0, 1}, {1, 2}},
-        {"line by vector", [] { return path_line_new_dir(PathPoint{1, 1}, PathPoint{3, 4}); }, PATH_LINE, {0, 1},
+        {"line",
+         [] {
+             return path_line_new(PathPoint{0, 0}, PathPoint{3, 4});
+         },
+         PATH_LINE,
+         {0, 1},
          {1, 2}},
-        {"arc", [] { return path_arc_new(PathPoint{0, 0}, 2.0, 0.5, 1.0, 1); }, PATH_ARC, {0, 0}, {1, 0}},
-        {"arc of 2 pi", [] { return path_arc_new(PathPoint{0, 0}, 2.0, 0.5, 2 * kPi, -1); }, PATH_ARC, {0, 0},
+        {"line by vector",
+         [] {
+             return path_line_new_dir(PathPoint{1, 1}, PathPoint{3, 4});
+         },
+         PATH_LINE,
+         {0, 1},
+         {1, 2}},
+        {"arc",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 2.0, 0.5, 1.0, 1);
+         },
+         PATH_ARC,
+         {0, 0},
+         {1, 0}},
+        {"arc of 2 pi",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 2.0, 0.5, 2 * kPi, -1);
+         },
+         PATH_ARC,
+         {0, 0},
          {2, 1}},
-        {"arc of more than 2 pi", [] { return path_arc_new(PathPoint{0, 0}, 2.0, 0.5, 7.0, 1); }, PATH_ARC, {0, 0},
+        {"arc of more than 2 pi",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 2.0, 0.5, 7.0, 1);
+         },
+         PATH_ARC,
+         {0, 0},
          {2, 1}},
-        {"arc by bulge", [] { return path_arc_new_bulge(PathPoint{0, 0}, PathPoint{4, 0}, -0.5); }, PATH_ARC,
-         {0, 0}, {1, 0}},
+        {"arc by bulge",
+         [] {
+             return path_arc_new_bulge(PathPoint{0, 0}, PathPoint{4, 0}, -0.5);
+         },
+         PATH_ARC,
+         {0, 0},
+         {1, 0}},
         {"arc through 3 points",
-         [] { return path_arc_new_3pt(PathPoint{0, 0}, PathPoint{2, 1}, PathPoint{4, 0}); }, PATH_ARC, {0, 0},
+         [] {
+             return path_arc_new_3pt(PathPoint{0, 0}, PathPoint{2, 1}, PathPoint{4, 0});
+         },
+         PATH_ARC,
+         {0, 0},
          {1, 0}},
         {"arc from tangent",
-         [] { return path_arc_new_tangent(PathPoint{0, 0}, PathPoint{0, 1}, PathPoint{4, 0}); }, PATH_ARC, {0, 0},
+         [] {
+             return path_arc_new_tangent(PathPoint{0, 0}, PathPoint{0, 1}, PathPoint{4, 0});
+         },
+         PATH_ARC,
+         {0, 0},
          {1, 0}},
         {"arc to tangent",
-         [] { return path_arc_new_tangent_end(PathPoint{0, 0}, PathPoint{4, 0}, PathPoint{0, -1}); }, PATH_ARC,
-         {0, 0}, {1, 0}},
+         [] {
+             return path_arc_new_tangent_end(PathPoint{0, 0}, PathPoint{4, 0}, PathPoint{0, -1});
+         },
+         PATH_ARC,
+         {0, 0},
+         {1, 0}},
         {"arc around centre",
-         [] { return path_arc_new_centre(PathArcCentre{{0, 0}, {2, 0}, {0, 2}, 1}); }, PATH_ARC, {0, 0}, {1, 0}},
+         [] {
+             return path_arc_new_centre(PathArcCentre{{0, 0}, {2, 0}, {0, 2}, 1});
+         },
+         PATH_ARC,
+         {0, 0},
+         {1, 0}},
         {"arc around centre, ends coincide",
-         [] { return path_arc_new_centre(PathArcCentre{{0, 0}, {2, 0}, {2, 0}, 1}); }, PATH_ARC, {0, 0}, {2, 1}},
-        {"circle", [] { return path_circle_new(PathPoint{1, 1}, 3.0); }, PATH_ARC, {0, 0}, {2, 1}},
-        {"circle through", [] { return path_circle_through(PathPoint{1, 1}, PathPoint{4, 1}); }, PATH_ARC, {0, 0},
+         [] {
+             return path_arc_new_centre(PathArcCentre{{0, 0}, {2, 0}, {2, 0}, 1});
+         },
+         PATH_ARC,
+         {0, 0},
+         {2, 1}},
+        {"circle",
+         [] {
+             return path_circle_new(PathPoint{1, 1}, 3.0);
+         },
+         PATH_ARC,
+         {0, 0},
+         {2, 1}},
+        {"circle through",
+         [] {
+             return path_circle_through(PathPoint{1, 1}, PathPoint{4, 1});
+         },
+         PATH_ARC,
+         {0, 0},
          {2, 1}},
         {"complement",
          [] {
              PathObjPtr a(path_arc_new(PathPoint{0, 0}, 2.0, 0.0, 1.0, 1));
              return path_arc_complement(a.get());
          },
-         PATH_ARC, {0, 0}, {1, 0}},
-        {"polyline of one vertex", [] { return path_poly_new(PathPoint{1, 2}); }, PATH_POLYLINE, {0, 0}, {0, -1}},
-        {"polyline with capacity", [] { return path_poly_start(PathPoint{1, 2}, 3); }, PATH_POLYLINE, {0, 0},
+         PATH_ARC,
+         {0, 0},
+         {1, 0}},
+        {"polyline of one vertex",
+         [] {
+             return path_poly_new(PathPoint{1, 2});
+         },
+         PATH_POLYLINE,
+         {0, 0},
+         {0, -1}},
+        {"polyline with capacity",
+         [] {
+             return path_poly_start(PathPoint{1, 2}, 3);
+         },
+         PATH_POLYLINE,
+         {0, 0},
          {0, -1}},
         {"polyline of 5 points", [&pts] { return path_poly_from_points(pts, 5); }, PATH_POLYLINE, {0, 0}, {4, 3}},
         {"polyline of 4 slots", [] { return path_poly_alloc(6, 4); }, PATH_POLYLINE, {0, 0}, {3, 2}},
-        {"ellipse", [] { return path_ellipse_new(PathPoint{0, 0}, 3.0, 1.0, 0.2); }, PATH_ELLIPSE, {0, 2}, {2, 8}},
+        {"ellipse",
+         [] {
+             return path_ellipse_new(PathPoint{0, 0}, 3.0, 1.0, 0.2);
+         },
+         PATH_ELLIPSE,
+         {0, 2},
+         {2, 8}},
         {"spline through points", [&pts] { return path_spline_through(pts, 5); }, PATH_SPLINE, {0, 3}, {-1, 6}},
         {"spline fit, uniform knots",
-         [&pts] { return path_spline_fit(pts, 5, PATH_KNOTS_UNIFORM, nullptr, 0, nullptr, 0); }, PATH_SPLINE, {0, 3},
+         [&pts] { return path_spline_fit(pts, 5, PATH_KNOTS_UNIFORM, nullptr, 0, nullptr, 0); },
+         PATH_SPLINE,
+         {0, 3},
          {4, 6}},
-        {"closed spline, clamped knots", [&pts] { return path_spline_closed(pts, 5, PATH_KNOTS_CLAMPED); },
-         PATH_SPLINE, {0, 3}, {5, 7}},
+        {"closed spline, clamped knots",
+         [&pts] { return path_spline_closed(pts, 5, PATH_KNOTS_CLAMPED); },
+         PATH_SPLINE,
+         {0, 3},
+         {5, 7}},
         {"spline, uniform knots", [] { return path_spline_new(6, 3, 1); }, PATH_SPLINE, {0, 2}, {4, 5}},
         {"spline, clamped knots", [] { return path_spline_new(6, 3, 2); }, PATH_SPLINE, {0, 2}, {4, 5}},
-        {"spline from points", [&pts] { return path_spline_from_points(pts, 5, nullptr); }, PATH_SPLINE, {0, 1},
+        {"spline from points",
+         [&pts] { return path_spline_from_points(pts, 5, nullptr); },
+         PATH_SPLINE,
+         {0, 1},
          {4, 4}},
-        {"corner", [] { return path_corner_new(PathPoint{1, 1}, PathPoint{1, 0}, PathPoint{0, 1}); }, PATH_CORNER,
-         {0, 0}, {1, 0}},
+        {"corner",
+         [] {
+             return path_corner_new(PathPoint{1, 1}, PathPoint{1, 0}, PathPoint{0, 1});
+         },
+         PATH_CORNER,
+         {0, 0},
+         {1, 0}},
     };
     for (const Case& c : cases) {
         PathObjPtr p(c.make());
@@ -375,15 +472,34 @@ TEST_F(PathBuildTest, ArcThatCannotBeBuiltIsRefused)
         std::function<PathObj*(PathObj*)> add;
     };
     const std::vector<Case> cases = {
-        {"collinear three points", [](PathObj* q) { return path_poly_add_arc_3pt(q, PathPoint{6, 0}, PathPoint{8, 0}); }},
+        {"collinear three points",
+         [](PathObj* q) {
+             return path_poly_add_arc_3pt(q, PathPoint{6, 0}, PathPoint{8, 0});
+         }},
         {"collinear, through point outside",
-         [](PathObj* q) { return path_poly_add_arc_3pt(q, PathPoint{10, 0}, PathPoint{8, 0}); }},
-        {"end on the last vertex", [](PathObj* q) { return path_poly_add_arc_3pt(q, PathPoint{5, 1}, PathPoint{4, 0}); }},
-        {"tangent pointing away", [](PathObj* q) { return path_poly_add_arc_tangent(q, PathPoint{0, 0}); }},
-        {"tangent arc to the last vertex", [](PathObj* q) { return path_poly_add_arc_tangent(q, PathPoint{4, 0}); }},
-        {"no direction", [](PathObj* q) { return path_poly_add_arc_dir(q, PathPoint{6, 3}, PathPoint{0, 0}); }},
+         [](PathObj* q) {
+             return path_poly_add_arc_3pt(q, PathPoint{10, 0}, PathPoint{8, 0});
+         }},
+        {"end on the last vertex",
+         [](PathObj* q) {
+             return path_poly_add_arc_3pt(q, PathPoint{5, 1}, PathPoint{4, 0});
+         }},
+        {"tangent pointing away",
+         [](PathObj* q) {
+             return path_poly_add_arc_tangent(q, PathPoint{0, 0});
+         }},
+        {"tangent arc to the last vertex",
+         [](PathObj* q) {
+             return path_poly_add_arc_tangent(q, PathPoint{4, 0});
+         }},
+        {"no direction",
+         [](PathObj* q) {
+             return path_poly_add_arc_dir(q, PathPoint{6, 3}, PathPoint{0, 0});
+         }},
         {"direction pointing away",
-         [](PathObj* q) { return path_poly_add_arc_dir(q, PathPoint{8, 0}, PathPoint{-1, 0}); }},
+         [](PathObj* q) {
+             return path_poly_add_arc_dir(q, PathPoint{8, 0}, PathPoint{-1, 0});
+         }},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.add(p.get()), nullptr) << c.name;

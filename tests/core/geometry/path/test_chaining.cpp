@@ -208,7 +208,8 @@ TEST_F(ChainingTest, AttachByEndCode)
         ChainPtr chain(path_chain_new(nullptr, nullptr));
         PathPoint s{};
         PathPoint e{};
-        ASSERT_TRUE(path_chain_attach_path(chain.get(), path_line_new({0, 0}, {1, 0}), PATH_END_CODE_ANY, 1e-7, &s, &e));
+        ASSERT_TRUE(
+            path_chain_attach_path(chain.get(), path_line_new({0, 0}, {1, 0}), PATH_END_CODE_ANY, 1e-7, &s, &e));
         PathEdge* edge = path_chain_attach_path(chain.get(), path_line_new(c.a, c.b), PATH_END_CODE_ANY, 1e-7, &s, &e);
         ASSERT_TRUE(edge) << c.name;
         EXPECT_EQ(edge->direction, c.direction) << c.name;
@@ -250,7 +251,8 @@ TEST_F(ChainingTest, IndexedGrowthMatchesTheListScan)
     std::shuffle(segs.begin(), segs.end(), rng);
     auto fill = [&](Paths* paths) {
         for (std::size_t i = 0; i < segs.size(); ++i)
-            paths->add(i % 2 ? path_line_new(segs[i].second, segs[i].first) : path_line_new(segs[i].first, segs[i].second));
+            paths->add(i % 2 ? path_line_new(segs[i].second, segs[i].first)
+                             : path_line_new(segs[i].first, segs[i].second));
     };
     Paths a;
     fill(&a);
@@ -338,8 +340,7 @@ TEST_F(ChainingTest, SortOrderOfClosedChains)
     ChainPtr left = polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     ChainPtr same_x_ccw = polygon({{5, 2}, {6, 2}, {6, 3}, {5, 3}});
     ChainPtr same_x_cw = polygon(reversed({{5, 4}, {6, 4}, {6, 5}, {5, 5}}));
-    std::vector<ChainSortRecord> records = {path_chain_sort_record(left.get()),
-                                            path_chain_sort_record(same_x_cw.get()),
+    std::vector<ChainSortRecord> records = {path_chain_sort_record(left.get()), path_chain_sort_record(same_x_cw.get()),
                                             path_chain_sort_record(right.get()),
                                             path_chain_sort_record(same_x_ccw.get())};
     path_chain_sort_records(&records);

@@ -25,8 +25,13 @@ const std::string k_sentinel(PATH_DXF_BINARY_SENTINEL, PATH_DXF_SENTINEL_SIZE);
 
 std::string entities(const std::string& body)
 {
-    return groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1009"}, {0, "ENDSEC"},
-                   {0, "SECTION"}, {2, "ENTITIES"}}) +
+    return groups({{0, "SECTION"},
+                   {2, "HEADER"},
+                   {9, "$ACADVER"},
+                   {1, "AC1009"},
+                   {0, "ENDSEC"},
+                   {0, "SECTION"},
+                   {2, "ENTITIES"}}) +
            body + groups({{0, "ENDSEC"}, {0, "EOF"}});
 }
 
@@ -72,12 +77,9 @@ void expect_same_path(const PathObj* a, const PathObj* b, const std::string& wha
     EXPECT_EQ(a->end.t, b->end.t) << what;
     EXPECT_EQ(a->end.span, b->end.span) << what;
     switch (a->kind) {
-    case PATH_LINE:
-        EXPECT_EQ(std::memcmp(a->body, b->body, sizeof(PathLineBody)), 0) << what;
-        break;
+    case PATH_LINE: EXPECT_EQ(std::memcmp(a->body, b->body, sizeof(PathLineBody)), 0) << what; break;
     case PATH_ARC:
-        EXPECT_EQ(std::memcmp(&path_arc_body_of(a)->seg, &path_arc_body_of(b)->seg, sizeof(PathSegment)), 0)
-            << what;
+        EXPECT_EQ(std::memcmp(&path_arc_body_of(a)->seg, &path_arc_body_of(b)->seg, sizeof(PathSegment)), 0) << what;
         break;
     case PATH_POLYLINE: {
         const auto va = vertices_of(a);
@@ -202,13 +204,19 @@ TEST(DxfReader, FindGroupStopsAtEof)
 
 TEST(DxfReader, EntitiesUntilEndsecAndBlocksUntilEndblk)
 {
-    const std::string bytes =
-        groups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {8, "0"}, {2, "FIRST"}, {70, "0"}, {10, "0.0"},
-                {20, "0.0"}}) +
-        line_groups(5, 5, 6, 6) + groups({{0, "ENDBLK"}, {8, "0"}, {0, "BLOCK"}, {2, "SECOND"}}) +
-        line_groups(7, 7, 8, 8) + line_groups(9, 9, 10, 10) +
-        groups({{0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) + line_groups(0, 0, 1, 1) +
-        groups({{0, "POINT"}, {10, "1"}, {20, "1"}, {0, "ENDSEC"}, {0, "EOF"}});
+    const std::string bytes = groups({{0, "SECTION"},
+                                      {2, "BLOCKS"},
+                                      {0, "BLOCK"},
+                                      {8, "0"},
+                                      {2, "FIRST"},
+                                      {70, "0"},
+                                      {10, "0.0"},
+                                      {20, "0.0"}}) +
+                              line_groups(5, 5, 6, 6) + groups({{0, "ENDBLK"}, {8, "0"}, {0, "BLOCK"}, {2, "SECOND"}}) +
+                              line_groups(7, 7, 8, 8) + line_groups(9, 9, 10, 10) +
+                              groups({{0, "ENDBLK"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}}) +
+                              line_groups(0, 0, 1, 1) +
+                              groups({{0, "POINT"}, {10, "1"}, {20, "1"}, {0, "ENDSEC"}, {0, "EOF"}});
     FilePtr f = open_text(bytes);
     ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
     bool more = false;
@@ -241,9 +249,8 @@ TEST(DxfReader, EntitiesUntilEndsecAndBlocksUntilEndblk)
 
 TEST(DxfReader, ColourAndLinetypeFlags)
 {
-    const std::string bytes =
-        entities(groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}) +
-                 groups({{0, "LINE"}, {8, "A"}, {6, "DASHED"}, {62, "1"}, {10, "0"}, {11, "1"}}));
+    const std::string bytes = entities(groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}) +
+                                       groups({{0, "LINE"}, {8, "A"}, {6, "DASHED"}, {62, "1"}, {10, "0"}, {11, "1"}}));
     FilePtr f = open_text(bytes);
     ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
     EntityPtr a(path_dxf_read_next(f.get(), nullptr));
@@ -279,8 +286,18 @@ TEST(DxfReader, TextWithoutStyleGetsStandard)
 
 TEST(DxfReader, ViewportTakesItsExtendedDataAsFields)
 {
-    std::string body = groups({{0, "VIEWPORT"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "10"}, {41, "8"}, {68, "1"},
-                               {69, "2"}, {1001, "ACAD"}, {1000, "MVIEW"}, {1002, "{"}, {1070, "16"}});
+    std::string body = groups({{0, "VIEWPORT"},
+                               {8, "0"},
+                               {10, "1"},
+                               {20, "2"},
+                               {40, "10"},
+                               {41, "8"},
+                               {68, "1"},
+                               {69, "2"},
+                               {1001, "ACAD"},
+                               {1000, "MVIEW"},
+                               {1002, "{"},
+                               {1070, "16"}});
     body += groups({{1010, "1"}, {1020, "2"}, {1030, "3"}, {1010, "4"}, {1020, "5"}, {1030, "6"}});
     for (int i = 0; i < 7; ++i)
         body += groups({{1040, std::to_string(10 + i)}});
@@ -323,11 +340,22 @@ TEST(DxfReader, ViewportTakesItsExtendedDataAsFields)
 
 TEST(DxfReader, ExtendedDataOfOtherApplicationsIsReadPast)
 {
-    const std::string bytes =
-        entities(groups({{0, "LINE"}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}, {1001, "OTHERAPP"},
-                         {1000, "text"}, {1040, "2.5"}, {1070, "3"}, {1010, "1"}, {1020, "2"}, {1030, "3"},
-                         {1001, "SECOND"}, {1071, "123456"}}) +
-                 line_groups(5, 6, 7, 8));
+    const std::string bytes = entities(groups({{0, "LINE"},
+                                               {8, "0"},
+                                               {10, "1"},
+                                               {20, "2"},
+                                               {11, "3"},
+                                               {21, "4"},
+                                               {1001, "OTHERAPP"},
+                                               {1000, "text"},
+                                               {1040, "2.5"},
+                                               {1070, "3"},
+                                               {1010, "1"},
+                                               {1020, "2"},
+                                               {1030, "3"},
+                                               {1001, "SECOND"},
+                                               {1071, "123456"}}) +
+                                       line_groups(5, 6, 7, 8));
     FilePtr f = open_text(bytes);
     ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
     EntityPtr a(path_dxf_read_next(f.get(), nullptr));
@@ -350,7 +378,8 @@ TEST(DxfReader, PathsOfSimpleEntities)
         groups({{0, "SOLID"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "1"}, {23, "1"}}) +
         groups({{0, "SOLID"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "0"}, {22, "1"}, {13, "0"}, {23, "1"}}) +
         groups({{0, "TRACE"}, {10, "0"}, {20, "0"}, {11, "2"}, {21, "0"}, {12, "2"}, {22, "1"}, {13, "0"}, {23, "1"}}) +
-        groups({{0, "3DFACE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "1"}, {22, "1"}, {13, "1"}, {23, "1"}}) +
+        groups(
+            {{0, "3DFACE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}, {12, "1"}, {22, "1"}, {13, "1"}, {23, "1"}}) +
         groups({{0, "3DLINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"}}) +
         groups({{0, "CIRCLE"}, {10, "9"}, {20, "9"}, {40, "0"}}));
     bool failed = true;
@@ -394,11 +423,24 @@ TEST(DxfReader, PathsOfSimpleEntities)
 
 TEST(DxfReader, ClosedPolylineRepeatsItsFirstVertex)
 {
-    const std::string bytes = entities(
-        groups({{0, "POLYLINE"}, {8, "0"}, {66, "1"}, {70, "1"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {42, "0.5"},
-                {0, "VERTEX"}, {10, "4"}, {20, "0"}, {0, "VERTEX"}, {10, "4"}, {20, "3"}, {42, "-1"},
-                {0, "SEQEND"}, {8, "0"}}) +
-        line_groups(0, 0, 1, 1));
+    const std::string bytes = entities(groups({{0, "POLYLINE"},
+                                               {8, "0"},
+                                               {66, "1"},
+                                               {70, "1"},
+                                               {0, "VERTEX"},
+                                               {10, "0"},
+                                               {20, "0"},
+                                               {42, "0.5"},
+                                               {0, "VERTEX"},
+                                               {10, "4"},
+                                               {20, "0"},
+                                               {0, "VERTEX"},
+                                               {10, "4"},
+                                               {20, "3"},
+                                               {42, "-1"},
+                                               {0, "SEQEND"},
+                                               {8, "0"}}) +
+                                       line_groups(0, 0, 1, 1));
     bool failed = true;
     const auto paths = read_all_paths(bytes, nullptr, &failed);
     EXPECT_FALSE(failed);
@@ -448,8 +490,8 @@ TEST(DxfReader, SplineFitPolylines)
         s += groups({{0, "VERTEX"}, {10, "0"}, {20, "0"}, {70, "16"}});
         s += groups({{0, "VERTEX"}, {10, "0.5"}, {20, "1"}, {70, "8"}});
         for (int i = 1; i < 5; ++i)
-            s += groups({{0, "VERTEX"}, {10, std::to_string(frame[i][0])}, {20, std::to_string(frame[i][1])},
-                         {70, "16"}});
+            s += groups(
+                {{0, "VERTEX"}, {10, std::to_string(frame[i][0])}, {20, std::to_string(frame[i][1])}, {70, "16"}});
         return s + groups({{0, "SEQEND"}});
     };
     bool failed = true;
@@ -477,10 +519,20 @@ TEST(DxfReader, SplineFitPolylines)
 
 TEST(DxfReader, InsertWithAttributes)
 {
-    const std::string bytes = entities(
-        groups({{0, "INSERT"}, {8, "0"}, {66, "1"}, {2, "PART"}, {10, "1"}, {20, "2"}, {0, "ATTRIB"}, {1, "v1"},
-                {2, "T1"}, {0, "ATTRIB"}, {1, "v2"}, {2, "T2"}, {0, "SEQEND"}}) +
-        groups({{0, "INSERT"}, {2, "PLAIN"}}) + line_groups(0, 0, 1, 1));
+    const std::string bytes = entities(groups({{0, "INSERT"},
+                                               {8, "0"},
+                                               {66, "1"},
+                                               {2, "PART"},
+                                               {10, "1"},
+                                               {20, "2"},
+                                               {0, "ATTRIB"},
+                                               {1, "v1"},
+                                               {2, "T1"},
+                                               {0, "ATTRIB"},
+                                               {1, "v2"},
+                                               {2, "T2"},
+                                               {0, "SEQEND"}}) +
+                                       groups({{0, "INSERT"}, {2, "PLAIN"}}) + line_groups(0, 0, 1, 1));
     FilePtr f = open_text(bytes);
     ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
     EntityPtr a(path_dxf_read_next(f.get(), nullptr));
@@ -503,11 +555,17 @@ TEST(DxfReader, InsertWithAttributes)
 
 TEST(DxfReader, MalformedSequenceDropsTheEntityAndStops)
 {
-    const std::string bytes = entities(
-        line_groups(0, 0, 1, 1) +
-        groups({{0, "POLYLINE"}, {70, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "LINE"}, {10, "1"},
-                {0, "VERTEX"}, {0, "SEQEND"}}) +
-        line_groups(2, 2, 3, 3));
+    const std::string bytes = entities(line_groups(0, 0, 1, 1) +
+                                       groups({{0, "POLYLINE"},
+                                               {70, "0"},
+                                               {0, "VERTEX"},
+                                               {10, "0"},
+                                               {20, "0"},
+                                               {0, "LINE"},
+                                               {10, "1"},
+                                               {0, "VERTEX"},
+                                               {0, "SEQEND"}}) +
+                                       line_groups(2, 2, 3, 3));
     bool failed = false;
     const auto paths = read_all_paths(bytes, nullptr, &failed);
     EXPECT_TRUE(failed);
@@ -520,9 +578,8 @@ TEST(DxfReader, MalformedSequenceDropsTheEntityAndStops)
 TEST(DxfReader, SequenceCutShortBySectionEnd)
 {
     // A POLYLINE whose vertices run into ENDSEC keeps them; the section still ends there.
-    const std::string bytes =
-        entities(groups({{0, "POLYLINE"}, {70, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"},
-                         {10, "1"}, {20, "0"}}));
+    const std::string bytes = entities(
+        groups({{0, "POLYLINE"}, {70, "0"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "VERTEX"}, {10, "1"}, {20, "0"}}));
     FilePtr f = open_text(bytes);
     ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
     bool more = false;
@@ -593,7 +650,7 @@ TEST(DxfReader, EzdxfFixturesTextAndBinaryAgree)
     // the POINT, TEXT or INSERT.
     ASSERT_EQ(a.size(), 9u);
     ASSERT_EQ(b.size(), a.size());
-    const int32_t kinds[] = {PATH_LINE, PATH_ARC, PATH_ARC, PATH_POLYLINE, PATH_POLYLINE,
+    const int32_t kinds[] = {PATH_LINE,     PATH_ARC,      PATH_ARC,      PATH_POLYLINE, PATH_POLYLINE,
                              PATH_POLYLINE, PATH_POLYLINE, PATH_POLYLINE, PATH_SPLINE};
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i]->kind, kinds[i]) << i;
@@ -730,7 +787,9 @@ TEST(DxfReader, GarbageFailsWithoutCrashOrHang)
     std::string nested_inserts = head;
     for (int i = 0; i < 20000; ++i)
         nested_inserts += "0\nINSERT\n0\nATTRIB\n";
-    const std::string bin_head = k_sentinel + std::string("\0SECTION\0\x02" "ENTITIES\0", 19);
+    const std::string bin_head = k_sentinel + std::string("\0SECTION\0\x02"
+                                                          "ENTITIES\0",
+                                                          19);
 
     struct Case {
         const char* name;

@@ -18,11 +18,11 @@ struct TypeName {
 };
 
 const TypeName k_types[] = {
-    {PATH_DXF_POINT, "POINT"},         {PATH_DXF_VERTEX, "VERTEX"},       {PATH_DXF_LINE, "LINE"},
-    {PATH_DXF_CIRCLE, "CIRCLE"},       {PATH_DXF_ARC, "ARC"},             {PATH_DXF_TRACE, "TRACE"},
-    {PATH_DXF_SOLID, "SOLID"},         {PATH_DXF_POLYLINE, "POLYLINE"},   {PATH_DXF_3DLINE, "3DLINE"},
-    {PATH_DXF_3DFACE, "3DFACE"},       {PATH_DXF_TEXT, "TEXT"},           {PATH_DXF_SHAPE, "SHAPE"},
-    {PATH_DXF_INSERT, "INSERT"},       {PATH_DXF_ATTDEF, "ATTDEF"},       {PATH_DXF_ATTRIB, "ATTRIB"},
+    {PATH_DXF_POINT, "POINT"},         {PATH_DXF_VERTEX, "VERTEX"},     {PATH_DXF_LINE, "LINE"},
+    {PATH_DXF_CIRCLE, "CIRCLE"},       {PATH_DXF_ARC, "ARC"},           {PATH_DXF_TRACE, "TRACE"},
+    {PATH_DXF_SOLID, "SOLID"},         {PATH_DXF_POLYLINE, "POLYLINE"}, {PATH_DXF_3DLINE, "3DLINE"},
+    {PATH_DXF_3DFACE, "3DFACE"},       {PATH_DXF_TEXT, "TEXT"},         {PATH_DXF_SHAPE, "SHAPE"},
+    {PATH_DXF_INSERT, "INSERT"},       {PATH_DXF_ATTDEF, "ATTDEF"},     {PATH_DXF_ATTRIB, "ATTRIB"},
     {PATH_DXF_DIMENSION, "DIMENSION"}, {PATH_DXF_VIEWPORT, "VIEWPORT"},
 };
 
@@ -207,9 +207,8 @@ TEST(DxfRecords, LongStringsAreCutToTheirSlot)
 TEST(DxfRecords, GeometryMaskPassesItsTypesOnly)
 {
     FilterPtr filter(path_dxf_filter_new(1020, "", 15));
-    const uint32_t geometric =
-        PATH_DXF_LINE | PATH_DXF_CIRCLE | PATH_DXF_ARC | PATH_DXF_TRACE | PATH_DXF_SOLID | PATH_DXF_POLYLINE |
-        PATH_DXF_3DLINE | PATH_DXF_3DFACE;
+    const uint32_t geometric = PATH_DXF_LINE | PATH_DXF_CIRCLE | PATH_DXF_ARC | PATH_DXF_TRACE | PATH_DXF_SOLID |
+                               PATH_DXF_POLYLINE | PATH_DXF_3DLINE | PATH_DXF_3DFACE;
     EXPECT_EQ(geometric, 1020u);
     for (const TypeName& t : k_types) {
         EntityPtr rec(path_dxf_entity_new(t.type, nullptr));

@@ -112,8 +112,9 @@ std::string write_list(const Paths& paths, const PathDxfAttributes* attributes =
 }
 
 const char* const k_empty_file[] = {
-    "  0", "SECTION", "  2", "HEADER",   "  0", "ENDSEC", "  0", "SECTION", "  2", "TABLES", "  0", "ENDSEC", "  0",
-    "SECTION", "  2", "BLOCKS", "  0", "ENDSEC", "  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF",
+    "  0",    "SECTION", "  2",    "HEADER",   "  0",     "ENDSEC", "  0",    "SECTION", "  2",
+    "TABLES", "  0",     "ENDSEC", "  0",      "SECTION", "  2",    "BLOCKS", "  0",     "ENDSEC",
+    "  0",    "SECTION", "  2",    "ENTITIES", "  0",     "ENDSEC", "  0",    "EOF",
 };
 
 }  // namespace
@@ -126,11 +127,20 @@ TEST(DxfWriter, RealsTakeTheFewestDecimals)
         int32_t decimals;
         const char* text;
     } cases[] = {
-        {2.0, 12, "2.0"},          {1.25, 12, "1.25"},        {0.0, 12, "0.0"},
-        {-3.5, 12, "-3.5"},        {1.0 / 3.0, 12, "0.333333333333"}, {2.0 / 3.0, 6, "0.666667"},
-        {1e19, 12, "1.000000E+20"}, {1e18, 12, "1.000000E+20"}, {-1e18, 12, "-1.000000E+20"},
-        {-5e20, 12, "-1.000000E+20"}, {123.456, 12, "123.456"}, {0.1, 12, "0.1"},
-        {370.0, 12, "370.0"},     {1e-7, 6, "0.000000"},
+        {2.0, 12, "2.0"},
+        {1.25, 12, "1.25"},
+        {0.0, 12, "0.0"},
+        {-3.5, 12, "-3.5"},
+        {1.0 / 3.0, 12, "0.333333333333"},
+        {2.0 / 3.0, 6, "0.666667"},
+        {1e19, 12, "1.000000E+20"},
+        {1e18, 12, "1.000000E+20"},
+        {-1e18, 12, "-1.000000E+20"},
+        {-5e20, 12, "-1.000000E+20"},
+        {123.456, 12, "123.456"},
+        {0.1, 12, "0.1"},
+        {370.0, 12, "370.0"},
+        {1e-7, 6, "0.000000"},
     };
     for (const Case& c : cases) {
         std::string text;
@@ -195,9 +205,9 @@ TEST(DxfWriter, LineAndQuarterArcLayout)
     for (std::size_t i = 0; i < 22; ++i)
         EXPECT_EQ(lines[i], k_empty_file[i]) << "line " << i + 1;
     const std::vector<std::string> entities = {
-        "  0", "LINE", "  8", "0",   " 10", "1.5", " 20", "-2.0", " 30", "0.0", " 11", "10.0", " 21", "5.25",
-        " 31", "0.0",  "  0", "ARC", "  8", "0",   " 10", "2.0",  " 20", "3.0", " 30", "0.0",  " 40", "4.0",
-        " 50", "0.0",  " 51", "90.0", "  0", "ENDSEC", "  0", "EOF",
+        "  0", "LINE", "  8", "0",   " 10", "1.5", " 20", "-2.0", " 30", "0.0",    " 11", "10.0",
+        " 21", "5.25", " 31", "0.0", "  0", "ARC", "  8", "0",    " 10", "2.0",    " 20", "3.0",
+        " 30", "0.0",  " 40", "4.0", " 50", "0.0", " 51", "90.0", "  0", "ENDSEC", "  0", "EOF",
     };
     for (std::size_t i = 0; i < entities.size(); ++i)
         EXPECT_EQ(lines[22 + i], entities[i]) << "line " << 23 + i;
@@ -658,20 +668,9 @@ TEST(DxfWriter, EzdxfReadsWhatWeWrite)
     for (std::string line; std::getline(lines, line);)
         found.push_back(line);
     std::vector<std::string> expected = {
-        "LINE CUT 0 0 10 5",
-        "ARC CUT 2 3 4 0 90",
-        "ARC CUT 1 1 2 340 10",
-        "CIRCLE CUT 5 5 1.5",
-        "POLYLINE CUT 2 0 3",
-        "VERTEX 0 0 1 0",
-        "VERTEX 2 0 0 0",
-        "VERTEX 2 2 0 0",
-        "POLYLINE CUT 1 0 4",
-        "VERTEX 0 0 0 0",
-        "VERTEX 4 0 0 0",
-        "VERTEX 4 3 0 0",
-        "VERTEX 0 3 0 0",
-        "POLYLINE CUT 4 6 31",
+        "LINE CUT 0 0 10 5", "ARC CUT 2 3 4 0 90", "ARC CUT 1 1 2 340 10", "CIRCLE CUT 5 5 1.5",  "POLYLINE CUT 2 0 3",
+        "VERTEX 0 0 1 0",    "VERTEX 2 0 0 0",     "VERTEX 2 2 0 0",       "POLYLINE CUT 1 0 4",  "VERTEX 0 0 0 0",
+        "VERTEX 4 0 0 0",    "VERTEX 4 3 0 0",     "VERTEX 0 3 0 0",       "POLYLINE CUT 4 6 31",
     };
     ASSERT_GE(found.size(), expected.size() + 31);
     for (std::size_t i = 0; i < expected.size(); ++i)

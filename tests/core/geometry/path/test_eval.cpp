@@ -49,8 +49,14 @@ struct NamedPath {
 std::vector<NamedPath> every_kind()
 {
     return {
-        {"line", [] { return path_line_new(PathPoint{1, 2}, PathPoint{7, -3}); }},
-        {"arc", [] { return path_arc_new(PathPoint{1, 1}, 3.0, 0.3, 2.0, 1); }},
+        {"line",
+         [] {
+             return path_line_new(PathPoint{1, 2}, PathPoint{7, -3});
+         }},
+        {"arc",
+         [] {
+             return path_arc_new(PathPoint{1, 1}, 3.0, 0.3, 2.0, 1);
+         }},
         {"arc onto complement",
          [] {
              PathObj* p = path_arc_new_bulge(PathPoint{0, 0}, PathPoint{4, 0}, 0.5);
@@ -59,7 +65,10 @@ std::vector<NamedPath> every_kind()
              return p;
          }},
         {"polyline", [] { return closed_poly(); }},
-        {"ellipse", [] { return path_ellipse_new(PathPoint{2, 1}, 5.0, 2.0, 0.4); }},
+        {"ellipse",
+         [] {
+             return path_ellipse_new(PathPoint{2, 1}, 5.0, 2.0, 0.4);
+         }},
         {"spline",
          [] {
              const PathPoint pts[] = {{0, 0}, {2, 3}, {5, 1}, {8, 4}, {10, 0}};
@@ -78,7 +87,11 @@ TEST_F(PathEvalTest, ClosednessCases)
         bool closed;
     };
     const std::vector<Case> cases = {
-        {"full circle [0, 2]", [] { return path_circle_new(PathPoint{0, 0}, 5.0); }, true},
+        {"full circle [0, 2]",
+         [] {
+             return path_circle_new(PathPoint{0, 0}, 5.0);
+         },
+         true},
         {"arc [0, 1.999]",
          [] {
              PathObj* p = path_circle_new(PathPoint{0, 0}, 5.0);
@@ -86,9 +99,21 @@ TEST_F(PathEvalTest, ClosednessCases)
              return p;
          },
          false},
-        {"arc of 2 pi sweep", [] { return path_arc_new(PathPoint{0, 0}, 2.0, 1.0, 2 * kPi, 1); }, true},
-        {"half arc", [] { return path_arc_new(PathPoint{0, 0}, 2.0, 1.0, kPi, 1); }, false},
-        {"line", [] { return path_line_new(PathPoint{0, 0}, PathPoint{1, 1}); }, false},
+        {"arc of 2 pi sweep",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 2.0, 1.0, 2 * kPi, 1);
+         },
+         true},
+        {"half arc",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 2.0, 1.0, kPi, 1);
+         },
+         false},
+        {"line",
+         [] {
+             return path_line_new(PathPoint{0, 0}, PathPoint{1, 1});
+         },
+         false},
         {"line of no length range",
          [] {
              PathObj* p = path_line_new(PathPoint{0, 0}, PathPoint{1, 1});
@@ -109,7 +134,11 @@ TEST_F(PathEvalTest, ClosednessCases)
              return path_poly_from_points(pts, 3);
          },
          false},
-        {"ellipse", [] { return path_ellipse_new(PathPoint{0, 0}, 3.0, 1.0, 0.0); }, true},
+        {"ellipse",
+         [] {
+             return path_ellipse_new(PathPoint{0, 0}, 3.0, 1.0, 0.0);
+         },
+         true},
         {"half ellipse",
          [] {
              PathObj* p = path_ellipse_new(PathPoint{0, 0}, 3.0, 1.0, 0.0);

@@ -144,7 +144,11 @@ TEST_F(PathFlattenTest, EveryKindInBatchesMatchesOneCall)
     };
     const PathPoint sp[] = {{0, 0}, {2, 3}, {5, 1}, {8, 4}, {10, 0}};
     const std::vector<Case> cases = {
-        {"line", [] { return path_line_new(PathPoint{1, 2}, PathPoint{7, -3}); }, 0.01},
+        {"line",
+         [] {
+             return path_line_new(PathPoint{1, 2}, PathPoint{7, -3});
+         },
+         0.01},
         {"arc onto complement",
          [] {
              PathObj* p = path_arc_new(PathPoint{0, 0}, 5.0, 0.0, kPi / 2, 1);
@@ -152,12 +156,22 @@ TEST_F(PathFlattenTest, EveryKindInBatchesMatchesOneCall)
              return p;
          },
          0.01},
-        {"circle", [] { return path_circle_new(PathPoint{1, 1}, 4.0); }, 0.001},
+        {"circle",
+         [] {
+             return path_circle_new(PathPoint{1, 1}, 4.0);
+         },
+         0.001},
         {"polyline", mixed_polyline, 0.01},
         {"multi-block polyline",
-         [] { return multi_block_polyline({{{0, 0, 0}, {4, 0, 0.4}, {6, 2, 0}}, {{6, 2, -0.3}, {3, 5, 0}, {0, 5, 0}}}); },
+         [] {
+             return multi_block_polyline({{{0, 0, 0}, {4, 0, 0.4}, {6, 2, 0}}, {{6, 2, -0.3}, {3, 5, 0}, {0, 5, 0}}});
+         },
          0.01},
-        {"ellipse", [] { return path_ellipse_new(PathPoint{2, 1}, 5.0, 2.0, 0.4); }, 0.01},
+        {"ellipse",
+         [] {
+             return path_ellipse_new(PathPoint{2, 1}, 5.0, 2.0, 0.4);
+         },
+         0.01},
         {"spline", [&sp] { return path_spline_through(sp, 5); }, 0.001},
     };
     for (const Case& c : cases) {
@@ -332,7 +346,8 @@ TEST_F(PathFlattenTest, PolylineBlockKernel)
     // Backward gives the same parameters in reverse order.
     int32_t back = 0;
     std::vector<PathParam> rprm(100);
-    ASSERT_TRUE(path_poly_flatten_block(&block, 7.5, 5.5, 5, 0.01, false, pts.data(), rprm.data(), 100, &back, &resume));
+    ASSERT_TRUE(
+        path_poly_flatten_block(&block, 7.5, 5.5, 5, 0.01, false, pts.data(), rprm.data(), 100, &back, &resume));
     ASSERT_EQ(back, count);
     for (int32_t i = 0; i < count; ++i)
         EXPECT_NEAR(rprm[i].t, prm[count - 1 - i].t, 1e-12) << i;
@@ -360,8 +375,8 @@ TEST_F(PathFlattenTest, SplineKernelWithClipBox)
     // A clip box around the left part stops the output once the curve has left it.
     const PathBox clip{-1, -1, 3, 4};
     count = 0;
-    EXPECT_FALSE(path_spline_flatten(body, s->start, s->end, 0.001, &clip, true, pts.data(), prm.data(), 1000, &count,
-                                     &resume));
+    EXPECT_FALSE(
+        path_spline_flatten(body, s->start, s->end, 0.001, &clip, true, pts.data(), prm.data(), 1000, &count, &resume));
     EXPECT_GT(count, 1);
     EXPECT_LT(count, all);
     EXPECT_LT(resume.t, s->end.t);

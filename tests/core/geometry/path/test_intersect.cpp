@@ -79,8 +79,7 @@ PathObjPtr reversed(const PathObj* p)
             v.push_back(PathVertex{b->vertices[i].x, b->vertices[i].y, i > 0 ? -b->vertices[i - 1].bulge : 0.0});
         return bulged(v);
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -150,7 +149,7 @@ std::vector<Want> reversed_first(std::vector<Want> want, const PathObj* a)
 TEST_F(IntersectTest, IntersectionTable)
 {
     const double pt = path_tol_point();
-    const double y_nt = 1 - pt / 2;           // near-tangent line height
+    const double y_nt = 1 - pt / 2;  // near-tangent line height
     const double x_nt = std::sqrt(1 - y_nt * y_nt);
     const double r2 = std::sqrt(0.5);
 
@@ -167,43 +166,85 @@ TEST_F(IntersectTest, IntersectionTable)
     cases.push_back({"carriers cross outside", line(0, 0, 1, 0), line(3, -1, 3, 1), {}, true});
     cases.push_back({"disjoint boxes", line(0, 0, 1, 0), line(0, 2, 1, 2), {}, true});
     cases.push_back({"parallel lines", line(0, 0, 1, 1), line(0, 0.5, 1, 1.5), {}, true});
-    cases.push_back({"collinear overlap", line(0, 0, 2, 0), line(1, 0, 3, 0),
-                     {{1, 0, 0.5, 0, -2, 0}, {2, 0, 1, 0.5, -2, 0}}, true});
-    cases.push_back({"collinear containment", line(0, 0, 4, 0), line(3, 0, 1, 0),
-                     {{1, 0, 0.25, 1, -2, 0}, {3, 0, 0.75, 0, -2, 0}}, true});
+    cases.push_back({"collinear overlap",
+                     line(0, 0, 2, 0),
+                     line(1, 0, 3, 0),
+                     {{1, 0, 0.5, 0, -2, 0}, {2, 0, 1, 0.5, -2, 0}},
+                     true});
+    cases.push_back({"collinear containment",
+                     line(0, 0, 4, 0),
+                     line(3, 0, 1, 0),
+                     {{1, 0, 0.25, 1, -2, 0}, {3, 0, 0.75, 0, -2, 0}},
+                     true});
     cases.push_back({"collinear end to end", line(0, 0, 1, 0), line(1, 0, 2, 0), {{1, 0, 1, 0, -1, 0}}, true});
-    cases.push_back({"line through circle seam", line(-2, 0, 2, 0), circle(0, 0, 1),
-                     {{-1, 0, 0.25, 1, 1, 0}, {1, 0, 0.75, 2, 1, 0}}, true});
-    cases.push_back({"quarter circle and diagonal", arc(0, 0, 1, 0, 90), line(0, 0, 2, 2),
-                     {{r2, r2, 0.5, r2 / 2, 1, 0}}, true});
+    cases.push_back({"line through circle seam",
+                     line(-2, 0, 2, 0),
+                     circle(0, 0, 1),
+                     {{-1, 0, 0.25, 1, 1, 0}, {1, 0, 0.75, 2, 1, 0}},
+                     true});
+    cases.push_back(
+        {"quarter circle and diagonal", arc(0, 0, 1, 0, 90), line(0, 0, 2, 2), {{r2, r2, 0.5, r2 / 2, 1, 0}}, true});
     cases.push_back({"tangent line", line(-2, 1, 2, 1), circle(0, 0, 1), {{0, 1, 0.5, 0.5, 2, 0}}, true});
-    cases.push_back({"near-tangent line", line(-2, y_nt, 2, y_nt), circle(0, 0, 1),
-                     {{-x_nt, y_nt, (2 - x_nt) / 4, kAny, 1, 1}, {x_nt, y_nt, (2 + x_nt) / 4, kAny, 1, 1}}, true});
-    cases.push_back({"near-tangent line ending between", line(0, y_nt, 2, y_nt), circle(0, 0, 1),
-                     {{x_nt, y_nt, x_nt / 2, kAny, 1, 0}}, true});
-    cases.push_back({"two circles", circle(0, 0, 1), circle(1, 0, 1),
-                     {{0.5, std::sqrt(0.75), kAny, kAny, 1, 0}, {0.5, -std::sqrt(0.75), kAny, kAny, 1, 0}}, false});
+    cases.push_back({"near-tangent line",
+                     line(-2, y_nt, 2, y_nt),
+                     circle(0, 0, 1),
+                     {{-x_nt, y_nt, (2 - x_nt) / 4, kAny, 1, 1}, {x_nt, y_nt, (2 + x_nt) / 4, kAny, 1, 1}},
+                     true});
+    cases.push_back({"near-tangent line ending between",
+                     line(0, y_nt, 2, y_nt),
+                     circle(0, 0, 1),
+                     {{x_nt, y_nt, x_nt / 2, kAny, 1, 0}},
+                     true});
+    cases.push_back({"two circles",
+                     circle(0, 0, 1),
+                     circle(1, 0, 1),
+                     {{0.5, std::sqrt(0.75), kAny, kAny, 1, 0}, {0.5, -std::sqrt(0.75), kAny, kAny, 1, 0}},
+                     false});
     cases.push_back({"arc misses circle on its other half", arc(0, 0, 1, 180, 90), circle(1, 0, 1), {}, true});
-    cases.push_back({"arcs on one circle", arc(0, 0, 1, 0, 90), arc(0, 0, 1, 45, 90),
-                     {{r2, r2, 0.5, 0, -2, 0}, {0, 1, 1, 0.5, -2, 0}}, true});
-    cases.push_back({"one whole circle twice", circle(0, 0, 1), circle(0, 0, 1),
-                     {{1, 0, 0, 0, -2, 0}, {1, 0, 2, 2, -2, 0}}, false});
+    cases.push_back({"arcs on one circle",
+                     arc(0, 0, 1, 0, 90),
+                     arc(0, 0, 1, 45, 90),
+                     {{r2, r2, 0.5, 0, -2, 0}, {0, 1, 1, 0.5, -2, 0}},
+                     true});
+    cases.push_back({"one whole circle twice",
+                     circle(0, 0, 1),
+                     circle(0, 0, 1),
+                     {{1, 0, 0, 0, -2, 0}, {1, 0, 2, 2, -2, 0}},
+                     false});
     cases.push_back({"arcs end to end", arc(0, 0, 1, 0, 90), arc(0, 0, 1, 90, 90), {{0, 1, 1, 0, -1, 0}}, true});
-    cases.push_back({"polyline and line", poly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), line(1, -1, 1, 3),
-                     {{1, 0, 0.5, 0.25, 1, 0}, {1, 2, 2.5, 0.75, 1, 0}}, true});
+    cases.push_back({"polyline and line",
+                     poly({{0, 0}, {2, 0}, {2, 2}, {0, 2}}),
+                     line(1, -1, 1, 3),
+                     {{1, 0, 0.5, 0.25, 1, 0}, {1, 2, 2.5, 0.75, 1, 0}},
+                     true});
     // Each segment sees a simple root at its end: the vertex is one record.
-    cases.push_back({"polyline vertex on line", poly({{0, 0}, {1, 1}, {2, 0}}), line(0, 1, 2, 1),
-                     {{1, 1, 1, 0.5, 1, 0}}, true});
-    cases.push_back({"polyline and arc", poly({{-2, 0.5}, {2, 0.5}}), arc(0, 0, 1, 0, 90),
-                     {{std::sqrt(0.75), 0.5, (2 + std::sqrt(0.75)) / 4, kAny, 1, 0}}, true});
-    cases.push_back({"polyline and circle", poly({{-2, 0.5}, {0, 0.5}, {0, -2}}), circle(0, 0, 1),
-                     {{-std::sqrt(0.75), 0.5, (2 - std::sqrt(0.75)) / 2, kAny, 1, 0}, {0, -1, 1.6, kAny, 1, 0}}, true});
-    cases.push_back({"two polylines", poly({{0, 0}, {4, 0}, {4, 4}}), poly({{1, -1}, {3, 1}, {5, 1}}),
-                     {{2, 0, 0.5, 0.5, 1, 0}, {4, 1, 1.25, 1.5, 1, 0}}, true});
-    cases.push_back({"polylines sharing a stretch", poly({{0, 0}, {2, 0}, {2, 2}}), poly({{1, 0}, {3, 0}}),
-                     {{1, 0, 0.5, 0, -2, 0}, {2, 0, 1, 0.5, -2, 0}}, true});
-    cases.push_back({"polyline with arc segment", bulged({{-2, 0, 0}, {-1, 0, 1}, {1, 0, 0}, {2, 0, 0}}),
-                     line(0, -3, 0, 3), {{0, -1, 1.5, 1.0 / 3, 1, 0}}, true});
+    cases.push_back(
+        {"polyline vertex on line", poly({{0, 0}, {1, 1}, {2, 0}}), line(0, 1, 2, 1), {{1, 1, 1, 0.5, 1, 0}}, true});
+    cases.push_back({"polyline and arc",
+                     poly({{-2, 0.5}, {2, 0.5}}),
+                     arc(0, 0, 1, 0, 90),
+                     {{std::sqrt(0.75), 0.5, (2 + std::sqrt(0.75)) / 4, kAny, 1, 0}},
+                     true});
+    cases.push_back({"polyline and circle",
+                     poly({{-2, 0.5}, {0, 0.5}, {0, -2}}),
+                     circle(0, 0, 1),
+                     {{-std::sqrt(0.75), 0.5, (2 - std::sqrt(0.75)) / 2, kAny, 1, 0}, {0, -1, 1.6, kAny, 1, 0}},
+                     true});
+    cases.push_back({"two polylines",
+                     poly({{0, 0}, {4, 0}, {4, 4}}),
+                     poly({{1, -1}, {3, 1}, {5, 1}}),
+                     {{2, 0, 0.5, 0.5, 1, 0}, {4, 1, 1.25, 1.5, 1, 0}},
+                     true});
+    cases.push_back({"polylines sharing a stretch",
+                     poly({{0, 0}, {2, 0}, {2, 2}}),
+                     poly({{1, 0}, {3, 0}}),
+                     {{1, 0, 0.5, 0, -2, 0}, {2, 0, 1, 0.5, -2, 0}},
+                     true});
+    cases.push_back({"polyline with arc segment",
+                     bulged({{-2, 0, 0}, {-1, 0, 1}, {1, 0, 0}, {2, 0, 0}}),
+                     line(0, -3, 0, 3),
+                     {{0, -1, 1.5, 1.0 / 3, 1, 0}},
+                     true});
 
     for (const Case& c : cases) {
         ASSERT_TRUE(c.a && c.b) << c.name;
@@ -245,17 +286,17 @@ TEST_F(IntersectTest, RowsFormsMatchTheListForms)
     std::vector<PathObjPtr> paths;
     paths.push_back(line(0, 0, 2, 2));
     paths.push_back(line(0, 2, 2, 0));
-    paths.push_back(line(-2, 1, 2, 1));       // tangent to the unit circle
-    paths.push_back(line(-2, y_nt, 2, y_nt));  // near-tangent
-    paths.push_back(line(0, y_nt, 2, y_nt));   // near-tangent, one crossing in range
-    paths.push_back(line(-2, 0, 2, 0));       // through the seam
-    paths.push_back(line(1, 0, 3, 0));        // collinear with the last
+    paths.push_back(line(-2, 1, 2, 1));                // tangent to the unit circle
+    paths.push_back(line(-2, y_nt, 2, y_nt));          // near-tangent
+    paths.push_back(line(0, y_nt, 2, y_nt));           // near-tangent, one crossing in range
+    paths.push_back(line(-2, 0, 2, 0));                // through the seam
+    paths.push_back(line(1, 0, 3, 0));                 // collinear with the last
     paths.push_back(line(1 - 1e-9, -1, 1 - 1e-9, 1));  // ends just short of (1, 0) on the circle
     paths.push_back(circle(0, 0, 1));
     paths.push_back(circle(1, 0, 1));
     paths.push_back(arc(0, 0, 1, 0, 90));
-    paths.push_back(arc(0, 0, 1, 45, 90));   // on the same circle
-    paths.push_back(arc(0, 0, 1, 90, 90));   // end to end with the quarter
+    paths.push_back(arc(0, 0, 1, 45, 90));  // on the same circle
+    paths.push_back(arc(0, 0, 1, 90, 90));  // end to end with the quarter
     paths.push_back(arc(0, 0, 1, 180, 90));
     auto same = [](const PathHit& x, const PathHit& y) {
         return x.point.x == y.point.x && x.point.y == y.point.y && x.p1.t == y.p1.t && x.p1.span == y.p1.span &&
@@ -529,9 +570,9 @@ TEST_F(IntersectTest, WindowsSwapDropAndSnap)
         double window, t, expect;
     };
     const Case cases[] = {
-        {"line near 0", l.get(), 1e-6, 5e-7, 0.0},   {"line near 1", l.get(), 1e-6, 1 - 5e-7, 1.0},
-        {"line inside", l.get(), 1e-6, 0.5, 0.5},    {"arc half", c.get(), 1e-6, 0.5 + 1e-7, 0.5},
-        {"arc 1.5", c.get(), 1e-6, 1.5 - 1e-7, 1.5}, {"arc 2 stays", c.get(), 1e-6, 2 - 1e-7, 2 - 1e-7},
+        {"line near 0", l.get(), 1e-6, 5e-7, 0.0},     {"line near 1", l.get(), 1e-6, 1 - 5e-7, 1.0},
+        {"line inside", l.get(), 1e-6, 0.5, 0.5},      {"arc half", c.get(), 1e-6, 0.5 + 1e-7, 0.5},
+        {"arc 1.5", c.get(), 1e-6, 1.5 - 1e-7, 1.5},   {"arc 2 stays", c.get(), 1e-6, 2 - 1e-7, 2 - 1e-7},
         {"poly vertex", p.get(), 1e-6, 1 - 1e-7, 1.0}, {"poly inside", p.get(), 1e-6, 1.4, 1.4},
     };
     for (const Case& cs : cases) {

@@ -186,7 +186,7 @@ TEST_F(PolyIntersectTest, OverlapContacts)
     EXPECT_EQ(o[0], -2);
     EXPECT_EQ(o[1], -2);
     EXPECT_LT(ta[0], ta[1]);
-    EXPECT_NEAR(tb[0], 0.0, 1e-9);  // B's start inside A
+    EXPECT_NEAR(tb[0], 0.0, 1e-9);   // B's start inside A
     EXPECT_NEAR(ta[1], 1.0, 1e-12);  // A's end inside B
 
     // Identical segments: both ends, order -2; reversed copies too.

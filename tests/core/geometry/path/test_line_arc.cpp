@@ -88,10 +88,8 @@ TEST_F(LineArcTest, LineProjectionAndLocation)
         bool on;
         double t;
     } cases[] = {
-        {"inside", {1, 2}, 0, 1, true, 0.25},
-        {"before", {-1, 2}, 0, 1, false, -0.25},
-        {"after", {5, 0}, 0, 1, false, 1.25},
-        {"inside a sub-range", {1, 0}, 0.5, 1, false, 0.25},
+        {"inside", {1, 2}, 0, 1, true, 0.25},    {"before", {-1, 2}, 0, 1, false, -0.25},
+        {"after", {5, 0}, 0, 1, false, 1.25},    {"inside a sub-range", {1, 0}, 0.5, 1, false, 0.25},
         {"at the end", {4, 3}, 0, 1, true, 1.0},
     };
     for (const auto& c : cases) {
@@ -227,12 +225,9 @@ TEST_F(LineArcTest, ArcFromCentreRadiusAngles)
         double end_t;
         bool degenerate;
     } cases[] = {
-        {"ccw quarter", 2, 0, kPi / 2, 1, 1, false},
-        {"cw third", 2, 1, 2 * kPi / 3, 0, 1, false},
-        {"whole circle", 2, 0.5, 2 * kPi, 1, 2, false},
-        {"nearly whole", 2, 0.5, 2 * kPi - 1e-9, -1, 2, false},
-        {"zero radius", 0, 0, kPi / 2, 1, 1, true},
-        {"zero radius circle", 1e-7, 0, 2 * kPi, 1, 2, true},
+        {"ccw quarter", 2, 0, kPi / 2, 1, 1, false},    {"cw third", 2, 1, 2 * kPi / 3, 0, 1, false},
+        {"whole circle", 2, 0.5, 2 * kPi, 1, 2, false}, {"nearly whole", 2, 0.5, 2 * kPi - 1e-9, -1, 2, false},
+        {"zero radius", 0, 0, kPi / 2, 1, 1, true},     {"zero radius circle", 1e-7, 0, 2 * kPi, 1, 2, true},
     };
     const PathPoint centre{3, -1};
     for (const auto& c : cases) {

@@ -19,8 +19,8 @@ namespace {
 
 using path_test::dist;
 using path_test::expect_vertices;
-using path_test::reversed_vertices;
 using path_test::kPi;
+using path_test::reversed_vertices;
 
 class OffsetTest : public path_test::PathFixture {};
 
@@ -340,16 +340,13 @@ TEST_F(OffsetTest, OffsetKeepsTheDirectionOfTravel)
 PathObjPtr reversed_path(const PathObj* p)
 {
     switch (p->kind) {
-    case PATH_LINE:
-        return PathObjPtr(path_line_new(end_of(p), start_of(p)));
+    case PATH_LINE: return PathObjPtr(path_line_new(end_of(p), start_of(p)));
     case PATH_ARC: {
         const PathSegment& s = path_arc_body_of(p)->seg;
         return PathObjPtr(path_arc_new_bulge(s.p1, s.p0, -s.bulge));
     }
-    case PATH_POLYLINE:
-        return polyline(reversed_vertices(vertices_of(p)));
-    default:
-        return nullptr;
+    case PATH_POLYLINE: return polyline(reversed_vertices(vertices_of(p)));
+    default: return nullptr;
     }
 }
 

@@ -277,10 +277,8 @@ TEST_F(PolyOffsetTest, TrimCornerResults)
         PathPoint at;
     };
     const Case cases[] = {
-        {"crossing", {{6, -4}, 0, {6, 4}}, 1, {6, 0}},
-        {"apart", {{0, 1}, 0, {10, 1}}, -3, {}},
-        {"first would vanish", {{0, -5}, 0, {0, 5}}, -1, {}},
-        {"second would vanish", {{5, -5}, 0, {5, 0}}, -2, {}},
+        {"crossing", {{6, -4}, 0, {6, 4}}, 1, {6, 0}},        {"apart", {{0, 1}, 0, {10, 1}}, -3, {}},
+        {"first would vanish", {{0, -5}, 0, {0, 5}}, -1, {}}, {"second would vanish", {{5, -5}, 0, {5, 0}}, -2, {}},
         {"overlapping", {{5, 0}, 0, {15, 0}}, -3, {}},
     };
     for (const Case& c : cases) {

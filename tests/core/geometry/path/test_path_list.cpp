@@ -8,7 +8,10 @@ namespace {
 
 int g_items[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-void* item(int i) { return &g_items[i]; }
+void* item(int i)
+{
+    return &g_items[i];
+}
 
 // The data of a list as item numbers (-1 for null), walked forward; the walk
 // backward and the count must agree with it.
@@ -75,12 +78,12 @@ TEST(PathList, InsertionsKeepOrderAndInvariants)
     PathList* l = path_list_new();
     EXPECT_EQ(items(l), V{});
     PathNode* n2 = path_list_append(l, item(2));
-    path_list_insert_after(l, nullptr, item(0));       // at the head
-    path_list_insert_before(l, n2, item(1));           // before 2
-    path_list_insert_before(l, nullptr, item(4));      // appends
+    path_list_insert_after(l, nullptr, item(0));   // at the head
+    path_list_insert_before(l, n2, item(1));       // before 2
+    path_list_insert_before(l, nullptr, item(4));  // appends
     PathNode* n4 = l->tail;
-    path_list_insert_after(l, n2, item(3));            // between 2 and 4
-    path_list_insert_after(l, n4, item(5));            // new tail
+    path_list_insert_after(l, n2, item(3));  // between 2 and 4
+    path_list_insert_after(l, n4, item(5));  // new tail
     path_list_push(l, item(9), true);
     path_list_push(l, item(8), false);
     EXPECT_EQ(items(l), (V{9, 0, 1, 2, 3, 4, 5, 8}));
@@ -140,7 +143,7 @@ TEST(PathList, MoveNodeRelinksWithoutCopying)
     path_list_move_node(from, middle, to);  // from the middle
     EXPECT_EQ(items(from), (V{1, 3}));
     EXPECT_EQ(items(to), (V{9, 2}));
-    EXPECT_EQ(to->tail, middle);  // the same node, now at the tail
+    EXPECT_EQ(to->tail, middle);                // the same node, now at the tail
     path_list_move_node(from, from->head, to);  // the head
     path_list_move_node(from, from->tail, to);  // the last one
     EXPECT_EQ(items(from), V{});

@@ -46,8 +46,7 @@ TEST_F(PathTolTest, SettingTheBaseKeepsTheFactor)
 TEST_F(PathTolTest, InvalidValuesAreIgnored)
 {
     path_tol_startup();
-    for (double bad : {0.0, -1e-8, std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
+    for (double bad : {0.0, -1e-8, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         path_tol_set(bad);
         path_tol_set_point_factor(bad);
         expect_values(1e-8, 1e-5, 1e-10);

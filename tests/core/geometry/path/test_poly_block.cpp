@@ -61,10 +61,8 @@ TEST_F(PolyBlockTest, LocateAndEvaluate)
         double t_after;
         PathPoint point, deriv;
     } cases[] = {
-        {"inside segment 1", 1.5, 1, 1.5, {1, 0.5}, {0, 1}},
-        {"before the start", -0.3, 0, 0.0, {0, 0}, {1, 0}},
-        {"the last vertex", 2.0, 1, 2.0, {1, 1}, {0, 1}},
-        {"a vertex", 1.0, 0, 1.0, {1, 0}, {1, 0}},
+        {"inside segment 1", 1.5, 1, 1.5, {1, 0.5}, {0, 1}}, {"before the start", -0.3, 0, 0.0, {0, 0}, {1, 0}},
+        {"the last vertex", 2.0, 1, 2.0, {1, 1}, {0, 1}},    {"a vertex", 1.0, 0, 1.0, {1, 0}, {1, 0}},
         {"the start", 0.0, 0, 0.0, {0, 0}, {1, 0}},
     };
     for (const auto& c : cases) {
@@ -179,8 +177,8 @@ TEST_F(PolyBlockTest, LengthOfRanges)
         int32_t offset;
         double length;
     } cases[] = {
-        {0.25, 2, 0, 1.75}, {0, 2, 0, 2},    {0.25, 0.75, 0, 0.5}, {1.5, 5, 0, 0.5},
-        {-3, 0.5, 0, 0.5},  {3.25, 4, 3, 0.75}, {10, 12, 0, 0},    {-2, -1, 0, 0},
+        {0.25, 2, 0, 1.75}, {0, 2, 0, 2},       {0.25, 0.75, 0, 0.5}, {1.5, 5, 0, 0.5},
+        {-3, 0.5, 0, 0.5},  {3.25, 4, 3, 0.75}, {10, 12, 0, 0},       {-2, -1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t0 << ".." << c.t1 << " @" << c.offset);

@@ -112,9 +112,9 @@ TEST_F(PathPolySplineTest, RangeCopies)
         ASSERT_TRUE(path_point_at_param(p.get(), PathParam{t, 0}, &b));
         EXPECT_NEAR(dist(a, b), 0.0, 1e-9) << t;
     }
-    EXPECT_NEAR(poly_body_length(across, 0.0, 7.0), path_length_between(p.get(), nullptr, nullptr) -
-                                                         poly_body_length(body, 0.0, 0.5) -
-                                                         poly_body_length(body, 6.5, 7.0),
+    EXPECT_NEAR(poly_body_length(across, 0.0, 7.0),
+                path_length_between(p.get(), nullptr, nullptr) - poly_body_length(body, 0.0, 0.5) -
+                    poly_body_length(body, 6.5, 7.0),
                 1e-9);
     poly_body_free(across);
 
@@ -191,11 +191,11 @@ TEST_F(PathPolySplineTest, PolylineFlattenWritesSharedVertexOnce)
     std::vector<PathParam> pa(2000), pb(2000);
     int32_t na = 0, nb = 0;
     double stop = 0.0;
-    ASSERT_TRUE(path_poly_flatten(path_poly_body_of(multi.get()), 0.0, 7.0, 0.01, true, a.data(), pa.data(), 2000, &na,
-                                  &stop));
+    ASSERT_TRUE(
+        path_poly_flatten(path_poly_body_of(multi.get()), 0.0, 7.0, 0.01, true, a.data(), pa.data(), 2000, &na, &stop));
     EXPECT_EQ(stop, 7.0);
-    ASSERT_TRUE(path_poly_flatten(path_poly_body_of(single.get()), 0.0, 7.0, 0.01, true, b.data(), pb.data(), 2000,
-                                  &nb, &stop));
+    ASSERT_TRUE(path_poly_flatten(path_poly_body_of(single.get()), 0.0, 7.0, 0.01, true, b.data(), pb.data(), 2000, &nb,
+                                  &stop));
     ASSERT_EQ(na, nb);
     for (int32_t i = 0; i < na; ++i) {
         EXPECT_NEAR(dist(a[i], b[i]), 0.0, 1e-12) << i;
@@ -204,8 +204,8 @@ TEST_F(PathPolySplineTest, PolylineFlattenWritesSharedVertexOnce)
     }
     // Backward over the block joints.
     na = nb = 0;
-    ASSERT_TRUE(path_poly_flatten(path_poly_body_of(multi.get()), 6.5, 1.5, 0.01, false, a.data(), pa.data(), 2000,
-                                  &na, &stop));
+    ASSERT_TRUE(path_poly_flatten(path_poly_body_of(multi.get()), 6.5, 1.5, 0.01, false, a.data(), pa.data(), 2000, &na,
+                                  &stop));
     ASSERT_TRUE(path_poly_flatten(path_poly_body_of(single.get()), 6.5, 1.5, 0.01, false, b.data(), pb.data(), 2000,
                                   &nb, &stop));
     ASSERT_EQ(na, nb);
@@ -361,7 +361,11 @@ TEST_F(PathPolySplineTest, HomogeneousArrays)
     path_hpoints_map(h, 2, m, out);
     EXPECT_NEAR(out[3] / out[5], 7.0, 1e-12);
     path_hpoints_map(
-        h, 2, [](const PathPoint& in, PathPoint* o, void*) { *o = PathPoint{in.y, in.x}; }, nullptr, out);
+        h, 2,
+        [](const PathPoint& in, PathPoint* o, void*) {
+            *o = PathPoint{in.y, in.x};
+        },
+        nullptr, out);
     EXPECT_NEAR(out[3] / out[5], 4.0, 1e-12);
     EXPECT_NEAR(out[4] / out[5], 3.0, 1e-12);
     EXPECT_EQ(out[5], 2.0);

@@ -116,7 +116,8 @@ TEST_F(RegionBooleanTest, SharedSideUnionIsTheRectangle)
     for (int i = 0; i < chain->edges->count; ++i) {
         const PathPoint s = start_of(edge_at(chain, i));
         const PathPoint e = end_of(edge_at(chain, i));
-        const bool on_outline = (s.y == e.y && (s.y == 0.0 || s.y == 1.0)) || (s.x == e.x && (s.x == 0.0 || s.x == 2.0));
+        const bool on_outline =
+            (s.y == e.y && (s.y == 0.0 || s.y == 1.0)) || (s.x == e.x && (s.x == 0.0 || s.x == 2.0));
         EXPECT_TRUE(on_outline) << "edge " << i << " (" << s.x << ", " << s.y << ") -> (" << e.x << ", " << e.y << ")";
     }
 }
@@ -328,7 +329,8 @@ TEST_F(RegionBooleanTest, VerticesSnapOntoTheOtherRegion)
         double offset;
         bool moved;
     };
-    const Case cases[] = {{"half the base tolerance away", 0.5 * base, true}, {"twice the base tolerance away", 2.0 * base, false}};
+    const Case cases[] = {{"half the base tolerance away", 0.5 * base, true},
+                          {"twice the base tolerance away", 2.0 * base, false}};
     for (const Case& c : cases) {
         RegionPtr a = region_of({{0, 0}, {1 + c.offset, 0}, {1 + c.offset, 1}, {0, 1}});
         RegionPtr b = square(1, -1, 1);  // its vertex (1, 0) is near A's corner
@@ -393,7 +395,8 @@ TEST_F(RegionBooleanTest, PointInFragments)
     BoolFragmentSets* q = path_bool_sets_new(b.get());
     const auto* c = first_chain(b);
     for (int i = 0; i < c->edges->count; ++i)
-        path_list_append(i % 2 ? q->all : q->same, path_bool_fragment_new(edge_at(c, i), path_clone(edge_at(c, i)->path)));
+        path_list_append(i % 2 ? q->all : q->same,
+                         path_bool_fragment_new(edge_at(c, i), path_clone(edge_at(c, i)->path)));
     const double near = 5.0 * path_tol_base();
     struct Case {
         const char* name;
@@ -436,7 +439,8 @@ TEST_F(RegionBooleanTest, RayCastingGivesUpAfterAFullTurn)
     BoolFragmentSets* half = path_bool_sets_new(r.get());
     int k = 0;
     for (PathNode* n = q->outside->head; n && k < 90; n = n->next, ++k)
-        path_list_append(half->all, path_bool_fragment_new(nullptr, path_clone(static_cast<BoolFragment*>(n->data)->path)));
+        path_list_append(half->all,
+                         path_bool_fragment_new(nullptr, path_clone(static_cast<BoolFragment*>(n->data)->path)));
     EXPECT_EQ(path_point_in_fragments(half, p), PATH_OUTSIDE);
     path_bool_sets_free(half);
     path_bool_sets_free(q);

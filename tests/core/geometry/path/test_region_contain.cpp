@@ -195,10 +195,9 @@ TEST_F(RegionContain, RaysAlongTangentsAtJointsAreRetried)
     // A circle of four quarter arcs: a ray level with its top meets the
     // joint there along the tangent, so the rotated rays decide.
     const double b = std::tan(kPi / 8);
-    ChainPtr c = chain_of({Piece{path_arc_new_bulge({2, 0}, {0, 2}, b), 1},
-                           Piece{path_arc_new_bulge({0, 2}, {-2, 0}, b), 1},
-                           Piece{path_arc_new_bulge({-2, 0}, {0, -2}, b), 1},
-                           Piece{path_arc_new_bulge({0, -2}, {2, 0}, b), 1}});
+    ChainPtr c =
+        chain_of({Piece{path_arc_new_bulge({2, 0}, {0, 2}, b), 1}, Piece{path_arc_new_bulge({0, 2}, {-2, 0}, b), 1},
+                  Piece{path_arc_new_bulge({-2, 0}, {0, -2}, b), 1}, Piece{path_arc_new_bulge({0, -2}, {2, 0}, b), 1}});
     EXPECT_EQ(path_path_ray_count(edge_at(c.get(), 0)->path, {-5, 2}, true), -2);
     OneChainList l(c.get());
     const PointCase cases[] = {
@@ -282,12 +281,9 @@ TEST_F(RegionContain, SideOfOpenChains)
 {
     ChainPtr c = polygon({{0, 0}, {2, 0}, {2, 2}}, false);
     const PointCase cases[] = {
-        {"left of the first edge", {1, 0.5}, PATH_INSIDE},
-        {"right of the first edge", {1, -0.5}, PATH_OUTSIDE},
-        {"right of the second edge", {3, 1}, PATH_OUTSIDE},
-        {"on the chain", {2, 1}, PATH_ON_BOUNDARY},
-        {"beyond the start, left", {-1, 0.1}, PATH_INSIDE},
-        {"beyond the end, right", {2.1, 3}, PATH_OUTSIDE},
+        {"left of the first edge", {1, 0.5}, PATH_INSIDE},  {"right of the first edge", {1, -0.5}, PATH_OUTSIDE},
+        {"right of the second edge", {3, 1}, PATH_OUTSIDE}, {"on the chain", {2, 1}, PATH_ON_BOUNDARY},
+        {"beyond the start, left", {-1, 0.1}, PATH_INSIDE}, {"beyond the end, right", {2.1, 3}, PATH_OUTSIDE},
     };
     for (const PointCase& k : cases) {
         EXPECT_EQ(path_chain_point_side(c.get(), k.p), k.expected) << k.name;
@@ -309,9 +305,9 @@ TEST_F(RegionContain, SideAgainstTheNearestChainOfAList)
     PathList* l = path_list_new();
     path_list_append(l, near.get());
     path_list_append(l, far.get());
-    EXPECT_EQ(path_chains_point_side(l, {5, 1}), PATH_INSIDE);    // left of the near one
-    EXPECT_EQ(path_chains_point_side(l, {5, 4}), PATH_INSIDE);    // left of the far one, which runs to -x
-    EXPECT_EQ(path_chains_point_side(l, {5, 6}), PATH_OUTSIDE);   // right of it
+    EXPECT_EQ(path_chains_point_side(l, {5, 1}), PATH_INSIDE);   // left of the near one
+    EXPECT_EQ(path_chains_point_side(l, {5, 4}), PATH_INSIDE);   // left of the far one, which runs to -x
+    EXPECT_EQ(path_chains_point_side(l, {5, 6}), PATH_OUTSIDE);  // right of it
     path_list_delete(l);
 }
 
@@ -331,9 +327,10 @@ TEST_F(RegionContain, AreaTermsAgainstClosedForms)
     cases.push_back({"circle", circle_chain({2, -1}, r), pi * r * r});
     cases.push_back({"circle clockwise", circle_chain({2, -1}, r, false), -pi * r * r});
     // Half disc: upper half arc from (r, 0) to (-r, 0), then the diameter.
-    cases.push_back({"half disc", chain_of({Piece{path_arc_new_bulge({r, 0}, {-r, 0}, 1.0), 1},
-                                            Piece{path_line_new({-r, 0}, {r, 0}), 1}}),
-                     pi * r * r / 2});
+    cases.push_back(
+        {"half disc",
+         chain_of({Piece{path_arc_new_bulge({r, 0}, {-r, 0}, 1.0), 1}, Piece{path_line_new({-r, 0}, {r, 0}), 1}}),
+         pi * r * r / 2});
     // Three-quarter pie: an arc whose range runs onto the complementary arc.
     {
         PathObj* arc = path_arc_new({0, 0}, r, 0.0, 1.5 * pi, 1);
@@ -346,16 +343,14 @@ TEST_F(RegionContain, AreaTermsAgainstClosedForms)
     {
         const double q = 0.5;
         const double b = std::tan(pi / 8);
-        cases.push_back({"rounded rectangle",
-                         chain_of({Piece{path_line_new({q, 0}, {4 - q, 0}), 1},
-                                   Piece{path_arc_new_bulge({4 - q, 0}, {4, q}, b), 1},
-                                   Piece{path_line_new({4, q}, {4, 2 - q}), 1},
-                                   Piece{path_arc_new_bulge({4, 2 - q}, {4 - q, 2}, b), 1},
-                                   Piece{path_line_new({4 - q, 2}, {q, 2}), 1},
-                                   Piece{path_arc_new_bulge({q, 2}, {0, 2 - q}, b), 1},
-                                   Piece{path_line_new({0, 2 - q}, {0, q}), 1},
-                                   Piece{path_arc_new_bulge({0, q}, {q, 0}, b), 1}}),
-                         8.0 - (4.0 - pi) * q * q});
+        cases.push_back(
+            {"rounded rectangle",
+             chain_of({Piece{path_line_new({q, 0}, {4 - q, 0}), 1}, Piece{path_arc_new_bulge({4 - q, 0}, {4, q}, b), 1},
+                       Piece{path_line_new({4, q}, {4, 2 - q}), 1},
+                       Piece{path_arc_new_bulge({4, 2 - q}, {4 - q, 2}, b), 1},
+                       Piece{path_line_new({4 - q, 2}, {q, 2}), 1}, Piece{path_arc_new_bulge({q, 2}, {0, 2 - q}, b), 1},
+                       Piece{path_line_new({0, 2 - q}, {0, q}), 1}, Piece{path_arc_new_bulge({0, q}, {q, 0}, b), 1}}),
+             8.0 - (4.0 - pi) * q * q});
     }
     // An ellipse as a rational spline.
     cases.push_back({"ellipse", chain_of({Piece{path_ellipse_new({1, 1}, 3.0, 2.0, 0.4), 1}}), pi * 3.0 * 2.0});

@@ -30,8 +30,10 @@ int32_t line_corner(const PathPoint& d1, const PathPoint& d2, bool reverse1, boo
     const PathPoint a{-2 * d1.x, -2 * d1.y};
     const PathPoint o{0, 0};
     const PathPoint b{3 * d2.x, 3 * d2.y};
-    EdgePtr e1(reverse1 ? path_edge_new(nullptr, path_line_new(o, a), -1) : path_edge_new(nullptr, path_line_new(a, o), 1));
-    EdgePtr e2(reverse2 ? path_edge_new(nullptr, path_line_new(b, o), -1) : path_edge_new(nullptr, path_line_new(o, b), 1));
+    EdgePtr e1(reverse1 ? path_edge_new(nullptr, path_line_new(o, a), -1)
+                        : path_edge_new(nullptr, path_line_new(a, o), 1));
+    EdgePtr e2(reverse2 ? path_edge_new(nullptr, path_line_new(b, o), -1)
+                        : path_edge_new(nullptr, path_line_new(o, b), 1));
     const int32_t r = path_edge_convexity(e1.get(), e2.get(), nullptr, nullptr);
     EXPECT_EQ(e1->convexity, r);
     return r;

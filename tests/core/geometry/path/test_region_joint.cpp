@@ -176,8 +176,8 @@ TEST_F(RegionJoint, CrossingArcsMeetAtTheNearerIntersection)
     // their upper intersection.
     const double yi = std::sqrt(1 - 0.75 * 0.75);
     EdgePtr a(path_edge_new(nullptr, path_arc_new({0, 0}, 1.0, 0.0, std::atan2(yi, 0.75) + 0.001, 1), 1));
-    EdgePtr b(path_edge_new(nullptr, path_arc_new({1.5, 0}, 1.0, kPi - std::atan2(yi, 0.75) - 0.002,
-                                                  std::atan2(yi, 0.75) + 0.002, 1), 1));
+    EdgePtr b(path_edge_new(
+        nullptr, path_arc_new({1.5, 0}, 1.0, kPi - std::atan2(yi, 0.75) - 0.002, std::atan2(yi, 0.75) + 0.002, 1), 1));
     ASSERT_TRUE(join(a.get(), b.get()));
     EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({0.75, yi}), 1e-12);
     EXPECT_POINT_NEAR(start_of(b.get()), PathPoint({0.75, yi}), 1e-12);

@@ -150,7 +150,8 @@ TEST_F(RegionMeasure, EdgeProjectionAndCurvature)
     ASSERT_TRUE(path_edge_curvature(arc.get(), t, &k));
     EXPECT_NEAR(k, 0.25, 1e-12);  // the path's own sense, not the edge's
     PathParam p{1.5, 0};
-    EdgePtr poly(path_edge_new(nullptr, path_poly_from_points(std::vector<PathPoint>{{0, 0}, {1, 0}, {1, 1}}.data(), 3), 1));
+    EdgePtr poly(
+        path_edge_new(nullptr, path_poly_from_points(std::vector<PathPoint>{{0, 0}, {1, 0}, {1, 1}}.data(), 3), 1));
     path_edge_normalize_param(poly.get(), &p);
     EXPECT_EQ(p.span, 1);
 }

@@ -246,12 +246,10 @@ TEST_F(RegionOffsetTest, InwardOffsetsNearTheDeepestPoint)
         }
         return area / 2;
     };
-    const std::vector<PathPoint> hexagon{{0.12930384870595885, 0.75403404445256628},
-                                         {0.062585112548564234, 0.7551702237055381},
-                                         {-0.54792614523618544, -0.35010723256881709},
-                                         {-0.43304203256522972, -0.51999142304578416},
-                                         {0.68322908421323603, -0.65308376236111443},
-                                         {0.76073394564094887, -0.55624731672406991}};
+    const std::vector<PathPoint> hexagon{
+        {0.12930384870595885, 0.75403404445256628},   {0.062585112548564234, 0.7551702237055381},
+        {-0.54792614523618544, -0.35010723256881709}, {-0.43304203256522972, -0.51999142304578416},
+        {0.68322908421323603, -0.65308376236111443},  {0.76073394564094887, -0.55624731672406991}};
     for (double d : {0.05, 0.2, 0.3, 0.383152, 0.43, 0.45, 0.5}) {
         RegionPtr r = region_of(hexagon);
         RegionList out{path_region_offset(r.get(), -d, nullptr, nullptr)};
@@ -648,10 +646,20 @@ TEST_F(RegionOffsetTest, SharedStretches)
         int32_t b_at_1;
         int32_t b_at_2;
     };
-    const Case cases[] = {
-        {"same direction", {1, 0}, {3, 0}, PATH_HIT_SAME_START, PATH_HIT_SAME_END, PATH_HIT_SAME_START, PATH_HIT_SAME_END},
-        {"opposite directions", {3, 0}, {1, 0}, PATH_HIT_OPPOSITE_START, PATH_HIT_OPPOSITE_END, PATH_HIT_OPPOSITE_END,
-         PATH_HIT_OPPOSITE_START}};
+    const Case cases[] = {{"same direction",
+                           {1, 0},
+                           {3, 0},
+                           PATH_HIT_SAME_START,
+                           PATH_HIT_SAME_END,
+                           PATH_HIT_SAME_START,
+                           PATH_HIT_SAME_END},
+                          {"opposite directions",
+                           {3, 0},
+                           {1, 0},
+                           PATH_HIT_OPPOSITE_START,
+                           PATH_HIT_OPPOSITE_END,
+                           PATH_HIT_OPPOSITE_END,
+                           PATH_HIT_OPPOSITE_START}};
     for (const Case& c : cases) {
         PathList* chains = path_list_new();
         path_list_append(chains, polygon({{0, 0}, {2, 0}}, false).release());
@@ -900,7 +908,7 @@ TEST_F(RegionOffsetTest, NestingClosedChains)
 {
     PathList* chains = path_list_new();
     path_list_append(chains, polygon(reversed({{2, 2}, {4, 2}, {4, 4}, {2, 4}})).release());  // a hole
-    path_list_append(chains, polygon(square_pts(10)).release());                            // its outline
+    path_list_append(chains, polygon(square_pts(10)).release());                              // its outline
     path_list_append(chains, polygon(reversed({{20, 0}, {22, 0}, {22, 2}, {20, 2}})).release());
     path_list_append(chains, polygon({{20.5, 0.5}, {21, 0.5}, {21, 1}, {20.5, 1}}).release());
     RegionList out{path_list_new()};

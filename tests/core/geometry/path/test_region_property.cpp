@@ -30,12 +30,9 @@ enum class Family { Polygon, WithHole, WithArcs };
 const char* family_name(Family f)
 {
     switch (f) {
-    case Family::Polygon:
-        return "polygon";
-    case Family::WithHole:
-        return "with hole";
-    case Family::WithArcs:
-        return "with arcs";
+    case Family::Polygon: return "polygon";
+    case Family::WithHole: return "with hole";
+    case Family::WithArcs: return "with arcs";
     }
     return "?";
 }
@@ -45,16 +42,12 @@ Shape random_shape(std::mt19937& rng, Family family, const PathPoint& centre)
     Shape s;
     std::uniform_int_distribution<int> count(5, 14);
     switch (family) {
-    case Family::Polygon:
-        s.outer = star(rng, centre, 0.5, 1.0, count(rng), 0.0);
-        break;
+    case Family::Polygon: s.outer = star(rng, centre, 0.5, 1.0, count(rng), 0.0); break;
     case Family::WithHole:
         s.outer = star(rng, centre, 0.7, 1.0, count(rng), 0.0);
         s.holes.push_back(reversed(star(rng, centre, 0.15, 0.5, count(rng), 0.0)));
         break;
-    case Family::WithArcs:
-        s.outer = star(rng, centre, 0.6, 1.0, count(rng), 0.2);
-        break;
+    case Family::WithArcs: s.outer = star(rng, centre, 0.6, 1.0, count(rng), 0.2); break;
     }
     return s;
 }

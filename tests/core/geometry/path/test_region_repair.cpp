@@ -23,10 +23,8 @@ class RegionRepair : public path_test::PathFixture {};
 TEST_F(RegionRepair, MeasuringJointsClosesGapsOnce)
 {
     // A square whose corners miss by up to 3e-7.
-    ChainPtr c = chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1},
-                           Piece{path_line_new({1 + 3e-7, 0}, {1, 1}), 1},
-                           Piece{path_line_new({1, 1 + 1e-7}, {0, 1}), 1},
-                           Piece{path_line_new({0, 1}, {0, 2e-7}), 1}});
+    ChainPtr c = chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1}, Piece{path_line_new({1 + 3e-7, 0}, {1, 1}), 1},
+                           Piece{path_line_new({1, 1 + 1e-7}, {0, 1}), 1}, Piece{path_line_new({0, 1}, {0, 2e-7}), 1}});
     const double jd = 100.0 * path_tol_point();
     EXPECT_NEAR(path_chain_measure_joints(c.get(), jd), 3e-7, 1e-12);
     EXPECT_TRUE(c->flags & PATH_CHAIN_JOINTS_DONE);
@@ -143,8 +141,7 @@ TEST_F(RegionRepair, TinyEdges)
 
 TEST_F(RegionRepair, TinyEdgeInsideAChainIsDroppedAndTheGapJoined)
 {
-    ChainPtr c = chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1},
-                           Piece{path_line_new({1, 0}, {1 + 1e-6, 1e-6}), 1},
+    ChainPtr c = chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1}, Piece{path_line_new({1, 0}, {1 + 1e-6, 1e-6}), 1},
                            Piece{path_line_new({1 + 1e-6, 1e-6}, {1 + 1e-6, 1}), 1}});
     path_chain_measure_joints(c.get(), 1e-5);
     ASSERT_EQ(c->edges->count, 2);
@@ -163,10 +160,8 @@ TEST_F(RegionRepair, ClosingAChainTrimsOvershootingEnds)
 {
     // The last edge overshoots the start and the first starts past the
     // corner: both are cut back to the corner.
-    ChainPtr c = chain_of({Piece{path_line_new({-1e-4, 0}, {1, 0}), 1},
-                           Piece{path_line_new({1, 0}, {1, 1}), 1},
-                           Piece{path_line_new({1, 1}, {0, 1}), 1},
-                           Piece{path_line_new({0, 1}, {0, -2e-4}), 1}});
+    ChainPtr c = chain_of({Piece{path_line_new({-1e-4, 0}, {1, 0}), 1}, Piece{path_line_new({1, 0}, {1, 1}), 1},
+                           Piece{path_line_new({1, 1}, {0, 1}), 1}, Piece{path_line_new({0, 1}, {0, -2e-4}), 1}});
     EXPECT_EQ(c->closed, 0);
     EXPECT_TRUE(path_chain_close(c.get(), 1e-3));
     EXPECT_EQ(c->closed, 1);
@@ -245,8 +240,8 @@ TEST_F(RegionRepair, ProximityChainingPrependsAtTheStart)
 {
     PathList* edges = path_list_new();
     path_list_append(edges, path_edge_new(nullptr, path_line_new({1, 0}, {2, 0}), 1));
-    path_list_append(edges, path_edge_new(nullptr, path_line_new({1, 0}, {0, 0}), 1));  // start at S
-    path_list_append(edges, path_edge_new(nullptr, path_line_new({-1, 0}, {0, 0}), 1)); // end at S
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({1, 0}, {0, 0}), 1));   // start at S
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({-1, 0}, {0, 0}), 1));  // end at S
     PathList* out = path_list_new();
     EXPECT_TRUE(path_edges_chain_by_proximity(edges, 1e-9, out));
     ASSERT_EQ(out->count, 3);

@@ -276,9 +276,8 @@ TEST_F(SegmentTest, ArcSweepOverParameterRanges)
     struct Case {
         double t0, t1, sweep;
     } cases[] = {
-        {0.0, 1.0, kPi / 2},   {1.0, 2.0, 3 * kPi / 2}, {0.0, 2.0, 2 * kPi},
-        {0.0, 0.5, kPi / 4},   {0.5, 1.0, kPi / 4},     {1.0, 1.5, 3 * kPi / 4},
-        {0.5, 1.5, kPi},       {1e-9, 2 - 1e-9, 2 * kPi},
+        {0.0, 1.0, kPi / 2}, {1.0, 2.0, 3 * kPi / 2}, {0.0, 2.0, 2 * kPi}, {0.0, 0.5, kPi / 4},
+        {0.5, 1.0, kPi / 4}, {1.0, 1.5, 3 * kPi / 4}, {0.5, 1.5, kPi},     {1e-9, 2 - 1e-9, 2 * kPi},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t0 << ".." << c.t1);
@@ -431,8 +430,8 @@ TEST_F(SegmentTest, ProjectionCases)
         PathSegment s;
         PathPoint q;
         bool on;
-        double t;            // expected t (NaN: not checked)
-        PathPoint foot;      // checked when on
+        double t;        // expected t (NaN: not checked)
+        PathPoint foot;  // checked when on
     } cases[] = {
         {"quarter, 30 degrees", quarter(), {2 * c30, 2 * s30}, true, NAN, {c30, s30}},
         {"quarter, middle", quarter(), {2, 2}, true, 0.5, {std::sqrt(0.5), std::sqrt(0.5)}},
@@ -608,10 +607,8 @@ TEST_F(SegmentTest, ArcFromCentre)
         int32_t dir;
         double sweep;  // signed
     } cases[] = {
-        {"ccw quarter", {1, 0}, {0, 1}, 1, kPi / 2},
-        {"cw three quarters", {1, 0}, {0, 1}, 0, -3 * kPi / 2},
-        {"ccw half", {1, 0}, {-1, 0}, 1, kPi},
-        {"cw half", {1, 0}, {-1, 0}, -1, -kPi},
+        {"ccw quarter", {1, 0}, {0, 1}, 1, kPi / 2},  {"cw three quarters", {1, 0}, {0, 1}, 0, -3 * kPi / 2},
+        {"ccw half", {1, 0}, {-1, 0}, 1, kPi},        {"cw half", {1, 0}, {-1, 0}, -1, -kPi},
         {"ccw long", {0, 1}, {1, 0}, 1, 3 * kPi / 2},
     };
     for (const auto& c : cases) {

@@ -295,8 +295,8 @@ TEST_F(SplineCuspsTest, ConstantCurvatureHasNoCusp)
     PathParam a{0.0, 2}, b{2.0, 8}, root{7, 7};
     ASSERT_TRUE(path_knot_span(s.count(), 3, s.knots.data(), &a));
     ASSERT_TRUE(path_knot_span(s.count(), 3, s.knots.data(), &b));
-    EXPECT_FALSE(path_offset_cusp_newton(s.control.data(), s.count(), 3, s.knots.data(), 0.0, -1.0, a, b,
-                                         {0.3, 2}, &root));
+    EXPECT_FALSE(
+        path_offset_cusp_newton(s.control.data(), s.count(), 3, s.knots.data(), 0.0, -1.0, a, b, {0.3, 2}, &root));
     EXPECT_FALSE(path_offset_cusp_bisect(s.control.data(), s.count(), 3, s.knots.data(), 0.0, -2.0, a, b, &root));
     EXPECT_FALSE(path_offset_cusp_bisect(s.control.data(), s.count(), 3, s.knots.data(), 0.0, -1.0, a, b, &root));
     EXPECT_EQ(root.t, 7.0);  // untouched

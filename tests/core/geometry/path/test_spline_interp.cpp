@@ -205,8 +205,8 @@ TEST_F(SplineInterpTest, GivenKnotsAreUsedUnchanged)
     const std::vector<PathPoint> q = {{0, 0}, {1, 1}, {2, 0}};
     std::vector<PathPoint> ctrl(5);
     std::vector<double> knots = {0, 0, 0, 0, 0.3, 1, 1, 1, 1};
-    ASSERT_TRUE(path_interp_cubic(q.data(), 5, PATH_KNOTS_GIVEN, nullptr, PATH_END_ESTIMATE, nullptr,
-                                  PATH_END_ESTIMATE, ctrl.data(), knots.data()));
+    ASSERT_TRUE(path_interp_cubic(q.data(), 5, PATH_KNOTS_GIVEN, nullptr, PATH_END_ESTIMATE, nullptr, PATH_END_ESTIMATE,
+                                  ctrl.data(), knots.data()));
     EXPECT_DOUBLE_EQ(knots[4], 0.3);
     const Fitted f = to_body(ctrl, knots);
     PathPoint d[3];
@@ -220,8 +220,8 @@ TEST_F(SplineInterpTest, RefusedInput)
     std::vector<double> knots(10);
     // Repeated consecutive points with chord-based knots.
     const std::vector<PathPoint> repeated = {{0, 0}, {1, 1}, {1, 1}, {2, 0}};
-    EXPECT_FALSE(path_interp_cubic(repeated.data(), 6, PATH_KNOTS_CHORD, nullptr, 0, nullptr, 0, ctrl.data(),
-                                   knots.data()));
+    EXPECT_FALSE(
+        path_interp_cubic(repeated.data(), 6, PATH_KNOTS_CHORD, nullptr, 0, nullptr, 0, ctrl.data(), knots.data()));
     EXPECT_FALSE(path_interp_cubic(repeated.data(), 6, PATH_KNOTS_CENTRIPETAL, nullptr, 0, nullptr, 0, ctrl.data(),
                                    knots.data()));
     std::vector<PathPoint> cctrl(7);
@@ -234,8 +234,7 @@ TEST_F(SplineInterpTest, RefusedInput)
     EXPECT_FALSE(path_interp_cubic(q.data(), 6, 0, nullptr, 3, nullptr, 0, ctrl.data(), knots.data()));
     EXPECT_FALSE(path_interp_cubic(q.data(), 6, 0, nullptr, PATH_END_VECTOR, nullptr, 0, ctrl.data(), knots.data()));
     const PathPoint zero{0, 0};
-    EXPECT_FALSE(
-        path_interp_cubic(q.data(), 6, 0, &zero, PATH_END_DIRECTION, nullptr, 0, ctrl.data(), knots.data()));
+    EXPECT_FALSE(path_interp_cubic(q.data(), 6, 0, &zero, PATH_END_DIRECTION, nullptr, 0, ctrl.data(), knots.data()));
     // Too few points, null arrays.
     EXPECT_FALSE(path_interp_cubic(q.data(), 3, 0, nullptr, 0, nullptr, 0, ctrl.data(), knots.data()));
     EXPECT_FALSE(path_interp_cubic(nullptr, 6, 0, nullptr, 0, nullptr, 0, ctrl.data(), knots.data()));

@@ -41,10 +41,7 @@ struct Spline {
     double offset = 0.0;
 
     int32_t count() const { return static_cast<int32_t>(control.size() / 3); }
-    PathSplineRange range() const
-    {
-        return range_between(knots[order - 1], knots[count()]);
-    }
+    PathSplineRange range() const { return range_between(knots[order - 1], knots[count()]); }
     PathSplineRange range_between(double a, double b) const
     {
         PathParam s{a, order - 1}, e{b, count() - 1};
@@ -319,9 +316,11 @@ TEST_F(SplineIntersectTest, LoopInOneSpanAndAcrossAKnot)
     // The same curve with the knot 0.5 inserted: the loop spans the knot.
     Spline two;
     two.order = 4;
-    const std::vector<PathPoint> q = {p[0], {(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2},
+    const std::vector<PathPoint> q = {p[0],
+                                      {(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2},
                                       {(p[1].x + p[2].x) / 2, (p[1].y + p[2].y) / 2},
-                                      {(p[2].x + p[3].x) / 2, (p[2].y + p[3].y) / 2}, p[3]};
+                                      {(p[2].x + p[3].x) / 2, (p[2].y + p[3].y) / 2},
+                                      p[3]};
     for (const PathPoint& v : q)
         two.control.insert(two.control.end(), {v.x, v.y, 1.0});
     two.knots = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
@@ -419,10 +418,10 @@ TEST_F(SplineIntersectTest, TangentLineAndNearTangentCrossings)
     // is moved by `shift`, then everything is turned by `angle`.
     struct Case {
         const char* name;
-        double shift;       // the line's height above the axis
-        int32_t count;      // records
-        int32_t order;      // of each record
-        int32_t flag;       // near-tangent flag of each record
+        double shift;   // the line's height above the axis
+        int32_t count;  // records
+        int32_t order;  // of each record
+        int32_t flag;   // near-tangent flag of each record
     };
     const double pt = 1e-5;
     const std::vector<Case> cases = {
@@ -496,8 +495,8 @@ TEST_F(SplineIntersectTest, ThroughPathIntersectBothWays)
     for (bool swapped : {false, true}) {
         SCOPED_TRACE(swapped ? "line first" : "spline first");
         Hits hits;
-        const int32_t n = swapped ? path_intersect(line.get(), cs.get(), hits.list)
-                                  : path_intersect(cs.get(), line.get(), hits.list);
+        const int32_t n =
+            swapped ? path_intersect(line.get(), cs.get(), hits.list) : path_intersect(cs.get(), line.get(), hits.list);
         EXPECT_EQ(n, 2);
         std::vector<double> ts;
         for (const PathHit& h : hits.all())

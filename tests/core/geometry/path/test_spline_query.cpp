@@ -49,13 +49,14 @@ PathParam param(const Spline& s, double t)
 double speed_integral(const Spline& s, const PathParam& a, const PathParam& b, double e, int32_t* calls = nullptr)
 {
     double out = -1;
-    path_spline_integrate(s.control.data(), s.count, s.order, s.knots.data(), s.offset, a, b, 1, 1, e,
-                          [&](const PathPoint* d, double* r) {
-                              if (calls)
-                                  ++*calls;
-                              r[0] = std::hypot(d[1].x, d[1].y);
-                          },
-                          &out);
+    path_spline_integrate(
+        s.control.data(), s.count, s.order, s.knots.data(), s.offset, a, b, 1, 1, e,
+        [&](const PathPoint* d, double* r) {
+            if (calls)
+                ++*calls;
+            r[0] = std::hypot(d[1].x, d[1].y);
+        },
+        &out);
     return out;
 }
 
@@ -82,12 +83,13 @@ TEST_F(SplineQueryTest, CubicIntegrandConvergesAtStageOne)
     const Spline s{{0, 0, 1, 0, 1, 1, 0, 2, 1, 1, 3, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, 4, 4};
     int32_t calls = 0;
     double out = 0;
-    path_spline_integrate(s.control.data(), 4, 4, s.knots.data(), 0.0, s.start(), s.end(), 0, 1, 1e-12,
-                          [&](const PathPoint* d, double* r) {
-                              ++calls;
-                              r[0] = d[0].x;
-                          },
-                          &out);
+    path_spline_integrate(
+        s.control.data(), 4, 4, s.knots.data(), 0.0, s.start(), s.end(), 0, 1, 1e-12,
+        [&](const PathPoint* d, double* r) {
+            ++calls;
+            r[0] = d[0].x;
+        },
+        &out);
     EXPECT_NEAR(out, 0.25, 1e-14);
     EXPECT_EQ(calls, 6);
 }
@@ -100,12 +102,13 @@ TEST_F(SplineQueryTest, CircleLengthAndEllipseArea)
     // Length and area in one pass: two components.
     const Spline e = ellipse({1, 2}, 3, 1, 0.3);
     double out[2] = {0, 0};
-    path_spline_integrate(e.control.data(), 9, 3, e.knots.data(), 0.0, e.start(), e.end(), 1, 2, 1e-10,
-                          [](const PathPoint* d, double* r) {
-                              r[0] = std::hypot(d[1].x, d[1].y);
-                              r[1] = (d[0].x * d[1].y - d[0].y * d[1].x) / 2;
-                          },
-                          out);
+    path_spline_integrate(
+        e.control.data(), 9, 3, e.knots.data(), 0.0, e.start(), e.end(), 1, 2, 1e-10,
+        [](const PathPoint* d, double* r) {
+            r[0] = std::hypot(d[1].x, d[1].y);
+            r[1] = (d[0].x * d[1].y - d[0].y * d[1].x) / 2;
+        },
+        out);
     EXPECT_NEAR(out[1], 3 * M_PI, 1e-8);
     EXPECT_NEAR(out[0], 13.364893220555258, 1e-7);  // perimeter of the 3 x 1 ellipse
 }
@@ -148,8 +151,9 @@ TEST_F(SplineQueryTest, IntegrationEndsOnNonFiniteInput)
     EXPECT_NEAR(speed_integral(c, c.start(), c.end(), 0.0), 2 * M_PI, 1e-9);
     // Bad arguments leave a zero result or do nothing.
     double out = 7;
-    path_spline_integrate(nullptr, 9, 3, c.knots.data(), 0.0, c.start(), c.end(), 1, 1, 1e-3,
-                          [](const PathPoint*, double* r) { r[0] = 1; }, &out);
+    path_spline_integrate(
+        nullptr, 9, 3, c.knots.data(), 0.0, c.start(), c.end(), 1, 1, 1e-3,
+        [](const PathPoint*, double* r) { r[0] = 1; }, &out);
     EXPECT_EQ(out, 0.0);
 }
 
@@ -164,8 +168,7 @@ TEST_F(SplineQueryTest, ProjectOntoACircle)
         SCOPED_TRACE(testing::Message() << q.x << ", " << q.y);
         PathParam p{};
         PathPoint foot{};
-        ASSERT_TRUE(path_spline_project(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), q, &p,
-                                        &foot));
+        ASSERT_TRUE(path_spline_project(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), q, &p, &foot));
         const double r = std::hypot(q.x, q.y);
         EXPECT_NEAR(foot.x, 2 * q.x / r, 1e-7);
         EXPECT_NEAR(foot.y, 2 * q.y / r, 1e-7);
@@ -181,8 +184,8 @@ TEST_F(SplineQueryTest, ProjectOntoACircle)
     // On the offset curve (outward by 1): radius 3.
     PathParam p{};
     PathPoint foot{};
-    ASSERT_TRUE(path_spline_project(c.control.data(), 9, 3, c.knots.data(), 1.0, c.start(), c.end(), {5, 0}, &p,
-                                    &foot));
+    ASSERT_TRUE(
+        path_spline_project(c.control.data(), 9, 3, c.knots.data(), 1.0, c.start(), c.end(), {5, 0}, &p, &foot));
     EXPECT_NEAR(foot.x, 3.0, 1e-9);
     EXPECT_NEAR(foot.y, 0.0, 1e-9);
 }
@@ -192,16 +195,16 @@ TEST_F(SplineQueryTest, ProjectNeedsAPerpendicularFoot)
     const Spline s = line({0, 0}, {1, 0});
     PathParam p{};
     PathPoint foot{};
-    ASSERT_TRUE(path_spline_project(s.control.data(), 2, 2, s.knots.data(), 0.0, s.start(), s.end(), {0.5, 1}, &p,
-                                    &foot));
+    ASSERT_TRUE(
+        path_spline_project(s.control.data(), 2, 2, s.knots.data(), 0.0, s.start(), s.end(), {0.5, 1}, &p, &foot));
     EXPECT_NEAR(p.t, 0.5, 1e-9);
     // Nearest to the end without being perpendicular there.
-    EXPECT_FALSE(path_spline_project(s.control.data(), 2, 2, s.knots.data(), 0.0, s.start(), s.end(), {2, 1}, &p,
-                                     &foot));
+    EXPECT_FALSE(
+        path_spline_project(s.control.data(), 2, 2, s.knots.data(), 0.0, s.start(), s.end(), {2, 1}, &p, &foot));
     // A range that leaves the perpendicular foot out.
     const Spline c = ellipse({0, 0}, 1, 1);
-    EXPECT_FALSE(path_spline_project(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), param(c, 0.5),
-                                     {-3, -1}, &p, &foot));
+    EXPECT_FALSE(path_spline_project(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), param(c, 0.5), {-3, -1},
+                                     &p, &foot));
     // A range inside one span, clipped at both ends.
     PathPoint on{};
     PathParam mid = param(c, 0.2);
@@ -217,8 +220,8 @@ TEST_F(SplineQueryTest, ProjectPieceEnds)
     const Spline c = ellipse({0, 0}, 1, 1);
     PathParam p{};
     PathPoint foot{};
-    ASSERT_TRUE(path_spline_project(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), {0, 5}, &p,
-                                    &foot));
+    ASSERT_TRUE(
+        path_spline_project(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), {0, 5}, &p, &foot));
     EXPECT_NEAR(p.t, 0.5, 1e-9);
     EXPECT_NEAR(foot.y, 1.0, 1e-12);
     // Piece level: the end of a straight piece that is not a foot.
@@ -243,8 +246,8 @@ TEST_F(SplineQueryTest, LocateOnAndNearTheCurve)
     ASSERT_TRUE(path_spline_eval_at(c.control.data(), 9, 3, c.knots.data(), 0.0, &at, &on, nullptr));
     PathParam p{};
     double best = 1e9;
-    ASSERT_TRUE(path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), on, 1e-6, &p,
-                                   &best));
+    ASSERT_TRUE(
+        path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), on, 1e-6, &p, &best));
     EXPECT_NEAR(p.t, 1.3, 1e-7);
     EXPECT_EQ(p.span, at.span);
     EXPECT_LT(best, 1e-9);
@@ -254,15 +257,15 @@ TEST_F(SplineQueryTest, LocateOnAndNearTheCurve)
     ASSERT_TRUE(path_spline_eval_at(c.control.data(), 9, 3, c.knots.data(), 0.0, &at, nullptr, &d));
     const double len = std::hypot(d.x, d.y);
     const PathPoint off{on.x + 0.1 * d.y / len, on.y - 0.1 * d.x / len};
-    EXPECT_FALSE(path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), off, 0.01, &p,
-                                    nullptr));
+    EXPECT_FALSE(
+        path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), off, 0.01, &p, nullptr));
     double dist = 1e9;
-    ASSERT_TRUE(path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), off, 0.2, &p,
-                                   &dist));
+    ASSERT_TRUE(
+        path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.0, c.start(), c.end(), off, 0.2, &p, &dist));
     EXPECT_NEAR(dist, 0.1, 1e-7);
     // The same point lies on the curve offset by 0.1.
-    ASSERT_TRUE(path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.1, c.start(), c.end(), off, 1e-6, &p,
-                                   &dist));
+    ASSERT_TRUE(
+        path_spline_locate(c.control.data(), 9, 3, c.knots.data(), 0.1, c.start(), c.end(), off, 1e-6, &p, &dist));
     EXPECT_NEAR(p.t, 1.3, 1e-6);
 }
 
@@ -273,12 +276,12 @@ TEST_F(SplineQueryTest, LocateKeepsTheNearestPiece)
     const Spline e = ellipse({0, 0}, 3, 0.001);
     const PathPoint q{0, -0.0005};
     PathParam p{};
-    ASSERT_TRUE(path_spline_locate(e.control.data(), 9, 3, e.knots.data(), 0.0, e.start(), e.end(), q, 0.01, &p,
-                                   nullptr));
+    ASSERT_TRUE(
+        path_spline_locate(e.control.data(), 9, 3, e.knots.data(), 0.0, e.start(), e.end(), q, 0.01, &p, nullptr));
     EXPECT_NEAR(p.t, 0.5, 1e-3);  // the first piece that holds it
     double best = 1e9;
-    ASSERT_TRUE(path_spline_locate(e.control.data(), 9, 3, e.knots.data(), 0.0, e.start(), e.end(), q, 0.01, &p,
-                                   &best));
+    ASSERT_TRUE(
+        path_spline_locate(e.control.data(), 9, 3, e.knots.data(), 0.0, e.start(), e.end(), q, 0.01, &p, &best));
     EXPECT_NEAR(p.t, 1.5, 1e-3);
     EXPECT_NEAR(best, 0.0005, 1e-9);
 }

@@ -41,9 +41,8 @@ void elliptic_span(double a0, double a1, double sx, double rot, double* out)
 {
     const double h = (a1 - a0) / 2.0, m = (a0 + a1) / 2.0;
     const double w = std::cos(h);
-    const double pts[3][3] = {{std::cos(a0), std::sin(a0), 1.0},
-                              {std::cos(m) / w, std::sin(m) / w, w},
-                              {std::cos(a1), std::sin(a1), 1.0}};
+    const double pts[3][3] = {
+        {std::cos(a0), std::sin(a0), 1.0}, {std::cos(m) / w, std::sin(m) / w, w}, {std::cos(a1), std::sin(a1), 1.0}};
     for (int32_t i = 0; i < 3; ++i) {
         const double x = pts[i][0] * sx, y = pts[i][1];
         const double xr = std::cos(rot) * x - std::sin(rot) * y, yr = std::sin(rot) * x + std::cos(rot) * y;

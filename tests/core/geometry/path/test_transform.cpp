@@ -27,9 +27,18 @@ struct NamedPath {
 std::vector<NamedPath> every_kind()
 {
     return {
-        {"line", [] { return path_line_new(PathPoint{1, 2}, PathPoint{7, -3}); }},
-        {"arc", [] { return path_arc_new(PathPoint{1, 1}, 3.0, 0.3, 2.0, 1); }},
-        {"circle", [] { return path_circle_new(PathPoint{-1, 2}, 2.5); }},
+        {"line",
+         [] {
+             return path_line_new(PathPoint{1, 2}, PathPoint{7, -3});
+         }},
+        {"arc",
+         [] {
+             return path_arc_new(PathPoint{1, 1}, 3.0, 0.3, 2.0, 1);
+         }},
+        {"circle",
+         [] {
+             return path_circle_new(PathPoint{-1, 2}, 2.5);
+         }},
         {"polyline",
          [] {
              PathObj* p = path_poly_new(PathPoint{0, 0});
@@ -44,7 +53,10 @@ std::vector<NamedPath> every_kind()
              path_update_box(p);
              return p;
          }},
-        {"ellipse", [] { return path_ellipse_new(PathPoint{2, 1}, 5.0, 2.0, 0.4); }},
+        {"ellipse",
+         [] {
+             return path_ellipse_new(PathPoint{2, 1}, 5.0, 2.0, 0.4);
+         }},
         {"spline",
          [] {
              const PathPoint pts[] = {{0, 0}, {2, 3}, {5, 1}, {8, 4}, {10, 0}};
@@ -99,8 +111,14 @@ TEST_F(PathTransformTest, EveryKindMovesWithItsPoints)
         bool keeps_circles;
     };
     const std::vector<Op> ops = {
-        {"translate", [](PathObj* p) { return path_translate(p, PathPoint{3, -4}); },
-         [](const PathPoint& q) { return PathPoint{q.x + 3, q.y - 4}; }, true},
+        {"translate",
+         [](PathObj* p) {
+             return path_translate(p, PathPoint{3, -4});
+         },
+         [](const PathPoint& q) {
+             return PathPoint{q.x + 3, q.y - 4};
+         },
+         true},
         {"rotate", [&](PathObj* p) { return path_rotate(p, c, angle); },
          [&](const PathPoint& q) {
              PathPoint r{};
@@ -109,8 +127,14 @@ TEST_F(PathTransformTest, EveryKindMovesWithItsPoints)
          },
          true},
         {"scale", [&](PathObj* p) { return path_scale(p, c, -1.5); },
-         [&](const PathPoint& q) { return PathPoint{-1.5 * q.x + 2.5 * c.x, -1.5 * q.y + 2.5 * c.y}; }, true},
-        {"mirror", [](PathObj* p) { return path_mirror(p, PathPoint{0, 1}, PathPoint{2, 3}); },
+         [&](const PathPoint& q) {
+             return PathPoint{-1.5 * q.x + 2.5 * c.x, -1.5 * q.y + 2.5 * c.y};
+         },
+         true},
+        {"mirror",
+         [](PathObj* p) {
+             return path_mirror(p, PathPoint{0, 1}, PathPoint{2, 3});
+         },
          [](const PathPoint& q) {
              PathPoint r{};
              const double s = 1.0 / std::sqrt(2.0);
@@ -194,10 +218,26 @@ TEST_F(PathTransformTest, ArcNetSizesUnderNonUniformScale)
         int32_t end_span;
     };
     const std::vector<Case> cases = {
-        {"quarter", [] { return path_arc_new(PathPoint{0, 0}, 1.0, 0.0, kPi / 2, 1); }, 3, 2},
-        {"half", [] { return path_arc_new(PathPoint{0, 0}, 1.0, 0.0, kPi, -1); }, 5, 4},
-        {"three quarters", [] { return path_arc_new(PathPoint{0, 0}, 1.0, 0.0, 1.5 * kPi, 1); }, 5, 4},
-        {"full circle", [] { return path_circle_new(PathPoint{2, 2}, 1.0); }, 9, 8},
+        {"quarter",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 1.0, 0.0, kPi / 2, 1);
+         },
+         3, 2},
+        {"half",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 1.0, 0.0, kPi, -1);
+         },
+         5, 4},
+        {"three quarters",
+         [] {
+             return path_arc_new(PathPoint{0, 0}, 1.0, 0.0, 1.5 * kPi, 1);
+         },
+         5, 4},
+        {"full circle",
+         [] {
+             return path_circle_new(PathPoint{2, 2}, 1.0);
+         },
+         9, 8},
         {"quarter run onto its complement",
          [] {
              PathObj* p = path_arc_new(PathPoint{0, 0}, 1.0, 0.0, kPi / 2, 1);
@@ -217,13 +257,14 @@ TEST_F(PathTransformTest, ArcNetSizesUnderNonUniformScale)
         EXPECT_EQ(p->end.span, c.end_span) << c.name;
         EXPECT_EQ(p->start.t, start.t) << c.name;
         EXPECT_EQ(p->end.t, end.t) << c.name;
-        expect_mapped(before, p.get(),
-                      [&](const PathPoint& q) {
-                          PathPoint r{};
-                          path_matrix_apply(q, m, &r);
-                          return r;
-                      },
-                      1e-12, c.name);
+        expect_mapped(
+            before, p.get(),
+            [&](const PathPoint& q) {
+                PathPoint r{};
+                path_matrix_apply(q, m, &r);
+                return r;
+            },
+            1e-12, c.name);
     }
 }
 

@@ -27,8 +27,7 @@ public:
     // ("12abc" is 12, "abc" is 0).
     int32_t IniReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const;
     // At most 998 characters come back; a longer value (or default) is cut.
-    std::string IniReadString(std::string_view section, std::string_view key,
-                              std::string_view defaultValue) const;
+    std::string IniReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // The default goes through its "%.8lf" text, so it comes back rounded to eight decimals.
     double IniReadDouble(std::string_view section, std::string_view key, double defaultValue) const;
 
@@ -47,8 +46,8 @@ private:
 inline constexpr std::size_t kIniMaxValueLength = 998;
 
 // Number texts of the store, independent of the locale.
-std::string IniFormatInt(int32_t value);     // "%i"
-std::string IniFormatDouble(double value);   // "%.8lf", always with a dot
+std::string IniFormatInt(int32_t value);    // "%i"
+std::string IniFormatDouble(double value);  // "%.8lf", always with a dot
 // Optional blanks, sign and leading digits; 0 without digits; clamped to 32 bits.
 int32_t IniParseInt(std::string_view text);
 // As the C library's text-to-double conversion in the "C" locale: leading white space
@@ -60,8 +59,7 @@ namespace ini_text {
 
 // The value of key in section (blanks around it removed), or nothing when the
 // section or key is missing. Names are matched without regard to case.
-std::optional<std::string> FindValue(std::string_view fileText, std::string_view section,
-                                     std::string_view key);
+std::optional<std::string> FindValue(std::string_view fileText, std::string_view section, std::string_view key);
 
 // Whether a name can be written so that it reads back as itself.
 bool IsValidSectionName(std::string_view section);
@@ -72,7 +70,6 @@ bool IsValidKeyName(std::string_view key);
 // missing section is appended. Every other byte of the text stays as it was; added
 // lines end in CR LF. A value is single-line: it is cut at its first line break.
 // Names must be valid (see above).
-std::string SetValue(std::string_view fileText, std::string_view section, std::string_view key,
-                     std::string_view value);
+std::string SetValue(std::string_view fileText, std::string_view section, std::string_view key, std::string_view value);
 
-} // namespace ini_text
+}  // namespace ini_text

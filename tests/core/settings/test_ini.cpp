@@ -1,4 +1,4 @@
-#include "app/base/IniFilePath.h"
+#include "core/settings/IniFilePath.h"
 
 #include "platform/base/Folders.h"
 #include "tests/support/TestSupport.h"
@@ -50,7 +50,7 @@ fs::path SettingsFolder()
     return folder;
 }
 
-} // namespace
+}  // namespace
 
 // --- the settings file -------------------------------------------------------------
 
@@ -156,7 +156,7 @@ TEST(IniReadString, LongValueAndDefaultAreCutAt998Characters)
     // Characters, not bytes: a default of two-byte characters keeps 998 of them.
     std::string accents;
     for (int i = 0; i < 1000; ++i)
-        accents += "\xC3\xA0"; // a grave
+        accents += "\xC3\xA0";  // a grave
     const std::string cut = f.ini.IniReadString("S", "Missing", accents);
     EXPECT_EQ(cut.size(), 998u * 2);
 
@@ -184,7 +184,7 @@ TEST(IniReadString, MissingSectionOrKeyGivesDefault)
 {
     IniFile f("[A]\r\nK=1\r\n[B]\r\nL=2\r\n");
     EXPECT_EQ(f.ini.IniReadString("C", "K", "d"), "d");
-    EXPECT_EQ(f.ini.IniReadString("A", "L", "d"), "d"); // L belongs to B
+    EXPECT_EQ(f.ini.IniReadString("A", "L", "d"), "d");  // L belongs to B
     EXPECT_EQ(f.ini.IniReadString("B", "L", "d"), "2");
 }
 
@@ -242,8 +242,7 @@ TEST(IniReadDouble, DefaultComesBackRoundedToEightDecimals)
         double def;
         double expected;
     };
-    const Case cases[] = {{1.5, 1.5}, {0.000000004, 0.0}, {0.000000001, 0.0}, {2.123456789, 2.12345679},
-                          {-2.5, -2.5}};
+    const Case cases[] = {{1.5, 1.5}, {0.000000004, 0.0}, {0.000000001, 0.0}, {2.123456789, 2.12345679}, {-2.5, -2.5}};
     for (const Case& c : cases)
         EXPECT_EQ(f.ini.IniReadDouble("S", "Missing", c.def), c.expected) << c.def;
 }
@@ -255,9 +254,8 @@ TEST(IniReadDouble, StoredTexts)
         double expected;
     };
     const Case cases[] = {
-        {"3,75", 3.0},           {"0.50000000", 0.5}, {"-2.50000000", -2.5}, {"1e3", 1000.0},
-        {"abc", 0.0},            {".5x", 0.5},         {"+.25", 0.25},         {"12.5mm", 12.5},
-        {"  7", 7.0},
+        {"3,75", 3.0}, {"0.50000000", 0.5}, {"-2.50000000", -2.5}, {"1e3", 1000.0}, {"abc", 0.0},
+        {".5x", 0.5},  {"+.25", 0.25},      {"12.5mm", 12.5},      {"  7", 7.0},
     };
     for (const Case& c : cases) {
         IniFile f(std::string("[S]\r\nK=") + c.stored + "\r\n");
@@ -316,9 +314,9 @@ TEST(IniNumbers, FormatAndParseHelpers)
         double expected;
     };
     const Case cases[] = {
-        {"", 0.0},        {"-", 0.0},          {"+-1", 0.0},      {"- 1", 0.0},     {"\t\n -2.5e3xyz", -2500.0},
-        {"1e", 1.0},      {"1e+", 1.0},        {".e5", 0.0},      {"0x1p4", 16.0},  {"0x", 0.0},
-        {"0xg", 0.0},     {"1e-400", 0.0},     {"4e-320", 4e-320}, {"1,5", 1.0},
+        {"", 0.0},    {"-", 0.0},      {"+-1", 0.0},       {"- 1", 0.0},    {"\t\n -2.5e3xyz", -2500.0},
+        {"1e", 1.0},  {"1e+", 1.0},    {".e5", 0.0},       {"0x1p4", 16.0}, {"0x", 0.0},
+        {"0xg", 0.0}, {"1e-400", 0.0}, {"4e-320", 4e-320}, {"1,5", 1.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniParseDouble(c.text), c.expected) << '"' << c.text << '"';
@@ -411,9 +409,14 @@ TEST(IniWrite, NamesThatCannotBeStoredAreRefused)
         const char* key;
     };
     const Case cases[] = {
-        {"empty key", "S", ""},          {"blank key", "S", "  "},       {"key with =", "S", "a=b"},
-        {"key with newline", "S", "a\nb"}, {"key opening a section", "S", "[x"}, {"empty section", "", "K"},
-        {"section with ]", "a]b", "K"},  {"section with CR", "a\rb", "K"},
+        {"empty key", "S", ""},
+        {"blank key", "S", "  "},
+        {"key with =", "S", "a=b"},
+        {"key with newline", "S", "a\nb"},
+        {"key opening a section", "S", "[x"},
+        {"empty section", "", "K"},
+        {"section with ]", "a]b", "K"},
+        {"section with CR", "a\rb", "K"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(f.ini.IniWriteString(c.section, c.key, "v")) << c.name;

@@ -69,5 +69,4 @@ bool GetFileModifiedTime(const std::filesystem::path& path, int64_t& time);
 // or a whole "PNG image (*.png)"): its first pattern counts. A pattern whose
 // extension is empty or holds a wildcard ("*.*") leaves the path unchanged, as does a
 // path without a file name.
-std::filesystem::path GetSavePathWithFilterExt(const std::filesystem::path& chosenPath,
-                                               std::string_view filterPattern);
+std::filesystem::path GetSavePathWithFilterExt(const std::filesystem::path& chosenPath, std::string_view filterPattern);

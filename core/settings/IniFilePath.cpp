@@ -1,4 +1,4 @@
-#include "app/base/IniFilePath.h"
+#include "core/settings/IniFilePath.h"
 
 #include "platform/base/Encoding.h"
 #include "platform/base/FileIO.h"
@@ -25,7 +25,10 @@ std::mutex& WriteMutex()
     return m;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view TrimBlanks(std::string_view s)
 {
@@ -42,10 +45,10 @@ unsigned char FoldCp1252(unsigned char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
         return static_cast<unsigned char>(c + 0x20);
     switch (c) {
-    case 0x8A: return 0x9A; // S caron
-    case 0x8C: return 0x9C; // OE
-    case 0x8E: return 0x9E; // Z caron
-    case 0x9F: return 0xFF; // Y diaeresis
+    case 0x8A: return 0x9A;  // S caron
+    case 0x8C: return 0x9C;  // OE
+    case 0x8E: return 0x9E;  // Z caron
+    case 0x9F: return 0xFF;  // Y diaeresis
     default: return c;
     }
 }
@@ -61,7 +64,10 @@ bool EqualNoCaseCp1252(std::string_view a, std::string_view b)
     return true;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // One physical line: [begin, contentEnd) is its text, [contentEnd, end) its CR LF, LF or CR.
 struct Line {
@@ -74,9 +80,9 @@ enum class LineKind { Other, Section, Key };
 
 struct LineInfo {
     LineKind kind = LineKind::Other;
-    std::string_view name;  // section or key name, blanks removed
-    std::string_view value; // key value, blanks removed
-    bool blank = true;      // nothing but blanks
+    std::string_view name;   // section or key name, blanks removed
+    std::string_view value;  // key value, blanks removed
+    bool blank = true;       // nothing but blanks
 };
 
 LineInfo Classify(std::string_view content)
@@ -147,7 +153,7 @@ struct ScanResult {
     Line keyLine;
     std::string_view value;
     bool sectionFound = false;
-    Line sectionLastLine; // last non-blank line of the first matching section
+    Line sectionLastLine;  // last non-blank line of the first matching section
 };
 
 // The first key of that name in a section of that name, in file order; and where a
@@ -226,7 +232,7 @@ std::filesystem::path WriteTarget(const std::filesystem::path& path)
     return path;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------------
 // Numbers
@@ -274,10 +280,19 @@ int32_t IniParseInt(std::string_view text)
 
 namespace {
 
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Whether a number text whose value is out of range is too large (not too small). Decimal text
 // has a decimal exponent behind 'e'; hexadecimal text (behind its "0x") a binary one behind 'p'.
@@ -332,7 +347,7 @@ bool NumberOverflows(std::string_view s, bool hex)
     return order + exponent > 0;
 }
 
-} // namespace
+}  // namespace
 
 double IniParseDouble(std::string_view text)
 {
@@ -397,8 +412,7 @@ bool IsValidKeyName(std::string_view key)
     return !t.empty() && !HasLineBreak(key) && t.find('=') == std::string_view::npos && t.front() != '[';
 }
 
-std::string SetValue(std::string_view fileText, std::string_view section, std::string_view key,
-                     std::string_view value)
+std::string SetValue(std::string_view fileText, std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string_view sec = TrimBlanks(section);
     const std::string_view k = TrimBlanks(key);
@@ -417,7 +431,7 @@ std::string SetValue(std::string_view fileText, std::string_view section, std::s
     } else if (r.sectionFound) {
         const Line& last = r.sectionLastLine;
         out.append(fileText.substr(0, last.end));
-        if (last.end == last.contentEnd) // the section's last line ends the file without a break
+        if (last.end == last.contentEnd)  // the section's last line ends the file without a break
             out.append("\r\n");
         out.append(entry).append("\r\n");
         out.append(fileText.substr(last.end));
@@ -431,7 +445,7 @@ std::string SetValue(std::string_view fileText, std::string_view section, std::s
     return out;
 }
 
-} // namespace ini_text
+}  // namespace ini_text
 
 // ---------------------------------------------------------------------------------
 // Store

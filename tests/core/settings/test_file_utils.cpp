@@ -1,4 +1,4 @@
-#include "app/base/FileUtils.h"
+#include "core/settings/FileUtils.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -35,7 +35,7 @@ std::vector<std::string> Names(const fs::path& folder)
 
 using Strings = std::vector<std::string>;
 
-} // namespace
+}  // namespace
 
 // --- wildcards -----------------------------------------------------------------------
 
@@ -47,12 +47,24 @@ TEST(MatchFileNamePattern, Cases)
         bool match;
     };
     const Case cases[] = {
-        {"Part.vk1", "*.vk1", true},     {"PART.VK1", "*.vk1", true},      {"Part.vk10", "*.vk1", false},
-        {"README", "*.*", true},         {"a.b.c", "*.*", true},           {"abc", "a?c", true},
-        {"ac", "a?c", false},            {"\xC3\xA9", "?", true},          {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true},
-        {"xaxb", "*a*b", true},          {"xaxbc", "*a*b", false},         {"a", "a.*", true},
-        {"a.txt", "a.*", true},          {"ab", "a.*", false},             {"", "*", true},
-        {"a", "", false},                {"Exch_a.bin", "Exch?a.bin", true}, {"log.txt", "LOG.TXT", true},
+        {"Part.vk1", "*.vk1", true},
+        {"PART.VK1", "*.vk1", true},
+        {"Part.vk10", "*.vk1", false},
+        {"README", "*.*", true},
+        {"a.b.c", "*.*", true},
+        {"abc", "a?c", true},
+        {"ac", "a?c", false},
+        {"\xC3\xA9", "?", true},
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89", true},
+        {"xaxb", "*a*b", true},
+        {"xaxbc", "*a*b", false},
+        {"a", "a.*", true},
+        {"a.txt", "a.*", true},
+        {"ab", "a.*", false},
+        {"", "*", true},
+        {"a", "", false},
+        {"Exch_a.bin", "Exch?a.bin", true},
+        {"log.txt", "LOG.TXT", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchFileNamePattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
@@ -207,7 +219,7 @@ TEST(MakeUniqueFileName, NumberingSequence)
         {"Name_0.vk1", {"Name_0.vk1"}, "Name_0_1.vk1"},
         {"Debug.vk1", {"Debug.vk1", "Debug_1.vk1"}, "Debug_2.vk1"},
         {"noext", {"noext"}, "noext_1"},
-        {"Sub", {"Sub/"}, "Sub_1"}, // a folder of that name counts too
+        {"Sub", {"Sub/"}, "Sub_1"},  // a folder of that name counts too
     };
     for (const Case& c : cases) {
         const fs::path folder = d / ("case" + std::to_string(&c - cases));
@@ -382,7 +394,8 @@ TEST(GetFileModifiedTime, SecondsSince1970)
     ASSERT_TRUE(GetFileModifiedTime(p, t));
     EXPECT_EQ(t, 1700000000);
     // Beyond 2038 the time is not cut to 32 bits.
-    fs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(4102444800))));
+    fs::last_write_time(p,
+                        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(4102444800))));
     ASSERT_TRUE(GetFileModifiedTime(p, t));
     EXPECT_EQ(t, 4102444800);
     EXPECT_FALSE(GetFileModifiedTime(TestHome() / "missing", t));

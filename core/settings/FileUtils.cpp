@@ -1,4 +1,4 @@
-#include "app/base/FileUtils.h"
+#include "core/settings/FileUtils.h"
 
 #include "platform/base/Folders.h"
 
@@ -89,8 +89,8 @@ struct Entry {
     fs::path path;
     std::string name;
     bool isLink = false;
-    bool isFolder = false;        // the entry itself is a folder (not through a link)
-    bool leadsToFolder = false;   // a folder, or a link that leads to one
+    bool isFolder = false;       // the entry itself is a folder (not through a link)
+    bool leadsToFolder = false;  // a folder, or a link that leads to one
 };
 
 std::string FoldedKey(const std::string& name)
@@ -172,7 +172,10 @@ bool Exists(const fs::path& p)
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-std::size_t CountCodePoints(std::string_view s) { return DecodeUtf8(s).size(); }
+std::size_t CountCodePoints(std::string_view s)
+{
+    return DecodeUtf8(s).size();
+}
 
 std::vector<std::string> PathElements(const fs::path& p)
 {
@@ -185,7 +188,7 @@ std::vector<std::string> PathElements(const fs::path& p)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool MatchFileNamePattern(std::string_view name, std::string_view pattern)
 {
@@ -194,8 +197,7 @@ bool MatchFileNamePattern(std::string_view name, std::string_view pattern)
     if (MatchCodePoints(n, p))
         return true;
     // A trailing ".*" also matches names without any extension ("*.*" matches all).
-    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-        name.find('.') == std::string_view::npos)
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos)
         return MatchCodePoints(n, DecodeUtf8(pattern.substr(0, pattern.size() - 2)));
     return false;
 }
