@@ -33,6 +33,8 @@ public:
     // is refused, so that no typed text can exhaust the stack.
     static constexpr int kMaxNestingDepth = 256;
 
+private:
+    // Each operator is its own character code; the degree sign is its byte read as signed.
     enum class Token : int32_t {
         Number = 0,
         Name = 1,
@@ -51,7 +53,6 @@ public:
         Degree = -80,
     };
 
-private:
     class NestingGuard;
 
     void Reset(const std::string& text);
