@@ -2,6 +2,7 @@
 #include "app/CGlobalObjects.h"
 #include "app/CMainFrame.h"
 #include "core/geometry/CGeosGeometryArray.h"
+#include "platform/base/FileIO.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ struct GeosSession {
 
 int main(int argc, char** argv)
 {
+    // A save past the file-size limit must fail and clean up, not end the program.
+    IgnoreFileSizeSignal();
     CGlobalObjects globals;
     QApplication app(argc, argv);
     InitialiseProgram(app, "Ombrix");

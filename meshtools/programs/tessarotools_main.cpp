@@ -1,10 +1,13 @@
 #include "app/AppStartup.h"
 #include "app/CMainFrame.h"
+#include "platform/base/FileIO.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // A save past the file-size limit must fail and clean up, not end the program.
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     InitialiseProgram(app, "TessaroTools");
     CMainFrame frame("TessaroTools");

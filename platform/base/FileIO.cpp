@@ -1,13 +1,25 @@
 #include "platform/base/FileIO.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
+
+// Writes are gathered into pieces of this size before they reach the file.
+constexpr std::size_t kWriteBufferSize = 64 * 1024;
+// Links followed before a chain counts as a loop (the kernel's own limit).
+constexpr int kMaxLinkDepth = 40;
+// Appended to the temporary file's name; mkstemp fills the X's.
+constexpr const char* kTempSuffix = ".XXXXXX";
 
 void SetError(std::string* error, const std::string& what)
 {
@@ -20,59 +32,265 @@ std::string ErrnoText(int err)
     return std::strerror(err);
 }
 
-}  // namespace
-
-bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::size_t size, std::string* error)
+std::filesystem::path FolderOf(const std::filesystem::path& path)
 {
-    std::string tmpl = (path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path()).string() + "/." +
-                       path.filename().string() + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-        SetError(error, ErrnoText(errno));
-        return false;
-    }
-    const std::string tmp(name.data());
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        SetError(error, ErrnoText(err));
-        return false;
-    };
-    const auto* p = static_cast<const uint8_t*>(data);
-    std::size_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+    return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+std::size_t MaxNameBytes(const std::filesystem::path& folder)
+{
+    errno = 0;
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit > 0 && limit < NAME_MAX)
+        return static_cast<std::size_t>(limit);
+    return NAME_MAX;
+}
+
+bool WriteAll(int fd, const uint8_t* p, std::size_t size, int& err)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(errno);
+            err = errno;
+            return false;
         }
         p += n;
-        left -= static_cast<std::size_t>(n);
+        size -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0)
-        return fail(errno);
-    // Keep the permissions an existing file had.
+    return true;
+}
+
+// Whether the one who saves may not change the file. The owner bit counts even
+// for a user who could override it: a file made read-only stays so for everyone.
+bool IsReadOnly(const std::filesystem::path& path, const struct stat& st)
+{
+    const uid_t me = ::geteuid();
+    if ((me == 0 || me == st.st_uid) && (st.st_mode & S_IWUSR) == 0)
+        return true;
+    return ::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
+}
+
+// Refuses a target that a save must not replace; empty when it may go ahead.
+std::string CheckTarget(const std::filesystem::path& target, struct stat* found)
+{
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else
-        ::fchmod(fd, 0644);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        SetError(error, ErrnoText(err));
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {};
+        return ErrnoText(errno);
+    }
+    if (found != nullptr)
+        *found = st;
+    if (S_ISDIR(st.st_mode))
+        return ErrnoText(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    if (IsReadOnly(target, st))
+        return "the file is read-only";
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path)
+{
+    std::filesystem::path current = path;
+    for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::error_code ec;
+        const std::filesystem::path link = std::filesystem::read_symlink(current, ec);
+        if (ec)
+            return current;
+        current = link.is_absolute() ? link : current.parent_path() / link;
+    }
+    // A loop: the rename onto it fails as the open through it would.
+    return current;
+}
+
+std::string ShortTempName(const std::string& fileName, const std::string& suffix, std::size_t maxNameBytes)
+{
+    const std::size_t room = maxNameBytes > suffix.size() + 1 ? maxNameBytes - suffix.size() - 1 : 0;
+    std::size_t keep = std::min(room, fileName.size());
+    // Never end on half a UTF-8 character.
+    while (keep > 0 && keep < fileName.size() && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + fileName.substr(0, keep) + suffix;
+}
+
+void IgnoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_target(std::move(other.m_target)), m_temp(std::move(other.m_temp)),
+      m_buffer(std::move(other.m_buffer)), m_error(std::move(other.m_error))
+{
+}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_target = std::move(other.m_target);
+        m_temp = std::move(other.m_temp);
+        m_buffer = std::move(other.m_buffer);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+void AtomicFileWriter::Fail(const std::string& what)
+{
+    if (m_error.empty())
+        m_error = what.empty() ? "write failed" : what;
+}
+
+void AtomicFileWriter::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_buffer.clear();
+}
+
+void AtomicFileWriter::Discard()
+{
+    const bool wasOpen = m_fd >= 0;
+    Close();
+    if (wasOpen && !m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+bool AtomicFileWriter::Open(const std::filesystem::path& path, std::string* error)
+{
+    Discard();
+    m_error.clear();
+    m_target = ResolveWriteTarget(path);
+    if (const std::string refused = CheckTarget(m_target, nullptr); !refused.empty()) {
+        m_error = refused;
+        SetError(error, m_error);
         return false;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        SetError(error, ErrnoText(err));
+    const std::filesystem::path folder = FolderOf(m_target);
+    const std::string name = ShortTempName(m_target.filename().string(), kTempSuffix, MaxNameBytes(folder));
+    std::string tmpl = (folder / name).string();
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_error = ErrnoText(errno);
+        SetError(error, m_error);
+        return false;
+    }
+    m_fd = fd;
+    m_temp = tmpl;
+    m_buffer.reserve(kWriteBufferSize);
+    return true;
+}
+
+bool AtomicFileWriter::FlushBuffer()
+{
+    if (m_buffer.empty())
+        return true;
+    int err = 0;
+    const bool ok = WriteAll(m_fd, m_buffer.data(), m_buffer.size(), err);
+    m_buffer.clear();
+    if (!ok)
+        Fail(ErrnoText(err));
+    return ok;
+}
+
+bool AtomicFileWriter::Write(const void* data, std::size_t size)
+{
+    if (m_fd < 0) {
+        Fail("the file is not open for writing");
+        return false;
+    }
+    if (Failed())
+        return false;
+    const auto* p = static_cast<const uint8_t*>(data);
+    if (m_buffer.size() + size <= kWriteBufferSize) {
+        m_buffer.insert(m_buffer.end(), p, p + size);
+        return true;
+    }
+    if (!FlushBuffer())
+        return false;
+    if (size < kWriteBufferSize) {
+        m_buffer.insert(m_buffer.end(), p, p + size);
+        return true;
+    }
+    int err = 0;
+    if (!WriteAll(m_fd, p, size, err)) {
+        Fail(ErrnoText(err));
         return false;
     }
     return true;
+}
+
+bool AtomicFileWriter::Commit(std::string* error)
+{
+    // Removes the temporary file (closing it first when still open) and reports.
+    auto fail = [&](const std::string& what) {
+        Fail(what);
+        Close();
+        if (!m_temp.empty())
+            ::unlink(m_temp.c_str());
+        m_temp.clear();
+        SetError(error, m_error);
+        return false;
+    };
+    if (m_fd < 0)
+        return fail("the file is not open for writing");
+    if (Failed() || !FlushBuffer())
+        return fail(m_error);
+    // The target may have changed since Open: look again, and keep what it has now.
+    struct stat st {};
+    if (const std::string refused = CheckTarget(m_target, &st); !refused.empty())
+        return fail(refused);
+    if (st.st_mode != 0) {
+        // Only a privileged saver can give the file back to its owner; the mode
+        // set after it restores the bits a change of owner clears.
+        [[maybe_unused]] const int owned = ::fchown(m_fd, st.st_uid, st.st_gid);
+        ::fchmod(m_fd, st.st_mode & 07777);
+    } else {
+        ::fchmod(m_fd, 0644);
+    }
+    if (::fsync(m_fd) != 0)
+        return fail(ErrnoText(errno));
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        return fail(ErrnoText(errno));
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return fail(ErrnoText(errno));
+    m_temp.clear();
+    m_buffer.clear();
+    // The new name must reach the disk too. Best effort: the file is in place
+    // already, and some file systems cannot sync a folder.
+    const int dir = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::size_t size, std::string* error)
+{
+    AtomicFileWriter out;
+    if (!out.Open(path, error))
+        return false;
+    out.Write(data, size);
+    return out.Commit(error);
 }
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxSize)

@@ -1,5 +1,20 @@
 #pragma once
 // Whole-file reading and safe writing.
+//
+// Every file the programs save goes through AtomicFileWriter (or WriteFileAtomic,
+// its one-call form), so that a save either puts the whole new file in place or
+// leaves the old one as it was:
+// - a symbolic link is followed: the new file replaces the link's final target and
+//   the link stays a link;
+// - a read-only target is refused ("the file is read-only") and left untouched;
+// - the bytes go to a temporary file in the target's folder whose name stays within
+//   the folder's name length limit however long the target's name is;
+// - the target's permissions are kept (a new file gets 0644);
+// - the file is flushed to disk, renamed over the target, and the folder is flushed
+//   so the rename itself survives a power cut;
+// - on any failure the temporary file is removed.
+// A write past the file-size limit fails with "File too large" only when the
+// program ignores SIGXFSZ (IgnoreFileSizeSignal); otherwise the signal ends it.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,11 +22,82 @@
 #include <string>
 #include <vector>
 
-// Writes the bytes to a temporary file beside path, flushes it to disk and
-// renames it over path. On any failure path is left as it was, the temporary
-// file is removed, error (when given) says why, and the result is false.
+// Streaming form: open on the target, write in pieces, then Commit or Discard.
+//
+//     AtomicFileWriter out;
+//     if (!out.Open(path, &error)) ...            // refused or no temporary file
+//     out.Write(bytes, n); out.Write(more, m);    // buffered; failures are kept
+//     if (!out.Commit(&error)) ...                // old file untouched, temp removed
+//
+// Write never reports a failure it cannot: after the first failed write the
+// writer stays failed, later writes do nothing, and Commit returns false with
+// the first error. Destroying an open writer without Commit discards it. A
+// writer can be moved (for instance into a context object) but not copied.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter();
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Resolves links, refuses a read-only target or a folder, and creates the
+    // temporary file. False (and error) when the save cannot start; nothing on
+    // disk has changed then. A writer already open is discarded first.
+    bool Open(const std::filesystem::path& path, std::string* error = nullptr);
+
+    // Appends bytes; false once any write has failed.
+    bool Write(const void* data, std::size_t size);
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+
+    // Flushes, keeps the permissions, syncs, renames over the target and syncs the
+    // folder. False (and error) when any step up to the rename failed, the writer
+    // was never opened or a write failed; the old file is then untouched and the
+    // temporary file removed. The writer is closed afterwards in every case.
+    bool Commit(std::string* error = nullptr);
+
+    // Drops what was written: the temporary file is removed, the target untouched.
+    void Discard();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    bool Failed() const { return !m_error.empty(); }
+    // The first failure, empty while all went well.
+    const std::string& GetError() const { return m_error; }
+    // The file that Commit replaces: the path given, or the final target of its link.
+    const std::filesystem::path& GetTarget() const { return m_target; }
+
+private:
+    bool FlushBuffer();
+    void Fail(const std::string& what);
+    void Close();
+
+    int m_fd = -1;
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    std::vector<uint8_t> m_buffer;
+    std::string m_error;
+};
+
+// Writes the bytes through an AtomicFileWriter. On any failure path is left as it
+// was, the temporary file is removed, error (when given) says why, and the result
+// is false.
 bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::size_t size,
                      std::string* error = nullptr);
+
+// The file a save onto path replaces: path itself, or the final target of the
+// chain of symbolic links it names (which may not exist yet).
+std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path);
+
+// A name for a temporary file beside a file named fileName, of the form
+// "." + fileName + suffix, with fileName cut (at a character boundary) so that the
+// whole name fits in maxNameBytes.
+std::string ShortTempName(const std::string& fileName, const std::string& suffix, std::size_t maxNameBytes);
+
+// Makes a write past the file-size limit fail with EFBIG instead of ending the
+// program, so that savers report it and remove their temporary files. Called once
+// at start-up by every program.
+void IgnoreFileSizeSignal();
 
 // Reads a whole file; false (and error) when it cannot be read or is larger than maxSize.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error = nullptr,

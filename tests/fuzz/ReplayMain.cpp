@@ -2,6 +2,7 @@
 // seed corpus and must hold inputs: a replay that replays nothing would pass unseen.
 // The folders after it (inputs that once crashed) may be empty or missing.
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s corpus-folder [crash-folder...]\n", argv[0]);
         return 2;
     }
+    // As in the programs: a write past the file-size limit fails instead of ending the run.
+    std::signal(SIGXFSZ, SIG_IGN);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;

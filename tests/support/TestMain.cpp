@@ -1,9 +1,12 @@
+#include "platform/base/FileIO.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    // As in the programs: a write past the file-size limit fails instead of ending the run.
+    IgnoreFileSizeSignal();
     testing::InitGoogleTest(&argc, argv);
     InstallTestEnvironment();
     return RUN_ALL_TESTS();

@@ -1,3 +1,4 @@
+#include "platform/base/FileIO.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 
 int main(int argc, char** argv)
 {
+    // As in the programs: a write past the file-size limit fails instead of ending the run.
+    IgnoreFileSizeSignal();
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The application object resets the numeric locale; the system keeps "C".

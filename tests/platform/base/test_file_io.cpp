@@ -6,7 +6,11 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +23,51 @@ std::string Slurp(const std::filesystem::path& p)
 void Spit(const std::filesystem::path& p, const std::string& s)
 {
     std::ofstream(p, std::ios::binary) << s;
+}
+
+std::ptrdiff_t EntriesIn(const std::filesystem::path& folder)
+{
+    return std::distance(std::filesystem::directory_iterator(folder), {});
+}
+
+// The two ways of saving: the one-call writer, and the streaming writer fed in
+// small pieces with a large one in between (beyond its buffer).
+using SaveFn = std::function<bool(const std::filesystem::path&, const std::string&, std::string*)>;
+
+bool SaveWhole(const std::filesystem::path& path, const std::string& bytes, std::string* err)
+{
+    return WriteFileAtomic(path, bytes.data(), bytes.size(), err);
+}
+
+bool SaveStreamed(const std::filesystem::path& path, const std::string& bytes, std::string* err)
+{
+    AtomicFileWriter out;
+    if (!out.Open(path, err))
+        return false;
+    const std::size_t head = std::min<std::size_t>(bytes.size(), 10);
+    for (std::size_t i = 0; i < head; ++i)
+        out.Write(bytes.data() + i, 1);
+    out.Write(bytes.data() + head, bytes.size() - head);
+    return out.Commit(err);
+}
+
+struct Saver {
+    const char* name;
+    SaveFn save;
+};
+
+const Saver kSavers[] = {{"WriteFileAtomic", SaveWhole}, {"AtomicFileWriter", SaveStreamed}};
+
+// Runs body in a child process and returns its exit status (or -1 when it died).
+int InChild(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -52,6 +101,204 @@ TEST(FileIO, AFailedWriteLeavesTheOldFileAndNoLitter)
     EXPECT_FALSE(err.empty());
     EXPECT_EQ(Slurp(path), "old contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestHome()), {}), 1);
+}
+
+TEST(FileIO, SavingThroughALinkReplacesItsTargetAndKeepsTheLink)
+{
+    for (const Saver& saver : kSavers) {
+        SCOPED_TRACE(saver.name);
+        const auto home = TestHome() / saver.name;
+        std::filesystem::create_directories(home / "real");
+        const auto target = home / "real" / "drawing.vk1";
+        Spit(target, "old");
+        // An absolute link, a relative one into another folder, and a chain of two.
+        std::filesystem::create_symlink(target, home / "abs.vk1");
+        std::filesystem::create_symlink("real/drawing.vk1", home / "rel.vk1");
+        std::filesystem::create_symlink("abs.vk1", home / "chain.vk1");
+        for (const char* link : {"abs.vk1", "rel.vk1", "chain.vk1"}) {
+            const std::string bytes = std::string("saved through ") + link;
+            std::string err;
+            ASSERT_TRUE(saver.save(home / link, bytes, &err)) << link << ": " << err;
+            EXPECT_TRUE(std::filesystem::is_symlink(home / link)) << link;
+            EXPECT_EQ(Slurp(target), bytes) << link;
+        }
+        // No temporary file left in either folder.
+        EXPECT_EQ(EntriesIn(home), 4);
+        EXPECT_EQ(EntriesIn(home / "real"), 1);
+        // A link whose target does not exist yet gets the target created.
+        std::filesystem::create_symlink("real/new.vk1", home / "dangling.vk1");
+        ASSERT_TRUE(saver.save(home / "dangling.vk1", "fresh", nullptr));
+        EXPECT_TRUE(std::filesystem::is_symlink(home / "dangling.vk1"));
+        EXPECT_EQ(Slurp(home / "real" / "new.vk1"), "fresh");
+    }
+}
+
+TEST(FileIO, ReadOnlyFilesAreRefusedAndLeftAsTheyWere)
+{
+    for (const Saver& saver : kSavers) {
+        SCOPED_TRACE(saver.name);
+        const auto home = TestHome() / saver.name;
+        std::filesystem::create_directories(home);
+        const auto path = home / "locked.vk1";
+        Spit(path, "old");
+        chmod(path.c_str(), 0444);
+        std::filesystem::create_symlink("locked.vk1", home / "link.vk1");
+        for (const char* name : {"locked.vk1", "link.vk1"}) {
+            std::string err;
+            EXPECT_FALSE(saver.save(home / name, "new", &err)) << name;
+            EXPECT_EQ(err, "the file is read-only") << name;
+        }
+        EXPECT_EQ(Slurp(path), "old");
+        EXPECT_TRUE(std::filesystem::is_symlink(home / "link.vk1"));
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(EntriesIn(home), 2);
+    }
+}
+
+TEST(FileIO, LongFileNamesSave)
+{
+    for (const Saver& saver : kSavers) {
+        SCOPED_TRACE(saver.name);
+        const auto home = TestHome() / saver.name;
+        std::filesystem::create_directories(home);
+        // Up to the longest name a folder holds, in one-byte and two-byte characters.
+        for (std::size_t length : {200u, 248u, 250u, 255u}) {
+            const std::string name = std::string(length - 4, 'n') + ".vk1";
+            std::string err;
+            ASSERT_TRUE(saver.save(home / name, "first", &err)) << length << ": " << err;
+            ASSERT_TRUE(saver.save(home / name, "second", &err)) << length << ": " << err;
+            EXPECT_EQ(Slurp(home / name), "second") << length;
+        }
+        std::string wide;
+        while (wide.size() + 2 <= 254)
+            wide += "\xC3\xA9";  // e acute
+        ASSERT_TRUE(saver.save(home / wide, "accented", nullptr));
+        EXPECT_EQ(Slurp(home / wide), "accented");
+        EXPECT_EQ(EntriesIn(home), 5);
+    }
+}
+
+TEST(FileIO, TemporaryNamesFitTheFolderLimit)
+{
+    EXPECT_EQ(ShortTempName("a.vk1", ".XXXXXX", 255), ".a.vk1.XXXXXX");
+    const std::string longName(255, 'x');
+    EXPECT_EQ(ShortTempName(longName, ".XXXXXX", 255).size(), 255u);
+    // A cut never splits a character: two-byte characters lose a whole one.
+    std::string wide;
+    for (int i = 0; i < 127; ++i)
+        wide += "\xC3\xA9";
+    const std::string cut = ShortTempName(wide, ".XXXXXX", 255);
+    EXPECT_EQ(cut.size(), 1 + 246 + 7u);
+    EXPECT_EQ(cut.substr(1, 246), wide.substr(0, 246));
+}
+
+TEST(FileIO, SavesKeepPermissionsAndNewFilesGet0644)
+{
+    const auto path = TestHome() / "a.vk1";
+    Spit(path, "old");
+    chmod(path.c_str(), 0600);
+    ASSERT_TRUE(WriteFileAtomic(path, "new", 3));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_TRUE(WriteFileAtomic(TestHome() / "b.vk1", "new", 3));
+    ASSERT_EQ(stat((TestHome() / "b.vk1").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST(FileIO, WritePastTheFileSizeLimitFailsAndRemovesTheTemporaryFile)
+{
+    // In a child, so that the limit cannot touch the test program. The signal is
+    // ignored as every program's start-up does.
+    for (const Saver& saver : kSavers) {
+        SCOPED_TRACE(saver.name);
+        const auto home = TestHome() / saver.name;
+        std::filesystem::create_directories(home);
+        const auto path = home / "a.bin";
+        Spit(path, "old contents");
+        const int status = InChild([&] {
+            IgnoreFileSizeSignal();
+            rlimit small{};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 4096;
+            if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+                return 10;
+            const std::string big(200000, 'x');
+            std::string err;
+            if (saver.save(path, big, &err))
+                return 11;
+            return err == "File too large" ? 0 : 12;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Slurp(path), "old contents");
+        EXPECT_EQ(EntriesIn(home), 1);
+    }
+}
+
+TEST(AtomicFileWriter, NothingChangesUntilCommit)
+{
+    const auto path = TestHome() / "a.dxf";
+    Spit(path, "old");
+    {
+        AtomicFileWriter out;
+        ASSERT_TRUE(out.Open(path));
+        EXPECT_EQ(out.GetTarget(), path);
+        EXPECT_TRUE(out.Write(std::string(100000, 'y')));
+        EXPECT_EQ(Slurp(path), "old");
+        // Destroyed without Commit: discarded.
+    }
+    EXPECT_EQ(Slurp(path), "old");
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+
+    AtomicFileWriter out;
+    ASSERT_TRUE(out.Open(path));
+    out.Write("abc", 3);
+    out.Discard();
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_EQ(Slurp(path), "old");
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+    // Reopened after a discard, and moved before the commit.
+    ASSERT_TRUE(out.Open(path));
+    out.Write("new", 3);
+    AtomicFileWriter moved(std::move(out));
+    EXPECT_FALSE(out.IsOpen());
+    std::string err;
+    ASSERT_TRUE(moved.Commit(&err)) << err;
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+}
+
+TEST(AtomicFileWriter, MisuseAndRefusalsFailCleanly)
+{
+    std::string err;
+    AtomicFileWriter never;
+    EXPECT_FALSE(never.Write("x", 1));
+    EXPECT_FALSE(never.Commit(&err));
+    EXPECT_FALSE(err.empty());
+
+    std::filesystem::create_directory(TestHome() / "folder.dxf");
+    AtomicFileWriter onFolder;
+    EXPECT_FALSE(onFolder.Open(TestHome() / "folder.dxf", &err));
+    EXPECT_FALSE(onFolder.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_directory(TestHome() / "folder.dxf"));
+
+    AtomicFileWriter missing;
+    EXPECT_FALSE(missing.Open(TestHome() / "no" / "such" / "a.dxf", &err));
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+
+    // A file made read-only while the writer is open is still not replaced.
+    const auto path = TestHome() / "late.dxf";
+    Spit(path, "old");
+    AtomicFileWriter late;
+    ASSERT_TRUE(late.Open(path));
+    late.Write("new", 3);
+    chmod(path.c_str(), 0444);
+    EXPECT_FALSE(late.Commit(&err));
+    EXPECT_EQ(err, "the file is read-only");
+    EXPECT_EQ(Slurp(path), "old");
+    EXPECT_EQ(EntriesIn(TestHome()), 2);
 }
 
 TEST(FileIO, WriteIntoAMissingFolderFails)
