@@ -4,6 +4,7 @@
 #include "platform/base/FileIO.h"
 #include "platform/base/Folders.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,10 @@
 #include <mutex>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,16 +225,54 @@ bool ReadFileText(const std::filesystem::path& path, std::string& text)
     return true;
 }
 
-// The file that a write replaces: the target of a link rather than the link itself.
-std::filesystem::path WriteTarget(const std::filesystem::path& path)
+// Names that have no Windows-1252 form would be stored as '?' and meet other names
+// there ("Ωmega" and "Жmega" both as "?mega"); they can be neither written nor found.
+bool IsStorableName(std::string_view section, std::string_view key)
 {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto target = std::filesystem::canonical(path, ec);
-        if (!ec)
-            return target;
+    return IsCp1252Representable(section) && IsCp1252Representable(key);
+}
+
+// An advisory lock between processes that share a settings file, held on the folder
+// that holds the file rather than on the file itself: a write replaces the file
+// with a new one (a new inode), so a lock on the old file would not stop a second
+// writer who opens the new one, while the folder stays the same object. Locking the
+// folder also leaves no lock file behind and needs no right to create one. Files
+// of one folder are thus written one at a time, which costs nothing at this size.
+// Where the file system offers no such locks the store works as before, serialised
+// only within the process.
+class FolderLock {
+public:
+    FolderLock(const std::filesystem::path& file, bool exclusive)
+    {
+        const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            if (errno != EINTR) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+        }
     }
-    return path;
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// The file text under a shared lock, so a read never overlaps a write of another process.
+bool ReadFileTextLocked(const std::filesystem::path& path, std::string& text)
+{
+    const FolderLock lock(ResolveWriteTarget(path), false);
+    return ReadFileText(path, text);
 }
 
 }  // namespace
@@ -461,7 +504,7 @@ std::string IniFilePath::IniReadString(std::string_view section, std::string_vie
                                        std::string_view defaultValue) const
 {
     std::string text;
-    if (ReadFileText(m_path, text)) {
+    if (IsStorableName(section, key) && ReadFileTextLocked(m_path, text)) {
         const std::string sec = Utf8ToCp1252(section);
         const std::string k = Utf8ToCp1252(key);
         if (auto value = ini_text::FindValue(text, sec, k)) {
@@ -476,7 +519,7 @@ std::string IniFilePath::IniReadString(std::string_view section, std::string_vie
 int32_t IniFilePath::IniReadInt(std::string_view section, std::string_view key, int32_t defaultValue) const
 {
     std::string text;
-    if (!ReadFileText(m_path, text))
+    if (!IsStorableName(section, key) || !ReadFileTextLocked(m_path, text))
         return defaultValue;
     const auto value = ini_text::FindValue(text, Utf8ToCp1252(section), Utf8ToCp1252(key));
     if (!value || value->empty())
@@ -491,14 +534,18 @@ double IniFilePath::IniReadDouble(std::string_view section, std::string_view key
 
 bool IniFilePath::IniWriteString(std::string_view section, std::string_view key, std::string_view value) const
 {
+    if (!IsStorableName(section, key))
+        return false;
     const std::string sec = Utf8ToCp1252(section);
     const std::string k = Utf8ToCp1252(key);
     if (!ini_text::IsValidSectionName(sec) || !ini_text::IsValidKeyName(k))
         return false;
     const std::string v = Utf8ToCp1252(value);
 
+    // The whole read-modify-write, in this process and against other processes.
     std::lock_guard<std::mutex> lock(WriteMutex());
-    const std::filesystem::path target = WriteTarget(m_path);
+    const std::filesystem::path target = ResolveWriteTarget(m_path);
+    const FolderLock folderLock(target, true);
     std::error_code ec;
     const auto st = std::filesystem::status(target, ec);
     std::string text;

@@ -4,7 +4,9 @@
 //
 // The file is Windows-1252 text; names and values are UTF-8 in memory. Every call
 // opens and parses the file and leaves nothing open, so store objects are cheap and
-// any number of them may work on one file.
+// any number of them may work on one file. Each write is one read-modify-write under
+// an exclusive advisory lock (held on the file's folder) and each read holds a shared
+// one, so writers in several threads or processes lose no update of each other.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,7 +35,8 @@ public:
 
     // Each write goes to the file at once, creating file, section and key as needed.
     // False when the file cannot be written (folder missing, file read-only) or when a
-    // name cannot be stored in an INI line; the file is then left as it was.
+    // name cannot be stored in an INI line or has characters outside Windows-1252; the
+    // file is then left as it was. Reads of such names give the default.
     bool IniWriteString(std::string_view section, std::string_view key, std::string_view value) const;
     bool IniWriteInt(std::string_view section, std::string_view key, int32_t value) const;
     bool IniWriteDouble(std::string_view section, std::string_view key, double value) const;

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,24 @@ struct IniFile {
 
     fs::path path;
     IniFilePath ini;
+};
+
+// A folder of its own in memory (tmpfs) when the system has one, else in the test's home.
+struct MemoryFolder {
+    MemoryFolder()
+    {
+        std::string tmpl = "/dev/shm/ombrix-test-XXXXXX";
+        path = mkdtemp(tmpl.data()) != nullptr ? fs::path(tmpl) : TestHome();
+    }
+    ~MemoryFolder()
+    {
+        std::error_code ec;
+        if (path != TestHome())
+            fs::remove_all(path, ec);
+    }
+    MemoryFolder(const MemoryFolder&) = delete;
+    MemoryFolder& operator=(const MemoryFolder&) = delete;
+    fs::path path;
 };
 
 fs::path SettingsFolder()
@@ -424,6 +444,26 @@ TEST(IniWrite, NamesThatCannotBeStoredAreRefused)
     }
 }
 
+TEST(IniWrite, NamesOutsideWindows1252AreRefused)
+{
+    // Both names would be stored as "?mega", the second write overwriting the first.
+    const std::string before = "[S]\r\n?mega=1\r\n";
+    IniFile f(before);
+    const char* names[] = {"\u03A9mega", "\u0416mega", "a\u20ACb\u2603"};
+    for (const char* name : names) {
+        EXPECT_FALSE(f.ini.IniWriteInt("S", name, 2)) << name;
+        EXPECT_FALSE(f.ini.IniWriteInt(name, "K", 2)) << name;
+        EXPECT_EQ(f.Text(), before) << name;
+        // Nor do they find the key they would have been stored as.
+        EXPECT_EQ(f.ini.IniReadInt("S", name, -1), -1) << name;
+        EXPECT_EQ(f.ini.IniReadString("S", name, "none"), "none") << name;
+    }
+    // Names inside the code page, the euro sign among them, still work.
+    EXPECT_TRUE(f.ini.IniWriteInt("S", "\u00C9t\u00E9\u20AC", 3));
+    EXPECT_EQ(f.ini.IniReadInt("S", "\u00C9t\u00E9\u20AC", 0), 3);
+    EXPECT_EQ(f.ini.IniReadInt("S", "?mega", 0), 1);
+}
+
 TEST(IniWrite, FailsWhenTheFolderIsMissing)
 {
     const IniFilePath ini(TestHome() / "no" / "such" / "folder" / "x.ini");
@@ -499,6 +539,51 @@ TEST(IniWrite, ConcurrentWritersLoseNoKey)
         EXPECT_EQ(f.ini.IniReadInt("S", "A" + std::to_string(i), -1), i);
         EXPECT_EQ(f.ini.IniReadInt("S", "B" + std::to_string(i), -1), i);
     }
+}
+
+TEST(IniWrite, WritersInTwoProcessesLoseNoUpdate)
+{
+    // Each child writes its own keys; an update lost between the read and the
+    // rename of the other shows as a missing key.
+    constexpr int kWrites = 1000;
+    // The race is about locking, not the disk: in memory, where a flush to disk
+    // costs nothing, the 2,000 saves take a second instead of half a minute.
+    const MemoryFolder folder;
+    IniFile f({}, (folder.path / "race.ini").string());  // absolute: TestHome() is not prefixed
+    // Through a link, as a settings file often is: the lock must hold for its target.
+    const fs::path link = folder.path / "link.ini";
+    fs::create_symlink(f.path.filename(), link);
+    pid_t children[2] = {};
+    const char* prefixes[2] = {"A", "B"};
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            const IniFilePath ini(c == 0 ? f.path : link);
+            int failed = 0;
+            // New keys and a key written over and over, in turns.
+            for (int i = 0; i < kWrites; ++i) {
+                const bool ok = i % 2 == 0 ? ini.IniWriteInt("S", prefixes[c] + std::to_string(i), i)
+                                           : ini.IniWriteInt("Last", prefixes[c], i);
+                failed += ok ? 0 : 1;
+            }
+            _exit(failed == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int lost = 0;
+    for (const char* prefix : prefixes) {
+        for (int i = 0; i < kWrites; i += 2)
+            lost += f.ini.IniReadInt("S", prefix + std::to_string(i), -1) == i ? 0 : 1;
+        EXPECT_EQ(f.ini.IniReadInt("Last", prefix, -1), kWrites - 1) << prefix;
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), {}), 2);
 }
 
 // --- the text layer ------------------------------------------------------------------
