@@ -40,8 +40,9 @@ public:
     // events; returns the contents rewound, or null when the application is
     // quitting (or, for a damaged image, when it cannot be expanded).
     CMioMemFile* BeginRead();
-    // Writes the contents as a ZIP file through a temporary file renamed over
-    // path. False when there is nothing to save or writing failed; the old file
+    // Writes the contents as a ZIP file through the platform's atomic writer
+    // (links followed, a read-only file refused, permissions kept, flushed to
+    // disk). False when there is nothing to save or writing failed; the old file
     // is then untouched and GetLastError says why.
     bool SaveToFile(const std::filesystem::path& path, bool progress);
 

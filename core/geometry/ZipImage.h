@@ -16,10 +16,11 @@ using ZipProgress = std::function<void(uint64_t done, uint64_t total)>;
 bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName, std::vector<uint8_t>& image,
                     const ZipProgress& progress = {});
 
-// Extracts the first entry of a ZIP archive held in memory. At most maxSize bytes
-// are accepted; a damaged archive (bad CRC, truncated data) fails.
-bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out,
-                          uint64_t maxSize = UINT64_MAX);
+// Extracts the first entry of a ZIP archive held in memory. An entry that inflates
+// to more than maxSize bytes fails, whatever its header claims: a few bytes of
+// archive can inflate to gigabytes, so every caller names the bound it expects.
+// A damaged archive (bad CRC, truncated data) fails too; out changes only on success.
+bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out, uint64_t maxSize);
 
 // True when the bytes begin like a ZIP archive ("PK").
 bool IsZipSignature(const uint8_t* data, std::size_t size);

@@ -118,7 +118,8 @@ TEST(BackgroundFileWriter, SavesAZipWithOneEntryThatReadsBack)
         std::vector<uint8_t> back;
         const std::string file = Slurp(path);
         ASSERT_TRUE(IsZipSignature(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
-        ASSERT_TRUE(ZipExtractFirstEntry(reinterpret_cast<const uint8_t*>(file.data()), file.size(), back));
+        ASSERT_TRUE(
+            ZipExtractFirstEntry(reinterpret_cast<const uint8_t*>(file.data()), file.size(), back, bytes.size()));
         EXPECT_EQ(back, bytes);
     }
 }
@@ -152,6 +153,54 @@ TEST(BackgroundFileWriter, FailedSaveLeavesTheOldFile)
     EXPECT_TRUE(w.SaveToFile(folder / "ok.vk1", false));
 }
 
+TEST(BackgroundFileWriter, SavesThroughALinkOntoItsTarget)
+{
+    std::filesystem::create_directory(TestHome() / "real");
+    const auto target = TestHome() / "real" / "drawing.vk1";
+    std::ofstream(target) << "old";
+    const auto link = TestHome() / "drawing.vk1";
+    std::filesystem::create_symlink("real/drawing.vk1", link);
+    const auto bytes = Pattern(5000);
+    CBackgroundFileWriter w;
+    Fill(w, bytes);
+    ASSERT_TRUE(w.SaveToFile(link, false)) << w.GetLastError();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const std::string file = Slurp(target);
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(ZipExtractFirstEntry(reinterpret_cast<const uint8_t*>(file.data()), file.size(), back, bytes.size()));
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestHome() / "real"), {}), 1);
+}
+
+TEST(BackgroundFileWriter, RefusesAReadOnlyFile)
+{
+    const auto path = TestHome() / "locked.vk1";
+    std::ofstream(path) << "old";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::replace);
+    // Both forms: plain contents zipped on save, and an image compressed before.
+    for (bool compressedFirst : {false, true}) {
+        CBackgroundFileWriter w;
+        Fill(w, Pattern(5000));
+        if (compressedFirst)
+            w.StartCompression();
+        EXPECT_FALSE(w.SaveToFile(path, false));
+        EXPECT_EQ(w.GetLastError(), "the file is read-only");
+        EXPECT_EQ(Slurp(path), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestHome()), {}), 1);
+    }
+}
+
+TEST(BackgroundFileWriter, SavesUnderTheLongestFileName)
+{
+    const auto path = TestHome() / (std::string(251, 'd') + ".vk1");
+    CBackgroundFileWriter w;
+    Fill(w, Pattern(5000));
+    ASSERT_TRUE(w.SaveToFile(path, false)) << w.GetLastError();
+    ASSERT_TRUE(w.SaveToFile(path, false)) << w.GetLastError();
+    EXPECT_TRUE(IsZipSignature(reinterpret_cast<const uint8_t*>(Slurp(path).data()), 2));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestHome()), {}), 1);
+}
+
 TEST(BackgroundFileWriter, EmptyWriterSavesNothing)
 {
     CBackgroundFileWriter w;
@@ -163,6 +212,53 @@ TEST(BackgroundFileWriter, EmptyWriterSavesNothing)
     EXPECT_FALSE(std::filesystem::exists(TestHome() / "none.vk1"));
 }
 
+// Extraction has no default bound: a caller that names none does not compile.
+template <typename... Args>
+concept ExtractCallableWith = requires(Args... args)
+{
+    ZipExtractFirstEntry(args...);
+};
+static_assert(!ExtractCallableWith<const uint8_t*, std::size_t, std::vector<uint8_t>&>);
+static_assert(ExtractCallableWith<const uint8_t*, std::size_t, std::vector<uint8_t>&, uint64_t>);
+
+TEST(ZipImage, EntryInflatingPastTheBoundFails)
+{
+    // 64 MB of zeros deflate to some 64 KB.
+    const std::vector<uint8_t> zeros(64u << 20, 0);
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ZipCreateImage(zeros.data(), zeros.size(), "a.dat", image));
+    ASSERT_LT(image.size(), 1u << 20);
+    const std::vector<uint8_t> before = {1, 2, 3};
+    std::vector<uint8_t> out = before;
+    EXPECT_FALSE(ZipExtractFirstEntry(image.data(), image.size(), out, 1u << 20));
+    EXPECT_EQ(out, before);
+
+    // The same with headers that claim a small entry: inflating stops at the bound.
+    std::vector<uint8_t> lying = image;
+    int patched = 0;
+    for (std::size_t i = 0; i + 46 <= lying.size(); ++i) {
+        const uint8_t* p = lying.data() + i;
+        std::size_t sizeAt = 0;
+        if (p[0] == 'P' && p[1] == 'K' && p[2] == 3 && p[3] == 4)
+            sizeAt = i + 22;  // local header
+        else if (p[0] == 'P' && p[1] == 'K' && p[2] == 1 && p[3] == 2)
+            sizeAt = i + 24;  // central directory
+        else
+            continue;
+        lying[sizeAt] = 0x00;
+        lying[sizeAt + 1] = 0x00;
+        lying[sizeAt + 2] = 0x08;  // 512 KB
+        lying[sizeAt + 3] = 0x00;
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    EXPECT_FALSE(ZipExtractFirstEntry(lying.data(), lying.size(), out, 1u << 20));
+    EXPECT_EQ(out, before);
+
+    EXPECT_TRUE(ZipExtractFirstEntry(image.data(), image.size(), out, zeros.size()));
+    EXPECT_EQ(out.size(), zeros.size());
+}
+
 TEST(ZipImage, DamagedImagesFail)
 {
     const auto bytes = Pattern(20000);
@@ -171,11 +267,11 @@ TEST(ZipImage, DamagedImagesFail)
     std::vector<uint8_t> out;
     // Truncated, corrupted payload, and an entry larger than allowed.
     std::vector<uint8_t> cut(image.begin(), image.begin() + image.size() / 2);
-    EXPECT_FALSE(ZipExtractFirstEntry(cut.data(), cut.size(), out));
+    EXPECT_FALSE(ZipExtractFirstEntry(cut.data(), cut.size(), out, bytes.size()));
     std::vector<uint8_t> bad = image;
     bad[60] ^= 0xFF;
     bad[80] ^= 0xFF;
-    EXPECT_FALSE(ZipExtractFirstEntry(bad.data(), bad.size(), out));
+    EXPECT_FALSE(ZipExtractFirstEntry(bad.data(), bad.size(), out, bytes.size()));
     EXPECT_FALSE(ZipExtractFirstEntry(image.data(), image.size(), out, 100));
-    EXPECT_TRUE(ZipExtractFirstEntry(image.data(), image.size(), out));
+    EXPECT_TRUE(ZipExtractFirstEntry(image.data(), image.size(), out, bytes.size()));
 }
