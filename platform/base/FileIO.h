@@ -29,6 +29,10 @@
 //     out.Write(bytes, n); out.Write(more, m);    // buffered; failures are kept
 //     if (!out.Commit(&error)) ...                // old file untouched, temp removed
 //
+// Pieces of any size may be written: short ones (a line of a text format) are
+// gathered in the writer's own buffer, so a caller needs no stdio stream or buffer
+// of its own; a caller that wrote through fwrite calls Write instead and Commit in
+// place of fclose and rename.
 // Write never reports a failure it cannot: after the first failed write the
 // writer stays failed, later writes do nothing, and Commit returns false with
 // the first error. Destroying an open writer without Commit discards it. A
