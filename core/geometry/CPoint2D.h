@@ -14,6 +14,17 @@ struct CPoint2D {
 
     CPoint2D() = default;
     CPoint2D(double px, double py, uint8_t f = 1) : x(px), y(py), flag(f) {}
+
+    // Fills the record in place, references unset, for passing it on by value.
+    CPoint2D& Set(double px, double py, uint8_t f)
+    {
+        x = px;
+        y = py;
+        flag = f;
+        tag1 = tag2 = tag3 = -1;
+        value = 0.0;
+        return *this;
+    }
 };
 
 struct CPoint3D {
