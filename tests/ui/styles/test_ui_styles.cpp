@@ -1,0 +1,419 @@
+#include "ui/styles/CBlockInsertSettings.h"
+#include "ui/styles/CDialDimensionStylesManager.h"
+#include "ui/styles/CDialLineweights.h"
+#include "ui/styles/CDialSelectColor.h"
+#include "ui/styles/CDialUnitaMisura.h"
+#include "ui/styles/CLayerNameMap.h"
+#include "ui/styles/FontMeasureQt.h"
+
+#include "core/settings/COpzioni.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/Folders.h"
+#include "tests/support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteBytes(const fs::path& p, const std::string& bytes)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string RunCommand(const std::string& cmd)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+    std::string out;
+    char buf[256];
+    while (pipe && fgets(buf, sizeof buf, pipe.get()))
+        out += buf;
+    return out;
+}
+
+}  // namespace
+
+// --- font size factors -----------------------------------------------------------------
+
+TEST(FontMeasureQt, DejaVuSansFactorMatchesItsOutlinesAndIsMeasuredOnce)
+{
+    const fs::path font = TestDataFolder() / "fonts" / "DejaVuSans.ttf";
+    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(font.string()));
+    ASSERT_GE(id, 0);
+    const std::string family = QFontDatabase::applicationFontFamilies(id).value(0).toStdString();
+    ASSERT_FALSE(family.empty());
+
+    // Ink of "Pp" from the outlines: top of either letter to the bottom of either.
+    const std::string out =
+        RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; import sys; "
+                   "f=TTFont(sys.argv[1]); gs=f.getGlyphSet(); g=f['glyf']; cm=f.getBestCmap(); "
+                   "b=[g[cm[ord(c)]] for c in 'Pp']; "
+                   "print(max(x.yMax for x in b)-min(x.yMin for x in b), f['head'].unitsPerEm)\" '" +
+                   font.string() + "'");
+    double ink = 0, upem = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &ink, &upem), 2) << out;
+    const double inkPixels = ink * CFontSizeFactors::kCharHeight / upem;
+    const double expected = CFontSizeFactors::kCharHeight / (inkPixels - 3.0);
+
+    const fs::path file = TestHome() / "FontsSizeK.txt";
+    {
+        CFontSizeFactors table;
+        table.Load(file);
+        table.SetRenderHook(MakeQtFontRenderHook());
+        const double factor = table.GetFontSizeFactor(family);
+        EXPECT_NEAR(factor, expected, expected * 0.01);
+        EXPECT_EQ(table.GetMeasureCount(), 1);
+    }
+    CFontSizeFactors second;
+    second.Load(file);
+    second.SetRenderHook(MakeQtFontRenderHook());
+    EXPECT_NEAR(second.GetFontSizeFactor(family), expected, expected * 0.01);
+    EXPECT_EQ(second.GetMeasureCount(), 0);
+}
+
+// --- colour dialog ---------------------------------------------------------------------
+
+TEST(CDialSelectColor, IndexEditOkAndCancel)
+{
+    CColorPalette palette;
+    {
+        CDialSelectColor d(palette);
+        d.Logic().m_initialCode = -2;
+        d.Prepare();
+        EXPECT_EQ(d.IndexEdit()->text().toStdString(), "ByBlock");
+        d.IndexEdit()->setText("300");
+        d.accept();
+        EXPECT_EQ(d.Logic().m_chosenCode, 255);
+        EXPECT_TRUE(palette.IsUsedByEntities(255));
+    }
+    {
+        CDialSelectColor d(palette);
+        d.Prepare();
+        d.Logic().m_chooseColor = [](uint32_t) { return std::optional<uint32_t>(MakeRGB(1, 2, 3)); };
+        EXPECT_FALSE(d.Logic().DoubleClickCell(5));
+        EXPECT_EQ(palette.GetPaletteColor(5), MakeRGB(0, 0, 255));
+        EXPECT_TRUE(d.Logic().DoubleClickCell(200));
+        const uint32_t bgBefore = GetOptions().CadBGColor;
+        EXPECT_TRUE(d.Logic().DoubleClickCell(-1));
+        d.IndexEdit()->setText("ByBoundary");
+        d.reject();
+        EXPECT_EQ(palette.GetPaletteColor(200), MakeRGB(1, 2, 3));  // palette edits stay
+        EXPECT_EQ(GetOptions().CadBGColor, bgBefore);               // the background does not
+        EXPECT_EQ(d.Logic().m_chosenCode, -1);
+    }
+    {
+        CDialSelectColor d(palette);
+        d.Logic().m_showByBoundary = 1;
+        d.Prepare();
+        d.IndexEdit()->setText("abc");
+        d.accept();
+        EXPECT_EQ(d.Logic().m_chosenCode, 0);
+        EXPECT_TRUE(palette.IsUsedByFills(0));
+    }
+}
+
+TEST(CSelectColorLogic, CellsAndHitTest)
+{
+    CColorPalette palette;
+    CSelectColorLogic l(palette);
+    for (int i = 1; i < 256; ++i) {
+        const CellRect r = l.GetCellRect(i);
+        ASSERT_EQ(l.HitTest((r.left + r.right) / 2, (r.top + r.bottom) / 2), i) << i;
+    }
+    // Shade 8 (index 18) is the top row, shade 9 (index 19) the bottom one; a gap between the halves.
+    EXPECT_EQ(l.GetCellRect(18).top, l.m_gridFrame.top);
+    EXPECT_GT(l.GetCellRect(19).top, l.GetCellRect(16).bottom);
+    EXPECT_EQ(l.GetCellRect(11).top - l.GetCellRect(10).bottom, 1 + 5);
+    EXPECT_EQ(l.HitTest(l.m_backgroundFrame.left + 1, l.m_backgroundFrame.top + 1), -1);
+    EXPECT_EQ(l.HitTest(-5, -5), -1);
+}
+
+// --- line-weight manager ---------------------------------------------------------------
+
+TEST(CDialLineweights, NewWidthAndCancelAfterLoad)
+{
+    CLineweightTable table;
+    CDialLineweights d(table);
+    d.Logic().Open();
+    d.Prepare();
+    d.Logic().m_prompt = [](const std::string&, const std::string& unit, int decimals, double) {
+        EXPECT_EQ(unit, "mm");
+        EXPECT_EQ(decimals, 2);
+        return std::optional<double>(0.45);
+    };
+    ASSERT_TRUE(d.Logic().NewLineweight());
+    const int at = table.FindCode(45);
+    EXPECT_EQ(table.GetCode(at - 1), 40);
+    EXPECT_EQ(table.GetCode(at + 1), 50);
+    // The default can be neither removed nor modified.
+    const int defaultRow = d.Logic().RowOfCode(25);
+    EXPECT_FALSE(d.Logic().CanRemove(defaultRow));
+    EXPECT_FALSE(d.Logic().CanSetDefault(defaultRow));
+    EXPECT_TRUE(d.Logic().CanModify(d.Logic().RowOfCode(45)));
+    EXPECT_FALSE(d.Logic().CanModify(0));
+
+    CLineweightTable other;
+    other.m_unit = 1;
+    other.InsertCode(777);
+    const fs::path f = TestHome() / "x.lwe";
+    ASSERT_TRUE(other.SaveLineweightsFile(f));
+    d.Logic().m_chooseFile = [&](bool) { return std::optional<fs::path>(f); };
+    ASSERT_TRUE(d.Logic().Load());
+    EXPECT_GE(table.FindCode(777), 0);
+    d.reject();
+    EXPECT_EQ(table.FindCode(777), -1);
+    EXPECT_EQ(table.FindCode(45), -1);
+    EXPECT_EQ(table.m_unit, 0);
+}
+
+TEST(CDialLineweights, OkTakesTheSelectedRow)
+{
+    CLineweightTable table;
+    CDialLineweights d(table);
+    d.Logic().Open();
+    d.Prepare();
+    d.CodeList()->setCurrentRow(d.Logic().RowOfCode(70));
+    d.accept();
+    EXPECT_EQ(table.m_chosenCode, 70);
+    d.Logic().ApplyToColors({3, 300}, 70);
+    EXPECT_EQ(table.GetColorLineweight(3), 70);
+    EXPECT_EQ(d.ColorList()->count(), 255);
+}
+
+// --- units -----------------------------------------------------------------------------
+
+TEST(CDialUnitAndScale, ConfirmationAndOk)
+{
+    const fs::path uni = TestHome() / "u.uni";
+    WriteBytes(uni, "\"Millimeters\",\"mm\",1,1\n\"Meters\",\"m\",1000,1\n\"Rare\",\"r\",3,0\n");
+    GetOptions().TollUnits = 0.02;
+    CDialUnitAndScale d(nullptr, uni);
+    d.Logic().m_unitName = "Meters";
+    d.Logic().m_scale = 0.5;
+    d.Prepare();
+    EXPECT_EQ(d.UnitCombo()->currentText().toStdString(), "Meters");
+    EXPECT_EQ(d.UnitCombo()->count(), 2);
+    d.CommonCheck()->setChecked(false);
+    d.FillUnits();
+    EXPECT_EQ(d.UnitCombo()->count(), 3);
+    EXPECT_EQ(d.UnitCombo()->currentText().toStdString(), "Meters");
+    std::vector<int> asked;
+    d.m_ask = [&](int id, const std::string&) {
+        asked.push_back(id);
+        return false;
+    };
+    d.PrecisionEdit()->setText("0.5");
+    d.accept();
+    EXPECT_EQ(asked, std::vector<int>{63263});
+    EXPECT_EQ(GetOptions().TollUnits, 0.02);
+    d.ScaleEdit()->setText("1");
+    d.accept();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(GetOptions().TollUnits, 0.5);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    GetOptions().TollUnits = 0.02;
+    GlobalDrawingScale() = 1.0;
+}
+
+TEST(CDialUnitaMisura, OkWritesTheCode)
+{
+    fs::create_directories(GetDataFolder());
+    CUnitOfMeasure unit;
+    CDialUnitaMisura d(unit);
+    d.Prepare();
+    d.InchButton()->setChecked(true);
+    d.accept();
+    EXPECT_TRUE(unit.IsInch());
+    EXPECT_EQ(IniFilePath().IniReadInt("UnitaMisura", "Codice", 0), 1);
+    EXPECT_STREQ(CDialDimensionStylesManager::GetFileExtension(), ".qst");
+}
+
+// --- layer name map and block insertion ------------------------------------------------
+
+namespace {
+
+struct FakeLayer final : ILayerRecord {
+    FakeLayer(std::string n, int num = 0) : name(std::move(n)), number(num) {}
+    std::string GetName() const override { return name; }
+    void SetName(const std::string& n) override { name = n; }
+    int GetNumber() const override { return number; }
+    int GetLinePattern() const override { return pattern; }
+    void SetLinePatternName(const std::string& n) override { patternName = n; }
+    void SetFileName(const std::string& f) override { file = f; }
+    std::string GetFileName() const override { return file; }
+    void SetOn(bool v) override { on = v; }
+    void SetSnap(bool v) override
+    {
+        snap = v;
+        if (v)
+            on = true;
+    }
+    void SetPrint(bool v) override { print = v; }
+    void SetAdd(bool v) override { add = v; }
+    void SetSelect(bool v) override { select = v; }
+    void SetLock(bool v) override { lock = v; }
+    std::unique_ptr<ILayerRecord> Clone() const override { return std::make_unique<FakeLayer>(*this); }
+
+    std::string name, patternName, file;
+    int number = 0, pattern = -3;
+    bool on = true, snap = true, print = true, add = true, select = true, lock = false;
+};
+
+struct FakeTable final : ILayerTable {
+    int GetCount() const override { return static_cast<int>(layers.size()); }
+    ILayerRecord* GetAt(int i) override { return layers[static_cast<std::size_t>(i)].get(); }
+    bool AddLayer(std::unique_ptr<ILayerRecord> layer) override
+    {
+        for (const auto& l : layers)
+            if (l->GetName() == layer->GetName())
+                return false;
+        layers.push_back(std::move(layer));
+        return true;
+    }
+    FakeLayer& Add(const std::string& name, int number = 0)
+    {
+        layers.push_back(std::make_unique<FakeLayer>(name, number));
+        return static_cast<FakeLayer&>(*layers.back());
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> n;
+        for (const auto& l : layers)
+            n.push_back(l->GetName());
+        return n;
+    }
+    std::vector<std::unique_ptr<ILayerRecord>> layers;
+};
+
+struct FakePatterns final : ILinePatternNames {
+    std::string GetDisplayName(int index) const override { return index == -3 ? "Solid line" : "Dash"; }
+};
+
+}  // namespace
+
+TEST(CLayerNameMap, KeysGroupReferenceLayersAndSwitchTogether)
+{
+    FakeTable a, b;
+    FakeLayer& walls = a.Add("WALLS", 10);
+    FakeLayer& xwalls = a.Add("XREF1|WALLS", 11);
+    a.Add("", 3);
+    b.Add("WALLS", 2).pattern = 4;
+    CLayerNameMap map;
+    const FakePatterns patterns;
+    std::vector<std::string> patternNames;
+    map.AddLayerTable("a.vk1", a, &patterns, &patternNames);
+    map.AddLayerTable("b.vk1", b, &patterns, &patternNames);
+    EXPECT_EQ(map.GetKeyCount(), 2);
+    EXPECT_EQ(patternNames, (std::vector<std::string>{"Dash", "Solid line"}));
+    EXPECT_EQ(walls.file, "a.vk1");
+    map.SetVisibleByName("a.vk1", "WALLS", false);
+    EXPECT_FALSE(walls.on);
+    EXPECT_FALSE(xwalls.on);
+    EXPECT_TRUE(static_cast<FakeLayer&>(*b.layers[0]).on);
+    map.SetSnapByName("a.vk1", "XREF1|WALLS", true);
+    EXPECT_TRUE(walls.on && xwalls.on);
+    map.SetPrintByName("c.vk1", "WALLS", false);  // no such key
+    EXPECT_TRUE(walls.print);
+}
+
+TEST(CLayerNameMap, FillLayerListFiltersOrdersAndRenames)
+{
+    FakeTable a;
+    a.Add("L10", 10);
+    a.Add("L2", 2);
+    a.Add("WALL", 5);
+    CLayerNameMap map;
+    map.AddLayerTable("dir/a.vk1", a, nullptr, nullptr);
+
+    FakeTable byNumber;
+    map.FillLayerList("", byNumber, "", "", 1, nullptr, nullptr);
+    EXPECT_EQ(byNumber.Names(), (std::vector<std::string>{"L2", "WALL", "L10"}));
+    const auto& copy = static_cast<FakeLayer&>(*byNumber.layers[0]);
+    EXPECT_TRUE(copy.lock);
+    EXPECT_FALSE(copy.add || copy.select);
+
+    FakeTable one, two;
+    map.FillLayerList("", one, "", "W*", 0, nullptr, nullptr);
+    map.FillLayerList("", two, "", "W**", 0, nullptr, nullptr);
+    EXPECT_EQ(one.Names(), (std::vector<std::string>{"WALL"}));
+    EXPECT_EQ(two.Names(), one.Names());
+
+    FakeTable other;
+    map.FillLayerList("", other, "DIR/A.VK1", "", 0, nullptr, nullptr);
+    EXPECT_EQ(other.GetCount(), 3);
+    FakeTable none;
+    map.FillLayerList("", none, "b.vk1", "", 0, nullptr, nullptr);
+    EXPECT_EQ(none.GetCount(), 0);
+
+    FakeTable grouped;
+    map.FillLayerList("G", grouped, "", "WALL", 0, nullptr, nullptr);
+    ASSERT_EQ(grouped.GetCount(), 1);
+    EXPECT_EQ(grouped.Names()[0], "G|a|WALL");
+    EXPECT_EQ(static_cast<FakeLayer&>(*grouped.layers[0]).file, "dir/a.vk1");
+
+    FakeTable filtered;
+    map.FillLayerList(
+        "", filtered, "", "", 0, [](const ILayerRecord& l, const void*) { return l.GetNumber() > 4; }, nullptr);
+    EXPECT_EQ(filtered.GetCount(), 2);
+    FakeTable nothing;
+    map.FillLayerList("", nothing, "", "", 2, nullptr, nullptr);
+    EXPECT_EQ(nothing.GetCount(), 0);
+}
+
+TEST(CBlockInsertSettings, SourceDrawingOwnership)
+{
+    struct Drawing final : IBlockSourceDrawing {
+        explicit Drawing(int* alive) : m_alive(alive) { ++*m_alive; }
+        ~Drawing() override { --*m_alive; }
+        int* m_alive;
+    };
+    int alive = 0;
+    const auto loader = [&](const fs::path& p) -> std::unique_ptr<IBlockSourceDrawing> {
+        if (p == "bad.vk1")
+            return nullptr;
+        return std::make_unique<Drawing>(&alive);
+    };
+    {
+        CBlockInsertSettings s;
+        EXPECT_EQ(s.m_insertPoint.flag, 1);
+        EXPECT_EQ(s.m_insertPoint.tag1, -1);
+        ASSERT_TRUE(s.LoadSourceDrawing("a.vk1", loader));
+        ASSERT_TRUE(s.LoadSourceDrawing("b.vk1", loader));
+        EXPECT_EQ(alive, 1);
+        EXPECT_EQ(s.m_sourcePath, "b.vk1");
+        Drawing current(&alive);
+        s.UseCurrentDrawing(&current);
+        EXPECT_EQ(alive, 1);
+        EXPECT_EQ(s.m_sourceNotOwned, 1);
+        EXPECT_TRUE(s.m_sourcePath.empty());
+        s.FreeSourceDrawing();
+        EXPECT_EQ(alive, 1);
+        EXPECT_FALSE(s.LoadSourceDrawing("bad.vk1", loader));
+        EXPECT_EQ(s.GetSourceDrawing(), nullptr);
+        ASSERT_TRUE(s.LoadSourceDrawing("c.vk1", loader));
+        EXPECT_EQ(alive, 2);
+
+        s.m_scaleX = 2.0;
+        s.m_useScaleYOnScreen = 1;
+        s.SavePrevious();
+        s.m_scaleX = 5.0;
+        s.m_useScaleYOnScreen = 0;
+        s.RestorePrevious();
+        EXPECT_EQ(s.m_scaleX, 2.0);
+        EXPECT_EQ(s.m_useScaleYOnScreen, 1);
+    }
+    EXPECT_EQ(alive, 0);
+}
