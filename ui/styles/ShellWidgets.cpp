@@ -1,0 +1,64 @@
+#include "ui/styles/ShellWidgets.h"
+
+#include "core/settings/ShellUtils.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+constexpr int kOneLineHeight = 20;
+}  // namespace
+
+void FillPercentCombo(QComboBox* combo)
+{
+    if (!combo)
+        return;
+    const bool hadSelection = combo->currentIndex() >= 0;
+    const std::string previous = hadSelection ? combo->currentText().toStdString() : std::string();
+    const std::vector<std::string> texts = GetPercentComboTexts();
+    combo->clear();
+    for (const std::string& t : texts)
+        combo->addItem(QString::fromStdString(t));
+    combo->setCurrentIndex(FindPercentComboSelection(texts, previous, hadSelection));
+}
+
+void FitWindowToMainFrame(QWidget* window, double widthFraction, QWidget* mainWindow)
+{
+    if (!window)
+        return;
+    QRect reference;
+    if (mainWindow) {
+        reference = mainWindow->frameGeometry();
+    } else if (const QScreen* screen = QApplication::primaryScreen()) {
+        reference = QRect(QPoint(0, 0), screen->availableGeometry().size());
+    }
+    const QScreen* screen = QApplication::primaryScreen();
+    const QSize full = screen ? screen->size() : reference.size();
+    const QStyle* style = QApplication::style();
+    const int edge = style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int left = reference.left() < 0 ? edge + reference.left() : edge;
+    const int top = reference.top() < 0 ? edge + frame + reference.top() : edge + frame;
+    const int width = static_cast<int>(widthFraction * std::max(full.width(), reference.width() - 2 * edge));
+    const int height = std::max(full.height(), reference.height() - 2 * (frame + edge));
+    window->setGeometry(left, top, width, height);
+    window->update();
+}
+
+void SetStaticNoWrap(QWidget* dialog)
+{
+    if (!dialog)
+        return;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        const bool left = (label->alignment() & Qt::AlignHorizontal_Mask) == Qt::AlignLeft ||
+                          (label->alignment() & Qt::AlignHorizontal_Mask) == 0;
+        if (left && label->height() < kOneLineHeight)
+            label->setWordWrap(false);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Small window helpers of the shell: the percentage box, placing a window over the
+// main window, and one-line texts that never wrap.
+
+class QComboBox;
+class QWidget;
+
+// 0 to 85 % in steps of 5, then 90 to 100 %; the entry selected before stays selected.
+void FillPercentCombo(QComboBox* combo);
+
+// Places and sizes window inside mainWindow's rectangle (the screen's work area when
+// there is none), widthFraction of its width. Nothing for a null window.
+void FitWindowToMainFrame(QWidget* window, double widthFraction, QWidget* mainWindow);
+
+// Left-aligned labels lower than 20 pixels get no word wrap, so one-line texts never
+// break into a hidden second line.
+void SetStaticNoWrap(QWidget* dialog);
