@@ -6,6 +6,7 @@
 #include "ui/styles/CLayerNameMap.h"
 #include "ui/styles/FontMeasureQt.h"
 #include "ui/styles/ShellWidgets.h"
+#include "ui/styles/StyleCombos.h"
 
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
@@ -455,4 +456,52 @@ TEST(ShellWidgets, FitWindowAndNoWrap)
     SetStaticNoWrap(&dialog);
     EXPECT_FALSE(shortLabel->wordWrap());
     EXPECT_TRUE(tallLabel->wordWrap());
+}
+
+// --- style boxes -----------------------------------------------------------------------
+
+TEST(StyleCombos, ColourBoxKeepsANotedByCodeAndSelectsByCode)
+{
+    CColorPalette palette;
+    QComboBox combo;
+    FillColorCombo(&combo, palette, 3, false);
+    ASSERT_EQ(combo.count(), 12);
+    EXPECT_EQ(combo.itemText(11).toStdString(), "  more Colors....");
+    EXPECT_EQ(combo.currentIndex(), 0);  // nothing noted: the first item
+    combo.setCurrentIndex(1);  // ByBlock
+    FillColorCombo(&combo, palette, 3, true);
+    EXPECT_EQ(combo.count(), 257);
+    EXPECT_EQ(combo.currentData().toInt(), -2);
+    SelectComboColor(&combo, 200);
+    EXPECT_EQ(combo.currentData().toInt(), 200);
+    SelectComboColor(&combo, 999);
+    EXPECT_EQ(combo.currentData().toInt(), 200);
+    FillColorComboFull(&combo, palette);
+    EXPECT_EQ(combo.itemData(0).toInt(), -10);
+    FillHatchColorCombo(&combo, palette, false);
+    EXPECT_EQ(combo.itemText(0).toStdString(), "  ByBoundary");
+
+    const QImage swatch = DrawColorSwatch(palette, 1, 20, 20, 3).toImage();
+    EXPECT_EQ(swatch.pixelColor(10, 10), QColor(255, 0, 0));
+    EXPECT_EQ(swatch.pixelColor(3, 3), QColor(0, 0, 0));
+    EXPECT_EQ(swatch.pixelColor(1, 1), QColor(255, 255, 255));
+}
+
+TEST(StyleCombos, LineweightBoxSelectsTheFirstItemWhenNothingIsNoted)
+{
+    CLineweightTable table;
+    QComboBox combo;
+    FillLineweightCombo(&combo, table, false, 64, 20, 25, 50, 70);
+    EXPECT_EQ(combo.count(), 31);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.itemData(30).toInt(), kLwManager);
+    const QImage thick = DrawLineweightSample(200, 64, 20).toImage();
+    const QImage thin = DrawLineweightSample(0, 64, 20).toImage();
+    int thickRows = 0, thinRows = 0;
+    for (int y = 0; y < 20; ++y) {
+        thickRows += thick.pixelColor(30, y) == QColor(0, 0, 0);
+        thinRows += thin.pixelColor(30, y) == QColor(0, 0, 0);
+    }
+    EXPECT_GT(thickRows, thinRows);
+    EXPECT_EQ(thinRows, 1);
 }
