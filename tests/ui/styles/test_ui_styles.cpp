@@ -5,6 +5,7 @@
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CLayerNameMap.h"
 #include "ui/styles/FontMeasureQt.h"
+#include "ui/styles/RasterTypeCombos.h"
 #include "ui/styles/ShellWidgets.h"
 #include "ui/styles/StyleCombos.h"
 
@@ -468,7 +469,7 @@ TEST(StyleCombos, ColourBoxKeepsANotedByCodeAndSelectsByCode)
     ASSERT_EQ(combo.count(), 12);
     EXPECT_EQ(combo.itemText(11).toStdString(), "  more Colors....");
     EXPECT_EQ(combo.currentIndex(), 0);  // nothing noted: the first item
-    combo.setCurrentIndex(1);  // ByBlock
+    combo.setCurrentIndex(1);            // ByBlock
     FillColorCombo(&combo, palette, 3, true);
     EXPECT_EQ(combo.count(), 257);
     EXPECT_EQ(combo.currentData().toInt(), -2);
@@ -504,4 +505,37 @@ TEST(StyleCombos, LineweightBoxSelectsTheFirstItemWhenNothingIsNoted)
     }
     EXPECT_GT(thickRows, thinRows);
     EXPECT_EQ(thinRows, 1);
+}
+
+// --- raster file types -----------------------------------------------------------------
+
+TEST(RasterTypeCombos, TypesDepthsAndChooser)
+{
+    const CRasterFileTypes types;
+    QComboBox typeCombo, depthCombo;
+    EXPECT_EQ(GetSelectedType(&typeCombo), 0);
+    FillTypeCombo(&typeCombo, types);
+    EXPECT_EQ(typeCombo.count(), 7);
+    SelectTypeByExtension(&typeCombo, types, "PNG");
+    EXPECT_EQ(GetSelectedType(&typeCombo), 4);
+    EXPECT_EQ(GetSelectedExtension(&typeCombo, types), "png");
+    SelectType(&typeCombo, 99);
+    EXPECT_EQ(GetSelectedType(&typeCombo), 0);
+    FillDepthCombo(&depthCombo, types, 1);
+    ASSERT_EQ(depthCombo.count(), 3);
+    EXPECT_EQ(depthCombo.itemText(2).toStdString(), "256 colors");
+    EXPECT_EQ(depthCombo.itemData(2).toInt(), 2);
+
+    bool prompted = false;
+    const SaveFileDialog dialog = [&](const std::string& filter, const std::string& ext, const fs::path& initial,
+                                      bool overwrite) -> std::optional<fs::path> {
+        EXPECT_EQ(filter, "File JPEG (*.jpg)|*.jpg||");
+        EXPECT_EQ(ext, "jpg");
+        prompted = overwrite;
+        return initial;
+    };
+    EXPECT_EQ(ChooseFile(types, false, "out", 6, dialog), fs::path("out.jpg"));
+    EXPECT_TRUE(prompted);
+    EXPECT_FALSE(ChooseFile(types, true, "out", 7, dialog).has_value());
+    EXPECT_FALSE(ChooseFile(types, true, "out", -1, dialog).has_value());
 }
