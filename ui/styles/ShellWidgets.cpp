@@ -62,3 +62,13 @@ void SetStaticNoWrap(QWidget* dialog)
             label->setWordWrap(false);
     }
 }
+
+int GetVScrollBarWidth()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+}
+
+int GetHScrollBarHeight()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+}

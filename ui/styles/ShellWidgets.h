@@ -15,3 +15,8 @@ void FitWindowToMainFrame(QWidget* window, double widthFraction, QWidget* mainWi
 // Left-aligned labels lower than 20 pixels get no word wrap, so one-line texts never
 // break into a hidden second line.
 void SetStaticNoWrap(QWidget* dialog);
+
+// Scroll-bar sizes of the platform's style, one pixel more for the flat look of this
+// platform's windows.
+int GetVScrollBarWidth();
+int GetHScrollBarHeight();

@@ -14,6 +14,7 @@
 #include "platform/base/Folders.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -457,6 +459,9 @@ TEST(ShellWidgets, FitWindowAndNoWrap)
     SetStaticNoWrap(&dialog);
     EXPECT_FALSE(shortLabel->wordWrap());
     EXPECT_TRUE(tallLabel->wordWrap());
+
+    EXPECT_EQ(GetVScrollBarWidth(), QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1);
+    EXPECT_EQ(GetHScrollBarHeight(), GetVScrollBarWidth());
 }
 
 // --- style boxes -----------------------------------------------------------------------
