@@ -10,15 +10,9 @@ namespace fs = std::filesystem;
 
 IniBatch::IniBatch(const fs::path& file) : m_path(file.empty() ? IniFilePath().GetPath() : file)
 {
-    std::error_code ec;
-    if (!fs::exists(m_path, ec))
-        return;
-    std::vector<uint8_t> bytes;
-    if (!fs::is_regular_file(m_path, ec) || !ReadWholeFile(m_path, bytes)) {
-        m_readable = false;
-        return;
-    }
-    m_text.assign(bytes.begin(), bytes.end());
+    m_readable = IniReadFileText(m_path, m_text);
+    if (!m_readable)
+        m_text.clear();
 }
 
 bool IniBatch::HasKey(std::string_view section, std::string_view key) const
@@ -51,15 +45,16 @@ double IniBatch::ReadDouble(std::string_view section, std::string_view key, doub
 
 bool IniBatch::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string sec = Utf8ToCp1252(section);
-    const std::string k = Utf8ToCp1252(key);
+    // Names without a Windows-1252 form would meet other names as '?'.
+    if (!IsCp1252Representable(section) || !IsCp1252Representable(key))
+        return false;
+    std::string sec = Utf8ToCp1252(section);
+    std::string k = Utf8ToCp1252(key);
     if (!ini_text::IsValidSectionName(sec) || !ini_text::IsValidKeyName(k))
         return false;
-    std::string updated = ini_text::SetValue(m_text, sec, k, Utf8ToCp1252(value));
-    if (updated != m_text) {
-        m_text = std::move(updated);
-        m_changed = true;
-    }
+    std::string v = Utf8ToCp1252(value);
+    m_text = ini_text::SetValue(m_text, sec, k, v);
+    m_writes.push_back({std::move(sec), std::move(k), std::move(v)});
     return true;
 }
 
@@ -75,22 +70,21 @@ bool IniBatch::WriteDouble(std::string_view section, std::string_view key, doubl
 
 bool IniBatch::Commit()
 {
-    std::error_code ec;
-    const auto st = fs::status(m_path, ec);
-    const bool exists = !ec && fs::exists(st);
-    if (exists && !m_changed)
-        return true;
     if (!m_readable)
         return false;
-    if (exists) {
-        if (!fs::is_regular_file(st))
-            return false;
-        // A file without write permission is read-only, even for a user who could override it.
-        if ((st.permissions() & fs::perms::owner_write) == fs::perms::none)
-            return false;
+    if (m_writes.empty()) {
+        std::error_code ec;
+        if (fs::exists(m_path, ec))
+            return true;
     }
-    if (!WriteFileAtomic(m_path, m_text.data(), m_text.size()))
+    const bool done = IniEditFile(m_path, [this](const std::string& text) {
+        std::string updated = text;
+        for (const auto& [section, key, value] : m_writes)
+            updated = ini_text::SetValue(updated, section, key, value);
+        return updated;
+    });
+    if (!done)
         return false;
-    m_changed = false;
+    m_writes.clear();
     return true;
 }

@@ -1,12 +1,16 @@
 #pragma once
 // Many keys of one INI file with one read and at most one write: the text is read
 // when the batch is made, reads and writes work on it in memory, Commit writes it
-// back once. Reads follow the rules of IniFilePath.
+// back once. Reads follow the rules of IniFilePath. Commit applies the batch's own
+// writes to the file as it is then, under the store's lock, so keys another process
+// wrote in between are kept.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IniBatch {
 public:
@@ -25,13 +29,14 @@ public:
     bool WriteInt(std::string_view section, std::string_view key, int32_t value);
     bool WriteDouble(std::string_view section, std::string_view key, double value);
 
-    // Writes the text when it changed. False when the file cannot be written, is not a
+    // Applies the writes when there are any. False when the file cannot be written, is not a
     // regular file, is read-only or could not be read at first: it then stays as it was.
     bool Commit();
 
 private:
     std::filesystem::path m_path;
     std::string m_text;  // Windows-1252
+    // The writes in order (Windows-1252 section, key, value), replayed by Commit.
+    std::vector<std::array<std::string, 3>> m_writes;
     bool m_readable = true;
-    bool m_changed = false;
 };

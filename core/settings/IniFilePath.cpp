@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -491,6 +492,44 @@ std::string SetValue(std::string_view fileText, std::string_view section, std::s
 }  // namespace ini_text
 
 // ---------------------------------------------------------------------------------
+// Whole-file access under the inter-process lock
+
+bool IniReadFileText(const std::filesystem::path& path, std::string& text)
+{
+    text.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return ReadFileTextLocked(path, text);
+}
+
+bool IniEditFile(const std::filesystem::path& path, const std::function<std::string(const std::string&)>& edit)
+{
+    // The whole read-modify-write, in this process and against other processes.
+    std::lock_guard<std::mutex> lock(WriteMutex());
+    const std::filesystem::path target = ResolveWriteTarget(path);
+    const FolderLock folderLock(target, true);
+    std::error_code ec;
+    const auto st = std::filesystem::status(target, ec);
+    std::string text;
+    const bool exists = !ec && std::filesystem::exists(st);
+    if (exists) {
+        if (!std::filesystem::is_regular_file(st))
+            return false;
+        // A file without write permission is read-only, even for a user who could override it.
+        if ((st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+            return false;
+        // An unreadable file must not be replaced by one holding only the new keys.
+        if (!ReadFileText(target, text))
+            return false;
+    }
+    const std::string updated = edit(text);
+    if (exists && updated == text)
+        return true;
+    return WriteFileAtomic(target, updated.data(), updated.size());
+}
+
+// ---------------------------------------------------------------------------------
 // Store
 
 IniFilePath::IniFilePath() : m_path(FindFileNoCase(GetDataFolder(), GetProgramName() + ".INI")) {}
@@ -541,29 +580,7 @@ bool IniFilePath::IniWriteString(std::string_view section, std::string_view key,
     if (!ini_text::IsValidSectionName(sec) || !ini_text::IsValidKeyName(k))
         return false;
     const std::string v = Utf8ToCp1252(value);
-
-    // The whole read-modify-write, in this process and against other processes.
-    std::lock_guard<std::mutex> lock(WriteMutex());
-    const std::filesystem::path target = ResolveWriteTarget(m_path);
-    const FolderLock folderLock(target, true);
-    std::error_code ec;
-    const auto st = std::filesystem::status(target, ec);
-    std::string text;
-    const bool exists = !ec && std::filesystem::exists(st);
-    if (exists) {
-        if (!std::filesystem::is_regular_file(st))
-            return false;
-        // A file without write permission is read-only, even for a user who could override it.
-        if ((st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-            return false;
-        // An unreadable file must not be replaced by one holding only the new key.
-        if (!ReadFileText(target, text))
-            return false;
-    }
-    const std::string updated = ini_text::SetValue(text, sec, k, v);
-    if (exists && updated == text)
-        return true;
-    return WriteFileAtomic(target, updated.data(), updated.size());
+    return IniEditFile(m_path, [&](const std::string& text) { return ini_text::SetValue(text, sec, k, v); });
 }
 
 bool IniFilePath::IniWriteInt(std::string_view section, std::string_view key, int32_t value) const

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,15 @@ int32_t IniParseInt(std::string_view text);
 // As the C library's text-to-double conversion in the "C" locale: leading white space
 // skipped, the longest valid number prefix taken, 0.0 when there is none ("3,75" is 3.0).
 double IniParseDouble(std::string_view text);
+
+// Whole INI files, under the lock that makes every read and write apply whole
+// against other processes. The text is raw Windows-1252.
+// The text of the file, empty for a missing one; false when it exists but cannot be read.
+bool IniReadFileText(const std::filesystem::path& path, std::string& text);
+// One read-modify-write: edit gets the current text (empty for a missing file) and
+// returns the new one, which replaces the file atomically when it differs. False, the
+// file as it was, when it is not a regular file, is read-only, cannot be read or written.
+bool IniEditFile(const std::filesystem::path& path, const std::function<std::string(const std::string&)>& edit);
 
 // The INI text itself, as raw Windows-1252 bytes: parsing and in-place editing.
 namespace ini_text {

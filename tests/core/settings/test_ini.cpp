@@ -1,3 +1,4 @@
+#include "core/settings/IniBatch.h"
 #include "core/settings/IniFilePath.h"
 
 #include "platform/base/Folders.h"
@@ -523,6 +524,32 @@ TEST(IniWrite, WritesThroughALinkAndKeepsTheLink)
     EXPECT_TRUE(ini.IniWriteInt("S", "K", 2));
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(target.Text(), "[S]\r\nK=2\r\n");
+}
+
+// A batch writes back only its own keys: what another writer stored between the
+// batch's read and its commit stays.
+TEST(IniBatch, CommitKeepsKeysWrittenMeanwhile)
+{
+    IniFile f("[S]\r\nA=1\r\nB=1\r\n");
+    IniBatch batch(f.path);
+    EXPECT_EQ(batch.ReadInt("S", "A", 0), 1);
+    ASSERT_TRUE(f.ini.IniWriteInt("S", "B", 2));  // another writer
+    ASSERT_TRUE(batch.WriteInt("S", "A", 3));
+    EXPECT_EQ(batch.ReadInt("S", "A", 0), 3);
+    ASSERT_TRUE(batch.Commit());
+    EXPECT_EQ(f.Text(), "[S]\r\nA=3\r\nB=2\r\n");
+}
+
+TEST(IniBatch, RefusesNamesOutsideWindows1252AndReadOnlyFiles)
+{
+    IniFile f("[S]\r\nK=1\r\n");
+    IniBatch batch(f.path);
+    EXPECT_FALSE(batch.WriteInt("S", "\xCE\xA9mega", 1));
+    EXPECT_FALSE(batch.WriteInt("\xD0\x96", "K", 1));
+    ASSERT_TRUE(batch.WriteInt("S", "K", 2));
+    fs::permissions(f.path, fs::perms::owner_read, fs::perm_options::replace);
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_EQ(f.Text(), "[S]\r\nK=1\r\n");
 }
 
 TEST(IniWrite, ConcurrentWritersLoseNoKey)
