@@ -1,6 +1,9 @@
 #include "core/geometry/path/PathDxfRecords.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "core/geometry/path/PathObj.h"
 
@@ -104,10 +107,17 @@ constexpr PathDxfClass code_class(int32_t code)
     return PATH_DXF_CLASS_NONE;
 }
 
+constexpr int32_t code_limit(int32_t code)
+{
+    if (code_class(code) != PATH_DXF_CLASS_STRING)
+        return 0;
+    return (code == 1 || code == 1004) ? PATH_DXF_LONG_STRING : PATH_DXF_SHORT_STRING;
+}
+
 constexpr int32_t code_width(int32_t code)
 {
     switch (code_class(code)) {
-    case PATH_DXF_CLASS_STRING: return (code == 1 || code == 1004) ? PATH_DXF_LONG_STRING : PATH_DXF_SHORT_STRING;
+    case PATH_DXF_CLASS_STRING: return PATH_DXF_STRING_SLOT;
     case PATH_DXF_CLASS_REAL: return 8;
     case PATH_DXF_CLASS_INT: return 4;
     default: return 0;
@@ -149,7 +159,10 @@ constexpr int32_t block_size(const int32_t* entries)
     return size;
 }
 
-static_assert(block_size(k_dimension) == PATH_DXF_MAX_DATA, "DIMENSION is the largest block");
+static_assert(block_size(k_viewport) == PATH_DXF_MAX_DATA, "VIEWPORT is the largest block");
+static_assert(block_size(k_dimension) <= PATH_DXF_MAX_DATA && block_size(k_insert) <= PATH_DXF_MAX_DATA &&
+                  block_size(k_polyline) <= PATH_DXF_MAX_DATA && block_size(k_attdef) <= PATH_DXF_MAX_DATA,
+              "every block fits the largest");
 
 const char* const k_names[17] = {"POINT",  "VERTEX",   "LINE",   "CIRCLE",    "ARC",     "TRACE",
                                  "SOLID",  "POLYLINE", "3DLINE", "3DFACE",    "TEXT",    "SHAPE",
@@ -263,7 +276,126 @@ void free_xdata(PathDxfXData* item)
     path_mem_free(item);
 }
 
+// String handle: all zero is empty; a first byte of 1 marks up to 6 characters
+// kept in the handle itself (bytes 1 to 7, NUL-terminated); anything else is
+// a pointer to a heap copy, whose lowest byte is even (heap blocks are aligned).
+static_assert(std::endian::native == std::endian::little, "string handles test the pointer's low byte");
+constexpr uint8_t k_inline_tag = 1;
+constexpr std::size_t k_inline_chars = PATH_DXF_STRING_SLOT - 2;
+
+// The style every text record without one gets: one copy for all of them.
+alignas(8) constexpr char k_standard[] = "STANDARD";
+
+char* slot_pointer(const uint8_t* slot)
+{
+    char* p;
+    std::memcpy(&p, slot, sizeof p);
+    return p;
+}
+
+// Frees the string slots of an own data block.
+void free_string_slots(uint8_t* data, const PathDxfTemplate* tpl)
+{
+    int32_t offset = 0;
+    bool list_mode = false;
+    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
+        if (*e < 0) {
+            offset += entry_width(*e, false);
+            list_mode = *e == STRLIST;
+            continue;
+        }
+        if (list_mode)
+            continue;
+        if (code_class(*e) == PATH_DXF_CLASS_STRING)
+            path_dxf_slot_clear_string(data + offset);
+        offset += code_width(*e);
+    }
+}
+
+// Default blocks of records read from files, one per type: colour 256 and, for
+// the text types, the shared "STANDARD" style. Never freed, never written.
+const uint8_t* read_defaults(int32_t index)
+{
+    static uint8_t* blocks[17] = {};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int32_t i = 0; i < 17; ++i) {
+            const PathDxfTemplate* tpl = &k_templates[i];
+            auto* data = static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(tpl->size)));
+            if (!data)
+                continue;
+            std::memset(data, 0, static_cast<std::size_t>(tpl->size));
+            fill_defaults(data, tpl);
+            const int32_t colour = PATH_DXF_COLOUR_BYLAYER;
+            path_dxf_field_set(data, tpl, 62, 0, &colour);
+            if (tpl->type == PATH_DXF_POLYLINE) {
+                const int32_t follow = 1;
+                path_dxf_field_set(data, tpl, 66, 0, &follow);
+            }
+            if (tpl->type == PATH_DXF_TEXT || tpl->type == PATH_DXF_ATTDEF || tpl->type == PATH_DXF_ATTRIB)
+                path_dxf_field_set(data, tpl, 7, 0, k_standard);
+            blocks[i] = data;
+        }
+    });
+    return blocks[index];
+}
+
 }  // namespace
+
+const char* path_dxf_slot_string(const uint8_t* slot)
+{
+    if (!slot)
+        return "";
+    if (slot[0] == k_inline_tag)
+        return reinterpret_cast<const char*>(slot + 1);
+    const char* p = slot_pointer(slot);
+    return p ? p : "";
+}
+
+void path_dxf_slot_clear_string(uint8_t* slot)
+{
+    if (!slot)
+        return;
+    if (slot[0] != k_inline_tag) {
+        char* p = slot_pointer(slot);
+        if (p != k_standard)
+            path_mem_free(p);
+    }
+    std::memset(slot, 0, PATH_DXF_STRING_SLOT);
+}
+
+bool path_dxf_slot_set_string(uint8_t* slot, const char* text, int32_t limit)
+{
+    if (!slot)
+        return false;
+    std::size_t n = 0;
+    if (text && limit > 0)
+        while (n + 1 < static_cast<std::size_t>(limit) && text[n] != '\0')
+            ++n;
+    // The new handle is made before the old one is released: the text may be
+    // the slot's own.
+    uint8_t handle[PATH_DXF_STRING_SLOT] = {};
+    bool ok = true;
+    if (n > 0 && n <= k_inline_chars) {
+        handle[0] = k_inline_tag;
+        std::memcpy(handle + 1, text, n);
+    } else if (n > 0) {
+        const char* stored = k_standard;
+        if (n != sizeof k_standard - 1 || std::memcmp(text, k_standard, n) != 0) {
+            char* copy = static_cast<char*>(path_mem_alloc(n + 1));
+            if (copy) {
+                std::memcpy(copy, text, n);
+                copy[n] = '\0';
+            }
+            ok = copy != nullptr;
+            stored = copy;
+        }
+        std::memcpy(handle, &stored, sizeof stored);
+    }
+    path_dxf_slot_clear_string(slot);
+    std::memcpy(slot, handle, sizeof handle);
+    return ok;
+}
 
 PathDxfClass path_dxf_code_class(int32_t code)
 {
@@ -273,6 +405,11 @@ PathDxfClass path_dxf_code_class(int32_t code)
 int32_t path_dxf_code_width(int32_t code)
 {
     return code_width(code);
+}
+
+int32_t path_dxf_code_limit(int32_t code)
+{
+    return code_limit(code);
 }
 
 uint32_t path_dxf_type_of_name(const char* name)
@@ -359,11 +496,55 @@ PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file)
     rec->children = nullptr;
     rec->strings = nullptr;
     rec->size = tpl->size;
+    rec->shared = 0;
     rec->data = data;
     fill_defaults(data, tpl);
     if (type == PATH_DXF_POLYLINE)
         path_dxf_set_int(rec, 66, 1);
     return rec;
+}
+
+PathDxfEntity* path_dxf_entity_new_read(uint32_t type)
+{
+    const int32_t i = type_index(type);
+    if (i < 0)
+        return nullptr;
+    const uint8_t* defaults = read_defaults(i);
+    if (!defaults)
+        return nullptr;
+    auto* rec = static_cast<PathDxfEntity*>(path_mem_alloc(sizeof(PathDxfEntity)));
+    if (!rec)
+        return nullptr;
+    rec->type = type;
+    rec->linetype_absent = 1;
+    rec->colour_absent = 1;
+    rec->xdata = nullptr;
+    rec->children = nullptr;
+    rec->strings = nullptr;
+    rec->size = k_templates[i].size;
+    rec->shared = 1;
+    rec->data = const_cast<uint8_t*>(defaults);  // read only while shared
+    return rec;
+}
+
+bool path_dxf_entity_own_data(PathDxfEntity* record)
+{
+    if (!record)
+        return false;
+    if (!record->shared)
+        return true;
+    const PathDxfTemplate* tpl = path_dxf_entity_template(record);
+    auto* data = static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(record->size)));
+    if (!tpl || !data) {
+        path_mem_free(data);
+        return false;
+    }
+    std::memcpy(data, record->data, static_cast<std::size_t>(record->size));
+    // The shared block holds no heap strings, only inline ones and the shared
+    // style, so the copy owns nothing yet.
+    record->data = data;
+    record->shared = 0;
+    return true;
 }
 
 void path_dxf_entity_free(PathDxfEntity* record)
@@ -373,7 +554,11 @@ void path_dxf_entity_free(PathDxfEntity* record)
     path_list_free(record->children, path_dxf_entity_free);
     path_list_free(record->strings, free_heap_string);
     path_list_free(record->xdata, free_xdata);
-    path_mem_free(record->data);
+    if (!record->shared) {
+        if (const PathDxfTemplate* tpl = path_dxf_entity_template(record); tpl && record->data)
+            free_string_slots(record->data, tpl);
+        path_mem_free(record->data);
+    }
     path_mem_free(record);
 }
 
@@ -424,9 +609,7 @@ bool path_dxf_field_set(uint8_t* data, const PathDxfTemplate* tpl, int32_t code,
     switch (cls) {
     case PATH_DXF_CLASS_REAL: std::memcpy(slot, value, sizeof(double)); break;
     case PATH_DXF_CLASS_INT: std::memcpy(slot, value, sizeof(int32_t)); break;
-    default:
-        path_dxf_copy_string(reinterpret_cast<char*>(slot), code_width(code), static_cast<const char*>(value));
-        break;
+    default: return path_dxf_slot_set_string(slot, static_cast<const char*>(value), code_limit(code));
     }
     return true;
 }
@@ -463,27 +646,26 @@ const char* path_dxf_get_string(const PathDxfEntity* record, int32_t code, int32
 {
     if (!record || code_class(code) != PATH_DXF_CLASS_STRING)
         return "";
-    const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
-    return slot ? reinterpret_cast<const char*>(slot) : "";
+    return path_dxf_slot_string(path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n));
 }
 
 bool path_dxf_set_real(PathDxfEntity* record, int32_t code, double value, int32_t n)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_REAL)
+    if (!record || code_class(code) != PATH_DXF_CLASS_REAL || !path_dxf_entity_own_data(record))
         return false;
     return path_dxf_field_set(record->data, path_dxf_entity_template(record), code, n, &value);
 }
 
 bool path_dxf_set_int(PathDxfEntity* record, int32_t code, int32_t value, int32_t n)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_INT)
+    if (!record || code_class(code) != PATH_DXF_CLASS_INT || !path_dxf_entity_own_data(record))
         return false;
     return path_dxf_field_set(record->data, path_dxf_entity_template(record), code, n, &value);
 }
 
 bool path_dxf_set_string(PathDxfEntity* record, int32_t code, const char* value, int32_t n)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_STRING)
+    if (!record || code_class(code) != PATH_DXF_CLASS_STRING || !path_dxf_entity_own_data(record))
         return false;
     return path_dxf_field_set(record->data, path_dxf_entity_template(record), code, n, value ? value : "");
 }

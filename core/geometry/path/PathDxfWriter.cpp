@@ -121,7 +121,7 @@ bool rule_skips(int32_t rule, PathDxfClass cls, const uint8_t* slot)
     default: return false;
     }
     switch (cls) {
-    case PATH_DXF_CLASS_STRING: return slot[0] == '\0';
+    case PATH_DXF_CLASS_STRING: return path_dxf_slot_string(slot)[0] == '\0';
     case PATH_DXF_CLASS_REAL: {
         double v;
         std::memcpy(&v, slot, sizeof v);
@@ -229,7 +229,7 @@ bool format_fields(const PathDxfFile* f, const PathDxfEntity* rec, const PathDxf
         append_code(out, entry);
         switch (cls) {
         case PATH_DXF_CLASS_STRING: {
-            const char* text = reinterpret_cast<const char*>(slot);
+            const char* text = path_dxf_slot_string(slot);
             if (text[0] == '\0' && rule == PATH_DXF_T_LAYER)
                 text = "0";
             else if (text[0] == '\0' && rule == PATH_DXF_T_STYLE)
