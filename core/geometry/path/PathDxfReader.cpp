@@ -469,8 +469,7 @@ bool read_group_value(PathDxfFile* f, PathDxfEntity* rec, const PathDxfTemplate*
             }
             if (offset + width > rec->size)
                 return false;
-            // Values are read before the record takes a block of its own, so
-            // a group that only repeats the default costs nothing.
+            // A group that repeats the value in place changes nothing.
             switch (path_dxf_code_class(code)) {
             case PATH_DXF_CLASS_STRING: {
                 char value[k_line];
@@ -606,23 +605,30 @@ bool read_past_extended_data(PathDxfFile* f, PathDxfEntity* rec)
 // error (the context is marked failed) or a group 9 in place of the next entity.
 PathDxfEntity* read_record(PathDxfFile* f, uint32_t type)
 {
-    PathDxfEntity* rec = path_dxf_entity_new_read(type);
-    if (!rec) {
+    // Read into a scratch record first: the one kept holds only the fields
+    // that differ from the defaults, and no block is allocated and dropped
+    // for each record of a long sequence.
+    PathDxfEntity scratch;
+    alignas(8) uint8_t block[PATH_DXF_MAX_DATA];
+    if (!path_dxf_entity_scratch(&scratch, block, type)) {
         f->failed = true;
         return nullptr;
     }
-    GroupEnd end = read_groups(f, rec);
+    GroupEnd end = read_groups(f, &scratch);
     if (end == GroupEnd::ExtendedData)
-        end = read_past_extended_data(f, rec) ? GroupEnd::Entity : GroupEnd::Error;
+        end = read_past_extended_data(f, &scratch) ? GroupEnd::Entity : GroupEnd::Error;
     if (end != GroupEnd::Entity) {
         // A group 9 belongs to the header: no entity list holds one.
         f->failed = true;
-        path_dxf_entity_free(rec);
+        path_dxf_entity_release_scratch(&scratch);
         return nullptr;
     }
     if ((type == PATH_DXF_TEXT || type == PATH_DXF_ATTDEF || type == PATH_DXF_ATTRIB) &&
-        path_dxf_get_string(rec, 7)[0] == '\0')
-        path_dxf_set_string(rec, 7, "STANDARD");
+        path_dxf_get_string(&scratch, 7)[0] == '\0')
+        path_dxf_set_string(&scratch, 7, "STANDARD");
+    PathDxfEntity* rec = path_dxf_entity_from_scratch(&scratch);
+    if (!rec)
+        f->failed = true;
     return rec;
 }
 
@@ -693,9 +699,54 @@ bool same_xy(const PathPoint& a, const PathPoint& b)
     return std::fabs(a.x - b.x) <= path_tol_point() && std::fabs(a.y - b.y) <= path_tol_point();
 }
 
-PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
+// The vertices of a POLYLINE record in order, the first once more at the end
+// when the polyline is closed; read straight from the records, which are
+// still held, rather than copied first.
+class VertexRun {
+public:
+    VertexRun(const PathDxfEntity* rec, bool closed)
+        : node_(path_list_first(rec->children)),
+          count_(rec->children ? rec->children->count + (closed && rec->children->count > 0 ? 1 : 0) : 0)
+    {
+    }
+    int32_t count() const { return count_; }
+    // Vertex i, for i that never goes down by more than one between calls
+    // (a block begins with the last vertex of the one before).
+    PathVertex at(int32_t i)
+    {
+        if (i == next_ - 1)
+            return last_;
+        while (next_ <= i) {
+            last_ = vertex_of(node_);
+            if (next_ == 0)
+                first_ = last_;
+            node_ = node_ ? path_node_next(node_) : nullptr;
+            ++next_;
+        }
+        if (i == count_ - 1)
+            last_.bulge = 0.0;  // the final vertex has no segment
+        return last_;
+    }
+
+private:
+    PathVertex vertex_of(PathNode* node) const
+    {
+        if (!node)  // the closing vertex
+            return PathVertex{first_.x, first_.y, 0.0};
+        const auto* v = static_cast<const PathDxfEntity*>(path_node_data(node));
+        return PathVertex{path_dxf_get_real(v, 10), path_dxf_get_real(v, 20), path_dxf_get_real(v, 42)};
+    }
+
+    PathNode* node_;
+    int32_t count_;
+    int32_t next_ = 0;
+    PathVertex first_{};
+    PathVertex last_{};
+};
+
+PathObj* polyline_of_vertices(VertexRun& run)
 {
-    const int32_t n = static_cast<int32_t>(verts.size());
+    const int32_t n = run.count();
     const int32_t main_count = n < k_block_vertices ? n : k_block_vertices;
     PathObj* path = path_poly_alloc(main_count, main_count);
     if (!path)
@@ -706,7 +757,7 @@ PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
         return nullptr;
     }
     for (int32_t i = 0; i < main_count; ++i)
-        body->vertices[i] = verts[static_cast<std::size_t>(i)];
+        body->vertices[i] = run.at(i);
     body->vertices[main_count - 1].bulge = 0.0;
     body->count = main_count;
 
@@ -725,7 +776,7 @@ PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
             return nullptr;
         }
         for (int32_t i = 0; i < count; ++i)
-            vertices[i] = verts[static_cast<std::size_t>(first + i)];
+            vertices[i] = run.at(first + i);
         vertices[count - 1].bulge = 0.0;
         block->vertices = vertices;
         block->count = count;
@@ -746,20 +797,10 @@ PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
 
 PathObj* polyline_of_record(const PathDxfEntity* rec)
 {
-    const bool closed = (path_dxf_get_int(rec, 70) & 1) != 0;
-    std::vector<PathVertex> verts;
-    // Exactly as many as needed: the vertex records are still held as well.
-    verts.reserve(static_cast<std::size_t>(rec->children ? rec->children->count : 0) + 1);
-    for (PathNode* node = path_list_first(rec->children); node; node = path_node_next(node)) {
-        const auto* v = static_cast<const PathDxfEntity*>(path_node_data(node));
-        verts.push_back(PathVertex{path_dxf_get_real(v, 10), path_dxf_get_real(v, 20), path_dxf_get_real(v, 42)});
-    }
-    if (verts.empty())
+    VertexRun run(rec, (path_dxf_get_int(rec, 70) & 1) != 0);
+    if (run.count() == 0)
         return nullptr;
-    if (closed)
-        verts.push_back(PathVertex{verts.front().x, verts.front().y, 0.0});
-    verts.back().bulge = 0.0;
-    return polyline_of_vertices(verts);
+    return polyline_of_vertices(run);
 }
 
 PathObj* spline_of_record(const PathDxfEntity* rec, int32_t order)

@@ -474,6 +474,49 @@ char* path_dxf_strdup(const char* src, int32_t width)
     return s;
 }
 
+namespace {
+
+void init_header(PathDxfEntity* rec, uint32_t type, int32_t size)
+{
+    rec->type = type;
+    rec->linetype_absent = 1;
+    rec->colour_absent = 1;
+    rec->patches = 0;
+    rec->xdata = nullptr;
+    rec->children = nullptr;
+    rec->strings = nullptr;
+    rec->size = size;
+}
+
+PathDxfPatch* patches_of(PathDxfEntity* rec)
+{
+    return reinterpret_cast<PathDxfPatch*>(rec + 1);
+}
+
+const PathDxfPatch* patches_of(const PathDxfEntity* rec)
+{
+    return reinterpret_cast<const PathDxfPatch*>(rec + 1);
+}
+
+static_assert(sizeof(PathDxfEntity) % alignof(PathDxfPatch) == 0, "patches follow the record aligned");
+
+// Releases the string handles of the record's own block or patches.
+void release_strings(PathDxfEntity* rec)
+{
+    const PathDxfTemplate* tpl = path_dxf_entity_template(rec);
+    if (rec->shared == PATH_DXF_DATA_SHARED) {
+        PathDxfPatch* p = patches_of(rec);
+        for (int32_t i = 0; i < rec->patches; ++i)
+            if (p[i].cls == PATH_DXF_CLASS_STRING)
+                path_dxf_slot_clear_string(p[i].value);
+        rec->patches = 0;
+    } else if (tpl && rec->data) {
+        free_string_slots(rec->data, tpl);
+    }
+}
+
+}  // namespace
+
 PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file)
 {
     (void)file;  // every context uses release 11
@@ -489,14 +532,8 @@ PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file)
         return nullptr;
     }
     std::memset(data, 0, static_cast<std::size_t>(tpl->size));
-    rec->type = type;
-    rec->linetype_absent = 1;
-    rec->colour_absent = 1;
-    rec->xdata = nullptr;
-    rec->children = nullptr;
-    rec->strings = nullptr;
-    rec->size = tpl->size;
-    rec->shared = 0;
+    init_header(rec, type, tpl->size);
+    rec->shared = PATH_DXF_DATA_OWN;
     rec->data = data;
     fill_defaults(data, tpl);
     if (type == PATH_DXF_POLYLINE)
@@ -515,14 +552,8 @@ PathDxfEntity* path_dxf_entity_new_read(uint32_t type)
     auto* rec = static_cast<PathDxfEntity*>(path_mem_alloc(sizeof(PathDxfEntity)));
     if (!rec)
         return nullptr;
-    rec->type = type;
-    rec->linetype_absent = 1;
-    rec->colour_absent = 1;
-    rec->xdata = nullptr;
-    rec->children = nullptr;
-    rec->strings = nullptr;
-    rec->size = k_templates[i].size;
-    rec->shared = 1;
+    init_header(rec, type, k_templates[i].size);
+    rec->shared = PATH_DXF_DATA_SHARED;
     rec->data = const_cast<uint8_t*>(defaults);  // read only while shared
     return rec;
 }
@@ -531,20 +562,142 @@ bool path_dxf_entity_own_data(PathDxfEntity* record)
 {
     if (!record)
         return false;
-    if (!record->shared)
+    if (record->shared != PATH_DXF_DATA_SHARED)
         return true;
-    const PathDxfTemplate* tpl = path_dxf_entity_template(record);
     auto* data = static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(record->size)));
-    if (!tpl || !data) {
-        path_mem_free(data);
+    if (!data)
         return false;
-    }
-    std::memcpy(data, record->data, static_cast<std::size_t>(record->size));
     // The shared block holds no heap strings, only inline ones and the shared
-    // style, so the copy owns nothing yet.
+    // style, so the copy owns nothing but the patches' strings, which move.
+    std::memcpy(data, record->data, static_cast<std::size_t>(record->size));
+    const PathDxfPatch* p = patches_of(record);
+    for (int32_t i = 0; i < record->patches; ++i)
+        std::memcpy(data + p[i].offset, p[i].value, p[i].cls == PATH_DXF_CLASS_INT ? 4 : 8);
+    // The patch entries stay behind in the record's allocation, unused.
+    record->patches = 0;
     record->data = data;
-    record->shared = 0;
+    record->shared = PATH_DXF_DATA_OWN;
     return true;
+}
+
+const uint8_t* path_dxf_entity_slot(const PathDxfEntity* record, int32_t offset)
+{
+    if (!record || !record->data || offset < 0 || offset >= record->size)
+        return nullptr;
+    if (record->shared == PATH_DXF_DATA_SHARED) {
+        const PathDxfPatch* p = patches_of(record);
+        for (int32_t i = 0; i < record->patches; ++i)
+            if (p[i].offset == offset)
+                return p[i].value;
+    }
+    return record->data + offset;
+}
+
+bool path_dxf_entity_scratch(PathDxfEntity* scratch, uint8_t* block, uint32_t type)
+{
+    const int32_t i = type_index(type);
+    const uint8_t* defaults = i < 0 ? nullptr : read_defaults(i);
+    if (!scratch || !block || !defaults)
+        return false;
+    init_header(scratch, type, k_templates[i].size);
+    std::memcpy(block, defaults, static_cast<std::size_t>(k_templates[i].size));
+    scratch->shared = PATH_DXF_DATA_SCRATCH;
+    scratch->data = block;
+    return true;
+}
+
+void path_dxf_entity_release_scratch(PathDxfEntity* scratch)
+{
+    if (!scratch)
+        return;
+    path_list_free(scratch->children, path_dxf_entity_free);
+    path_list_free(scratch->strings, free_heap_string);
+    path_list_free(scratch->xdata, free_xdata);
+    scratch->children = scratch->strings = scratch->xdata = nullptr;
+    release_strings(scratch);
+}
+
+PathDxfEntity* path_dxf_entity_from_scratch(PathDxfEntity* scratch)
+{
+    const int32_t index = scratch ? type_index(scratch->type) : -1;
+    const uint8_t* defaults = index < 0 ? nullptr : read_defaults(index);
+    if (!defaults || scratch->shared != PATH_DXF_DATA_SCRATCH) {
+        path_dxf_entity_release_scratch(scratch);
+        return nullptr;
+    }
+    const PathDxfTemplate* tpl = &k_templates[index];
+
+    // The fields that differ from the defaults; a string equal to its default
+    // is released here.
+    constexpr int32_t k_most = PATH_DXF_MAX_DATA / 4;
+    int32_t offsets[k_most];
+    PathDxfClass classes[k_most];
+    int32_t n = 0;
+    int32_t offset = 0;
+    bool list_mode = false;
+    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
+        if (*e < 0) {
+            offset += entry_width(*e, false);
+            list_mode = *e == STRLIST;
+            continue;
+        }
+        if (list_mode)
+            continue;
+        const int32_t width = code_width(*e);
+        uint8_t* slot = scratch->data + offset;
+        const PathDxfClass cls = code_class(*e);
+        bool differs;
+        if (cls == PATH_DXF_CLASS_STRING) {
+            differs = std::strcmp(path_dxf_slot_string(slot), path_dxf_slot_string(defaults + offset)) != 0;
+            if (!differs) {
+                path_dxf_slot_clear_string(slot);
+                std::memcpy(slot, defaults + offset, PATH_DXF_STRING_SLOT);
+            }
+        } else {
+            differs = std::memcmp(slot, defaults + offset, static_cast<std::size_t>(width)) != 0;
+        }
+        if (differs && n < k_most) {
+            offsets[n] = offset;
+            classes[n] = cls;
+            ++n;
+        }
+        offset += width;
+    }
+
+    // Patches while they take less room than a block of the record's own.
+    const bool patched = static_cast<std::size_t>(n) * sizeof(PathDxfPatch) < static_cast<std::size_t>(scratch->size);
+    const std::size_t bytes =
+        sizeof(PathDxfEntity) + (patched ? static_cast<std::size_t>(n) * sizeof(PathDxfPatch) : 0);
+    auto* rec = static_cast<PathDxfEntity*>(path_mem_alloc(bytes));
+    uint8_t* own = patched ? nullptr : static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(scratch->size)));
+    if (!rec || (!patched && !own)) {
+        path_mem_free(rec);
+        path_mem_free(own);
+        path_dxf_entity_release_scratch(scratch);
+        return nullptr;
+    }
+    *rec = *scratch;
+    if (patched) {
+        PathDxfPatch* p = patches_of(rec);
+        for (int32_t i = 0; i < n; ++i) {
+            p[i].offset = offsets[i];
+            p[i].cls = classes[i];
+            std::memset(p[i].value, 0, sizeof p[i].value);
+            std::memcpy(p[i].value, scratch->data + offsets[i], classes[i] == PATH_DXF_CLASS_INT ? 4 : 8);
+        }
+        rec->patches = n;
+        rec->shared = PATH_DXF_DATA_SHARED;
+        rec->data = const_cast<uint8_t*>(defaults);  // read only while shared
+    } else {
+        std::memcpy(own, scratch->data, static_cast<std::size_t>(scratch->size));
+        rec->patches = 0;
+        rec->shared = PATH_DXF_DATA_OWN;
+        rec->data = own;
+    }
+    // Everything moved: the scratch holds nothing any more.
+    scratch->children = scratch->strings = scratch->xdata = nullptr;
+    std::memcpy(scratch->data, defaults, static_cast<std::size_t>(scratch->size));
+    return rec;
 }
 
 void path_dxf_entity_free(PathDxfEntity* record)
@@ -554,11 +707,9 @@ void path_dxf_entity_free(PathDxfEntity* record)
     path_list_free(record->children, path_dxf_entity_free);
     path_list_free(record->strings, free_heap_string);
     path_list_free(record->xdata, free_xdata);
-    if (!record->shared) {
-        if (const PathDxfTemplate* tpl = path_dxf_entity_template(record); tpl && record->data)
-            free_string_slots(record->data, tpl);
+    release_strings(record);
+    if (record->shared == PATH_DXF_DATA_OWN)
         path_mem_free(record->data);
-    }
     path_mem_free(record);
 }
 
@@ -625,6 +776,7 @@ T numeric_field(const PathDxfEntity* record, int32_t code, int32_t n, PathDxfCla
     const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
     if (!slot)
         return fallback;
+    slot = path_dxf_entity_slot(record, static_cast<int32_t>(slot - record->data));
     T v;
     std::memcpy(&v, slot, sizeof v);
     return v;
@@ -646,7 +798,8 @@ const char* path_dxf_get_string(const PathDxfEntity* record, int32_t code, int32
 {
     if (!record || code_class(code) != PATH_DXF_CLASS_STRING)
         return "";
-    return path_dxf_slot_string(path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n));
+    const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
+    return slot ? path_dxf_slot_string(path_dxf_entity_slot(record, static_cast<int32_t>(slot - record->data))) : "";
 }
 
 bool path_dxf_set_real(PathDxfEntity* record, int32_t code, double value, int32_t n)

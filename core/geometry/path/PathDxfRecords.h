@@ -10,8 +10,9 @@
 // Strings are kept out of line: a record holds a long sequence of children
 // (vertices, attributes) in memory at once, and a fixed 512-byte text slot
 // per child would make a file take a hundred times its size. A string handle
-// holds up to 6 characters itself and a heap copy beyond that. Records read
-// from a file share one default block per type until a field is set.
+// holds up to 6 characters itself and a heap copy beyond that. A record read
+// from a file shares one default block per type and keeps only the fields
+// that differ from it, right after the record (see PathDxfPatch).
 //
 // This is not the drawing's DXF exchange: it moves plain geometry in and out of
 // the path library (cutting parts, the collection's object import, edge graph
@@ -136,12 +137,29 @@ struct PathDxfEntity {
     uint32_t type;
     int32_t linetype_absent;  // 1: no group 6 (by layer)
     int32_t colour_absent;    // 1: no group 62
+    int32_t patches;          // shared `data`: PathDxfPatch entries that follow the record
     PathList* xdata;          // PathDxfXData items, or null
     PathList* children;       // POLYLINE: VERTEX records; INSERT: ATTRIB records (null at first)
     PathList* strings;        // VIEWPORT: frozen layer names, heap strings (null at first)
     int32_t size;             // bytes of `data`
-    int32_t shared;           // 1: `data` is the type's shared default block, read only
+    int32_t shared;           // a PathDxfData value
     uint8_t* data;            // the template's slots
+};
+
+// Where a record's `data` lives.
+enum PathDxfData : int32_t {
+    PATH_DXF_DATA_OWN = 0,      // a heap block of the record's own
+    PATH_DXF_DATA_SHARED = 1,   // the type's shared defaults, read only, with the record's patches
+    PATH_DXF_DATA_SCRATCH = 2,  // a caller's buffer (the reader's, while it reads one record)
+};
+
+// One field of a record that shares its defaults: the slot's offset in the
+// block and its value (a string handle, a real, or an integer in the first 4
+// bytes). The entries follow the PathDxfEntity in the same allocation.
+struct PathDxfPatch {
+    int32_t offset;
+    PathDxfClass cls;  // the field's value class
+    uint8_t value[8];
 };
 
 // Any file context (reader or writer); the records ask it for the release.
@@ -156,9 +174,26 @@ PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file);
 // through the record (or path_dxf_entity_own_data). Null for a type without
 // a template or when memory runs out.
 PathDxfEntity* path_dxf_entity_new_read(uint32_t type);
-// Gives the record a data block of its own (a copy of the shared one); false
-// when memory runs out. Needed before writing into `data` directly.
+// Gives the record a data block of its own (a copy of the shared one with its
+// patches); false when memory runs out. Needed before writing into `data`
+// directly.
 bool path_dxf_entity_own_data(PathDxfEntity* record);
+// The slot at `offset` of the record's block, its patch taken first: the way
+// to read a field of any record without the template walk of the getters.
+const uint8_t* path_dxf_entity_slot(const PathDxfEntity* record, int32_t offset);
+
+// Reading one record: a scratch record on the caller's stack over the
+// caller's block of PATH_DXF_MAX_DATA bytes, filled as path_dxf_entity_new_read
+// fills its record; false for a type without a template.
+bool path_dxf_entity_scratch(PathDxfEntity* scratch, uint8_t* block, uint32_t type);
+// The record read into the scratch as a heap record of its own, with its
+// lists, keeping only the fields that differ from the type's defaults; the
+// scratch is left empty. Null when memory runs out (the scratch is then
+// released).
+PathDxfEntity* path_dxf_entity_from_scratch(PathDxfEntity* scratch);
+// Releases what a scratch record holds (lists and strings), not the record
+// or its block.
+void path_dxf_entity_release_scratch(PathDxfEntity* scratch);
 // Frees the record, its children (recursively), its string list and its
 // extended data. Null is accepted.
 void path_dxf_entity_free(PathDxfEntity* record);

@@ -126,10 +126,12 @@ bool same_fields(const PathDxfEntity* a, const PathDxfEntity* b)
         if (list_mode)
             continue;
         const int32_t width = path_dxf_code_width(*e);
+        const uint8_t* sa = path_dxf_entity_slot(a, offset);
+        const uint8_t* sb = path_dxf_entity_slot(b, offset);
         if (path_dxf_code_class(*e) == PATH_DXF_CLASS_STRING) {
-            if (std::strcmp(path_dxf_slot_string(a->data + offset), path_dxf_slot_string(b->data + offset)) != 0)
+            if (std::strcmp(path_dxf_slot_string(sa), path_dxf_slot_string(sb)) != 0)
                 return false;
-        } else if (std::memcmp(a->data + offset, b->data + offset, static_cast<std::size_t>(width)) != 0) {
+        } else if (std::memcmp(sa, sb, static_cast<std::size_t>(width)) != 0) {
             return false;
         }
         offset += width;

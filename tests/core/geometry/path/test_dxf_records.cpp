@@ -260,14 +260,14 @@ TEST(DxfRecords, RecordsOfTheReaderShareTheirDefaultsUntilChanged)
     EntityPtr b(path_dxf_entity_new_read(PATH_DXF_ATTRIB));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->data, b->data);
-    EXPECT_EQ(a->shared, 1);
+    EXPECT_EQ(a->shared, PATH_DXF_DATA_SHARED);
     EXPECT_EQ(path_dxf_get_int(a.get(), 62), PATH_DXF_COLOUR_BYLAYER);
     EXPECT_STREQ(path_dxf_get_string(a.get(), 7), "STANDARD");
     EXPECT_EQ(path_dxf_get_real(a.get(), 41), 1.0);
 
     ASSERT_TRUE(path_dxf_set_string(a.get(), 1, "a value longer than a handle"));
     ASSERT_TRUE(path_dxf_set_real(a.get(), 10, 4.5));
-    EXPECT_EQ(a->shared, 0);
+    EXPECT_EQ(a->shared, PATH_DXF_DATA_OWN);
     EXPECT_NE(a->data, b->data);
     EXPECT_STREQ(path_dxf_get_string(a.get(), 7), "STANDARD");
     EXPECT_STREQ(path_dxf_get_string(b.get(), 1), "");
@@ -280,6 +280,75 @@ TEST(DxfRecords, RecordsOfTheReaderShareTheirDefaultsUntilChanged)
     EXPECT_EQ(path_dxf_get_real(pl.get(), 40), -1.0);
     EXPECT_EQ(path_dxf_entity_new_read(0), nullptr);
     EXPECT_EQ(path_dxf_entity_new_read(PATH_DXF_LINE | PATH_DXF_ARC), nullptr);
+}
+
+TEST(DxfRecords, ScratchRecordsKeepOnlyTheFieldsThatDiffer)
+{
+    alignas(8) uint8_t block[PATH_DXF_MAX_DATA];
+    PathDxfEntity scratch;
+    EXPECT_FALSE(path_dxf_entity_scratch(&scratch, block, 0));
+
+    // Nothing changed: the record is its header alone over the shared defaults.
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_ATTRIB));
+    EntityPtr bare(path_dxf_entity_from_scratch(&scratch));
+    ASSERT_TRUE(bare);
+    EntityPtr shared(path_dxf_entity_new_read(PATH_DXF_ATTRIB));
+    EXPECT_EQ(bare->data, shared->data);
+    EXPECT_EQ(bare->patches, 0);
+
+    // A few fields: kept as patches, the rest read from the defaults; a
+    // string set back to its default is no patch.
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_ATTRIB));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 1, "a value longer than a handle"));
+    ASSERT_TRUE(path_dxf_set_real(&scratch, 10, 2.5));
+    ASSERT_TRUE(path_dxf_set_int(&scratch, 70, 2));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 8, "L"));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 2, "a tag to drop again"));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 2, ""));
+    scratch.colour_absent = 0;
+    EntityPtr few(path_dxf_entity_from_scratch(&scratch));
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->shared, PATH_DXF_DATA_SHARED);
+    EXPECT_EQ(few->patches, 4);
+    EXPECT_EQ(few->colour_absent, 0);
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 1), "a value longer than a handle");
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 8), "L");
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 2), "");
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 7), "STANDARD");
+    EXPECT_EQ(path_dxf_get_real(few.get(), 10), 2.5);
+    EXPECT_EQ(path_dxf_get_real(few.get(), 41), 1.0);
+    EXPECT_EQ(path_dxf_get_int(few.get(), 70), 2);
+    EXPECT_EQ(path_dxf_get_int(few.get(), 62), PATH_DXF_COLOUR_BYLAYER);
+    // Changing it later gives it a block of its own with the same values.
+    ASSERT_TRUE(path_dxf_set_real(few.get(), 20, -1.5));
+    EXPECT_EQ(few->shared, PATH_DXF_DATA_OWN);
+    EXPECT_EQ(few->patches, 0);
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 1), "a value longer than a handle");
+    EXPECT_EQ(path_dxf_get_real(few.get(), 10), 2.5);
+    EXPECT_EQ(path_dxf_get_real(few.get(), 20), -1.5);
+    EXPECT_EQ(path_dxf_get_int(few.get(), 70), 2);
+
+    // Many fields: a block of its own at once.
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_VERTEX));
+    const int32_t codes[] = {10, 20, 30, 40, 41, 42, 71, 72, 73, 74, 50};
+    for (int32_t i = 0; i < 11; ++i) {
+        if (path_dxf_code_class(codes[i]) == PATH_DXF_CLASS_REAL)
+            ASSERT_TRUE(path_dxf_set_real(&scratch, codes[i], i + 0.5));
+        else
+            ASSERT_TRUE(path_dxf_set_int(&scratch, codes[i], i));
+    }
+    EntityPtr many(path_dxf_entity_from_scratch(&scratch));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->shared, PATH_DXF_DATA_OWN);
+    EXPECT_EQ(path_dxf_get_real(many.get(), 50), 10.5);
+    EXPECT_EQ(path_dxf_get_int(many.get(), 74), 9);
+
+    // A scratch given up releases what it holds (the sanitizer checks).
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_TEXT));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 1, "text that went to the heap"));
+    scratch.xdata = path_list_new();
+    path_dxf_entity_release_scratch(&scratch);
+    EXPECT_EQ(scratch.xdata, nullptr);
 }
 
 TEST(DxfRecords, GeometryMaskPassesItsTypesOnly)
