@@ -143,7 +143,7 @@ struct PathDxfEntity {
     PathList* strings;        // VIEWPORT: frozen layer names, heap strings (null at first)
     int32_t size;             // bytes of `data`
     int32_t shared;           // a PathDxfData value
-    uint8_t* data;            // the template's slots
+    uint8_t* data;            // the template's slots; shared, the patches take precedence (path_dxf_entity_slot)
 };
 
 // Where a record's `data` lives.
