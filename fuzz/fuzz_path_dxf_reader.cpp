@@ -16,8 +16,14 @@ void read_records(PathDxfFile* f, const PathDxfFilter* filter)
         path_free(path_dxf_path_of_entity(rec));
         path_dxf_entity_layer(rec);
         path_dxf_entity_colour(rec);
+        path_dxf_get_string(rec, 1);
+        // A record read keeps only its changed fields; changing it later
+        // gives it a block of its own.
+        if (path_dxf_entity_own_data(rec))
+            path_dxf_set_string(rec, 1, path_dxf_get_string(rec, 8));
         path_dxf_entity_free(rec);
     }
+    path_dxf_read_dropped(f);
 }
 
 }  // namespace

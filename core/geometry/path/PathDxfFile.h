@@ -70,6 +70,12 @@ struct PathDxfFile {
     // Reading: the input was truncated or malformed. Writing: a write to the
     // stream failed, so the file will not be put in place.
     bool failed = false;
+    // Reading: positioned in a named block, so ENDBLK ends the entity list;
+    // elsewhere only ENDSEC does.
+    bool in_block = false;
+    // Reading: POLYLINE and INSERT records dropped because their sequence was
+    // broken by another entity (the reading went on after them).
+    int32_t dropped = 0;
 
     // Writing: where the file goes and the temporary file written first.
     std::filesystem::path target;

@@ -311,9 +311,21 @@ bool skip_value(PathDxfFile* f, int32_t code)
     }
 }
 
-bool is_terminator(const char* name)
+// What an end record means where the reading is. A SEQEND that reaches the
+// entity level belongs to no sequence (a sequence takes its own), and an ENDBLK
+// outside a block ends nothing: both are read past, so the entities after them
+// are not lost.
+enum class EndRecord { None, Ends, Stray };
+
+EndRecord end_record(const PathDxfFile* f, const char* name)
 {
-    return std::strcmp(name, "ENDSEC") == 0 || std::strcmp(name, "ENDBLK") == 0 || std::strcmp(name, "SEQEND") == 0;
+    if (std::strcmp(name, "ENDSEC") == 0)
+        return EndRecord::Ends;
+    if (std::strcmp(name, "ENDBLK") == 0)
+        return f->in_block ? EndRecord::Ends : EndRecord::Stray;
+    if (std::strcmp(name, "SEQEND") == 0)
+        return EndRecord::Stray;
+    return EndRecord::None;
 }
 
 // --- sections and blocks -----------------------------------------------------------------
@@ -434,14 +446,14 @@ bool read_group_value(PathDxfFile* f, PathDxfEntity* rec, const PathDxfTemplate*
             if (entry != code)
                 continue;
             char value[k_line];
-            if (!read_string(f, value, path_dxf_code_width(code)))
+            if (!read_string(f, value, path_dxf_code_limit(code)))
                 return false;
             if (!rec->strings) {
                 rec->strings = path_list_new();
                 if (!rec->strings)
                     return false;
             }
-            char* copy = path_dxf_strdup(value, path_dxf_code_width(code));
+            char* copy = path_dxf_strdup(value, path_dxf_code_limit(code));
             if (!copy || !path_list_append(rec->strings, copy)) {
                 path_mem_free(copy);
                 return false;
@@ -457,24 +469,45 @@ bool read_group_value(PathDxfFile* f, PathDxfEntity* rec, const PathDxfTemplate*
             }
             if (offset + width > rec->size)
                 return false;
-            uint8_t* slot = rec->data + offset;
+            // A group that repeats the value in place changes nothing.
             switch (path_dxf_code_class(code)) {
-            case PATH_DXF_CLASS_STRING:
-                if (!read_string(f, reinterpret_cast<char*>(slot), width))
+            case PATH_DXF_CLASS_STRING: {
+                char value[k_line];
+                if (!read_string(f, value, path_dxf_code_limit(code)))
                     return false;
+                if (std::strcmp(value, path_dxf_slot_string(rec->data + offset)) == 0)
+                    break;
+                if (!path_dxf_entity_own_data(rec) ||
+                    !path_dxf_slot_set_string(rec->data + offset, value, path_dxf_code_limit(code))) {
+                    f->failed = true;
+                    return false;
+                }
                 break;
+            }
             case PATH_DXF_CLASS_REAL: {
                 double v;
                 if (!read_real(f, &v))
                     return false;
-                std::memcpy(slot, &v, sizeof v);
+                if (std::memcmp(rec->data + offset, &v, sizeof v) == 0)
+                    break;
+                if (!path_dxf_entity_own_data(rec)) {
+                    f->failed = true;
+                    return false;
+                }
+                std::memcpy(rec->data + offset, &v, sizeof v);
                 break;
             }
             case PATH_DXF_CLASS_INT: {
                 int32_t v;
                 if (!read_int(f, code, &v))
                     return false;
-                std::memcpy(slot, &v, sizeof v);
+                if (std::memcmp(rec->data + offset, &v, sizeof v) == 0)
+                    break;
+                if (!path_dxf_entity_own_data(rec)) {
+                    f->failed = true;
+                    return false;
+                }
+                std::memcpy(rec->data + offset, &v, sizeof v);
                 break;
             }
             default: return false;
@@ -572,65 +605,74 @@ bool read_past_extended_data(PathDxfFile* f, PathDxfEntity* rec)
 // error (the context is marked failed) or a group 9 in place of the next entity.
 PathDxfEntity* read_record(PathDxfFile* f, uint32_t type)
 {
-    PathDxfEntity* rec = path_dxf_entity_new(type, f);
-    if (!rec) {
+    // Read into a scratch record first: the one kept holds only the fields
+    // that differ from the defaults, and no block is allocated and dropped
+    // for each record of a long sequence.
+    PathDxfEntity scratch;
+    alignas(8) uint8_t block[PATH_DXF_MAX_DATA];
+    if (!path_dxf_entity_scratch(&scratch, block, type)) {
         f->failed = true;
         return nullptr;
     }
-    path_dxf_set_int(rec, 62, PATH_DXF_COLOUR_BYLAYER);
-    GroupEnd end = read_groups(f, rec);
+    GroupEnd end = read_groups(f, &scratch);
     if (end == GroupEnd::ExtendedData)
-        end = read_past_extended_data(f, rec) ? GroupEnd::Entity : GroupEnd::Error;
+        end = read_past_extended_data(f, &scratch) ? GroupEnd::Entity : GroupEnd::Error;
     if (end != GroupEnd::Entity) {
         // A group 9 belongs to the header: no entity list holds one.
         f->failed = true;
-        path_dxf_entity_free(rec);
+        path_dxf_entity_release_scratch(&scratch);
         return nullptr;
     }
     if ((type == PATH_DXF_TEXT || type == PATH_DXF_ATTDEF || type == PATH_DXF_ATTRIB) &&
-        path_dxf_get_string(rec, 7)[0] == '\0')
-        path_dxf_set_string(rec, 7, "STANDARD");
+        path_dxf_get_string(&scratch, 7)[0] == '\0')
+        path_dxf_set_string(&scratch, 7, "STANDARD");
+    PathDxfEntity* rec = path_dxf_entity_from_scratch(&scratch);
+    if (!rec)
+        f->failed = true;
     return rec;
 }
 
+// How reading a sequence ended.
+enum class Sequence { Complete, Broken, Failed };
+
 // The VERTEX or ATTRIB records of a sequence, up to its SEQEND. Each child is
 // read without children of its own, so nesting cannot recurse. A section or
-// block end, or an unknown entity, ends the sequence before it; another known
-// entity makes the sequence malformed.
-bool read_children(PathDxfFile* f, PathDxfEntity* parent, uint32_t child_type)
+// block end, or an unknown entity, ends the sequence before it. Another known
+// entity breaks the sequence: the stream is put back before that entity, so
+// the caller drops only the parent and reads on from there.
+Sequence read_children(PathDxfFile* f, PathDxfEntity* parent, uint32_t child_type)
 {
     parent->children = path_list_new();
     if (!parent->children) {
         f->failed = true;
-        return false;
+        return Sequence::Failed;
     }
     char name[k_line];
     for (;;) {
         PathDxfPos pos = 0;
         if (!path_dxf_find_group(f, 0, nullptr, &pos) || !read_string(f, name, k_line)) {
             f->failed = true;
-            return false;
+            return Sequence::Failed;
         }
         if (std::strcmp(name, "SEQEND") == 0)
-            return true;
+            return Sequence::Complete;
         const uint32_t type = path_dxf_type_of_name(name);
         if (type == child_type) {
             PathDxfEntity* child = read_record(f, type);
             if (!child)
-                return false;
+                return Sequence::Failed;
             if (!path_list_append(parent->children, child)) {
                 path_dxf_entity_free(child);
                 f->failed = true;
-                return false;
+                return Sequence::Failed;
             }
             continue;
         }
-        if (type == 0) {
-            seek_to(f, pos);
-            return true;
+        if (!seek_to(f, pos)) {
+            f->failed = true;
+            return Sequence::Failed;
         }
-        f->failed = true;
-        return false;
+        return type == 0 ? Sequence::Complete : Sequence::Broken;
     }
 }
 
@@ -657,9 +699,54 @@ bool same_xy(const PathPoint& a, const PathPoint& b)
     return std::fabs(a.x - b.x) <= path_tol_point() && std::fabs(a.y - b.y) <= path_tol_point();
 }
 
-PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
+// The vertices of a POLYLINE record in order, the first once more at the end
+// when the polyline is closed; read straight from the records, which are
+// still held, rather than copied first.
+class VertexRun {
+public:
+    VertexRun(const PathDxfEntity* rec, bool closed)
+        : node_(path_list_first(rec->children)),
+          count_(rec->children ? rec->children->count + (closed && rec->children->count > 0 ? 1 : 0) : 0)
+    {
+    }
+    int32_t count() const { return count_; }
+    // Vertex i, for i that never goes down by more than one between calls
+    // (a block begins with the last vertex of the one before).
+    PathVertex at(int32_t i)
+    {
+        if (i == next_ - 1)
+            return last_;
+        while (next_ <= i) {
+            last_ = vertex_of(node_);
+            if (next_ == 0)
+                first_ = last_;
+            node_ = node_ ? path_node_next(node_) : nullptr;
+            ++next_;
+        }
+        if (i == count_ - 1)
+            last_.bulge = 0.0;  // the final vertex has no segment
+        return last_;
+    }
+
+private:
+    PathVertex vertex_of(PathNode* node) const
+    {
+        if (!node)  // the closing vertex
+            return PathVertex{first_.x, first_.y, 0.0};
+        const auto* v = static_cast<const PathDxfEntity*>(path_node_data(node));
+        return PathVertex{path_dxf_get_real(v, 10), path_dxf_get_real(v, 20), path_dxf_get_real(v, 42)};
+    }
+
+    PathNode* node_;
+    int32_t count_;
+    int32_t next_ = 0;
+    PathVertex first_{};
+    PathVertex last_{};
+};
+
+PathObj* polyline_of_vertices(VertexRun& run)
 {
-    const int32_t n = static_cast<int32_t>(verts.size());
+    const int32_t n = run.count();
     const int32_t main_count = n < k_block_vertices ? n : k_block_vertices;
     PathObj* path = path_poly_alloc(main_count, main_count);
     if (!path)
@@ -670,7 +757,7 @@ PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
         return nullptr;
     }
     for (int32_t i = 0; i < main_count; ++i)
-        body->vertices[i] = verts[static_cast<std::size_t>(i)];
+        body->vertices[i] = run.at(i);
     body->vertices[main_count - 1].bulge = 0.0;
     body->count = main_count;
 
@@ -689,7 +776,7 @@ PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
             return nullptr;
         }
         for (int32_t i = 0; i < count; ++i)
-            vertices[i] = verts[static_cast<std::size_t>(first + i)];
+            vertices[i] = run.at(first + i);
         vertices[count - 1].bulge = 0.0;
         block->vertices = vertices;
         block->count = count;
@@ -710,18 +797,10 @@ PathObj* polyline_of_vertices(const std::vector<PathVertex>& verts)
 
 PathObj* polyline_of_record(const PathDxfEntity* rec)
 {
-    const bool closed = (path_dxf_get_int(rec, 70) & 1) != 0;
-    std::vector<PathVertex> verts;
-    for (PathNode* node = path_list_first(rec->children); node; node = path_node_next(node)) {
-        const auto* v = static_cast<const PathDxfEntity*>(path_node_data(node));
-        verts.push_back(PathVertex{path_dxf_get_real(v, 10), path_dxf_get_real(v, 20), path_dxf_get_real(v, 42)});
-    }
-    if (verts.empty())
+    VertexRun run(rec, (path_dxf_get_int(rec, 70) & 1) != 0);
+    if (run.count() == 0)
         return nullptr;
-    if (closed)
-        verts.push_back(PathVertex{verts.front().x, verts.front().y, 0.0});
-    verts.back().bulge = 0.0;
-    return polyline_of_vertices(verts);
+    return polyline_of_vertices(run);
 }
 
 PathObj* spline_of_record(const PathDxfEntity* rec, int32_t order)
@@ -779,6 +858,11 @@ GroupStep next_group(PathDxfFile* f, int32_t* c)
 bool path_dxf_read_failed(const PathDxfFile* file)
 {
     return file && file->failed;
+}
+
+int32_t path_dxf_read_dropped(const PathDxfFile* file)
+{
+    return file ? file->dropped : 0;
 }
 
 PathDxfPos path_dxf_tell(const PathDxfFile* file)
@@ -859,8 +943,19 @@ bool path_dxf_seek(PathDxfFile* f, const char* name, int32_t kind, PathDxfPos po
     if (!is_reading(f))
         return false;
     switch (kind) {
-    case PATH_DXF_SEEK_ENTITIES: return name ? seek_block(f, name) : seek_section(f, PATH_DXF_ENTITIES);
-    case PATH_DXF_SEEK_BLOCKS: return seek_section(f, PATH_DXF_BLOCKS);
+    case PATH_DXF_SEEK_ENTITIES:
+        if (name ? seek_block(f, name) : seek_section(f, PATH_DXF_ENTITIES)) {
+            f->in_block = name != nullptr;
+            return true;
+        }
+        return false;
+    case PATH_DXF_SEEK_BLOCKS:
+        if (seek_section(f, PATH_DXF_BLOCKS)) {
+            // Read from here, the entities are those of the first block.
+            f->in_block = true;
+            return true;
+        }
+        return false;
     case PATH_DXF_SEEK_TABLE: {
         const PathDxfPos start = tell(f);
         if (!seek_section(f, PATH_DXF_TABLES))
@@ -893,8 +988,9 @@ PathDxfEntity* path_dxf_read_entity(PathDxfFile* f, bool* more)
         f->failed = true;
         return nullptr;
     }
-    *more = !is_terminator(name);
-    if (!*more)
+    const EndRecord end = end_record(f, name);
+    *more = end != EndRecord::Ends;
+    if (end != EndRecord::None)
         return nullptr;
     const uint32_t type = path_dxf_type_of_name(name);
     if (type == 0)
@@ -904,18 +1000,22 @@ PathDxfEntity* path_dxf_read_entity(PathDxfFile* f, bool* more)
         *more = false;
         return nullptr;
     }
-    bool ok = true;
+    Sequence seq = Sequence::Complete;
     if (type == PATH_DXF_POLYLINE)
-        ok = read_children(f, rec, PATH_DXF_VERTEX);
+        seq = read_children(f, rec, PATH_DXF_VERTEX);
     else if (type == PATH_DXF_INSERT && next_group_is_attrib(f))
-        ok = read_children(f, rec, PATH_DXF_ATTRIB);
-    if (!ok) {
-        f->failed = true;
-        path_dxf_entity_free(rec);
-        *more = false;
+        seq = read_children(f, rec, PATH_DXF_ATTRIB);
+    if (seq == Sequence::Complete)
+        return rec;
+    path_dxf_entity_free(rec);
+    if (seq == Sequence::Broken) {
+        // Only the broken record is lost; the entity that broke it comes next.
+        ++f->dropped;
         return nullptr;
     }
-    return rec;
+    f->failed = true;
+    *more = false;
+    return nullptr;
 }
 
 PathDxfEntity* path_dxf_read_next(PathDxfFile* f, const PathDxfFilter* filter)

@@ -38,9 +38,12 @@ bool path_dxf_find_group(PathDxfFile* file, int32_t code, const char* value, Pat
 bool path_dxf_find_group_pair(PathDxfFile* file, int32_t code_a, const char* value_a, int32_t code_b,
                               const char* value_b, PathDxfPos* position);
 
-// The next entity record, or null. *more turns false when the section or
-// block has ended or reading must stop; an unknown entity gives null with
-// *more still true.
+// The next entity record, or null. *more turns false when the section (or,
+// positioned in a named block, the block) has ended or reading must stop. An
+// unknown entity, an end record that ends nothing here (a SEQEND outside a
+// sequence, an ENDBLK in ENTITIES) and a POLYLINE or INSERT whose sequence
+// another entity breaks give null with *more still true: the entities after
+// them are still read.
 PathDxfEntity* path_dxf_read_entity(PathDxfFile* file, bool* more);
 // The next record that passes the filter (null: every record); null at the
 // end. The caller frees it with path_dxf_entity_free.
@@ -59,5 +62,8 @@ PathList* path_dxf_read_paths(const std::filesystem::path& file_name, const char
 
 // True once reading stopped on a truncated or malformed input.
 bool path_dxf_read_failed(const PathDxfFile* file);
+// POLYLINE and INSERT records left out so far because another entity broke
+// their vertex or attribute sequence.
+int32_t path_dxf_read_dropped(const PathDxfFile* file);
 // The current stream position.
 PathDxfPos path_dxf_tell(const PathDxfFile* file);

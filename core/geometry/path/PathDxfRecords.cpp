@@ -1,6 +1,9 @@
 #include "core/geometry/path/PathDxfRecords.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "core/geometry/path/PathObj.h"
 
@@ -104,10 +107,17 @@ constexpr PathDxfClass code_class(int32_t code)
     return PATH_DXF_CLASS_NONE;
 }
 
+constexpr int32_t code_limit(int32_t code)
+{
+    if (code_class(code) != PATH_DXF_CLASS_STRING)
+        return 0;
+    return (code == 1 || code == 1004) ? PATH_DXF_LONG_STRING : PATH_DXF_SHORT_STRING;
+}
+
 constexpr int32_t code_width(int32_t code)
 {
     switch (code_class(code)) {
-    case PATH_DXF_CLASS_STRING: return (code == 1 || code == 1004) ? PATH_DXF_LONG_STRING : PATH_DXF_SHORT_STRING;
+    case PATH_DXF_CLASS_STRING: return PATH_DXF_STRING_SLOT;
     case PATH_DXF_CLASS_REAL: return 8;
     case PATH_DXF_CLASS_INT: return 4;
     default: return 0;
@@ -149,7 +159,10 @@ constexpr int32_t block_size(const int32_t* entries)
     return size;
 }
 
-static_assert(block_size(k_dimension) == PATH_DXF_MAX_DATA, "DIMENSION is the largest block");
+static_assert(block_size(k_viewport) == PATH_DXF_MAX_DATA, "VIEWPORT is the largest block");
+static_assert(block_size(k_dimension) <= PATH_DXF_MAX_DATA && block_size(k_insert) <= PATH_DXF_MAX_DATA &&
+                  block_size(k_polyline) <= PATH_DXF_MAX_DATA && block_size(k_attdef) <= PATH_DXF_MAX_DATA,
+              "every block fits the largest");
 
 const char* const k_names[17] = {"POINT",  "VERTEX",   "LINE",   "CIRCLE",    "ARC",     "TRACE",
                                  "SOLID",  "POLYLINE", "3DLINE", "3DFACE",    "TEXT",    "SHAPE",
@@ -263,7 +276,126 @@ void free_xdata(PathDxfXData* item)
     path_mem_free(item);
 }
 
+// String handle: all zero is empty; a first byte of 1 marks up to 6 characters
+// kept in the handle itself (bytes 1 to 7, NUL-terminated); anything else is
+// a pointer to a heap copy, whose lowest byte is even (heap blocks are aligned).
+static_assert(std::endian::native == std::endian::little, "string handles test the pointer's low byte");
+constexpr uint8_t k_inline_tag = 1;
+constexpr std::size_t k_inline_chars = PATH_DXF_STRING_SLOT - 2;
+
+// The style every text record without one gets: one copy for all of them.
+alignas(8) constexpr char k_standard[] = "STANDARD";
+
+char* slot_pointer(const uint8_t* slot)
+{
+    char* p;
+    std::memcpy(&p, slot, sizeof p);
+    return p;
+}
+
+// Frees the string slots of an own data block.
+void free_string_slots(uint8_t* data, const PathDxfTemplate* tpl)
+{
+    int32_t offset = 0;
+    bool list_mode = false;
+    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
+        if (*e < 0) {
+            offset += entry_width(*e, false);
+            list_mode = *e == STRLIST;
+            continue;
+        }
+        if (list_mode)
+            continue;
+        if (code_class(*e) == PATH_DXF_CLASS_STRING)
+            path_dxf_slot_clear_string(data + offset);
+        offset += code_width(*e);
+    }
+}
+
+// Default blocks of records read from files, one per type: colour 256 and, for
+// the text types, the shared "STANDARD" style. Never freed, never written.
+const uint8_t* read_defaults(int32_t index)
+{
+    static uint8_t* blocks[17] = {};
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int32_t i = 0; i < 17; ++i) {
+            const PathDxfTemplate* tpl = &k_templates[i];
+            auto* data = static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(tpl->size)));
+            if (!data)
+                continue;
+            std::memset(data, 0, static_cast<std::size_t>(tpl->size));
+            fill_defaults(data, tpl);
+            const int32_t colour = PATH_DXF_COLOUR_BYLAYER;
+            path_dxf_field_set(data, tpl, 62, 0, &colour);
+            if (tpl->type == PATH_DXF_POLYLINE) {
+                const int32_t follow = 1;
+                path_dxf_field_set(data, tpl, 66, 0, &follow);
+            }
+            if (tpl->type == PATH_DXF_TEXT || tpl->type == PATH_DXF_ATTDEF || tpl->type == PATH_DXF_ATTRIB)
+                path_dxf_field_set(data, tpl, 7, 0, k_standard);
+            blocks[i] = data;
+        }
+    });
+    return blocks[index];
+}
+
 }  // namespace
+
+const char* path_dxf_slot_string(const uint8_t* slot)
+{
+    if (!slot)
+        return "";
+    if (slot[0] == k_inline_tag)
+        return reinterpret_cast<const char*>(slot + 1);
+    const char* p = slot_pointer(slot);
+    return p ? p : "";
+}
+
+void path_dxf_slot_clear_string(uint8_t* slot)
+{
+    if (!slot)
+        return;
+    if (slot[0] != k_inline_tag) {
+        char* p = slot_pointer(slot);
+        if (p != k_standard)
+            path_mem_free(p);
+    }
+    std::memset(slot, 0, PATH_DXF_STRING_SLOT);
+}
+
+bool path_dxf_slot_set_string(uint8_t* slot, const char* text, int32_t limit)
+{
+    if (!slot)
+        return false;
+    std::size_t n = 0;
+    if (text && limit > 0)
+        while (n + 1 < static_cast<std::size_t>(limit) && text[n] != '\0')
+            ++n;
+    // The new handle is made before the old one is released: the text may be
+    // the slot's own.
+    uint8_t handle[PATH_DXF_STRING_SLOT] = {};
+    bool ok = true;
+    if (n > 0 && n <= k_inline_chars) {
+        handle[0] = k_inline_tag;
+        std::memcpy(handle + 1, text, n);
+    } else if (n > 0) {
+        const char* stored = k_standard;
+        if (n != sizeof k_standard - 1 || std::memcmp(text, k_standard, n) != 0) {
+            char* copy = static_cast<char*>(path_mem_alloc(n + 1));
+            if (copy) {
+                std::memcpy(copy, text, n);
+                copy[n] = '\0';
+            }
+            ok = copy != nullptr;
+            stored = copy;
+        }
+        std::memcpy(handle, &stored, sizeof stored);
+    }
+    path_dxf_slot_clear_string(slot);
+    std::memcpy(slot, handle, sizeof handle);
+    return ok;
+}
 
 PathDxfClass path_dxf_code_class(int32_t code)
 {
@@ -273,6 +405,11 @@ PathDxfClass path_dxf_code_class(int32_t code)
 int32_t path_dxf_code_width(int32_t code)
 {
     return code_width(code);
+}
+
+int32_t path_dxf_code_limit(int32_t code)
+{
+    return code_limit(code);
 }
 
 uint32_t path_dxf_type_of_name(const char* name)
@@ -337,6 +474,49 @@ char* path_dxf_strdup(const char* src, int32_t width)
     return s;
 }
 
+namespace {
+
+void init_header(PathDxfEntity* rec, uint32_t type, int32_t size)
+{
+    rec->type = type;
+    rec->linetype_absent = 1;
+    rec->colour_absent = 1;
+    rec->patches = 0;
+    rec->xdata = nullptr;
+    rec->children = nullptr;
+    rec->strings = nullptr;
+    rec->size = size;
+}
+
+PathDxfPatch* patches_of(PathDxfEntity* rec)
+{
+    return reinterpret_cast<PathDxfPatch*>(rec + 1);
+}
+
+const PathDxfPatch* patches_of(const PathDxfEntity* rec)
+{
+    return reinterpret_cast<const PathDxfPatch*>(rec + 1);
+}
+
+static_assert(sizeof(PathDxfEntity) % alignof(PathDxfPatch) == 0, "patches follow the record aligned");
+
+// Releases the string handles of the record's own block or patches.
+void release_strings(PathDxfEntity* rec)
+{
+    const PathDxfTemplate* tpl = path_dxf_entity_template(rec);
+    if (rec->shared == PATH_DXF_DATA_SHARED) {
+        PathDxfPatch* p = patches_of(rec);
+        for (int32_t i = 0; i < rec->patches; ++i)
+            if (p[i].cls == PATH_DXF_CLASS_STRING)
+                path_dxf_slot_clear_string(p[i].value);
+        rec->patches = 0;
+    } else if (tpl && rec->data) {
+        free_string_slots(rec->data, tpl);
+    }
+}
+
+}  // namespace
+
 PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file)
 {
     (void)file;  // every context uses release 11
@@ -352,17 +532,171 @@ PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file)
         return nullptr;
     }
     std::memset(data, 0, static_cast<std::size_t>(tpl->size));
-    rec->type = type;
-    rec->linetype_absent = 1;
-    rec->colour_absent = 1;
-    rec->xdata = nullptr;
-    rec->children = nullptr;
-    rec->strings = nullptr;
-    rec->size = tpl->size;
+    init_header(rec, type, tpl->size);
+    rec->shared = PATH_DXF_DATA_OWN;
     rec->data = data;
     fill_defaults(data, tpl);
     if (type == PATH_DXF_POLYLINE)
         path_dxf_set_int(rec, 66, 1);
+    return rec;
+}
+
+PathDxfEntity* path_dxf_entity_new_read(uint32_t type)
+{
+    const int32_t i = type_index(type);
+    if (i < 0)
+        return nullptr;
+    const uint8_t* defaults = read_defaults(i);
+    if (!defaults)
+        return nullptr;
+    auto* rec = static_cast<PathDxfEntity*>(path_mem_alloc(sizeof(PathDxfEntity)));
+    if (!rec)
+        return nullptr;
+    init_header(rec, type, k_templates[i].size);
+    rec->shared = PATH_DXF_DATA_SHARED;
+    rec->data = const_cast<uint8_t*>(defaults);  // read only while shared
+    return rec;
+}
+
+bool path_dxf_entity_own_data(PathDxfEntity* record)
+{
+    if (!record)
+        return false;
+    if (record->shared != PATH_DXF_DATA_SHARED)
+        return true;
+    auto* data = static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(record->size)));
+    if (!data)
+        return false;
+    // The shared block holds no heap strings, only inline ones and the shared
+    // style, so the copy owns nothing but the patches' strings, which move.
+    std::memcpy(data, record->data, static_cast<std::size_t>(record->size));
+    const PathDxfPatch* p = patches_of(record);
+    for (int32_t i = 0; i < record->patches; ++i)
+        std::memcpy(data + p[i].offset, p[i].value, p[i].cls == PATH_DXF_CLASS_INT ? 4 : 8);
+    // The patch entries stay behind in the record's allocation, unused.
+    record->patches = 0;
+    record->data = data;
+    record->shared = PATH_DXF_DATA_OWN;
+    return true;
+}
+
+const uint8_t* path_dxf_entity_slot(const PathDxfEntity* record, int32_t offset)
+{
+    if (!record || !record->data || offset < 0 || offset >= record->size)
+        return nullptr;
+    if (record->shared == PATH_DXF_DATA_SHARED) {
+        const PathDxfPatch* p = patches_of(record);
+        for (int32_t i = 0; i < record->patches; ++i)
+            if (p[i].offset == offset)
+                return p[i].value;
+    }
+    return record->data + offset;
+}
+
+bool path_dxf_entity_scratch(PathDxfEntity* scratch, uint8_t* block, uint32_t type)
+{
+    const int32_t i = type_index(type);
+    const uint8_t* defaults = i < 0 ? nullptr : read_defaults(i);
+    if (!scratch || !block || !defaults)
+        return false;
+    init_header(scratch, type, k_templates[i].size);
+    std::memcpy(block, defaults, static_cast<std::size_t>(k_templates[i].size));
+    scratch->shared = PATH_DXF_DATA_SCRATCH;
+    scratch->data = block;
+    return true;
+}
+
+void path_dxf_entity_release_scratch(PathDxfEntity* scratch)
+{
+    if (!scratch)
+        return;
+    path_list_free(scratch->children, path_dxf_entity_free);
+    path_list_free(scratch->strings, free_heap_string);
+    path_list_free(scratch->xdata, free_xdata);
+    scratch->children = scratch->strings = scratch->xdata = nullptr;
+    release_strings(scratch);
+}
+
+PathDxfEntity* path_dxf_entity_from_scratch(PathDxfEntity* scratch)
+{
+    const int32_t index = scratch ? type_index(scratch->type) : -1;
+    const uint8_t* defaults = index < 0 ? nullptr : read_defaults(index);
+    if (!defaults || scratch->shared != PATH_DXF_DATA_SCRATCH) {
+        path_dxf_entity_release_scratch(scratch);
+        return nullptr;
+    }
+    const PathDxfTemplate* tpl = &k_templates[index];
+
+    // The fields that differ from the defaults; a string equal to its default
+    // is released here.
+    constexpr int32_t k_most = PATH_DXF_MAX_DATA / 4;
+    int32_t offsets[k_most];
+    PathDxfClass classes[k_most];
+    int32_t n = 0;
+    int32_t offset = 0;
+    bool list_mode = false;
+    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
+        if (*e < 0) {
+            offset += entry_width(*e, false);
+            list_mode = *e == STRLIST;
+            continue;
+        }
+        if (list_mode)
+            continue;
+        const int32_t width = code_width(*e);
+        uint8_t* slot = scratch->data + offset;
+        const PathDxfClass cls = code_class(*e);
+        bool differs;
+        if (cls == PATH_DXF_CLASS_STRING) {
+            differs = std::strcmp(path_dxf_slot_string(slot), path_dxf_slot_string(defaults + offset)) != 0;
+            if (!differs) {
+                path_dxf_slot_clear_string(slot);
+                std::memcpy(slot, defaults + offset, PATH_DXF_STRING_SLOT);
+            }
+        } else {
+            differs = std::memcmp(slot, defaults + offset, static_cast<std::size_t>(width)) != 0;
+        }
+        if (differs && n < k_most) {
+            offsets[n] = offset;
+            classes[n] = cls;
+            ++n;
+        }
+        offset += width;
+    }
+
+    // Patches while they take less room than a block of the record's own.
+    const bool patched = static_cast<std::size_t>(n) * sizeof(PathDxfPatch) < static_cast<std::size_t>(scratch->size);
+    const std::size_t bytes =
+        sizeof(PathDxfEntity) + (patched ? static_cast<std::size_t>(n) * sizeof(PathDxfPatch) : 0);
+    auto* rec = static_cast<PathDxfEntity*>(path_mem_alloc(bytes));
+    uint8_t* own = patched ? nullptr : static_cast<uint8_t*>(path_mem_alloc(static_cast<std::size_t>(scratch->size)));
+    if (!rec || (!patched && !own)) {
+        path_mem_free(rec);
+        path_mem_free(own);
+        path_dxf_entity_release_scratch(scratch);
+        return nullptr;
+    }
+    *rec = *scratch;
+    if (patched) {
+        PathDxfPatch* p = patches_of(rec);
+        for (int32_t i = 0; i < n; ++i) {
+            p[i].offset = offsets[i];
+            p[i].cls = classes[i];
+            std::memset(p[i].value, 0, sizeof p[i].value);
+            std::memcpy(p[i].value, scratch->data + offsets[i], classes[i] == PATH_DXF_CLASS_INT ? 4 : 8);
+        }
+        rec->patches = n;
+        rec->shared = PATH_DXF_DATA_SHARED;
+        rec->data = const_cast<uint8_t*>(defaults);  // read only while shared
+    } else {
+        std::memcpy(own, scratch->data, static_cast<std::size_t>(scratch->size));
+        rec->patches = 0;
+        rec->shared = PATH_DXF_DATA_OWN;
+        rec->data = own;
+    }
+    // Everything moved: the scratch holds nothing any more.
+    scratch->children = scratch->strings = scratch->xdata = nullptr;
+    std::memcpy(scratch->data, defaults, static_cast<std::size_t>(scratch->size));
     return rec;
 }
 
@@ -373,7 +707,9 @@ void path_dxf_entity_free(PathDxfEntity* record)
     path_list_free(record->children, path_dxf_entity_free);
     path_list_free(record->strings, free_heap_string);
     path_list_free(record->xdata, free_xdata);
-    path_mem_free(record->data);
+    release_strings(record);
+    if (record->shared == PATH_DXF_DATA_OWN)
+        path_mem_free(record->data);
     path_mem_free(record);
 }
 
@@ -424,9 +760,7 @@ bool path_dxf_field_set(uint8_t* data, const PathDxfTemplate* tpl, int32_t code,
     switch (cls) {
     case PATH_DXF_CLASS_REAL: std::memcpy(slot, value, sizeof(double)); break;
     case PATH_DXF_CLASS_INT: std::memcpy(slot, value, sizeof(int32_t)); break;
-    default:
-        path_dxf_copy_string(reinterpret_cast<char*>(slot), code_width(code), static_cast<const char*>(value));
-        break;
+    default: return path_dxf_slot_set_string(slot, static_cast<const char*>(value), code_limit(code));
     }
     return true;
 }
@@ -442,6 +776,7 @@ T numeric_field(const PathDxfEntity* record, int32_t code, int32_t n, PathDxfCla
     const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
     if (!slot)
         return fallback;
+    slot = path_dxf_entity_slot(record, static_cast<int32_t>(slot - record->data));
     T v;
     std::memcpy(&v, slot, sizeof v);
     return v;
@@ -464,26 +799,26 @@ const char* path_dxf_get_string(const PathDxfEntity* record, int32_t code, int32
     if (!record || code_class(code) != PATH_DXF_CLASS_STRING)
         return "";
     const uint8_t* slot = path_dxf_field_slot(record->data, path_dxf_entity_template(record), code, n);
-    return slot ? reinterpret_cast<const char*>(slot) : "";
+    return slot ? path_dxf_slot_string(path_dxf_entity_slot(record, static_cast<int32_t>(slot - record->data))) : "";
 }
 
 bool path_dxf_set_real(PathDxfEntity* record, int32_t code, double value, int32_t n)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_REAL)
+    if (!record || code_class(code) != PATH_DXF_CLASS_REAL || !path_dxf_entity_own_data(record))
         return false;
     return path_dxf_field_set(record->data, path_dxf_entity_template(record), code, n, &value);
 }
 
 bool path_dxf_set_int(PathDxfEntity* record, int32_t code, int32_t value, int32_t n)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_INT)
+    if (!record || code_class(code) != PATH_DXF_CLASS_INT || !path_dxf_entity_own_data(record))
         return false;
     return path_dxf_field_set(record->data, path_dxf_entity_template(record), code, n, &value);
 }
 
 bool path_dxf_set_string(PathDxfEntity* record, int32_t code, const char* value, int32_t n)
 {
-    if (!record || code_class(code) != PATH_DXF_CLASS_STRING)
+    if (!record || code_class(code) != PATH_DXF_CLASS_STRING || !path_dxf_entity_own_data(record))
         return false;
     return path_dxf_field_set(record->data, path_dxf_entity_template(record), code, n, value ? value : "");
 }

@@ -4,8 +4,15 @@
 // One table-driven record serves every entity type: a template lists, for the
 // type, which groups exist, in which order, with which default and under which
 // write rule. The record's data block holds the template's slots in template
-// order (strings 32 or 512 bytes, reals 8, integers 4), so a field is found by
-// walking the template and adding slot widths.
+// order (reals 8 bytes, integers 4, strings an 8-byte handle), so a field is
+// found by walking the template and adding slot widths.
+//
+// Strings are kept out of line: a record holds a long sequence of children
+// (vertices, attributes) in memory at once, and a fixed 512-byte text slot
+// per child would make a file take a hundred times its size. A string handle
+// holds up to 6 characters itself and a heap copy beyond that. A record read
+// from a file shares one default block per type and keeps only the fields
+// that differ from it, right after the record (see PathDxfPatch).
 //
 // This is not the drawing's DXF exchange: it moves plain geometry in and out of
 // the path library (cutting parts, the collection's object import, edge graph
@@ -51,7 +58,7 @@ constexpr int32_t PATH_DXF_COLOUR_UNSET = 15;
 constexpr int32_t PATH_DXF_COLOUR_BYLAYER = 256;
 
 // Largest data block of any type (DIMENSION).
-constexpr int32_t PATH_DXF_MAX_DATA = 928;
+constexpr int32_t PATH_DXF_MAX_DATA = 368;
 
 // ---------------------------------------------------------------------------
 // Value classes of group codes and their slot widths.
@@ -65,10 +72,15 @@ enum PathDxfClass : int32_t {
 
 constexpr int32_t PATH_DXF_LONG_STRING = 512;  // groups 1 and 1004: at most 511 characters
 constexpr int32_t PATH_DXF_SHORT_STRING = 32;  // other string groups: at most 31 characters
+constexpr int32_t PATH_DXF_STRING_SLOT = 8;    // bytes of a string handle in a data block
 
 PathDxfClass path_dxf_code_class(int32_t code);
-// Bytes of the code's slot: 512, 32, 8, 4, or 0 for a code without a class.
+// Bytes of the code's slot: 8 (a real or a string handle), 4, or 0 for a code
+// without a class.
 int32_t path_dxf_code_width(int32_t code);
+// Longest string of a string code with its terminator (512 or 32); 0 for the
+// other classes.
+int32_t path_dxf_code_limit(int32_t code);
 
 // ---------------------------------------------------------------------------
 // Templates. Entries are group codes (not negative) or these markers.
@@ -125,11 +137,29 @@ struct PathDxfEntity {
     uint32_t type;
     int32_t linetype_absent;  // 1: no group 6 (by layer)
     int32_t colour_absent;    // 1: no group 62
+    int32_t patches;          // shared `data`: PathDxfPatch entries that follow the record
     PathList* xdata;          // PathDxfXData items, or null
     PathList* children;       // POLYLINE: VERTEX records; INSERT: ATTRIB records (null at first)
     PathList* strings;        // VIEWPORT: frozen layer names, heap strings (null at first)
     int32_t size;             // bytes of `data`
-    uint8_t* data;            // the template's slots
+    int32_t shared;           // a PathDxfData value
+    uint8_t* data;            // the template's slots; shared, the patches take precedence (path_dxf_entity_slot)
+};
+
+// Where a record's `data` lives.
+enum PathDxfData : int32_t {
+    PATH_DXF_DATA_OWN = 0,      // a heap block of the record's own
+    PATH_DXF_DATA_SHARED = 1,   // the type's shared defaults, read only, with the record's patches
+    PATH_DXF_DATA_SCRATCH = 2,  // a caller's buffer (the reader's, while it reads one record)
+};
+
+// One field of a record that shares its defaults: the slot's offset in the
+// block and its value (a string handle, a real, or an integer in the first 4
+// bytes). The entries follow the PathDxfEntity in the same allocation.
+struct PathDxfPatch {
+    int32_t offset;
+    PathDxfClass cls;  // the field's value class
+    uint8_t value[8];
 };
 
 // Any file context (reader or writer); the records ask it for the release.
@@ -138,6 +168,32 @@ struct PathDxfFile;
 // A new record of the type with the template's defaults; a POLYLINE also
 // gets 66 = 1. Null for a type without a template or when memory runs out.
 PathDxfEntity* path_dxf_entity_new(uint32_t type, const PathDxfFile* file);
+// A record as the reader starts one: the template's defaults with colour 256
+// (by layer) and, for TEXT, ATTDEF and ATTRIB, the style "STANDARD". Its data
+// block is shared with every such record of the type until a field is set
+// through the record (or path_dxf_entity_own_data). Null for a type without
+// a template or when memory runs out.
+PathDxfEntity* path_dxf_entity_new_read(uint32_t type);
+// Gives the record a data block of its own (a copy of the shared one with its
+// patches); false when memory runs out. Needed before writing into `data`
+// directly.
+bool path_dxf_entity_own_data(PathDxfEntity* record);
+// The slot at `offset` of the record's block, its patch taken first: the way
+// to read a field of any record without the template walk of the getters.
+const uint8_t* path_dxf_entity_slot(const PathDxfEntity* record, int32_t offset);
+
+// Reading one record: a scratch record on the caller's stack over the
+// caller's block of PATH_DXF_MAX_DATA bytes, filled as path_dxf_entity_new_read
+// fills its record; false for a type without a template.
+bool path_dxf_entity_scratch(PathDxfEntity* scratch, uint8_t* block, uint32_t type);
+// The record read into the scratch as a heap record of its own, with its
+// lists, keeping only the fields that differ from the type's defaults; the
+// scratch is left empty. Null when memory runs out (the scratch is then
+// released).
+PathDxfEntity* path_dxf_entity_from_scratch(PathDxfEntity* scratch);
+// Releases what a scratch record holds (lists and strings), not the record
+// or its block.
+void path_dxf_entity_release_scratch(PathDxfEntity* scratch);
 // Frees the record, its children (recursively), its string list and its
 // extended data. Null is accepted.
 void path_dxf_entity_free(PathDxfEntity* record);
@@ -149,9 +205,20 @@ const PathDxfTemplate* path_dxf_entity_template(const PathDxfEntity* record);
 uint8_t* path_dxf_field_slot(uint8_t* data, const PathDxfTemplate* tpl, int32_t code, int32_t n);
 const uint8_t* path_dxf_field_slot(const uint8_t* data, const PathDxfTemplate* tpl, int32_t code, int32_t n);
 // Copies a real (double), an integer (int32_t) or a string (char*, cut to the
-// slot) into the slot of the n-th occurrence of the code. A code without a
-// class is ignored and reported as done; false when there is no occurrence.
+// code's limit) into the slot of the n-th occurrence of the code. A code
+// without a class is ignored and reported as done; false when there is no
+// occurrence or a string copy finds no memory. `data` must be a record's own
+// block, not a shared one.
 bool path_dxf_field_set(uint8_t* data, const PathDxfTemplate* tpl, int32_t code, int32_t n, const void* value);
+
+// String handles. The text of a slot ("" when empty); it stays valid until
+// the slot changes or its record is freed.
+const char* path_dxf_slot_string(const uint8_t* slot);
+// Replaces the slot's string by at most limit - 1 bytes of text (null: empty);
+// false, with the slot empty, when memory runs out.
+bool path_dxf_slot_set_string(uint8_t* slot, const char* text, int32_t limit);
+// Empties the slot, releasing its heap copy.
+void path_dxf_slot_clear_string(uint8_t* slot);
 
 // Typed access on a record. The getters answer `fallback` when the record
 // has no such field.

@@ -121,7 +121,7 @@ bool rule_skips(int32_t rule, PathDxfClass cls, const uint8_t* slot)
     default: return false;
     }
     switch (cls) {
-    case PATH_DXF_CLASS_STRING: return slot[0] == '\0';
+    case PATH_DXF_CLASS_STRING: return path_dxf_slot_string(slot)[0] == '\0';
     case PATH_DXF_CLASS_REAL: {
         double v;
         std::memcpy(&v, slot, sizeof v);
@@ -194,7 +194,7 @@ bool format_fields(const PathDxfFile* f, const PathDxfEntity* rec, const PathDxf
             }
             continue;
         }
-        const uint8_t* slot = rec->data + offset;
+        const uint8_t* slot = path_dxf_entity_slot(rec, offset);
         const PathDxfClass cls = path_dxf_code_class(entry);
         offset += path_dxf_code_width(entry);
         if (offset > rec->size)
@@ -214,14 +214,9 @@ bool format_fields(const PathDxfFile* f, const PathDxfEntity* rec, const PathDxf
         }
         if (entry == 210) {
             // An extrusion other than none is written whole.
-            for (int32_t c : {210, 220, 230}) {
-                const uint8_t* s = path_dxf_field_slot(rec->data, tpl, c, 0);
-                double v = 0.0;
-                if (s)
-                    std::memcpy(&v, s, sizeof v);
-                if (std::fabs(v) > path_tol_point())
+            for (int32_t c : {210, 220, 230})
+                if (std::fabs(path_dxf_get_real(rec, c)) > path_tol_point())
                     rule = PATH_DXF_T_ALWAYS;
-            }
         }
         if (rule_skips(rule, cls, slot))
             continue;
@@ -229,7 +224,7 @@ bool format_fields(const PathDxfFile* f, const PathDxfEntity* rec, const PathDxf
         append_code(out, entry);
         switch (cls) {
         case PATH_DXF_CLASS_STRING: {
-            const char* text = reinterpret_cast<const char*>(slot);
+            const char* text = path_dxf_slot_string(slot);
             if (text[0] == '\0' && rule == PATH_DXF_T_LAYER)
                 text = "0";
             else if (text[0] == '\0' && rule == PATH_DXF_T_STYLE)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -106,6 +107,36 @@ void expect_same_path(const PathObj* a, const PathObj* b, const std::string& wha
             EXPECT_EQ(sa->knots[i], sb->knots[i]) << what;
     }
     }
+}
+
+// Every slot of two records of one type holds the same value (strings by text).
+bool same_fields(const PathDxfEntity* a, const PathDxfEntity* b)
+{
+    if (a->type != b->type || a->size != b->size)
+        return false;
+    const PathDxfTemplate* tpl = path_dxf_entity_template(a);
+    int32_t offset = 0;
+    bool list_mode = false;
+    for (const int32_t* e = path_dxf_template_body(tpl); *e != PATH_DXF_T_END; ++e) {
+        if (*e < 0) {
+            offset += path_dxf_marker_width(*e);
+            list_mode = *e == PATH_DXF_T_STRLIST;
+            continue;
+        }
+        if (list_mode)
+            continue;
+        const int32_t width = path_dxf_code_width(*e);
+        const uint8_t* sa = path_dxf_entity_slot(a, offset);
+        const uint8_t* sb = path_dxf_entity_slot(b, offset);
+        if (path_dxf_code_class(*e) == PATH_DXF_CLASS_STRING) {
+            if (std::strcmp(path_dxf_slot_string(sa), path_dxf_slot_string(sb)) != 0)
+                return false;
+        } else if (std::memcmp(sa, sb, static_cast<std::size_t>(width)) != 0) {
+            return false;
+        }
+        offset += width;
+    }
+    return true;
 }
 
 std::string fixture(const char* name)
@@ -553,8 +584,10 @@ TEST(DxfReader, InsertWithAttributes)
     EXPECT_FALSE(path_dxf_read_failed(f.get()));
 }
 
-TEST(DxfReader, MalformedSequenceDropsTheEntityAndStops)
+TEST(DxfReader, MalformedSequenceDropsOnlyThatEntity)
 {
+    // The LINE inside the vertices breaks the POLYLINE: the POLYLINE is left
+    // out, the LINE and everything after it are read.
     const std::string bytes = entities(line_groups(0, 0, 1, 1) +
                                        groups({{0, "POLYLINE"},
                                                {70, "0"},
@@ -566,13 +599,88 @@ TEST(DxfReader, MalformedSequenceDropsTheEntityAndStops)
                                                {0, "VERTEX"},
                                                {0, "SEQEND"}}) +
                                        line_groups(2, 2, 3, 3));
-    bool failed = false;
-    const auto paths = read_all_paths(bytes, nullptr, &failed);
+    FilePtr f = open_text(bytes);
+    ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
+    std::vector<uint32_t> types;
+    while (PathDxfEntity* rec = path_dxf_read_next(f.get(), nullptr)) {
+        types.push_back(rec->type);
+        path_dxf_entity_free(rec);
+    }
+    EXPECT_EQ(types, (std::vector<uint32_t>{PATH_DXF_LINE, PATH_DXF_LINE, PATH_DXF_VERTEX, PATH_DXF_LINE}));
+    EXPECT_EQ(path_dxf_read_dropped(f.get()), 1);
+    EXPECT_FALSE(path_dxf_read_failed(f.get()));
+}
+
+// Files with one fault among their entities (see make_fixtures.py): every
+// LINE after the fault is still read, only a spoiled POLYLINE or INSERT is
+// left out, and the reading does not pass for clean when it stopped early.
+TEST(DxfReader, FaultsInsideEntitiesLoseNothingAfterThem)
+{
+    struct Case {
+        const char* file;
+        int32_t dropped;
+    };
+    const Case cases[] = {
+        {"broken_stray_seqend.dxf", 0},
+        {"broken_stray_endblk.dxf", 0},
+        {"broken_vertex_run.dxf", 1},
+        {"broken_attrib_run.dxf", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = fixture(c.file);
+        ASSERT_FALSE(bytes.empty());
+        FilePtr f = open_text(bytes);
+        ASSERT_TRUE(path_dxf_seek(f.get(), nullptr, PATH_DXF_SEEK_ENTITIES));
+        std::vector<double> line_x;
+        int32_t others = 0;
+        while (PathDxfEntity* rec = path_dxf_read_next(f.get(), nullptr)) {
+            if (rec->type == PATH_DXF_LINE)
+                line_x.push_back(path_dxf_get_real(rec, 10));
+            else if (rec->type == PATH_DXF_POLYLINE || rec->type == PATH_DXF_INSERT)
+                ++others;
+            path_dxf_entity_free(rec);
+        }
+        EXPECT_FALSE(path_dxf_read_failed(f.get()));
+        EXPECT_EQ(path_dxf_read_dropped(f.get()), c.dropped);
+        EXPECT_EQ(others, 0);
+        // The injected LINE (x = 9) comes after line 0 in every file.
+        std::vector<double> sorted = line_x;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(sorted, (std::vector<double>{0, 1, 2, 3, 9}));
+
+        // The whole-file reader gives the same paths and calls it a success.
+        const auto file = TestHome() / c.file;
+        write_bytes(file, bytes);
+        PathListOwner paths(path_dxf_read_paths(file, nullptr, nullptr, nullptr));
+        ASSERT_NE(paths.list, nullptr);
+        EXPECT_EQ(paths.paths().size(), 5u);
+        for (PathObj* p : paths.paths())
+            EXPECT_EQ(p->kind, PATH_LINE);
+    }
+}
+
+TEST(DxfReader, EndRecordsOnlyEndTheListTheyBelongTo)
+{
+    // In a named block ENDBLK ends the list and a stray SEQEND does not;
+    // truncation after a stray end record is still a failure.
+    const std::string bytes = groups({{0, "SECTION"}, {2, "BLOCKS"}, {0, "BLOCK"}, {2, "B"}}) +
+                              line_groups(0, 0, 1, 1) + groups({{0, "SEQEND"}}) + line_groups(1, 1, 2, 2) +
+                              groups({{0, "ENDBLK"}}) + line_groups(5, 5, 6, 6) +
+                              groups({{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}, {0, "ENDBLK"}, {0, "SEQEND"}}) +
+                              line_groups(3, 3, 4, 4) + groups({{0, "ENDSEC"}, {0, "EOF"}});
+    bool failed = true;
+    EXPECT_EQ(read_all_paths(bytes, nullptr, &failed, "B").size(), 2u);
+    EXPECT_FALSE(failed);
+    failed = true;
+    EXPECT_EQ(read_all_paths(bytes, nullptr, &failed).size(), 1u);
+    EXPECT_FALSE(failed);
+
+    const std::string cut = groups({{0, "SECTION"}, {2, "ENTITIES"}, {0, "SEQEND"}}) + line_groups(0, 0, 1, 1) +
+                            groups({{0, "LINE"}, {10, "2"}});
+    failed = false;
+    EXPECT_EQ(read_all_paths(cut, nullptr, &failed).size(), 1u);
     EXPECT_TRUE(failed);
-    ASSERT_EQ(paths.size(), 1u);
-    const auto file = TestHome() / "malformed.dxf";
-    write_bytes(file, bytes);
-    EXPECT_EQ(path_dxf_read_paths(file, nullptr, nullptr, nullptr), nullptr);
 }
 
 TEST(DxfReader, SequenceCutShortBySectionEnd)
@@ -693,8 +801,7 @@ TEST(DxfReader, EzdxfFixturesTextAndBinaryAgree)
             break;
         ++records;
         ASSERT_EQ(rt->type, rb->type);
-        EXPECT_EQ(std::memcmp(rt->data, rb->data, static_cast<std::size_t>(rt->size)), 0)
-            << path_dxf_name_of_type(rt->type);
+        EXPECT_TRUE(same_fields(rt.get(), rb.get())) << path_dxf_name_of_type(rt->type);
         EXPECT_EQ(rt->children ? rt->children->count : -1, rb->children ? rb->children->count : -1);
         if (rt->type == PATH_DXF_INSERT) {
             ASSERT_NE(rt->children, nullptr);

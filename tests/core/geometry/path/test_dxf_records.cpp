@@ -61,33 +61,43 @@ TEST(DxfRecords, OtherNamesHaveNoType)
 
 TEST(DxfRecords, ValueClassesAndSlotWidths)
 {
+    // Strings take an 8-byte handle in the block; their limit is 512 or 32.
     struct Case {
         int32_t code;
         PathDxfClass cls;
         int32_t width;
+        int32_t limit;
     } cases[] = {
-        {0, PATH_DXF_CLASS_STRING, 32},    {1, PATH_DXF_CLASS_STRING, 512},   {2, PATH_DXF_CLASS_STRING, 32},
-        {5, PATH_DXF_CLASS_STRING, 32},    {9, PATH_DXF_CLASS_STRING, 32},    {10, PATH_DXF_CLASS_REAL, 8},
-        {59, PATH_DXF_CLASS_REAL, 8},      {60, PATH_DXF_CLASS_INT, 4},       {79, PATH_DXF_CLASS_INT, 4},
-        {80, PATH_DXF_CLASS_NONE, 0},      {140, PATH_DXF_CLASS_NONE, 0},     {209, PATH_DXF_CLASS_NONE, 0},
-        {210, PATH_DXF_CLASS_REAL, 8},     {239, PATH_DXF_CLASS_REAL, 8},     {240, PATH_DXF_CLASS_NONE, 0},
-        {999, PATH_DXF_CLASS_STRING, 32},  {1000, PATH_DXF_CLASS_STRING, 32}, {1004, PATH_DXF_CLASS_STRING, 512},
-        {1005, PATH_DXF_CLASS_STRING, 32}, {1009, PATH_DXF_CLASS_STRING, 32}, {1010, PATH_DXF_CLASS_REAL, 8},
-        {1059, PATH_DXF_CLASS_REAL, 8},    {1060, PATH_DXF_CLASS_INT, 4},     {1071, PATH_DXF_CLASS_INT, 4},
-        {1079, PATH_DXF_CLASS_INT, 4},     {1080, PATH_DXF_CLASS_NONE, 0},    {-1, PATH_DXF_CLASS_NONE, 0},
+        {0, PATH_DXF_CLASS_STRING, 8, 32},    {1, PATH_DXF_CLASS_STRING, 8, 512},
+        {2, PATH_DXF_CLASS_STRING, 8, 32},    {5, PATH_DXF_CLASS_STRING, 8, 32},
+        {9, PATH_DXF_CLASS_STRING, 8, 32},    {10, PATH_DXF_CLASS_REAL, 8, 0},
+        {59, PATH_DXF_CLASS_REAL, 8, 0},      {60, PATH_DXF_CLASS_INT, 4, 0},
+        {79, PATH_DXF_CLASS_INT, 4, 0},       {80, PATH_DXF_CLASS_NONE, 0, 0},
+        {140, PATH_DXF_CLASS_NONE, 0, 0},     {209, PATH_DXF_CLASS_NONE, 0, 0},
+        {210, PATH_DXF_CLASS_REAL, 8, 0},     {239, PATH_DXF_CLASS_REAL, 8, 0},
+        {240, PATH_DXF_CLASS_NONE, 0, 0},     {999, PATH_DXF_CLASS_STRING, 8, 32},
+        {1000, PATH_DXF_CLASS_STRING, 8, 32}, {1004, PATH_DXF_CLASS_STRING, 8, 512},
+        {1005, PATH_DXF_CLASS_STRING, 8, 32}, {1009, PATH_DXF_CLASS_STRING, 8, 32},
+        {1010, PATH_DXF_CLASS_REAL, 8, 0},    {1059, PATH_DXF_CLASS_REAL, 8, 0},
+        {1060, PATH_DXF_CLASS_INT, 4, 0},     {1071, PATH_DXF_CLASS_INT, 4, 0},
+        {1079, PATH_DXF_CLASS_INT, 4, 0},     {1080, PATH_DXF_CLASS_NONE, 0, 0},
+        {-1, PATH_DXF_CLASS_NONE, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(path_dxf_code_class(c.code), c.cls) << c.code;
         EXPECT_EQ(path_dxf_code_width(c.code), c.width) << c.code;
+        EXPECT_EQ(path_dxf_code_limit(c.code), c.limit) << c.code;
     }
 }
 
 TEST(DxfRecords, BlockSizesFollowTheTemplates)
 {
-    EXPECT_EQ(path_dxf_template(PATH_DXF_DIMENSION, 11)->size, PATH_DXF_MAX_DATA);
-    // Prefix: 8, 5, 6 (32 each), 39 (8), 62, 67 (4 each), 210-230 (24) = 136.
-    EXPECT_EQ(path_dxf_template(PATH_DXF_LINE, 11)->size, 136 + 48);
-    EXPECT_EQ(path_dxf_template(PATH_DXF_CIRCLE, 11)->size, 136 + 32);
+    EXPECT_EQ(path_dxf_template(PATH_DXF_VIEWPORT, 11)->size, PATH_DXF_MAX_DATA);
+    // Prefix: 8, 5, 6 (8-byte string handles), 39 (8), 62, 67 (4 each), 210-230 (24) = 64.
+    EXPECT_EQ(path_dxf_template(PATH_DXF_LINE, 11)->size, 64 + 48);
+    EXPECT_EQ(path_dxf_template(PATH_DXF_CIRCLE, 11)->size, 64 + 32);
+    // ATTRIB: 10-30, 40, 1, 2, 70, 73, 50, 41, 51, 7, 71, 72, 74, pad, 11-31.
+    EXPECT_EQ(path_dxf_template(PATH_DXF_ATTRIB, 11)->size, 64 + 128);
     for (const TypeName& t : k_types)
         EXPECT_LE(path_dxf_template(t.type, 11)->size, PATH_DXF_MAX_DATA) << t.name;
 }
@@ -142,8 +152,8 @@ TEST(DxfRecords, NewRecordsTakeTheirTemplateDefaults)
 TEST(DxfRecords, ReservedSlotsHaveEveryBitSet)
 {
     EntityPtr ins(path_dxf_entity_new(PATH_DXF_INSERT, nullptr));
-    // INSERT: prefix 136, 66 (4), 2 (32), pad, 10-30, 41-43, 50, 70, 71, 44, 45 -> reserved at 256.
-    for (int i = 256; i < 264; ++i)
+    // INSERT: prefix 64, 66 (4), 2 (8), pad, 10-30, 41-43, 50, 70, 71, 44, 45 -> reserved at 160.
+    for (int i = 160; i < 168; ++i)
         EXPECT_EQ(ins->data[i], 0xff) << i;
 }
 
@@ -167,7 +177,7 @@ TEST(DxfRecords, FieldSlotsByOccurrence)
     const PathDxfTemplate* lt = path_dxf_template(PATH_DXF_LINE, 11);
     EXPECT_EQ(path_dxf_field_slot(line->data, lt, 40, 0), nullptr);
     EXPECT_EQ(path_dxf_field_slot(line->data, lt, 10, 1), nullptr);
-    EXPECT_EQ(path_dxf_field_slot(line->data, lt, 10, 0) - line->data, 136);
+    EXPECT_EQ(path_dxf_field_slot(line->data, lt, 10, 0) - line->data, 64);
 }
 
 TEST(DxfRecords, FieldSetCopiesByClass)
@@ -202,6 +212,143 @@ TEST(DxfRecords, LongStringsAreCutToTheirSlot)
     PathDxfFilter* filter = path_dxf_filter_new(4, long_name.c_str(), 15);
     EXPECT_EQ(std::strlen(filter->layer), 35u);
     path_dxf_filter_free(filter);
+}
+
+TEST(DxfRecords, StringHandlesKeepShortTextInPlaceAndLongTextOnTheHeap)
+{
+    // Under the address sanitizer a lost or twice-freed copy fails the run.
+    struct Case {
+        std::string text;
+        int32_t limit;
+        std::string kept;
+    } cases[] = {
+        {"", 32, ""},
+        {"0", 32, "0"},
+        {"ABCDEF", 32, "ABCDEF"},
+        {"ABCDEFG", 32, "ABCDEFG"},
+        {"STANDARD", 32, "STANDARD"},
+        {std::string(40, 'x'), 32, std::string(31, 'x')},
+        {std::string(600, 'y'), 512, std::string(511, 'y')},
+    };
+    uint8_t slot[PATH_DXF_STRING_SLOT] = {};
+    EXPECT_STREQ(path_dxf_slot_string(slot), "");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(path_dxf_slot_set_string(slot, c.text.c_str(), c.limit));
+        EXPECT_EQ(std::string(path_dxf_slot_string(slot)), c.kept);
+    }
+    path_dxf_slot_clear_string(slot);
+    EXPECT_STREQ(path_dxf_slot_string(slot), "");
+    EXPECT_TRUE(path_dxf_slot_set_string(slot, nullptr, 32));
+    EXPECT_STREQ(path_dxf_slot_string(slot), "");
+
+    // Every string field of a record, set twice, then freed with the record.
+    EntityPtr text(path_dxf_entity_new(PATH_DXF_TEXT, nullptr));
+    for (int32_t code : {8, 5, 6, 1, 7}) {
+        EXPECT_TRUE(path_dxf_set_string(text.get(), code, "first long value"));
+        EXPECT_TRUE(path_dxf_set_string(text.get(), code, code == 1 ? "a second, longer value" : "v"));
+    }
+    EXPECT_STREQ(path_dxf_get_string(text.get(), 1), "a second, longer value");
+    EXPECT_STREQ(path_dxf_get_string(text.get(), 7), "v");
+    // A field set from its own text keeps it.
+    EXPECT_TRUE(path_dxf_set_string(text.get(), 1, path_dxf_get_string(text.get(), 1)));
+    EXPECT_STREQ(path_dxf_get_string(text.get(), 1), "a second, longer value");
+}
+
+TEST(DxfRecords, RecordsOfTheReaderShareTheirDefaultsUntilChanged)
+{
+    EntityPtr a(path_dxf_entity_new_read(PATH_DXF_ATTRIB));
+    EntityPtr b(path_dxf_entity_new_read(PATH_DXF_ATTRIB));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->data, b->data);
+    EXPECT_EQ(a->shared, PATH_DXF_DATA_SHARED);
+    EXPECT_EQ(path_dxf_get_int(a.get(), 62), PATH_DXF_COLOUR_BYLAYER);
+    EXPECT_STREQ(path_dxf_get_string(a.get(), 7), "STANDARD");
+    EXPECT_EQ(path_dxf_get_real(a.get(), 41), 1.0);
+
+    ASSERT_TRUE(path_dxf_set_string(a.get(), 1, "a value longer than a handle"));
+    ASSERT_TRUE(path_dxf_set_real(a.get(), 10, 4.5));
+    EXPECT_EQ(a->shared, PATH_DXF_DATA_OWN);
+    EXPECT_NE(a->data, b->data);
+    EXPECT_STREQ(path_dxf_get_string(a.get(), 7), "STANDARD");
+    EXPECT_STREQ(path_dxf_get_string(b.get(), 1), "");
+    EXPECT_EQ(path_dxf_get_real(b.get(), 10), 0.0);
+    EntityPtr c(path_dxf_entity_new_read(PATH_DXF_ATTRIB));
+    EXPECT_EQ(c->data, b->data);
+
+    EntityPtr pl(path_dxf_entity_new_read(PATH_DXF_POLYLINE));
+    EXPECT_EQ(path_dxf_get_int(pl.get(), 66), 1);
+    EXPECT_EQ(path_dxf_get_real(pl.get(), 40), -1.0);
+    EXPECT_EQ(path_dxf_entity_new_read(0), nullptr);
+    EXPECT_EQ(path_dxf_entity_new_read(PATH_DXF_LINE | PATH_DXF_ARC), nullptr);
+}
+
+TEST(DxfRecords, ScratchRecordsKeepOnlyTheFieldsThatDiffer)
+{
+    alignas(8) uint8_t block[PATH_DXF_MAX_DATA];
+    PathDxfEntity scratch;
+    EXPECT_FALSE(path_dxf_entity_scratch(&scratch, block, 0));
+
+    // Nothing changed: the record is its header alone over the shared defaults.
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_ATTRIB));
+    EntityPtr bare(path_dxf_entity_from_scratch(&scratch));
+    ASSERT_TRUE(bare);
+    EntityPtr shared(path_dxf_entity_new_read(PATH_DXF_ATTRIB));
+    EXPECT_EQ(bare->data, shared->data);
+    EXPECT_EQ(bare->patches, 0);
+
+    // A few fields: kept as patches, the rest read from the defaults; a
+    // string set back to its default is no patch.
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_ATTRIB));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 1, "a value longer than a handle"));
+    ASSERT_TRUE(path_dxf_set_real(&scratch, 10, 2.5));
+    ASSERT_TRUE(path_dxf_set_int(&scratch, 70, 2));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 8, "L"));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 2, "a tag to drop again"));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 2, ""));
+    scratch.colour_absent = 0;
+    EntityPtr few(path_dxf_entity_from_scratch(&scratch));
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->shared, PATH_DXF_DATA_SHARED);
+    EXPECT_EQ(few->patches, 4);
+    EXPECT_EQ(few->colour_absent, 0);
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 1), "a value longer than a handle");
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 8), "L");
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 2), "");
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 7), "STANDARD");
+    EXPECT_EQ(path_dxf_get_real(few.get(), 10), 2.5);
+    EXPECT_EQ(path_dxf_get_real(few.get(), 41), 1.0);
+    EXPECT_EQ(path_dxf_get_int(few.get(), 70), 2);
+    EXPECT_EQ(path_dxf_get_int(few.get(), 62), PATH_DXF_COLOUR_BYLAYER);
+    // Changing it later gives it a block of its own with the same values.
+    ASSERT_TRUE(path_dxf_set_real(few.get(), 20, -1.5));
+    EXPECT_EQ(few->shared, PATH_DXF_DATA_OWN);
+    EXPECT_EQ(few->patches, 0);
+    EXPECT_STREQ(path_dxf_get_string(few.get(), 1), "a value longer than a handle");
+    EXPECT_EQ(path_dxf_get_real(few.get(), 10), 2.5);
+    EXPECT_EQ(path_dxf_get_real(few.get(), 20), -1.5);
+    EXPECT_EQ(path_dxf_get_int(few.get(), 70), 2);
+
+    // Many fields: a block of its own at once.
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_VERTEX));
+    const int32_t codes[] = {10, 20, 30, 40, 41, 42, 71, 72, 73, 74, 50};
+    for (int32_t i = 0; i < 11; ++i) {
+        if (path_dxf_code_class(codes[i]) == PATH_DXF_CLASS_REAL)
+            ASSERT_TRUE(path_dxf_set_real(&scratch, codes[i], i + 0.5));
+        else
+            ASSERT_TRUE(path_dxf_set_int(&scratch, codes[i], i));
+    }
+    EntityPtr many(path_dxf_entity_from_scratch(&scratch));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->shared, PATH_DXF_DATA_OWN);
+    EXPECT_EQ(path_dxf_get_real(many.get(), 50), 10.5);
+    EXPECT_EQ(path_dxf_get_int(many.get(), 74), 9);
+
+    // A scratch given up releases what it holds (the sanitizer checks).
+    ASSERT_TRUE(path_dxf_entity_scratch(&scratch, block, PATH_DXF_TEXT));
+    ASSERT_TRUE(path_dxf_set_string(&scratch, 1, "text that went to the heap"));
+    scratch.xdata = path_list_new();
+    path_dxf_entity_release_scratch(&scratch);
+    EXPECT_EQ(scratch.xdata, nullptr);
 }
 
 TEST(DxfRecords, GeometryMaskPassesItsTypesOnly)
