@@ -1,5 +1,6 @@
 #include "ui/styles/ShellWidgets.h"
 
+#include "core/settings/CPlatformVersionInfo.h"
 #include "core/settings/ShellUtils.h"
 
 #include <QApplication>
@@ -63,12 +64,22 @@ void SetStaticNoWrap(QWidget* dialog)
     }
 }
 
+namespace {
+
+// The newer shell look draws one pixel more around a scroll bar.
+int ShellLookExtra()
+{
+    return GetPlatformVersionInfo().HasVersion4ShellLook() ? 1 : 0;
+}
+
+}  // namespace
+
 int GetVScrollBarWidth()
 {
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + ShellLookExtra();
 }
 
 int GetHScrollBarHeight()
 {
-    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + ShellLookExtra();
 }

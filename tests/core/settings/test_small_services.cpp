@@ -1,4 +1,6 @@
 #include "core/settings/CHtmlTemplateFiller.h"
+#include "core/settings/CPlatformVersionInfo.h"
+#include "core/settings/CVariantText.h"
 #include "core/settings/CRasterFileTypes.h"
 #include "core/settings/FileException.h"
 
@@ -101,4 +103,58 @@ TEST(RasterFileTypes, ExtensionsFiltersAndDepths)
     EXPECT_TRUE(t.SupportsDepth(6, CRasterFileTypes::kDepth16M));
     EXPECT_FALSE(t.SupportsDepth(-1, 1));
     EXPECT_FALSE(t.SupportsDepth(7, 1));
+}
+
+TEST(PlatformVersionInfo, FlagsFollowTheVersionNumber)
+{
+    struct Case {
+        uint32_t version;
+        double programVersion;
+        bool consumer, version4, shellLook;
+    };
+    const Case cases[] = {
+        {0x80000004u, 4.0, true, true, true},
+        {0x00000003u, 4.0, false, false, false},
+        {0x00000005u, 3.5, false, true, false},
+    };
+    for (const Case& c : cases) {
+        const CPlatformVersionInfo info(c.version, c.programVersion);
+        EXPECT_EQ(info.IsConsumerFamily(), c.consumer) << c.version;
+        EXPECT_EQ(info.IsVersion4(), c.version4) << c.version;
+        EXPECT_EQ(info.HasVersion4ShellLook(), c.shellLook) << c.version;
+    }
+    EXPECT_TRUE(GetPlatformVersionInfo().HasVersion4ShellLook());
+}
+
+TEST(VariantText, TextOfEachKindOfValue)
+{
+    const CVariantText values[] = {CVariantText::FromInt16(-12),
+                                   CVariantText::FromInt32(70000),
+                                   CVariantText::FromSingle(0.1f),
+                                   CVariantText::FromDouble(1.0 / 3.0),
+                                   CVariantText::FromDouble(1e20),
+                                   CVariantText::FromString("\xC3\xA8 ok"),
+                                   CVariantText(true),
+                                   CVariantText(false),
+                                   CVariantText()};
+    const char* texts[] = {"-12", "70000", "0.1", "0.333333333333333", "1E+20", "\xC3\xA8 ok", "True", "False", ""};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(CVariantText::Wrap(values[i]).ToText(), texts[i]) << i;
+        const CVariantText ref = CVariantText::Reference(values[i]);
+        EXPECT_EQ(CVariantText::Wrap(ref).ToText(), texts[i]) << i;
+    }
+    EXPECT_EQ(CVariantText(true).GetInt(), CVariantText::kTrue);
+    EXPECT_EQ(CVariantText::Wrap(CVariantText::FromArray({})).ToText(), "");
+}
+
+TEST(VariantText, FreeValueReleasesStringsAndArraysAndGivesTheType)
+{
+    CVariantText s = CVariantText::FromString("abc");
+    EXPECT_EQ(s.FreeValue(), CVariantText::kString);
+    EXPECT_EQ(CVariantText::Wrap(s).ToText(), "");
+    CVariantText a = CVariantText::FromArray({CVariantText::FromString("x"), CVariantText::FromInt32(1)});
+    EXPECT_EQ(a.FreeValue(), CVariantText::kVariantArray);
+    EXPECT_TRUE(a.GetItems().empty());
+    CVariantText b(true);
+    EXPECT_EQ(b.FreeValue(), CVariantText::kBool);
 }
