@@ -35,6 +35,10 @@ CapturingReporter& TestReporter();
 // The OMBRIX_HOME folder of the running test: empty at its start, removed after it.
 std::filesystem::path TestHome();
 
+// Whole files as bytes, for what tests write and check; WriteBytes makes missing folders.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
 // The folder of small fixtures, tests/data.
 std::filesystem::path TestDataFolder();
 

@@ -15,12 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 struct FakeEntity final : IColoredEntity {
     FakeEntity(int c, int k, int f) : color(c), kind(k), fill(f) {}
     int GetColor() const override { return color; }

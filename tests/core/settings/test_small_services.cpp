@@ -13,22 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-void WriteBytes(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
 TEST(ReportFileException, FirstLineNamesTheFileThenTheCause)
 {
     ReportFileException("C:\\a.txt", FileErrorCause::fileNotFound);
