@@ -1,12 +1,11 @@
 #include "ui/styles/CDialLineweights.h"
 
 #include "core/settings/CColorPalette.h"
-#include "platform/base/Folders.h"
+#include "ui/styles/ShellWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -26,17 +25,8 @@ CDialLineweights::CDialLineweights(CLineweightTable& table, QWidget* parent) : Q
                                                  initial, -1e6, 1e6, decimals, &ok);
         return ok ? std::optional<double>(v) : std::nullopt;
     };
-    m_logic.m_chooseFile = [this](bool save) -> std::optional<std::filesystem::path> {
-        const QString filter = tr("Lineweights file (*.lwe)");
-        const QString start = QString::fromStdString((GetDataFolder() / "*.lwe").string());
-        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), start, filter)
-                                  : QFileDialog::getOpenFileName(this, QString(), start, filter);
-        if (name.isEmpty())
-            return std::nullopt;
-        std::filesystem::path p = name.toStdString();
-        if (save && p.extension().empty())
-            p += ".lwe";
-        return p;
+    m_logic.m_chooseFile = [this](bool save) {
+        return ChooseDataFile(this, save, tr("Lineweights file (*.lwe)"), "lwe");
     };
 
     auto* layout = new QGridLayout(this);

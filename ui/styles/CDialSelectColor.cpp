@@ -1,11 +1,10 @@
 #include "ui/styles/CDialSelectColor.h"
 
 #include "core/settings/COpzioni.h"
-#include "platform/base/Folders.h"
+#include "ui/styles/ShellWidgets.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,17 +115,8 @@ CDialSelectColor::CDialSelectColor(CColorPalette& palette, QWidget* parent) : QD
             return std::nullopt;
         return MakeRGB(c.red(), c.green(), c.blue());
     };
-    m_logic.m_chooseFile = [this](bool save) -> std::optional<std::filesystem::path> {
-        const QString filter = tr("Cad Colors file (*.cco)");
-        const QString start = QString::fromStdString((GetDataFolder() / "*.cco").string());
-        const QString name = save ? QFileDialog::getSaveFileName(this, QString(), start, filter)
-                                  : QFileDialog::getOpenFileName(this, QString(), start, filter);
-        if (name.isEmpty())
-            return std::nullopt;
-        std::filesystem::path p = name.toStdString();
-        if (save && p.extension().empty())
-            p += ".cco";
-        return p;
+    m_logic.m_chooseFile = [this](bool save) {
+        return ChooseDataFile(this, save, tr("Cad Colors file (*.cco)"), "cco");
     };
 
     auto* layout = new QVBoxLayout(this);

@@ -2,9 +2,11 @@
 
 #include "core/settings/CPlatformVersionInfo.h"
 #include "core/settings/ShellUtils.h"
+#include "platform/base/Folders.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
@@ -82,4 +84,18 @@ int GetVScrollBarWidth()
 int GetHScrollBarHeight()
 {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + ShellLookExtra();
+}
+
+std::optional<std::filesystem::path> ChooseDataFile(QWidget* parent, bool save, const QString& filter,
+                                                    const std::string& extension)
+{
+    const QString start = QString::fromStdString((GetDataFolder() / ("*." + extension)).string());
+    const QString name = save ? QFileDialog::getSaveFileName(parent, QString(), start, filter)
+                              : QFileDialog::getOpenFileName(parent, QString(), start, filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    std::filesystem::path p = name.toStdString();
+    if (save && p.extension().empty())
+        p += "." + extension;
+    return p;
 }

@@ -2,7 +2,12 @@
 // Small window helpers of the shell: the percentage box, placing a window over the
 // main window, and one-line texts that never wrap.
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 class QComboBox;
+class QString;
 class QWidget;
 
 // 0 to 85 % in steps of 5, then 90 to 100 %; the entry selected before stays selected.
@@ -20,3 +25,8 @@ void SetStaticNoWrap(QWidget* dialog);
 // platform's windows.
 int GetVScrollBarWidth();
 int GetHScrollBarHeight();
+
+// A file of the data folder chosen in an open or save box for one file type
+// (extension without the dot); a saved name without extension gets it.
+std::optional<std::filesystem::path> ChooseDataFile(QWidget* parent, bool save, const QString& filter,
+                                                    const std::string& extension);
