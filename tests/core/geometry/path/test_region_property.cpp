@@ -138,4 +138,95 @@ TEST_F(RegionPropertyTest, OffsetsAgreeWithGeosBuffer)
     }
 }
 
+// A lobed outline with rounded teeth, sampled at n points: the finely sampled
+// outline a tracer or digitiser gives, its segments far shorter than the
+// offset distance. Counter-clockwise, clockwise when `ccw` is false.
+Contour toothed(const PathPoint& centre, double r, double lobe, int lobes, double tooth, int teeth, int n, bool ccw,
+                double phase = 0.0)
+{
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n + phase;
+        const double rho = r + lobe * std::sin(lobes * a) + tooth * std::tanh(3.0 * std::sin(teeth * a));
+        c.points.push_back(PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)});
+        c.bulges.push_back(0.0);
+    }
+    return c;
+}
+
+// A toothed ring (segments about 0.005 for an offset of 1) and a toothed
+// outline with 25 holes (segments about 0.006 outside, 0.009 in the holes):
+// before the offset checked where its pieces cross, the pieces inside the
+// tight bends of the teeth crossed each other by the thousand, their
+// crossings kept both pieces, and the offset never closed (an empty result).
+TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
+{
+    const int n = 20000;
+    Shape ring;
+    ring.outer = toothed(PathPoint{0.0, 0.0}, 12.0, 1.5, 5, 2.5, 8, n * 4 / 5, true);
+    ring.holes.push_back(toothed(PathPoint{0.0, 0.0}, 6.0, 0.8, 3, 0.0, 1, n / 5, false));
+    Shape holes;
+    const int per_hole = n / 50;
+    holes.outer = toothed(PathPoint{0.0, 0.0}, 16.0, 1.5, 7, 1.5, 10, n - 25 * per_hole, true);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j)
+            holes.holes.push_back(toothed(PathPoint{(i - 2) * 3.8, (j - 2) * 3.8}, 1.4, 0.3, 4, 0.0, 1, per_hole, false,
+                                          0.3 * i + 0.7 * j));
+    }
+    Geos geos;
+    struct Case {
+        const char* name;
+        const Shape* shape;
+    };
+    for (const Case& c : {Case{"toothed ring", &ring}, Case{"outline with 25 holes", &holes}}) {
+        auto g = geos.polygon(*c.shape);
+        ASSERT_TRUE(geos.valid(g.get())) << c.name;
+        for (double d : {1.0, -1.0}) {
+            RegionPtr r{region_of(*c.shape)};
+            PathOffsetStatus status = PathOffsetStatus::Failed;
+            RegionList out{path_region_offset(r.get(), d, nullptr, nullptr, &status)};
+            auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 64));
+            ASSERT_TRUE(ref);
+            EXPECT_EQ(status, PathOffsetStatus::Done) << c.name << " d " << d;
+            EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get())) << c.name << " d " << d;
+            EXPECT_NEAR(out.area(), geos.area(ref.get()), 5e-3) << c.name << " d " << d;
+        }
+    }
+}
+
+// An offset whose pieces do not close into the outline is a failure the
+// caller sees, never an empty success: wherever a random shape's outward
+// offset with sharp corners comes back empty though GEOS finds area, the
+// status says so.
+TEST_F(RegionPropertyTest, OffsetsThatComeBackEmptyAreReported)
+{
+    Geos geos;
+    std::mt19937 rng(6151);
+    std::uniform_real_distribution<double> dist(0.02, 0.6);
+    int empty = 0;
+    for (int i = 0; i < 120; ++i) {
+        const Shape s = random_shape(rng, i % 2 ? Family::WithHole : Family::Polygon, PathPoint{0.0, 0.0});
+        const double d = dist(rng);
+        auto g = geos.polygon(s);
+        if (!geos.valid(g.get()))
+            continue;
+        // Sharp corners: GEOS's mitred buffer without a mitre limit.
+        GEOSBufferParams* params = GEOSBufferParams_create_r(geos.ctx());
+        GEOSBufferParams_setJoinStyle_r(geos.ctx(), params, GEOSBUF_JOIN_MITRE);
+        GEOSBufferParams_setMitreLimit_r(geos.ctx(), params, 1e9);
+        auto ref = geos.wrap(GEOSBufferWithParams_r(geos.ctx(), g.get(), params, d));
+        GEOSBufferParams_destroy_r(geos.ctx(), params);
+        ASSERT_TRUE(ref);
+        OffsetSpec sharp{nullptr, 1};
+        RegionPtr r{region_of(s)};
+        PathOffsetStatus status = PathOffsetStatus::Done;
+        RegionList out{path_region_offset(r.get(), d, &sharp, nullptr, &status)};
+        if (out.list->count == 0 && geos.area(ref.get()) > 1e-3) {
+            ++empty;
+            EXPECT_NE(status, PathOffsetStatus::Done) << "case " << i << " d " << d;
+        }
+    }
+    RecordProperty("empty_results", empty);
+}
+
 }  // namespace
