@@ -229,4 +229,70 @@ TEST_F(RegionPropertyTest, OffsetsThatComeBackEmptyAreReported)
     RecordProperty("empty_results", empty);
 }
 
+// A comb of n axis-aligned teeth: a bar along x with teeth standing up, or
+// (across) a bar along y to the right with teeth reaching left; the teeth of
+// the two cross at right angles and share lines with the other's bar.
+Contour comb(int n, bool across)
+{
+    Contour c;
+    auto add = [&c](double x, double y) {
+        c.points.push_back(PathPoint{x, y});
+        c.bulges.push_back(0.0);
+    };
+    if (!across) {
+        add(0.0, 0.0);
+        add(2.0 * n, 0.0);
+        add(2.0 * n, 1.0);
+        for (int i = n - 1; i >= 0; --i) {
+            add(2.0 * i + 1.5, 1.0);
+            add(2.0 * i + 1.5, 2.0 * n + 1.0);
+            add(2.0 * i + 0.5, 2.0 * n + 1.0);
+            add(2.0 * i + 0.5, 1.0);
+        }
+        add(0.0, 1.0);
+    } else {
+        const double x0 = 2.0 * n + 0.5;
+        const double x1 = 2.0 * n + 1.5;
+        add(x1, 0.5);
+        add(x1, 2.0 * n + 1.5);
+        add(x0, 2.0 * n + 1.5);
+        for (int j = n - 1; j >= 0; --j) {
+            add(x0, 2.0 * j + 2.0);
+            add(-0.5, 2.0 * j + 2.0);
+            add(-0.5, 2.0 * j + 1.0);
+            add(x0, 2.0 * j + 1.0);
+        }
+        add(x0, 0.5);
+    }
+    return c;
+}
+
+// Where the horizontal classification ray runs along an edge or through a
+// vertex, which axis-aligned input makes the rule, tilted rays over the
+// indexed paths decide: the union of two crossing combs agrees with GEOS.
+TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
+{
+    Geos geos;
+    for (int n : {3, 50}) {
+        Shape a;
+        a.outer = comb(n, false);
+        Shape b;
+        b.outer = comb(n, true);
+        auto ga = geos.polygon(a);
+        auto gb = geos.polygon(b);
+        ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get()));
+        auto ref = geos.wrap(GEOSUnion_r(geos.ctx(), ga.get(), gb.get()));
+        RegionPtr ra{region_of(a)};
+        RegionPtr rb{region_of(b)};
+        RegionList out{path_regions_union(ra.get(), rb.get(), nullptr)};
+        EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get())) << "n " << n;
+        EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << "n " << n;
+        RegionPtr ia{region_of(a)};
+        RegionPtr ib{region_of(b)};
+        RegionList cut{path_regions_intersect(ia.get(), ib.get(), nullptr)};
+        auto iref = geos.wrap(GEOSIntersection_r(geos.ctx(), ga.get(), gb.get()));
+        EXPECT_NEAR(cut.area(), geos.area(iref.get()), 1e-7) << "n " << n;
+    }
+}
+
 }  // namespace
