@@ -6,12 +6,13 @@
 //   quarter circle);
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
-// - the merge of n nested squares into regions, n = 1,000 and 4,000
-//   (GEOSUnaryUnion_r of the squares).
+// - the merge of n nested squares into regions, n = 1,000 and 4,000, as
+//   plain squares and as frames that never meet (GEOSUnaryUnion_r of them).
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -100,11 +101,19 @@ Ring Comb(int n, bool across)
     return c;
 }
 
-// Square k of n nested squares (half-width k + 1, counter-clockwise).
-Ring Square(int k)
+// Square k of n nested squares (half-width k + 1, counter-clockwise); as a
+// frame, square 2k + 2 with square 2k + 1 as its hole, so that no two meet.
+Shape Square(int k, bool frame)
 {
-    const double h = k + 1.0;
-    return Ring{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    auto square = [](double h, bool ccw) {
+        Ring r{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        if (!ccw)
+            std::reverse(r.begin(), r.end());
+        return r;
+    };
+    if (!frame)
+        return Shape{square(k + 1.0, true)};
+    return Shape{square(2.0 * k + 2.0, true), square(2.0 * k + 1.0, false)};
 }
 
 PathChain* ChainOf(const Ring& pts)
@@ -290,7 +299,7 @@ void BM_NestedSquaresMerge(benchmark::State& state)
         state.PauseTiming();
         PathList* in = path_list_new();
         for (int k = 0; k < n; ++k)
-            path_list_append(in, RegionOf(Shape{Square(k)}));
+            path_list_append(in, RegionOf(Square(k, state.range(1) != 0)));
         state.ResumeTiming();
         PathList* out = path_regions_merge_list(in, nullptr);
         benchmark::DoNotOptimize(out);
@@ -306,7 +315,7 @@ void BM_GeosNestedSquaresUnion(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     std::vector<GEOSGeometry*> squares;
     for (int k = 0; k < n; ++k)
-        squares.push_back(GeosPolygon(Shape{Square(k)}));
+        squares.push_back(GeosPolygon(Square(k, state.range(1) != 0)));
     GeosPtr all(GEOSGeom_createCollection_r(Geos(), GEOS_MULTIPOLYGON, squares.data(), static_cast<unsigned>(n)));
     for (auto _ : state) {
         GEOSGeometry* out = GEOSUnaryUnion_r(Geos(), all.get());
@@ -340,5 +349,6 @@ BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NestedSquaresMerge)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GeosNestedSquaresUnion)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+// Second argument: 0 squares, 1 frames.
+BENCHMARK(BM_NestedSquaresMerge)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GeosNestedSquaresUnion)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "core/geometry/path/PathChainMeasure.h"
 #include "core/geometry/path/PathRegion.h"
 #include "core/geometry/path/PathRegionBoolean.h"
+#include "core/geometry/path/PathRegionMerge.h"
 #include "core/geometry/path/PathRegionOffset.h"
 #include "core/geometry/path/PathTolerance.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
@@ -293,6 +294,45 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
         auto iref = geos.wrap(GEOSIntersection_r(geos.ctx(), ga.get(), gb.get()));
         EXPECT_NEAR(cut.area(), geos.area(iref.get()), 1e-7) << "n " << n;
     }
+}
+
+// Nested square frames (each a square with a square hole) never meet, so a
+// merge keeps them all without a Boolean between them; a square laid across
+// some of them merges with those. Areas and counts as GEOS's unary union.
+TEST_F(RegionPropertyTest, MergeOfNestedFramesAgreesWithGeos)
+{
+    auto square = [](double cx, double cy, double h, bool ccw) {
+        Contour c;
+        const PathPoint pts[4] = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
+        for (int i = 0; i < 4; ++i) {
+            c.points.push_back(pts[ccw ? i : 3 - i]);
+            c.bulges.push_back(0.0);
+        }
+        return c;
+    };
+    std::vector<Shape> shapes;
+    for (int k = 0; k < 30; ++k) {
+        Shape frame;
+        frame.outer = square(0.0, 0.0, 2.0 * k + 2.0, true);
+        frame.holes.push_back(square(0.0, 0.0, 2.0 * k + 1.0, false));
+        shapes.push_back(frame);
+    }
+    Shape across;
+    across.outer = square(30.0, 0.0, 6.5, true);
+    shapes.push_back(across);
+    Geos geos;
+    std::vector<GEOSGeometry*> parts;
+    RegionList in{path_list_new()};
+    for (const Shape& sh : shapes) {
+        parts.push_back(geos.polygon(sh).release());
+        path_list_append(in.list, region_of(sh));
+    }
+    auto all = geos.wrap(
+        GEOSGeom_createCollection_r(geos.ctx(), GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
+    auto ref = geos.wrap(GEOSUnaryUnion_r(geos.ctx(), all.get()));
+    RegionList out{path_regions_merge_list(in.list, nullptr)};
+    EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get()));
+    EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7);
 }
 
 }  // namespace
