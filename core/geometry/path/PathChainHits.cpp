@@ -218,6 +218,77 @@ bool unit_tangent(const PathEdge* e, const PathParam& p, PathPoint* t)
     return path_vec_unit(d, t);
 }
 
+// Whether the point lies nearer to the input chain than the distance of its
+// nearest edge, by more than the point tolerance (the chain turned so that
+// the offset lies on its right).
+bool nearer_than_offset(const PathChain* input, double distance, const OffsetSpec* options, const PathPoint& point)
+{
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
+    PathPoint foot{};
+    if (!path_offset_nearest_point(input, point, true, &mark, &foot) || !path_edge_usable(mark.edge))
+        return false;
+    double d = distance;
+    path_offset_distance_in_list(options ? options->distances : nullptr, mark.edge, distance, &d);
+    return std::hypot(point.x - foot.x, point.y - foot.y) < std::fabs(d) - path_tol_point();
+}
+
+// Whether a chain of lines and arcs meets itself nowhere but at the joints
+// of consecutive edges (false for other kinds, and where unsure).
+bool chain_is_simple(const PathChain* chain)
+{
+    if (!chain || !chain->edges)
+        return false;
+    std::vector<const PathEdge*> edges;
+    std::vector<PathBox> boxes;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e) || (e->path->kind != PATH_LINE && e->path->kind != PATH_ARC))
+            return false;
+        edges.push_back(e);
+        boxes.push_back(e->path->box);
+    }
+    const auto count = static_cast<int32_t>(edges.size());
+    const double pt = path_tol_point();
+    const double joint = path_gap_factor() * pt;
+    PathBoxIndex index;
+    index.build(boxes, pt);
+    std::vector<int32_t> candidates;
+    // Whether the meeting point is the joint of two consecutive edges.
+    auto at_joint = [&](int32_t i, int32_t j, const PathPoint& x) {
+        PathPoint end{};
+        PathPoint start{};
+        if (j == i + 1)
+            return path_edge_end_point(edges[static_cast<std::size_t>(i)], &end) && dist(end, x) <= joint;
+        if (chain->closed && i == 0 && j == count - 1)
+            return path_edge_start_point(edges[0], &start) && dist(start, x) <= joint;
+        return false;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        index.query(boxes[static_cast<std::size_t>(i)], &candidates);
+        for (int32_t j : candidates) {
+            if (j <= i)
+                continue;
+            PathHit rows[2];
+            const int32_t k = path_intersect_rows(edges[static_cast<std::size_t>(i)]->path,
+                                                  edges[static_cast<std::size_t>(j)]->path, rows);
+            if (k < 0)
+                return false;
+            for (int32_t r = 0; r < k; ++r) {
+                if (!at_joint(i, j, rows[r].point))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Both sides classed when the pair was made, from the sense of the crossing.
+bool preset_crossing(int32_t flags)
+{
+    const int32_t sides = flags & (PATH_HIT_BEFORE_0 | PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0 | PATH_HIT_AFTER_1);
+    return sides == (PATH_HIT_BEFORE_0 | PATH_HIT_AFTER_1) || sides == (PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0);
+}
+
 void set_class(EdgeHit* h, int32_t bit)
 {
     h->flags = (h->flags | bit) & ~PATH_HIT_CROSS;
@@ -1188,10 +1259,30 @@ void path_offset_resolve_hits(const PathChain* input, double distance, const Off
     for (PathNode* n = pieces->head; n; n = n->next)
         path_chain_clean_joint_hits(static_cast<PathChain*>(n->data));
     PathOffsetNearestScope nearest(input);
+    int32_t simple = -1;  // whether the input crosses itself, found when first needed
     for (PathNode* n = pieces->head; n; n = n->next) {
         auto* piece = static_cast<PathChain*>(n->data);
-        for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
+        for (PathNode* h = path_list_first(piece->hits); h; h = h->next) {
+            auto* hit = static_cast<EdgeHit*>(h->data);
+            // The sense of a crossing tells which side lies at the distance
+            // only where the crossing itself does. A crossing nearer to a
+            // simple input than the distance (two pieces inside the
+            // swallow-tail of a tight concave bend, which a finely sampled
+            // outline makes by the thousand) lies inside the offset, and so do
+            // the four sides next to it. An input that crosses itself has
+            // offset pieces near other stretches of itself that are kept, so
+            // it keeps the sense alone.
+            if (hit && !(hit->flags & PATH_HIT_DISCARD) && hit->partner && preset_crossing(hit->flags) &&
+                nearer_than_offset(input, distance, options, hit->point)) {
+                if (simple < 0)
+                    simple = chain_is_simple(input) ? 1 : 0;
+                if (simple == 1) {
+                    path_hit_discard(hit, true);
+                    continue;
+                }
+            }
             path_hit_classify_offset(h, input, distance, options);
+        }
         path_offset_end_markers(input, distance, options, piece);
     }
     for (PathNode* n = pieces->head; n; n = n->next)

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/path/PathBoxIndex.h"
 #include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathChainMeasure.h"
 #include "core/geometry/path/PathChainRepair.h"
@@ -301,6 +302,10 @@ bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
 
 // The start point lies geometrically inside the chain (the material test
 // read through the chain's orientation).
+// Above this many closed chains the nesting finds the chains round a point
+// through a box index.
+constexpr std::size_t kNestIndexThreshold = 32;
+
 bool start_inside(const ChainSortRecord& y, const PathPoint& p)
 {
     const double margin = path_tol_point() + 100.0 * path_tol_base();
@@ -627,6 +632,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     path_list_delete(chains);
     path_chain_sort_records(&records);
     std::vector<uint8_t> candidate;
+    PathBoxIndex nest_index;
+    std::vector<int32_t> nest_candidates;
     while (!records.empty()) {
         ChainSortRecord outer = records.front();
         records.erase(records.begin());
@@ -641,6 +648,17 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         // Top-level flags, against every chain still remaining, for the
         // records the box test lets through (the others are never looked at).
         candidate.assign(records.size(), 0);
+        // Many chains (the holes a union of combs leaves): the chains whose
+        // boxes hold the point come from an index, the others would fail
+        // start_inside's box test anyway.
+        const bool indexed = records.size() > kNestIndexThreshold;
+        if (indexed) {
+            std::vector<PathBox> boxes;
+            boxes.reserve(records.size());
+            for (const ChainSortRecord& r : records)
+                boxes.push_back(r.chain->box);
+            nest_index.build(std::move(boxes), path_tol_point() + 100.0 * path_tol_base());
+        }
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (outer.chain->box.xmin > records[i].right)
                 continue;
@@ -648,9 +666,18 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             PathPoint p{};
             bool top = true;
             if (path_chain_start_point(records[i].chain, &p)) {
-                for (std::size_t j = 0; j < records.size() && top; ++j) {
-                    if (j != i && start_inside(records[j], p))
-                        top = false;
+                if (indexed) {
+                    nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
+                    for (std::size_t k = 0; k < nest_candidates.size() && top; ++k) {
+                        const auto j = static_cast<std::size_t>(nest_candidates[k]);
+                        if (j != i && start_inside(records[j], p))
+                            top = false;
+                    }
+                } else {
+                    for (std::size_t j = 0; j < records.size() && top; ++j) {
+                        if (j != i && start_inside(records[j], p))
+                            top = false;
+                    }
                 }
             }
             records[i].top_level = top ? 1 : 0;

@@ -124,7 +124,12 @@ bool path_piece_keep(int32_t rule, const EdgeHit* h1, const EdgeHit* h2)
            (has(a, PATH_HIT_SAME_END) && has(b, PATH_HIT_BEFORE_1)) ||
            (has(a, PATH_HIT_AFTER_1) && has(b, PATH_HIT_OPPOSITE_START)) ||
            (has(a, PATH_HIT_OPPOSITE_END) && has(b, PATH_HIT_BEFORE_1)) ||
-           (has(a, PATH_HIT_SAME_START) && has(b, PATH_HIT_SAME_END));
+           (has(a, PATH_HIT_SAME_START) && has(b, PATH_HIT_SAME_END)) ||
+           // A crossing inside a kept shared stretch (three pieces of a
+           // gently concave stretch of a fine outline lying within the point
+           // tolerance of each other) splits it; both parts stay kept.
+           (has(a, PATH_HIT_AFTER_1) && has(b, PATH_HIT_SAME_END)) ||
+           (has(a, PATH_HIT_SAME_START) && has(b, PATH_HIT_BEFORE_1));
 }
 
 void path_chain_collect_pieces(PathChain* chain, int32_t rule, std::vector<ChainPiece>* pieces)
@@ -146,6 +151,10 @@ void path_chain_collect_pieces(PathChain* chain, int32_t rule, std::vector<Chain
             piece.start = h1->point;
         if (!path_edge_point_at(h2->edge, h2->param, &piece.end))
             piece.end = h2->point;
+        if (h2->partner && h2->partner->edge) {
+            piece.across_edge = h2->partner->edge;
+            piece.across_t = h2->partner->param.t;
+        }
         pieces->push_back(piece);
     }
 }
@@ -261,6 +270,28 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
         grid = std::make_unique<PieceGrid>(*pieces, close_gap * 1.0000001);
     std::vector<int32_t> candidates;
     const PieceEnds ends = take_inner ? piece_ends(*pieces) : PieceEnds{};
+    // Piece starts by place, for the continuation across a crossing.
+    struct PlaceHash {
+        std::size_t operator()(const std::pair<const PathEdge*, double>& k) const
+        {
+            return std::hash<const void*>()(k.first) ^ (std::hash<double>()(k.second) * 31u);
+        }
+    };
+    std::unordered_map<std::pair<const PathEdge*, double>, int32_t, PlaceHash> starts;
+    for (std::size_t i = 0; i < n; ++i)
+        starts.emplace(
+            std::make_pair(static_cast<const PathEdge*>((*pieces)[i].first_edge), (*pieces)[i].first_param.t),
+            static_cast<int32_t>(i));
+    // The piece that begins where the crossing ending piece `from` leads,
+    // when it is kept, unused and meets the end.
+    auto across = [&](const ChainPiece& from) -> int32_t {
+        if (!from.across_edge)
+            return -1;
+        const auto it = starts.find(std::make_pair(from.across_edge, from.across_t));
+        if (it == starts.end() || !alive[static_cast<std::size_t>(it->second)])
+            return -1;
+        return dist((*pieces)[static_cast<std::size_t>(it->second)].start, from.end) > exact_gap ? -1 : it->second;
+    };
     // The next piece: the first whose start meets E (within a tenth of the
     // point tolerance), else the nearest start within the gap.
     auto next_piece = [&](const PathPoint& e) -> int32_t {
@@ -294,13 +325,13 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
         PathList* edges = path_list_new();
         if (!edges)
             return;
-        int32_t cur = static_cast<int32_t>(first);
-        const PathPoint s = (*pieces)[first].start;
         // The result descends from what the chain of its first piece
         // descends from (never from that chain itself, which its owner frees).
         const PathChain* from = (*pieces)[first].first_edge ? (*pieces)[first].first_edge->chain : nullptr;
         PathChain* origin = from ? from->origin : nullptr;
         const uint32_t flags = from ? (from->flags & ~PATH_CHAIN_JOINTS_DONE) : 0u;
+        int32_t cur = static_cast<int32_t>(first);
+        const PathPoint s = (*pieces)[first].start;
         bool closed = false;
         while (cur >= 0) {
             const ChainPiece& piece = (*pieces)[static_cast<std::size_t>(cur)];
@@ -311,7 +342,11 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
                 closed = true;
                 break;
             }
-            cur = next_piece(e);
+            // Across the crossing first: where pieces of three chains cross
+            // within the point tolerance of one place, the first start found
+            // there may be a sliver that leads nowhere.
+            const int32_t over = across(piece);
+            cur = over >= 0 ? over : next_piece(e);
         }
         if (edges->count == 0) {
             path_list_delete(edges);

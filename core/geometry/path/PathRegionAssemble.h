@@ -24,6 +24,10 @@ struct ChainPiece {
     PathParam last_param;
     PathPoint start;  // first edge at first_param
     PathPoint end;    // last edge at last_param
+    // Where the crossing at the end goes on: the partner of the second hit
+    // (null when it has none).
+    const PathEdge* across_edge = nullptr;
+    double across_t = 0.0;
 };
 
 // Keep rules.

@@ -29,6 +29,15 @@ constexpr double kSampleFraction = 0.3275471;
 
 enum class BoolOp { Union, Subtract, Intersect };
 
+// Rays tried where the horizontal one cannot decide: turned clockwise by
+// these angles (radians), small so that the index finds few paths along them,
+// and not multiples of one another.
+constexpr int32_t kFallbackRays = 64;
+constexpr double kFallbackFirstTurn = 0.0012345;
+constexpr double kFallbackTurnStep = 0.0007071;
+// A tilted ray's step over one path that leaves the count to the next path.
+constexpr int32_t kRayNext = -1;
+
 void free_region_data(void* data)
 {
     path_region_free(static_cast<PathRegion*>(data));
@@ -117,18 +126,108 @@ public:
     }
 
 private:
+    // The horizontal ray ran through a vertex or along a path. Rays turned
+    // slightly clockwise are tried in turn over the paths a grid index finds
+    // along them, until one meets every path only in proper crossings away
+    // from path ends; its crossing count decides. The paths of a region's
+    // boundary close, so every such ray has the parity the horizontal ray
+    // would have had; only the paths near the ray are read, none is copied.
     int32_t fallback(const PathPoint& point)
     {
-        if (!list_) {
-            list_.reset(path_list_new());
-            if (!list_)
-                return PATH_UNDECIDED;
+        if (!grid_built_) {
+            grid_built_ = true;
+            std::vector<PathBox> boxes;
+            boxes.reserve(paths_.size());
+            extent_ = PathBox{point.x, point.y, point.x, point.y};
             for (const PathObj* p : paths_) {
-                if (!path_list_append(list_.get(), const_cast<PathObj*>(p)))
-                    return PATH_UNDECIDED;
+                boxes.push_back(p->box);
+                extent_.xmin = std::min(extent_.xmin, p->box.xmin);
+                extent_.ymin = std::min(extent_.ymin, p->box.ymin);
+                extent_.xmax = std::max(extent_.xmax, p->box.xmax);
+                extent_.ymax = std::max(extent_.ymax, p->box.ymax);
             }
+            grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
         }
-        return path_point_in_paths(list_.get(), point);
+        const double t10 = 10.0 * path_tol_base();
+        // Far enough to leave every path's box behind.
+        const double reach =
+            2.0 * (std::hypot(std::max(std::fabs(extent_.xmin - point.x), std::fabs(extent_.xmax - point.x)),
+                              std::max(std::fabs(extent_.ymin - point.y), std::fabs(extent_.ymax - point.y))) +
+                   1.0);
+        for (int32_t k = 0; k < kFallbackRays; ++k) {
+            const double angle = -(kFallbackFirstTurn + kFallbackTurnStep * k);
+            const PathPoint dir{std::cos(angle), std::sin(angle)};
+            const PathPoint far{point.x + reach * dir.x, point.y + reach * dir.y};
+            PathObjPtr ray(path_line_new(point, far));
+            if (!ray)
+                return PATH_UNDECIDED;
+            const PathBox box{std::min(point.x, far.x), std::min(point.y, far.y), std::max(point.x, far.x),
+                              std::max(point.y, far.y)};
+            grid_.query(box, &candidates_);
+            int32_t count = 0;
+            bool decided = true;
+            for (int32_t i : candidates_) {
+                const int32_t r = tilted_step(paths_[static_cast<std::size_t>(i)], ray.get(), point, dir, t10, &count);
+                if (r == PATH_ON_BOUNDARY)
+                    return PATH_ON_BOUNDARY;
+                if (r == PATH_UNDECIDED) {
+                    decided = false;
+                    break;
+                }
+            }
+            if (decided)
+                return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+        }
+        return PATH_UNDECIDED;
+    }
+
+    // One path against a tilted ray (the line of `ray`, ahead of the point
+    // along `dir`): kRayNext when its crossings were counted, PATH_ON_BOUNDARY when
+    // one is the point itself, PATH_UNDECIDED when the ray touches it, runs
+    // along it or passes through one of its ends.
+    static int32_t tilted_step(const PathObj* c, const PathObj* ray, const PathPoint& point, const PathPoint& dir,
+                               double t10, int32_t* count)
+    {
+        if (!usable(c))
+            return kRayNext;
+        const double t100 = 10.0 * t10;
+        if (c->kind == PATH_CORNER)
+            return kRayNext;
+        auto step = [&](const PathHit& h) {
+            if (h.order % 2 == 0)
+                return PATH_UNDECIDED;
+            const double t = h.p1.t;
+            if (t < c->start.t - t100 || t > c->end.t + t100)
+                return kRayNext;
+            const double along = (h.point.x - point.x) * dir.x + (h.point.y - point.y) * dir.y;
+            if (along < -t10)
+                return kRayNext;
+            if (std::hypot(h.point.x - point.x, h.point.y - point.y) < t10)
+                return PATH_ON_BOUNDARY;
+            if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+                return PATH_UNDECIDED;
+            ++*count;
+            return kRayNext;
+        };
+        PathHit rows[2];
+        const int32_t n = path_intersect_general_rows(c, ray, rows);
+        if (n == PATH_HITS_COINCIDENT)
+            return PATH_UNDECIDED;
+        if (n != PATH_HITS_BAD_KINDS) {
+            for (int32_t k = 0; k < n; ++k)
+                if (const int32_t r = step(rows[k]); r != kRayNext)
+                    return r;
+            return kRayNext;
+        }
+        PathHitListPtr listed = path_hit_list_new();
+        if (!listed)
+            return PATH_UNDECIDED;
+        if (path_intersect_general(c, ray, listed.get()) == PATH_HITS_COINCIDENT)
+            return PATH_UNDECIDED;
+        for (PathNode* hn = path_list_first(listed.get()); hn; hn = hn->next)
+            if (const int32_t r = step(*static_cast<const PathHit*>(hn->data)); r != kRayNext)
+                return r;
+        return kRayNext;
     }
 
 public:
@@ -139,8 +238,10 @@ private:
     std::vector<const PathObj*> paths_;
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;
-    PathListPtr list_;
     PathObjPtr ray_;
+    bool grid_built_ = false;
+    PathBoxIndex grid_;
+    PathBox extent_{0.0, 0.0, 0.0, 0.0};
 };
 
 // The coincident search over Q's unclassified fragments, in list order; the

@@ -7,6 +7,7 @@
 
 #include "core/geometry/path/PathBoxIndex.h"
 #include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/PathContain.h"
 #include "core/geometry/path/PathEval.h"
 #include "core/geometry/path/PathIntersect.h"
 #include "core/geometry/path/PathPolySpline.h"
@@ -712,6 +713,66 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
 // Merging a region list
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Whether no edge of one region's boundary comes near the other's (boxes
+// apart by far more than any snapping of a Boolean moves an end), found
+// through an index over B's edges.
+bool boundaries_apart(const PathRegion* a, const PathRegion* b)
+{
+    const double margin = 1000.0 * path_tol_point();
+    std::vector<PathBox> boxes;
+    for (PathNode* c = path_list_first(b->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (!path_edge_usable(edge))
+                return false;
+            boxes.push_back(edge->path->box);
+        }
+    }
+    PathBoxIndex index;
+    index.build(std::move(boxes), margin);
+    std::vector<int32_t> candidates;
+    for (PathNode* c = path_list_first(a->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (!path_edge_usable(edge))
+                return false;
+            index.query(edge->path->box, &candidates);
+            if (!candidates.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether a point of A's outer boundary lies in B's material (inside its
+// outer boundary and outside its holes); unsure counts as yes.
+bool may_lie_in(const PathRegion* a, const PathRegion* b)
+{
+    PathPoint p{};
+    if (!path_chain_probe_point(first_chain(a), &p, nullptr))
+        return true;
+    for (PathNode* c = path_list_first(b->chains); c; c = c->next) {
+        if (path_chain_point_inside(static_cast<const PathChain*>(c->data), p) != PATH_INSIDE)
+            return false;
+    }
+    return true;
+}
+
+// Whether the union of the two regions is the two regions unchanged: their
+// boundaries stay apart and neither lies in the other's material. Nested
+// outlines (rings round rings) have overlapping boxes throughout, and a
+// Boolean to learn this made a merge of n of them take n^2 Booleans.
+bool apart(const PathRegion* a, const PathRegion* b)
+{
+    if (!first_chain(a) || !first_chain(b) || !boundaries_apart(a, b))
+        return false;
+    return !may_lie_in(a, b) && !may_lie_in(b, a);
+}
+
+}  // namespace
+
 PathList* path_regions_merge_list(PathList* regions, PathList* out)
 {
     if (!out) {
@@ -736,6 +797,13 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
             const PathChain* qc = first_chain(q);
             if (!qc || !path_box_overlap(rc->box, qc->box))
                 continue;
+            if (apart(r, q)) {
+                // The union would hand back the two regions: only its
+                // clean-up of the inputs is done.
+                path_chains_drop_short_edges(r);
+                path_chains_drop_short_edges(q);
+                continue;
+            }
             PathList* united = path_regions_union(r, q, nullptr);
             if (!united)
                 continue;

@@ -14,6 +14,12 @@
 
 namespace {
 
+void set_status(PathOffsetStatus* status, PathOffsetStatus value)
+{
+    if (status)
+        *status = value;
+}
+
 void free_distance_data(void* data)
 {
     path_mem_free(data);
@@ -191,17 +197,24 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
         add_line(b, p4, s, false);
 }
 
-PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out)
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
+                            PathOffsetStatus* status)
 {
-    if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance))
+    set_status(status, PathOffsetStatus::Done);
+    if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance)) {
+        set_status(status, PathOffsetStatus::Failed);
         return nullptr;
+    }
     const bool made_out = out == nullptr;
     if (!out) {
         out = path_list_new();
-        if (!out)
+        if (!out) {
+            set_status(status, PathOffsetStatus::Failed);
             return nullptr;
+        }
     }
     auto fail = [&]() -> PathList* {
+        set_status(status, PathOffsetStatus::Failed);
         if (made_out)
             path_list_delete(out);
         return nullptr;
@@ -278,21 +291,40 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         path_chain_reverse(chain);
 
     PathChain* origin = chain->origin ? chain->origin : chain;
+    int32_t dropped_open = 0;
+    int32_t kept = 0;
+    bool unassembled = false;
     PathNode* n = before ? before->next : out->head;
     while (n) {
         PathNode* next = n->next;
         auto* r = static_cast<PathChain*>(n->data);
         bool keep = r != nullptr;
-        if (keep && chain->closed && !r->closed)
+        if (keep && chain->closed && !r->closed) {
+            // A closed source gives closed results only. Pieces that did not
+            // close into one are a failure when they are more than leftovers:
+            // longer than the distance, or all there is.
+            ++dropped_open;
+            if (path_chain_length_between(r, nullptr, nullptr) > std::fabs(largest))
+                unassembled = true;
             keep = false;
+        }
         if (keep) {
             PathPoint p{};
             keep = path_chain_start_point(r, &p) && path_offset_distance_ok(chain, distance, options, p);
+            // With sharp or bevelled corners the start may lie on a corner's
+            // straight edges, farther than the distance: the result stands
+            // when the middle of one of its edges lies at the distance.
+            for (PathNode* e = keep || !options || options->corner_mode == 0 ? nullptr : path_list_first(r->edges);
+                 e && !keep; e = e->next) {
+                keep = path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) &&
+                       path_offset_distance_ok(chain, distance, options, p);
+            }
         }
         if (!keep) {
             path_list_remove_node(out, n);
             path_chain_free(r);
         } else {
+            ++kept;
             path_chain_measure_joints(r, path_gap_factor() * pt);
             r->origin = origin;
             r->flags |= chain->flags;
@@ -301,11 +333,19 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         }
         n = next;
     }
+    // A closed chain offset away from its inside always has an offset; an
+    // empty one means its pieces were lost.
+    const int32_t orientation = chain->closed && kept == 0 ? path_chain_orientation(chain) : 2;
+    const bool grows = (orientation == 0 && distance > 0.0) || (orientation == 1 && distance < 0.0);
+    if (unassembled || (dropped_open > 0 && kept == 0) || grows)
+        set_status(status, PathOffsetStatus::Unassembled);
     return out;
 }
 
-PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out)
+PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out,
+                             PathOffsetStatus* status)
 {
+    set_status(status, PathOffsetStatus::Done);
     if (!out) {
         out = path_list_new();
         if (!out)
@@ -326,7 +366,11 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         auto* chain = static_cast<PathChain*>(n->data);
         double d = distance;
         path_offset_distance_of(options, chain, distance, &d);
-        PathList* results = path_chain_offset(chain, d, options, nullptr);
+        PathOffsetStatus chain_status = PathOffsetStatus::Done;
+        PathList* results = path_chain_offset(chain, d, options, nullptr, &chain_status);
+        // The worst of the chains' outcomes.
+        if (status && static_cast<int32_t>(chain_status) > static_cast<int32_t>(*status))
+            *status = chain_status;
         if (first)
             first_closed = chain && chain->closed;
         for (PathNode* r = path_list_first(results); r; r = r->next) {

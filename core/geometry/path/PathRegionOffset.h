@@ -17,11 +17,24 @@
 #include "core/geometry/path/PathObj.h"
 #include "core/geometry/path/PathRegion.h"
 
+// How an offset went, worst last.
+enum class PathOffsetStatus {
+    Done,         // every chain offset and assembled
+    Unassembled,  // the pieces of a closed chain's offset did not close: a part is missing
+    Failed,       // a chain could not be offset at all (nothing appended for it)
+};
+
 // The offset regions of a region, appended to `out` (created when null).
-PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out);
+// `status`, when given, receives the worst outcome of its chains: a list
+// without the region's offset is then a failure, not an empty offset.
+PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out,
+                             PathOffsetStatus* status = nullptr);
 // The offset chains of a chain appended to `out` (created when null); null
-// when the offset failed (nothing appended then).
-PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out);
+// when the offset failed (nothing appended then). A closed chain gives closed
+// results only; when its offset pieces do not close (open results longer than
+// the distance, or nothing but open results), `status` says Unassembled.
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
+                            PathOffsetStatus* status = nullptr);
 
 // The override keyed by the edge or chain (null when none) and the effective
 // distance of that key.

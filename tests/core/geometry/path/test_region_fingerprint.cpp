@@ -223,7 +223,12 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
         RegionList out{path_region_offset(r.get(), d, &spec, nullptr)};
         f.add_regions(out.list);
     }
-    expect_hash(f, "8b752dd765a77b3e", "1,500 random offsets");
+    // Changed on purpose, eleven sharp-corner offsets: six outward ones that
+    // came back empty (their start lay on a corner's straight edges) now match
+    // GEOS's mitred buffer; four inward ones are now empty as GEOS's (three
+    // whose grown hole was dropped that way, one larger than the round offset
+    // that must contain it); one of a self-crossing shape keeps its hole too.
+    expect_hash(f, "de8ba9aefb60ee56", "1,500 random offsets");
 }
 
 }  // namespace

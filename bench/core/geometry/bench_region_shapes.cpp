@@ -1,0 +1,354 @@
+// Region engine on the shapes CAD users draw and trace, each raced against
+// GEOS on the same straight-edge input:
+// - smooth lobed rings of 20,000 and 200,000 vertices, alone and with 25
+//   holes: union and difference of two of them (GEOSUnion_r,
+//   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
+//   quarter circle);
+// - the union of two combs of n axis-aligned teeth crossing at right angles,
+//   n = 25, 50, 100, 400;
+// - the merge of n nested squares into regions, n = 1,000 and 4,000, as
+//   plain squares and as frames that never meet (GEOSUnaryUnion_r of them).
+
+#include <benchmark/benchmark.h>
+#include <geos_c.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/PathList.h"
+#include "core/geometry/path/PathRegion.h"
+#include "core/geometry/path/PathRegionBoolean.h"
+#include "core/geometry/path/PathRegionMerge.h"
+#include "core/geometry/path/PathRegionOffset.h"
+#include "core/geometry/path/PathTolerance.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Ring = std::vector<PathPoint>;
+using Shape = std::vector<Ring>;  // outer boundary (counter-clockwise), then holes (clockwise)
+
+// A smooth lobed outline of n vertices about a centre.
+Ring Lobed(const PathPoint& centre, double r, double lobe, int lobes, int n, bool ccw, double phase)
+{
+    Ring ring;
+    ring.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n;
+        const double rho = r + lobe * std::sin(lobes * a + phase);
+        ring.push_back(PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)});
+    }
+    return ring;
+}
+
+// A lobed ring about 250 units across of n vertices, optionally with 25
+// lobed holes (a fifth of the vertices).
+Shape LobedShape(int n, bool holes, const PathPoint& centre, double phase)
+{
+    Shape s;
+    if (!holes) {
+        s.push_back(Lobed(centre, 120.0, 6.0, 7, n, true, phase));
+        return s;
+    }
+    const int per_hole = n / 125;
+    s.push_back(Lobed(centre, 120.0, 6.0, 7, n - 25 * per_hole, true, phase));
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            const PathPoint c{centre.x + (i - 2) * 36.0, centre.y + (j - 2) * 36.0};
+            s.push_back(Lobed(c, 9.0, 1.5, 4, per_hole, false, phase + 0.3 * i + 0.7 * j));
+        }
+    }
+    return s;
+}
+
+// A comb of n axis-aligned teeth: a bar along x with teeth standing up, or
+// (across) a bar along y with teeth reaching left across the first comb's.
+Ring Comb(int n, bool across)
+{
+    Ring c;
+    if (!across) {
+        c.push_back({0.0, 0.0});
+        c.push_back({2.0 * n, 0.0});
+        c.push_back({2.0 * n, 1.0});
+        for (int i = n - 1; i >= 0; --i) {
+            c.push_back({2.0 * i + 1.5, 1.0});
+            c.push_back({2.0 * i + 1.5, 2.0 * n + 1.0});
+            c.push_back({2.0 * i + 0.5, 2.0 * n + 1.0});
+            c.push_back({2.0 * i + 0.5, 1.0});
+        }
+        c.push_back({0.0, 1.0});
+        return c;
+    }
+    const double x0 = 2.0 * n + 0.5;
+    const double x1 = 2.0 * n + 1.5;
+    c.push_back({x1, 0.5});
+    c.push_back({x1, 2.0 * n + 1.5});
+    c.push_back({x0, 2.0 * n + 1.5});
+    for (int j = n - 1; j >= 0; --j) {
+        c.push_back({x0, 2.0 * j + 2.0});
+        c.push_back({-0.5, 2.0 * j + 2.0});
+        c.push_back({-0.5, 2.0 * j + 1.0});
+        c.push_back({x0, 2.0 * j + 1.0});
+    }
+    c.push_back({x0, 0.5});
+    return c;
+}
+
+// Square k of n nested squares (half-width k + 1, counter-clockwise); as a
+// frame, square 2k + 2 with square 2k + 1 as its hole, so that no two meet.
+Shape Square(int k, bool frame)
+{
+    auto square = [](double h, bool ccw) {
+        Ring r{{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        if (!ccw)
+            std::reverse(r.begin(), r.end());
+        return r;
+    };
+    if (!frame)
+        return Shape{square(k + 1.0, true)};
+    return Shape{square(2.0 * k + 2.0, true), square(2.0 * k + 1.0, false)};
+}
+
+PathChain* ChainOf(const Ring& pts)
+{
+    PathList* edges = path_list_new();
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i)
+        path_list_append(edges, path_edge_new(nullptr, path_line_new(pts[i], pts[(i + 1) % n]), 1));
+    return path_chain_new(nullptr, edges);
+}
+
+PathRegion* RegionOf(const Shape& shape)
+{
+    PathList* chains = path_list_new();
+    for (const Ring& r : shape)
+        path_list_append(chains, ChainOf(r));
+    return path_region_new(chains);
+}
+
+void FreeRegions(PathList* list)
+{
+    for (PathNode* n = path_list_first(list); n; n = n->next)
+        path_region_free(static_cast<PathRegion*>(n->data));
+    path_list_delete(list);
+}
+
+// Inputs by (vertices, with holes), made once.
+const std::pair<Shape, Shape>& LobedPair(int n, bool holes)
+{
+    static std::map<std::pair<int, bool>, std::pair<Shape, Shape>> cache;
+    auto it = cache.find({n, holes});
+    if (it == cache.end()) {
+        it = cache
+                 .emplace(std::make_pair(n, holes), std::make_pair(LobedShape(n, holes, PathPoint{0.0, 0.0}, 0.0),
+                                                                   LobedShape(n, holes, PathPoint{41.0, 13.0}, 1.3)))
+                 .first;
+    }
+    return it->second;
+}
+
+// --- GEOS ------------------------------------------------------------------------------
+
+GEOSContextHandle_t Geos()
+{
+    static GEOSContextHandle_t ctx = GEOS_init_r();
+    return ctx;
+}
+
+GEOSGeometry* GeosRing(const Ring& pts)
+{
+    const auto n = static_cast<unsigned>(pts.size());
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(Geos(), n + 1, 2);
+    for (unsigned i = 0; i <= n; ++i)
+        GEOSCoordSeq_setXY_r(Geos(), seq, i, pts[i % n].x, pts[i % n].y);
+    return GEOSGeom_createLinearRing_r(Geos(), seq);
+}
+
+GEOSGeometry* GeosPolygon(const Shape& shape)
+{
+    std::vector<GEOSGeometry*> holes;
+    for (std::size_t i = 1; i < shape.size(); ++i)
+        holes.push_back(GeosRing(shape[i]));
+    return GEOSGeom_createPolygon_r(Geos(), GeosRing(shape[0]), holes.empty() ? nullptr : holes.data(),
+                                    static_cast<unsigned>(holes.size()));
+}
+
+struct GeosDeleter {
+    void operator()(GEOSGeometry* g) const { GEOSGeom_destroy_r(Geos(), g); }
+};
+using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
+
+// --- lobed rings: Booleans ---------------------------------------------------------------
+
+enum class Op { Union, Difference };
+
+void BM_LobedBoolean(benchmark::State& state, Op op)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathRegion* a = RegionOf(sa);
+        PathRegion* b = RegionOf(sb);
+        state.ResumeTiming();
+        PathList* out = op == Op::Union ? path_regions_union(a, b, nullptr) : path_regions_subtract(a, b, nullptr);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        FreeRegions(out);
+        path_region_free(a);
+        path_region_free(b);
+        state.ResumeTiming();
+    }
+}
+
+void BM_GeosLobedBoolean(benchmark::State& state, Op op)
+{
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0);
+    GeosPtr a(GeosPolygon(sa));
+    GeosPtr b(GeosPolygon(sb));
+    for (auto _ : state) {
+        GEOSGeometry* out =
+            op == Op::Union ? GEOSUnion_r(Geos(), a.get(), b.get()) : GEOSDifference_r(Geos(), a.get(), b.get());
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
+// --- lobed rings: offsets ----------------------------------------------------------------
+
+// Arguments: vertices, holes (0/1), distance in tenths.
+void BM_LobedOffset(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathRegion* r = RegionOf(s);
+        state.ResumeTiming();
+        PathList* out = path_region_offset(r, d, nullptr, nullptr);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        FreeRegions(out);
+        path_region_free(r);
+        state.ResumeTiming();
+    }
+}
+
+void BM_GeosLobedBuffer(benchmark::State& state)
+{
+    const Shape& s = LobedPair(static_cast<int>(state.range(0)), state.range(1) != 0).first;
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    GeosPtr g(GeosPolygon(s));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, 8);
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
+// --- combs -------------------------------------------------------------------------------
+
+void BM_CombUnion(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const int n = static_cast<int>(state.range(0));
+    const Shape a{Comb(n, false)};
+    const Shape b{Comb(n, true)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathRegion* ra = RegionOf(a);
+        PathRegion* rb = RegionOf(b);
+        state.ResumeTiming();
+        PathList* out = path_regions_union(ra, rb, nullptr);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        FreeRegions(out);
+        path_region_free(ra);
+        path_region_free(rb);
+        state.ResumeTiming();
+    }
+}
+
+void BM_GeosCombUnion(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    GeosPtr a(GeosPolygon(Shape{Comb(n, false)}));
+    GeosPtr b(GeosPolygon(Shape{Comb(n, true)}));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSUnion_r(Geos(), a.get(), b.get());
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
+// --- nested squares ----------------------------------------------------------------------
+
+void BM_NestedSquaresMerge(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathList* in = path_list_new();
+        for (int k = 0; k < n; ++k)
+            path_list_append(in, RegionOf(Square(k, state.range(1) != 0)));
+        state.ResumeTiming();
+        PathList* out = path_regions_merge_list(in, nullptr);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        FreeRegions(out);
+        FreeRegions(in);
+        state.ResumeTiming();
+    }
+}
+
+void BM_GeosNestedSquaresUnion(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<GEOSGeometry*> squares;
+    for (int k = 0; k < n; ++k)
+        squares.push_back(GeosPolygon(Square(k, state.range(1) != 0)));
+    GeosPtr all(GEOSGeom_createCollection_r(Geos(), GEOS_MULTIPOLYGON, squares.data(), static_cast<unsigned>(n)));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSUnaryUnion_r(Geos(), all.get());
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
+void LobedArgs(benchmark::internal::Benchmark* b)
+{
+    for (int n : {20000, 200000})
+        for (int holes : {0, 1})
+            b->Args({n, holes});
+}
+
+void LobedOffsetArgs(benchmark::internal::Benchmark* b)
+{
+    for (int n : {20000, 200000})
+        for (int holes : {0, 1})
+            for (int d : {10, -10})
+                b->Args({n, holes, d});
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_LobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GeosLobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+// Second argument: 0 squares, 1 frames.
+BENCHMARK(BM_NestedSquaresMerge)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GeosNestedSquaresUnion)->ArgsProduct({{1000, 4000}, {0, 1}})->Unit(benchmark::kMillisecond);
