@@ -14,6 +14,8 @@ public:
     // 1 when the contents go to a disk file: records then leave out their
     // in-memory-only members (undo and clipboard transfers keep them at 0).
     int32_t m_nFileForm = 0;
+
+    bool CarriesMemoryFields() const override { return m_nFileForm == 0; }
 };
 
 // Registered for creation by class name only; no members of its own.

@@ -82,6 +82,10 @@ public:
     // ever allocates for data that cannot be there.
     bool CheckCount(int64_t count, std::size_t elemSize);
 
+    // Whether records in this file carry their in-memory-only members (the erase
+    // marks of undo and clipboard transfers). A file bound for disk does not.
+    virtual bool CarriesMemoryFields() const { return false; }
+
     bool Failed() const { return m_failed; }
     void SetFailed() { m_failed = true; }
     void ClearFailed() { m_failed = false; }

@@ -20,6 +20,10 @@ struct Entry {
 constexpr Entry kStrings[] = {
     {IDS_FILE_WRITING_PROGRESS, "File writing in progess..."},
     {IDS_FILE_SAVE_FAILED, "The file '%s' could not be written: %s"},
+    {IDS_UNKNOWN_FILE_FORMAT, "Unknown file format"},
+    {IDS_LOADING_PROGRESS, "Loading in progress..."},
+    {IDS_FILE_OPEN_FAILED, "The file '%s' could not be opened: %s"},
+    {IDS_OBJECTS_NOT_COPIED, "%i objects of %i not copied cause Layer status"},
     {IDS_INVALID_FORMAT_VERSION,
      "The file '%s' has an invalid format version, you need to get a newer version of ombrix to open it."},
 };

@@ -1,0 +1,277 @@
+#pragma once
+// The one class of every drawing object: lines, arcs, circles, polylines,
+// splines, ellipses, points, texts, regions, dimensions, inserts and the rest,
+// told apart by a 16-bit kind code. The entity owns its paths, its cached
+// drawing primitives and one kind-specific record.
+
+#include "core/geometry/CPointList.h"
+#include "core/geometry/CRect2D.h"
+#include "core/geometry/CSegment.h"
+#include "core/geometry/path/PathObj.h"
+#include "core/model/CCurveRecords.h"
+#include "core/model/CKindRecord.h"
+#include "core/model/CPrimitiveList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CMemFile;
+class CQVKCurves;
+
+// Kind codes, as stored.
+namespace CurveKind {
+inline constexpr int16_t Empty = 0;
+inline constexpr int16_t Line = 1;
+inline constexpr int16_t ConstructionLine = 2;
+inline constexpr int16_t Ray = 3;
+inline constexpr int16_t Arc = 4;
+inline constexpr int16_t Circle = 5;
+inline constexpr int16_t Polyline = 6;
+inline constexpr int16_t Spline = 7;
+inline constexpr int16_t Ellipse = 8;
+inline constexpr int16_t EllipticalArc = 9;
+inline constexpr int16_t Point = 10;
+inline constexpr int16_t SmartShape = 11;
+inline constexpr int16_t Region = 12;
+inline constexpr int16_t Text = 13;
+inline constexpr int16_t MultilineText = 14;
+inline constexpr int16_t TextPicture = 15;
+inline constexpr int16_t RasterImage = 16;
+inline constexpr int16_t LinearDim = 17;
+inline constexpr int16_t ArcLengthDim = 18;
+inline constexpr int16_t OrdinateDim = 19;
+inline constexpr int16_t AngularDim = 20;
+inline constexpr int16_t RadialDim = 21;
+inline constexpr int16_t Tolerance = 22;
+inline constexpr int16_t Leader = 23;
+inline constexpr int16_t Unused24 = 24;
+inline constexpr int16_t Insert = 25;
+inline constexpr int16_t Attribute = 26;
+inline constexpr int16_t Xref = 27;
+inline constexpr int16_t PrintSheet = 28;
+}  // namespace CurveKind
+
+// Flag word bits.
+namespace CurveFlag {
+inline constexpr uint16_t Selected = 0x1;
+inline constexpr uint16_t Drawn = 0x2;
+inline constexpr uint16_t Edited = 0x4;
+inline constexpr uint16_t Grips = 0x8;
+inline constexpr uint16_t GeometryChanged = 0x10;
+inline constexpr uint16_t SecondSelection = 0x20;
+}  // namespace CurveFlag
+
+// Working data of the hot-wire cutting code, constructed and copied here only.
+struct CCutAttributes {
+    int32_t w0 = 0;
+    int32_t w1 = 0;
+    int32_t partTag = -1;
+    int32_t w3 = 0;
+    int32_t penStyle = 0;
+    int32_t penWidth = 0;
+    int32_t words[4] = {0, 0, 0, 0};
+    uint8_t byte1 = 1;
+    int32_t minus[3] = {-1, -1, -1};
+    int32_t w14 = 0;
+    int32_t exclusion = 0;  // non-zero: left out of the collection extents
+    int32_t w16 = 0;
+    double factor = 1.0;
+    int32_t w17 = 0;
+    double sortKey = 0.0;
+    int32_t w18 = 0;
+    std::string cutLabel;
+    int32_t w19 = 0;
+};
+
+struct CSyncPoint {
+    CPoint2D point;
+    int32_t word = 0;
+    int32_t word2 = 0;
+    int32_t word3 = 0;
+};
+
+// How a record read went: read and usable, read but unusable (dropped by the
+// collection), or a format error (the stream is out of step).
+enum class RecordStatus { Ok, Unusable, FormatError };
+
+class CCurve {
+public:
+    explicit CCurve(int32_t id = -1);
+    virtual ~CCurve();
+    CCurve(const CCurve&) = delete;
+    CCurve& operator=(const CCurve&) = delete;
+
+    // --- record ---------------------------------------------------------------------------
+    void Clear(bool resetId, bool resetStyle);
+    void Copy(const CCurve& source);
+    void FreePaths();
+    void FreeDerivedPath();
+    void FreeCache();
+    void InvalidateCache();
+    void SetId(int32_t value) { id = value; }
+    int16_t GetKind() const { return kind; }
+    void SetLayer(int16_t value) { layer = value; }
+    int16_t GetLayer() const { return layer; }
+    // Below -2 or above 255 stores 7.
+    void SetColor(int value);
+    void CopyStyle(const CCurve& other);
+    void ResetStyle();
+    void SetSelected(bool on, int mode);
+    bool IsSelected() const;
+    bool IsSelectedWithGrips() const;
+    void SetEdited(bool on);
+    void SetGeometryChanged(bool on);
+    int IsGeometryChanged() const { return (flags & CurveFlag::GeometryChanged) ? 1 : 0; }
+    bool IsErased() const { return eraseMark > 0; }
+    int32_t MatchesFilter(int32_t mask) const;
+    bool IsInfiniteLine() const { return kind == CurveKind::ConstructionLine || kind == CurveKind::Ray; }
+    bool CanOffset() const;
+    bool IsDimension() const { return kind >= CurveKind::LinearDim && kind <= CurveKind::Leader; }
+    CPrimitiveList* GetPrimitives() const { return primitives.get(); }
+    CKindRecord* GetRecord() const { return record.get(); }
+
+    // --- paths ----------------------------------------------------------------------------
+    // Mode 0: drawable path (derived path of kinds 2, 3, 7, 8, 9 built on
+    // demand, smart-shape outline built on demand); 1: main path; 2: derived path.
+    PathObj* GetPath(int mode = 0);
+    // Stores the path (or a clone), sets the kind unless -1, keeps the derived
+    // path. The previous main path is freed unless it is the one given.
+    void SetPath(PathObj* newPath, bool clone, int kindCode);
+    PathObj* TakePath();
+    PathObj* TakeDerivedPath();
+    void SetDerivedPath(PathObj* newPath);
+    int get_num_tratti_curve(PathObj* p = nullptr);
+    void UpdatePathBox(PathObj* p = nullptr);
+
+    void AddPoint(double x, double y);
+    void AddVertexReserved(double x, double y);
+    void AddVertexReservedBulge(double x, double y, double bulge);
+    void InsertVertex(const CPoint2D& point, int after, int mode, PathObj* p = nullptr);
+    void AddArc3(const CPoint2D& a, const CPoint2D& b, const CPoint2D& c);
+    void AddArcToPoint(double cx, double cy, double r, double startAngle, double sweep, int unused, double ex,
+                       double ey);
+    void AddTangentArc(double x, double y);
+    void AddArc(double cx, double cy, double r, double startAngle, double sweep, int direction, bool reverse);
+    void AddArcFromSegment(const CSegment& segment, bool reverse);
+    void AddSegment(const CSegment& segment);
+
+    void MakeLinePath(const CPoint2D& a, const CPoint2D& b);
+    void SetArcPath(double cx, double cy, double r, double startAngle, double endAngle, int direction);
+    // Centre, radius, start angle and signed sweep.
+    void SetArcPathFwd(double cx, double cy, double r, double startAngle, double sweep, int direction);
+    void MakeArcPathCenter(const CPoint2D& centre, const CPoint2D& start, const CPoint2D& end, int direction);
+    void MakeCircle(double cx, double cy, double r);
+    void MakeEllipse(double cx, double cy, double a, double b, double rotation);
+    void MakeEllipticalArc(double cx, double cy, double a, double b, double rotation, double startAngle,
+                           double endAngle, bool startParametric, bool endParametric);
+    bool MakeSplineThroughPoints(CPointList* points);
+    bool MakeClosedSpline(CPointList* points);
+    bool MakeSplineWithTangents(CPointList* points, double stx, double sty, double etx, double ety);
+    void SetAsPoint(double x, double y, int32_t displayMode, int32_t displayWord, double size, const std::string& label,
+                    double value4);
+    bool MakeSmartShapeRect(const CPoint2D& corner, double w, double h, int32_t shapeWord, double dx, double dy);
+    void SetSmartShape(const CSmartShapeData& data);
+    PathObj* BuildDerivedPath(const PathObj* from = nullptr);
+    PathObj* BuildSmartShapePath() const;
+    CPoint2D GetSmartShapeCenter() const;
+    static void AppendPathToPath(const PathObj* source, PathObj*& target);
+
+    // --- kind records -----------------------------------------------------------------------
+    void SetPointData(int32_t displayMode, int32_t displayWord, double size, const std::string& label);
+    int32_t GetPointDisplayMode() const;
+    int32_t GetPointDisplayWord() const;
+    double GetPointSize() const;
+    std::string GetPointLabel() const;
+    CSplineData* GetSplineData() const;
+    CEllipticalArcData* GetEllipticalArcData() const;
+    CPointData* GetPointData() const;
+    CSmartShapeData* GetSmartShapeData() const;
+    CTextData* GetTextData() const;
+    CAttributeData* GetAttributeData() const;
+    bool IsConstantAttribute() const;
+
+    // --- measures ---------------------------------------------------------------------------
+    double GetMeasure();
+    double GetArea();
+    static double GetPathArea(const PathObj* p, bool absolute);
+    static bool IsPathClockwise(const PathObj* p);
+    bool GetCentroid(CPoint2D& out);
+    static bool GetPathCentroid(const PathObj* p, CPoint2D& out, double* area);
+    static bool CombineWeightedCentroids(const std::vector<CPoint2D>& points, const std::vector<double>& weights,
+                                         CPoint2D& out);
+
+    // --- queries ----------------------------------------------------------------------------
+    CRect2D GetExtents();
+    double GetRelativeTolerance();
+    bool IsClosed();
+    bool GetEndPointXY(int which, double& x, double& y, PathObj* p = nullptr);
+    bool GetEndPointOfPath(int which, PathPoint& out, PathObj* p = nullptr);
+    bool GetEndPoint(int which, CPoint2D& out, PathObj* p = nullptr);
+    bool GetEndTangent(int which, double& tx, double& ty, PathObj* p = nullptr);
+    bool GetEndAngle(int which, double& angle, PathObj* p = nullptr);
+    bool GetPointAtParam(const PathParam& param, double& x, double& y, PathObj* p = nullptr);
+    bool ProjectPoint(int& segment, double& t, double x, double y, CSegment* segmentOut = nullptr,
+                      PathObj* p = nullptr);
+    int GetVertexSegmentCount();
+    bool GetSegment(CSegment& out, int i, bool computeArc, PathObj* p = nullptr);
+    bool GetSegments(std::vector<CSegment>& out, bool computeArc, PathObj* p = nullptr);
+    bool GetVertices(CPointList& out, PathObj* p = nullptr, bool keep = false);
+    bool FindNearestVertex(double x, double y, CPoint2D& out, int& index, PathObj* p = nullptr);
+    bool GetNodePoints(CPointList& out);
+
+    // --- builders ---------------------------------------------------------------------------
+    void BeginPolyline(double x, double y);
+    PathObj* BeginPolylineSized(double x, double y, int n);
+    PathObj* ResetPolylinePath(double x, double y, int n);
+    void RemoveLastVertex();
+    void MakeSegment(const CPoint2D& a, const CPoint2D& b, int16_t kindCode);
+    void MakeTwoPointPolyline(const CPoint2D& a, const CPoint2D& b);
+    bool MakeRegularPolygon(int n, const CPoint2D& centre, double radius, bool circumscribed, double startAngle);
+    bool MakeRegularPolygonFromEdge(int n, const CPoint2D& p1, const CPoint2D& p2);
+    bool MakeRectangle(const CPoint2D& corner, double w, double h, double c1, double c2);
+    bool MakeRoundedRectangle(const CPoint2D& corner, double w, double h, double r);
+    bool MakeSplineCorner(const CPoint2D& p0, const CPoint2D& p1, const CPoint2D& p2, const CPoint2D& p3, double d1,
+                          double d2);
+
+    // --- stored form ------------------------------------------------------------------------
+    bool WriteToMemFile(CMemFile& file) const;
+    // Reads a record in the layout of the collection's version ("V0.03" when
+    // no collection is given).
+    bool ReadFromMemFile(CMemFile& file, const CQVKCurves* collection, bool reload);
+    RecordStatus ReadRecord(CMemFile& file, std::string_view version);
+    void WritePathBlock(CMemFile& file) const;
+    // False on a format error; the main path is then left empty.
+    bool ReadPathBlock(CMemFile& file);
+    static int GetRecordHeaderSize(std::string_view version);
+
+    // --- fields -----------------------------------------------------------------------------
+    int32_t id = -1;
+    int16_t kind = 0;
+    int16_t layer = 0;
+    int16_t linePattern = -1;
+    int16_t lineweight = -1;
+    int16_t color = -1;
+    float patternScale = 1.0f;
+    PathObjPtr path;
+    PathObjPtr derivedPath;
+    std::unique_ptr<CPrimitiveList> primitives;
+    uint16_t flags = 0;
+    std::unique_ptr<CKindRecord> record;
+    CPointList gripPoints;
+    int16_t eraseMark = 0;
+    CPointList markerPoints;
+    CPointList extraPoints;
+    std::string name;
+    CCutAttributes cutAttributes;
+    std::vector<CSyncPoint> syncPoints;
+
+private:
+    // Sets the geometry-changed flag and drops the caches.
+    void GeometryChanged();
+    bool MakeSplineFromRecord(int variant);
+    RecordStatus ReadGeometry(CMemFile& file);
+    void WriteGeometry(CMemFile& file) const;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The one interface of an entity's kind record, and the registry through which
+// kinds whose records live with their own code make them.
+//
+// Records carry no length in the entity record format: a kind whose record
+// cannot be read cannot be skipped, so reading such an entity is a format error.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CMemFile;
+
+class CKindRecord {
+public:
+    virtual ~CKindRecord() = default;
+    // Deep copy of the record.
+    virtual std::unique_ptr<CKindRecord> Clone() const = 0;
+    // Drops the drawing caches the record keeps.
+    virtual void FreeCache() {}
+    // Reads the record as Write wrote it; false on a format error.
+    virtual bool Read(CMemFile& file) = 0;
+    virtual void Write(CMemFile& file) const = 0;
+};
+
+using KindRecordFactory = std::function<std::unique_ptr<CKindRecord>()>;
+
+// Registers the record maker of a kind whose record is not one of the entity
+// model's own (regions, pictures, dimensions, inserts, references, print
+// areas). A later registration replaces an earlier one.
+void RegisterKindRecord(int16_t kind, KindRecordFactory factory);
+// A new empty record of the kind, or null when none is registered.
+std::unique_ptr<CKindRecord> MakeRegisteredKindRecord(int16_t kind);

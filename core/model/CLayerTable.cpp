@@ -1,0 +1,325 @@
+#include "core/model/CLayerTable.h"
+
+#include "core/geometry/CMioMemFile.h"
+#include "core/geometry/RecordVersion.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/ModelIO.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/StyleTable.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/StringTable.h"
+
+namespace {
+constexpr const char* kLayerVersion = "v1.01";
+constexpr const char* kLayerTableVersion = "v1.00";
+// Every layer record holds at least its version string.
+constexpr std::size_t kMinLayerBytes = 4;
+}  // namespace
+
+void CLayer::SetSelect(int32_t v)
+{
+    select = v;
+    if (v)
+        on = 1;
+}
+
+void CLayer::SetSnap(int32_t v)
+{
+    snap = v;
+    if (v)
+        on = 1;
+}
+
+bool CLayer::WriteToMemFile(CMemFile& file) const
+{
+    WriteStringToMemFile(file, kLayerVersion);
+    WriteStringToMemFile(file, name);
+    WriteValue(file, on);
+    WriteValue(file, add);
+    WriteValue(file, lock);
+    WriteValue(file, select);
+    WriteValue(file, snap);
+    WriteValue(file, print);
+    WriteValue(file, colour);
+    WriteValue(file, linePattern);
+    WriteValue(file, lineweight);
+    WriteValue(file, id);
+    WriteStringToMemFile(file, text1);
+    WriteStringToMemFile(file, linePatternName);
+    return true;
+}
+
+bool CLayer::ReadFromMemFile(CMemFile& file)
+{
+    std::string version;
+    if (!ReadRecordVersion(file, kLayerVersion, version))
+        return false;
+    ReadStringFromMemFile(file, name);
+    on = ReadValue<int32_t>(file);
+    add = ReadValue<int32_t>(file);
+    lock = ReadValue<int32_t>(file);
+    select = ReadValue<int32_t>(file);
+    snap = ReadValue<int32_t>(file);
+    print = ReadValue<int32_t>(file);
+    colour = ReadValue<int32_t>(file);
+    linePattern = ReadValue<int16_t>(file);
+    lineweight = ReadValue<int16_t>(file);
+    id = ReadValue<int32_t>(file);
+    ReadStringFromMemFile(file, text1);
+    if (VersionIsNewer(version, "v1.00"))
+        ReadStringFromMemFile(file, linePatternName);
+    return !file.Failed();
+}
+
+CLayerTable::CLayerTable()
+{
+    AddLayer(CLayer("0"), false);
+    m_current = 0;
+}
+
+CLayer* CLayerTable::GetLayer(int index)
+{
+    if (index < 0)
+        return &m_defaultLayer;
+    if (index < GetSize())
+        return m_layers[static_cast<std::size_t>(index)].get();
+    if (m_layers.empty())
+        AddLayer(CLayer("0"), false);
+    return m_layers.front().get();
+}
+
+int CLayerTable::FindIndex(const std::string& layerName, bool& found) const
+{
+    const auto it = m_nameIndex.find(StyleNameKey(layerName));
+    found = it != m_nameIndex.end();
+    return found ? it->second : -1;
+}
+
+CLayer* CLayerTable::FindLayer(const std::string& layerName)
+{
+    bool found = false;
+    const int index = FindIndex(layerName, found);
+    return found ? m_layers[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+bool CLayerTable::IsNamed(int index) const
+{
+    return index >= 0 && index < GetSize() && !m_layers[static_cast<std::size_t>(index)]->name.empty();
+}
+
+int CLayerTable::AddLayer(const CLayer& src, bool keepId)
+{
+    bool found = false;
+    if (!src.name.empty()) {
+        FindIndex(src.name, found);
+        if (found)
+            return -1;
+    }
+    auto copy = std::make_unique<CLayer>(src);
+    if (!keepId)
+        copy->id = GetLastLayerId() + 1;
+    const int index = GetSize();
+    if (!copy->name.empty())
+        m_nameIndex[StyleNameKey(copy->name)] = index;
+    m_layers.push_back(std::move(copy));
+    return index;
+}
+
+int CLayerTable::AppendLayer(std::unique_ptr<CLayer> owned)
+{
+    const int index = GetSize();
+    if (owned->name.empty()) {
+        m_layers.push_back(std::move(owned));
+        return index;
+    }
+    bool found = false;
+    FindIndex(owned->name, found);
+    if (found)
+        return -1;
+    owned->id = GetLastLayerId() + 1;
+    m_nameIndex[StyleNameKey(owned->name)] = index;
+    m_layers.push_back(std::move(owned));
+    return index;
+}
+
+void CLayerTable::MakeUniqueName(CLayer& layer) const
+{
+    const std::string base = layer.name;
+    for (int n = 1; m_nameIndex.count(StyleNameKey(layer.name)); ++n)
+        layer.name = base + "_" + std::to_string(n);
+}
+
+void CLayerTable::RemoveAll()
+{
+    m_layers.clear();
+    m_nameIndex.clear();
+}
+
+bool CLayerTable::ClearLayerName(int index)
+{
+    if (index == m_current || index < 0 || index >= GetSize())
+        return false;
+    CLayer& layer = *m_layers[static_cast<std::size_t>(index)];
+    m_nameIndex.erase(StyleNameKey(layer.name));
+    layer.name.clear();
+    return true;
+}
+
+void CLayerTable::RebuildIndex()
+{
+    m_nameIndex.clear();
+    for (int i = 0; i < GetSize(); ++i)
+        if (!m_layers[static_cast<std::size_t>(i)]->name.empty())
+            m_nameIndex[StyleNameKey(m_layers[static_cast<std::size_t>(i)]->name)] = i;
+}
+
+void CLayerTable::SetCurrentLayer(int index)
+{
+    if (IsNamed(index))
+        m_current = index;
+}
+
+CLayer* CLayerTable::GetCurrent()
+{
+    return m_current >= 0 && m_current < GetSize() ? m_layers[static_cast<std::size_t>(m_current)].get() : nullptr;
+}
+
+int CLayerTable::FindLayerIdPosition(int32_t layerId, bool* found) const
+{
+    *found = false;
+    const int count = GetSize();
+    if (count == 0)
+        return 0;
+    int lo = 0, hi = count - 1, mid = hi / 2, probe = mid;
+    int64_t d = -1;
+    while (hi >= lo) {
+        const int32_t here = m_layers[static_cast<std::size_t>(mid)]->id;
+        if (here == layerId) {
+            *found = true;
+            return mid;
+        }
+        d = static_cast<int64_t>(layerId) - here;
+        if (d < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+        probe = mid;
+        mid = (lo + hi) / 2;
+    }
+    return d <= 0 ? probe : probe + 1;
+}
+
+int CLayerTable::IndexOfLayerId(int32_t layerId) const
+{
+    bool found = false;
+    const int index = FindLayerIdPosition(layerId, &found);
+    if (found)
+        return index;
+    for (int i = 0; i < GetSize(); ++i)
+        if (m_layers[static_cast<std::size_t>(i)]->id == layerId)
+            return i;
+    return -1;
+}
+
+CLayer* CLayerTable::FindLayerById(int32_t layerId)
+{
+    const int index = IndexOfLayerId(layerId);
+    return index >= 0 ? m_layers[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int32_t CLayerTable::GetLastLayerId() const
+{
+    return m_layers.empty() ? 0 : m_layers.back()->id;
+}
+
+void CLayerTable::CopyFrom(const CLayerTable& other)
+{
+    if (this == &other)
+        return;
+    RemoveAll();
+    for (const auto& layer : other.m_layers)
+        AddLayer(*layer, false);
+    m_current = other.m_current;
+}
+
+bool CLayerTable::WriteToMemFile(CMemFile& file) const
+{
+    WriteStringToMemFile(file, kLayerTableVersion);
+    WriteValue(file, m_current);
+    WriteValue(file, static_cast<int32_t>(m_layers.size()));
+    for (const auto& layer : m_layers)
+        layer->WriteToMemFile(file);
+    return true;
+}
+
+bool CLayerTable::ReadFromMemFile(CMemFile& file)
+{
+    RemoveAll();
+    std::string version;
+    if (!ReadRecordVersion(file, kLayerTableVersion, version))
+        return false;
+    m_current = ReadValue<int32_t>(file);
+    const int32_t count = ReadValue<int32_t>(file);
+    if (file.Failed() || !file.CheckCount(count, kMinLayerBytes))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        auto layer = std::make_unique<CLayer>();
+        // A record that does not read leaves the stream out of step.
+        if (!layer->ReadFromMemFile(file))
+            return false;
+        MakeUniqueName(*layer);
+        AppendLayer(std::move(layer));
+    }
+    return true;
+}
+
+bool CLayerTable::SaveLayersFile(const std::filesystem::path& file) const
+{
+    CMioMemFile buffer;
+    buffer.m_nFileForm = 1;
+    WriteToMemFile(buffer);
+    const std::vector<uint8_t> bytes = buffer.Detach();
+    std::string error;
+    if (!WriteFileAtomic(file, bytes.data(), bytes.size(), &error)) {
+        ReportMessage(IDS_FILE_SAVE_FAILED, {file.string(), error}, MessageType::Error);
+        return false;
+    }
+    return true;
+}
+
+bool CLayerTable::LoadLayersFile(const std::filesystem::path& file)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadWholeFile(file, bytes, &error)) {
+        ReportMessage(IDS_FILE_OPEN_FAILED, {file.string(), error}, MessageType::Error);
+        return false;
+    }
+    CMioMemFile buffer(std::move(bytes), 0);
+    buffer.m_nFileForm = 1;
+    // A file that does not read leaves the table as it was.
+    CLayerTable loaded;
+    if (!loaded.ReadFromMemFile(buffer))
+        return false;
+    m_layers = std::move(loaded.m_layers);
+    m_nameIndex = std::move(loaded.m_nameIndex);
+    m_current = loaded.m_current;
+    return true;
+}
+
+void CLayerTable::ResolveLinePatterns(CQVKCurves& collection)
+{
+    CLinePatternTable* patterns = collection.GetLinePatternTable();
+    for (auto& layer : m_layers) {
+        if (layer->linePattern >= 0 && patterns) {
+            if (!layer->linePatternName.empty()) {
+                bool found = false;
+                const int index = patterns->Lookup(layer->linePatternName, found);
+                layer->linePattern = found ? static_cast<int16_t>(index) : int16_t{-3};
+            } else if (layer->linePattern >= patterns->GetSize()) {
+                layer->linePattern = -3;
+            }
+        }
+        layer->linePatternName = patterns ? patterns->GetPatternName(layer->linePattern) : std::string();
+    }
+}

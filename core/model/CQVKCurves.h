@@ -1,0 +1,187 @@
+#pragma once
+// The container of a drawing's entities, or of a block definition's, an
+// insert's expansion or a scratch list: owns the entities and (unless it
+// borrows them) the six tables they refer to; hands out entity ids; keeps the
+// extents, the units and the erase marks of the undo history.
+
+#include "core/geometry/CRect2D.h"
+#include "core/model/CCurve.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMemFile;
+class CLayer;
+class CLayerTable;
+class CLinePattern;
+class CLinePatternTable;
+class CHatchStyle;
+class CHatchStyleTable;
+class CTextStyle;
+class CTextStyleTable;
+class CDimensionStyle;
+class CDimensionStyleTable;
+class CBlockTable;
+
+// The current style choices of a view that new and pasted entities take.
+struct CDrawContext {
+    int16_t currentColor = -1;
+    int16_t currentLinePattern = -1;
+    int16_t currentLineweight = -1;
+    float currentPatternScale = 1.0f;
+    int16_t currentHatchStyle = -1;
+};
+
+class CQVKCurves {
+public:
+    CQVKCurves();
+    virtual ~CQVKCurves();
+    CQVKCurves(const CQVKCurves&) = delete;
+    CQVKCurves& operator=(const CQVKCurves&) = delete;
+
+    // An empty collection that uses the tables of other without owning them.
+    static std::unique_ptr<CQVKCurves> CreateSharingTables(CQVKCurves* other);
+    // A collection without tables that holds entities it does not own.
+    static std::unique_ptr<CQVKCurves> CreateLimited(int limit);
+
+    void CopyFrom(const CQVKCurves& other);
+
+    // --- entities -----------------------------------------------------------------------------
+    int GetSize() const { return static_cast<int>(m_curves.size()); }
+    CCurve* GetAt(int index) const
+    {
+        return index >= 0 && index < GetSize() ? m_curves[static_cast<std::size_t>(index)] : nullptr;
+    }
+    CCurve* AddNewCurve(const CDrawContext* context);
+    int AppendEmptyCurve();
+    int AddCurveWithStyle(int16_t layer, int16_t colour, int16_t linePattern, int16_t lineweight, double patternScale,
+                          const PathObj* path);
+    int InsertCurveCopy(const CCurve* src, const CDrawContext* context, int layerCode);
+    int AppendCurveKeepId(const CCurve* src);
+    CCurve* InsertNewCurveAt(int index);
+    void InsertCurveCopyAt(int index, const CCurve* src);
+    int AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDrawContext* context, bool respectLayerAdd);
+    int AddCurveLimited(CCurve* entity, bool copy);
+    int AddCurvesLimited(const std::vector<CCurve*>* entities, bool copy);
+
+    int FindIdPosition(int32_t id, bool* found) const;
+    int IndexOfId(int32_t id) const;
+    CCurve* FindCurveById(int32_t id) const;
+    CCurve* GetFirstSelected() const;
+    CCurve* GetLastSelected() const;
+    int CountLive() const;
+    int CountSelected() const;
+    int CountSelectedOfKind(int16_t kind) const;
+
+    std::string GetVersion() const { return m_version; }
+    void SetCurrentVersion() { m_version = kCurrentVersion; }
+
+    void RemoveAllCurves();
+    void RemoveCurveAt(int index);
+    void RemoveCurveById(int32_t id);
+    void RemoveLastCurve();
+    int RemoveSelected(bool includePrintAreas);
+
+    int EraseSelected(int16_t step, std::list<int32_t>* reErased, bool includePrintAreas);
+    void EraseAt(int index, int16_t step, std::list<int32_t>* reErased);
+    void EraseById(int32_t id, int16_t step, std::list<int32_t>* reErased);
+    int RestoreErased(int16_t step, const std::list<int32_t>* reErased);
+    int PurgeErased();
+
+    CRect2D GetExtents(bool withPrintAreas);
+    void RecalcExtents(bool selectedOnly);
+    void AddToExtents(CCurve* entity);
+    CRect2D GetRangeExtents(int first, int last);
+    CRect2D GetExtentsFrom(int index);
+
+    void SetAllGeometryChanged(bool on);
+    void SelectAll(bool on, int mode);
+
+    // --- tables ---------------------------------------------------------------------------------
+    CLayerTable* GetLayerTable() const { return m_layers; }
+    CLinePatternTable* GetLinePatternTable() const { return m_linePatterns; }
+    CHatchStyleTable* GetHatchStyleTable() const { return m_hatchStyles; }
+    CTextStyleTable* GetTextStyleTable() const { return m_textStyles; }
+    CDimensionStyleTable* GetDimensionStyleTable() const { return m_dimensionStyles; }
+    CBlockTable* GetBlockTable() const { return m_blocks; }
+    bool OwnsTables() const { return m_tablesShared == 0; }
+
+    CLayer* GetCurveLayer(const CCurve* entity) const;
+    std::string GetLayerName(int16_t index) const;
+    CLayer* GetLayerByIndex(int16_t index) const;
+    void CountLayerUse(bool reset);
+    bool DeselectUnselectable();
+    bool IsCurveEditable(int index) const;
+    CTextStyle* FindTextStyle(const std::string& name);
+    CDimensionStyle* FindDimensionStyle(const std::string& name);
+    int16_t MapLinePattern(const CLinePattern* pattern);
+    int MapHatchStyle(const CHatchStyle* style);
+    int16_t MapLayer(const CLayer* layer, const CLinePatternTable* sourcePatterns);
+
+    void CollectIds(std::vector<int32_t>& out, bool selectedOnly, bool clearFirst) const;
+    void SelectByIds(const std::vector<int32_t>& ids, int mode);
+
+    // --- units ----------------------------------------------------------------------------------
+    void SetUnits(const std::string& name, const std::string& abbreviation, double factor);
+    double ToPaperLength(double length, double scale) const;
+    double ToDrawingLength(double length, double scale) const;
+    void ResetIdCounter();
+    void RenumberIds();
+
+    // --- stored form ----------------------------------------------------------------------------
+    static void WriteHeader(CMemFile& file);
+    static bool ReadHeader(CMemFile& file, std::string* version);
+    bool WriteToMemFile(CMemFile& file, bool selectedOnly, bool showProgress) const;
+    bool WriteFromId(CMemFile& file, int32_t id) const;
+    // Reads a block. On failure the collection is as it was before.
+    bool ReadFromMemFile(CMemFile& file, bool showProgress, bool clearFirst, bool tablesOnly, bool xrefsRelativeToFile);
+    bool ReadTablesOnly(CMemFile& file) { return ReadFromMemFile(file, false, true, true, false); }
+    bool ReadUnitsOnly(CMemFile& file);
+
+    static constexpr const char* kCurrentVersion = "V0.03";
+
+    // --- fields ---------------------------------------------------------------------------------
+    int32_t nextId = 0;
+    CRect2D extents;
+    CRect2D printExtents;
+    int32_t filterMask = -1;
+    mutable std::atomic<int32_t> busy{0};
+    int32_t cancelled = 0;
+    double globalPatternScale = 1.0;
+    std::string unitName = "millimeter";
+    std::string unitAbbrev = "mm";
+    double unitFactor = 1.0;
+    double defaultScale = 1.0;
+    CRect2D rasterFrame;
+    int32_t sizeLimit = 0;
+
+private:
+    struct OwnedTables;
+    explicit CQVKCurves(bool ownTables);
+    void AdoptTables(CQVKCurves& from);
+    // Points the table pointers at the owned tables.
+    void BindOwnedTables();
+    void WaitUntilNotBusy() const;
+    void WriteUnitsAndTables(CMemFile& file, bool includeErasedBlocks) const;
+    bool ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, bool xrefsRelativeToFile);
+    void TakeContentsOf(CQVKCurves& staged, bool clearFirst, bool tablesOnly);
+    int AppendOwned(CCurve* entity);
+
+    // Owned unless entitiesNotOwned.
+    std::vector<CCurve*> m_curves;
+    std::unique_ptr<OwnedTables> m_owned;
+    CLayerTable* m_layers = nullptr;
+    CLinePatternTable* m_linePatterns = nullptr;
+    CHatchStyleTable* m_hatchStyles = nullptr;
+    CTextStyleTable* m_textStyles = nullptr;
+    CDimensionStyleTable* m_dimensionStyles = nullptr;
+    CBlockTable* m_blocks = nullptr;
+    int32_t m_tablesShared = 0;
+    int32_t m_entitiesNotOwned = 0;
+    std::unique_ptr<CQVKCurves> m_scratch;
+    std::string m_version = kCurrentVersion;
+};

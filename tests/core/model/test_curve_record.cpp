@@ -1,0 +1,195 @@
+#include "core/model/CCurve.h"
+
+#include "core/geometry/path/PathBuild.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FilterCase {
+    const char* name;
+    int16_t kind;
+    int32_t mask;
+    bool passes;
+};
+
+class CurveFilter : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(CurveFilter, MaskPassesTheKindsOfItsBitsAndGroups)
+{
+    const FilterCase& c = GetParam();
+    CCurve curve(1);
+    curve.kind = c.kind;
+    EXPECT_EQ(curve.MatchesFilter(c.mask) != 0, c.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CurveFilter,
+    ::testing::Values(FilterCase{"LineBit", 1, 0x1, true}, FilterCase{"LineOtherBit", 1, 0x2, false},
+                      FilterCase{"RegionBit", 12, 0x800, true},
+                      FilterCase{"SingleLineTextAnyGroupBit", 13, 0x1000, true},
+                      FilterCase{"MultilineTextAnyGroupBit", 14, 0x1000, true},
+                      FilterCase{"PictureAnyGroupBit", 15, 0x1000, true}, FilterCase{"TextGroup", 15, 0x7000, true},
+                      FilterCase{"TextNotRaster", 16, 0x7000, false},
+                      FilterCase{"DimensionGroupBit", 21, 0x10000, true},
+                      FilterCase{"LeaderGroupBit", 23, 0x400000, true}, FilterCase{"Insert", 25, 0x800000, true},
+                      FilterCase{"PrintArea", 28, 0x4000000, true}, FilterCase{"AllButEmpty", 0, -1, false},
+                      FilterCase{"AllButUnused24", 24, -1, false}, FilterCase{"AboveKnownKinds", 29, -1, false}),
+    [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+TEST(CurveRecord, SetColorClampsOutOfRangeCodesToWhite)
+{
+    const struct {
+        int in;
+        int16_t stored;
+    } cases[] = {{256, 7}, {-3, 7}, {-2, -2}, {-1, -1}, {0, 0}, {255, 255}, {100000, 7}};
+    for (const auto& c : cases) {
+        CCurve curve(1);
+        curve.SetColor(c.in);
+        EXPECT_EQ(curve.color, c.stored) << c.in;
+    }
+}
+
+TEST(CurveRecord, CopyKeepsItsOwnIdAndComesBackLive)
+{
+    CCurve source(5);
+    source.MakeLinePath(CPoint2D(0, 0), CPoint2D(3, 4));
+    source.kind = CurveKind::Line;
+    source.eraseMark = 3;
+    source.layer = 2;
+    source.name = "edge";
+    source.cutAttributes.cutLabel = "1-2";
+    CCurve copy(9);
+    copy.Copy(source);
+    EXPECT_EQ(copy.id, 9);
+    EXPECT_EQ(copy.eraseMark, 0);
+    EXPECT_FALSE(copy.IsErased());
+    EXPECT_EQ(copy.kind, CurveKind::Line);
+    EXPECT_EQ(copy.layer, 2);
+    EXPECT_EQ(copy.name, "edge");
+    EXPECT_EQ(copy.cutAttributes.cutLabel, "1-2");
+    ASSERT_NE(copy.GetPath(1), nullptr);
+    EXPECT_NE(copy.GetPath(1), source.GetPath(1));
+    EXPECT_DOUBLE_EQ(copy.GetMeasure(), 5.0);
+}
+
+TEST(CurveRecord, CopyOfARecordlessEntityHasNoRecord)
+{
+    CCurve source(1);
+    source.kind = CurveKind::Spline;  // a spline whose record was never made
+    CCurve copy(2);
+    copy.Copy(source);
+    EXPECT_EQ(copy.GetRecord(), nullptr);
+    EXPECT_EQ(copy.kind, CurveKind::Spline);
+}
+
+TEST(CurveRecord, CopyOfAPointDeepCopiesItsRecord)
+{
+    CCurve source(1);
+    source.SetAsPoint(1, 2, 1, 7, 3.5, "target", 4.0);
+    CCurve copy(2);
+    copy.Copy(source);
+    source.SetPointData(0, 0, 1.0, "other");
+    EXPECT_EQ(copy.GetPointLabel(), "target");
+    EXPECT_EQ(copy.GetPointDisplayWord(), 7);
+    EXPECT_DOUBLE_EQ(copy.GetPointSize(), 3.5);
+}
+
+TEST(CurveRecord, DeselectingInModeOneKeepsTheEditedFlag)
+{
+    CCurve curve(1);
+    curve.SetSelected(true, 2);
+    curve.SetEdited(true);
+    curve.gripPoints.AddPoint(1, 1);
+    EXPECT_TRUE(curve.flags & CurveFlag::SecondSelection);
+    curve.SetSelected(true, 1);
+    EXPECT_TRUE(curve.IsSelectedWithGrips());
+    curve.SetSelected(false, 1);
+    EXPECT_FALSE(curve.flags & (CurveFlag::Selected | CurveFlag::Grips | CurveFlag::SecondSelection));
+    EXPECT_TRUE(curve.flags & CurveFlag::Edited);
+    EXPECT_TRUE(curve.gripPoints.IsEmpty());
+    curve.SetSelected(false, 0);
+    EXPECT_FALSE(curve.flags & CurveFlag::Edited);
+}
+
+TEST(CurveRecord, AnErasedEntityIsNeverSelected)
+{
+    CCurve curve(1);
+    curve.SetSelected(true, 0);
+    curve.eraseMark = 4;
+    EXPECT_FALSE(curve.IsSelected());
+    curve.eraseMark = -4;
+    EXPECT_TRUE(curve.IsSelected());
+}
+
+TEST(CurveRecord, ClearingWithBothFlagsResetsEverythingButTheName)
+{
+    CCurve curve(12);
+    curve.SetAsPoint(0, 0, 0, 0, 1.0, "", 0);
+    curve.layer = 3;
+    curve.color = 5;
+    curve.linePattern = 2;
+    curve.lineweight = 30;
+    curve.patternScale = 2.0f;
+    curve.name = "kept";
+    curve.flags = 0x3f;
+    curve.Clear(true, true);
+    EXPECT_EQ(curve.id, 0);
+    EXPECT_EQ(curve.kind, 0);
+    EXPECT_EQ(curve.layer, 0);
+    EXPECT_EQ(curve.color, -1);
+    EXPECT_EQ(curve.linePattern, -1);
+    EXPECT_EQ(curve.lineweight, -1);
+    EXPECT_EQ(curve.patternScale, 1.0f);
+    EXPECT_EQ(curve.flags, 0);
+    EXPECT_EQ(curve.GetRecord(), nullptr);
+    EXPECT_EQ(curve.GetPath(1), nullptr);
+    EXPECT_EQ(curve.name, "kept");
+}
+
+TEST(CurveRecord, CuttingAttributesStartWithTheirDocumentedValues)
+{
+    const CCurve curve(1);
+    EXPECT_EQ(curve.cutAttributes.partTag, -1);
+    EXPECT_EQ(curve.cutAttributes.penStyle, 0);
+    EXPECT_EQ(curve.cutAttributes.penWidth, 0);
+    EXPECT_EQ(curve.cutAttributes.byte1, 1);
+    EXPECT_EQ(curve.cutAttributes.factor, 1.0);
+    EXPECT_TRUE(curve.cutAttributes.cutLabel.empty());
+}
+
+TEST(CurveRecord, OffsetIsRefusedForPointsTextsDimensionsAndReferences)
+{
+    for (int16_t k = 0; k <= 28; ++k) {
+        CCurve curve(1);
+        curve.kind = k;
+        const bool refused = k == 10 || k == 14 || (k >= 17 && k <= 23) || k == 25 || k == 26 || k == 27;
+        EXPECT_EQ(curve.CanOffset(), !refused) << k;
+    }
+}
+
+TEST(CurveRecord, AttributeIsConstantOnlyWithItsConstantFlagAtOne)
+{
+    CCurve curve(1);
+    curve.kind = CurveKind::Attribute;
+    auto data = std::make_unique<CAttributeData>();
+    data->constant = 2;
+    curve.record = std::move(data);
+    EXPECT_FALSE(curve.IsConstantAttribute());
+    curve.GetAttributeData()->constant = 1;
+    EXPECT_TRUE(curve.IsConstantAttribute());
+}
+
+TEST(CurveRecord, PointDataOfOtherKindsAndDefaults)
+{
+    CCurve line(1);
+    line.MakeLinePath(CPoint2D(0, 0), CPoint2D(1, 0));
+    line.kind = CurveKind::Line;
+    line.SetPointData(1, 2, 3.0, "x");
+    EXPECT_EQ(line.GetRecord(), nullptr);
+    EXPECT_DOUBLE_EQ(line.GetPointSize(), 1.0);
+    EXPECT_EQ(line.GetPointDisplayMode(), 0);
+    EXPECT_EQ(line.GetPointLabel(), "");
+}
+
+}  // namespace
