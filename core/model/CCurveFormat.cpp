@@ -8,6 +8,7 @@
 #include "core/geometry/RecordVersion.h"
 #include "core/geometry/path/PathBuild.h"
 #include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/PathTolerance.h"
 
 #include <cmath>
 #include <cstring>
@@ -233,6 +234,9 @@ void CCurve::WriteGeometry(CMemFile& file) const
         PathPoint c{};
         if (p)
             path_arc_centre(p, &c);
+        if (const CPointData* d = GetPointData(); d && std::fabs(c.x - d->position.x) <= path_tol_point() &&
+                                                  std::fabs(c.y - d->position.y) <= path_tol_point())
+            c = {d->position.x, d->position.y};
         WritePoint(file, c);
         if (const CPointData* d = GetPointData())
             d->Write(file);

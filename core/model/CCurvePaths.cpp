@@ -469,6 +469,7 @@ void CCurve::SetAsPoint(double x, double y, int32_t displayMode, int32_t display
     data->label = label;
     data->value4 = value4;
     data->value5 = 0.0;
+    data->position = CPoint2D(x, y);
     path.reset(path_arc_new({x, y}, 0.0, 0.0, kTwoPi, 1));
     GeometryChanged();
 }

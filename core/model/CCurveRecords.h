@@ -57,6 +57,10 @@ public:
     std::string label;
     double value4 = 0.0;
     double value5 = 0.0;  // marker size in drawing units, set by drawing; not stored
+    // The position the point was made at. The point's path stands for it by a
+    // tiny substitute circle whose centre comes back a rounding step off, so
+    // the stored form takes this while the path still agrees with it.
+    CPoint2D position;
 };
 
 class CSmartShapeData : public CValueRecord<CSmartShapeData> {

@@ -1,0 +1,136 @@
+#include "tests/core/model/ModelTestHelpers.h"
+
+#include "core/model/CBlockTable.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/styles/CHatchStyle.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CTextStyle.h"
+#include "tests/support/TestSupport.h"
+
+#include <numbers>
+
+namespace model_test {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+CCurve& Add(CQVKCurves& c)
+{
+    return *c.AddNewCurve(nullptr);
+}
+
+void TextPath(CCurve& e)
+{
+    e.BeginPolyline(10, 20);
+    e.AddPoint(60, 20);
+    e.AddPoint(60, 30);
+    e.AddPoint(10, 30);
+    e.AddPoint(10, 20);
+}
+}  // namespace
+
+void FillKindsCollection(CQVKCurves& c)
+{
+    CLayer walls("Walls");
+    walls.colour = 3;
+    walls.linePattern = 0;
+    walls.linePatternName = "Dash";
+    c.GetLayerTable()->AddLayer(walls, false);
+    CLinePattern dash;
+    dash.name = "Dash";
+    dash.description = "- - -";
+    dash.SetFromDefinition("0.5,-0.25");
+    c.GetLinePatternTable()->Add(dash);
+    CHatchStyle hatch;
+    hatch.name = "Cross";
+    hatch.family = "Lines";
+    hatch.lines.emplace_back().angle = kPi / 4.0;
+    c.GetHatchStyleTable()->Add(hatch);
+    CTextStyle title;
+    title.name = "Title";
+    title.fontFace = "Sans";
+    title.height = 7.5f;
+    c.GetTextStyleTable()->Add(title);
+
+    CCurve& line = Add(c);
+    line.MakeSegment(CPoint2D(0, 0), CPoint2D(100, 50), CurveKind::Line);
+    line.layer = 1;
+    line.color = 5;
+    line.linePattern = 0;
+    line.lineweight = 35;
+    line.patternScale = 2.5f;
+    Add(c).MakeSegment(CPoint2D(0, 0), CPoint2D(1, 1), CurveKind::ConstructionLine);
+    Add(c).MakeSegment(CPoint2D(5, 5), CPoint2D(5, 9), CurveKind::Ray);
+    CCurve& arc = Add(c);
+    arc.SetArcPathFwd(10, 10, 5, 0.25, 1.5, 1);
+    arc.kind = CurveKind::Arc;
+    Add(c).MakeCircle(-20, 15, 4);
+    CCurve& poly = Add(c);
+    poly.MakeRoundedRectangle(CPoint2D(30, -10), 40, 20, 3);
+    CCurve& spline = Add(c);
+    CPointList pts;
+    pts.AddPoint(0, 0);
+    pts.AddPoint(10, 5);
+    pts.AddPoint(20, -5);
+    pts.AddPoint(30, 0);
+    spline.MakeSplineThroughPoints(&pts);
+    Add(c).MakeEllipse(50, 50, 8, 4, 0.0);
+    Add(c).MakeEllipticalArc(-50, 50, 6, 3, 0.0, 0.5, 2.5, true, true);
+    Add(c).SetAsPoint(7, 8, 1, 2, 3.0, "Marker", 4.0);
+    Add(c).MakeSmartShapeRect(CPoint2D(-40, -40), 20, 10, 3, 2, 1);
+
+    CCurve& text = Add(c);
+    TextPath(text);
+    text.kind = CurveKind::Text;
+    auto td = std::make_unique<CTextData>();
+    td->content = "Façade 1:50";
+    td->insertPoint = CPoint2D(10, 20);
+    td->alignPoint = CPoint2D(35, 20);
+    td->angle = 0.1;
+    td->width = 50;
+    td->alignment = 2;
+    td->style = title;
+    text.record = std::move(td);
+    CCurve& mtext = Add(c);
+    TextPath(mtext);
+    mtext.kind = CurveKind::MultilineText;
+    auto md = std::make_unique<CTextData>();
+    md->content = "two\\Plines";
+    md->width = 40;
+    mtext.record = std::move(md);
+    CCurve& attr = Add(c);
+    TextPath(attr);
+    attr.kind = CurveKind::Attribute;
+    auto ad = std::make_unique<CAttributeData>();
+    ad->tag = "PART";
+    ad->prompt = "Part number";
+    ad->value = "A-17";
+    ad->confirmed = 1;
+    ad->constant = 1;
+    ad->modeExtra = 4;
+    ad->format = 2;
+    ad->maxLength = 12;
+    ad->insertPoint = CPoint2D(1, 2);
+    ad->width = 12.5;
+    attr.record = std::move(ad);
+
+    CBlockDef* door = c.GetBlockTable()->Add(&c, "Door");
+    door->name = "Door";
+    door->baseX = 1.5;
+    door->text1 = "Single door";
+    door->entities->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(0, 9), CurveKind::Line);
+}
+
+std::vector<uint8_t> BlockBytes(const CQVKCurves& c, bool selectedOnly)
+{
+    CMioMemFile f;
+    c.WriteToMemFile(f, selectedOnly, false);
+    return f.Detach();
+}
+
+std::filesystem::path KindsFixturePath()
+{
+    return TestDataFolder() / "model" / "kinds.qvk";
+}
+
+}  // namespace model_test

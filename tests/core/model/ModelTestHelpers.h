@@ -1,0 +1,52 @@
+#pragma once
+// Collections and blocks the model tests share.
+
+#include "core/geometry/CMioMemFile.h"
+#include "core/model/CQVKCurves.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace model_test {
+
+// A collection holding one entity of each kind the model reads and writes
+// itself (1 to 11, 13, 14, 26), with a named layer, text style, line pattern,
+// hatch style and block definition in its tables.
+void FillKindsCollection(CQVKCurves& c);
+
+// The collection block of c as an undo or clipboard memory file holds it.
+std::vector<uint8_t> BlockBytes(const CQVKCurves& c, bool selectedOnly = false);
+
+std::filesystem::path KindsFixturePath();
+
+// Raw little-endian pieces for hand-made blocks.
+class Bytes {
+public:
+    Bytes& Raw(const std::string& s)
+    {
+        data.insert(data.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& U8(uint8_t v) { return Put(v); }
+    Bytes& I16(int16_t v) { return Put(v); }
+    Bytes& I32(int32_t v) { return Put(v); }
+    Bytes& F32(float v) { return Put(v); }
+    Bytes& F64(double v) { return Put(v); }
+    Bytes& Str(const std::string& s)
+    {
+        I32(static_cast<int32_t>(s.size()));
+        return Raw(s);
+    }
+    template <class T>
+    Bytes& Put(T v)
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(&v);
+        data.insert(data.end(), p, p + sizeof v);
+        return *this;
+    }
+    std::vector<uint8_t> data;
+};
+
+}  // namespace model_test
