@@ -22,10 +22,14 @@ constexpr std::size_t kVertexBytes = 24;
 // The box that closes a path block.
 constexpr std::size_t kBoxBytes = 32;
 
+// Coordinates, lengths and tangents beyond this are damage, not drawing: at
+// this size doubles no longer resolve the length tolerance.
+constexpr double kMaxStoredMagnitude = 1e12;
+
 bool AllFinite(std::initializer_list<double> values)
 {
     for (double v : values)
-        if (!std::isfinite(v))
+        if (!(std::fabs(v) <= kMaxStoredMagnitude))
             return false;
     return true;
 }
@@ -144,7 +148,7 @@ bool CCurve::ReadPathBlock(CMemFile& file)
         vertices[i].x = ReadValue<double>(file);
         vertices[i].y = ReadValue<double>(file);
         vertices[i].bulge = ReadValue<double>(file);
-        if (!AllFinite({vertices[i].x, vertices[i].y, vertices[i].bulge})) {
+        if (!AllFinite({vertices[i].x, vertices[i].y}) || !std::isfinite(vertices[i].bulge)) {
             file.SetFailed();
             return false;
         }

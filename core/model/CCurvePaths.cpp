@@ -25,6 +25,17 @@ constexpr double kMinArcSweep = 0.1;
 // Angular step limits of the elliptical-arc approximation.
 constexpr double kMaxEllipseStep = 0.3925;
 constexpr double kMinEllipseStep = 0.0628;
+// Chords finer than this fraction of a path's size are below what its
+// coordinates resolve and only multiply points.
+constexpr double kRelativeChordFloor = 1e-11;
+
+double ChordToleranceFor(const PathObj* p)
+{
+    const PathBox b = p->box;
+    const double size = std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
+    return std::max(ModelLengthTolerance(), size * kRelativeChordFloor);
+}
+
 // A bulge below this is a straight segment.
 constexpr double kStraightBulge = 1e-7;
 
@@ -660,6 +671,6 @@ PathObj* CCurve::BuildDerivedPath(const PathObj* from)
         derivedPath.reset(path_poly_from_points(pts.data(), static_cast<int32_t>(pts.size())));
         return derivedPath.get();
     }
-    derivedPath.reset(PathToPolylinePath(main, ModelLengthTolerance()));
+    derivedPath.reset(PathToPolylinePath(main, ChordToleranceFor(main)));
     return derivedPath.get();
 }
