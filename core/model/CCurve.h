@@ -7,6 +7,7 @@
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CSegment.h"
+#include "core/geometry/CSynchroPoint.h"
 #include "core/geometry/path/PathObj.h"
 #include "core/model/CCurveRecords.h"
 #include "core/model/CKindRecord.h"
@@ -84,13 +85,6 @@ struct CCutAttributes {
     int32_t w18 = 0;
     std::string cutLabel;
     int32_t w19 = 0;
-};
-
-struct CSyncPoint {
-    CPoint2D point;
-    int32_t word = 0;
-    int32_t word2 = 0;
-    int32_t word3 = 0;
 };
 
 // How a record read went: read and usable, read but unusable (dropped by the
@@ -266,7 +260,7 @@ public:
     CPointList extraPoints;
     std::string name;
     CCutAttributes cutAttributes;
-    std::vector<CSyncPoint> syncPoints;
+    std::vector<CSynchroPoint> syncPoints;
 
 private:
     // Sets the geometry-changed flag and drops the caches.

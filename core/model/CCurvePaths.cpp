@@ -313,7 +313,12 @@ void CCurve::SetArcPathFwd(double cx, double cy, double r, double startAngle, do
         startAngle += sweep;
         sweep = -sweep;
     }
-    path.reset(path_arc_new({cx, cy}, r, startAngle, sweep, 1));
+    // A whole turn is a circle: made from its centre it keeps the centre exact,
+    // where the arc form would move it by the rounding of sin(2 pi).
+    if (sweep >= kTwoPi - path_tol_base())
+        path.reset(path_circle_new({cx, cy}, r));
+    else
+        path.reset(path_arc_new({cx, cy}, r, startAngle, sweep, 1));
     GeometryChanged();
 }
 

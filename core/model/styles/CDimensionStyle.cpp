@@ -2,7 +2,7 @@
 
 #include "core/geometry/RecordVersion.h"
 #include "core/model/ModelIO.h"
-#include "core/model/styles/StyleScale.h"
+#include "core/settings/CUnitOfMeasure.h"
 
 #include <type_traits>
 
@@ -45,7 +45,7 @@ struct FieldWriter {
 
 CDimensionStyle::CDimensionStyle()
 {
-    const double s = GetGlobalDrawingScale();
+    const double s = GlobalDrawingScale();
     baselineSpacing = static_cast<float>(5.0 / s);
     extendBeyondDimLines = static_cast<float>(2.0 / s);
     extLineOffset = static_cast<float>(1.0 / s);

@@ -1,7 +1,7 @@
 #include "core/model/styles/CTextStyle.h"
 
 #include "core/model/ModelIO.h"
-#include "core/model/styles/StyleScale.h"
+#include "core/settings/CUnitOfMeasure.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ constexpr const char* kTextStyleVersion = "v1.00";
 constexpr double kDefaultTextHeight = 100.0;
 }  // namespace
 
-CTextStyle::CTextStyle() : height(static_cast<float>(kDefaultTextHeight / GetGlobalDrawingScale())) {}
+CTextStyle::CTextStyle() : height(static_cast<float>(kDefaultTextHeight / GlobalDrawingScale())) {}
 
 bool CTextStyle::Read(CMemFile& file, bool withName)
 {
