@@ -2,8 +2,8 @@
 // every entity record and every path, as the cutting-part code and the
 // collection's object import read them.
 
-#include "core/geometry/path/PathDxfReader.h"
-#include "core/geometry/path/PathObj.h"
+#include "core/geometry/path/dxf/PathDxfReader.h"
+#include "core/geometry/path/base/PathObj.h"
 
 #include <cstdint>
 #include <cstddef>

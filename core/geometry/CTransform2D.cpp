@@ -1,7 +1,7 @@
 #include "core/geometry/CTransform2D.h"
 
-#include "core/geometry/path/PathTransform.h"
-#include "core/geometry/path/PathVector.h"
+#include "core/geometry/path/curve/PathTransform.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "platform/base/MemFile.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 // multiply it in after the transform built so far.
 
 #include "core/geometry/CPoint2D.h"
-#include "core/geometry/path/PathMatrix.h"
+#include "core/geometry/path/base/PathMatrix.h"
 
 #include <cstdint>
 

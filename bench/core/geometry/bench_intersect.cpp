@@ -9,12 +9,12 @@
 #include <random>
 #include <vector>
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathIntersect.h"
-#include "core/geometry/path/PathList.h"
-#include "core/geometry/path/PathObj.h"
-#include "core/geometry/path/PathPolyIntersect.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/intersect/PathPolyIntersect.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathFlatten.h"
-#include "core/geometry/path/PathObj.h"
-#include "core/geometry/path/PathPolySpline.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <random>
 #include <vector>
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathList.h"
-#include "core/geometry/path/PathRegion.h"
-#include "core/geometry/path/PathRegionBoolean.h"
-#include "core/geometry/path/PathRegionOffset.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
 

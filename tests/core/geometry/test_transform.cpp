@@ -1,8 +1,8 @@
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/CTransform3D.h"
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 
 #include <gtest/gtest.h>
 

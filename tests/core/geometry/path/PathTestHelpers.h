@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/geometry/path/PathIntersect.h"
-#include "core/geometry/path/PathList.h"
-#include "core/geometry/path/PathObj.h"
-#include "core/geometry/path/PathPolyBlock.h"
-#include "core/geometry/path/PathPolySpline.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolyBlock.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 namespace path_test {
 

@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathChainMeasure.h"
-#include "core/geometry/path/PathList.h"
-#include "core/geometry/path/PathRegion.h"
-#include "core/geometry/path/PathSegment.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/curve/PathSegment.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace region_geos {

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathChainMeasure.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathList.h"
-#include "core/geometry/path/PathRegion.h"
-#include "core/geometry/path/PathTransform.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/curve/PathTransform.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace region_test {

@@ -1,0 +1,192 @@
+// Polyline and spline body routines: the layer between the generic path
+// operations and the block / spline kernels.
+//
+// A polyline body is a main vertex block plus further blocks (`more`); the
+// routines here walk every block in order with its running segment offset
+// (main block 0, each further block the previous offset plus the previous
+// block's count - 1) and present the body as one polyline. For spline bodies
+// they allocate and fill bodies, make knot vectors, copy parameter ranges and
+// pass the body's arrays on. The last group sets the parameter range of any
+// path and recomputes its box.
+//
+// Homogeneous control points are triples (X, Y, W) = (x w, y w, w).
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathMatrix.h"
+#include "core/geometry/path/base/PathObj.h"
+
+// --- polyline bodies ----------------------------------------------------------------
+
+// A new body of one block with room for `capacity` vertices and `count` of
+// them in use (zeroed), no further blocks; null when memory runs out or the
+// sizes are unusable (capacity < 1, count outside [0, capacity]).
+PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count);
+// A new body of n vertices (capacity n) holding the points, bulges 0; null
+// for n < 1 or when memory runs out.
+PathPolyBody* path_poly_body_from_points(const PathPoint* points, int32_t n);
+
+// Box of the body over the polyline parameters [a, b]: the first block that
+// reaches the range starts the box, the others extend it. False (box
+// untouched) when no block reaches the range.
+bool path_poly_box(const PathPolyBody* body, double a, double b, PathBox* out);
+// Grows the box by the path's last segment over [0, 1]; false when the path
+// is not a polyline or has no segment.
+bool path_poly_box_add_last(const PathObj* path, PathBox* box);
+
+// Block operations on the block that holds the last vertex of a polyline
+// path. Each answers the path, or null when the path is not a polyline or the
+// block operation fails (the path is then as it was). Parameters and box are
+// not touched: the building operations of the constructors do that.
+PathObj* path_append_three_point(PathObj* path, const PathPoint& through, const PathPoint& end);
+PathObj* path_append_tangent_arc(PathObj* path, const PathPoint& end);
+PathObj* path_append_arc_tangent(PathObj* path, const PathPoint& tangent, const PathPoint& end);
+PathObj* path_append_point(PathObj* path, const PathPoint& point);
+PathObj* path_drop_last_vertex(PathObj* path);
+
+// The first vertex of the first block with vertices becomes the point; false
+// when the path is not a polyline or has no vertex.
+bool path_poly_set_start(PathObj* path, const PathPoint& point);
+
+// A new body holding the part of the polyline between a and b: the main
+// block's part (empty when the range does not reach it) and one further block
+// for each further block that the range reaches. Null when no vertex falls in
+// the range or memory runs out.
+PathPolyBody* path_poly_range_copy(const PathPolyBody* body, double a, double b);
+
+// Flattens the polyline from a to b (forward: a below b; backward: a above b)
+// into points[*index ...] (and params when given) up to `capacity`, block by
+// block, writing the vertex that two blocks share once. True when the whole
+// range fitted (stop = b); false when the buffer filled, stop holding the
+// parameter of the last point written (where the next batch starts).
+bool path_poly_flatten(const PathPolyBody* body, double a, double b, double tol, bool forward, PathPoint* points,
+                       PathParam* params, int32_t capacity, int32_t* index, double* stop);
+
+// In-place transforms of every block.
+void path_poly_translate(PathPolyBody* body, const PathPoint& v);
+void path_poly_scale(PathPolyBody* body, const PathPoint& centre, double f);
+void path_poly_rotate(PathPolyBody* body, const PathPoint& centre, double c, double s);
+void path_poly_mirror(PathPolyBody* body, const PathPoint& line_point, const PathPoint& normal);
+void path_poly_transform(PathPolyBody* body, const PathMatrix& m);
+
+// Offset of the polyline by r (positive to the right of travel) as open
+// pieces: for the main block and then each further block, runs of the block
+// offset (path_poly_offset_from) each into a new body of capacity
+// (vertices left) x 3 / 2, appended to a new list in order, until the block
+// is used up or a run consumes nothing. Null when memory runs out (the pieces
+// made so far are freed).
+PathList* path_poly_offset_runs(const PathPolyBody* body, double r);
+
+// Order-3 rational spline body describing the polyline, its parameters equal
+// to the polyline's at every vertex (arcs of a half circle or more split in
+// two). Null for a polyline without vertices or when memory runs out.
+PathSplineBody* path_poly_to_spline(const PathPolyBody* body);
+
+// --- spline bodies -------------------------------------------------------------------
+
+// A new body with room for n control points and n + k knots (zeroed), no
+// marks (mark count -1), offset 0. Null for n < k, k < 1, absurd sizes or no
+// memory.
+PathSplineBody* path_spline_body_new(int32_t n, int32_t k);
+// Control point i = (x, y, 1) of point i, for the body's count.
+void path_spline_set_points(const PathPoint* points, PathSplineBody* body);
+// The n + k knots from the array, or uniform knots when it is null.
+void path_spline_set_knots(const double* knots, PathSplineBody* body);
+// 1 - k, 2 - k, ..., n.
+void path_spline_knots_uniform(PathSplineBody* body);
+// k zeros, 1, 2, ..., n - k + 1, then that value repeated.
+void path_spline_knots_clamped(PathSplineBody* body);
+// First and last control points agree in their stored X and Y within the
+// point tolerance.
+bool path_spline_is_closed(const PathSplineBody* body);
+// A new body holding the spline between the two parameters (absent ones: the
+// start or end of the knot range), clamped at the given ones. Null when
+// start.t + base tolerance is not below end.t, a parameter lies outside the
+// knot range, or memory runs out.
+PathSplineBody* path_spline_range_copy(const PathSplineBody* body, const PathParam* start, const PathParam* end);
+// *t becomes knot[i] when within tol of it, else knot[i + 1] when within tol
+// of that, else stays.
+void path_spline_snap_knot(const PathSplineBody* body, double tol, double* t, int32_t i);
+// The body's cached curvature extremes: computed once (while mark_count is
+// negative) by the curvature analysis and kept in `marks`. Answers the mark
+// count, or -1 when they cannot be computed (nothing is cached then).
+int32_t path_spline_marks(PathSplineBody* body);
+// A new PATH_SPLINE path of order 2 through the n points as control points
+// (weight 1), with the given n + 2 knots or uniform ones; start (knot[1],
+// span 1), end (knot[n], span n - 1), box computed. Null for n < 2 or no
+// memory.
+PathObj* path_spline_from_points(const PathPoint* points, int32_t n, const double* knots);
+// Centre, semi-axes and rotation of the ellipse of a PATH_ELLIPSE body's
+// control net (its first elliptical span). False when the net is not
+// elliptical.
+bool path_ellipse_params(const PathSplineBody* body, PathPoint* centre, double* a, double* b, double* rotation);
+
+// Flattens the spline between `from` and `to` (from.t <= to.t; backward runs
+// from `to` down to `from`) with the body's offset into the buffers, as
+// path_spline_flatten does.
+bool path_spline_flatten_range(const PathSplineBody* body, const PathParam& from, const PathParam& to, double tol,
+                               bool forward, PathPoint* points, PathParam* params, int32_t capacity, int32_t* count,
+                               PathParam* resume);
+
+// --- homogeneous point arrays (out may be the input) ------------------------------------
+
+// (x, y, 1) each.
+void path_points_to_h(const PathPoint* points, int32_t n, double* out);
+// (X - W v.x, Y - W v.y, W) each.
+void path_hpoints_sub(const double* h, int32_t n, const PathPoint& v, double* out);
+// Each point turned about the centre by the angle of the cosine and sine; W kept.
+void path_hpoints_rotate(const double* h, int32_t n, const PathPoint& centre, double c, double s, double* out);
+// Each point mapped by the matrix (path_matrix_apply_h).
+void path_hpoints_map(const double* h, int32_t n, const PathMatrix& m, double* out);
+// Each Cartesian point (X/W, Y/W) mapped by the operation; W kept. A weight
+// not above the base tolerance leaves its point as it was.
+using PathPointOp = void (*)(const PathPoint& in, PathPoint* out, void* user);
+void path_hpoints_map(const double* h, int32_t n, PathPointOp op, void* user, double* out);
+
+// --- parameter ranges of any path (each recomputes the box) -----------------------------
+
+PathObj* path_set_start(PathObj* path, const PathParam& start);
+PathObj* path_set_end(PathObj* path, const PathParam& end);
+// Refused (null, nothing changed) when both are given and start.t exceeds
+// end.t; otherwise the given ones are set.
+PathObj* path_set_range(PathObj* path, const PathParam* start, const PathParam* end);
+// end.t = t with its span normalised for the kind.
+PathObj* path_set_end_t(PathObj* path, double t);
+// span = the integer part of t (truncated); answers it.
+int32_t path_param_span_from_t(PathParam* param);
+// Span 1 for a line, the integer part of t for arcs and polylines, 0 for a
+// corner, the knot span that holds t for splines (kept when t lies outside
+// the knot range). Answers the span.
+int32_t path_param_normalise_span(const PathObj* path, PathParam* param);
+
+// --- intersections of polyline and spline bodies -----------------------------------------
+//
+// Results are PathHit records (PathIntersect.h) appended to the list; each
+// routine answers the number it appended. The polyline forms walk every block
+// with its running segment offset (one record per meeting, also at the vertex
+// two blocks share); the spline forms hand the bodies' arrays over their
+// parameter ranges to the spline intersection (PathSplineIntersect.h).
+
+// Every block of A against every block of B (A == B: the self-intersections).
+int32_t path_poly_intersect_poly(const PathPolyBody* a, const PathPolyBody* b, PathList* list);
+// Pairs of segments of the body that cross, the vertex two neighbouring
+// segments share excepted.
+int32_t path_poly_self_intersect(const PathPolyBody* body, PathList* list);
+// The body against the line body's carrier: p1 on the polyline, p2 on the line.
+int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list);
+// The body against the arc body (its complementary arc too with
+// `complement`): p1 on the polyline, p2 the arc parameter.
+int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement, PathList* list);
+int32_t path_spline_self_intersect(const PathSplineBody* body, const PathParam& start, const PathParam& end,
+                                   PathList* list);
+// p2 on the line's carrier (not clamped to [0, 1]).
+int32_t path_spline_intersect_line(const PathSplineBody* body, const PathParam& start, const PathParam& end,
+                                   const PathLineBody& line, PathList* list);
+// p2 the circle parameter in [0, 2]; the seam is reported once, at 0.
+int32_t path_spline_intersect_arc(const PathSplineBody* body, const PathParam& start, const PathParam& end,
+                                  const PathArcBody& arc, PathList* list);
+int32_t path_spline_intersect_spline(const PathSplineBody* a, const PathParam& a_start, const PathParam& a_end,
+                                     const PathSplineBody* b, const PathParam& b_start, const PathParam& b_end,
+                                     PathList* list);

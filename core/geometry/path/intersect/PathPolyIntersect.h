@@ -1,0 +1,71 @@
+// Exact intersection of two bulge segments (straight or circular) and its use
+// for polyline blocks: block against block, a block against itself, against a
+// line body and against an arc body (with the arc's complementary part).
+//
+// Hits are PathHit records (PathIntersect.h) appended to a PathList with
+// residual 0 and near_tangent 0. Polyline parameters are block offset +
+// segment index + local parameter with the segment index as span; a line
+// body's parameter has span 1; an arc body's parameter has span 0 on the
+// stored arc and 1 (parameter + 1) on its complement. Orders: 1 or 2 for a
+// crossing found as a root (2 a touching contact), -1 an overlap contact at an
+// end of the other segment, -2 one strictly inside it.
+//
+// Every block routine finally advances its offset(s) by the block's segment
+// count, so a body walk can thread the offsets through.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+
+// --- segments -------------------------------------------------------------------------
+
+// Crossings of A and B (arrays of two): 0..2 rows, or -1 when A and B lie on
+// one circle or one line.
+int32_t path_seg_intersect(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
+                           int32_t* orders);
+// Crossings of S with the carrier of the line body (its parameter may lie
+// outside [0, 1]); the overlap rows of the line routine when S lies on it.
+int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, double* ts, double* tl,
+                                PathPoint* points, int32_t* orders);
+// End contacts of two segments on one circle or line, sorted by the
+// parameter on A: 0..2 rows.
+int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
+                                  int32_t* orders);
+// False when contact k (of order -1) repeats an earlier one: both parameter
+// differences within the base tolerance of 0 or of 2 (a circle's seam).
+bool path_contact_is_new(const double* ta, const double* tb, int32_t order, int32_t k);
+
+// --- blocks ---------------------------------------------------------------------------
+
+// Appends a hit unless one of the last n records (those this call added)
+// already holds it (both parameters within the point tolerance); a negative
+// new order is then written into that record. True when appended.
+bool path_poly_hit_add(double ta, int32_t span_a, double tb, int32_t span_b, const PathPoint& point, int32_t order,
+                       int32_t n, PathList* list);
+
+// How the block pair routines choose the segment pairs they examine. Both
+// give the same records in the same list order; the pruned scan skips pairs
+// whose boxes are apart.
+enum class PathPairScan : int32_t {
+    automatic,  // pruned when the blocks are large enough for it to pay
+    all,        // every pair, in segment order
+    pruned,     // only pairs whose grown segment boxes overlap
+};
+
+// Every segment of A against every segment of B (the same block on both sides
+// is its self-intersection). Records added; both offsets advance.
+int32_t path_poly_intersect_blocks(const PathVertexBlock* a, int32_t* offset_a, const PathVertexBlock* b,
+                                   int32_t* offset_b, PathList* list, PathPairScan scan = PathPairScan::automatic);
+// Crossings of pairs of segments j < k of one block, neighbours' shared vertex
+// excepted. Records added; the offset advances.
+int32_t path_poly_self_intersect_block(const PathVertexBlock* block, int32_t* offset, PathList* list,
+                                       PathPairScan scan = PathPairScan::automatic);
+// Each segment against the line body's carrier. Records added.
+int32_t path_poly_intersect_line(const PathVertexBlock* block, int32_t* offset, const PathLineBody& line,
+                                 PathList* list);
+// Each segment against the arc's stored segment and, with `complement` (the
+// arc path runs past t = 1), against its complementary segment. Records added.
+int32_t path_poly_intersect_arc(const PathVertexBlock* block, int32_t* offset, const PathArcBody& arc, bool complement,
+                                PathList* list);

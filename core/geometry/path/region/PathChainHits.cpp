@@ -1,0 +1,1383 @@
+#include "core/geometry/path/region/PathChainHits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/geometry/path/region/PathBoxIndex.h"
+#include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/region/PathJoint.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// Consecutive edges meet smoothly when the sine of their angle is below this
+// (0.33 degree).
+constexpr double kSmoothJointSine = 0.005729577951308231;
+// Chains with more edges than this get a box index for their pair search.
+constexpr int32_t kIndexedChainEdges = 24;
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+bool near_pt(const PathPoint& a, const PathPoint& b)
+{
+    const double pt = path_tol_point();
+    return !(std::fabs(a.x - b.x) > pt) && !(std::fabs(a.y - b.y) > pt);
+}
+
+PathChain* chain_of(const EdgeHit* hit)
+{
+    return hit && hit->edge ? hit->edge->chain : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Edge order: positions of edges in their chains, cached while a stage runs
+// over chains whose edges do not change. Without a cache the chain is
+// scanned, as the order of hits always allows.
+// ---------------------------------------------------------------------------
+
+// Every edge of the chains with its chain and position, sorted by address
+// for a binary search; the chains' edges in order in one array, with their
+// closed flags.
+struct EdgeOrder {
+    struct Place {
+        const PathEdge* edge;
+        int32_t chain;  // index into chains
+        int32_t index;  // position in the chain
+    };
+    struct Chain {
+        const PathChain* chain;
+        int32_t begin;  // first edge in edges
+        int32_t count;
+        bool closed;
+    };
+    std::vector<Place> places;
+    std::vector<Chain> chains;
+    std::vector<PathEdge*> edges;
+    EdgeOrder* previous = nullptr;
+};
+
+thread_local EdgeOrder* g_order = nullptr;
+
+class EdgeOrderScope {
+public:
+    explicit EdgeOrderScope(const PathList* chains)
+    {
+        std::size_t total = 0;
+        for (PathNode* cn = path_list_first(chains); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            if (chain && chain->edges)
+                total += static_cast<std::size_t>(chain->edges->count);
+        }
+        order_.edges.reserve(total);
+        order_.places.reserve(total);
+        order_.chains.reserve(chains ? static_cast<std::size_t>(chains->count) : 0);
+        for (PathNode* cn = path_list_first(chains); cn; cn = cn->next) {
+            auto* chain = static_cast<PathChain*>(cn->data);
+            if (!chain)
+                continue;
+            path_chain_update_closed(chain);
+            const auto ci = static_cast<int32_t>(order_.chains.size());
+            const auto begin = static_cast<int32_t>(order_.edges.size());
+            int32_t i = 0;
+            for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++i) {
+                auto* e = static_cast<PathEdge*>(en->data);
+                order_.edges.push_back(e);
+                order_.places.push_back(EdgeOrder::Place{e, ci, i});
+            }
+            order_.chains.push_back(EdgeOrder::Chain{chain, begin, i, chain->closed != 0});
+        }
+        std::sort(order_.places.begin(), order_.places.end(),
+                  [](const EdgeOrder::Place& a, const EdgeOrder::Place& b) { return a.edge < b.edge; });
+        order_.previous = g_order;
+        g_order = &order_;
+    }
+    ~EdgeOrderScope() { g_order = order_.previous; }
+    EdgeOrderScope(const EdgeOrderScope&) = delete;
+    EdgeOrderScope& operator=(const EdgeOrderScope&) = delete;
+
+private:
+    EdgeOrder order_;
+};
+
+const EdgeOrder::Place* place_of(const PathEdge* e)
+{
+    if (!g_order || !e)
+        return nullptr;
+    const auto& places = g_order->places;
+    auto it = std::lower_bound(places.begin(), places.end(), e,
+                               [](const EdgeOrder::Place& p, const PathEdge* key) { return p.edge < key; });
+    if (it == places.end() || it->edge != e)
+        return nullptr;
+    if (g_order->chains[static_cast<std::size_t>(it->chain)].chain != e->chain)
+        return nullptr;
+    return &*it;
+}
+
+PathEdge* order_edge(const EdgeOrder::Chain& c, int32_t i)
+{
+    return g_order->edges[static_cast<std::size_t>(c.begin + i)];
+}
+
+PathEdge* next_edge(const PathEdge* e)
+{
+    if (const EdgeOrder::Place* p = place_of(e)) {
+        const EdgeOrder::Chain& c = g_order->chains[static_cast<std::size_t>(p->chain)];
+        if (p->index + 1 < c.count)
+            return order_edge(c, p->index + 1);
+        return c.closed ? order_edge(c, 0) : nullptr;
+    }
+    return path_edge_next(e);
+}
+
+PathEdge* prev_edge(const PathEdge* e)
+{
+    if (const EdgeOrder::Place* p = place_of(e)) {
+        const EdgeOrder::Chain& c = g_order->chains[static_cast<std::size_t>(p->chain)];
+        if (p->index > 0)
+            return order_edge(c, p->index - 1);
+        return c.closed ? order_edge(c, c.count - 1) : nullptr;
+    }
+    return path_edge_prev(e);
+}
+
+// Position of the edge in its chain, -1 when it is not found.
+int32_t edge_position(const PathEdge* e)
+{
+    if (const EdgeOrder::Place* p = place_of(e))
+        return p->index;
+    if (!e || !e->chain)
+        return -1;
+    int32_t i = 0;
+    for (PathNode* n = path_list_first(e->chain->edges); n; n = n->next, ++i) {
+        if (n->data == e)
+            return i;
+    }
+    return -1;
+}
+
+bool is_first(const PathEdge* e)
+{
+    return e && e->chain && path_chain_first_edge(e->chain) == e;
+}
+
+bool is_last(const PathEdge* e)
+{
+    return e && e->chain && path_chain_last_edge(e->chain) == e;
+}
+
+bool at_start_within(const EdgeHit* h, double tol)
+{
+    return !(std::fabs(h->param.t - path_edge_start_param_of(h->edge).t) > tol);
+}
+
+bool at_end_within(const EdgeHit* h, double tol)
+{
+    return !(std::fabs(h->param.t - path_edge_end_param_of(h->edge).t) > tol);
+}
+
+bool is_cap(const PathEdge* e)
+{
+    return e && (e->flags & PATH_EDGE_CAP);
+}
+
+// Point at the mean of two parameters on one edge.
+bool mean_point(const PathEdge* e, double t0, double t1, PathPoint* point)
+{
+    if (!path_edge_usable(e))
+        return false;
+    PathParam p{0.5 * (t0 + t1), 0};
+    path_param_normalise_span(e->path, &p);
+    return path_edge_point_at(e, p, point);
+}
+
+bool middle_point(const PathEdge* e, PathPoint* point)
+{
+    if (!path_edge_usable(e))
+        return false;
+    return mean_point(e, e->path->start.t, e->path->end.t, point);
+}
+
+// Unit tangent of the edge at a parameter, along the edge.
+bool unit_tangent(const PathEdge* e, const PathParam& p, PathPoint* t)
+{
+    PathPoint d{};
+    if (!path_edge_tangent_at(e, p, &d))
+        return false;
+    return path_vec_unit(d, t);
+}
+
+// Whether the point lies nearer to the input chain than the distance of its
+// nearest edge, by more than the point tolerance (the chain turned so that
+// the offset lies on its right).
+bool nearer_than_offset(const PathChain* input, double distance, const OffsetSpec* options, const PathPoint& point)
+{
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
+    PathPoint foot{};
+    if (!path_offset_nearest_point(input, point, true, &mark, &foot) || !path_edge_usable(mark.edge))
+        return false;
+    double d = distance;
+    path_offset_distance_in_list(options ? options->distances : nullptr, mark.edge, distance, &d);
+    return std::hypot(point.x - foot.x, point.y - foot.y) < std::fabs(d) - path_tol_point();
+}
+
+// Whether a chain of lines and arcs meets itself nowhere but at the joints
+// of consecutive edges (false for other kinds, and where unsure).
+bool chain_is_simple(const PathChain* chain)
+{
+    if (!chain || !chain->edges)
+        return false;
+    std::vector<const PathEdge*> edges;
+    std::vector<PathBox> boxes;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e) || (e->path->kind != PATH_LINE && e->path->kind != PATH_ARC))
+            return false;
+        edges.push_back(e);
+        boxes.push_back(e->path->box);
+    }
+    const auto count = static_cast<int32_t>(edges.size());
+    const double pt = path_tol_point();
+    const double joint = path_gap_factor() * pt;
+    PathBoxIndex index;
+    index.build(boxes, pt);
+    std::vector<int32_t> candidates;
+    // Whether the meeting point is the joint of two consecutive edges.
+    auto at_joint = [&](int32_t i, int32_t j, const PathPoint& x) {
+        PathPoint end{};
+        PathPoint start{};
+        if (j == i + 1)
+            return path_edge_end_point(edges[static_cast<std::size_t>(i)], &end) && dist(end, x) <= joint;
+        if (chain->closed && i == 0 && j == count - 1)
+            return path_edge_start_point(edges[0], &start) && dist(start, x) <= joint;
+        return false;
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        index.query(boxes[static_cast<std::size_t>(i)], &candidates);
+        for (int32_t j : candidates) {
+            if (j <= i)
+                continue;
+            PathHit rows[2];
+            const int32_t k = path_intersect_rows(edges[static_cast<std::size_t>(i)]->path,
+                                                  edges[static_cast<std::size_t>(j)]->path, rows);
+            if (k < 0)
+                return false;
+            for (int32_t r = 0; r < k; ++r) {
+                if (!at_joint(i, j, rows[r].point))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Both sides classed when the pair was made, from the sense of the crossing.
+bool preset_crossing(int32_t flags)
+{
+    const int32_t sides = flags & (PATH_HIT_BEFORE_0 | PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0 | PATH_HIT_AFTER_1);
+    return sides == (PATH_HIT_BEFORE_0 | PATH_HIT_AFTER_1) || sides == (PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0);
+}
+
+void set_class(EdgeHit* h, int32_t bit)
+{
+    h->flags = (h->flags | bit) & ~PATH_HIT_CROSS;
+}
+
+// Flags of the two hits of a pair by its type.
+void type_flags(int32_t type, int32_t* a, int32_t* b)
+{
+    switch (type) {
+    case 2:
+    case 16:
+        *a = PATH_HIT_BEFORE_0 | PATH_HIT_AFTER_1;
+        *b = PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0;
+        break;
+    case 4:
+    case 8:
+        *a = PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0;
+        *b = PATH_HIT_BEFORE_0 | PATH_HIT_AFTER_1;
+        break;
+    case 32: *a = *b = PATH_HIT_SAME_START; break;
+    case 64: *a = *b = PATH_HIT_SAME_END; break;
+    case 128:
+        *a = PATH_HIT_OPPOSITE_START;
+        *b = PATH_HIT_OPPOSITE_END;
+        break;
+    case 256:
+        *a = PATH_HIT_OPPOSITE_END;
+        *b = PATH_HIT_OPPOSITE_START;
+        break;
+    default: *a = *b = PATH_HIT_CROSS; break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Intersection records of an edge pair
+// ---------------------------------------------------------------------------
+
+struct Record {
+    PathParam tp;
+    PathParam tq;
+    PathPoint point;
+    int32_t kind;
+    int32_t near_tangent;
+};
+
+void record_hit(const PathHit& h, bool odd_only, std::vector<Record>* out)
+{
+    if (!(odd_only && h.order % 2 == 0))
+        out->push_back(Record{h.p1, h.p2, h.point, h.order, h.near_tangent});
+}
+
+void records_from_list(const PathList* hits, bool odd_only, std::vector<Record>* out)
+{
+    for (PathNode* n = path_list_first(hits); n; n = n->next)
+        record_hit(*static_cast<const PathHit*>(n->data), odd_only, out);
+}
+
+void clear_hits(PathList* list)
+{
+    for (PathNode* n = path_list_first(list); n; n = n->next)
+        path_hit_free(static_cast<PathHit*>(n->data));
+    path_list_clear(list);
+}
+
+void edge_pair_records(const PathEdge* p, const PathEdge* q, bool junction, bool concave, PathList* scratch,
+                       std::vector<Record>* out)
+{
+    PathHitListPtr own;
+    PathList* list = scratch;
+    if (!list) {
+        own = path_hit_list_new();
+        list = own.get();
+        if (!list)
+            return;
+    }
+    clear_hits(list);
+    if (p == q) {
+        path_self_intersect(p->path, list);
+        records_from_list(list, false, out);
+    } else if (!path_box_overlap(p->path->box, q->path->box)) {
+        return;
+    } else if (p->path->kind == PATH_LINE && q->path->kind == PATH_LINE) {
+        double t1[2] = {0.0, 0.0};
+        double t2[2] = {0.0, 0.0};
+        PathPoint pts[2] = {};
+        int32_t kinds[2] = {0, 0};
+        const int32_t n = path_line_pair_intersect(*path_line_body_of(p->path), p->path->start.t, p->path->end.t,
+                                                   *path_line_body_of(q->path), q->path->start.t, q->path->end.t,
+                                                   junction, concave, t1, t2, pts, kinds);
+        for (int32_t i = 0; i < n && i < 2; ++i)
+            out->push_back(Record{PathParam{t1[i], 1}, PathParam{t2[i], 1}, pts[i], kinds[i], 0});
+    } else {
+        // Two arcs keep their proper crossings only.
+        const bool odd_only = p->path->kind == PATH_ARC && q->path->kind == PATH_ARC;
+        PathHit rows[2];
+        const int32_t n = path_intersect_rows(p->path, q->path, rows);
+        if (n == PATH_HITS_BAD_KINDS) {
+            path_intersect(p->path, q->path, list);
+            records_from_list(list, odd_only, out);
+        } else {
+            for (int32_t i = 0; i < n; ++i)
+                record_hit(rows[i], odd_only, out);
+        }
+    }
+    clear_hits(list);
+    if (junction) {
+        // Records before the start of q's range belong to the edge before q.
+        const double limit = q->path->start.t - path_tol_base();
+        out->erase(std::remove_if(out->begin(), out->end(), [limit](const Record& r) { return r.tq.t < limit; }),
+                   out->end());
+    }
+}
+
+// Type of one record on p and q (0: dropped), with the alternation state of
+// the edge pair.
+int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t junction, int32_t* state)
+{
+    const double g = 50.0 * path_tol_base();
+    PathPoint ps{};
+    PathPoint pe{};
+    PathPoint qs{};
+    PathPoint qe{};
+    path_edge_start_point(p, &ps);
+    path_edge_end_point(p, &pe);
+    path_edge_start_point(q, &qs);
+    path_edge_end_point(q, &qe);
+    if (p != q && p->chain && p->chain == q->chain) {
+        if (next_edge(p) == q && dist(x.point, pe) < g && dist(x.point, qs) < g)
+            return 0;
+        if (prev_edge(p) == q && dist(x.point, qe) < g && dist(x.point, ps) < g)
+            return 0;
+    }
+    const bool e0 = near_pt(x.point, ps);
+    const bool e1 = near_pt(x.point, pe);
+    const bool f0 = near_pt(x.point, qs);
+    const bool f1 = near_pt(x.point, qe);
+    const bool p_first = is_first(p);
+    const bool p_last = is_last(p);
+    const bool q_first = is_first(q);
+    const bool q_last = is_last(q);
+    if (x.kind < 1) {
+        if (x.kind == -1) {
+            *state = 0;
+            return PATH_HIT_TYPE_CROSS;
+        }
+        if ((junction & PATH_JUNCTION_FOLLOWS) && (e1 || f0) && p_last && q_first) {
+            *state = f1 ? 1 : 0;
+            return PATH_HIT_TYPE_ENTERS_8;
+        }
+        if ((junction & PATH_JUNCTION_CLOSING) && (e0 || f1) && p_first && q_last) {
+            *state = f1 ? 1 : 0;
+            return PATH_HIT_TYPE_LEAVES;
+        }
+        PathPoint tp{};
+        PathPoint tq{};
+        path_edge_tangent_at(p, x.tp, &tp);
+        path_edge_tangent_at(q, x.tq, &tq);
+        const bool same = tp.x * tq.x + tp.y * tq.y > 0.0;
+        int32_t s = *state;
+        if (p->direction < 0)
+            s = 1 - s;
+        *state = 1 - *state;
+        if (same)
+            return s == 0 ? PATH_HIT_TYPE_SAME_START : PATH_HIT_TYPE_SAME_END;
+        return s == 0 ? PATH_HIT_TYPE_OPP_A_START : PATH_HIT_TYPE_OPP_A_END;
+    }
+    *state = 0;
+    if ((e0 || e1 || f0 || f1) && (p_first || p_last) && (q_first || q_last)) {
+        if ((junction & PATH_JUNCTION_FOLLOWS) && (e1 || f0) && p_last && q_first)
+            return PATH_HIT_TYPE_ENTERS;
+        if ((junction & PATH_JUNCTION_CLOSING) && (e0 || f1) && p_first && q_last)
+            return PATH_HIT_TYPE_LEAVES_16;
+    }
+    if (x.kind == 1 && x.near_tangent == 0) {
+        PathPoint tp{};
+        PathPoint tq{};
+        if (unit_tangent(p, x.tp, &tp) && unit_tangent(q, x.tq, &tq)) {
+            const double s = tp.x * tq.y - tp.y * tq.x;
+            const double base = path_tol_base();
+            if (s > base)
+                return PATH_HIT_TYPE_LEAVES_16;
+            if (s < -base)
+                return PATH_HIT_TYPE_ENTERS_8;
+        }
+    }
+    return PATH_HIT_TYPE_CROSS;
+}
+
+// Box indexes over the edges of large chains, built on first use.
+struct ChainEdgeIndex {
+    std::vector<PathEdge*> edges;
+    PathBoxIndex index;
+};
+
+class PairSearch {
+public:
+    ChainEdgeIndex* index_of(PathChain* chain)
+    {
+        if (!chain->edges || chain->edges->count <= kIndexedChainEdges)
+            return nullptr;
+        auto it = indexes_.find(chain);
+        if (it != indexes_.end())
+            return it->second.get();
+        auto idx = std::make_unique<ChainEdgeIndex>();
+        std::vector<PathBox> boxes;
+        for (PathNode* n = chain->edges->head; n; n = n->next) {
+            auto* e = static_cast<PathEdge*>(n->data);
+            idx->edges.push_back(e);
+            boxes.push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
+        }
+        idx->index.build(std::move(boxes), 2.0 * path_tol_point());
+        ChainEdgeIndex* raw = idx.get();
+        indexes_.emplace(chain, std::move(idx));
+        return raw;
+    }
+
+    int32_t pair(PathChain* a, PathChain* b, int32_t junction, PathList* scratch)
+    {
+        if (!a || !b || !a->edges || !b->edges)
+            return 0;
+        if (!path_box_overlap_by(a->box, b->box, 100.0 * path_tol_point()))
+            return 0;
+        // Candidate edge pairs from an index over the larger chain, visited
+        // in the order of the full double loop (A's edges, then B's).
+        const bool index_on_a = a != b && a->edges->count > b->edges->count;
+        ChainEdgeIndex* idx = index_of(index_on_a ? a : b);
+        if (!idx)
+            return brute_force(a, b, junction, scratch);
+        const std::vector<PathEdge*>& ea = index_on_a ? idx->edges : fill(a, &a_edges_);
+        const std::vector<PathEdge*>& eb = index_on_a ? fill(b, &b_edges_) : idx->edges;
+        const std::vector<PathEdge*>& probe = index_on_a ? eb : ea;
+        pairs_.clear();
+        for (std::size_t i = 0; i < probe.size(); ++i) {
+            const PathEdge* e = probe[i];
+            if (!path_edge_usable(e))
+                continue;
+            idx->index.query(e->path->box, &candidates_);
+            const auto ii = static_cast<int32_t>(i);
+            for (int32_t k : candidates_) {
+                if (index_on_a)
+                    pairs_.emplace_back(k, ii);
+                else if (a != b || k >= ii)
+                    pairs_.emplace_back(ii, k);
+            }
+        }
+        if (index_on_a)
+            std::sort(pairs_.begin(), pairs_.end());
+        int32_t made = 0;
+        for (const auto& [pi, qi] : pairs_) {
+            PathEdge* p = ea[static_cast<std::size_t>(pi)];
+            PathEdge* q = eb[static_cast<std::size_t>(qi)];
+            if (path_edge_usable(p) && path_edge_usable(q))
+                made += path_edge_pair_hits(p, q, junction, scratch);
+        }
+        return made;
+    }
+
+private:
+    int32_t brute_force(PathChain* a, PathChain* b, int32_t junction, PathList* scratch)
+    {
+        int32_t made = 0;
+        for (PathNode* pn = a->edges->head; pn; pn = pn->next) {
+            auto* p = static_cast<PathEdge*>(pn->data);
+            if (!path_edge_usable(p))
+                continue;
+            for (PathNode* qn = a == b ? pn : b->edges->head; qn; qn = qn->next) {
+                auto* q = static_cast<PathEdge*>(qn->data);
+                if (path_edge_usable(q))
+                    made += path_edge_pair_hits(p, q, junction, scratch);
+            }
+        }
+        return made;
+    }
+
+    static const std::vector<PathEdge*>& fill(PathChain* chain, std::vector<PathEdge*>* out)
+    {
+        out->clear();
+        for (PathNode* n = chain->edges->head; n; n = n->next)
+            out->push_back(static_cast<PathEdge*>(n->data));
+        return *out;
+    }
+
+    std::unordered_map<const PathChain*, std::unique_ptr<ChainEdgeIndex>> indexes_;
+    std::vector<int32_t> candidates_;
+    std::vector<std::pair<int32_t, int32_t>> pairs_;
+    std::vector<PathEdge*> a_edges_;
+    std::vector<PathEdge*> b_edges_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Hit records
+// ---------------------------------------------------------------------------
+
+int32_t path_hit_compare(const EdgeHit* hit1, const EdgeHit* hit2)
+{
+    if (!hit1 || !hit2 || !hit1->edge || !hit2->edge)
+        return 0;
+    const PathEdge* e1 = hit1->edge;
+    const PathEdge* e2 = hit2->edge;
+    if (e1 == e2) {
+        const double t1 = hit1->param.t;
+        const double t2 = hit2->param.t;
+        if (!(std::fabs(t1 - t2) > path_tol_base()))
+            return 0;
+        const bool before = e1->direction == -1 ? t1 > t2 : t1 < t2;
+        return before ? 1 : -1;
+    }
+    const double pt = path_tol_point();
+    if (at_end_within(hit1, pt) && at_start_within(hit2, pt) && next_edge(e1) == e2)
+        return 0;
+    if (at_start_within(hit1, pt) && at_end_within(hit2, pt) && prev_edge(e1) == e2)
+        return 0;
+    const int32_t i1 = edge_position(e1);
+    const int32_t i2 = edge_position(e2);
+    return i1 < i2 ? 1 : -1;
+}
+
+bool path_chain_insert_hit(PathChain* chain, EdgeHit* hit)
+{
+    if (!chain || !hit)
+        return false;
+    if (!chain->hits) {
+        chain->hits = path_list_new();
+        if (!chain->hits)
+            return false;
+    }
+    for (PathNode* n = chain->hits->head; n; n = n->next) {
+        if (path_hit_compare(hit, static_cast<const EdgeHit*>(n->data)) == 1)
+            return path_list_insert_before(chain->hits, n, hit) != nullptr;
+    }
+    return path_list_append(chain->hits, hit) != nullptr;
+}
+
+EdgeHit* path_hit_pair_new(PathEdge* ea, const PathParam& pa, PathEdge* eb, const PathParam& pb, int32_t type,
+                           const PathPoint* point)
+{
+    if (!ea || !ea->chain)
+        return nullptr;
+    int32_t fa = 0;
+    int32_t fb = 0;
+    type_flags(type, &fa, &fb);
+    PathPoint xa{0.0, 0.0};
+    if (point)
+        xa = *point;
+    else if (!path_edge_point_at(ea, pa, &xa))
+        return nullptr;
+    EdgeHit* ha = path_edge_hit_new(ea, pa, xa, fa);
+    if (!ha)
+        return nullptr;
+    EdgeHit* hb = nullptr;
+    if (eb && eb->chain) {
+        PathPoint xb = xa;
+        if (!point && !path_edge_point_at(eb, pb, &xb))
+            xb = xa;
+        hb = path_edge_hit_new(eb, pb, xb, fb);
+        if (!hb) {
+            path_edge_hit_free(ha);
+            return nullptr;
+        }
+        ha->partner = hb;
+        hb->partner = ha;
+    }
+    if (!path_chain_insert_hit(ea->chain, ha)) {
+        path_edge_hit_free(ha);
+        path_edge_hit_free(hb);
+        return nullptr;
+    }
+    if (hb && !path_chain_insert_hit(eb->chain, hb)) {
+        ha->partner = nullptr;
+        path_edge_hit_free(hb);
+    }
+    return ha;
+}
+
+// ---------------------------------------------------------------------------
+// Finding hits
+// ---------------------------------------------------------------------------
+
+int32_t path_edge_pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch)
+{
+    if (!path_edge_usable(p) || !path_edge_usable(q))
+        return 0;
+    if (p != q && !path_box_overlap(p->path->box, q->path->box))
+        return 0;
+    PathChain* a = p->chain;
+    PathChain* b = q->chain;
+    bool at_junction = false;
+    bool concave = false;
+    if ((junction & PATH_JUNCTION_FOLLOWS) && p == path_chain_last_edge(a) && q == path_chain_first_edge(b)) {
+        at_junction = true;
+        concave = concave || p->convexity == PATH_CORNER_CONCAVE;
+    }
+    if ((junction & PATH_JUNCTION_CLOSING) && p == path_chain_first_edge(a) && q == path_chain_last_edge(b)) {
+        at_junction = true;
+        concave = concave || q->convexity == PATH_CORNER_CONCAVE;
+    }
+    // Not re-entered: the hit records made below never search for hits.
+    static thread_local std::vector<Record> records;
+    records.clear();
+    edge_pair_records(p, q, at_junction, concave, scratch, &records);
+    int32_t made = 0;
+    int32_t state = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record& r = records[i];
+        if (r.kind == -2 && i + 1 < records.size()) {
+            // A shared stretch: its two ends make two pairs, typed by the
+            // order of the ends along A and the sense of the two edges.
+            const Record& r2 = records[i + 1];
+            const bool later = r2.tp.t > r.tp.t;
+            const bool first_before = p->direction > 0 ? later : !later;
+            PathPoint tp{};
+            PathPoint tq{};
+            path_edge_tangent_at(p, r.tp, &tp);
+            path_edge_tangent_at(q, r.tq, &tq);
+            const bool same = tp.x * tq.x + tp.y * tq.y > 0.0;
+            const int32_t start_type = same ? PATH_HIT_TYPE_SAME_START : PATH_HIT_TYPE_OPP_A_START;
+            const int32_t end_type = same ? PATH_HIT_TYPE_SAME_END : PATH_HIT_TYPE_OPP_A_END;
+            if (path_hit_pair_new(p, r.tp, q, r.tq, first_before ? start_type : end_type, &r.point))
+                ++made;
+            if (path_hit_pair_new(p, r2.tp, q, r2.tq, first_before ? end_type : start_type, &r2.point))
+                ++made;
+            ++i;
+            state = 0;
+            continue;
+        }
+        const int32_t type = hit_type(p, q, r, junction, &state);
+        if (type == 0)
+            continue;
+        if (path_hit_pair_new(p, r.tp, q, r.tq, type, &r.point))
+            ++made;
+    }
+    return made;
+}
+
+int32_t path_chain_pair_hits(PathChain* a, PathChain* b, int32_t junction, PathList* scratch)
+{
+    PairSearch search;
+    return search.pair(a, b, junction, scratch);
+}
+
+namespace {
+
+// The hit search over chains whose edge order is already cached.
+void find_hits(PathList* chains, bool include_self, bool input_closed)
+{
+    std::vector<PathChain*> cs;
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        if (auto* c = static_cast<PathChain*>(n->data))
+            cs.push_back(c);
+    }
+    const auto n = static_cast<int32_t>(cs.size());
+    if (n == 0)
+        return;
+    PathHitListPtr scratch = path_hit_list_new();
+    PairSearch search;
+    // Chain pairs whose boxes can overlap, found through an index over the
+    // chain boxes and visited in the order of the full double loop.
+    std::vector<PathBox> boxes;
+    for (PathChain* c : cs)
+        boxes.push_back(c->box);
+    PathBoxIndex chain_index;
+    chain_index.build(std::move(boxes), 101.0 * path_tol_point());
+    std::vector<int32_t> partners;
+    PathPoint first_start{};
+    const bool have_first_start = path_chain_start_point(cs.front(), &first_start);
+    for (int32_t i = 0; i < n; ++i) {
+        chain_index.query(cs[static_cast<std::size_t>(i)]->box, &partners);
+        for (int32_t j : partners) {
+            if (j < i || (j == i && !include_self))
+                continue;
+            PathChain* a = cs[static_cast<std::size_t>(i)];
+            PathChain* b = cs[static_cast<std::size_t>(j)];
+            int32_t junction = 0;
+            if (j == i + 1 && !a->closed)
+                junction |= PATH_JUNCTION_FOLLOWS;
+            if (i == 0 && j == n - 1 && (i != j || n == 1) && (i == j || !b->closed)) {
+                PathPoint end{};
+                const bool meet = have_first_start && path_chain_end_point(b, &end) && near_pt(end, first_start);
+                if (input_closed || meet)
+                    junction |= PATH_JUNCTION_CLOSING;
+            }
+            search.pair(a, b, junction, scratch.get());
+        }
+    }
+}
+
+}  // namespace
+
+void path_chains_find_hits(PathList* chains, bool include_self, bool input_closed)
+{
+    EdgeOrderScope order(chains);
+    find_hits(chains, include_self, input_closed);
+}
+
+// ---------------------------------------------------------------------------
+// Clean-up
+// ---------------------------------------------------------------------------
+
+void path_hit_discard(EdgeHit* hit, bool with_partner)
+{
+    if (!hit)
+        return;
+    hit->flags |= PATH_HIT_DISCARD;
+    if (with_partner && hit->partner)
+        hit->partner->flags |= PATH_HIT_DISCARD;
+}
+
+void path_chain_drop_discarded(PathChain* chain, bool with_partners)
+{
+    if (!chain || !chain->hits)
+        return;
+    std::vector<EdgeHit*> doomed;
+    for (PathNode* n = chain->hits->head; n; n = n->next) {
+        auto* h = static_cast<EdgeHit*>(n->data);
+        if (h && (h->flags & PATH_HIT_DISCARD))
+            doomed.push_back(h);
+    }
+    if (doomed.empty())
+        return;
+    std::unordered_set<const EdgeHit*> gone(doomed.begin(), doomed.end());
+    if (with_partners) {
+        const std::size_t own = doomed.size();
+        for (std::size_t i = 0; i < own; ++i) {
+            EdgeHit* partner = doomed[i]->partner;
+            if (partner && !gone.count(partner)) {
+                partner->flags |= PATH_HIT_DISCARD;
+                doomed.push_back(partner);
+                gone.insert(partner);
+            }
+        }
+    }
+    // Unlink from this chain in one pass, and partners from their chains.
+    PathNode* n = chain->hits->head;
+    while (n) {
+        PathNode* next = n->next;
+        if (gone.count(static_cast<const EdgeHit*>(n->data)))
+            path_list_remove_node(chain->hits, n);
+        n = next;
+    }
+    for (EdgeHit* h : doomed) {
+        PathChain* own = chain_of(h);
+        if (own && own != chain && own->hits)
+            path_list_remove_data(own->hits, h);
+    }
+    for (EdgeHit* h : doomed) {
+        if (h->partner && !gone.count(h->partner) && h->partner->partner == h)
+            h->partner->partner = nullptr;
+    }
+    for (EdgeHit* h : doomed)
+        path_edge_hit_free(h);
+}
+
+namespace {
+
+// Two consecutive hits lie at the same place.
+bool same_place(const EdgeHit* h1, const EdgeHit* h2)
+{
+    if (!near_pt(h1->point, h2->point))
+        return false;
+    return h1->edge == h2->edge || next_edge(h1->edge) == h2->edge;
+}
+
+// The coincident rule on two consecutive hits at the same place; true when
+// it flagged a hit that was not flagged yet.
+bool coincident_rule(EdgeHit* h1, EdgeHit* h2)
+{
+    auto drop = [](EdgeHit* h) {
+        if (h->flags & PATH_HIT_DISCARD)
+            return false;
+        h->flags |= PATH_HIT_DISCARD;
+        return true;
+    };
+    if (h1->flags & PATH_HIT_DISCARD)
+        return false;
+    if (h2->flags & PATH_HIT_DISCARD)
+        return false;
+    const bool c1 = (h1->flags & PATH_HIT_CROSS) != 0;
+    const bool c2 = (h2->flags & PATH_HIT_CROSS) != 0;
+    if (!c1)
+        return c2 ? drop(h2) : false;
+    if (!c2)
+        return drop(h1);
+    const PathEdge* pe = h1->partner ? h1->partner->edge : nullptr;
+    const bool first_last = is_first(h1->edge) && (!h1->partner || is_last(pe));
+    const bool last_first = is_last(h1->edge) && (!h1->partner || is_first(pe));
+    return drop(first_last || last_first ? h1 : h2);
+}
+
+bool smooth_joint(const PathEdge* earlier, const PathEdge* later)
+{
+    PathPoint t1{};
+    PathPoint t2{};
+    PathPoint u1{};
+    PathPoint u2{};
+    if (!path_edge_end_tangent(earlier, &t1) || !path_edge_start_tangent(later, &t2))
+        return false;
+    if (!path_vec_unit(t1, &u1) || !path_vec_unit(t2, &u2))
+        return false;
+    return u1.x * u2.x + u1.y * u2.y > 0.0 && std::fabs(u1.x * u2.y - u1.y * u2.x) < kSmoothJointSine;
+}
+
+// Runs one pass over consecutive hit pairs; true when something was flagged.
+template <typename Rule>
+bool pass_over_pairs(PathChain* chain, Rule rule)
+{
+    bool changed = false;
+    for (PathNode* n = path_list_first(chain->hits); n && n->next; n = n->next) {
+        auto* h1 = static_cast<EdgeHit*>(n->data);
+        auto* h2 = static_cast<EdgeHit*>(n->next->data);
+        if (h1 && h2 && rule(h1, h2))
+            changed = true;
+    }
+    return changed;
+}
+
+template <typename Rule>
+bool repeat_pass(PathChain* chain, Rule rule)
+{
+    if (!chain || !chain->hits)
+        return true;
+    bool any = false;
+    // Each round removes at least one hit, so the hits bound the rounds.
+    for (int32_t guard = chain->hits->count + 1; guard > 0; --guard) {
+        if (!pass_over_pairs(chain, rule))
+            break;
+        any = true;
+        path_chain_drop_discarded(chain, false);
+    }
+    return !any;
+}
+
+}  // namespace
+
+bool path_chain_clean_joint_hits(PathChain* chain)
+{
+    const double near = 10.0 * path_tol_base();
+    return repeat_pass(chain, [near](EdgeHit* h1, EdgeHit* h2) {
+        if (h1->flags & PATH_HIT_DISCARD)
+            return false;
+        const PathEdge* e1 = h1->edge;
+        const PathEdge* e2 = h2->edge;
+        if (e1 != e2 && dist(h1->point, h2->point) < near) {
+            const PathEdge* earlier = nullptr;
+            const PathEdge* later = nullptr;
+            if (next_edge(e1) == e2) {
+                earlier = e1;
+                later = e2;
+            } else if (next_edge(e2) == e1) {
+                earlier = e2;
+                later = e1;
+            }
+            if (earlier) {
+                PathPoint joint{};
+                const bool at_joint = path_edge_end_point(earlier, &joint) && dist(h1->point, joint) < near;
+                if (at_joint || smooth_joint(earlier, later)) {
+                    path_hit_discard(h1, true);
+                    return true;
+                }
+            }
+        }
+        if (same_place(h1, h2))
+            return coincident_rule(h1, h2);
+        return false;
+    });
+}
+
+bool path_chain_clean_coincident_hits(PathChain* chain)
+{
+    return repeat_pass(chain, [](EdgeHit* h1, EdgeHit* h2) {
+        if (!same_place(h1, h2))
+            return false;
+        return coincident_rule(h1, h2);
+    });
+}
+
+bool path_chain_clean_overlap_hits(PathChain* chain)
+{
+    return repeat_pass(chain, [](EdgeHit* h1, EdgeHit* h2) {
+        if ((h1->flags & PATH_HIT_DISCARD) || (h2->flags & PATH_HIT_DISCARD) || !same_place(h1, h2))
+            return false;
+        const bool same_kind = ((h1->flags & PATH_HIT_SAME_END) && (h2->flags & PATH_HIT_SAME_START)) ||
+                               ((h1->flags & PATH_HIT_OPPOSITE_END) && (h2->flags & PATH_HIT_OPPOSITE_START));
+        if (!same_kind)
+            return false;
+        path_hit_discard(h1, true);
+        path_hit_discard(h2, true);
+        return true;
+    });
+}
+
+void path_chain_add_end_hits(PathChain* chain)
+{
+    if (!chain)
+        return;
+    PathEdge* first = path_chain_first_edge(chain);
+    PathEdge* last = path_chain_last_edge(chain);
+    if (!path_edge_usable(first) || !path_edge_usable(last))
+        return;
+    const double base = path_tol_base();
+    auto* h = static_cast<EdgeHit*>(path_list_first_data(chain->hits));
+    if (h && h->edge == first && at_start_within(h, base)) {
+        if (h->partner && h->partner->partner == h)
+            h->partner->partner = nullptr;
+        h->partner = nullptr;
+        h->flags = (h->flags & ~PATH_HIT_DISCARD) | PATH_HIT_AFTER_0;
+    } else {
+        path_hit_pair_new(first, path_edge_start_param_of(first), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_ENTERS_8,
+                          nullptr);
+    }
+    auto* t = chain->hits ? static_cast<EdgeHit*>(chain->hits->tail ? chain->hits->tail->data : nullptr) : nullptr;
+    if (t && t->edge == last && at_end_within(t, base)) {
+        if (t->partner && t->partner->partner == t)
+            t->partner->partner = nullptr;
+        t->partner = nullptr;
+        t->flags = (t->flags & ~PATH_HIT_DISCARD) | PATH_HIT_BEFORE_0;
+    } else {
+        path_hit_pair_new(last, path_edge_end_param_of(last), nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_LEAVES,
+                          nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Probes
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A point of the chain just before the hit (toward_end false) or just after
+// it (toward_end true): the two probes are mirror images, "toward" naming the
+// side the probe looks at and "away" the other.
+bool probe_side(const PathNode* hit_node, PathPoint* point, bool toward_end)
+{
+    const auto* h = static_cast<const EdgeHit*>(path_node_data(hit_node));
+    if (!h || !path_edge_usable(h->edge) || !point)
+        return false;
+    const auto at_toward = [toward_end](const EdgeHit* k, double tol) {
+        return toward_end ? at_end_within(k, tol) : at_start_within(k, tol);
+    };
+    const auto at_away = [toward_end](const EdgeHit* k, double tol) {
+        return toward_end ? at_start_within(k, tol) : at_end_within(k, tol);
+    };
+    const auto toward_param = [toward_end](const PathEdge* x) {
+        return toward_end ? path_edge_end_param_of(x) : path_edge_start_param_of(x);
+    };
+    const auto away_param = [toward_end](const PathEdge* x) {
+        return toward_end ? path_edge_start_param_of(x) : path_edge_end_param_of(x);
+    };
+    const auto step_toward = [toward_end](const PathEdge* x) { return toward_end ? next_edge(x) : prev_edge(x); };
+    const auto step_away = [toward_end](const PathEdge* x) { return toward_end ? prev_edge(x) : next_edge(x); };
+    const auto node_toward = [toward_end](const PathNode* n) { return toward_end ? n->next : n->prev; };
+    // mean_point with the parameters as the probe after passes them; the
+    // probe before passes them the other way round.
+    const auto mean_along = [toward_end, point](const PathEdge* x, double u, double v) {
+        return toward_end ? mean_point(x, u, v, point) : mean_point(x, v, u, point);
+    };
+    const PathEdge* e = h->edge;
+    const PathChain* chain = e->chain;
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const bool h_at = at_toward(h, base);
+    const PathEdge* e_adj = step_toward(e);
+    const EdgeHit* hk = nullptr;
+    for (const PathNode* n = node_toward(hit_node); n; n = node_toward(n)) {
+        const auto* k = static_cast<const EdgeHit*>(n->data);
+        const bool same = (k->edge == e && !(std::fabs(k->param.t - h->param.t) > pt)) ||
+                          (h_at && k->edge == e_adj && at_away(k, base));
+        if (!same) {
+            hk = k;
+            break;
+        }
+    }
+    if (hk) {
+        const PathEdge* ea = e;
+        double ta = h->param.t;
+        if (h_at && e_adj) {
+            ea = e_adj;
+            ta = away_param(e_adj).t;
+        }
+        const PathEdge* eb = hk->edge;
+        double tb = hk->param.t;
+        if (at_away(hk, base)) {
+            if (const PathEdge* back = step_away(hk->edge)) {
+                eb = back;
+                tb = toward_param(back).t;
+            }
+        }
+        if (ea == eb)
+            return mean_point(ea, ta, tb, point);
+        return toward_end ? path_edge_end_point(ea, point) : path_edge_start_point(ea, point);
+    }
+    const PathEdge* end_edge = toward_end ? path_chain_last_edge(chain) : path_chain_first_edge(chain);
+    if (e == end_edge) {
+        if (!h_at)
+            return mean_along(e, h->param.t, toward_param(e).t);
+        if (!chain || !chain->closed)
+            return false;
+        // Round the closing joint: the part of the edge at the chain's other
+        // end beyond the hit nearest to it that is not at this place.
+        const PathEdge* other = toward_end ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
+        const PathNode* from = chain->hits ? (toward_end ? chain->hits->head : chain->hits->tail) : nullptr;
+        const EdgeHit* ok = nullptr;
+        for (const PathNode* n = from; n && n != hit_node; n = node_toward(n)) {
+            const auto* k = static_cast<const EdgeHit*>(n->data);
+            if (k->edge == other && at_away(k, base))
+                continue;
+            ok = k;
+            break;
+        }
+        if (ok && ok->edge == other)
+            return mean_along(other, away_param(other).t, ok->param.t);
+        return middle_point(other, point);
+    }
+    if (!h_at)
+        return mean_along(e, h->param.t, toward_param(e).t);
+    return e_adj ? middle_point(e_adj, point) : false;
+}
+
+}  // namespace
+
+bool path_hit_probe_before(const PathNode* hit_node, PathPoint* point)
+{
+    return probe_side(hit_node, point, false);
+}
+
+bool path_hit_probe_after(const PathNode* hit_node, PathPoint* point)
+{
+    return probe_side(hit_node, point, true);
+}
+
+// ---------------------------------------------------------------------------
+// Offset classification
+// ---------------------------------------------------------------------------
+
+int32_t path_hit_side_before(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
+{
+    auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
+    if (!h)
+        return PATH_UNDECIDED;
+    if (h->flags & PATH_HIT_BEFORE_0)
+        return 0;
+    if (h->flags & PATH_HIT_BEFORE_1)
+        return 1;
+    const double pt = path_tol_point();
+    int32_t r = PATH_UNDECIDED;
+    if (is_cap(h->edge)) {
+        r = 1;
+    } else if ((at_end_within(h, pt) && is_cap(next_edge(h->edge))) ||
+               (at_start_within(h, pt) && is_cap(prev_edge(h->edge)))) {
+        r = 1;
+    } else {
+        PathPoint probe{};
+        if (!path_hit_probe_before(hit_node, &probe))
+            return PATH_UNDECIDED;
+        r = path_offset_distance_ok_right(input, distance, options, probe) ? 1 : 0;
+    }
+    set_class(h, r == 0 ? PATH_HIT_BEFORE_0 : PATH_HIT_BEFORE_1);
+    return r;
+}
+
+int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
+{
+    auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
+    if (!h)
+        return PATH_UNDECIDED;
+    if (h->flags & PATH_HIT_AFTER_0)
+        return 0;
+    if (h->flags & PATH_HIT_AFTER_1)
+        return 1;
+    PathPoint probe{};
+    if (!path_hit_probe_after(hit_node, &probe))
+        return PATH_UNDECIDED;
+    const int32_t r = path_offset_distance_ok_right(input, distance, options, probe) ? 1 : 0;
+    set_class(h, r == 0 ? PATH_HIT_AFTER_0 : PATH_HIT_AFTER_1);
+    return r;
+}
+
+void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
+{
+    auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
+    if (!h || (h->flags & PATH_HIT_DISCARD))
+        return;
+    if (h->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)) {
+        if (h->partner)
+            h->partner->flags = (h->flags & PATH_HIT_SAME_START) ? PATH_HIT_OPPOSITE_START : PATH_HIT_OPPOSITE_END;
+        return;
+    }
+    if (h->flags & PATH_HIT_OPPOSITE_START) {
+        path_hit_side_before(hit_node, input, distance, options);
+        return;
+    }
+    if (h->flags & PATH_HIT_OPPOSITE_END) {
+        path_hit_side_after(hit_node, input, distance, options);
+        return;
+    }
+    const PathChain* chain = chain_of(h);
+    if (chain && chain->closed && chain->hits && chain->hits->count == 1) {
+        path_hit_discard(h, true);
+        return;
+    }
+    const int32_t c = path_hit_side_before(hit_node, input, distance, options);
+    const int32_t d = path_hit_side_after(hit_node, input, distance, options);
+    if ((c == 1 && d == 1) || (c == 0 && d == 0))
+        path_hit_discard(h, true);
+}
+
+void path_offset_end_markers(const PathChain* input, double distance, const OffsetSpec* options, PathChain* piece)
+{
+    if (!piece)
+        return;
+    PathEdge* first = path_chain_first_edge_without(piece, PATH_EDGE_CAP);
+    PathEdge* last = path_chain_last_edge_without(piece, PATH_EDGE_CAP);
+    if (!path_edge_usable(first) || !path_edge_usable(last))
+        return;
+    const double base = path_tol_base();
+    {
+        const PathParam sp = path_edge_start_param_of(first);
+        auto* h = static_cast<EdgeHit*>(path_list_first_data(piece->hits));
+        bool done = false;
+        if (h && h->edge == first && !(std::fabs(h->param.t - sp.t) > base)) {
+            done = true;
+        } else if (h && is_cap(h->edge) && h->edge == prev_edge(first) && at_end_within(h, base)) {
+            h->edge = first;
+            h->param = sp;
+            path_edge_point_at(first, sp, &h->point);
+            done = true;
+        }
+        if (!done) {
+            PathPoint p{};
+            if (path_edge_point_at(first, sp, &p)) {
+                const int32_t type = path_offset_distance_ok_right(input, distance, options, p)
+                                         ? PATH_HIT_TYPE_LEAVES_16
+                                         : PATH_HIT_TYPE_ENTERS_8;
+                path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, type, &p);
+            }
+        }
+    }
+    {
+        const PathParam ep = path_edge_end_param_of(last);
+        auto* h = piece->hits && piece->hits->tail ? static_cast<EdgeHit*>(piece->hits->tail->data) : nullptr;
+        bool done = false;
+        if (h && h->edge == last && !(std::fabs(h->param.t - ep.t) > base)) {
+            done = true;
+        } else if (h && is_cap(h->edge) && h->edge == next_edge(last) && at_start_within(h, base)) {
+            h->edge = last;
+            h->param = ep;
+            path_edge_point_at(last, ep, &h->point);
+            done = true;
+        }
+        if (!done) {
+            PathPoint p{};
+            if (path_edge_point_at(last, ep, &p)) {
+                const int32_t type = path_offset_distance_ok_right(input, distance, options, p) ? PATH_HIT_TYPE_ENTERS
+                                                                                                : PATH_HIT_TYPE_LEAVES;
+                path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, type, &p);
+            }
+        }
+    }
+}
+
+void path_offset_resolve_hits(const PathChain* input, double distance, const OffsetSpec* options, PathList* pieces)
+{
+    if (!pieces)
+        return;
+    EdgeOrderScope order(pieces);
+    find_hits(pieces, true, input && input->closed);
+    for (PathNode* n = pieces->head; n; n = n->next)
+        path_chain_clean_joint_hits(static_cast<PathChain*>(n->data));
+    PathOffsetNearestScope nearest(input);
+    int32_t simple = -1;  // whether the input crosses itself, found when first needed
+    for (PathNode* n = pieces->head; n; n = n->next) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        for (PathNode* h = path_list_first(piece->hits); h; h = h->next) {
+            auto* hit = static_cast<EdgeHit*>(h->data);
+            // The sense of a crossing tells which side lies at the distance
+            // only where the crossing itself does. A crossing nearer to a
+            // simple input than the distance (two pieces inside the
+            // swallow-tail of a tight concave bend, which a finely sampled
+            // outline makes by the thousand) lies inside the offset, and so do
+            // the four sides next to it. An input that crosses itself has
+            // offset pieces near other stretches of itself that are kept, so
+            // it keeps the sense alone.
+            if (hit && !(hit->flags & PATH_HIT_DISCARD) && hit->partner && preset_crossing(hit->flags) &&
+                nearer_than_offset(input, distance, options, hit->point)) {
+                if (simple < 0)
+                    simple = chain_is_simple(input) ? 1 : 0;
+                if (simple == 1) {
+                    path_hit_discard(hit, true);
+                    continue;
+                }
+            }
+            path_hit_classify_offset(h, input, distance, options);
+        }
+        path_offset_end_markers(input, distance, options, piece);
+    }
+    for (PathNode* n = pieces->head; n; n = n->next)
+        path_chain_drop_discarded(static_cast<PathChain*>(n->data), false);
+}
+
+// ---------------------------------------------------------------------------
+// Region classification
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int32_t region_answer(const PathNode* k, bool before, const PathList* chains)
+{
+    const auto* hk = static_cast<const EdgeHit*>(k->data);
+    if (!chains && !hk->partner)
+        return PATH_UNDECIDED;
+    PathPoint probe{};
+    const bool ok = before ? path_hit_probe_before(k, &probe) : path_hit_probe_after(k, &probe);
+    if (!ok)
+        return PATH_UNDECIDED;
+    if (chains)
+        return path_chains_point_side(chains, probe);
+    return path_chain_point_side(chain_of(hk->partner), probe);
+}
+
+}  // namespace
+
+void path_hit_classify_region(PathNode* hit_node, const PathList* chains)
+{
+    auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
+    if (!h || (h->flags & PATH_HIT_DISCARD))
+        return;
+    PathChain* own = chain_of(h);
+    if (!own || !own->hits)
+        return;
+    if (own->hits->count == 1) {
+        path_hit_discard(h, true);
+        return;
+    }
+    int32_t before = PATH_UNDECIDED;
+    if (h->flags & PATH_HIT_BEFORE_0) {
+        before = 0;
+    } else if (h->flags & PATH_HIT_BEFORE_1) {
+        before = 1;
+    } else {
+        const PathNode* k = hit_node;
+        do {
+            const int32_t r = region_answer(k, true, chains);
+            if (r == 0 || r == 1) {
+                before = r;
+                break;
+            }
+            k = k->prev ? k->prev : own->hits->tail;
+        } while (k != hit_node);
+        if (before == 0 || before == 1)
+            set_class(h, before == 0 ? PATH_HIT_BEFORE_0 : PATH_HIT_BEFORE_1);
+    }
+    int32_t after = PATH_UNDECIDED;
+    if (h->flags & PATH_HIT_AFTER_0) {
+        after = 0;
+    } else if (h->flags & PATH_HIT_AFTER_1) {
+        after = 1;
+    } else {
+        const PathNode* k = hit_node;
+        do {
+            const int32_t r = region_answer(k, false, chains);
+            if (r == 0 || r == 1) {
+                after = r;
+                break;
+            }
+            k = k->next ? k->next : own->hits->head;
+        } while (k != hit_node);
+        if (after == 0 || after == 1)
+            set_class(h, after == 0 ? PATH_HIT_AFTER_0 : PATH_HIT_AFTER_1);
+    }
+    if ((before == 0 && after == 0) || (before == 1 && after == 1) || (before == 2 && after == 2))
+        path_hit_discard(h, false);
+}
+
+void path_region_resolve_hits(PathList* chains)
+{
+    if (!chains)
+        return;
+    EdgeOrderScope order(chains);
+    find_hits(chains, false, false);
+    for (PathNode* n = chains->head; n; n = n->next) {
+        auto* chain = static_cast<PathChain*>(n->data);
+        path_chain_clean_coincident_hits(chain);
+        path_chain_clean_overlap_hits(chain);
+        for (PathNode* h = path_list_first(chain->hits); h; h = h->next)
+            path_hit_classify_region(h, nullptr);
+    }
+    for (PathNode* n = chains->head; n; n = n->next)
+        path_chain_add_end_hits(static_cast<PathChain*>(n->data));
+    for (PathNode* n = chains->head; n; n = n->next)
+        path_chain_drop_discarded(static_cast<PathChain*>(n->data), true);
+}

@@ -1,0 +1,768 @@
+#include "core/geometry/path/region/PathChainOffset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathCorner.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/offset/PathOffset.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// Gaps between offset edges at almost-tangent corners are bridged up to this
+// fraction of the distance (the sine of 0.01 degree).
+constexpr double kGapFraction = 0.000174532925199433;
+// The indexed nearest-point search walks, in chain order, the edges within
+// this many point tolerances of the nearest distance. The plain search's
+// choice among near-equal candidates depends on the walk order; an edge this
+// much farther than the nearest one could only matter after a run of about
+// a thousand candidates each within the point tolerance of the one before.
+constexpr double kNearestSlack = 1000.0;
+// Corners whose tangents lie within about 11 degrees of opposite are
+// checked for spikes.
+constexpr double kSpikeCosine = 0.98;
+
+double lookup(const PathList* list, const void* key, double def)
+{
+    double d = def;
+    path_offset_distance_in_list(list, key, def, &d);
+    return d;
+}
+
+// Attaches the edges of a list to a chain (chain pointers, box, closed).
+void install_edges(PathChain* chain, PathList* edges)
+{
+    chain->edges = edges;
+    for (PathNode* n = path_list_first(edges); n; n = n->next)
+        static_cast<PathEdge*>(n->data)->chain = chain;
+    path_chain_update_box(chain);
+    if (!path_chain_update_closed(chain))
+        chain->closed = 0;
+}
+
+PathChain* new_piece(const PathChain* input)
+{
+    PathChain* piece = path_chain_new(nullptr, nullptr);
+    if (piece)
+        piece->origin = input->origin ? input->origin : const_cast<PathChain*>(input);
+    return piece;
+}
+
+bool add_to_piece(PathChain* piece, PathEdge* edge)
+{
+    return piece && path_chain_add_edge(piece, edge, false);
+}
+
+// The point 1% of the parameter span away from the edge's start (or end).
+bool point_near(const PathEdge* e, bool at_end, PathPoint* point)
+{
+    PathParam s{};
+    PathParam t{};
+    if (!path_edge_start_param(e, &s) || !path_edge_end_param(e, &t))
+        return false;
+    PathParam p{at_end ? t.t + 0.01 * (s.t - t.t) : s.t + 0.01 * (t.t - s.t), 0};
+    path_param_normalise_span(e->path, &p);
+    return path_edge_point_at(e, p, point);
+}
+
+// A corner whose tangents are almost opposite is judged by the edges beside
+// it, not by the sign of the tangents' cross product alone: when the way out
+// lies left of the way in, the chain turns round a thin spike of material, a
+// convex corner of about half a turn, even if its tangents (bent by the
+// curvature of the edges) say a hair less than half a turn to the right.
+// Judged concave, the offsets of such a spike would stop on either side of
+// it, twice the distance apart, and never close.
+bool turns_round_a_spike(const PathEdge* e1, const PathEdge* e2, PathPoint* t1, PathPoint* t2)
+{
+    PathPoint d1{};
+    PathPoint d2{};
+    if (!path_edge_end_tangent(e1, &d1) || !path_edge_start_tangent(e2, &d2))
+        return false;
+    if (!path_vec_unit(d1, t1) || !path_vec_unit(d2, t2))
+        return false;
+    if (!(t1->x * t2->x + t1->y * t2->y < -kSpikeCosine))
+        return false;
+    PathPoint a{};
+    PathPoint b{};
+    if (!point_near(e1, true, &a) || !point_near(e2, false, &b))
+        return false;
+    return t1->x * (b.y - a.y) - t1->y * (b.x - a.x) > 0.0;
+}
+
+// The corner of a spike as two corner edges of a quarter turn and a bit
+// each (a single corner edge would round the short way), added to the piece.
+bool add_spike_corner(PathChain* piece, const PathEdge* e1, const PathEdge* e2, const PathPoint& t1,
+                      const PathPoint& t2)
+{
+    PathPoint p{};
+    PathPoint q{};
+    if (!path_edge_end_point(e1, &p) || !path_edge_start_point(e2, &q))
+        return false;
+    const PathPoint v{0.5 * (p.x + q.x), 0.5 * (p.y + q.y)};
+    const PathPoint left{-t1.y, t1.x};
+    const int32_t flags = (e1->flags & PATH_EDGE_SIDE_1) && (e2->flags & PATH_EDGE_SIDE_1)
+                              ? PATH_EDGE_SIDE_1
+                              : (((e1->flags | e2->flags) & PATH_EDGE_SIDE_2) ? PATH_EDGE_SIDE_2 : 0);
+    for (const auto& dirs : {std::pair<PathPoint, PathPoint>{t1, left}, std::pair<PathPoint, PathPoint>{left, t2}}) {
+        PathObj* path = path_corner_new(v, dirs.first, dirs.second);
+        PathEdge* corner = path ? path_edge_new(nullptr, path, 1) : nullptr;
+        if (!corner) {
+            path_free(path);
+            return false;
+        }
+        corner->flags = flags;
+        corner->convexity = PATH_CORNER_TANGENT;
+        if (!add_to_piece(piece, corner)) {
+            path_edge_free(corner);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Distances
+// ---------------------------------------------------------------------------
+
+EdgeDistance* path_offset_distance_in_list(const PathList* list, const void* key, double def, double* distance)
+{
+    EdgeDistance* found = nullptr;
+    for (PathNode* n = path_list_first(list); n; n = n->next) {
+        auto* e = static_cast<EdgeDistance*>(n->data);
+        if (e && e->key == key) {
+            found = e;
+            break;
+        }
+    }
+    if (distance) {
+        if (!found)
+            *distance = def;
+        else if (std::fabs(def) > path_tol_point())
+            *distance = std::copysign(std::fabs(found->distance), def);
+        else
+            *distance = found->distance;
+    }
+    return found;
+}
+
+double path_offset_max_in_list(double def, const PathList* list)
+{
+    double best = def;
+    for (PathNode* n = path_list_first(list); n; n = n->next) {
+        const auto* e = static_cast<const EdgeDistance*>(n->data);
+        if (e && std::fabs(e->distance) > std::fabs(best))
+            best = e->distance;
+    }
+    if (std::fabs(def) > path_tol_point())
+        return std::copysign(std::fabs(best), def);
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+// Copies and caps
+// ---------------------------------------------------------------------------
+
+PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathList* overrides, PathList* copy_overrides)
+{
+    if (!chain)
+        return nullptr;
+    PathList* copies = path_list_new();
+    if (!copies)
+        return nullptr;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        PathEdge* copy = path_edge_copy(edge);
+        if (!copy || !path_list_append(copies, copy)) {
+            path_edge_free(copy);
+            path_list_free(copies, path_edge_free_data);
+            return nullptr;
+        }
+        copy->chain = nullptr;
+        double d = distance;
+        if (path_offset_distance_in_list(overrides, edge, distance, &d))
+            path_edge_distance_add(copy_overrides, copy, nullptr, d);
+    }
+    if (!path_chain_update_closed(chain) && copies->count > 0) {
+        if (!path_offset_add_caps(distance, overrides, copy_overrides, copies)) {
+            path_list_free(copies, path_edge_free_data);
+            return nullptr;
+        }
+    }
+    return copies;
+}
+
+bool path_offset_add_caps(double distance, const PathList* overrides, PathList* copy_overrides, PathList* copies)
+{
+    (void)overrides;
+    if (!copies || copies->count == 0)
+        return false;
+    auto* first = static_cast<PathEdge*>(copies->head->data);
+    auto* last = static_cast<PathEdge*>(copies->tail->data);
+    PathPoint p{};
+    PathPoint t{};
+    PathPoint u{};
+    if (!path_edge_start_eval(first, &p, &t) || !path_vec_unit(t, &u))
+        return false;
+    PathObj* start_path = path_corner_new(p, PathPoint{-u.x, -u.y}, u);
+    PathEdge* start_cap = start_path ? path_edge_new(nullptr, start_path, 1) : nullptr;
+    if (!start_cap) {
+        path_free(start_path);
+        return false;
+    }
+    start_cap->flags = PATH_EDGE_CAP;
+    start_cap->convexity = PATH_CORNER_TANGENT;
+    if (!path_list_push(copies, start_cap, true)) {
+        path_edge_free(start_cap);
+        return false;
+    }
+    double d = distance;
+    if (path_offset_distance_in_list(copy_overrides, first, distance, &d))
+        path_edge_distance_add(copy_overrides, start_cap, nullptr, d);
+
+    if (!path_edge_end_eval(last, &p, &t) || !path_vec_unit(t, &u))
+        return false;
+    PathObj* end_path = path_corner_new(p, u, PathPoint{-u.x, -u.y});
+    PathEdge* end_cap = end_path ? path_edge_new(nullptr, end_path, 1) : nullptr;
+    if (!end_cap) {
+        path_free(end_path);
+        return false;
+    }
+    end_cap->flags = PATH_EDGE_CAP;
+    end_cap->convexity = PATH_CORNER_TANGENT;
+    last->convexity = PATH_CORNER_TANGENT;
+    if (!path_list_append(copies, end_cap)) {
+        path_edge_free(end_cap);
+        return false;
+    }
+    if (path_offset_distance_in_list(copy_overrides, last, distance, &d))
+        path_edge_distance_add(copy_overrides, end_cap, nullptr, d);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Splitting into pieces
+// ---------------------------------------------------------------------------
+
+PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, double distance,
+                                       const PathList* copy_overrides, PathList* piece_overrides)
+{
+    if (!chain || !copies)
+        return nullptr;
+    PathList* pieces = path_list_new();
+    if (!pieces)
+        return nullptr;
+    const double pt = path_tol_point();
+    auto fail = [&]() {
+        path_list_free(pieces, path_chain_free_data);
+        return nullptr;
+    };
+    if (copies->count == 0) {
+        path_list_delete(copies);
+        return pieces;
+    }
+    PathChain* piece = new_piece(chain);
+    if (!piece || !path_list_append(pieces, piece)) {
+        path_chain_free(piece);
+        path_list_free(copies, path_edge_free_data);
+        return fail();
+    }
+    // Edges still in the copy list belong to it until added to a piece.
+    PathNode* node = copies->head;
+    auto* e1 = static_cast<PathEdge*>(node->data);
+    double d1 = distance;
+    if (path_offset_distance_in_list(copy_overrides, e1, distance, &d1))
+        path_edge_distance_add(piece_overrides, piece, nullptr, d1);
+    bool ok = add_to_piece(piece, e1);
+    for (node = node->next; node && ok; node = node->next) {
+        auto* e2 = static_cast<PathEdge*>(node->data);
+        const double d2 = lookup(copy_overrides, e2, distance);
+        const bool same = !(std::fabs(d1 - d2) > pt);
+        PathEdge* corner = nullptr;
+        const int32_t c = path_corner_classify(e1, e2, node, copies, same, &corner);
+        PathPoint t1{};
+        PathPoint t2{};
+        if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, &t1, &t2)) {
+            if (!add_spike_corner(piece, e1, e2, t1, t2) || !add_to_piece(piece, e2)) {
+                ok = false;
+                break;
+            }
+            e1->convexity = PATH_CORNER_TANGENT;
+            e1 = e2;
+            d1 = d2;
+            continue;
+        }
+        if (c == PATH_CORNER_CONCAVE || !same) {
+            piece = new_piece(chain);
+            if (!piece || !path_list_append(pieces, piece)) {
+                path_chain_free(piece);
+                ok = false;
+                break;
+            }
+            if (std::fabs(distance - d2) > pt)
+                path_edge_distance_add(piece_overrides, piece, nullptr, d2);
+        } else if (c == PATH_CORNER_CONVEX && corner) {
+            if (!add_to_piece(piece, corner)) {
+                ok = false;
+                break;
+            }
+            e1->convexity = PATH_CORNER_TANGENT;
+        }
+        if (!add_to_piece(piece, e2)) {
+            ok = false;
+            break;
+        }
+        e1 = e2;
+        d1 = d2;
+    }
+    if (ok && chain->closed && copies->count > 1) {
+        auto* last = static_cast<PathEdge*>(copies->tail->data);
+        auto* first = static_cast<PathEdge*>(copies->head->data);
+        const double dl = lookup(copy_overrides, last, distance);
+        const double df = lookup(copy_overrides, first, distance);
+        const bool same = !(std::fabs(dl - df) > pt);
+        PathEdge* corner = nullptr;
+        const int32_t c = path_corner_classify(last, first, nullptr, copies, same, &corner);
+        PathPoint t1{};
+        PathPoint t2{};
+        if (c == PATH_CORNER_CONVEX && corner && !add_to_piece(piece, corner)) {
+            ok = false;
+        } else if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(last, first, &t1, &t2)) {
+            ok = add_spike_corner(piece, last, first, t1, t2);
+        }
+    }
+    if (!ok) {
+        // Edges already in a piece go with the pieces; free the others.
+        for (PathNode* n = copies->head; n; n = n->next) {
+            auto* e = static_cast<PathEdge*>(n->data);
+            if (!e->chain)
+                path_edge_free(e);
+        }
+        path_list_delete(copies);
+        return fail();
+    }
+    path_list_delete(copies);
+    return pieces;
+}
+
+// ---------------------------------------------------------------------------
+// Offsetting the pieces
+// ---------------------------------------------------------------------------
+
+int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* points)
+{
+    if (!path || path->kind != PATH_ARC || !path->body || !points)
+        return 0;
+    const PathSegment& seg = path_arc_body_of(path)->seg;
+    const PathPoint s = seg.p0;
+    const PathPoint e = seg.p1;
+    const double b = seg.bulge;
+    const PathPoint c{e.x - s.x, e.y - s.y};
+    const PathPoint n{c.y, -c.x};
+    const double k = 1.0 - b * b;
+    if (count == 3 && std::fabs(b) < 1.0 - path_tol_base()) {
+        const double f = b / k;
+        points[0] = s;
+        points[1] = PathPoint{0.5 * (s.x + e.x) + n.x * f, 0.5 * (s.y + e.y) + n.y * f};
+        points[2] = e;
+        return 3;
+    }
+    points[0] = s;
+    points[1] = PathPoint{s.x + c.x * k / 4.0 + n.x * b / 2.0, s.y + c.y * k / 4.0 + n.y * b / 2.0};
+    points[2] = PathPoint{e.x - c.x * k / 4.0 + n.x * b / 2.0, e.y - c.y * k / 4.0 + n.y * b / 2.0};
+    points[3] = e;
+    return 4;
+}
+
+int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* options, PathList* out)
+{
+    if (!path || !out)
+        return 0;
+    const int32_t n = path_offset(path, distance, out);
+    if (n < 1 || path->kind != PATH_CORNER || !options || options->corner_mode == 0 || !out->tail)
+        return n;
+    auto* arc = static_cast<PathObj*>(out->tail->data);
+    PathPoint pts[4];
+    const int32_t k = path_arc_corner_points(arc, options->corner_mode == 1 ? 3 : 4, pts);
+    if (k < 2)
+        return n;
+    std::vector<PathObj*> lines;
+    for (int32_t i = 0; i + 1 < k; ++i) {
+        PathObj* line = path_line_new(pts[i], pts[i + 1]);
+        if (!line) {
+            for (PathObj* l : lines)
+                path_free(l);
+            return n;
+        }
+        path_copy_tag(arc, line);
+        lines.push_back(line);
+    }
+    out->tail->data = lines.front();
+    path_free(arc);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (!path_list_append(out, lines[i]))
+            path_free(lines[i]);
+    }
+    return 1;
+}
+
+bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out)
+{
+    if (!path_edge_usable(edge) || !out)
+        return false;
+    const double d = edge->direction == -1 ? -distance : distance;
+    // A list record on the stack: only its nodes are allocated.
+    PathList tmp{nullptr, nullptr, 0};
+    const int32_t n = path_offset_edge_path(edge->path, d, options, &tmp);
+    PathEdge* made = nullptr;
+    for (PathNode* p = tmp.head; p; p = p->next) {
+        auto* path = static_cast<PathObj*>(p->data);
+        PathEdge* e = path_edge_new(nullptr, path, edge->direction);
+        if (!e || !path_list_append(out, e)) {
+            if (e)
+                path_edge_free(e);
+            else
+                path_free(path);
+            continue;
+        }
+        e->flags |= edge->flags;
+        e->source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
+        made = e;
+    }
+    path_list_clear(&tmp);
+    if (n == 1 && made) {
+        made->convexity = edge->convexity;
+        return true;
+    }
+    return false;
+}
+
+PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
+                             const PathList* piece_overrides)
+{
+    if (!pieces)
+        return nullptr;
+    PathList* result = path_list_new();
+    if (!result)
+        return nullptr;
+    const double pt = path_tol_point();
+    bool running = true;
+    for (PathNode* n = pieces->head; n; n = n->next) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        if (!piece)
+            continue;
+        const double d = std::fabs(lookup(piece_overrides, piece, distance));
+        PathList* fresh = path_list_new();
+        if (!fresh) {
+            path_chain_free(piece);
+            continue;
+        }
+        for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
+            if (!path_offset_edge(static_cast<const PathEdge*>(en->data), d, options, fresh)) {
+                running = false;
+                if (fresh->tail)
+                    static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
+            }
+        }
+        path_list_free(piece->edges, path_edge_free_data);
+        piece->edges = nullptr;
+        if (fresh->count == 0) {
+            path_list_delete(fresh);
+            path_chain_free(piece);
+            continue;
+        }
+        if (running) {
+            install_edges(piece, fresh);
+            if (!path_list_append(result, piece))
+                path_chain_free(piece);
+            continue;
+        }
+        // Rebuild the runs of this piece by proximity: the run that takes
+        // the last edges reuses the piece record.
+        bool reused = false;
+        while (fresh->count > 0) {
+            PathList* run = path_list_new();
+            if (!run)
+                break;
+            path_edges_chain_by_proximity(fresh, pt, run);
+            PathChain* chain = nullptr;
+            if (fresh->count == 0) {
+                install_edges(piece, run);
+                chain = piece;
+                reused = true;
+            } else {
+                chain = path_chain_new(nullptr, run);
+                if (!chain) {
+                    path_list_free(run, path_edge_free_data);
+                    continue;
+                }
+                chain->origin = piece;
+            }
+            path_chain_close(chain, 10.0 * pt);
+            if (!path_list_append(result, chain)) {
+                if (chain == piece)
+                    reused = false;
+                path_chain_free(chain);
+            }
+        }
+        path_list_free(fresh, path_edge_free_data);
+        if (!reused)
+            path_chain_free(piece);
+    }
+    path_list_delete(pieces);
+    path_chains_gap_repair(result, std::fabs(distance) * kGapFraction);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Nearest points through an index, and the distance check
+// ---------------------------------------------------------------------------
+
+// Edges in chain order under a binary tree of box unions: the search walks
+// the edges in order as the plain search does, jumping over every run of
+// edges whose boxes lie farther than the current best allows (such edges
+// could only be refused).
+struct PathOffsetNearestScope::Index {
+    const PathChain* chain = nullptr;
+    int32_t count = 0;
+    std::vector<PathEdge*> edges;
+    int32_t size = 1;  // leaves, a power of two
+    std::vector<PathBox> tree;
+    // Scratch of the searches.
+    mutable std::vector<std::pair<double, int32_t>> stack;  // of the depth-first walk
+    struct Leaf {
+        double box2;          // squared distance of its box
+        int32_t place;        // in the chain
+        PathEdgeProbe probe;  // what its edge offers (nothing for an edge without a path)
+    };
+    mutable std::vector<Leaf> leaves;  // met by it
+    mutable std::vector<int32_t> near;
+    // The edge nearest to the last point asked: successive points of one
+    // offset lie close together, so its distance bounds the next search.
+    mutable int32_t last = -1;
+
+    static PathBox empty_box()
+    {
+        const double inf = std::numeric_limits<double>::infinity();
+        return PathBox{inf, inf, -inf, -inf};
+    }
+
+    explicit Index(const PathChain* c) : chain(c)
+    {
+        const double pt = path_tol_point();
+        for (PathNode* n = path_list_first(c->edges); n; n = n->next)
+            edges.push_back(static_cast<PathEdge*>(n->data));
+        count = static_cast<int32_t>(edges.size());
+        while (size < count)
+            size *= 2;
+        tree.assign(static_cast<std::size_t>(2 * size), empty_box());
+        for (int32_t i = 0; i < count; ++i) {
+            const PathEdge* e = edges[static_cast<std::size_t>(i)];
+            if (!path_edge_usable(e))
+                continue;
+            PathBox b = e->path->box;
+            if (!(std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax))) {
+                const double inf = std::numeric_limits<double>::infinity();
+                b = PathBox{-inf, -inf, inf, inf};
+            } else {
+                b.xmin -= pt;
+                b.ymin -= pt;
+                b.xmax += pt;
+                b.ymax += pt;
+            }
+            tree[static_cast<std::size_t>(size + i)] = b;
+        }
+        for (int32_t i = size - 1; i >= 1; --i) {
+            const PathBox& l = tree[static_cast<std::size_t>(2 * i)];
+            const PathBox& r = tree[static_cast<std::size_t>(2 * i + 1)];
+            tree[static_cast<std::size_t>(i)] = PathBox{std::min(l.xmin, r.xmin), std::min(l.ymin, r.ymin),
+                                                        std::max(l.xmax, r.xmax), std::max(l.ymax, r.ymax)};
+        }
+    }
+
+    static double box_distance2(const PathBox& b, const PathPoint& p)
+    {
+        if (b.xmin > b.xmax)
+            return std::numeric_limits<double>::infinity();
+        const double dx = std::max({0.0, b.xmin - p.x, p.x - b.xmax});
+        const double dy = std::max({0.0, b.ymin - p.y, p.y - b.ymax});
+        return dx * dx + dy * dy;
+    }
+};
+namespace {
+
+thread_local PathOffsetNearestScope::Index* g_nearest = nullptr;
+
+// Distance of the nearest candidate the probe offers.
+double probe_distance(const PathEdgeProbe& probe, const PathPoint& p)
+{
+    double best = std::numeric_limits<double>::infinity();
+    if (probe.projected)
+        best = std::sqrt(path_point_dist2(probe.foot, p));
+    else if (probe.ends)
+        best = std::sqrt(std::min(path_point_dist2(probe.a, p), path_point_dist2(probe.b, p)));
+    if (probe.has_start)
+        best = std::min(best, std::sqrt(path_point_dist2(probe.ea, p)));
+    if (probe.has_end)
+        best = std::min(best, std::sqrt(path_point_dist2(probe.eb, p)));
+    return best;
+}
+
+bool covers(const PathOffsetNearestScope::Index* index, const PathChain* chain)
+{
+    return index && index->chain == chain && chain && chain->edges && chain->edges->count == index->count;
+}
+
+}  // namespace
+
+PathOffsetNearestScope::PathOffsetNearestScope(const PathChain* chain) : previous_(g_nearest)
+{
+    if (chain && chain->edges && chain->edges->count > 0)
+        index_ = std::make_unique<Index>(chain);
+    g_nearest = index_ ? index_.get() : previous_;
+}
+
+PathOffsetNearestScope::~PathOffsetNearestScope()
+{
+    g_nearest = previous_;
+}
+
+bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
+                               PathPoint* foot)
+{
+    if (!covers(g_nearest, chain))
+        return path_chain_nearest_point(chain, point, check_ends, mark, foot);
+    const PathOffsetNearestScope::Index& index = *g_nearest;
+    // The nearest distance first: depth first over the tree, the nearer
+    // child first, skipping every subtree whose box lies farther than the
+    // best so far plus the slack of the walk below. The leaves met on the way
+    // include every edge that walk needs.
+    const double slack = kNearestSlack * path_tol_point();
+    double best = std::numeric_limits<double>::infinity();
+    PathEdgeProbe probe;
+    if (index.last >= 0 && index.last < index.count &&
+        path_edge_probe(index.edges[static_cast<std::size_t>(index.last)], point, check_ends, &probe))
+        best = probe_distance(probe, point);
+    using Entry = std::pair<double, int32_t>;
+    std::vector<Entry>& stack = index.stack;
+    std::vector<PathOffsetNearestScope::Index::Leaf>& leaves = index.leaves;
+    stack.clear();
+    leaves.clear();
+    auto limit2 = [&]() {
+        const double r = best + slack;
+        return r * r;
+    };
+    stack.emplace_back(PathOffsetNearestScope::Index::box_distance2(index.tree[1], point), 1);
+    while (!stack.empty()) {
+        const auto [d2, node] = stack.back();
+        stack.pop_back();
+        if (d2 > limit2())
+            continue;
+        if (node >= index.size) {
+            const int32_t i = node - index.size;
+            if (i < index.count) {
+                leaves.push_back(PathOffsetNearestScope::Index::Leaf{d2, i, PathEdgeProbe{}});
+                PathEdgeProbe& leaf = leaves.back().probe;
+                const double d = path_edge_probe(index.edges[static_cast<std::size_t>(i)], point, check_ends, &leaf)
+                                     ? probe_distance(leaf, point)
+                                     : std::numeric_limits<double>::infinity();
+                if (d < best) {
+                    best = d;
+                    index.last = i;
+                }
+            }
+            continue;
+        }
+        const double l2 =
+            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node)], point);
+        const double r2 =
+            PathOffsetNearestScope::Index::box_distance2(index.tree[static_cast<std::size_t>(2 * node + 1)], point);
+        const double lim = limit2();
+        // The nearer child goes on top.
+        if (l2 <= r2) {
+            if (r2 <= lim)
+                stack.emplace_back(r2, 2 * node + 1);
+            if (l2 <= lim)
+                stack.emplace_back(l2, 2 * node);
+        } else {
+            if (l2 <= lim)
+                stack.emplace_back(l2, 2 * node);
+            if (r2 <= lim)
+                stack.emplace_back(r2, 2 * node + 1);
+        }
+    }
+    if (!std::isfinite(best))
+        return path_chain_nearest_point(chain, point, check_ends, mark, foot);
+    // Then the plain search's walk, in chain order, over the edges that can
+    // come near the best (see kNearestSlack).
+    const double reach = best + slack;
+    std::vector<int32_t>& near = index.near;
+    near.clear();
+    for (std::size_t k = 0; k < leaves.size(); ++k)
+        if (!(leaves[k].box2 > reach * reach))
+            near.push_back(static_cast<int32_t>(k));
+    std::sort(near.begin(), near.end(), [&](int32_t x, int32_t y) {
+        return leaves[static_cast<std::size_t>(x)].place < leaves[static_cast<std::size_t>(y)].place;
+    });
+    PathNearestState s;
+    for (int32_t k : near) {
+        const auto& leaf = leaves[static_cast<std::size_t>(k)];
+        path_nearest_consider_probe(&s, index.edges[static_cast<std::size_t>(leaf.place)], point, leaf.probe);
+    }
+    if (!s.found)
+        return false;
+    if (mark)
+        *mark = s.mark;
+    if (foot)
+        *foot = s.foot;
+    return true;
+}
+
+namespace {
+
+bool distance_check(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                    bool right_side)
+{
+    EdgeMark mark{nullptr, PathParam{0.0, 0}};
+    PathPoint f{};
+    if (!path_offset_nearest_point(chain, point, true, &mark, &f) || !path_edge_usable(mark.edge))
+        return true;
+    PathPoint t{0.0, 0.0};
+    path_edge_eval_at(mark.edge, mark.param, &f, &t);
+    path_vec_unit(t, &t);
+    double d = lookup(options ? options->distances : nullptr, mark.edge, distance);
+    if (right_side)
+        d = std::fabs(d);
+    const double pt = path_tol_point();
+    const PathPoint expected{f.x + d * t.y, f.y - d * t.x};
+    if (!(std::fabs(point.x - expected.x) > pt) && !(std::fabs(point.y - expected.y) > pt))
+        return true;
+    const PathObj* path = mark.edge->path;
+    if (std::fabs(mark.param.t - path->start.t) > pt && std::fabs(mark.param.t - path->end.t) > pt)
+        return false;
+    return !(std::fabs(std::fabs(d) - std::hypot(point.x - f.x, point.y - f.y)) > path_tol_base());
+}
+
+}  // namespace
+
+bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point)
+{
+    return distance_check(chain, distance, options, point, false);
+}
+
+bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                   const PathPoint& point)
+{
+    return distance_check(chain, distance, options, point, true);
+}

@@ -1,0 +1,96 @@
+// Offset of chains: per-edge distances, copies of the edges (with round caps
+// for an open chain), splitting of the copies into pieces at corners, the
+// offset of every edge with the three corner styles, and the check that a
+// point lies at the offset distance from a chain.
+//
+// The offset point of an edge at a parameter for a distance D is P + D n,
+// with n the unit right-hand normal (T.y, -T.x) of the unit tangent T along
+// the edge's direction: a positive distance lies to the right of the chain,
+// the outside of a counter-clockwise closed chain. The chain offset driver
+// reverses a chain whose distance is negative, so every stage here works
+// with non-negative distances on the right-hand side. Self-intersections of
+// the offset are resolved afterwards (PathChainHits, PathRegionAssemble).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathRegion.h"
+
+// --- distances -------------------------------------------------------------------------
+
+// The entry of the list whose key is `key`, or null. The distance written is
+// the entry's magnitude with the default's sign when the default is farther
+// from 0 than the point tolerance, the entry's distance as stored when it is
+// not, and the default when no entry is found.
+EdgeDistance* path_offset_distance_in_list(const PathList* list, const void* key, double def, double* distance);
+// The largest distance of an offset: the default or an entry of the list,
+// whichever is largest in magnitude (the first of equal sizes); with the
+// default's sign when the default is farther from 0 than the point
+// tolerance, as stored otherwise.
+double path_offset_max_in_list(double def, const PathList* list);
+
+// --- stages ----------------------------------------------------------------------------
+
+// Copies of the chain's edges (chain pointer cleared). Each edge with an
+// override gets an entry keyed by its copy in `copy_overrides`; an open chain
+// gets round caps. Null when memory runs out.
+PathList* path_offset_copy_edges(PathChain* chain, double distance, const PathList* overrides,
+                                 PathList* copy_overrides);
+// A start cap before the first copy and an end cap after the last (corner
+// edges flagged PATH_EDGE_CAP); each cap takes the override of the copy next
+// to it. False when memory runs out.
+bool path_offset_add_caps(double distance, const PathList* overrides, PathList* copy_overrides, PathList* copies);
+// Splits the copies (consumed) into piece chains at concave corners and where
+// the distance changes; convex corners of equal distance get a corner edge.
+PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, double distance,
+                                       const PathList* copy_overrides, PathList* piece_overrides);
+// Offsets every piece (consumed) and answers the list of offset chains.
+PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
+                             const PathList* piece_overrides);
+// Appends the offset edges of one edge; true when it gave exactly one path
+// (a corner polygon counts as one).
+bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* options, PathList* out);
+// The single-path offset of a path into the list, a corner's arc replaced
+// by its polygon when the corner style asks for it; answers the number of
+// paths made (1 for a polygon).
+int32_t path_offset_edge_path(const PathObj* path, double distance, const OffsetSpec* options, PathList* out);
+// The corner polygon of an arc path: 3 points (sharp) or 4 (bevel) asked by
+// `count`; 4 are given when a sharp corner is asked of an arc of half a turn
+// or more; 0 for other kinds.
+int32_t path_arc_corner_points(const PathObj* path, int32_t count, PathPoint* points);
+// Whether the point lies at the offset distance from the chain.
+bool path_offset_distance_ok(const PathChain* chain, double distance, const OffsetSpec* options,
+                             const PathPoint& point);
+
+// --- engine internals ------------------------------------------------------------------
+
+// The distance check as the offset stages use it: the chain is already
+// turned so that the offset lies on its right, and an override is read by
+// its magnitude.
+bool path_offset_distance_ok_right(const PathChain* chain, double distance, const OffsetSpec* options,
+                                   const PathPoint& point);
+
+// While alive, distance checks against the chain find its nearest point
+// through an index over its edges (same answers as the plain search). The
+// chain's edges must not change meanwhile.
+class PathOffsetNearestScope {
+public:
+    explicit PathOffsetNearestScope(const PathChain* chain);
+    ~PathOffsetNearestScope();
+    PathOffsetNearestScope(const PathOffsetNearestScope&) = delete;
+    PathOffsetNearestScope& operator=(const PathOffsetNearestScope&) = delete;
+
+    struct Index;
+
+private:
+    std::unique_ptr<Index> index_;
+    Index* previous_;
+};
+
+// Nearest point of the chain as path_chain_nearest_point answers it, through
+// the active scope's index when one covers the chain.
+bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, bool check_ends, EdgeMark* mark,
+                               PathPoint* foot);

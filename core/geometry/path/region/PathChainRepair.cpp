@@ -1,0 +1,480 @@
+#include "core/geometry/path/region/PathChainRepair.h"
+
+#include <cmath>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/region/PathJoint.h"
+#include "core/geometry/path/curve/PathLineArc.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathSegment.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// Tangent agreement for merging: 0.01 degree, and 1 - cos within 1e-6.
+constexpr double kMergeSine = 0.000174532925199433;
+constexpr double kMergeCosine = 1e-6;
+// Gaps this small are left to the joint snapping.
+constexpr double kGapFloor = 1e-6;
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+PathPoint unit_or_zero(const PathPoint& v)
+{
+    PathPoint u{0.0, 0.0};
+    path_vec_unit(v, &u);
+    return u;
+}
+
+bool is_line_or_arc(const PathObj* path)
+{
+    return path->kind == PATH_LINE || path->kind == PATH_ARC;
+}
+
+// A straight path from a to b, or an arc through `through` when one is given
+// and the three points make one.
+PathObj* rebuilt_path(const PathPoint& a, const PathPoint* through, const PathPoint& b)
+{
+    if (through) {
+        if (PathObj* arc = path_arc_new_3pt(a, *through, b))
+            return arc;
+    }
+    return path_line_new(a, b);
+}
+
+// Rebuilds an edge between two points in its own direction (arcs through
+// their middle point); the new path runs forward.
+bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
+{
+    PathPoint mid{};
+    const bool arc = edge->path->kind == PATH_ARC && path_mid_point(edge->path, &mid);
+    PathObj* path = rebuilt_path(from, arc ? &mid : nullptr, to);
+    if (!path)
+        return false;
+    path_edge_replace_path(edge, path);
+    edge->direction = 1;
+    return true;
+}
+
+// Swept parameter range of an arc as a bulge segment: chord and signed bulge.
+void arc_range_chord(const PathObj* path, double* chord, double* bulge)
+{
+    const PathArcBody& body = *path_arc_body_of(path);
+    PathPoint a{};
+    PathPoint b{};
+    path_point_at_param(path, path->start, &a);
+    path_point_at_param(path, path->end, &b);
+    *chord = dist(a, b);
+    if (path_arc_is_degenerate(body)) {
+        *bulge = 0.0;
+        return;
+    }
+    const double sweep = path_arc_body_sweep(body, path->start.t, path->end.t);
+    *bulge = path_arc_body_direction(body) * std::tan(sweep / 4.0);
+}
+
+}  // namespace
+
+double path_chain_measure_joints(PathChain* chain, double join_distance)
+{
+    if (!chain || (chain->flags & PATH_CHAIN_JOINTS_DONE))
+        return 0.0;
+    const double gap = path_edge_list_measure_joints(chain->edges, join_distance);
+    chain->flags |= PATH_CHAIN_JOINTS_DONE;
+    path_chain_update_box(chain);
+    return gap;
+}
+
+double path_edge_list_measure_joints(PathList* edges, double join_distance)
+{
+    if (!edges)
+        return 0.0;
+    path_edge_list_merge(edges, join_distance);
+    double largest = 0.0;
+    for (PathNode* n = edges->head; n && n->next; n = n->next) {
+        const double gap = path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data));
+        if (gap > largest)
+            largest = gap;
+    }
+    if (edges->count > 1) {
+        auto* last = static_cast<PathEdge*>(edges->tail->data);
+        auto* first = static_cast<PathEdge*>(edges->head->data);
+        PathPoint e{};
+        PathPoint s{};
+        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) && !(dist(e, s) > join_distance)) {
+            const double gap = path_edge_joint_gap(last, first);
+            if (gap > largest)
+                largest = gap;
+        }
+    }
+    return largest;
+}
+
+double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)
+{
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
+        return 0.0;
+    PathPoint e{};
+    PathPoint s{};
+    if (!path_edge_end_point(edge1, &e) || !path_edge_start_point(edge2, &s))
+        return 0.0;
+    const double gap = dist(e, s);
+    path_edge_pair_join(edge1->path, edge1->direction, edge2->path, edge2->direction);
+    return gap;
+}
+
+void path_edge_list_merge(PathList* edges, double join_distance)
+{
+    if (!edges || edges->count < 2)
+        return;
+    PathNode* node = edges->head;
+    while (node) {
+        auto* cur = static_cast<PathEdge*>(node->data);
+        while (node->next) {
+            auto* next = static_cast<PathEdge*>(node->next->data);
+            if (!path_edge_pair_mergeable(cur, next, join_distance) || !path_edge_pair_merge(cur, next))
+                break;
+            path_edge_free(next);
+            path_list_remove_node(edges, node->next);
+        }
+        PathNode* following = node->next;
+        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance)) {
+            path_edge_free(cur);
+            path_list_remove_node(edges, node);
+        }
+        node = following;
+    }
+}
+
+bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_distance)
+{
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
+        return false;
+    if (edge1->flags != edge2->flags)
+        return false;
+    if (path_length_above(edge1->path, join_distance) && path_length_above(edge2->path, join_distance))
+        return false;
+    const PathObj* a = edge1->path;
+    const PathObj* b = edge2->path;
+    if (a->kind != b->kind || !is_line_or_arc(a))
+        return false;
+    if (a->kind == PATH_ARC) {
+        PathPoint ca{};
+        PathPoint cb{};
+        double ra = 0.0;
+        double rb = 0.0;
+        if (!path_arc_centre(a, &ca) || !path_arc_centre(b, &cb) || !path_arc_radius(a, &ra) ||
+            !path_arc_radius(b, &rb))
+            return false;
+        if (!(dist(ca, cb) < join_distance) || !(std::fabs(ra - rb) < join_distance))
+            return false;
+    }
+    PathPoint e{};
+    PathPoint s{};
+    PathPoint t1{};
+    PathPoint t2{};
+    if (!path_edge_end_eval(edge1, &e, &t1) || !path_edge_start_eval(edge2, &s, &t2))
+        return false;
+    if (!(dist(e, s) < join_distance))
+        return false;
+    t1 = unit_or_zero(t1);
+    t2 = unit_or_zero(t2);
+    return 1.0 - path_vec_dot(t1, t2) < kMergeCosine && std::fabs(path_vec_cross(t1, t2)) < kMergeSine;
+}
+
+bool path_edge_pair_merge(PathEdge* edge1, const PathEdge* edge2)
+{
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1->path->kind != edge2->path->kind)
+        return false;
+    PathPoint s{};
+    PathPoint e{};
+    if (!path_edge_start_point(edge1, &s) || !path_edge_end_point(edge2, &e))
+        return false;
+    PathObj* merged = nullptr;
+    if (edge1->path->kind == PATH_LINE) {
+        merged = path_line_new(s, e);
+    } else if (edge1->path->kind == PATH_ARC) {
+        const PathEdge* longer = path_length(edge2->path) > path_length(edge1->path) ? edge2 : edge1;
+        PathPoint mid{};
+        if (!path_edge_mid_point(longer, &mid))
+            return false;
+        merged = path_arc_new_3pt(s, mid, e);
+    }
+    if (!merged)
+        return false;
+    path_edge_replace_path(edge1, merged);
+    edge1->direction = 1;
+    return true;
+}
+
+bool path_edge_is_tiny(PathEdge* edge, double join_distance)
+{
+    if (!path_edge_usable(edge))
+        return false;
+    PathObj* path = edge->path;
+    const double pt = path_tol_point();
+    if (path->kind == PATH_LINE)
+        return !path_length_above(path, join_distance);
+    if (path->kind != PATH_ARC)
+        return false;
+    double c = 0.0;
+    double b = 0.0;
+    arc_range_chord(path, &c, &b);
+    if (c > join_distance)
+        return false;
+    if (c * b <= (1.0 - b * b) * pt)
+        return true;
+    if (c * b > 2.0 * pt)
+        return false;
+    // Bulging less than the tolerance: the chord stands in for the arc.
+    PathPoint a{};
+    PathPoint z{};
+    path_point_at_param(path, path->start, &a);
+    path_point_at_param(path, path->end, &z);
+    PathArcBody* body = path_arc_body_of(path);
+    body->seg = PathSegment{a, 0.0, z};
+    body->degenerate = 0;
+    path->start = PathParam{0.0, 0};
+    path->end = PathParam{1.0, 0};
+    path_update_box(path);
+    return false;
+}
+
+bool path_chain_close(PathChain* chain, double closing_distance)
+{
+    if (!chain || !chain->edges || chain->closed)
+        return true;
+    PathEdge* first = path_chain_first_edge(chain);
+    PathEdge* last = path_chain_last_edge(chain);
+    PathPoint s{};
+    PathPoint e{};
+    if (path_edge_usable(first) && path_edge_usable(last) && first != last && path_edge_start_point(first, &s) &&
+        path_edge_end_point(last, &e) && !(dist(s, e) > closing_distance)) {
+        PathHitListPtr hits = path_hit_list_new();
+        if (hits && path_intersect_general(last->path, first->path, hits.get()) > 0 && hits->count > 0) {
+            PathParam last_end{};
+            PathParam first_start{};
+            path_edge_end_param(last, &last_end);
+            path_edge_start_param(first, &first_start);
+            const PathHit* best = nullptr;
+            double best_sum = 0.0;
+            for (PathNode* n = hits->head; n; n = n->next) {
+                const auto* h = static_cast<const PathHit*>(n->data);
+                const double sum = std::fabs(h->p1.t - last_end.t) + std::fabs(h->p2.t - first_start.t);
+                if (!best || sum < best_sum) {
+                    best = h;
+                    best_sum = sum;
+                }
+            }
+            if (!(dist(best->point, s) > closing_distance) && !(dist(best->point, e) > closing_distance)) {
+                path_edge_set_range(last, nullptr, &best->p1);
+                path_edge_set_range(first, &best->p2, nullptr);
+                path_chain_update_box(chain);
+            }
+            chain->closed = 1;
+            return true;
+        }
+    }
+    chain->closed = 0;
+    return false;
+}
+
+bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathList* out)
+{
+    if (!edges || !out)
+        return false;
+    if (edges->count == 0)
+        return true;
+    const double jd = join_distance < path_tol_point() ? path_tol_point() : join_distance;
+    auto* seed = static_cast<PathEdge*>(edges->head->data);
+    if (!path_list_append(out, seed))
+        return false;
+    path_list_pop_head(edges);
+    PathPoint s{0.0, 0.0};
+    PathPoint e{0.0, 0.0};
+    path_edge_start_point(seed, &s);
+    path_edge_end_point(seed, &e);
+    while (edges->count > 0) {
+        PathNode* best_node = nullptr;
+        double best = 0.0;
+        int32_t best_code = 0;
+        PathPoint best_cs{};
+        PathPoint best_ce{};
+        for (PathNode* n = edges->head; n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            PathPoint cs{};
+            PathPoint ce{};
+            if (!path_edge_start_point(edge, &cs) || !path_edge_end_point(edge, &ce))
+                continue;
+            const double d[4] = {dist(cs, e), dist(ce, e), dist(cs, s), dist(ce, s)};
+            const int32_t codes[4] = {PATH_JOIN_START_AT_END, PATH_JOIN_END_AT_END, PATH_JOIN_START_AT_START,
+                                      PATH_JOIN_END_AT_START};
+            int32_t k = 0;
+            for (int32_t i = 1; i < 4; ++i) {
+                if (d[i] < d[k])
+                    k = i;
+            }
+            if (!best_node || d[k] < best) {
+                best_node = n;
+                best = d[k];
+                best_code = codes[k];
+                best_cs = cs;
+                best_ce = ce;
+            }
+        }
+        if (!best_node || best > jd)
+            return false;
+        auto* edge = static_cast<PathEdge*>(best_node->data);
+        const bool front = best_code == PATH_JOIN_START_AT_START || best_code == PATH_JOIN_END_AT_START;
+        if (!path_list_push(out, edge, front))
+            return false;
+        path_list_remove_node(edges, best_node);
+        switch (best_code) {
+        case PATH_JOIN_START_AT_END: e = best_ce; break;
+        case PATH_JOIN_END_AT_END:
+            edge->direction = -edge->direction;
+            e = best_cs;
+            break;
+        case PATH_JOIN_START_AT_START:
+            edge->direction = -edge->direction;
+            s = best_ce;
+            break;
+        default: s = best_cs; break;
+        }
+    }
+    return true;
+}
+
+bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance)
+{
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2) || edge1 == edge2)
+        return false;
+    PathPoint p{};
+    PathPoint q{};
+    if (!path_edge_end_point(edge1, &p) || !path_edge_start_point(edge2, &q))
+        return false;
+    const double limit = 1.1 * gap_tolerance;
+    const double gap = dist(p, q);
+    if (!(gap > kGapFloor && gap < limit))
+        return false;
+    // Only lines and arcs can be rebuilt without changing their shape class.
+    if (!is_line_or_arc(edge1->path) || !is_line_or_arc(edge2->path))
+        return false;
+    PathPoint m{};
+    path_point_mid(p, q, &m);
+    PathHitListPtr hits = path_hit_list_new();
+    if (!hits)
+        return false;
+    const int32_t n = path_intersect_general(edge1->path, edge2->path, hits.get());
+    const int32_t count = n < 0 ? 0 : hits->count;
+    if (count >= 3)
+        return false;
+    const auto* h0 = count > 0 ? static_cast<const PathHit*>(hits->head->data) : nullptr;
+    if (count == 1 && !(dist(h0->point, m) < limit))
+        return false;
+    const double l1 = path_length(edge1->path);
+    const double l2 = path_length(edge2->path);
+    PathPoint s1{};
+    PathPoint e2{};
+    path_edge_start_point(edge1, &s1);
+    path_edge_end_point(edge2, &e2);
+    if (l1 > 10.0 * l2)
+        return rebuild_edge(edge1, s1, q);
+    if (l2 > 10.0 * l1)
+        return rebuild_edge(edge2, p, e2);
+    PathPoint x = m;
+    if (count == 1) {
+        x = h0->point;
+    } else if (count == 2) {
+        const auto* h1 = static_cast<const PathHit*>(hits->head->next->data);
+        PathPoint mid{};
+        path_point_mid(h0->point, h1->point, &mid);
+        if (!(dist(h0->point, h1->point) < limit) || !(dist(mid, m) < limit))
+            return false;
+        x = mid;
+    }
+    const bool a = rebuild_edge(edge1, s1, x);
+    const bool b = rebuild_edge(edge2, x, e2);
+    return a || b;
+}
+
+void path_chains_gap_repair(PathList* chains, double gap_tolerance)
+{
+    if (!chains)
+        return;
+    for (PathNode* cn = chains->head; cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        for (PathNode* n = chain->edges->head; n && n->next; n = n->next)
+            path_edge_pair_gap_repair(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data),
+                                      gap_tolerance);
+        if (cn->next) {
+            path_edge_pair_gap_repair(path_chain_last_edge(chain),
+                                      path_chain_first_edge(static_cast<const PathChain*>(cn->next->data)),
+                                      gap_tolerance);
+        }
+    }
+    if (chains->count > 0) {
+        path_edge_pair_gap_repair(path_chain_last_edge(static_cast<const PathChain*>(chains->tail->data)),
+                                  path_chain_first_edge(static_cast<const PathChain*>(chains->head->data)),
+                                  gap_tolerance);
+    }
+    for (PathNode* cn = chains->head; cn; cn = cn->next)
+        path_chain_update_box(static_cast<PathChain*>(cn->data));
+}
+
+bool path_list_split_for_chaining(PathList* paths)
+{
+    if (!paths)
+        return false;
+    const double pt = path_tol_point();
+    bool changed = false;
+    PathNode* node = paths->head;
+    while (node) {
+        auto* path = static_cast<PathObj*>(node->data);
+        PathNode* next = node->next;
+        if (path && path->body && path->kind == PATH_ARC && std::fabs(path->start.t) <= pt &&
+            std::fabs(path->end.t - 2.0) <= pt) {
+            PathObj* half = path_arc_complement(path);
+            if (half && path_list_insert_after(paths, node, half)) {
+                path_set_end_t(path, 1.0);
+                changed = true;
+                next = node->next->next;  // past the inserted half
+            } else {
+                path_free(half);
+            }
+        } else if (path && path->body && path->kind == PATH_POLYLINE) {
+            PathList* pieces = path_poly_explode(path, nullptr);
+            if (pieces) {
+                bool ok = true;
+                for (PathNode* pn = pieces->head; pn; pn = pn->next) {
+                    if (!path_list_insert_before(paths, node, pn->data)) {
+                        ok = false;
+                        break;
+                    }
+                }
+                if (ok) {
+                    path_list_delete(pieces);
+                    path_list_remove_node(paths, node);
+                    path_free(path);
+                    changed = true;
+                } else {
+                    // Take the inserted pieces back out; the polyline stays.
+                    for (PathNode* pn = pieces->head; pn; pn = pn->next)
+                        path_list_remove_data(paths, pn->data);
+                    path_list_free(pieces, path_free);
+                }
+            }
+        }
+        node = next;
+    }
+    return changed;
+}

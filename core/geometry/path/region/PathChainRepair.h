@@ -1,0 +1,62 @@
+// Repair of chains: exact joints, merging of edges that continue one another,
+// removal of tiny edges, closing of chains whose ends almost meet, chaining of
+// loose edges by proximity, and bridging of the small gaps an offset leaves
+// at almost-tangent corners.
+//
+// Join distance, closing distance and gap tolerance are the caller's. All
+// operations work in place; a missing edge, chain or list makes them do
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+
+// End codes for attaching an edge to a chain being built.
+constexpr int32_t PATH_JOIN_START_AT_END = 10;   // edge start meets chain end: append as it is
+constexpr int32_t PATH_JOIN_END_AT_END = 11;     // edge end meets chain end: reverse, append
+constexpr int32_t PATH_JOIN_START_AT_START = 0;  // edge start meets chain start: reverse, prepend
+constexpr int32_t PATH_JOIN_END_AT_START = 1;    // edge end meets chain start: prepend as it is
+
+// Largest joint gap of the chain after making its joints exact; 0 without
+// work for a chain already measured (PATH_CHAIN_JOINTS_DONE, set afterwards).
+double path_chain_measure_joints(PathChain* chain, double join_distance);
+// The same on an edge list (merge pass first); the closing joint is joined
+// too when its gap is within the join distance.
+double path_edge_list_measure_joints(PathList* edges, double join_distance);
+// Distance from edge1's end to edge2's start, then the joint is made exact.
+double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2);
+
+// Merges continuing edges and removes tiny ones (lists of two edges or more;
+// the last edge is never removed as tiny).
+void path_edge_list_merge(PathList* edges, double join_distance);
+bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_distance);
+// Two lines become one line, two arcs one arc through the middle of the
+// longer; the result replaces edge1's path (direction 1). False when the
+// kinds do not match or the new path cannot be made.
+bool path_edge_pair_merge(PathEdge* edge1, const PathEdge* edge2);
+// A short line, or an arc too small to keep; an arc that is nearly its chord
+// becomes its chord (bulge 0) and is kept.
+bool path_edge_is_tiny(PathEdge* edge, double join_distance);
+
+// Closes a chain whose ends lie within the closing distance by trimming its
+// last and first edges to their intersection. True when the chain is closed
+// afterwards.
+bool path_chain_close(PathChain* chain, double closing_distance);
+
+// Moves edges from `edges` into `out` as one chain, attaching each time the
+// edge whose end is nearest to either chain end. True when no edge is left in
+// `edges`.
+bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathList* out);
+
+// Bridges small gaps (below 1.1 x gap tolerance) between consecutive edges
+// inside each chain, between consecutive chains and from the last chain
+// round to the first.
+void path_chains_gap_repair(PathList* chains, double gap_tolerance);
+// Repair of one pair (edge1 followed by edge2); true when an edge was rebuilt.
+bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance);
+
+// Cuts full circles into halves and explodes polylines into their segments,
+// in place. True when anything changed.
+bool path_list_split_for_chaining(PathList* paths);

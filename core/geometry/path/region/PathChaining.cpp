@@ -1,0 +1,763 @@
+#include "core/geometry/path/region/PathChaining.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/region/PathBoxIndex.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// Below this many paths the plain scan of the list is as quick as the index.
+constexpr int32_t kEndIndexThreshold = 48;
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// dist(a, b) > limit, skipping the root where one coordinate already tells
+// (hypot is never below the larger coordinate difference).
+bool farther_than(const PathPoint& a, const PathPoint& b, double limit)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::fabs(dx) > limit || std::fabs(dy) > limit || std::hypot(dx, dy) > limit;
+}
+
+bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
+{
+    return path && path->body && path_start_point(path, p0) && path_end_point(path, p1);
+}
+
+// The four join candidates of one path against the chain ends, in the order
+// and with the tie rule of the nearest-end search.
+void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e, double* best,
+                  int32_t* code)
+{
+    const double d[4] = {dist(e, p0), dist(e, p1), dist(s, p0), dist(s, p1)};
+    const int32_t codes[4] = {10, 11, 0, 1};
+    *best = d[0];
+    *code = codes[0];
+    for (int i = 1; i < 4; ++i) {
+        if (d[i] < *best) {
+            *best = d[i];
+            *code = codes[i];
+        }
+    }
+}
+
+// Path ends hashed on a grid whose cell is at least the chain tolerance, so
+// every end within the tolerance of a point lies in the 3 x 3 cells around
+// it. Answers exactly what the scan of the list answers whenever the best
+// distance is within the tolerance (the only case in which the grower uses
+// it); list order is kept through each path's position in the list. The
+// hash table and its chains live in flat arrays.
+class EndIndex {
+public:
+    EndIndex(PathList* paths, double cell) : cell_(cell)
+    {
+        const auto n = static_cast<std::size_t>(paths->count);
+        entries_.reserve(n);
+        for (PathNode* nd = path_list_first(paths); nd; nd = nd->next) {
+            Entry entry{};
+            entry.path = static_cast<PathObj*>(nd->data);
+            entry.node = nd;
+            entry.valid = path_ends(entry.path, &entry.p0, &entry.p1);
+            entry.alive = true;
+            entries_.push_back(entry);
+        }
+        std::size_t size = 16;
+        while (size < 4 * n)
+            size *= 2;
+        mask_ = size - 1;
+        heads_.assign(size, -1);
+        slots_.reserve(2 * n);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (!e.valid)
+                continue;
+            insert(key_of(e.p0), static_cast<int32_t>(i));
+            const Key k1 = key_of(e.p1);
+            if (!(k1 == key_of(e.p0)))
+                insert(k1, static_cast<int32_t>(i));
+        }
+        sorted_.reserve(n);
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            sorted_.push_back(std::pair<const PathObj*, int32_t>(entries_[i].path, static_cast<int32_t>(i)));
+        std::sort(sorted_.begin(), sorted_.end());
+    }
+
+    void remove(const PathObj* path)
+    {
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<const PathObj*, int32_t>(path, -1));
+        for (; it != sorted_.end() && it->first == path; ++it)
+            entries_[static_cast<std::size_t>(it->second)].alive = false;
+    }
+
+    // The nearest end among the paths that have an end within `reach` of S
+    // or E; null when none has.
+    PathNode* nearest(const PathPoint& s, const PathPoint& e, double reach, PathPoint* p0, PathPoint* p1,
+                      double* distance, int32_t* code)
+    {
+        candidates_.clear();
+        gather(s, reach);
+        gather(e, reach);
+        std::sort(candidates_.begin(), candidates_.end());
+        const Entry* best = nullptr;
+        double best_d = 0.0;
+        int32_t best_code = 0;
+        int32_t last = -1;
+        for (int32_t id : candidates_) {
+            if (id == last)
+                continue;
+            last = id;
+            const Entry& entry = entries_[static_cast<std::size_t>(id)];
+            double d = 0.0;
+            int32_t c = 0;
+            best_of_path(entry.p0, entry.p1, s, e, &d, &c);
+            if (d > reach)
+                continue;
+            if (!best || d < best_d) {
+                best = &entry;
+                best_d = d;
+                best_code = c;
+            }
+        }
+        if (!best)
+            return nullptr;
+        *p0 = best->p0;
+        *p1 = best->p1;
+        *distance = best_d;
+        *code = best_code;
+        return best->node;
+    }
+
+private:
+    struct Entry {
+        PathObj* path;
+        PathNode* node;
+        PathPoint p0;
+        PathPoint p1;
+        bool valid;
+        bool alive;
+    };
+
+    struct Key {
+        int64_t x;
+        int64_t y;
+        bool operator==(const Key& o) const { return x == o.x && y == o.y; }
+    };
+
+    struct Slot {
+        Key key;
+        int32_t id;
+        int32_t next;
+    };
+
+    Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
+
+    std::size_t hash(const Key& k) const
+    {
+        const uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
+                           (static_cast<uint64_t>(k.y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
+    }
+
+    void insert(const Key& k, int32_t id)
+    {
+        const std::size_t h = hash(k);
+        slots_.push_back(Slot{k, id, heads_[h]});
+        heads_[h] = static_cast<int32_t>(slots_.size() - 1);
+    }
+
+    // The ends in the cells that the square of half-width `reach` about P
+    // meets (at most 2 x 2 cells, the cell being at least the reach).
+    void gather(const PathPoint& p, double reach)
+    {
+        const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
+        const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
+        for (int64_t x = lo.x; x <= hi.x; ++x) {
+            for (int64_t y = lo.y; y <= hi.y; ++y) {
+                const Key c{x, y};
+                for (int32_t s = heads_[hash(c)]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
+                    const Slot& slot = slots_[static_cast<std::size_t>(s)];
+                    if (slot.key == c && entries_[static_cast<std::size_t>(slot.id)].alive)
+                        candidates_.push_back(slot.id);
+                }
+            }
+        }
+    }
+
+    double cell_;
+    std::vector<Entry> entries_;  // in list order
+    std::vector<std::pair<const PathObj*, int32_t>> sorted_;
+    std::size_t mask_ = 0;
+    std::vector<int32_t> heads_;
+    std::vector<Slot> slots_;
+    std::vector<int32_t> candidates_;
+};
+
+PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
+                       PathPoint* e, const PathPoint& p0, const PathPoint& p1);
+
+bool remove_path(PathList* paths, PathObj* path, EndIndex* index)
+{
+    if (index)
+        index->remove(path);
+    return path_list_remove_data(paths, path) != 0;
+}
+
+void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, EndIndex* index)
+{
+    if (!chain)
+        return;
+    PathPoint s{0.0, 0.0};
+    PathPoint e{0.0, 0.0};
+    if (!chain->edges || chain->edges->count == 0) {
+        PathObj* seed = first ? first : static_cast<PathObj*>(path_list_first_data(paths));
+        if (!seed)
+            return;
+        if (!path_chain_attach_path(chain, seed, PATH_END_CODE_ANY, tol, &s, &e))
+            return;
+        remove_path(paths, seed, index);
+    } else {
+        path_chain_start_point(chain, &s);
+        path_chain_end_point(chain, &e);
+        if (first && path_chain_attach_path(chain, first, PATH_END_CODE_ANY, tol, &s, &e))
+            remove_path(paths, first, index);
+    }
+    for (;;) {
+        if (!farther_than(s, e, tol))
+            break;
+        if (!paths || paths->count == 0)
+            break;
+        PathPoint p0{};
+        PathPoint p1{};
+        double d = 0.0;
+        int32_t code = 0;
+        PathNode* node = index ? index->nearest(s, e, tol, &p0, &p1, &d, &code)
+                               : path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
+        if (!node || d > tol)
+            break;
+        auto* path = static_cast<PathObj*>(node->data);
+        if (!attach_known(chain, path, code, tol, &s, &e, p0, p1))
+            break;
+        if (index)
+            index->remove(path);
+        path_list_remove_node(paths, node);
+    }
+}
+
+PathChain* build_one(PathRegion* owner, PathList* paths, PathObj* first, double tol, EndIndex* index)
+{
+    PathChain* chain = path_chain_new(owner, nullptr);
+    if (!chain)
+        return nullptr;
+    grow_chain(chain, paths, first, tol, index);
+    path_chain_measure_joints(chain, tol);
+    if (!chain->edges || chain->edges->count == 0) {
+        path_chain_free(chain);
+        return nullptr;
+    }
+    return chain;
+}
+
+bool needs_split(const PathObj* path)
+{
+    if (!path)
+        return false;
+    if (path->kind == PATH_POLYLINE)
+        return true;
+    const double pt = path_tol_point();
+    return path->kind == PATH_ARC && !(std::fabs(path->start.t) > pt) && !(std::fabs(path->end.t - 2.0) > pt);
+}
+
+// Turns a closed chain to run counter-clockwise (or clockwise) by the sign
+// of its area. Unlike the orientation query this also turns chains whose
+// area lies within the point tolerance (small holes of a Boolean result),
+// which would otherwise keep whichever direction they happened to have.
+void orient_by_area(PathChain* chain, bool ccw)
+{
+    if (!chain || !chain->closed)
+        return;
+    const double area = path_chain_signed_area(chain);
+    if ((ccw && area < 0.0) || (!ccw && area > 0.0))
+        path_chain_reverse(chain);
+}
+
+bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
+{
+    return !(p.x < box.xmin - margin || p.x > box.xmax + margin || p.y < box.ymin - margin || p.y > box.ymax + margin);
+}
+
+// The start point lies geometrically inside the chain (the material test
+// read through the chain's orientation).
+// Above this many closed chains the nesting finds the chains round a point
+// through a box index.
+constexpr std::size_t kNestIndexThreshold = 32;
+
+bool start_inside(const ChainSortRecord& y, const PathPoint& p)
+{
+    const double margin = path_tol_point() + 100.0 * path_tol_base();
+    if (!point_in_box(y.chain->box, p, margin))
+        return false;
+    // The record's orientation is the chain's: the material test read back
+    // through it is the geometric test.
+    return path_chain_point_inside_geometric(y.chain, p) == PATH_INSIDE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Chain building
+// ---------------------------------------------------------------------------
+
+PathNode* path_list_nearest_end(const PathList* paths, const PathPoint& s, const PathPoint& e, PathPoint* p0,
+                                PathPoint* p1, double* distance, int32_t* end_code)
+{
+    PathNode* best_node = nullptr;
+    double best = 0.0;
+    int32_t best_code = 0;
+    PathPoint b0{};
+    PathPoint b1{};
+    for (PathNode* n = path_list_first(paths); n; n = n->next) {
+        PathPoint a0{};
+        PathPoint a1{};
+        if (!path_ends(static_cast<const PathObj*>(n->data), &a0, &a1))
+            continue;
+        double d = 0.0;
+        int32_t code = 0;
+        best_of_path(a0, a1, s, e, &d, &code);
+        if (!best_node || d < best) {
+            best_node = n;
+            best = d;
+            best_code = code;
+            b0 = a0;
+            b1 = a1;
+        }
+    }
+    if (best_node) {
+        if (p0)
+            *p0 = b0;
+        if (p1)
+            *p1 = b1;
+        if (distance)
+            *distance = best;
+        if (end_code)
+            *end_code = best_code;
+    }
+    return best_node;
+}
+
+namespace {
+
+// The attachment with the path's end points already known.
+PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
+                       PathPoint* e, const PathPoint& p0, const PathPoint& p1)
+{
+    const double eff = std::max(chain_tolerance, path_tol_point());
+    PathEdge* edge = nullptr;
+    if (!chain->edges || chain->edges->count == 0) {
+        edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, true);
+        if (!edge)
+            return nullptr;
+        *s = p0;
+        *e = p1;
+    } else {
+        int32_t code = end_code;
+        if (code == PATH_END_CODE_ANY) {
+            if (!(dist(p0, *e) > eff))
+                code = 10;
+            else if (!(dist(p1, *e) > eff))
+                code = 11;
+            else if (!(dist(p0, *s) > eff))
+                code = 0;
+            else if (!(dist(p1, *s) > eff))
+                code = 1;
+            else
+                return nullptr;
+        }
+        switch (code) {
+        case 10:
+            edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, true);
+            if (edge)
+                *e = p1;
+            break;
+        case 11:
+            edge = path_chain_add_path(chain, path, -1, PATH_CORNER_UNKNOWN, true);
+            if (edge)
+                *e = p0;
+            break;
+        case 0:
+            edge = path_chain_add_path(chain, path, -1, PATH_CORNER_UNKNOWN, false);
+            if (edge)
+                *s = p1;
+            break;
+        case 1:
+            edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, false);
+            if (edge)
+                *s = p0;
+            break;
+        default: return nullptr;
+        }
+        if (!edge)
+            return nullptr;
+    }
+    chain->closed = farther_than(*s, *e, eff) ? 0 : 1;
+    return edge;
+}
+
+}  // namespace
+
+PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance,
+                                 PathPoint* s, PathPoint* e)
+{
+    if (!chain || !path || !s || !e)
+        return nullptr;
+    PathPoint p0{};
+    PathPoint p1{};
+    if (!path_ends(path, &p0, &p1))
+        return nullptr;
+    return attach_known(chain, path, end_code, chain_tolerance, s, e, p0, p1);
+}
+
+void path_chain_grow(PathChain* chain, PathList* paths, PathObj* first, double chain_tolerance)
+{
+    grow_chain(chain, paths, first, chain_tolerance, nullptr);
+}
+
+PathChain* path_chain_build_one(PathRegion* owner, PathList* paths, PathObj* first, double chain_tolerance)
+{
+    return build_one(owner, paths, first, chain_tolerance, nullptr);
+}
+
+PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* first, bool dissolve_open,
+                               double chain_tolerance)
+{
+    PathList* result = path_list_new();
+    if (!result)
+        return nullptr;
+    if (!paths)
+        return result;
+    if (first && !path_list_find(paths, first))
+        first = nullptr;
+    if (first && needs_split(first)) {
+        // The seed is replaced by its pieces: seed with the first of them.
+        PathNode* node = path_list_find(paths, first);
+        PathNode* before = node->prev;
+        path_list_split_for_chaining(paths);
+        PathNode* after = before ? before->next : paths->head;
+        first = static_cast<PathObj*>(path_node_data(after));
+    } else {
+        path_list_split_for_chaining(paths);
+    }
+    PathList* open = path_list_new();
+    if (!open) {
+        path_list_delete(result);
+        return nullptr;
+    }
+    const double cell = std::max(chain_tolerance, path_tol_point()) * 1.0000001;
+    std::unique_ptr<EndIndex> index;
+    if (paths->count > kEndIndexThreshold && std::isfinite(cell) && cell > 0.0)
+        index = std::make_unique<EndIndex>(paths, cell);
+    bool use_first = first != nullptr;
+    while (paths->count > 0) {
+        const int32_t before = paths->count;
+        PathChain* chain = build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get());
+        use_first = false;
+        if (!chain)
+            break;
+        PathList* target = chain->closed ? result : open;
+        if (!path_list_append(target, chain)) {
+            path_chain_dissolve(chain, paths);
+            break;
+        }
+        if (paths->count >= before)
+            break;  // nothing was taken: the rest cannot be chained
+    }
+    for (PathNode* n = path_list_first(open); n; n = n->next) {
+        auto* chain = static_cast<PathChain*>(n->data);
+        if (dissolve_open)
+            path_chain_dissolve(chain, paths);
+        else if (!path_list_append(result, chain))
+            path_chain_dissolve(chain, paths);
+    }
+    path_list_delete(open);
+    return result;
+}
+
+PathChain* path_chain_from_polyline(PathRegion* owner, const PathObj* polyline)
+{
+    if (!polyline || polyline->kind != PATH_POLYLINE)
+        return nullptr;
+    PathList* segments = path_poly_explode(polyline, nullptr);
+    if (!segments)
+        return nullptr;
+    PathChain* chain = path_chain_build_one(owner, segments, nullptr, 10.0 * path_tol_point());
+    path_list_free(segments, path_free);
+    return chain;
+}
+
+void path_chain_dissolve(PathChain* chain, PathList* paths)
+{
+    if (!chain)
+        return;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        auto* edge = static_cast<PathEdge*>(n->data);
+        if (!edge || !edge->path)
+            continue;
+        if (paths && path_list_append(paths, edge->path))
+            edge->path = nullptr;
+    }
+    path_chain_free(chain);
+}
+
+// ---------------------------------------------------------------------------
+// Ordering of closed chains
+// ---------------------------------------------------------------------------
+
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains)
+{
+    std::vector<ChainSortRecord> records;
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        auto* chain = static_cast<PathChain*>(n->data);
+        if (!chain)
+            continue;
+        if (chain->closed)
+            records.push_back(path_chain_sort_record(chain));
+        else
+            path_chain_free(chain);
+    }
+    return records;
+}
+
+namespace {
+
+// The record with the chain's signed area already known.
+ChainSortRecord sort_record(PathChain* chain, double area)
+{
+    ChainSortRecord r{};
+    r.chain = chain;
+    r.rightmost = EdgeMark{nullptr, PathParam{0.0, 0}};
+    r.right = path_chain_rightmost_point(chain, &r.rightmost);
+    r.area = area;
+    // The orientation test reads the same area.
+    r.ccw = chain && chain->closed && chain->edges && chain->edges->count > 0 && area > path_tol_point() ? 1 : 0;
+    r.top_level = 1;
+    return r;
+}
+
+}  // namespace
+
+ChainSortRecord path_chain_sort_record(PathChain* chain)
+{
+    return sort_record(chain, path_chain_signed_area(chain));
+}
+
+bool path_chain_sort_before(const ChainSortRecord& a, const ChainSortRecord& b)
+{
+    const double pt = path_tol_point();
+    if (a.right > b.right + pt)
+        return true;
+    if (a.right < b.right - pt)
+        return false;
+    if (!(std::fabs(std::fabs(a.area) - std::fabs(b.area)) > pt))
+        return a.ccw != 0;
+    return a.area > b.area;
+}
+
+void path_chain_sort_records(std::vector<ChainSortRecord>* records)
+{
+    if (!records || records->size() < 2)
+        return;
+    const std::size_t n = records->size();
+    for (std::size_t pass = 0; pass + 1 < n; ++pass) {
+        bool swapped = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            if (!path_chain_sort_before((*records)[i], (*records)[i + 1])) {
+                std::swap((*records)[i], (*records)[i + 1]);
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Regions
+// ---------------------------------------------------------------------------
+
+PathList* path_list_chain(PathList* paths, PathObj* first, double chain_tolerance, PathList* out)
+{
+    PathList* chains = path_chain_build_all(nullptr, paths, first, false, chain_tolerance);
+    if (!chains)
+        return nullptr;
+    if (!out) {
+        out = path_list_new();
+        if (!out) {
+            path_list_free(chains, path_chain_free_data);
+            return nullptr;
+        }
+    }
+    // Closed chains turned counter-clockwise, with their records (the area
+    // of a chain left as it was is the one just measured); open ones freed.
+    std::vector<ChainSortRecord> records;
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        auto* chain = static_cast<PathChain*>(n->data);
+        if (!chain)
+            continue;
+        if (!chain->closed) {
+            path_chain_free(chain);
+            continue;
+        }
+        const double area = path_chain_signed_area(chain);
+        if (area < 0.0) {
+            path_chain_reverse(chain);
+            records.push_back(path_chain_sort_record(chain));
+        } else {
+            records.push_back(sort_record(chain, area));
+        }
+    }
+    path_list_delete(chains);
+    path_chain_sort_records(&records);
+    std::vector<uint8_t> candidate;
+    PathBoxIndex nest_index;
+    std::vector<int32_t> nest_candidates;
+    while (!records.empty()) {
+        ChainSortRecord outer = records.front();
+        records.erase(records.begin());
+        if (!outer.ccw && outer.area < 0.0)
+            path_chain_reverse(outer.chain);  // as orienting by its area would
+        PathList* list = path_list_new();
+        if (!list || !path_list_append(list, outer.chain)) {
+            path_list_delete(list);
+            path_chain_free(outer.chain);
+            continue;
+        }
+        // Top-level flags, against every chain still remaining, for the
+        // records the box test lets through (the others are never looked at).
+        candidate.assign(records.size(), 0);
+        // Many chains (the holes a union of combs leaves): the chains whose
+        // boxes hold the point come from an index, the others would fail
+        // start_inside's box test anyway.
+        const bool indexed = records.size() > kNestIndexThreshold;
+        if (indexed) {
+            std::vector<PathBox> boxes;
+            boxes.reserve(records.size());
+            for (const ChainSortRecord& r : records)
+                boxes.push_back(r.chain->box);
+            nest_index.build(std::move(boxes), path_tol_point() + 100.0 * path_tol_base());
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (outer.chain->box.xmin > records[i].right)
+                continue;
+            candidate[i] = 1;
+            PathPoint p{};
+            bool top = true;
+            if (path_chain_start_point(records[i].chain, &p)) {
+                if (indexed) {
+                    nest_index.query(PathBox{p.x, p.y, p.x, p.y}, &nest_candidates);
+                    for (std::size_t k = 0; k < nest_candidates.size() && top; ++k) {
+                        const auto j = static_cast<std::size_t>(nest_candidates[k]);
+                        if (j != i && start_inside(records[j], p))
+                            top = false;
+                    }
+                } else {
+                    for (std::size_t j = 0; j < records.size() && top; ++j) {
+                        if (j != i && start_inside(records[j], p))
+                            top = false;
+                    }
+                }
+            }
+            records[i].top_level = top ? 1 : 0;
+        }
+        std::vector<ChainSortRecord> remaining;
+        remaining.reserve(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            ChainSortRecord& r = records[i];
+            bool hole = false;
+            if (candidate[i] && r.top_level) {
+                PathPoint p{};
+                if (path_chain_start_point(r.chain, &p)) {
+                    const int32_t side = path_chain_point_inside(outer.chain, p);
+                    hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
+                }
+            }
+            if (hole) {
+                orient_by_area(r.chain, false);
+                if (!path_list_append(list, r.chain))
+                    path_chain_free(r.chain);
+            } else {
+                remaining.push_back(r);
+            }
+        }
+        records.swap(remaining);
+        PathRegion* region = path_region_new(list);
+        if (!region) {
+            path_list_free(list, path_chain_free_data);
+            continue;
+        }
+        if (!path_list_append(out, region))
+            path_region_free(region);
+    }
+    return out;
+}
+
+PathRegion* path_region_from_paths(PathList* paths, PathObj* first, double chain_tolerance)
+{
+    PathList* chains = path_chain_build_all(nullptr, paths, first, false, chain_tolerance);
+    if (!chains)
+        return nullptr;
+    if (chains->count == 0) {
+        path_list_delete(chains);
+        return nullptr;
+    }
+    PathNode* outer_node = chains->head;
+    double best = 0.0;
+    bool have = false;
+    for (PathNode* n = chains->head; n; n = n->next) {
+        const double x = path_chain_rightmost_point(static_cast<PathChain*>(n->data), nullptr);
+        if (!have || x > best) {
+            have = true;
+            best = x;
+            outer_node = n;
+        }
+    }
+    auto* outer = static_cast<PathChain*>(outer_node->data);
+    for (PathNode* n = chains->head; n; n = n->next)
+        orient_by_area(static_cast<PathChain*>(n->data), n == outer_node);
+    path_list_move_to_front(chains, outer_node);
+    PathNode* n = chains->head->next;
+    while (n) {
+        PathNode* next = n->next;
+        auto* chain = static_cast<PathChain*>(n->data);
+        PathPoint p{};
+        const bool inside =
+            path_chain_probe_point(chain, &p, nullptr) && path_chain_point_inside(outer, p) == PATH_INSIDE;
+        if (!inside) {
+            path_list_remove_node(chains, n);
+            path_chain_dissolve(chain, paths);
+        }
+        n = next;
+    }
+    PathRegion* region = path_region_new(chains);
+    if (!region) {
+        // Give everything back rather than lose the caller's paths.
+        for (PathNode* m = chains->head; m; m = m->next)
+            path_chain_dissolve(static_cast<PathChain*>(m->data), paths);
+        path_list_delete(chains);
+        return nullptr;
+    }
+    return region;
+}

@@ -1,0 +1,928 @@
+#include "core/geometry/path/region/PathContain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/curve/PathLineArc.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathSegment.h"
+#include "core/geometry/path/intersect/PathSplineIntersect.h"
+#include "core/geometry/path/curve/PathSplineQuery.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/curve/PathTransform.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kQuarterTurn = 1.570796326794897;
+// Turn of the retried ray casting (2.1 degrees).
+constexpr double kRetryTurn = 0.03665191429188093;
+// 2.1 degrees x 172 passes a full turn: every orientation has been tried.
+constexpr int32_t kMaxRetryTurns = 172;
+// Directions tried by the rotated-ray fallback before giving up; the step
+// halving alone would otherwise try hundreds of millions of directions.
+constexpr int32_t kMaxRayDirections = 512;
+
+void free_path_list(PathList* list)
+{
+    path_list_free(list, path_free);
+}
+
+bool usable(const PathObj* path)
+{
+    return path && path->body;
+}
+
+bool within_point_tol(const PathPoint& a, const PathPoint& b, double tol)
+{
+    return !(std::fabs(a.x - b.x) > tol) && !(std::fabs(a.y - b.y) > tol);
+}
+
+// --- ray counting ---------------------------------------------------------------
+
+// The hits of the path with the line from p one unit along +x (the ray's
+// carrier) in a new list, with the answer of path_intersect_general in n;
+// null when memory runs out.
+PathHitListPtr ray_line_hits(const PathObj* path, const PathPoint& p, int32_t* n)
+{
+    PathHitListPtr hits = path_hit_list_new();
+    PathObj* ray = path_line_new(p, PathPoint{p.x + 1.0, p.y});
+    if (!hits || !ray) {
+        path_free(ray);
+        return PathHitListPtr();
+    }
+    *n = path_intersect_general(path, ray, hits.get());
+    path_free(ray);
+    return hits;
+}
+
+// Counts at a path end met by a horizontal ray: the end is counted when the
+// path leaves it upward, so that a ray through a vertex counts a crossing
+// once and a touch (both paths on one side) twice or not at all. -2 when the
+// path leaves the end along the ray.
+int32_t vertex_count(const PathObj* path, bool at_start)
+{
+    PathPoint d{0.0, 0.0};
+    if (!path_deriv_at(path, at_start ? path->start : path->end, &d))
+        return -2;
+    if (!at_start)
+        d = PathPoint{-d.x, -d.y};
+    const double len = std::hypot(d.x, d.y);
+    if (!(std::fabs(d.y) > path_tol_base() * len))
+        return -2;
+    return d.y > 0.0 ? 1 : 0;
+}
+
+int32_t ray_count_line_arc(const PathObj* path, const PathPoint& p, bool on_boundary)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double tol = 100.0 * base;
+    PathPoint s0{};
+    PathPoint s1{};
+    double tpar = base;
+    if (path_point_at_param(path, path->start, &s0) &&
+        path_point_at_param(path, PathParam{path->start.t + tol, path->start.span}, &s1)) {
+        const double step = std::hypot(s1.x - s0.x, s1.y - s0.y);
+        if (step > 0.0)
+            tpar = base * tol / step;
+    }
+    // P itself counts as on the path within the point tolerance as well.
+    const double at_point = std::max(tpar, pt);
+
+    int32_t n = 0;
+    PathHitListPtr hits = ray_line_hits(path, p, &n);
+    if (!hits)
+        return -2;
+    if (n == PATH_HITS_COINCIDENT) {
+        // The ray runs along the path: the point is on it or the stretch
+        // counts for nothing (the paths on either side decide).
+        PathParam param{};
+        PathPoint foot{};
+        path_project_point(path, p, &param, &foot);
+        if (param.t > path->start.t - tol && param.t < path->end.t + tol && within_point_tol(foot, p, pt))
+            return on_boundary ? -1 : 0;
+        return 0;
+    }
+    if (n < 0)
+        return -2;
+    const bool closed = path_is_closed(path);
+    int32_t count = 0;
+    for (PathNode* node = path_list_first(hits.get()); node; node = node->next) {
+        const auto* h = static_cast<const PathHit*>(node->data);
+        const double t = h->p1.t;
+        const double s = h->p2.t;
+        if (t < path->start.t - tol || t > path->end.t + tol)
+            continue;
+        if (std::fabs(s) <= at_point) {
+            if (on_boundary)
+                return -1;
+            continue;
+        }
+        if (s < 0.0)
+            continue;
+        const bool at_start = std::fabs(t - path->start.t) <= tol;
+        const bool at_end = std::fabs(t - path->end.t) <= tol;
+        if (!closed && (at_start || at_end)) {
+            const int32_t c = vertex_count(path, at_start);
+            if (c < 0)
+                return c;
+            count += c;
+            continue;
+        }
+        if (h->order < 1)
+            return -2;
+        count += (h->order % 2 == 1) ? 1 : 2;
+    }
+    return count;
+}
+
+int32_t ray_count_spline(const PathObj* path, const PathPoint& p, bool on_boundary)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const PathSplineBody* body = path_spline_body_of(path);
+    if (!body->control || !body->knots)
+        return -2;
+    PathHitListPtr hits = path_hit_list_new();
+    if (!hits)
+        return -2;
+    const PathLineBody line{p, PathPoint{p.x + 1.0, p.y}};
+    path_spline_cross_line(path_spline_range_of(*body, path->start, path->end), line, 1, hits.get());
+    int32_t count = 0;
+    for (PathNode* node = path_list_first(hits.get()); node; node = node->next) {
+        const auto* h = static_cast<const PathHit*>(node->data);
+        if (within_point_tol(h->point, p, pt)) {
+            if (on_boundary)
+                return -1;
+            continue;
+        }
+        if (h->p2.t < 0.0)
+            continue;
+        if (std::fabs(h->p1.t - path->start.t) <= base || std::fabs(h->p1.t - path->end.t) <= base)
+            return -2;
+        if (h->order < 1)
+            return -2;
+        count += (h->order % 2 == 1) ? 1 : 2;
+    }
+    return count;
+}
+
+int32_t ray_count_corner(const PathObj* path, const PathPoint& p, bool on_boundary)
+{
+    const PathPoint c = path_corner_body_of(path)->point;
+    if (on_boundary && within_point_tol(c, p, path_tol_point()))
+        return -1;
+    return 0;
+}
+
+int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boundary, double c, double s,
+                           bool directional);
+
+// Counting along +x of a path already turned so that the ray is horizontal.
+int32_t ray_count_dir_line(const PathObj* path, const PathPoint& p, bool on_boundary)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double a = path->start.t;
+    const double b = path->end.t;
+    PathPoint r{};
+    PathPoint s{};
+    path_point_at_param(path, path->start, &r);
+    path_point_at_param(path, path->end, &s);
+    if (within_point_tol(r, p, pt) || within_point_tol(s, p, pt))
+        return on_boundary ? -1 : 0;
+    if (r.y > p.y + pt && s.y > p.y + pt)
+        return 0;
+    if (r.y < p.y - pt && s.y < p.y - pt)
+        return 0;
+    if (r.x < p.x - pt && s.x < p.x - pt)
+        return 0;
+    if (std::fabs(s.y - r.y) > pt) {
+        const double g = a + (b - a) * (p.y - r.y) / (s.y - r.y);
+        if (std::fabs(g - a) <= base || std::fabs(g - b) <= base)
+            return -2;
+        if (g < std::min(a, b) || g > std::max(a, b))
+            return 0;
+        const double h = r.x + (s.x - r.x) * (g - a) / (b - a);
+        if (h <= p.x - pt)
+            return 0;
+        if (h >= p.x + pt)
+            return 1;
+        return on_boundary ? -1 : 0;
+    }
+    const bool r_right = r.x > p.x - pt;
+    const bool s_right = s.x > p.x - pt;
+    if (r_right && s_right)
+        return -2;
+    if (r_right || s_right)
+        return on_boundary ? -1 : 0;
+    return 0;
+}
+
+int32_t ray_count_dir_arc(const PathObj* path, const PathPoint& p, bool on_boundary)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const PathArcBody& body = *path_arc_body_of(path);
+    if (path_arc_is_degenerate(body)) {
+        PathPoint c{};
+        path_arc_body_centre(body, &c);
+        if (std::fabs(c.y - p.y) > pt)
+            return 0;
+        return c.x - p.x >= -pt ? (on_boundary ? -1 : 0) : 0;
+    }
+    int32_t n = 0;
+    PathHitListPtr hits = ray_line_hits(path, p, &n);
+    if (!hits)
+        return -2;
+    if (n < 0)
+        return -2;
+    int32_t count = 0;
+    for (PathNode* node = path_list_first(hits.get()); node; node = node->next) {
+        const auto* h = static_cast<const PathHit*>(node->data);
+        const double t = h->p1.t;
+        if (t < path->start.t - base || t > path->end.t + base)
+            continue;
+        const double dx = h->point.x - p.x;
+        if (std::fabs(dx) <= 10.0 * pt) {
+            if (on_boundary)
+                return -1;
+            continue;
+        }
+        if (dx <= pt)
+            continue;
+        if (std::fabs(t - path->start.t) <= base || std::fabs(t - path->end.t) <= base)
+            return -2;
+        count += h->order > 0 ? h->order : 1;
+    }
+    return count;
+}
+
+// Count of a path turned so that the ray runs along +x.
+int32_t ray_count_turned(const PathObj* path, const PathPoint& p, bool on_boundary)
+{
+    switch (path->kind) {
+    case PATH_LINE: return ray_count_dir_line(path, p, on_boundary);
+    case PATH_ARC: return ray_count_dir_arc(path, p, on_boundary);
+    case PATH_POLYLINE: return ray_count_polyline(path, p, on_boundary, 1.0, 0.0, true);
+    case PATH_CORNER: return ray_count_corner(path, p, on_boundary);
+    default: return ray_count_spline(path, p, on_boundary);
+    }
+}
+
+// Sum of the counts of a polyline's segments (-1 and -2 passed on).
+int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boundary, double c, double s,
+                           bool directional)
+{
+    const int32_t segments = path_vertex_count(path) - 1;
+    int32_t count = 0;
+    for (int32_t i = 0; i < segments; ++i) {
+        PathObj* seg = path_poly_segment_path(path, i);
+        if (!seg)
+            break;
+        const int32_t k =
+            directional ? path_path_ray_count_dir(seg, p, c, s, on_boundary) : path_path_ray_count(seg, p, on_boundary);
+        path_free(seg);
+        if (k < 0)
+            return k;
+        count += k;
+    }
+    return count;
+}
+
+// --- area terms -------------------------------------------------------------------
+
+double cross_about(const PathPoint& a, const PathPoint& b, const PathPoint& r)
+{
+    return (a.x - r.x) * (b.y - r.y) - (a.y - r.y) * (b.x - r.x);
+}
+
+// theta - sin(theta), kept accurate for small angles.
+double theta_minus_sin(double theta)
+{
+    if (std::fabs(theta) < 1e-2) {
+        const double t2 = theta * theta;
+        return theta * t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0));
+    }
+    return theta - std::sin(theta);
+}
+
+// Area swept from R along a bulge segment: the triangle to its chord plus the
+// circular segment between chord and arc.
+double segment_area_term(const PathSegment& seg, const PathPoint& r)
+{
+    const double tri = cross_about(seg.p0, seg.p1, r) / 2.0;
+    if (!(std::fabs(seg.bulge) > path_tol_base()))
+        return tri;
+    const double c = std::hypot(seg.p1.x - seg.p0.x, seg.p1.y - seg.p0.y);
+    const double b = seg.bulge;
+    const double radius = c * (1.0 + b * b) / (4.0 * std::fabs(b));
+    const double theta = 4.0 * std::atan(b);
+    return tri + radius * radius * theta_minus_sin(theta) / 2.0;
+}
+
+// The arc body over [a, b] (b up to 2: the complementary arc beyond 1).
+double arc_area_term(const PathArcBody& body, double a, double b, const PathPoint& r)
+{
+    if (path_arc_is_degenerate(body))
+        return 0.0;
+    if (!(b > a))
+        return 0.0;
+    double sum = 0.0;
+    const double stored_hi = std::min(b, 1.0);
+    if (a < stored_hi) {
+        PathSegment part{};
+        path_seg_sub(body.seg, std::max(a, 0.0), stored_hi, &part);
+        sum += segment_area_term(part, r);
+    }
+    if (b > 1.0) {
+        PathSegment comp{};
+        if (path_seg_complement(body.seg, &comp)) {
+            PathSegment part{};
+            path_seg_sub(comp, std::max(a, 1.0) - 1.0, std::min(b, 2.0) - 1.0, &part);
+            sum += segment_area_term(part, r);
+        }
+    }
+    return sum;
+}
+
+double poly_area_term(const PathObj* path, const PathPoint& r)
+{
+    const PathPolyBody* body = path_poly_body_of(path);
+    const double a = path->start.t;
+    const double b = path->end.t;
+    const int32_t segments = poly_body_vertex_count(body) - 1;
+    double sum = 0.0;
+    for (int32_t i = 0; i < segments; ++i) {
+        const double lo = std::max(a, static_cast<double>(i));
+        const double hi = std::min(b, static_cast<double>(i + 1));
+        if (!(hi > lo))
+            continue;
+        PathSegment seg{};
+        if (!poly_body_segment(body, i, &seg))
+            break;
+        PathSegment part{};
+        path_seg_sub(seg, lo - i, hi - i, &part);
+        sum += segment_area_term(part, r);
+    }
+    return sum;
+}
+
+double spline_area_term(const PathObj* path, const PathPoint& r)
+{
+    const PathSplineBody* body = path_spline_body_of(path);
+    if (!body->control || !body->knots || !(path->end.t > path->start.t))
+        return 0.0;
+    double result = 0.0;
+    spline_body_integrate(
+        body, path->start, path->end, 1, 1, 10.0 * path_tol_point(),
+        [r](const PathPoint* d, double* out) { out[0] = ((d[0].x - r.x) * d[1].y - (d[0].y - r.y) * d[1].x) / 2.0; },
+        &result);
+    return result;
+}
+
+// --- rightmost points ------------------------------------------------------------------
+
+struct Rightmost {
+    double x;
+    PathParam param;
+    bool found;
+};
+
+// Rightmost point of a bulge segment over [a, b] (segment parameters): the
+// circle's rightmost point when the range holds it, else the start unless the
+// end lies further right by the point tolerance. `offset` maps the segment
+// parameter to the path's.
+Rightmost segment_rightmost(const PathSegment& seg, double a, double b, double offset, int32_t span)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    Rightmost best{0.0, PathParam{0.0, 0}, false};
+    double ext[2]{};
+    const int32_t n = path_seg_extreme_params(seg, 0, ext);
+    for (int32_t i = 0; i < n; ++i) {
+        if (ext[i] < a - base || ext[i] > b + base)
+            continue;
+        PathPoint q{};
+        path_seg_eval(seg, ext[i], &q, nullptr);
+        if (!best.found || q.x > best.x) {
+            best = Rightmost{q.x, PathParam{ext[i] + offset, span}, true};
+        }
+    }
+    PathPoint s{};
+    PathPoint e{};
+    path_seg_eval(seg, a, &s, nullptr);
+    path_seg_eval(seg, b, &e, nullptr);
+    // An interior extreme that is a maximum beats both ends.
+    if (best.found && best.x >= std::max(s.x, e.x))
+        return best;
+    if (e.x >= s.x + pt)
+        return Rightmost{e.x, PathParam{b + offset, span}, true};
+    return Rightmost{s.x, PathParam{a + offset, span}, true};
+}
+
+Rightmost arc_rightmost(const PathObj* path)
+{
+    const PathArcBody& body = *path_arc_body_of(path);
+    const double a = path->start.t;
+    const double b = path->end.t;
+    if (path_arc_is_degenerate(body)) {
+        PathPoint c{};
+        path_arc_body_centre(body, &c);
+        return Rightmost{c.x, path->start, true};
+    }
+    Rightmost best{0.0, PathParam{0.0, 0}, false};
+    if (a < 1.0 || !(b > 1.0))
+        best = segment_rightmost(body.seg, std::max(a, 0.0), std::min(b, 1.0), 0.0, 0);
+    if (b > 1.0) {
+        PathSegment comp{};
+        if (path_seg_complement(body.seg, &comp)) {
+            const Rightmost r = segment_rightmost(comp, std::max(a, 1.0) - 1.0, std::min(b, 2.0) - 1.0, 1.0, 1);
+            if (!best.found || r.x > best.x)
+                best = r;
+        }
+    }
+    return best;
+}
+
+Rightmost poly_rightmost(const PathObj* path)
+{
+    const PathPolyBody* body = path_poly_body_of(path);
+    const double a = path->start.t;
+    const double b = path->end.t;
+    const int32_t segments = poly_body_vertex_count(body) - 1;
+    Rightmost best{0.0, PathParam{0.0, 0}, false};
+    for (int32_t i = 0; i < segments; ++i) {
+        const double lo = std::max(a, static_cast<double>(i));
+        const double hi = std::min(b, static_cast<double>(i + 1));
+        if (hi < lo)
+            continue;
+        PathSegment seg{};
+        if (!poly_body_segment(body, i, &seg))
+            break;
+        const Rightmost r = segment_rightmost(seg, lo - i, hi - i, i, i);
+        if (!best.found || r.x > best.x)
+            best = r;
+    }
+    return best;
+}
+
+// Sampled, then refined by Newton steps on x'(t) = 0.
+Rightmost spline_rightmost(const PathObj* path)
+{
+    const PathSplineBody* body = path_spline_body_of(path);
+    Rightmost best{0.0, PathParam{0.0, 0}, false};
+    const double t0 = path->start.t;
+    const double t1 = path->end.t;
+    if (!body->control || !(t1 >= t0))
+        return best;
+    const int32_t spans = std::max(1, body->count - body->order + 1);
+    const int32_t samples = std::min(2048, 8 * spans + 1);
+    int32_t best_i = -1;
+    for (int32_t i = 0; i <= samples; ++i) {
+        PathParam prm{t0 + (t1 - t0) * i / samples, path->start.span};
+        path_param_normalise_span(path, &prm);
+        PathPoint q{};
+        if (!path_point_at_param(path, prm, &q))
+            continue;
+        if (!best.found || q.x > best.x) {
+            best = Rightmost{q.x, prm, true};
+            best_i = i;
+        }
+    }
+    if (!best.found || best_i <= 0 || best_i >= samples)
+        return best;
+    const double lo = t0 + (t1 - t0) * (best_i - 1) / samples;
+    const double hi = t0 + (t1 - t0) * (best_i + 1) / samples;
+    PathParam prm = best.param;
+    for (int32_t it = 0; it < 30; ++it) {
+        PathPoint d[3]{};
+        if (!path_eval_derivs(path, prm, 2, d) || !(std::fabs(d[2].x) > 0.0))
+            break;
+        const double step = d[1].x / d[2].x;
+        double t = prm.t - step;
+        t = std::clamp(t, lo, hi);
+        prm.t = t;
+        path_param_normalise_span(path, &prm);
+        if (std::fabs(step) <= path_tol_base())
+            break;
+    }
+    PathPoint q{};
+    if (path_point_at_param(path, prm, &q) && q.x > best.x)
+        best = Rightmost{q.x, prm, true};
+    return best;
+}
+
+// The side of P against an open chain from its nearest point.
+int32_t side_rule(const PathChain* chain, const PathPoint& p)
+{
+    EdgeMark mark{};
+    PathPoint foot{};
+    if (!path_chain_nearest_point(chain, p, true, &mark, &foot))
+        return PATH_UNDECIDED;
+    if (within_point_tol(p, foot, path_tol_point()))
+        return PATH_ON_BOUNDARY;
+    PathPoint t{0.0, 0.0};
+    if (!path_edge_tangent_at(mark.edge, mark.param, &t))
+        return PATH_UNDECIDED;
+    const PathPoint v{p.x - foot.x, p.y - foot.y};
+    return path_vec_cross(v, t) > 0.0 ? PATH_OUTSIDE : PATH_INSIDE;
+}
+
+// Sum over every path of every chain; -1 / -2 passed on at once.
+template <typename Count>
+int32_t sum_chains(const PathList* chains, Count count)
+{
+    int32_t sum = 0;
+    for (PathNode* cn = path_list_first(chains); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (!chain)
+            continue;
+        for (PathNode* en = path_list_first(chain->edges); en; en = en->next) {
+            const auto* edge = static_cast<const PathEdge*>(en->data);
+            if (!edge || !usable(edge->path))
+                continue;
+            const int32_t k = count(edge->path);
+            if (k < 0)
+                return k;
+            sum += k;
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool path_point_near_path(const PathObj* c, const PathPoint& point)
+{
+    const double t10 = 10.0 * path_tol_base();
+    if (!usable(c) || point.x < c->box.xmin - t10 || point.x > c->box.xmax + t10 || point.y < c->box.ymin - t10 ||
+        point.y > c->box.ymax + t10)
+        return false;
+    double d = 0.0;
+    PathParam param{};
+    return path_locate_point(c, point, t10, &param, &d) && d < t10;
+}
+
+PathRayStep path_ray_cast_step(const PathObj* c, const PathObj* ray, const PathPoint& point, int32_t* count)
+{
+    const double base = path_tol_base();
+    const double t10 = 10.0 * base;
+    const double t100 = 100.0 * base;
+    if (!usable(c))
+        return PathRayStep::Next;
+    if (point.x - t10 > c->box.xmax || point.y + t10 < c->box.ymin || point.y - t10 > c->box.ymax)
+        return PathRayStep::Next;
+    if (c->kind == PATH_CORNER) {
+        // A point has no inside; it only counts when P sits on it.
+        return within_point_tol(path_corner_body_of(c)->point, point, t10) ? PathRayStep::OnPath : PathRayStep::Next;
+    }
+    // One hit: Next to go on (a crossing counted or the hit left aside).
+    auto step = [&](const PathHit& h) {
+        if (h.order % 2 == 0)
+            return PathRayStep::Retry;
+        const double t = h.p1.t;
+        if (t < c->start.t - t100 || t > c->end.t + t100 || h.point.x < point.x - t10)
+            return PathRayStep::Next;
+        // hypot is never below the larger coordinate difference.
+        const double dx = h.point.x - point.x;
+        const double dy = h.point.y - point.y;
+        if (std::fabs(dx) < t10 && std::fabs(dy) < t10 && std::hypot(dx, dy) < t10)
+            return PathRayStep::OnPath;
+        if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+            return PathRayStep::Retry;
+        ++*count;
+        return PathRayStep::Next;
+    };
+    // Lines and arcs meet the ray without a record list.
+    PathHit rows[2];
+    const int32_t n = path_intersect_general_rows(c, ray, rows);
+    if (n == PATH_HITS_COINCIDENT)
+        return PathRayStep::Retry;
+    if (n != PATH_HITS_BAD_KINDS) {
+        for (int32_t k = 0; k < n; ++k)
+            if (const PathRayStep r = step(rows[k]); r != PathRayStep::Next)
+                return r;
+        return PathRayStep::Next;
+    }
+    PathHitListPtr listed = path_hit_list_new();
+    if (!listed)
+        return PathRayStep::Retry;
+    if (path_intersect_general(c, ray, listed.get()) == PATH_HITS_COINCIDENT)
+        return PathRayStep::Retry;
+    for (PathNode* hn = path_list_first(listed.get()); hn; hn = hn->next)
+        if (const PathRayStep r = step(*static_cast<const PathHit*>(hn->data)); r != PathRayStep::Next)
+            return r;
+    return PathRayStep::Next;
+}
+
+namespace {
+
+// Ray casting over the paths that `each` hands over in order (each(fn) calls
+// fn for every path until fn answers false).
+template <typename Each>
+int32_t point_in_paths(Each each, const PathPoint& point)
+{
+    // A point beside a path that runs along the ray is never met by the
+    // ray: find the boundary band first.
+    bool near = false;
+    each([&](const PathObj* c) {
+        near = path_point_near_path(c, point);
+        return !near;
+    });
+    if (near)
+        return PATH_ON_BOUNDARY;
+    PathObj* ray = path_line_new_dir(point, PathPoint{10.0, 0.0});
+    if (!ray)
+        return PATH_UNDECIDED;
+    PathList* clone = nullptr;
+    int32_t result = PATH_UNDECIDED;
+    for (int32_t turn = 0; turn <= kMaxRetryTurns; ++turn) {
+        int32_t count = 0;
+        PathRayStep step = PathRayStep::Next;
+        auto visit = [&](const PathObj* c) {
+            step = path_ray_cast_step(c, ray, point, &count);
+            return step == PathRayStep::Next;
+        };
+        if (clone) {
+            for (PathNode* n = path_list_first(clone); n && visit(static_cast<const PathObj*>(n->data)); n = n->next) {
+            }
+        } else {
+            each(visit);
+        }
+        if (step == PathRayStep::OnPath) {
+            result = PATH_ON_BOUNDARY;
+            break;
+        }
+        if (step == PathRayStep::Next) {
+            result = (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+            break;
+        }
+        if (!clone) {
+            clone = path_list_new();
+            if (!clone)
+                break;
+            bool copied = true;
+            each([&](const PathObj* c) {
+                PathObj* copy = c ? path_clone(c) : nullptr;
+                if (c && !copy) {
+                    copied = false;
+                    return false;
+                }
+                if (!path_list_append(clone, copy)) {
+                    path_free(copy);
+                    copied = false;
+                    return false;
+                }
+                return true;
+            });
+            if (!copied)
+                break;
+        }
+        const double c = std::cos(kRetryTurn);
+        const double s = std::sin(kRetryTurn);
+        for (PathNode* n = path_list_first(clone); n; n = n->next) {
+            if (auto* path = static_cast<PathObj*>(n->data))
+                path_rotate_cs(path, point, c, s);
+        }
+    }
+    path_free(ray);
+    free_path_list(clone);
+    return result;
+}
+
+// The chain's edge paths in order, for point_in_paths.
+auto chain_paths(const PathChain* chain)
+{
+    return [chain](auto&& fn) {
+        for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+            const auto* edge = static_cast<const PathEdge*>(n->data);
+            if (edge && edge->path && !fn(static_cast<const PathObj*>(edge->path)))
+                return;
+        }
+    };
+}
+
+}  // namespace
+
+int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
+{
+    return point_in_paths(
+        [paths](auto&& fn) {
+            for (PathNode* n = path_list_first(paths); n; n = n->next) {
+                if (!fn(static_cast<const PathObj*>(n->data)))
+                    return;
+            }
+        },
+        point);
+}
+
+int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point)
+{
+    if (!chain)
+        return PATH_UNDECIDED;
+    return point_in_paths(chain_paths(chain), point);
+}
+
+int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
+{
+    if (!chain)
+        return PATH_UNDECIDED;
+    const int32_t r = path_chain_point_inside_geometric(chain, point);
+    if (path_chain_orientation(chain) == 0)
+        return r;
+    if (r == PATH_INSIDE)
+        return PATH_OUTSIDE;
+    if (r == PATH_OUTSIDE)
+        return PATH_INSIDE;
+    return r;
+}
+
+int32_t path_chains_point_inside(const PathList* chains, const PathPoint& point)
+{
+    const int32_t sum = sum_chains(chains, [&](const PathObj* path) { return path_path_ray_count(path, point, true); });
+    if (sum == -1)
+        return PATH_ON_BOUNDARY;
+    if (sum >= 0)
+        return (sum % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+    const double base = path_tol_base();
+    int32_t tried = 0;
+    for (double step = kQuarterTurn; step > base; step *= 0.51) {
+        for (int32_t i = 1;; ++i) {
+            const double angle = step * i;
+            if (!(angle < kTwoPi - base))
+                break;
+            if (++tried > kMaxRayDirections)
+                return PATH_UNDECIDED;
+            const double c = std::cos(angle);
+            const double s = std::sin(angle);
+            const int32_t k = sum_chains(
+                chains, [&](const PathObj* path) { return path_path_ray_count_dir(path, point, c, s, true); });
+            if (k == -1)
+                return PATH_ON_BOUNDARY;
+            if (k >= 0)
+                return (k % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+        }
+    }
+    return PATH_UNDECIDED;
+}
+
+int32_t path_chain_point_side(const PathChain* chain, const PathPoint& point)
+{
+    if (!chain)
+        return PATH_UNDECIDED;
+    if (chain->closed)
+        return path_chain_point_inside(chain, point);
+    return side_rule(chain, point);
+}
+
+int32_t path_chains_point_side(const PathList* chains, const PathPoint& point)
+{
+    const auto* first = static_cast<const PathChain*>(path_list_first_data(chains));
+    if (!first)
+        return PATH_UNDECIDED;
+    if (first->closed) {
+        const int32_t r = path_chains_point_inside(chains, point);
+        if (path_chain_orientation(first) != 1)
+            return r;
+        if (r == PATH_INSIDE)
+            return PATH_OUTSIDE;
+        if (r == PATH_OUTSIDE)
+            return PATH_INSIDE;
+        return r;
+    }
+    const PathChain* nearest = path_chains_nearest_chain(chains, point, true, nullptr, nullptr);
+    if (!nearest)
+        return PATH_UNDECIDED;
+    return side_rule(nearest, point);
+}
+
+int32_t path_path_ray_count(const PathObj* path, const PathPoint& point, bool on_boundary)
+{
+    if (!usable(path))
+        return 0;
+    const double pt = path_tol_point();
+    if (path->kind != PATH_CORNER &&
+        (point.x - pt > path->box.xmax || point.y - pt > path->box.ymax || point.y + pt < path->box.ymin))
+        return 0;
+    switch (path->kind) {
+    case PATH_LINE:
+    case PATH_ARC: return ray_count_line_arc(path, point, on_boundary);
+    case PATH_POLYLINE: return ray_count_polyline(path, point, on_boundary, 1.0, 0.0, false);
+    case PATH_CORNER: return ray_count_corner(path, point, on_boundary);
+    default: return ray_count_spline(path, point, on_boundary);
+    }
+}
+
+int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, double c, double s, bool on_boundary)
+{
+    if (!usable(path))
+        return 0;
+    if (path->kind == PATH_POLYLINE)
+        return ray_count_polyline(path, point, on_boundary, c, s, true);
+    PathObjPtr turned(path_clone(path));
+    if (!turned)
+        return -2;
+    // Turn the path by minus the ray's angle, so that the ray runs along +x.
+    if (!path_rotate_cs(turned.get(), point, c, -s))
+        return -2;
+    return ray_count_turned(turned.get(), point, on_boundary);
+}
+
+double path_area_term(const PathObj* path, const PathPoint* reference)
+{
+    if (!usable(path))
+        return 0.0;
+    const PathPoint r = reference ? *reference : PathPoint{0.0, 0.0};
+    switch (path->kind) {
+    case PATH_LINE: {
+        const PathLineBody& body = *path_line_body_of(path);
+        return (path->end.t - path->start.t) * cross_about(body.p0, body.p1, r) / 2.0;
+    }
+    case PATH_ARC: return arc_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
+    case PATH_POLYLINE: return poly_area_term(path, r);
+    case PATH_CORNER: return 0.0;
+    default: return spline_area_term(path, r);
+    }
+}
+
+double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
+{
+    PathEdge* first = path_chain_first_edge(chain);
+    if (probe)
+        *probe = EdgeMark{nullptr, PathParam{0.0, 0}};
+    if (!first)
+        return 0.0;
+    PathPoint start{0.0, 0.0};
+    path_edge_start_point(first, &start);
+    double x = start.x;
+    EdgeMark mark{first, PathParam{0.0, 0}};
+    path_edge_start_param(first, &mark.param);
+    const double pt = path_tol_point();
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        auto* edge = static_cast<PathEdge*>(n->data);
+        if (!edge || !usable(edge->path))
+            continue;
+        const PathObj* path = edge->path;
+        if (path->box.xmax < x)
+            continue;
+        switch (path->kind) {
+        case PATH_LINE: {
+            PathPoint a{};
+            PathPoint b{};
+            path_point_at_param(path, path->start, &a);
+            path_point_at_param(path, path->end, &b);
+            const bool end_wins = b.x > a.x;
+            const double cx = end_wins ? b.x : a.x;
+            if (cx > x) {
+                x = cx;
+                mark = EdgeMark{edge, end_wins ? path->end : path->start};
+            }
+            break;
+        }
+        case PATH_ARC: {
+            const Rightmost r = arc_rightmost(path);
+            if (r.found && r.x >= x + pt) {
+                x = r.x;
+                mark = EdgeMark{edge, r.param};
+            }
+            break;
+        }
+        case PATH_CORNER: {
+            const PathPoint c = path_corner_body_of(path)->point;
+            if (c.x > x) {
+                x = c.x;
+                mark = EdgeMark{edge, path->start};
+            }
+            break;
+        }
+        case PATH_POLYLINE: {
+            const Rightmost r = poly_rightmost(path);
+            if (r.found && r.x > x) {
+                x = r.x;
+                mark = EdgeMark{edge, r.param};
+            }
+            break;
+        }
+        default: {
+            const Rightmost r = spline_rightmost(path);
+            if (r.found && r.x > x) {
+                x = r.x;
+                mark = EdgeMark{edge, r.param};
+            }
+            break;
+        }
+        }
+    }
+    if (probe)
+        *probe = mark;
+    return x;
+}

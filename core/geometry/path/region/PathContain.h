@@ -1,0 +1,65 @@
+// Where a point lies against chains and paths, signed area terms, and the
+// rightmost point of a chain.
+//
+// Answers use the codes of PathRegion.h: PATH_INSIDE (0, in the material:
+// inside a counter-clockwise chain, outside a clockwise one; left of an open
+// chain), PATH_OUTSIDE (1; right of an open chain), PATH_ON_BOUNDARY (2) and
+// PATH_UNDECIDED (3).
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathRegion.h"
+
+// Ray casting over a list of paths (PathObj): 0 inside (odd crossings), 1
+// outside, 2 within 10 x the base tolerance of a path. A ray that meets a path
+// end, touches a path or runs along one is cast again with the paths turned
+// by 2.1 degrees about the point; 3 when a full turn of such steps never
+// gives a clean count.
+int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
+
+// One path in a counting pass of the ray casting, the ray being the line
+// `ray` from the point 10 units along +x: Next after adding the path's
+// crossings to *count (nothing for a path the ray cannot reach), OnPath when
+// a hit lies within 10 x the base tolerance of the point, Retry when the ray
+// meets an end of the path, touches it or runs along it.
+enum class PathRayStep { Next, OnPath, Retry };
+PathRayStep path_ray_cast_step(const PathObj* path, const PathObj* ray, const PathPoint& point, int32_t* count);
+// The boundary band of the ray casting: the point lies within 10 x the base
+// tolerance of the path.
+bool path_point_near_path(const PathObj* path, const PathPoint& point);
+// path_point_in_paths on the chain's edge paths, whatever its orientation (0
+// geometrically inside).
+int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point);
+
+// path_point_in_paths on the chain's edge paths, in the material sense of the
+// chain's orientation (0 and 1 exchanged unless it is counter-clockwise).
+int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point);
+// Crossing parity over every path of every chain (0 odd, 1 even), 2 on a
+// path, 3 when no ray decides.
+int32_t path_chains_point_inside(const PathList* chains, const PathPoint& point);
+// Closed chain: path_chain_point_inside; open chain: the side rule (0 left,
+// 1 right of the nearest point's direction, 2 on it, 3 no nearest point).
+int32_t path_chain_point_side(const PathChain* chain, const PathPoint& point);
+// First chain closed: path_chains_point_inside in the first chain's material
+// sense; open: the side rule against the nearest chain of the list.
+int32_t path_chains_point_side(const PathList* chains, const PathPoint& point);
+
+// Crossings of one path with the ray from the point towards +x: the number of
+// crossings (a tangent contact counts 2), -1 when the point lies on the path
+// (on_boundary mode; ignored otherwise), -2 when the ray cannot decide.
+int32_t path_path_ray_count(const PathObj* path, const PathPoint& point, bool on_boundary);
+// The same along the direction (cos c, sin s).
+int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, double c, double s, bool on_boundary);
+
+// Signed area swept by the segment from the reference point (the origin when
+// null) to the path's point as the parameter runs over the path's range;
+// summed over a closed counter-clockwise chain this gives its area.
+double path_area_term(const PathObj* path, const PathPoint* reference);
+
+// Greatest x reached by the chain's edges; the probe (optional) receives the
+// edge and parameter of that point. 0 for a chain without edges (probe edge
+// null).
+double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe);

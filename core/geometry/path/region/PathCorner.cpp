@@ -1,0 +1,146 @@
+#include "core/geometry/path/region/PathCorner.h"
+
+#include <cmath>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+bool is_corner_edge(const PathEdge* edge)
+{
+    return edge && edge->path && edge->path->kind == PATH_CORNER;
+}
+
+// Unit vector, or the vector as it is when it is too short to normalise.
+PathPoint unit_or_same(const PathPoint& v)
+{
+    PathPoint u = v;
+    path_vec_unit(v, &u);
+    return u;
+}
+
+// Corner decided by curvature where the two edges leave in opposite
+// directions (the chain turns back on itself).
+int32_t cusp_convexity(const PathEdge* edge1, const PathEdge* edge2)
+{
+    PathParam end1{};
+    PathParam start2{};
+    path_edge_end_param(edge1, &end1);
+    path_edge_start_param(edge2, &start2);
+    double k1 = 0.0;
+    double k2 = 0.0;
+    int32_t c1 = 0;
+    int32_t c2 = 0;
+    path_edge_curvature_sign(edge1, end1, &k1, &c1);
+    path_edge_curvature_sign(edge2, start2, &k2, &c2);
+    if (c1 == -1) {
+        if (c2 != 1)
+            return PATH_CORNER_CONVEX;
+        return std::fabs(k1) >= std::fabs(k2) ? PATH_CORNER_CONVEX : PATH_CORNER_CONCAVE;
+    }
+    if (c2 != -1)
+        return PATH_CORNER_CONCAVE;
+    return std::fabs(k1) <= std::fabs(k2) ? PATH_CORNER_CONVEX : PATH_CORNER_CONCAVE;
+}
+
+}  // namespace
+
+int32_t path_edge_convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2)
+{
+    if (!edge1 || !edge2)
+        return PATH_CORNER_UNKNOWN;
+    int32_t result = PATH_CORNER_TANGENT;
+    if (!is_corner_edge(edge1) && !is_corner_edge(edge2)) {
+        PathPoint t1{0.0, 0.0};
+        PathPoint t2{0.0, 0.0};
+        path_edge_end_tangent(edge1, &t1);
+        path_edge_start_tangent(edge2, &t2);
+        t1 = unit_or_same(t1);
+        t2 = unit_or_same(t2);
+        if (tangent1)
+            *tangent1 = t1;
+        if (tangent2)
+            *tangent2 = t2;
+        const double s = path_vec_cross(t1, t2);
+        const double c = path_vec_dot(t1, t2);
+        if (s > PATH_CORNER_ANGLE_TOL)
+            result = PATH_CORNER_CONVEX;
+        else if (std::fabs(s) >= PATH_CORNER_ANGLE_TOL || c >= 0.0)
+            result = s < -PATH_CORNER_ANGLE_TOL ? PATH_CORNER_CONCAVE : PATH_CORNER_TANGENT;
+        else
+            result = cusp_convexity(edge1, edge2);
+    }
+    edge1->convexity = result;
+    return result;
+}
+
+bool path_edge_curvature_sign(const PathEdge* edge, const PathParam& param, double* curvature, int32_t* sign)
+{
+    double k = 0.0;
+    if (edge && edge->path && !path_curvature(edge->path, param, &k))
+        k = 0.0;
+    int32_t s = 0;
+    if (std::fabs(k) > path_tol_point())
+        s = k > 0.0 ? 1 : -1;
+    if (edge && edge->direction == -1) {
+        k = -k;
+        s = -s;
+    }
+    if (curvature)
+        *curvature = k;
+    if (sign)
+        *sign = s;
+    return true;
+}
+
+PathEdge* path_corner_edge_new(const PathEdge* edge1, const PathEdge* edge2, const PathPoint& tangent1,
+                               const PathPoint& tangent2)
+{
+    if (!edge1 || !edge2)
+        return nullptr;
+    PathPoint p1{0.0, 0.0};
+    PathPoint p2{0.0, 0.0};
+    path_edge_end_point(edge1, &p1);
+    path_edge_start_point(edge2, &p2);
+    PathPoint corner{};
+    path_point_mid(p1, p2, &corner);
+    PathObj* path = path_corner_new(corner, tangent1, tangent2);
+    if (!path)
+        return nullptr;
+    PathEdge* edge = path_edge_new(edge1->chain, path, 1);
+    if (!edge) {
+        path_free(path);
+        return nullptr;
+    }
+    edge->convexity = PATH_CORNER_TANGENT;
+    if ((edge1->flags & PATH_EDGE_SIDE_1) && (edge2->flags & PATH_EDGE_SIDE_1))
+        edge->flags = PATH_EDGE_SIDE_1;
+    else if ((edge1->flags & PATH_EDGE_SIDE_2) || (edge2->flags & PATH_EDGE_SIDE_2))
+        edge->flags = PATH_EDGE_SIDE_2;
+    return edge;
+}
+
+int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
+                             PathEdge** inserted)
+{
+    if (inserted)
+        *inserted = nullptr;
+    PathPoint t1{0.0, 0.0};
+    PathPoint t2{0.0, 0.0};
+    const int32_t result = path_edge_convexity(edge1, edge2, &t1, &t2);
+    if (result != PATH_CORNER_CONVEX || !insert || !edges)
+        return result;
+    PathEdge* corner = path_corner_edge_new(edge1, edge2, t1, t2);
+    if (!corner)
+        return result;
+    if (!path_list_insert_before(edges, node, corner)) {
+        path_edge_free(corner);
+        return result;
+    }
+    if (inserted)
+        *inserted = corner;
+    return result;
+}

@@ -1,0 +1,416 @@
+#include "core/geometry/path/region/PathJoint.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathLineArc.h"
+#include "core/geometry/path/intersect/PathLineArcIntersect.h"
+#include "core/geometry/path/curve/PathSegment.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// One side of a joint: the edge's path read in the edge's direction.
+struct JointSide {
+    PathObj* path;
+    int32_t direction;
+    bool first;         // the first edge of the pair (the joint is its end)
+    PathPoint joint;    // point at the joint
+    PathPoint tangent;  // unit tangent at the joint, along the edge
+    PathPoint far;      // point at the far end
+    PathPoint far_tan;  // unit tangent at the far end, along the edge
+};
+
+bool unit_of(const PathPoint& v, PathPoint* out)
+{
+    *out = PathPoint{0.0, 0.0};
+    return path_vec_unit(v, out);
+}
+
+bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+{
+    side->path = path;
+    side->direction = direction == -1 ? -1 : 1;
+    side->first = first;
+    // The first edge meets the joint at its end, the second at its start.
+    const bool joint_at_path_end = first == (side->direction == 1);
+    const PathParam joint_param = joint_at_path_end ? path->end : path->start;
+    const PathParam far_param = joint_at_path_end ? path->start : path->end;
+    PathPoint dj{};
+    PathPoint df{};
+    if (!path_eval_tangent(path, joint_param, &side->joint, &dj) ||
+        !path_eval_tangent(path, far_param, &side->far, &df))
+        return false;
+    if (side->direction == -1) {
+        dj = PathPoint{-dj.x, -dj.y};
+        df = PathPoint{-df.x, -df.y};
+    }
+    unit_of(dj, &side->tangent);
+    unit_of(df, &side->far_tan);
+    return true;
+}
+
+bool is_usable_arc(const PathObj* path)
+{
+    return path->kind == PATH_ARC && !path_arc_is_degenerate(*path_arc_body_of(path));
+}
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Line body whose parameter range [a, b] runs from U (at a) to V (at b).
+void set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v)
+{
+    const double a = path->start.t;
+    const double b = path->end.t;
+    const double w = b - a;
+    if (!(std::fabs(w) > path_tol_base()))
+        return;
+    PathLineBody* body = path_line_body_of(path);
+    body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
+    body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
+    path_update_box(path);
+}
+
+// Rebuilds a line edge so that its joint end lies at J (far end kept).
+void rebuild_line(const JointSide& side, const PathPoint& j)
+{
+    // In the path's own order: the first edge runs far -> J, the second J -> far.
+    const bool far_first = side.first == (side.direction == 1);
+    if (far_first)
+        set_line_ends(side.path, side.far, j);
+    else
+        set_line_ends(side.path, j, side.far);
+}
+
+// The arc segment (in the path's order) that keeps the far end and the far
+// tangent of the side and reaches J; false when no such arc exists.
+bool arc_segment_to(const JointSide& side, const PathPoint& j, PathSegment* out)
+{
+    PathSegment edge_seg{};
+    if (side.first) {
+        // far end is the edge start, leaving along far_tan, to J.
+        if (!path_seg_from_tangent(side.far, side.far_tan, j, &edge_seg))
+            return false;
+    } else {
+        // J to the far end, arriving along far_tan: built backward.
+        PathSegment back{};
+        if (!path_seg_from_tangent(side.far, PathPoint{-side.far_tan.x, -side.far_tan.y}, j, &back))
+            return false;
+        path_seg_reverse(back, &edge_seg);
+    }
+    if (side.direction == -1)
+        path_seg_reverse(edge_seg, out);
+    else
+        *out = edge_seg;
+    return true;
+}
+
+void install_arc(PathObj* path, const PathSegment& seg)
+{
+    PathArcBody* body = path_arc_body_of(path);
+    body->seg = seg;
+    body->degenerate = 0;
+    path->start = PathParam{0.0, 0};
+    path->end = PathParam{1.0, 0};
+    path_update_box(path);
+}
+
+// Both arcs rebuilt to J, or neither.
+bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j)
+{
+    PathSegment sa{};
+    PathSegment sb{};
+    if (!arc_segment_to(a, j, &sa) || !arc_segment_to(b, j, &sb))
+        return false;
+    install_arc(a.path, sa);
+    install_arc(b.path, sb);
+    return true;
+}
+
+// The candidate nearer (by the sum of distances to both old joint ends); the
+// second wins a tie.
+PathPoint pick(const PathPoint& c0, const PathPoint& c1, const PathPoint& p1, const PathPoint& p2)
+{
+    const double d0 = dist(c0, p1) + dist(c0, p2);
+    const double d1 = dist(c1, p1) + dist(c1, p2);
+    return d0 < d1 ? c0 : c1;
+}
+
+bool join_lines(const JointSide& s1, const JointSide& s2)
+{
+    const double base = path_tol_base();
+    const PathPoint& d1 = s1.tangent;
+    const PathPoint& d2 = s2.tangent;
+    const double x = path_vec_cross(d1, d2);
+    PathPoint j{};
+    double p = 0.0;
+    double q = 0.0;
+    PathPoint crossing{};
+    int32_t order = 0;
+    if (std::fabs(x) <= base && path_vec_dot(d1, d2) < 0.0) {
+        path_point_mid(s1.joint, s2.joint, &j);
+    } else if (std::fabs(x) <= 0.001 ||
+               path_line_line_intersect(*path_line_body_of(s1.path), *path_line_body_of(s2.path), &p, &q, &crossing,
+                                        &order, nullptr) != 1) {
+        const double la = dist(s1.far, s1.joint);
+        const double lb = dist(s2.joint, s2.far);
+        const double k = la + lb > 0.0 ? la / (la + lb) : 0.5;
+        j = PathPoint{(1.0 - k) * s1.far.x + k * s2.far.x, (1.0 - k) * s1.far.y + k * s2.far.y};
+    } else {
+        j = crossing;
+    }
+    rebuild_line(s1, j);
+    rebuild_line(s2, j);
+    return true;
+}
+
+// Line edge `ln` followed by arc edge `ar` (the joint is the line's end and
+// the arc's start in the order given).
+bool join_line_arc(const JointSide& ln, const JointSide& ar)
+{
+    const double base = path_tol_base();
+    const PathPoint s = ln.tangent;
+    const PathPoint l0 = ln.far;
+    const PathPoint qf = ar.far;
+    const PathPoint u = ar.far_tan;
+    PathPoint cand[2]{};
+    bool have = false;
+    if (std::fabs(path_vec_cross(ar.tangent, s)) > base) {
+        double p[2]{};
+        double q[2]{};
+        PathPoint pts[2]{};
+        int32_t orders[2]{};
+        const int32_t n = path_line_arc_intersect(*path_line_body_of(ln.path), *path_arc_body_of(ar.path), p, q, pts,
+                                                  orders, nullptr);
+        if (n == 2) {
+            cand[0] = pts[0];
+            cand[1] = pts[1];
+            have = true;
+        }
+    }
+    if (!have) {
+        const double us = path_vec_dot(u, s);
+        if (std::fabs(us) >= 1.0 - base) {
+            // The far tangent runs parallel to the line: the arc alone moves
+            // to start at the line's joint end.
+            PathSegment seg{};
+            if (!arc_segment_to(ar, ln.joint, &seg))
+                return false;
+            install_arc(ar.path, seg);
+            return true;
+        }
+        const PathPoint w{qf.x - l0.x, qf.y - l0.y};
+        const double sw = path_vec_dot(s, w);
+        const double uw = path_vec_dot(u, w);
+        const double m0 = (sw + uw) / (us + 1.0);
+        const double m1 = (sw - uw) / (1.0 - us);
+        cand[0] = PathPoint{l0.x + s.x * m0, l0.y + s.y * m0};
+        cand[1] = PathPoint{l0.x + s.x * m1, l0.y + s.y * m1};
+    }
+    const PathPoint x = pick(cand[0], cand[1], ln.joint, ar.joint);
+    PathSegment seg{};
+    if (!arc_segment_to(ar, x, &seg))
+        return false;
+    rebuild_line(ln, x);
+    install_arc(ar.path, seg);
+    return true;
+}
+
+bool join_arcs(const JointSide& a, const JointSide& b)
+{
+    const double base = path_tol_base();
+    const PathArcBody& ab = *path_arc_body_of(a.path);
+    const PathArcBody& bb = *path_arc_body_of(b.path);
+    double p[2]{};
+    double q[2]{};
+    PathPoint pts[2]{};
+    int32_t orders[2]{};
+    const double cross = path_vec_cross(a.tangent, b.tangent);
+    if (std::fabs(cross) > base) {
+        const int32_t n = path_arc_arc_intersect(ab, bb, p, q, pts, orders, nullptr);
+        if (n == 2)
+            return rebuild_arcs(a, b, pick(pts[0], pts[1], a.joint, b.joint));
+    }
+    PathPoint mid{};
+    path_point_mid(a.joint, b.joint, &mid);
+    if (path_vec_dot(a.tangent, b.tangent) < 0.0)
+        return rebuild_arcs(a, b, mid);
+    // Smooth continuation: a point on both circles keeps both arcs on their
+    // circles, hence their far ends and far tangents.
+    const int32_t n = path_arc_arc_intersect(ab, bb, p, q, pts, orders, nullptr);
+    PathPoint j = mid;
+    if (n == 2) {
+        j = pick(pts[0], pts[1], a.joint, b.joint);
+    } else if (n == 1) {
+        j = pick(pts[0], mid, a.joint, b.joint);
+    } else if (n < 0) {
+        // One circle: the midpoint pulled onto it.
+        PathPoint c{};
+        path_arc_body_centre(ab, &c);
+        double r = 0.0;
+        path_arc_body_radius(ab, &r);
+        PathPoint v{mid.x - c.x, mid.y - c.y};
+        PathPoint uv{};
+        if (r > 0.0 && path_vec_unit(v, &uv))
+            j = PathPoint{c.x + r * uv.x, c.y + r * uv.y};
+    }
+    return rebuild_arcs(a, b, j);
+}
+
+}  // namespace
+
+bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2)
+{
+    if (!path1 || !path2 || !path1->body || !path2->body || path1 == path2)
+        return false;
+    const int32_t k1 = path1->kind;
+    const int32_t k2 = path2->kind;
+    if ((k1 != PATH_LINE && k1 != PATH_ARC) || (k2 != PATH_LINE && k2 != PATH_ARC))
+        return false;
+    if ((k1 == PATH_ARC && !is_usable_arc(path1)) || (k2 == PATH_ARC && !is_usable_arc(path2)))
+        return false;
+    JointSide s1{};
+    JointSide s2{};
+    if (k1 == PATH_LINE && k2 == PATH_ARC) {
+        if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
+            return false;
+        return join_line_arc(s1, s2);
+    }
+    if (k1 == PATH_ARC && k2 == PATH_LINE) {
+        // The same construction on the pair read backward: the line first.
+        if (!read_side(path2, -direction2, true, &s1) || !read_side(path1, -direction1, false, &s2))
+            return false;
+        return join_line_arc(s1, s2);
+    }
+    if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
+        return false;
+    if (k1 == PATH_LINE)
+        return join_lines(s1, s2);
+    return join_arcs(s1, s2);
+}
+
+int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,
+                                 double d, [[maybe_unused]] bool junction, bool concave_junction, double* t1,
+                                 double* t2, PathPoint* points, int32_t* kinds)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    const double lo1 = std::min(a, b);
+    const double hi1 = std::max(a, b);
+    const double lo2 = std::min(c, d);
+    const double hi2 = std::max(c, d);
+    auto at1 = [&](double t) {
+        return PathPoint{line1.p0.x + t * (line1.p1.x - line1.p0.x), line1.p0.y + t * (line1.p1.y - line1.p0.y)};
+    };
+    auto put = [&](int32_t i, double u, double v, int32_t kind) {
+        t1[i] = u;
+        t2[i] = v;
+        points[i] = at1(u);
+        kinds[i] = kind;
+    };
+    auto near = [pt](const PathPoint& p, const PathPoint& q) {
+        return std::fabs(p.x - q.x) <= pt && std::fabs(p.y - q.y) <= pt;
+    };
+
+    // One line body: compare the ranges.
+    if (near(line1.p0, line2.p0) && near(line1.p1, line2.p1)) {
+        const double lo = std::max(lo1, lo2);
+        const double hi = std::min(hi1, hi2);
+        if (hi - lo > base) {
+            put(0, lo, lo, -2);
+            put(1, hi, hi, -2);
+            return 2;
+        }
+        if (std::fabs(hi - lo) <= base) {
+            put(0, lo, lo, -2);
+            return 1;
+        }
+        return 0;
+    }
+
+    const PathPoint d1{line1.p1.x - line1.p0.x, line1.p1.y - line1.p0.y};
+    const PathPoint d2{line2.p1.x - line2.p0.x, line2.p1.y - line2.p0.y};
+    const double x = path_vec_cross(d1, d2);
+    const double len1 = path_vec_length(d1);
+    const double len2 = path_vec_length(d2);
+    if (concave_junction || (std::fabs(x) > len1 * pt && std::fabs(x) > len2 * pt)) {
+        if (x == 0.0)
+            return 0;
+        const PathPoint w{line2.p0.x - line1.p0.x, line2.p0.y - line1.p0.y};
+        const double u = path_vec_cross(w, d2) / x;
+        const double v = path_vec_cross(w, d1) / x;
+        if (lo1 - base < u && u < hi1 + base && lo2 - base < v && v < hi2 + base) {
+            put(0, u, v, 1);
+            return 1;
+        }
+        return 0;
+    }
+
+    // Nearly parallel: contacts only where the lines lie on one another.
+    if (!(len1 > 0.0) || !(len2 > 0.0))
+        return 0;
+    const PathPoint e0 = PathPoint{line2.p0.x + lo2 * d2.x, line2.p0.y + lo2 * d2.y};
+    const PathPoint e1 = PathPoint{line2.p0.x + hi2 * d2.x, line2.p0.y + hi2 * d2.y};
+    auto off_line1 = [&](const PathPoint& p) {
+        return std::fabs(path_vec_cross(d1, PathPoint{p.x - line1.p0.x, p.y - line1.p0.y})) / len1;
+    };
+    if (off_line1(e0) > pt || off_line1(e1) > pt)
+        return 0;
+    struct Contact {
+        double u, v;
+        bool end1, end2;
+    };
+    Contact found[4]{};
+    int32_t n = 0;
+    auto add = [&](double u, double v, bool end1, bool end2) {
+        const PathPoint p = at1(u);
+        for (int32_t i = 0; i < n; ++i) {
+            if (near(at1(found[i].u), p)) {
+                found[i].end1 = found[i].end1 || end1;
+                found[i].end2 = found[i].end2 || end2;
+                return;
+            }
+        }
+        if (n < 4)
+            found[n++] = Contact{u, v, end1, end2};
+    };
+    const double dd2 = d2.x * d2.x + d2.y * d2.y;
+    const double dd1 = d1.x * d1.x + d1.y * d1.y;
+    // Ends of line 1 lying on line 2's range, then ends of line 2 on line 1's.
+    for (double u : {lo1, hi1}) {
+        const PathPoint p = at1(u);
+        const double v = path_vec_dot(PathPoint{p.x - line2.p0.x, p.y - line2.p0.y}, d2) / dd2;
+        if (v >= lo2 - base && v <= hi2 + base)
+            add(u, v, true, std::fabs(v - lo2) <= base || std::fabs(v - hi2) <= base);
+    }
+    for (double v : {lo2, hi2}) {
+        const PathPoint p{line2.p0.x + v * d2.x, line2.p0.y + v * d2.y};
+        const double u = path_vec_dot(PathPoint{p.x - line1.p0.x, p.y - line1.p0.y}, d1) / dd1;
+        if (u >= lo1 - base && u <= hi1 + base)
+            add(u, v, std::fabs(u - lo1) <= base || std::fabs(u - hi1) <= base, true);
+    }
+    if (n <= 0 || n > 4)
+        return 0;
+    // At most four contacts: a plain insertion sort by u.
+    for (int32_t i = 1; i < n; ++i)
+        for (int32_t j = i; j > 0 && found[j].u < found[j - 1].u; --j)
+            std::swap(found[j], found[j - 1]);
+    if (n > 2) {
+        found[1] = found[n - 1];
+        n = 2;
+    }
+    if (n == 1) {
+        // A single contact at an end of both lines is an end-to-end touch.
+        const int32_t kind = found[0].end1 && found[0].end2 ? -1 : -2;
+        put(0, found[0].u, found[0].v, kind);
+        return 1;
+    }
+    put(0, found[0].u, found[0].v, -2);
+    put(1, found[1].u, found[1].v, -2);
+    return 2;
+}

@@ -1,0 +1,26 @@
+// Exact joints of consecutive edges, and the intersection of two line edges
+// that knows about chain junctions.
+//
+// A joint join moves the shared end of two edges to one point while each edge
+// keeps its far end (and an arc its tangent there). Lines keep their
+// parameter ranges; a rebuilt arc runs over [0, 1].
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathObj.h"
+
+// Makes the end of the first edge (its path's end for direction1 1, its start
+// otherwise) and the start of the second edge meet. Handles line and arc
+// pairs; false for other kinds, for degenerate arcs and when no construction
+// works.
+bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2);
+
+// Intersection of two line bodies over the ranges [a, b] and [c, d] (junction:
+// the two edges meet at a chain junction; only a concave junction changes the
+// answer, forcing a crossing even for nearly parallel lines). Writes
+// up to two records (parameters on each line, points, kinds: 1 crossing, -2
+// end of a shared stretch, -1 end-to-end contact) and answers their number.
+int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,
+                                 double d, bool junction, bool concave_junction, double* t1, double* t2,
+                                 PathPoint* points, int32_t* kinds);

@@ -1,0 +1,804 @@
+#include "core/geometry/path/region/PathRegion.h"
+
+#include <cmath>
+
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathJoint.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+PathPool g_edge_pool{0, 0, nullptr};
+
+// Element destructor of the edge pool: the edge owns its path.
+void destroy_edge_block(void* block)
+{
+    auto* edge = static_cast<PathEdge*>(block);
+    path_free(edge->path);
+    edge->path = nullptr;
+}
+
+template <typename T>
+T* alloc_record()
+{
+    void* block = path_mem_alloc(sizeof(T));
+    if (!block)
+        return nullptr;
+    return new (block) T{};
+}
+
+void free_distance(void* data)
+{
+    path_mem_free(data);
+}
+
+void free_hit(void* data)
+{
+    path_mem_free(data);
+}
+
+void free_chain(void* data)
+{
+    path_chain_free(static_cast<PathChain*>(data));
+}
+
+PathPoint negated(const PathPoint& v)
+{
+    return PathPoint{-v.x, -v.y};
+}
+
+// Point and derivative of the edge's path at a parameter; the derivative is
+// turned to the edge's direction.
+bool eval_edge(const PathEdge* edge, const PathParam& param, PathPoint* point, PathPoint* tangent)
+{
+    if (!path_edge_usable(edge))
+        return false;
+    PathPoint p{};
+    PathPoint d{};
+    if (tangent) {
+        if (!path_eval_tangent(edge->path, param, &p, &d))
+            return false;
+        *tangent = edge->direction == -1 ? negated(d) : d;
+    } else if (!path_point_at_param(edge->path, param, &p)) {
+        return false;
+    }
+    if (point)
+        *point = p;
+    return true;
+}
+
+bool has_edges(const PathChain* chain)
+{
+    return chain && chain->edges && chain->edges->count > 0;
+}
+
+// Box of the chain's first edge path, then grown by the others.
+void chain_box_from_edges(PathChain* chain)
+{
+    bool first = true;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!e || !e->path)
+            continue;
+        if (first) {
+            chain->box = e->path->box;
+            first = false;
+        } else {
+            path_box_merge(&chain->box, e->path->box);
+        }
+    }
+}
+
+bool within_point_tol(const PathPoint& a, const PathPoint& b)
+{
+    const double pt = path_tol_point();
+    return !(std::fabs(a.x - b.x) > pt) && !(std::fabs(a.y - b.y) > pt);
+}
+
+}  // namespace
+
+double path_gap_factor()
+{
+    return PATH_GAP_FACTOR;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and ownership
+// ---------------------------------------------------------------------------
+
+PathPool* path_edge_pool()
+{
+    return &g_edge_pool;
+}
+
+PathEdge* path_edge_new(PathChain* chain, PathObj* path, int32_t direction)
+{
+    auto* edge = static_cast<PathEdge*>(path_pool_alloc(&g_edge_pool, sizeof(PathEdge)));
+    if (!edge)
+        return nullptr;
+    edge->chain = chain;
+    edge->path = path;
+    edge->source = nullptr;
+    edge->direction = direction;
+    edge->flags = 0;
+    edge->convexity = PATH_CORNER_UNKNOWN;
+    return edge;
+}
+
+PathEdge* path_edge_copy(const PathEdge* edge)
+{
+    if (!edge || !edge->path)
+        return nullptr;
+    PathObj* path = path_clone(edge->path);
+    if (!path)
+        return nullptr;
+    PathEdge* copy = path_edge_new(edge->chain, path, edge->direction);
+    if (!copy) {
+        path_free(path);
+        return nullptr;
+    }
+    copy->source = edge->source ? edge->source : const_cast<PathEdge*>(edge);
+    copy->flags = edge->flags;
+    copy->convexity = edge->convexity;
+    return copy;
+}
+
+PathEdge* path_edge_copy_range(const PathEdge* edge, const PathParam* start, const PathParam* end)
+{
+    PathEdge* copy = path_edge_copy(edge);
+    if (!copy)
+        return nullptr;
+    path_edge_set_range(copy, start, end);
+    if (!(copy->path->end.t - copy->path->start.t > path_tol_base())) {
+        path_edge_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+void path_edge_free(PathEdge* edge)
+{
+    path_pool_release(&g_edge_pool, edge, destroy_edge_block);
+}
+
+PathChain* path_chain_new(PathRegion* region, PathList* edges)
+{
+    auto* chain = alloc_record<PathChain>();
+    if (!chain)
+        return nullptr;
+    chain->region = region;
+    chain->edges = edges;
+    chain->hits = nullptr;
+    chain->origin = nullptr;
+    chain->box = PathBox{0.0, 0.0, 0.0, 0.0};
+    chain->closed = 0;
+    chain->flags = 0;
+    for (PathNode* n = path_list_first(edges); n; n = n->next) {
+        if (auto* e = static_cast<PathEdge*>(n->data))
+            e->chain = chain;
+    }
+    chain_box_from_edges(chain);
+    path_chain_update_closed(chain);
+    return chain;
+}
+
+bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front)
+{
+    if (!chain || !edge)
+        return false;
+    if (!chain->edges) {
+        chain->edges = path_list_new();
+        if (!chain->edges)
+            return false;
+    }
+    if (!path_list_push(chain->edges, edge, at_front))
+        return false;
+    if (edge->path) {
+        if (chain->edges->count == 1)
+            chain->box = edge->path->box;
+        else
+            path_box_merge(&chain->box, edge->path->box);
+    }
+    edge->chain = chain;
+    path_chain_update_closed(chain);
+    return true;
+}
+
+PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back)
+{
+    if (!chain || !path)
+        return nullptr;
+    PathEdge* edge = path_edge_new(chain, path, direction);
+    if (!edge)
+        return nullptr;
+    edge->convexity = convexity;
+    if (!path_chain_add_edge(chain, edge, !at_back)) {
+        edge->path = nullptr;  // the path stays with the caller
+        path_edge_free(edge);
+        return nullptr;
+    }
+    return edge;
+}
+
+void path_chain_free(PathChain* chain)
+{
+    if (!chain)
+        return;
+    if (chain->edges)
+        path_list_free(chain->edges, path_edge_free);
+    chain->edges = nullptr;
+    path_chain_clear_hits(chain);
+    path_mem_free(chain);
+}
+
+PathRegion* path_region_new(PathList* chains)
+{
+    auto* region = alloc_record<PathRegion>();
+    if (!region)
+        return nullptr;
+    region->chains = chains;
+    region->origin = nullptr;
+    region->tag = 0;
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        if (auto* c = static_cast<PathChain*>(n->data))
+            c->region = region;
+    }
+    return region;
+}
+
+PathRegion* path_region_of_chain(PathChain* chain)
+{
+    PathList* list = path_list_new();
+    if (!list)
+        return nullptr;
+    if (!path_list_append(list, chain)) {
+        path_list_delete(list);
+        return nullptr;
+    }
+    PathRegion* region = path_region_new(list);
+    if (!region) {
+        path_list_delete(list);
+        return nullptr;
+    }
+    return region;
+}
+
+PathRegion* path_region_copy(const PathRegion* region)
+{
+    if (!region)
+        return nullptr;
+    PathList* chains = path_list_new();
+    if (!chains)
+        return nullptr;
+    for (PathNode* n = path_list_first(region->chains); n; n = n->next) {
+        PathChain* copy = path_chain_copy(static_cast<const PathChain*>(n->data), nullptr, nullptr);
+        if (!copy || !path_list_append(chains, copy)) {
+            path_chain_free(copy);
+            path_list_free(chains, free_chain);
+            return nullptr;
+        }
+    }
+    PathRegion* out = path_region_new(chains);
+    if (!out) {
+        path_list_free(chains, free_chain);
+        return nullptr;
+    }
+    out->tag = region->tag;
+    out->origin = region->origin ? region->origin : region->chains;
+    return out;
+}
+
+void path_region_free(PathRegion* region)
+{
+    if (!region)
+        return;
+    path_list_free(region->chains, free_chain);
+    region->chains = nullptr;
+    path_mem_free(region);
+}
+
+OffsetSpec* path_offset_spec_new()
+{
+    auto* options = alloc_record<OffsetSpec>();
+    if (!options)
+        return nullptr;
+    options->distances = nullptr;
+    options->corner_mode = 0;
+    return options;
+}
+
+OffsetSpec* path_offset_spec_set_mode(OffsetSpec* options, int32_t mode)
+{
+    if (!options)
+        options = path_offset_spec_new();
+    if (options)
+        options->corner_mode = mode;
+    return options;
+}
+
+void path_offset_spec_free(OffsetSpec* options)
+{
+    if (!options)
+        return;
+    path_list_free(options->distances, free_distance);
+    path_mem_free(options);
+}
+
+EdgeDistance* path_edge_distance_new(const void* key, const PathPoint* point, double distance)
+{
+    auto* entry = alloc_record<EdgeDistance>();
+    if (!entry)
+        return nullptr;
+    entry->key = key;
+    entry->point = PathPoint{0.0, 0.0};
+    if (!key && point)
+        entry->point = *point;
+    entry->distance = distance;
+    return entry;
+}
+
+EdgeDistance* path_edge_distance_add(PathList* list, const void* key, const PathPoint* point, double distance)
+{
+    if (!list)
+        return nullptr;
+    EdgeDistance* entry = path_edge_distance_new(key, point, distance);
+    if (!entry)
+        return nullptr;
+    if (!path_list_append(list, entry)) {
+        path_mem_free(entry);
+        return nullptr;
+    }
+    return entry;
+}
+
+EdgeHit* path_edge_hit_new(PathEdge* edge, const PathParam& param, const PathPoint& point, int32_t flags)
+{
+    auto* hit = alloc_record<EdgeHit>();
+    if (!hit)
+        return nullptr;
+    hit->point = point;
+    hit->partner = nullptr;
+    hit->edge = edge;
+    hit->param = param;
+    hit->flags = flags;
+    hit->mark = -1;
+    return hit;
+}
+
+void path_edge_hit_free(EdgeHit* hit)
+{
+    path_mem_free(hit);
+}
+
+// ---------------------------------------------------------------------------
+// Edge queries
+// ---------------------------------------------------------------------------
+
+bool path_edge_start_param(const PathEdge* edge, PathParam* param)
+{
+    if (!edge || !edge->path)
+        return false;
+    if (param)
+        *param = edge->direction == -1 ? edge->path->end : edge->path->start;
+    return true;
+}
+
+bool path_edge_end_param(const PathEdge* edge, PathParam* param)
+{
+    if (!edge || !edge->path)
+        return false;
+    if (param)
+        *param = edge->direction == -1 ? edge->path->start : edge->path->end;
+    return true;
+}
+
+void path_edge_free_data(void* data)
+{
+    path_edge_free(static_cast<PathEdge*>(data));
+}
+
+void path_chain_free_data(void* data)
+{
+    path_chain_free(static_cast<PathChain*>(data));
+}
+
+PathParam path_edge_start_param_of(const PathEdge* edge)
+{
+    PathParam p{0.0, 0};
+    path_edge_start_param(edge, &p);
+    return p;
+}
+
+PathParam path_edge_end_param_of(const PathEdge* edge)
+{
+    PathParam p{0.0, 0};
+    path_edge_end_param(edge, &p);
+    return p;
+}
+
+bool path_edge_start_point(const PathEdge* edge, PathPoint* point)
+{
+    return path_edge_start_eval(edge, point, nullptr);
+}
+
+bool path_edge_end_point(const PathEdge* edge, PathPoint* point)
+{
+    return path_edge_end_eval(edge, point, nullptr);
+}
+
+bool path_edge_start_tangent(const PathEdge* edge, PathPoint* tangent)
+{
+    PathParam p{};
+    return path_edge_start_param(edge, &p) && path_edge_tangent_at(edge, p, tangent);
+}
+
+bool path_edge_end_tangent(const PathEdge* edge, PathPoint* tangent)
+{
+    PathParam p{};
+    return path_edge_end_param(edge, &p) && path_edge_tangent_at(edge, p, tangent);
+}
+
+bool path_edge_start_eval(const PathEdge* edge, PathPoint* point, PathPoint* tangent)
+{
+    PathParam p{};
+    return path_edge_start_param(edge, &p) && eval_edge(edge, p, point, tangent);
+}
+
+bool path_edge_end_eval(const PathEdge* edge, PathPoint* point, PathPoint* tangent)
+{
+    PathParam p{};
+    return path_edge_end_param(edge, &p) && eval_edge(edge, p, point, tangent);
+}
+
+bool path_edge_point_at(const PathEdge* edge, const PathParam& param, PathPoint* point)
+{
+    return eval_edge(edge, param, point, nullptr);
+}
+
+bool path_edge_tangent_at(const PathEdge* edge, const PathParam& param, PathPoint* tangent)
+{
+    PathPoint t{};
+    if (!eval_edge(edge, param, nullptr, &t))
+        return false;
+    if (tangent)
+        *tangent = t;
+    return true;
+}
+
+bool path_edge_eval_at(const PathEdge* edge, const PathParam& param, PathPoint* point, PathPoint* tangent)
+{
+    return eval_edge(edge, param, point, tangent);
+}
+
+bool path_edge_mid_point(const PathEdge* edge, PathPoint* point)
+{
+    return path_edge_mid_probe(edge, point, nullptr);
+}
+
+bool path_edge_mid_probe(const PathEdge* edge, PathPoint* point, EdgeMark* probe)
+{
+    if (!path_edge_usable(edge))
+        return false;
+    PathParam mid{};
+    if (!path_mid_param(edge->path, &mid))
+        return false;
+    PathPoint p{};
+    if (!path_point_at_param(edge->path, mid, &p))
+        return false;
+    if (point)
+        *point = p;
+    if (probe) {
+        probe->edge = const_cast<PathEdge*>(edge);
+        probe->param = mid;
+    }
+    return true;
+}
+
+bool path_edge_set_range(PathEdge* edge, const PathParam* start, const PathParam* end)
+{
+    if (!path_edge_usable(edge))
+        return false;
+    const PathParam* path_start = edge->direction == -1 ? end : start;
+    const PathParam* path_end = edge->direction == -1 ? start : end;
+    if (!path_start && !path_end)
+        return true;
+    // One at a time, so that a single new end is never refused against the
+    // old other end.
+    if (path_start && path_end)
+        return path_set_range(edge->path, path_start, path_end) != nullptr;
+    if (path_start)
+        return path_set_start(edge->path, *path_start) != nullptr;
+    return path_set_end(edge->path, *path_end) != nullptr;
+}
+
+bool path_edge_is_closed(const PathEdge* edge)
+{
+    return path_edge_usable(edge) && path_is_closed(edge->path);
+}
+
+bool path_edge_replace_path(PathEdge* edge, PathObj* path)
+{
+    if (!edge || !path)
+        return false;
+    if (edge->path == path)
+        return true;
+    if (edge->path) {
+        path_copy_tag(edge->path, path);
+        path_free(edge->path);
+    }
+    edge->path = path;
+    return true;
+}
+
+PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge)
+{
+    if (!chain || !edge)
+        return nullptr;
+    return path_list_find(chain->edges, edge);
+}
+
+namespace {
+
+// The edge after (forward) or before the given one in its chain; past an end
+// of a closed chain the walk wraps round to the other end.
+PathEdge* edge_neighbour(const PathEdge* edge, bool forward)
+{
+    if (!edge || !edge->chain)
+        return nullptr;
+    PathChain* chain = edge->chain;
+    PathNode* node = path_chain_edge_node(chain, edge);
+    if (!node)
+        return nullptr;
+    if (PathNode* next = forward ? node->next : node->prev)
+        return static_cast<PathEdge*>(next->data);
+    path_chain_update_closed(chain);
+    if (!chain->closed)
+        return nullptr;
+    return forward ? path_chain_first_edge(chain) : path_chain_last_edge(chain);
+}
+
+// The first edge from the head (forward) or the tail with none of the mask's
+// flags set.
+PathEdge* chain_edge_without(const PathChain* chain, int32_t mask, bool forward)
+{
+    if (!has_edges(chain))
+        return nullptr;
+    for (PathNode* n = forward ? chain->edges->head : chain->edges->tail; n; n = forward ? n->next : n->prev) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (e && (e->flags & mask) == 0)
+            return e;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+PathEdge* path_edge_next(const PathEdge* edge)
+{
+    return edge_neighbour(edge, true);
+}
+
+PathEdge* path_edge_prev(const PathEdge* edge)
+{
+    return edge_neighbour(edge, false);
+}
+
+// ---------------------------------------------------------------------------
+// Chain queries and edits
+// ---------------------------------------------------------------------------
+
+PathEdge* path_chain_first_edge(const PathChain* chain)
+{
+    if (!has_edges(chain))
+        return nullptr;
+    return static_cast<PathEdge*>(chain->edges->head->data);
+}
+
+PathEdge* path_chain_last_edge(const PathChain* chain)
+{
+    if (!has_edges(chain))
+        return nullptr;
+    return static_cast<PathEdge*>(chain->edges->tail->data);
+}
+
+PathEdge* path_chain_first_edge_without(const PathChain* chain, int32_t mask)
+{
+    return chain_edge_without(chain, mask, true);
+}
+
+PathEdge* path_chain_last_edge_without(const PathChain* chain, int32_t mask)
+{
+    return chain_edge_without(chain, mask, false);
+}
+
+bool path_chain_start_point(const PathChain* chain, PathPoint* point)
+{
+    return path_edge_start_point(path_chain_first_edge(chain), point);
+}
+
+bool path_chain_end_point(const PathChain* chain, PathPoint* point)
+{
+    return path_edge_end_point(path_chain_last_edge(chain), point);
+}
+
+bool path_chain_start_eval(const PathChain* chain, PathPoint* point, PathPoint* tangent)
+{
+    return path_edge_start_eval(path_chain_first_edge(chain), point, tangent);
+}
+
+bool path_chain_end_eval(const PathChain* chain, PathPoint* point, PathPoint* tangent)
+{
+    return path_edge_end_eval(path_chain_last_edge(chain), point, tangent);
+}
+
+bool path_chain_update_closed(PathChain* chain)
+{
+    PathPoint s{};
+    PathPoint e{};
+    if (!path_chain_start_point(chain, &s) || !path_chain_end_point(chain, &e))
+        return false;
+    chain->closed = within_point_tol(s, e) ? 1 : 0;
+    return chain->closed != 0;
+}
+
+void path_chain_update_box(PathChain* chain)
+{
+    if (!has_edges(chain))
+        return;
+    chain_box_from_edges(chain);
+}
+
+bool path_chain_probe_point(const PathChain* chain, PathPoint* point, EdgeMark* probe)
+{
+    if (!has_edges(chain))
+        return false;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        if (path_edge_mid_probe(static_cast<const PathEdge*>(n->data), point, probe))
+            return true;
+    }
+    PathEdge* first = path_chain_first_edge(chain);
+    if (probe) {
+        probe->edge = first;
+        probe->param = PathParam{0.0, 0};
+        path_edge_start_param(first, &probe->param);
+    }
+    return path_chain_start_point(chain, point);
+}
+
+int32_t path_chain_orientation(const PathChain* chain)
+{
+    if (!chain || !chain->closed || !has_edges(chain))
+        return 2;
+    const double area = path_chain_signed_area(chain);
+    const double pt = path_tol_point();
+    if (area > pt)
+        return 0;
+    if (area < -pt)
+        return 1;
+    return 2;
+}
+
+void path_chain_orient(PathChain* chain, bool positive)
+{
+    if (!chain || !chain->closed)
+        return;
+    if ((path_chain_orientation(chain) == 0) != positive)
+        path_chain_reverse(chain);
+}
+
+void path_edge_list_reverse(PathList* edges)
+{
+    if (!edges || edges->count == 0)
+        return;
+    path_list_reverse(edges);
+    auto swap_sense = [](int32_t c) {
+        if (c == PATH_CORNER_CONVEX)
+            return PATH_CORNER_CONCAVE;
+        if (c == PATH_CORNER_CONCAVE)
+            return PATH_CORNER_CONVEX;
+        return c;
+    };
+    const auto* head = static_cast<const PathEdge*>(edges->head->data);
+    const int32_t closing = head ? head->convexity : PATH_CORNER_UNKNOWN;
+    for (PathNode* n = edges->head; n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (!e)
+            continue;
+        e->direction = -e->direction;
+        const auto* next = n->next ? static_cast<const PathEdge*>(n->next->data) : nullptr;
+        const int32_t c = n->next ? (next ? next->convexity : PATH_CORNER_UNKNOWN) : closing;
+        e->convexity = swap_sense(c);
+    }
+}
+
+void path_chain_reverse(PathChain* chain)
+{
+    if (!chain)
+        return;
+    path_edge_list_reverse(chain->edges);
+    if (chain->hits)
+        path_list_reverse(chain->hits);
+}
+
+void path_chain_clear_hits(PathChain* chain)
+{
+    if (!chain || !chain->hits)
+        return;
+    path_list_free(chain->hits, free_hit);
+    chain->hits = nullptr;
+}
+
+bool path_chain_join(PathChain* first, PathChain* second)
+{
+    if (!first || !second)
+        return false;
+    const bool first_had_edges = has_edges(first);
+    const bool second_had_edges = has_edges(second);
+    if (first_had_edges && second_had_edges) {
+        PathEdge* a = path_chain_last_edge(first);
+        PathEdge* b = path_chain_first_edge(second);
+        if (path_edge_usable(a) && path_edge_usable(b))
+            path_edge_pair_join(a->path, a->direction, b->path, b->direction);
+    }
+    if (!first->edges) {
+        first->edges = path_list_new();
+        if (!first->edges)
+            return false;
+    }
+    if (second_had_edges) {
+        for (PathNode* n = second->edges->head; n; n = n->next) {
+            if (auto* e = static_cast<PathEdge*>(n->data))
+                e->chain = first;
+        }
+        if (first_had_edges)
+            path_box_merge(&first->box, second->box);
+        else
+            first->box = second->box;
+        path_list_concat(first->edges, second->edges);
+    }
+    path_chain_update_closed(first);
+    return true;
+}
+
+PathChain* path_chain_copy(const PathChain* chain, const PathEdge* first, const PathEdge* last)
+{
+    if (!chain)
+        return nullptr;
+    PathList* edges = path_list_new();
+    if (!edges)
+        return nullptr;
+    if (has_edges(chain)) {
+        PathNode* start = first ? path_list_find(chain->edges, first) : chain->edges->head;
+        const PathEdge* stop = last ? last : path_chain_last_edge(chain);
+        if (start) {
+            // Walk forward, wrapping round once for a closed chain when the
+            // last edge lies before the first; never more than every edge.
+            PathNode* n = start;
+            for (int32_t i = 0; i < chain->edges->count && n; ++i) {
+                const auto* e = static_cast<const PathEdge*>(n->data);
+                PathEdge* copy = path_edge_copy(e);
+                if (!copy || !path_list_append(edges, copy)) {
+                    path_edge_free(copy);
+                    path_list_free(edges, path_edge_free);
+                    return nullptr;
+                }
+                if (e == stop)
+                    break;
+                n = n->next;
+                if (!n && chain->closed)
+                    n = chain->edges->head;
+            }
+        }
+    }
+    PathChain* copy = path_chain_new(nullptr, edges);
+    if (!copy) {
+        path_list_free(edges, path_edge_free);
+        return nullptr;
+    }
+    copy->flags = chain->flags;
+    copy->origin = chain->origin ? chain->origin : const_cast<PathChain*>(chain);
+    return copy;
+}

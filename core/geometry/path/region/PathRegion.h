@@ -1,0 +1,281 @@
+// Edges, chains and regions: the records of the region offset and Boolean
+// engine, and the small queries on them that every stage of that engine uses.
+//
+// A PathEdge is one oriented piece of a chain: a path (owned) read forward
+// (direction 1, path start to path end) or backward (direction -1). A
+// PathChain is an ordered list of edges, open or closed; a PathRegion is a
+// list of chains, the outer boundary (counter-clockwise) first, then its holes
+// (clockwise). EdgeHit records mark where a chain is cut; OffsetSpec and
+// EdgeDistance carry the options of an offset.
+//
+// Every start, end and tangent below is the edge's own, following its
+// direction. Queries answer false (or null) when a record, a list or a path
+// is missing or when the path cannot be evaluated; constructors answer null
+// when memory runs out. Records are plain and owned through the free
+// functions here (path_edge_free, path_chain_free, path_region_free).
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+
+struct PathChain;
+struct PathRegion;
+
+// ---------------------------------------------------------------------------
+// Constants
+// ---------------------------------------------------------------------------
+
+// Gap factor: joints after an offset are measured with gap factor x point
+// tolerance, assembled pieces close within it. Nothing changes it.
+constexpr double PATH_GAP_FACTOR = 100.0;
+double path_gap_factor();
+
+// Edge flags. The two side marks travel from input edges to derived edges; the
+// cap mark names the round ends the offset adds to an open chain.
+constexpr int32_t PATH_EDGE_SIDE_1 = 0x1;
+constexpr int32_t PATH_EDGE_SIDE_2 = 0x2;
+constexpr int32_t PATH_EDGE_CAP = 0x400;
+
+// Corner between an edge and the next edge of its chain (PathEdge::convexity).
+constexpr int32_t PATH_CORNER_UNKNOWN = 0;
+constexpr int32_t PATH_CORNER_CONVEX = 1;
+constexpr int32_t PATH_CORNER_TANGENT = 2;
+constexpr int32_t PATH_CORNER_CONCAVE = 3;
+
+// Chain flag set once the joints of the chain have been measured and made
+// exact; the other bits belong to the caller.
+constexpr uint32_t PATH_CHAIN_JOINTS_DONE = 0x2000;
+
+// EdgeHit flags. "Before" / "after" name the part of the hit's chain just
+// before and just after the hit; class 0 / class 1 are the two classes the
+// hit classification gives to those parts (inside / outside the other chain
+// for the region code, wrong / right distance for the offset code).
+constexpr int32_t PATH_HIT_CROSS = 0x1;  // crossing, sides not known yet
+constexpr int32_t PATH_HIT_BEFORE_0 = 0x2;
+constexpr int32_t PATH_HIT_BEFORE_1 = 0x4;
+constexpr int32_t PATH_HIT_AFTER_0 = 0x8;
+constexpr int32_t PATH_HIT_AFTER_1 = 0x10;
+constexpr int32_t PATH_HIT_SAME_START = 0x20;      // shared stretch, same direction, begins
+constexpr int32_t PATH_HIT_SAME_END = 0x40;        // ... ends
+constexpr int32_t PATH_HIT_OPPOSITE_START = 0x80;  // shared stretch, opposite directions, begins
+constexpr int32_t PATH_HIT_OPPOSITE_END = 0x100;   // ... ends
+constexpr int32_t PATH_HIT_DISCARD = 0x200;
+
+// Point classification answers (containment and side tests).
+constexpr int32_t PATH_INSIDE = 0;   // in the material; left of an open chain
+constexpr int32_t PATH_OUTSIDE = 1;  // out of the material; right of an open chain
+constexpr int32_t PATH_ON_BOUNDARY = 2;
+constexpr int32_t PATH_UNDECIDED = 3;
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+struct PathEdge {
+    PathChain* chain;   // owning chain, null while in no chain
+    PathObj* path;      // owned; a PATH_CORNER path makes a corner edge
+    PathEdge* source;   // head of the line of copies this edge descends from; null for no copy
+    int32_t direction;  // 1 path start -> end, -1 path end -> start
+    int32_t flags;      // PATH_EDGE_* bits
+    int32_t convexity;  // corner to the next edge: PATH_CORNER_*
+};
+
+struct EdgeHit {
+    PathPoint point;
+    EdgeHit* partner;  // the hit at the same place on the other chain, or null
+    PathEdge* edge;    // edge that carries the hit
+    PathParam param;   // on edge->path
+    int32_t flags;     // PATH_HIT_* bits
+    int32_t mark;      // -1 when created
+};
+
+struct PathChain {
+    PathRegion* region;  // owning region, or null
+    PathList* edges;     // PathEdge (owned); may be null
+    PathList* hits;      // EdgeHit (owned); may be null
+    PathChain* origin;   // input chain this one derives from; null for an input chain
+    PathBox box;         // union of the edge path boxes
+    uint8_t closed;      // 1 when first start == last end within the point tolerance
+    uint32_t flags;      // caller bits, plus PATH_CHAIN_JOINTS_DONE
+};
+
+struct PathRegion {
+    PathList* chains;  // PathChain (owned); the outer boundary first
+    PathList* origin;  // chain list of the region this one was copied from
+    uint32_t tag;      // the caller's word, copied with the region
+};
+
+// An override distance; the key is the edge (or, inside the offset engine,
+// the piece chain) it applies to.
+struct EdgeDistance {
+    const void* key;  // PathEdge or PathChain, or null
+    PathPoint point;  // kept only for an entry without key
+    double distance;
+};
+
+struct OffsetSpec {
+    PathList* distances;  // EdgeDistance (owned), may be null
+    int32_t corner_mode;  // 0 round, 1 sharp, other values bevelled
+};
+
+// A place on a chain: an edge and a parameter on its path (nearest-point
+// results, probe points, rightmost points).
+struct EdgeMark {
+    PathEdge* edge;
+    PathParam param;
+};
+
+// ---------------------------------------------------------------------------
+// Construction and ownership
+// ---------------------------------------------------------------------------
+
+// The pool edges come from (keeps no blocks; its destructor frees the path).
+PathPool* path_edge_pool();
+
+// New edge over `path` (taken over); source null, flags 0, convexity 0.
+PathEdge* path_edge_new(PathChain* chain, PathObj* path, int32_t direction);
+// Copy with a cloned path; source = the copied edge's source or the copied
+// edge; same chain pointer, direction, flags and convexity. Null when the
+// clone fails.
+PathEdge* path_edge_copy(const PathEdge* edge);
+// Copy, then path_edge_set_range; null (the copy freed) when the copy's
+// parameter span is not above the base tolerance.
+PathEdge* path_edge_copy_range(const PathEdge* edge, const PathParam* start, const PathParam* end);
+// Frees the path and the record; null is ignored. The edge is not unlinked
+// from any list.
+void path_edge_free(PathEdge* edge);
+
+// New chain over an edge list (taken over; may be null or empty): every edge's
+// chain is set, box from the edges, closed from the end points.
+PathChain* path_chain_new(PathRegion* region, PathList* edges);
+// Grows the box (sets it for the first edge), sets the edge's chain, inserts
+// the edge at the front or the back and recomputes closed. False when the
+// list cannot be grown (the edge then stays with the caller).
+bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front);
+// New edge over the path (taken over) with direction and convexity, added at
+// the back or the front. Null when memory runs out (the path stays with the
+// caller).
+PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back);
+// Every edge, then the hits, then the chain; null is ignored.
+void path_chain_free(PathChain* chain);
+
+// New region over a chain list (taken over; may be null): every chain's region
+// is set; origin null, tag 0.
+PathRegion* path_region_new(PathList* chains);
+// New region over a new list holding the one chain.
+PathRegion* path_region_of_chain(PathChain* chain);
+// Copies every chain (path_chain_copy); tag copied; origin = the source's
+// origin, or the source's own chain list. Null when any chain copy fails.
+PathRegion* path_region_copy(const PathRegion* region);
+// Every chain, then the region; null is ignored.
+void path_region_free(PathRegion* region);
+
+OffsetSpec* path_offset_spec_new();
+// Sets corner_mode, creating the options when options is null; null on no memory.
+OffsetSpec* path_offset_spec_set_mode(OffsetSpec* options, int32_t mode);
+void path_offset_spec_free(OffsetSpec* options);
+// The point is copied only when key is null (it may be null).
+EdgeDistance* path_edge_distance_new(const void* key, const PathPoint* point, double distance);
+// Appends a new entry; nothing (null) when the list is null.
+EdgeDistance* path_edge_distance_add(PathList* list, const void* key, const PathPoint* point, double distance);
+
+// Hit records (mark -1, no partner). Placing them in a chain's ordered hit
+// list is the hit search's business.
+EdgeHit* path_edge_hit_new(PathEdge* edge, const PathParam& param, const PathPoint& point, int32_t flags);
+void path_edge_hit_free(EdgeHit* hit);
+
+// ---------------------------------------------------------------------------
+// Edge queries
+// ---------------------------------------------------------------------------
+
+bool path_edge_start_point(const PathEdge* edge, PathPoint* point);
+bool path_edge_end_point(const PathEdge* edge, PathPoint* point);
+// Derivatives (not normalised) along the edge's direction.
+bool path_edge_start_tangent(const PathEdge* edge, PathPoint* tangent);
+bool path_edge_end_tangent(const PathEdge* edge, PathPoint* tangent);
+// Point and (optional) derivative together.
+bool path_edge_start_eval(const PathEdge* edge, PathPoint* point, PathPoint* tangent);
+bool path_edge_end_eval(const PathEdge* edge, PathPoint* point, PathPoint* tangent);
+bool path_edge_point_at(const PathEdge* edge, const PathParam& param, PathPoint* point);
+bool path_edge_tangent_at(const PathEdge* edge, const PathParam& param, PathPoint* tangent);
+// Point and tangent are each optional.
+bool path_edge_eval_at(const PathEdge* edge, const PathParam& param, PathPoint* point, PathPoint* tangent);
+// Start and end parameters in the edge's direction (the path's end and start
+// for a reversed edge).
+bool path_edge_start_param(const PathEdge* edge, PathParam* param);
+bool path_edge_end_param(const PathEdge* edge, PathParam* param);
+// The same as values; {0, 0} for an edge without a path.
+// An edge with a path that has a body.
+inline bool path_edge_usable(const PathEdge* edge)
+{
+    return edge && edge->path && edge->path->body;
+}
+// Element destructors for lists of edges and of chains.
+void path_edge_free_data(void* data);
+void path_chain_free_data(void* data);
+PathParam path_edge_start_param_of(const PathEdge* edge);
+PathParam path_edge_end_param_of(const PathEdge* edge);
+// Point at the middle parameter of the path (mean t, span set for the kind).
+bool path_edge_mid_point(const PathEdge* edge, PathPoint* point);
+// As path_edge_mid_point; the probe (optional) receives the edge and the
+// middle parameter.
+bool path_edge_mid_probe(const PathEdge* edge, PathPoint* point, EdgeMark* probe);
+// Sets the path's range from the edge's point of view (for a reversed edge the
+// given start becomes the path's end); either may be null. The box follows.
+bool path_edge_set_range(PathEdge* edge, const PathParam* start, const PathParam* end);
+bool path_edge_is_closed(const PathEdge* edge);
+// Installs a new path (taken over), copying the old path's tag into it; the
+// old path is freed. False (nothing changed) for a null edge or path.
+bool path_edge_replace_path(PathEdge* edge, PathObj* path);
+// Neighbours in the chain, wrapping round for a closed chain (the closed flag
+// is recomputed first); null past the ends of an open chain.
+PathEdge* path_edge_next(const PathEdge* edge);
+PathEdge* path_edge_prev(const PathEdge* edge);
+// The node of the edge in its chain's edge list, or null.
+PathNode* path_chain_edge_node(const PathChain* chain, const PathEdge* edge);
+
+// ---------------------------------------------------------------------------
+// Chain queries and edits
+// ---------------------------------------------------------------------------
+
+PathEdge* path_chain_first_edge(const PathChain* chain);
+PathEdge* path_chain_last_edge(const PathChain* chain);
+// First (searching forward) / last (searching backward) edge whose flags have
+// none of the mask bits.
+PathEdge* path_chain_first_edge_without(const PathChain* chain, int32_t mask);
+PathEdge* path_chain_last_edge_without(const PathChain* chain, int32_t mask);
+bool path_chain_start_point(const PathChain* chain, PathPoint* point);
+bool path_chain_end_point(const PathChain* chain, PathPoint* point);
+bool path_chain_start_eval(const PathChain* chain, PathPoint* point, PathPoint* tangent);
+bool path_chain_end_eval(const PathChain* chain, PathPoint* point, PathPoint* tangent);
+// Recomputes and answers closed; false with the flag unchanged for a chain
+// without edges or whose ends cannot be evaluated.
+bool path_chain_update_closed(PathChain* chain);
+// Box = union of the edge path boxes (nothing for an empty chain).
+void path_chain_update_box(PathChain* chain);
+// A point on the chain for inside tests: the middle of the first edge that
+// evaluates, else the chain's start (probe: first edge, its start parameter).
+bool path_chain_probe_point(const PathChain* chain, PathPoint* point, EdgeMark* probe);
+// 0 closed and counter-clockwise (signed area above the point tolerance),
+// 1 closed and clockwise, 2 otherwise (open, or area within the tolerance).
+int32_t path_chain_orientation(const PathChain* chain);
+// Reverses a closed chain whose (orientation == 0) differs from `positive`.
+void path_chain_orient(PathChain* chain, bool positive);
+// Reverses the edge list (below) and the order of the hit list.
+void path_chain_reverse(PathChain* chain);
+// Reverses an edge list in place: node order reversed, every direction
+// negated, each edge taking the convexity of its new successor (the new last
+// edge the old closing corner), convex and concave swapped.
+void path_edge_list_reverse(PathList* edges);
+// Frees the hit records and the hit list; the pointer is cleared.
+void path_chain_clear_hits(PathChain* chain);
+// Moves the edges of `second` behind those of `first` after making the
+// junction exact; `second` keeps its record (with an empty edge list) for the
+// caller to free. False for a missing chain or when memory runs out.
+bool path_chain_join(PathChain* first, PathChain* second);
+// New chain of copies of the edges from `first` (the chain's first edge when
+// null) up to and including `last` (the chain's last edge when null); flags
+// copied, origin = the chain's origin or the chain. Null when a copy fails.
+PathChain* path_chain_copy(const PathChain* chain, const PathEdge* first, const PathEdge* last);

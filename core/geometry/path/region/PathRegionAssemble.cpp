@@ -1,0 +1,528 @@
+#include "core/geometry/path/region/PathRegionAssemble.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/region/PathChainHits.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChaining.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// Below this many pieces the next piece is found by scanning them all.
+constexpr std::size_t kPieceGridThreshold = 48;
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+bool has(int32_t flags, int32_t bit)
+{
+    return (flags & bit) != 0;
+}
+
+// A copy of the edge limited to [from, to] (either may be absent), appended
+// to the list unless its span is not above the base tolerance.
+void append_copy(const PathEdge* e, const PathParam* from, const PathParam* to, PathList* edges)
+{
+    PathEdge* copy = path_edge_copy_range(e, from, to);
+    if (!copy)
+        return;
+    copy->chain = nullptr;
+    if (!path_list_append(edges, copy))
+        path_edge_free(copy);
+}
+
+bool point_on_edge(const PathEdge* e, double t0, double t1, PathPoint* point)
+{
+    if (!path_edge_usable(e))
+        return false;
+    PathParam p{0.5 * (t0 + t1), 0};
+    path_param_normalise_span(e->path, &p);
+    return path_edge_point_at(e, p, point);
+}
+
+// Start points of the pieces on a grid of cell at least the join reach, so
+// that every start within that reach of a point lies in the 3 x 3 cells
+// around it.
+class PieceGrid {
+public:
+    PieceGrid(const std::vector<ChainPiece>& pieces, double cell) : cell_(cell)
+    {
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            grid_[key(pieces[i].start)].push_back(static_cast<int32_t>(i));
+    }
+
+    void near(const PathPoint& p, const std::vector<uint8_t>& alive, std::vector<int32_t>* out) const
+    {
+        out->clear();
+        const auto k = key(p);
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = grid_.find({k.first + dx, k.second + dy});
+                if (it == grid_.end())
+                    continue;
+                for (int32_t i : it->second) {
+                    if (alive[static_cast<std::size_t>(i)])
+                        out->push_back(i);
+                }
+            }
+        }
+        std::sort(out->begin(), out->end());
+    }
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const std::pair<int64_t, int64_t>& k) const
+        {
+            return std::hash<int64_t>()(k.first * 1000003 ^ k.second);
+        }
+    };
+
+    std::pair<int64_t, int64_t> key(const PathPoint& p) const
+    {
+        return {path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)};
+    }
+
+    double cell_;
+    std::unordered_map<std::pair<int64_t, int64_t>, std::vector<int32_t>, KeyHash> grid_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pieces
+// ---------------------------------------------------------------------------
+
+bool path_piece_keep(int32_t rule, const EdgeHit* h1, const EdgeHit* h2)
+{
+    if (!h1 || !h2)
+        return false;
+    if (h1->edge == h2->edge && !(std::fabs(h1->param.t - h2->param.t) > path_tol_base()))
+        return false;
+    const int32_t a = h1->flags;
+    const int32_t b = h2->flags;
+    if (rule == PATH_PIECE_RULE_REGION) {
+        return (has(a, PATH_HIT_AFTER_0) && has(b, PATH_HIT_BEFORE_0)) ||
+               (has(a, PATH_HIT_OPPOSITE_START) && has(b, PATH_HIT_OPPOSITE_END)) ||
+               (has(a, PATH_HIT_OPPOSITE_START) && has(b, PATH_HIT_AFTER_0)) ||
+               (has(a, PATH_HIT_BEFORE_0) && has(b, PATH_HIT_OPPOSITE_END));
+    }
+    return (has(a, PATH_HIT_AFTER_1) && has(b, PATH_HIT_BEFORE_1)) ||
+           (has(a, PATH_HIT_AFTER_1) && has(b, PATH_HIT_SAME_START)) ||
+           (has(a, PATH_HIT_SAME_END) && has(b, PATH_HIT_BEFORE_1)) ||
+           (has(a, PATH_HIT_AFTER_1) && has(b, PATH_HIT_OPPOSITE_START)) ||
+           (has(a, PATH_HIT_OPPOSITE_END) && has(b, PATH_HIT_BEFORE_1)) ||
+           (has(a, PATH_HIT_SAME_START) && has(b, PATH_HIT_SAME_END)) ||
+           // A crossing inside a kept shared stretch (three pieces of a
+           // gently concave stretch of a fine outline lying within the point
+           // tolerance of each other) splits it; both parts stay kept.
+           (has(a, PATH_HIT_AFTER_1) && has(b, PATH_HIT_SAME_END)) ||
+           (has(a, PATH_HIT_SAME_START) && has(b, PATH_HIT_BEFORE_1));
+}
+
+void path_chain_collect_pieces(PathChain* chain, int32_t rule, std::vector<ChainPiece>* pieces)
+{
+    if (!chain || !pieces)
+        return;
+    path_chain_drop_discarded(chain, false);
+    for (PathNode* n = path_list_first(chain->hits); n && n->next; n = n->next) {
+        const auto* h1 = static_cast<const EdgeHit*>(n->data);
+        const auto* h2 = static_cast<const EdgeHit*>(n->next->data);
+        if (!path_piece_keep(rule, h1, h2))
+            continue;
+        ChainPiece piece{};
+        piece.first_edge = h1->edge;
+        piece.first_param = h1->param;
+        piece.last_edge = h2->edge;
+        piece.last_param = h2->param;
+        if (!path_edge_point_at(h1->edge, h1->param, &piece.start))
+            piece.start = h1->point;
+        if (!path_edge_point_at(h2->edge, h2->param, &piece.end))
+            piece.end = h2->point;
+        if (h2->partner && h2->partner->edge) {
+            piece.across_edge = h2->partner->edge;
+            piece.across_t = h2->partner->param.t;
+        }
+        pieces->push_back(piece);
+    }
+}
+
+namespace {
+
+// The ends of pieces: edges that must stay in their chains while pieces are
+// taken out.
+using PieceEnds = std::vector<const PathEdge*>;
+
+PieceEnds piece_ends(const std::vector<ChainPiece>& pieces)
+{
+    PieceEnds ends;
+    ends.reserve(2 * pieces.size());
+    for (const ChainPiece& p : pieces) {
+        ends.push_back(p.first_edge);
+        ends.push_back(p.last_edge);
+    }
+    std::sort(ends.begin(), ends.end(), std::less<const PathEdge*>());
+    return ends;
+}
+
+bool is_piece_end(const PieceEnds& ends, const PathEdge* e)
+{
+    return std::binary_search(ends.begin(), ends.end(), e, std::less<const PathEdge*>());
+}
+
+// The piece's edges into the list; with `keep` the edges lying wholly inside
+// the piece move over from its chain instead of being copied, unless another
+// piece starts or ends on them (a piece normally ends at the next hit of its
+// chain, but pieces of a chain whose hits run out of order overlap, and an
+// edge handed over may be freed with a result that comes to nothing).
+void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
+{
+    const bool take_inner = keep != nullptr;
+    PathEdge* a = piece.first_edge;
+    PathEdge* b = piece.last_edge;
+    if (!path_edge_usable(a) || !path_edge_usable(b) || !edges)
+        return;
+    const double base = path_tol_base();
+    const PathParam& ta = piece.first_param;
+    const PathParam& tb = piece.last_param;
+    if (a == b && !(std::fabs(ta.t - tb.t) > base)) {
+        if (path_edge_is_closed(a))
+            append_copy(a, nullptr, nullptr, edges);
+        return;
+    }
+    PathChain* chain = a->chain;
+    const bool forward = a->direction != -1;
+    const bool ordered = forward ? ta.t < tb.t : ta.t > tb.t;
+    if (a == b && chain && chain->edges && chain->edges->count == 1 && !ordered) {
+        append_copy(a, &ta, nullptr, edges);
+        append_copy(a, nullptr, &tb, edges);
+        return;
+    }
+    if (a == b && ordered) {
+        append_copy(a, &ta, &tb, edges);
+        return;
+    }
+    PathNode* node = chain ? path_chain_edge_node(chain, a) : nullptr;
+    if (!node)
+        return;
+    const int32_t limit = chain->edges->count + 1;
+    for (int32_t i = 0; i < limit && node; ++i) {
+        auto* e = static_cast<PathEdge*>(node->data);
+        PathNode* next = node->next ? node->next : chain->edges->head;
+        const bool at_a = i == 0;
+        const bool at_b = e == b && !at_a;
+        if (take_inner && !at_a && !at_b && e->source && e->path && e->path->end.t - e->path->start.t > base &&
+            next != node && !is_piece_end(*keep, e)) {
+            // The copy would be this very edge: same path, same source.
+            if (path_list_append(edges, e)) {
+                path_list_remove_node(chain->edges, node);
+                e->chain = nullptr;
+                node = next;
+                continue;
+            }
+        }
+        append_copy(e, at_a ? &ta : nullptr, at_b ? &tb : nullptr, edges);
+        if (at_b)
+            break;
+        node = next;
+    }
+}
+
+void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner);
+
+}  // namespace
+
+void path_piece_extract(const ChainPiece& piece, PathList* edges)
+{
+    extract(piece, edges, nullptr);
+}
+
+void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out)
+{
+    assemble(pieces, out, false);
+}
+
+namespace {
+
+void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
+{
+    if (!pieces || !out)
+        return;
+    const double pt = path_tol_point();
+    const double close_gap = path_gap_factor() * pt;
+    const double exact_gap = 0.1 * pt;
+    const std::size_t n = pieces->size();
+    std::vector<uint8_t> alive(n, 1);
+    std::unique_ptr<PieceGrid> grid;
+    if (n > kPieceGridThreshold)
+        grid = std::make_unique<PieceGrid>(*pieces, close_gap * 1.0000001);
+    std::vector<int32_t> candidates;
+    const PieceEnds ends = take_inner ? piece_ends(*pieces) : PieceEnds{};
+    // Piece starts by place, for the continuation across a crossing.
+    struct PlaceHash {
+        std::size_t operator()(const std::pair<const PathEdge*, double>& k) const
+        {
+            return std::hash<const void*>()(k.first) ^ (std::hash<double>()(k.second) * 31u);
+        }
+    };
+    std::unordered_map<std::pair<const PathEdge*, double>, int32_t, PlaceHash> starts;
+    for (std::size_t i = 0; i < n; ++i)
+        starts.emplace(
+            std::make_pair(static_cast<const PathEdge*>((*pieces)[i].first_edge), (*pieces)[i].first_param.t),
+            static_cast<int32_t>(i));
+    // The piece that begins where the crossing ending piece `from` leads,
+    // when it is kept, unused and meets the end.
+    auto across = [&](const ChainPiece& from) -> int32_t {
+        if (!from.across_edge)
+            return -1;
+        const auto it = starts.find(std::make_pair(from.across_edge, from.across_t));
+        if (it == starts.end() || !alive[static_cast<std::size_t>(it->second)])
+            return -1;
+        return dist((*pieces)[static_cast<std::size_t>(it->second)].start, from.end) > exact_gap ? -1 : it->second;
+    };
+    // The next piece: the first whose start meets E (within a tenth of the
+    // point tolerance), else the nearest start within the gap.
+    auto next_piece = [&](const PathPoint& e) -> int32_t {
+        if (grid) {
+            grid->near(e, alive, &candidates);
+        } else {
+            candidates.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                if (alive[i])
+                    candidates.push_back(static_cast<int32_t>(i));
+            }
+        }
+        for (int32_t i : candidates) {
+            if (!(dist((*pieces)[static_cast<std::size_t>(i)].start, e) > exact_gap))
+                return i;
+        }
+        int32_t best = -1;
+        double best_d = 0.0;
+        for (int32_t i : candidates) {
+            const double d = dist((*pieces)[static_cast<std::size_t>(i)].start, e);
+            if (best < 0 || d < best_d) {
+                best = i;
+                best_d = d;
+            }
+        }
+        return best >= 0 && !(best_d > close_gap) ? best : -1;
+    };
+    for (std::size_t first = 0; first < n; ++first) {
+        if (!alive[first])
+            continue;
+        PathList* edges = path_list_new();
+        if (!edges)
+            return;
+        // The result descends from what the chain of its first piece
+        // descends from (never from that chain itself, which its owner frees).
+        const PathChain* from = (*pieces)[first].first_edge ? (*pieces)[first].first_edge->chain : nullptr;
+        PathChain* origin = from ? from->origin : nullptr;
+        const uint32_t flags = from ? (from->flags & ~PATH_CHAIN_JOINTS_DONE) : 0u;
+        int32_t cur = static_cast<int32_t>(first);
+        const PathPoint s = (*pieces)[first].start;
+        bool closed = false;
+        while (cur >= 0) {
+            const ChainPiece& piece = (*pieces)[static_cast<std::size_t>(cur)];
+            extract(piece, edges, take_inner ? &ends : nullptr);
+            const PathPoint e = piece.end;
+            alive[static_cast<std::size_t>(cur)] = 0;
+            if (edges->count > 0 && !(dist(s, e) > close_gap)) {
+                closed = true;
+                break;
+            }
+            // Across the crossing first: where pieces of three chains cross
+            // within the point tolerance of one place, the first start found
+            // there may be a sliver that leads nowhere.
+            const int32_t over = across(piece);
+            cur = over >= 0 ? over : next_piece(e);
+        }
+        if (edges->count == 0) {
+            path_list_delete(edges);
+            continue;
+        }
+        PathChain* chain = path_chain_new(nullptr, edges);
+        if (!chain) {
+            path_list_free(edges, path_edge_free_data);
+            continue;
+        }
+        chain->origin = origin;
+        chain->flags = flags;
+        if (closed)
+            chain->closed = 1;
+        if (closed && !(std::fabs(path_chain_signed_area(chain)) > pt)) {
+            path_chain_free(chain);
+            continue;
+        }
+        if (!path_list_append(out, chain))
+            path_chain_free(chain);
+    }
+    pieces->clear();
+}
+
+}  // namespace
+
+void path_offset_assemble(PathList* chains, PathList* out, bool take_edges)
+{
+    if (!chains || !out)
+        return;
+    std::vector<ChainPiece> pieces;
+    for (PathNode* n = chains->head; n; n = n->next)
+        path_chain_collect_pieces(static_cast<PathChain*>(n->data), PATH_PIECE_RULE_OFFSET, &pieces);
+    PathNode* before = out->tail;
+    assemble(&pieces, out, take_edges);
+    const double reach = path_gap_factor() * 10.0 * path_tol_point();
+    PathNode* n = before ? before->next : out->head;
+    while (n && n->next) {
+        auto* c = static_cast<PathChain*>(n->data);
+        auto* next = static_cast<PathChain*>(n->next->data);
+        bool merge = false;
+        if (!c->closed && !next->closed) {
+            PathPoint e{};
+            PathPoint s{};
+            PathPoint te{};
+            PathPoint ts{};
+            PathPoint ue{};
+            PathPoint us{};
+            if (path_chain_end_eval(c, &e, &te) && path_chain_start_eval(next, &s, &ts) && path_vec_unit(te, &ue) &&
+                path_vec_unit(ts, &us)) {
+                merge = !(dist(e, s) > reach) && !(std::fabs(ue.x * us.y - ue.y * us.x) > reach);
+            }
+        }
+        if (!merge) {
+            n = n->next;
+            continue;
+        }
+        path_chain_join(c, next);
+        path_list_remove_node(out, n->next);
+        path_chain_free(next);
+    }
+}
+
+bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point)
+{
+    const PathEdge* a = piece.first_edge;
+    const PathEdge* b = piece.last_edge;
+    if (!path_edge_usable(a) || !path_edge_usable(b))
+        return false;
+    if (a == b)
+        return point_on_edge(a, piece.first_param.t, piece.last_param.t, point);
+    const double last_span = std::fabs(piece.last_param.t - path_edge_start_param_of(b).t);
+    const double first_span = std::fabs(path_edge_end_param_of(a).t - piece.first_param.t);
+    if (last_span >= first_span)
+        return point_on_edge(b, path_edge_start_param_of(b).t, piece.last_param.t, point);
+    return point_on_edge(a, piece.first_param.t, path_edge_end_param_of(a).t, point);
+}
+
+void path_region_finish(PathList* chains, PathList* out, bool take_edges)
+{
+    if (!chains || !out)
+        return;
+    path_region_resolve_hits(chains);
+    std::vector<ChainPiece> pieces;
+    for (PathNode* n = chains->head; n; n = n->next)
+        path_chain_collect_pieces(static_cast<PathChain*>(n->data), PATH_PIECE_RULE_REGION, &pieces);
+    // Pieces lying inside a hole of the list are dropped.
+    std::vector<const PathChain*> holes;
+    for (PathNode* n = chains->head; n; n = n->next) {
+        const auto* c = static_cast<const PathChain*>(n->data);
+        if (path_chain_orientation(c) == 1)
+            holes.push_back(c);
+    }
+    if (!holes.empty()) {
+        std::vector<ChainPiece> kept;
+        for (const ChainPiece& piece : pieces) {
+            PathPoint probe{};
+            bool drop = false;
+            if (path_piece_probe_point(piece, &probe)) {
+                for (const PathChain* h : holes) {
+                    if (h != piece.first_edge->chain && path_chain_point_inside(h, probe) == PATH_OUTSIDE) {
+                        drop = true;
+                        break;
+                    }
+                }
+            }
+            if (!drop)
+                kept.push_back(piece);
+        }
+        pieces.swap(kept);
+    }
+    assemble(&pieces, out, take_edges);
+    for (PathNode* n = chains->head; n; n = n->next)
+        path_chain_clear_hits(static_cast<PathChain*>(n->data));
+}
+
+void path_chains_to_regions(PathList* chains, PathList* regions)
+{
+    if (!chains)
+        return;
+    std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
+    path_list_clear(chains);
+    path_chain_sort_records(&records);
+    auto probe_answer = [](const PathChain* against, const PathChain* c) {
+        PathPoint p{};
+        if (!path_chain_probe_point(c, &p, nullptr))
+            return PATH_UNDECIDED;
+        return path_chain_point_inside(against, p);
+    };
+    // Holes without an outer boundary go, with whatever lies inside them.
+    while (!records.empty() && !records.front().ccw) {
+        PathChain* hole = records.front().chain;
+        records.erase(records.begin());
+        std::vector<ChainSortRecord> remaining;
+        for (const ChainSortRecord& r : records) {
+            const int32_t a = probe_answer(hole, r.chain);
+            if (a == PATH_OUTSIDE || a == PATH_ON_BOUNDARY)
+                path_chain_free(r.chain);
+            else
+                remaining.push_back(r);
+        }
+        records.swap(remaining);
+        path_chain_free(hole);
+    }
+    while (!records.empty()) {
+        auto it = std::find_if(records.begin(), records.end(), [](const ChainSortRecord& r) { return r.ccw != 0; });
+        if (it == records.end())
+            break;
+        PathChain* outer = it->chain;
+        records.erase(it);
+        PathList* list = path_list_new();
+        if (!list || !path_list_append(list, outer)) {
+            path_list_delete(list);
+            path_chain_free(outer);
+            continue;
+        }
+        std::vector<ChainSortRecord> remaining;
+        for (const ChainSortRecord& r : records) {
+            const int32_t a = probe_answer(outer, r.chain);
+            if ((a == PATH_INSIDE || a == PATH_ON_BOUNDARY) && path_list_append(list, r.chain))
+                continue;
+            remaining.push_back(r);
+        }
+        records.swap(remaining);
+        if (!(path_chains_total_area(list) > path_tol_point())) {
+            path_list_free(list, path_chain_free_data);
+            continue;
+        }
+        PathRegion* region = path_region_new(list);
+        if (!region) {
+            path_list_free(list, path_chain_free_data);
+            continue;
+        }
+        if (!regions || !path_list_append(regions, region))
+            path_region_free(region);
+    }
+    for (const ChainSortRecord& r : records)
+        path_chain_free(r.chain);
+}

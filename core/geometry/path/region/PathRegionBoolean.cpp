@@ -1,0 +1,736 @@
+#include "core/geometry/path/region/PathRegionBoolean.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "core/geometry/path/region/PathBoxIndex.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChaining.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/region/PathJoint.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/region/PathRegionMerge.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+// Where a fragment is sampled for its class: off the middle, so that the
+// samples of fragments cut at symmetric places do not meet.
+constexpr double kSampleFraction = 0.3275471;
+
+enum class BoolOp { Union, Subtract, Intersect };
+
+// Rays tried where the horizontal one cannot decide: turned clockwise by
+// these angles (radians), small so that the index finds few paths along them,
+// and not multiples of one another.
+constexpr int32_t kFallbackRays = 64;
+constexpr double kFallbackFirstTurn = 0.0012345;
+constexpr double kFallbackTurnStep = 0.0007071;
+// A tilted ray's step over one path that leaves the count to the next path.
+constexpr int32_t kRayNext = -1;
+
+void free_region_data(void* data)
+{
+    path_region_free(static_cast<PathRegion*>(data));
+}
+
+void free_fragment_data(void* data)
+{
+    path_bool_fragment_free(static_cast<BoolFragment*>(data));
+}
+
+// The caller's result list, or a new one when none was given (null when it
+// cannot be made).
+PathList* output_list(PathList* out)
+{
+    return out ? out : path_list_new();
+}
+
+bool usable(const PathObj* path)
+{
+    return path && path->body;
+}
+
+std::array<PathList*, 5> lists_of(const BoolFragmentSets* sets)
+{
+    return {sets->all, sets->inside, sets->outside, sets->same, sets->opposite};
+}
+
+// The paths of all five lists, in list order.
+std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
+{
+    std::vector<const PathObj*> paths;
+    for (PathList* l : lists_of(sets)) {
+        for (PathNode* n = path_list_first(l); n; n = n->next) {
+            const auto* f = static_cast<const BoolFragment*>(n->data);
+            if (f && f->path)
+                paths.push_back(f->path);
+        }
+    }
+    return paths;
+}
+
+// Ray casting over a fixed set of paths with a box index. The first counting
+// pass (and the boundary band test before it) runs over the paths that the
+// horizontal ray can reach, in list order, exactly as the plain ray casting
+// does over the whole list; a pass that asks for the rotated retry is handed
+// to the plain ray casting over the whole list.
+class FragmentRayCaster {
+public:
+    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+    {
+        std::vector<PathBox> boxes;
+        boxes.reserve(paths_.size());
+        for (const PathObj* p : paths_)
+            boxes.push_back(p->box);
+        // Twice the widest band the tests use; the exact box tests follow.
+        // Only the horizontal bands are asked for.
+        index_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point(), false);
+    }
+
+    int32_t classify(const PathPoint& point)
+    {
+        index_.query_ray(point.x, point.y, &candidates_);
+        for (int32_t i : candidates_) {
+            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+                return PATH_ON_BOUNDARY;
+        }
+        // The ray: the line from the point 10 units along +x, one path
+        // moved from query to query.
+        if (!ray_)
+            ray_.reset(path_line_new_dir(point, PathPoint{10.0, 0.0}));
+        if (!ray_)
+            return PATH_UNDECIDED;
+        PathLineBody* body = path_line_body_of(ray_.get());
+        body->p0 = point;
+        body->p1 = PathPoint{point.x + 10.0, point.y};
+        path_update_box(ray_.get());
+        int32_t count = 0;
+        for (int32_t i : candidates_) {
+            const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
+            if (step == PathRayStep::OnPath)
+                return PATH_ON_BOUNDARY;
+            if (step == PathRayStep::Retry)
+                return fallback(point);
+        }
+        return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+    }
+
+private:
+    // The horizontal ray ran through a vertex or along a path. Rays turned
+    // slightly clockwise are tried in turn over the paths a grid index finds
+    // along them, until one meets every path only in proper crossings away
+    // from path ends; its crossing count decides. The paths of a region's
+    // boundary close, so every such ray has the parity the horizontal ray
+    // would have had; only the paths near the ray are read, none is copied.
+    int32_t fallback(const PathPoint& point)
+    {
+        if (!grid_built_) {
+            grid_built_ = true;
+            std::vector<PathBox> boxes;
+            boxes.reserve(paths_.size());
+            extent_ = PathBox{point.x, point.y, point.x, point.y};
+            for (const PathObj* p : paths_) {
+                boxes.push_back(p->box);
+                extent_.xmin = std::min(extent_.xmin, p->box.xmin);
+                extent_.ymin = std::min(extent_.ymin, p->box.ymin);
+                extent_.xmax = std::max(extent_.xmax, p->box.xmax);
+                extent_.ymax = std::max(extent_.ymax, p->box.ymax);
+            }
+            grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
+        }
+        const double t10 = 10.0 * path_tol_base();
+        // Far enough to leave every path's box behind.
+        const double reach =
+            2.0 * (std::hypot(std::max(std::fabs(extent_.xmin - point.x), std::fabs(extent_.xmax - point.x)),
+                              std::max(std::fabs(extent_.ymin - point.y), std::fabs(extent_.ymax - point.y))) +
+                   1.0);
+        for (int32_t k = 0; k < kFallbackRays; ++k) {
+            const double angle = -(kFallbackFirstTurn + kFallbackTurnStep * k);
+            const PathPoint dir{std::cos(angle), std::sin(angle)};
+            const PathPoint far{point.x + reach * dir.x, point.y + reach * dir.y};
+            PathObjPtr ray(path_line_new(point, far));
+            if (!ray)
+                return PATH_UNDECIDED;
+            const PathBox box{std::min(point.x, far.x), std::min(point.y, far.y), std::max(point.x, far.x),
+                              std::max(point.y, far.y)};
+            grid_.query(box, &candidates_);
+            int32_t count = 0;
+            bool decided = true;
+            for (int32_t i : candidates_) {
+                const int32_t r = tilted_step(paths_[static_cast<std::size_t>(i)], ray.get(), point, dir, t10, &count);
+                if (r == PATH_ON_BOUNDARY)
+                    return PATH_ON_BOUNDARY;
+                if (r == PATH_UNDECIDED) {
+                    decided = false;
+                    break;
+                }
+            }
+            if (decided)
+                return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+        }
+        return PATH_UNDECIDED;
+    }
+
+    // One path against a tilted ray (the line of `ray`, ahead of the point
+    // along `dir`): kRayNext when its crossings were counted, PATH_ON_BOUNDARY when
+    // one is the point itself, PATH_UNDECIDED when the ray touches it, runs
+    // along it or passes through one of its ends.
+    static int32_t tilted_step(const PathObj* c, const PathObj* ray, const PathPoint& point, const PathPoint& dir,
+                               double t10, int32_t* count)
+    {
+        if (!usable(c))
+            return kRayNext;
+        const double t100 = 10.0 * t10;
+        if (c->kind == PATH_CORNER)
+            return kRayNext;
+        auto step = [&](const PathHit& h) {
+            if (h.order % 2 == 0)
+                return PATH_UNDECIDED;
+            const double t = h.p1.t;
+            if (t < c->start.t - t100 || t > c->end.t + t100)
+                return kRayNext;
+            const double along = (h.point.x - point.x) * dir.x + (h.point.y - point.y) * dir.y;
+            if (along < -t10)
+                return kRayNext;
+            if (std::hypot(h.point.x - point.x, h.point.y - point.y) < t10)
+                return PATH_ON_BOUNDARY;
+            if ((t >= c->start.t - t100 && t < c->start.t + t100) || (t > c->end.t - t100 && t <= c->end.t + t100))
+                return PATH_UNDECIDED;
+            ++*count;
+            return kRayNext;
+        };
+        PathHit rows[2];
+        const int32_t n = path_intersect_general_rows(c, ray, rows);
+        if (n == PATH_HITS_COINCIDENT)
+            return PATH_UNDECIDED;
+        if (n != PATH_HITS_BAD_KINDS) {
+            for (int32_t k = 0; k < n; ++k)
+                if (const int32_t r = step(rows[k]); r != kRayNext)
+                    return r;
+            return kRayNext;
+        }
+        PathHitListPtr listed = path_hit_list_new();
+        if (!listed)
+            return PATH_UNDECIDED;
+        if (path_intersect_general(c, ray, listed.get()) == PATH_HITS_COINCIDENT)
+            return PATH_UNDECIDED;
+        for (PathNode* hn = path_list_first(listed.get()); hn; hn = hn->next)
+            if (const int32_t r = step(*static_cast<const PathHit*>(hn->data)); r != kRayNext)
+                return r;
+        return kRayNext;
+    }
+
+public:
+    FragmentRayCaster(const FragmentRayCaster&) = delete;
+    FragmentRayCaster& operator=(const FragmentRayCaster&) = delete;
+
+private:
+    std::vector<const PathObj*> paths_;
+    PathBoxIndex index_;
+    std::vector<int32_t> candidates_;
+    PathObjPtr ray_;
+    bool grid_built_ = false;
+    PathBoxIndex grid_;
+    PathBox extent_{0.0, 0.0, 0.0, 0.0};
+};
+
+// The coincident search over Q's unclassified fragments, in list order; the
+// candidates come from a box index over them.
+class CoincidentFinder {
+public:
+    explicit CoincidentFinder(const BoolFragmentSets* q) : q_(q) {}
+
+    // The node of the coincident fragment in Q's unclassified list, taken
+    // out of later searches; null when there is none.
+    PathNode* find(const BoolFragment* f, bool* same_direction)
+    {
+        if (!built_)
+            build();
+        int32_t winner = -1;
+        if (!search(f, same_direction, &winner))
+            return nullptr;
+        taken_[static_cast<std::size_t>(winner)] = 1;
+        return nodes_[static_cast<std::size_t>(winner)];
+    }
+
+private:
+    // Indexed on the first search only: most operations meet no boundary
+    // fragment at all.
+    void build()
+    {
+        built_ = true;
+        std::vector<PathBox> boxes;
+        for (PathNode* n = path_list_first(q_->all); n; n = n->next) {
+            auto* f = static_cast<BoolFragment*>(n->data);
+            nodes_.push_back(n);
+            boxes.push_back(f && f->path ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+        }
+        taken_.assign(nodes_.size(), 0);
+        // Wider than the search distance; the exact box test follows.
+        index_.build(std::move(boxes), 400.0 * path_tol_base());
+    }
+
+    bool search(const BoolFragment* f, bool* same_direction, int32_t* found)
+    {
+        PathPoint m{};
+        PathPoint t{};
+        if (!sample_mid(f, &m, &t))
+            return false;
+        const double tol = 200.0 * path_tol_base();
+        index_.query(PathBox{m.x - tol, m.y - tol, m.x + tol, m.y + tol}, &candidates_);
+        BoolFragment* winner = nullptr;
+        double best = 1.0;
+        for (int32_t i : candidates_) {
+            if (taken_[static_cast<std::size_t>(i)])
+                continue;
+            auto* g = static_cast<BoolFragment*>(nodes_[static_cast<std::size_t>(i)]->data);
+            BoolFragment* before = winner;
+            consider(g, m, tol, &best, &winner);
+            if (winner != before)
+                *found = i;
+        }
+        return finish(winner, m, t, tol, same_direction) != nullptr;
+    }
+
+public:
+    static bool sample_mid(const BoolFragment* f, PathPoint* m, PathPoint* t)
+    {
+        if (!f || !usable(f->path))
+            return false;
+        PathParam mid{};
+        if (!path_mid_param(f->path, &mid) || !path_eval_tangent(f->path, mid, m, t))
+            return false;
+        if (f->source && f->source->direction == -1)
+            *t = PathPoint{-t->x, -t->y};
+        return true;
+    }
+
+    static void consider(BoolFragment* g, const PathPoint& m, double tol, double* best, BoolFragment** winner)
+    {
+        if (!g || !usable(g->path))
+            return;
+        const PathBox& b = g->path->box;
+        if (m.x < b.xmin - tol || m.x > b.xmax + tol || m.y < b.ymin - tol || m.y > b.ymax + tol)
+            return;
+        PathParam param{};
+        double d = 0.0;
+        if (path_locate_point(g->path, m, tol, &param, &d) && d < *best) {
+            *best = d;
+            *winner = g;
+        }
+    }
+
+    static BoolFragment* finish(BoolFragment* winner, const PathPoint& m, const PathPoint& t, double tol,
+                                bool* same_direction)
+    {
+        if (!winner)
+            return nullptr;
+        PathParam param{};
+        double d = 0.0;
+        if (!path_locate_point(winner->path, m, tol, &param, &d))
+            return nullptr;
+        PathPoint t2{};
+        if (!path_eval_tangent(winner->path, param, nullptr, &t2))
+            return nullptr;
+        if (winner->source && winner->source->direction == -1)
+            t2 = PathPoint{-t2.x, -t2.y};
+        if (same_direction)
+            *same_direction = t.x * t2.x + t.y * t2.y > 0.0;
+        return winner;
+    }
+
+private:
+    const BoolFragmentSets* q_;
+    bool built_ = false;
+    std::vector<PathNode*> nodes_;
+    std::vector<uint8_t> taken_;
+    PathBoxIndex index_;
+    std::vector<int32_t> candidates_;
+};
+
+bool fragment_sample(const BoolFragment* f, PathPoint* point)
+{
+    if (!f || !usable(f->path))
+        return false;
+    const PathObj* path = f->path;
+    PathParam param{path->start.t + (path->end.t - path->start.t) * kSampleFraction, 0};
+    path_param_normalise_span(path, &param);
+    return path_point_at_param(path, param, point);
+}
+
+PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
+{
+    out = output_list(out);
+    if (!out)
+        return nullptr;
+    if (!a || !b)
+        return out;
+    BoolFragmentSets* p = path_bool_sets_new(a);
+    BoolFragmentSets* q = path_bool_sets_new(b);
+    if (!p || !q) {
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+        return out;
+    }
+    path_regions_prepare_boolean(p, q);
+    path_bool_classify(p, q);
+    path_bool_classify(q, p);
+
+    PathList* kept = nullptr;
+    switch (op) {
+    case BoolOp::Union: kept = path_list_concat(path_list_concat(p->outside, q->outside), p->same); break;
+    case BoolOp::Subtract: kept = path_list_concat(path_list_concat(p->outside, q->inside), p->opposite); break;
+    case BoolOp::Intersect: kept = path_list_concat(path_list_concat(p->inside, q->inside), p->same); break;
+    }
+
+    PathList* paths = path_list_new();
+    // Kept fragments by key, the first of equal keys first.
+    std::vector<std::pair<const PathObj*, const BoolFragment*>> by_key;
+    if (paths) {
+        for (PathNode* n = path_list_first(kept); n; n = n->next) {
+            auto* f = static_cast<BoolFragment*>(n->data);
+            if (!f)
+                continue;
+            f->key = f->path;
+            if (f->path && path_list_append(paths, f->path)) {
+                by_key.emplace_back(f->key, f);
+                f->path = nullptr;
+            }
+        }
+        std::stable_sort(by_key.begin(), by_key.end(),
+                         [](const auto& x, const auto& y) { return std::less<const PathObj*>()(x.first, y.first); });
+        PathNode* last_before = out->tail;
+        path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
+        // The caller's word of each result edge comes from the input edge
+        // its fragment was cut from.
+        for (PathNode* rn = last_before ? last_before->next : out->head; rn; rn = rn->next) {
+            const auto* region = static_cast<const PathRegion*>(rn->data);
+            for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+                const auto* chain = static_cast<const PathChain*>(cn->data);
+                for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                    auto* edge = static_cast<PathEdge*>(en->data);
+                    if (!edge || !edge->path)
+                        continue;
+                    auto it = std::lower_bound(
+                        by_key.begin(), by_key.end(), edge->path,
+                        [](const auto& x, const PathObj* key) { return std::less<const PathObj*>()(x.first, key); });
+                    if (it != by_key.end() && it->first == edge->path && it->second->source && it->second->source->path)
+                        path_copy_tag(it->second->source->path, edge->path);
+                }
+            }
+        }
+        path_list_free(paths, path_free);
+    }
+    path_bool_sets_free(p);
+    path_bool_sets_free(q);
+    return out;
+}
+
+// A working list of copies of the region; null entries are never stored.
+bool append_copy(PathList* list, const PathRegion* region)
+{
+    PathRegion* copy = path_region_copy(region);
+    if (!copy)
+        return false;
+    if (!path_list_append(list, copy)) {
+        path_region_free(copy);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path)
+{
+    void* block = path_mem_alloc(sizeof(BoolFragment));
+    if (!block)
+        return nullptr;
+    auto* f = new (block) BoolFragment{};
+    f->source = source;
+    f->path = path;
+    f->key = path;
+    f->marker = PATH_BOOL_FRAGMENT_MARKER;
+    return f;
+}
+
+void path_bool_fragment_free(BoolFragment* fragment)
+{
+    if (!fragment)
+        return;
+    path_free(fragment->path);
+    fragment->path = nullptr;
+    fragment->marker = 0;
+    path_mem_free(fragment);
+}
+
+BoolFragmentSets* path_bool_sets_new(PathRegion* region)
+{
+    void* block = path_mem_alloc(sizeof(BoolFragmentSets));
+    if (!block)
+        return nullptr;
+    auto* sets = new (block) BoolFragmentSets{};
+    sets->region = region;
+    sets->all = path_list_new();
+    sets->inside = path_list_new();
+    sets->outside = path_list_new();
+    sets->same = path_list_new();
+    sets->opposite = path_list_new();
+    if (!sets->all || !sets->inside || !sets->outside || !sets->same || !sets->opposite) {
+        path_bool_sets_free(sets);
+        return nullptr;
+    }
+    return sets;
+}
+
+void path_bool_sets_free(BoolFragmentSets* sets)
+{
+    if (!sets)
+        return;
+    path_list_free(sets->all, free_fragment_data);
+    path_list_free(sets->inside, free_fragment_data);
+    path_list_free(sets->outside, free_fragment_data);
+    path_list_free(sets->same, free_fragment_data);
+    path_list_free(sets->opposite, free_fragment_data);
+    path_mem_free(sets);
+}
+
+// ---------------------------------------------------------------------------
+// Point tests
+// ---------------------------------------------------------------------------
+
+int32_t path_point_in_fragments(const BoolFragmentSets* sets, const PathPoint& point)
+{
+    if (!sets)
+        return PATH_UNDECIDED;
+    PathListPtr list(path_list_new());
+    if (!list)
+        return PATH_UNDECIDED;
+    for (const PathObj* p : fragment_paths(sets)) {
+        if (!path_list_append(list.get(), const_cast<PathObj*>(p)))
+            return PATH_UNDECIDED;
+    }
+    return path_point_in_paths(list.get(), point);
+}
+
+// ---------------------------------------------------------------------------
+// Classification
+// ---------------------------------------------------------------------------
+
+BoolFragment* path_bool_find_coincident(const BoolFragment* f, const BoolFragmentSets* q, bool* same_direction)
+{
+    if (!q)
+        return nullptr;
+    PathPoint m{};
+    PathPoint t{};
+    if (!CoincidentFinder::sample_mid(f, &m, &t))
+        return nullptr;
+    const double tol = 200.0 * path_tol_base();
+    BoolFragment* winner = nullptr;
+    double best = 1.0;
+    for (PathNode* n = path_list_first(q->all); n; n = n->next)
+        CoincidentFinder::consider(static_cast<BoolFragment*>(n->data), m, tol, &best, &winner);
+    return CoincidentFinder::finish(winner, m, t, tol, same_direction);
+}
+
+void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
+{
+    if (!p || !q)
+        return;
+    PathToleranceScope scope;
+    path_tol_set(0.01 * scope.saved_base());
+    FragmentRayCaster caster(fragment_paths(q));
+    CoincidentFinder finder(q);
+    // A fragment that continues the one just classified inside or outside,
+    // with no cut between them, lies on the same side: the boundary of the
+    // other region does not cross a run of fragments.
+    int32_t last_seq = 0;
+    int32_t last_side = PATH_UNDECIDED;
+    PathNode* n = path_list_first(p->all);
+    while (n) {
+        PathNode* next = n->next;
+        auto* f = static_cast<BoolFragment*>(n->data);
+        const bool same_run = f && f->path && f->continues && f->seq != 0 && f->seq == last_seq + 1 &&
+                              (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
+        last_seq = f ? f->seq : 0;
+        if (!same_run)
+            last_side = PATH_UNDECIDED;
+        PathPoint point{};
+        if (same_run || fragment_sample(f, &point)) {
+            const int32_t r = same_run ? last_side : caster.classify(point);
+            last_side = r;
+            if (r == PATH_INSIDE) {
+                path_list_move_node(p->all, n, p->inside);
+            } else if (r == PATH_OUTSIDE) {
+                path_list_move_node(p->all, n, p->outside);
+            } else if (r == PATH_ON_BOUNDARY) {
+                bool same = false;
+                PathNode* gn = finder.find(f, &same);
+                if (gn) {
+                    path_list_move_node(p->all, n, same ? p->same : p->opposite);
+                    path_list_move_node(q->all, gn, same ? q->same : q->opposite);
+                }
+            }
+        }
+        n = next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Operations
+// ---------------------------------------------------------------------------
+
+PathList* path_regions_union(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Union, a, b, out);
+}
+
+PathList* path_regions_subtract(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Subtract, a, b, out);
+}
+
+PathList* path_regions_intersect(PathRegion* a, PathRegion* b, PathList* out)
+{
+    return run_operation(BoolOp::Intersect, a, b, out);
+}
+
+PathList* path_region_subtract_list(PathRegion* a, PathList* regions, PathList* out)
+{
+    out = output_list(out);
+    if (!out)
+        return nullptr;
+    if (!a)
+        return out;
+    // The merge consumes its input: work on copies.
+    PathList* copies = path_list_new();
+    if (!copies)
+        return out;
+    for (PathNode* n = path_list_first(regions); n; n = n->next)
+        append_copy(copies, static_cast<const PathRegion*>(n->data));
+    PathList* merged = path_regions_merge_list(copies, nullptr);
+    path_list_free(copies, free_region_data);
+    PathList* working = path_list_new();
+    if (working && !append_copy(working, a)) {
+        path_list_delete(working);
+        working = nullptr;
+    }
+    for (PathNode* m = path_list_first(merged); m && working; m = m->next) {
+        auto* r = static_cast<PathRegion*>(m->data);
+        PathList* next = path_list_new();
+        if (!next)
+            break;
+        for (PathNode* w = working->head; w; w = w->next)
+            path_regions_subtract(static_cast<PathRegion*>(w->data), r, next);
+        path_list_free(working, free_region_data);
+        working = next;
+    }
+    if (working) {
+        path_list_concat(out, working);
+        path_list_delete(working);
+    }
+    path_list_free(merged, free_region_data);
+    return out;
+}
+
+PathList* path_region_intersect_list(PathRegion* a, PathList* regions, PathList* out)
+{
+    out = output_list(out);
+    if (!out)
+        return nullptr;
+    for (PathNode* n = path_list_first(regions); n; n = n->next)
+        path_regions_intersect(a, static_cast<PathRegion*>(n->data), out);
+    return out;
+}
+
+PathList* path_region_union_list(PathRegion* a, PathList* regions, PathList* out)
+{
+    out = output_list(out);
+    if (!out)
+        return nullptr;
+    if (!a)
+        return out;
+    PathList* working = path_list_new();
+    if (!working)
+        return out;
+    append_copy(working, a);
+    for (PathNode* n = path_list_first(regions); n; n = n->next) {
+        auto* r = static_cast<PathRegion*>(n->data);
+        PathList* next = path_list_new();
+        if (!next)
+            break;
+        if (working->count == 0) {
+            append_copy(next, r);
+        } else {
+            path_regions_union(static_cast<PathRegion*>(working->head->data), r, next);
+            for (PathNode* w = working->head->next; w; w = w->next)
+                append_copy(next, static_cast<const PathRegion*>(w->data));
+        }
+        path_list_free(working, free_region_data);
+        working = next;
+    }
+    path_list_concat(out, working);
+    path_list_delete(working);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Short edges
+// ---------------------------------------------------------------------------
+
+void path_chains_drop_short_edges(PathRegion* region)
+{
+    if (!region)
+        return;
+    const double limit = 100.0 * path_tol_base();
+    for (PathNode* cn = path_list_first(region->chains); cn; cn = cn->next) {
+        auto* chain = static_cast<PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        const bool closed = chain->closed != 0;
+        PathEdge* prev = closed ? path_chain_last_edge(chain) : nullptr;
+        bool changed = false;
+        PathNode* n = chain->edges->head;
+        while (n) {
+            auto* e = static_cast<PathEdge*>(n->data);
+            if (e && e->path && !(path_length(e->path) < limit)) {
+                prev = e;
+                n = n->next;
+                continue;
+            }
+            PathNode* next = n->next;
+            if (prev == e)
+                prev = nullptr;
+            path_list_remove_node(chain->edges, n);
+            path_edge_free(e);
+            changed = true;
+            PathEdge* succ =
+                next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
+            if (succ && prev && succ != prev && succ->path && prev->path)
+                path_edge_pair_join(prev->path, prev->direction, succ->path, succ->direction);
+            if (succ) {
+                prev = succ;
+                n = next ? next->next : nullptr;
+            } else {
+                prev = nullptr;
+                n = next;
+            }
+        }
+        if (changed)
+            path_chain_update_box(chain);
+    }
+}

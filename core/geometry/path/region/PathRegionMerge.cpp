@@ -1,0 +1,835 @@
+#include "core/geometry/path/region/PathRegionMerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/geometry/path/region/PathBoxIndex.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+void free_region_data(void* data)
+{
+    path_region_free(static_cast<PathRegion*>(data));
+}
+
+double dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+bool movable(const PathEdge* edge)
+{
+    return path_edge_usable(edge) && (edge->path->kind == PATH_LINE || edge->path->kind == PATH_ARC);
+}
+
+// Every edge of every chain of a region, in order, with a box index.
+struct RegionEdges {
+    std::vector<PathEdge*> edges;
+    std::vector<int32_t> chain_of;  // place of each edge's chain in the region
+    PathBoxIndex index;
+
+    RegionEdges(const PathRegion* region, double margin)
+    {
+        std::size_t total = 0;
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            if (chain && chain->edges)
+                total += static_cast<std::size_t>(chain->edges->count);
+        }
+        std::vector<PathBox> boxes;
+        boxes.reserve(total);
+        edges.reserve(total);
+        chain_of.reserve(total);
+        int32_t place = 0;
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next, ++place) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                auto* e = static_cast<PathEdge*>(en->data);
+                if (!path_edge_usable(e))
+                    continue;
+                edges.push_back(e);
+                chain_of.push_back(place);
+                boxes.push_back(e->path->box);
+            }
+        }
+        index.build(std::move(boxes), margin);
+    }
+};
+
+// For every edge of one region (in RegionEdges order) the edges of the other
+// region whose grown boxes meet its box grown by `grow`, ascending: one query
+// serves the gap closing, the snapping and the splitting of that edge.
+struct EdgeCandidates {
+    const RegionEdges* from = nullptr;
+    std::vector<int32_t> start;  // from.edges.size() + 1 offsets into items
+    std::vector<int32_t> items;
+
+    EdgeCandidates(const RegionEdges& edges, const RegionEdges& into, double grow) : from(&edges)
+    {
+        std::vector<int32_t> found;
+        start.reserve(edges.edges.size() + 1);
+        start.push_back(0);
+        for (const PathEdge* e : edges.edges) {
+            const PathBox& b = e->path->box;
+            into.index.query(PathBox{b.xmin - grow, b.ymin - grow, b.xmax + grow, b.ymax + grow}, &found);
+            items.insert(items.end(), found.begin(), found.end());
+            start.push_back(static_cast<int32_t>(items.size()));
+        }
+    }
+
+    // The list of the k-th edge, which must be `edge`: the walks of the
+    // chains meet the edges in the same order as the index did.
+    bool of(std::size_t k, const PathEdge* edge, std::vector<int32_t>* out) const
+    {
+        if (k >= from->edges.size() || from->edges[k] != edge)
+            return false;
+        out->assign(items.begin() + start[k], items.begin() + start[k + 1]);
+        return true;
+    }
+};
+
+// A new line or arc over the edge's path with its path start at `s`, its
+// middle at `m` (arcs only) and its path end at `e`; null for other kinds
+// or when no arc goes through the points.
+PathObj* rebuilt(const PathObj* path, const PathPoint& s, const PathPoint& m, const PathPoint& e)
+{
+    if (path->kind == PATH_LINE)
+        return path_line_new(s, e);
+    if (path->kind == PATH_ARC)
+        return path_arc_new_3pt(s, m, e);
+    return nullptr;
+}
+
+// Moves the path start (at_start) or the path end of a line or arc edge to
+// the point, an arc keeping its middle point.
+bool move_path_end(PathEdge* edge, bool at_start, const PathPoint& to)
+{
+    if (!movable(edge))
+        return false;
+    PathPoint s{};
+    PathPoint e{};
+    PathPoint m{};
+    if (!path_start_point(edge->path, &s) || !path_end_point(edge->path, &e) || !path_mid_point(edge->path, &m))
+        return false;
+    if (at_start)
+        s = to;
+    else
+        e = to;
+    PathObj* path = rebuilt(edge->path, s, m, e);
+    if (!path)
+        return false;
+    return path_edge_replace_path(edge, path);
+}
+
+// Rebuilds the joint between prev and edge (prev's end, edge's start, each
+// in its own direction) to meet at v.
+void rebuild_joint(PathEdge* prev, PathEdge* edge, const PathPoint& v)
+{
+    move_path_end(prev, prev->direction == -1, v);
+    move_path_end(edge, edge->direction != -1, v);
+}
+
+// Intersection records of E against F, with the base tolerance set to d;
+// of points closer than d to each other only the first is kept.
+std::vector<PathHit> contact_points(const PathEdge* e, const PathEdge* f, double d)
+{
+    std::vector<PathHit> out;
+    PathHitListPtr hits = path_hit_list_new();
+    if (!hits)
+        return out;
+    {
+        PathToleranceScope scope;
+        path_tol_set(d);
+        path_intersect(e->path, f->path, hits.get());
+    }
+    for (PathNode* n = path_list_first(hits.get()); n; n = n->next) {
+        const auto* h = static_cast<const PathHit*>(n->data);
+        bool near = false;
+        for (const PathHit& k : out) {
+            if (dist(k.point, h->point) < d) {
+                near = true;
+                break;
+            }
+        }
+        if (!near)
+            out.push_back(*h);
+    }
+    return out;
+}
+
+EdgeContact point_contact(const PathHit& h, PathEdge* f)
+{
+    EdgeContact c{};
+    c.kind = PATH_CONTACT_POINT;
+    c.position = h.p1.t;
+    c.other = f;
+    c.param = h.p2;
+    c.param2 = h.p2;
+    c.first = h.point;
+    c.second = h.point;
+    c.next = -1;
+    return c;
+}
+
+// The contacts of E with F (none, one point, or one shared stretch).
+void find_contacts(PathEdge* e, PathEdge* f, double d, std::vector<EdgeContact>* contacts)
+{
+    PathPoint s{};
+    PathPoint t{};
+    if (!path_start_point(e->path, &s) || !path_end_point(e->path, &t))
+        return;
+    const std::vector<PathHit> hits = contact_points(e, f, d);
+    if (hits.size() == 1) {
+        const PathHit& x = hits[0];
+        if (!(dist(x.point, s) > d) || !(dist(x.point, t) > d))
+            contacts->push_back(point_contact(x, f));
+        return;
+    }
+    if (hits.size() != 2 || hits[0].order != -2 || hits[1].order != -2)
+        return;
+    PathHit x1 = hits[0];
+    PathHit x2 = hits[1];
+    if (x2.p2.t < x1.p2.t)
+        std::swap(x1, x2);
+    // The stretch runs from the point at E's path start to the point at its
+    // path end, whichever way F runs.
+    const bool s1 = !(dist(x1.point, s) > d);
+    const bool e2 = !(dist(x2.point, t) > d);
+    const bool s2 = !(dist(x2.point, s) > d);
+    const bool e1 = !(dist(x1.point, t) > d);
+    const PathHit* first = nullptr;
+    const PathHit* second = nullptr;
+    if (s1 && e2) {
+        first = &x1;
+        second = &x2;
+    } else if (s2 && e1) {
+        first = &x2;
+        second = &x1;
+    }
+    if (first) {
+        EdgeContact c = point_contact(*first, f);
+        c.kind = PATH_CONTACT_STRETCH;
+        c.param2 = second->p2;
+        c.second = second->point;
+        contacts->push_back(c);
+    } else if (s1) {
+        contacts->push_back(point_contact(x1, f));
+    } else if (e2) {
+        contacts->push_back(point_contact(x2, f));
+    } else if (s2) {
+        contacts->push_back(point_contact(x2, f));
+    } else if (e1) {
+        contacts->push_back(point_contact(x1, f));
+    }
+}
+
+// Sorts the contacts along E and folds the ones that describe one place.
+void merge_contacts(std::vector<EdgeContact>* contacts, double d)
+{
+    if (contacts->size() < 2)
+        return;
+    const double base = path_tol_base();
+    std::stable_sort(contacts->begin(), contacts->end(), [base](const EdgeContact& a, const EdgeContact& b) {
+        if (std::fabs(a.position - b.position) <= base)
+            return a.kind == PATH_CONTACT_POINT && b.kind != PATH_CONTACT_POINT;
+        return a.position < b.position;
+    });
+    // Linked stretches live on after the list entries that name them.
+    std::vector<EdgeContact> list = *contacts;
+    std::vector<EdgeContact> linked;
+    auto last_of = [&](EdgeContact& c) -> EdgeContact& {
+        EdgeContact* k = &c;
+        while (k->next >= 0)
+            k = &linked[static_cast<std::size_t>(k->next)];
+        return *k;
+    };
+    std::size_t i = 0;
+    while (i + 1 < list.size()) {
+        EdgeContact& c1 = list[i];
+        EdgeContact& c2 = list[i + 1];
+        if (c1.kind == PATH_CONTACT_POINT) {
+            if (dist(c1.first, c2.first) < d) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                continue;
+            }
+            ++i;
+            continue;
+        }
+        const PathPoint tail = last_of(c1).second;
+        if (dist(c2.first, tail) < d) {
+            if (c2.kind == PATH_CONTACT_STRETCH) {
+                EdgeContact moved = c2;
+                moved.next = -1;
+                linked.push_back(moved);
+                last_of(c1).next = static_cast<int32_t>(linked.size() - 1);
+            }
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            continue;
+        }
+        ++i;
+    }
+    // Flatten: every list entry followed by its chain of linked stretches,
+    // indices renumbered into one vector.
+    std::vector<EdgeContact> out;
+    for (EdgeContact& c : list) {
+        const std::size_t head = out.size();
+        out.push_back(c);
+        out[head].next = -1;
+        std::size_t prev = head;
+        for (int32_t k = c.next; k >= 0; k = linked[static_cast<std::size_t>(k)].next) {
+            EdgeContact l = linked[static_cast<std::size_t>(k)];
+            l.next = -1;
+            out.push_back(l);
+            out[prev].next = static_cast<int32_t>(out.size() - 1);
+            prev = out.size() - 1;
+        }
+    }
+    *contacts = std::move(out);
+}
+
+bool other_point(const EdgeContact& c, const PathParam& param, PathPoint* p)
+{
+    return c.other && c.other->path && path_point_at_param(c.other->path, param, p);
+}
+
+void apply_contacts(PathEdge* e, const std::vector<EdgeContact>& contacts, double d)
+{
+    if (!movable(e))
+        return;
+    std::vector<uint8_t> is_linked(contacts.size(), 0);
+    for (const EdgeContact& c : contacts) {
+        if (c.next >= 0)
+            is_linked[static_cast<std::size_t>(c.next)] = 1;
+    }
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        if (is_linked[i])
+            continue;
+        const EdgeContact& c = contacts[i];
+        PathPoint s{};
+        PathPoint t{};
+        PathPoint m{};
+        if (!path_start_point(e->path, &s) || !path_end_point(e->path, &t) || !path_mid_point(e->path, &m))
+            continue;
+        if (c.kind == PATH_CONTACT_POINT) {
+            PathPoint x{};
+            if (!other_point(c, c.param, &x))
+                continue;
+            if (!(dist(s, c.first) > d))
+                s = x;
+            else if (!(dist(t, c.first) > d))
+                t = x;
+            else if (e->path->kind == PATH_ARC)
+                m = x;
+            else
+                continue;
+            if (PathObj* path = rebuilt(e->path, s, m, t))
+                path_edge_replace_path(e, path);
+            continue;
+        }
+        const EdgeContact* last = &c;
+        while (last->next >= 0)
+            last = &contacts[static_cast<std::size_t>(last->next)];
+        const double chord = dist(s, t);
+        if (!(chord > 0.0))
+            continue;
+        const double r = std::min(10.0 * path_tol_base() / chord, 0.05);
+        const double ratio = dist(c.first, last->second) / chord;
+        if (ratio < 1.0 - r || ratio > 1.0 + r)
+            continue;
+        PathPoint a{};
+        PathPoint b{};
+        if (!other_point(c, c.param, &a) || !other_point(*last, last->param2, &b))
+            continue;
+        PathObj* path = nullptr;
+        if (e->path->kind == PATH_LINE) {
+            path = path_line_new(a, b);
+        } else {
+            PathParam foot_param{};
+            PathPoint foot = m;
+            path_project_point(c.other->path, m, &foot_param, &foot);
+            path = path_arc_new_3pt(a, foot, b);
+        }
+        if (path)
+            path_edge_replace_path(e, path);
+    }
+}
+
+void update_region_boxes(PathRegion* region)
+{
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next)
+        path_chain_update_box(static_cast<PathChain*>(cn->data));
+}
+
+int32_t total_edges(const PathRegion* region)
+{
+    int32_t n = 0;
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (chain && chain->edges)
+            n += chain->edges->count;
+    }
+    return n;
+}
+
+bool fewer_edges(void* a, void* b)
+{
+    return total_edges(static_cast<const PathRegion*>(a)) <= total_edges(static_cast<const PathRegion*>(b));
+}
+
+const PathChain* first_chain(const PathRegion* region)
+{
+    return region ? static_cast<const PathChain*>(path_list_first_data(region->chains)) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Gap closing and vertex snapping
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Gap closing of the edges onto the edges of the target list; `candidates`
+// names, ascending, the targets that can touch an edge (e, its place in the
+// list walk among the path_edge_usable edges, the list to fill).
+template <typename Candidates>
+void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, Candidates candidates_of, double distance)
+{
+    std::vector<int32_t> candidates;
+    std::vector<EdgeContact> contacts;
+    std::size_t k = 0;
+    for (PathNode* n = edges->head; n; n = n->next) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        const std::size_t place = path_edge_usable(e) ? k++ : k;
+        if (!movable(e))
+            continue;
+        contacts.clear();
+        candidates_of(e, place, &candidates);
+        for (int32_t i : candidates) {
+            PathEdge* f = targets[static_cast<std::size_t>(i)];
+            if (f == e || !path_box_overlap(e->path->box, f->path->box))
+                continue;
+            find_contacts(e, f, distance, &contacts);
+        }
+        if (contacts.empty())
+            continue;
+        merge_contacts(&contacts, distance);
+        apply_contacts(e, contacts, distance);
+    }
+}
+
+// The same through the candidate lists of the region edges, onto the first
+// chain of the other region (chain place 0).
+void close_gaps(PathList* edges, const RegionEdges& into, const EdgeCandidates& known, double distance)
+{
+    std::vector<int32_t> all;
+    close_gaps(
+        edges, into.edges,
+        [&](const PathEdge* e, std::size_t place, std::vector<int32_t>* out) {
+            if (!known.of(place, e, &all))
+                into.index.query(e->path->box, &all);
+            out->clear();
+            for (int32_t i : all)
+                if (into.chain_of[static_cast<std::size_t>(i)] == 0)
+                    out->push_back(i);
+        },
+        distance);
+}
+
+}  // namespace
+
+void path_chain_close_gaps_to(PathList* edges, const PathChain* chain, double distance)
+{
+    if (!edges || !chain || !chain->edges || !(distance > 0.0))
+        return;
+    std::vector<PathEdge*> targets;
+    std::vector<PathBox> boxes;
+    targets.reserve(static_cast<std::size_t>(chain->edges->count));
+    boxes.reserve(static_cast<std::size_t>(chain->edges->count));
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        auto* f = static_cast<PathEdge*>(n->data);
+        if (!path_edge_usable(f))
+            continue;
+        targets.push_back(f);
+        boxes.push_back(f->path->box);
+    }
+    PathBoxIndex index;
+    index.build(std::move(boxes), 2.0 * path_tol_point());
+    close_gaps(
+        edges, targets,
+        [&](const PathEdge* e, std::size_t, std::vector<int32_t>* out) { index.query(e->path->box, out); }, distance);
+}
+
+namespace {
+
+// The snapping of A's vertices onto B through an index over B's edges grown
+// by at least twice the tolerance. One index serves both searches: a vertex
+// of B is the start of one of its edges and lies in that edge's box.
+void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCandidates* known, double tolerance)
+{
+    std::vector<PathPoint> vertices;
+    vertices.reserve(other.edges.size());
+    for (PathEdge* g : other.edges) {
+        PathPoint v{0.0, 0.0};
+        if (!path_edge_start_point(g, &v))
+            v = PathPoint{NAN, NAN};
+        vertices.push_back(v);
+    }
+    std::vector<int32_t> candidates;
+    std::size_t k = 0;  // place of the next path_edge_usable edge among the indexed ones
+    for (PathNode* cn = path_list_first(a->region->chains); cn; cn = cn->next) {
+        auto* chain = static_cast<PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        for (PathNode* en = chain->edges->head; en; en = en->next) {
+            auto* edge = static_cast<PathEdge*>(en->data);
+            const std::size_t place = path_edge_usable(edge) ? k++ : k;
+            PathEdge* prev = en->prev ? static_cast<PathEdge*>(en->prev->data)
+                                      : (chain->closed ? path_chain_last_edge(chain) : nullptr);
+            if (!prev || prev == edge || !path_edge_usable(edge) || !path_edge_usable(prev))
+                continue;
+            PathPoint p{};
+            if (!path_edge_start_point(edge, &p))
+                continue;
+            // The edge's own list names every edge near its vertex, wherever
+            // the snapping moves it.
+            const bool listed = known && known->of(place, edge, &candidates);
+            if (!listed) {
+                const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+                other.index.query(near, &candidates);
+            }
+            for (int32_t i : candidates) {
+                const PathPoint& v = vertices[static_cast<std::size_t>(i)];
+                if (dist(p, v) < tolerance)
+                    rebuild_joint(prev, edge, v);
+            }
+            // The vertex may have moved: ask again only then.
+            const PathPoint before = p;
+            path_edge_start_point(edge, &p);
+            if (!listed && !(p.x == before.x && p.y == before.y)) {
+                const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+                other.index.query(near2, &candidates);
+            }
+            for (int32_t i : candidates) {
+                const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+                PathParam param{};
+                PathPoint foot{};
+                if (path_project_point(g->path, p, &param, &foot) && dist(p, foot) < tolerance)
+                    rebuild_joint(prev, edge, foot);
+            }
+        }
+        path_chain_update_box(chain);
+    }
+}
+
+}  // namespace
+
+void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, double tolerance)
+{
+    if (!a || !b || !a->region || !b->region || !(tolerance > 0.0))
+        return;
+    snap_vertices(a, RegionEdges(b->region, 2.0 * tolerance), nullptr, tolerance);
+}
+
+// ---------------------------------------------------------------------------
+// Splitting
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The running order of the fragments of one region: `open` while the last
+// fragment made ends where the next one will start without a cut between.
+struct RunState {
+    int32_t seq = 0;
+    bool open = false;
+};
+
+// Cuts the edge at the parameters (ascending) into fragments.
+int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments, RunState* run)
+{
+    const PathObj* path = edge->path;
+    const double keep = 10.0 * path_tol_base();
+    int32_t made = 0;
+    double from = path->start.t;
+    auto emit = [&](double a, double b) {
+        // A piece from a cut starts a new run, and a piece left out breaks
+        // it. Pieces follow the path's parameter: on an edge that runs
+        // against its path only a whole-edge piece meets both neighbours.
+        const bool forward = edge->direction != -1;
+        const bool continues = run->open && a == path->start.t && (forward || b == path->end.t);
+        run->open = false;
+        PathObj* piece = path_clone(path);
+        if (!piece)
+            return;
+        PathParam pa{a, 0};
+        PathParam pb{b, 0};
+        path_param_normalise_span(path, &pa);
+        path_param_normalise_span(path, &pb);
+        if (a == path->start.t)
+            pa = path->start;
+        if (b == path->end.t)
+            pb = path->end;
+        if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
+            path_free(piece);
+            return;
+        }
+        BoolFragment* f = path_bool_fragment_new(edge, piece);
+        if (!f) {
+            path_free(piece);
+            return;
+        }
+        if (!path_list_append(fragments, f)) {
+            path_bool_fragment_free(f);
+            return;
+        }
+        f->seq = ++run->seq;
+        f->continues = continues;
+        run->open = b == path->end.t && (forward || a == path->start.t);
+        ++made;
+    };
+    for (double t : cuts) {
+        const double c = std::clamp(t, path->start.t, path->end.t);
+        emit(from, c);
+        from = c;
+    }
+    emit(from, path->end.t);
+    return made;
+}
+
+}  // namespace
+
+int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, PathList* fragments)
+{
+    if (!path_edge_usable(edge) || !fragments)
+        return 0;
+    RegionEdges other(region, 2.0 * path_tol_point());
+    std::vector<double> cuts;
+    PathHitListPtr hits = path_hit_list_new();
+    if (!hits)
+        return 0;
+    std::vector<int32_t> candidates;
+    other.index.query(edge->path->box, &candidates);
+    for (int32_t i : candidates) {
+        const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+        if (g != edge)
+            path_intersect(edge->path, g->path, hits.get());
+    }
+    for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
+        cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
+    std::stable_sort(cuts.begin(), cuts.end());
+    RunState run;
+    return cut_edge(edge, cuts, fragments, &run);
+}
+
+namespace {
+
+// Splits every edge of `region` by the other region's edges (indexed with a
+// margin of at least twice the point tolerance) into the list.
+void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments)
+{
+    std::vector<int32_t> candidates;
+    std::vector<double> cuts;
+    PathHitListPtr hits = path_hit_list_new();
+    if (!hits)
+        return;
+    RunState run;
+    std::size_t k = 0;
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        run.open = false;
+        for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+            auto* edge = static_cast<PathEdge*>(en->data);
+            if (!path_edge_usable(edge)) {
+                run.open = false;
+                continue;
+            }
+            if (!known.of(k++, edge, &candidates))
+                other.index.query(edge->path->box, &candidates);
+            for (int32_t i : candidates) {
+                const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+                if (g != edge)
+                    path_intersect(edge->path, g->path, hits.get());
+            }
+            cuts.clear();
+            for (PathNode* n = path_list_first(hits.get()); n; n = n->next) {
+                cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
+                path_hit_free(static_cast<PathHit*>(n->data));
+            }
+            path_list_clear(hits.get());
+            std::stable_sort(cuts.begin(), cuts.end());
+            cut_edge(edge, cuts, fragments, &run);
+        }
+    }
+}
+
+}  // namespace
+
+void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
+{
+    if (!a || !b || !a->region || !b->region)
+        return;
+    path_chains_drop_short_edges(a->region);
+    path_chains_drop_short_edges(b->region);
+    // One index over each region serves its gap closing, its snapping and its
+    // splitting. Those move ends and vertices by no more than ten base
+    // tolerances, far inside the margin, so an index read after its region
+    // was changed still names every edge the searches could use; the exact
+    // tests decide as before.
+    const double d = 10.0 * path_tol_base();
+    const double snap = path_tol_base();
+    const double margin = std::max(4.0 * path_tol_point(), 2.0 * d);
+    const RegionEdges edges_a(a->region, margin);
+    const RegionEdges edges_b(b->region, margin);
+    // Each edge is asked for once with its box grown by the margin as well.
+    const EdgeCandidates a_near_b(edges_a, edges_b, margin);
+    const EdgeCandidates b_near_a(edges_b, edges_a, margin);
+    auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
+    auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
+    if (a0 && b0 && a0->edges && b0->edges) {
+        close_gaps(b0->edges, edges_a, b_near_a, d);
+        path_chain_update_box(b0);
+        close_gaps(a0->edges, edges_b, a_near_b, d);
+        path_chain_update_box(a0);
+    }
+    snap_vertices(a, edges_b, &a_near_b, snap);
+    snap_vertices(b, edges_a, &b_near_a, snap);
+    update_region_boxes(a->region);
+    update_region_boxes(b->region);
+    split_region(a->region, edges_b, a_near_b, a->all);
+    split_region(b->region, edges_a, b_near_a, b->all);
+}
+
+// ---------------------------------------------------------------------------
+// Merging a region list
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Whether no edge of one region's boundary comes near the other's (boxes
+// apart by far more than any snapping of a Boolean moves an end), found
+// through an index over B's edges.
+bool boundaries_apart(const PathRegion* a, const PathRegion* b)
+{
+    const double margin = 1000.0 * path_tol_point();
+    std::vector<PathBox> boxes;
+    for (PathNode* c = path_list_first(b->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (!path_edge_usable(edge))
+                return false;
+            boxes.push_back(edge->path->box);
+        }
+    }
+    PathBoxIndex index;
+    index.build(std::move(boxes), margin);
+    std::vector<int32_t> candidates;
+    for (PathNode* c = path_list_first(a->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (!path_edge_usable(edge))
+                return false;
+            index.query(edge->path->box, &candidates);
+            if (!candidates.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether a point of A's outer boundary lies in B's material (inside its
+// outer boundary and outside its holes); unsure counts as yes.
+bool may_lie_in(const PathRegion* a, const PathRegion* b)
+{
+    PathPoint p{};
+    if (!path_chain_probe_point(first_chain(a), &p, nullptr))
+        return true;
+    for (PathNode* c = path_list_first(b->chains); c; c = c->next) {
+        if (path_chain_point_inside(static_cast<const PathChain*>(c->data), p) != PATH_INSIDE)
+            return false;
+    }
+    return true;
+}
+
+// Whether the union of the two regions is the two regions unchanged: their
+// boundaries stay apart and neither lies in the other's material. Nested
+// outlines (rings round rings) have overlapping boxes throughout, and a
+// Boolean to learn this made a merge of n of them take n^2 Booleans.
+bool apart(const PathRegion* a, const PathRegion* b)
+{
+    if (!first_chain(a) || !first_chain(b) || !boundaries_apart(a, b))
+        return false;
+    return !may_lie_in(a, b) && !may_lie_in(b, a);
+}
+
+}  // namespace
+
+PathList* path_regions_merge_list(PathList* regions, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!regions)
+        return out;
+    // Every merge that keeps one region shortens the input; a union that
+    // falls apart into three or more regions lengthens it, and its pieces
+    // are disjoint, so they never merge with each other again. The bound
+    // only guards against a union that keeps contradicting itself.
+    int64_t budget = 16 * static_cast<int64_t>(regions->count) + 64;
+    while (regions->count > 1 && budget-- > 0) {
+        path_list_sort(regions, fewer_edges);
+        auto* r = static_cast<PathRegion*>(regions->head->data);
+        const PathChain* rc = first_chain(r);
+        bool merged = false;
+        for (PathNode* n = regions->head->next; n && rc; n = n->next) {
+            auto* q = static_cast<PathRegion*>(n->data);
+            const PathChain* qc = first_chain(q);
+            if (!qc || !path_box_overlap(rc->box, qc->box))
+                continue;
+            if (apart(r, q)) {
+                // The union would hand back the two regions: only its
+                // clean-up of the inputs is done.
+                path_chains_drop_short_edges(r);
+                path_chains_drop_short_edges(q);
+                continue;
+            }
+            PathList* united = path_regions_union(r, q, nullptr);
+            if (!united)
+                continue;
+            if (united->count == 0 || united->count == 2) {
+                path_list_free(united, free_region_data);
+                continue;
+            }
+            // Keep every region of the union, in its order, at the front.
+            path_list_remove_node(regions, n);
+            path_list_pop_head(regions);
+            path_region_free(q);
+            path_region_free(r);
+            for (PathNode* u = united->tail; u; u = u->prev)
+                path_list_push(regions, u->data, true);
+            path_list_delete(united);
+            merged = true;
+            break;
+        }
+        if (!merged) {
+            path_list_append(out, r);
+            path_list_pop_head(regions);
+        }
+    }
+    while (regions->count > 0) {
+        path_list_append(out, regions->head->data);
+        path_list_pop_head(regions);
+    }
+    return out;
+}

@@ -1,0 +1,401 @@
+#include "core/geometry/path/region/PathRegionOffset.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainHits.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/region/PathRegionAssemble.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+
+namespace {
+
+void set_status(PathOffsetStatus* status, PathOffsetStatus value)
+{
+    if (status)
+        *status = value;
+}
+
+void free_distance_data(void* data)
+{
+    path_mem_free(data);
+}
+
+bool same_point(const PathPoint& a, const PathPoint& b)
+{
+    const double pt = path_tol_point();
+    return !(std::fabs(a.x - b.x) > pt) && !(std::fabs(a.y - b.y) > pt);
+}
+
+bool add_line(PathChain* chain, const PathPoint& from, const PathPoint& to, bool at_back)
+{
+    PathObj* line = path_line_new(from, to);
+    if (!line)
+        return false;
+    if (!path_chain_add_path(chain, line, 1, PATH_CORNER_UNKNOWN, at_back)) {
+        path_free(line);
+        return false;
+    }
+    return true;
+}
+
+double piece_distance(const PathList* piece_overrides, const PathChain* piece, double def)
+{
+    double d = def;
+    path_offset_distance_in_list(piece_overrides, piece, def, &d);
+    return std::fabs(d);
+}
+
+// Steps 2 to 4 of the finish for a list of chains (consumed): open chains
+// freed after a closed source, else single-chain regions; closed chains
+// nested into regions.
+void regions_of(PathList* chains, bool source_closed, PathList* out)
+{
+    PathList* closed = path_list_new();
+    if (!closed) {
+        path_list_free(chains, path_chain_free_data);
+        return;
+    }
+    for (PathNode* n = path_list_first(chains); n; n = n->next) {
+        auto* c = static_cast<PathChain*>(n->data);
+        if (!c)
+            continue;
+        if (c->closed) {
+            if (!path_list_append(closed, c))
+                path_chain_free(c);
+            continue;
+        }
+        if (source_closed) {
+            path_chain_free(c);
+            continue;
+        }
+        PathRegion* region = path_region_of_chain(c);
+        if (!region) {
+            path_chain_free(c);
+            continue;
+        }
+        if (!path_list_append(out, region))
+            path_region_free(region);
+    }
+    path_list_delete(chains);
+    path_chains_to_regions(closed, out);
+    path_list_delete(closed);
+}
+
+// The region finish of a lone chain done in place: edges of no parameter
+// span dropped, closed when the ends lie within the gap, the origin kept;
+// false (the chain freed) for a closed chain without area.
+bool settle_single(PathChain* chain)
+{
+    const double base = path_tol_base();
+    const double pt = path_tol_point();
+    PathNode* n = path_list_first(chain->edges);
+    while (n) {
+        PathNode* next = n->next;
+        auto* e = static_cast<PathEdge*>(n->data);
+        if (!e || !e->path || !(e->path->end.t - e->path->start.t > base)) {
+            path_list_remove_node(chain->edges, n);
+            path_edge_free(e);
+        }
+        n = next;
+    }
+    if (!chain->edges || chain->edges->count == 0) {
+        path_chain_free(chain);
+        return false;
+    }
+    path_chain_clear_hits(chain);
+    path_chain_update_box(chain);
+    PathPoint s{};
+    PathPoint e{};
+    const bool ends = path_chain_start_point(chain, &s) && path_chain_end_point(chain, &e);
+    const bool closed = ends && !(std::hypot(s.x - e.x, s.y - e.y) > path_gap_factor() * pt);
+    chain->flags &= ~PATH_CHAIN_JOINTS_DONE;
+    path_chain_update_closed(chain);
+    if (closed)
+        chain->closed = 1;
+    if (closed && !(std::fabs(path_chain_signed_area(chain)) > pt)) {
+        path_chain_free(chain);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EdgeDistance* path_offset_distance_of(const OffsetSpec* options, const void* key, double distance, double* out)
+{
+    return path_offset_distance_in_list(options ? options->distances : nullptr, key, distance, out);
+}
+
+double path_offset_max_distance(double distance, const OffsetSpec* options)
+{
+    return path_offset_max_in_list(distance, options ? options->distances : nullptr);
+}
+
+EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, double distance, PathList* list)
+{
+    return path_edge_distance_add(list, key, point, distance);
+}
+
+void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options)
+{
+    if (!a || !b || !a->edges || !b->edges || a->edges->count == 0 || b->edges->count == 0)
+        return;
+    const double pt = path_tol_point();
+    const double base = path_tol_base();
+    if (!(std::fabs(da - db) > pt))
+        return;
+    PathPoint q{};
+    PathPoint s{};
+    PathPoint t1{};
+    PathPoint t2{};
+    if (!path_chain_end_eval(a, &q, &t1) || !path_chain_start_eval(b, &s, &t2))
+        return;
+    if (same_point(q, s))
+        return;
+    if (!path_vec_unit(t1, &t1) || !path_vec_unit(t2, &t2))
+        return;
+    const double m = std::min(da, db);
+    const double v = t1.x * t2.y - t2.x * t1.y;
+    const double w = t1.x * t2.x + t1.y * t2.y;
+    if (!(std::fabs(v) > base)) {
+        // Parallel ends (a step in the distance along a straight run): no
+        // corner exists, a straight edge bridges the step.
+        add_line(a, q, s, true);
+        return;
+    }
+    const double la = (db - m + w * (m - da)) / v;
+    const double lb = -(((m - db) * w + (m - da)) / v);
+    if (la < -base || lb < -base)
+        return;
+    const PathPoint p3{q.x + la * t1.x, q.y + la * t1.y};
+    const PathPoint p4{s.x - lb * t2.x, s.y - lb * t2.y};
+    if (la > base)
+        add_line(a, q, p3, true);
+    PathObj* arc =
+        std::fabs(db) > std::fabs(da) ? path_arc_new_tangent(p3, t1, p4) : path_arc_new_tangent_end(p3, p4, t2);
+    if (arc) {
+        const int32_t mode = options ? options->corner_mode : 0;
+        if (mode == 0) {
+            if (!path_chain_add_path(a, arc, 1, PATH_CORNER_UNKNOWN, true))
+                path_free(arc);
+        } else {
+            PathPoint pts[4];
+            const int32_t k = path_arc_corner_points(arc, mode == 1 ? 3 : 4, pts);
+            path_free(arc);
+            for (int32_t i = 0; i + 1 < k; ++i)
+                add_line(a, pts[i], pts[i + 1], true);
+        }
+    } else if (!same_point(p3, p4)) {
+        add_line(a, p3, p4, true);
+    }
+    if (lb > base)
+        add_line(b, p4, s, false);
+}
+
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
+                            PathOffsetStatus* status)
+{
+    set_status(status, PathOffsetStatus::Done);
+    if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance)) {
+        set_status(status, PathOffsetStatus::Failed);
+        return nullptr;
+    }
+    const bool made_out = out == nullptr;
+    if (!out) {
+        out = path_list_new();
+        if (!out) {
+            set_status(status, PathOffsetStatus::Failed);
+            return nullptr;
+        }
+    }
+    auto fail = [&]() -> PathList* {
+        set_status(status, PathOffsetStatus::Failed);
+        if (made_out)
+            path_list_delete(out);
+        return nullptr;
+    };
+    const double pt = path_tol_point();
+    path_chain_measure_joints(chain, path_gap_factor() * pt);
+    path_chain_update_closed(chain);
+    const double largest = path_offset_max_distance(distance, options);
+    if (!(std::fabs(largest) > pt)) {
+        PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
+        if (!copy)
+            return fail();
+        if (!path_list_append(out, copy)) {
+            path_chain_free(copy);
+            return fail();
+        }
+        return out;
+    }
+    const bool reversed = largest < 0.0;
+    if (reversed)
+        path_chain_reverse(chain);
+    const double d = std::fabs(distance);
+    const PathList* overrides = options ? options->distances : nullptr;
+    PathList* copy_overrides = path_list_new();
+    PathList* piece_overrides = path_list_new();
+    PathList* copies =
+        copy_overrides && piece_overrides ? path_offset_copy_edges(chain, d, overrides, copy_overrides) : nullptr;
+    PathList* pieces =
+        copies ? path_offset_split_at_corners(chain, copies, d, copy_overrides, piece_overrides) : nullptr;
+    PathList* offsets = pieces ? path_offset_chains(pieces, d, options, piece_overrides) : nullptr;
+    if (!offsets) {
+        path_list_free(copy_overrides, free_distance_data);
+        path_list_free(piece_overrides, free_distance_data);
+        if (reversed)
+            path_chain_reverse(chain);
+        return fail();
+    }
+    if (overrides && overrides->count > 0 && offsets->count > 0) {
+        // Pieces of different distances meet through a bridging corner.
+        for (PathNode* n = offsets->head; n && n->next; n = n->next) {
+            auto* pa = static_cast<PathChain*>(n->data);
+            auto* pb = static_cast<PathChain*>(n->next->data);
+            path_offset_join_pieces(pa, pb, piece_distance(piece_overrides, pa, d),
+                                    piece_distance(piece_overrides, pb, d), options);
+        }
+        if (chain->closed && offsets->count > 1) {
+            auto* pa = static_cast<PathChain*>(offsets->tail->data);
+            auto* pb = static_cast<PathChain*>(offsets->head->data);
+            path_offset_join_pieces(pa, pb, piece_distance(piece_overrides, pa, d),
+                                    piece_distance(piece_overrides, pb, d), options);
+        }
+        PathNode* n = offsets->head;
+        while (n && n->next) {
+            auto* pa = static_cast<PathChain*>(n->data);
+            auto* pb = static_cast<PathChain*>(n->next->data);
+            PathPoint e{};
+            PathPoint s{};
+            if (path_chain_end_point(pa, &e) && path_chain_start_point(pb, &s) && same_point(e, s)) {
+                path_chain_join(pa, pb);
+                path_list_remove_node(offsets, n->next);
+                path_chain_free(pb);
+                continue;
+            }
+            n = n->next;
+        }
+    }
+    PathNode* before = out->tail;
+    path_offset_resolve_hits(chain, d, options, offsets);
+    path_offset_assemble(offsets, out, true);
+    path_list_free(offsets, path_chain_free_data);
+    path_list_free(copy_overrides, free_distance_data);
+    path_list_free(piece_overrides, free_distance_data);
+    if (reversed)
+        path_chain_reverse(chain);
+
+    PathChain* origin = chain->origin ? chain->origin : chain;
+    int32_t dropped_open = 0;
+    int32_t kept = 0;
+    bool unassembled = false;
+    PathNode* n = before ? before->next : out->head;
+    while (n) {
+        PathNode* next = n->next;
+        auto* r = static_cast<PathChain*>(n->data);
+        bool keep = r != nullptr;
+        if (keep && chain->closed && !r->closed) {
+            // A closed source gives closed results only. Pieces that did not
+            // close into one are a failure when they are more than leftovers:
+            // longer than the distance, or all there is.
+            ++dropped_open;
+            if (path_chain_length_between(r, nullptr, nullptr) > std::fabs(largest))
+                unassembled = true;
+            keep = false;
+        }
+        if (keep) {
+            PathPoint p{};
+            keep = path_chain_start_point(r, &p) && path_offset_distance_ok(chain, distance, options, p);
+            // With sharp or bevelled corners the start may lie on a corner's
+            // straight edges, farther than the distance: the result stands
+            // when the middle of one of its edges lies at the distance.
+            for (PathNode* e = keep || !options || options->corner_mode == 0 ? nullptr : path_list_first(r->edges);
+                 e && !keep; e = e->next) {
+                keep = path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) &&
+                       path_offset_distance_ok(chain, distance, options, p);
+            }
+        }
+        if (!keep) {
+            path_list_remove_node(out, n);
+            path_chain_free(r);
+        } else {
+            ++kept;
+            path_chain_measure_joints(r, path_gap_factor() * pt);
+            r->origin = origin;
+            r->flags |= chain->flags;
+            if (reversed)
+                path_chain_reverse(r);
+        }
+        n = next;
+    }
+    // A closed chain offset away from its inside always has an offset; an
+    // empty one means its pieces were lost.
+    const int32_t orientation = chain->closed && kept == 0 ? path_chain_orientation(chain) : 2;
+    const bool grows = (orientation == 0 && distance > 0.0) || (orientation == 1 && distance < 0.0);
+    if (unassembled || (dropped_open > 0 && kept == 0) || grows)
+        set_status(status, PathOffsetStatus::Unassembled);
+    return out;
+}
+
+PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out,
+                             PathOffsetStatus* status)
+{
+    set_status(status, PathOffsetStatus::Done);
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!region || !region->chains || region->chains->count == 0)
+        return out;
+    PathList* outer = path_list_new();
+    PathList* other = path_list_new();
+    if (!outer || !other) {
+        path_list_delete(outer);
+        path_list_delete(other);
+        return out;
+    }
+    bool first = true;
+    bool first_closed = false;
+    for (PathNode* n = region->chains->head; n; n = n->next) {
+        auto* chain = static_cast<PathChain*>(n->data);
+        double d = distance;
+        path_offset_distance_of(options, chain, distance, &d);
+        PathOffsetStatus chain_status = PathOffsetStatus::Done;
+        PathList* results = path_chain_offset(chain, d, options, nullptr, &chain_status);
+        // The worst of the chains' outcomes.
+        if (status && static_cast<int32_t>(chain_status) > static_cast<int32_t>(*status))
+            *status = chain_status;
+        if (first)
+            first_closed = chain && chain->closed;
+        for (PathNode* r = path_list_first(results); r; r = r->next) {
+            auto* c = static_cast<PathChain*>(r->data);
+            PathList* target = first || path_chain_orientation(c) == 1 ? outer : other;
+            if (!path_list_append(target, c))
+                path_chain_free(c);
+        }
+        path_list_delete(results);
+        first = false;
+    }
+    PathList* finished = path_list_new();
+    if (finished && outer->count == 1) {
+        // One chain meets no other: the finish would hand back a copy of it
+        // (its edges of no parameter span left out), so hand over the chain.
+        auto* only = static_cast<PathChain*>(outer->head->data);
+        path_list_clear(outer);
+        if (settle_single(only) && !path_list_append(finished, only))
+            path_chain_free(only);
+    } else if (finished) {
+        path_region_finish(outer, finished, true);
+    }
+    path_list_free(outer, path_chain_free_data);
+    if (finished)
+        regions_of(finished, first_closed, out);
+    regions_of(other, first_closed, out);
+    return out;
+}

@@ -1,0 +1,50 @@
+// Offset of regions and chains: the driver of the offset engine.
+//
+// A positive distance moves a chain to its right, the outside of a
+// counter-clockwise closed chain; a negative distance is applied by
+// reversing the chain, offsetting by the magnitude and reversing the results
+// back, so results keep the source chain's direction. An OffsetSpec may give
+// edges (or chains) their own distances and chooses the corner style. A
+// closed source chain never gives an open result.
+//
+// The source chains are cleaned up in place (their joints made exact) and
+// temporarily reversed; every other record made here is returned or freed.
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathRegion.h"
+
+// How an offset went, worst last.
+enum class PathOffsetStatus {
+    Done,         // every chain offset and assembled
+    Unassembled,  // the pieces of a closed chain's offset did not close: a part is missing
+    Failed,       // a chain could not be offset at all (nothing appended for it)
+};
+
+// The offset regions of a region, appended to `out` (created when null).
+// `status`, when given, receives the worst outcome of its chains: a list
+// without the region's offset is then a failure, not an empty offset.
+PathList* path_region_offset(PathRegion* region, double distance, const OffsetSpec* options, PathList* out,
+                             PathOffsetStatus* status = nullptr);
+// The offset chains of a chain appended to `out` (created when null); null
+// when the offset failed (nothing appended then). A closed chain gives closed
+// results only; when its offset pieces do not close (open results longer than
+// the distance, or nothing but open results), `status` says Unassembled.
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
+                            PathOffsetStatus* status = nullptr);
+
+// The override keyed by the edge or chain (null when none) and the effective
+// distance of that key.
+EdgeDistance* path_offset_distance_of(const OffsetSpec* options, const void* key, double distance, double* out);
+// The largest distance of an offset (see path_offset_max_in_list).
+double path_offset_max_distance(double distance, const OffsetSpec* options);
+// Appends an override to the list.
+EdgeDistance* path_offset_spec_add(const PathEdge* key, const PathPoint* point, double distance, PathList* list);
+
+// Joins the end of piece A to the start of piece B when their distances a
+// and b differ: A is extended straight, a corner (arc, or straight edges for
+// the sharp and bevelled styles) bridges to B, and B is extended back.
+void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, const OffsetSpec* options);

@@ -1,0 +1,356 @@
+// Chaining of loose paths into chains and regions: joins by end code,
+// closing within the chain tolerance, nesting of closed chains into regions,
+// the single-region builder, polyline chains and dissolving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChaining.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_test;
+using path_test::PathFixture;
+
+// A list of paths that frees whatever is left in it.
+struct Paths {
+    PathList* list = path_list_new();
+    ~Paths() { path_list_free(list, path_free); }
+    void add(PathObj* p) { path_list_append(list, p); }
+};
+
+// The four sides of an axis-aligned square as loose lines.
+void add_square(Paths* paths, double x, double y, double side)
+{
+    const std::vector<PathPoint> p = square_pts(x, y, side);
+    for (std::size_t i = 0; i < 4; ++i)
+        paths->add(path_line_new(p[i], p[(i + 1) % 4]));
+}
+
+class ChainingTest : public PathFixture {};
+
+TEST_F(ChainingTest, SquareFromScrambledLines)
+{
+    // Sides given in a scrambled order; read from the first one, which runs
+    // along the top to the left, only the bottom side runs against the
+    // (counter-clockwise) chain.
+    Paths paths;
+    paths.add(path_line_new({1, 1}, {0, 1}));
+    paths.add(path_line_new({1, 0}, {0, 0}));
+    paths.add(path_line_new({0, 1}, {0, 0}));
+    paths.add(path_line_new({1, 0}, {1, 1}));
+    RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(paths.list->count, 0);
+    const PathRegion* r = out.at(0);
+    ASSERT_EQ(r->chains->count, 1);
+    PathChain* c = chain_at(r, 0);
+    EXPECT_EQ(c->edges->count, 4);
+    EXPECT_TRUE(c->closed);
+    EXPECT_EQ(path_chain_orientation(c), 0);
+    EXPECT_NEAR(path_chain_signed_area(c), 1.0, 1e-12);
+    // Consecutive edges meet, and the edge directions follow the chain.
+    int reversed = 0;
+    for (int i = 0; i < 4; ++i) {
+        const PathEdge* e = edge_at(c, i);
+        EXPECT_POINT_NEAR(end_of(e), start_of(edge_at(c, (i + 1) % 4)), 1e-12);
+        reversed += e->direction == -1;
+        EXPECT_EQ(e->chain, c);
+    }
+    EXPECT_EQ(reversed, 1);
+    EXPECT_EQ(edge_at(c, 2)->direction, -1);
+}
+
+TEST_F(ChainingTest, FullCircleIsCutInHalves)
+{
+    Paths paths;
+    paths.add(path_circle_new({2, 3}, 1.5));
+    RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    PathChain* c = chain_at(out.at(0), 0);
+    ASSERT_EQ(c->edges->count, 2);
+    EXPECT_EQ(edge_at(c, 0)->path->kind, PATH_ARC);
+    EXPECT_EQ(edge_at(c, 1)->path->kind, PATH_ARC);
+    EXPECT_NEAR(path_chain_signed_area(c), kPi * 1.5 * 1.5, 1e-9);
+}
+
+TEST_F(ChainingTest, NestedSquaresGiveTwoRegions)
+{
+    Paths paths;
+    add_square(&paths, 1, 1, 2);  // innermost first, to test the ordering
+    add_square(&paths, 0, 0, 4);
+    add_square(&paths, -2, -2, 8);
+    RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+    ASSERT_EQ(out.count(), 2);
+    // The big square with the middle one as hole, then the innermost one.
+    const PathRegion* big = out.at(0);
+    ASSERT_EQ(big->chains->count, 2);
+    EXPECT_NEAR(path_chain_signed_area(chain_at(big, 0)), 64.0, 1e-9);
+    EXPECT_NEAR(path_chain_signed_area(chain_at(big, 1)), -16.0, 1e-9);
+    const PathRegion* inner = out.at(1);
+    ASSERT_EQ(inner->chains->count, 1);
+    EXPECT_NEAR(path_chain_signed_area(chain_at(inner, 0)), 4.0, 1e-9);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(chain_at(out.at(i), 0)->region, out.at(i));
+
+    // Centre, edge and outside points over every chain of both regions.
+    PathListPtr all(path_list_new());
+    for (int i = 0; i < 2; ++i)
+        for (PathNode* n = out.at(i)->chains->head; n; n = n->next)
+            path_list_append(all.get(), n->data);
+    struct Case {
+        const char* name;
+        PathPoint p;
+        int32_t expected;
+    };
+    const Case cases[] = {{"centre", {2, 2}, PATH_INSIDE},
+                          {"on the middle square", {4, 2}, PATH_ON_BOUNDARY},
+                          {"between middle and outer", {5, 2}, PATH_INSIDE},
+                          {"in the hole", {0.5, 2}, PATH_OUTSIDE},
+                          {"outside", {9, 2}, PATH_OUTSIDE}};
+    for (const Case& c : cases)
+        EXPECT_EQ(path_chains_point_inside(all.get(), c.p), c.expected) << c.name;
+}
+
+TEST_F(ChainingTest, OpenPolylineMakesNoRegion)
+{
+    const PathPoint pts[] = {{0, 0}, {2, 0}, {2, 1}, {1, 2}};
+    {
+        Paths paths;
+        paths.add(path_poly_from_points(pts, 4));
+        RegionList out{path_list_chain(paths.list, nullptr, 1e-7, nullptr)};
+        EXPECT_EQ(out.count(), 0);
+        EXPECT_EQ(paths.list->count, 0);  // the pieces went into the freed open chain
+    }
+    {
+        Paths paths;
+        paths.add(path_poly_from_points(pts, 4));
+        RegionPtr r(path_region_from_paths(paths.list, nullptr, 1e-7));
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->chains->count, 1);
+        PathChain* c = chain_at(r.get(), 0);
+        EXPECT_FALSE(c->closed);
+        EXPECT_EQ(c->edges->count, 3);
+    }
+}
+
+TEST_F(ChainingTest, GapOfExactlyTheToleranceJoins)
+{
+    const double tol = 1.0 / 1024.0;  // exact in binary, so the gap is exact
+    struct Case {
+        const char* name;
+        double gap;
+        int32_t regions;
+    };
+    const Case cases[] = {{"gap equal to tolerance", tol, 1}, {"gap above tolerance", tol * 1.01, 0}};
+    for (const Case& c : cases) {
+        Paths paths;
+        paths.add(path_line_new({0, 0}, {1, 0}));
+        paths.add(path_line_new({1, 0}, {1, 1}));
+        paths.add(path_line_new({1, 1}, {0, 1}));
+        paths.add(path_line_new({0, 1}, {0, c.gap}));
+        RegionList out{path_list_chain(paths.list, nullptr, tol, nullptr)};
+        EXPECT_EQ(out.count(), c.regions) << c.name;
+    }
+}
+
+TEST_F(ChainingTest, NearestEndTies)
+{
+    // S = (0, 0), E = (1, 0): the first path's start and the second path's
+    // start lie at the same distance from E; the earlier path wins.
+    Paths paths;
+    paths.add(path_line_new({1, 1}, {5, 5}));
+    paths.add(path_line_new({1, -1}, {5, -5}));
+    PathPoint p0{};
+    PathPoint p1{};
+    double d = 0.0;
+    int32_t code = -1;
+    PathNode* n = path_list_nearest_end(paths.list, {0, 0}, {1, 0}, &p0, &p1, &d, &code);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n, paths.list->head);
+    EXPECT_EQ(code, 10);
+    EXPECT_DOUBLE_EQ(d, 1.0);
+    // Within one path the order 10, 11, 0, 1 decides between equal distances.
+    Paths one;
+    one.add(path_line_new({0, 1}, {1, 1}));  // start 1 from S, end 1 from E
+    n = path_list_nearest_end(one.list, {0, 0}, {1, 0}, &p0, &p1, &d, &code);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(code, 11);
+}
+
+TEST_F(ChainingTest, AttachByEndCode)
+{
+    struct Case {
+        const char* name;
+        PathPoint a;
+        PathPoint b;
+        int32_t direction;
+        bool at_back;
+        PathPoint s;
+        PathPoint e;
+    };
+    // The chain runs (0, 0) -> (1, 0).
+    const Case cases[] = {{"10 start at E", {1, 0}, {2, 0}, 1, true, {0, 0}, {2, 0}},
+                          {"11 end at E", {2, 0}, {1, 0}, -1, true, {0, 0}, {2, 0}},
+                          {"0 start at S", {0, 0}, {-1, 0}, -1, false, {-1, 0}, {1, 0}},
+                          {"1 end at S", {-1, 0}, {0, 0}, 1, false, {-1, 0}, {1, 0}}};
+    for (const Case& c : cases) {
+        ChainPtr chain(path_chain_new(nullptr, nullptr));
+        PathPoint s{};
+        PathPoint e{};
+        ASSERT_TRUE(
+            path_chain_attach_path(chain.get(), path_line_new({0, 0}, {1, 0}), PATH_END_CODE_ANY, 1e-7, &s, &e));
+        PathEdge* edge = path_chain_attach_path(chain.get(), path_line_new(c.a, c.b), PATH_END_CODE_ANY, 1e-7, &s, &e);
+        ASSERT_TRUE(edge) << c.name;
+        EXPECT_EQ(edge->direction, c.direction) << c.name;
+        EXPECT_EQ(c.at_back ? path_chain_last_edge(chain.get()) : path_chain_first_edge(chain.get()), edge) << c.name;
+        EXPECT_POINT_NEAR(s, c.s, 0.0);
+        EXPECT_POINT_NEAR(e, c.e, 0.0);
+    }
+    // Nothing within the tolerance: refused, the path stays with the caller.
+    ChainPtr chain(path_chain_new(nullptr, nullptr));
+    PathPoint s{};
+    PathPoint e{};
+    path_chain_attach_path(chain.get(), path_line_new({0, 0}, {1, 0}), PATH_END_CODE_ANY, 1e-7, &s, &e);
+    PathObjPtr far(path_line_new({5, 5}, {6, 6}));
+    EXPECT_FALSE(path_chain_attach_path(chain.get(), far.get(), PATH_END_CODE_ANY, 1e-7, &s, &e));
+    EXPECT_EQ(chain->edges->count, 1);
+}
+
+TEST_F(ChainingTest, IndexedGrowthMatchesTheListScan)
+{
+    // Many loose segments of a few closed wavy outlines, scrambled and half
+    // of them reversed: the chain builder (which indexes the ends of long
+    // lists) must give what growing with the plain list scan gives.
+    std::mt19937 rng(11);
+    std::vector<std::pair<PathPoint, PathPoint>> segs;
+    for (int k = 0; k < 3; ++k) {
+        const int n = 60;
+        for (int i = 0; i < n; ++i) {
+            const double a0 = 2 * kPi * i / n;
+            const double a1 = 2 * kPi * (i + 1) / n;
+            const double r0 = (3 + k * 5) + 0.3 * std::sin(7 * a0);
+            const double r1 = (3 + k * 5) + 0.3 * std::sin(7 * a1);
+            PathPoint p{r0 * std::cos(a0), r0 * std::sin(a0)};
+            PathPoint q{r1 * std::cos(a1), r1 * std::sin(a1)};
+            if (i == n - 1)
+                q = segs[segs.size() - static_cast<std::size_t>(n - 1)].first;
+            segs.push_back({p, q});
+        }
+    }
+    std::shuffle(segs.begin(), segs.end(), rng);
+    auto fill = [&](Paths* paths) {
+        for (std::size_t i = 0; i < segs.size(); ++i)
+            paths->add(i % 2 ? path_line_new(segs[i].second, segs[i].first)
+                             : path_line_new(segs[i].first, segs[i].second));
+    };
+    Paths a;
+    fill(&a);
+    ChainList built{path_chain_build_all(nullptr, a.list, nullptr, false, 1e-7)};
+    Paths b;
+    fill(&b);
+    std::vector<ChainPtr> grown;
+    while (b.list->count > 0)
+        grown.emplace_back(path_chain_build_one(nullptr, b.list, nullptr, 1e-7));
+    ASSERT_EQ(built.list->count, static_cast<int32_t>(grown.size()));
+    std::size_t k = 0;
+    for (PathNode* n = built.list->head; n; n = n->next, ++k) {
+        const auto* c = static_cast<const PathChain*>(n->data);
+        ASSERT_EQ(c->edges->count, grown[k]->edges->count);
+        EXPECT_TRUE(c->closed);
+        for (int i = 0; i < c->edges->count; ++i) {
+            EXPECT_EQ(edge_at(c, i)->direction, edge_at(grown[k].get(), i)->direction);
+            EXPECT_POINT_NEAR(start_of(edge_at(c, i)), start_of(edge_at(grown[k].get(), i)), 0.0);
+        }
+    }
+}
+
+TEST_F(ChainingTest, RegionFromPathsKeepsChainsInsideTheOuter)
+{
+    Paths paths;
+    add_square(&paths, 0, 0, 10);
+    add_square(&paths, 2, 2, 2);   // inside: a hole
+    add_square(&paths, 20, 0, 1);  // outside but further right: the outer
+    add_square(&paths, 5, 5, 1);   // inside the first square only
+    RegionPtr r(path_region_from_paths(paths.list, nullptr, 1e-7));
+    ASSERT_TRUE(r);
+    // The rightmost chain is the outer boundary; the others lie outside it
+    // and go back to the list as loose paths.
+    ASSERT_EQ(r->chains->count, 1);
+    EXPECT_NEAR(path_chain_signed_area(chain_at(r.get(), 0)), 1.0, 1e-12);
+    EXPECT_EQ(paths.list->count, 12);
+
+    Paths again;
+    add_square(&again, 0, 0, 10);
+    add_square(&again, 2, 2, 2);
+    add_square(&again, 5, 5, 1);
+    RegionPtr r2(path_region_from_paths(again.list, nullptr, 1e-7));
+    ASSERT_TRUE(r2);
+    ASSERT_EQ(r2->chains->count, 3);
+    EXPECT_NEAR(path_chains_total_area(r2->chains), 100.0 - 4.0 - 1.0, 1e-9);
+    EXPECT_EQ(again.list->count, 0);
+}
+
+TEST_F(ChainingTest, NothingToChain)
+{
+    Paths empty;
+    RegionList out{path_list_chain(empty.list, nullptr, 1e-7, nullptr)};
+    ASSERT_TRUE(out.list);
+    EXPECT_EQ(out.count(), 0);
+    EXPECT_EQ(path_region_from_paths(empty.list, nullptr, 1e-7), nullptr);
+    RegionList none{path_list_chain(nullptr, nullptr, 1e-7, nullptr)};
+    EXPECT_EQ(none.count(), 0);
+}
+
+TEST_F(ChainingTest, ChainFromPolylineAndDissolve)
+{
+    const PathPoint pts[] = {{0, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 0}};
+    PathObjPtr poly(path_poly_from_points(pts, 5));
+    ChainPtr c(path_chain_from_polyline(nullptr, poly.get()));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->edges->count, 4);
+    EXPECT_TRUE(c->closed);
+    EXPECT_NEAR(std::fabs(path_chain_signed_area(c.get())), 6.0, 1e-12);
+    PathObjPtr line(path_line_new({0, 0}, {1, 1}));
+    EXPECT_EQ(path_chain_from_polyline(nullptr, line.get()), nullptr);
+
+    Paths back;
+    PathChain* raw = c.release();
+    path_chain_dissolve(raw, back.list);
+    ASSERT_EQ(back.list->count, 4);
+    // The paths come back in edge order.
+    PathPoint p{};
+    path_start_point(static_cast<PathObj*>(back.list->head->data), &p);
+    EXPECT_POINT_NEAR(p, (PathPoint{0, 0}), 1e-12);
+}
+
+TEST_F(ChainingTest, SortOrderOfClosedChains)
+{
+    ChainPtr right = polygon({{5, 0}, {6, 0}, {6, 1}, {5, 1}});
+    ChainPtr left = polygon({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    ChainPtr same_x_ccw = polygon({{5, 2}, {6, 2}, {6, 3}, {5, 3}});
+    ChainPtr same_x_cw = polygon(reversed({{5, 4}, {6, 4}, {6, 5}, {5, 5}}));
+    std::vector<ChainSortRecord> records = {path_chain_sort_record(left.get()), path_chain_sort_record(same_x_cw.get()),
+                                            path_chain_sort_record(right.get()),
+                                            path_chain_sort_record(same_x_ccw.get())};
+    path_chain_sort_records(&records);
+    // Rightmost first; of equal x and equal size the counter-clockwise ones
+    // first; the chain furthest left last.
+    EXPECT_EQ(records[0].ccw, 1);
+    EXPECT_EQ(records[1].ccw, 1);
+    EXPECT_EQ(records[2].chain, same_x_cw.get());
+    EXPECT_EQ(records[3].chain, left.get());
+    EXPECT_DOUBLE_EQ(records[0].right, 6.0);
+}
+
+}  // namespace

@@ -1,0 +1,580 @@
+// Region Booleans: union, subtraction and intersection of regions, the list
+// forms, the preparation of two boundaries, fragment classification, the ray
+// casting against fragments and the merging of region lists.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionMerge.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/curve/PathTransform.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_test;
+using path_test::PathFixture;
+
+RegionPtr square(double x, double y, double side)
+{
+    return region_of(square_pts(x, y, side));
+}
+
+// A region over several chains (outer boundaries or holes as given).
+RegionPtr region_of_chains(const std::vector<std::vector<PathPoint>>& contours)
+{
+    PathList* chains = path_list_new();
+    for (const auto& c : contours)
+        path_list_append(chains, polygon(c).release());
+    return RegionPtr(path_region_new(chains));
+}
+
+int32_t edge_count(const PathRegion* r)
+{
+    int32_t n = 0;
+    for (PathNode* c = path_list_first(r->chains); c; c = c->next)
+        n += static_cast<PathChain*>(c->data)->edges->count;
+    return n;
+}
+
+using BoolOp = PathList* (*)(PathRegion*, PathRegion*, PathList*);
+
+// The operation on fresh regions of the two polygons.
+RegionList op_on(BoolOp op, const std::vector<PathPoint>& pa, const std::vector<PathPoint>& pb)
+{
+    RegionPtr a = region_of(pa);
+    RegionPtr b = region_of(pb);
+    return RegionList{op(a.get(), b.get(), nullptr)};
+}
+
+class RegionBooleanTest : public PathFixture {};
+
+TEST_F(RegionBooleanTest, TwoSquares)
+{
+    struct Case {
+        const char* name;
+        BoolOp op;
+        PathPoint b_at;
+        int32_t regions;
+        double area;
+        int32_t edges;  // of the first region, -1 unchecked
+    };
+    const Case cases[] = {
+        {"overlapping union", path_regions_union, {0.5, 0.5}, 1, 1.75, 8},
+        {"overlapping intersection", path_regions_intersect, {0.5, 0.5}, 1, 0.25, 4},
+        {"overlapping A - B", path_regions_subtract, {0.5, 0.5}, 1, 0.75, 6},
+        {"disjoint union", path_regions_union, {3, 0}, 2, 2.0, 4},
+        {"disjoint intersection", path_regions_intersect, {3, 0}, 0, 0.0, -1},
+        {"disjoint A - B", path_regions_subtract, {3, 0}, 1, 1.0, 4},
+        {"shared side union", path_regions_union, {1, 0}, 1, 2.0, -1},
+        {"shared side intersection", path_regions_intersect, {1, 0}, 0, 0.0, -1},
+        {"shared side A - B", path_regions_subtract, {1, 0}, 1, 1.0, -1},
+        {"B inside A, union", path_regions_union, {0.25, 0.25}, 1, 1.0, 4},
+        {"B inside A, A - B", path_regions_subtract, {0.25, 0.25}, 1, 1.0 - 0.25, -1},
+    };
+    for (const Case& c : cases) {
+        const double side_b = c.b_at.x == 0.25 ? 0.5 : 1.0;
+        RegionPtr a = square(0, 0, 1);
+        RegionPtr b = square(c.b_at.x, c.b_at.y, side_b);
+        RegionList out{c.op(a.get(), b.get(), nullptr)};
+        ASSERT_EQ(out.count(), c.regions) << c.name;
+        EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
+        if (c.edges >= 0) {
+            EXPECT_EQ(edge_count(out.at(0)), c.edges) << c.name;
+        }
+        for (int i = 0; i < out.count(); ++i) {
+            // Outer boundaries counter-clockwise, holes clockwise.
+            const PathRegion* r = out.at(i);
+            int k = 0;
+            for (PathNode* n = r->chains->head; n; n = n->next, ++k) {
+                const auto* chain = static_cast<const PathChain*>(n->data);
+                EXPECT_TRUE(chain->closed) << c.name;
+                EXPECT_EQ(path_chain_orientation(chain), k == 0 ? 0 : 1) << c.name;
+            }
+        }
+    }
+}
+
+TEST_F(RegionBooleanTest, SharedSideUnionIsTheRectangle)
+{
+    RegionPtr a = square(0, 0, 1);
+    RegionPtr b = square(1, 0, 1);
+    RegionList out{path_regions_union(a.get(), b.get(), nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    ASSERT_EQ(out.at(0)->chains->count, 1);
+    // Every edge lies on the rectangle's outline; none runs along x = 1.
+    const auto* chain = first_chain(out.at(0));
+    for (int i = 0; i < chain->edges->count; ++i) {
+        const PathPoint s = start_of(edge_at(chain, i));
+        const PathPoint e = end_of(edge_at(chain, i));
+        const bool on_outline =
+            (s.y == e.y && (s.y == 0.0 || s.y == 1.0)) || (s.x == e.x && (s.x == 0.0 || s.x == 2.0));
+        EXPECT_TRUE(on_outline) << "edge " << i << " (" << s.x << ", " << s.y << ") -> (" << e.x << ", " << e.y << ")";
+    }
+}
+
+TEST_F(RegionBooleanTest, InvariantUnderSwapMoveAndTurn)
+{
+    const std::vector<PathPoint> pa = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};  // an L
+    const std::vector<PathPoint> pb = {{0.5, 0.5}, {4, 0.5}, {2, 4}};
+    for (BoolOp op : {path_regions_union, path_regions_intersect}) {
+        const RegionList ab = op_on(op, pa, pb);
+        const RegionList ba = op_on(op, pb, pa);
+        EXPECT_NEAR(ab.area(), ba.area(), 1e-9);
+        // Moved far away and turned: the same area.
+        RegionPtr a3 = region_of(pa);
+        RegionPtr b3 = region_of(pb);
+        for (PathRegion* r : {a3.get(), b3.get()}) {
+            auto* c = first_chain(r);
+            rotate_chain(c, {0, 0}, 0.7);
+            translate_chain(c, {1000.0, -250.0});
+        }
+        RegionList moved{op(a3.get(), b3.get(), nullptr)};
+        EXPECT_NEAR(moved.area(), ab.area(), 1e-7);
+    }
+    const RegionList u = op_on(path_regions_union, pa, pb);
+    const RegionList i = op_on(path_regions_intersect, pa, pb);
+    const RegionList d = op_on(path_regions_subtract, pa, pb);
+    // |A u B| = |A| + |B| - |A n B| and |A - B| = |A| - |A n B|.
+    const double area_a = 5.0;
+    const double area_b = 0.5 * 3.5 * 3.5;
+    EXPECT_NEAR(u.area(), area_a + area_b - i.area(), 1e-9);
+    EXPECT_NEAR(d.area(), area_a - i.area(), 1e-9);
+}
+
+TEST_F(RegionBooleanTest, HolesSurviveAndAppear)
+{
+    // A ring (square with a square hole) united with a square filling part
+    // of the hole; subtracting a square that cuts the ring through.
+    RegionPtr ring = region_of_chains({square_pts(0, 0, 10), reversed(square_pts(3, 3, 4))});
+    RegionPtr patch = square(2, 2, 2);
+    RegionList u{path_regions_union(ring.get(), patch.get(), nullptr)};
+    ASSERT_EQ(u.count(), 1);
+    EXPECT_EQ(u.at(0)->chains->count, 2);
+    EXPECT_NEAR(u.area(), 100.0 - 16.0 + 1.0, 1e-9);
+
+    RegionPtr ring2 = region_of_chains({square_pts(0, 0, 10), reversed(square_pts(3, 3, 4))});
+    RegionPtr cut = region_of({{4, -1}, {6, -1}, {6, 4}, {4, 4}});  // from outside into the hole
+    RegionList d{path_regions_subtract(ring2.get(), cut.get(), nullptr)};
+    ASSERT_EQ(d.count(), 1);
+    EXPECT_EQ(d.at(0)->chains->count, 1);  // the hole opened into the outline
+    EXPECT_NEAR(d.area(), 84.0 - 6.0, 1e-9);
+
+    RegionPtr big = square(0, 0, 10);
+    RegionPtr inner = square(3, 3, 4);
+    RegionList punched{path_regions_subtract(big.get(), inner.get(), nullptr)};
+    ASSERT_EQ(punched.count(), 1);
+    ASSERT_EQ(punched.at(0)->chains->count, 2);
+    EXPECT_NEAR(punched.area(), 84.0, 1e-9);
+}
+
+TEST_F(RegionBooleanTest, ArcsAreKeptAsArcs)
+{
+    RegionPtr disc(path_region_of_chain(circle_chain({0, 0}, 1.0).release()));
+    RegionPtr sq = square(0, 0, 2);
+    RegionList out{path_regions_intersect(disc.get(), sq.get(), nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_NEAR(out.area(), kPi / 4.0, 1e-9);
+    int arcs = 0;
+    const auto* chain = first_chain(out.at(0));
+    for (int i = 0; i < chain->edges->count; ++i)
+        arcs += edge_at(chain, i)->path->kind == PATH_ARC;
+    EXPECT_GE(arcs, 1);
+}
+
+TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
+{
+    RegionPtr a = square(0, 0, 1);
+    RegionPtr b = square(0.5, 0.5, 1);
+    // Tag every input path with its region and side: 10 + i for A, 20 + i
+    // for B; keep copies of the sides to find which one an output edge is on.
+    std::vector<std::pair<uint32_t, std::pair<PathPoint, PathPoint>>> sides;
+    for (auto [r, base] : {std::pair<PathRegion*, uint32_t>{a.get(), 10u}, {b.get(), 20u}}) {
+        const auto* c = first_chain(r);
+        for (int i = 0; i < c->edges->count; ++i) {
+            edge_at(c, i)->path->tag = base + static_cast<uint32_t>(i);
+            sides.push_back({base + static_cast<uint32_t>(i), {start_of(edge_at(c, i)), end_of(edge_at(c, i))}});
+        }
+    }
+    RegionList out{path_regions_union(a.get(), b.get(), nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    const auto* chain = first_chain(out.at(0));
+    for (int i = 0; i < chain->edges->count; ++i) {
+        const PathEdge* e = edge_at(chain, i);
+        PathPoint m{};
+        path_edge_mid_point(e, &m);
+        bool found = false;
+        for (const auto& s : sides) {
+            if (s.first != e->path->tag)
+                continue;
+            const PathPoint& p = s.second.first;
+            const PathPoint& q = s.second.second;
+            const double cross = (q.x - p.x) * (m.y - p.y) - (q.y - p.y) * (m.x - p.x);
+            found = std::fabs(cross) < 1e-9;
+        }
+        EXPECT_TRUE(found) << "edge " << i << " tag " << e->path->tag;
+    }
+}
+
+TEST_F(RegionBooleanTest, NullInputs)
+{
+    RegionPtr a = square(0, 0, 1);
+    RegionList out{path_regions_union(a.get(), nullptr, nullptr)};
+    ASSERT_TRUE(out.list);
+    EXPECT_EQ(out.count(), 0);
+    RegionList out2{path_regions_intersect(nullptr, nullptr, nullptr)};
+    EXPECT_EQ(out2.count(), 0);
+    RegionList out3{path_region_subtract_list(nullptr, nullptr, nullptr)};
+    EXPECT_EQ(out3.count(), 0);
+    // An existing output list is appended to.
+    RegionList keep{path_list_new()};
+    keep.add(square(5, 5, 1).release());
+    RegionPtr b = square(0.5, 0, 1);
+    EXPECT_EQ(path_regions_union(a.get(), b.get(), keep.list), keep.list);
+    EXPECT_EQ(keep.count(), 2);
+}
+
+// --- list forms -------------------------------------------------------------------------
+
+TEST_F(RegionBooleanTest, ListForms)
+{
+    RegionList others{path_list_new()};
+    others.add(square(-0.5, -0.5, 1).release());
+    others.add(square(0.5, 0.5, 1).release());  // overlaps both A and the first
+    others.add(square(5, 5, 1).release());
+    {
+        RegionPtr a = square(0, 0, 1);
+        RegionList d{path_region_subtract_list(a.get(), others.list, nullptr)};
+        EXPECT_NEAR(d.area(), 1.0 - 0.25 - 0.25, 1e-9);
+        EXPECT_EQ(others.count(), 3);  // the list itself is not consumed
+    }
+    {
+        RegionPtr a = square(0, 0, 1);
+        RegionList i{path_region_intersect_list(a.get(), others.list, nullptr)};
+        EXPECT_EQ(i.count(), 2);  // one result for each of the first two
+        EXPECT_NEAR(i.area(), 0.5, 1e-9);
+    }
+    {
+        RegionPtr a = square(0, 0, 1);
+        RegionList u{path_region_union_list(a.get(), others.list, nullptr)};
+        EXPECT_NEAR(u.area(), 1.0 + 1.0 + 1.0 - 0.25 - 0.25 + 1.0, 1e-9);
+        EXPECT_EQ(u.count(), 2);
+    }
+}
+
+TEST_F(RegionBooleanTest, MergeRegionLists)
+{
+    struct Case {
+        const char* name;
+        std::vector<PathPoint> at;
+        int32_t regions;
+        double area;
+    };
+    const Case cases[] = {{"three disjoint squares", {{0, 0}, {3, 0}, {6, 0}}, 3, 3.0},
+                          {"two overlapping, one apart", {{0, 0}, {0.5, 0}, {6, 0}}, 2, 2.5},
+                          {"a chain of overlaps", {{0, 0}, {0.5, 0}, {1, 0}, {1.5, 0}}, 1, 2.5}};
+    for (const Case& c : cases) {
+        RegionList in{path_list_new()};
+        for (const PathPoint& p : c.at)
+            in.add(square(p.x, p.y, 1).release());
+        RegionList out{path_regions_merge_list(in.list, nullptr)};
+        EXPECT_EQ(in.count(), 0) << c.name;
+        EXPECT_EQ(out.count(), c.regions) << c.name;
+        EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
+    }
+}
+
+TEST_F(RegionBooleanTest, MergeKeepsEveryRegionOfAUnion)
+{
+    // Each input region holds two separate outlines; uniting them gives
+    // three regions (A u B, C and D). All of them must come out.
+    RegionList in{path_list_new()};
+    in.add(region_of_chains({square_pts(0, 0, 1), square_pts(10, 0, 1)}).release());
+    in.add(region_of_chains({square_pts(0.5, 0, 1), square_pts(20, 0, 1)}).release());
+    RegionList out{path_regions_merge_list(in.list, nullptr)};
+    EXPECT_EQ(out.count(), 3);
+    EXPECT_NEAR(out.area(), 1.5 + 1.0 + 1.0, 1e-9);
+}
+
+// --- preparation ------------------------------------------------------------------------
+
+TEST_F(RegionBooleanTest, ShortEdgesAreDropped)
+{
+    // A square whose top-right corner is cut by a side shorter than 100 x
+    // the base tolerance.
+    const double s = 20.0 * path_tol_base();
+    RegionPtr r = region_of({{0, 0}, {1, 0}, {1, 1 - s}, {1 - s, 1}, {0, 1}});
+    path_chains_drop_short_edges(r.get());
+    const auto* c = first_chain(r);
+    ASSERT_EQ(c->edges->count, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_POINT_NEAR(end_of(edge_at(c, i)), start_of(edge_at(c, (i + 1) % 4)), 1e-12);
+    EXPECT_NEAR(path_chain_signed_area(c), 1.0, 1e-9);
+}
+
+TEST_F(RegionBooleanTest, VerticesSnapOntoTheOtherRegion)
+{
+    const double base = path_tol_base();
+    struct Case {
+        const char* name;
+        double offset;
+        bool moved;
+    };
+    const Case cases[] = {{"half the base tolerance away", 0.5 * base, true},
+                          {"twice the base tolerance away", 2.0 * base, false}};
+    for (const Case& c : cases) {
+        RegionPtr a = region_of({{0, 0}, {1 + c.offset, 0}, {1 + c.offset, 1}, {0, 1}});
+        RegionPtr b = square(1, -1, 1);  // its vertex (1, 0) is near A's corner
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_region_snap_vertices(p, q, base);
+        const auto* chain = first_chain(a);
+        const PathPoint corner = end_of(edge_at(chain, 0));
+        if (c.moved) {
+            EXPECT_DOUBLE_EQ(corner.x, 1.0) << c.name;
+            EXPECT_DOUBLE_EQ(corner.y, 0.0) << c.name;
+            EXPECT_POINT_NEAR(start_of(edge_at(chain, 1)), corner, 0.0);
+        } else {
+            EXPECT_DOUBLE_EQ(corner.x, 1.0 + c.offset) << c.name;
+        }
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
+TEST_F(RegionBooleanTest, NearEndsAreLaidOntoTheOtherChain)
+{
+    // B's bottom side ends 0.5 x 10 x base short of A's right side.
+    const double gap = 0.5 * 10.0 * path_tol_base();
+    RegionPtr a = square(0, 0, 2);
+    std::vector<PathPoint> pb = {{2 - gap, 0.5}, {1, 0.5}, {1, 1.5}, {2 - gap, 1.5}};
+    RegionPtr b = region_of(reversed(pb));
+    auto* ca = first_chain(a);
+    auto* cb = first_chain(b);
+    path_chain_close_gaps_to(cb->edges, ca, 10.0 * path_tol_base());
+    int exact = 0;
+    for (int i = 0; i < cb->edges->count; ++i) {
+        const PathPoint s = start_of(edge_at(cb, i));
+        exact += s.x == 2.0;
+    }
+    EXPECT_EQ(exact, 2);
+}
+
+TEST_F(RegionBooleanTest, SplitAnEdgeByARegion)
+{
+    RegionPtr b = square(1, -1, 1);
+    ChainPtr line = polygon({{0, -0.5}, {3, -0.5}}, false);
+    PathEdge* e = edge_at(line.get(), 0);
+    PathListPtr frags(path_list_new());
+    EXPECT_EQ(path_edge_split_by_region(e, b.get(), frags.get()), 3);
+    double total = 0.0;
+    for (PathNode* n = frags->head; n; n = n->next) {
+        auto* f = static_cast<BoolFragment*>(n->data);
+        EXPECT_EQ(f->marker, PATH_BOOL_FRAGMENT_MARKER);
+        EXPECT_EQ(f->source, e);
+        total += path_length(f->path);
+        path_bool_fragment_free(f);
+    }
+    EXPECT_NEAR(total, 3.0, 1e-12);
+}
+
+// --- classification and ray casting -----------------------------------------------------
+
+TEST_F(RegionBooleanTest, PointInFragments)
+{
+    RegionPtr b = square(0, 0, 2);
+    BoolFragmentSets* q = path_bool_sets_new(b.get());
+    const auto* c = first_chain(b);
+    for (int i = 0; i < c->edges->count; ++i)
+        path_list_append(i % 2 ? q->all : q->same,
+                         path_bool_fragment_new(edge_at(c, i), path_clone(edge_at(c, i)->path)));
+    const double near = 5.0 * path_tol_base();
+    struct Case {
+        const char* name;
+        PathPoint p;
+        int32_t expected;
+    };
+    const Case cases[] = {{"centre", {1, 1}, PATH_INSIDE},
+                          {"outside", {3, 1}, PATH_OUTSIDE},
+                          {"level with a vertex", {-1, 2}, PATH_OUTSIDE},
+                          {"inside, level with a vertex", {1, 2 - 1e-3}, PATH_INSIDE},
+                          {"on a side", {2, 1}, PATH_ON_BOUNDARY},
+                          {"within 10 x base of a side", {2 - near, 1}, PATH_ON_BOUNDARY},
+                          {"at a vertex", {0, 0}, PATH_ON_BOUNDARY}};
+    for (const Case& k : cases)
+        EXPECT_EQ(path_point_in_fragments(q, k.p), k.expected) << k.name;
+    path_bool_sets_free(q);
+}
+
+TEST_F(RegionBooleanTest, RayCastingGivesUpAfterAFullTurn)
+{
+    // Segments along every direction the turned ray takes (2.1 degrees
+    // apart), away from the point: every pass meets one lying along the ray,
+    // so no pass decides. The casting must end, undecided.
+    const PathPoint p{0.5, 0.25};
+    PathList* paths = path_list_new();
+    for (int k = 0; k < 180; ++k) {
+        const double a = -0.03665191429188093 * k;
+        const PathPoint u{std::cos(a), std::sin(a)};
+        path_list_append(paths, path_line_new({p.x + 5 * u.x, p.y + 5 * u.y}, {p.x + 6 * u.x, p.y + 6 * u.y}));
+    }
+    EXPECT_EQ(path_point_in_paths(paths, p), PATH_UNDECIDED);
+    // The same through the fragment sets.
+    RegionPtr r = square(50, 50, 1);
+    BoolFragmentSets* q = path_bool_sets_new(r.get());
+    for (PathNode* n = paths->head; n; n = n->next)
+        path_list_append(q->outside, path_bool_fragment_new(nullptr, static_cast<PathObj*>(n->data)));
+    path_list_delete(paths);
+    EXPECT_EQ(path_point_in_fragments(q, p), PATH_UNDECIDED);
+    // Half the fan: once the turned ray has left it, the answer is clean.
+    BoolFragmentSets* half = path_bool_sets_new(r.get());
+    int k = 0;
+    for (PathNode* n = q->outside->head; n && k < 90; n = n->next, ++k)
+        path_list_append(half->all,
+                         path_bool_fragment_new(nullptr, path_clone(static_cast<BoolFragment*>(n->data)->path)));
+    EXPECT_EQ(path_point_in_fragments(half, p), PATH_OUTSIDE);
+    path_bool_sets_free(half);
+    path_bool_sets_free(q);
+}
+
+TEST_F(RegionBooleanTest, ClassifyMatchesThePlainRayCasting)
+{
+    // The classification finds its candidates through an index; every
+    // fragment must land where the plain ray casting over all fragments
+    // puts it.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int round = 0; round < 5; ++round) {
+        std::vector<PathPoint> pa;
+        std::vector<PathPoint> pb;
+        for (int i = 0; i < 24; ++i) {
+            const double ang = 2 * kPi * i / 24;
+            const double ra = 1.0 + 0.3 * u(rng);
+            const double rb = 1.0 + 0.3 * u(rng);
+            pa.push_back({ra * std::cos(ang), ra * std::sin(ang)});
+            pb.push_back({0.4 + rb * std::cos(ang), 0.2 + rb * std::sin(ang)});
+        }
+        RegionPtr a = region_of(pa);
+        RegionPtr b = region_of(pb);
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        std::vector<std::pair<BoolFragment*, int32_t>> expected;
+        {
+            PathToleranceScope scope;
+            path_tol_set(0.01 * scope.saved_base());
+            for (PathNode* n = p->all->head; n; n = n->next) {
+                auto* f = static_cast<BoolFragment*>(n->data);
+                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
+                path_param_normalise_span(f->path, &t);
+                PathPoint m{};
+                path_point_at_param(f->path, t, &m);
+                expected.push_back({f, path_point_in_fragments(q, m)});
+            }
+        }
+        path_bool_classify(p, q);
+        for (const auto& [f, r] : expected) {
+            const PathList* want = r == PATH_INSIDE ? p->inside : r == PATH_OUTSIDE ? p->outside : nullptr;
+            if (want) {
+                EXPECT_TRUE(path_list_find(want, f)) << "round " << round;
+            }
+        }
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
+// Fragments between two cuts are classified once per run; the runs must
+// break at every cut and never run across an edge stored backward, so every
+// fragment still lands where its own ray casting puts it. Fine edges, half of
+// them read through direction -1, crossed by a second such outline.
+TEST_F(RegionBooleanTest, RunsOfFragmentsShareTheirClass)
+{
+    auto fine_outline = [](const PathPoint& c, double phase) {
+        std::vector<Piece> pieces;
+        const int n = 240;
+        std::vector<PathPoint> pts;
+        for (int i = 0; i < n; ++i) {
+            const double ang = 2 * kPi * i / n;
+            const double r = 1.0 + 0.2 * std::sin(7 * ang + phase);
+            pts.push_back({c.x + r * std::cos(ang), c.y + r * std::sin(ang)});
+        }
+        for (int i = 0; i < n; ++i) {
+            const PathPoint& a = pts[static_cast<std::size_t>(i)];
+            const PathPoint& b = pts[static_cast<std::size_t>((i + 1) % n)];
+            if (i % 3 == 1)
+                pieces.push_back(Piece{path_line_new(b, a), -1});
+            else
+                pieces.push_back(Piece{path_line_new(a, b), 1});
+        }
+        PathList* chains = path_list_new();
+        path_list_append(chains, chain_of(pieces).release());
+        return RegionPtr(path_region_new(chains));
+    };
+    for (double shift : {0.3, 0.55}) {
+        RegionPtr a = fine_outline({0, 0}, 0.0);
+        RegionPtr b = fine_outline({shift, 0.1}, 1.0);
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        std::vector<std::pair<BoolFragment*, int32_t>> expected;
+        int runs = 0;
+        {
+            PathToleranceScope scope;
+            path_tol_set(0.01 * scope.saved_base());
+            for (PathNode* n = p->all->head; n; n = n->next) {
+                auto* f = static_cast<BoolFragment*>(n->data);
+                runs += f->continues ? 0 : 1;
+                PathParam t{f->path->start.t + (f->path->end.t - f->path->start.t) * 0.3275471, 0};
+                path_param_normalise_span(f->path, &t);
+                PathPoint m{};
+                path_point_at_param(f->path, t, &m);
+                expected.push_back({f, path_point_in_fragments(q, m)});
+            }
+        }
+        // Far fewer runs than fragments, or nothing was shared.
+        EXPECT_LT(runs, static_cast<int>(expected.size()) / 2) << shift;
+        path_bool_classify(p, q);
+        int inside = 0;
+        for (const auto& [f, r] : expected) {
+            ASSERT_TRUE(r == PATH_INSIDE || r == PATH_OUTSIDE) << shift;
+            inside += r == PATH_INSIDE ? 1 : 0;
+            EXPECT_TRUE(path_list_find(r == PATH_INSIDE ? p->inside : p->outside, f)) << shift;
+        }
+        EXPECT_GT(inside, 0) << shift;
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
+TEST_F(RegionBooleanTest, CoincidentFragments)
+{
+    // Two boundary fragments along the same stretch, one each way.
+    ChainPtr c1 = polygon({{0, 0}, {2, 0}}, false);
+    ChainPtr c2 = polygon({{2, 0}, {0, 0}}, false);
+    RegionPtr rq = square(5, 5, 1);
+    BoolFragmentSets* q = path_bool_sets_new(rq.get());
+    BoolFragment* g = path_bool_fragment_new(edge_at(c2.get(), 0), path_clone(edge_at(c2.get(), 0)->path));
+    path_list_append(q->all, g);
+    BoolFragment* f = path_bool_fragment_new(edge_at(c1.get(), 0), path_clone(edge_at(c1.get(), 0)->path));
+    bool same = true;
+    EXPECT_EQ(path_bool_find_coincident(f, q, &same), g);
+    EXPECT_FALSE(same);
+    // A reversed source edge turns the sense.
+    edge_at(c2.get(), 0)->direction = -1;
+    EXPECT_EQ(path_bool_find_coincident(f, q, &same), g);
+    EXPECT_TRUE(same);
+    path_bool_fragment_free(f);
+    path_bool_sets_free(q);
+}
+
+}  // namespace

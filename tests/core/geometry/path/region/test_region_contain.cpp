@@ -1,0 +1,424 @@
+// Point containment, sides, area terms and rightmost points of chains.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathContain.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+using namespace region_test;
+
+namespace {
+
+class RegionContain : public path_test::PathFixture {};
+
+struct PointCase {
+    const char* name;
+    PathPoint p;
+    int32_t expected;  // for the counter-clockwise chain
+};
+
+int32_t flipped(int32_t r)
+{
+    return r == PATH_INSIDE ? PATH_OUTSIDE : r == PATH_OUTSIDE ? PATH_INSIDE : r;
+}
+
+// A list of one chain for the list forms.
+struct OneChainList {
+    PathList* list;
+    explicit OneChainList(PathChain* c) : list(path_list_new()) { path_list_append(list, c); }
+    ~OneChainList() { path_list_delete(list); }
+};
+
+const std::vector<PointCase>& square_cases()
+{
+    static const std::vector<PointCase> cases = {
+        {"centre", {0.5, 0.5}, PATH_INSIDE},
+        {"near a corner inside", {0.01, 0.99}, PATH_INSIDE},
+        {"on the bottom edge", {0.5, 0.0}, PATH_ON_BOUNDARY},
+        {"on the right edge", {1.0, 0.25}, PATH_ON_BOUNDARY},
+        {"on a vertex", {1.0, 1.0}, PATH_ON_BOUNDARY},
+        {"left, level with the bottom edge", {-1.0, 0.0}, PATH_OUTSIDE},
+        {"left, level with the top edge", {-1.0, 1.0}, PATH_OUTSIDE},
+        {"left, level with the middle", {-1.0, 0.5}, PATH_OUTSIDE},
+        {"right", {2.0, 0.5}, PATH_OUTSIDE},
+        {"above", {0.5, 3.0}, PATH_OUTSIDE},
+        {"below right", {1.5, -0.5}, PATH_OUTSIDE},
+    };
+    return cases;
+}
+
+TEST_F(RegionContain, UnitSquareByMaterialSense)
+{
+    ChainPtr ccw = polygon(unit_square());
+    ChainPtr cw = polygon(reversed(unit_square()));
+    ChainPtr ccw_back = polygon_reversed_bodies(unit_square());
+    for (const PointCase& k : square_cases()) {
+        EXPECT_EQ(path_chain_point_inside(ccw.get(), k.p), k.expected) << k.name;
+        EXPECT_EQ(path_chain_point_inside(ccw_back.get(), k.p), k.expected) << k.name << " (bodies backward)";
+        EXPECT_EQ(path_chain_point_inside(cw.get(), k.p), flipped(k.expected)) << k.name << " (clockwise)";
+        EXPECT_EQ(path_chain_point_side(ccw.get(), k.p), k.expected) << k.name << " (side)";
+    }
+}
+
+TEST_F(RegionContain, RayParityOverChainLists)
+{
+    ChainPtr ccw = polygon(unit_square());
+    ChainPtr cw = polygon(reversed(unit_square()));
+    OneChainList a(ccw.get());
+    OneChainList b(cw.get());
+    for (const PointCase& k : square_cases()) {
+        // Crossing parity does not depend on the direction.
+        EXPECT_EQ(path_chains_point_inside(a.list, k.p), k.expected) << k.name;
+        EXPECT_EQ(path_chains_point_inside(b.list, k.p), k.expected) << k.name << " (clockwise)";
+        EXPECT_EQ(path_chains_point_side(a.list, k.p), k.expected) << k.name << " (side)";
+        EXPECT_EQ(path_chains_point_side(b.list, k.p), flipped(k.expected)) << k.name << " (clockwise side)";
+    }
+}
+
+TEST_F(RegionContain, AnswersSurviveMovingAndTurning)
+{
+    const PathPoint shift{1234.5, -987.25};
+    const PathPoint centre{0.5, 0.5};
+    for (double angle : {0.0, 0.3, kPi / 4, 2.0}) {
+        ChainPtr c = polygon(unit_square());
+        rotate_chain(c.get(), centre, angle);
+        translate_chain(c.get(), shift);
+        OneChainList l(c.get());
+        for (const PointCase& k : square_cases()) {
+            const PathPoint p = rotate_point(k.p, centre, angle);
+            const PathPoint q{p.x + shift.x, p.y + shift.y};
+            EXPECT_EQ(path_chain_point_inside(c.get(), q), k.expected) << k.name << " angle " << angle;
+            EXPECT_EQ(path_chains_point_inside(l.list, q), k.expected) << k.name << " angle " << angle;
+        }
+    }
+}
+
+TEST_F(RegionContain, RaysThroughVerticesOfADiamond)
+{
+    // Every vertex lies level with the centre or with another vertex.
+    ChainPtr d = polygon({{1, 0}, {2, 1}, {1, 2}, {0, 1}});
+    OneChainList l(d.get());
+    const PointCase cases[] = {
+        {"centre, ray through the right vertex", {1.0, 1.0}, PATH_INSIDE},
+        {"left of the left vertex", {-1.0, 1.0}, PATH_OUTSIDE},
+        {"left of the top vertex", {-1.0, 2.0}, PATH_OUTSIDE},
+        {"left of the bottom vertex", {0.5, 0.0}, PATH_OUTSIDE},
+        {"just inside below the top", {1.0, 1.9}, PATH_INSIDE},
+        {"on the top vertex", {1.0, 2.0}, PATH_ON_BOUNDARY},
+    };
+    for (const PointCase& k : cases) {
+        EXPECT_EQ(path_chain_point_inside(d.get(), k.p), k.expected) << k.name;
+        EXPECT_EQ(path_chains_point_inside(l.list, k.p), k.expected) << k.name;
+    }
+    // The ray through the right vertex counts it once, for the edge that
+    // leaves it upward.
+    EXPECT_EQ(path_path_ray_count(edge_at(d.get(), 0)->path, {1.0, 1.0}, true), 0);
+    EXPECT_EQ(path_path_ray_count(edge_at(d.get(), 1)->path, {1.0, 1.0}, true), 1);
+    // A touch at the top vertex: neither edge counts.
+    EXPECT_EQ(path_path_ray_count(edge_at(d.get(), 1)->path, {-1.0, 2.0}, true), 0);
+    EXPECT_EQ(path_path_ray_count(edge_at(d.get(), 2)->path, {-1.0, 2.0}, true), 0);
+}
+
+TEST_F(RegionContain, RayCountOfSinglePaths)
+{
+    PathObjPtr vertical(path_line_new({2, -1}, {2, 1}));
+    EXPECT_EQ(path_path_ray_count(vertical.get(), {0, 0}, true), 1);
+    EXPECT_EQ(path_path_ray_count(vertical.get(), {3, 0}, true), 0);
+    EXPECT_EQ(path_path_ray_count(vertical.get(), {0, 5}, true), 0);
+    EXPECT_EQ(path_path_ray_count(vertical.get(), {2, 0.5}, true), -1);
+    EXPECT_EQ(path_path_ray_count(vertical.get(), {2, 0.5}, false), 0);
+    // A horizontal path along the ray ahead of the point counts nothing.
+    PathObjPtr horizontal(path_line_new({1, 0}, {3, 0}));
+    EXPECT_EQ(path_path_ray_count(horizontal.get(), {0, 0}, true), 0);
+    EXPECT_EQ(path_path_ray_count(horizontal.get(), {2, 0}, true), -1);
+    // A circle is crossed once from inside, twice from outside, and touched.
+    PathObjPtr circle(path_circle_new({0, 0}, 1.0));
+    EXPECT_EQ(path_path_ray_count(circle.get(), {0, 0.5}, true), 1);
+    EXPECT_EQ(path_path_ray_count(circle.get(), {-3, 0.5}, true), 2);
+    EXPECT_EQ(path_path_ray_count(circle.get(), {-3, 1.0}, true), 2);
+    EXPECT_EQ(path_path_ray_count(circle.get(), {0, 1.0}, true), -1);
+}
+
+TEST_F(RegionContain, DirectionalRayCounts)
+{
+    PathObjPtr vertical(path_line_new({2, -1}, {2, 1}));
+    // Towards +x, +y, -x.
+    EXPECT_EQ(path_path_ray_count_dir(vertical.get(), {0, 0}, 1.0, 0.0, true), 1);
+    EXPECT_EQ(path_path_ray_count_dir(vertical.get(), {0, 0}, 0.0, 1.0, true), 0);
+    EXPECT_EQ(path_path_ray_count_dir(vertical.get(), {3, 0}, -1.0, 0.0, true), 1);
+    // Through an end of the line: undecided.
+    EXPECT_EQ(path_path_ray_count_dir(vertical.get(), {0, 1}, 1.0, 0.0, true), -2);
+    // Along the line: undecided; from a point on it: on the boundary.
+    EXPECT_EQ(path_path_ray_count_dir(vertical.get(), {2, -3}, 0.0, 1.0, true), -2);
+    EXPECT_EQ(path_path_ray_count_dir(vertical.get(), {2, 0.25}, 1.0, 0.0, true), -1);
+    const double c = std::cos(0.7);
+    const double s = std::sin(0.7);
+    PathObjPtr arc(path_arc_new({0, 0}, 1.0, 0.0, kPi, 1));
+    // The upper half circle seen from its centre along 0.7 rad: one crossing.
+    EXPECT_EQ(path_path_ray_count_dir(arc.get(), {0, 0}, c, s, true), 1);
+    EXPECT_EQ(path_path_ray_count_dir(arc.get(), {0, 0}, c, -s, true), 0);
+    // The whole circle from far away along +x: two crossings.
+    PathObjPtr circle(path_circle_new({0, 0}, 1.0));
+    EXPECT_EQ(path_path_ray_count_dir(circle.get(), {-5, 0.5}, 1.0, 0.0, true), 2);
+}
+
+TEST_F(RegionContain, CircleChains)
+{
+    ChainPtr c = circle_chain({3, 4}, 2.0);
+    ChainPtr cw = circle_chain({3, 4}, 2.0, false);
+    OneChainList l(c.get());
+    const PointCase cases[] = {
+        {"centre", {3, 4}, PATH_INSIDE},
+        {"level with the joints", {2, 4}, PATH_INSIDE},
+        {"left of the joints", {-5, 4}, PATH_OUTSIDE},
+        {"level with the top", {0, 6}, PATH_OUTSIDE},
+        {"on the circle", {3, 6}, PATH_ON_BOUNDARY},
+        {"on a joint", {5, 4}, PATH_ON_BOUNDARY},
+        {"outside the box corner", {4.9, 5.9}, PATH_OUTSIDE},
+    };
+    for (const PointCase& k : cases) {
+        EXPECT_EQ(path_chain_point_inside(c.get(), k.p), k.expected) << k.name;
+        EXPECT_EQ(path_chain_point_inside(cw.get(), k.p), flipped(k.expected)) << k.name;
+        EXPECT_EQ(path_chains_point_inside(l.list, k.p), k.expected) << k.name;
+    }
+}
+
+TEST_F(RegionContain, RaysAlongTangentsAtJointsAreRetried)
+{
+    // A circle of four quarter arcs: a ray level with its top meets the
+    // joint there along the tangent, so the rotated rays decide.
+    const double b = std::tan(kPi / 8);
+    ChainPtr c =
+        chain_of({Piece{path_arc_new_bulge({2, 0}, {0, 2}, b), 1}, Piece{path_arc_new_bulge({0, 2}, {-2, 0}, b), 1},
+                  Piece{path_arc_new_bulge({-2, 0}, {0, -2}, b), 1}, Piece{path_arc_new_bulge({0, -2}, {2, 0}, b), 1}});
+    EXPECT_EQ(path_path_ray_count(edge_at(c.get(), 0)->path, {-5, 2}, true), -2);
+    OneChainList l(c.get());
+    const PointCase cases[] = {
+        {"level with the top, left of it", {-5, 2}, PATH_OUTSIDE},
+        {"level with the bottom, left of it", {-5, -2}, PATH_OUTSIDE},
+        {"centre, ray through the right joint", {0, 0}, PATH_INSIDE},
+        {"on the top joint", {0, 2}, PATH_ON_BOUNDARY},
+    };
+    for (const PointCase& k : cases) {
+        EXPECT_EQ(path_chains_point_inside(l.list, k.p), k.expected) << k.name;
+        EXPECT_EQ(path_chain_point_inside(c.get(), k.p), k.expected) << k.name;
+    }
+}
+
+TEST_F(RegionContain, SplineChains)
+{
+    // An ellipse as one rational spline edge, and the same turned.
+    for (double rotation : {0.0, 0.5}) {
+        ChainPtr c = chain_of({Piece{path_ellipse_new({1, 1}, 3.0, 2.0, rotation), 1}});
+        ASSERT_TRUE(c);
+        EXPECT_EQ(path_chain_orientation(c.get()), 0);
+        OneChainList l(c.get());
+        const PathPoint on = rotate_point({4, 1}, {1, 1}, rotation);
+        const PointCase cases[] = {
+            {"centre", {1, 1}, PATH_INSIDE},
+            {"inside near the rim", rotate_point({3.9, 1.1}, {1, 1}, rotation), PATH_INSIDE},
+            {"outside", {10, 1}, PATH_OUTSIDE},
+            {"outside, level with the centre", {-5, 1}, PATH_OUTSIDE},
+            {"on the rim", on, PATH_ON_BOUNDARY},
+        };
+        for (const PointCase& k : cases) {
+            EXPECT_EQ(path_chains_point_inside(l.list, k.p), k.expected) << k.name << " rotation " << rotation;
+            EXPECT_EQ(path_chain_point_inside(c.get(), k.p), k.expected) << k.name << " rotation " << rotation;
+        }
+    }
+}
+
+TEST_F(RegionContain, RegionOfAnOuterChainAndAHole)
+{
+    PathList* chains = path_list_new();
+    path_list_append(chains, polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).release());
+    path_list_append(chains, polygon(reversed({{3, 3}, {7, 3}, {7, 7}, {3, 7}})).release());
+    RegionPtr r(path_region_new(chains));
+    const PointCase cases[] = {
+        {"in the material", {1, 5}, PATH_INSIDE},
+        {"in the hole", {5, 5}, PATH_OUTSIDE},
+        {"level with the hole's edges", {1, 3}, PATH_INSIDE},
+        {"on the hole's edge", {7, 5}, PATH_ON_BOUNDARY},
+        {"outside", {11, 5}, PATH_OUTSIDE},
+    };
+    for (const PointCase& k : cases) {
+        EXPECT_EQ(path_chains_point_inside(r->chains, k.p), k.expected) << k.name;
+        EXPECT_EQ(path_chains_point_side(r->chains, k.p), k.expected) << k.name;
+    }
+}
+
+TEST_F(RegionContain, PointInPathsTurnsTheRayAtVertices)
+{
+    // Points level with vertices force the retry with turned paths; the
+    // answers stay right and the caller's paths are not turned.
+    ChainPtr c = polygon({{0, 0}, {4, 0}, {4, 1}, {2, 1}, {2, 3}, {0, 3}});
+    PathList* paths = path_list_new();
+    for (PathNode* n = c->edges->head; n; n = n->next)
+        path_list_append(paths, static_cast<PathEdge*>(n->data)->path);
+    const PointCase cases[] = {
+        {"level with the notch", {1, 1}, PATH_INSIDE},
+        {"left of the notch level", {-1, 1}, PATH_OUTSIDE},
+        {"in the notch", {3, 2}, PATH_OUTSIDE},
+        {"on the notch's inner edge", {3, 1}, PATH_ON_BOUNDARY},
+        {"within the boundary band", {1, 1e-8}, PATH_ON_BOUNDARY},
+    };
+    for (const PointCase& k : cases)
+        EXPECT_EQ(path_point_in_paths(paths, k.p), k.expected) << k.name;
+    PathPoint s{};
+    path_start_point(static_cast<PathObj*>(paths->head->data), &s);
+    EXPECT_POINT_NEAR(s, PathPoint({0, 0}), 0.0);
+    path_list_delete(paths);
+}
+
+TEST_F(RegionContain, SideOfOpenChains)
+{
+    ChainPtr c = polygon({{0, 0}, {2, 0}, {2, 2}}, false);
+    const PointCase cases[] = {
+        {"left of the first edge", {1, 0.5}, PATH_INSIDE},  {"right of the first edge", {1, -0.5}, PATH_OUTSIDE},
+        {"right of the second edge", {3, 1}, PATH_OUTSIDE}, {"on the chain", {2, 1}, PATH_ON_BOUNDARY},
+        {"beyond the start, left", {-1, 0.1}, PATH_INSIDE}, {"beyond the end, right", {2.1, 3}, PATH_OUTSIDE},
+    };
+    for (const PointCase& k : cases) {
+        EXPECT_EQ(path_chain_point_side(c.get(), k.p), k.expected) << k.name;
+        OneChainList l(c.get());
+        EXPECT_EQ(path_chains_point_side(l.list, k.p), k.expected) << k.name;
+    }
+    path_chain_reverse(c.get());
+    for (const PointCase& k : cases)
+        EXPECT_EQ(path_chain_point_side(c.get(), k.p), flipped(k.expected)) << k.name << " reversed";
+    ChainPtr empty(path_chain_new(nullptr, nullptr));
+    EXPECT_EQ(path_chain_point_side(empty.get(), {0, 0}), PATH_UNDECIDED);
+}
+
+TEST_F(RegionContain, SideAgainstTheNearestChainOfAList)
+{
+    ChainPtr near = polygon({{0, 0}, {10, 0}}, false);
+    ChainPtr far = polygon({{0, 5}, {10, 5}}, false);
+    path_chain_reverse(far.get());
+    PathList* l = path_list_new();
+    path_list_append(l, near.get());
+    path_list_append(l, far.get());
+    EXPECT_EQ(path_chains_point_side(l, {5, 1}), PATH_INSIDE);   // left of the near one
+    EXPECT_EQ(path_chains_point_side(l, {5, 4}), PATH_INSIDE);   // left of the far one, which runs to -x
+    EXPECT_EQ(path_chains_point_side(l, {5, 6}), PATH_OUTSIDE);  // right of it
+    path_list_delete(l);
+}
+
+TEST_F(RegionContain, AreaTermsAgainstClosedForms)
+{
+    const double r = 1.5;
+    const double pi = kPi;
+    struct Case {
+        const char* name;
+        ChainPtr chain;
+        double area;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"unit square", polygon(unit_square()), 1.0});
+    cases.push_back({"rectangle clockwise", polygon(reversed({{0, 0}, {3, 0}, {3, 2}, {0, 2}})), -6.0});
+    cases.push_back({"square, bodies backward", polygon_reversed_bodies(unit_square()), 1.0});
+    cases.push_back({"circle", circle_chain({2, -1}, r), pi * r * r});
+    cases.push_back({"circle clockwise", circle_chain({2, -1}, r, false), -pi * r * r});
+    // Half disc: upper half arc from (r, 0) to (-r, 0), then the diameter.
+    cases.push_back(
+        {"half disc",
+         chain_of({Piece{path_arc_new_bulge({r, 0}, {-r, 0}, 1.0), 1}, Piece{path_line_new({-r, 0}, {r, 0}), 1}}),
+         pi * r * r / 2});
+    // Three-quarter pie: an arc whose range runs onto the complementary arc.
+    {
+        PathObj* arc = path_arc_new({0, 0}, r, 0.0, 1.5 * pi, 1);
+        cases.push_back({"three-quarter pie",
+                         chain_of({Piece{path_line_new({0, 0}, {r, 0}), 1}, Piece{arc, 1},
+                                   Piece{path_line_new({0, -r}, {0, 0}), 1}}),
+                         0.75 * pi * r * r});
+    }
+    // Rounded rectangle 4 x 2 with corner radius 0.5.
+    {
+        const double q = 0.5;
+        const double b = std::tan(pi / 8);
+        cases.push_back(
+            {"rounded rectangle",
+             chain_of({Piece{path_line_new({q, 0}, {4 - q, 0}), 1}, Piece{path_arc_new_bulge({4 - q, 0}, {4, q}, b), 1},
+                       Piece{path_line_new({4, q}, {4, 2 - q}), 1},
+                       Piece{path_arc_new_bulge({4, 2 - q}, {4 - q, 2}, b), 1},
+                       Piece{path_line_new({4 - q, 2}, {q, 2}), 1}, Piece{path_arc_new_bulge({q, 2}, {0, 2 - q}, b), 1},
+                       Piece{path_line_new({0, 2 - q}, {0, q}), 1}, Piece{path_arc_new_bulge({0, q}, {q, 0}, b), 1}}),
+             8.0 - (4.0 - pi) * q * q});
+    }
+    // An ellipse as a rational spline.
+    cases.push_back({"ellipse", chain_of({Piece{path_ellipse_new({1, 1}, 3.0, 2.0, 0.4), 1}}), pi * 3.0 * 2.0});
+    for (Case& k : cases) {
+        ASSERT_TRUE(k.chain) << k.name;
+        EXPECT_NEAR(path_chain_signed_area(k.chain.get()), k.area, 1e-9 * (1 + std::fabs(k.area))) << k.name;
+        // The same about a far reference point, summed by hand.
+        const PathPoint far{-300.0, 700.0};
+        double sum = 0.0;
+        for (PathNode* n = k.chain->edges->head; n; n = n->next)
+            sum += path_edge_area_term(static_cast<PathEdge*>(n->data), far);
+        EXPECT_NEAR(sum, k.area, 1e-7 * (1 + std::fabs(k.area))) << k.name << " about a far point";
+        translate_chain(k.chain.get(), PathPoint{5e3, -2e3});
+        EXPECT_NEAR(path_chain_signed_area(k.chain.get()), k.area, 1e-8 * (1 + std::fabs(k.area)))
+            << k.name << " moved";
+        path_chain_reverse(k.chain.get());
+        EXPECT_NEAR(path_chain_signed_area(k.chain.get()), -k.area, 1e-8 * (1 + std::fabs(k.area)))
+            << k.name << " reversed";
+    }
+}
+
+TEST_F(RegionContain, AreaTermOfSinglePaths)
+{
+    // About the origin (null reference) and over part of a range.
+    PathObjPtr line(path_line_new({1, 0}, {1, 2}));
+    EXPECT_DOUBLE_EQ(path_area_term(line.get(), nullptr), 1.0);
+    line->end.t = 0.5;
+    EXPECT_DOUBLE_EQ(path_area_term(line.get(), nullptr), 0.5);
+    PathObjPtr quarter(path_arc_new({0, 0}, 2.0, 0.0, kPi / 2, 1));
+    EXPECT_NEAR(path_area_term(quarter.get(), nullptr), kPi, 1e-12);
+    PathObjPtr tiny(path_arc_new_bulge({0, 0}, {1, 0}, 1e-6));
+    // A nearly straight arc: the segment area 2/3 chord x sagitta, no
+    // cancellation (a counter-clockwise arc left to right bulges below).
+    EXPECT_NEAR(path_area_term(tiny.get(), nullptr), 2.0 / 3.0 * 0.5e-6, 1e-16);
+    PathObjPtr corner(path_corner_new({3, 3}, {1, 0}, {0, 1}));
+    EXPECT_EQ(path_area_term(corner.get(), nullptr), 0.0);
+    EXPECT_EQ(path_area_term(nullptr, nullptr), 0.0);
+}
+
+TEST_F(RegionContain, RightmostPoints)
+{
+    EdgeMark probe{};
+    ChainPtr sq = polygon(unit_square());
+    EXPECT_DOUBLE_EQ(path_chain_rightmost_point(sq.get(), &probe), 1.0);
+    // Lines: the first end reaching x = 1 strictly beyond the start wins.
+    EXPECT_EQ(probe.edge, edge_at(sq.get(), 0));
+    EXPECT_DOUBLE_EQ(probe.param.t, 1.0);
+
+    ChainPtr circle = circle_chain({2, 3}, 1.5);
+    rotate_chain(circle.get(), PathPoint{2, 3}, 1.0);  // the joints move off the rightmost point
+    EXPECT_NEAR(path_chain_rightmost_point(circle.get(), &probe), 3.5, 1e-12);
+    PathPoint at{};
+    ASSERT_TRUE(path_edge_point_at(probe.edge, probe.param, &at));
+    EXPECT_POINT_NEAR(at, PathPoint({3.5, 3}), 1e-9);
+
+    // An arc whose range does not hold the circle's rightmost point.
+    ChainPtr top = chain_of({Piece{path_arc_new({0, 0}, 1.0, kPi / 4, kPi / 2, 1), 1}});
+    EXPECT_NEAR(path_chain_rightmost_point(top.get(), &probe), std::cos(kPi / 4), 1e-12);
+
+    // A spline: the ellipse's rightmost point.
+    ChainPtr ellipse = chain_of({Piece{path_ellipse_new({1, 1}, 3.0, 2.0, 0.0), 1}});
+    EXPECT_NEAR(path_chain_rightmost_point(ellipse.get(), &probe), 4.0, 1e-9);
+    ASSERT_TRUE(path_edge_point_at(probe.edge, probe.param, &at));
+    EXPECT_NEAR(at.x, 4.0, 1e-9);
+
+    ChainPtr empty(path_chain_new(nullptr, nullptr));
+    EXPECT_EQ(path_chain_rightmost_point(empty.get(), &probe), 0.0);
+    EXPECT_EQ(probe.edge, nullptr);
+}
+
+}  // namespace

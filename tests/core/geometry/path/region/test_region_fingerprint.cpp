@@ -1,0 +1,234 @@
+// Fingerprint of the region engine: every output coordinate of the Booleans and
+// offsets of long contours and of a few thousand seeded random cases, hashed.
+// Reshaping the library must leave every hash as it is; a change that mends a
+// result on purpose records the new hash with the reason beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_geos;
+using path_test::kPi;
+using path_test::PathFixture;
+using region_test::RegionList;
+using region_test::RegionPtr;
+
+// FNV-1a over the exact bits of what the engine returned.
+class Fingerprint {
+public:
+    void add_bytes(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            hash_ ^= p[i];
+            hash_ *= 0x100000001b3ULL;
+        }
+    }
+    void add(int64_t v) { add_bytes(&v, sizeof v); }
+    void add(double v)
+    {
+        if (v == 0.0)
+            v = 0.0;  // -0 and +0 are one coordinate
+        add_bytes(&v, sizeof v);
+    }
+    void add(const PathPoint& p)
+    {
+        add(p.x);
+        add(p.y);
+    }
+    // Regions, chains and edges in order: kind, direction, start, middle and end of each edge.
+    void add_regions(const PathList* regions)
+    {
+        add(static_cast<int64_t>(regions ? regions->count : -1));
+        if (!regions)
+            return;
+        for (PathNode* rn = path_list_first(regions); rn; rn = path_node_next(rn)) {
+            const auto* region = static_cast<const PathRegion*>(path_node_data(rn));
+            add(static_cast<int64_t>(region->chains ? region->chains->count : -1));
+            if (!region->chains)
+                continue;
+            for (PathNode* cn = path_list_first(region->chains); cn; cn = path_node_next(cn)) {
+                const auto* chain = static_cast<const PathChain*>(path_node_data(cn));
+                add(static_cast<int64_t>(chain->closed));
+                add(static_cast<int64_t>(chain->edges ? chain->edges->count : -1));
+                if (!chain->edges)
+                    continue;
+                for (PathNode* en = path_list_first(chain->edges); en; en = path_node_next(en)) {
+                    const auto* edge = static_cast<const PathEdge*>(path_node_data(en));
+                    add(static_cast<int64_t>(edge->direction));
+                    add(static_cast<int64_t>(edge->path ? edge->path->kind : -1));
+                    if (!edge->path)
+                        continue;
+                    PathPoint p{0.0, 0.0};
+                    PathParam mid{};
+                    if (path_start_point(edge->path, &p))
+                        add(p);
+                    if (path_mid_param(edge->path, &mid) && path_point_at_param(edge->path, mid, &p))
+                        add(p);
+                    if (path_end_point(edge->path, &p))
+                        add(p);
+                }
+            }
+        }
+    }
+    std::string hex() const
+    {
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash_));
+        return buf;
+    }
+
+private:
+    uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+// The long contours of the region benchmark: 20,000 segments each.
+constexpr int kSegments = 20000;
+
+Contour wavy(const PathPoint& centre, double phase, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    Contour c;
+    for (int i = 0; i < kSegments; ++i) {
+        const double a = 2.0 * kPi * i / kSegments;
+        const double r = 100.0 + 4.0 * std::sin(150.0 * a + phase) + jitter(rng);
+        c.points.push_back(PathPoint{centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+        c.bulges.push_back(0.0);
+    }
+    return c;
+}
+
+Contour rippled()
+{
+    Contour c;
+    for (int i = 0; i < kSegments; ++i) {
+        const double a = 2.0 * kPi * i / kSegments;
+        const double r = 100.0 + 0.3 * std::sin(kSegments / 4.0 * a);
+        c.points.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+        c.bulges.push_back(0.0);
+    }
+    return c;
+}
+
+Shape shape_of(Contour c)
+{
+    Shape s;
+    s.outer = std::move(c);
+    return s;
+}
+
+using BooleanOp = PathList* (*)(PathRegion*, PathRegion*, PathList*);
+constexpr BooleanOp kBooleans[] = {path_regions_union, path_regions_intersect, path_regions_subtract};
+
+Shape random_shape(std::mt19937& rng, int family, const PathPoint& centre)
+{
+    std::uniform_int_distribution<int> count(4, 14);
+    Shape s;
+    switch (family % 3) {
+    case 0: s.outer = star(rng, centre, 0.5, 1.0, count(rng), 0.0); break;
+    case 1:
+        s.outer = star(rng, centre, 0.7, 1.0, count(rng), 0.0);
+        s.holes.push_back(reversed(star(rng, centre, 0.15, 0.5, count(rng), 0.0)));
+        break;
+    default: s.outer = star(rng, centre, 0.6, 1.0, count(rng), 0.3); break;
+    }
+    return s;
+}
+
+class RegionFingerprintTest : public PathFixture {
+protected:
+    static void expect_hash(const Fingerprint& f, const char* expected, const char* what)
+    {
+        EXPECT_EQ(f.hex(), expected) << what;
+    }
+};
+
+TEST_F(RegionFingerprintTest, LongContourBooleans)
+{
+    const Shape a = shape_of(wavy(PathPoint{0.0, 0.0}, 0.0, 1));
+    const Shape b = shape_of(wavy(PathPoint{37.0, 11.0}, 1.3, 2));
+    Fingerprint f;
+    for (BooleanOp op : kBooleans) {
+        RegionPtr ra{region_of(a)};
+        RegionPtr rb{region_of(b)};
+        RegionList out{op(ra.get(), rb.get(), nullptr)};
+        f.add_regions(out.list);
+    }
+    expect_hash(f, "2d49827fd8987f4e", "union, intersection and difference of two wavy contours");
+}
+
+TEST_F(RegionFingerprintTest, LongContourOffsets)
+{
+    const Shape a = shape_of(wavy(PathPoint{0.0, 0.0}, 0.0, 1));
+    const Shape r = shape_of(rippled());
+    Fingerprint wavy_f;
+    Fingerprint ripple_f;
+    for (double d : {1.0, -1.0}) {
+        RegionPtr ra{region_of(a)};
+        RegionList oa{path_region_offset(ra.get(), d, nullptr, nullptr)};
+        wavy_f.add_regions(oa.list);
+        RegionPtr rr{region_of(r)};
+        RegionList orr{path_region_offset(rr.get(), d, nullptr, nullptr)};
+        ripple_f.add_regions(orr.list);
+    }
+    expect_hash(wavy_f, "fc2a71cb6d7f5d0e", "offsets +1 and -1 of a wavy contour");
+    expect_hash(ripple_f, "85995cc1e3880e39", "offsets +1 and -1 of a rippled contour");
+}
+
+TEST_F(RegionFingerprintTest, RandomBooleans)
+{
+    std::mt19937 rng(9137);
+    std::uniform_real_distribution<double> shift(-0.9, 0.9);
+    Fingerprint f;
+    for (int i = 0; i < 1500; ++i) {
+        const Shape sa = random_shape(rng, i, PathPoint{0.0, 0.0});
+        const Shape sb = random_shape(rng, i / 3, PathPoint{shift(rng), shift(rng)});
+        for (BooleanOp op : kBooleans) {
+            RegionPtr a{region_of(sa)};
+            RegionPtr b{region_of(sb)};
+            RegionList out{op(a.get(), b.get(), nullptr)};
+            f.add_regions(out.list);
+        }
+    }
+    expect_hash(f, "72ad36478f6504cf", "1,500 random Booleans");
+}
+
+TEST_F(RegionFingerprintTest, RandomOffsets)
+{
+    std::mt19937 rng(6151);
+    std::uniform_real_distribution<double> dist(0.02, 0.6);
+    Fingerprint f;
+    for (int i = 0; i < 1500; ++i) {
+        const Shape s = random_shape(rng, i, PathPoint{0.0, 0.0});
+        const double d = (i % 2 ? -1.0 : 1.0) * dist(rng);
+        OffsetSpec spec{nullptr, i % 5 == 4 ? 1 : 0};
+        RegionPtr r{region_of(s)};
+        RegionList out{path_region_offset(r.get(), d, &spec, nullptr)};
+        f.add_regions(out.list);
+    }
+    // Changed on purpose, eleven sharp-corner offsets: six outward ones that
+    // came back empty (their start lay on a corner's straight edges) now match
+    // GEOS's mitred buffer; four inward ones are now empty as GEOS's (three
+    // whose grown hole was dropped that way, one larger than the round offset
+    // that must contain it); one of a self-crossing shape keeps its hole too.
+    expect_hash(f, "de8ba9aefb60ee56", "1,500 random offsets");
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// Exact joints of edge pairs and the junction-aware line intersection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathJoint.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+using namespace region_test;
+
+namespace {
+
+class RegionJoint : public path_test::PathFixture {};
+
+// An edge over a path stored forward, or stored backward and read reversed.
+EdgePtr line_edge(const PathPoint& a, const PathPoint& b, bool backward)
+{
+    return EdgePtr(backward ? path_edge_new(nullptr, path_line_new(b, a), -1)
+                            : path_edge_new(nullptr, path_line_new(a, b), 1));
+}
+
+EdgePtr arc_edge(const PathPoint& a, const PathPoint& b, double bulge, bool backward)
+{
+    return EdgePtr(backward ? path_edge_new(nullptr, path_arc_new_bulge(b, a, -bulge), -1)
+                            : path_edge_new(nullptr, path_arc_new_bulge(a, b, bulge), 1));
+}
+
+bool join(PathEdge* e1, PathEdge* e2)
+{
+    return path_edge_pair_join(e1->path, e1->direction, e2->path, e2->direction);
+}
+
+PathPoint unit_start_tangent(const PathEdge* e)
+{
+    PathPoint t{};
+    path_edge_start_tangent(e, &t);
+    path_vec_unit(t, &t);
+    return t;
+}
+
+PathPoint unit_end_tangent(const PathEdge* e)
+{
+    PathPoint t{};
+    path_edge_end_tangent(e, &t);
+    path_vec_unit(t, &t);
+    return t;
+}
+
+TEST_F(RegionJoint, RightAngleLinesMeetAtTheirIntersection)
+{
+    for (int variant = 0; variant < 4; ++variant) {
+        EdgePtr a = line_edge({0, 0}, {5, 1e-9}, variant & 1);
+        EdgePtr b = line_edge({5 + 1e-9, 0}, {5 + 1e-9, 3}, variant & 2);
+        ASSERT_TRUE(join(a.get(), b.get())) << variant;
+        EXPECT_POINT_NEAR(end_of(a.get()), start_of(b.get()), 1e-15) << variant;
+        EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({5 + 1e-9, 1e-9 * (5 + 1e-9) / 5}), 1e-14) << variant;
+        EXPECT_POINT_NEAR(start_of(a.get()), PathPoint({0, 0}), 1e-15) << variant;
+        EXPECT_POINT_NEAR(end_of(b.get()), PathPoint({5 + 1e-9, 3}), 1e-15) << variant;
+        // The parameter ranges stay, the boxes follow.
+        EXPECT_DOUBLE_EQ(a->path->start.t, 0.0);
+        EXPECT_DOUBLE_EQ(a->path->end.t, 1.0);
+        EXPECT_NEAR(a->path->box.xmax, 5 + 1e-9, 1e-14);
+    }
+}
+
+TEST_F(RegionJoint, OverlappingCollinearLinesMeetAtTheWeightedPoint)
+{
+    EdgePtr a = line_edge({0, 0}, {3 + 1e-9, 0}, false);
+    EdgePtr b = line_edge({3, 0}, {4, 0}, false);
+    ASSERT_TRUE(join(a.get(), b.get()));
+    // k = |A - P1| / (|A - P1| + |P2 - B|) between the far ends 0 and 4.
+    const double la = 3 + 1e-9;
+    const double lb = 1.0;
+    const double j = 4.0 * la / (la + lb);
+    EXPECT_NEAR(end_of(a.get()).x, j, 1e-14);
+    EXPECT_POINT_NEAR(end_of(a.get()), start_of(b.get()), 1e-15);
+    EXPECT_POINT_NEAR(end_of(b.get()), PathPoint({4, 0}), 1e-15);
+}
+
+TEST_F(RegionJoint, LinesRunningBackMeetHalfway)
+{
+    EdgePtr a = line_edge({0, 0}, {2, 0}, false);
+    EdgePtr b = line_edge({2.5, 0}, {1, 0}, true);
+    ASSERT_TRUE(join(a.get(), b.get()));
+    EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({2.25, 0}), 1e-15);
+    EXPECT_POINT_NEAR(start_of(b.get()), PathPoint({2.25, 0}), 1e-15);
+}
+
+TEST_F(RegionJoint, LineRangeIsKeptWhenTheBodyChanges)
+{
+    PathObj* p = path_line_new({0, 0}, {4, 0});
+    p->start.t = 0.25;
+    p->end.t = 0.75;
+    EdgePtr a(path_edge_new(nullptr, p, 1));
+    EdgePtr b = line_edge({3, 1}, {3, 5}, false);
+    ASSERT_TRUE(join(a.get(), b.get()));
+    EXPECT_DOUBLE_EQ(a->path->start.t, 0.25);
+    EXPECT_DOUBLE_EQ(a->path->end.t, 0.75);
+    EXPECT_POINT_NEAR(start_of(a.get()), PathPoint({1, 0}), 1e-15);
+    EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({3, 0}), 1e-15);
+    EXPECT_POINT_NEAR(start_of(b.get()), PathPoint({3, 0}), 1e-15);
+}
+
+TEST_F(RegionJoint, LineThenTangentArc)
+{
+    // A quarter circle of radius 1 around (2, 1) from (2, 0) to (3, 1),
+    // after a line along y = 0 that stops 1e-6 short.
+    for (int variant = 0; variant < 4; ++variant) {
+        EdgePtr line = line_edge({0, 0}, {2 - 1e-6, 0}, variant & 1);
+        EdgePtr arc = arc_edge({2, 1e-7}, {3, 1}, std::tan(kPi / 8), variant & 2);
+        const PathPoint far_tan = unit_end_tangent(arc.get());
+        ASSERT_TRUE(join(line.get(), arc.get())) << variant;
+        EXPECT_POINT_NEAR(end_of(line.get()), start_of(arc.get()), 1e-12) << variant;
+        EXPECT_NEAR(end_of(line.get()).y, 0.0, 1e-12) << variant;
+        EXPECT_POINT_NEAR(end_of(arc.get()), PathPoint({3, 1}), 1e-12) << variant;
+        EXPECT_POINT_NEAR(unit_end_tangent(arc.get()), far_tan, 1e-9) << variant;
+        // The arc now leaves the line tangentially.
+        EXPECT_NEAR(path_vec_cross(unit_start_tangent(arc.get()), PathPoint{1, 0}), 0.0, 1e-6) << variant;
+        EXPECT_DOUBLE_EQ(arc->path->start.t, 0.0);
+        EXPECT_DOUBLE_EQ(arc->path->end.t, 1.0);
+    }
+}
+
+TEST_F(RegionJoint, ArcThenLineIsTheMirrorCase)
+{
+    // The same geometry read the other way: arc first, line second.
+    EdgePtr arc = arc_edge({3, 1}, {2, 1e-7}, -std::tan(kPi / 8), false);
+    EdgePtr line = line_edge({2 - 1e-6, 0}, {0, 0}, false);
+    ASSERT_TRUE(join(arc.get(), line.get()));
+    EXPECT_POINT_NEAR(end_of(arc.get()), start_of(line.get()), 1e-12);
+    EXPECT_NEAR(start_of(line.get()).y, 0.0, 1e-12);
+    EXPECT_POINT_NEAR(start_of(arc.get()), PathPoint({3, 1}), 1e-12);
+    EXPECT_POINT_NEAR(end_of(line.get()), PathPoint({0, 0}), 1e-15);
+}
+
+TEST_F(RegionJoint, LineCrossingAnArcMeetsItThere)
+{
+    // A line rising into the right half circle around (2, 1): the joint moves
+    // to the crossing nearer to both old ends, the arc stays on its circle.
+    EdgePtr line = line_edge({1, -1}, {2, 0.02}, false);
+    EdgePtr arc = arc_edge({2, 0}, {2, 2}, 1.0, false);
+    ASSERT_TRUE(join(line.get(), arc.get()));
+    // (1 + t, -1 + 1.02 t) on the circle: 2.0404 t^2 - 6.08 t + 4 = 0.
+    const double t = (6.08 - std::sqrt(6.08 * 6.08 - 16 * 2.0404)) / (2 * 2.0404);
+    const PathPoint x{1 + t, -1 + 1.02 * t};
+    EXPECT_POINT_NEAR(end_of(line.get()), x, 1e-12);
+    EXPECT_POINT_NEAR(start_of(arc.get()), x, 1e-12);
+    EXPECT_POINT_NEAR(end_of(arc.get()), PathPoint({2, 2}), 1e-12);
+    PathPoint m{};
+    ASSERT_TRUE(path_edge_mid_point(arc.get(), &m));
+    EXPECT_NEAR(std::hypot(m.x - 2, m.y - 1), 1.0, 1e-12);
+}
+
+TEST_F(RegionJoint, ArcWhoseFarTangentIsParallelToTheLineMovesAlone)
+{
+    // The right half circle's far tangent at (2, 2) runs along -x, parallel to
+    // the line: only the arc is rebuilt, to start at the line's end.
+    EdgePtr line = line_edge({0, 0.5}, {2.2, 0.5}, false);
+    EdgePtr arc = arc_edge({2, 0}, {2, 2}, 1.0, false);
+    ASSERT_TRUE(join(line.get(), arc.get()));
+    EXPECT_POINT_NEAR(end_of(line.get()), PathPoint({2.2, 0.5}), 0.0);
+    EXPECT_POINT_NEAR(start_of(arc.get()), PathPoint({2.2, 0.5}), 1e-12);
+    EXPECT_POINT_NEAR(end_of(arc.get()), PathPoint({2, 2}), 1e-12);
+    EXPECT_POINT_NEAR(unit_end_tangent(arc.get()), PathPoint({-1, 0}), 1e-9);
+}
+
+TEST_F(RegionJoint, CrossingArcsMeetAtTheNearerIntersection)
+{
+    // Two circles of radius 1 around (0, 0) and (1.5, 0); the arcs stop near
+    // their upper intersection.
+    const double yi = std::sqrt(1 - 0.75 * 0.75);
+    EdgePtr a(path_edge_new(nullptr, path_arc_new({0, 0}, 1.0, 0.0, std::atan2(yi, 0.75) + 0.001, 1), 1));
+    EdgePtr b(path_edge_new(
+        nullptr, path_arc_new({1.5, 0}, 1.0, kPi - std::atan2(yi, 0.75) - 0.002, std::atan2(yi, 0.75) + 0.002, 1), 1));
+    ASSERT_TRUE(join(a.get(), b.get()));
+    EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({0.75, yi}), 1e-12);
+    EXPECT_POINT_NEAR(start_of(b.get()), PathPoint({0.75, yi}), 1e-12);
+    EXPECT_POINT_NEAR(start_of(a.get()), PathPoint({1, 0}), 1e-12);
+    EXPECT_POINT_NEAR(end_of(b.get()), PathPoint({0.5, 0}), 1e-12);
+}
+
+TEST_F(RegionJoint, SmoothArcsMeetOnBothCircles)
+{
+    // One circle cut in two arcs with a small gap at the joint; the second
+    // arc stored forward or backward.
+    for (bool backward : {false, true}) {
+        EdgePtr a(path_edge_new(nullptr, path_arc_new({0, 0}, 2.0, 0.0, 1.0, 1), 1));
+        EdgePtr b(backward ? path_edge_new(nullptr, path_arc_new({0, 0}, 2.0, 2.5 + 1e-7, 1.5, 0), -1)
+                           : path_edge_new(nullptr, path_arc_new({0, 0}, 2.0, 1.0 + 1e-7, 1.5, 1), 1));
+        ASSERT_TRUE(join(a.get(), b.get())) << backward;
+        const PathPoint j = end_of(a.get());
+        EXPECT_POINT_NEAR(j, start_of(b.get()), 1e-12) << backward;
+        EXPECT_NEAR(std::hypot(j.x, j.y), 2.0, 1e-9) << backward;
+        EXPECT_POINT_NEAR(start_of(a.get()), PathPoint({2, 0}), 1e-12) << backward;
+        EXPECT_POINT_NEAR(end_of(b.get()), PathPoint({2 * std::cos(2.5 + 1e-7), 2 * std::sin(2.5 + 1e-7)}), 1e-12)
+            << backward;
+    }
+}
+
+TEST_F(RegionJoint, KindsItDoesNotJoin)
+{
+    PathObjPtr line(path_line_new({0, 0}, {1, 0}));
+    PathObjPtr spline(path_ellipse_new({3, 0}, 2.0, 1.0, 0.0));
+    PathObjPtr corner(path_corner_new({1, 0}, {1, 0}, {0, 1}));
+    PathObjPtr degenerate(path_arc_new({1, 0}, 0.0, 0.0, 1.0, 1));
+    const PathPoint before = PathPoint{1, 0};
+    EXPECT_FALSE(path_edge_pair_join(spline.get(), 1, line.get(), 1));
+    EXPECT_FALSE(path_edge_pair_join(line.get(), 1, spline.get(), 1));
+    EXPECT_FALSE(path_edge_pair_join(line.get(), 1, corner.get(), 1));
+    ASSERT_TRUE(degenerate);
+    EXPECT_FALSE(path_edge_pair_join(line.get(), 1, degenerate.get(), 1));
+    EXPECT_FALSE(path_edge_pair_join(nullptr, 1, line.get(), 1));
+    PathPoint e{};
+    path_end_point(line.get(), &e);
+    EXPECT_POINT_NEAR(e, before, 0.0);
+}
+
+TEST_F(RegionJoint, LinePairIntersection)
+{
+    double t1[2]{}, t2[2]{};
+    PathPoint pts[2]{};
+    int32_t kinds[2]{};
+    const PathLineBody h{{0, 0}, {4, 0}};
+    const PathLineBody v{{2, -1}, {2, 1}};
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 1, v, 0, 1, false, false, t1, t2, pts, kinds), 1);
+    EXPECT_DOUBLE_EQ(t1[0], 0.5);
+    EXPECT_DOUBLE_EQ(t2[0], 0.5);
+    EXPECT_EQ(kinds[0], 1);
+    EXPECT_POINT_NEAR(pts[0], PathPoint({2, 0}), 1e-15);
+    // Out of the ranges: nothing.
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 0.4, v, 0, 1, false, false, t1, t2, pts, kinds), 0);
+
+    // One body, overlapping ranges: the two ends of the overlap.
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 0.6, h, 0.4, 1, false, false, t1, t2, pts, kinds), 2);
+    EXPECT_DOUBLE_EQ(t1[0], 0.4);
+    EXPECT_DOUBLE_EQ(t1[1], 0.6);
+    EXPECT_EQ(kinds[0], -2);
+    EXPECT_EQ(kinds[1], -2);
+    // Touching ranges: one record; disjoint: none.
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 0.5, h, 0.5, 1, false, false, t1, t2, pts, kinds), 1);
+    EXPECT_DOUBLE_EQ(t1[0], 0.5);
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 0.3, h, 0.5, 1, false, false, t1, t2, pts, kinds), 0);
+
+    // Nearly parallel lines on one another: the contained range ends.
+    const PathLineBody g{{1, 0}, {3, 1e-12}};
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 1, g, 0, 1, false, false, t1, t2, pts, kinds), 2);
+    EXPECT_NEAR(t1[0], 0.25, 1e-12);
+    EXPECT_NEAR(t1[1], 0.75, 1e-12);
+    EXPECT_EQ(kinds[0], -2);
+    // Touching end to end.
+    const PathLineBody next{{4, 0}, {6, 1e-12}};
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 1, next, 0, 1, true, false, t1, t2, pts, kinds), 1);
+    EXPECT_EQ(kinds[0], -1);
+    EXPECT_NEAR(t1[0], 1.0, 1e-12);
+    EXPECT_NEAR(t2[0], 0.0, 1e-12);
+    // Parallel and apart: nothing, unless the junction is concave.
+    const PathLineBody apart{{0, 1}, {4, 1}};
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 1, apart, 0, 1, false, false, t1, t2, pts, kinds), 0);
+    const PathLineBody almost{{4, 0}, {0, 1e-9}};
+    EXPECT_EQ(path_line_pair_intersect(h, 0, 1, almost, 0, 1, true, true, t1, t2, pts, kinds), 1);
+    EXPECT_EQ(kinds[0], 1);
+}
+
+}  // namespace

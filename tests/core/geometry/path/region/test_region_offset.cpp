@@ -1,0 +1,924 @@
+// Offsets of chains and regions: the driver (signs, corner styles, per-edge
+// distances, validation), the stages of the chain offset (copies, caps,
+// corner splits, per-edge offsets, the distance check), the hits between
+// offset pieces and their classification, and the assembly of kept pieces
+// into chains and regions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainHits.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionAssemble.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_test;
+using path_test::PathFixture;
+
+struct SpecPtr {
+    OffsetSpec* options;
+    ~SpecPtr() { path_offset_spec_free(options); }
+};
+
+// A polygon whose convex corners listed in `round` get fillets of radius r.
+ChainPtr filleted(const std::vector<PathPoint>& pts, const std::vector<int>& round, double r)
+{
+    const std::size_t n = pts.size();
+    std::vector<PathPoint> in(n);
+    std::vector<PathPoint> out(n);
+    std::vector<double> bulge(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        in[i] = out[i] = pts[i];
+        if (std::find(round.begin(), round.end(), static_cast<int>(i)) == round.end())
+            continue;
+        const PathPoint& a = pts[(i + n - 1) % n];
+        const PathPoint& v = pts[i];
+        const PathPoint& b = pts[(i + 1) % n];
+        PathPoint u{v.x - a.x, v.y - a.y};
+        PathPoint w{b.x - v.x, b.y - v.y};
+        const double lu = std::hypot(u.x, u.y);
+        const double lw = std::hypot(w.x, w.y);
+        u = {u.x / lu, u.y / lu};
+        w = {w.x / lw, w.y / lw};
+        const double turn = std::atan2(u.x * w.y - u.y * w.x, u.x * w.x + u.y * w.y);
+        const double t = r * std::tan(std::fabs(turn) / 2.0);
+        in[i] = {v.x - t * u.x, v.y - t * u.y};
+        out[i] = {v.x + t * w.x, v.y + t * w.y};
+        bulge[i] = std::tan(turn / 4.0);
+    }
+    std::vector<Piece> pieces;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bulge[i] != 0.0)
+            pieces.push_back(Piece{path_arc_new_bulge(in[i], out[i], bulge[i]), 1});
+        pieces.push_back(Piece{path_line_new(out[i], in[(i + 1) % n]), 1});
+    }
+    return chain_of(pieces);
+}
+
+// Every edge of every result chain lies at |d| from the source chain:
+// checked at interior samples of each edge.
+void expect_at_distance(const PathChain* source, const PathChain* result, double d, const char* name)
+{
+    for (PathNode* n = result->edges->head; n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        for (double f : {0.2, 0.5, 0.8}) {
+            PathParam t{e->path->start.t + f * (e->path->end.t - e->path->start.t), 0};
+            path_param_normalise_span(e->path, &t);
+            PathPoint p{};
+            ASSERT_TRUE(path_point_at_param(e->path, t, &p));
+            PathPoint foot{};
+            ASSERT_TRUE(path_chain_nearest_point(source, p, true, nullptr, &foot));
+            EXPECT_NEAR(std::hypot(p.x - foot.x, p.y - foot.y), std::fabs(d), 1e-7)
+                << name << " at (" << p.x << ", " << p.y << ")";
+        }
+    }
+}
+
+int32_t count_kind(const PathChain* c, int32_t kind)
+{
+    int32_t k = 0;
+    for (PathNode* n = c->edges->head; n; n = n->next)
+        k += static_cast<const PathEdge*>(n->data)->path->kind == kind;
+    return k;
+}
+
+class RegionOffsetTest : public PathFixture {};
+
+// --- the driver ---------------------------------------------------------------------------
+
+TEST_F(RegionOffsetTest, SquareOffsetsAndCornerStyles)
+{
+    struct Case {
+        const char* name;
+        double d;
+        int32_t mode;  // -1: no options
+        double area;
+    };
+    const double bevel = 4.0 * (2.0 * std::sqrt(2.0) - 2.0);
+    const Case cases[] = {{"outward, round", 1.0, -1, 140.0 + kPi},
+                          {"outward, round (options)", 1.0, 0, 140.0 + kPi},
+                          {"inward", -1.0, -1, 64.0},
+                          {"outward, sharp", 1.0, 1, 144.0},
+                          {"outward, bevelled", 1.0, 2, 140.0 + bevel},
+                          {"inward, sharp", -1.0, 1, 64.0}};
+    for (const Case& c : cases) {
+        RegionPtr r = region_of(square_pts(10));
+        SpecPtr options{c.mode >= 0 ? path_offset_spec_set_mode(nullptr, c.mode) : nullptr};
+        RegionList out{path_region_offset(r.get(), c.d, options.options, nullptr)};
+        ASSERT_EQ(out.count(), 1) << c.name;
+        EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
+        const PathChain* res = first_chain(out.at(0));
+        EXPECT_TRUE(res->closed) << c.name;
+        EXPECT_EQ(path_chain_orientation(res), 0) << c.name;  // counter-clockwise kept
+        if (c.mode <= 0) {
+            expect_at_distance(first_chain(r), res, c.d, c.name);
+        }
+    }
+}
+
+TEST_F(RegionOffsetTest, ClockwiseSquareKeepsItsDirection)
+{
+    // A positive distance lies right of the chain: inside a clockwise one.
+    RegionPtr r = region_of(reversed(square_pts(10)));
+    RegionList in{path_region_offset(r.get(), 1.0, nullptr, nullptr)};
+    ChainList out{path_chain_offset(first_chain(r), 1.0, nullptr, nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_NEAR(path_chain_signed_area(out.at(0)), -64.0, 1e-9);
+    ChainList grown{path_chain_offset(first_chain(r), -1.0, nullptr, nullptr)};
+    ASSERT_EQ(grown.count(), 1);
+    EXPECT_NEAR(path_chain_signed_area(grown.at(0)), -(140.0 + kPi), 1e-9);
+    EXPECT_EQ(grown.at(0)->origin, first_chain(r));
+}
+
+TEST_F(RegionOffsetTest, ZeroDistanceCopies)
+{
+    RegionPtr r = region_of(square_pts(3));
+    ChainList out{path_chain_offset(first_chain(r), 0.0, nullptr, nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_NE(out.at(0), first_chain(r));
+    EXPECT_NEAR(path_chain_signed_area(out.at(0)), 9.0, 1e-12);
+    EXPECT_EQ(path_chain_offset(nullptr, 1.0, nullptr, nullptr), nullptr);
+    RegionList none{path_region_offset(nullptr, 1.0, nullptr, nullptr)};
+    EXPECT_EQ(none.count(), 0);
+}
+
+TEST_F(RegionOffsetTest, LShapeInwardPastItsFillets)
+{
+    // The convex corners are rounded with radius 0.5; offsetting inward by
+    // 1 makes their offsets vanish, and the pieces must still close.
+    const std::vector<PathPoint> l = {{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 10}, {0, 10}};
+    ChainPtr src = filleted(l, {0, 1, 2, 4, 5}, 0.5);
+    RegionPtr r(path_region_of_chain(filleted(l, {0, 1, 2, 4, 5}, 0.5).release()));
+    RegionList out{path_region_offset(r.get(), -1.0, nullptr, nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    ASSERT_EQ(out.at(0)->chains->count, 1);
+    const PathChain* res = first_chain(out.at(0));
+    EXPECT_TRUE(res->closed);
+    EXPECT_EQ(path_chain_orientation(res), 0);
+    expect_at_distance(src.get(), res, 1.0, "L inward");
+    // The fillets are smaller than the distance, so the inner L is that of
+    // the sharp L: arms of width 2, the reflex corner rounded with radius 1.
+    EXPECT_NEAR(path_chain_signed_area(res), 29.0 - kPi / 4.0, 1e-9);
+}
+
+TEST_F(RegionOffsetTest, SwallowTailOfANotchIsCut)
+{
+    const std::vector<PathPoint> notch = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {5, 8}, {4, 10}, {0, 10}};
+    RegionPtr r = region_of(notch);
+    ChainPtr src = polygon(notch);
+    for (double d : {1.0, 3.0}) {
+        RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
+        ASSERT_EQ(out.count(), 1) << d;
+        ASSERT_EQ(out.at(0)->chains->count, 1) << d;
+        expect_at_distance(src.get(), first_chain(out.at(0)), d, "notch");
+    }
+}
+
+TEST_F(RegionOffsetTest, ClosedSourcesNeverGiveOpenResults)
+{
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> rad(0.4, 1.0);
+    std::uniform_real_distribution<double> dist(-0.6, 0.6);
+    for (int i = 0; i < 30; ++i) {
+        std::vector<PathPoint> pts;
+        for (int k = 0; k < 12; ++k) {
+            const double a = 2 * kPi * k / 12;
+            const double rr = rad(rng);
+            pts.push_back({rr * std::cos(a), rr * std::sin(a)});
+        }
+        RegionPtr r = region_of(pts);
+        const double d = dist(rng);
+        RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
+        for (int k = 0; k < out.count(); ++k)
+            for (PathNode* n = out.at(k)->chains->head; n; n = n->next)
+                EXPECT_TRUE(static_cast<PathChain*>(n->data)->closed) << "case " << i << " d " << d;
+    }
+}
+
+// Inward offsets near the deepest point of a shape, where GEOS 3.11 goes
+// wrong: it gives nothing for the convex hexagon below already at a distance
+// of 0.2, and keeps a sliver of the pentagon past its deepest point (0.4842,
+// found by sampling). The inward offset of a convex polygon is the
+// intersection of its edges' half-planes moved in by the distance: clipped
+// here from a large square as an independent reference.
+TEST_F(RegionOffsetTest, InwardOffsetsNearTheDeepestPoint)
+{
+    auto clipped_area = [](const std::vector<PathPoint>& poly, double d) {
+        std::vector<PathPoint> cell{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+        for (std::size_t i = 0; i < poly.size() && !cell.empty(); ++i) {
+            const PathPoint& a = poly[i];
+            const PathPoint& b = poly[(i + 1) % poly.size()];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            // Kept: left of the edge (counter-clockwise polygon) by at least d.
+            auto depth = [&](const PathPoint& q) {
+                return ((b.x - a.x) * (q.y - a.y) - (b.y - a.y) * (q.x - a.x)) / len - d;
+            };
+            std::vector<PathPoint> next;
+            for (std::size_t k = 0; k < cell.size(); ++k) {
+                const PathPoint& p = cell[k];
+                const PathPoint& q = cell[(k + 1) % cell.size()];
+                const double dp = depth(p);
+                const double dq = depth(q);
+                if (dp >= 0)
+                    next.push_back(p);
+                if ((dp >= 0) != (dq >= 0)) {
+                    const double t = dp / (dp - dq);
+                    next.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+                }
+            }
+            cell.swap(next);
+        }
+        double area = 0;
+        for (std::size_t k = 0; k < cell.size(); ++k) {
+            const PathPoint& p = cell[k];
+            const PathPoint& q = cell[(k + 1) % cell.size()];
+            area += p.x * q.y - q.x * p.y;
+        }
+        return area / 2;
+    };
+    const std::vector<PathPoint> hexagon{
+        {0.12930384870595885, 0.75403404445256628},   {0.062585112548564234, 0.7551702237055381},
+        {-0.54792614523618544, -0.35010723256881709}, {-0.43304203256522972, -0.51999142304578416},
+        {0.68322908421323603, -0.65308376236111443},  {0.76073394564094887, -0.55624731672406991}};
+    for (double d : {0.05, 0.2, 0.3, 0.383152, 0.43, 0.45, 0.5}) {
+        RegionPtr r = region_of(hexagon);
+        RegionList out{path_region_offset(r.get(), -d, nullptr, nullptr)};
+        const double want = clipped_area(hexagon, d);
+        EXPECT_NEAR(out.area(), want, 1e-9) << "d " << d;
+        EXPECT_EQ(out.count(), want > 1e-9 ? 1 : 0) << "d " << d;
+    }
+    const std::vector<PathPoint> pentagon{{0.72543429226738831, 0.247841449972136},
+                                          {0.21452298876457948, 0.75303286597600461},
+                                          {0.19975224781551676, 0.73001892295935034},
+                                          {-0.80147549039997668, 0.13056979601945731},
+                                          {-0.048589039183195765, -0.77013352442932925}};
+    for (double d : {0.45, 0.47, 0.5, 0.691}) {
+        RegionPtr r = region_of(pentagon);
+        RegionList out{path_region_offset(r.get(), -d, nullptr, nullptr)};
+        EXPECT_EQ(out.count(), d < 0.4842 ? 1 : 0) << "d " << d;
+        EXPECT_EQ(out.area() > 0.0, d < 0.4842) << "d " << d;
+    }
+}
+
+TEST_F(RegionOffsetTest, RegionWithAHole)
+{
+    // A 10 x 10 square with a 4 x 4 hole: growing shrinks the hole, and
+    // shrinking far enough lets the hole meet the outline.
+    auto make = [] {
+        PathList* chains = path_list_new();
+        path_list_append(chains, polygon(square_pts(10)).release());
+        path_list_append(chains, polygon(reversed({{3, 3}, {7, 3}, {7, 7}, {3, 7}})).release());
+        return RegionPtr(path_region_new(chains));
+    };
+    {
+        RegionPtr r = make();
+        RegionList out{path_region_offset(r.get(), 1.0, nullptr, nullptr)};
+        ASSERT_EQ(out.count(), 1);
+        ASSERT_EQ(out.at(0)->chains->count, 2);
+        EXPECT_NEAR(out.area(), 140.0 + kPi - 4.0, 1e-9);
+    }
+    {
+        RegionPtr r = make();
+        RegionList out{path_region_offset(r.get(), -1.0, nullptr, nullptr)};
+        ASSERT_EQ(out.count(), 1);
+        ASSERT_EQ(out.at(0)->chains->count, 2);
+        EXPECT_NEAR(out.area(), 64.0 - (16.0 + 16.0 + kPi), 1e-9);
+    }
+    {
+        // Shrunk by 1.4 the outline still encloses the grown hole: a frame.
+        RegionPtr r = make();
+        RegionList out{path_region_offset(r.get(), -1.4, nullptr, nullptr)};
+        ASSERT_EQ(out.count(), 1);
+        ASSERT_EQ(out.at(0)->chains->count, 2);
+        EXPECT_NEAR(out.area(), 7.2 * 7.2 - (16.0 + 16.0 * 1.4 + kPi * 1.4 * 1.4), 1e-9);
+    }
+    {
+        // Shrunk by 1.6 the outline crosses the grown hole: four corner
+        // pieces are left, each the corner square of side 1.4 outside the
+        // hole's corner arc of radius 1.6.
+        RegionPtr r = make();
+        RegionList out{path_region_offset(r.get(), -1.6, nullptr, nullptr)};
+        ASSERT_EQ(out.count(), 4);
+        const double a = 1.6;
+        const double s = 1.4;
+        const double u0 = std::sqrt(a * a - s * s);
+        auto prim = [a](double u) { return 0.5 * (u * std::sqrt(a * a - u * u) + a * a * std::asin(u / a)); };
+        const double inside = s * u0 + prim(s) - prim(u0);
+        EXPECT_NEAR(out.area(), 4.0 * (s * s - inside), 1e-9);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(path_chain_orientation(first_chain(out.at(i))), 0);
+    }
+    {
+        // Shrunk by 2.5 nothing is left.
+        RegionPtr r = make();
+        RegionList out{path_region_offset(r.get(), -2.5, nullptr, nullptr)};
+        EXPECT_EQ(out.count(), 0);
+    }
+}
+
+TEST_F(RegionOffsetTest, OpenChains)
+{
+    // An open line offset by d gives the line moved to its right (the caps
+    // only bound the pieces), returned as a single-chain region.
+    RegionPtr r(path_region_of_chain(polygon({{0, 0}, {4, 0}}, false).release()));
+    RegionList out{path_region_offset(r.get(), 1.0, nullptr, nullptr)};
+    ASSERT_EQ(out.count(), 1);
+    const PathChain* c = first_chain(out.at(0));
+    EXPECT_FALSE(c->closed);
+    EXPECT_POINT_NEAR(start_of(edge_at(c, 0)), (PathPoint{0, -1}), 1e-12);
+    PathPoint e{};
+    path_chain_end_point(c, &e);
+    EXPECT_POINT_NEAR(e, (PathPoint{4, -1}), 1e-12);
+    // To the left with a negative distance, in the line's own direction.
+    RegionPtr r2(path_region_of_chain(polygon({{0, 0}, {4, 0}, {4, 3}}, false).release()));
+    RegionList left{path_region_offset(r2.get(), -1.0, nullptr, nullptr)};
+    ASSERT_EQ(left.count(), 1);
+    const PathChain* l = first_chain(left.at(0));
+    EXPECT_POINT_NEAR(start_of(edge_at(l, 0)), (PathPoint{0, 1}), 1e-12);
+    PathPoint le{};
+    path_chain_end_point(l, &le);
+    EXPECT_POINT_NEAR(le, (PathPoint{3, 3}), 1e-12);
+}
+
+TEST_F(RegionOffsetTest, PerEdgeDistances)
+{
+    // The bottom side of a 10 x 10 square moves out by 2, the others by 1.
+    // Where the distances differ, the smaller offset is extended straight
+    // and a corner of the smaller radius bridges to the larger one.
+    struct Case {
+        const char* name;
+        int32_t mode;
+        double area;
+    };
+    const Case cases[] = {{"round", 0, 152.0 + kPi}, {"sharp", 1, 156.0}};
+    for (const Case& c : cases) {
+        RegionPtr r = region_of(square_pts(10));
+        PathChain* chain = first_chain(r);
+        SpecPtr options{path_offset_spec_set_mode(nullptr, c.mode)};
+        options.options->distances = path_list_new();
+        ASSERT_TRUE(path_offset_spec_add(edge_at(chain, 0), nullptr, 2.0, options.options->distances));
+        RegionList out{path_region_offset(r.get(), 1.0, options.options, nullptr)};
+        ASSERT_EQ(out.count(), 1) << c.name;
+        EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
+        if (c.mode == 1) {
+            EXPECT_EQ(count_kind(first_chain(out.at(0)), PATH_ARC), 0) << c.name;
+        }
+        // Inward the same way: the bottom side comes in by 2.
+        RegionPtr r2 = region_of(square_pts(10));
+        SpecPtr spec2{path_offset_spec_set_mode(nullptr, c.mode)};
+        spec2.options->distances = path_list_new();
+        path_offset_spec_add(edge_at(first_chain(r2), 0), nullptr, 2.0, spec2.options->distances);
+        RegionList in{path_region_offset(r2.get(), -1.0, spec2.options, nullptr)};
+        ASSERT_EQ(in.count(), 1) << c.name;
+        EXPECT_NEAR(in.area(), 8.0 * 7.0, 1e-9) << c.name;
+    }
+}
+
+TEST_F(RegionOffsetTest, JoinPiecesOfDifferentDistances)
+{
+    // A: the bottom side offset by 1, B: the right side offset by 2.
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t a_edges;
+        int32_t a_arcs;
+    };
+    const Case cases[] = {{"round", 0, 3, 1}, {"sharp", 1, 4, 0}, {"bevelled", 2, 5, 0}};
+    for (const Case& c : cases) {
+        ChainPtr a = polygon({{0, -1}, {10, -1}}, false);
+        ChainPtr b = polygon({{12, 0}, {12, 10}}, false);
+        SpecPtr options{path_offset_spec_set_mode(nullptr, c.mode)};
+        path_offset_join_pieces(a.get(), b.get(), 1.0, 2.0, options.options);
+        EXPECT_EQ(a->edges->count, c.a_edges) << c.name;
+        EXPECT_EQ(count_kind(a.get(), PATH_ARC), c.a_arcs) << c.name;
+        EXPECT_EQ(b->edges->count, 1) << c.name;
+        PathPoint e{};
+        path_chain_end_point(a.get(), &e);
+        EXPECT_POINT_NEAR(e, (PathPoint{12, 0}), 1e-12);
+        // The straight extension of A by 1.
+        EXPECT_POINT_NEAR(end_of(edge_at(a.get(), 1)), (PathPoint{11, -1}), 1e-12);
+    }
+    // Equal distances, or ends that already meet: nothing to do.
+    ChainPtr a = polygon({{0, -1}, {10, -1}}, false);
+    ChainPtr b = polygon({{11, 0}, {11, 10}}, false);
+    path_offset_join_pieces(a.get(), b.get(), 1.0, 1.0, nullptr);
+    EXPECT_EQ(a->edges->count, 1);
+}
+
+TEST_F(RegionOffsetTest, DistanceLookups)
+{
+    PathListPtr list(path_list_new());
+    int key1 = 0;
+    int key2 = 0;
+    path_edge_distance_add(list.get(), &key1, nullptr, -3.0);
+    path_edge_distance_add(list.get(), &key2, nullptr, 1.5);
+    double d = 0.0;
+    EXPECT_TRUE(path_offset_distance_in_list(list.get(), &key1, 2.0, &d));
+    EXPECT_EQ(d, 3.0);  // the entry's size, the default's sign
+    EXPECT_TRUE(path_offset_distance_in_list(list.get(), &key1, -2.0, &d));
+    EXPECT_EQ(d, -3.0);
+    EXPECT_TRUE(path_offset_distance_in_list(list.get(), &key1, 0.0, &d));
+    EXPECT_EQ(d, -3.0);  // as stored when the default is 0
+    EXPECT_FALSE(path_offset_distance_in_list(list.get(), &d, 2.0, &d));
+    EXPECT_EQ(d, 2.0);
+    EXPECT_EQ(path_offset_max_in_list(1.0, list.get()), 3.0);
+    EXPECT_EQ(path_offset_max_in_list(-1.0, list.get()), -3.0);
+    EXPECT_EQ(path_offset_max_in_list(0.0, list.get()), -3.0);
+    EXPECT_EQ(path_offset_max_in_list(5.0, list.get()), 5.0);
+    EXPECT_EQ(path_offset_max_in_list(2.0, nullptr), 2.0);
+    for (PathNode* n = list->head; n; n = n->next)
+        path_mem_free(n->data);
+    EXPECT_EQ(path_offset_max_distance(-2.0, nullptr), -2.0);
+}
+
+// --- stages of the chain offset ---------------------------------------------------------
+
+TEST_F(RegionOffsetTest, OpenLineGetsCapsAndHalfCircles)
+{
+    ChainPtr line = polygon({{0, 0}, {4, 0}}, false);
+    PathListPtr co(path_list_new());
+    PathListPtr po(path_list_new());
+    PathList* copies = path_offset_copy_edges(line.get(), 1.0, nullptr, co.get());
+    ASSERT_TRUE(copies);
+    ASSERT_EQ(copies->count, 3);
+    const auto* cap0 = static_cast<const PathEdge*>(copies->head->data);
+    const auto* cap1 = static_cast<const PathEdge*>(copies->tail->data);
+    EXPECT_EQ(cap0->flags & PATH_EDGE_CAP, PATH_EDGE_CAP);
+    EXPECT_EQ(cap1->flags & PATH_EDGE_CAP, PATH_EDGE_CAP);
+    EXPECT_EQ(cap0->path->kind, PATH_CORNER);
+    PathList* pieces = path_offset_split_at_corners(line.get(), copies, 1.0, co.get(), po.get());
+    ASSERT_TRUE(pieces);
+    ChainList offs{path_offset_chains(pieces, 1.0, nullptr, po.get())};
+    ASSERT_EQ(offs.count(), 1);
+    const PathChain* c = offs.at(0);
+    ASSERT_EQ(c->edges->count, 3);
+    // Half circle, the moved line, half circle: from left of the start
+    // round the back to the right side, along, and round the front.
+    EXPECT_EQ(edge_at(c, 0)->path->kind, PATH_ARC);
+    EXPECT_EQ(edge_at(c, 1)->path->kind, PATH_LINE);
+    EXPECT_EQ(edge_at(c, 2)->path->kind, PATH_ARC);
+    EXPECT_POINT_NEAR(start_of(edge_at(c, 0)), (PathPoint{0, 1}), 1e-12);
+    EXPECT_POINT_NEAR(start_of(edge_at(c, 1)), (PathPoint{0, -1}), 1e-12);
+    EXPECT_POINT_NEAR(end_of(edge_at(c, 2)), (PathPoint{4, 1}), 1e-12);
+}
+
+TEST_F(RegionOffsetTest, ConcaveCornerSplitsThePieces)
+{
+    // An L run: a right turn (concave for an offset to the right) between
+    // the two sides, then a left turn.
+    ChainPtr run = polygon({{0, 0}, {4, 0}, {4, -4}, {8, -4}}, false);
+    PathListPtr co(path_list_new());
+    PathListPtr po(path_list_new());
+    PathList* copies = path_offset_copy_edges(run.get(), 1.0, nullptr, co.get());
+    ChainList pieces{path_offset_split_at_corners(run.get(), copies, 1.0, co.get(), po.get())};
+    ASSERT_EQ(pieces.count(), 2);
+    // The first piece: start cap and the first side; the second the rest,
+    // with a corner edge at the left turn.
+    EXPECT_EQ(pieces.at(0)->edges->count, 2);
+    EXPECT_EQ(pieces.at(1)->edges->count, 4);
+    EXPECT_EQ(edge_at(pieces.at(0), 1)->convexity, PATH_CORNER_CONCAVE);
+    EXPECT_EQ(pieces.at(0)->origin, run.get());
+}
+
+TEST_F(RegionOffsetTest, DifferentDistancesAreNeverJoinedByACorner)
+{
+    RegionPtr r = region_of(square_pts(10));
+    PathChain* chain = first_chain(r);
+    PathListPtr overrides(path_list_new());
+    path_edge_distance_add(overrides.get(), edge_at(chain, 1), nullptr, 2.0);
+    PathListPtr co(path_list_new());
+    PathListPtr po(path_list_new());
+    PathList* copies = path_offset_copy_edges(chain, 1.0, overrides.get(), co.get());
+    EXPECT_EQ(co->count, 1);
+    ChainList pieces{path_offset_split_at_corners(chain, copies, 1.0, co.get(), po.get())};
+    // Split before and after the side with its own distance.
+    ASSERT_EQ(pieces.count(), 3);
+    EXPECT_EQ(pieces.at(1)->edges->count, 1);
+    EXPECT_EQ(edge_at(pieces.at(1), 0)->path->kind, PATH_LINE);
+    double d = 0.0;
+    EXPECT_TRUE(path_offset_distance_in_list(po.get(), pieces.at(1), 1.0, &d));
+    EXPECT_EQ(d, 2.0);
+    for (PathList* l : {overrides.get(), co.get(), po.get()})
+        for (PathNode* n = l->head; n; n = n->next)
+            path_mem_free(n->data);
+}
+
+TEST_F(RegionOffsetTest, CornerPolygons)
+{
+    // A quarter arc bulging to the lower right from (10, -1) to (11, 0).
+    PathObjPtr quarter(path_arc_new_bulge({10, -1}, {11, 0}, std::tan(kPi / 8.0)));
+    PathPoint pts[4];
+    ASSERT_EQ(path_arc_corner_points(quarter.get(), 3, pts), 3);
+    EXPECT_POINT_NEAR(pts[1], (PathPoint{11, -1}), 1e-12);
+    ASSERT_EQ(path_arc_corner_points(quarter.get(), 4, pts), 4);
+    EXPECT_NEAR(pts[1].y, -1.0, 1e-12);
+    EXPECT_NEAR(pts[2].x, 11.0, 1e-12);
+    // Half a turn cannot have a sharp corner: the bevel comes instead.
+    PathObjPtr half(path_arc_new_bulge({0, 0}, {2, 0}, 1.0));
+    EXPECT_EQ(path_arc_corner_points(half.get(), 3, pts), 4);
+    PathObjPtr line(path_line_new({0, 0}, {1, 0}));
+    EXPECT_EQ(path_arc_corner_points(line.get(), 3, pts), 0);
+}
+
+TEST_F(RegionOffsetTest, SquareCornerStylesAtTheEdgeLevel)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t lines;
+        int32_t arcs;
+    };
+    const Case cases[] = {{"round", 0, 4, 4}, {"sharp", 1, 12, 0}, {"bevelled", 2, 16, 0}};
+    for (const Case& c : cases) {
+        RegionPtr r = region_of(square_pts(10));
+        SpecPtr options{path_offset_spec_set_mode(nullptr, c.mode)};
+        ChainList out{path_chain_offset(first_chain(r), 1.0, options.options, nullptr)};
+        ASSERT_EQ(out.count(), 1) << c.name;
+        EXPECT_EQ(count_kind(out.at(0), PATH_LINE), c.lines) << c.name;
+        EXPECT_EQ(count_kind(out.at(0), PATH_ARC), c.arcs) << c.name;
+    }
+}
+
+TEST_F(RegionOffsetTest, DistanceCheck)
+{
+    ChainPtr sq = polygon(square_pts(10));
+    struct Case {
+        const char* name;
+        PathPoint p;
+        bool ok;
+    };
+    const double s = std::sqrt(0.5);
+    const Case cases[] = {{"beside a side", {5, -1}, true},
+                          {"beside a side, too far", {5, -1.5}, false},
+                          {"beside a side, on the wrong side", {5, 1}, false},
+                          {"round a corner", {10 + s, -s}, true},
+                          {"round a corner, too near", {10.5, -0.5}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(path_offset_distance_ok(sq.get(), 1.0, nullptr, c.p), c.ok) << c.name;
+}
+
+TEST_F(RegionOffsetTest, IndexedNearestPointMatchesThePlainSearch)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<PathPoint> pts;
+    for (int k = 0; k < 400; ++k) {
+        const double a = 2 * kPi * k / 400;
+        const double r = 5.0 + 0.5 * std::sin(9 * a) + 0.05 * u(rng);
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    ChainPtr c = polygon(pts);
+    PathOffsetNearestScope scope(c.get());
+    for (int i = 0; i < 500; ++i) {
+        const PathPoint p{7.0 * u(rng), 7.0 * u(rng)};
+        for (bool ends : {false, true}) {
+            EdgeMark m1{};
+            EdgeMark m2{};
+            PathPoint f1{};
+            PathPoint f2{};
+            ASSERT_TRUE(path_chain_nearest_point(c.get(), p, ends, &m1, &f1));
+            ASSERT_TRUE(path_offset_nearest_point(c.get(), p, ends, &m2, &f2));
+            EXPECT_EQ(m1.edge, m2.edge);
+            EXPECT_EQ(m1.param.t, m2.param.t);
+            EXPECT_EQ(f1.x, f2.x);
+            EXPECT_EQ(f1.y, f2.y);
+        }
+    }
+}
+
+// --- hits -------------------------------------------------------------------------------
+
+TEST_F(RegionOffsetTest, HitsOfTwoCrossingSquares)
+{
+    PathList* chains = path_list_new();
+    path_list_append(chains, polygon(square_pts(1)).release());
+    ChainPtr b = polygon(square_pts(1));
+    translate_chain(b.get(), {0.5, 0.5});
+    path_list_append(chains, b.release());
+    path_chains_find_hits(chains, false, false);
+    for (PathNode* n = chains->head; n; n = n->next) {
+        auto* c = static_cast<PathChain*>(n->data);
+        ASSERT_TRUE(c->hits);
+        ASSERT_EQ(c->hits->count, 2);
+        int leaves = 0;
+        int enters = 0;
+        for (PathNode* h = c->hits->head; h; h = h->next) {
+            const auto* hit = static_cast<const EdgeHit*>(h->data);
+            ASSERT_TRUE(hit->partner);
+            EXPECT_EQ(hit->partner->partner, hit);
+            leaves += hit->flags == (PATH_HIT_BEFORE_0 | PATH_HIT_AFTER_1);
+            enters += hit->flags == (PATH_HIT_BEFORE_1 | PATH_HIT_AFTER_0);
+        }
+        EXPECT_EQ(leaves, 1);
+        EXPECT_EQ(enters, 1);
+    }
+    path_list_free(chains, path_chain_free);
+}
+
+TEST_F(RegionOffsetTest, NoHitsAtTheVerticesOfOneChain)
+{
+    PathList* chains = path_list_new();
+    path_list_append(chains, polygon({{0, 0}, {4, 0}, {4, 1}, {2, 3}, {0, 1}}).release());
+    path_chains_find_hits(chains, true, true);
+    const auto* c = static_cast<const PathChain*>(chains->head->data);
+    EXPECT_TRUE(!c->hits || c->hits->count == 0);
+    path_list_free(chains, path_chain_free);
+}
+
+TEST_F(RegionOffsetTest, SharedStretches)
+{
+    struct Case {
+        const char* name;
+        PathPoint b0;
+        PathPoint b1;
+        int32_t a_first;
+        int32_t a_second;
+        int32_t b_at_1;
+        int32_t b_at_2;
+    };
+    const Case cases[] = {{"same direction",
+                           {1, 0},
+                           {3, 0},
+                           PATH_HIT_SAME_START,
+                           PATH_HIT_SAME_END,
+                           PATH_HIT_SAME_START,
+                           PATH_HIT_SAME_END},
+                          {"opposite directions",
+                           {3, 0},
+                           {1, 0},
+                           PATH_HIT_OPPOSITE_START,
+                           PATH_HIT_OPPOSITE_END,
+                           PATH_HIT_OPPOSITE_END,
+                           PATH_HIT_OPPOSITE_START}};
+    for (const Case& c : cases) {
+        PathList* chains = path_list_new();
+        path_list_append(chains, polygon({{0, 0}, {2, 0}}, false).release());
+        path_list_append(chains, polygon({c.b0, c.b1}, false).release());
+        path_chains_find_hits(chains, false, false);
+        const auto* a = static_cast<const PathChain*>(chains->head->data);
+        const auto* b = static_cast<const PathChain*>(chains->tail->data);
+        ASSERT_TRUE(a->hits && b->hits) << c.name;
+        ASSERT_EQ(a->hits->count, 2) << c.name;
+        ASSERT_EQ(b->hits->count, 2) << c.name;
+        const auto* a0 = static_cast<const EdgeHit*>(a->hits->head->data);
+        const auto* a1 = static_cast<const EdgeHit*>(a->hits->tail->data);
+        EXPECT_POINT_NEAR(a0->point, (PathPoint{1, 0}), 1e-12);
+        EXPECT_EQ(a0->flags, c.a_first) << c.name;
+        EXPECT_EQ(a1->flags, c.a_second) << c.name;
+        // On B, by place.
+        for (PathNode* h = b->hits->head; h; h = h->next) {
+            const auto* hit = static_cast<const EdgeHit*>(h->data);
+            EXPECT_EQ(hit->flags, hit->point.x < 1.5 ? c.b_at_1 : c.b_at_2) << c.name;
+        }
+        path_list_free(chains, path_chain_free);
+    }
+}
+
+TEST_F(RegionOffsetTest, HitOrderAlongAChain)
+{
+    PathToleranceScope fine(10.0, 1e-12);
+    ChainPtr c = polygon({{0, 0}, {1, 0}, {1, 1}}, false);
+    PathEdge* e0 = edge_at(c.get(), 0);
+    PathEdge* e1 = edge_at(c.get(), 1);
+    EdgeHit* h1 = path_edge_hit_new(e0, PathParam{0.3, 1}, {0.3, 0}, PATH_HIT_CROSS);
+    EdgeHit* h2 = path_edge_hit_new(e0, PathParam{0.3 + 1e-13, 1}, {0.3, 0}, PATH_HIT_CROSS);
+    EdgeHit* h3 = path_edge_hit_new(e0, PathParam{0.7, 1}, {0.7, 0}, PATH_HIT_CROSS);
+    EdgeHit* h4 = path_edge_hit_new(e1, PathParam{0.0, 1}, {1, 0}, PATH_HIT_CROSS);
+    EdgeHit* h5 = path_edge_hit_new(e0, PathParam{1.0, 1}, {1, 0}, PATH_HIT_CROSS);
+    EXPECT_EQ(path_hit_compare(h1, h2), 0);
+    EXPECT_EQ(path_hit_compare(h1, h3), 1);
+    EXPECT_EQ(path_hit_compare(h3, h1), -1);
+    EXPECT_EQ(path_hit_compare(h3, h4), 1);
+    EXPECT_EQ(path_hit_compare(h5, h4), 0);  // end of one edge, start of the next
+    // Inserted out of order, kept in order (equal ones in arrival order).
+    for (EdgeHit* h : {h4, h3, h1, h2})
+        ASSERT_TRUE(path_chain_insert_hit(c.get(), h));
+    std::vector<EdgeHit*> order;
+    for (PathNode* n = c->hits->head; n; n = n->next)
+        order.push_back(static_cast<EdgeHit*>(n->data));
+    EXPECT_EQ(order, (std::vector<EdgeHit*>{h1, h2, h3, h4}));
+    path_edge_hit_free(h5);
+    // Reversed edge: larger parameters come first.
+    e0->direction = -1;
+    EXPECT_EQ(path_hit_compare(h1, h3), -1);
+}
+
+TEST_F(RegionOffsetTest, DroppingDiscardedHits)
+{
+    PathList* chains = path_list_new();
+    path_list_append(chains, polygon(square_pts(1)).release());
+    ChainPtr b = polygon(square_pts(1));
+    translate_chain(b.get(), {0.5, 0.5});
+    path_list_append(chains, b.release());
+    path_chains_find_hits(chains, false, false);
+    auto* ca = static_cast<PathChain*>(chains->head->data);
+    auto* cb = static_cast<PathChain*>(chains->tail->data);
+    auto* h = static_cast<EdgeHit*>(ca->hits->head->data);
+    // Without partners: the partner survives and loses its link.
+    EdgeHit* partner = h->partner;
+    path_hit_discard(h, false);
+    path_chain_drop_discarded(ca, false);
+    EXPECT_EQ(ca->hits->count, 1);
+    EXPECT_EQ(cb->hits->count, 2);
+    EXPECT_EQ(partner->partner, nullptr);
+    // With partners: both go.
+    auto* h2 = static_cast<EdgeHit*>(ca->hits->head->data);
+    path_hit_discard(h2, false);
+    path_chain_drop_discarded(ca, true);
+    EXPECT_EQ(ca->hits->count, 0);
+    EXPECT_EQ(cb->hits->count, 1);
+    path_list_free(chains, path_chain_free);
+}
+
+TEST_F(RegionOffsetTest, RegionClassification)
+{
+    // Two crossing squares: each hit has one side inside the other chain
+    // and one outside, and is kept.
+    PathList* chains = path_list_new();
+    path_list_append(chains, polygon(square_pts(1)).release());
+    ChainPtr b = polygon(square_pts(1));
+    translate_chain(b.get(), {0.5, 0.5});
+    path_list_append(chains, b.release());
+    path_region_resolve_hits(chains);
+    for (PathNode* n = chains->head; n; n = n->next) {
+        const auto* c = static_cast<const PathChain*>(n->data);
+        // Two crossings and the two end markers.
+        ASSERT_EQ(c->hits->count, 4);
+    }
+    ChainList out{path_list_new()};
+    path_region_finish(chains, out.list);
+    ASSERT_EQ(out.count(), 1);  // the overlap, inside both
+    EXPECT_NEAR(path_chain_signed_area(out.at(0)), 0.25, 1e-12);
+    path_list_free(chains, path_chain_free);
+
+    // A closed chain with a single hit loses it.
+    ChainPtr lone = polygon(square_pts(1));
+    ChainPtr other = polygon({{5, 5}, {6, 5}}, false);
+    EdgeHit* h = path_hit_pair_new(edge_at(lone.get(), 0), PathParam{0.5, 1}, edge_at(other.get(), 0),
+                                   PathParam{0.5, 1}, PATH_HIT_TYPE_CROSS, nullptr);
+    ASSERT_TRUE(h);
+    path_hit_classify_region(lone->hits->head, nullptr);
+    EXPECT_TRUE(h->flags & PATH_HIT_DISCARD);
+    EXPECT_TRUE(h->partner->flags & PATH_HIT_DISCARD);
+}
+
+TEST_F(RegionOffsetTest, ProbesBesideAHit)
+{
+    ChainPtr c = polygon({{0, 0}, {4, 0}, {4, 4}}, false);
+    PathEdge* e0 = edge_at(c.get(), 0);
+    PathEdge* e1 = edge_at(c.get(), 1);
+    path_hit_pair_new(e0, PathParam{0.5, 1}, nullptr, PathParam{0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+    path_hit_pair_new(e1, PathParam{0.5, 1}, nullptr, PathParam{0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+    PathPoint p{};
+    // Before the first hit: the mean of the edge start and the hit.
+    ASSERT_TRUE(path_hit_probe_before(c->hits->head, &p));
+    EXPECT_POINT_NEAR(p, (PathPoint{1, 0}), 1e-12);
+    // After the first hit the next one lies on another edge: the end of
+    // the hit's edge.
+    ASSERT_TRUE(path_hit_probe_after(c->hits->head, &p));
+    EXPECT_POINT_NEAR(p, (PathPoint{4, 0}), 1e-12);
+    // After the last hit: the mean of the hit and the edge's end.
+    ASSERT_TRUE(path_hit_probe_after(c->hits->tail, &p));
+    EXPECT_POINT_NEAR(p, (PathPoint{4, 3}), 1e-12);
+    // At the very start of an open chain there is nothing before.
+    path_hit_pair_new(e0, PathParam{0.0, 1}, nullptr, PathParam{0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+    EXPECT_FALSE(path_hit_probe_before(c->hits->head, &p));
+}
+
+// --- assembly -----------------------------------------------------------------------------
+
+// A chain over one line with hits at its two ends, flagged for the offset
+// rule, giving one piece over the whole line.
+ChainPtr piece_line(const PathPoint& a, const PathPoint& b)
+{
+    ChainPtr c = polygon({a, b}, false);
+    PathEdge* e = edge_at(c.get(), 0);
+    path_hit_pair_new(e, e->path->start, nullptr, PathParam{0, 0}, PATH_HIT_TYPE_LEAVES_16, nullptr);
+    path_hit_pair_new(e, e->path->end, nullptr, PathParam{0, 0}, PATH_HIT_TYPE_ENTERS, nullptr);
+    return c;
+}
+
+TEST_F(RegionOffsetTest, AssemblyPrefersEndsThatMeet)
+{
+    const double pt = path_tol_point();
+    ChainPtr first = piece_line({0, 0}, {1, 0});
+    ChainPtr meets = piece_line({1 + 0.05 * pt, 0}, {2, 0});   // within 0.1 pt, listed first
+    ChainPtr nearer = piece_line({1 + 0.01 * pt, 0}, {2, 5});  // nearer, listed later
+    std::vector<ChainPiece> pieces;
+    for (PathChain* c : {first.get(), meets.get(), nearer.get()})
+        path_chain_collect_pieces(c, PATH_PIECE_RULE_OFFSET, &pieces);
+    ASSERT_EQ(pieces.size(), 3u);
+    ChainList out{path_list_new()};
+    path_pieces_assemble(&pieces, out.list);
+    ASSERT_EQ(out.count(), 2);
+    ASSERT_EQ(out.at(0)->edges->count, 2);
+    EXPECT_POINT_NEAR(end_of(edge_at(out.at(0), 1)), (PathPoint{2, 0}), 1e-12);
+    EXPECT_FALSE(out.at(0)->closed);
+    // Without a meeting end the nearest start within the gap is taken.
+    ChainPtr f2 = piece_line({0, 0}, {1, 0});
+    ChainPtr n1 = piece_line({1 + 50 * pt, 0}, {2, 0});
+    ChainPtr n2 = piece_line({1 + 20 * pt, 0}, {2, 5});
+    std::vector<ChainPiece> p2;
+    for (PathChain* c : {f2.get(), n1.get(), n2.get()})
+        path_chain_collect_pieces(c, PATH_PIECE_RULE_OFFSET, &p2);
+    ChainList out2{path_list_new()};
+    path_pieces_assemble(&p2, out2.list);
+    ASSERT_EQ(out2.count(), 2);
+    EXPECT_POINT_NEAR(end_of(edge_at(out2.at(0), 1)), (PathPoint{2, 5}), 1e-12);
+}
+
+TEST_F(RegionOffsetTest, AssemblyDropsClosedResultsWithoutArea)
+{
+    PathToleranceScope small(1000.0, 1e-14);  // point tolerance 1e-11
+    // A triangle of area 1e-12 made of three pieces.
+    const PathPoint a{0, 0};
+    const PathPoint b{2e-6, 0};
+    const PathPoint c{0, 1e-6};
+    ChainPtr p1 = piece_line(a, b);
+    ChainPtr p2 = piece_line(b, c);
+    ChainPtr p3 = piece_line(c, a);
+    std::vector<ChainPiece> pieces;
+    for (PathChain* ch : {p1.get(), p2.get(), p3.get()})
+        path_chain_collect_pieces(ch, PATH_PIECE_RULE_OFFSET, &pieces);
+    ChainList out{path_list_new()};
+    path_pieces_assemble(&pieces, out.list);
+    EXPECT_EQ(out.count(), 0);
+    // Ten times larger it stays, closed.
+    ChainPtr q1 = piece_line(a, {2e-5, 0});
+    ChainPtr q2 = piece_line({2e-5, 0}, {0, 1e-5});
+    ChainPtr q3 = piece_line({0, 1e-5}, a);
+    std::vector<ChainPiece> more;
+    for (PathChain* ch : {q1.get(), q2.get(), q3.get()})
+        path_chain_collect_pieces(ch, PATH_PIECE_RULE_OFFSET, &more);
+    ChainList kept{path_list_new()};
+    path_pieces_assemble(&more, kept.list);
+    ASSERT_EQ(kept.count(), 1);
+    EXPECT_TRUE(kept.at(0)->closed);
+}
+
+TEST_F(RegionOffsetTest, KeepRules)
+{
+    ChainPtr c = polygon({{0, 0}, {1, 0}}, false);
+    PathEdge* e = edge_at(c.get(), 0);
+    EdgeHit* h1 = path_edge_hit_new(e, PathParam{0.2, 1}, {0.2, 0}, 0);
+    EdgeHit* h2 = path_edge_hit_new(e, PathParam{0.6, 1}, {0.6, 0}, 0);
+    struct Case {
+        int32_t f1;
+        int32_t f2;
+        bool region;
+        bool offset;
+    };
+    const Case cases[] = {{PATH_HIT_AFTER_0, PATH_HIT_BEFORE_0, true, false},
+                          {PATH_HIT_OPPOSITE_START, PATH_HIT_OPPOSITE_END, true, false},
+                          {PATH_HIT_OPPOSITE_START, PATH_HIT_AFTER_0, true, false},
+                          {PATH_HIT_BEFORE_0, PATH_HIT_OPPOSITE_END, true, false},
+                          {PATH_HIT_AFTER_1, PATH_HIT_BEFORE_1, false, true},
+                          {PATH_HIT_AFTER_1, PATH_HIT_SAME_START, false, true},
+                          {PATH_HIT_SAME_END, PATH_HIT_BEFORE_1, false, true},
+                          {PATH_HIT_AFTER_1, PATH_HIT_OPPOSITE_START, false, true},
+                          {PATH_HIT_OPPOSITE_END, PATH_HIT_BEFORE_1, false, true},
+                          {PATH_HIT_SAME_START, PATH_HIT_SAME_END, false, true},
+                          {PATH_HIT_AFTER_0, PATH_HIT_BEFORE_1, false, false}};
+    for (const Case& k : cases) {
+        h1->flags = k.f1;
+        h2->flags = k.f2;
+        EXPECT_EQ(path_piece_keep(PATH_PIECE_RULE_REGION, h1, h2), k.region) << k.f1 << " " << k.f2;
+        EXPECT_EQ(path_piece_keep(PATH_PIECE_RULE_OFFSET, h1, h2), k.offset) << k.f1 << " " << k.f2;
+    }
+    // Never a piece of no length.
+    h2->param.t = 0.2;
+    h1->flags = PATH_HIT_AFTER_1;
+    h2->flags = PATH_HIT_BEFORE_1;
+    EXPECT_FALSE(path_piece_keep(PATH_PIECE_RULE_OFFSET, h1, h2));
+    path_edge_hit_free(h1);
+    path_edge_hit_free(h2);
+}
+
+TEST_F(RegionOffsetTest, NestingClosedChains)
+{
+    PathList* chains = path_list_new();
+    path_list_append(chains, polygon(reversed({{2, 2}, {4, 2}, {4, 4}, {2, 4}})).release());  // a hole
+    path_list_append(chains, polygon(square_pts(10)).release());                              // its outline
+    path_list_append(chains, polygon(reversed({{20, 0}, {22, 0}, {22, 2}, {20, 2}})).release());
+    path_list_append(chains, polygon({{20.5, 0.5}, {21, 0.5}, {21, 1}, {20.5, 1}}).release());
+    RegionList out{path_list_new()};
+    path_chains_to_regions(chains, out.list);
+    EXPECT_EQ(chains->count, 0);
+    path_list_delete(chains);
+    // The hole far right has no outline: it goes with the chain inside it.
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(out.at(0)->chains->count, 2);
+    EXPECT_NEAR(out.area(), 96.0, 1e-12);
+}
+
+}  // namespace

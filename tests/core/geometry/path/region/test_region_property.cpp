@@ -1,0 +1,338 @@
+// Property tests of the region engine against GEOS: areas of union,
+// intersection and difference of random shapes (polygons, shapes with holes,
+// shapes with arcs), and offsets of convex shapes against the Steiner
+// formula (area + perimeter d + pi d^2 for round corners).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionMerge.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+#include "tests/core/geometry/path/RegionGeosHelpers.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using namespace region_geos;
+using path_test::PathFixture;
+
+using region_test::RegionList;
+using region_test::RegionPtr;
+
+enum class Family { Polygon, WithHole, WithArcs };
+
+const char* family_name(Family f)
+{
+    switch (f) {
+    case Family::Polygon: return "polygon";
+    case Family::WithHole: return "with hole";
+    case Family::WithArcs: return "with arcs";
+    }
+    return "?";
+}
+
+Shape random_shape(std::mt19937& rng, Family family, const PathPoint& centre)
+{
+    Shape s;
+    std::uniform_int_distribution<int> count(5, 14);
+    switch (family) {
+    case Family::Polygon: s.outer = star(rng, centre, 0.5, 1.0, count(rng), 0.0); break;
+    case Family::WithHole:
+        s.outer = star(rng, centre, 0.7, 1.0, count(rng), 0.0);
+        s.holes.push_back(reversed(star(rng, centre, 0.15, 0.5, count(rng), 0.0)));
+        break;
+    case Family::WithArcs: s.outer = star(rng, centre, 0.6, 1.0, count(rng), 0.2); break;
+    }
+    return s;
+}
+
+class RegionPropertyTest : public PathFixture {};
+
+TEST_F(RegionPropertyTest, BooleanAreasAgreeWithGeos)
+{
+    Geos geos;
+    std::mt19937 rng(20240607);
+    std::uniform_real_distribution<double> shift(-0.8, 0.8);
+    for (Family family : {Family::Polygon, Family::WithHole, Family::WithArcs}) {
+        int cases = 0;
+        for (int attempt = 0; cases < 25 && attempt < 400; ++attempt) {
+            const Shape sa = random_shape(rng, family, PathPoint{0.0, 0.0});
+            const Shape sb = random_shape(rng, family, PathPoint{shift(rng), shift(rng)});
+            auto ga = geos.polygon(sa);
+            auto gb = geos.polygon(sb);
+            if (!geos.valid(ga.get()) || !geos.valid(gb.get()))
+                continue;
+            ++cases;
+            const double tol = family == Family::WithArcs ? 2e-3 : 1e-7;
+            struct Op {
+                const char* name;
+                PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
+                GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+            };
+            const Op ops[] = {{"union", path_regions_union, GEOSUnion_r},
+                              {"intersection", path_regions_intersect, GEOSIntersection_r},
+                              {"difference", path_regions_subtract, GEOSDifference_r}};
+            for (const Op& op : ops) {
+                RegionPtr a{region_of(sa)};
+                RegionPtr b{region_of(sb)};
+                RegionList out{op.ours(a.get(), b.get(), nullptr)};
+                auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
+                ASSERT_TRUE(ref);
+                EXPECT_NEAR(out.area(), geos.area(ref.get()), tol)
+                    << family_name(family) << " " << op.name << " case " << cases;
+            }
+        }
+        EXPECT_GE(cases, 20) << family_name(family);
+    }
+}
+
+TEST_F(RegionPropertyTest, ConvexOffsetsFollowSteiner)
+{
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> dist(0.05, 2.0);
+    std::uniform_int_distribution<int> count(3, 12);
+    for (int i = 0; i < 40; ++i) {
+        Shape s;
+        s.outer = convex(rng, PathPoint{3.0, -2.0}, 1.5, count(rng));
+        RegionPtr r{region_of(s)};
+        const double area = path_chains_total_area(r->chains);
+        double perimeter = 0.0;
+        for (std::size_t k = 0; k < s.outer.points.size(); ++k) {
+            const PathPoint& a = s.outer.points[k];
+            const PathPoint& b = s.outer.points[(k + 1) % s.outer.points.size()];
+            perimeter += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        const double d = dist(rng);
+        RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
+        ASSERT_EQ(out.list->count, 1) << "case " << i;
+        EXPECT_NEAR(out.area(), area + perimeter * d + kPi * d * d, 1e-6) << "case " << i;
+    }
+}
+
+TEST_F(RegionPropertyTest, OffsetsAgreeWithGeosBuffer)
+{
+    Geos geos;
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> dist(0.02, 0.3);
+    int cases = 0;
+    for (int attempt = 0; cases < 30 && attempt < 300; ++attempt) {
+        const Shape s = random_shape(rng, attempt % 2 ? Family::WithHole : Family::Polygon, PathPoint{0.0, 0.0});
+        auto g = geos.polygon(s);
+        if (!geos.valid(g.get()))
+            continue;
+        ++cases;
+        for (double sign : {1.0, -1.0}) {
+            const double d = sign * dist(rng);
+            RegionPtr r{region_of(s)};
+            RegionList out{path_region_offset(r.get(), d, nullptr, nullptr)};
+            auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 256));
+            // Round joins are polygons in GEOS: allow for their chord error.
+            EXPECT_NEAR(out.area(), geos.area(ref.get()), 2e-4) << "case " << cases << " d " << d;
+        }
+    }
+}
+
+// A lobed outline with rounded teeth, sampled at n points: the finely sampled
+// outline a tracer or digitiser gives, its segments far shorter than the
+// offset distance. Counter-clockwise, clockwise when `ccw` is false.
+Contour toothed(const PathPoint& centre, double r, double lobe, int lobes, double tooth, int teeth, int n, bool ccw,
+                double phase = 0.0)
+{
+    Contour c;
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n + phase;
+        const double rho = r + lobe * std::sin(lobes * a) + tooth * std::tanh(3.0 * std::sin(teeth * a));
+        c.points.push_back(PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)});
+        c.bulges.push_back(0.0);
+    }
+    return c;
+}
+
+// A toothed ring (segments about 0.005 for an offset of 1) and a toothed
+// outline with 25 holes (segments about 0.006 outside, 0.009 in the holes):
+// before the offset checked where its pieces cross, the pieces inside the
+// tight bends of the teeth crossed each other by the thousand, their
+// crossings kept both pieces, and the offset never closed (an empty result).
+TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
+{
+    const int n = 20000;
+    Shape ring;
+    ring.outer = toothed(PathPoint{0.0, 0.0}, 12.0, 1.5, 5, 2.5, 8, n * 4 / 5, true);
+    ring.holes.push_back(toothed(PathPoint{0.0, 0.0}, 6.0, 0.8, 3, 0.0, 1, n / 5, false));
+    Shape holes;
+    const int per_hole = n / 50;
+    holes.outer = toothed(PathPoint{0.0, 0.0}, 16.0, 1.5, 7, 1.5, 10, n - 25 * per_hole, true);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j)
+            holes.holes.push_back(toothed(PathPoint{(i - 2) * 3.8, (j - 2) * 3.8}, 1.4, 0.3, 4, 0.0, 1, per_hole, false,
+                                          0.3 * i + 0.7 * j));
+    }
+    Geos geos;
+    struct Case {
+        const char* name;
+        const Shape* shape;
+    };
+    for (const Case& c : {Case{"toothed ring", &ring}, Case{"outline with 25 holes", &holes}}) {
+        auto g = geos.polygon(*c.shape);
+        ASSERT_TRUE(geos.valid(g.get())) << c.name;
+        for (double d : {1.0, -1.0}) {
+            RegionPtr r{region_of(*c.shape)};
+            PathOffsetStatus status = PathOffsetStatus::Failed;
+            RegionList out{path_region_offset(r.get(), d, nullptr, nullptr, &status)};
+            auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 64));
+            ASSERT_TRUE(ref);
+            EXPECT_EQ(status, PathOffsetStatus::Done) << c.name << " d " << d;
+            EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get())) << c.name << " d " << d;
+            EXPECT_NEAR(out.area(), geos.area(ref.get()), 5e-3) << c.name << " d " << d;
+        }
+    }
+}
+
+// An offset whose pieces do not close into the outline is a failure the
+// caller sees, never an empty success: wherever a random shape's outward
+// offset with sharp corners comes back empty though GEOS finds area, the
+// status says so.
+TEST_F(RegionPropertyTest, OffsetsThatComeBackEmptyAreReported)
+{
+    Geos geos;
+    std::mt19937 rng(6151);
+    std::uniform_real_distribution<double> dist(0.02, 0.6);
+    int empty = 0;
+    for (int i = 0; i < 120; ++i) {
+        const Shape s = random_shape(rng, i % 2 ? Family::WithHole : Family::Polygon, PathPoint{0.0, 0.0});
+        const double d = dist(rng);
+        auto g = geos.polygon(s);
+        if (!geos.valid(g.get()))
+            continue;
+        // Sharp corners: GEOS's mitred buffer without a mitre limit.
+        GEOSBufferParams* params = GEOSBufferParams_create_r(geos.ctx());
+        GEOSBufferParams_setJoinStyle_r(geos.ctx(), params, GEOSBUF_JOIN_MITRE);
+        GEOSBufferParams_setMitreLimit_r(geos.ctx(), params, 1e9);
+        auto ref = geos.wrap(GEOSBufferWithParams_r(geos.ctx(), g.get(), params, d));
+        GEOSBufferParams_destroy_r(geos.ctx(), params);
+        ASSERT_TRUE(ref);
+        OffsetSpec sharp{nullptr, 1};
+        RegionPtr r{region_of(s)};
+        PathOffsetStatus status = PathOffsetStatus::Done;
+        RegionList out{path_region_offset(r.get(), d, &sharp, nullptr, &status)};
+        if (out.list->count == 0 && geos.area(ref.get()) > 1e-3) {
+            ++empty;
+            EXPECT_NE(status, PathOffsetStatus::Done) << "case " << i << " d " << d;
+        }
+    }
+    RecordProperty("empty_results", empty);
+}
+
+// A comb of n axis-aligned teeth: a bar along x with teeth standing up, or
+// (across) a bar along y to the right with teeth reaching left; the teeth of
+// the two cross at right angles and share lines with the other's bar.
+Contour comb(int n, bool across)
+{
+    Contour c;
+    auto add = [&c](double x, double y) {
+        c.points.push_back(PathPoint{x, y});
+        c.bulges.push_back(0.0);
+    };
+    if (!across) {
+        add(0.0, 0.0);
+        add(2.0 * n, 0.0);
+        add(2.0 * n, 1.0);
+        for (int i = n - 1; i >= 0; --i) {
+            add(2.0 * i + 1.5, 1.0);
+            add(2.0 * i + 1.5, 2.0 * n + 1.0);
+            add(2.0 * i + 0.5, 2.0 * n + 1.0);
+            add(2.0 * i + 0.5, 1.0);
+        }
+        add(0.0, 1.0);
+    } else {
+        const double x0 = 2.0 * n + 0.5;
+        const double x1 = 2.0 * n + 1.5;
+        add(x1, 0.5);
+        add(x1, 2.0 * n + 1.5);
+        add(x0, 2.0 * n + 1.5);
+        for (int j = n - 1; j >= 0; --j) {
+            add(x0, 2.0 * j + 2.0);
+            add(-0.5, 2.0 * j + 2.0);
+            add(-0.5, 2.0 * j + 1.0);
+            add(x0, 2.0 * j + 1.0);
+        }
+        add(x0, 0.5);
+    }
+    return c;
+}
+
+// Where the horizontal classification ray runs along an edge or through a
+// vertex, which axis-aligned input makes the rule, tilted rays over the
+// indexed paths decide: the union of two crossing combs agrees with GEOS.
+TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
+{
+    Geos geos;
+    for (int n : {3, 50}) {
+        Shape a;
+        a.outer = comb(n, false);
+        Shape b;
+        b.outer = comb(n, true);
+        auto ga = geos.polygon(a);
+        auto gb = geos.polygon(b);
+        ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get()));
+        auto ref = geos.wrap(GEOSUnion_r(geos.ctx(), ga.get(), gb.get()));
+        RegionPtr ra{region_of(a)};
+        RegionPtr rb{region_of(b)};
+        RegionList out{path_regions_union(ra.get(), rb.get(), nullptr)};
+        EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get())) << "n " << n;
+        EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << "n " << n;
+        RegionPtr ia{region_of(a)};
+        RegionPtr ib{region_of(b)};
+        RegionList cut{path_regions_intersect(ia.get(), ib.get(), nullptr)};
+        auto iref = geos.wrap(GEOSIntersection_r(geos.ctx(), ga.get(), gb.get()));
+        EXPECT_NEAR(cut.area(), geos.area(iref.get()), 1e-7) << "n " << n;
+    }
+}
+
+// Nested square frames (each a square with a square hole) never meet, so a
+// merge keeps them all without a Boolean between them; a square laid across
+// some of them merges with those. Areas and counts as GEOS's unary union.
+TEST_F(RegionPropertyTest, MergeOfNestedFramesAgreesWithGeos)
+{
+    auto square = [](double cx, double cy, double h, bool ccw) {
+        Contour c;
+        const PathPoint pts[4] = {{cx - h, cy - h}, {cx + h, cy - h}, {cx + h, cy + h}, {cx - h, cy + h}};
+        for (int i = 0; i < 4; ++i) {
+            c.points.push_back(pts[ccw ? i : 3 - i]);
+            c.bulges.push_back(0.0);
+        }
+        return c;
+    };
+    std::vector<Shape> shapes;
+    for (int k = 0; k < 30; ++k) {
+        Shape frame;
+        frame.outer = square(0.0, 0.0, 2.0 * k + 2.0, true);
+        frame.holes.push_back(square(0.0, 0.0, 2.0 * k + 1.0, false));
+        shapes.push_back(frame);
+    }
+    Shape across;
+    across.outer = square(30.0, 0.0, 6.5, true);
+    shapes.push_back(across);
+    Geos geos;
+    std::vector<GEOSGeometry*> parts;
+    RegionList in{path_list_new()};
+    for (const Shape& sh : shapes) {
+        parts.push_back(geos.polygon(sh).release());
+        path_list_append(in.list, region_of(sh));
+    }
+    auto all = geos.wrap(
+        GEOSGeom_createCollection_r(geos.ctx(), GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
+    auto ref = geos.wrap(GEOSUnaryUnion_r(geos.ctx(), all.get()));
+    RegionList out{path_regions_merge_list(in.list, nullptr)};
+    EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get()));
+    EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7);
+}
+
+}  // namespace

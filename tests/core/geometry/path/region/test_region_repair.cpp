@@ -1,0 +1,340 @@
+// Chain repair: exact joints, merging and tiny edges, closing, proximity
+// chaining, gap repair and the preparation of loose paths for chaining.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/region/PathChainMeasure.h"
+#include "core/geometry/path/region/PathChainRepair.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+using namespace region_test;
+
+namespace {
+
+class RegionRepair : public path_test::PathFixture {};
+
+TEST_F(RegionRepair, MeasuringJointsClosesGapsOnce)
+{
+    // A square whose corners miss by up to 3e-7.
+    ChainPtr c = chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1}, Piece{path_line_new({1 + 3e-7, 0}, {1, 1}), 1},
+                           Piece{path_line_new({1, 1 + 1e-7}, {0, 1}), 1}, Piece{path_line_new({0, 1}, {0, 2e-7}), 1}});
+    const double jd = 100.0 * path_tol_point();
+    EXPECT_NEAR(path_chain_measure_joints(c.get(), jd), 3e-7, 1e-12);
+    EXPECT_TRUE(c->flags & PATH_CHAIN_JOINTS_DONE);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_POINT_NEAR(end_of(edge_at(c.get(), i)), start_of(edge_at(c.get(), (i + 1) % 4)), 1e-15) << i;
+    EXPECT_POINT_NEAR(start_of(edge_at(c.get(), 0)), PathPoint({0, 0}), 1e-12);
+    EXPECT_POINT_NEAR(end_of(edge_at(c.get(), 0)), PathPoint({1 + 3e-7, 0}), 1e-12);
+    EXPECT_EQ(path_chain_measure_joints(c.get(), jd), 0.0);
+    EXPECT_EQ(path_chain_measure_joints(nullptr, jd), 0.0);
+}
+
+TEST_F(RegionRepair, ClosingJointOnlyWithinTheJoinDistance)
+{
+    PathList* edges = path_list_new();
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({0, 0}, {10, 0}), 1));
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({10, 0}, {10, 10}), 1));
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({10, 10}, {0, 0.5}), 1));
+    // The closing gap of 0.5 is far beyond the join distance: left alone.
+    EXPECT_NEAR(path_edge_list_measure_joints(edges, 1e-3), 0.0, 1e-15);
+    PathPoint s{};
+    path_edge_start_point(static_cast<PathEdge*>(edges->head->data), &s);
+    EXPECT_POINT_NEAR(s, PathPoint({0, 0}), 0.0);
+    // Within it: joined and counted.
+    EXPECT_NEAR(path_edge_list_measure_joints(edges, 0.6), 0.5, 1e-12);
+    PathPoint e{};
+    path_edge_end_point(static_cast<PathEdge*>(edges->tail->data), &e);
+    path_edge_start_point(static_cast<PathEdge*>(edges->head->data), &s);
+    EXPECT_POINT_NEAR(e, s, 1e-15);
+    path_list_free(edges, path_edge_free);
+}
+
+TEST_F(RegionRepair, CollinearLinesMergeOnlyWhenOneIsShort)
+{
+    const double jd = 1e-3;
+    struct Case {
+        const char* name;
+        PathPoint a0, a1, b0, b1;
+        int32_t edges_after;
+    };
+    const Case cases[] = {
+        {"short second, gap below join distance", {0, 0}, {2, 0}, {2 + 1e-4, 0}, {2 + 5e-4, 0}, 1},
+        {"short first", {0, 0}, {5e-4, 0}, {5e-4, 0}, {2, 0}, 1},
+        {"both long", {0, 0}, {2, 0}, {2, 0}, {4, 0}, 2},
+        {"short but bent", {0, 0}, {2, 0}, {2, 0}, {2 + 5e-4, 1e-4}, 2},
+        {"short but gap too wide", {0, 0}, {2, 0}, {2 + 2e-3, 0}, {2 + 2.5e-3, 0}, 2},
+    };
+    for (const Case& k : cases) {
+        PathList* edges = path_list_new();
+        path_list_append(edges, path_edge_new(nullptr, path_line_new(k.a0, k.a1), 1));
+        path_list_append(edges, path_edge_new(nullptr, path_line_new(k.b0, k.b1), 1));
+        // The short edge is last when it is second: it is never dropped as tiny.
+        path_edge_list_merge(edges, jd);
+        EXPECT_EQ(edges->count, k.edges_after) << k.name;
+        if (k.edges_after == 1) {
+            auto* e = static_cast<PathEdge*>(edges->head->data);
+            EXPECT_POINT_NEAR(start_of(e), k.a0, 0.0) << k.name;
+            EXPECT_POINT_NEAR(end_of(e), k.b1, 0.0) << k.name;
+            EXPECT_EQ(e->direction, 1);
+        }
+        path_list_free(edges, path_edge_free);
+    }
+}
+
+TEST_F(RegionRepair, MergedArcsFollowTheCircle)
+{
+    // A long arc and a short continuation on the same circle, the second
+    // stored backward.
+    EdgePtr a(path_edge_new(nullptr, path_arc_new({0, 0}, 3.0, 0.0, 1.0, 1), 1));
+    EdgePtr b(path_edge_new(nullptr, path_arc_new({0, 0}, 3.0, 1.0002, 0.0002, 0), -1));
+    ASSERT_TRUE(path_edge_pair_mergeable(a.get(), b.get(), 1e-3));
+    ASSERT_TRUE(path_edge_pair_merge(a.get(), b.get()));
+    EXPECT_EQ(a->direction, 1);
+    EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({3 * std::cos(1.0002), 3 * std::sin(1.0002)}), 1e-12);
+    double r = 0;
+    ASSERT_TRUE(path_arc_radius(a->path, &r));
+    EXPECT_NEAR(r, 3.0, 1e-9);
+    // Different flags never merge.
+    EdgePtr c(path_edge_new(nullptr, path_arc_new({0, 0}, 3.0, 1.0002, 0.0002, 1), 1));
+    c->flags = 0x1;
+    EXPECT_FALSE(path_edge_pair_mergeable(a.get(), c.get(), 1e-3));
+    // A line and an arc never merge.
+    EdgePtr l(path_edge_new(nullptr, path_line_new({3, 0}, {3, 1e-4}), 1));
+    EdgePtr arc(path_edge_new(nullptr, path_arc_new({0, 0}, 3.0, -1.0, 1.0, 1), 1));
+    EXPECT_FALSE(path_edge_pair_mergeable(arc.get(), l.get(), 1e-3));
+}
+
+TEST_F(RegionRepair, TinyEdges)
+{
+    // Point tolerance 1e-11 and join distance 1e-9, as in the field case.
+    PathToleranceScope scope(1000.0, 1e-14);
+    ASSERT_DOUBLE_EQ(path_tol_point(), 1e-11);
+    const double jd = 1e-9;
+    EdgePtr tiny_arc(path_edge_new(nullptr, path_arc_new_bulge({0, 0}, {1e-12, 0}, 0.5), 1));
+    EXPECT_TRUE(path_edge_is_tiny(tiny_arc.get(), jd));
+    EdgePtr cw_arc(path_edge_new(nullptr, path_arc_new_bulge({0, 0}, {5e-10, 0}, -0.5), 1));
+    EXPECT_TRUE(path_edge_is_tiny(cw_arc.get(), jd));
+    EdgePtr wide(path_edge_new(nullptr, path_arc_new_bulge({0, 0}, {2e-9, 0}, 0.5), 1));
+    EXPECT_FALSE(path_edge_is_tiny(wide.get(), jd));
+    EdgePtr bulging(path_edge_new(nullptr, path_arc_new_bulge({0, 0}, {5e-10, 0}, 0.5), 1));
+    EXPECT_FALSE(path_edge_is_tiny(bulging.get(), jd));
+    EXPECT_EQ(path_arc_body_of(bulging->path)->seg.bulge, 0.5);
+    // Bulging between the two limits: kept as its chord.
+    EdgePtr flat(path_edge_new(nullptr, path_arc_new_bulge({0, 0}, {5e-10, 0}, 0.03), 1));
+    EXPECT_FALSE(path_edge_is_tiny(flat.get(), jd));
+    EXPECT_EQ(path_arc_body_of(flat->path)->seg.bulge, 0.0);
+    EXPECT_POINT_NEAR(end_of(flat.get()), PathPoint({5e-10, 0}), 1e-24);
+    EdgePtr short_line(path_edge_new(nullptr, path_line_new({0, 0}, {1e-9, 0}), 1));
+    EXPECT_TRUE(path_edge_is_tiny(short_line.get(), jd));
+    EdgePtr long_line(path_edge_new(nullptr, path_line_new({0, 0}, {2e-9, 0}), 1));
+    EXPECT_FALSE(path_edge_is_tiny(long_line.get(), jd));
+    EdgePtr corner(path_edge_new(nullptr, path_corner_new({0, 0}, {1, 0}, {0, 1}), 1));
+    EXPECT_FALSE(path_edge_is_tiny(corner.get(), jd));
+}
+
+TEST_F(RegionRepair, TinyEdgeInsideAChainIsDroppedAndTheGapJoined)
+{
+    ChainPtr c = chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1}, Piece{path_line_new({1, 0}, {1 + 1e-6, 1e-6}), 1},
+                           Piece{path_line_new({1 + 1e-6, 1e-6}, {1 + 1e-6, 1}), 1}});
+    path_chain_measure_joints(c.get(), 1e-5);
+    ASSERT_EQ(c->edges->count, 2);
+    EXPECT_POINT_NEAR(end_of(edge_at(c.get(), 0)), start_of(edge_at(c.get(), 1)), 1e-15);
+    EXPECT_POINT_NEAR(end_of(edge_at(c.get(), 0)), PathPoint({1 + 1e-6, 0}), 1e-12);
+    // The last edge is never dropped as tiny.
+    PathList* edges = path_list_new();
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({0, 0}, {1, 0}), 1));
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({1, 0}, {1, 1e-7}), 1));
+    path_edge_list_merge(edges, 1e-5);
+    EXPECT_EQ(edges->count, 2);
+    path_list_free(edges, path_edge_free);
+}
+
+TEST_F(RegionRepair, ClosingAChainTrimsOvershootingEnds)
+{
+    // The last edge overshoots the start and the first starts past the
+    // corner: both are cut back to the corner.
+    ChainPtr c = chain_of({Piece{path_line_new({-1e-4, 0}, {1, 0}), 1}, Piece{path_line_new({1, 0}, {1, 1}), 1},
+                           Piece{path_line_new({1, 1}, {0, 1}), 1}, Piece{path_line_new({0, 1}, {0, -2e-4}), 1}});
+    EXPECT_EQ(c->closed, 0);
+    EXPECT_TRUE(path_chain_close(c.get(), 1e-3));
+    EXPECT_EQ(c->closed, 1);
+    const PathPoint s = start_of(edge_at(c.get(), 0));
+    const PathPoint e = end_of(edge_at(c.get(), 3));
+    EXPECT_POINT_NEAR(s, PathPoint({0, 0}), 1e-15);
+    EXPECT_POINT_NEAR(e, PathPoint({0, 0}), 1e-15);
+    // Far apart: not closed.
+    ChainPtr open = polygon({{0, 0}, {1, 0}, {1, 1}}, false);
+    EXPECT_FALSE(path_chain_close(open.get(), 1e-3));
+    EXPECT_EQ(open->closed, 0);
+    EXPECT_TRUE(path_chain_close(nullptr, 1e-4));
+    ChainPtr sq = polygon(unit_square());
+    EXPECT_TRUE(path_chain_close(sq.get(), 1e-4));
+}
+
+TEST_F(RegionRepair, ProximityChainingRebuildsAScrambledLoop)
+{
+    // An octagon's edges in scrambled order, half of them stored backward,
+    // every joint a little off.
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < 8; ++i)
+        pts.push_back(PathPoint{10 * std::cos(i * kPi / 4), 10 * std::sin(i * kPi / 4)});
+    std::vector<int> order{5, 2, 7, 0, 3, 6, 1, 4};
+    PathList* edges = path_list_new();
+    for (int k = 0; k < 8; ++k) {
+        const int i = order[k];
+        PathPoint a = pts[i];
+        PathPoint b = pts[(i + 1) % 8];
+        a.x += 3e-6 * (k % 3);
+        // Every other edge runs against the loop.
+        if (k % 2)
+            path_list_append(edges, path_edge_new(nullptr, path_line_new(b, a), 1));
+        else
+            path_list_append(edges, path_edge_new(nullptr, path_line_new(a, b), 1));
+    }
+    PathList* out = path_list_new();
+    EXPECT_TRUE(path_edges_chain_by_proximity(edges, 1e-4, out));
+    EXPECT_EQ(edges->count, 0);
+    ASSERT_EQ(out->count, 8);
+    // Consecutive edges meet, and the loop closes.
+    int i = 0;
+    for (PathNode* n = out->head; n; n = n->next, ++i) {
+        auto* e = static_cast<PathEdge*>(n->data);
+        auto* next = static_cast<PathEdge*>((n->next ? n->next : out->head)->data);
+        EXPECT_LT(path_test::dist(end_of(e), start_of(next)), 1e-5) << i;
+    }
+    ChainPtr chain(path_chain_new(nullptr, out));
+    EXPECT_NE(path_chain_orientation(chain.get()), 2);
+    path_list_delete(edges);
+}
+
+TEST_F(RegionRepair, ProximityChainingStopsAtAGap)
+{
+    PathList* edges = path_list_new();
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({0, 0}, {1, 0}), 1));
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({5, 5}, {6, 5}), 1));
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({2, 0}, {1, 0}), 1));
+    PathList* out = path_list_new();
+    EXPECT_FALSE(path_edges_chain_by_proximity(edges, 1e-9, out));
+    ASSERT_EQ(out->count, 2);
+    EXPECT_EQ(edges->count, 1);
+    auto* second = static_cast<PathEdge*>(out->tail->data);
+    EXPECT_EQ(second->direction, -1);
+    EXPECT_POINT_NEAR(end_of(second), PathPoint({2, 0}), 0.0);
+    // The rest chains on its own.
+    PathList* out2 = path_list_new();
+    EXPECT_TRUE(path_edges_chain_by_proximity(edges, 0.0, out2));
+    EXPECT_EQ(out2->count, 1);
+    path_list_free(out, path_edge_free);
+    path_list_free(out2, path_edge_free);
+    path_list_delete(edges);
+}
+
+TEST_F(RegionRepair, ProximityChainingPrependsAtTheStart)
+{
+    PathList* edges = path_list_new();
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({1, 0}, {2, 0}), 1));
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({1, 0}, {0, 0}), 1));   // start at S
+    path_list_append(edges, path_edge_new(nullptr, path_line_new({-1, 0}, {0, 0}), 1));  // end at S
+    PathList* out = path_list_new();
+    EXPECT_TRUE(path_edges_chain_by_proximity(edges, 1e-9, out));
+    ASSERT_EQ(out->count, 3);
+    EXPECT_POINT_NEAR(start_of(static_cast<PathEdge*>(out->head->data)), PathPoint({-1, 0}), 0.0);
+    EXPECT_EQ(static_cast<PathEdge*>(out->head->next->data)->direction, -1);
+    path_list_free(out, path_edge_free);
+    path_list_delete(edges);
+}
+
+TEST_F(RegionRepair, GapRepairBridgesSmallGapsOnly)
+{
+    const double g = 1e-3;
+    struct Case {
+        const char* name;
+        double gap;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"exactly 1e-6", 1e-6, false},
+        {"inside the window", 5e-4, true},
+        {"just below 1.1 g", 1.05e-3, true},
+        {"beyond 1.1 g", 1.2e-3, false},
+    };
+    for (const Case& k : cases) {
+        // Two lines at a shallow angle whose joint opens by the gap.
+        EdgePtr a(path_edge_new(nullptr, path_line_new({0, 0}, {1, 0}), 1));
+        EdgePtr b(path_edge_new(nullptr, path_line_new({1 + k.gap, 0}, {2, 0.01}), 1));
+        EXPECT_EQ(path_edge_pair_gap_repair(a.get(), b.get(), g), k.repaired) << k.name;
+        if (k.repaired) {
+            EXPECT_POINT_NEAR(end_of(a.get()), start_of(b.get()), 1e-12) << k.name;
+        }
+        EXPECT_POINT_NEAR(start_of(a.get()), PathPoint({0, 0}), 1e-15) << k.name;
+        EXPECT_POINT_NEAR(end_of(b.get()), PathPoint({2, 0.01}), 1e-15) << k.name;
+    }
+}
+
+TEST_F(RegionRepair, GapRepairRebuildsTheMuchLongerEdgeAlone)
+{
+    EdgePtr a(path_edge_new(nullptr, path_line_new({0, 0}, {10, 0}), 1));
+    EdgePtr b(path_edge_new(nullptr, path_line_new({10, 5e-4}, {10.5, 5e-4}), 1));
+    ASSERT_TRUE(path_edge_pair_gap_repair(a.get(), b.get(), 1e-3));
+    EXPECT_POINT_NEAR(end_of(a.get()), PathPoint({10, 5e-4}), 1e-15);
+    EXPECT_POINT_NEAR(start_of(b.get()), PathPoint({10, 5e-4}), 0.0);
+}
+
+TEST_F(RegionRepair, GapRepairAcrossChains)
+{
+    PathList* chains = path_list_new();
+    PathChain* c1 = polygon({{0, 0}, {1, 0}, {1, 1}}, false).release();
+    PathChain* c2 = polygon({{1 - 4e-4, 1 + 1e-4}, {0, 1}, {0, 2e-4}}, false).release();
+    path_list_append(chains, c1);
+    path_list_append(chains, c2);
+    path_chains_gap_repair(chains, 1e-3);
+    EXPECT_POINT_NEAR(end_of(path_chain_last_edge(c1)), start_of(path_chain_first_edge(c2)), 1e-12);
+    EXPECT_POINT_NEAR(end_of(path_chain_last_edge(c2)), start_of(path_chain_first_edge(c1)), 1e-12);
+    path_list_free(chains, path_chain_free);
+}
+
+TEST_F(RegionRepair, SplitForChaining)
+{
+    PathList* paths = path_list_new();
+    path_list_append(paths, path_circle_new({0, 0}, 2.0));
+    const std::vector<PathPoint> pts{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    path_list_append(paths, path_poly_from_points(pts.data(), 4));
+    path_list_append(paths, path_line_new({5, 5}, {6, 6}));
+    EXPECT_TRUE(path_list_split_for_chaining(paths));
+    ASSERT_EQ(paths->count, 2 + 3 + 1);
+    auto at = [&](int i) {
+        PathNode* n = paths->head;
+        for (int k = 0; k < i; ++k)
+            n = n->next;
+        return static_cast<PathObj*>(n->data);
+    };
+    EXPECT_EQ(at(0)->kind, PATH_ARC);
+    EXPECT_DOUBLE_EQ(at(0)->end.t, 1.0);
+    EXPECT_EQ(at(1)->kind, PATH_ARC);
+    PathPoint e0{}, s1{}, e1{}, s0{};
+    path_end_point(at(0), &e0);
+    path_start_point(at(1), &s1);
+    path_end_point(at(1), &e1);
+    path_start_point(at(0), &s0);
+    EXPECT_POINT_NEAR(e0, s1, 1e-12);
+    EXPECT_POINT_NEAR(e1, s0, 1e-12);
+    EXPECT_NEAR(path_length(at(0)) + path_length(at(1)), 4 * kPi, 1e-9);
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(at(i)->kind, PATH_LINE) << i;
+    PathPoint p{};
+    path_start_point(at(3), &p);
+    EXPECT_POINT_NEAR(p, PathPoint({1, 0}), 0.0);
+    EXPECT_EQ(at(5)->kind, PATH_LINE);
+    // Nothing more to split.
+    EXPECT_FALSE(path_list_split_for_chaining(paths));
+    path_list_free(paths, path_free);
+}
+
+}  // namespace
