@@ -35,6 +35,19 @@ function(ombrix_folder_sources out)
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
 
+# The include directory of a folder target: a staging folder under the build
+# tree holding only a link to the folder itself, at its path from the project
+# root. A target sees its own headers and those of the targets it links, so an
+# include of a layer it does not build on fails to compile.
+function(ombrix_stage_includes target scope)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_stage ${PROJECT_BINARY_DIR}/include/${target})
+  get_filename_component(_parent ${_stage}/${_rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${_parent})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_stage}/${_rel} SYMBOLIC)
+  target_include_directories(${target} ${scope} ${_stage})
+endfunction()
+
 # One library per folder, found again when files are added.
 function(ombrix_folder_library target)
   cmake_parse_arguments(ARG "" "" "LIBS;PUBLIC_LIBS" ${ARGN})
@@ -42,16 +55,19 @@ function(ombrix_folder_library target)
   if(NOT _src)
     # A folder whose first code has not arrived yet.
     add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    ombrix_stage_includes(${target} INTERFACE)
     target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_LIBS})
     return()
   endif()
   add_library(${target} STATIC ${_src})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  ombrix_stage_includes(${target} PUBLIC)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# One test program per test folder; LABEL is unit, gui or gl.
+# One test program per test folder; LABEL is unit, gui or gl. CTest sees each
+# test case on its own (listed from the program when ctest starts, so that the
+# sanitizer build never runs a program at build time).
+include(GoogleTest)
 function(ombrix_folder_test target)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
   ombrix_folder_sources(_src)
@@ -64,12 +80,6 @@ function(ombrix_folder_test target)
   else()
     target_link_libraries(${target} PRIVATE ombrix_test_support_qt ${ARG_LIBS})
   endif()
-  set(_cmd $<TARGET_FILE:${target}>)
-  if(ARG_LABEL STREQUAL "gl")
-    add_test(NAME ${target} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" ${_cmd})
-  else()
-    add_test(NAME ${target} COMMAND ${_cmd})
-  endif()
   # Given at run time, not compiled in, so that clones in other folders share the compiler cache.
   set(_env "OMBRIX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   if(ARG_LABEL STREQUAL "gui")
@@ -79,7 +89,15 @@ function(ombrix_folder_test target)
     # Qt and Mesa keep memory until exit on purpose.
     list(APPEND _env "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  set_tests_properties(${target} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${_env}")
+  # Listing the cases starts the program as well (a Qt one opens its
+  # application object): the launcher gives it the same surroundings.
+  set(_launch env ${_env})
+  if(ARG_LABEL STREQUAL "gl")
+    set(_launch xvfb-run -a -s "-screen 0 1280x1024x24" ${_launch})
+  endif()
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${_launch})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${_env}")
 endfunction()
 
 # One benchmark program per bench folder.

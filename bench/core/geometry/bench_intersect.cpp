@@ -15,6 +15,7 @@
 #include "core/geometry/path/base/PathObj.h"
 #include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/intersect/PathPolySplineIntersect.h"
 
 namespace {
 

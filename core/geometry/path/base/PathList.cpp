@@ -1,6 +1,6 @@
 #include "core/geometry/path/base/PathList.h"
 
-#include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/base/PathMem.h"
 
 namespace {
 

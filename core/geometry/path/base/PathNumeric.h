@@ -140,22 +140,6 @@ bool path_ellipse_split_angle(double a, double b, double c, double* out);
 
 // --- offsets ----------------------------------------------------------------------
 
-// One cusp-free stretch of an offset spline.
-struct PathParamRange {
-    PathParam start;
-    PathParam end;
-};
-
-// Appends to `result` the parameter ranges between start and end on which the
-// spline offset by d = offset + extra has no cusp (1 + curvature d > 0), as
-// PathParamRange records from the library allocator (free with path_mem_free).
-// `marks` are the spline's curvature extremes in increasing t; a sign change
-// of 1 + curvature d between consecutive positions is bracketed and its root
-// searched. Returns the list's count (unchanged when an allocation fails).
-int32_t path_offset_valid_ranges(const double* control, int32_t count, int32_t order, const double* knots,
-                                 double offset, const PathMark* marks, int32_t mark_count, const PathParam& start,
-                                 const PathParam& end, double extra, PathList* result);
-
 // Mitre offset by r of the polyline points[0..n-1] into out[0..n-1]. Returns
 // n when the whole polyline is offset. When the offset folds back at inner
 // vertex i (a reversal, an offset point equal to the one before it, or an

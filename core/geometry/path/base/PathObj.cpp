@@ -68,20 +68,6 @@ T* alloc_array(int64_t n)
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Allocator
-// ---------------------------------------------------------------------------
-
-void* path_mem_alloc(std::size_t bytes)
-{
-    return std::malloc(bytes == 0 ? 32 : bytes);
-}
-
-void path_mem_free(void* block)
-{
-    std::free(block);
-}
-
 PathVertex* path_vertices_alloc(int32_t capacity)
 {
     if (capacity <= 0 || capacity > kMaxVertices)

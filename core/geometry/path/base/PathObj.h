@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/geometry/path/base/PathMem.h"
+
 struct PathList;
 
 // ---------------------------------------------------------------------------
@@ -178,13 +180,6 @@ inline bool path_kind_is_spline(int32_t kind)
 {
     return kind != PATH_LINE && kind != PATH_ARC && kind != PATH_POLYLINE && kind != PATH_CORNER;
 }
-
-// ---------------------------------------------------------------------------
-// Library allocator: a byte count in, a block or null out; 0 bytes is served
-// as 32 bytes. path_mem_free ignores null.
-// ---------------------------------------------------------------------------
-void* path_mem_alloc(std::size_t bytes);
-void path_mem_free(void* block);
 
 // Vertex arrays (polyline blocks). Room for `capacity` whole records; fresh
 // records are zeroed. Null for capacity <= 0, an absurd size or no memory.

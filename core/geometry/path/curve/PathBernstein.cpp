@@ -4,7 +4,6 @@
 #include <new>
 #include <vector>
 
-#include "core/geometry/path/intersect/PathBezierIntersect.h"
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/base/PathRoots.h"
 #include "core/geometry/path/curve/PathSplineEval.h"
@@ -521,4 +520,79 @@ int32_t path_coord_start_param(const double* poly, int32_t n, int32_t stride, in
         s = 0.9;
     *u = s;
     return 0;
+}
+
+int32_t path_bez_monotone(const double* poly, int32_t n, int32_t stride, int32_t coord)
+{
+    if (!poly || n < 1 || stride < 1 || coord < 0 || coord >= stride)
+        return 0;
+    const double bt = path_tol_base();
+    const double pt = path_tol_point();
+    const int32_t rec = stride + 1;
+    auto value = [&](int32_t i, double* v) {
+        const double w = poly[static_cast<std::size_t>(i) * rec + stride];
+        if (!(w > bt))
+            return false;
+        *v = poly[static_cast<std::size_t>(i) * rec + coord] / w;
+        return true;
+    };
+    double prev = 0.0;
+    if (!value(0, &prev))
+        return 0;
+    int32_t dir = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        double v = 0.0;
+        if (!value(i, &v))
+            return 0;
+        const double diff = v - prev;
+        if (std::fabs(diff) > pt) {
+            const int32_t sgn = diff > 0.0 ? 1 : -1;
+            if (dir == 0)
+                dir = sgn;
+            else if (sgn != dir)
+                return 0;
+        }
+        prev = v;
+    }
+    return dir;
+}
+
+bool path_bez_coord_range(const double* poly, int32_t n, int32_t stride, int32_t coord, int32_t code, double* min,
+                          int32_t* imin, double* max, int32_t* imax)
+{
+    if (!poly || !min || !imin || !max || !imax || n < 1 || stride < 1 || coord < 0 || coord >= stride)
+        return false;
+    const double bt = path_tol_base();
+    const int32_t rec = stride + 1;
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const double w = poly[static_cast<std::size_t>(i) * rec + stride];
+        if (!(w > bt)) {
+            *imin = *imax = i;
+            return false;
+        }
+        v[i] = poly[static_cast<std::size_t>(i) * rec + coord] / w;
+    }
+    if (code == 1 || code == -1) {
+        const int32_t lo = code == 1 ? 0 : n - 1;
+        const int32_t hi = code == 1 ? n - 1 : 0;
+        *min = v[lo];
+        *imin = lo;
+        *max = v[hi];
+        *imax = hi;
+        return true;
+    }
+    *min = *max = v[0];
+    *imin = *imax = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        if (v[i] < *min) {
+            *min = v[i];
+            *imin = i;
+        }
+        if (v[i] > *max) {
+            *max = v[i];
+            *imax = i;
+        }
+    }
+    return true;
 }

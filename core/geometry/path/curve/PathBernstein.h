@@ -83,3 +83,17 @@ bool path_bernstein_ratio_min(const double* pairs, int32_t count, double* extrem
 // tie) clamped to [0.1, 0.9].
 int32_t path_coord_start_param(const double* poly, int32_t n, int32_t stride, int32_t coord, double* range,
                                int32_t* extremes, double* u);
+
+// Polygons of n records of stride + 1 doubles, the weight at offset
+// `stride`, the coordinate at offset `coord` (homogeneous points: stride 2).
+
+// 1 when the control values of the coordinate never decrease by more than the
+// point tolerance and do increase by more, -1 the mirror case, 0 otherwise
+// (constant, both ways, or a weight not above the base tolerance).
+int32_t path_bez_monotone(const double* poly, int32_t n, int32_t stride, int32_t coord);
+
+// Smallest and largest control value with their indices: the ends for code 1
+// (first the minimum) and -1, else a full scan. False when a weight is not
+// above the base tolerance; its index is then written to both indices.
+bool path_bez_coord_range(const double* poly, int32_t n, int32_t stride, int32_t coord, int32_t code, double* min,
+                          int32_t* imin, double* max, int32_t* imax);

@@ -71,14 +71,6 @@ void path_poly_rotate(PathPolyBody* body, const PathPoint& centre, double c, dou
 void path_poly_mirror(PathPolyBody* body, const PathPoint& line_point, const PathPoint& normal);
 void path_poly_transform(PathPolyBody* body, const PathMatrix& m);
 
-// Offset of the polyline by r (positive to the right of travel) as open
-// pieces: for the main block and then each further block, runs of the block
-// offset (path_poly_offset_from) each into a new body of capacity
-// (vertices left) x 3 / 2, appended to a new list in order, until the block
-// is used up or a run consumes nothing. Null when memory runs out (the pieces
-// made so far are freed).
-PathList* path_poly_offset_runs(const PathPolyBody* body, double r);
-
 // Order-3 rational spline body describing the polyline, its parameters equal
 // to the polyline's at every vertex (arcs of a half circle or more split in
 // two). Null for a polyline without vertices or when memory runs out.
@@ -109,10 +101,6 @@ PathSplineBody* path_spline_range_copy(const PathSplineBody* body, const PathPar
 // *t becomes knot[i] when within tol of it, else knot[i + 1] when within tol
 // of that, else stays.
 void path_spline_snap_knot(const PathSplineBody* body, double tol, double* t, int32_t i);
-// The body's cached curvature extremes: computed once (while mark_count is
-// negative) by the curvature analysis and kept in `marks`. Answers the mark
-// count, or -1 when they cannot be computed (nothing is cached then).
-int32_t path_spline_marks(PathSplineBody* body);
 // A new PATH_SPLINE path of order 2 through the n points as control points
 // (weight 1), with the given n + 2 knots or uniform ones; start (knot[1],
 // span 1), end (knot[n], span n - 1), box computed. Null for n < 2 or no
@@ -160,33 +148,3 @@ int32_t path_param_span_from_t(PathParam* param);
 // corner, the knot span that holds t for splines (kept when t lies outside
 // the knot range). Answers the span.
 int32_t path_param_normalise_span(const PathObj* path, PathParam* param);
-
-// --- intersections of polyline and spline bodies -----------------------------------------
-//
-// Results are PathHit records (PathIntersect.h) appended to the list; each
-// routine answers the number it appended. The polyline forms walk every block
-// with its running segment offset (one record per meeting, also at the vertex
-// two blocks share); the spline forms hand the bodies' arrays over their
-// parameter ranges to the spline intersection (PathSplineIntersect.h).
-
-// Every block of A against every block of B (A == B: the self-intersections).
-int32_t path_poly_intersect_poly(const PathPolyBody* a, const PathPolyBody* b, PathList* list);
-// Pairs of segments of the body that cross, the vertex two neighbouring
-// segments share excepted.
-int32_t path_poly_self_intersect(const PathPolyBody* body, PathList* list);
-// The body against the line body's carrier: p1 on the polyline, p2 on the line.
-int32_t path_poly_intersect_line_all(const PathPolyBody* body, const PathLineBody& line, PathList* list);
-// The body against the arc body (its complementary arc too with
-// `complement`): p1 on the polyline, p2 the arc parameter.
-int32_t path_poly_intersect_arc_all(const PathPolyBody* body, const PathArcBody& arc, bool complement, PathList* list);
-int32_t path_spline_self_intersect(const PathSplineBody* body, const PathParam& start, const PathParam& end,
-                                   PathList* list);
-// p2 on the line's carrier (not clamped to [0, 1]).
-int32_t path_spline_intersect_line(const PathSplineBody* body, const PathParam& start, const PathParam& end,
-                                   const PathLineBody& line, PathList* list);
-// p2 the circle parameter in [0, 2]; the seam is reported once, at 0.
-int32_t path_spline_intersect_arc(const PathSplineBody* body, const PathParam& start, const PathParam& end,
-                                  const PathArcBody& arc, PathList* list);
-int32_t path_spline_intersect_spline(const PathSplineBody* a, const PathParam& a_start, const PathParam& a_end,
-                                     const PathSplineBody* b, const PathParam& b_start, const PathParam& b_end,
-                                     PathList* list);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/geometry/path/curve/PathBernstein.h"
+#include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/curve/PathSplineEval.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -151,6 +152,73 @@ bool cusp_bisect(CuspSearch& s, const PathParam& a, const PathParam& b, PathPara
     if ((em > 0.0) != (eb > 0.0))
         return cusp_bisect(s, m, b, result, depth + 1);
     return cusp_bisect(s, a, m, result, depth + 1);
+}
+
+// --- plain curvature of a spline at a parameter, for the offset ranges ------
+
+// 1 + curvature(t) d, the curvature of the spline without offset; a failed
+// evaluation counts as 1 (regular).
+double offset_regularity(const double* control, int32_t count, int32_t order, const double* knots, double d,
+                         PathParam* p)
+{
+    if (!path_knot_span(count, order, knots, p))
+        return 1.0;
+    const int32_t first = p->span - order + 1;
+    double h[9];
+    if (!path_span_eval(control + static_cast<std::ptrdiff_t>(first) * 3, order, knots + first, 3, p->t, 2, h))
+        return 1.0;
+    double kappa = 0.0;
+    if (!path_rational_curvature(h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8], &kappa))
+        return 1.0;
+    return 1.0 + kappa * d;
+}
+
+// Bracketed search for the change of sign of 1 + curvature d between a and b.
+// The bracket end on the side that keeps the offset regular is returned, so
+// that the ranges handed out hold regular points only.
+PathParam regularity_root(const double* control, int32_t count, int32_t order, const double* knots, double d,
+                          PathParam a, PathParam b, bool regular_at_a)
+{
+    const double tol = path_tol_base();
+    for (int iter = 0; iter < 200 && b.t - a.t > tol; ++iter) {
+        PathParam m{(a.t + b.t) / 2.0, a.span};
+        const double g = offset_regularity(control, count, order, knots, d, &m);
+        const bool m_regular = regular_at_a ? g >= 0.0 : g > 0.0;
+        if (m_regular == regular_at_a)
+            a = m;
+        else
+            b = m;
+    }
+    return regular_at_a ? a : b;
+}
+
+// The cusp between a and b: the cusp search of the spline analysis first; when
+// it finds nothing inside the bracket, the plain bisection above.
+PathParam cusp_between(const double* control, int32_t count, int32_t order, const double* knots, double offset,
+                       double extra, const PathParam& a, const PathParam& b, bool regular_at_a)
+{
+    PathParam root{};
+    if (path_offset_cusp_bisect(control, count, order, knots, offset, extra, a, b, &root) && root.t >= a.t &&
+        root.t <= b.t)
+        return root;
+    return regularity_root(control, count, order, knots, offset + extra, a, b, regular_at_a);
+}
+
+bool append_range(PathList* list, const PathParam& s, const PathParam& e)
+{
+    // A range without length gives no offset piece.
+    if (!(e.t - s.t > path_tol_base()))
+        return false;
+    auto* r = static_cast<PathParamRange*>(path_mem_alloc(sizeof(PathParamRange)));
+    if (!r)
+        return false;
+    r->start = s;
+    r->end = e;
+    if (!path_list_append(list, r)) {
+        path_mem_free(r);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -393,4 +461,49 @@ bool path_offset_cusp_bisect(const double* control, int32_t count, int32_t order
         return false;
     CuspSearch s{control, count, order, knots, c, x, 0};
     return cusp_bisect(s, a, b, result, 0);
+}
+
+int32_t path_offset_valid_ranges(const double* control, int32_t count, int32_t order, const double* knots,
+                                 double offset, const PathMark* marks, int32_t mark_count, const PathParam& start,
+                                 const PathParam& end, double extra, PathList* result)
+{
+    if (!result)
+        return 0;
+    if (!control || !knots || order < 1 || order > kMaxOrder || count < order)
+        return result->count;
+    const double d = offset + extra;
+    const double tol = path_tol_base();
+
+    PathParam prev = start;
+    bool valid = offset_regularity(control, count, order, knots, d, &prev) >= 0.0;
+    PathParam open = prev;
+    for (int32_t i = 0; marks && i < mark_count; ++i) {
+        if (marks[i].t < start.t)
+            continue;
+        if (marks[i].t > end.t)
+            break;
+        PathParam pm{marks[i].t, marks[i].span};
+        const double g = offset_regularity(control, count, order, knots, d, &pm);
+        if (valid && g < -tol) {
+            const PathParam root = cusp_between(control, count, order, knots, offset, extra, prev, pm, true);
+            append_range(result, open, root);
+            valid = false;
+        } else if (!valid && g > tol) {
+            open = cusp_between(control, count, order, knots, offset, extra, prev, pm, false);
+            valid = true;
+        }
+        prev = pm;
+    }
+    PathParam pe = end;
+    const double ge = offset_regularity(control, count, order, knots, d, &pe);
+    if (valid) {
+        PathParam close = end;
+        if (ge <= 0.0)
+            close = cusp_between(control, count, order, knots, offset, extra, prev, pe, true);
+        append_range(result, open, close);
+    } else if (ge > 0.0) {
+        const PathParam root = cusp_between(control, count, order, knots, offset, extra, prev, pe, false);
+        append_range(result, root, end);
+    }
+    return result->count;
 }

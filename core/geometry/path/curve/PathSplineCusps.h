@@ -61,3 +61,19 @@ bool path_offset_cusp_bisect(const double* control, int32_t count, int32_t order
 bool path_offset_cusp_newton(const double* control, int32_t count, int32_t order, const double* knots, double c,
                              double x, const PathParam& a, const PathParam& b, const PathParam& start,
                              PathParam* result);
+
+// One cusp-free stretch of an offset spline.
+struct PathParamRange {
+    PathParam start;
+    PathParam end;
+};
+
+// Appends to `result` the parameter ranges between start and end on which the
+// spline offset by d = offset + extra has no cusp (1 + curvature d > 0), as
+// PathParamRange records from the library allocator (free with path_mem_free).
+// `marks` are the spline's curvature extremes in increasing t; a sign change
+// of 1 + curvature d between consecutive positions is bracketed and its root
+// searched. Returns the list's count (unchanged when an allocation fails).
+int32_t path_offset_valid_ranges(const double* control, int32_t count, int32_t order, const double* knots,
+                                 double offset, const PathMark* marks, int32_t mark_count, const PathParam& start,
+                                 const PathParam& end, double extra, PathList* result);

@@ -92,20 +92,6 @@ bool path_bez_cone_mean(const PathBezTurn& turn, PathPoint* out);
 // x (span 1), residual |y|. Answers the records added net of merges.
 int32_t path_bez_axis_hits(const PathBezPiece& piece, int32_t side, PathList* list);
 
-// Polygons of n records of stride + 1 doubles, the weight at offset
-// `stride`, the coordinate at offset `coord` (homogeneous points: stride 2).
-
-// 1 when the control values of the coordinate never decrease by more than the
-// point tolerance and do increase by more, -1 the mirror case, 0 otherwise
-// (constant, both ways, or a weight not above the base tolerance).
-int32_t path_bez_monotone(const double* poly, int32_t n, int32_t stride, int32_t coord);
-
-// Smallest and largest control value with their indices: the ends for code 1
-// (first the minimum) and -1, else a full scan. False when a weight is not
-// above the base tolerance; its index is then written to both indices.
-bool path_bez_coord_range(const double* poly, int32_t n, int32_t stride, int32_t coord, int32_t code, double* min,
-                          int32_t* imin, double* max, int32_t* imax);
-
 // Linear start (value - S.c) / (E.c - S.c) between the offset curve's end
 // points on axis `axis` (0 x, 1 y), clamped to [0.1, 0.9]; 0.5 when the ends
 // are level. False when an end point fails.

@@ -11,6 +11,7 @@
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/geometry/path/base/PathVector.h"
+#include "core/geometry/path/intersect/PathPolySplineIntersect.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathPolyWalk.h"
+#include "core/geometry/path/offset/PathPolySplineOffset.h"
+#include "core/geometry/path/curve/PathSplineCusps.h"
 #include "core/geometry/path/curve/PathSplineEval.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"

@@ -2,6 +2,8 @@
 // runs and the cached curvature marks of spline bodies. Kept apart from the
 // other body routines so that code which never offsets does not pull the
 // offset kernels in.
+#include "core/geometry/path/offset/PathPolySplineOffset.h"
+
 #include <cstring>
 
 #include "core/geometry/path/base/PathList.h"

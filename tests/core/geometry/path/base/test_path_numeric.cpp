@@ -7,6 +7,7 @@
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/curve/PathSplineCusps.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 
 namespace {

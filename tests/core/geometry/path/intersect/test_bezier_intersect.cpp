@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/geometry/path/curve/PathBernstein.h"
 #include "core/geometry/path/curve/PathBezier.h"
 #include "core/geometry/path/intersect/PathBezierIntersect.h"
 #include "core/geometry/path/intersect/PathIntersect.h"

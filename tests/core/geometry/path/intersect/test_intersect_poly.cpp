@@ -6,10 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "PathTestHelpers.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/curve/PathSegment.h"
+#include "core/geometry/path/intersect/PathPolySplineIntersect.h"
 
 namespace {
 

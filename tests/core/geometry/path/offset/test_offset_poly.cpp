@@ -10,6 +10,7 @@
 
 #include "core/geometry/path/curve/PathPolyBlock.h"
 #include "core/geometry/path/offset/PathPolyOffset.h"
+#include "core/geometry/path/offset/PathPolySplineOffset.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
