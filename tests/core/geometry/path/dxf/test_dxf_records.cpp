@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "core/geometry/path/dxf/PathDxfRecords.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "tests/core/geometry/path/dxf/test_dxf_support.h"
@@ -437,20 +441,29 @@ TEST(DxfRecords, FilterDropsExtendedDataOfOtherApplications)
 
 TEST(DxfRecords, FreeReleasesChildrenAndStrings)
 {
-    // Run under the address sanitizer: any leak or double free fails the run.
+    // The address sanitizer's double-free check and its leak check (each
+    // case runs in a process of its own) see what the free leaves behind.
     PathDxfEntity* pl = path_dxf_entity_new(PATH_DXF_POLYLINE, nullptr);
     pl->children = path_list_new();
     for (int i = 0; i < 5; ++i)
         path_list_append(pl->children, path_dxf_entity_new(PATH_DXF_VERTEX, nullptr));
     pl->xdata = path_list_new();
     path_list_append(pl->xdata, make_xdata("APP"));
+    ASSERT_EQ(pl->children->count, 5);
+    ASSERT_EQ(pl->xdata->count, 1);
     path_dxf_entity_free(pl);
 
     PathDxfEntity* vp = path_dxf_entity_new(PATH_DXF_VIEWPORT, nullptr);
     vp->strings = path_list_new();
     path_list_append(vp->strings, path_dxf_strdup("FROZEN", 32));
+    ASSERT_EQ(vp->strings->count, 1);
     path_dxf_entity_free(vp);
     path_dxf_entity_free(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the free left blocks behind";
+#else
+    GTEST_SKIP() << "the leak check needs the address sanitizer";
+#endif
 }
 
 TEST(DxfRecords, ColourAccessor)

@@ -281,13 +281,23 @@ TEST_F(BezierIntersectTest, NonFiniteControlPointsEndQuietly)
     const std::vector<double> bad = {0, 0, 1, nan, 1, 1, 2, nan, 1, 3, 0, 1};
     const std::vector<double> line = hpoly({{0, 0.5}, {3, 0.5}});
     Hits hits;
-    path_bez_intersect(piece(bad), piece(line), hits.list);
-    path_bez_self_intersect(piece(bad), hits.list);
+    // A piece with a non-finite control value meets no other piece and
+    // itself nowhere.
+    EXPECT_EQ(path_bez_intersect(piece(bad), piece(line), hits.list), 0);
+    EXPECT_EQ(path_bez_self_intersect(piece(bad), hits.list), 0);
+    EXPECT_EQ(hits.list->count, 0);
+    // Its axis crossings are the finite ones only, and so are the records of
+    // control values near overflow: the searches end with finite points on
+    // the pieces.
     path_bez_axis_hits(piece(bad), 0, hits.list);
     const std::vector<double> huge = hpoly({{0, 0}, {1e300, 1e300}, {-1e300, 1e300}, {1, 0}});
     path_bez_intersect(piece(huge), piece(line), hits.list);
     path_bez_self_intersect(piece(huge), hits.list);
-    SUCCEED();
+    for (const PathHit& h : hits.all()) {
+        EXPECT_TRUE(std::isfinite(h.point.x) && std::isfinite(h.point.y));
+        EXPECT_GE(h.p1.t, 0.0);
+        EXPECT_LE(h.p1.t, 1.0);
+    }
 }
 
 // ---------------------------------------------------------------------------
