@@ -34,6 +34,7 @@ build-test: deps build/test/build.ninja
 
 test: build-test
 	@bash tools/check-format.sh
+	@python3 tools/check-layers.py
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: deps build/release/build.ninja
