@@ -1,6 +1,6 @@
 #include "core/geometry/CGeosGeometryArray.h"
 #include "core/geometry/IsNegligible.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 #include <geos_c.h>
 
