@@ -58,8 +58,7 @@ PATH_LAYERS = {
 # this list only ever shrinks.
 KNOWN_CYCLES = [
     ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
-    ["PathBezierIntersect", "PathIntersect", "PathLineArcIntersect", "PathPolyIntersect",
-     "PathPolySplineIntersect", "PathSplineIntersect"],
+    ["PathLineArcIntersect", "PathPolyIntersect"],
     ["PathChainMeasure", "PathContain", "PathRegion"],
     ["PathRegionBoolean", "PathRegionMerge"],
     ["PathDxfFile", "PathDxfWriter"],

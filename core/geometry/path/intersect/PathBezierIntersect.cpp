@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/geometry/path/curve/PathBernstein.h"
-#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathHit.h"
 #include "core/geometry/path/intersect/PathLineArcIntersect.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathSegment.h"
@@ -34,18 +34,6 @@ constexpr int64_t kVisitBudget = 200000;
 // before the pieces get this flat.
 constexpr double kCrossingFloor = 0.25;
 
-double cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-PathPoint sub(const PathPoint& a, const PathPoint& b)
-{
-    return PathPoint{a.x - b.x, a.y - b.y};
-}
 PathPoint add(const PathPoint& a, const PathPoint& b)
 {
     return PathPoint{a.x + b.x, a.y + b.y};
@@ -161,8 +149,8 @@ bool point_in_triangle(const PathPoint& p, const PathPoint& a, const PathPoint& 
         const PathPoint& e0 = v[i];
         const PathPoint& e1 = v[(i + 1) % 3];
         const PathPoint& third = v[(i + 2) % 3];
-        const double sp = cross(sub(e1, e0), sub(p, e0));
-        const double st = cross(sub(e1, e0), sub(third, e0));
+        const double sp = path_cross(path_diff(e1, e0), path_diff(p, e0));
+        const double st = path_cross(path_diff(e1, e0), path_diff(third, e0));
         // Strictly on the other side from the third vertex.
         if ((sp > pt && st < -pt) || (sp < -pt && st > pt))
             return false;
@@ -191,14 +179,14 @@ bool newton_pair(const Piece& a, const Piece& b, double* u_out, double* v_out, P
 {
     const double pt = path_tol_point();
     const double bt = path_tol_base();
-    const PathPoint da = sub(a.e, a.s);
-    const PathPoint db = sub(b.e, b.s);
-    const double den = cross(da, db);
+    const PathPoint da = path_diff(a.e, a.s);
+    const PathPoint db = path_diff(b.e, b.s);
+    const double den = path_cross(da, db);
     if (den == 0.0 || !std::isfinite(den))
         return false;
-    const PathPoint w = sub(b.s, a.s);
-    double u = cross(w, db) / den;
-    double v = cross(w, da) / den;
+    const PathPoint w = path_diff(b.s, a.s);
+    double u = path_cross(w, db) / den;
+    double v = path_cross(w, da) / den;
     if (!(u >= -0.1 && u <= 1.1 && v >= -0.1 && v <= 1.1))
         return false;
     const double tol_a = param_tol(a.t0, a.t1);
@@ -211,13 +199,13 @@ bool newton_pair(const Piece& a, const Piece& b, double* u_out, double* v_out, P
         const double na = l1(A[1]), nb = l1(B[1]);
         if (!(na > pt) || !(nb > pt))
             return false;
-        const double det = cross(A[1], B[1]);
+        const double det = path_cross(A[1], B[1]);
         if (!(std::fabs(det) > bt * na * nb))
             return false;
         // A' du - B' dv = B - A
-        const PathPoint r = sub(B[0], A[0]);
-        const double du = cross(r, B[1]) / det;
-        const double dv = cross(r, A[1]) / det;
+        const PathPoint r = path_diff(B[0], A[0]);
+        const double du = path_cross(r, B[1]) / det;
+        const double dv = path_cross(r, A[1]) / det;
         double nu = u + du, nv = v + dv;
         bool corrected = false;
         // A step out of the piece goes half-way to the end it crossed.
@@ -406,10 +394,10 @@ bool chord_overlap(Ctx& c, const Piece& a, const Piece& b, int32_t* count)
     const double pt = path_tol_point();
     const double bt = path_tol_base();
     PathPoint ca{}, cb{};
-    if (!path_vec_unit(sub(a.e, a.s), &ca) || !path_vec_unit(sub(b.e, b.s), &cb))
+    if (!path_vec_unit(path_diff(a.e, a.s), &ca) || !path_vec_unit(path_diff(b.e, b.s), &cb))
         return false;
-    const double x = cross(ca, cb);
-    const double off = cross(ca, sub(b.s, a.s));
+    const double x = path_cross(ca, cb);
+    const double off = path_cross(ca, path_diff(b.s, a.s));
     if (!(x * x <= bt) || !(off * off <= pt))
         return false;
     const PathLineBody la{a.s, a.e};
@@ -446,11 +434,11 @@ struct Turned {
 void turn_pieces(const Piece& a, const Piece& b, Turned* t)
 {
     PathPoint ma{}, mb{};
-    if (!path_bez_cone_mean(a.turn, &ma) && !path_vec_unit(sub(a.e, a.s), &ma))
+    if (!path_bez_cone_mean(a.turn, &ma) && !path_vec_unit(path_diff(a.e, a.s), &ma))
         ma = PathPoint{1.0, 0.0};
-    if (!path_bez_cone_mean(b.turn, &mb) && !path_vec_unit(sub(b.e, b.s), &mb))
+    if (!path_bez_cone_mean(b.turn, &mb) && !path_vec_unit(path_diff(b.e, b.s), &mb))
         mb = ma;
-    PathPoint dir = dot(ma, mb) > 0.0 ? add(ma, mb) : sub(ma, mb);
+    PathPoint dir = path_dot(ma, mb) > 0.0 ? add(ma, mb) : path_diff(ma, mb);
     if (!path_vec_unit(dir, &dir))
         dir = ma;
     const double cs = dir.x, sn = -dir.y;
@@ -661,8 +649,8 @@ int32_t intersect_rec(Ctx& c, const Piece& a, const Piece& b, int32_t depth)
             // each must turn by less than a right angle. A thin loop (a
             // hairpin with a short chord) has a small height as well but
             // may cross the other piece once on each leg: halve it first.
-            const double open_a = dot(a.turn.first, a.turn.second);
-            const double open_b = dot(b.turn.first, b.turn.second);
+            const double open_a = path_dot(a.turn.first, a.turn.second);
+            const double open_b = path_dot(b.turn.first, b.turn.second);
             if (open_a > 0.0 && open_b > 0.0) {
                 // Flat pieces whose gap changes sign cross (twice, near a
                 // tangency): halve on until their cones separate.
@@ -703,9 +691,9 @@ bool halves_apart(const Piece& first, const Piece& second)
     if (n1 < 1 || n2 < 1)
         return false;
     auto range = [&](const PathPoint* h, int32_t n, double* lo, double* hi) {
-        *lo = *hi = cross(h[0], d);
+        *lo = *hi = path_cross(h[0], d);
         for (int32_t i = 1; i < n; ++i) {
-            const double v = cross(h[i], d);
+            const double v = path_cross(h[i], d);
             *lo = std::fmin(*lo, v);
             *hi = std::fmax(*hi, v);
         }
@@ -1029,17 +1017,17 @@ int32_t path_bez_hull(const PathPoint& a, const PathPoint& b, const PathBezTurn&
         return 0;
     const PathPoint& t0 = turn.first;
     const PathPoint& t1 = turn.second;
-    const double den = cross(t0, t1);
+    const double den = path_cross(t0, t1);
     if (!(std::fabs(den) > path_tol_point())) {
         out[0] = a;
         out[1] = b;
         return 2;
     }
-    const double m = cross(sub(b, a), t1) / den;
+    const double m = path_cross(path_diff(b, a), t1) / den;
     if (turn.code == -1) {
         out[0] = a;
         out[1] = b;
-        out[2] = sub(b, scale(t0, m));
+        out[2] = path_diff(b, scale(t0, m));
         return 3;
     }
     out[0] = a;
@@ -1047,7 +1035,7 @@ int32_t path_bez_hull(const PathPoint& a, const PathPoint& b, const PathBezTurn&
     out[2] = b;
     if (turn.code == 1)
         return 3;
-    out[3] = sub(b, scale(t0, m));
+    out[3] = path_diff(b, scale(t0, m));
     return 4;
 }
 
@@ -1078,10 +1066,10 @@ bool path_bez_may_meet(const PathPoint& a0, const PathPoint& a1, const PathBezTu
 bool path_bez_cones_disjoint(const PathBezTurn& ta, const PathBezTurn& tb)
 {
     const double pt = path_tol_point();
-    const double e = cross(ta.first, tb.first);
-    const double m = cross(ta.second, tb.first);
-    const double u = cross(ta.first, tb.second);
-    const double w = cross(ta.second, tb.second);
+    const double e = path_cross(ta.first, tb.first);
+    const double m = path_cross(ta.second, tb.first);
+    const double u = path_cross(ta.first, tb.second);
+    const double w = path_cross(ta.second, tb.second);
     for (double v : {e, m, u, w}) {
         if (!(std::fabs(v) > pt))
             return false;

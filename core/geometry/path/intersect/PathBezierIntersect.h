@@ -10,7 +10,7 @@
 // the point tolerance without separating (and turn by less than a right
 // angle) are resolved as touching contacts or shared stretches.
 //
-// Results are PathHit records (PathIntersect.h) merged by path_bez_add_hit so
+// Results are PathHit records (PathHit.h) merged by path_bez_add_hit so
 // that one geometric meeting gives one record: p1 on the first piece, p2 on
 // the second (or the x coordinate of an axis crossing, span 1), the residual
 // |dx| + |dy| between the two evaluated points (|y| for the axis), order 1 for

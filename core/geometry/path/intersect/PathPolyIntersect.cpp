@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathHit.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/intersect/PathLineArcIntersect.h"
 #include "core/geometry/path/base/PathRoots.h"
@@ -17,16 +17,6 @@ namespace {
 double l1(const PathPoint& v)
 {
     return std::fabs(v.x) + std::fabs(v.y);
-}
-
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-double cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
 }
 
 bool same_point(const PathPoint& a, const PathPoint& b)
@@ -60,12 +50,12 @@ int32_t vanishing_result(const PathSegment& u, const PathSegment& v, const PathP
     const PathPoint dv{v.p1.x - v.p0.x, v.p1.y - v.p0.y};
     const double lu = std::hypot(du.x, du.y);
     const double lv = std::hypot(dv.x, dv.y);
-    const double c = std::fabs(cross(du, dv));
+    const double c = std::fabs(path_cross(du, dv));
     if (c <= lu * pt)
-        return std::fabs(cross(a_scaled, du)) <= lu * pt ? -1 : 0;
+        return std::fabs(path_cross(a_scaled, du)) <= lu * pt ? -1 : 0;
     if (c > lv * pt)
         return 0;
-    return std::fabs(cross(a_scaled, dv)) <= lv * pt ? -1 : 0;
+    return std::fabs(path_cross(a_scaled, dv)) <= lv * pt ? -1 : 0;
 }
 
 PathHit* hit_of(const PathNode* n)
@@ -330,12 +320,13 @@ int32_t path_seg_intersect(const PathSegment& a, const PathSegment& b, double* t
     dv.y *= k;
 
     // F(X) = sV (|X|^2 - dV . X) + wV (X x dV), X relative to V0.
-    const double c0 = sv * (dot(av, av) - dot(dv, av)) + wv * cross(av, dv);
-    const double c2 = sv * (dot(ev, ev) - dot(dv, ev)) + wv * cross(ev, dv);
-    const double c1 = (sv * (2.0 * (su * cross(av, ev) + wu * dot(av, ev)) - wu * (dot(dv, av) + dot(dv, ev)) +
-                             su * (cross(ev, dv) - cross(av, dv))) +
-                       wv * (wu * (cross(av, dv) + cross(ev, dv)) + su * (dot(dv, ev) - dot(dv, av)))) /
-                      2.0;
+    const double c0 = sv * (path_dot(av, av) - path_dot(dv, av)) + wv * path_cross(av, dv);
+    const double c2 = sv * (path_dot(ev, ev) - path_dot(dv, ev)) + wv * path_cross(ev, dv);
+    const double c1 =
+        (sv * (2.0 * (su * path_cross(av, ev) + wu * path_dot(av, ev)) - wu * (path_dot(dv, av) + path_dot(dv, ev)) +
+               su * (path_cross(ev, dv) - path_cross(av, dv))) +
+         wv * (wu * (path_cross(av, dv) + path_cross(ev, dv)) + su * (path_dot(dv, ev) - path_dot(dv, av)))) /
+        2.0;
     double roots[2];
     int32_t mult[2];
     const int32_t nr = path_roots_bernstein2(c0, c1, c2, roots, mult);
@@ -374,9 +365,9 @@ int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, 
     const PathPoint a{s.p0.x - line.p0.x, s.p0.y - line.p0.y};
     const PathPoint e{s.p1.x - line.p0.x, s.p1.y - line.p0.y};
     const PathPoint ds{s.p1.x - s.p0.x, s.p1.y - s.p0.y};
-    const double c0 = cross(a, u);
-    const double c2 = cross(e, u);
-    const double c1 = (ss * dot(u, ds) + ws * (cross(a, u) + cross(e, u))) / 2.0;
+    const double c0 = path_cross(a, u);
+    const double c2 = path_cross(e, u);
+    const double c1 = (ss * path_dot(u, ds) + ws * (path_cross(a, u) + path_cross(e, u))) / 2.0;
     double roots[2];
     int32_t mult[2];
     const int32_t nr = path_roots_bernstein2(c0, c1, c2, roots, mult);

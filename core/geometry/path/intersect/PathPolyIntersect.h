@@ -2,7 +2,7 @@
 // for polyline blocks: block against block, a block against itself, against a
 // line body and against an arc body (with the arc's complementary part).
 //
-// Hits are PathHit records (PathIntersect.h) appended to a PathList with
+// Hits are PathHit records (PathHit.h) appended to a PathList with
 // residual 0 and near_tangent 0. Polyline parameters are block offset +
 // segment index + local parameter with the segment index as span; a line
 // body's parameter has span 1; an arc body's parameter has span 0 on the

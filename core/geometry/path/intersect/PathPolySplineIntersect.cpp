@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathHit.h"
 #include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/intersect/PathSplineIntersect.h"
 #include "core/geometry/path/curve/PathPolyWalk.h"

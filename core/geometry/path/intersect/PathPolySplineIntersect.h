@@ -1,6 +1,6 @@
 // Intersections of polyline and spline bodies.
 //
-// Results are PathHit records (PathIntersect.h) appended to the list; each
+// Results are PathHit records (PathHit.h) appended to the list; each
 // routine answers the number it appended. The polyline forms walk every block
 // with its running segment offset (one record per meeting, also at the vertex
 // two blocks share); the spline forms hand the bodies' arrays over their

@@ -6,7 +6,7 @@
 
 #include "core/geometry/path/curve/PathBezier.h"
 #include "core/geometry/path/intersect/PathBezierIntersect.h"
-#include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathHit.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
@@ -21,14 +21,6 @@ constexpr int32_t kMaxOrder = 64;
 // by construction; the limit guards against corrupt counts.
 constexpr int32_t kMaxDepth = 64;
 
-double cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
 double manhattan(const PathPoint& a, const PathPoint& b)
 {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
@@ -307,12 +299,12 @@ bool near_tangent(const Side& c1, const PathParam& p1, const Side& c2, const Pat
     const double la = std::hypot(a1.x, a1.y), lb = std::hypot(b1.x, b1.y);
     if (!(la > 0.0) || !(lb > 0.0))
         return false;
-    const double ka = cross(a1, a2) / (la * la * la);
-    double kb = cross(b1, b2) / (lb * lb * lb);
-    if (dot(a1, b1) < 0.0)
+    const double ka = path_cross(a1, a2) / (la * la * la);
+    double kb = path_cross(b1, b2) / (lb * lb * lb);
+    if (path_dot(a1, b1) < 0.0)
         kb = -kb;  // curvature is signed by the direction of travel
     const double rel = std::fabs(ka - kb);
-    const double sin_a = cross(a1, b1) / (la * lb);
+    const double sin_a = path_cross(a1, b1) / (la * lb);
     if (!std::isfinite(rel) || !std::isfinite(sin_a) || !(rel > 0.0))
         return false;
     return sin_a * sin_a <= 2.0 * path_tol_point() * rel;

@@ -7,7 +7,7 @@
 // pieces go to the piece intersection (path_bez_intersect,
 // path_bez_self_intersect) or the x-axis crossings (path_bez_axis_hits).
 //
-// Results are PathHit records (PathIntersect.h) appended to the caller's list;
+// Results are PathHit records (PathHit.h) appended to the caller's list;
 // each routine answers how many it appended. Records are merged among
 // themselves (one geometric meeting, one record) but never with records that
 // were in the list before the call.
