@@ -10,6 +10,27 @@
 #include "core/geometry/path/base/PathObj.h"
 
 // --- points and vectors ----------------------------------------------------
+// Inline forms of the small vector helpers, for inner loops.
+inline double path_dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline double path_cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+// a - b
+inline PathPoint path_diff(const PathPoint& a, const PathPoint& b)
+{
+    return PathPoint{a.x - b.x, a.y - b.y};
+}
+// Side of p against the line from a to b: positive on the left, negative on
+// the right, 0 on it (twice the signed area of the triangle a b p).
+inline double path_side(const PathPoint& a, const PathPoint& b, const PathPoint& p)
+{
+    return path_cross(path_diff(b, a), path_diff(p, a));
+}
+
 void path_point_set(double x, double y, PathPoint* out);
 void path_point_copy(const PathPoint& src, PathPoint* dst);
 double path_point_dist2(const PathPoint& a, const PathPoint& b);

@@ -23,19 +23,6 @@ constexpr int32_t kMaxDerivs = 32;
 constexpr int32_t kMaxFlattenDepth = 40;
 constexpr int32_t kMaxRatioDepth = 60;
 
-double cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-PathPoint sub(const PathPoint& a, const PathPoint& b)
-{
-    return PathPoint{a.x - b.x, a.y - b.y};
-}
-
 // Control difference between homogeneous points i and j, in the direction
 // from j to i.
 PathPoint hdiff(const double* poly, int32_t i, int32_t j)
@@ -226,9 +213,9 @@ bool path_bez_locate(const double* poly, int32_t n, double d, const PathPoint& p
     if (!path_bez_start_point(poly, n, d, &s) || !path_bez_end_point(poly, n, d, &e))
         return false;
     // Start from the projection on the chord, mapped through the end weights.
-    const PathPoint se = sub(e, s);
-    const double len2 = dot(se, se);
-    const double c = len2 > 0.0 ? dot(se, sub(p, s)) / len2 : 0.5;
+    const PathPoint se = path_diff(e, s);
+    const double len2 = path_dot(se, se);
+    const double c = len2 > 0.0 ? path_dot(se, path_diff(p, s)) / len2 : 0.5;
     const double w0 = poly[2], w1 = poly[3 * (n - 1) + 2];
     const double den = c * w1 + (1.0 - c) * w0;
     double u = std::fabs(den) > path_tol_base() ? c * w1 / den : c;
@@ -240,11 +227,11 @@ bool path_bez_locate(const double* poly, int32_t n, double d, const PathPoint& p
             *u_out = u;
             return false;
         }
-        const PathPoint r = sub(C[0], p);
-        const double g = dot(r, C[1]);
-        double gp = dot(C[1], C[1]) + dot(r, C[2]);
+        const PathPoint r = path_diff(C[0], p);
+        const double g = path_dot(r, C[1]);
+        double gp = path_dot(C[1], C[1]) + path_dot(r, C[2]);
         if (!(std::fabs(gp) > pt)) {
-            gp = dot(C[1], C[1]);
+            gp = path_dot(C[1], C[1]);
             if (!(gp > pt)) {
                 *u_out = u;
                 return false;
@@ -319,12 +306,12 @@ void path_bez_classify(const double* poly, int32_t n, PathBezTurn* turn)
         if (code == 1) {
             first = f;
             second = l;
-            if (cross(first, second) < 0.0)
+            if (path_cross(first, second) < 0.0)
                 code = 2;
         } else {
             first = l;
             second = f;
-            if (cross(first, second) < 0.0)
+            if (path_cross(first, second) < 0.0)
                 code = -2;
         }
     } else {
@@ -346,7 +333,7 @@ void path_bez_classify(const double* poly, int32_t n, PathBezTurn* turn)
                 continue;
             }
             last = v;
-            const double c = cross(r, v);
+            const double c = path_cross(r, v);
             if (c > bt) {
                 code = 1;
                 first = r;
@@ -373,8 +360,8 @@ void path_bez_classify(const double* poly, int32_t n, PathBezTurn* turn)
                 const PathPoint v = hdiff(poly, i, i - 1);
                 if (!(l1(v) > pt))
                     continue;
-                const double L = cross(first, v);
-                const double K = cross(v, second);
+                const double L = path_cross(first, v);
+                const double K = path_cross(v, second);
                 bool bad = false;
                 if (L > 0.0 && K <= 0.0) {
                     second = v;
@@ -391,7 +378,7 @@ void path_bez_classify(const double* poly, int32_t n, PathBezTurn* turn)
                     code = code > 0 ? 2 : -2;
                     break;
                 }
-                const double p = cross(prev, v);
+                const double p = path_cross(prev, v);
                 if (code == 1 && !(p >= bt))
                     code = 0;
                 else if (code == -1 && !(p <= -bt))
@@ -413,20 +400,20 @@ double path_bez_height(const PathPoint& a, const PathPoint& b, const PathBezTurn
 {
     if (turn.code >= 2 || turn.code <= -2)
         return -1.0;
-    const PathPoint D = sub(b, a);
+    const PathPoint D = path_diff(b, a);
     const double L = std::hypot(D.x, D.y);
     const PathPoint& t0 = turn.first;
     const PathPoint& t1 = turn.second;
-    const double m = cross(t0, t1);
+    const double m = path_cross(t0, t1);
     if (m > path_tol_point()) {
         if (L == 0.0)
             return 0.0;
         // Distance of the apex of the tangent triangle from the chord. Rounding
         // can put a chord of a flat piece just outside the cone; the magnitude
         // is the bound all the same (a negative value would read as "not convex").
-        return std::fabs(cross(D, t1) * cross(t0, D) / (L * m));
+        return std::fabs(path_cross(D, t1) * path_cross(t0, D) / (L * m));
     }
-    if (dot(t0, t1) > 0.0)
+    if (path_dot(t0, t1) > 0.0)
         return L * std::fabs(m) / 4.0;
     return L;
 }
@@ -444,11 +431,11 @@ double path_bez_flatness(const PathPoint* pts, int32_t n)
     if (!pts || n < 2)
         return -1.0;
     PathPoint dir{};
-    if (!path_vec_unit(sub(pts[n - 1], pts[0]), &dir))
+    if (!path_vec_unit(path_diff(pts[n - 1], pts[0]), &dir))
         return -1.0;
     double worst = 0.0;
     for (int32_t i = 1; i + 1 < n; ++i) {
-        const double dist = std::fabs(cross(dir, sub(pts[i], pts[0])));
+        const double dist = std::fabs(path_cross(dir, path_diff(pts[i], pts[0])));
         if (dist > worst)
             worst = dist;
     }
@@ -668,13 +655,13 @@ bool path_bez_flatten(const double* poly, int32_t n, double d, double t0, double
 
 bool path_bez_cone_contains(const PathBezTurn& turn, const PathPoint& v, double tol)
 {
-    return cross(turn.first, v) >= -tol && cross(v, turn.second) >= -tol;
+    return path_cross(turn.first, v) >= -tol && path_cross(v, turn.second) >= -tol;
 }
 
 bool path_bez_cone_holds_point(const PathPoint& a, const PathPoint& b, const PathBezTurn& turn, const PathPoint& p,
                                double tol)
 {
-    return path_bez_cone_contains(turn, sub(p, a), tol) && path_bez_cone_contains(turn, sub(b, p), tol);
+    return path_bez_cone_contains(turn, path_diff(p, a), tol) && path_bez_cone_contains(turn, path_diff(b, p), tol);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,18 +13,6 @@
 
 namespace {
 
-double cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-PathPoint sub(const PathPoint& a, const PathPoint& b)
-{
-    return PathPoint{a.x - b.x, a.y - b.y};
-}
 PathPoint add(const PathPoint& a, const PathPoint& b)
 {
     return PathPoint{a.x + b.x, a.y + b.y};
@@ -191,20 +179,20 @@ bool path_ellipse_span_params(const double* span, PathPoint* centre, double* axi
     const PathPoint P0{span[0] / w0, span[1] / w0};
     const PathPoint P1{span[3] / w1, span[4] / w1};
     const PathPoint P2{span[6] / w2, span[7] / w2};
-    const PathPoint a0 = sub(P0, P1);
-    const PathPoint a2 = sub(P2, P1);
+    const PathPoint a0 = path_diff(P0, P1);
+    const PathPoint a2 = path_diff(P2, P1);
     const double G = std::sqrt(w2 / w0);
     const double o2 = k * k - 1.0;
     const double o = std::sqrt(o2);
     const PathPoint C = add(P1, scale((1.0 / o2 + 1.0) / 2.0, add(a0, a2)));
 
     // First axis vertex.
-    const PathPoint v = sub(scale(o2, sub(a0, a2)), add(a0, a2));
+    const PathPoint v = path_diff(scale(o2, path_diff(a0, a2)), add(a0, a2));
     const PathPoint q = scale(2.0 * o, a0);
-    const double F = dot(q, v);
+    const double F = path_dot(q, v);
     double u1 = 0.0;
     if (std::fabs(F) > pt) {
-        const double c = (dot(v, v) - dot(q, q)) / 2.0;
+        const double c = (path_dot(v, v) - path_dot(q, q)) / 2.0;
         const double cp = (-c - std::sqrt(c * c + F * F)) / F;
         const double h = std::sqrt(cp * cp + 1.0);
         const double I = G * (o * (cp + h) - 1.0) / k + 1.0;
@@ -227,7 +215,7 @@ bool path_ellipse_span_params(const double* span, PathPoint* centre, double* axi
     PathPoint V1{};
     if (!path_bez_point(span, 3, 0.0, u1, &V1))
         return false;
-    const PathPoint r1 = sub(V1, C);
+    const PathPoint r1 = path_diff(V1, C);
     *axis1 = std::hypot(r1.x, r1.y);
     if (angle)
         *angle = path_vec_angle(r1);
@@ -236,12 +224,12 @@ bool path_ellipse_span_params(const double* span, PathPoint* centre, double* axi
     PathPoint n{};
     if (!path_vec_unit(PathPoint{-r1.y, r1.x}, &n))
         return false;
-    if (cross(a0, a2) > 0.0)
+    if (path_cross(a0, a2) > 0.0)
         n = PathPoint{-n.x, -n.y};
-    const double H = cross(a0, n);
-    const double I2 = cross(a2, n);
-    const double K = dot(n, a0);
-    const double L = dot(n, a2);
+    const double H = path_cross(a0, n);
+    const double I2 = path_cross(a2, n);
+    const double K = path_dot(n, a0);
+    const double L = path_dot(n, a2);
     double roots[2] = {0.0, 0.0};
     int32_t mult[2] = {0, 0};
     const int32_t nr =

@@ -5,6 +5,7 @@
 
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 
 namespace {
 
@@ -18,10 +19,6 @@ bool checked_div(double num, double den, double* out)
     return true;
 }
 
-PathPoint sub(const PathPoint& a, const PathPoint& b)
-{
-    return PathPoint{a.x - b.x, a.y - b.y};
-}
 PathPoint add(const PathPoint& a, const PathPoint& b)
 {
     return PathPoint{a.x + b.x, a.y + b.y};
@@ -191,11 +188,11 @@ bool path_interp_cubic(const PathPoint* points, int32_t n, int32_t knot_type, co
 
     PathPoint S{}, E{};
     const PathPoint& q2s = two ? Q[1] : Q[2];
-    if (!end_derivative(start_type, start_vec, two, Q[0], Q[1], q2s, U[3], U[4], U[5], sub(Q[1], Q[0]), &S))
+    if (!end_derivative(start_type, start_vec, two, Q[0], Q[1], q2s, U[3], U[4], U[5], path_diff(Q[1], Q[0]), &S))
         return false;
     const PathPoint& q2e = two ? Q[0] : Q[m - 3];
     if (!end_derivative(end_type, end_vec, two, Q[m - 1], Q[m - 2], q2e, U[n], U[n - 1], U[n - 2],
-                        sub(Q[m - 1], Q[m - 2]), &E))
+                        path_diff(Q[m - 1], Q[m - 2]), &E))
         return false;
 
     // Unknowns D1 .. D(N-2): row 0 start condition, one row per inner data
@@ -246,9 +243,9 @@ bool path_interp_cubic(const PathPoint* points, int32_t n, int32_t knot_type, co
     if (!checked_div(U[4] - U[1], U[4] - U[3], &f0) || !checked_div(U[n + 2] - U[n - 1], U[n] - U[n - 1], &f1))
         return false;
     const PathPoint D1 = control[1];
-    control[0] = add(D1, scale(f0, sub(sub(Q[0], D1), scale((U[3] - U[2]) / 3.0, S))));
+    control[0] = add(D1, scale(f0, path_diff(path_diff(Q[0], D1), scale((U[3] - U[2]) / 3.0, S))));
     const PathPoint Dn2 = control[n - 2];
-    control[n - 1] = add(Dn2, scale(f1, add(sub(Q[m - 1], Dn2), scale((U[n + 1] - U[n]) / 3.0, E))));
+    control[n - 1] = add(Dn2, scale(f1, add(path_diff(Q[m - 1], Dn2), scale((U[n + 1] - U[n]) / 3.0, E))));
     return true;
 }
 
@@ -310,7 +307,7 @@ bool path_interp_closed_system(const PathPoint* points, int32_t n, const double*
         control[r + 1] = PathPoint{sol[2 * r], sol[2 * r + 1]};
     control[0] = Q[0];
     control[n - 1] = Q[0];
-    control[n - 2] = add(Q[0], scale(o, sub(Q[0], control[1])));
+    control[n - 2] = add(Q[0], scale(o, path_diff(Q[0], control[1])));
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/curve/PathSplineEval.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 
 namespace {
 
@@ -22,15 +23,6 @@ constexpr int32_t kMaxComponents = 64;
 // before it, and a kink (a cusp of the speed) is isolated in a few levels.
 constexpr int32_t kMaxIntegrateDepth = 10;
 constexpr int32_t kMaxLocateDepth = 40;
-
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-PathPoint sub(const PathPoint& a, const PathPoint& b)
-{
-    return PathPoint{a.x - b.x, a.y - b.y};
-}
 
 // Positive nodes and weights of the Gauss-Legendre rules of 2, 4, ..., 16 points.
 struct GaussNode {
@@ -167,10 +159,10 @@ bool path_bezier_project(const double* poly, int32_t n, double offset, const Pat
             PathPoint P[3];
             if (!path_bez_eval(poly, n, offset, rec->t, 2, P))
                 continue;
-            const PathPoint r = sub(P[0], q);
-            if (!(dot(P[1], P[1]) + dot(r, P[2]) > 0.0))
+            const PathPoint r = path_diff(P[0], q);
+            if (!(path_dot(P[1], P[1]) + path_dot(r, P[2]) > 0.0))
                 continue;
-            const double d2 = dot(r, r);
+            const double d2 = path_dot(r, r);
             if (!found || d2 < best) {
                 found = true;
                 best = d2;
@@ -195,12 +187,12 @@ bool path_bezier_project(const double* poly, int32_t n, double offset, const Pat
     // A minimum at a piece end counts only where q lies on the end's normal.
     PathPoint e{}, t{};
     if (std::fabs(u) <= bt && path_bez_start_point_dir(poly, n, offset, &e, &t)) {
-        const PathPoint r = sub(e, q);
-        if (std::fabs(dot(t, r)) > bt * (std::fabs(t.x) + std::fabs(t.y)))
+        const PathPoint r = path_diff(e, q);
+        if (std::fabs(path_dot(t, r)) > bt * (std::fabs(t.x) + std::fabs(t.y)))
             return false;
     } else if (std::fabs(u - 1.0) <= bt && path_bez_end_point_dir(poly, n, offset, &e, &t)) {
-        const PathPoint r = sub(e, q);
-        if (std::fabs(dot(t, r)) > bt * (std::fabs(t.x) + std::fabs(t.y)))
+        const PathPoint r = path_diff(e, q);
+        if (std::fabs(path_dot(t, r)) > bt * (std::fabs(t.x) + std::fabs(t.y)))
             return false;
     }
     PathPoint p{};

@@ -6,21 +6,10 @@
 #include "core/geometry/path/intersect/PathPolyIntersect.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 
 namespace {
 
-double cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-double dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-PathPoint sub(const PathPoint& a, const PathPoint& b)
-{
-    return PathPoint{a.x - b.x, a.y - b.y};
-}
 PathPoint vertex_point(const PathVertex& v)
 {
     return PathPoint{v.x, v.y};
@@ -57,14 +46,14 @@ void close_run(PathVertexBlock* out, const PathPoint& v0, double r)
         return;
     const PathPoint first = vertex_point(out->vertices[0]);
     const PathPoint last = vertex_point(out->vertices[out->count - 1]);
-    const PathPoint a = sub(last, v0);
-    const PathPoint b = sub(first, v0);
-    const double k = cross(a, b) / (r * r);
+    const PathPoint a = path_diff(last, v0);
+    const PathPoint b = path_diff(first, v0);
+    const double k = path_cross(a, b) / (r * r);
     const double base = path_tol_base();
     if (std::fabs(k) <= base) {
         // Either the ends already meet, or the path turns back at its
         // closing vertex: a half-circle cap closes it as at inner corners.
-        if (dot(a, b) <= 0.0 && out->count >= 2)
+        if (path_dot(a, b) <= 0.0 && out->count >= 2)
             path_poly_append_tangent_arc(out, first);
     } else if ((k > 0.0) == (r > 0.0)) {
         path_poly_append_join(out, v0, first);
@@ -173,10 +162,10 @@ int32_t path_poly_offset_run(const PathVertex* vertices, int32_t n, double r, Pa
         }
         const PathPoint last = vertex_point(out->vertices[out->count - 1]);
         const PathPoint c = vertex_point(vertices[i]);
-        const PathPoint a = sub(last, c);
-        const PathPoint b = sub(o.p0, c);
-        const double k = cross(a, b) / (r * r);
-        if (std::fabs(k) <= base && dot(a, b) > 0.0) {
+        const PathPoint a = path_diff(last, c);
+        const PathPoint b = path_diff(o.p0, c);
+        const double k = path_cross(a, b) / (r * r);
+        if (std::fabs(k) <= base && path_dot(a, b) > 0.0) {
             // The offset ends meet tangentially.
             if (!append(out, o))
                 return i;

@@ -298,11 +298,6 @@ int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boun
 
 // --- area terms -------------------------------------------------------------------
 
-double cross_about(const PathPoint& a, const PathPoint& b, const PathPoint& r)
-{
-    return (a.x - r.x) * (b.y - r.y) - (a.y - r.y) * (b.x - r.x);
-}
-
 // theta - sin(theta), kept accurate for small angles.
 double theta_minus_sin(double theta)
 {
@@ -317,7 +312,7 @@ double theta_minus_sin(double theta)
 // circular segment between chord and arc.
 double segment_area_term(const PathSegment& seg, const PathPoint& r)
 {
-    const double tri = cross_about(seg.p0, seg.p1, r) / 2.0;
+    const double tri = path_side(r, seg.p0, seg.p1) / 2.0;
     if (!(std::fabs(seg.bulge) > path_tol_base()))
         return tri;
     const double c = std::hypot(seg.p1.x - seg.p0.x, seg.p1.y - seg.p0.y);
@@ -845,7 +840,7 @@ double path_area_term(const PathObj* path, const PathPoint* reference)
     switch (path->kind) {
     case PATH_LINE: {
         const PathLineBody& body = *path_line_body_of(path);
-        return (path->end.t - path->start.t) * cross_about(body.p0, body.p1, r) / 2.0;
+        return (path->end.t - path->start.t) * path_side(r, body.p0, body.p1) / 2.0;
     }
     case PATH_ARC: return arc_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
     case PATH_POLYLINE: return poly_area_term(path, r);
