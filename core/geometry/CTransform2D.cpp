@@ -1,5 +1,6 @@
 #include "core/geometry/CTransform2D.h"
 
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/geometry/path/base/PathVector.h"
 #include "platform/base/MemFile.h"
@@ -178,12 +179,13 @@ bool CTransform2D::IsIdentity() const
 {
     return std::fabs(m11 - 1.0) + std::fabs(m00 - 1.0) + std::fabs(m12) + std::fabs(m10) + std::fabs(m02) +
                std::fabs(m01) <
-           1e-7;
+           geometry_tol::kLength;
 }
 
 bool CTransform2D::IsTranslation() const
 {
-    return std::fabs(m00 - 1.0) < 1e-7 && std::fabs(m11 - 1.0) < 1e-7 && std::fabs(m01) < 1e-7 && std::fabs(m10) < 1e-7;
+    return std::fabs(m00 - 1.0) < geometry_tol::kLength && std::fabs(m11 - 1.0) < geometry_tol::kLength &&
+           std::fabs(m01) < geometry_tol::kLength && std::fabs(m10) < geometry_tol::kLength;
 }
 
 bool CTransform2D::KeepsOrientation() const
@@ -197,12 +199,15 @@ bool CTransform2D::IsUniformScale() const
 {
     const double a = m00, b = m01, c = m10, d = m11;
     if (m_uniform == kUnknown)
-        m_uniform = std::fabs(a * a + b * b - (c * c + d * d)) < 1e-7 && std::fabs(c * d + a * b) < 1e-7 ? 1 : 0;
+        m_uniform = std::fabs(a * a + b * b - (c * c + d * d)) < geometry_tol::kLength &&
+                            std::fabs(c * d + a * b) < geometry_tol::kLength
+                        ? 1
+                        : 0;
     if (m_uniform == 1) {
         // Equal, orthogonal columns still allow a rotation: the x axis must stay put.
         double angle = 0.0;
         TransformAngle(angle);
-        if (std::fabs(angle) >= 1e-7)
+        if (std::fabs(angle) >= geometry_tol::kLength)
             m_uniform = 0;
     }
     return m_uniform == 1;

@@ -1,6 +1,7 @@
 #include "core/geometry/Segment3D.h"
 
 #include "core/geometry/C3DTriangle.h"
+#include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,7 +57,7 @@ void SetXYZ(C3DPoint& out, const C3DPoint& from)
 }
 
 // Parallel segments closer to one line than this are treated as lying on it.
-constexpr double kOnLineDistance = 1e-7;
+constexpr double kOnLineDistance = geometry_tol::kLength;
 
 }  // namespace
 
@@ -76,14 +77,14 @@ bool IsPointOnSegment3DTol(const C3DPoint& p, const C3DPoint& a, const C3DPoint&
 
 bool IsPointOnSegment3D(const C3DPoint& p, const C3DPoint& a, const C3DPoint& b)
 {
-    return IsPointOnSegment3DTol(p, a, b, 1e-9);
+    return IsPointOnSegment3DTol(p, a, b, geometry_tol::kOnSegment);
 }
 
 bool PointInSegmentSlab3D(const C3DPoint& p, const C3DPoint& a, const C3DPoint& b, double& crossLength)
 {
     const C3DPoint d = b - a;
     crossLength = Length3D(Cross(p - a, d));
-    return Dot3D(d, p - a) >= -1e-9 && Dot3D(p - b, d) <= 1e-9;
+    return Dot3D(d, p - a) >= -geometry_tol::kOnSegment && Dot3D(p - b, d) <= geometry_tol::kOnSegment;
 }
 
 bool IsStraightMiddlePoint3D(const C3DPoint& a, const C3DPoint& b, const C3DPoint& c)
@@ -93,7 +94,7 @@ bool IsStraightMiddlePoint3D(const C3DPoint& a, const C3DPoint& b, const C3DPoin
     double crossLength = 0.0;
     if (!PointInSegmentSlab3D(b, a, c, crossLength))
         return false;
-    return crossLength < 1e-7;
+    return crossLength < geometry_tol::kLength;
 }
 
 bool IsBetweenOnAxisXY(const C3DPoint& point, const C3DPoint& a, const C3DPoint& b)
@@ -116,10 +117,10 @@ int32_t IntersectSegments3D(C3DPoint p1, C3DPoint p2, C3DPoint q1, C3DPoint q2, 
     const C3DPoint normal = Cross(d1, d2);
     const double A = std::fabs(normal.x), B = std::fabs(normal.y), C = std::fabs(normal.z);
     const double M = std::max(A, std::max(B, C));
-    const Axis axis = A > M - 1e-7 ? Axis::X : B > M - 1e-7 ? Axis::Y : Axis::Z;
+    const Axis axis = A > M - geometry_tol::kLength ? Axis::X : B > M - geometry_tol::kLength ? Axis::Y : Axis::Z;
 
     const double den = Cross2OnAxis(axis, d1, d2);
-    if (std::fabs(den) >= 1e-7) {
+    if (std::fabs(den) >= geometry_tol::kLength) {
         const double t = Cross2OnAxis(axis, d2, d3) / den;
         const double u = Cross2OnAxis(axis, d1, d3) / den;
         if (t < 0.0 || t > 1.0 || u < 0.0 || u > 1.0)
@@ -132,7 +133,7 @@ int32_t IntersectSegments3D(C3DPoint p1, C3DPoint p2, C3DPoint q1, C3DPoint q2, 
     const double L1 = Dot3D(d1, d1);
     const double L2 = Dot3D(d2, d2);
     if (L1 == 0.0 && L2 == 0.0) {
-        if (p1.ManhattanDistance(q1) <= 1e-7) {
+        if (p1.ManhattanDistance(q1) <= geometry_tol::kLength) {
             first = p1;
             return 1;
         }
@@ -189,13 +190,13 @@ void IntersectEdgePlane3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n, C3DPoi
     const double e = Dot3D(d, n);
     const double f = Dot3D(c - a, n);
     // Parallel and off the plane.
-    if (std::fabs(e) < 1e-7 && f != 0.0)
+    if (std::fabs(e) < geometry_tol::kLength && f != 0.0)
         return;
     // Lying in the plane: no single crossing.
     if (e == 0.0)
         return;
     const double s = f / e;
-    if (s >= -1e-9 && s <= 1.000000001) {
+    if (s >= -geometry_tol::kOnSegment && s <= geometry_tol::kParamEnd) {
         C3DPoint* point = points.AddNewPoint();
         point->x = a.x + s * d.x;
         point->y = a.y + s * d.y;
