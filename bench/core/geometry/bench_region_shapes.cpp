@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathList.h"
-#include "core/geometry/path/PathRegion.h"
-#include "core/geometry/path/PathRegionBoolean.h"
-#include "core/geometry/path/PathRegionMerge.h"
-#include "core/geometry/path/PathRegionOffset.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathRegion.h"
+#include "core/geometry/path/region/PathRegionBoolean.h"
+#include "core/geometry/path/region/PathRegionMerge.h"
+#include "core/geometry/path/region/PathRegionOffset.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 namespace {
 

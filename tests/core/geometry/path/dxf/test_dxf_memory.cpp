@@ -29,8 +29,8 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "core/geometry/path/PathDxfReader.h"
-#include "tests/core/geometry/path/test_dxf_support.h"
+#include "core/geometry/path/dxf/PathDxfReader.h"
+#include "tests/core/geometry/path/dxf/test_dxf_support.h"
 #include "tests/support/TestSupport.h"
 
 using namespace dxftest;
