@@ -1,6 +1,6 @@
 #include "core/model/CCurve.h"
 
-#include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/curve/PathBuild.h"
 
 namespace {
 // Colour codes: -2 by block, -1 by layer, 0..255 palette; anything else is white.

@@ -8,7 +8,7 @@
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/CSynchroPoint.h"
-#include "core/geometry/path/PathObj.h"
+#include "core/geometry/path/base/PathObj.h"
 #include "core/model/CCurveRecords.h"
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"

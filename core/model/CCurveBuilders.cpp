@@ -4,8 +4,8 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 
 #include <cmath>
 #include <numbers>

@@ -6,9 +6,9 @@
 #include "core/model/ModelIO.h"
 
 #include "core/geometry/RecordVersion.h"
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathTransform.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathTransform.h"
 
 #include <cmath>
 #include <numbers>

@@ -5,10 +5,10 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathSplineInterp.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathSplineInterp.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
-#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/curve/PathEval.h"
 
 #include <cmath>
 

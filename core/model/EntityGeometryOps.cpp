@@ -1,8 +1,8 @@
 #include "core/model/EntityGeometryOps.h"
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathFlatten.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
 
 #include <cmath>
 #include <numbers>

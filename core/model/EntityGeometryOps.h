@@ -2,7 +2,7 @@
 // Small path and angle helpers the entity model shares with the geometry
 // operations on entities.
 
-#include "core/geometry/path/PathObj.h"
+#include "core/geometry/path/base/PathObj.h"
 
 // Brings the angle into [lo, hi] by steps of |hi - lo|; an angle outside
 // [-100, 100] (or not a number) becomes 0.

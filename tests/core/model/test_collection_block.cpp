@@ -9,7 +9,7 @@
 #include "tests/core/model/ModelTestHelpers.h"
 #include "tests/support/TestSupport.h"
 
-#include "core/geometry/path/PathEval.h"
+#include "core/geometry/path/curve/PathEval.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "core/model/CCurve.h"
 #include "core/model/EntityGeometryOps.h"
 
-#include "core/geometry/path/PathBuild.h"
-#include "core/geometry/path/PathEval.h"
-#include "core/geometry/path/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/base/PathTolerance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/model/CCurve.h"
 
-#include "core/geometry/path/PathBuild.h"
+#include "core/geometry/path/curve/PathBuild.h"
 
 #include <gtest/gtest.h>
 
