@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainRepair.h"
@@ -551,6 +552,16 @@ struct PathOffsetNearestScope::Index {
     // The edge nearest to the last point asked: successive points of one
     // offset lie close together, so its distance bounds the next search.
     mutable int32_t last = -1;
+    // The sharp corners of the last distance asked, built on first use.
+    struct Kite {
+        PathPoint q[4];  // joint, end of the edge before, tip, start of the edge after
+    };
+    mutable bool kites_built = false;
+    mutable double kites_distance = 0.0;
+    mutable const PathList* kites_overrides = nullptr;
+    mutable std::vector<Kite> kites;
+    mutable PathBoxIndex kite_index;
+    mutable std::vector<int32_t> kite_candidates;
 
     static PathBox empty_box()
     {
@@ -731,8 +742,179 @@ bool path_offset_nearest_point(const PathChain* chain, const PathPoint& point, b
 
 namespace {
 
-bool distance_check(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
-                    bool right_side)
+// The input edges before and after `edge` in its chain (null at an open
+// chain's ends): through the nearest-point index when it covers the chain,
+// else by a walk.
+void edge_neighbours(const PathChain* chain, const PathEdge* edge, const PathEdge** before, const PathEdge** after)
+{
+    *before = nullptr;
+    *after = nullptr;
+    const bool closed = chain->closed != 0;
+    if (covers(g_nearest, chain)) {
+        const PathOffsetNearestScope::Index& index = *g_nearest;
+        int32_t place = -1;
+        for (const auto& leaf : index.leaves) {
+            if (index.edges[static_cast<std::size_t>(leaf.place)] == edge) {
+                place = leaf.place;
+                break;
+            }
+        }
+        if (place >= 0) {
+            const int32_t n = index.count;
+            if (place > 0 || closed)
+                *before = index.edges[static_cast<std::size_t>((place + n - 1) % n)];
+            if (place + 1 < n || closed)
+                *after = index.edges[static_cast<std::size_t>((place + 1) % n)];
+            return;
+        }
+    }
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        if (n->data != edge)
+            continue;
+        const PathNode* p = n->prev ? n->prev : (closed ? chain->edges->tail : nullptr);
+        const PathNode* q = n->next ? n->next : (closed ? chain->edges->head : nullptr);
+        *before = p ? static_cast<const PathEdge*>(p->data) : nullptr;
+        *after = q ? static_cast<const PathEdge*>(q->data) : nullptr;
+        return;
+    }
+}
+
+using Kite = PathOffsetNearestScope::Index::Kite;
+
+// The sharp corner at the joint of `in` and `out` (the tangent lines of
+// their offsets at the joint, out to where they meet), when the offset side
+// lies outside the turn there and the tip stands off the joint.
+bool corner_kite(const PathEdge* in, const PathEdge* out, double d_in, double d_out, Kite* kite)
+{
+    const double pt = path_tol_point();
+    if (!path_edge_usable(in) || !path_edge_usable(out) || std::fabs(d_in - d_out) > pt || !(std::fabs(d_in) > pt))
+        return false;
+    PathPoint v{};
+    PathPoint t1{};
+    PathPoint t2{};
+    if (!path_edge_eval_at(in, path_edge_end_param_of(in), &v, &t1) ||
+        !path_edge_eval_at(out, path_edge_start_param_of(out), &v, &t2) || !path_vec_unit(t1, &t1) ||
+        !path_vec_unit(t2, &t2))
+        return false;
+    const double cross = t1.x * t2.y - t1.y * t2.x;
+    const double dot = t1.x * t2.x + t1.y * t2.y;
+    if (!(cross * d_in > 0.0) || !(1.0 + dot > 0.0))
+        return false;
+    const double reach = std::fabs(d_in * cross) / (1.0 + dot);
+    if (!(reach > pt))
+        return false;
+    const PathPoint s{v.x + d_in * t1.y, v.y - d_in * t1.x};
+    kite->q[0] = v;
+    kite->q[1] = s;
+    kite->q[2] = PathPoint{s.x + reach * t1.x, s.y + reach * t1.y};
+    kite->q[3] = PathPoint{v.x + d_in * t2.y, v.y - d_in * t2.x};
+    return true;
+}
+
+// Whether the point lies inside the kite by more than the point tolerance.
+bool inside_kite(const Kite& k, const PathPoint& p)
+{
+    double area = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        const PathPoint& a = k.q[i];
+        const PathPoint& b = k.q[(i + 1) % 4];
+        area += a.x * b.y - a.y * b.x;
+    }
+    const double sense = area > 0.0 ? 1.0 : -1.0;
+    const double pt = path_tol_point();
+    for (int i = 0; i < 4; ++i) {
+        const PathPoint& a = k.q[i];
+        const PathPoint& b = k.q[(i + 1) % 4];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(len > pt))
+            return false;
+        if (!(sense * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len > pt))
+            return false;
+    }
+    return true;
+}
+
+// Whether the point lies inside one of the sharp corners an offset puts at
+// the joints of the chain: a part of the offset, so not on its outline.
+bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* options, bool right_side,
+                     const PathPoint& point)
+{
+    const PathList* overrides = options ? options->distances : nullptr;
+    auto signed_distance = [&](const PathEdge* x) {
+        const double v = lookup(overrides, x, distance);
+        return right_side ? std::fabs(v) : v;
+    };
+    const bool closed = chain->closed != 0;
+    if (covers(g_nearest, chain)) {
+        const PathOffsetNearestScope::Index& index = *g_nearest;
+        if (!index.kites_built || index.kites_distance != distance || index.kites_overrides != overrides) {
+            index.kites.clear();
+            std::vector<PathBox> boxes;
+            const int32_t n = index.count;
+            for (int32_t i = 0; i < n; ++i) {
+                if (i + 1 == n && !closed)
+                    break;
+                const PathEdge* in = index.edges[static_cast<std::size_t>(i)];
+                const PathEdge* out = index.edges[static_cast<std::size_t>((i + 1) % n)];
+                Kite k{};
+                if (!corner_kite(in, out, signed_distance(in), signed_distance(out), &k))
+                    continue;
+                PathBox b{k.q[0].x, k.q[0].y, k.q[0].x, k.q[0].y};
+                for (const PathPoint& q : k.q)
+                    b = PathBox{std::min(b.xmin, q.x), std::min(b.ymin, q.y), std::max(b.xmax, q.x),
+                                std::max(b.ymax, q.y)};
+                index.kites.push_back(k);
+                boxes.push_back(b);
+            }
+            index.kite_index.build(boxes, 0.0);
+            index.kites_built = true;
+            index.kites_distance = distance;
+            index.kites_overrides = overrides;
+        }
+        if (index.kites.empty())
+            return false;
+        index.kite_index.query(PathBox{point.x, point.y, point.x, point.y}, &index.kite_candidates);
+        for (int32_t i : index.kite_candidates)
+            if (inside_kite(index.kites[static_cast<std::size_t>(i)], point))
+                return true;
+        return false;
+    }
+    const PathEdge* first = nullptr;
+    const PathEdge* prev = nullptr;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        Kite k{};
+        if (prev && corner_kite(prev, e, signed_distance(prev), signed_distance(e), &k) && inside_kite(k, point))
+            return true;
+        if (!first)
+            first = e;
+        prev = e;
+    }
+    Kite k{};
+    return closed && prev && first && prev != first &&
+           corner_kite(prev, first, signed_distance(prev), signed_distance(first), &k) && inside_kite(k, point);
+}
+
+// Whether the point lies on the sharp corner at the joint of `in` and `out`:
+// such a point lies farther from the input than the distance, and is still
+// on the offset.
+bool on_sharp_corner(const PathEdge* in, const PathEdge* out, double d_in, double d_out, const PathPoint& point)
+{
+    Kite k{};
+    if (!corner_kite(in, out, d_in, d_out, &k))
+        return false;
+    const double pt = path_tol_point();
+    auto near_side = [&](const PathPoint& a, const PathPoint& b) {
+        const PathPoint u{b.x - a.x, b.y - a.y};
+        const double len2 = u.x * u.x + u.y * u.y;
+        const double t = std::clamp(((point.x - a.x) * u.x + (point.y - a.y) * u.y) / len2, 0.0, 1.0);
+        return !(std::hypot(point.x - a.x - t * u.x, point.y - a.y - t * u.y) > pt);
+    };
+    return near_side(k.q[1], k.q[2]) || near_side(k.q[2], k.q[3]);
+}
+
+bool at_distance(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                 bool right_side)
 {
     EdgeMark mark{nullptr, PathParam{0.0, 0}};
     PathPoint f{};
@@ -751,7 +933,38 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* o
     const PathObj* path = mark.edge->path;
     if (std::fabs(mark.param.t - path->start.t) > pt && std::fabs(mark.param.t - path->end.t) > pt)
         return false;
-    return !(std::fabs(std::fabs(d) - std::hypot(point.x - f.x, point.y - f.y)) > path_tol_base());
+    const double reach = std::hypot(point.x - f.x, point.y - f.y);
+    if (!(std::fabs(std::fabs(d) - reach) > path_tol_base()))
+        return true;
+    // Sharp corners reach beyond the distance from the joint nearest to them.
+    if (!options || options->corner_mode != 1 || !(reach > std::fabs(d)))
+        return false;
+    const PathEdge* before = nullptr;
+    const PathEdge* after = nullptr;
+    edge_neighbours(chain, mark.edge, &before, &after);
+    PathPoint s{};
+    PathPoint e{};
+    const bool at_start = path_edge_start_point(mark.edge, &s) && !(std::hypot(s.x - f.x, s.y - f.y) > pt);
+    const bool at_end = path_edge_end_point(mark.edge, &e) && !(std::hypot(e.x - f.x, e.y - f.y) > pt);
+    auto signed_distance = [&](const PathEdge* x) {
+        const double v = lookup(options->distances, x, distance);
+        return right_side ? std::fabs(v) : v;
+    };
+    if (at_end && after && on_sharp_corner(mark.edge, after, d, signed_distance(after), point))
+        return true;
+    return at_start && before && on_sharp_corner(before, mark.edge, signed_distance(before), d, point);
+}
+
+// At the distance from the chain, and with sharp corners outside every
+// corner: where corners overlap (two tips pointing at each other across a
+// notch, or the tips of a hole that shrinks away), the parts inside another
+// corner are not on the outline.
+bool distance_check(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
+                    bool right_side)
+{
+    if (!at_distance(chain, distance, options, point, right_side))
+        return false;
+    return !options || options->corner_mode != 1 || !inside_a_corner(chain, distance, options, right_side, point);
 }
 
 }  // namespace

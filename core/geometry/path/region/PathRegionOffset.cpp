@@ -284,7 +284,6 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     PathNode* before = out->tail;
     path_offset_resolve_hits(chain, d, options, offsets);
     path_offset_assemble(offsets, out, true);
-    path_list_free(offsets, path_chain_free_data);
     path_list_free(copy_overrides, free_distance_data);
     path_list_free(piece_overrides, free_distance_data);
     if (reversed)
@@ -294,6 +293,12 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     int32_t dropped_open = 0;
     int32_t kept = 0;
     bool unassembled = false;
+    PathOffsetNearestScope nearest(chain);
+    // Where the offset eats into the chain's inside, every part of it turns
+    // as the chain does (a shrinking outline never gains a hole); a part
+    // turning the other way is the inverted leftover of a part that vanished.
+    const int32_t source_turn = chain->closed ? path_chain_orientation(chain) : 2;
+    const bool shrinks = (source_turn == 0 && distance < 0.0) || (source_turn == 1 && distance > 0.0);
     PathNode* n = before ? before->next : out->head;
     while (n) {
         PathNode* next = n->next;
@@ -320,6 +325,10 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
                        path_offset_distance_ok(chain, distance, options, p);
             }
         }
+        if (keep && shrinks) {
+            const int32_t turn = path_chain_orientation(r);
+            keep = turn == 2 || (turn == source_turn) != reversed;
+        }
         if (!keep) {
             path_list_remove_node(out, n);
             path_chain_free(r);
@@ -337,7 +346,38 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     // empty one means its pieces were lost.
     const int32_t orientation = chain->closed && kept == 0 ? path_chain_orientation(chain) : 2;
     const bool grows = (orientation == 0 && distance > 0.0) || (orientation == 1 && distance < 0.0);
-    if (unassembled || (dropped_open > 0 && kept == 0) || grows)
+    // A shrinking offset that comes back empty is sound only where the chain
+    // is nowhere deeper than the distance: a raw offset point at the
+    // distance from the whole chain that stays farther than the distance a
+    // step on (so not a part that shrank to a line, as a hole exactly twice
+    // the distance wide) lies on an offset that was lost.
+    const double step = path_gap_factor() * pt;
+    auto deeper = [&](const PathPoint& p) {
+        EdgeMark mark{nullptr, PathParam{0.0, 0}};
+        PathPoint foot{};
+        if (!path_offset_distance_ok(chain, distance, options, p) ||
+            !path_offset_nearest_point(chain, p, true, &mark, &foot))
+            return false;
+        const double r = std::hypot(p.x - foot.x, p.y - foot.y);
+        if (!(r > pt))
+            return false;
+        const PathPoint q{p.x + (p.x - foot.x) / r * step, p.y + (p.y - foot.y) / r * step};
+        return path_offset_nearest_point(chain, q, true, &mark, &foot) &&
+               std::hypot(q.x - foot.x, q.y - foot.y) > r + 0.5 * step;
+    };
+    bool lost = false;
+    for (PathNode* c = kept == 0 && shrinks ? path_list_first(offsets) : nullptr; c && !lost; c = c->next) {
+        const auto* piece = static_cast<const PathChain*>(c->data);
+        for (PathNode* e = piece ? path_list_first(piece->edges) : nullptr; e && !lost; e = e->next) {
+            PathPoint p{};
+            lost = path_edge_mid_point(static_cast<const PathEdge*>(e->data), &p) && deeper(p);
+        }
+    }
+    path_list_free(offsets, path_chain_free_data);
+    // Open leftovers tell of lost pieces where the offset grows the chain or
+    // kept a part; where it shrinks the chain away, the check above decides.
+    const bool leftovers = unassembled || (dropped_open > 0 && kept == 0);
+    if ((leftovers && !(shrinks && kept == 0)) || grows || lost)
         set_status(status, PathOffsetStatus::Unassembled);
     return out;
 }

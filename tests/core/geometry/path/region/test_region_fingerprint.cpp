@@ -228,7 +228,12 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     // GEOS's mitred buffer; four inward ones are now empty as GEOS's (three
     // whose grown hole was dropped that way, one larger than the round offset
     // that must contain it); one of a self-crossing shape keeps its hole too.
-    expect_hash(f, "de8ba9aefb60ee56", "1,500 random offsets");
+    // Changed on purpose again, 89 sharp-corner offsets (none round, none with
+    // arcs): points on a sharp corner's straight edges were taken for points
+    // off the offset, so pieces that met there were dropped; 65 that came back
+    // empty and 11 inward ones with holes of the wrong area now match GEOS's
+    // mitred buffer, the 13 others are of shapes whose hole leaves the outline.
+    expect_hash(f, "6d54a2ef84bc9044", "1,500 random offsets");
 }
 
 }  // namespace
