@@ -558,6 +558,7 @@ struct PathOffsetNearestScope::Index {
     };
     mutable bool kites_built = false;
     mutable double kites_distance = 0.0;
+    mutable bool kites_right = false;
     mutable const PathList* kites_overrides = nullptr;
     mutable std::vector<Kite> kites;
     mutable PathBoxIndex kite_index;
@@ -847,7 +848,8 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
     const bool closed = chain->closed != 0;
     if (covers(g_nearest, chain)) {
         const PathOffsetNearestScope::Index& index = *g_nearest;
-        if (!index.kites_built || index.kites_distance != distance || index.kites_overrides != overrides) {
+        if (!index.kites_built || index.kites_distance != distance || index.kites_overrides != overrides ||
+            index.kites_right != right_side) {
             index.kites.clear();
             std::vector<PathBox> boxes;
             const int32_t n = index.count;
@@ -870,6 +872,7 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
             index.kites_built = true;
             index.kites_distance = distance;
             index.kites_overrides = overrides;
+            index.kites_right = right_side;
         }
         if (index.kites.empty())
             return false;

@@ -374,6 +374,7 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
         std::string name;
         Shape shape;
         double d;
+        bool open = false;  // a known failure, reported
     };
     std::vector<Case> cases;
     std::mt19937 rng(2718);
@@ -406,10 +407,8 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
         for (double d : {0.05, 0.3, 0.45, 0.6, 1.0, 1.5, -0.05, -0.3, -0.45, -0.6}) {
             // Left open: where the corners of neighbouring teeth reach over
             // each other's tops (farther than the gap), the shared stretches
-            // along the tops do not close; the offset says Unassembled.
-            if (shape == &teeth && d > 1.0)
-                continue;
-            cases.push_back(Case{name, *shape, d});
+            // along the tops do not close. The offset must say so.
+            cases.push_back(Case{name, *shape, d, shape == &teeth && d > 1.0});
         }
     }
     for (const Case& c : cases) {
@@ -423,6 +422,10 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
         RegionPtr r{region_of(c.shape)};
         PathOffsetStatus status = PathOffsetStatus::Failed;
         RegionList out{path_region_offset(r.get(), c.d, &sharp, nullptr, &status)};
+        if (c.open && std::fabs(out.area() - expected) > 1e-4 * std::max(1.0, expected)) {
+            EXPECT_NE(status, PathOffsetStatus::Done) << c.name << " d " << c.d;
+            continue;
+        }
         EXPECT_EQ(status, PathOffsetStatus::Done) << c.name << " d " << c.d;
         EXPECT_EQ(out.list->count, expected > 0.0 ? GEOSGetNumGeometries_r(geos.ctx(), ref.get()) : 0)
             << c.name << " d " << c.d;
