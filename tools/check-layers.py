@@ -58,7 +58,6 @@ PATH_LAYERS = {
 # this list only ever shrinks.
 KNOWN_CYCLES = [
     ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
-    ["PathLineArcIntersect", "PathPolyIntersect"],
     ["PathChainMeasure", "PathContain", "PathRegion"],
     ["PathRegionBoolean", "PathRegionMerge"],
     ["PathDxfFile", "PathDxfWriter"],
