@@ -60,7 +60,6 @@ KNOWN_CYCLES = [
     ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
     ["PathChainMeasure", "PathContain", "PathRegion"],
     ["PathRegionBoolean", "PathRegionMerge"],
-    ["PathDxfFile", "PathDxfWriter"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/geometry/path/dxf/PathDxfFile.h"
+#include "core/geometry/path/dxf/PathDxfContext.h"
 #include "core/geometry/path/dxf/PathDxfRecords.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
