@@ -59,7 +59,6 @@ PATH_LAYERS = {
 KNOWN_CYCLES = [
     ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
     ["PathChainMeasure", "PathContain", "PathRegion"],
-    ["PathRegionBoolean", "PathRegionMerge"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
