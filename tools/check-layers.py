@@ -58,7 +58,6 @@ PATH_LAYERS = {
 # this list only ever shrinks.
 KNOWN_CYCLES = [
     ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
-    ["PathChainMeasure", "PathContain", "PathRegion"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
