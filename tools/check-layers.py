@@ -57,7 +57,6 @@ PATH_LAYERS = {
 # A listed circle that no longer exists, or any other circle, is a finding:
 # this list only ever shrinks.
 KNOWN_CYCLES = [
-    ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
