@@ -768,6 +768,9 @@ bool path_dxf_finish_file(PathDxfFile* f)
     }
     if (!write_marker(f, "EOF", nullptr))
         ok = false;
+    // A file that could not be completed is never put in place.
+    if (!ok)
+        f->failed = true;
     return ok;
 }
 
