@@ -2,6 +2,7 @@
 // every entity record and every path, as the cutting-part code and the
 // collection's object import read them.
 
+#include "core/geometry/path/dxf/PathDxfFile.h"
 #include "core/geometry/path/dxf/PathDxfReader.h"
 #include "core/geometry/path/base/PathObj.h"
 

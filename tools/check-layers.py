@@ -53,17 +53,6 @@ PATH_LAYERS = {
     "dxf": ["base", "curve"],
 }
 
-# Circles of path files not yet untied, each as the sorted names of its units.
-# A listed circle that no longer exists, or any other circle, is a finding:
-# this list only ever shrinks.
-KNOWN_CYCLES = [
-    ["PathBuild", "PathEval", "PathFlatten", "PathPolySpline"],
-    ["PathLineArcIntersect", "PathPolyIntersect"],
-    ["PathChainMeasure", "PathContain", "PathRegion"],
-    ["PathRegionBoolean", "PathRegionMerge"],
-    ["PathDxfFile", "PathDxfWriter"],
-]
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
 
@@ -172,14 +161,8 @@ def main():
                 inc_unit = os.path.splitext(inc)[0]
                 if inc_unit != unit:
                     graph[unit].add(inc_unit)
-    known = [sorted(c) for c in KNOWN_CYCLES]
-    found = [sorted(u.split("/")[-1] for u in comp) for comp in find_cycles(graph)]
-    for comp in found:
-        if comp not in known:
-            problems.append("include cycle among the path files: " + ", ".join(comp))
-    for comp in known:
-        if comp not in found:
-            problems.append("listed circle is gone, remove it from KNOWN_CYCLES: " + ", ".join(comp))
+    for comp in find_cycles(graph):
+        problems.append("include cycle among the path files: " + ", ".join(sorted(u.split("/")[-1] for u in comp)))
     for p in problems:
         print(p)
     if problems:

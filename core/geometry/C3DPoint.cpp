@@ -1,6 +1,7 @@
 #include "core/geometry/C3DPoint.h"
 
 #include "core/geometry/CTransform3D.h"
+#include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,8 @@ double C3DPoint::ManhattanDistance(const C3DPoint& other) const
 
 bool C3DPoint::IsZeroVector() const
 {
-    return std::fabs(x) <= 1e-10 && std::fabs(y) <= 1e-10 && std::fabs(z) <= 1e-10;
+    return std::fabs(x) <= geometry_tol::kNullVector && std::fabs(y) <= geometry_tol::kNullVector &&
+           std::fabs(z) <= geometry_tol::kNullVector;
 }
 
 namespace {
@@ -71,7 +73,7 @@ void CrossProduct3D(C3DPoint& out, const C3DPoint& a, const C3DPoint& b)
 void Normalize3D(C3DPoint& v)
 {
     const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (length < 1e-10)
+    if (length < geometry_tol::kNullVector)
         return;
     v.x /= length;
     v.y /= length;

@@ -1,6 +1,7 @@
 #include "core/geometry/C3DTriangle.h"
 
 #include "core/geometry/CTransform3D.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/Segment3D.h"
 
 #include <algorithm>
@@ -33,8 +34,9 @@ bool C3DTriangle::HasZeroNormal() const
 
 bool C3DTriangle::HasCoincidentVertices() const
 {
-    return vertices[0].ManhattanDistance(vertices[1]) < 1e-7 || vertices[0].ManhattanDistance(vertices[2]) < 1e-7 ||
-           vertices[1].ManhattanDistance(vertices[2]) < 1e-7;
+    return vertices[0].ManhattanDistance(vertices[1]) < geometry_tol::kLength ||
+           vertices[0].ManhattanDistance(vertices[2]) < geometry_tol::kLength ||
+           vertices[1].ManhattanDistance(vertices[2]) < geometry_tol::kLength;
 }
 
 bool C3DTriangle::FindNeedleVertex(int32_t& index) const

@@ -1,5 +1,7 @@
 #include "core/geometry/CZoomHistory.h"
 
+#include "core/geometry/GeometryTolerances.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,12 +11,12 @@ bool CViewRect::IsSameView(const CViewRect& other) const
     const CRect2D& b = other.m_rect;
     const double diff = std::fabs(a.left - b.left) + std::fabs(a.top - b.top) + std::fabs(a.right - b.right) +
                         std::fabs(a.bottom - b.bottom);
-    if (diff < 1e-7)
+    if (diff < geometry_tol::kLength)
         return true;
     const double largest = std::max({a.Width(), a.Height(), b.Width(), b.Height()});
-    if (largest < 1e-7)
+    if (largest < geometry_tol::kLength)
         return true;
-    return diff / largest < 0.05;
+    return diff / largest < geometry_tol::kSameViewRatio;
 }
 
 bool CZoomHistory::Push(const CRect2D& rect)

@@ -1,5 +1,5 @@
 // Named tolerances of the plain geometry classes (points, segments,
-// transforms). The path library keeps its own in path/base/PathTolerance.h.
+// triangles, transforms, views). The path library keeps its own in path/base/PathTolerance.h.
 #pragma once
 
 namespace geometry_tol {
@@ -10,7 +10,11 @@ inline constexpr double kLength = 1e-7;
 inline constexpr double kOnSegment = 1e-9;
 // The largest segment parameter still taken as lying on it (1 plus the slack).
 inline constexpr double kParamEnd = 1.000000001;
-// A 3D vector shorter than this in every coordinate counts as null.
+// A 3D vector shorter than this in every coordinate counts as null (and one
+// shorter than this in length is not normalised).
 inline constexpr double kNullVector = 1e-10;
+// Two views whose corners moved by less than this share of the larger view's
+// size in all are one view for the zoom history.
+inline constexpr double kSameViewRatio = 0.05;
 
 }  // namespace geometry_tol

@@ -5,6 +5,7 @@
 // squares. Tolerances are the library's (PathTolerance.h).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/geometry/path/base/PathObj.h"
@@ -18,6 +19,11 @@ inline double path_dot(const PathPoint& a, const PathPoint& b)
 inline double path_cross(const PathPoint& a, const PathPoint& b)
 {
     return a.x * b.y - a.y * b.x;
+}
+// |x| + |y|: a cheap size of a vector for scale-relative margins.
+inline double path_l1(const PathPoint& v)
+{
+    return std::fabs(v.x) + std::fabs(v.y);
 }
 // a - b
 inline PathPoint path_diff(const PathPoint& a, const PathPoint& b)

@@ -566,3 +566,15 @@ PathList* path_poly_explode(const PathObj* path, PathList* list)
     }
     return out;
 }
+
+PathObj* path_spline_from_points(const PathPoint* points, int32_t n, const double* knots)
+{
+    if (!points || n < 2)
+        return nullptr;
+    PathSplineBody* body = path_spline_body_new(n, 2);
+    if (!body)
+        return nullptr;
+    path_spline_set_points(points, body);
+    path_spline_set_knots(knots, body);
+    return path_spline_path(body, PATH_SPLINE);
+}

@@ -121,3 +121,9 @@ PathObj* path_poly_segment_path(const PathObj* path, int32_t i);
 // for other kinds or when memory runs out (the pieces made so far are freed
 // and a list made here is deleted).
 PathList* path_poly_explode(const PathObj* path, PathList* list);
+
+// A new PATH_SPLINE path of order 2 through the n points as control points
+// (weight 1), with the given n + 2 knots or uniform ones; start (knot[1],
+// span 1), end (knot[n], span n - 1), box computed. Null for n < 2 or no
+// memory.
+PathObj* path_spline_from_points(const PathPoint* points, int32_t n, const double* knots);

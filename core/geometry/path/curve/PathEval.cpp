@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/curve/PathPolyBlock.h"
-#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/geometry/path/curve/PathRational.h"
 #include "core/geometry/path/curve/PathSegment.h"
@@ -773,4 +773,84 @@ bool spline_body_box(const PathSplineBody* body, PathBox* out)
     path_box_grow(&box, std::fabs(body->offset));
     *out = box;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Parameters, boxes and ellipse data of bodies
+// ---------------------------------------------------------------------------
+
+bool path_poly_box(const PathPolyBody* body, double a, double b, PathBox* out)
+{
+    if (!body || !out)
+        return false;
+    if (b < a)
+        std::swap(a, b);
+    bool started = false;
+    PathBox box{};
+    path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t offset) {
+        if (block->count < 1 || !block->vertices)
+            return true;
+        if (!started)
+            started = path_poly_box_range(block, a, b, offset, &box);
+        else
+            path_poly_box_range_extend(block, a, b, offset, &box);
+        return true;
+    });
+    if (started)
+        *out = box;
+    return started;
+}
+
+bool path_ellipse_params(const PathSplineBody* body, PathPoint* centre, double* a, double* b, double* rotation)
+{
+    if (!body || !body->control || !body->knots || body->order != 3 || body->count < 3)
+        return false;
+    const int32_t k = body->order;
+    const double w = path_tol_base();
+    for (int32_t s = k - 1; s < body->count; ++s) {
+        if (!(body->knots[s + 1] - body->knots[s] > w))
+            continue;
+        const int32_t first = s - k + 1;
+        double piece[9];
+        if (!path_span_clamp(body->control + 3 * first, k, body->knots + first, 3, piece))
+            return false;
+        PathPoint c{};
+        double ax = 0.0, bx = 0.0, rot = 0.0;
+        if (!path_ellipse_span_params(piece, &c, &ax, &bx, &rot))
+            return false;
+        if (centre)
+            *centre = c;
+        if (a)
+            *a = ax;
+        if (b)
+            *b = bx;
+        if (rotation)
+            *rotation = rot;
+        return true;
+    }
+    return false;
+}
+
+int32_t path_param_span_from_t(PathParam* param)
+{
+    if (!param)
+        return 0;
+    param->span = trunc_span(param->t);
+    return param->span;
+}
+
+int32_t path_param_normalise_span(const PathObj* path, PathParam* param)
+{
+    if (!param)
+        return 0;
+    if (!path)
+        return param->span;
+    switch (path->kind) {
+    case PATH_LINE: param->span = 1; break;
+    case PATH_ARC:
+    case PATH_POLYLINE: param->span = trunc_span(param->t); break;
+    case PATH_CORNER: param->span = 0; break;
+    default: spline_body_span_of(path_spline_body_of(path), param); break;
+    }
+    return param->span;
 }

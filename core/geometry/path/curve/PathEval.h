@@ -141,3 +141,20 @@ std::vector<double> spline_body_frame_points(const PathSplineBody* body);
 // Box of the control points divided by their weights, grown by |offset|;
 // false when a weight is not above the base tolerance.
 bool spline_body_box(const PathSplineBody* body, PathBox* out);
+
+// --- parameters, boxes and ellipse data of bodies ----------------------------------------
+
+// Box of the body over the polyline parameters [a, b]: the first block that
+// reaches the range starts the box, the others extend it. False (box
+// untouched) when no block reaches the range.
+bool path_poly_box(const PathPolyBody* body, double a, double b, PathBox* out);
+// Centre, semi-axes and rotation of the ellipse of a PATH_ELLIPSE body's
+// control net (its first elliptical span). False when the net is not
+// elliptical.
+bool path_ellipse_params(const PathSplineBody* body, PathPoint* centre, double* a, double* b, double* rotation);
+// span = the integer part of t (truncated); answers it.
+int32_t path_param_span_from_t(PathParam* param);
+// Span 1 for a line, the integer part of t for arcs and polylines, 0 for a
+// corner, the knot span that holds t for splines (kept when t lies outside
+// the knot range). Answers the span.
+int32_t path_param_normalise_span(const PathObj* path, PathParam* param);

@@ -35,29 +35,3 @@ PathObj* path_sub_path(const PathObj* path, const PathParam* from, const PathPar
 // is kept (it still encloses the part). False (path unchanged) for other
 // kinds, an empty range or no memory.
 bool path_poly_trim(PathObj* path, const PathParam* from, const PathParam* to);
-
-// --- kernels ----------------------------------------------------------------------------
-
-// One polyline block of n vertices whose segments are the polyline segments
-// c .. c + n - 2: the part between a and b (forward: a below b; backward: a
-// above b, the walk running from a down to b). Shared vertices are written
-// once. True when the block's part was emitted (resume = its end); false when
-// the buffer filled (resume = the parameter of the last point written).
-bool path_poly_flatten_block(const PathVertexBlock* block, double a, double b, int32_t c, double tol, bool forward,
-                             PathPoint* points, PathParam* params, int32_t capacity, int32_t* count, double* resume);
-
-// The spline body between start and end (start.t <= end.t; backward runs from
-// end down to start), with the body's offset, each knot span flattened as its
-// Bezier piece. With a clip box the output stops at the first sub-piece
-// wholly outside it. True when the range was emitted; false when the buffer
-// filled, the box was left or an evaluation failed: resume holds the
-// parameter (with span) to continue from.
-bool path_spline_flatten(const PathSplineBody* body, const PathParam& start, const PathParam& end, double tol,
-                         const PathBox* clip, bool forward, PathPoint* points, PathParam* params, int32_t capacity,
-                         int32_t* count, PathParam* resume);
-// As path_spline_flatten with the polynomial flag given: the control points
-// are flattened as a polynomial curve (weights and offset ignored) when no
-// clip box is given.
-bool path_spline_flatten_spans(const PathSplineBody* body, const PathParam& start, const PathParam& end, double tol,
-                               const PathBox* clip, bool forward, bool polynomial, PathPoint* points, PathParam* params,
-                               int32_t capacity, int32_t* count, PathParam* resume);

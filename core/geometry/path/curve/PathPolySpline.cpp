@@ -5,13 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
-#include "core/geometry/path/curve/PathFlatten.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathNumeric.h"
 #include "core/geometry/path/curve/PathPolyBlock.h"
 #include "core/geometry/path/curve/PathPolyWalk.h"
+#include "core/geometry/path/curve/PathSegFlatten.h"
 #include "core/geometry/path/curve/PathRational.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/curve/PathSplineInterp.h"
@@ -36,13 +35,6 @@ PathVertexBlock* building_block(PathObj* path)
     PathPolyBody* body = path_poly_body_of(path);
     PathVertexBlock* block = poly_body_last_block(body);
     return block ? block : static_cast<PathVertexBlock*>(body);
-}
-
-int32_t trunc_span(double t)
-{
-    if (!(t > -2147483648.0 && t < 2147483647.0))
-        return 0;
-    return static_cast<int32_t>(std::trunc(t));
 }
 
 // Runs the block operation on the block that holds the last vertex: the
@@ -91,28 +83,6 @@ PathPolyBody* path_poly_body_from_points(const PathPoint* points, int32_t n)
         return nullptr;
     }
     return body;
-}
-
-bool path_poly_box(const PathPolyBody* body, double a, double b, PathBox* out)
-{
-    if (!body || !out)
-        return false;
-    if (b < a)
-        std::swap(a, b);
-    bool started = false;
-    PathBox box{};
-    path_walk::blocks(body, [&](const PathVertexBlock* block, int32_t offset) {
-        if (block->count < 1 || !block->vertices)
-            return true;
-        if (!started)
-            started = path_poly_box_range(block, a, b, offset, &box);
-        else
-            path_poly_box_range_extend(block, a, b, offset, &box);
-        return true;
-    });
-    if (started)
-        *out = box;
-    return started;
 }
 
 bool path_poly_box_add_last(const PathObj* path, PathBox* box)
@@ -417,55 +387,6 @@ void path_spline_snap_knot(const PathSplineBody* body, double tol, double* t, in
         *t = body->knots[i + 1];
 }
 
-PathObj* path_spline_from_points(const PathPoint* points, int32_t n, const double* knots)
-{
-    if (!points || n < 2)
-        return nullptr;
-    PathSplineBody* body = path_spline_body_new(n, 2);
-    if (!body)
-        return nullptr;
-    path_spline_set_points(points, body);
-    path_spline_set_knots(knots, body);
-    return path_spline_path(body, PATH_SPLINE);
-}
-
-bool path_ellipse_params(const PathSplineBody* body, PathPoint* centre, double* a, double* b, double* rotation)
-{
-    if (!body || !body->control || !body->knots || body->order != 3 || body->count < 3)
-        return false;
-    const int32_t k = body->order;
-    const double w = path_tol_base();
-    for (int32_t s = k - 1; s < body->count; ++s) {
-        if (!(body->knots[s + 1] - body->knots[s] > w))
-            continue;
-        const int32_t first = s - k + 1;
-        double piece[9];
-        if (!path_span_clamp(body->control + 3 * first, k, body->knots + first, 3, piece))
-            return false;
-        PathPoint c{};
-        double ax = 0.0, bx = 0.0, rot = 0.0;
-        if (!path_ellipse_span_params(piece, &c, &ax, &bx, &rot))
-            return false;
-        if (centre)
-            *centre = c;
-        if (a)
-            *a = ax;
-        if (b)
-            *b = bx;
-        if (rotation)
-            *rotation = rot;
-        return true;
-    }
-    return false;
-}
-
-bool path_spline_flatten_range(const PathSplineBody* body, const PathParam& from, const PathParam& to, double tol,
-                               bool forward, PathPoint* points, PathParam* params, int32_t capacity, int32_t* count,
-                               PathParam* resume)
-{
-    return path_spline_flatten(body, from, to, tol, nullptr, forward, points, params, capacity, count, resume);
-}
-
 // ---------------------------------------------------------------------------
 // Homogeneous point arrays
 // ---------------------------------------------------------------------------
@@ -574,28 +495,4 @@ PathObj* path_set_end_t(PathObj* path, double t)
     PathParam e{t, path->end.span};
     path_param_normalise_span(path, &e);
     return path_set_end(path, e);
-}
-
-int32_t path_param_span_from_t(PathParam* param)
-{
-    if (!param)
-        return 0;
-    param->span = trunc_span(param->t);
-    return param->span;
-}
-
-int32_t path_param_normalise_span(const PathObj* path, PathParam* param)
-{
-    if (!param)
-        return 0;
-    if (!path)
-        return param->span;
-    switch (path->kind) {
-    case PATH_LINE: param->span = 1; break;
-    case PATH_ARC:
-    case PATH_POLYLINE: param->span = trunc_span(param->t); break;
-    case PATH_CORNER: param->span = 0; break;
-    default: spline_body_span_of(path_spline_body_of(path), param); break;
-    }
-    return param->span;
 }

@@ -28,10 +28,6 @@ PathPolyBody* path_poly_body_new(int32_t capacity, int32_t count);
 // for n < 1 or when memory runs out.
 PathPolyBody* path_poly_body_from_points(const PathPoint* points, int32_t n);
 
-// Box of the body over the polyline parameters [a, b]: the first block that
-// reaches the range starts the box, the others extend it. False (box
-// untouched) when no block reaches the range.
-bool path_poly_box(const PathPolyBody* body, double a, double b, PathBox* out);
 // Grows the box by the path's last segment over [0, 1]; false when the path
 // is not a polyline or has no segment.
 bool path_poly_box_add_last(const PathObj* path, PathBox* box);
@@ -101,22 +97,6 @@ PathSplineBody* path_spline_range_copy(const PathSplineBody* body, const PathPar
 // *t becomes knot[i] when within tol of it, else knot[i + 1] when within tol
 // of that, else stays.
 void path_spline_snap_knot(const PathSplineBody* body, double tol, double* t, int32_t i);
-// A new PATH_SPLINE path of order 2 through the n points as control points
-// (weight 1), with the given n + 2 knots or uniform ones; start (knot[1],
-// span 1), end (knot[n], span n - 1), box computed. Null for n < 2 or no
-// memory.
-PathObj* path_spline_from_points(const PathPoint* points, int32_t n, const double* knots);
-// Centre, semi-axes and rotation of the ellipse of a PATH_ELLIPSE body's
-// control net (its first elliptical span). False when the net is not
-// elliptical.
-bool path_ellipse_params(const PathSplineBody* body, PathPoint* centre, double* a, double* b, double* rotation);
-
-// Flattens the spline between `from` and `to` (from.t <= to.t; backward runs
-// from `to` down to `from`) with the body's offset into the buffers, as
-// path_spline_flatten does.
-bool path_spline_flatten_range(const PathSplineBody* body, const PathParam& from, const PathParam& to, double tol,
-                               bool forward, PathPoint* points, PathParam* params, int32_t capacity, int32_t* count,
-                               PathParam* resume);
 
 // --- homogeneous point arrays (out may be the input) ------------------------------------
 
@@ -142,9 +122,3 @@ PathObj* path_set_end(PathObj* path, const PathParam& end);
 PathObj* path_set_range(PathObj* path, const PathParam* start, const PathParam* end);
 // end.t = t with its span normalised for the kind.
 PathObj* path_set_end_t(PathObj* path, double t);
-// span = the integer part of t (truncated); answers it.
-int32_t path_param_span_from_t(PathParam* param);
-// Span 1 for a line, the integer part of t for arcs and polylines, 0 for a
-// corner, the knot span that holds t for splines (kept when t lies outside
-// the knot range). Answers the span.
-int32_t path_param_normalise_span(const PathObj* path, PathParam* param);

@@ -8,6 +8,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/dxf/PathDxfFile.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "platform/base/Encoding.h"
 

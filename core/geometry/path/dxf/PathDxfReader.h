@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "core/geometry/path/dxf/PathDxfFile.h"
+#include "core/geometry/path/dxf/PathDxfContext.h"
 #include "core/geometry/path/dxf/PathDxfRecords.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"

@@ -38,18 +38,18 @@ const char* const k_section_names[4] = {"HEADER", "TABLES", "BLOCKS", "ENTITIES"
 
 bool is_writing(const PathDxfFile* f)
 {
-    return f && (f->mode & PATH_DXF_MODE_WRITE) && f->stream;
+    return f && (f->mode & PATH_DXF_MODE_WRITE) && f->out.IsOpen();
 }
 
-// Appends the stream's bytes; a failed or short write poisons the context so
-// that the file is not put in place.
+// Appends the bytes to the file being written; a failed write poisons the
+// context so that the file is not put in place.
 bool put(PathDxfFile* f, const std::string& bytes)
 {
     if (!is_writing(f) || f->failed)
         return false;
     if (bytes.empty())
         return true;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size() || std::ferror(f->stream)) {
+    if (!f->out.Write(bytes)) {
         f->failed = true;
         return false;
     }
@@ -768,6 +768,9 @@ bool path_dxf_finish_file(PathDxfFile* f)
     }
     if (!write_marker(f, "EOF", nullptr))
         ok = false;
+    // A file that could not be completed is never put in place.
+    if (!ok)
+        f->failed = true;
     return ok;
 }
 
@@ -797,7 +800,9 @@ bool path_dxf_write_paths(const std::filesystem::path& file_name, uint32_t mode,
     }
     if (!path_dxf_end_section(f, PATH_DXF_ENTITIES))
         ok = false;
-    if (!path_dxf_close(f))
+    if (!path_dxf_finish_file(f))
+        ok = false;
+    if (!path_dxf_context_close(f))
         ok = false;
     return ok;
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/geometry/path/dxf/PathDxfFile.h"
+#include "core/geometry/path/dxf/PathDxfContext.h"
 #include "core/geometry/path/dxf/PathDxfRecords.h"
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
@@ -45,5 +45,6 @@ bool path_dxf_write_paths(const std::filesystem::path& file_name, uint32_t mode,
 bool path_dxf_format_real(double value, int32_t decimals, std::string* out);
 bool path_dxf_format_group(const PathDxfFile* file, int32_t code, const void* value, std::string* out);
 
-// Completes the sections and writes "EOF" (the close of a writing context).
+// Completes the sections and writes "EOF" (the close of a writing context);
+// when that fails the context is marked failed, so the file is not put in place.
 bool path_dxf_finish_file(PathDxfFile* file);

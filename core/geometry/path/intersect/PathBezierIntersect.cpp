@@ -46,10 +46,6 @@ PathPoint mid(const PathPoint& a, const PathPoint& b)
 {
     return PathPoint{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
 }
-double l1(const PathPoint& v)
-{
-    return std::fabs(v.x) + std::fabs(v.y);
-}
 double manhattan(const PathPoint& a, const PathPoint& b)
 {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
@@ -196,7 +192,7 @@ bool newton_pair(const Piece& a, const Piece& b, double* u_out, double* v_out, P
         PathPoint A[2], B[2];
         if (!path_bez_eval(a.poly, a.n, a.d, u, 1, A) || !path_bez_eval(b.poly, b.n, b.d, v, 1, B))
             return false;
-        const double na = l1(A[1]), nb = l1(B[1]);
+        const double na = path_l1(A[1]), nb = path_l1(B[1]);
         if (!(na > pt) || !(nb > pt))
             return false;
         const double det = path_cross(A[1], B[1]);

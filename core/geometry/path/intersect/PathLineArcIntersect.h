@@ -1,7 +1,8 @@
 // Intersections of line and arc bodies: the geometric carriers (the infinite
 // line of a line body, the whole circle of an arc body) met pairwise, the
-// shared stretches of collinear lines and concentric equal arcs, and a plain
-// yes/no test for two straight segments.
+// shared stretches of collinear lines and concentric equal arcs, a plain
+// yes/no test for two straight segments, and the exact crossings of two bulge
+// segments built on them.
 //
 // Results go to parallel caller arrays of two rows: p (parameter on the first
 // body), q (on the second), the point, the contact order (1 a crossing, 2 a
@@ -43,3 +44,21 @@ int32_t path_hits_sort(double* p, double* q, PathPoint* points, int32_t* orders,
 // True when segment P0-P1 crosses, touches or overlaps segment Q0-Q1 (ends
 // widened by the point tolerance).
 bool path_segments_cross(const PathPoint& p0, const PathPoint& p1, const PathPoint& q0, const PathPoint& q1);
+
+// --- bulge segments -------------------------------------------------------------------------
+
+// Crossings of A and B (arrays of two): 0..2 rows, or -1 when A and B lie on
+// one circle or one line.
+int32_t path_seg_intersect(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
+                           int32_t* orders);
+// Crossings of S with the carrier of the line body (its parameter may lie
+// outside [0, 1]); the overlap rows of the line routine when S lies on it.
+int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, double* ts, double* tl,
+                                PathPoint* points, int32_t* orders);
+// End contacts of two segments on one circle or line, sorted by the
+// parameter on A: 0..2 rows.
+int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
+                                  int32_t* orders);
+// False when contact k (of order -1) repeats an earlier one: both parameter
+// differences within the base tolerance of 0 or of 2 (a circle's seam).
+bool path_contact_is_new(const double* ta, const double* tb, int32_t order, int32_t k);

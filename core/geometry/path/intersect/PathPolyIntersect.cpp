@@ -7,55 +7,16 @@
 #include "core/geometry/path/intersect/PathHit.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/intersect/PathLineArcIntersect.h"
-#include "core/geometry/path/base/PathRoots.h"
 #include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 
 namespace {
 
-double l1(const PathPoint& v)
-{
-    return std::fabs(v.x) + std::fabs(v.y);
-}
-
 bool same_point(const PathPoint& a, const PathPoint& b)
 {
     const double p = path_tol_point();
     return std::fabs(a.x - b.x) <= p && std::fabs(a.y - b.y) <= p;
-}
-
-// s = sin(theta / 2) and w = cos(theta / 2) of a bulge segment.
-void seg_sw(const PathSegment& seg, double* s, double* w)
-{
-    const double b = seg.bulge;
-    *s = 2.0 * b / (1.0 + b * b);
-    *w = 1.0 - *s * b;
-}
-
-// Equation of the implicit segment vanishing identically: the two segments
-// lie on one circle or one line (-1), or on parallel carriers (0).
-int32_t vanishing_result(const PathSegment& u, const PathSegment& v, const PathPoint& a_scaled)
-{
-    const double pt = path_tol_point();
-    if (!path_seg_is_straight(u) && !path_seg_is_straight(v)) {
-        PathPoint cu{}, cv{};
-        path_seg_centre(u, &cu);
-        path_seg_centre(v, &cv);
-        const bool same = std::fabs(cu.x - cv.x) <= pt && std::fabs(cu.y - cv.y) <= pt &&
-                          std::fabs(path_seg_radius(u) - path_seg_radius(v)) <= pt;
-        return same ? -1 : 0;
-    }
-    const PathPoint du{u.p1.x - u.p0.x, u.p1.y - u.p0.y};
-    const PathPoint dv{v.p1.x - v.p0.x, v.p1.y - v.p0.y};
-    const double lu = std::hypot(du.x, du.y);
-    const double lv = std::hypot(dv.x, dv.y);
-    const double c = std::fabs(path_cross(du, dv));
-    if (c <= lu * pt)
-        return std::fabs(path_cross(a_scaled, du)) <= lu * pt ? -1 : 0;
-    if (c > lv * pt)
-        return 0;
-    return std::fabs(path_cross(a_scaled, dv)) <= lv * pt ? -1 : 0;
 }
 
 PathHit* hit_of(const PathNode* n)
@@ -96,7 +57,7 @@ PathBox grown_box(const PathSegment& seg)
     const double size = std::fmax(std::fmax(std::fabs(box.xmin), std::fabs(box.xmax)),
                                   std::fmax(std::fabs(box.ymin), std::fabs(box.ymax)));
     // Point tolerance, the parameter slack at the ends and a rounding margin.
-    const double m = 2.0 * path_tol_point() + 4.0 * path_tol_base() * l1(d) + 1e-12 * size;
+    const double m = 2.0 * path_tol_point() + 4.0 * path_tol_base() * path_l1(d) + 1e-12 * size;
     path_box_grow(&box, m);
     return box;
 }
@@ -289,174 +250,6 @@ void self_pair(const PathSegment& sj, std::size_t j, int32_t gj, const PathSegme
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// Segments
-// ---------------------------------------------------------------------------
-
-int32_t path_seg_intersect(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
-                           int32_t* orders)
-{
-    const double pt = path_tol_point();
-    const PathPoint da{a.p1.x - a.p0.x, a.p1.y - a.p0.y};
-    const PathPoint db{b.p1.x - b.p0.x, b.p1.y - b.p0.y};
-    // The longer chord is parametrised, the other is the implicit curve.
-    const bool swapped = l1(db) >= l1(da);
-    const PathSegment& u = swapped ? b : a;
-    const PathSegment& v = swapped ? a : b;
-    const PathPoint du = swapped ? db : da;
-    PathPoint dv = swapped ? da : db;
-
-    const double o = std::hypot(l1(du), l1(dv));
-    if (o <= pt)
-        return 0;
-    double su = 0.0, wu = 0.0, sv = 0.0, wv = 0.0;
-    seg_sw(u, &su, &wu);
-    seg_sw(v, &sv, &wv);
-    const double k = 1.0 / o;
-    PathPoint av{(u.p0.x - v.p0.x) * k, (u.p0.y - v.p0.y) * k};
-    PathPoint ev{(u.p1.x - v.p0.x) * k, (u.p1.y - v.p0.y) * k};
-    dv.x *= k;
-    dv.y *= k;
-
-    // F(X) = sV (|X|^2 - dV . X) + wV (X x dV), X relative to V0.
-    const double c0 = sv * (path_dot(av, av) - path_dot(dv, av)) + wv * path_cross(av, dv);
-    const double c2 = sv * (path_dot(ev, ev) - path_dot(dv, ev)) + wv * path_cross(ev, dv);
-    const double c1 =
-        (sv * (2.0 * (su * path_cross(av, ev) + wu * path_dot(av, ev)) - wu * (path_dot(dv, av) + path_dot(dv, ev)) +
-               su * (path_cross(ev, dv) - path_cross(av, dv))) +
-         wv * (wu * (path_cross(av, dv) + path_cross(ev, dv)) + su * (path_dot(dv, ev) - path_dot(dv, av)))) /
-        2.0;
-    double roots[2];
-    int32_t mult[2];
-    const int32_t nr = path_roots_bernstein2(c0, c1, c2, roots, mult);
-    if (nr < 0)
-        return vanishing_result(u, v, av);
-
-    int32_t n = 0;
-    for (int32_t i = 0; i < nr; ++i) {
-        const double r = roots[i];
-        if (r < 0.0 || r > 1.0)
-            continue;
-        PathPoint x{};
-        path_seg_eval(u, r, &x, nullptr);
-        double t = 0.0;
-        if (!path_seg_project(v, x, &t, nullptr))
-            continue;
-        ta[n] = swapped ? t : r;
-        tb[n] = swapped ? r : t;
-        if (points)
-            points[n] = x;
-        orders[n] = mult[i];
-        ++n;
-    }
-    return n;
-}
-
-int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, double* ts, double* tl,
-                                PathPoint* points, int32_t* orders)
-{
-    PathPoint u{line.p1.x - line.p0.x, line.p1.y - line.p0.y};
-    // A line of no length has no direction to meet.
-    if (!path_vec_l1_unit(u, &u))
-        return 0;
-    double ss = 0.0, ws = 0.0;
-    seg_sw(s, &ss, &ws);
-    const PathPoint a{s.p0.x - line.p0.x, s.p0.y - line.p0.y};
-    const PathPoint e{s.p1.x - line.p0.x, s.p1.y - line.p0.y};
-    const PathPoint ds{s.p1.x - s.p0.x, s.p1.y - s.p0.y};
-    const double c0 = path_cross(a, u);
-    const double c2 = path_cross(e, u);
-    const double c1 = (ss * path_dot(u, ds) + ws * (path_cross(a, u) + path_cross(e, u))) / 2.0;
-    double roots[2];
-    int32_t mult[2];
-    const int32_t nr = path_roots_bernstein2(c0, c1, c2, roots, mult);
-    if (nr < 0) {
-        const PathLineBody chord{s.p0, s.p1};
-        return path_line_overlap(chord, 0.0, 1.0, line, 0.0, 1.0, ts, tl, points, orders);
-    }
-    const double w = path_tol_base();
-    int32_t n = 0;
-    for (int32_t i = 0; i < nr; ++i) {
-        const double r = roots[i];
-        if (r < -w || r > 1.0 + w)
-            continue;
-        PathPoint x{};
-        path_seg_eval(s, r, &x, nullptr);
-        PathParam par{};
-        path_line_project(line, 0.0, 1.0, x, &par, nullptr);
-        ts[n] = r;
-        tl[n] = par.t;
-        if (points)
-            points[n] = x;
-        orders[n] = mult[i];
-        ++n;
-    }
-    return n;
-}
-
-int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
-                                  int32_t* orders)
-{
-    const double w = path_tol_base();
-    auto at_end = [w](double t) { return std::fabs(t) <= w || std::fabs(t - 1.0) <= w; };
-    PathPoint pts[2];
-    int32_t n = 0;
-    auto add = [&](double pa, double pb, const PathPoint& x, double t) {
-        ta[n] = pa;
-        tb[n] = pb;
-        pts[n] = x;
-        orders[n] = at_end(t) ? -1 : -2;
-        if (path_contact_is_new(ta, tb, orders[n], n))
-            ++n;
-    };
-
-    double t = 0.0;
-    if (path_seg_project(b, a.p0, &t, nullptr))
-        add(0.0, t, a.p0, t);
-    if (path_seg_project(b, a.p1, &t, nullptr))
-        add(1.0, t, a.p1, t);
-
-    auto is = [w](double x, double v) { return std::fabs(x - v) <= w; };
-    if (n == 2 && orders[0] == -1 && orders[1] == -1 && is(ta[0], 0.0) && is(tb[0], 0.0) && is(ta[1], 1.0) &&
-        is(tb[1], 0.0)) {
-        tb[1] = 1.0;
-        orders[0] = orders[1] = -2;
-    } else {
-        if (n < 2 && path_seg_project(a, b.p0, &t, nullptr))
-            add(t, 0.0, b.p0, t);
-        if (n < 2 && path_seg_project(a, b.p1, &t, nullptr))
-            add(t, 1.0, b.p1, t);
-        // Two end contacts bound a shared stretch when the part of A between
-        // them lies on B; otherwise (two arcs that make up a whole circle
-        // together) they only touch at both ends.
-        if (n == 2 && orders[0] == -1 && orders[1] == -1 && std::fabs(ta[0] - ta[1]) > w) {
-            PathPoint mid{};
-            path_seg_eval(a, 0.5 * (ta[0] + ta[1]), &mid, nullptr);
-            double tm = 0.0;
-            PathPoint foot{};
-            if (path_seg_project(b, mid, &tm, &foot) && same_point(foot, mid))
-                orders[0] = orders[1] = -2;
-        }
-    }
-    if (points)
-        for (int32_t i = 0; i < n; ++i)
-            points[i] = pts[i];
-    return path_hits_sort(ta, tb, points, orders, n);
-}
-
-bool path_contact_is_new(const double* ta, const double* tb, int32_t order, int32_t k)
-{
-    if (order != -1)
-        return true;
-    const double w = path_tol_base();
-    // 0 and 2 name the same point of a whole circle.
-    auto same = [w](double d) { return std::fabs(d) <= w || std::fabs(d - 2.0) <= w; };
-    for (int32_t i = 0; i < k; ++i)
-        if (same(std::fabs(ta[i] - ta[k])) && same(std::fabs(tb[i] - tb[k])))
-            return false;
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Blocks

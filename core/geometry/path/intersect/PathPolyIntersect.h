@@ -1,5 +1,5 @@
-// Exact intersection of two bulge segments (straight or circular) and its use
-// for polyline blocks: block against block, a block against itself, against a
+// Intersection of polyline blocks, from the exact crossings of two bulge
+// segments (PathLineArcIntersect.h): block against block, a block against itself, against a
 // line body and against an arc body (with the arc's complementary part).
 //
 // Hits are PathHit records (PathHit.h) appended to a PathList with
@@ -18,24 +18,8 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
-
-// --- segments -------------------------------------------------------------------------
-
-// Crossings of A and B (arrays of two): 0..2 rows, or -1 when A and B lie on
-// one circle or one line.
-int32_t path_seg_intersect(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
-                           int32_t* orders);
-// Crossings of S with the carrier of the line body (its parameter may lie
-// outside [0, 1]); the overlap rows of the line routine when S lies on it.
-int32_t path_seg_intersect_line(const PathSegment& s, const PathLineBody& line, double* ts, double* tl,
-                                PathPoint* points, int32_t* orders);
-// End contacts of two segments on one circle or line, sorted by the
-// parameter on A: 0..2 rows.
-int32_t path_seg_overlap_contacts(const PathSegment& a, const PathSegment& b, double* ta, double* tb, PathPoint* points,
-                                  int32_t* orders);
-// False when contact k (of order -1) repeats an earlier one: both parameter
-// differences within the base tolerance of 0 or of 2 (a circle's seam).
-bool path_contact_is_new(const double* ta, const double* tb, int32_t order, int32_t k);
+// The segment pair routines the block scans are built on.
+#include "core/geometry/path/intersect/PathLineArcIntersect.h"
 
 // --- blocks ---------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -123,36 +122,6 @@ double path_chain_length_between(const PathChain* chain, const EdgeMark* from, c
         if (to && edge == to->edge)
             break;
     }
-    return sum;
-}
-
-double path_edge_area_term(const PathEdge* edge, const PathPoint& reference)
-{
-    if (!path_edge_usable(edge))
-        return 0.0;
-    const double term = path_area_term(edge->path, &reference);
-    return edge->direction == -1 ? -term : term;
-}
-
-double path_chain_signed_area(const PathChain* chain)
-{
-    if (!chain || !chain->edges || chain->edges->count == 0)
-        return 0.0;
-    // About the box centre: the terms stay small, so their sum keeps its
-    // digits for chains far from the origin.
-    PathPoint centre{};
-    path_box_centre(chain->box, &centre);
-    double sum = 0.0;
-    for (PathNode* n = chain->edges->head; n; n = n->next)
-        sum += path_edge_area_term(static_cast<const PathEdge*>(n->data), centre);
-    return sum;
-}
-
-double path_chains_total_area(const PathList* chains)
-{
-    double sum = 0.0;
-    for (PathNode* n = path_list_first(chains); n; n = n->next)
-        sum += path_chain_signed_area(static_cast<const PathChain*>(n->data));
     return sum;
 }
 

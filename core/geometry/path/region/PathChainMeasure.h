@@ -1,5 +1,5 @@
-// Measures on edges and chains: lengths over parameter ranges, signed areas,
-// and the nearest point of a chain (or of a list of chains) to a point.
+// Measures on edges and chains: lengths over parameter ranges and the
+// nearest point of a chain (or of a list of chains) to a point.
 //
 // Every edge is read in its own direction: a reversed edge starts at its
 // path's end parameter, and its tangents are negated.
@@ -17,15 +17,6 @@ double path_edge_length_between(const PathEdge* edge, const PathParam* from, con
 // chain's start when null) to the to-mark (its edge up to its parameter; the
 // chain's end when null).
 double path_chain_length_between(const PathChain* chain, const EdgeMark* from, const EdgeMark* to);
-// Signed area term of the edge's path about the reference point, negated for a
-// reversed edge.
-double path_edge_area_term(const PathEdge* edge, const PathPoint& reference);
-// Sum of the edge terms about the centre of the chain's box: positive for a
-// counter-clockwise chain.
-double path_chain_signed_area(const PathChain* chain);
-// Sum of path_chain_signed_area over a list of chains.
-double path_chains_total_area(const PathList* chains);
-
 // Projection on the edge's path; true when the foot lies within its range.
 bool path_edge_project_point(const PathEdge* edge, const PathPoint& point, PathParam* param, PathPoint* foot);
 // Span of the parameter normalised for the edge's path kind.

@@ -296,92 +296,6 @@ int32_t ray_count_polyline(const PathObj* path, const PathPoint& p, bool on_boun
     return count;
 }
 
-// --- area terms -------------------------------------------------------------------
-
-// theta - sin(theta), kept accurate for small angles.
-double theta_minus_sin(double theta)
-{
-    if (std::fabs(theta) < 1e-2) {
-        const double t2 = theta * theta;
-        return theta * t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0));
-    }
-    return theta - std::sin(theta);
-}
-
-// Area swept from R along a bulge segment: the triangle to its chord plus the
-// circular segment between chord and arc.
-double segment_area_term(const PathSegment& seg, const PathPoint& r)
-{
-    const double tri = path_side(r, seg.p0, seg.p1) / 2.0;
-    if (!(std::fabs(seg.bulge) > path_tol_base()))
-        return tri;
-    const double c = std::hypot(seg.p1.x - seg.p0.x, seg.p1.y - seg.p0.y);
-    const double b = seg.bulge;
-    const double radius = c * (1.0 + b * b) / (4.0 * std::fabs(b));
-    const double theta = 4.0 * std::atan(b);
-    return tri + radius * radius * theta_minus_sin(theta) / 2.0;
-}
-
-// The arc body over [a, b] (b up to 2: the complementary arc beyond 1).
-double arc_area_term(const PathArcBody& body, double a, double b, const PathPoint& r)
-{
-    if (path_arc_is_degenerate(body))
-        return 0.0;
-    if (!(b > a))
-        return 0.0;
-    double sum = 0.0;
-    const double stored_hi = std::min(b, 1.0);
-    if (a < stored_hi) {
-        PathSegment part{};
-        path_seg_sub(body.seg, std::max(a, 0.0), stored_hi, &part);
-        sum += segment_area_term(part, r);
-    }
-    if (b > 1.0) {
-        PathSegment comp{};
-        if (path_seg_complement(body.seg, &comp)) {
-            PathSegment part{};
-            path_seg_sub(comp, std::max(a, 1.0) - 1.0, std::min(b, 2.0) - 1.0, &part);
-            sum += segment_area_term(part, r);
-        }
-    }
-    return sum;
-}
-
-double poly_area_term(const PathObj* path, const PathPoint& r)
-{
-    const PathPolyBody* body = path_poly_body_of(path);
-    const double a = path->start.t;
-    const double b = path->end.t;
-    const int32_t segments = poly_body_vertex_count(body) - 1;
-    double sum = 0.0;
-    for (int32_t i = 0; i < segments; ++i) {
-        const double lo = std::max(a, static_cast<double>(i));
-        const double hi = std::min(b, static_cast<double>(i + 1));
-        if (!(hi > lo))
-            continue;
-        PathSegment seg{};
-        if (!poly_body_segment(body, i, &seg))
-            break;
-        PathSegment part{};
-        path_seg_sub(seg, lo - i, hi - i, &part);
-        sum += segment_area_term(part, r);
-    }
-    return sum;
-}
-
-double spline_area_term(const PathObj* path, const PathPoint& r)
-{
-    const PathSplineBody* body = path_spline_body_of(path);
-    if (!body->control || !body->knots || !(path->end.t > path->start.t))
-        return 0.0;
-    double result = 0.0;
-    spline_body_integrate(
-        body, path->start, path->end, 1, 1, 10.0 * path_tol_point(),
-        [r](const PathPoint* d, double* out) { out[0] = ((d[0].x - r.x) * d[1].y - (d[0].y - r.y) * d[1].x) / 2.0; },
-        &result);
-    return result;
-}
-
 // --- rightmost points ------------------------------------------------------------------
 
 struct Rightmost {
@@ -830,23 +744,6 @@ int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, dou
     if (!path_rotate_cs(turned.get(), point, c, -s))
         return -2;
     return ray_count_turned(turned.get(), point, on_boundary);
-}
-
-double path_area_term(const PathObj* path, const PathPoint* reference)
-{
-    if (!usable(path))
-        return 0.0;
-    const PathPoint r = reference ? *reference : PathPoint{0.0, 0.0};
-    switch (path->kind) {
-    case PATH_LINE: {
-        const PathLineBody& body = *path_line_body_of(path);
-        return (path->end.t - path->start.t) * path_side(r, body.p0, body.p1) / 2.0;
-    }
-    case PATH_ARC: return arc_area_term(*path_arc_body_of(path), path->start.t, path->end.t, r);
-    case PATH_POLYLINE: return poly_area_term(path, r);
-    case PATH_CORNER: return 0.0;
-    default: return spline_area_term(path, r);
-    }
 }
 
 double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)

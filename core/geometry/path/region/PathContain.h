@@ -54,11 +54,6 @@ int32_t path_path_ray_count(const PathObj* path, const PathPoint& point, bool on
 // The same along the direction (cos c, sin s).
 int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, double c, double s, bool on_boundary);
 
-// Signed area swept by the segment from the reference point (the origin when
-// null) to the path's point as the parameter runs over the path's range;
-// summed over a closed counter-clockwise chain this gives its area.
-double path_area_term(const PathObj* path, const PathPoint* reference);
-
 // Greatest x reached by the chain's edges; the probe (optional) receives the
 // edge and parameter of that point. 0 for a chain without edges (probe edge
 // null).

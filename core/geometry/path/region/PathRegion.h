@@ -19,6 +19,8 @@
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+// The area terms of single paths, summed over edges and chains here.
+#include "core/geometry/path/curve/PathArea.h"
 
 struct PathChain;
 struct PathRegion;
@@ -258,6 +260,14 @@ void path_chain_update_box(PathChain* chain);
 // A point on the chain for inside tests: the middle of the first edge that
 // evaluates, else the chain's start (probe: first edge, its start parameter).
 bool path_chain_probe_point(const PathChain* chain, PathPoint* point, EdgeMark* probe);
+// Signed area term of the edge's path about the reference point, negated for a
+// reversed edge.
+double path_edge_area_term(const PathEdge* edge, const PathPoint& reference);
+// Sum of the edge terms about the centre of the chain's box: positive for a
+// counter-clockwise chain.
+double path_chain_signed_area(const PathChain* chain);
+// Sum of path_chain_signed_area over a list of chains.
+double path_chains_total_area(const PathList* chains);
 // 0 closed and counter-clockwise (signed area above the point tolerance),
 // 1 closed and clockwise, 2 otherwise (open, or area within the tolerance).
 int32_t path_chain_orientation(const PathChain* chain);

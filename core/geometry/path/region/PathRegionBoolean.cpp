@@ -17,7 +17,6 @@
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
-#include "core/geometry/path/region/PathRegionMerge.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 
@@ -41,11 +40,6 @@ constexpr int32_t kRayNext = -1;
 void free_region_data(void* data)
 {
     path_region_free(static_cast<PathRegion*>(data));
-}
-
-void free_fragment_data(void* data)
-{
-    path_bool_fragment_free(static_cast<BoolFragment*>(data));
 }
 
 // The caller's result list, or a new one when none was given (null when it
@@ -452,64 +446,6 @@ bool append_copy(PathList* list, const PathRegion* region)
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Records
-// ---------------------------------------------------------------------------
-
-BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path)
-{
-    void* block = path_mem_alloc(sizeof(BoolFragment));
-    if (!block)
-        return nullptr;
-    auto* f = new (block) BoolFragment{};
-    f->source = source;
-    f->path = path;
-    f->key = path;
-    f->marker = PATH_BOOL_FRAGMENT_MARKER;
-    return f;
-}
-
-void path_bool_fragment_free(BoolFragment* fragment)
-{
-    if (!fragment)
-        return;
-    path_free(fragment->path);
-    fragment->path = nullptr;
-    fragment->marker = 0;
-    path_mem_free(fragment);
-}
-
-BoolFragmentSets* path_bool_sets_new(PathRegion* region)
-{
-    void* block = path_mem_alloc(sizeof(BoolFragmentSets));
-    if (!block)
-        return nullptr;
-    auto* sets = new (block) BoolFragmentSets{};
-    sets->region = region;
-    sets->all = path_list_new();
-    sets->inside = path_list_new();
-    sets->outside = path_list_new();
-    sets->same = path_list_new();
-    sets->opposite = path_list_new();
-    if (!sets->all || !sets->inside || !sets->outside || !sets->same || !sets->opposite) {
-        path_bool_sets_free(sets);
-        return nullptr;
-    }
-    return sets;
-}
-
-void path_bool_sets_free(BoolFragmentSets* sets)
-{
-    if (!sets)
-        return;
-    path_list_free(sets->all, free_fragment_data);
-    path_list_free(sets->inside, free_fragment_data);
-    path_list_free(sets->outside, free_fragment_data);
-    path_list_free(sets->same, free_fragment_data);
-    path_list_free(sets->opposite, free_fragment_data);
-    path_mem_free(sets);
-}
-
-// ---------------------------------------------------------------------------
 // Point tests
 // ---------------------------------------------------------------------------
 
@@ -689,48 +625,147 @@ PathList* path_region_union_list(PathRegion* a, PathList* regions, PathList* out
 }
 
 // ---------------------------------------------------------------------------
-// Short edges
+// Merging a region list
 // ---------------------------------------------------------------------------
 
-void path_chains_drop_short_edges(PathRegion* region)
+namespace {
+
+int32_t total_edges(const PathRegion* region)
 {
-    if (!region)
-        return;
-    const double limit = 100.0 * path_tol_base();
-    for (PathNode* cn = path_list_first(region->chains); cn; cn = cn->next) {
-        auto* chain = static_cast<PathChain*>(cn->data);
-        if (!chain || !chain->edges)
-            continue;
-        const bool closed = chain->closed != 0;
-        PathEdge* prev = closed ? path_chain_last_edge(chain) : nullptr;
-        bool changed = false;
-        PathNode* n = chain->edges->head;
-        while (n) {
-            auto* e = static_cast<PathEdge*>(n->data);
-            if (e && e->path && !(path_length(e->path) < limit)) {
-                prev = e;
-                n = n->next;
+    int32_t n = 0;
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (chain && chain->edges)
+            n += chain->edges->count;
+    }
+    return n;
+}
+
+bool fewer_edges(void* a, void* b)
+{
+    return total_edges(static_cast<const PathRegion*>(a)) <= total_edges(static_cast<const PathRegion*>(b));
+}
+
+const PathChain* first_chain(const PathRegion* region)
+{
+    return region ? static_cast<const PathChain*>(path_list_first_data(region->chains)) : nullptr;
+}
+
+// Whether no edge of one region's boundary comes near the other's (boxes
+// apart by far more than any snapping of a Boolean moves an end), found
+// through an index over B's edges.
+bool boundaries_apart(const PathRegion* a, const PathRegion* b)
+{
+    const double margin = 1000.0 * path_tol_point();
+    std::vector<PathBox> boxes;
+    for (PathNode* c = path_list_first(b->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (!path_edge_usable(edge))
+                return false;
+            boxes.push_back(edge->path->box);
+        }
+    }
+    PathBoxIndex index;
+    index.build(std::move(boxes), margin);
+    std::vector<int32_t> candidates;
+    for (PathNode* c = path_list_first(a->chains); c; c = c->next) {
+        for (PathNode* e = path_list_first(static_cast<PathChain*>(c->data)->edges); e; e = e->next) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            if (!path_edge_usable(edge))
+                return false;
+            index.query(edge->path->box, &candidates);
+            if (!candidates.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether a point of A's outer boundary lies in B's material (inside its
+// outer boundary and outside its holes); unsure counts as yes.
+bool may_lie_in(const PathRegion* a, const PathRegion* b)
+{
+    PathPoint p{};
+    if (!path_chain_probe_point(first_chain(a), &p, nullptr))
+        return true;
+    for (PathNode* c = path_list_first(b->chains); c; c = c->next) {
+        if (path_chain_point_inside(static_cast<const PathChain*>(c->data), p) != PATH_INSIDE)
+            return false;
+    }
+    return true;
+}
+
+// Whether the union of the two regions is the two regions unchanged: their
+// boundaries stay apart and neither lies in the other's material. Nested
+// outlines (rings round rings) have overlapping boxes throughout, and a
+// Boolean to learn this made a merge of n of them take n^2 Booleans.
+bool apart(const PathRegion* a, const PathRegion* b)
+{
+    if (!first_chain(a) || !first_chain(b) || !boundaries_apart(a, b))
+        return false;
+    return !may_lie_in(a, b) && !may_lie_in(b, a);
+}
+
+}  // namespace
+
+PathList* path_regions_merge_list(PathList* regions, PathList* out)
+{
+    if (!out) {
+        out = path_list_new();
+        if (!out)
+            return nullptr;
+    }
+    if (!regions)
+        return out;
+    // Every merge that keeps one region shortens the input; a union that
+    // falls apart into three or more regions lengthens it, and its pieces
+    // are disjoint, so they never merge with each other again. The bound
+    // only guards against a union that keeps contradicting itself.
+    int64_t budget = 16 * static_cast<int64_t>(regions->count) + 64;
+    while (regions->count > 1 && budget-- > 0) {
+        path_list_sort(regions, fewer_edges);
+        auto* r = static_cast<PathRegion*>(regions->head->data);
+        const PathChain* rc = first_chain(r);
+        bool merged = false;
+        for (PathNode* n = regions->head->next; n && rc; n = n->next) {
+            auto* q = static_cast<PathRegion*>(n->data);
+            const PathChain* qc = first_chain(q);
+            if (!qc || !path_box_overlap(rc->box, qc->box))
+                continue;
+            if (apart(r, q)) {
+                // The union would hand back the two regions: only its
+                // clean-up of the inputs is done.
+                path_chains_drop_short_edges(r);
+                path_chains_drop_short_edges(q);
                 continue;
             }
-            PathNode* next = n->next;
-            if (prev == e)
-                prev = nullptr;
-            path_list_remove_node(chain->edges, n);
-            path_edge_free(e);
-            changed = true;
-            PathEdge* succ =
-                next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
-            if (succ && prev && succ != prev && succ->path && prev->path)
-                path_edge_pair_join(prev->path, prev->direction, succ->path, succ->direction);
-            if (succ) {
-                prev = succ;
-                n = next ? next->next : nullptr;
-            } else {
-                prev = nullptr;
-                n = next;
+            PathList* united = path_regions_union(r, q, nullptr);
+            if (!united)
+                continue;
+            if (united->count == 0 || united->count == 2) {
+                path_list_free(united, free_region_data);
+                continue;
             }
+            // Keep every region of the union, in its order, at the front.
+            path_list_remove_node(regions, n);
+            path_list_pop_head(regions);
+            path_region_free(q);
+            path_region_free(r);
+            for (PathNode* u = united->tail; u; u = u->prev)
+                path_list_push(regions, u->data, true);
+            path_list_delete(united);
+            merged = true;
+            break;
         }
-        if (changed)
-            path_chain_update_box(chain);
+        if (!merged) {
+            path_list_append(out, r);
+            path_list_pop_head(regions);
+        }
     }
+    while (regions->count > 0) {
+        path_list_append(out, regions->head->data);
+        path_list_pop_head(regions);
+    }
+    return out;
 }

@@ -1,5 +1,5 @@
-// Preparation of two regions for a Boolean operation, and the merging of a
-// list of regions into disjoint regions.
+// The boundary fragments of two regions in a Boolean operation, and the
+// preparation of the two regions for it.
 //
 // Before the fragments of two regions are classified against each other the
 // boundaries must agree where they almost touch: ends stopping just short of
@@ -15,7 +15,45 @@
 #include "core/geometry/path/base/PathObj.h"
 #include "core/geometry/path/region/PathRegion.h"
 
-struct BoolFragmentSets;
+// Marker word of a live fragment record.
+constexpr int32_t PATH_BOOL_FRAGMENT_MARKER = 117;
+
+// One boundary piece of an input region.
+struct BoolFragment {
+    PathEdge* source;    // the input edge the piece came from
+    PathObj* path;       // owned until handed to the chaining; null afterwards
+    const PathObj* key;  // the path, kept for the look-up after the hand-over
+    int32_t marker;      // PATH_BOOL_FRAGMENT_MARKER
+    // Place in the splitting order of its region (from 1; 0 when unknown),
+    // and whether it continues the fragment before it there with no cut
+    // between: such fragments lie on one side of the other region together.
+    int32_t seq;
+    bool continues;
+};
+
+// The fragments of one input region during one operation.
+struct BoolFragmentSets {
+    PathRegion* region;
+    PathList* all;       // not yet classified
+    PathList* inside;    // inside the other region
+    PathList* outside;   // outside it
+    PathList* same;      // on its boundary, running the same way
+    PathList* opposite;  // on its boundary, running the opposite way
+};
+
+// Fragment over a path (taken over); null when memory runs out (the path
+// then stays with the caller).
+BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path);
+// Frees the path when still attached, then the record.
+void path_bool_fragment_free(BoolFragment* fragment);
+
+BoolFragmentSets* path_bool_sets_new(PathRegion* region);
+// Frees every fragment of the five lists, the lists and the record.
+void path_bool_sets_free(BoolFragmentSets* sets);
+
+// Removes from every chain of the region the edges shorter than 100 x the
+// base tolerance, joining their neighbours.
+void path_chains_drop_short_edges(PathRegion* region);
 
 // Kinds of contact between the end of an edge E and an edge F of the other
 // region.
@@ -51,7 +89,3 @@ void path_region_snap_vertices(BoolFragmentSets* a, const BoolFragmentSets* b, d
 // 10 x the base tolerance becomes a fragment (source: the edge) appended to
 // the list. Answers the number of fragments made.
 int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, PathList* fragments);
-
-// Merges the regions of the list (consumed: it is left empty) into disjoint
-// regions appended to `out` (created when null).
-PathList* path_regions_merge_list(PathList* regions, PathList* out);

@@ -608,6 +608,42 @@ TEST(DxfWriter, FailedRenameIsReported)
     EXPECT_EQ(files, 0);
 }
 
+TEST(DxfWriter, SavingOntoALinkUpdatesItsTarget)
+{
+    const auto target = TestHome() / "real.dxf";
+    const auto link = TestHome() / "link.dxf";
+    write_bytes(target, "OLD CONTENT");
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    std::filesystem::create_symlink("real.dxf", link);
+    Paths paths;
+    paths.add(path_line_new({0, 0}, {1, 1}));
+    ASSERT_TRUE(path_dxf_write_paths(link, PATH_DXF_MODE_TEXT, paths.owner.list, nullptr));
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), "real.dxf");
+    EXPECT_EQ(count_entities(pairs_of(read_bytes(target)), "LINE"), 1);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+}
+
+TEST(DxfWriter, ReadOnlyFileIsRefusedAndKept)
+{
+    const auto file = TestHome() / "locked.dxf";
+    write_bytes(file, "OLD CONTENT");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    Paths paths;
+    paths.add(path_line_new({0, 0}, {1, 1}));
+    EXPECT_EQ(path_dxf_open(file, PATH_DXF_MODE_WRITE | PATH_DXF_MODE_TEXT), nullptr);
+    EXPECT_FALSE(path_dxf_write_paths(file, PATH_DXF_MODE_TEXT, paths.owner.list, nullptr));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(read_bytes(file), "OLD CONTENT");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TestHome()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1) << "no temporary file is left";
+}
+
 TEST(DxfWriter, WrittenPathsReadBack)
 {
     PathToleranceScope scope(10.0, 1e-12);
