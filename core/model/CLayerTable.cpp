@@ -3,6 +3,7 @@
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/RecordVersion.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/IdSearch.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/StyleTable.h"
@@ -186,39 +187,12 @@ CLayer* CLayerTable::GetCurrent()
 
 int CLayerTable::FindLayerIdPosition(int32_t layerId, bool* found) const
 {
-    *found = false;
-    const int count = GetSize();
-    if (count == 0)
-        return 0;
-    int lo = 0, hi = count - 1, mid = hi / 2, probe = mid;
-    int64_t d = -1;
-    while (hi >= lo) {
-        const int32_t here = m_layers[static_cast<std::size_t>(mid)]->id;
-        if (here == layerId) {
-            *found = true;
-            return mid;
-        }
-        d = static_cast<int64_t>(layerId) - here;
-        if (d < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-        probe = mid;
-        mid = (lo + hi) / 2;
-    }
-    return d <= 0 ? probe : probe + 1;
+    return FindIdPositionIn(m_layers, layerId, found);
 }
 
 int CLayerTable::IndexOfLayerId(int32_t layerId) const
 {
-    bool found = false;
-    const int index = FindLayerIdPosition(layerId, &found);
-    if (found)
-        return index;
-    for (int i = 0; i < GetSize(); ++i)
-        if (m_layers[static_cast<std::size_t>(i)]->id == layerId)
-            return i;
-    return -1;
+    return IndexOfIdIn(m_layers, layerId);
 }
 
 CLayer* CLayerTable::FindLayerById(int32_t layerId)

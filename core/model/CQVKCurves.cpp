@@ -2,6 +2,7 @@
 
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
+#include "core/model/IdSearch.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
@@ -269,39 +270,12 @@ int CQVKCurves::AddCurvesLimited(const std::vector<CCurve*>* entities, bool copy
 
 int CQVKCurves::FindIdPosition(int32_t id, bool* found) const
 {
-    *found = false;
-    const int count = GetSize();
-    if (count == 0)
-        return 0;
-    int lo = 0, hi = count - 1, mid = hi / 2, probe = mid;
-    int64_t d = -1;
-    while (hi >= lo) {
-        const int32_t here = m_curves[static_cast<std::size_t>(mid)]->id;
-        if (here == id) {
-            *found = true;
-            return mid;
-        }
-        d = static_cast<int64_t>(id) - here;
-        if (d < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-        probe = mid;
-        mid = (lo + hi) / 2;
-    }
-    return d <= 0 ? probe : probe + 1;
+    return FindIdPositionIn(m_curves, id, found);
 }
 
 int CQVKCurves::IndexOfId(int32_t id) const
 {
-    bool found = false;
-    const int index = FindIdPosition(id, &found);
-    if (found)
-        return index;
-    for (int i = 0; i < GetSize(); ++i)
-        if (m_curves[static_cast<std::size_t>(i)]->id == id)
-            return i;
-    return -1;
+    return IndexOfIdIn(m_curves, id);
 }
 
 CCurve* CQVKCurves::FindCurveById(int32_t id) const
