@@ -79,6 +79,24 @@ TEST(StyleTables, LinePatternFromDefinition)
     EXPECT_EQ(p.hasOffsets, 0);
 }
 
+// A copied dimension style shares nothing with its source.
+TEST(StyleTables, DimensionStyleCopyIsDeep)
+{
+    CDimensionStyle source;
+    source.dimLinePattern.SetFromDefinition("2,-1");
+    source.dimLinePattern.symbols.emplace_back().symbol->curves.AddNewCurve(nullptr)->MakeCircle(0, 0, 1);
+    source.textStyle.fontFace = "DejaVu Sans";
+    CDimensionStyle copy;
+    copy.Copy(source);
+    EXPECT_DOUBLE_EQ(copy.dimLinePattern.patternLength, 3.0);
+    copy.dimLinePattern.SetFromDefinition("5,-5");
+    copy.dimLinePattern.symbols[0].symbol->curves.AddNewCurve(nullptr)->MakeCircle(1, 1, 1);
+    copy.textStyle.fontFace = "Other";
+    EXPECT_DOUBLE_EQ(source.dimLinePattern.patternLength, 3.0);
+    EXPECT_EQ(source.dimLinePattern.symbols[0].symbol->curves.GetSize(), 1);
+    EXPECT_EQ(source.textStyle.fontFace, "DejaVu Sans");
+}
+
 TEST(StyleTables, StylesRoundTripThroughTheirBlocks)
 {
     CLinePatternTable patterns;
