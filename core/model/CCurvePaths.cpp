@@ -7,6 +7,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathSplineInterp.h"
 #include "core/geometry/path/base/PathTolerance.h"
 
@@ -611,6 +612,9 @@ void CCurve::AppendPathToPath(const PathObj* source, PathObj*& target)
     if (source->kind != PATH_POLYLINE)
         return;
     const int32_t segments = path_vertex_count(source) - 1;
+    // Arcs add two vertices each; room for all at once keeps long sources linear.
+    if (segments > 0)
+        path_reserve_points(target, 2 * segments);
     for (int32_t i = 0; i < segments; ++i) {
         bool isArc = false;
         PathPoint centre{};

@@ -102,6 +102,11 @@ PathObj* path_append_three_point(PathObj* path, const PathPoint& through, const 
                              [&](PathVertexBlock* block) { return path_poly_append_three_point(block, through, end); });
 }
 
+PathObj* path_reserve_points(PathObj* path, int32_t n)
+{
+    return on_building_block(path, [&](PathVertexBlock* block) { return path_poly_reserve(block, n) != nullptr; });
+}
+
 PathObj* path_append_tangent_arc(PathObj* path, const PathPoint& end)
 {
     return on_building_block(path, [&](PathVertexBlock* block) { return path_poly_append_tangent_arc(block, end); });

@@ -40,6 +40,10 @@ PathObj* path_append_three_point(PathObj* path, const PathPoint& through, const 
 PathObj* path_append_tangent_arc(PathObj* path, const PathPoint& end);
 PathObj* path_append_arc_tangent(PathObj* path, const PathPoint& tangent, const PathPoint& end);
 PathObj* path_append_point(PathObj* path, const PathPoint& point);
+// Room for n more vertices in the block that grows, so that a caller appending
+// many points one by one does not grow it in small steps; null when not a polyline
+// or the room cannot be had (the path stays as it was).
+PathObj* path_reserve_points(PathObj* path, int32_t n);
 PathObj* path_drop_last_vertex(PathObj* path);
 
 // The first vertex of the first block with vertices becomes the point; false
