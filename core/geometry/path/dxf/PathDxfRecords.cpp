@@ -164,6 +164,27 @@ static_assert(block_size(k_dimension) <= PATH_DXF_MAX_DATA && block_size(k_inser
                   block_size(k_polyline) <= PATH_DXF_MAX_DATA && block_size(k_attdef) <= PATH_DXF_MAX_DATA,
               "every block fits the largest");
 
+// Walks the stored fields of a template (codes outside string lists) with their
+// offsets in the data block; fn(code, offset) returns false to stop the walk.
+template <typename Fn>
+void for_each_field(const PathDxfTemplate* tpl, Fn fn)
+{
+    int32_t offset = 0;
+    bool list_mode = false;
+    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
+        if (*e < 0) {
+            offset += entry_width(*e, false);
+            list_mode = *e == STRLIST;
+            continue;
+        }
+        if (list_mode)
+            continue;
+        if (!fn(*e, offset))
+            return;
+        offset += code_width(*e);
+    }
+}
+
 const char* const k_names[17] = {"POINT",  "VERTEX",   "LINE",   "CIRCLE",    "ARC",     "TRACE",
                                  "SOLID",  "POLYLINE", "3DLINE", "3DFACE",    "TEXT",    "SHAPE",
                                  "INSERT", "ATTDEF",   "ATTRIB", "DIMENSION", "VIEWPORT"};
@@ -296,20 +317,11 @@ char* slot_pointer(const uint8_t* slot)
 // Frees the string slots of an own data block.
 void free_string_slots(uint8_t* data, const PathDxfTemplate* tpl)
 {
-    int32_t offset = 0;
-    bool list_mode = false;
-    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
-        if (*e < 0) {
-            offset += entry_width(*e, false);
-            list_mode = *e == STRLIST;
-            continue;
-        }
-        if (list_mode)
-            continue;
-        if (code_class(*e) == PATH_DXF_CLASS_STRING)
+    for_each_field(tpl, [data](int32_t code, int32_t offset) {
+        if (code_class(code) == PATH_DXF_CLASS_STRING)
             path_dxf_slot_clear_string(data + offset);
-        offset += code_width(*e);
-    }
+        return true;
+    });
 }
 
 // Default blocks of records read from files, one per type: colour 256 and, for
@@ -633,19 +645,10 @@ PathDxfEntity* path_dxf_entity_from_scratch(PathDxfEntity* scratch)
     int32_t offsets[k_most];
     PathDxfClass classes[k_most];
     int32_t n = 0;
-    int32_t offset = 0;
-    bool list_mode = false;
-    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
-        if (*e < 0) {
-            offset += entry_width(*e, false);
-            list_mode = *e == STRLIST;
-            continue;
-        }
-        if (list_mode)
-            continue;
-        const int32_t width = code_width(*e);
+    for_each_field(tpl, [&](int32_t code, int32_t offset) {
+        const int32_t width = code_width(code);
         uint8_t* slot = scratch->data + offset;
-        const PathDxfClass cls = code_class(*e);
+        const PathDxfClass cls = code_class(code);
         bool differs;
         if (cls == PATH_DXF_CLASS_STRING) {
             differs = std::strcmp(path_dxf_slot_string(slot), path_dxf_slot_string(defaults + offset)) != 0;
@@ -661,8 +664,8 @@ PathDxfEntity* path_dxf_entity_from_scratch(PathDxfEntity* scratch)
             classes[n] = cls;
             ++n;
         }
-        offset += width;
-    }
+        return true;
+    });
 
     // Patches while they take less room than a block of the record's own.
     const bool patched = static_cast<std::size_t>(n) * sizeof(PathDxfPatch) < static_cast<std::size_t>(scratch->size);
@@ -722,26 +725,14 @@ const uint8_t* path_dxf_field_slot(const uint8_t* data, const PathDxfTemplate* t
 {
     if (!data || !tpl || code < 0 || n < 0)
         return nullptr;
-    int32_t offset = 0;
+    const uint8_t* found = nullptr;
     int32_t seen = 0;
-    bool list_mode = false;
-    for (const int32_t* e = skip_repeat(tpl->entries); *e != END; ++e) {
-        const int32_t entry = *e;
-        if (entry < 0) {
-            offset += entry_width(entry, false);
-            list_mode = entry == STRLIST;
-            continue;
-        }
-        if (list_mode)
-            continue;
-        if (entry == code) {
-            if (seen == n)
-                return data + offset;
-            ++seen;
-        }
-        offset += code_width(entry);
-    }
-    return nullptr;
+    for_each_field(tpl, [&](int32_t entry, int32_t offset) {
+        if (entry == code && seen++ == n)
+            found = data + offset;
+        return found == nullptr;
+    });
+    return found;
 }
 
 uint8_t* path_dxf_field_slot(uint8_t* data, const PathDxfTemplate* tpl, int32_t code, int32_t n)

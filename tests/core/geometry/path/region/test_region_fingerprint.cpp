@@ -218,9 +218,9 @@ TEST_F(RegionFingerprintTest, RandomOffsets)
     for (int i = 0; i < 1500; ++i) {
         const Shape s = random_shape(rng, i, PathPoint{0.0, 0.0});
         const double d = (i % 2 ? -1.0 : 1.0) * dist(rng);
-        OffsetSpec spec{nullptr, i % 5 == 4 ? 1 : 0};
+        OffsetSpec options{nullptr, i % 5 == 4 ? 1 : 0};
         RegionPtr r{region_of(s)};
-        RegionList out{path_region_offset(r.get(), d, &spec, nullptr)};
+        RegionList out{path_region_offset(r.get(), d, &options, nullptr)};
         f.add_regions(out.list);
     }
     // Changed on purpose, eleven sharp-corner offsets: six outward ones that
