@@ -3,6 +3,7 @@
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/RecordVersion.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
 
 #include <cctype>
@@ -119,28 +120,55 @@ bool CBlockDef::ReadFromMemFile(CMemFile& file)
     return !file.Failed();
 }
 
-void CBlockDef::SetFromSelection(const CQVKCurves& source)
+void CBlockDef::SetFromSelection(const CQVKCurves& source, const AttributeSorter& sorter)
 {
     entities->RemoveAllCurves();
     attributes->RemoveAllCurves();
-    std::vector<const CCurve*> pending;
+    // Attribute definitions pass through a scratch collection of their own
+    // tables, which puts them on layer 0.
+    auto pending = std::make_unique<CQVKCurves>();
     for (int i = 0; i < source.GetSize(); ++i) {
         const CCurve* c = source.GetAt(i);
         if (!c->IsSelected())
             continue;
-        if (c->kind == CurveKind::Attribute) {
-            const CAttributeData* data = c->GetAttributeData();
-            if (data && data->invisible == 1)
-                attributes->InsertCurveCopy(c, nullptr, -998);
-            else
-                pending.push_back(c);
-        } else {
+        if (c->kind == CurveKind::Attribute)
+            pending->InsertCurveCopy(c, nullptr, -998);
+        else
             entities->AddNewCurve(nullptr)->Copy(*c);
-        }
     }
-    // The order of the others is the selection order until a dialog sorts them.
-    for (const CCurve* c : pending)
-        attributes->InsertCurveCopy(c, nullptr, -998);
+    // Invisible attributes are never asked for: they go first, in selection order.
+    std::vector<CCurve*> asked;
+    for (int i = 0; i < pending->GetSize(); ++i) {
+        CCurve* c = pending->GetAt(i);
+        if (c->kind != CurveKind::Attribute)
+            continue;
+        const CAttributeData* data = c->GetAttributeData();
+        if (data && data->invisible == 1)
+            attributes->AddNewCurve(nullptr)->Copy(*c);
+        else
+            asked.push_back(c);
+    }
+    if (asked.size() > 1 && sorter)
+        sorter(asked);
+    for (const CCurve* c : asked)
+        attributes->AddNewCurve(nullptr)->Copy(*c);
+}
+
+void CBlockDef::ListInserts(CStringCountTable& names, bool clearFirst, int depth) const
+{
+    if (clearFirst)
+        names.RemoveAll();
+    const CKindHooks& hooks = GetKindHooks();
+    for (int i = 0; i < entities->GetSize(); ++i) {
+        const CCurve* c = entities->GetAt(i);
+        if (c->kind != CurveKind::Insert || !hooks.insertBlockName)
+            continue;
+        names.Add(hooks.insertBlockName(*c));
+        if (depth + 1 > kMaxBlockNesting || !hooks.insertBlock)
+            continue;
+        if (const CBlockDef* def = hooks.insertBlock(*c))
+            def->ListInserts(names, false, depth + 1);
+    }
 }
 
 int CBlockTable::FindPosition(const std::string& name, bool* found) const
@@ -228,6 +256,13 @@ int CBlockTable::RestoreErased(int16_t step, const std::list<std::string>& reEra
         }
     }
     return changed + static_cast<int>(reErased.size());
+}
+
+void CBlockTable::CollectInsertedNames(CStringCountTable& names) const
+{
+    names.RemoveAll();
+    for (const auto& def : m_defs)
+        def->ListInserts(names, false, 0);
 }
 
 bool CBlockTable::WriteToMemFile(CMemFile& file, bool includeErased) const

@@ -3,7 +3,10 @@
 // own transform, kept sorted by name (case-insensitive); each holds two
 // collections that share the owning collection's tables.
 
+#include "core/geometry/SortedStringArrays.h"
+
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -12,6 +15,15 @@
 
 class CMemFile;
 class CQVKCurves;
+class CCurve;
+
+// Blocks nest inserts of other blocks at most this deep; deeper chains are
+// cycles or damaged drawings.
+inline constexpr int kMaxBlockNesting = 50;
+
+// Lets the user put a block's attribute definitions in the order the insert
+// dialog asks for their values; it may reorder the list it is given.
+using AttributeSorter = std::function<void(std::vector<CCurve*>& attributes)>;
 
 class CBlockDef {
 public:
@@ -23,7 +35,12 @@ public:
     void Copy(const CBlockDef& src);
     bool WriteToMemFile(CMemFile& file) const;
     bool ReadFromMemFile(CMemFile& file);
-    void SetFromSelection(const CQVKCurves& source);
+    // The selected entities of source become the block's entities and
+    // attribute definitions; sorter (may be empty) orders the attributes.
+    void SetFromSelection(const CQVKCurves& source, const AttributeSorter& sorter = {});
+    // Adds the block names of the inserts among the entities, and of the
+    // inserts nested in their blocks down to kMaxBlockNesting levels.
+    void ListInserts(CStringCountTable& names, bool clearFirst, int depth) const;
     bool IsErased() const { return eraseMark > 0; }
 
     std::string name;
@@ -73,6 +90,7 @@ public:
     void RemoveAll() { m_defs.clear(); }
     void EraseAt(int index, int16_t step, std::list<std::string>& reErased);
     int RestoreErased(int16_t step, const std::list<std::string>& reErased);
+    void CollectInsertedNames(CStringCountTable& names) const;
     bool WriteToMemFile(CMemFile& file, bool includeErased) const;
     bool ReadFromMemFile(CMemFile& file, CQVKCurves* owner);
 

@@ -15,6 +15,33 @@ constexpr const char* kLayerVersion = "v1.01";
 constexpr const char* kLayerTableVersion = "v1.00";
 // Every layer record holds at least its version string.
 constexpr std::size_t kMinLayerBytes = 4;
+
+// The merge question and the combo box's last entry. They join the string
+// table when the layer manager lands; until then the question goes out
+// under this id.
+constexpr int kLayersLoadingQuestionId = 0;
+constexpr const char* kLayersLoadingQuestion =
+    "Layers loading:\n- %i new Layers added\n- %i existing Layers updated\n\nDo you confirm this action?";
+constexpr const char* kLayerManagerEntry = "Layer manager....";
+constexpr const char* kComboIndent = "  ";
+
+// Pictures of the state switches: column, "off" picture, "on" picture.
+struct StateColumn {
+    int x;
+    int off;
+    int on;
+};
+constexpr StateColumn kStateColumns[] = {
+    {0, 381, 380},    // on
+    {20, 386, 389},   // add
+    {40, 385, 388},   // lock
+    {60, 383, 378},   // selectable
+    {80, 382, 377},   // snappable
+    {100, 384, 379},  // print
+};
+constexpr int kSwatchX = 120;
+constexpr int kCurrentMarkX = 140;
+constexpr int kCurrentMarkPicture = 402;
 }  // namespace
 
 void CLayer::SetSelect(int32_t v)
@@ -70,6 +97,22 @@ bool CLayer::ReadFromMemFile(CMemFile& file)
     if (VersionIsNewer(version, "v1.00"))
         ReadStringFromMemFile(file, linePatternName);
     return !file.Failed();
+}
+
+CLayerStateBitmap CLayer::MakeStateBitmap(int width, int height, bool isCurrent) const
+{
+    CLayerStateBitmap out;
+    out.width = width;
+    out.height = height;
+    const bool states[] = {on != 0, add != 0, lock != 0, IsSelectable(), IsSnappable(), print != 0};
+    for (std::size_t i = 0; i < std::size(kStateColumns); ++i)
+        out.states.push_back({kStateColumns[i].x, states[i] ? kStateColumns[i].on : kStateColumns[i].off});
+    out.swatchX = kSwatchX;
+    out.swatchColour = colour;
+    out.hasCurrentMark = isCurrent;
+    if (isCurrent)
+        out.currentMark = {kCurrentMarkX, kCurrentMarkPicture};
+    return out;
 }
 
 CLayerTable::CLayerTable()
@@ -296,4 +339,64 @@ void CLayerTable::ResolveLinePatterns(CQVKCurves& collection)
         }
         layer->linePatternName = patterns ? patterns->GetPatternName(layer->linePattern) : std::string();
     }
+}
+
+bool CLayerTable::MergeLoadedLayers(const CLayerTable& loaded, CQVKCurves& collection)
+{
+    RebuildIndex();
+    // The table as it was, for the user's "no".
+    std::vector<std::unique_ptr<CLayer>> kept;
+    kept.reserve(m_layers.size());
+    for (const auto& layer : m_layers)
+        kept.push_back(std::make_unique<CLayer>(*layer));
+    const int32_t keptCurrent = m_current;
+
+    int added = 0;
+    int updated = 0;
+    for (int i = 0; i < loaded.GetSize(); ++i) {
+        const CLayer& l = *loaded.m_layers[static_cast<std::size_t>(i)];
+        // A removed slot of the file brings nothing.
+        if (l.name.empty())
+            continue;
+        bool found = false;
+        const int index = FindIndex(l.name, found);
+        if (found) {
+            *m_layers[static_cast<std::size_t>(index)] = l;
+            ++updated;
+            continue;
+        }
+        ++added;
+        if (i < GetSize() && !IsNamed(i)) {
+            *m_layers[static_cast<std::size_t>(i)] = l;
+            m_nameIndex[StyleNameKey(l.name)] = i;
+        } else {
+            AddLayer(l, false);
+        }
+    }
+    const bool confirmed = GetReporter().AskYesNo(
+        kLayersLoadingQuestionId,
+        FormatText(kLayersLoadingQuestion, {static_cast<long long>(added), static_cast<long long>(updated)}));
+    if (confirmed) {
+        ResolveLinePatterns(collection);
+    } else {
+        m_layers = std::move(kept);
+        m_current = keptCurrent;
+    }
+    RebuildIndex();
+    return confirmed;
+}
+
+CLayerComboContents CLayerTable::FillLayerCombo() const
+{
+    CLayerComboContents out;
+    for (int i = 0; i < GetSize(); ++i) {
+        const CLayer& layer = *m_layers[static_cast<std::size_t>(i)];
+        if (layer.name.empty())
+            continue;
+        out.images.push_back(
+            layer.MakeStateBitmap(CLayerComboContents::kImageWidth, CLayerComboContents::kImageHeight, i == m_current));
+        out.items.push_back({kComboIndent + layer.name, i, static_cast<int>(out.images.size()) - 1});
+    }
+    out.items.push_back({std::string(kComboIndent) + kLayerManagerEntry, -1, -1});
+    return out;
 }

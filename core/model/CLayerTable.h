@@ -14,6 +14,39 @@
 class CMemFile;
 class CQVKCurves;
 
+// What the picture of a layer's states shows, left to right: one image per
+// state switch (an "off" and an "on" picture each), a swatch of the layer
+// colour, and the current-layer mark. The user interface draws it.
+struct CLayerStateBitmap {
+    struct Image {
+        int x = 0;         // left edge; every image is kStateImageSize square
+        int resource = 0;  // picture of the state
+    };
+    static constexpr int kStateImageSize = 20;
+    int width = 0;
+    int height = 0;
+    std::vector<Image> states;
+    int swatchX = 0;
+    int32_t swatchColour = 0;  // palette index
+    bool hasCurrentMark = false;
+    Image currentMark;
+};
+
+// One entry of the layer combo box: the text shown, the item value (the
+// layer index, -1 for the entry that opens the layer manager) and its picture.
+struct CLayerComboItem {
+    std::string text;
+    int value = 0;
+    int image = -1;  // index into the pictures, -1 none
+};
+
+struct CLayerComboContents {
+    static constexpr int kImageWidth = 160;
+    static constexpr int kImageHeight = 20;
+    std::vector<CLayerStateBitmap> images;
+    std::vector<CLayerComboItem> items;
+};
+
 class CLayer {
 public:
     explicit CLayer(std::string layerName = std::string()) : name(std::move(layerName)) {}
@@ -33,6 +66,7 @@ public:
 
     bool WriteToMemFile(CMemFile& file) const;
     bool ReadFromMemFile(CMemFile& file);
+    CLayerStateBitmap MakeStateBitmap(int width, int height, bool isCurrent) const;
 
     std::string name;
     int32_t on = 1;
@@ -87,7 +121,13 @@ public:
     bool SaveLayersFile(const std::filesystem::path& file) const;
     bool LoadLayersFile(const std::filesystem::path& file);
 
+    // Takes the layers of a loaded layer file: same names are updated, new
+    // ones take free slots or are appended; the user confirms or the table
+    // goes back to what it was. False when the user declined.
+    bool MergeLoadedLayers(const CLayerTable& loaded, CQVKCurves& collection);
     void ResolveLinePatterns(CQVKCurves& collection);
+    // The entries of the layer combo box: the named layers, then the layer manager.
+    CLayerComboContents FillLayerCombo() const;
 
 private:
     std::vector<std::unique_ptr<CLayer>> m_layers;

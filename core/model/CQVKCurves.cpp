@@ -3,6 +3,7 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/IdSearch.h"
+#include "core/model/KindHooks.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
@@ -164,6 +165,7 @@ int CQVKCurves::InsertCurveCopy(const CCurve* src, const CDrawContext* context, 
     if (layer < 0 || layer >= count)
         layer = 0;
     c->layer = static_cast<int16_t>(layer);
+    ImportInsertBlock(*src, *c);
     return AppendOwned(c);
 }
 
@@ -174,6 +176,7 @@ int CQVKCurves::AppendCurveKeepId(const CCurve* src)
     ++nextId;
     auto* c = new CCurve(src->id);
     c->Copy(*src);
+    ImportInsertBlock(*src, *c);
     return AppendOwned(c);
 }
 
@@ -195,6 +198,8 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
                              bool respectLayerAdd)
 {
     CLinePatternTable* srcPatterns = src.m_linePatterns;
+    CHatchStyleTable* srcHatches = src.m_hatchStyles;
+    const CKindHooks& hooks = GetKindHooks();
     int appended = 0;
     int refused = 0;
     for (int i = 0; i < src.GetSize(); ++i) {
@@ -218,13 +223,28 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
         const int32_t newId = c->id;
         c->Copy(*s);
         c->id = newId;
+        if (c->kind == CurveKind::Insert) {
+            const std::string blockName = hooks.insertBlockName ? hooks.insertBlockName(*s) : std::string();
+            if (const CBlockDef* def = src.m_blocks && !blockName.empty() ? src.m_blocks->Find(blockName) : nullptr)
+                ImportBlockDefinition(def, 0, 0);
+            if (hooks.rebindInsertTables)
+                hooks.rebindInsertTables(*c, *this);
+        }
+        const bool hasHatch = hooks.getHatchStyle && hooks.setHatchStyle;
         if (context) {
             c->linePattern = context->currentLinePattern;
+            if (hasHatch)
+                hooks.setHatchStyle(*c, context->currentHatchStyle);
             if (m_layers)
                 c->layer = static_cast<int16_t>(m_layers->GetCurrentLayer());
         } else {
             if (srcPatterns && c->linePattern >= 0 && c->linePattern < srcPatterns->GetSize())
                 c->linePattern = MapLinePattern(srcPatterns->GetAt(c->linePattern));
+            if (hasHatch && srcHatches) {
+                const int hatch = hooks.getHatchStyle(*c);
+                if (hatch >= 0 && hatch < srcHatches->GetSize())
+                    hooks.setHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
+            }
             const int srcLayers = src.m_layers ? src.m_layers->GetSize() : 0;
             int layer = std::min<int>(c->layer, srcLayers - 1);
             if (layer >= 0 && layer < srcLayers)
@@ -234,6 +254,8 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
         }
         ++appended;
     }
+    if (hooks.updatePrintSheets)
+        hooks.updatePrintSheets(*this, context);
     if (refused > 0)
         ReportMessage(IDS_OBJECTS_NOT_COPIED,
                       {static_cast<long long>(refused), static_cast<long long>(refused + appended)},
@@ -580,6 +602,7 @@ void CQVKCurves::CountLayerUse(bool reset)
 {
     if (!m_layers)
         return;
+    const CKindHooks& hooks = GetKindHooks();
     if (reset)
         for (int i = 0; i < m_layers->GetSize(); ++i)
             m_layers->GetLayer(i)->useCount = 0;
@@ -590,6 +613,9 @@ void CQVKCurves::CountLayerUse(bool reset)
             ++m_layers->GetLayer(c->layer)->useCount;
         else
             c->layer = 0;
+        if (c->kind == CurveKind::Xref && hooks.xrefCurves)
+            if (CQVKCurves* referenced = hooks.xrefCurves(*c))
+                referenced->CountLayerUse(true);
     }
     if (reset && m_blocks)
         for (int i = 0; i < m_blocks->GetSize(); ++i)

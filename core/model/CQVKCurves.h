@@ -5,10 +5,12 @@
 // extents, the units and the erase marks of the undo history.
 
 #include "core/geometry/CRect2D.h"
+#include "core/geometry/SortedStringArrays.h"
 #include "core/model/CCurve.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -26,6 +28,22 @@ class CTextStyleTable;
 class CDimensionStyle;
 class CDimensionStyleTable;
 class CBlockTable;
+class CBlockDef;
+class CSymbol;
+
+// Names with a count each, kept sorted: the blocks a collection inserts.
+using CNameCountList = CStringCountTable;
+
+// What an undo step offers the collection: keeping an entity as it is before
+// the collection changes it. sizeHint tells the step how many may follow.
+class ICurveUndoRecorder {
+public:
+    virtual ~ICurveUndoRecorder() = default;
+    virtual void RecordCurve(const CCurve& entity, int sizeHint) = 0;
+};
+
+// Looks a symbol up in a symbol library by name; null when there is none.
+using SymbolFinder = std::function<const CSymbol*(const std::string& name)>;
 
 // The current style choices of a view that new and pasted entities take.
 struct CDrawContext {
@@ -49,6 +67,11 @@ public:
     static std::unique_ptr<CQVKCurves> CreateLimited(int limit);
 
     void CopyFrom(const CQVKCurves& other);
+    // Entities with their ids, layers, line patterns, hatch styles and blocks.
+    void CopyAllFrom(const CQVKCurves& other);
+    // Entities on copies of the other's layers and line patterns, without
+    // the derived paths their copies build again on demand.
+    void CopyWithLayersFrom(const CQVKCurves& other);
 
     // --- entities -----------------------------------------------------------------------------
     int GetSize() const { return static_cast<int>(m_curves.size()); }
@@ -76,6 +99,8 @@ public:
     int CountLive() const;
     int CountSelected() const;
     int CountSelectedOfKind(int16_t kind) const;
+    // Start direction of the last entity that has one; 0 when none has.
+    double GetLastStartDirection() const;
 
     std::string GetVersion() const { return m_version; }
     void SetCurrentVersion() { m_version = kCurrentVersion; }
@@ -98,7 +123,16 @@ public:
     CRect2D GetRangeExtents(int first, int last);
     CRect2D GetExtentsFrom(int index);
 
+    // Rebuilds what entities derive from others: caches, multi-line text
+    // layouts, insert expansions, reloaded references.
+    void RegenDependentCurves();
+    // Gives every entity whose text style differs from the table's style of
+    // that name the table's style; step (may be null) records them first.
+    int ApplyTextStyles(ICurveUndoRecorder* step);
     void SetAllGeometryChanged(bool on);
+    // Copies of the library symbols that point entities show, one per name,
+    // sorted by name.
+    void CollectPointSymbols(const SymbolFinder& library, std::vector<std::unique_ptr<CSymbol>>& out) const;
     void SelectAll(bool on, int mode);
 
     // --- tables ---------------------------------------------------------------------------------
@@ -124,6 +158,20 @@ public:
 
     void CollectIds(std::vector<int32_t>& out, bool selectedOnly, bool clearFirst) const;
     void SelectByIds(const std::vector<int32_t>& ids, int mode);
+    // Copies the entities of src named by the ids of undo records (a record
+    // repeating the previous one's id is skipped); the copies keep their ids.
+    void CopyCurvesByIds(const CQVKCurves& src, const std::vector<int32_t>* recordIds);
+
+    // --- blocks ---------------------------------------------------------------------------------
+    // Copies a definition of another collection (and the ones it inserts)
+    // into this collection's block table, mapping its style references here.
+    // mode 0 keeps an existing definition of that name, 1 replaces it only at
+    // depth 0, any other value always. False when the nesting exceeds 50.
+    bool ImportBlockDefinition(const CBlockDef* source, int depth, int mode);
+    // After copying source into copy: an insert brings its block along.
+    void ImportInsertBlock(const CCurve& source, CCurve& copy);
+    void RescaleBlockDefinitions(double oldFactor, double newFactor);
+    void CollectInsertedBlockNames(CNameCountList& names) const;
 
     // --- units ----------------------------------------------------------------------------------
     void SetUnits(const std::string& name, const std::string& abbreviation, double factor);
@@ -170,6 +218,7 @@ private:
     bool ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, bool xrefsRelativeToFile);
     void TakeContentsOf(CQVKCurves& staged, bool clearFirst, bool tablesOnly);
     int AppendOwned(CCurve* entity);
+    bool ImportBlock(const CBlockDef* source, int depth, int mode, std::vector<const CBlockDef*>& active);
 
     // Owned unless entitiesNotOwned.
     std::vector<CCurve*> m_curves;

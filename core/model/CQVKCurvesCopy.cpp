@@ -1,0 +1,198 @@
+// Whole-collection copies, copies by undo record ids, and the passes that
+// bring entities in line with what they depend on: caches, insert expansions,
+// references, text styles and the symbols point entities show.
+
+#include "core/model/CBlockTable.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/KindHooks.h"
+#include "core/model/styles/CHatchStyle.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CSymbol.h"
+#include "core/model/styles/CTextStyle.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kKeepLayer = -999;
+constexpr int kCurrentLayerCode = -998;
+// Point entities of this display mode show the library symbol their label names.
+constexpr int32_t kPointShowsSymbol = 1;
+// Undo steps are told to expect about this many more records than the
+// collection has hundreds of entities.
+constexpr int kUndoHintPerEntities = 100;
+constexpr int kUndoHintBase = 10;
+// Below this a text style's height is not fixed.
+constexpr double kUnfixedHeight = 1e-7;
+
+// Kinds whose drawable path is derived from the main path and built again on demand.
+bool BuildsDerivedPath(int16_t kind)
+{
+    return kind == CurveKind::ConstructionLine || kind == CurveKind::Ray || kind == CurveKind::Spline ||
+           kind == CurveKind::Ellipse || kind == CurveKind::EllipticalArc || kind == CurveKind::SmartShape;
+}
+
+bool CarriesTextStyle(int16_t kind)
+{
+    return kind == CurveKind::Text || kind == CurveKind::MultilineText || kind == CurveKind::Attribute ||
+           (kind >= CurveKind::LinearDim && kind <= CurveKind::Leader);
+}
+
+// The text style record an entity of the model's own kinds carries.
+CTextStyle* OwnTextStyle(const CCurve& c)
+{
+    if (CTextData* t = c.GetTextData())
+        return &t->style;
+    if (CAttributeData* a = c.GetAttributeData())
+        return &a->style;
+    return nullptr;
+}
+}  // namespace
+
+void CQVKCurves::CopyAllFrom(const CQVKCurves& other)
+{
+    if (this == &other)
+        return;
+    RemoveAllCurves();
+    if (m_linePatterns && other.m_linePatterns)
+        m_linePatterns->CopyFrom(*other.m_linePatterns);
+    if (m_hatchStyles && other.m_hatchStyles)
+        m_hatchStyles->CopyFrom(*other.m_hatchStyles);
+    // The layers come before the blocks: the imported block entities find
+    // their layers by name at the indexes they will keep.
+    if (m_layers && other.m_layers)
+        m_layers->CopyFrom(*other.m_layers);
+    if (other.m_blocks)
+        for (int i = 0; i < other.m_blocks->GetSize(); ++i)
+            ImportBlockDefinition(other.m_blocks->GetAt(i), 0, 0);
+    for (const CCurve* c : other.m_curves)
+        if (!c->IsErased())
+            AppendCurveKeepId(c);
+    ResetIdCounter();
+}
+
+void CQVKCurves::CopyWithLayersFrom(const CQVKCurves& other)
+{
+    if (this == &other)
+        return;
+    RemoveAllCurves();
+    if (m_linePatterns && other.m_linePatterns)
+        m_linePatterns->CopyFrom(*other.m_linePatterns);
+    if (m_layers && other.m_layers)
+        m_layers->CopyFrom(*other.m_layers);
+    for (const CCurve* c : other.m_curves) {
+        if (c->IsErased())
+            continue;
+        const int index = InsertCurveCopy(c, nullptr, kKeepLayer);
+        CCurve* copy = GetAt(index);
+        if (copy && BuildsDerivedPath(copy->kind))
+            copy->FreeDerivedPath();
+    }
+    ResetIdCounter();
+}
+
+void CQVKCurves::CopyCurvesByIds(const CQVKCurves& src, const std::vector<int32_t>* recordIds)
+{
+    if (!recordIds)
+        return;
+    bool first = true;
+    int32_t previous = 0;
+    for (int32_t id : *recordIds) {
+        if (!first && id == previous)
+            continue;
+        first = false;
+        previous = id;
+        if (const CCurve* c = src.FindCurveById(id)) {
+            const int index = InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+            if (CCurve* copy = GetAt(index))
+                copy->id = id;
+        }
+    }
+    ResetIdCounter();
+}
+
+double CQVKCurves::GetLastStartDirection() const
+{
+    for (auto it = m_curves.rbegin(); it != m_curves.rend(); ++it) {
+        double angle = 0.0;
+        if ((*it)->GetEndAngle(0, angle))
+            return angle;
+    }
+    return 0.0;
+}
+
+void CQVKCurves::RegenDependentCurves()
+{
+    const CKindHooks& hooks = GetKindHooks();
+    for (CCurve* c : m_curves) {
+        c->InvalidateCache();
+        if (c->kind == CurveKind::MultilineText && hooks.makeMultilineText) {
+            CCurve source;
+            source.Copy(*c);
+            hooks.makeMultilineText(*c, source);
+        } else if (c->kind == CurveKind::Insert && hooks.expandInsert) {
+            hooks.expandInsert(*c);
+        } else if (c->kind == CurveKind::Xref && hooks.reloadXref) {
+            hooks.reloadXref(*c, std::string());
+        }
+    }
+}
+
+int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
+{
+    if (!m_textStyles)
+        return 0;
+    const CKindHooks& hooks = GetKindHooks();
+    const int sizeHint = GetSize() / kUndoHintPerEntities + kUndoHintBase;
+    int changed = 0;
+    for (CCurve* c : m_curves) {
+        if (!CarriesTextStyle(c->kind))
+            continue;
+        const CTextStyle* carried = OwnTextStyle(*c);
+        if (!carried && hooks.dimensionTextStyle)
+            carried = hooks.dimensionTextStyle(*c);
+        if (!carried)
+            continue;
+        const CTextStyle* table = m_textStyles->FindByName(carried->name);
+        if (!table || (table->IsEqual(*carried) && table->name == carried->name))
+            continue;
+        if (step)
+            step->RecordCurve(*c, sizeHint);
+        if (hooks.setTextStyle) {
+            hooks.setTextStyle(*c, *table);
+        } else if (CTextStyle* own = OwnTextStyle(*c)) {
+            // A style whose height is not fixed leaves the text its own height.
+            const float height = own->height;
+            *own = *table;
+            if (table->height <= kUnfixedHeight)
+                own->height = height;
+            c->SetGeometryChanged(true);
+            c->InvalidateCache();
+        }
+        ++changed;
+    }
+    return changed;
+}
+
+void CQVKCurves::CollectPointSymbols(const SymbolFinder& library, std::vector<std::unique_ptr<CSymbol>>& out) const
+{
+    out.clear();
+    if (!library)
+        return;
+    const auto byName = [](const std::unique_ptr<CSymbol>& s, const std::string& name) {
+        return CompareNames(s->name, name, true) < 0;
+    };
+    for (CCurve* c : m_curves) {
+        if (c->kind != CurveKind::Point || c->GetPointDisplayMode() != kPointShowsSymbol)
+            continue;
+        const CSymbol* symbol = library(c->GetPointLabel());
+        if (!symbol)
+            continue;
+        const auto at = std::lower_bound(out.begin(), out.end(), symbol->name, byName);
+        if (at != out.end() && CompareNames((*at)->name, symbol->name, true) == 0)
+            continue;
+        auto copy = std::make_unique<CSymbol>();
+        copy->Copy(*symbol);
+        out.insert(at, std::move(copy));
+    }
+}

@@ -1,0 +1,7 @@
+#include "core/model/KindHooks.h"
+
+CKindHooks& GetKindHooks()
+{
+    static CKindHooks hooks;
+    return hooks;
+}
