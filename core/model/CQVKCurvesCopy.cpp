@@ -12,6 +12,7 @@
 #include "core/model/styles/CTextStyle.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kKeepLayer = -999;
@@ -36,6 +37,16 @@ bool CarriesTextStyle(int16_t kind)
 {
     return kind == CurveKind::Text || kind == CurveKind::MultilineText || kind == CurveKind::Attribute ||
            (kind >= CurveKind::LinearDim && kind <= CurveKind::Leader);
+}
+
+// A style whose height is not fixed matches a text of any height.
+bool SameTextStyle(const CTextStyle& a, const CTextStyle& b)
+{
+    const auto near = [](double x, double y) { return std::fabs(x - y) < kStyleCompareTolerance; };
+    const bool heightsFixed = a.height > kUnfixedHeight && b.height > kUnfixedHeight;
+    return a.name == b.name && a.fontFace == b.fontFace && a.fontStyle == b.fontStyle && a.backwards == b.backwards &&
+           a.upsideDown == b.upsideDown && near(a.widthFactor, b.widthFactor) && near(a.obliqueAngle, b.obliqueAngle) &&
+           (!heightsFixed || near(a.height, b.height));
 }
 
 // The text style record an entity of the model's own kinds carries.
@@ -154,7 +165,7 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
         if (!carried)
             continue;
         const CTextStyle* table = m_textStyles->FindByName(carried->name);
-        if (!table || (table->IsEqual(*carried) && table->name == carried->name))
+        if (!table || SameTextStyle(*table, *carried))
             continue;
         if (step)
             step->RecordCurve(*c, sizeHint);
