@@ -202,7 +202,9 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
     const CKindHooks& hooks = GetKindHooks();
     int appended = 0;
     int refused = 0;
-    for (int i = 0; i < src.GetSize(); ++i) {
+    // A collection appended to itself copies what it held when the call began.
+    const int count = src.GetSize();
+    for (int i = 0; i < count; ++i) {
         const CCurve* s = src.GetAt(i);
         if (s->kind < 1)
             continue;

@@ -372,6 +372,17 @@ TEST_F(CollectionCopy, CopyByRecordIdsSkipsRepeatsAndAbsentIds)
     EXPECT_EQ(into.GetSize(), 3);
 }
 
+TEST(Collection, AppendingToItselfCopiesWhatItHeld)
+{
+    CQVKCurves c;
+    model_test::FillKindsCollection(c);
+    const int n = c.GetSize();
+    EXPECT_EQ(c.AppendCurves(c, false, nullptr, false), n);
+    ASSERT_EQ(c.GetSize(), 2 * n);
+    EXPECT_EQ(c.GetLayerName(c.GetAt(n)->layer), "Walls");
+    EXPECT_EQ(c.GetAt(2 * n - 1)->id, 2 * n);
+}
+
 TEST_F(CollectionCopy, LastStartDirection)
 {
     constexpr double kPi = std::numbers::pi;
