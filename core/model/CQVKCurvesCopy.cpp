@@ -65,14 +65,17 @@ void CQVKCurves::CopyAllFrom(const CQVKCurves& other)
     if (this == &other)
         return;
     RemoveAllCurves();
-    if (m_linePatterns && other.m_linePatterns)
-        m_linePatterns->CopyFrom(*other.m_linePatterns);
-    if (m_hatchStyles && other.m_hatchStyles)
-        m_hatchStyles->CopyFrom(*other.m_hatchStyles);
-    // The layers come before the blocks: the imported block entities find
-    // their layers by name at the indexes they will keep.
-    if (m_layers && other.m_layers)
-        m_layers->CopyFrom(*other.m_layers);
+    // Borrowed tables belong to another collection and are left alone.
+    if (OwnsTables()) {
+        if (other.m_linePatterns)
+            m_linePatterns->CopyFrom(*other.m_linePatterns);
+        if (other.m_hatchStyles)
+            m_hatchStyles->CopyFrom(*other.m_hatchStyles);
+        // The layers come before the blocks: the imported block entities find
+        // their layers by name at the indexes they will keep.
+        if (other.m_layers)
+            m_layers->CopyFrom(*other.m_layers);
+    }
     if (other.m_blocks)
         for (int i = 0; i < other.m_blocks->GetSize(); ++i)
             ImportBlockDefinition(other.m_blocks->GetAt(i), 0, 0);
@@ -87,10 +90,12 @@ void CQVKCurves::CopyWithLayersFrom(const CQVKCurves& other)
     if (this == &other)
         return;
     RemoveAllCurves();
-    if (m_linePatterns && other.m_linePatterns)
-        m_linePatterns->CopyFrom(*other.m_linePatterns);
-    if (m_layers && other.m_layers)
-        m_layers->CopyFrom(*other.m_layers);
+    if (OwnsTables()) {
+        if (other.m_linePatterns)
+            m_linePatterns->CopyFrom(*other.m_linePatterns);
+        if (other.m_layers)
+            m_layers->CopyFrom(*other.m_layers);
+    }
     for (const CCurve* c : other.m_curves) {
         if (c->IsErased())
             continue;

@@ -334,6 +334,20 @@ TEST_F(CollectionCopy, CopyAllKeepsIdsLayersStylesAndBlocks)
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(copy.GetLayerName(got->entities->GetAt(0)->layer), "B");
     ASSERT_NE(copy.GetBlockTable()->Find("Door"), nullptr);
+
+    // A collection that borrows its tables does not replace them; its
+    // blocks still reach the owner's table, with the layers they use.
+    CQVKCurves owner;
+    auto borrowing = CQVKCurves::CreateSharingTables(&owner);
+    borrowing->CopyAllFrom(other);
+    EXPECT_EQ(borrowing->GetSize(), other.GetSize() - 1);
+    EXPECT_EQ(owner.GetLayerTable()->FindLayer("Walls"), nullptr);
+    EXPECT_NE(owner.GetLayerTable()->FindLayer("B"), nullptr);
+    EXPECT_EQ(owner.GetHatchStyleTable()->GetSize(), 0);
+    EXPECT_NE(owner.GetBlockTable()->Find("OnB"), nullptr);
+    borrowing->CopyWithLayersFrom(other);
+    EXPECT_EQ(borrowing->GetSize(), other.GetSize() - 1);
+    EXPECT_EQ(owner.GetLayerTable()->FindLayer("Walls"), nullptr);
 }
 
 TEST_F(CollectionCopy, CopyWithLayersKeepsEachEntitysLayerAndDropsDerivedPaths)
