@@ -164,19 +164,21 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
     for (CCurve* c : m_curves) {
         if (!CarriesTextStyle(c->kind))
             continue;
-        const CTextStyle* carried = OwnTextStyle(*c);
+        CTextStyle* own = OwnTextStyle(*c);
+        const CTextStyle* carried = own;
         if (!carried && hooks.dimensionTextStyle)
             carried = hooks.dimensionTextStyle(*c);
         if (!carried)
             continue;
         const CTextStyle* table = m_textStyles->FindByName(carried->name);
-        if (!table || SameTextStyle(*table, *carried))
+        // A kind that cannot take a style yet is left as it is.
+        if (!table || SameTextStyle(*table, *carried) || (!own && !hooks.setTextStyle))
             continue;
         if (step)
             step->RecordCurve(*c, sizeHint);
         if (hooks.setTextStyle) {
             hooks.setTextStyle(*c, *table);
-        } else if (CTextStyle* own = OwnTextStyle(*c)) {
+        } else {
             // A style whose height is not fixed leaves the text its own height.
             const float height = own->height;
             *own = *table;

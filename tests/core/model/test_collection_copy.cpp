@@ -463,6 +463,23 @@ TEST_F(CollectionCopy, TextStylesFollowTheTable)
     title->height = 3.0f;
     EXPECT_EQ(c.ApplyTextStyles(nullptr), 1);
     EXPECT_FLOAT_EQ(text->GetTextData()->style.height, 3.0f);
+
+    // A dimension's style is applied through its kind, once that kind can.
+    CCurve& dim = *c.AddNewCurve(nullptr);
+    dim.kind = CurveKind::LinearDim;
+    CTextStyle dimStyle = *title;
+    dimStyle.fontFace = "Mono";
+    GetKindHooks().dimensionTextStyle = [&](const CCurve& e) { return &e == &dim ? &dimStyle : nullptr; };
+    EXPECT_EQ(c.ApplyTextStyles(nullptr), 0);
+    int applied = 0;
+    GetKindHooks().setTextStyle = [&](CCurve& e, const CTextStyle& s) {
+        EXPECT_EQ(&e, &dim);
+        dimStyle = s;
+        ++applied;
+    };
+    EXPECT_EQ(c.ApplyTextStyles(nullptr), 1);
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(dimStyle.fontFace, "Serif");
 }
 
 TEST_F(CollectionCopy, PointSymbolsOncePerNameInNameOrder)
