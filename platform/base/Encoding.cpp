@@ -1,5 +1,6 @@
 #include "platform/base/Encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -120,4 +121,45 @@ bool IsCp1252Representable(std::string_view utf8)
         i += len;
     }
     return true;
+}
+
+std::u32string Utf8CodePoints(std::string_view utf8)
+{
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t len = DecodeUtf8(utf8, i, c);
+        if (len == 0) {
+            const auto b = static_cast<uint8_t>(utf8[i]);
+            out.push_back(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b);
+            ++i;
+            continue;
+        }
+        out.push_back(c);
+        i += len;
+    }
+    return out;
+}
+
+std::vector<std::string_view> SplitUtf8Characters(std::string_view utf8)
+{
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t c = 0;
+        const std::size_t len = std::max<std::size_t>(DecodeUtf8(utf8, i, c), 1);
+        out.push_back(utf8.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::size_t CountUtf8Characters(std::string_view utf8)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++n) {
+        char32_t c = 0;
+        i += std::max<std::size_t>(DecodeUtf8(utf8, i, c), 1);
+    }
+    return n;
 }

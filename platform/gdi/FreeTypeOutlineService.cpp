@@ -1,10 +1,8 @@
 #include "platform/gdi/FreeTypeOutlineService.h"
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "platform/gdi/FreeTypeFaces.h"
+
 #include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +10,6 @@
 #include <string>
 
 namespace {
-
-// Em size of a description whose height is 0.
-constexpr double kDefaultEm = 12.0;
 
 struct NativeWriter {
     std::vector<uint8_t> out;
@@ -110,91 +105,37 @@ std::vector<std::pair<FontPointD, FontPointD>> CubicToQuadratics(const FontPoint
 }
 
 struct CFreeTypeOutlineService::State {
-    FT_Library library = nullptr;
-    FcConfig* config = nullptr;
+    explicit State(bool systemFonts) : faces(systemFonts) {}
+    CFreeTypeFaces faces;
     FT_Face face = nullptr;
     double scale = 0.0;  // device units per font unit
 };
 
-CFreeTypeOutlineService::CFreeTypeOutlineService(bool systemFonts) : m_state(std::make_unique<State>())
-{
-    if (FT_Init_FreeType(&m_state->library) != 0)
-        m_state->library = nullptr;
-    m_state->config = systemFonts ? FcInitLoadConfigAndFonts() : FcConfigCreate();
-}
+CFreeTypeOutlineService::CFreeTypeOutlineService(bool systemFonts) : m_state(std::make_unique<State>(systemFonts)) {}
 
 CFreeTypeOutlineService::~CFreeTypeOutlineService()
 {
     RestoreFont();
-    if (m_state->config != nullptr)
-        FcConfigDestroy(m_state->config);
-    if (m_state->library != nullptr)
-        FT_Done_FreeType(m_state->library);
 }
 
 bool CFreeTypeOutlineService::IsValid() const
 {
-    return m_state->library != nullptr && m_state->config != nullptr;
+    return m_state->faces.IsValid();
 }
 
 bool CFreeTypeOutlineService::AddFontFile(const std::filesystem::path& file)
 {
-    if (!IsValid())
-        return false;
-    const std::string name = file.string();
-    return FcConfigAppFontAddFile(m_state->config, reinterpret_cast<const FcChar8*>(name.c_str())) == FcTrue;
+    return m_state->faces.AddFontFile(file);
 }
 
 bool CFreeTypeOutlineService::SelectFont(const LogFont& font)
 {
     RestoreFont();
-    if (!IsValid())
+    FT_Face face = m_state->faces.OpenFace(font);
+    if (face == nullptr)
         return false;
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr)
-        return false;
-    if (!font.lfFaceName.empty())
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.lfFaceName.c_str()));
-    const int weight = font.lfWeight == 0 ? 400 : std::clamp(font.lfWeight, 1, 1000);
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(m_state->config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(m_state->config, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (match == nullptr)
-        return false;
-    FcChar8* file = nullptr;
-    int index = 0;
-    bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FT_Face face = nullptr;
-    if (ok)
-        ok = FT_New_Face(m_state->library, reinterpret_cast<const char*>(file), index, &face) == 0;
-    FcPatternDestroy(match);
-    if (!ok)
-        return false;
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-        FT_Done_Face(face);
-        return false;
-    }
-    double em = kDefaultEm;
-    if (font.lfHeight < 0) {
-        em = -static_cast<double>(font.lfHeight);
-    } else if (font.lfHeight > 0) {
-        // The cell height is the font's ascent plus descent.
-        double cell = static_cast<double>(face->ascender) - face->descender;
-        if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-            os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0)
-            cell = static_cast<double>(os2->usWinAscent) + os2->usWinDescent;
-        if (cell <= 0)
-            cell = face->units_per_EM;
-        em = font.lfHeight * face->units_per_EM / cell;
-    }
     m_state->face = face;
-    m_state->scale = em / face->units_per_EM;
+    m_state->scale = EmPixels(face, font.lfHeight) / face->units_per_EM;
     return true;
 }
 

@@ -40,7 +40,9 @@ struct LogFont {
     int32_t lfHeight = 0;
     int32_t lfWeight = 0;  // 0 default, 400 normal, 700 bold
     uint8_t lfItalic = 0;
+    uint8_t lfUnderline = 0;
     std::string lfFaceName;
+    bool operator==(const LogFont&) const = default;
 };
 
 inline constexpr uint32_t GGO_NATIVE = 2;
