@@ -40,8 +40,8 @@ struct LogFont {
     int32_t lfHeight = 0;
     int32_t lfWeight = 0;  // 0 default, 400 normal, 700 bold
     uint8_t lfItalic = 0;
-    uint8_t lfUnderline = 0;
     std::string lfFaceName;
+    uint8_t lfUnderline = 0;
     bool operator==(const LogFont&) const = default;
 };
 
