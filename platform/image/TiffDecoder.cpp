@@ -5,6 +5,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -133,10 +134,15 @@ DecodedImage DecodeTiff(std::span<const uint8_t> bytes)
         uint8_t* dst = bitmap->Row(static_cast<int32_t>(y));
         for (uint32_t x = 0; x < width; ++x, dst += 4) {
             const uint32_t v = raster[static_cast<std::size_t>(y) * width + x];
-            dst[0] = static_cast<uint8_t>(TIFFGetR(v));
-            dst[1] = static_cast<uint8_t>(TIFFGetG(v));
-            dst[2] = static_cast<uint8_t>(TIFFGetB(v));
-            dst[3] = static_cast<uint8_t>(TIFFGetA(v));
+            // The library hands over alpha premultiplied; bitmaps keep it straight.
+            const uint32_t a = TIFFGetA(v);
+            const auto straight = [a](uint32_t c) {
+                return static_cast<uint8_t>(a == 0 || a == 255 ? c : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+            };
+            dst[0] = straight(TIFFGetR(v));
+            dst[1] = straight(TIFFGetG(v));
+            dst[2] = straight(TIFFGetB(v));
+            dst[3] = static_cast<uint8_t>(a);
         }
     }
     return DecodedImage{std::move(bitmap), std::nullopt, {}};
