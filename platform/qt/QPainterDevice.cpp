@@ -394,25 +394,27 @@ void CQPainterDevice::TextOut(int32_t x, int32_t y, std::string_view utf8)
     if (!m_state.hasFont)
         SetFont(LogFont{});
     const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // Whole pixels, as the extent and metrics report them.
     const QFontMetricsF metrics(m_state.qfont);
-    const double width = metrics.horizontalAdvance(text);
+    const auto width = static_cast<int32_t>(std::lround(metrics.horizontalAdvance(text)));
+    const auto ascent = static_cast<int32_t>(std::lround(metrics.ascent()));
+    const auto descent = static_cast<int32_t>(std::lround(metrics.descent()));
     const bool cp = m_state.align.updateCurrentPosition;
-    double left = cp ? m_position.x : x;
-    const double anchorY = cp ? m_position.y : y;
+    int32_t left = cp ? m_position.x : x;
+    int32_t baseline = cp ? m_position.y : y;
     if (m_state.align.horizontal == TextHAlign::Center)
         left -= width / 2;
     else if (m_state.align.horizontal == TextHAlign::Right)
         left -= width;
-    double baseline = anchorY;
     if (m_state.align.vertical == TextVAlign::Top)
-        baseline += metrics.ascent();
+        baseline += ascent;
     else if (m_state.align.vertical == TextVAlign::Bottom)
-        baseline -= metrics.descent();
+        baseline -= descent;
     if (cp) {
         if (m_state.align.horizontal == TextHAlign::Left)
-            m_position.x += static_cast<int32_t>(std::lround(width));
+            m_position.x += width;
         else if (m_state.align.horizontal == TextHAlign::Right)
-            m_position.x -= static_cast<int32_t>(std::lround(width));
+            m_position.x -= width;
     }
     if (m_openPath) {
         QPainterPath figure;
@@ -421,8 +423,7 @@ void CQPainterDevice::TextOut(int32_t x, int32_t y, std::string_view utf8)
         return;
     }
     if (m_state.bkMode == BackgroundMode::Opaque)
-        m_painter.fillRect(QRectF(left, baseline - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
-                           ToQColor(m_state.bkColor));
+        m_painter.fillRect(QRect(left, baseline - ascent, width, ascent + descent), ToQColor(m_state.bkColor));
     ApplyRasterOp();
     m_painter.setFont(m_state.qfont);
     m_painter.setPen(ToQColor(m_state.textColor));
