@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev
   libqscintilla2-qt6-dev qt6-qpa-plugins
   libgeos-dev zlib1g-dev libminizip-dev
-  libpng-dev libjpeg-dev libtiff-dev libopenjp2-7-dev libmng-dev
+  libpng-dev libjpeg-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
   libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -5,9 +5,10 @@
 // and painters on images and printed pages (the Qt layer).
 //
 // Coordinates are logical pixels as integers; the world transform maps them to
-// the device, y growing downward. Rectangles and ellipses include their right
-// and bottom edges, as in the advanced graphics mode. Colours are 32-bit RGB
-// with red in the low byte (R + 256 G + 65536 B).
+// the device, y growing downward. Rectangles and ellipses drawn with the pen
+// include their right and bottom edges, as in the advanced graphics mode; the
+// areas of fills and blits run from left, top up to but not including right,
+// bottom. Colours are 32-bit RGB with red in the low byte (R + 256 G + 65536 B).
 
 #include "platform/gdi/GlyphOutlineService.h"
 #include "platform/gdi/RgbaBitmap.h"
@@ -220,7 +221,8 @@ public:
     virtual void PatBlt(const DeviceRect& rect, PatternOp op) = 0;
 
     // The source rectangle of the bitmap stretched onto the destination, by the
-    // stretch mode.
+    // stretch mode; a destination of negative width or height mirrors the
+    // picture. Blits and solid fills ignore the raster operation.
     virtual void StretchBlt(const DeviceRect& destination, const CRgbaBitmap& source, const DeviceRect& sourceRect) = 0;
     // The same, leaving out source pixels of the key colour.
     virtual void TransparentBlt(const DeviceRect& destination, const CRgbaBitmap& source, const DeviceRect& sourceRect,

@@ -1,5 +1,7 @@
 #include "platform/qt/QPainterDevice.h"
 
+#include "platform/base/Encoding.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -19,6 +21,13 @@ constexpr double kReferencePixels = 1000.0;
 QColor ToQColor(ColorRef c)
 {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+// Bytes that are no UTF-8 read as Windows-1252 bytes, as the font service reads them.
+QString ToQString(std::string_view utf8)
+{
+    const std::u32string codes = Utf8CodePoints(utf8);
+    return QString::fromUcs4(codes.data(), static_cast<qsizetype>(codes.size()));
 }
 
 QPoint ToQPoint(DevicePoint p)
@@ -393,7 +402,7 @@ void CQPainterDevice::TextOut(int32_t x, int32_t y, std::string_view utf8)
 {
     if (!m_state.hasFont)
         SetFont(LogFont{});
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString text = ToQString(utf8);
     // Whole pixels, as the extent and metrics report them.
     const QFontMetricsF metrics(m_state.qfont);
     const auto width = static_cast<int32_t>(std::lround(metrics.horizontalAdvance(text)));
@@ -436,7 +445,7 @@ DeviceSize CQPainterDevice::GetTextExtent(std::string_view utf8)
     if (!m_state.hasFont)
         return {};
     const QFontMetricsF metrics(m_state.qfont);
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    const QString text = ToQString(utf8);
     return DeviceSize{static_cast<int32_t>(std::lround(metrics.horizontalAdvance(text))), GetTextMetrics().Height()};
 }
 
