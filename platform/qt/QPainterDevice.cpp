@@ -1,6 +1,7 @@
 #include "platform/qt/QPainterDevice.h"
 
 #include "platform/base/Encoding.h"
+#include "platform/gdi/MemoryDevice.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -642,6 +643,16 @@ const QImage& CQImageDevice::Image()
 bool CQImageDevice::SavePng(const std::filesystem::path& file)
 {
     return m_image.save(QString::fromStdString(file.string()), "PNG");
+}
+
+void InstallImageDeviceMaker()
+{
+    SetMemoryDeviceMaker([](int32_t width, int32_t height) -> std::unique_ptr<IRenderDevice> {
+        auto device = std::make_unique<CQImageDevice>(width, height);
+        if (device->Image().isNull())
+            return nullptr;
+        return device;
+    });
 }
 
 namespace {

@@ -151,6 +151,9 @@ private:
     QImage m_image;
 };
 
+// Makes CreateMemoryDevice give image devices.
+void InstallImageDeviceMaker();
+
 // Draws printed pages into a PDF file: page size in millimetres, resolution in
 // dots per inch.
 class CQPdfDevice : public CQPainterDevice {

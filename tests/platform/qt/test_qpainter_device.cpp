@@ -1,3 +1,4 @@
+#include "platform/gdi/MemoryDevice.h"
 #include "platform/qt/QPainterDevice.h"
 #include "tests/support/TestSupport.h"
 
@@ -316,4 +317,21 @@ TEST(QPdfDevice, WritesPagesAndReadsNoPixels)
          at = bytes.find("/Type /Page\n", at + 1))
         ++pages;
     EXPECT_EQ(pages, 2u);
+}
+
+// Drawing code below the painters asks for a memory device by size.
+TEST(MemoryDevice, TheInstalledMakerGivesImageDevicesThatReadBack)
+{
+    SetMemoryDeviceMaker({});
+    EXPECT_EQ(CreateMemoryDevice(10, 10), nullptr);
+    InstallImageDeviceMaker();
+    EXPECT_EQ(CreateMemoryDevice(0, 10), nullptr);
+    EXPECT_EQ(CreateMemoryDevice(1 << 20, 1 << 20), nullptr);
+    std::unique_ptr<IRenderDevice> device = CreateMemoryDevice(12, 8);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->GetDeviceCaps(DeviceCap::HorzRes), 12);
+    EXPECT_EQ(device->GetPixel(3, 3), kWhite);
+    device->SetPixel(3, 3, kBlack);
+    EXPECT_EQ(device->GetPixel(3, 3), kBlack);
+    SetMemoryDeviceMaker({});
 }
