@@ -230,6 +230,41 @@ public:
     bool MakeSplineCorner(const CPoint2D& p0, const CPoint2D& p1, const CPoint2D& p2, const CPoint2D& p3, double d1,
                           double d2);
 
+    // --- arc and circle constructions ----------------------------------------------------
+    // Each clears the entity first; on failure it answers false and leaves the
+    // entity cleared (kind 0). Null outputs are skipped.
+    bool MakeArc3Points(const CPoint2D& first, const CPoint2D& second, const CPoint2D& third, double* chord = nullptr,
+                        double* radius = nullptr, double* sweep = nullptr);
+    bool MakeArcStartCenterEnd(const CPoint2D& start, const CPoint2D& centre, const CPoint2D& end,
+                               double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    // Counter-clockwise when ccw is at least 1, clockwise otherwise.
+    bool MakeArcStartCenterEndDirected(const CPoint2D& start, const CPoint2D& centre, const CPoint2D& end, int ccw,
+                                       double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    bool MakeMinorArcStartCenterEnd(const CPoint2D& start, const CPoint2D& centre, const CPoint2D& end);
+    bool MakeArcStartCenterAngle(const CPoint2D& start, const CPoint2D& centre, double angle, double* radius = nullptr,
+                                 double* angleOut = nullptr, double* length = nullptr);
+    bool MakeArcStartCenterChord(const CPoint2D& start, const CPoint2D& centre, double chordLength,
+                                 double* radius = nullptr, double* sweep = nullptr, double* length = nullptr);
+    bool MakeArcStartEndAngle(const CPoint2D& start, const CPoint2D& end, double angle, double* radius = nullptr,
+                              double* angleOut = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndAngleLength(const CPoint2D& start, double angle, double length, double direction,
+                                    double* radius = nullptr, double* angleOut = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndDirection(const CPoint2D& start, const CPoint2D& end, const CPoint2D& directionPoint,
+                                  double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndTangent(const CPoint2D& start, const CPoint2D& end, double tangentAngle,
+                                double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndRadius(const CPoint2D& start, const CPoint2D& end, double r, double* radius = nullptr,
+                               double* sweep = nullptr);
+    bool MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double startAngle, double sweep);
+    bool IsOpenPathKind();
+    bool MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius = nullptr);
+    bool MakeCircle3Points(const CPoint2D& first, const CPoint2D& second, const CPoint2D& third,
+                           double* radius = nullptr);
+    bool MakeCircleTangentTangentRadius(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
+                                        const PathParam& paramB, double r, double* radius = nullptr);
+    bool MakeCircleTangentTangentTangent(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
+                                         const PathParam& paramB, CCurve* c, int segmentC, const PathParam& paramC);
+
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;
     // Reads a record in the layout of the collection's version ("V0.03" when
