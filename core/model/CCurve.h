@@ -197,6 +197,17 @@ public:
     static bool CombineWeightedCentroids(const std::vector<CPoint2D>& points, const std::vector<double>& weights,
                                          CPoint2D& out);
 
+    bool CanLengthen();
+    // Longer (d > 0) or shorter at the end or the start; false leaves the entity unchanged.
+    bool Lengthen(double d, bool atEnd);
+    bool LengthenByAngle(double delta, bool atEnd);
+    bool SetEndSweep(double sweep, bool atEnd);
+    // 1 when the end is meant, 0 for the start.
+    int PickEnd(double t, double x, double y);
+    // Moves the chosen end (0 start, 1 end) along the entity's own carrier to
+    // the projection of (x, y).
+    bool LengthenToPoint(double x, double y, int end, CPoint2D* newEnd = nullptr);
+
     // --- queries ----------------------------------------------------------------------------
     CRect2D GetExtents();
     double GetRelativeTolerance();
