@@ -22,6 +22,13 @@
 class CMemFile;
 class CQVKCurves;
 
+// Control points of the two halves of the Bezier segment of degree n starting
+// at index first, appended to out: 2n + 1 points, the halves sharing the middle
+// one. Weights (counted from the segment's first point) act on the first
+// halving only. Nothing when the segment runs past the points.
+void SplitBezierHalves(const std::vector<CPoint2D>& points, int first, const double* weights, int n,
+                       std::vector<CPoint2D>& out, int level);
+
 // Kind codes, as stored.
 namespace CurveKind {
 inline constexpr int16_t Empty = 0;
@@ -172,6 +179,17 @@ public:
     PathObj* BuildSmartShapePath() const;
     CPoint2D GetSmartShapeCenter() const;
     static void AppendPathToPath(const PathObj* source, PathObj*& target);
+
+    // A polyline (kind 6) that follows the piecewise Bezier curve of the control
+    // points with the given degree (1 to 8); weights may be null. Bit 0x4 of
+    // the flags: the points are already Bezier segments sharing their ends and
+    // each point has its own weight.
+    bool MakePolylineFromBezier(const CPointList& points, const double* weights, int weightCount, int degree,
+                                int flags);
+    // Appends the flattened Bezier segment of degree + 1 control points from
+    // index first to the polyline path.
+    void FlattenBezierSegment(const std::vector<CPoint2D>& points, int first, const double* weights, int degree,
+                              double tol, int depth);
 
     // --- kind records -----------------------------------------------------------------------
     void SetPointData(int32_t displayMode, int32_t displayWord, double size, const std::string& label);
