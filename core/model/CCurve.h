@@ -29,6 +29,15 @@ class CQVKCurves;
 void SplitBezierHalves(const std::vector<CPoint2D>& points, int first, const double* weights, int n,
                        std::vector<CPoint2D>& out, int level);
 
+// Appends the arc of the given centre, radius, start angle and signed sweep to
+// a polyline path ending at its start: through its middle point to the end
+// point when long enough, else the end point alone.
+void AppendArcToPath(PathObj* path, const CPoint2D& centre, const CPoint2D& end, double radius, double startAngle,
+                     double sweep, int direction);
+// The arc segment from start through middle to end, with its arc data; false
+// when the points make no arc.
+bool ArcSegmentFrom3Points(CSegment& out, const CPoint2D& start, const CPoint2D& middle, const CPoint2D& end);
+
 // Kind codes, as stored.
 namespace CurveKind {
 inline constexpr int16_t Empty = 0;
@@ -204,6 +213,12 @@ public:
     CTextData* GetTextData() const;
     CAttributeData* GetAttributeData() const;
     bool IsConstantAttribute() const;
+    // Makes the entity an attribute (kind 26): the paths go, the record is made
+    // or refilled (its confirmed and extra mode bytes stay), the style is copied
+    // with the given height, or the default text height when that is below 1e-7.
+    void MakeAttribute(const std::string& tag, const std::string& prompt, const std::string& value, uint8_t invisible,
+                       uint8_t constant, uint8_t preset, int16_t format, int16_t maxLength, const CPoint2D& insertPoint,
+                       double angle, double width, int32_t alignment, const CTextStyle& style, double textHeight);
 
     // --- measures ---------------------------------------------------------------------------
     double GetMeasure();
