@@ -303,4 +303,32 @@ TEST(ArcConstructions, TangentToThreeWithATextUsesThePickedPoints)
     ASSERT_TRUE(through.MakeCircle3Points({2, 0}, {2, 1.5}, {0, 1.5}));
     EXPECT_NEAR(CircleRadius(c), CircleRadius(through), 1e-9);
 }
+TEST(ArcConstructions, TangentToThreeTouchingCircles)
+{
+    // Unit circles about the corners of a triangle of side 2 touch each other;
+    // the small circle between them has radius 2 / sqrt(3) - 1 about the centroid.
+    const double h = std::sqrt(3.0);
+    CCurve a(1), b(2), d(3);
+    a.MakeCircle(0, 0, 1);
+    b.MakeCircle(2, 0, 1);
+    d.MakeCircle(1, h, 1);
+    const CPoint2D centroid(1, h / 3);
+    // Picked where each circle faces the centroid, a little off.
+    const auto paramToward = [&](CCurve& c, double angle) {
+        int seg = 0;
+        double t = 0;
+        CPoint2D k = CircleCentre(c);
+        EXPECT_TRUE(c.ProjectPoint(seg, t, k.x + std::cos(angle), k.y + std::sin(angle)));
+        return PathParam{t, seg};
+    };
+    const PathParam pa = paramToward(a, std::atan2(centroid.y, centroid.x) + 0.2);
+    const PathParam pb = paramToward(b, std::atan2(centroid.y, centroid.x - 2) - 0.2);
+    const PathParam pd = paramToward(d, -kPi / 2 + 0.2);
+    CCurve c(-1);
+    ASSERT_TRUE(c.MakeCircleTangentTangentTangent(&a, 0, pa, &b, 0, pb, &d, 0, pd));
+    EXPECT_NEAR(CircleRadius(c), 2 / h - 1, 1e-3);
+    const CPoint2D k = CircleCentre(c);
+    EXPECT_NEAR(k.x, centroid.x, 1e-3);
+    EXPECT_NEAR(k.y, centroid.y, 1e-3);
+}
 }  // namespace
