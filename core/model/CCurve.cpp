@@ -1,6 +1,8 @@
 #include "core/model/CCurve.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/model/ModelTolerance.h"
+#include "core/settings/COpzioni.h"
 
 namespace {
 // Colour codes: -2 by block, -1 by layer, 0..255 palette; anything else is white.
@@ -279,4 +281,33 @@ bool CCurve::IsConstantAttribute() const
 {
     const CAttributeData* d = GetAttributeData();
     return d && d->constant == 1;
+}
+
+void CCurve::MakeAttribute(const std::string& tag, const std::string& prompt, const std::string& value,
+                           uint8_t invisible, uint8_t constant, uint8_t preset, int16_t format, int16_t maxLength,
+                           const CPoint2D& insertPoint, double angle, double width, int32_t alignment,
+                           const CTextStyle& style, double textHeight)
+{
+    FreePaths();
+    if (!GetAttributeData() || kind != CurveKind::Attribute)
+        record = std::make_unique<CAttributeData>();
+    auto* data = static_cast<CAttributeData*>(record.get());
+    data->tag = tag;
+    data->prompt = prompt;
+    data->value = value;
+    data->invisible = invisible;
+    data->constant = constant;
+    data->preset = preset;
+    data->format = format;
+    data->maxLength = maxLength;
+    data->insertPoint = insertPoint;
+    data->angle = angle;
+    data->width = width;
+    data->alignment = alignment;
+    data->style = style;
+    data->style.height =
+        static_cast<float>(textHeight < kModelGeomTolerance ? GetOptions().AltezzaTestoDefault : textHeight);
+    kind = CurveKind::Attribute;
+    SetGeometryChanged(true);
+    InvalidateCache();
 }

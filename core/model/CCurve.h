@@ -22,6 +22,22 @@
 class CMemFile;
 class CQVKCurves;
 
+// Control points of the two halves of the Bezier segment of degree n starting
+// at index first, appended to out: 2n + 1 points, the halves sharing the middle
+// one. Weights (counted from the segment's first point) act on the first
+// halving only. Nothing when the segment runs past the points.
+void SplitBezierHalves(const std::vector<CPoint2D>& points, int first, const double* weights, int n,
+                       std::vector<CPoint2D>& out, int level);
+
+// Appends the arc of the given centre, radius, start angle and signed sweep to
+// a polyline path ending at its start: through its middle point to the end
+// point when long enough, else the end point alone.
+void AppendArcToPath(PathObj* path, const CPoint2D& centre, const CPoint2D& end, double radius, double startAngle,
+                     double sweep, int direction);
+// The arc segment from start through middle to end, with its arc data; false
+// when the points make no arc.
+bool ArcSegmentFrom3Points(CSegment& out, const CPoint2D& start, const CPoint2D& middle, const CPoint2D& end);
+
 // Kind codes, as stored.
 namespace CurveKind {
 inline constexpr int16_t Empty = 0;
@@ -173,6 +189,17 @@ public:
     CPoint2D GetSmartShapeCenter() const;
     static void AppendPathToPath(const PathObj* source, PathObj*& target);
 
+    // A polyline (kind 6) that follows the piecewise Bezier curve of the control
+    // points with the given degree (1 to 8); weights may be null. Bit 0x4 of
+    // the flags: the points are already Bezier segments sharing their ends and
+    // each point has its own weight.
+    bool MakePolylineFromBezier(const CPointList& points, const double* weights, int weightCount, int degree,
+                                int flags);
+    // Appends the flattened Bezier segment of degree + 1 control points from
+    // index first to the polyline path.
+    void FlattenBezierSegment(const std::vector<CPoint2D>& points, int first, const double* weights, int degree,
+                              double tol, int depth);
+
     // --- kind records -----------------------------------------------------------------------
     void SetPointData(int32_t displayMode, int32_t displayWord, double size, const std::string& label);
     int32_t GetPointDisplayMode() const;
@@ -186,6 +213,12 @@ public:
     CTextData* GetTextData() const;
     CAttributeData* GetAttributeData() const;
     bool IsConstantAttribute() const;
+    // Makes the entity an attribute (kind 26): the paths go, the record is made
+    // or refilled (its confirmed and extra mode bytes stay), the style is copied
+    // with the given height, or the default text height when that is below 1e-7.
+    void MakeAttribute(const std::string& tag, const std::string& prompt, const std::string& value, uint8_t invisible,
+                       uint8_t constant, uint8_t preset, int16_t format, int16_t maxLength, const CPoint2D& insertPoint,
+                       double angle, double width, int32_t alignment, const CTextStyle& style, double textHeight);
 
     // --- measures ---------------------------------------------------------------------------
     double GetMeasure();
@@ -196,6 +229,17 @@ public:
     static bool GetPathCentroid(const PathObj* p, CPoint2D& out, double* area);
     static bool CombineWeightedCentroids(const std::vector<CPoint2D>& points, const std::vector<double>& weights,
                                          CPoint2D& out);
+
+    bool CanLengthen();
+    // Longer (d > 0) or shorter at the end or the start; false leaves the entity unchanged.
+    bool Lengthen(double d, bool atEnd);
+    bool LengthenByAngle(double delta, bool atEnd);
+    bool SetEndSweep(double sweep, bool atEnd);
+    // 1 when the end is meant, 0 for the start.
+    int PickEnd(double t, double x, double y);
+    // Moves the chosen end (0 start, 1 end) along the entity's own carrier to
+    // the projection of (x, y).
+    bool LengthenToPoint(double x, double y, int end, CPoint2D* newEnd = nullptr);
 
     // --- queries ----------------------------------------------------------------------------
     CRect2D GetExtents();
@@ -229,6 +273,41 @@ public:
     bool MakeRoundedRectangle(const CPoint2D& corner, double w, double h, double r);
     bool MakeSplineCorner(const CPoint2D& p0, const CPoint2D& p1, const CPoint2D& p2, const CPoint2D& p3, double d1,
                           double d2);
+
+    // --- arc and circle constructions ----------------------------------------------------
+    // Each clears the entity first; on failure it answers false and leaves the
+    // entity cleared (kind 0). Null outputs are skipped.
+    bool MakeArc3Points(const CPoint2D& first, const CPoint2D& second, const CPoint2D& third, double* chord = nullptr,
+                        double* radius = nullptr, double* sweep = nullptr);
+    bool MakeArcStartCenterEnd(const CPoint2D& start, const CPoint2D& centre, const CPoint2D& end,
+                               double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    // Counter-clockwise when ccw is at least 1, clockwise otherwise.
+    bool MakeArcStartCenterEndDirected(const CPoint2D& start, const CPoint2D& centre, const CPoint2D& end, int ccw,
+                                       double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    bool MakeMinorArcStartCenterEnd(const CPoint2D& start, const CPoint2D& centre, const CPoint2D& end);
+    bool MakeArcStartCenterAngle(const CPoint2D& start, const CPoint2D& centre, double angle, double* radius = nullptr,
+                                 double* angleOut = nullptr, double* length = nullptr);
+    bool MakeArcStartCenterChord(const CPoint2D& start, const CPoint2D& centre, double chordLength,
+                                 double* radius = nullptr, double* sweep = nullptr, double* length = nullptr);
+    bool MakeArcStartEndAngle(const CPoint2D& start, const CPoint2D& end, double angle, double* radius = nullptr,
+                              double* angleOut = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndAngleLength(const CPoint2D& start, double angle, double length, double direction,
+                                    double* radius = nullptr, double* angleOut = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndDirection(const CPoint2D& start, const CPoint2D& end, const CPoint2D& directionPoint,
+                                  double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndTangent(const CPoint2D& start, const CPoint2D& end, double tangentAngle,
+                                double* radius = nullptr, double* sweep = nullptr, double* chord = nullptr);
+    bool MakeArcStartEndRadius(const CPoint2D& start, const CPoint2D& end, double r, double* radius = nullptr,
+                               double* sweep = nullptr);
+    bool MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double startAngle, double sweep);
+    bool IsOpenPathKind();
+    bool MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius = nullptr);
+    bool MakeCircle3Points(const CPoint2D& first, const CPoint2D& second, const CPoint2D& third,
+                           double* radius = nullptr);
+    bool MakeCircleTangentTangentRadius(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
+                                        const PathParam& paramB, double r, double* radius = nullptr);
+    bool MakeCircleTangentTangentTangent(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
+                                         const PathParam& paramB, CCurve* c, int segmentC, const PathParam& paramC);
 
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;

@@ -594,6 +594,26 @@ PathObj* CCurve::BuildSmartShapePath() const
     return outline;
 }
 
+void AppendArcToPath(PathObj* path, const CPoint2D& centre, const CPoint2D& end, double radius, double startAngle,
+                     double sweep, int /*direction*/)
+{
+    if (!path)
+        return;
+    if (std::fabs(radius * sweep) >= kMinArcLength || std::fabs(sweep) >= kMinArcSweep) {
+        const ArcPointSet pts = ArcPoints(centre.x, centre.y, radius, startAngle, sweep);
+        path_poly_add_arc_3pt(path, pts.middle, {end.x, end.y});
+    } else {
+        path_poly_add_vertex(path, {end.x, end.y});
+    }
+}
+
+bool ArcSegmentFrom3Points(CSegment& out, const CPoint2D& start, const CPoint2D& middle, const CPoint2D& end)
+{
+    CCurve scratch(-1);
+    scratch.AddArc3(start, middle, end);
+    return scratch.GetSegment(out, 0, true) && out.arc;
+}
+
 void CCurve::AppendPathToPath(const PathObj* source, PathObj*& target)
 {
     if (!source || !target)
@@ -624,11 +644,8 @@ void CCurve::AppendPathToPath(const PathObj* source, PathObj*& target)
         if (!path_poly_segment(source, i, &isArc, &centre, &end, &radius, &start, &sweep, &direction))
             continue;
         if (isArc) {
-            const ArcPointSet pts = ArcPoints(centre.x, centre.y, radius, start, sweep);
-            if (std::fabs(radius * sweep) >= kMinArcLength || std::fabs(sweep) >= kMinArcSweep)
-                path_poly_add_arc_3pt(target, pts.middle, end);
-            else
-                path_poly_add_vertex(target, end);
+            AppendArcToPath(target, CPoint2D(centre.x, centre.y), CPoint2D(end.x, end.y), radius, start, sweep,
+                            direction);
         } else {
             path_poly_add_vertex(target, end);
         }

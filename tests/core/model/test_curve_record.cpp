@@ -1,6 +1,7 @@
 #include "core/model/CCurve.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
+#include "core/settings/COpzioni.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,52 @@ TEST(CurveRecord, PointDataOfOtherKindsAndDefaults)
     EXPECT_DOUBLE_EQ(line.GetPointSize(), 1.0);
     EXPECT_EQ(line.GetPointDisplayMode(), 0);
     EXPECT_EQ(line.GetPointLabel(), "");
+}
+
+TEST(CurveRecord, MakeAttributeFillsTheRecordAndFallsBackToTheDefaultHeight)
+{
+    CCurve curve(9);
+    curve.MakeCircle(0, 0, 1);
+    CTextStyle style;
+    style.fontFace = "Mono";
+    style.height = 3.0f;
+    curve.MakeAttribute("TAG", "Prompt", "V", 1, 1, 0, 2, 40, CPoint2D(1, 2), 0.5, 12.0, 3, style, 0.0);
+    EXPECT_EQ(curve.kind, CurveKind::Attribute);
+    EXPECT_EQ(curve.GetPath(1), nullptr);
+    EXPECT_EQ(curve.IsGeometryChanged(), 1);
+    CAttributeData* data = curve.GetAttributeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->tag, "TAG");
+    EXPECT_EQ(data->prompt, "Prompt");
+    EXPECT_EQ(data->value, "V");
+    EXPECT_EQ(data->maxLength, 40);
+    EXPECT_DOUBLE_EQ(data->insertPoint.y, 2.0);
+    EXPECT_DOUBLE_EQ(curve.GetMeasure(), 12.0);
+    EXPECT_EQ(data->style.fontFace, "Mono");
+    EXPECT_FLOAT_EQ(data->style.height, static_cast<float>(GetOptions().AltezzaTestoDefault));
+    EXPECT_TRUE(curve.IsConstantAttribute());
+
+    // Made again: the confirmed and extra mode bytes stay, the height is the given one.
+    data->confirmed = 1;
+    data->modeExtra = 5;
+    curve.MakeAttribute("T2", "", "", 0, 2, 1, 0, 0, CPoint2D(), 0.0, 0.0, 0, style, 2.5);
+    data = curve.GetAttributeData();
+    EXPECT_EQ(data->confirmed, 1);
+    EXPECT_EQ(data->modeExtra, 5);
+    EXPECT_EQ(data->preset, 1);
+    EXPECT_FLOAT_EQ(data->style.height, 2.5f);
+    EXPECT_FALSE(curve.IsConstantAttribute());
+}
+
+TEST(CurveRecord, ArcSegmentFromThreePoints)
+{
+    CSegment seg;
+    ASSERT_TRUE(ArcSegmentFrom3Points(seg, CPoint2D(2, 0), CPoint2D(0, 2), CPoint2D(-2, 0)));
+    EXPECT_NE(seg.arc, 0);
+    EXPECT_NEAR(seg.radius, 2.0, 1e-12);
+    EXPECT_NEAR(seg.cx, 0.0, 1e-12);
+    EXPECT_NEAR(seg.sweep, 3.141592653589793, 1e-12);
+    EXPECT_FALSE(ArcSegmentFrom3Points(seg, CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(2, 0)));
 }
 
 }  // namespace
