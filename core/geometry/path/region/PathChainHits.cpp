@@ -879,6 +879,32 @@ bool coincident_rule(EdgeHit* h1, EdgeHit* h2)
     return drop(first_last || last_first ? h1 : h2);
 }
 
+// Whether two consecutive hits at one place are the end of a shared stretch
+// and the start of the next one of the same kind with the same chain, their
+// partners at one place too: where two pieces run together over several
+// edges of each (the tops of neighbouring teeth, whose sharp corners reach
+// over each other), every pair of edges makes a stretch of its own. The
+// stretch goes on there, and the two marks between its parts must go, or the
+// parts between two starts are kept by neither piece.
+bool stretch_goes_on(const EdgeHit* h1, const EdgeHit* h2)
+{
+    if ((h2->flags & PATH_HIT_DISCARD) || !h1->partner || !h2->partner || !same_place(h1, h2))
+        return false;
+    const int32_t a = h1->flags;
+    const int32_t b = h2->flags;
+    const bool same = ((a & PATH_HIT_SAME_END) && (b & PATH_HIT_SAME_START)) ||
+                      ((a & PATH_HIT_SAME_START) && (b & PATH_HIT_SAME_END));
+    const bool opposite = ((a & PATH_HIT_OPPOSITE_END) && (b & PATH_HIT_OPPOSITE_START)) ||
+                          ((a & PATH_HIT_OPPOSITE_START) && (b & PATH_HIT_OPPOSITE_END));
+    if (!same && !opposite)
+        return false;
+    const EdgeHit* p1 = h1->partner;
+    const EdgeHit* p2 = h2->partner;
+    if ((p1->flags | p2->flags) & PATH_HIT_DISCARD || chain_of(p1) != chain_of(p2) || !near_pt(p1->point, p2->point))
+        return false;
+    return p1->edge == p2->edge || next_edge(p1->edge) == p2->edge || next_edge(p2->edge) == p1->edge;
+}
+
 bool smooth_joint(const PathEdge* earlier, const PathEdge* later)
 {
     PathPoint t1{};
@@ -930,6 +956,11 @@ bool path_chain_clean_joint_hits(PathChain* chain)
     return repeat_pass(chain, [near](EdgeHit* h1, EdgeHit* h2) {
         if (h1->flags & PATH_HIT_DISCARD)
             return false;
+        if (stretch_goes_on(h1, h2)) {
+            path_hit_discard(h1, true);
+            path_hit_discard(h2, true);
+            return true;
+        }
         const PathEdge* e1 = h1->edge;
         const PathEdge* e2 = h2->edge;
         if (e1 != e2 && dist(h1->point, h2->point) < near) {
@@ -1167,11 +1198,36 @@ int32_t path_hit_side_after(PathNode* hit_node, const PathChain* input, double d
     return r;
 }
 
+namespace {
+
+// Whether the shared stretch a hit starts (or ends) lies off the offset: its
+// probe fails the distance check.
+bool stretch_off_offset(const PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
+{
+    const auto* h = static_cast<const EdgeHit*>(path_node_data(hit_node));
+    PathPoint probe{};
+    const bool found = (h->flags & PATH_HIT_SAME_START) ? path_hit_probe_after(hit_node, &probe)
+                                                        : path_hit_probe_before(hit_node, &probe);
+    return found && !path_offset_distance_ok_right(input, distance, options, probe);
+}
+
+}  // namespace
+
 void path_hit_classify_offset(PathNode* hit_node, const PathChain* input, double distance, const OffsetSpec* options)
 {
     auto* h = static_cast<EdgeHit*>(path_node_data(hit_node));
     if (!h || (h->flags & PATH_HIT_DISCARD))
         return;
+    if ((h->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)) &&
+        stretch_off_offset(hit_node, input, distance, options)) {
+        // Two pieces running together inside the offset (deep in the
+        // swallow-tail of a bend, where the offsets of neighbouring short
+        // edges lie along each other) are no part of the outline: both
+        // ends become plain crossings, classed by their sides.
+        h->flags = PATH_HIT_CROSS;
+        if (h->partner && !(h->partner->flags & PATH_HIT_DISCARD))
+            h->partner->flags = PATH_HIT_CROSS;
+    }
     if (h->flags & (PATH_HIT_SAME_START | PATH_HIT_SAME_END)) {
         if (h->partner)
             h->partner->flags = (h->flags & PATH_HIT_SAME_START) ? PATH_HIT_OPPOSITE_START : PATH_HIT_OPPOSITE_END;
@@ -1287,6 +1343,156 @@ void path_offset_resolve_hits(const PathChain* input, double distance, const Off
     }
     for (PathNode* n = pieces->head; n; n = n->next)
         path_chain_drop_discarded(static_cast<PathChain*>(n->data), false);
+}
+
+namespace {
+
+// A point inside the part of a chain between two consecutive hits, on the
+// longest of its edge parts; false for a part of no length.
+bool part_probe(const EdgeHit* h1, const EdgeHit* h2, EdgeMark* at, PathPoint* point)
+{
+    const double base = path_tol_base();
+    const PathEdge* a = h1->edge;
+    const PathEdge* b = h2->edge;
+    if (!path_edge_usable(a) || !path_edge_usable(b))
+        return false;
+    double best = -1.0;
+    const PathEdge* edge = nullptr;
+    double t0 = 0.0;
+    double t1 = 0.0;
+    auto consider = [&](const PathEdge* e, double from, double to) {
+        if (!(std::fabs(to - from) > base))
+            return;
+        const PathParam p{from, 0};
+        const PathParam q{to, 0};
+        const double len = path_length_between(e->path, &p, &q);
+        if (len > best) {
+            best = len;
+            edge = e;
+            t0 = from;
+            t1 = to;
+        }
+    };
+    if (a == b) {
+        consider(a, h1->param.t, h2->param.t);
+    } else {
+        consider(a, h1->param.t, path_edge_end_param_of(a).t);
+        consider(b, path_edge_start_param_of(b).t, h2->param.t);
+        const PathEdge* inner = next_edge(a);
+        if (inner && inner != b)
+            consider(inner, path_edge_start_param_of(inner).t, path_edge_end_param_of(inner).t);
+    }
+    if (!edge || !(best > path_tol_point()))
+        return false;
+    at->edge = const_cast<PathEdge*>(edge);
+    at->param = PathParam{0.5 * (t0 + t1), 0};
+    path_param_normalise_span(edge->path, &at->param);
+    return path_edge_point_at(edge, at->param, point);
+}
+
+// The edges of all pieces, with their chains' order, for the search of
+// pieces running along each other.
+struct PieceEdges {
+    std::vector<const PathEdge*> edges;
+    std::vector<int32_t> chain;     // index of the edge's piece
+    std::vector<int32_t> position;  // position in its piece
+    PathBoxIndex index;
+    std::vector<int32_t> candidates;
+};
+
+// Whether another piece runs along the part through the point (on `at`):
+// the way back, or the same way on a piece that comes first.
+bool shadowed(PieceEdges& all, const EdgeMark& at, int32_t chain, int32_t position, const PathPoint& point)
+{
+    PathPoint t{};
+    if (!unit_tangent(at.edge, at.param, &t))
+        return false;
+    const double pt = path_tol_point();
+    all.index.query(PathBox{point.x - pt, point.y - pt, point.x + pt, point.y + pt}, &all.candidates);
+    for (int32_t i : all.candidates) {
+        const PathEdge* f = all.edges[static_cast<std::size_t>(i)];
+        if (f == at.edge || next_edge(f) == at.edge || prev_edge(f) == at.edge || !path_edge_usable(f))
+            continue;
+        PathParam q{};
+        double gap = 0.0;
+        if (!path_locate_point(f->path, point, pt, &q, &gap))
+            continue;
+        PathPoint u{};
+        if (!unit_tangent(f, q, &u) || !(std::fabs(t.x * u.y - t.y * u.x) < kSmoothJointSine))
+            continue;
+        if (t.x * u.x + t.y * u.y < 0.0)
+            return true;
+        const int32_t fc = all.chain[static_cast<std::size_t>(i)];
+        const int32_t fp = all.position[static_cast<std::size_t>(i)];
+        if (fc < chain || (fc == chain && fp < position))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void path_offset_resolve_hits_by_probes(const PathChain* input, double distance, const OffsetSpec* options,
+                                        PathList* pieces)
+{
+    if (!pieces)
+        return;
+    EdgeOrderScope order(pieces);
+    find_hits(pieces, true, input && input->closed);
+    const double base = path_tol_base();
+    PieceEdges all;
+    std::vector<PathBox> boxes;
+    int32_t ci = 0;
+    for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        // Every piece is cut at its ends as well.
+        PathEdge* first = path_chain_first_edge(piece);
+        PathEdge* last = path_chain_last_edge(piece);
+        if (!path_edge_usable(first) || !path_edge_usable(last))
+            continue;
+        const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
+        const PathParam sp = path_edge_start_param_of(first);
+        if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
+            path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+        const auto* hn =
+            piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
+        const PathParam ep = path_edge_end_param_of(last);
+        if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
+            path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+        int32_t pos = 0;
+        for (PathNode* e = path_list_first(piece->edges); e; e = e->next, ++pos) {
+            const auto* edge = static_cast<const PathEdge*>(e->data);
+            all.edges.push_back(edge);
+            all.chain.push_back(ci);
+            all.position.push_back(pos);
+            boxes.push_back(path_edge_usable(edge) ? edge->path->box : PathBox{NAN, NAN, NAN, NAN});
+        }
+    }
+    all.index.build(std::move(boxes), 2.0 * path_tol_point());
+    PathOffsetNearestScope nearest(input);
+    ci = 0;
+    for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
+            static_cast<EdgeHit*>(h->data)->flags = 0;
+        for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
+            auto* h1 = static_cast<EdgeHit*>(h->data);
+            auto* h2 = static_cast<EdgeHit*>(h->next->data);
+            // Hits at one place (several pieces crossing there, in any order
+            // along the joint of two edges) bound no part.
+            if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+                continue;
+            EdgeMark at{nullptr, PathParam{0.0, 0}};
+            PathPoint probe{};
+            if (!part_probe(h1, h2, &at, &probe))
+                continue;
+            bool keep = path_offset_distance_ok_right(input, distance, options, probe);
+            if (keep)
+                keep = !shadowed(all, at, ci, edge_position(at.edge), probe);
+            h1->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
+            h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -81,6 +81,15 @@ void path_chain_add_end_hits(PathChain* chain);
 // are: the pieces keep their hits), cleaned, classified by the distance
 // from the input chain, end markers added.
 void path_offset_resolve_hits(const PathChain* input, double distance, const OffsetSpec* options, PathList* pieces);
+// The offset stage decided by probes alone, for an offset whose crossings
+// the stage above could not resolve (pieces lying along each other over
+// several edges, three or more meeting at one place): every part of every
+// piece between two crossings is kept when a point inside it lies at the
+// distance and no other piece runs along it there (of pieces running
+// together the same way, the first keeps the part; running opposite ways,
+// neither). The hits are left classed for the offset rule of the assembly.
+void path_offset_resolve_hits_by_probes(const PathChain* input, double distance, const OffsetSpec* options,
+                                        PathList* pieces);
 // The region stage over closed or open result chains.
 void path_region_resolve_hits(PathList* chains);
 

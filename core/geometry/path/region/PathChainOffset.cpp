@@ -552,11 +552,16 @@ struct PathOffsetNearestScope::Index {
     // The edge nearest to the last point asked: successive points of one
     // offset lie close together, so its distance bounds the next search.
     mutable int32_t last = -1;
-    // The sharp corners of the last distance asked, built on first use.
+    // The sharp or bevelled corners of the last distance asked, built on
+    // first use.
     struct Kite {
-        PathPoint q[4];  // joint, end of the edge before, tip, start of the edge after
+        // Joint, end of the edge before, the tip (two bevel points for a
+        // bevelled corner), start of the edge after.
+        PathPoint q[5];
+        int32_t count;
     };
     mutable bool kites_built = false;
+    mutable int32_t kites_mode = 0;
     mutable double kites_distance = 0.0;
     mutable bool kites_right = false;
     mutable const PathList* kites_overrides = nullptr;
@@ -782,10 +787,12 @@ void edge_neighbours(const PathChain* chain, const PathEdge* edge, const PathEdg
 
 using Kite = PathOffsetNearestScope::Index::Kite;
 
-// The sharp corner at the joint of `in` and `out` (the tangent lines of
-// their offsets at the joint, out to where they meet), when the offset side
-// lies outside the turn there and the tip stands off the joint.
-bool corner_kite(const PathEdge* in, const PathEdge* out, double d_in, double d_out, Kite* kite)
+// The corner polygon at the joint of `in` and `out`, when the offset side
+// lies outside the turn there and the corner stands off the joint: sharp,
+// the tangent lines of the edges' offsets at the joint out to where they
+// meet; bevelled, those lines out to where the tangent at the middle of the
+// round corner meets them, and that tangent between.
+bool corner_kite(const PathEdge* in, const PathEdge* out, double d_in, double d_out, int32_t mode, Kite* kite)
 {
     const double pt = path_tol_point();
     if (!path_edge_usable(in) || !path_edge_usable(out) || std::fabs(d_in - d_out) > pt || !(std::fabs(d_in) > pt))
@@ -805,10 +812,22 @@ bool corner_kite(const PathEdge* in, const PathEdge* out, double d_in, double d_
     if (!(reach > pt))
         return false;
     const PathPoint s{v.x + d_in * t1.y, v.y - d_in * t1.x};
+    const PathPoint e{v.x + d_in * t2.y, v.y - d_in * t2.x};
     kite->q[0] = v;
     kite->q[1] = s;
-    kite->q[2] = PathPoint{s.x + reach * t1.x, s.y + reach * t1.y};
-    kite->q[3] = PathPoint{v.x + d_in * t2.y, v.y - d_in * t2.x};
+    if (mode == 1) {
+        kite->q[2] = PathPoint{s.x + reach * t1.x, s.y + reach * t1.y};
+        kite->q[3] = e;
+        kite->count = 4;
+        return true;
+    }
+    // tan of a quarter of the turn from tan of its half.
+    const double half = reach / std::fabs(d_in);
+    const double bevel = std::fabs(d_in) * half / (1.0 + std::sqrt(1.0 + half * half));
+    kite->q[2] = PathPoint{s.x + bevel * t1.x, s.y + bevel * t1.y};
+    kite->q[3] = PathPoint{e.x - bevel * t2.x, e.y - bevel * t2.y};
+    kite->q[4] = e;
+    kite->count = 5;
     return true;
 }
 
@@ -816,16 +835,16 @@ bool corner_kite(const PathEdge* in, const PathEdge* out, double d_in, double d_
 bool inside_kite(const Kite& k, const PathPoint& p)
 {
     double area = 0.0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < k.count; ++i) {
         const PathPoint& a = k.q[i];
-        const PathPoint& b = k.q[(i + 1) % 4];
+        const PathPoint& b = k.q[(i + 1) % k.count];
         area += a.x * b.y - a.y * b.x;
     }
     const double sense = area > 0.0 ? 1.0 : -1.0;
     const double pt = path_tol_point();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < k.count; ++i) {
         const PathPoint& a = k.q[i];
-        const PathPoint& b = k.q[(i + 1) % 4];
+        const PathPoint& b = k.q[(i + 1) % k.count];
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         if (!(len > pt))
             return false;
@@ -835,7 +854,7 @@ bool inside_kite(const Kite& k, const PathPoint& p)
     return true;
 }
 
-// Whether the point lies inside one of the sharp corners an offset puts at
+// Whether the point lies inside one of the sharp or bevelled corners an offset puts at
 // the joints of the chain: a part of the offset, so not on its outline.
 bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* options, bool right_side,
                      const PathPoint& point)
@@ -849,7 +868,7 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
     if (covers(g_nearest, chain)) {
         const PathOffsetNearestScope::Index& index = *g_nearest;
         if (!index.kites_built || index.kites_distance != distance || index.kites_overrides != overrides ||
-            index.kites_right != right_side) {
+            index.kites_right != right_side || index.kites_mode != options->corner_mode) {
             index.kites.clear();
             std::vector<PathBox> boxes;
             const int32_t n = index.count;
@@ -859,7 +878,7 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
                 const PathEdge* in = index.edges[static_cast<std::size_t>(i)];
                 const PathEdge* out = index.edges[static_cast<std::size_t>((i + 1) % n)];
                 Kite k{};
-                if (!corner_kite(in, out, signed_distance(in), signed_distance(out), &k))
+                if (!corner_kite(in, out, signed_distance(in), signed_distance(out), options->corner_mode, &k))
                     continue;
                 PathBox b{k.q[0].x, k.q[0].y, k.q[0].x, k.q[0].y};
                 for (const PathPoint& q : k.q)
@@ -873,6 +892,7 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
             index.kites_distance = distance;
             index.kites_overrides = overrides;
             index.kites_right = right_side;
+            index.kites_mode = options->corner_mode;
         }
         if (index.kites.empty())
             return false;
@@ -887,7 +907,8 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
     for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
         const auto* e = static_cast<const PathEdge*>(n->data);
         Kite k{};
-        if (prev && corner_kite(prev, e, signed_distance(prev), signed_distance(e), &k) && inside_kite(k, point))
+        if (prev && corner_kite(prev, e, signed_distance(prev), signed_distance(e), options->corner_mode, &k) &&
+            inside_kite(k, point))
             return true;
         if (!first)
             first = e;
@@ -895,16 +916,18 @@ bool inside_a_corner(const PathChain* chain, double distance, const OffsetSpec* 
     }
     Kite k{};
     return closed && prev && first && prev != first &&
-           corner_kite(prev, first, signed_distance(prev), signed_distance(first), &k) && inside_kite(k, point);
+           corner_kite(prev, first, signed_distance(prev), signed_distance(first), options->corner_mode, &k) &&
+           inside_kite(k, point);
 }
 
-// Whether the point lies on the sharp corner at the joint of `in` and `out`:
-// such a point lies farther from the input than the distance, and is still
-// on the offset.
-bool on_sharp_corner(const PathEdge* in, const PathEdge* out, double d_in, double d_out, const PathPoint& point)
+// Whether the point lies on the sharp or bevelled corner at the joint of
+// `in` and `out`: such a point lies farther from the input than the
+// distance, and is still on the offset.
+bool on_sharp_corner(const PathEdge* in, const PathEdge* out, double d_in, double d_out, int32_t mode,
+                     const PathPoint& point)
 {
     Kite k{};
-    if (!corner_kite(in, out, d_in, d_out, &k))
+    if (!corner_kite(in, out, d_in, d_out, mode, &k))
         return false;
     const double pt = path_tol_point();
     auto near_side = [&](const PathPoint& a, const PathPoint& b) {
@@ -913,7 +936,11 @@ bool on_sharp_corner(const PathEdge* in, const PathEdge* out, double d_in, doubl
         const double t = std::clamp(((point.x - a.x) * u.x + (point.y - a.y) * u.y) / len2, 0.0, 1.0);
         return !(std::hypot(point.x - a.x - t * u.x, point.y - a.y - t * u.y) > pt);
     };
-    return near_side(k.q[1], k.q[2]) || near_side(k.q[2], k.q[3]);
+    for (int32_t i = 1; i + 1 < k.count; ++i) {
+        if (near_side(k.q[i], k.q[i + 1]))
+            return true;
+    }
+    return false;
 }
 
 bool at_distance(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
@@ -939,8 +966,9 @@ bool at_distance(const PathChain* chain, double distance, const OffsetSpec* opti
     const double reach = std::hypot(point.x - f.x, point.y - f.y);
     if (!(std::fabs(std::fabs(d) - reach) > path_tol_base()))
         return true;
-    // Sharp corners reach beyond the distance from the joint nearest to them.
-    if (!options || options->corner_mode != 1 || !(reach > std::fabs(d)))
+    // Sharp and bevelled corners reach beyond the distance from the joint
+    // nearest to them.
+    if (!options || options->corner_mode == 0 || !(reach > std::fabs(d)))
         return false;
     const PathEdge* before = nullptr;
     const PathEdge* after = nullptr;
@@ -953,13 +981,14 @@ bool at_distance(const PathChain* chain, double distance, const OffsetSpec* opti
         const double v = lookup(options->distances, x, distance);
         return right_side ? std::fabs(v) : v;
     };
-    if (at_end && after && on_sharp_corner(mark.edge, after, d, signed_distance(after), point))
+    const int32_t mode = options->corner_mode;
+    if (at_end && after && on_sharp_corner(mark.edge, after, d, signed_distance(after), mode, point))
         return true;
-    return at_start && before && on_sharp_corner(before, mark.edge, signed_distance(before), d, point);
+    return at_start && before && on_sharp_corner(before, mark.edge, signed_distance(before), d, mode, point);
 }
 
-// At the distance from the chain, and with sharp corners outside every
-// corner: where corners overlap (two tips pointing at each other across a
+// At the distance from the chain, and with sharp or bevelled corners
+// outside every corner: where corners overlap (two tips pointing at each other across a
 // notch, or the tips of a hole that shrinks away), the parts inside another
 // corner are not on the outline.
 bool distance_check(const PathChain* chain, double distance, const OffsetSpec* options, const PathPoint& point,
@@ -967,7 +996,7 @@ bool distance_check(const PathChain* chain, double distance, const OffsetSpec* o
 {
     if (!at_distance(chain, distance, options, point, right_side))
         return false;
-    return !options || options->corner_mode != 1 || !inside_a_corner(chain, distance, options, right_side, point);
+    return !options || options->corner_mode == 0 || !inside_a_corner(chain, distance, options, right_side, point);
 }
 
 }  // namespace

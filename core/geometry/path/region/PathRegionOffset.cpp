@@ -197,42 +197,15 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
         add_line(b, p4, s, false);
 }
 
-PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
-                            PathOffsetStatus* status)
+namespace {
+
+// One offset of the chain into `out` (the largest distance not within the
+// point tolerance of 0), with its crossings resolved by their senses and
+// probes, or by probes alone; Failed when nothing could be appended.
+PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetSpec* options, double largest,
+                                PathList* out, bool by_probes)
 {
-    set_status(status, PathOffsetStatus::Done);
-    if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance)) {
-        set_status(status, PathOffsetStatus::Failed);
-        return nullptr;
-    }
-    const bool made_out = out == nullptr;
-    if (!out) {
-        out = path_list_new();
-        if (!out) {
-            set_status(status, PathOffsetStatus::Failed);
-            return nullptr;
-        }
-    }
-    auto fail = [&]() -> PathList* {
-        set_status(status, PathOffsetStatus::Failed);
-        if (made_out)
-            path_list_delete(out);
-        return nullptr;
-    };
     const double pt = path_tol_point();
-    path_chain_measure_joints(chain, path_gap_factor() * pt);
-    path_chain_update_closed(chain);
-    const double largest = path_offset_max_distance(distance, options);
-    if (!(std::fabs(largest) > pt)) {
-        PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
-        if (!copy)
-            return fail();
-        if (!path_list_append(out, copy)) {
-            path_chain_free(copy);
-            return fail();
-        }
-        return out;
-    }
     const bool reversed = largest < 0.0;
     if (reversed)
         path_chain_reverse(chain);
@@ -250,7 +223,7 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         path_list_free(piece_overrides, free_distance_data);
         if (reversed)
             path_chain_reverse(chain);
-        return fail();
+        return PathOffsetStatus::Failed;
     }
     if (overrides && overrides->count > 0 && offsets->count > 0) {
         // Pieces of different distances meet through a bridging corner.
@@ -282,7 +255,10 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         }
     }
     PathNode* before = out->tail;
-    path_offset_resolve_hits(chain, d, options, offsets);
+    if (by_probes)
+        path_offset_resolve_hits_by_probes(chain, d, options, offsets);
+    else
+        path_offset_resolve_hits(chain, d, options, offsets);
     path_offset_assemble(offsets, out, true);
     path_list_free(copy_overrides, free_distance_data);
     path_list_free(piece_overrides, free_distance_data);
@@ -378,7 +354,88 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
     // kept a part; where it shrinks the chain away, the check above decides.
     const bool leftovers = unassembled || (dropped_open > 0 && kept == 0);
     if ((leftovers && !(shrinks && kept == 0)) || grows || lost)
-        set_status(status, PathOffsetStatus::Unassembled);
+        return PathOffsetStatus::Unassembled;
+    return PathOffsetStatus::Done;
+}
+
+}  // namespace
+
+PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec* options, PathList* out,
+                            PathOffsetStatus* status)
+{
+    set_status(status, PathOffsetStatus::Done);
+    if (!chain || !chain->edges || chain->edges->count == 0 || !std::isfinite(distance)) {
+        set_status(status, PathOffsetStatus::Failed);
+        return nullptr;
+    }
+    const bool made_out = out == nullptr;
+    if (!out) {
+        out = path_list_new();
+        if (!out) {
+            set_status(status, PathOffsetStatus::Failed);
+            return nullptr;
+        }
+    }
+    auto fail = [&]() -> PathList* {
+        set_status(status, PathOffsetStatus::Failed);
+        if (made_out)
+            path_list_delete(out);
+        return nullptr;
+    };
+    const double pt = path_tol_point();
+    path_chain_measure_joints(chain, path_gap_factor() * pt);
+    path_chain_update_closed(chain);
+    const double largest = path_offset_max_distance(distance, options);
+    if (!(std::fabs(largest) > pt)) {
+        PathChain* copy = path_chain_copy(chain, nullptr, nullptr);
+        if (!copy)
+            return fail();
+        if (!path_list_append(out, copy)) {
+            path_chain_free(copy);
+            return fail();
+        }
+        return out;
+    }
+    PathNode* before = out->tail;
+    PathOffsetStatus result = offset_attempt(chain, distance, options, largest, out, false);
+    if (result == PathOffsetStatus::Failed)
+        return fail();
+    if (result == PathOffsetStatus::Unassembled && chain->closed) {
+        // The crossings of pieces that lie along each other over several
+        // edges, or of three pieces at one place, defeat their senses: try
+        // again deciding every part by probes, and keep what closes.
+        PathList* first = path_list_new();
+        if (first) {
+            PathNode* n = before ? before->next : out->head;
+            while (n) {
+                PathNode* next = n->next;
+                void* data = n->data;
+                path_list_remove_node(out, n);
+                if (!path_list_append(first, data))
+                    path_chain_free(static_cast<PathChain*>(data));
+                n = next;
+            }
+            const PathOffsetStatus again = offset_attempt(chain, distance, options, largest, out, true);
+            if (again == PathOffsetStatus::Done) {
+                result = again;
+                path_list_free(first, path_chain_free_data);
+            } else {
+                n = before ? before->next : out->head;
+                while (n) {
+                    PathNode* next = n->next;
+                    path_chain_free(static_cast<PathChain*>(n->data));
+                    path_list_remove_node(out, n);
+                    n = next;
+                }
+                for (PathNode* m = first->head; m; m = m->next) {
+                    if (!path_list_append(out, m->data))
+                        path_chain_free(static_cast<PathChain*>(m->data));
+                }
+                path_list_delete(first);
+            }
+        }
+    }
+    set_status(status, result);
     return out;
 }
 

@@ -4,6 +4,7 @@
 // formula (area + perimeter d + pi d^2 for round corners).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -374,7 +375,6 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
         std::string name;
         Shape shape;
         double d;
-        bool open = false;  // a known failure, reported
     };
     std::vector<Case> cases;
     std::mt19937 rng(2718);
@@ -404,12 +404,8 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
                                       {"comb", &teeth},
                                       {"slot", &slot}}) {
         // Inward past half of a bar or tooth (0.6) the thin parts go.
-        for (double d : {0.05, 0.3, 0.45, 0.6, 1.0, 1.5, -0.05, -0.3, -0.45, -0.6}) {
-            // Left open: where the corners of neighbouring teeth reach over
-            // each other's tops (farther than the gap), the shared stretches
-            // along the tops do not close. The offset must say so.
-            cases.push_back(Case{name, *shape, d, shape == &teeth && d > 1.0});
-        }
+        for (double d : {0.05, 0.3, 0.45, 0.6, 1.0, 1.5, -0.05, -0.3, -0.45, -0.6})
+            cases.push_back(Case{name, *shape, d});
     }
     for (const Case& c : cases) {
         // Arcs finely cut: GEOS's chords would move the slot's area.
@@ -422,14 +418,104 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
         RegionPtr r{region_of(c.shape)};
         PathOffsetStatus status = PathOffsetStatus::Failed;
         RegionList out{path_region_offset(r.get(), c.d, &sharp, nullptr, &status)};
-        if (c.open && std::fabs(out.area() - expected) > 1e-4 * std::max(1.0, expected)) {
-            EXPECT_NE(status, PathOffsetStatus::Done) << c.name << " d " << c.d;
-            continue;
-        }
         EXPECT_EQ(status, PathOffsetStatus::Done) << c.name << " d " << c.d;
         EXPECT_EQ(out.list->count, expected > 0.0 ? GEOSGetNumGeometries_r(geos.ctx(), ref.get()) : 0)
             << c.name << " d " << c.d;
         EXPECT_NEAR(out.area(), expected, 1e-4 * std::max(1.0, expected)) << c.name << " d " << c.d;
+    }
+}
+
+// The sharp or bevelled corners of a contour of lines on the offset side
+// (where the contour turns away from it), with the strips its edges sweep:
+// united with the shape they make its outward offset, taken from it its
+// inward one. Sharp corners reach to where the offset edges meet; bevelled
+// ones are cut by the tangent at the middle of the round corner.
+Geos::GeomPtr swept_offset(const Geos& geos, const Contour& c, double d, int32_t mode)
+{
+    const std::size_t n = c.points.size();
+    const double side = d > 0.0 ? 1.0 : -1.0;
+    const double a = std::fabs(d);
+    std::vector<GEOSGeometry*> parts;
+    auto add = [&](std::vector<PathPoint> pts) {
+        double twice = 0.0;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            const PathPoint& p = pts[i];
+            const PathPoint& q = pts[(i + 1) % pts.size()];
+            twice += p.x * q.y - p.y * q.x;
+        }
+        if (twice < 0.0)
+            std::reverse(pts.begin(), pts.end());
+        parts.push_back(GEOSGeom_createPolygon_r(geos.ctx(), geos.ring(pts), nullptr, 0));
+    };
+    auto unit = [](const PathPoint& from, const PathPoint& to) {
+        const double len = std::hypot(to.x - from.x, to.y - from.y);
+        return PathPoint{(to.x - from.x) / len, (to.y - from.y) / len};
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& p = c.points[i];
+        const PathPoint& q = c.points[(i + 1) % n];
+        const PathPoint t = unit(p, q);
+        const PathPoint u = unit(q, c.points[(i + 2) % n]);
+        const PathPoint s{q.x + side * a * t.y, q.y - side * a * t.x};
+        add({p, q, s, {p.x + side * a * t.y, p.y - side * a * t.x}});
+        const double cross = t.x * u.y - t.y * u.x;
+        if (!(side * cross > 0.0))
+            continue;
+        const double turn = std::atan2(std::fabs(cross), t.x * u.x + t.y * u.y);
+        const PathPoint e{q.x + side * a * u.y, q.y - side * a * u.x};
+        if (mode == 1) {
+            const double k = a * std::tan(turn / 2.0);
+            add({q, s, {s.x + k * t.x, s.y + k * t.y}, e});
+        } else {
+            const double k = a * std::tan(turn / 4.0);
+            add({q, s, {s.x + k * t.x, s.y + k * t.y}, {e.x - k * u.x, e.y - k * u.y}, e});
+        }
+    }
+    auto all = geos.wrap(GEOSGeom_createCollection_r(geos.ctx(), GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                     static_cast<unsigned>(parts.size())));
+    auto swept = geos.wrap(GEOSUnaryUnion_r(geos.ctx(), all.get()));
+    Shape shape;
+    shape.outer = c;
+    auto g = geos.polygon(shape);
+    return geos.wrap(d > 0.0 ? GEOSUnion_r(geos.ctx(), g.get(), swept.get())
+                             : GEOSDifference_r(geos.ctx(), g.get(), swept.get()));
+}
+
+// A U and combs grown with sharp and bevelled corners past the gap between
+// their teeth: the corners of neighbouring teeth reach over each other's
+// tops, whose offsets run together over several edges of each, and with
+// three teeth or more the corners of every other tooth meet at one place on
+// the tops (at 1.5) or three tops run together (from 2). Such offsets came
+// back empty, reported as unassembled. Sharp corners against GEOS's mitred
+// buffer, both styles against the strips and corners the edges sweep.
+TEST_F(RegionPropertyTest, CombOffsetsPastTheGapAgreeWithGeos)
+{
+    Geos geos;
+    for (int teeth : {2, 3, 6}) {
+        Shape shape;
+        shape.outer = comb(teeth, false);
+        auto g = geos.polygon(shape);
+        ASSERT_TRUE(geos.valid(g.get()));
+        for (int32_t mode : {1, 2}) {
+            for (double d : {0.6, 0.9, 1.0, 1.1, 1.5, 2.0, 3.0, -0.3, -0.45, -0.6}) {
+                auto ref = mode == 1 ? mitred_buffer(geos, g.get(), d) : swept_offset(geos, shape.outer, d, mode);
+                ASSERT_TRUE(ref);
+                const double expected = geos.area(ref.get());
+                if (mode == 1) {
+                    auto swept = swept_offset(geos, shape.outer, d, mode);
+                    EXPECT_NEAR(geos.area(swept.get()), expected, 1e-9) << "the references differ at d " << d;
+                }
+                OffsetSpec options{nullptr, mode};
+                RegionPtr r{region_of(shape)};
+                PathOffsetStatus status = PathOffsetStatus::Failed;
+                RegionList out{path_region_offset(r.get(), d, &options, nullptr, &status)};
+                const std::string what =
+                    std::to_string(teeth) + " teeth, mode " + std::to_string(mode) + ", d " + std::to_string(d);
+                EXPECT_EQ(status, PathOffsetStatus::Done) << what;
+                EXPECT_EQ(out.list->count, expected > 0.0 ? GEOSGetNumGeometries_r(geos.ctx(), ref.get()) : 0) << what;
+                EXPECT_NEAR(out.area(), expected, 1e-9 * std::max(1.0, expected)) << what;
+            }
+        }
     }
 }
 
