@@ -425,16 +425,26 @@ TEST_F(RegionPropertyTest, SharpOffsetsAgreeWithGeosMitredBuffer)
     }
 }
 
-// The sharp or bevelled corners of a contour of lines on the offset side
-// (where the contour turns away from it), with the strips its edges sweep:
-// united with the shape they make its outward offset, taken from it its
-// inward one. Sharp corners reach to where the offset edges meet; bevelled
-// ones are cut by the tangent at the middle of the round corner.
-Geos::GeomPtr swept_offset(const Geos& geos, const Contour& c, double d, int32_t mode)
+// The offset of a contour with sharp or bevelled corners built from what it
+// sweeps: the strip between each edge and its offset (an arc's cut into
+// `steps` pieces) and, where the contour turns away from the offset side,
+// the corner polygon (sharp: out along the edges' offset tangents to where
+// they meet; bevelled: cut by the tangent at the middle of the round
+// corner), united with the shape for an outward offset and taken from it
+// for an inward one. Null where an arc bends round the offset side tighter
+// than the distance (its strip would fold over).
+Geos::GeomPtr swept_offset(const Geos& geos, const Contour& c, double d, int32_t mode, int steps = 1)
 {
     const std::size_t n = c.points.size();
     const double side = d > 0.0 ? 1.0 : -1.0;
     const double a = std::fabs(d);
+    auto turned = [](const PathPoint& v, double angle) {
+        return PathPoint{v.x * std::cos(angle) - v.y * std::sin(angle), v.x * std::sin(angle) + v.y * std::cos(angle)};
+    };
+    // The point at distance `a` on the offset side of p, for the unit tangent t.
+    auto off = [&](const PathPoint& p, const PathPoint& t) {
+        return PathPoint{p.x + side * a * t.y, p.y - side * a * t.x};
+    };
     std::vector<GEOSGeometry*> parts;
     auto add = [&](std::vector<PathPoint> pts) {
         double twice = 0.0;
@@ -447,22 +457,54 @@ Geos::GeomPtr swept_offset(const Geos& geos, const Contour& c, double d, int32_t
             std::reverse(pts.begin(), pts.end());
         parts.push_back(GEOSGeom_createPolygon_r(geos.ctx(), geos.ring(pts), nullptr, 0));
     };
-    auto unit = [](const PathPoint& from, const PathPoint& to) {
-        const double len = std::hypot(to.x - from.x, to.y - from.y);
-        return PathPoint{(to.x - from.x) / len, (to.y - from.y) / len};
+    auto release = [&]() {
+        for (GEOSGeometry* g : parts)
+            GEOSGeom_destroy_r(geos.ctx(), g);
+        return geos.wrap(nullptr);
     };
+    std::vector<PathPoint> start_tangent(n);
+    std::vector<PathPoint> end_tangent(n);
     for (std::size_t i = 0; i < n; ++i) {
         const PathPoint& p = c.points[i];
         const PathPoint& q = c.points[(i + 1) % n];
-        const PathPoint t = unit(p, q);
-        const PathPoint u = unit(q, c.points[(i + 2) % n]);
-        const PathPoint s{q.x + side * a * t.y, q.y - side * a * t.x};
-        add({p, q, s, {p.x + side * a * t.y, p.y - side * a * t.x}});
+        const double chord = std::hypot(q.x - p.x, q.y - p.y);
+        const PathPoint u{(q.x - p.x) / chord, (q.y - p.y) / chord};
+        const double sweep = 4.0 * std::atan(c.bulges[i]);
+        start_tangent[i] = turned(u, -sweep / 2.0);
+        end_tangent[i] = turned(u, sweep / 2.0);
+        std::vector<PathPoint> strip;
+        std::vector<PathPoint> far;
+        if (sweep == 0.0) {
+            strip = {p, q};
+            far = {off(p, u), off(q, u)};
+        } else {
+            const double r = chord / (2.0 * std::sin(std::fabs(sweep) / 2.0));
+            if (side * sweep < 0.0 && !(r > a))
+                return release();
+            const PathPoint left{-start_tangent[i].y, start_tangent[i].x};
+            const double sense = sweep > 0.0 ? 1.0 : -1.0;
+            const PathPoint centre{p.x + sense * r * left.x, p.y + sense * r * left.y};
+            const double a0 = std::atan2(p.y - centre.y, p.x - centre.x);
+            for (int k = 0; k <= steps; ++k) {
+                const double angle = sweep * k / steps;
+                const PathPoint on{centre.x + r * std::cos(a0 + angle), centre.y + r * std::sin(a0 + angle)};
+                strip.push_back(on);
+                far.push_back(off(on, turned(start_tangent[i], angle)));
+            }
+        }
+        strip.insert(strip.end(), far.rbegin(), far.rend());
+        add(strip);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const PathPoint& t = end_tangent[i];
+        const PathPoint& u = start_tangent[(i + 1) % n];
+        const PathPoint& q = c.points[(i + 1) % n];
         const double cross = t.x * u.y - t.y * u.x;
         if (!(side * cross > 0.0))
             continue;
         const double turn = std::atan2(std::fabs(cross), t.x * u.x + t.y * u.y);
-        const PathPoint e{q.x + side * a * u.y, q.y - side * a * u.x};
+        const PathPoint s = off(q, t);
+        const PathPoint e = off(q, u);
         if (mode == 1) {
             const double k = a * std::tan(turn / 2.0);
             add({q, s, {s.x + k * t.x, s.y + k * t.y}, e});
@@ -476,7 +518,7 @@ Geos::GeomPtr swept_offset(const Geos& geos, const Contour& c, double d, int32_t
     auto swept = geos.wrap(GEOSUnaryUnion_r(geos.ctx(), all.get()));
     Shape shape;
     shape.outer = c;
-    auto g = geos.polygon(shape);
+    auto g = geos.polygon(shape, steps);
     return geos.wrap(d > 0.0 ? GEOSUnion_r(geos.ctx(), g.get(), swept.get())
                              : GEOSDifference_r(geos.ctx(), g.get(), swept.get()));
 }
@@ -517,6 +559,46 @@ TEST_F(RegionPropertyTest, CombOffsetsPastTheGapAgreeWithGeos)
             }
         }
     }
+}
+
+// Sharp and bevelled corners where arcs meet, against the offset the edges
+// sweep. GEOS's
+// mitred buffer is no reference here: before it offsets, it simplifies its
+// input line within a hundredth of the distance (a setting its C interface
+// does not reach), which bends the last chord of a densified arc at a corner
+// away from the arc's tangent, and the tip of a sharp corner moves with that
+// direction, the more so the sharper the corner. Its areas differ from the
+// swept ones by 0.01% to 2% in two thirds of these cases, and change with the
+// densification and with the mitre limit. The swept offset uses the arcs'
+// own tangents and agrees with ours within the chord error of its arcs cut
+// into 256 pieces (2e-5; 1e-6 at 4,096 pieces, too slow to run here).
+TEST_F(RegionPropertyTest, SharpOffsetsWithArcsAgreeWithTheSweptOffset)
+{
+    Geos geos;
+    std::mt19937 rng(31337);
+    std::uniform_real_distribution<double> dist(0.02, 0.6);
+    std::uniform_int_distribution<int> count(5, 14);
+    int checked = 0;
+    for (int i = 0; i < 200; ++i) {
+        Shape s;
+        s.outer = star(rng, PathPoint{0.0, 0.0}, 0.6, 1.0, count(rng), 0.2);
+        const double d = (i % 2 ? -1.0 : 1.0) * dist(rng);
+        for (int32_t mode : {1, 2}) {
+            auto ref = swept_offset(geos, s.outer, d, mode, 256);
+            if (!ref)
+                continue;
+            ++checked;
+            const double expected = geos.area(ref.get());
+            OffsetSpec options{nullptr, mode};
+            RegionPtr r{region_of(s)};
+            PathOffsetStatus status = PathOffsetStatus::Failed;
+            RegionList out{path_region_offset(r.get(), d, &options, nullptr, &status)};
+            EXPECT_EQ(status, PathOffsetStatus::Done) << "case " << i << " mode " << mode << " d " << d;
+            EXPECT_NEAR(out.area(), expected, 2e-5 * std::max(1.0, expected))
+                << "case " << i << " mode " << mode << " d " << d;
+        }
+    }
+    EXPECT_GE(checked, 150);
 }
 
 }  // namespace
