@@ -503,11 +503,30 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
             path_chain_free(outer);
             continue;
         }
-        std::vector<ChainSortRecord> remaining;
-        for (const ChainSortRecord& r : records) {
-            const int32_t a = probe_answer(outer, r.chain);
-            if ((a == PATH_INSIDE || a == PATH_ON_BOUNDARY) && path_list_append(list, r.chain))
+        // Outlines inside the outer one lie in its holes (islands left where
+        // grown holes met round them): each is an outer boundary of its own,
+        // with the holes inside it. The outer one keeps the other holes.
+        enum class Role { Remaining, Island, Hole };
+        std::vector<Role> roles(records.size(), Role::Remaining);
+        std::vector<const PathChain*> islands;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const int32_t a = probe_answer(outer, records[i].chain);
+            if (a != PATH_INSIDE && a != PATH_ON_BOUNDARY)
                 continue;
+            roles[i] = records[i].ccw ? Role::Island : Role::Hole;
+            if (records[i].ccw)
+                islands.push_back(records[i].chain);
+        }
+        std::vector<ChainSortRecord> remaining;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const ChainSortRecord& r = records[i];
+            if (roles[i] == Role::Hole) {
+                const bool in_island = std::any_of(islands.begin(), islands.end(), [&](const PathChain* island) {
+                    return probe_answer(island, r.chain) == PATH_INSIDE;
+                });
+                if (!in_island && path_list_append(list, r.chain))
+                    continue;
+            }
             remaining.push_back(r);
         }
         records.swap(remaining);

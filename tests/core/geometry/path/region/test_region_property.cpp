@@ -158,17 +158,27 @@ Contour toothed(const PathPoint& centre, double r, double lobe, int lobes, doubl
     return c;
 }
 
-// A toothed ring (segments about 0.005 for an offset of 1) and a toothed
-// outline with 25 holes (segments about 0.006 outside, 0.009 in the holes):
-// before the offset checked where its pieces cross, the pieces inside the
-// tight bends of the teeth crossed each other by the thousand, their
-// crossings kept both pieces, and the offset never closed (an empty result).
-TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
+// A toothed ring and a toothed outline with 25 holes, sampled at n points
+// (at 20,000: segments about 0.005 on the ring for an offset of 1, 0.006 on
+// the outline and 0.009 in its holes). Before the offset checked where its
+// pieces cross, the pieces inside the tight bends of the teeth crossed each
+// other by the thousand, their crossings kept both pieces, and the offset
+// never closed (an empty result). At 30,000 the ring's outward offset still
+// did not close: its pieces ran together over several edges of each, and
+// the stretches where they did were kept unchecked, deep inside the bends
+// too; it is now offset again deciding every part by probes. Shrunk by 0.5,
+// the outline's holes grow together round 16 islands, which were nested as
+// holes of the outline (one region for GEOS's 17).
+Shape toothed_ring(int n)
 {
-    const int n = 20000;
     Shape ring;
     ring.outer = toothed(PathPoint{0.0, 0.0}, 12.0, 1.5, 5, 2.5, 8, n * 4 / 5, true);
     ring.holes.push_back(toothed(PathPoint{0.0, 0.0}, 6.0, 0.8, 3, 0.0, 1, n / 5, false));
+    return ring;
+}
+
+Shape toothed_with_holes(int n)
+{
     Shape holes;
     const int per_hole = n / 50;
     holes.outer = toothed(PathPoint{0.0, 0.0}, 16.0, 1.5, 7, 1.5, 10, n - 25 * per_hole, true);
@@ -177,23 +187,44 @@ TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
             holes.holes.push_back(toothed(PathPoint{(i - 2) * 3.8, (j - 2) * 3.8}, 1.4, 0.3, 4, 0.0, 1, per_hole, false,
                                           0.3 * i + 0.7 * j));
     }
+    return holes;
+}
+
+TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
+{
     Geos geos;
     struct Case {
         const char* name;
-        const Shape* shape;
+        Shape (*shape)(int);
+        int n;
+        std::vector<double> distances;
     };
-    for (const Case& c : {Case{"toothed ring", &ring}, Case{"outline with 25 holes", &holes}}) {
-        auto g = geos.polygon(*c.shape);
+    const Case cases[] = {{"toothed ring", toothed_ring, 20000, {1.0, -1.0}},
+                          {"toothed ring", toothed_ring, 30000, {1.0}},
+                          {"outline with 25 holes", toothed_with_holes, 20000, {1.0, -1.0, -0.5}}};
+    for (const Case& c : cases) {
+        const Shape shape = c.shape(c.n);
+        auto g = geos.polygon(shape);
         ASSERT_TRUE(geos.valid(g.get())) << c.name;
-        for (double d : {1.0, -1.0}) {
-            RegionPtr r{region_of(*c.shape)};
+        for (double d : c.distances) {
+            RegionPtr r{region_of(shape)};
             PathOffsetStatus status = PathOffsetStatus::Failed;
             RegionList out{path_region_offset(r.get(), d, nullptr, nullptr, &status)};
             auto ref = geos.wrap(GEOSBuffer_r(geos.ctx(), g.get(), d, 64));
             ASSERT_TRUE(ref);
-            EXPECT_EQ(status, PathOffsetStatus::Done) << c.name << " d " << d;
-            EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get())) << c.name << " d " << d;
-            EXPECT_NEAR(out.area(), geos.area(ref.get()), 5e-3) << c.name << " d " << d;
+            const std::string what = std::string(c.name) + " of " + std::to_string(c.n) + ", d " + std::to_string(d);
+            EXPECT_EQ(status, PathOffsetStatus::Done) << what;
+            const int regions = GEOSGetNumGeometries_r(geos.ctx(), ref.get());
+            int rings = 0;
+            for (int k = 0; k < regions; ++k)
+                rings += 1 + GEOSGetNumInteriorRings_r(geos.ctx(), GEOSGetGeometryN_r(geos.ctx(), ref.get(), k));
+            int chains = 0;
+            for (PathNode* n = path_list_first(out.list); n; n = n->next)
+                chains += static_cast<const PathRegion*>(n->data)->chains->count;
+            EXPECT_EQ(out.list->count, regions) << what;
+            EXPECT_EQ(chains, rings) << what;
+            const double expected = geos.area(ref.get());
+            EXPECT_NEAR(out.area(), expected, std::min(5e-3, 1e-4 * expected)) << what;
         }
     }
 }
