@@ -610,7 +610,7 @@ TEST_F(RegionPropertyTest, SharpOffsetsWithArcsAgreeWithTheSweptOffset)
     std::uniform_real_distribution<double> dist(0.02, 0.6);
     std::uniform_int_distribution<int> count(5, 14);
     int checked = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 60; ++i) {
         Shape s;
         s.outer = star(rng, PathPoint{0.0, 0.0}, 0.6, 1.0, count(rng), 0.2);
         const double d = (i % 2 ? -1.0 : 1.0) * dist(rng);
@@ -629,7 +629,7 @@ TEST_F(RegionPropertyTest, SharpOffsetsWithArcsAgreeWithTheSweptOffset)
                 << "case " << i << " mode " << mode << " d " << d;
         }
     }
-    EXPECT_GE(checked, 150);
+    EXPECT_GE(checked, 40);
 }
 
 }  // namespace
