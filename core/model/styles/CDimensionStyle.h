@@ -7,6 +7,7 @@
 #include "core/model/styles/StyleTable.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 class CMemFile;
@@ -21,6 +22,18 @@ public:
 
     bool Read(CMemFile& file, bool withName);
     bool Write(CMemFile& file, bool withName) const;
+    // Every stored field but the description (and the name and the two
+    // texts, which are not stored): whole numbers exactly, reals within
+    // kStyleCompareTolerance, the line patterns by name, the text styles with
+    // CTextStyle::IsEqual.
+    bool IsEqual(const CDimensionStyle& other) const;
+
+    // One ".qst" file: the record without its name, which is the file's base name.
+    bool LoadFromFile(const std::filesystem::path& path);
+    bool SaveToFile(const std::filesystem::path& path) const;
+
+    static constexpr const char* kVersion = "v1.00";
+    static constexpr const char* kFileExtension = ".qst";
 
     // Reads (a reader visitor) or writes (a writer visitor) the stored fields
     // in their stored order, the name excepted.
@@ -122,7 +135,15 @@ public:
     uint8_t altTolSuppressZeroInches = 1;
 };
 
-class CDimensionStyleTable : public CStyleTable<CDimensionStyle, true> {};
+class CDimensionStyleTable : public CStyleTable<CDimensionStyle, true> {
+public:
+    bool LoadFolder(const std::filesystem::path& folder);
+    bool SaveFolder(const std::filesystem::path& folder) const;
+    // One item per valid style: name, description, value = index; no images.
+    bool FillListCtrl(CStyleList& list, bool keepSelection) const;
+    // The valid styles, then "more Dimension Stiles....." (value -4).
+    void FillCombo(CStyleList& combo) const;
+};
 
 template <class Visitor>
 void CDimensionStyle::VisitStored(Visitor& v)

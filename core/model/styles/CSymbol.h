@@ -3,7 +3,10 @@
 // insertion point: drawn by points, line patterns and hatch styles.
 
 #include "core/model/CQVKCurves.h"
+#include "core/model/styles/StylePreview.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 class CMemFile;
@@ -17,9 +20,86 @@ public:
 
     // Deep copy: name, entities and their tables.
     void Copy(const CSymbol& other);
+    // Gives the entity a continuous line pattern, then adds a copy of it on
+    // the current layer when it is a kind a symbol draws (lines, arcs,
+    // circles, polylines, splines, ellipses, smart shapes, regions).
+    void AddCurve(CCurve* entity);
+
     bool Read(CMemFile& file, bool withName);
     bool Write(CMemFile& file, bool withName) const;
+    // One ".vks" file: the record without its name, which is the file's base
+    // name. A file that does not read leaves the symbol as it was.
+    bool LoadFile(const std::filesystem::path& path);
+    bool SaveFile(const std::filesystem::path& path) const;
+
+    // White picture with the symbol drawn so that the origin lies at the
+    // centre and the symbol's farthest extent reaches the margin; the
+    // insertion mark in red on top.
+    bool RenderPreview(CPreviewBitmap& bitmap, int width, int height, int margin);
+    // Draws the entities scaled by scale and turned by angle about the
+    // insertion point, which lands on the world point (x, y) of the mapping.
+    void DrawToPreview(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, double x, double y, double scale,
+                       double angle, std::optional<uint32_t> colour = std::nullopt);
+    // Weighted sum of the bytes of a 32 x 32 preview: two symbols with the same
+    // name and the same fingerprint are the same symbol.
+    int GetFingerprint();
+    // The first free folder/<name>_<n>.vks, n counting from 1 (the name made a
+    // valid file name).
+    std::filesystem::path MakeUniquePath(const std::filesystem::path& folder) const;
 
     std::string name = "Still unnamed";
     CQVKCurves curves;
+
+    static constexpr const char* kVersion = "v1.00";
+    static constexpr const char* kFileExtension = ".vks";
 };
+
+// The symbols of the program (one ".vks" file each in the symbol folder) or of
+// a drawing, sorted by name without regard to case; names are unique.
+class CSymbolLibrary {
+public:
+    CSymbolLibrary() = default;
+    virtual ~CSymbolLibrary() = default;
+    CSymbolLibrary(const CSymbolLibrary&) = delete;
+    CSymbolLibrary& operator=(const CSymbolLibrary&) = delete;
+
+    int GetSize() const { return static_cast<int>(m_symbols.size()); }
+    CSymbol* GetAt(int index) const
+    {
+        return index >= 0 && index < GetSize() ? m_symbols[static_cast<std::size_t>(index)].get() : nullptr;
+    }
+    void RemoveAll() { m_symbols.clear(); }
+
+    // Binary search: the index of the name (found set) or where it would go.
+    int Search(const std::string& name, bool& found) const;
+    CSymbol* FindByName(const std::string& name) const;
+    // Inserts at the sorted place; -1 (and the symbol dropped) for a name
+    // that exists.
+    int Add(std::unique_ptr<CSymbol> symbol);
+    int AddCopy(const CSymbol& symbol);
+
+    // Replaces the contents by the ".vks" files of the folder; false, library
+    // unchanged, when the folder does not exist.
+    bool LoadFolder(const std::filesystem::path& folder);
+    // The library block of drawing files: version, count, symbols with names.
+    // A symbol that does not read fails the block; the library is then as it was.
+    bool ReadFromMemFile(CMemFile& file);
+    bool WriteToMemFile(CMemFile& file) const;
+
+    // 32 x 32 previews (margin 4, black mask), one item per symbol.
+    bool FillListCtrl(CStyleList& list);
+
+    // Offers the symbols of this (a drawing's) library that the program's
+    // library lacks, or holds under the same name with another picture, for
+    // saving into the symbol folder; reloads the program's library when any
+    // was saved. Returns how many symbols were new.
+    int ExportNewSymbols(CSymbolLibrary& programLibrary, const std::filesystem::path& symbolFolder);
+
+private:
+    std::vector<std::unique_ptr<CSymbol>> m_symbols;
+};
+
+// The question before new symbols of a drawing are added to the program's library.
+inline constexpr int IDS_ADD_NEW_SYMBOLS = 2301;
+inline constexpr const char* kAddNewSymbolsText =
+    "This file includes symbols not found in archive, will you add them?";

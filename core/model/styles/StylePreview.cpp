@@ -1,0 +1,281 @@
+#include "core/model/styles/StylePreview.h"
+
+#include "core/geometry/path/curve/PathFlatten.h"
+#include "core/model/CQVKCurves.h"
+#include "core/settings/CColorPalette.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+// Previews are small; anything larger is a mistake, not a picture.
+constexpr int kMaxPreviewSide = 4096;
+// Points per flattening batch.
+constexpr int32_t kFlattenBatch = 64;
+// Device coordinates round by this, as the view mapping does.
+constexpr double kDeviceRounding = 0.49999;
+// Lines far outside the picture are not walked pixel by pixel.
+constexpr double kDeviceLimit = 1.0e6;
+// A flattening tolerance of a quarter pixel keeps curves smooth.
+constexpr double kPixelFlattening = 0.25;
+constexpr int kWhiteIndex = 7;
+// Fitting: a side below this is degenerate and widened to a share of the other.
+constexpr double kMinWorldSide = 1e-7;
+constexpr double kMinWorldShare = 0.01;
+constexpr double kMinScale = 1e-8;
+
+uint8_t Byte(uint32_t colour, int shift)
+{
+    return static_cast<uint8_t>((colour >> shift) & 0xFF);
+}
+
+bool SameTextNoCase(const std::string& text, const std::string& prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+bool CPreviewBitmap::Create(int width, int height)
+{
+    m_bits.clear();
+    m_width = m_height = 0;
+    if (width <= 0 || height <= 0 || width > kMaxPreviewSide || height > kMaxPreviewSide)
+        return false;
+    m_width = width;
+    m_height = height;
+    m_bits.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    return true;
+}
+
+uint32_t CPreviewBitmap::GetPixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + x) * 4;
+    return static_cast<uint32_t>(m_bits[i + 2]) | (static_cast<uint32_t>(m_bits[i + 1]) << 8) |
+           (static_cast<uint32_t>(m_bits[i]) << 16);
+}
+
+void CPreviewBitmap::SetPixel(int x, int y, uint32_t colour)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + x) * 4;
+    m_bits[i] = Byte(colour, 16);
+    m_bits[i + 1] = Byte(colour, 8);
+    m_bits[i + 2] = Byte(colour, 0);
+    m_bits[i + 3] = 0;
+}
+
+void CPreviewBitmap::FillRect(int x0, int y0, int x1, int y1, uint32_t colour)
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, m_width);
+    y1 = std::min(y1, m_height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            SetPixel(x, y, colour);
+}
+
+void CPreviewBitmap::DrawLine(int x0, int y0, int x1, int y1, uint32_t colour)
+{
+    // Bresenham; the end pixel is drawn too.
+    const int dx = std::abs(x1 - x0);
+    const int dy = -std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1;
+    const int sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        SetPixel(x0, y0, colour);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+void CPreviewBitmap::FillPolygons(const std::vector<std::vector<CPoint2D>>& outlines, uint32_t colour)
+{
+    std::vector<double> crossings;
+    for (int y = 0; y < m_height; ++y) {
+        // Sample each row at its pixel centre.
+        const double sy = y + 0.5;
+        crossings.clear();
+        for (const auto& outline : outlines) {
+            const std::size_t n = outline.size();
+            for (std::size_t i = 0; i < n && n >= 3; ++i) {
+                const CPoint2D& a = outline[i];
+                const CPoint2D& b = outline[(i + 1) % n];
+                if ((a.y <= sy) != (b.y <= sy))
+                    crossings.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+            }
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const double from = std::clamp(crossings[i], 0.0, static_cast<double>(m_width));
+            const double to = std::clamp(crossings[i + 1], 0.0, static_cast<double>(m_width));
+            FillRect(static_cast<int>(std::ceil(from - 0.5)), y, static_cast<int>(std::ceil(to - 0.5)), y + 1, colour);
+        }
+    }
+}
+
+int CPreviewBitmap::CountPixels(uint32_t colour) const
+{
+    int n = 0;
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x)
+            if (GetPixel(x, y) == colour)
+                ++n;
+    return n;
+}
+
+int CPreviewMapping::Round(double v)
+{
+    return static_cast<int>(std::floor(std::clamp(v, -kDeviceLimit, kDeviceLimit) + kDeviceRounding));
+}
+
+CPreviewMapping CPreviewMapping::Fit(const CRect2D& world, int width, int height)
+{
+    double w = world.Width();
+    double h = world.Height();
+    const double side = std::max(w, h);
+    // A line or a point still gets a picture.
+    const double least = side > kMinWorldSide ? side * kMinWorldShare : 1.0;
+    w = std::max(w, least);
+    h = std::max(h, least);
+    CPreviewMapping m;
+    const double k = std::max(std::min(width / w, height / h), kMinScale);
+    const double cx = (world.left + world.right) / 2.0;
+    const double cy = (world.top + world.bottom) / 2.0;
+    m.scaleX = k;
+    m.scaleY = -k;
+    m.originX = width / 2.0 - k * cx;
+    m.originY = height / 2.0 + k * cy;
+    return m;
+}
+
+std::vector<CPoint2D> FlattenPath(const PathObj* path, double tol)
+{
+    std::vector<CPoint2D> points;
+    if (!path)
+        return points;
+    PathParam cursor{};
+    path_get_end_param(path, nullptr, &cursor, true);
+    PathPoint batch[kFlattenBatch];
+    bool first = true;
+    for (bool done = false; !done;) {
+        int32_t count = 0;
+        done = path_flatten(path, nullptr, &cursor, tol, true, batch, nullptr, kFlattenBatch, &count);
+        // Each batch after the first repeats the last point of the one before.
+        for (int32_t i = first ? 0 : 1; i < count; ++i)
+            points.emplace_back(batch[i].x, batch[i].y);
+        if (count > 0)
+            first = false;
+        if (count <= 1 && !done)
+            break;
+    }
+    return points;
+}
+
+uint32_t PreviewColour(int colourCode)
+{
+    if (colourCode < 1 || colourCode > 255 || colourCode == kWhiteIndex)
+        return kPreviewBlack;
+    return CColorPalette::GetDefaultTable()[static_cast<std::size_t>(colourCode)] & 0x00ffffff;
+}
+
+void DrawWorldPolyline(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, const std::vector<CPoint2D>& points,
+                       uint32_t colour)
+{
+    if (points.empty())
+        return;
+    int px = CPreviewMapping::Round(mapping.ToDeviceX(points[0].x));
+    int py = CPreviewMapping::Round(mapping.ToDeviceY(points[0].y));
+    if (points.size() == 1)
+        bitmap.SetPixel(px, py, colour);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const int x = CPreviewMapping::Round(mapping.ToDeviceX(points[i].x));
+        const int y = CPreviewMapping::Round(mapping.ToDeviceY(points[i].y));
+        bitmap.DrawLine(px, py, x, y, colour);
+        px = x;
+        py = y;
+    }
+}
+
+void DrawCurvesToPreview(CQVKCurves& curves, CPreviewBitmap& bitmap, const CPreviewMapping& mapping,
+                         std::optional<uint32_t> forcedColour)
+{
+    const double pixel = std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
+    if (!(pixel > 0.0) || !std::isfinite(pixel))
+        return;
+    const double tol = kPixelFlattening / pixel;
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        CCurve* c = curves.GetAt(i);
+        if (!c || c->IsErased())
+            continue;
+        const uint32_t colour = forcedColour ? *forcedColour : PreviewColour(c->color);
+        DrawWorldPolyline(bitmap, mapping, FlattenPath(c->GetPath(0), tol), colour);
+    }
+}
+
+void CStyleList::Clear()
+{
+    items.clear();
+    images.clear();
+}
+
+std::optional<std::string> CStyleList::RememberComboText() const
+{
+    if (selected < 0 || selected >= static_cast<int>(items.size()))
+        return std::nullopt;
+    const CStyleListItem& item = items[static_cast<std::size_t>(selected)];
+    if (item.value >= -3 && item.value <= -1)
+        return item.text;
+    return std::nullopt;
+}
+
+void CStyleList::SelectComboText(const std::optional<std::string>& text)
+{
+    selected = -1;
+    if (text)
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (SameTextNoCase(items[i].text, *text)) {
+                selected = static_cast<int>(i);
+                break;
+            }
+    if (selected < 0 && !items.empty())
+        selected = 0;
+}
+
+void CStyleList::SelectListItem(int remembered, bool keepSelection)
+{
+    const int n = static_cast<int>(items.size());
+    if (n == 0)
+        selected = -1;
+    else if (keepSelection && remembered >= 0 && remembered < n)
+        selected = remembered;
+    else
+        selected = n - 1;
+}
+
+int CStyleList::AddImage(CPreviewBitmap bitmap)
+{
+    if (!bitmap.IsValid())
+        return -1;
+    images.push_back(std::move(bitmap));
+    return static_cast<int>(images.size()) - 1;
+}
