@@ -2,12 +2,29 @@
 
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CSymbol.h"
+#include "core/model/styles/StyleFiles.h"
+#include "core/settings/CColorPalette.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <numbers>
 
 namespace {
-constexpr const char* kPatternVersion = "v1.00";
+constexpr const char* kPatternVersion = CLinePattern::kVersion;
+// Previews: repeats beyond this are drawn as a solid line or left out.
+constexpr double kMaxPreviewRepeats = 10000.0;
+constexpr int kSymbolPreviewSide = 16;
+constexpr int kSymbolPreviewMargin = 2;
+constexpr int kListPreviewWidth = 150;
+constexpr int kListPreviewHeight = 16;
+constexpr int kComboPreviewHeight = 20;
+constexpr int kGaplessPreviewWidth = 75;
+// The stand-in of the continuous line in previews; never in a table.
+constexpr const char* kContinuousName = "continua";
+constexpr const char* kSolidLineText = "Solid line";
+constexpr int kSolidCode = -3;
+constexpr int kMoreCode = -4;
 // A step carrying a sideways offset below this is on the curve.
 constexpr double kOffsetTolerance = 1e-7;
 // x, y and the pen byte.
@@ -180,4 +197,196 @@ void CLinePatternTable::ClearName(int index)
         m_index.erase(StyleNameKey(p->name));
         p->name.clear();
     }
+}
+
+bool CLinePattern::HasNoGaps() const
+{
+    for (int i = 1; i < penSteps.GetSize(); ++i)
+        if (penSteps.GetAt(i)->flag == 0)
+            return false;
+    return true;
+}
+
+bool CLinePattern::LoadFromFile(const std::filesystem::path& path)
+{
+    return LoadStyleRecordFile(*this, path, kVersion);
+}
+
+bool CLinePattern::SaveToFile(const std::filesystem::path& path) const
+{
+    return SaveStyleRecordFile(*this, path);
+}
+
+void CLinePattern::StrokeToPreview(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, const CPoint2D& from,
+                                   const CPoint2D& to, double patternScale, double phase, uint32_t colour,
+                                   bool withSymbols) const
+{
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return;
+    const double ux = dx / length;
+    const double uy = dy / length;
+    // The point at distance t along the piece and offset o to its left.
+    const auto at = [&](double t, double o) { return CPoint2D(from.x + ux * t - uy * o, from.y + uy * t + ux * o); };
+    const double pixel = 1.0 / std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
+    const double period = patternLength * std::fabs(patternScale * scale);
+    if (solid != 0 || penSteps.IsEmpty() || !(period >= pixel) || length / period > kMaxPreviewRepeats) {
+        DrawWorldPolyline(bitmap, mapping, {from, to}, colour);
+    } else {
+        const double k = std::fabs(patternScale * scale);
+        for (double start = -std::fmod(std::fabs(phase), period); start < length; start += period) {
+            double t = start;
+            double o = penSteps.GetAt(0)->y * k;
+            for (int i = 0; i < penSteps.GetSize(); ++i) {
+                const CPoint2D* step = penSteps.GetAt(i);
+                const double t1 = t + step->x * k;
+                const double o1 = step->y * k;
+                if (step->flag != 0 && t1 >= 0.0 && t <= length) {
+                    // Clip the piece to the line's stretch.
+                    const double a = std::max(t, 0.0);
+                    const double b = std::min(t1, length);
+                    const double span = t1 - t;
+                    const double oa = span > 0.0 ? o + (o1 - o) * (a - t) / span : o1;
+                    const double ob = span > 0.0 ? o + (o1 - o) * (b - t) / span : o1;
+                    DrawWorldPolyline(bitmap, mapping, {at(a, oa), at(b, ob)}, colour);
+                }
+                t = t1;
+                o = o1;
+            }
+        }
+    }
+    if (!withSymbols)
+        return;
+    const double direction = std::atan2(uy, ux);
+    for (const CLinePatternSymbol& element : symbols) {
+        const double spacing = element.spacing * std::fabs(patternScale * scale);
+        if (!(spacing >= pixel) || length / spacing > kMaxPreviewRepeats)
+            continue;
+        const double angle = element.angle + (element.alignToTangent ? direction : 0.0);
+        for (double t = 0.0; t <= length; t += spacing) {
+            const CPoint2D p = at(t, element.offset * patternScale * scale);
+            element.symbol->DrawToPreview(bitmap, mapping, p.x, p.y, element.scale * patternScale * scale, angle,
+                                          colour);
+        }
+    }
+}
+
+bool CLinePattern::MakePreviewBitmap(CPreviewBitmap& bitmap, int cx, int cy) const
+{
+    if (!bitmap.Create(cx, cy))
+        return false;
+    bitmap.FillRect(0, 0, cx + 1, cy + 1, kPreviewWindowColour);
+    // One drawing unit a pixel, y up.
+    CPreviewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originX = 0.0;
+    mapping.originY = cy;
+    const double y = cy / 2;
+    StrokeToPreview(bitmap, mapping, CPoint2D(0.0, y), CPoint2D(cx, y), 1.0, 0.0, kPreviewBlack, true);
+    return true;
+}
+
+bool CLinePattern::FillSymbolList(CStyleList& list, bool keepSelection) const
+{
+    const int remembered = list.selected;
+    list.Clear();
+    list.maskColour = kPreviewBlack;
+    const auto number = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.4f", v);
+        return std::string(text);
+    };
+    for (const CLinePatternSymbol& element : symbols) {
+        CPreviewBitmap preview;
+        element.symbol->RenderPreview(preview, kSymbolPreviewSide, kSymbolPreviewSide, kSymbolPreviewMargin);
+        const int image = list.AddImage(std::move(preview));
+        CStyleListItem item{element.symbol->name, std::string(), element.alignToTangent, image};
+        item.columns = {number(element.scale), number(element.spacing), number(element.offset),
+                        number(element.angle * 180.0 / std::numbers::pi), element.alignToTangent ? "Yes" : "No"};
+        list.items.push_back(std::move(item));
+    }
+    list.SelectListItem(remembered, keepSelection);
+    return true;
+}
+
+bool CLinePatternTable::LoadFolder(const std::filesystem::path& folder)
+{
+    return LoadStyleFolder<CLinePatternTable, CLinePattern>(*this, folder, CLinePattern::kFileExtension);
+}
+
+bool CLinePatternTable::SaveFolder(const std::filesystem::path& folder) const
+{
+    return SaveStyleFolder(*this, folder, CLinePattern::kFileExtension);
+}
+
+namespace {
+CPreviewBitmap PatternPreview(const CLinePattern& pattern, int cx, int cy)
+{
+    CPreviewBitmap preview;
+    pattern.MakePreviewBitmap(preview, cx, cy);
+    return preview;
+}
+}  // namespace
+
+bool CLinePatternTable::FillListCtrl(CStyleList& list, bool keepSelection, bool withSolidEntry) const
+{
+    const int remembered = list.selected;
+    list.Clear();
+    list.maskColour = kPreviewBlack;
+    const CLinePattern continuous(kContinuousName);
+    const int solidImage = list.AddImage(PatternPreview(continuous, kListPreviewWidth, kListPreviewHeight));
+    if (withSolidEntry)
+        list.items.push_back({kSolidLineText, kSolidLineText, kSolidCode, solidImage});
+    for (int i = 0; i < GetSize(); ++i) {
+        if (!IsValidIndex(i))
+            continue;
+        const int image = list.AddImage(PatternPreview(*GetAt(i), kListPreviewWidth, kListPreviewHeight));
+        list.items.push_back({GetAt(i)->name, GetAt(i)->description, i, image});
+    }
+    list.SelectListItem(remembered, keepSelection);
+    return true;
+}
+
+void CLinePatternTable::FillCombo(CStyleList& combo, int layerPatternIndex, int imageWidth, bool withMore) const
+{
+    const std::optional<std::string> remembered = combo.RememberComboText();
+    combo.Clear();
+    combo.maskColour = kPreviewComboMask;
+    const CLinePattern continuous(kContinuousName);
+    const CLinePattern* layerPattern = GetAt(layerPatternIndex);
+    const int byLayer = combo.AddImage(PatternPreview(layerPattern ? *layerPattern : continuous, imageWidth,
+                                                      kComboPreviewHeight));
+    const int byBlock = combo.AddImage(PatternPreview(continuous, imageWidth, kComboPreviewHeight));
+    const int solidImage = combo.AddImage(PatternPreview(continuous, imageWidth, kComboPreviewHeight));
+    combo.items.push_back({"  " + g_textByLayer, std::string(), -1, byLayer});
+    combo.items.push_back({"  " + g_textByBlock, std::string(), -2, byBlock});
+    combo.items.push_back({std::string("  ") + kSolidLineText, std::string(), kSolidCode, solidImage});
+    for (int i = 0; i < GetSize(); ++i) {
+        if (!IsValidIndex(i))
+            continue;
+        const int image = combo.AddImage(PatternPreview(*GetAt(i), imageWidth, kComboPreviewHeight));
+        combo.items.push_back({"  " + GetAt(i)->name, std::string(), i, image});
+    }
+    if (withMore)
+        combo.items.push_back({"  more Linetypes.....", std::string(), kMoreCode, -1});
+    combo.SelectComboText(remembered);
+}
+
+void CLinePatternTable::FillGaplessCombo(CStyleList& combo) const
+{
+    const std::optional<std::string> remembered = combo.RememberComboText();
+    combo.Clear();
+    combo.maskColour = kPreviewComboMask;
+    const int solidImage = combo.AddImage(PatternPreview(CLinePattern(), kGaplessPreviewWidth, kComboPreviewHeight));
+    combo.items.push_back({std::string("  ") + kSolidLineText, std::string(), kSolidCode, solidImage});
+    for (int i = 0; i < GetSize(); ++i) {
+        if (!IsValidIndex(i) || !GetAt(i)->symbols.empty())
+            continue;
+        const int image = combo.AddImage(PatternPreview(*GetAt(i), kGaplessPreviewWidth, kComboPreviewHeight));
+        combo.items.push_back({"  " + GetAt(i)->name, std::string(), i, image});
+    }
+    combo.SelectComboText(remembered);
 }

@@ -279,10 +279,8 @@ bool CSymbolLibrary::ReadFromMemFile(CMemFile& file)
         auto symbol = std::make_unique<CSymbol>();
         // Records have no length: one that does not read leaves the rest of
         // the block unreadable. Its reader has said why.
-        if (!symbol->Read(file, true)) {
-            file.SetFailed();
+        if (!symbol->Read(file, true))
             return false;
-        }
         // A second symbol of a name is complete but has no place: dropped.
         staged.Add(std::move(symbol));
     }

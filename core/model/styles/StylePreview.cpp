@@ -279,3 +279,10 @@ int CStyleList::AddImage(CPreviewBitmap bitmap)
     images.push_back(std::move(bitmap));
     return static_cast<int>(images.size()) - 1;
 }
+
+int CStyleList::GetSelectedValue() const
+{
+    if (selected < 0 || selected >= static_cast<int>(items.size()))
+        return -1;
+    return items[static_cast<std::size_t>(selected)].value;
+}

@@ -95,6 +95,8 @@ struct CStyleListItem {
     std::string description;
     int value = 0;
     int image = -1;
+    // Further columns of lists that have more than two.
+    std::vector<std::string> columns = {};
 };
 
 // What a list control, combo box or tree shows: items, their images and the
@@ -119,4 +121,6 @@ struct CStyleList {
     void SelectListItem(int remembered, bool keepSelection);
     // Adds the picture unless it could not be made; its index or -1.
     int AddImage(CPreviewBitmap bitmap);
+    // The value kept with the selected item; -1 when nothing is selected.
+    int GetSelectedValue() const;
 };
