@@ -268,8 +268,8 @@ void DrawHatchLines(const CHatchStyle& style, const CHatchLine& line, const CRec
     const double oy = (line.offsetX * sa + line.offsetY * ca) * style.scale;
     // The line numbers whose lines can cross the rectangle.
     double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (const CPoint2D& c : {CPoint2D(r.left, r.bottom), CPoint2D(r.right, r.bottom), CPoint2D(r.left, r.top),
-                              CPoint2D(r.right, r.top)}) {
+    for (const CPoint2D& c :
+         {CPoint2D(r.left, r.bottom), CPoint2D(r.right, r.bottom), CPoint2D(r.left, r.top), CPoint2D(r.right, r.top)}) {
         const double k = ((c.x - ox) * nx + (c.y - oy) * ny) / spacing;
         lo = std::min(lo, k);
         hi = std::max(hi, k);
@@ -310,8 +310,8 @@ void DrawHatchSymbols(const CHatchStyle& style, const CHatchSymbolPattern& grid,
     const double ox = grid.offsetX * style.scale, oy = grid.offsetY * style.scale;
     // Grid numbers (i, j) of the rectangle's corners bound the symbols to draw.
     double iLo = HUGE_VAL, iHi = -HUGE_VAL, jLo = HUGE_VAL, jHi = -HUGE_VAL;
-    for (const CPoint2D& c : {CPoint2D(r.left, r.bottom), CPoint2D(r.right, r.bottom), CPoint2D(r.left, r.top),
-                              CPoint2D(r.right, r.top)}) {
+    for (const CPoint2D& c :
+         {CPoint2D(r.left, r.bottom), CPoint2D(r.right, r.bottom), CPoint2D(r.left, r.top), CPoint2D(r.right, r.top)}) {
         const double px = c.x - ox, py = c.y - oy;
         const double i = (px * vy - py * vx) / det;
         const double j = (ux * py - uy * px) / det;

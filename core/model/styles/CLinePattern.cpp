@@ -357,8 +357,8 @@ void CLinePatternTable::FillCombo(CStyleList& combo, int layerPatternIndex, int 
     combo.maskColour = kPreviewComboMask;
     const CLinePattern continuous(kContinuousName);
     const CLinePattern* layerPattern = GetAt(layerPatternIndex);
-    const int byLayer = combo.AddImage(PatternPreview(layerPattern ? *layerPattern : continuous, imageWidth,
-                                                      kComboPreviewHeight));
+    const int byLayer =
+        combo.AddImage(PatternPreview(layerPattern ? *layerPattern : continuous, imageWidth, kComboPreviewHeight));
     const int byBlock = combo.AddImage(PatternPreview(continuous, imageWidth, kComboPreviewHeight));
     const int solidImage = combo.AddImage(PatternPreview(continuous, imageWidth, kComboPreviewHeight));
     combo.items.push_back({"  " + g_textByLayer, std::string(), -1, byLayer});

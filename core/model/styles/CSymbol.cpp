@@ -162,8 +162,8 @@ bool CSymbol::RenderPreview(CPreviewBitmap& bitmap, int width, int height, int m
     bitmap.FillRect(0, 0, width + 1, height + 1, kPreviewWhite);
     curves.RecalcExtents(false);
     const CRect2D e = curves.GetExtents(false);
-    const double half = std::max({std::max(e.right, 0.0), std::max(e.top, 0.0), -std::min(e.left, 0.0),
-                                  -std::min(e.bottom, 0.0)});
+    const double half =
+        std::max({std::max(e.right, 0.0), std::max(e.top, 0.0), -std::min(e.left, 0.0), -std::min(e.bottom, 0.0)});
     const int cx = width / 2;
     const int cy = height / 2;
     if (half >= kMinExtent && curves.GetSize() > 0) {

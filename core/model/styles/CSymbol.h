@@ -101,5 +101,4 @@ private:
 
 // The question before new symbols of a drawing are added to the program's library.
 inline constexpr int IDS_ADD_NEW_SYMBOLS = 2301;
-inline constexpr const char* kAddNewSymbolsText =
-    "This file includes symbols not found in archive, will you add them?";
+inline constexpr const char* kAddNewSymbolsText = "This file includes symbols not found in archive, will you add them?";
