@@ -108,31 +108,6 @@ void CPreviewBitmap::DrawLine(int x0, int y0, int x1, int y1, uint32_t colour)
     }
 }
 
-void CPreviewBitmap::FillPolygons(const std::vector<std::vector<CPoint2D>>& outlines, uint32_t colour)
-{
-    std::vector<double> crossings;
-    for (int y = 0; y < m_height; ++y) {
-        // Sample each row at its pixel centre.
-        const double sy = y + 0.5;
-        crossings.clear();
-        for (const auto& outline : outlines) {
-            const std::size_t n = outline.size();
-            for (std::size_t i = 0; i < n && n >= 3; ++i) {
-                const CPoint2D& a = outline[i];
-                const CPoint2D& b = outline[(i + 1) % n];
-                if ((a.y <= sy) != (b.y <= sy))
-                    crossings.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
-            }
-        }
-        std::sort(crossings.begin(), crossings.end());
-        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const double from = std::clamp(crossings[i], 0.0, static_cast<double>(m_width));
-            const double to = std::clamp(crossings[i + 1], 0.0, static_cast<double>(m_width));
-            FillRect(static_cast<int>(std::ceil(from - 0.5)), y, static_cast<int>(std::ceil(to - 0.5)), y + 1, colour);
-        }
-    }
-}
-
 int CPreviewBitmap::CountPixels(uint32_t colour) const
 {
     int n = 0;
@@ -198,19 +173,57 @@ uint32_t PreviewColour(int colourCode)
     return CColorPalette::GetDefaultTable()[static_cast<std::size_t>(colourCode)] & 0x00ffffff;
 }
 
+namespace {
+// Cuts the device line to the picture (with a pixel of border) before it is
+// walked, so that a huge line costs no more than the picture is wide.
+bool ClipToPicture(double& x0, double& y0, double& x1, double& y1, int width, int height)
+{
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const auto clip = [&](double p, double q) {
+        if (p == 0.0)
+            return q >= 0.0;
+        const double r = q / p;
+        if (p < 0.0) {
+            if (r > t1)
+                return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0)
+                return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+        return false;
+    if (!clip(-dx, x0 + 1.0) || !clip(dx, width + 1.0 - x0) || !clip(-dy, y0 + 1.0) || !clip(dy, height + 1.0 - y0))
+        return false;
+    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
+    x1 = x0 + t1 * dx;
+    y1 = y0 + t1 * dy;
+    x0 = ax;
+    y0 = ay;
+    return true;
+}
+}  // namespace
+
 void DrawWorldPolyline(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, const std::vector<CPoint2D>& points,
                        uint32_t colour)
 {
     if (points.empty())
         return;
-    int px = CPreviewMapping::Round(mapping.ToDeviceX(points[0].x));
-    int py = CPreviewMapping::Round(mapping.ToDeviceY(points[0].y));
+    double px = mapping.ToDeviceX(points[0].x);
+    double py = mapping.ToDeviceY(points[0].y);
     if (points.size() == 1)
-        bitmap.SetPixel(px, py, colour);
+        bitmap.SetPixel(CPreviewMapping::Round(px), CPreviewMapping::Round(py), colour);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        const int x = CPreviewMapping::Round(mapping.ToDeviceX(points[i].x));
-        const int y = CPreviewMapping::Round(mapping.ToDeviceY(points[i].y));
-        bitmap.DrawLine(px, py, x, y, colour);
+        const double x = mapping.ToDeviceX(points[i].x);
+        const double y = mapping.ToDeviceY(points[i].y);
+        double x0 = px, y0 = py, x1 = x, y1 = y;
+        if (ClipToPicture(x0, y0, x1, y1, bitmap.Width(), bitmap.Height()))
+            bitmap.DrawLine(CPreviewMapping::Round(x0), CPreviewMapping::Round(y0), CPreviewMapping::Round(x1),
+                            CPreviewMapping::Round(y1), colour);
         px = x;
         py = y;
     }

@@ -4,8 +4,7 @@
 //
 // Until entities draw through a device context, previews are drawn here by a
 // small rasteriser: entity paths are flattened and their pieces drawn as one
-// pixel wide lines into a 32-bit pixel buffer; closed outlines can be filled
-// by scanlines. The pictures serve previews and the symbol fingerprint, so
+// pixel wide lines into a 32-bit pixel buffer. The pictures serve previews and the symbol fingerprint, so
 // they only need to be stable and to tell different drawings apart.
 
 #include "core/geometry/CPoint2D.h"
@@ -45,8 +44,6 @@ public:
     // Pixels [x0, x1) x [y0, y1), clipped.
     void FillRect(int x0, int y0, int x1, int y1, uint32_t colour);
     void DrawLine(int x0, int y0, int x1, int y1, uint32_t colour);
-    // Even-odd fill of closed outlines given in device coordinates.
-    void FillPolygons(const std::vector<std::vector<CPoint2D>>& outlines, uint32_t colour);
     int CountPixels(uint32_t colour) const;
 
 private:
