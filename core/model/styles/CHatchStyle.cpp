@@ -261,7 +261,9 @@ void DrawHatchLines(const CHatchStyle& style, const CHatchLine& line, const CRec
     const double nx = -uy, ny = ux;
     const double spacing = line.deltaY * style.scale;
     const double shift = line.deltaX * style.scale;
-    if (!std::isfinite(spacing) || !std::isfinite(shift) || std::fabs(spacing) < kSpacingTolerance)
+    // Lines closer than a pixel are a blur, not a preview.
+    const double pixel = 1.0 / std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
+    if (!std::isfinite(spacing) || !std::isfinite(shift) || !(std::fabs(spacing) >= pixel))
         return;
     const double ca = std::cos(style.angle), sa = std::sin(style.angle);
     const double ox = (line.offsetX * ca - line.offsetY * sa) * style.scale;
@@ -274,11 +276,14 @@ void DrawHatchLines(const CHatchStyle& style, const CHatchLine& line, const CRec
         lo = std::min(lo, k);
         hi = std::max(hi, k);
     }
-    if (!(hi - lo < kMaxPreviewRepeats))
+    if (!(hi - lo < kMaxPreviewRepeats) || !std::isfinite(lo))
         return;
     const uint32_t colour = ResolveHatchColour(line.colour, colourCode);
     const double period = line.linePattern.patternLength * std::fabs(style.scale * line.linePattern.scale);
-    for (double k = std::floor(lo); k <= std::ceil(hi); k += 1.0) {
+    // Counted, not stepped: far from the origin adding 1 may not move k.
+    const int lines = static_cast<int>(std::ceil(hi) - std::floor(lo));
+    for (int n = 0; n <= lines; ++n) {
+        const double k = std::floor(lo) + n;
         const CPoint2D base(ox + k * spacing * nx + k * shift * ux, oy + k * spacing * ny + k * shift * uy);
         double t0 = 0.0, t1 = 0.0;
         if (!ClipLine(r, base, ux, uy, t0, t1))
@@ -299,8 +304,8 @@ void DrawHatchSymbols(const CHatchStyle& style, const CHatchSymbolPattern& grid,
     const double stepAngle = rowAngle + std::numbers::pi / 2.0 + grid.deltaYAngle;
     const double dx = grid.deltaX * style.scale;
     const double dy = grid.deltaY * style.scale;
-    if (!std::isfinite(dx) || !std::isfinite(dy) || std::fabs(dx) < kSpacingTolerance ||
-        std::fabs(dy) < kSpacingTolerance)
+    const double pixel = 1.0 / std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
+    if (!std::isfinite(dx) || !std::isfinite(dy) || !(std::fabs(dx) >= pixel) || !(std::fabs(dy) >= pixel))
         return;
     const double ux = std::cos(rowAngle) * dx, uy = std::sin(rowAngle) * dx;
     const double vx = std::cos(stepAngle) * dy, vy = std::sin(stepAngle) * dy;
@@ -317,11 +322,15 @@ void DrawHatchSymbols(const CHatchStyle& style, const CHatchSymbolPattern& grid,
         const double j = (ux * py - uy * px) / det;
         iLo = std::min(iLo, i), iHi = std::max(iHi, i), jLo = std::min(jLo, j), jHi = std::max(jHi, j);
     }
-    if (!((iHi - iLo) * (jHi - jLo) < kMaxPreviewRepeats))
+    if (!((iHi - iLo + 1.0) * (jHi - jLo + 1.0) < kMaxPreviewRepeats) || !std::isfinite(iLo) || !std::isfinite(jLo))
         return;
     const uint32_t colour = ResolveHatchColour(grid.colour, colourCode);
-    for (double i = std::floor(iLo); i <= std::ceil(iHi); i += 1.0)
-        for (double j = std::floor(jLo); j <= std::ceil(jHi); j += 1.0) {
+    const int columns = static_cast<int>(std::ceil(iHi) - std::floor(iLo));
+    const int rows = static_cast<int>(std::ceil(jHi) - std::floor(jLo));
+    for (int a = 0; a <= columns; ++a)
+        for (int b = 0; b <= rows; ++b) {
+            const double i = std::floor(iLo) + a;
+            const double j = std::floor(jLo) + b;
             const double x = ox + i * ux + j * vx;
             const double y = oy + i * uy + j * vy;
             if (r.ContainsPoint(x, y))

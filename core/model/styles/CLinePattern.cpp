@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kPatternVersion = CLinePattern::kVersion;
 // Previews: repeats beyond this are drawn as a solid line or left out.
 constexpr double kMaxPreviewRepeats = 10000.0;
+constexpr double kMaxPreviewPieces = 20000.0;
 constexpr int kSymbolPreviewSide = 16;
 constexpr int kSymbolPreviewMargin = 2;
 constexpr int kListPreviewWidth = 150;
@@ -232,7 +233,9 @@ void CLinePattern::StrokeToPreview(CPreviewBitmap& bitmap, const CPreviewMapping
     const auto at = [&](double t, double o) { return CPoint2D(from.x + ux * t - uy * o, from.y + uy * t + ux * o); };
     const double pixel = 1.0 / std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
     const double period = patternLength * std::fabs(patternScale * scale);
-    if (solid != 0 || penSteps.IsEmpty() || !(period >= pixel) || length / period > kMaxPreviewRepeats) {
+    // Too fine or too many pieces to draw: the line shows solid.
+    const double pieces = (length / period + 2.0) * penSteps.GetSize();
+    if (solid != 0 || penSteps.IsEmpty() || !(period >= pixel) || !(pieces <= kMaxPreviewPieces)) {
         DrawWorldPolyline(bitmap, mapping, {from, to}, colour);
     } else {
         const double k = std::fabs(patternScale * scale);
