@@ -3,6 +3,7 @@
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/RecordVersion.h"
 #include "core/model/styles/StyleFiles.h"
+#include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
@@ -33,6 +34,11 @@ constexpr int kListPreviewSide = 32;
 constexpr int kListPreviewMargin = 4;
 // Every symbol record holds at least its version string.
 constexpr std::size_t kMinSymbolRecordBytes = 4;
+// Colour pictures of symbols stay at most this many pixels across; the first
+// free colours searched on a dark and on a light background.
+constexpr int kMaxColourBitmapSize = 500;
+constexpr uint32_t kFirstDarkColour = 0x010000;
+constexpr uint32_t kFirstLightColour = 0xfeffff;
 
 bool DrawsAsSymbol(int16_t kind)
 {
@@ -177,6 +183,38 @@ bool CSymbol::RenderPreview(CPreviewBitmap& bitmap, int width, int height, int m
     }
     bitmap.DrawLine(cx, cy - kMarkArm, cx, cy + kMarkArm, kPreviewRed);
     bitmap.DrawLine(cx - kMarkArm, cy, cx + kMarkArm, cy, kPreviewRed);
+    return true;
+}
+
+bool CSymbol::RenderToColourBitmap(const CColorPalette& palette, bool darkBackground, int size, double angle,
+                                   CPreviewBitmap& bitmap, ColourBitmap& out)
+{
+    out.factor = 1;
+    while (size > kMaxColourBitmapSize) {
+        out.factor *= 2;
+        size /= 2;
+    }
+    out.width = out.height = 2 * size;
+    out.centreX = out.centreY = size;
+    if (!bitmap.Create(out.width, out.height))
+        return false;
+    // A colour no entity can take, so that the hatch drawing can leave it out.
+    uint32_t colour = darkBackground ? kFirstDarkColour : kFirstLightColour;
+    while (palette.ContainsColor(colour))
+        colour = darkBackground ? colour + 1 : colour - 1;
+    out.colour = colour;
+    bitmap.FillRect(0, 0, out.width, out.height, colour);
+    curves.RecalcExtents(false);
+    const CRect2D e = curves.GetExtents(false);
+    const double extent = std::max(e.Width(), e.Height());
+    if (size == 0 || extent < kMinExtent)
+        return true;
+    CPreviewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originX = out.centreX;
+    mapping.originY = out.centreY;
+    DrawToPreview(bitmap, mapping, 0.0, 0.0, size / extent, angle);
     return true;
 }
 

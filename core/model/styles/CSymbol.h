@@ -10,6 +10,7 @@
 #include <string>
 
 class CMemFile;
+class CColorPalette;
 
 class CSymbol {
 public:
@@ -40,6 +41,20 @@ public:
     // insertion point, which lands on the world point (x, y) of the mapping.
     void DrawToPreview(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, double x, double y, double scale,
                        double angle, std::optional<uint32_t> colour = std::nullopt);
+    // The symbol drawn size pixels across its larger extent, turned by angle,
+    // at the centre of a picture on a colour that the palette does not hold
+    // (the transparent colour of hatch symbols). A size above 500 is halved
+    // until it is not, doubling factor. False when the picture cannot be made.
+    struct ColourBitmap {
+        int width = 0;
+        int height = 0;
+        int centreX = 0;
+        int centreY = 0;
+        uint32_t colour = 0;
+        int factor = 1;
+    };
+    bool RenderToColourBitmap(const CColorPalette& palette, bool darkBackground, int size, double angle,
+                              CPreviewBitmap& bitmap, ColourBitmap& out);
     // Weighted sum of the bytes of a 32 x 32 preview: two symbols with the same
     // name and the same fingerprint are the same symbol.
     int GetFingerprint();

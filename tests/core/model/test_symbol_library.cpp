@@ -4,6 +4,7 @@
 
 #include "core/geometry/CMioMemFile.h"
 #include "core/model/styles/CSymbol.h"
+#include "core/settings/CColorPalette.h"
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 
@@ -196,6 +197,34 @@ TEST(SymbolPreview, OriginAtTheCentreAndTheSymbolBesideIt)
     ASSERT_TRUE(empty.RenderPreview(b, 32, 32, 4));
     EXPECT_EQ(b.CountPixels(kPreviewBlack), 0);
     EXPECT_EQ(b.CountPixels(kPreviewRed), 17);
+}
+
+TEST(SymbolPreview, ColourBitmapsStayWithinTheirSize)
+{
+    auto s = Circle("Dot", 0, 0, 1);
+    CColorPalette palette;
+    const struct {
+        int size;
+        int factor;
+        int side;
+    } cases[] = {{1200, 4, 600}, {500, 1, 1000}, {501, 2, 500}, {40, 1, 80}};
+    for (const auto& c : cases) {
+        CPreviewBitmap b;
+        CSymbol::ColourBitmap out;
+        ASSERT_TRUE(s->RenderToColourBitmap(palette, false, c.size, 0.0, b, out)) << c.size;
+        EXPECT_EQ(out.factor, c.factor) << c.size;
+        EXPECT_EQ(out.width, c.side) << c.size;
+        EXPECT_EQ(b.Width(), c.side) << c.size;
+        EXPECT_EQ(out.centreX, c.side / 2) << c.size;
+        EXPECT_FALSE(palette.ContainsColor(out.colour));
+        EXPECT_EQ(b.GetPixel(0, 0), out.colour);
+        EXPECT_GT(b.CountPixels(kPreviewBlack), 0);
+    }
+    CPreviewBitmap b;
+    CSymbol::ColourBitmap out;
+    ASSERT_TRUE(s->RenderToColourBitmap(palette, true, 10, 0.0, b, out));
+    EXPECT_GE(out.colour, 0x010000u);
+    EXPECT_FALSE(palette.ContainsColor(out.colour));
 }
 
 TEST(SymbolPreview, FingerprintsTellPicturesApart)
