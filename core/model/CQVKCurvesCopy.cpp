@@ -39,16 +39,6 @@ bool CarriesTextStyle(int16_t kind)
            (kind >= CurveKind::LinearDim && kind <= CurveKind::Leader);
 }
 
-// A style whose height is not fixed matches a text of any height.
-bool SameTextStyle(const CTextStyle& a, const CTextStyle& b)
-{
-    const auto near = [](double x, double y) { return std::fabs(x - y) < kStyleCompareTolerance; };
-    const bool heightsFixed = a.height > kUnfixedHeight && b.height > kUnfixedHeight;
-    return a.name == b.name && a.fontFace == b.fontFace && a.fontStyle == b.fontStyle && a.backwards == b.backwards &&
-           a.upsideDown == b.upsideDown && near(a.widthFactor, b.widthFactor) && near(a.obliqueAngle, b.obliqueAngle) &&
-           (!heightsFixed || near(a.height, b.height));
-}
-
 // The text style record an entity of the model's own kinds carries.
 CTextStyle* OwnTextStyle(const CCurve& c)
 {
@@ -172,7 +162,7 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
             continue;
         const CTextStyle* table = m_textStyles->FindByName(carried->name);
         // A kind that cannot take a style yet is left as it is.
-        if (!table || SameTextStyle(*table, *carried) || (!own && !hooks.setTextStyle))
+        if (!table || table->IsEqual(*carried) || (!own && !hooks.setTextStyle))
             continue;
         if (step)
             step->RecordCurve(*c, sizeHint);
