@@ -293,9 +293,12 @@ bool SetPolylineStartPoint(CCurve& c, double x, double y)
         Reverse(c, p);
         return true;
     }
-    PathParam param{};
+    const std::optional<PathFoot> foot = NearestPathPoint(p, x, y);
+    if (!foot)
+        return false;
+    const PathParam param = foot->param;
     PathPoint q{};
-    if (!path_project_point(p, {x, y}, &param, &q) || !path_point_at_param(p, param, &q))
+    if (!path_point_at_param(p, param, &q))
         return false;
     CPoint2D start;
     if (c.GetEndPoint(0, start, p) && std::hypot(start.x - x, start.y - y) < ModelLengthTolerance())

@@ -24,32 +24,6 @@ constexpr double kFarVertexDistance = 1e20;
 // A guide line reaches this many margins past its second point.
 constexpr double kGuideMarginFactor = 10.0;
 
-struct PathFoot {
-    PathParam param;
-    PathPoint point;
-};
-
-// The nearest point of the path. The library projects lines and arcs onto
-// their whole carrier and refuses a foot beyond the ends; the nearest point of
-// the drawn piece is then the nearer end.
-std::optional<PathFoot> NearestOnPath(const PathObj* p, double x, double y)
-{
-    if (!p)
-        return std::nullopt;
-    PathFoot f{};
-    if (path_project_point(p, {x, y}, &f.param, &f.point))
-        return f;
-    if (p->kind != PATH_LINE && p->kind != PATH_ARC)
-        return std::nullopt;
-    PathPoint s{};
-    PathPoint e{};
-    if (!path_point_at_param(p, p->start, &s) || !path_point_at_param(p, p->end, &e))
-        return std::nullopt;
-    if (std::hypot(s.x - x, s.y - y) <= std::hypot(e.x - x, e.y - y))
-        return PathFoot{p->start, s};
-    return PathFoot{p->end, e};
-}
-
 std::optional<double> TangentAngleAt(const PathObj* p, const PathParam& param)
 {
     PathPoint pt{};
@@ -111,11 +85,48 @@ void OfferLineFoot(FootSearch& search, const PathObj* line, double qx, double qy
 }
 }  // namespace
 
+std::optional<PathFoot> NearestPathPoint(const PathObj* p, double x, double y)
+{
+    if (!p)
+        return std::nullopt;
+    std::optional<PathFoot> best;
+    double bestDistance = 0.0;
+    const auto offer = [&](const PathParam& param, const PathPoint& point) {
+        const double d = std::hypot(point.x - x, point.y - y);
+        if (!best || d < bestDistance) {
+            best = PathFoot{param, point};
+            bestDistance = d;
+        }
+    };
+    PathFoot f{};
+    if (path_project_point(p, {x, y}, &f.param, &f.point))
+        offer(f.param, f.point);
+    // The library answers only feet square to a piece; beyond a corner or an
+    // end the nearest point is a vertex or an end.
+    if (p->kind == PATH_POLYLINE) {
+        const int n = path_vertex_count(p);
+        for (int i = 0; i < n; ++i) {
+            const PathParam param{static_cast<double>(i), std::min(i, std::max(n - 2, 0))};
+            PathPoint v{};
+            if (path_point_at_param(p, param, &v))
+                offer(param, v);
+        }
+    } else if (p->kind == PATH_LINE || (p->kind == PATH_ARC && !best)) {
+        PathPoint s{};
+        PathPoint e{};
+        if (path_point_at_param(p, p->start, &s))
+            offer(p->start, s);
+        if (path_point_at_param(p, p->end, &e))
+            offer(p->end, e);
+    }
+    return best;
+}
+
 std::optional<PathPointAngle> ProjectPointWithTangent(CCurve& c, double x, double y, PathObj* p)
 {
     if (!p)
         p = c.GetPath();
-    const std::optional<PathFoot> f = NearestOnPath(p, x, y);
+    const std::optional<PathFoot> f = NearestPathPoint(p, x, y);
     if (!f)
         return std::nullopt;
     PathPoint pt{};
@@ -144,7 +155,7 @@ std::optional<PathProjection> ProjectPointNearVertex(CCurve& c, double x, double
             }
         }
     }
-    if (const std::optional<PathFoot> f = NearestOnPath(p, x, y)) {
+    if (const std::optional<PathFoot> f = NearestPathPoint(p, x, y)) {
         PathPoint pt{};
         PathPoint d{};
         if (path_eval_tangent(p, f->param, &pt, &d))
@@ -203,7 +214,7 @@ bool IsPointOnCurve(CCurve& c, double x, double y, double tol, bool /*wide*/, in
     for (PathObj* p : paths) {
         if (!p)
             continue;
-        if (const std::optional<PathFoot> f = NearestOnPath(p, x, y)) {
+        if (const std::optional<PathFoot> f = NearestPathPoint(p, x, y)) {
             if (std::hypot(f->point.x - x, f->point.y - y) <= tol) {
                 if (segment)
                     *segment = base + SegmentOfParam(p, f->param);

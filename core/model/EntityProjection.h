@@ -32,6 +32,16 @@ inline constexpr double kFarProjectionDistance = 10000.0;
 // The vertex snap of the projections made for overlap and trimming tests.
 inline constexpr double kVertexSnapTolerance = 0.1;
 
+// A place on a path and its point.
+struct PathFoot {
+    PathParam param;
+    PathPoint point;
+};
+// The nearest point of the drawn path: the library's projection, or an end of
+// a line or arc, or a polyline vertex, whichever is nearest. None for a null
+// path or when nothing can be evaluated.
+std::optional<PathFoot> NearestPathPoint(const PathObj* p, double x, double y);
+
 // The nearest point of the path (the entity's own when p is null) and the
 // direction there; none when the projection or the evaluation fails.
 std::optional<PathPointAngle> ProjectPointWithTangent(CCurve& c, double x, double y, PathObj* p = nullptr);
