@@ -190,3 +190,36 @@ TEST_F(EntitySplitting, KindsThatDoNotSplit)
 }
 
 }  // namespace
+
+namespace {
+using namespace entity_test;
+
+TEST_F(EntitySplitting, EllipseAndEllipticalArcPieces)
+{
+    auto ellipse = std::make_unique<CCurve>(1);
+    ellipse->MakeEllipse(0, 0, 20, 10, 0.0);
+    CQVKCurves target;
+    ASSERT_TRUE(SplitAtPositions(*ellipse, target, PositionsOf(*ellipse, {{20, 0}, {-20, 0}}), false));
+    ASSERT_EQ(target.GetSize(), 2);
+    const double whole = ellipse->GetMeasure();
+    double sum = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(target.GetAt(k)->GetKind(), CurveKind::EllipticalArc);
+        sum += target.GetAt(k)->GetMeasure();
+    }
+    EXPECT_NEAR(sum, whole, 1e-3 * whole);
+    // The upper half first: it runs through (0, 10).
+    CPointList v;
+    target.GetAt(0)->GetVertices(v);
+    EXPECT_TRUE(v.HasPointNear(CPoint2D(0, 10), 0.05));
+
+    // An elliptical arc cut once gives the piece before and the piece after.
+    CCurve& upper = *target.GetAt(0);
+    CQVKCurves halves;
+    ASSERT_TRUE(SplitAtPositions(upper, halves, PositionsOf(upper, {{0, 10}}), false));
+    ASSERT_EQ(halves.GetSize(), 2);
+    EXPECT_NEAR(halves.GetAt(0)->GetMeasure() + halves.GetAt(1)->GetMeasure(), upper.GetMeasure(),
+                1e-3 * upper.GetMeasure());
+}
+
+}  // namespace
