@@ -145,20 +145,29 @@ ArcPointSet ArcPoints(double cx, double cy, double r, double startAngle, double 
     return {at(startAngle), at(startAngle + sweep / 2.0), at(startAngle + sweep)};
 }
 
-void RegisterIslandAccess(int16_t kind, IslandAccessFn fn)
+namespace {
+template <class Fn>
+Fn Replace(std::map<int16_t, Fn>& registry, int16_t kind, Fn fn)
 {
+    Fn previous;
+    if (const auto it = registry.find(kind); it != registry.end()) {
+        previous = std::move(it->second);
+        registry.erase(it);
+    }
     if (fn)
-        IslandRegistry()[kind] = std::move(fn);
-    else
-        IslandRegistry().erase(kind);
+        registry[kind] = std::move(fn);
+    return previous;
+}
+}  // namespace
+
+IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn)
+{
+    return Replace(IslandRegistry(), kind, std::move(fn));
 }
 
-void RegisterSubContourPaths(int16_t kind, SubContourPathFn fn)
+SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn)
 {
-    if (fn)
-        SubContourRegistry()[kind] = std::move(fn);
-    else
-        SubContourRegistry().erase(kind);
+    return Replace(SubContourRegistry(), kind, std::move(fn));
 }
 
 std::vector<CCurve*> GetIslands(CCurve& entity)

@@ -58,10 +58,11 @@ using IslandAccessFn = std::function<std::vector<CCurve*>(CCurve&)>;
 // box), owned by the entity.
 using SubContourPathFn = std::function<std::vector<PathObj*>(CCurve&)>;
 
-// A later registration for the same kind replaces the earlier one; an empty
-// function removes it.
-void RegisterIslandAccess(int16_t kind, IslandAccessFn fn);
-void RegisterSubContourPaths(int16_t kind, SubContourPathFn fn);
+// A later registration for the same kind replaces the earlier one, which is
+// returned (so that a temporary one can put it back); an empty function
+// removes it.
+IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn);
+SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn);
 
 std::vector<CCurve*> GetIslands(CCurve& entity);
 // The paths of the islands in order, then the further registered paths; null

@@ -2,6 +2,7 @@
 // Entities the geometry operation tests build again and again.
 
 #include "core/model/CCurve.h"
+#include "core/model/EntityGeometryOps.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 namespace entity_test {
 
@@ -25,6 +27,28 @@ protected:
 private:
     PathToleranceScope m_scope;
 };
+
+// Islands for entities of a kind while the object lives; whatever the kind
+// had registered before comes back afterwards.
+class ScopedIslands {
+public:
+    ScopedIslands(int16_t kind, IslandAccessFn fn) : m_kind(kind), m_previous(RegisterIslandAccess(kind, std::move(fn)))
+    {
+    }
+    ~ScopedIslands() { RegisterIslandAccess(m_kind, std::move(m_previous)); }
+    ScopedIslands(const ScopedIslands&) = delete;
+    ScopedIslands& operator=(const ScopedIslands&) = delete;
+
+private:
+    int16_t m_kind;
+    IslandAccessFn m_previous;
+};
+
+// Gives the one outline entity the given islands.
+inline IslandAccessFn IslandsOf(const CCurve* outline, std::vector<CCurve*> islands)
+{
+    return [outline, islands](CCurve& e) { return &e == outline ? islands : std::vector<CCurve*>{}; };
+}
 
 inline std::unique_ptr<CCurve> Line(double x0, double y0, double x1, double y1)
 {

@@ -48,18 +48,10 @@ TEST_F(EntityContainment, OpenPolylineAnswersByParity)
 class EntityWithHole : public EntityOpsTest {
 protected:
     static constexpr int16_t kTestKind = CurveKind::Unused24;
-    EntityWithHole()
-    {
-        outline = Square(0, 0, 10);
-        outline->kind = kTestKind;
-        island = Square(3, 3, 4);
-        RegisterIslandAccess(kTestKind, [this](CCurve& e) {
-            return &e == outline.get() ? std::vector<CCurve*>{island.get()} : std::vector<CCurve*>{};
-        });
-    }
-    ~EntityWithHole() override { RegisterIslandAccess(kTestKind, nullptr); }
-    std::unique_ptr<CCurve> outline;
-    std::unique_ptr<CCurve> island;
+    EntityWithHole() { outline->kind = kTestKind; }
+    std::unique_ptr<CCurve> outline = Square(0, 0, 10);
+    std::unique_ptr<CCurve> island = Square(3, 3, 4);
+    ScopedIslands islands{kTestKind, IslandsOf(outline.get(), {island.get()})};
 };
 
 TEST_F(EntityWithHole, IslandIsOutside)

@@ -292,3 +292,49 @@ TEST(ArcCentre, ThroughThreePoints)
 }
 
 }  // namespace
+
+namespace {
+using namespace entity_test;
+
+// A region-kind entity whose islands come through the island hook, as the
+// region record provides them.
+class RegionContours : public EntityOpsTest {
+protected:
+    RegionContours() { outline->kind = CurveKind::Region; }
+    std::unique_ptr<CCurve> outline = Square(0, 0, 100);
+    std::unique_ptr<CCurve> island = Square(30, 30, 40);
+    ScopedIslands islands{CurveKind::Region, IslandsOf(outline.get(), {island.get()})};
+};
+
+TEST_F(RegionContours, ReverseAndStartPointGoToTheNearestBoundary)
+{
+    // Nearer the island: the island turns, the outline stays.
+    ASSERT_TRUE(ReverseAt(*outline, 50, 72));
+    EXPECT_GT(CCurve::GetPathArea(island->GetPath(1), false), 0.0);
+    EXPECT_LT(CCurve::GetPathArea(outline->GetPath(1), false), 0.0);
+    // Nearer the outline.
+    ASSERT_TRUE(ReverseAt(*outline, 50, 99));
+    EXPECT_GT(CCurve::GetPathArea(outline->GetPath(1), false), 0.0);
+
+    ASSERT_TRUE(SetStartPoint(*outline, 50, 69));
+    EXPECT_EQ(SegmentCount(*island), 5);
+    EXPECT_EQ(SegmentCount(*outline), 4);
+    CPoint2D s;
+    island->GetEndPoint(0, s);
+    EXPECT_NEAR(s.x, 50.0, 1e-9);
+    EXPECT_NEAR(s.y, 70.0, 1e-9);
+}
+
+TEST_F(RegionContours, FittingCoversOutlineAndIslands)
+{
+    outline = ChordCircle(0, 0, 50, 36);
+    outline->kind = CurveKind::Region;
+    island = ChordCircle(0, 0, 20, 36);
+    ScopedIslands round(CurveKind::Region, IslandsOf(outline.get(), {island.get()}));
+    FitArcs(*outline, 0.2);
+    EXPECT_EQ(SegmentCount(*outline), 2);
+    EXPECT_EQ(outline->GetKind(), CurveKind::Region);
+    EXPECT_EQ(SegmentCount(*island), 2);
+}
+
+}  // namespace

@@ -97,19 +97,11 @@ class EntityWithIsland : public EntityOpsTest {
 protected:
     static constexpr int16_t kTestKind = CurveKind::Unused24;
 
-    EntityWithIsland()
-    {
-        outline = Square(0, 0, 10);
-        outline->kind = kTestKind;
-        island = Square(3, 3, 4);
-        RegisterIslandAccess(kTestKind, [this](CCurve& e) {
-            return &e == outline.get() ? std::vector<CCurve*>{island.get()} : std::vector<CCurve*>{};
-        });
-    }
-    ~EntityWithIsland() override { RegisterIslandAccess(kTestKind, nullptr); }
+    EntityWithIsland() { outline->kind = kTestKind; }
 
-    std::unique_ptr<CCurve> outline;
-    std::unique_ptr<CCurve> island;
+    std::unique_ptr<CCurve> outline = Square(0, 0, 10);
+    std::unique_ptr<CCurve> island = Square(3, 3, 4);
+    ScopedIslands islands{kTestKind, IslandsOf(outline.get(), {island.get()})};
 };
 
 TEST_F(EntityWithIsland, LineThroughOutlineAndIslandGivesOutlinePointsFirst)
@@ -138,7 +130,7 @@ TEST_F(EntityWithIsland, IslandsNeverMeetIslands)
     auto other = Square(20, 0, 10);
     other->kind = kTestKind;
     auto otherIsland = Square(5, 5, 4);
-    RegisterIslandAccess(kTestKind, [&](CCurve& e) {
+    ScopedIslands both(kTestKind, [&](CCurve& e) {
         if (&e == outline.get())
             return std::vector<CCurve*>{island.get()};
         if (&e == other.get())
