@@ -189,3 +189,28 @@ TEST_F(EntityIntersections, SelfCrossingsComeInPassPairs)
 }
 
 }  // namespace
+
+namespace {
+using namespace entity_test;
+
+TEST_F(EntityIntersections, TextBoxPathCountsAsABoundary)
+{
+    // A dimension-like entity: its own line, and a text box path beside it.
+    auto dimension = Line(0, 0, 10, 0);
+    dimension->kind = CurveKind::Unused24;
+    auto box = Square(3, 2, 4);
+    const CCurve* owner = dimension.get();
+    const SubContourPathFn previous = RegisterSubContourPaths(CurveKind::Unused24, [owner, &box](CCurve& e) {
+        return &e == owner ? std::vector<PathObj*>{box->GetPath(1)} : std::vector<PathObj*>{};
+    });
+    auto line = Line(5, 1, 5, 10);  // through the box, clear of the dimension line
+    CPointList out;
+    GetIntersections(*dimension, *line, out, IntersectMode::Plain);
+    EXPECT_EQ(out.GetSize(), 2);
+    RegisterSubContourPaths(CurveKind::Unused24, previous);
+    CPointList without;
+    GetIntersections(*dimension, *line, without, IntersectMode::Plain);
+    EXPECT_EQ(without.GetSize(), 0);
+}
+
+}  // namespace
