@@ -17,6 +17,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 // Ends this close (beyond the tolerance's 1 %) are a meeting, not an overlap.
@@ -108,6 +109,64 @@ void LengthenedCopy(CCurve& c, double d, CCurve& out)
         if (MakeExtendedPolyline(extended, c, d))
             out.SetPath(extended.TakePath(), false, CurveKind::Polyline);
     }
+}
+
+// Drops a zero-length segment k of the entity's polyline path: vertex k + 1
+// goes and vertex k takes over the bulge of the segment that started there.
+void DropZeroSegment(CCurve& e, int k)
+{
+    PathObj* p = e.GetPath(1);
+    const int n = path_vertex_count(p);
+    if (!p || k < 0 || k + 1 >= n)
+        return;
+    std::vector<PathVertex> v;
+    PathPoint first{};
+    path_first_point(p, &first);
+    v.push_back({first.x, first.y, 0.0});
+    for (int i = 0; i + 1 < n; ++i) {
+        PathSegment seg{};
+        if (!poly_body_segment(path_poly_body_of(p), i, &seg))
+            return;
+        v.back().bulge = seg.bulge;
+        v.push_back({seg.p1.x, seg.p1.y, 0.0});
+    }
+    v[static_cast<std::size_t>(k)].bulge = v[static_cast<std::size_t>(k + 1)].bulge;
+    v.erase(v.begin() + k + 1);
+    std::vector<PathPoint> points;
+    for (const PathVertex& x : v)
+        points.push_back({x.x, x.y});
+    PathObj* rebuilt = path_poly_from_points(points.data(), static_cast<int32_t>(points.size()));
+    if (!rebuilt)
+        return;
+    PathPolyBody* body = path_poly_body_of(rebuilt);
+    for (std::size_t i = 0; i < v.size() && static_cast<int32_t>(i) < body->count; ++i)
+        body->vertices[i].bulge = v[i].bulge;
+    path_update_box(rebuilt);
+    const int16_t kind = e.GetKind();
+    e.SetPath(rebuilt, false, kind);
+}
+
+// Moves vertex i onto the point and drops the zero-length segment that the
+// move leaves beside it, so that no empty piece is taken for a crossing.
+void MoveVertexOntoCrossing(CCurve& e, int i, const CPoint2D& at)
+{
+    PathObj* p = e.GetPath(1);
+    if (!MovePolylineVertex(p, i, at.x, at.y))
+        return;
+    const auto vertexAt = [&](int k) -> std::optional<CPoint2D> {
+        PathPoint q{};
+        if (k < 0 || k >= path_vertex_count(p) || !path_point_at_param(p, {static_cast<double>(k), k}, &q))
+            return std::nullopt;
+        return CPoint2D(q.x, q.y);
+    };
+    const auto before = vertexAt(i - 1);
+    const auto after = vertexAt(i + 1);
+    if (before && Dist(*before, at) <= kModelGeomTolerance)
+        DropZeroSegment(e, i - 1);
+    else if (after && Dist(*after, at) <= kModelGeomTolerance)
+        DropZeroSegment(e, i);
+    e.SetGeometryChanged(true);
+    e.InvalidateCache();
 }
 
 bool Within(double a, double b, double tol)
@@ -254,11 +313,7 @@ bool RemoveSpikes(CCurve& e)
             continue;
         // The vertex the two neighbouring segments share goes to the crossing,
         // which cuts off the part that ran out and back.
-        const int vertex = std::max(list[i].segment, list[i + 1].segment);
-        if (MovePolylineVertex(e.GetPath(1), vertex, a->x, a->y)) {
-            e.SetGeometryChanged(true);
-            e.InvalidateCache();
-        }
+        MoveVertexOntoCrossing(e, std::max(list[i].segment, list[i + 1].segment), *a);
         list = FindCurveSelfIntersections(e, kSpikeEndMargin);
         if (list.empty())
             ++repairs;

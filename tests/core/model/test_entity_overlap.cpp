@@ -153,6 +153,15 @@ TEST_F(EntityOverlaps, SpikesAndSelfCrossingMarks)
     MarkSelfIntersections(*square, marks);
     EXPECT_EQ(marks.GetSize(), 0);
 
+    // A side that runs on past the corner and back: the dead stretch goes.
+    auto spiked = Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 12}, {0, 0}});
+    EXPECT_TRUE(RemoveSpikes(*spiked));
+    CPointList repaired;
+    spiked->GetVertices(repaired);
+    ASSERT_EQ(repaired.GetSize(), 5);
+    EXPECT_EQ(repaired.GetAt(3)->y, 10.0);
+    EXPECT_NEAR(std::fabs(spiked->GetArea()), 100.0, 1e-9);
+
     auto eight = Polyline({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
     EXPECT_FALSE(RemoveSpikes(*eight)) << "a crossing of segments that are not neighbours stays";
     MarkSelfIntersections(*eight, marks);
