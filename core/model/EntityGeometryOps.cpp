@@ -1,47 +1,70 @@
 #include "core/model/EntityGeometryOps.h"
 
+#include "core/model/CCurve.h"
+#include "core/model/ModelTolerance.h"
+
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathFlatten.h"
+#include "core/geometry/path/curve/PathPolyWalk.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <vector>
 
 namespace {
-// Angles beyond this are garbage, not turns to be unwound.
-constexpr double kAngleSanityLimit = 100.0;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Points per flattening batch.
 constexpr int32_t kFlattenBatch = 64;
+
+bool IsSaneAngle(double angle)
+{
+    return angle >= -kAngleSanityLimit && angle <= kAngleSanityLimit;
+}
+
+std::map<int16_t, IslandAccessFn>& IslandRegistry()
+{
+    static std::map<int16_t, IslandAccessFn> registry;
+    return registry;
+}
+
+std::map<int16_t, SubContourPathFn>& SubContourRegistry()
+{
+    static std::map<int16_t, SubContourPathFn> registry;
+    return registry;
+}
 }  // namespace
 
 void NormalizeAngleInRange(double& angle, double lo, double hi)
 {
-    if (!(angle >= -kAngleSanityLimit && angle <= kAngleSanityLimit)) {
+    if (!IsSaneAngle(angle)) {
         angle = 0.0;
         return;
     }
     const double step = std::fabs(hi - lo);
-    if (step <= 0.0)
+    // An empty range has one place to go; stepping by 0 would never get there.
+    if (!(step > 0.0)) {
+        angle = lo;
         return;
+    }
     // Whole steps at once: a tiny range must not spin.
-    if (angle < lo)
-        angle += std::ceil((lo - angle) / step) * step;
     if (angle > hi)
         angle -= std::ceil((angle - hi) / step) * step;
+    if (angle < lo)
+        angle += std::ceil((lo - angle) / step) * step;
 }
 
 void NormalizeAngleFrom(double& angle, double start)
 {
-    if (!(angle >= -kAngleSanityLimit && angle <= kAngleSanityLimit)) {
+    if (!IsSaneAngle(angle)) {
         angle = 0.0;
         return;
     }
-    const double turn = 2.0 * std::numbers::pi;
-    while (angle < start)
-        angle += turn;
-    while (angle >= start + turn)
-        angle -= turn;
+    if (angle > start + kTwoPi)
+        angle -= std::ceil((angle - start - kTwoPi) / kTwoPi) * kTwoPi;
+    if (angle < start)
+        angle += std::ceil((start - angle) / kTwoPi) * kTwoPi;
 }
 
 PathObj* PathToPolylinePath(const PathObj* path, double tol)
@@ -58,8 +81,13 @@ PathObj* PathToPolylinePath(const PathObj* path, double tol)
         int32_t count = 0;
         done = path_flatten(path, nullptr, &cursor, tol, true, batch, nullptr, kFlattenBatch, &count);
         // Each batch after the first repeats the last point of the one before.
-        for (int32_t i = first ? 0 : 1; i < count; ++i)
-            points.push_back(batch[i]);
+        for (int32_t i = first ? 0 : 1; i < count; ++i) {
+            const PathPoint& p = batch[i];
+            if (!points.empty() &&
+                std::fabs(p.x - points.back().x) + std::fabs(p.y - points.back().y) <= kModelGeomTolerance)
+                continue;
+            points.push_back(p);
+        }
         if (count > 0)
             first = false;
         if (count <= 1 && !done)
@@ -115,4 +143,70 @@ ArcPointSet ArcPoints(double cx, double cy, double r, double startAngle, double 
 {
     const auto at = [&](double a) { return PathPoint{cx + r * std::cos(a), cy + r * std::sin(a)}; };
     return {at(startAngle), at(startAngle + sweep / 2.0), at(startAngle + sweep)};
+}
+
+namespace {
+template <class Fn>
+Fn Replace(std::map<int16_t, Fn>& registry, int16_t kind, Fn fn)
+{
+    Fn previous;
+    if (const auto it = registry.find(kind); it != registry.end()) {
+        previous = std::move(it->second);
+        registry.erase(it);
+    }
+    if (fn)
+        registry[kind] = std::move(fn);
+    return previous;
+}
+}  // namespace
+
+IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn)
+{
+    return Replace(IslandRegistry(), kind, std::move(fn));
+}
+
+SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn)
+{
+    return Replace(SubContourRegistry(), kind, std::move(fn));
+}
+
+std::vector<CCurve*> GetIslands(CCurve& entity)
+{
+    const auto it = IslandRegistry().find(entity.GetKind());
+    if (it == IslandRegistry().end())
+        return {};
+    return it->second(entity);
+}
+
+std::vector<PathObj*> GetSubContourPaths(CCurve& entity)
+{
+    std::vector<PathObj*> paths;
+    for (CCurve* island : GetIslands(entity))
+        if (PathObj* p = island ? island->GetPath() : nullptr)
+            paths.push_back(p);
+    const auto it = SubContourRegistry().find(entity.GetKind());
+    if (it != SubContourRegistry().end())
+        for (PathObj* p : it->second(entity))
+            if (p)
+                paths.push_back(p);
+    return paths;
+}
+
+bool MovePolylineVertex(PathObj* path, int index, double x, double y)
+{
+    if (!path || path->kind != PATH_POLYLINE || index < 0)
+        return false;
+    bool moved = false;
+    path_walk::blocks(path_poly_body_of(path), [&](PathVertexBlock* block, int32_t offset) {
+        const int local = index - offset;
+        if (block->vertices && local >= 0 && local < block->count) {
+            block->vertices[local].x = x;
+            block->vertices[local].y = y;
+            moved = true;
+        }
+        return true;
+    });
+    if (moved)
+        path_update_box(path);
+    return moved;
 }

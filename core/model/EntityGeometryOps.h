@@ -1,17 +1,30 @@
 #pragma once
 // Small path and angle helpers the entity model shares with the geometry
-// operations on entities.
+// operations on entities, and the hooks through which kinds with inner
+// boundaries (region islands, dimension text boxes) expose them.
 
 #include "core/geometry/path/base/PathObj.h"
 
-// Brings the angle into [lo, hi] by steps of |hi - lo|; an angle outside
-// [-100, 100] (or not a number) becomes 0.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CCurve;
+
+// Angles outside [-kAngleSanityLimit, kAngleSanityLimit] are unset or corrupt
+// values, not turns to be unwound: the normalisers set them to 0.
+inline constexpr double kAngleSanityLimit = 100.0;
+
+// Brings the angle into [lo, hi] by steps of |hi - lo|; with lo = hi the angle
+// becomes lo. An angle outside the sanity limit (or not a number) becomes 0.
 void NormalizeAngleInRange(double& angle, double lo, double hi);
-// Brings the angle into [start, start + 2 pi); the same guard.
+// Brings the angle into [start, start + 2 pi] (a value equal to start + 2 pi
+// stays); the same guard.
 void NormalizeAngleFrom(double& angle, double start);
 
-// A new polyline path of straight pieces within tol of the path; null when the
-// path cannot be flattened. Owned by the caller.
+// A new polyline path of straight pieces within the chord tolerance tol of the
+// path, with no two consecutive vertices within 1e-7 (|dx| + |dy|); null when
+// nothing could be sampled. Owned by the caller.
 PathObj* PathToPolylinePath(const PathObj* path, double tol);
 
 // First vertex of a polyline path, otherwise the path's start point.
@@ -32,3 +45,32 @@ struct ArcPointSet {
 // Start, middle and end point of the arc of the given centre, radius, start
 // angle and signed sweep.
 ArcPointSet ArcPoints(double cx, double cy, double r, double startAngle, double sweep);
+
+// --- inner boundaries ------------------------------------------------------------------------
+// The record of a region or a dimension lives with its own kind's code; that
+// code registers how its inner boundaries are reached, so that intersections,
+// containment and fitting here take them into account without knowing the
+// record. Kinds without a registration have none.
+
+// The island entities of an entity, in island order.
+using IslandAccessFn = std::function<std::vector<CCurve*>(CCurve&)>;
+// Further closed paths of an entity besides its islands (a dimension's text
+// box), owned by the entity.
+using SubContourPathFn = std::function<std::vector<PathObj*>(CCurve&)>;
+
+// A later registration for the same kind replaces the earlier one, which is
+// returned (so that a temporary one can put it back); an empty function
+// removes it.
+IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn);
+SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn);
+
+std::vector<CCurve*> GetIslands(CCurve& entity);
+// The paths of the islands in order, then the further registered paths; null
+// paths are left out.
+std::vector<PathObj*> GetSubContourPaths(CCurve& entity);
+
+// Moves vertex i of a polyline path to (x, y), in every block that holds it.
+// Each segment keeps its bulge, so an arc next to the vertex keeps its sweep
+// and follows its moved end. The box is recomputed; false when the path has
+// no such vertex.
+bool MovePolylineVertex(PathObj* path, int index, double x, double y);
