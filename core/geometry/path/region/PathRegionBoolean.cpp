@@ -119,7 +119,40 @@ public:
         return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
     }
 
+    // The boundary band of classify alone: whether the point lies within
+    // the band of a path, read through the grid (a few paths near the point
+    // instead of every path the ray reaches).
+    bool near_boundary(const PathPoint& point)
+    {
+        build_grid(point);
+        const double t10 = 10.0 * path_tol_base();
+        grid_.query(PathBox{point.x - t10, point.y - t10, point.x + t10, point.y + t10}, &candidates_);
+        for (int32_t i : candidates_) {
+            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+                return true;
+        }
+        return false;
+    }
+
 private:
+    void build_grid(const PathPoint& point)
+    {
+        if (grid_built_)
+            return;
+        grid_built_ = true;
+        std::vector<PathBox> boxes;
+        boxes.reserve(paths_.size());
+        extent_ = PathBox{point.x, point.y, point.x, point.y};
+        for (const PathObj* p : paths_) {
+            boxes.push_back(p->box);
+            extent_.xmin = std::min(extent_.xmin, p->box.xmin);
+            extent_.ymin = std::min(extent_.ymin, p->box.ymin);
+            extent_.xmax = std::max(extent_.xmax, p->box.xmax);
+            extent_.ymax = std::max(extent_.ymax, p->box.ymax);
+        }
+        grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
+    }
+
     // The horizontal ray ran through a vertex or along a path. Rays turned
     // slightly clockwise are tried in turn over the paths a grid index finds
     // along them, until one meets every path only in proper crossings away
@@ -128,20 +161,7 @@ private:
     // would have had; only the paths near the ray are read, none is copied.
     int32_t fallback(const PathPoint& point)
     {
-        if (!grid_built_) {
-            grid_built_ = true;
-            std::vector<PathBox> boxes;
-            boxes.reserve(paths_.size());
-            extent_ = PathBox{point.x, point.y, point.x, point.y};
-            for (const PathObj* p : paths_) {
-                boxes.push_back(p->box);
-                extent_.xmin = std::min(extent_.xmin, p->box.xmin);
-                extent_.ymin = std::min(extent_.ymin, p->box.ymin);
-                extent_.xmax = std::max(extent_.xmax, p->box.xmax);
-                extent_.ymax = std::max(extent_.ymax, p->box.ymax);
-            }
-            grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
-        }
+        build_grid(point);
         const double t10 = 10.0 * path_tol_base();
         // Far enough to leave every path's box behind.
         const double reach =
@@ -500,14 +520,25 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
     while (n) {
         PathNode* next = n->next;
         auto* f = static_cast<BoolFragment*>(n->data);
-        const bool same_run = f && f->path && f->continues && f->seq != 0 && f->seq == last_seq + 1 &&
-                              (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
+        const bool after_side = f && f->path && f->seq != 0 && f->seq == last_seq + 1 &&
+                                (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
+        const bool same_run = after_side && f->continues;
+        // Across a clean crossing of Q's boundary the side changes; only the
+        // boundary band is still asked, as the ray casting would first.
+        const bool across = after_side && !same_run && f->flips;
+        const int32_t before = last_side;
         last_seq = f ? f->seq : 0;
         if (!same_run)
             last_side = PATH_UNDECIDED;
         PathPoint point{};
         if (same_run || fragment_sample(f, &point)) {
-            const int32_t r = same_run ? last_side : caster.classify(point);
+            int32_t r = PATH_UNDECIDED;
+            if (same_run)
+                r = before;
+            else if (across && !caster.near_boundary(point))
+                r = before == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
+            else
+                r = caster.classify(point);
             last_side = r;
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);
