@@ -33,6 +33,9 @@ double dist(const PathPoint& a, const PathPoint& b)
 // sine of the crossing angle is above kCleanCrossingSine.
 constexpr double kCleanCrossingGap = 2.0;
 constexpr double kCleanCrossingSine = 1e-3;
+// Above this many candidate edges an edge's hits are collected through an
+// index.
+constexpr std::size_t kCollectorThreshold = 16;
 
 bool all_closed(const PathRegion* region)
 {
@@ -725,6 +728,7 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
     PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return;
+    PathHitCollector collector(hits.get());
     RunState run;
     std::size_t k = 0;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
@@ -738,9 +742,16 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
             }
             if (!known.of(k++, edge, &candidates))
                 other.index.query(edge->path->box, &candidates);
+            // An edge that meets many others collects its hits through an
+            // index: the plain merge search reads every record so far.
+            const bool many = candidates.size() > kCollectorThreshold;
             for (int32_t i : candidates) {
                 const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
-                if (g != edge)
+                if (g == edge)
+                    continue;
+                if (many)
+                    collector.intersect(edge->path, g->path);
+                else
                     path_intersect(edge->path, g->path, hits.get());
             }
             cuts.clear();
@@ -766,9 +777,7 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
                     cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
                 std::stable_sort(cuts.begin(), cuts.end());
             }
-            for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
-                path_hit_free(static_cast<PathHit*>(n->data));
-            path_list_clear(hits.get());
+            collector.clear();
             cut_edge(edge, cuts, fragments, &run, clean);
         }
     }
