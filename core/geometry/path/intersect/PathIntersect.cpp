@@ -733,6 +733,134 @@ int32_t path_intersect(const PathObj* a, const PathObj* b, PathList* list)
     return clean_up(a, b, list, n);
 }
 
+// ---------------------------------------------------------------------------
+// Collecting the hits of one path against many
+// ---------------------------------------------------------------------------
+
+void PathHitCollector::clear()
+{
+    for (PathNode* n = path_list_first(list_); n; n = n->next)
+        path_hit_free(static_cast<PathHit*>(n->data));
+    path_list_clear(list_);
+    by_t_.clear();
+    where_.clear();
+    next_seq_ = 0;
+    widest_ = 0.0;
+    not_finite_ = 0;
+}
+
+void PathHitCollector::insert(PathNode* node)
+{
+    const PathHit* h = hit_of(node);
+    widest_ = std::max(widest_, path_hit_window(h->order));
+    if (!std::isfinite(h->p1.t) || !std::isfinite(h->p2.t)) {
+        ++not_finite_;
+        return;
+    }
+    where_[node] = by_t_.emplace(h->p1.t, Entry{node, next_seq_++});
+}
+
+void PathHitCollector::erase(PathNode* node)
+{
+    auto it = where_.find(node);
+    if (it == where_.end()) {
+        --not_finite_;
+        return;
+    }
+    by_t_.erase(it->second);
+    where_.erase(it);
+}
+
+void PathHitCollector::rebuild()
+{
+    by_t_.clear();
+    where_.clear();
+    next_seq_ = 0;
+    not_finite_ = 0;
+    for (PathNode* n = path_list_first(list_); n; n = n->next)
+        insert(n);
+}
+
+bool PathHitCollector::add(const PathParam& p1, const PathParam& p2, const PathPoint& point, int32_t order,
+                           int32_t near_tangent)
+{
+    if (not_finite_ > 0 || !std::isfinite(p1.t) || !std::isfinite(p2.t)) {
+        // Such records match everything: the plain search decides.
+        const bool added = path_hit_add(list_, p1, p2, point, 0.0, order, near_tangent);
+        rebuild();
+        return added;
+    }
+    // The record path_hit_add would take: the latest in the list that
+    // matches. Only records within the widest window can match.
+    const double reach = 2.0 * std::max(widest_, path_hit_window(order));
+    PathNode* best = nullptr;
+    uint64_t best_seq = 0;
+    for (auto it = by_t_.lower_bound(p1.t - reach); it != by_t_.end() && !(it->first > p1.t + reach); ++it) {
+        const PathHit* h = hit_of(it->second.node);
+        const double win = path_hit_window(std::max(h->order, order));
+        if (std::fabs(h->p1.t - p1.t) > win || std::fabs(h->p2.t - p2.t) > win)
+            continue;
+        if (!best || it->second.seq > best_seq) {
+            best = it->second.node;
+            best_seq = it->second.seq;
+        }
+    }
+    if (best) {
+        PathHit* h = hit_of(best);
+        merge_same_hit(h, p1, p2, point, 0.0, order);
+        auto at = where_.find(best);
+        const uint64_t seq = at->second->second.seq;
+        by_t_.erase(at->second);
+        at->second = by_t_.emplace(h->p1.t, Entry{best, seq});
+        widest_ = std::max(widest_, path_hit_window(h->order));
+        return false;
+    }
+    if (!path_hit_append(list_, point, 0.0, p1, p2, order, near_tangent))
+        return false;
+    insert(list_->tail);
+    return true;
+}
+
+int32_t PathHitCollector::intersect(const PathObj* a, const PathObj* b)
+{
+    if (!has_body(a) || !has_body(b) || !list_)
+        return 0;
+    if (a == b || a->kind == PATH_CORNER || b->kind == PATH_CORNER || !is_line_or_arc(a) || !is_line_or_arc(b)) {
+        // Records moved in whole: the plain routine, then the index read again.
+        const int32_t n = path_intersect(a, b, list_);
+        rebuild();
+        return n;
+    }
+    if (!path_box_overlap(a->box, b->box))
+        return 0;
+    auto add_row = [this](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o, int32_t f) {
+        return add(p1, p2, pt, o, f);
+    };
+    const int32_t n = each_line_arc_row(a, b, add_row);
+    if (n == PATH_HITS_COINCIDENT && a->kind == b->kind) {
+        return overlap_rows(a, b, [this](const PathParam& p1, const PathParam& p2, const PathPoint& pt, int32_t o) {
+            return add(p1, p2, pt, o, 0);
+        });
+    }
+    if (n <= 0)
+        return n;
+    // The clean-up of path_intersect over the records just appended, the
+    // index following what it removes and moves.
+    std::vector<PathNode*> nodes = last_nodes(list_, n);
+    std::vector<PathHit*> hits(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        hits[i] = hit_of(nodes[i]);
+    const int32_t kept = clean_hits(a, b, hits.data(), static_cast<int32_t>(hits.size()));
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        erase(nodes[i]);
+        if (hits[i])
+            insert(nodes[i]);
+        else
+            path_hit_remove(list_, nodes[i]);
+    }
+    return kept;
+}
+
 int32_t path_intersect_rows(const PathObj* a, const PathObj* b, PathHit* rows)
 {
     if (!has_body(a) || !has_body(b) || a == b)

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <memory>
 
 #include "core/geometry/path/base/PathList.h"
@@ -68,6 +70,43 @@ int32_t path_intersect_raw(const PathObj* a, const PathObj* b, double* ta, doubl
 // not overlap (point tolerance); negative codes of the raw routine as they are.
 int32_t path_intersect_clipped(const PathObj* a, const PathObj* b, double* ta, double* tb, PathPoint* points,
                                int32_t* orders, uint8_t* near_tangent);
+
+// path_intersect of one path against many into one list that grows long (an
+// edge cut by many others): every new record is merged or appended exactly
+// as path_hit_add would, but the search for the record to merge into reads
+// only the records whose parameter on the first path lies within the widest
+// merge window of it (through an index ordered by that parameter) instead of
+// the whole list. The list comes out as repeated path_intersect calls would
+// leave it. The list must start empty and be changed by no one else while the
+// collector works on it.
+class PathHitCollector {
+public:
+    explicit PathHitCollector(PathList* list) : list_(list) {}
+    // path_intersect(a, b, list).
+    int32_t intersect(const PathObj* a, const PathObj* b);
+    // Frees every record and empties the list.
+    void clear();
+
+    PathHitCollector(const PathHitCollector&) = delete;
+    PathHitCollector& operator=(const PathHitCollector&) = delete;
+
+private:
+    struct Entry {
+        PathNode* node;
+        uint64_t seq;  // place in the list, later records higher
+    };
+    bool add(const PathParam& p1, const PathParam& p2, const PathPoint& point, int32_t order, int32_t near_tangent);
+    void insert(PathNode* node);
+    void erase(PathNode* node);
+    void rebuild();
+
+    PathList* list_;
+    std::multimap<double, Entry> by_t_;
+    std::unordered_map<PathNode*, std::multimap<double, Entry>::iterator> where_;
+    uint64_t next_seq_ = 0;
+    double widest_ = 0.0;     // widest merge window of any record so far
+    int32_t not_finite_ = 0;  // records whose parameters are not finite
+};
 
 // --- result list helpers ---------------------------------------------------------------
 

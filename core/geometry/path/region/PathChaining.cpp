@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -305,6 +306,22 @@ bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
 // Above this many closed chains the nesting finds the chains round a point
 // through a box index.
 constexpr std::size_t kNestIndexThreshold = 32;
+
+// Above this many point tests against a chain of more than this many edges
+// the nesting reads the chain through a point locator.
+constexpr int32_t kLocatorThreshold = 32;
+
+// The chain's edge paths in order.
+std::vector<const PathObj*> chain_path_vector(const PathChain* chain)
+{
+    std::vector<const PathObj*> paths;
+    for (PathNode* n = path_list_first(chain ? chain->edges : nullptr); n; n = n->next) {
+        const auto* edge = static_cast<const PathEdge*>(n->data);
+        if (edge && edge->path)
+            paths.push_back(edge->path);
+    }
+    return paths;
+}
 
 bool start_inside(const ChainSortRecord& y, const PathPoint& p)
 {
@@ -684,13 +701,28 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         }
         std::vector<ChainSortRecord> remaining;
         remaining.reserve(records.size());
+        // The material test against the outer chain: its orientation is
+        // read once, and with many holes to test against a long outer chain
+        // the paths the ray reaches come from an index.
+        const bool outer_positive = path_chain_orientation(outer.chain) == 0;
+        std::unique_ptr<PathPointLocator> locator;
+        int32_t tests = 0;
+        auto outer_side = [&](const PathPoint& p) {
+            if (!locator && ++tests > kLocatorThreshold && outer.chain->edges &&
+                outer.chain->edges->count > kLocatorThreshold)
+                locator = std::make_unique<PathPointLocator>(chain_path_vector(outer.chain));
+            const int32_t r = locator ? locator->locate(p) : path_chain_point_inside_geometric(outer.chain, p);
+            if (outer_positive || (r != PATH_INSIDE && r != PATH_OUTSIDE))
+                return r;
+            return r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
+        };
         for (std::size_t i = 0; i < records.size(); ++i) {
             ChainSortRecord& r = records[i];
             bool hole = false;
             if (candidate[i] && r.top_level) {
                 PathPoint p{};
                 if (path_chain_start_point(r.chain, &p)) {
-                    const int32_t side = path_chain_point_inside(outer.chain, p);
+                    const int32_t side = outer_side(p);
                     hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
                 }
             }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
@@ -632,6 +634,52 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
             }
         },
         point);
+}
+
+PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+{
+    std::vector<PathBox> boxes;
+    boxes.reserve(paths_.size());
+    for (const PathObj* p : paths_)
+        boxes.push_back(usable(p) ? p->box : PathBox{NAN, NAN, NAN, NAN});
+    // Twice the widest band the counting reads; the exact box tests follow.
+    index_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point(), false);
+}
+
+int32_t PathPointLocator::locate(const PathPoint& point)
+{
+    index_.query_ray(point.x, point.y, &candidates_);
+    for (int32_t i : candidates_) {
+        if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+            return PATH_ON_BOUNDARY;
+    }
+    // The ray of the plain casting (the line from the point 10 units along
+    // +x), one path moved from point to point.
+    if (!ray_)
+        ray_.reset(path_line_new_dir(point, PathPoint{10.0, 0.0}));
+    if (!ray_)
+        return PATH_UNDECIDED;
+    PathLineBody* body = path_line_body_of(ray_.get());
+    body->p0 = point;
+    body->p1 = PathPoint{point.x + 10.0, point.y};
+    path_update_box(ray_.get());
+    int32_t count = 0;
+    for (int32_t i : candidates_) {
+        const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
+        if (step == PathRayStep::OnPath)
+            return PATH_ON_BOUNDARY;
+        if (step == PathRayStep::Retry) {
+            return point_in_paths(
+                [this](auto&& fn) {
+                    for (const PathObj* p : paths_) {
+                        if (p && !fn(p))
+                            return;
+                    }
+                },
+                point);
+        }
+    }
+    return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
 }
 
 int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point)

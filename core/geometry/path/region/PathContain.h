@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/region/PathRegion.h"
 
 // Ray casting over a list of paths (PathObj): 0 inside (odd crossings), 1
@@ -19,6 +21,28 @@
 // by 2.1 degrees about the point; 3 when a full turn of such steps never
 // gives a clean count.
 int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
+
+// path_point_in_paths over a fixed list of paths asked about many points:
+// the boundary band and the first counting pass read only the paths whose
+// boxes reach the horizontal ray (through a box index), which is all the
+// plain casting would count; a ray that must be turned is cast again by the
+// plain casting over the whole list. The answers are those of
+// path_point_in_paths on the same list. The paths and the tolerances must
+// stay as they were when the locator was made.
+class PathPointLocator {
+public:
+    explicit PathPointLocator(std::vector<const PathObj*> paths);
+    int32_t locate(const PathPoint& point);
+
+    PathPointLocator(const PathPointLocator&) = delete;
+    PathPointLocator& operator=(const PathPointLocator&) = delete;
+
+private:
+    std::vector<const PathObj*> paths_;
+    PathBoxIndex index_;
+    std::vector<int32_t> candidates_;
+    PathObjPtr ray_;
+};
 
 // One path in a counting pass of the ray casting, the ray being the line
 // `ray` from the point 10 units along +x: Next after adding the path's

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -119,7 +121,40 @@ public:
         return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
     }
 
+    // The boundary band of classify alone: whether the point lies within
+    // the band of a path, read through the grid (a few paths near the point
+    // instead of every path the ray reaches).
+    bool near_boundary(const PathPoint& point)
+    {
+        build_grid(point);
+        const double t10 = 10.0 * path_tol_base();
+        grid_.query(PathBox{point.x - t10, point.y - t10, point.x + t10, point.y + t10}, &candidates_);
+        for (int32_t i : candidates_) {
+            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+                return true;
+        }
+        return false;
+    }
+
 private:
+    void build_grid(const PathPoint& point)
+    {
+        if (grid_built_)
+            return;
+        grid_built_ = true;
+        std::vector<PathBox> boxes;
+        boxes.reserve(paths_.size());
+        extent_ = PathBox{point.x, point.y, point.x, point.y};
+        for (const PathObj* p : paths_) {
+            boxes.push_back(p->box);
+            extent_.xmin = std::min(extent_.xmin, p->box.xmin);
+            extent_.ymin = std::min(extent_.ymin, p->box.ymin);
+            extent_.xmax = std::max(extent_.xmax, p->box.xmax);
+            extent_.ymax = std::max(extent_.ymax, p->box.ymax);
+        }
+        grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
+    }
+
     // The horizontal ray ran through a vertex or along a path. Rays turned
     // slightly clockwise are tried in turn over the paths a grid index finds
     // along them, until one meets every path only in proper crossings away
@@ -128,20 +163,7 @@ private:
     // would have had; only the paths near the ray are read, none is copied.
     int32_t fallback(const PathPoint& point)
     {
-        if (!grid_built_) {
-            grid_built_ = true;
-            std::vector<PathBox> boxes;
-            boxes.reserve(paths_.size());
-            extent_ = PathBox{point.x, point.y, point.x, point.y};
-            for (const PathObj* p : paths_) {
-                boxes.push_back(p->box);
-                extent_.xmin = std::min(extent_.xmin, p->box.xmin);
-                extent_.ymin = std::min(extent_.ymin, p->box.ymin);
-                extent_.xmax = std::max(extent_.xmax, p->box.xmax);
-                extent_.ymax = std::max(extent_.ymax, p->box.ymax);
-            }
-            grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
-        }
+        build_grid(point);
         const double t10 = 10.0 * path_tol_base();
         // Far enough to leave every path's box behind.
         const double reach =
@@ -500,14 +522,25 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
     while (n) {
         PathNode* next = n->next;
         auto* f = static_cast<BoolFragment*>(n->data);
-        const bool same_run = f && f->path && f->continues && f->seq != 0 && f->seq == last_seq + 1 &&
-                              (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
+        const bool after_side = f && f->path && f->seq != 0 && f->seq == last_seq + 1 &&
+                                (last_side == PATH_INSIDE || last_side == PATH_OUTSIDE);
+        const bool same_run = after_side && f->continues;
+        // Across a clean crossing of Q's boundary the side changes; only the
+        // boundary band is still asked, as the ray casting would first.
+        const bool across = after_side && !same_run && f->flips;
+        const int32_t before = last_side;
         last_seq = f ? f->seq : 0;
         if (!same_run)
             last_side = PATH_UNDECIDED;
         PathPoint point{};
         if (same_run || fragment_sample(f, &point)) {
-            const int32_t r = same_run ? last_side : caster.classify(point);
+            int32_t r = PATH_UNDECIDED;
+            if (same_run)
+                r = before;
+            else if (across && !caster.near_boundary(point))
+                r = before == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
+            else
+                r = caster.classify(point);
             last_side = r;
             if (r == PATH_INSIDE) {
                 path_list_move_node(p->all, n, p->inside);
@@ -641,11 +674,6 @@ int32_t total_edges(const PathRegion* region)
     return n;
 }
 
-bool fewer_edges(void* a, void* b)
-{
-    return total_edges(static_cast<const PathRegion*>(a)) <= total_edges(static_cast<const PathRegion*>(b));
-}
-
 const PathChain* first_chain(const PathRegion* region)
 {
     return region ? static_cast<const PathChain*>(path_list_first_data(region->chains)) : nullptr;
@@ -709,6 +737,351 @@ bool apart(const PathRegion* a, const PathRegion* b)
 
 }  // namespace
 
+namespace {
+
+// Whether the short-edge removal would leave the region as it is: every
+// edge has a path at least 100 x the base tolerance long.
+bool drop_stable(const PathRegion* region)
+{
+    const double limit = 100.0 * path_tol_base();
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        for (PathNode* en = chain->edges->head; en; en = en->next) {
+            const auto* e = static_cast<const PathEdge*>(en->data);
+            if (!e || !e->path || path_length(e->path) < limit)
+                return false;
+        }
+    }
+    return true;
+}
+
+// What the merge knows of the regions of its input, to find for the region
+// at the front the few regions that a union could change: the others are
+// apart from it (boundaries far apart, neither in the other's material) and
+// hold no short edge, so the walk of the merge would only run the no-op
+// short-edge removal on them.
+//
+// Every region gets an id. The regions present when the index was last
+// built are indexed: their edge boxes (grown well beyond the distance of the
+// boundary test, so that the small moves of snapping and short-edge removal
+// never leave them), the probe points of their first chains, and the
+// orientations of their chains. Regions made since (union results), and
+// regions whose description would not be safe (a first chain that is not
+// counter-clockwise, an unusable edge, a short edge), are always asked.
+class MergeIndex {
+public:
+    explicit MergeIndex(PathList* regions) : regions_(regions) { rebuild(); }
+
+    // The region changed (snapped or cleaned by a union or a short-edge
+    // removal): its counts are read again, and it is always asked.
+    void changed(const PathRegion* region) { info_of(region).always = true; }
+
+    // The region was freed.
+    void forget(const PathRegion* region)
+    {
+        auto it = ids_.find(region);
+        if (it == ids_.end())
+            return;
+        infos_[static_cast<std::size_t>(it->second)].alive = false;
+        ids_.erase(it);
+    }
+
+    // Whether the fast walk may serve the region at the front: its first
+    // chain is counter-clockwise and it holds no short or unusable edge.
+    bool can_lead(const PathRegion* r)
+    {
+        const PathChain* c = first_chain(r);
+        return c && path_chain_orientation(c) == 0 && drop_stable(r) && all_usable(r);
+    }
+
+    // The regions (by pointer) that the walk must look at for the front
+    // region r: those not known to be apart from r, and those always asked.
+    void candidates(const PathRegion* r, std::unordered_set<const PathRegion*>* out)
+    {
+        out->clear();
+        maybe_rebuild();
+        for (const PathRegion* q : always_list())
+            out->insert(q);
+        const double m = kBoundaryMargin * path_tol_point();
+        // Boundaries that come near: any edge box of r against the grown
+        // edge boxes of the indexed regions.
+        for (PathNode* cn = path_list_first(r->chains); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                const auto* e = static_cast<const PathEdge*>(en->data);
+                const PathBox& b = e->path->box;
+                edge_index_.query(PathBox{b.xmin - m, b.ymin - m, b.xmax + m, b.ymax + m}, &found_);
+                for (int32_t k : found_)
+                    add_live(edge_owner_[static_cast<std::size_t>(k)].region, out);
+            }
+        }
+        // Regions whose probe point may lie in r's material: inside r's
+        // counter-clockwise first chain, so inside its box.
+        const PathBox& rb = first_chain(r)->box;
+        probe_index_.query(PathBox{rb.xmin - m, rb.ymin - m, rb.xmax + m, rb.ymax + m}, &found_);
+        for (int32_t k : found_)
+            add_live(probe_owner_[static_cast<std::size_t>(k)], out);
+        // Regions whose material may hold r's probe point: every chain must
+        // answer "in the material" for it, a counter-clockwise chain when
+        // the ray from the point crosses it an odd number of times, any
+        // other when it crosses it an even number of times. A region with a
+        // chain whose crossings are all clean and say otherwise is left out
+        // (a chain the ray does not reach has none).
+        PathPoint p{};
+        if (!path_chain_probe_point(first_chain(r), &p, nullptr) || !std::isfinite(p.x) || !std::isfinite(p.y)) {
+            for (const Info& info : infos_)
+                if (info.alive)
+                    out->insert(info.region);
+            return;
+        }
+        edge_index_.query_ray(p.x - m, p.y, &found_);
+        for (int32_t slot : touched_)
+            states_[static_cast<std::size_t>(slot)] = 0;
+        touched_.clear();
+        reached_.clear();
+        for (int32_t k : found_) {
+            const EdgeOwner& owner = edge_owner_[static_cast<std::size_t>(k)];
+            // Paths of regions freed or changed since are gone; those
+            // regions are asked anyway.
+            const Info& info = infos_[static_cast<std::size_t>(owner.id)];
+            if (!info.alive || info.always)
+                continue;
+            const int32_t slot = info.chain_base + owner.chain;
+            int32_t& state = states_[static_cast<std::size_t>(slot)];
+            if (state == 0) {
+                touched_.push_back(slot);
+                reached_.push_back(owner.id);
+            }
+            if (state < 0)
+                continue;
+            const int32_t c = ray_crossing(owner.path, p, m);
+            // Stored one up, so that 0 stays "not reached".
+            state = c < 0 ? -1 : (state == 0 ? 1 : state) + c;
+        }
+        std::sort(reached_.begin(), reached_.end());
+        reached_.erase(std::unique(reached_.begin(), reached_.end()), reached_.end());
+        for (int32_t id : reached_) {
+            const Info& info = infos_[static_cast<std::size_t>(id)];
+            bool excluded = false;
+            for (std::size_t c = 0; c < info.ccw.size() && !excluded; ++c) {
+                const int32_t stored = states_[static_cast<std::size_t>(info.chain_base) + c];
+                if (stored < 0)
+                    continue;
+                const int32_t crossings = stored == 0 ? 0 : stored - 1;
+                if ((info.ccw[c] != 0) != (crossings % 2 == 1))
+                    excluded = true;
+            }
+            if (!excluded)
+                add_live(info.region, out);
+        }
+    }
+
+private:
+    // Distance of the boundary test (1000 point tolerances) with room for
+    // the moves of snapping.
+    static constexpr double kBoundaryMargin = 2000.0;
+
+    struct Info {
+        const PathRegion* region = nullptr;
+        bool alive = true;
+        bool always = true;        // asked whatever the index says
+        std::vector<uint8_t> ccw;  // per chain: counter-clockwise when indexed
+        int32_t chain_base = 0;    // first slot of its chains in states_
+    };
+    struct EdgeOwner {
+        const PathRegion* region;
+        int32_t id;
+        int32_t chain;  // place of the edge's chain in its region
+        const PathObj* path;
+    };
+
+    static bool all_usable(const PathRegion* region)
+    {
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            if (!chain || !chain->edges)
+                return false;
+            for (PathNode* en = chain->edges->head; en; en = en->next)
+                if (!path_edge_usable(static_cast<const PathEdge*>(en->data)))
+                    return false;
+        }
+        return true;
+    }
+
+    // The horizontal ray from p towards +x against a path: 1 a clean
+    // crossing of a line well ahead of p, 0 none, -1 when it cannot tell
+    // at once (a curve, an end near the ray, a crossing near p).
+    static int32_t ray_crossing(const PathObj* path, const PathPoint& p, double m)
+    {
+        if (path->kind != PATH_LINE)
+            return -1;
+        PathPoint a{};
+        PathPoint b{};
+        if (!path_start_point(path, &a) || !path_end_point(path, &b))
+            return -1;
+        if (std::min(a.y, b.y) > p.y + m || std::max(a.y, b.y) < p.y - m)
+            return 0;
+        if (!(std::fabs(a.y - p.y) > m) || !(std::fabs(b.y - p.y) > m))
+            return -1;
+        if ((a.y > p.y) == (b.y > p.y))
+            return 0;
+        // The crossing's parameter lies well inside the path's range, where
+        // the ray casting counts it without a retry.
+        const PathLineBody* body = path_line_body_of(path);
+        const double dy = body->p1.y - body->p0.y;
+        if (!(std::fabs(dy) > 0.0))
+            return -1;
+        const double t = (p.y - body->p0.y) / dy;
+        const double inner = 1000.0 * path_tol_base();
+        if (!(t > path->start.t + inner) || !(t < path->end.t - inner))
+            return -1;
+        const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (x > p.x + m)
+            return 1;
+        if (x < p.x - m)
+            return 0;
+        return -1;
+    }
+
+    Info& info_of(const PathRegion* region)
+    {
+        auto it = ids_.find(region);
+        if (it != ids_.end())
+            return infos_[static_cast<std::size_t>(it->second)];
+        const auto id = static_cast<int32_t>(infos_.size());
+        ids_.emplace(region, id);
+        Info info;
+        info.region = region;
+        infos_.push_back(info);
+        always_ids_.push_back(id);
+        return infos_.back();
+    }
+
+    void add_live(const PathRegion* region, std::unordered_set<const PathRegion*>* out) const
+    {
+        if (ids_.count(region))
+            out->insert(region);
+    }
+
+    std::vector<const PathRegion*> always_list()
+    {
+        std::vector<const PathRegion*> list;
+        std::size_t keep = 0;
+        for (int32_t id : always_ids_) {
+            const Info& info = infos_[static_cast<std::size_t>(id)];
+            if (!info.alive || !info.always)
+                continue;
+            always_ids_[keep++] = id;
+            list.push_back(info.region);
+        }
+        always_ids_.resize(keep);
+        return list;
+    }
+
+    // Made again when the regions always asked grow past an eighth of the
+    // input (and a few): the walk stays near the size of its answer.
+    void maybe_rebuild()
+    {
+        if (static_cast<int64_t>(always_list().size()) > 64 + regions_->count / 8 && rebuilds_ < kMaxRebuilds)
+            rebuild();
+    }
+
+    void rebuild()
+    {
+        ++rebuilds_;
+        std::vector<PathBox> edge_boxes;
+        std::vector<PathBox> probe_boxes;
+        edge_owner_.clear();
+        probe_owner_.clear();
+        always_ids_.clear();
+        states_.clear();
+        touched_.clear();
+        for (PathNode* n = path_list_first(regions_); n; n = n->next) {
+            const auto* region = static_cast<const PathRegion*>(n->data);
+            if (!region)
+                continue;
+            Info& info = info_of(region);
+            const auto id = static_cast<int32_t>(ids_.at(region));
+            const PathChain* first = first_chain(region);
+            PathPoint probe{};
+            info.always = !first || path_chain_orientation(first) != 0 || !all_usable(region) || !drop_stable(region) ||
+                          !path_chain_probe_point(first, &probe, nullptr) || !std::isfinite(probe.x) ||
+                          !std::isfinite(probe.y);
+            if (info.always) {
+                always_ids_.push_back(id);
+                continue;
+            }
+            int32_t place = 0;
+            info.ccw.clear();
+            info.chain_base = static_cast<int32_t>(states_.size());
+            states_.push_back(0);
+            for (PathNode* cn = path_list_first(region->chains); cn; cn = cn->next, ++place) {
+                const auto* chain = static_cast<const PathChain*>(cn->data);
+                info.ccw.push_back(path_chain_orientation(chain) == 0 ? 1 : 0);
+                if (place > 0)
+                    states_.push_back(0);
+                for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                    const auto* e = static_cast<const PathEdge*>(en->data);
+                    edge_boxes.push_back(e->path->box);
+                    edge_owner_.push_back(EdgeOwner{region, id, place, e->path});
+                }
+            }
+            probe_boxes.push_back(PathBox{probe.x, probe.y, probe.x, probe.y});
+            probe_owner_.push_back(region);
+        }
+        // The grown boxes outlast the small moves of snapping.
+        const double m = kBoundaryMargin * path_tol_point();
+        edge_index_.build(std::move(edge_boxes), m);
+        probe_index_.build(std::move(probe_boxes), m);
+    }
+
+    static constexpr int32_t kMaxRebuilds = 64;
+
+    PathList* regions_;
+    std::unordered_map<const PathRegion*, int32_t> ids_;
+    std::vector<Info> infos_;
+    std::vector<int32_t> always_ids_;
+    std::vector<EdgeOwner> edge_owner_;
+    std::vector<const PathRegion*> probe_owner_;
+    PathBoxIndex edge_index_;
+    PathBoxIndex probe_index_;
+    std::vector<int32_t> found_;
+    // Per chain of the indexed regions: 0 not reached by the ray, -1
+    // unsure, else 1 + the clean crossings.
+    std::vector<int32_t> states_;
+    std::vector<int32_t> touched_;
+    std::vector<int32_t> reached_;
+    int32_t rebuilds_ = 0;
+};
+
+// Regions with overlapping boxes that the merge walks before it asks the
+// index for the others.
+constexpr int32_t kPlainWalk = 8;
+
+// Stable sort of the regions by their number of edges (the order of the
+// list's stable sort by that key); `keys` holds the counts in list order and
+// is sorted with it.
+void sort_by_edges(PathList* regions, std::vector<int32_t>* keys)
+{
+    if (std::is_sorted(keys->begin(), keys->end()))
+        return;
+    std::vector<std::pair<int32_t, void*>> keyed;
+    keyed.reserve(keys->size());
+    std::size_t i = 0;
+    for (PathNode* n = regions->head; n; n = n->next)
+        keyed.emplace_back((*keys)[i++], n->data);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    i = 0;
+    for (PathNode* n = regions->head; n; n = n->next, ++i) {
+        n->data = keyed[i].second;
+        (*keys)[i] = keyed[i].first;
+    }
+}
+
+}  // namespace
+
 PathList* path_regions_merge_list(PathList* regions, PathList* out)
 {
     if (!out) {
@@ -718,29 +1091,79 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
     }
     if (!regions)
         return out;
+    MergeIndex index(regions);
+    std::unordered_set<const PathRegion*> asked;
+    // Edge counts of the regions, in list order.
+    std::vector<int32_t> keys;
     // Every merge that keeps one region shortens the input; a union that
     // falls apart into three or more regions lengthens it, and its pieces
     // are disjoint, so they never merge with each other again. The bound
     // only guards against a union that keeps contradicting itself.
     int64_t budget = 16 * static_cast<int64_t>(regions->count) + 64;
     while (regions->count > 1 && budget-- > 0) {
-        path_list_sort(regions, fewer_edges);
+        if (keys.size() != static_cast<std::size_t>(regions->count)) {
+            // A list operation ran out of memory: count again.
+            keys.clear();
+            for (PathNode* n = regions->head; n; n = n->next)
+                keys.push_back(total_edges(static_cast<const PathRegion*>(n->data)));
+        }
+        sort_by_edges(regions, &keys);
         auto* r = static_cast<PathRegion*>(regions->head->data);
         const PathChain* rc = first_chain(r);
+        // The walk meets, in list order, the regions whose first-chain boxes
+        // overlap r's. Those the index leaves out are apart from r and hold
+        // no short edge: the walk would only run the short-edge removal on
+        // them and on r, which changes nothing while r holds no short edge
+        // either. Once a union has touched r, every region is looked at.
+        // The index is asked only when the walk goes on past a few
+        // overlapping regions: most walks end at the first of them.
+        bool fast = false;
+        bool may_index = rc != nullptr;
+        int32_t overlapping = 0;
         bool merged = false;
+        std::size_t place = 0;  // of n in the list
         for (PathNode* n = regions->head->next; n && rc; n = n->next) {
+            ++place;
             auto* q = static_cast<PathRegion*>(n->data);
+            if (fast && !asked.count(q))
+                continue;
             const PathChain* qc = first_chain(q);
             if (!qc || !path_box_overlap(rc->box, qc->box))
                 continue;
+            if (may_index && ++overlapping > kPlainWalk) {
+                may_index = false;
+                fast = index.can_lead(r);
+                if (fast) {
+                    index.candidates(r, &asked);
+                    if (!asked.count(q))
+                        continue;
+                }
+            }
             if (apart(r, q)) {
                 // The union would hand back the two regions: only its
                 // clean-up of the inputs is done.
-                path_chains_drop_short_edges(r);
-                path_chains_drop_short_edges(q);
+                if (!drop_stable(r)) {
+                    path_chains_drop_short_edges(r);
+                    index.changed(r);
+                    keys[0] = total_edges(r);
+                    fast = false;
+                    may_index = false;
+                }
+                if (!drop_stable(q)) {
+                    path_chains_drop_short_edges(q);
+                    index.changed(q);
+                    keys[place] = total_edges(q);
+                }
                 continue;
             }
             PathList* united = path_regions_union(r, q, nullptr);
+            index.changed(r);
+            index.changed(q);
+            keys[0] = total_edges(r);
+            keys[place] = total_edges(q);
+            if (fast && !index.can_lead(r))
+                fast = false;
+            may_index = false;
             if (!united)
                 continue;
             if (united->count == 0 || united->count == 2) {
@@ -750,10 +1173,18 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
             // Keep every region of the union, in its order, at the front.
             path_list_remove_node(regions, n);
             path_list_pop_head(regions);
+            keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(place));
+            keys.erase(keys.begin());
+            index.forget(q);
+            index.forget(r);
             path_region_free(q);
             path_region_free(r);
-            for (PathNode* u = united->tail; u; u = u->prev)
+            for (PathNode* u = united->tail; u; u = u->prev) {
+                index.forget(static_cast<const PathRegion*>(u->data));
                 path_list_push(regions, u->data, true);
+                index.changed(static_cast<const PathRegion*>(u->data));
+                keys.insert(keys.begin(), total_edges(static_cast<const PathRegion*>(u->data)));
+            }
             path_list_delete(united);
             merged = true;
             break;
@@ -761,6 +1192,8 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
         if (!merged) {
             path_list_append(out, r);
             path_list_pop_head(regions);
+            keys.erase(keys.begin());
+            index.forget(r);
         }
     }
     while (regions->count > 0) {

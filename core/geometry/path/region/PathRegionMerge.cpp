@@ -28,6 +28,25 @@ double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// A cut is a clean crossing when no other edge of the other region, and no
+// end of an edge, comes within this many point tolerances of it, and the
+// sine of the crossing angle is above kCleanCrossingSine.
+constexpr double kCleanCrossingGap = 2.0;
+constexpr double kCleanCrossingSine = 1e-3;
+// Above this many candidate edges an edge's hits are collected through an
+// index.
+constexpr std::size_t kCollectorThreshold = 16;
+
+bool all_closed(const PathRegion* region)
+{
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (!chain || !chain->closed)
+            return false;
+    }
+    return true;
+}
+
 bool movable(const PathEdge* edge)
 {
     return path_edge_usable(edge) && (edge->path->kind == PATH_LINE || edge->path->kind == PATH_ARC);
@@ -534,14 +553,23 @@ struct RunState {
     bool open = false;
 };
 
-// Cuts the edge at the parameters (ascending) into fragments.
-int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments, RunState* run)
+// Cuts the edge at the parameters (ascending) into fragments; `clean`
+// (empty, or one flag per cut) marks the cuts where the other boundary
+// crosses the edge cleanly.
+int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments, RunState* run,
+                 const std::vector<uint8_t>& clean = {})
 {
     const PathObj* path = edge->path;
     const double keep = 10.0 * path_tol_base();
     int32_t made = 0;
     double from = path->start.t;
+    // Where the last fragment made on this edge ends (NaN: none yet, or the
+    // piece after it was left out).
+    double last_end = NAN;
+    bool at_clean_cut = false;
     auto emit = [&](double a, double b) {
+        const bool flips = at_clean_cut && a == last_end;
+        last_end = NAN;
         // A piece from a cut starts a new run, and a piece left out breaks
         // it. Pieces follow the path's parameter: on an edge that runs
         // against its path only a whole-edge piece meets both neighbours.
@@ -574,13 +602,16 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
         }
         f->seq = ++run->seq;
         f->continues = continues;
+        f->flips = flips;
+        last_end = b;
         run->open = b == path->end.t && (forward || a == path->start.t);
         ++made;
     };
-    for (double t : cuts) {
-        const double c = std::clamp(t, path->start.t, path->end.t);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const double c = std::clamp(cuts[i], path->start.t, path->end.t);
         emit(from, c);
         from = c;
+        at_clean_cut = i < clean.size() && clean[i] != 0;
     }
     emit(from, path->end.t);
     return made;
@@ -613,15 +644,91 @@ int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, Path
 
 namespace {
 
-// Splits every edge of `region` by the other region's edges (indexed with a
-// margin of at least twice the point tolerance) into the list.
-void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments)
+// The segment of a line path.
+bool line_ends(const PathObj* path, PathPoint* a, PathPoint* b)
 {
+    return path->kind == PATH_LINE && path_start_point(path, a) && path_end_point(path, b);
+}
+
+double segment_distance(const PathPoint& p, const PathPoint& a, const PathPoint& b)
+{
+    const PathPoint ab{b.x - a.x, b.y - a.y};
+    const double len2 = ab.x * ab.x + ab.y * ab.y;
+    double t = len2 > 0.0 ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return dist(p, PathPoint{a.x + t * ab.x, a.y + t * ab.y});
+}
+
+// Whether the hit, on a straight edge, is a clean crossing of the other
+// region's boundary: a single crossing record well apart from its
+// neighbours, and of the other region's edges (the index's margin is wider
+// than `gap`) exactly one comes within `gap` of the point, a straight one that the edge
+// crosses at an angle with the point well inside both. Moving along the edge
+// across such a point changes sides of the other region.
+bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges& other, double gap,
+                    std::vector<int32_t>* near)
+{
+    PathPoint a0{};
+    PathPoint a1{};
+    if (hit.order != 1 || hit.near_tangent || !line_ends(edge->path, &a0, &a1)) {
+        return false;
+    }
+    const PathPoint& x = hit.point;
+    if (!(dist(x, a0) > gap) || !(dist(x, a1) > gap)) {
+        return false;
+    }
+    const PathEdge* crossing = nullptr;
+    PathPoint b0{};
+    PathPoint b1{};
+    // The index boxes are grown by more than the gap.
+    other.index.query(PathBox{x.x, x.y, x.x, x.y}, near);
+    for (int32_t i : *near) {
+        const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+        if (g == edge)
+            continue;
+        const PathBox& box = g->path->box;
+        if (x.x < box.xmin - gap || x.x > box.xmax + gap || x.y < box.ymin - gap || x.y > box.ymax + gap)
+            continue;
+        PathPoint g0{};
+        PathPoint g1{};
+        if (!line_ends(g->path, &g0, &g1))
+            return false;
+        if (!(segment_distance(x, g0, g1) < gap))
+            continue;
+        if (crossing) {
+            return false;
+        }
+        crossing = g;
+        b0 = g0;
+        b1 = g1;
+    }
+    if (!crossing || !(dist(x, b0) > gap) || !(dist(x, b1) > gap)) {
+        return false;
+    }
+    const PathPoint u{a1.x - a0.x, a1.y - a0.y};
+    const PathPoint v{b1.x - b0.x, b1.y - b0.y};
+    const double lu = std::hypot(u.x, u.y);
+    const double lv = std::hypot(v.x, v.y);
+    return lu > 0.0 && lv > 0.0 && std::fabs(u.x * v.y - u.y * v.x) > kCleanCrossingSine * lu * lv;
+}
+
+// Splits every edge of `region` by the other region's edges (indexed with a
+// margin of at least twice the point tolerance) into the list. With
+// `mark_clean` (the other region's chains all closed) the fragments that
+// start at clean crossings are marked.
+void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments,
+                  bool mark_clean = false)
+{
+    const double gap = kCleanCrossingGap * path_tol_point();
+    std::vector<const PathHit*> sorted;
+    std::vector<uint8_t> clean;
+    std::vector<int32_t> near;
     std::vector<int32_t> candidates;
     std::vector<double> cuts;
     PathHitListPtr hits = path_hit_list_new();
     if (!hits)
         return;
+    PathHitCollector collector(hits.get());
     RunState run;
     std::size_t k = 0;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
@@ -635,19 +742,43 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
             }
             if (!known.of(k++, edge, &candidates))
                 other.index.query(edge->path->box, &candidates);
+            // An edge that meets many others collects its hits through an
+            // index: the plain merge search reads every record so far.
+            const bool many = candidates.size() > kCollectorThreshold;
             for (int32_t i : candidates) {
                 const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
-                if (g != edge)
+                if (g == edge)
+                    continue;
+                if (many)
+                    collector.intersect(edge->path, g->path);
+                else
                     path_intersect(edge->path, g->path, hits.get());
             }
             cuts.clear();
-            for (PathNode* n = path_list_first(hits.get()); n; n = n->next) {
-                cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
-                path_hit_free(static_cast<PathHit*>(n->data));
+            clean.clear();
+            if (mark_clean && hits->count > 0) {
+                // The cuts in the order of the stable sort of their
+                // parameters, each with its record.
+                sorted.clear();
+                for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
+                    sorted.push_back(static_cast<const PathHit*>(n->data));
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const PathHit* x, const PathHit* y) { return x->p1.t < y->p1.t; });
+                for (std::size_t i = 0; i < sorted.size(); ++i) {
+                    const PathHit* h = sorted[i];
+                    cuts.push_back(h->p1.t);
+                    const bool apart = (i == 0 || dist(sorted[i - 1]->point, h->point) > gap) &&
+                                       (i + 1 == sorted.size() || dist(sorted[i + 1]->point, h->point) > gap);
+
+                    clean.push_back(apart && clean_crossing(edge, *h, other, gap, &near) ? 1 : 0);
+                }
+            } else {
+                for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
+                    cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
+                std::stable_sort(cuts.begin(), cuts.end());
             }
-            path_list_clear(hits.get());
-            std::stable_sort(cuts.begin(), cuts.end());
-            cut_edge(edge, cuts, fragments, &run);
+            collector.clear();
+            cut_edge(edge, cuts, fragments, &run, clean);
         }
     }
 }
@@ -685,8 +816,8 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     snap_vertices(b, edges_a, &b_near_a, snap);
     update_region_boxes(a->region);
     update_region_boxes(b->region);
-    split_region(a->region, edges_b, a_near_b, a->all);
-    split_region(b->region, edges_a, b_near_a, b->all);
+    split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region));
+    split_region(b->region, edges_a, b_near_a, b->all, all_closed(a->region));
 }
 
 // ---------------------------------------------------------------------------

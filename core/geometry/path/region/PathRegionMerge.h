@@ -29,6 +29,12 @@ struct BoolFragment {
     // between: such fragments lie on one side of the other region together.
     int32_t seq;
     bool continues;
+    // The piece starts where the fragment before it in the splitting order
+    // ends, at a cut where the other region's boundary crosses the edge
+    // cleanly (one straight edge of it, at an angle, away from every end
+    // and every other edge): the two lie on opposite sides of the other
+    // region.
+    bool flips;
 };
 
 // The fragments of one input region during one operation.

@@ -479,6 +479,55 @@ TEST_F(IntersectTest, RawAndClipped)
     EXPECT_EQ(path_intersect_clipped(l.get(), l2.get(), ta, tb, pts, ord, f), PATH_HITS_COINCIDENT);
 }
 
+// One path against many into one list: the indexed collector leaves the list
+// exactly as repeated path_intersect calls do, merges included. The others
+// cross the long line at many places, twice at some of them (two lines
+// through one point, a tangent circle beside a crossing line), run along it
+// (a shared stretch), end on it, and include a polyline and a corner, which
+// go through the plain routine.
+TEST_F(IntersectTest, CollectorLeavesTheListAsRepeatedIntersections)
+{
+    PathObjPtr base = line(0, 0, 100, 0);
+    std::vector<PathObjPtr> others;
+    for (int i = 0; i < 40; ++i) {
+        const double x = 2.0 * i + 1.0;
+        others.push_back(line(x, -1, x, 1));
+        if (i % 3 == 0)
+            others.push_back(line(x - 1, -1, x + 1, 1));  // through the same point
+        if (i % 5 == 0)
+            others.push_back(circle(x + 0.5, 1, 1));  // touches the line
+        if (i % 7 == 0)
+            others.push_back(line(x + 0.25, 0, x + 0.25, 2));  // ends on the line
+    }
+    others.push_back(line(30.5, 0, 35.5, 0));      // a shared stretch
+    others.push_back(line(50 + 1e-10, 0, 52, 0));  // another, almost at a crossing
+    others.push_back(poly({{60.5, -1}, {61.5, 1}, {62.5, -1}}));
+    others.push_back(PathObjPtr(path_corner_new(PathPoint{70, 0}, PathPoint{1, 0}, PathPoint{0, 1})));
+    others.push_back(arc(90, 0, 3, 0, 270));
+    ListOwner plain;
+    ListOwner collected;
+    PathHitCollector collector(collected.list);
+    for (const PathObjPtr& o : others) {
+        const int32_t a = path_intersect(base.get(), o.get(), plain.list);
+        const int32_t b = collector.intersect(base.get(), o.get());
+        EXPECT_EQ(a, b);
+    }
+    const std::vector<PathHit> p = plain.hits();
+    const std::vector<PathHit> c = collected.hits();
+    ASSERT_EQ(p.size(), c.size());
+    ASSERT_GT(p.size(), 40u);
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        EXPECT_EQ(p[i].p1.t, c[i].p1.t) << i;
+        EXPECT_EQ(p[i].p2.t, c[i].p2.t) << i;
+        EXPECT_EQ(p[i].point.x, c[i].point.x) << i;
+        EXPECT_EQ(p[i].point.y, c[i].point.y) << i;
+        EXPECT_EQ(p[i].order, c[i].order) << i;
+        EXPECT_EQ(p[i].near_tangent, c[i].near_tangent) << i;
+    }
+    collector.clear();
+    EXPECT_EQ(collected.list->count, 0);
+}
+
 TEST_F(IntersectTest, BadInputGivesNothing)
 {
     PathObjPtr l = line(0, 0, 1, 1);

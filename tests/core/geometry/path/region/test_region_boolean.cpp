@@ -3,6 +3,7 @@
 // casting against fragments and the merging of region lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -17,6 +18,7 @@
 #include "core/geometry/path/region/PathRegionMerge.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathTransform.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -303,6 +305,107 @@ TEST_F(RegionBooleanTest, MergeKeepsEveryRegionOfAUnion)
     RegionList out{path_regions_merge_list(in.list, nullptr)};
     EXPECT_EQ(out.count(), 3);
     EXPECT_NEAR(out.area(), 1.5 + 1.0 + 1.0, 1e-9);
+}
+
+// The merge walk as plainly stated: sort by edge count, then unite the front
+// region with every region whose first-chain box overlaps its own until a
+// union changes something.
+PathList* merge_by_plain_walk(PathList* regions)
+{
+    PathList* out = path_list_new();
+    auto fewer_edges = [](void* a, void* b) {
+        return edge_count(static_cast<PathRegion*>(a)) <= edge_count(static_cast<PathRegion*>(b));
+    };
+    while (regions->count > 1) {
+        path_list_sort(regions, fewer_edges);
+        auto* r = static_cast<PathRegion*>(regions->head->data);
+        bool merged = false;
+        for (PathNode* n = regions->head->next; n; n = n->next) {
+            auto* q = static_cast<PathRegion*>(n->data);
+            if (!path_box_overlap(first_chain(r)->box, first_chain(q)->box))
+                continue;
+            PathList* united = path_regions_union(r, q, nullptr);
+            if (united->count == 0 || united->count == 2) {
+                RegionList discard{united};
+                continue;
+            }
+            path_list_remove_node(regions, n);
+            path_list_pop_head(regions);
+            path_region_free(q);
+            path_region_free(r);
+            for (PathNode* u = united->tail; u; u = u->prev)
+                path_list_push(regions, u->data, true);
+            path_list_delete(united);
+            merged = true;
+            break;
+        }
+        if (!merged) {
+            path_list_append(out, r);
+            path_list_pop_head(regions);
+        }
+    }
+    while (regions->count > 0) {
+        path_list_append(out, regions->head->data);
+        path_list_pop_head(regions);
+    }
+    return out;
+}
+
+// Every region as its chains' edge start points, in order; the regions
+// sorted.
+std::vector<std::vector<double>> layout_of(const PathList* regions)
+{
+    std::vector<std::vector<double>> all;
+    for (PathNode* rn = path_list_first(regions); rn; rn = rn->next) {
+        const auto* r = static_cast<const PathRegion*>(rn->data);
+        std::vector<double>& v = all.emplace_back();
+        for (PathNode* cn = path_list_first(r->chains); cn; cn = cn->next) {
+            v.push_back(-2.0);
+            for (PathNode* en = path_list_first(static_cast<PathChain*>(cn->data)->edges); en; en = en->next) {
+                PathPoint p{};
+                path_edge_start_point(static_cast<const PathEdge*>(en->data), &p);
+                v.push_back(p.x);
+                v.push_back(p.y);
+            }
+        }
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The merge asks an index which regions a union could change once its walk
+// goes past a few regions with overlapping boxes; the regions it leaves out
+// must be exactly those the plain walk would unite to no effect: the same
+// regions come out. Nested
+// frames (boxes all overlapping, boundaries apart), squares across and
+// inside the frames, squares touching a frame and a clockwise outline drawn
+// as a region of its own. (A region of two outlines is left out: a union
+// that hands back two regions counts as no change, so there the order of
+// the walk decides.)
+TEST_F(RegionBooleanTest, MergeAgreesWithThePlainWalk)
+{
+    auto frame = [](double h) {
+        return region_of_chains({square_pts(-(h + 1), -(h + 1), 2 * (h + 1)), {{-h, -h}, {-h, h}, {h, h}, {h, -h}}});
+    };
+    auto build = [&](RegionList& in) {
+        for (int k = 0; k < 14; ++k)
+            in.add(frame(2.0 * k + 1.0).release());
+        for (int k = 0; k < 5; ++k)
+            in.add(square(4.0 * k + 2.5, -0.25, 0.5).release());  // inside a hole, apart
+        in.add(square(6.6, 3.0, 1.0).release());                  // across a frame
+        in.add(square(-12.0, -0.5, 1.0).release());               // touches a frame's side
+        in.add(square(9.5, 9.5, 3.0).release());                  // across two frames' corners
+        in.add(region_of({{20.5, 20.5}, {20.5, 22.5}, {22.5, 22.5}, {22.5, 20.5}}).release());
+    };
+    RegionList a{path_list_new()};
+    RegionList b{path_list_new()};
+    build(a);
+    build(b);
+    RegionList merged{path_regions_merge_list(a.list, nullptr)};
+    RegionList plain{merge_by_plain_walk(b.list)};
+    EXPECT_EQ(merged.count(), plain.count());
+    EXPECT_NEAR(merged.area(), plain.area(), 1e-9);
+    EXPECT_EQ(layout_of(merged.list), layout_of(plain.list));
 }
 
 // --- preparation ------------------------------------------------------------------------

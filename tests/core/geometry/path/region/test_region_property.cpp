@@ -354,6 +354,61 @@ TEST_F(RegionPropertyTest, UnionOfCrossingCombsAgreesWithGeos)
     }
 }
 
+// Sides change across a clean crossing of the other boundary without a ray
+// of their own; where the other boundary only touches (a tooth's tip on the
+// bar's edge) or crosses at a vertex, the ray decides. A sawtooth whose tips
+// cross the bar, stop on its lower or upper edge, or cross both; all three
+// operations against GEOS.
+// Polygons among the parts of a GEOS result (a tip that only touches gives a
+// point there).
+int polygon_parts(Geos& geos, const GEOSGeometry* g)
+{
+    int n = 0;
+    const int parts = GEOSGetNumGeometries_r(geos.ctx(), g);
+    for (int i = 0; i < parts; ++i) {
+        const GEOSGeometry* part = GEOSGetGeometryN_r(geos.ctx(), g, i);
+        if (GEOSGeomTypeId_r(geos.ctx(), part) == GEOS_POLYGON && !GEOSisEmpty_r(geos.ctx(), part))
+            ++n;
+    }
+    return n;
+}
+
+TEST_F(RegionPropertyTest, SawtoothAcrossABarAgreesWithGeos)
+{
+    Geos geos;
+    Shape bar;
+    bar.outer = outline({{0.0, 0.0}, {100.0, 0.0}, {100.0, 2.0}, {0.0, 2.0}});
+    std::vector<PathPoint> teeth{{100.0, -5.0}, {100.0, -1.0}};
+    const double tips[4] = {1.0, 0.0, 3.0, 2.0};
+    for (int i = 49; i >= 0; --i) {
+        teeth.push_back(PathPoint{2.0 * i + 1.0, tips[i % 4]});
+        teeth.push_back(PathPoint{2.0 * i, -1.0});
+    }
+    teeth.push_back(PathPoint{0.0, -5.0});
+    Shape saw;
+    saw.outer.points = teeth;
+    saw.outer.bulges.assign(teeth.size(), 0.0);
+    auto ga = geos.polygon(saw);
+    auto gb = geos.polygon(bar);
+    ASSERT_TRUE(geos.valid(ga.get()) && geos.valid(gb.get()));
+    struct Op {
+        const char* name;
+        PathList* (*ours)(PathRegion*, PathRegion*, PathList*);
+        GEOSGeometry* (*theirs)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+    };
+    const Op ops[] = {{"union", path_regions_union, GEOSUnion_r},
+                      {"intersection", path_regions_intersect, GEOSIntersection_r},
+                      {"difference", path_regions_subtract, GEOSDifference_r}};
+    for (const Op& op : ops) {
+        RegionPtr ra{region_of(saw)};
+        RegionPtr rb{region_of(bar)};
+        RegionList out{op.ours(ra.get(), rb.get(), nullptr)};
+        auto ref = geos.wrap(op.theirs(geos.ctx(), ga.get(), gb.get()));
+        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << op.name;
+        EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7) << op.name;
+    }
+}
+
 // Nested square frames (each a square with a square hole) never meet, so a
 // merge keeps them all without a Boolean between them; a square laid across
 // some of them merges with those. Areas and counts as GEOS's unary union.
