@@ -94,14 +94,17 @@ TEST_P(Lengthen, ChangesTheChosenEnd)
     }
     EXPECT_EQ(c.id, 7);
     EXPECT_EQ(c.IsGeometryChanged(), 1);
-    if (!std::isnan(k.length))
+    if (!std::isnan(k.length)) {
         EXPECT_NEAR(c.GetMeasure(), k.length, 1e-5);
+    }
     const EndPoints now = Ends(c);
     const double* expected = &k.fixed.sx;
     const double* actual = &now.sx;
-    for (int i = 0; i < 4; ++i)
-        if (!std::isnan(expected[i]))
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isnan(expected[i])) {
             EXPECT_NEAR(actual[i], expected[i], 1e-6) << i;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
