@@ -27,12 +27,11 @@ void detect_format(PathDxfFile* f)
 {
     unsigned char head[PATH_DXF_SENTINEL_SIZE] = {};
     std::size_t got = 0;
-    if (f->memory) {
-        got = f->memory_size < sizeof head ? f->memory_size : sizeof head;
-        if (got)
-            std::memcpy(head, f->memory, got);
-    } else {
-        got = std::fread(head, 1, sizeof head, f->stream);
+    while (got < sizeof head) {
+        const int c = f->input.Get();
+        if (c == EOF)
+            break;
+        head[got++] = static_cast<unsigned char>(c);
     }
     if (got == PATH_DXF_SENTINEL_SIZE && std::memcmp(head, PATH_DXF_BINARY_SENTINEL, PATH_DXF_SENTINEL_SIZE) == 0) {
         f->mode |= PATH_DXF_MODE_BINARY;
@@ -41,12 +40,9 @@ void detect_format(PathDxfFile* f)
         f->mode |= PATH_DXF_MODE_TEXT;
         f->data_start = (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) ? 3 : 0;
     }
-    if (f->memory) {
-        f->memory_pos = static_cast<std::size_t>(f->data_start);
-    } else {
-        std::clearerr(f->stream);
-        std::fseek(f->stream, static_cast<long>(f->data_start), SEEK_SET);
-    }
+    f->input.Seek(f->data_start);
+    if (f->mode & PATH_DXF_MODE_TEXT)
+        f->input.DetectEncoding();
 }
 
 }  // namespace
@@ -55,15 +51,10 @@ PathDxfFile* path_dxf_open(const std::filesystem::path& file_name, uint32_t mode
 {
     try {
         if (mode & PATH_DXF_MODE_READ) {
-            std::FILE* stream = std::fopen(file_name.c_str(), "rb");
-            if (!stream)
+            std::unique_ptr<PathDxfFile> owned(new (std::nothrow) PathDxfFile);
+            if (!owned || !owned->input.OpenFile(file_name))
                 return nullptr;
-            auto* f = new (std::nothrow) PathDxfFile;
-            if (!f) {
-                std::fclose(stream);
-                return nullptr;
-            }
-            f->stream = stream;
+            PathDxfFile* f = owned.release();
             f->mode = PATH_DXF_MODE_READ;
             detect_format(f);
             return f;
@@ -88,9 +79,7 @@ PathDxfFile* path_dxf_open_memory(const uint8_t* data, std::size_t size)
     auto* f = new (std::nothrow) PathDxfFile;
     if (!f)
         return nullptr;
-    static const uint8_t empty = 0;
-    f->memory = data ? data : &empty;
-    f->memory_size = data ? size : 0;
+    f->input.OpenMemory(data, size);
     f->mode = PATH_DXF_MODE_READ;
     detect_format(f);
     return f;
@@ -108,9 +97,8 @@ bool path_dxf_context_close(PathDxfFile* f)
         } else if (!f->out.Commit()) {
             ok = false;
         }
-    } else if (f->stream) {
-        std::fclose(f->stream);
-        f->stream = nullptr;
+    } else {
+        f->input.Close();
     }
     free_context(f);
     return ok;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/geometry/path/dxf/PathDxfGroupStream.h"
 #include "core/geometry/path/dxf/PathDxfRecords.h"
 #include "core/geometry/path/base/PathList.h"
 #include "platform/base/FileIO.h"
@@ -52,8 +53,8 @@ struct PathDxfBlock {
 };
 
 struct PathDxfFile {
-    std::FILE* stream = nullptr;  // reading from a file
-    AtomicFileWriter out;         // writing
+    PathDxfGroupStream input;  // reading: a file or bytes in memory
+    AtomicFileWriter out;      // writing
     uint32_t mode = 0;
     int32_t decimals = 6;  // most decimals written for a real
     int32_t release = PATH_DXF_RELEASE;
@@ -64,10 +65,6 @@ struct PathDxfFile {
     char last_layer[PATH_DXF_SHORT_STRING] = {};
     PathList* applications = nullptr;  // registered extended-data templates: none in this system
 
-    // Reading from bytes in memory instead of a stream.
-    const uint8_t* memory = nullptr;
-    std::size_t memory_size = 0;
-    std::size_t memory_pos = 0;
     PathDxfPos data_start = 0;  // first byte after the binary sentinel (or a text file's byte-order mark)
 
     // Reading: the input was truncated or malformed. Writing: a write

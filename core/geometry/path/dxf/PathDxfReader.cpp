@@ -30,54 +30,29 @@ bool is_binary(const PathDxfFile* f)
 
 bool is_reading(const PathDxfFile* f)
 {
-    return f && (f->mode & PATH_DXF_MODE_READ) && (f->stream || f->memory);
+    return f && (f->mode & PATH_DXF_MODE_READ) && f->input.IsOpen();
 }
 
 // --- the byte stream ---------------------------------------------------------------------
 
 int get_byte(PathDxfFile* f)
 {
-    if (f->memory)
-        return f->memory_pos < f->memory_size ? f->memory[f->memory_pos++] : EOF;
-    return std::getc(f->stream);
-}
-
-void unget_byte(PathDxfFile* f, int c)
-{
-    if (c == EOF)
-        return;
-    if (f->memory) {
-        if (f->memory_pos > 0)
-            --f->memory_pos;
-    } else {
-        std::ungetc(c, f->stream);
-    }
+    return f->input.Get();
 }
 
 PathDxfPos tell(const PathDxfFile* f)
 {
-    if (f->memory)
-        return static_cast<PathDxfPos>(f->memory_pos);
-    return static_cast<PathDxfPos>(std::ftell(f->stream));
+    return static_cast<PathDxfPos>(f->input.Tell());
 }
 
 bool seek_to(PathDxfFile* f, PathDxfPos pos)
 {
-    if (pos < 0)
-        return false;
-    if (f->memory) {
-        if (static_cast<uint64_t>(pos) > f->memory_size)
-            return false;
-        f->memory_pos = static_cast<std::size_t>(pos);
-        return true;
-    }
-    std::clearerr(f->stream);
-    return std::fseek(f->stream, static_cast<long>(pos), SEEK_SET) == 0;
+    return f->input.Seek(pos);
 }
 
-// Stores text from the file (Windows-1252) as UTF-8, cut to width - 1 bytes
-// without splitting a character.
-void store_text(const char* raw, std::size_t len, char* out, int32_t width)
+// Stores text from the file as UTF-8, cut to width - 1 bytes without
+// splitting a character.
+void store_text(const char* raw, std::size_t len, char* out, int32_t width, bool utf8_input)
 {
     bool ascii = true;
     for (std::size_t i = 0; i < len; ++i)
@@ -90,9 +65,8 @@ void store_text(const char* raw, std::size_t len, char* out, int32_t width)
         out[n] = '\0';
         return;
     }
-    const std::string utf8 = Cp1252ToUtf8(std::string_view(raw, len));
+    const std::string utf8 = utf8_input ? std::string(raw, len) : Cp1252ToUtf8(std::string_view(raw, len));
     std::size_t n = utf8.size() < limit ? utf8.size() : limit;
-    // Step back over continuation bytes of a character that does not fit whole.
     if (n < utf8.size())
         while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
             --n;
@@ -100,32 +74,9 @@ void store_text(const char* raw, std::size_t len, char* out, int32_t width)
     out[n] = '\0';
 }
 
-// A text line: at most 511 characters kept, the value ending at the first NUL;
-// the rest of a longer line is read past. Lines end with LF, CR LF or CR.
-// False at the end of the input with nothing read.
 bool read_line(PathDxfFile* f, char* out, int32_t width)
 {
-    char raw[k_line];
-    std::size_t n = 0;
-    bool stopped = false;
-    int c = get_byte(f);
-    if (c == EOF)
-        return false;
-    while (c != EOF && c != '\n') {
-        if (c == '\r') {
-            const int next = get_byte(f);
-            if (next != '\n')
-                unget_byte(f, next);
-            break;
-        }
-        if (c == '\0')
-            stopped = true;
-        if (!stopped && n < sizeof raw - 1)
-            raw[n++] = static_cast<char>(c);
-        c = get_byte(f);
-    }
-    store_text(raw, n, out, width);
-    return true;
+    return f->input.ReadLine(out, width);
 }
 
 // A binary string: bytes up to the NUL (512 kept at most, a CR or LF ends the
@@ -146,7 +97,7 @@ bool read_cstring(PathDxfFile* f, char* out, int32_t width)
         if (!stopped && n < sizeof raw - 1)
             raw[n++] = static_cast<char>(c);
     }
-    store_text(raw, n, out, width);
+    store_text(raw, n, out, width, f->input.IsUtf8());
     return true;
 }
 
@@ -229,11 +180,10 @@ bool read_code(PathDxfFile* f, int32_t* code)
         }
         return true;
     }
-    char line[k_line];
-    long long v = 0;
-    if (!read_line(f, line, k_line) || !parse_long(line, &v) || v < 0 || v > 100000)
+    int32_t v = 0;
+    if (f->input.ReadCode(&v) != PathDxfGroupStream::CodeResult::Ok || v < 0)
         return false;
-    *code = static_cast<int32_t>(v);
+    *code = v;
     return true;
 }
 
