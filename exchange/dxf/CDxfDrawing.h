@@ -1,0 +1,83 @@
+// Handle class over one DXF drawing database: the current layer, line type,
+// styles, colour and block that the add methods use, and the load and save
+// of the whole drawing.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/dxf/DxfDatabase.h"
+#include "exchange/dxf/DxfFile.h"
+
+class CDxfDrawing {
+public:
+    CDxfDrawing() = default;
+
+    // Creates the database when none exists and resets the current state;
+    // false when one already exists.
+    bool Create();
+    void Destroy();
+    DxfDatabase* Database() { return m_db.get(); }
+    const DxfDatabase* Database() const { return m_db.get(); }
+
+    // Reads a file into the model space; on failure the database is as it was.
+    bool LoadDxf(const std::filesystem::path& file_name, DxfProgressSink* progress = nullptr);
+    // Writes the drawing; on failure the old file is as it was.
+    bool SaveDxf(const std::filesystem::path& file_name, DxfProgressSink* progress = nullptr) const;
+
+    DxfHandle AddTableEntry(const DxfTableRecord& record);
+    DxfHandle AddLayer(const DxfLayerRecord& record) { return AddTableEntry(record); }
+    DxfHandle AddLineType(const DxfLineTypeRecord& record) { return AddTableEntry(record); }
+    DxfHandle AddTextStyle(const DxfTextStyleRecord& record) { return AddTableEntry(record); }
+    DxfHandle AddDimStyle(const DxfDimStyleRecord& record) { return AddTableEntry(record); }
+
+    bool SetCurrentLayer(std::string_view name);
+    // Empty name: by layer.
+    bool SetCurrentLineType(std::string_view name);
+    bool SetCurrentTextStyle(std::string_view name);
+    bool SetCurrentDimStyle(std::string_view name);
+    void SetCurrentColor(int16_t color);
+    void SetCurrentLineWeight(int16_t weight);
+    void SetCurrentThickness(double thickness);
+
+    // Adds a block; with a file name, that file's entities fill it. The
+    // block's handle, or 0.
+    DxfHandle AddBlock(const DxfBlockRecord& record, const std::filesystem::path* file_name = nullptr);
+    // 0: new entities go to the model space.
+    bool SetCurrentBlock(DxfHandle block);
+    DxfHandle FindBlock(std::string_view name) const;
+    // "*" and the letter when no block has that name, else that name
+    // followed by the first free number.
+    std::string MakeUniqueBlockName(char letter) const;
+
+    DxfHandle AddEntity(DxfHandle block, const DxfEntityHeader& header, DxfEntityData data);
+    DxfHandle AddLine(double x1, double y1, double x2, double y2);
+    DxfHandle AddPoint(double x, double y);
+    DxfHandle AddCircle(double x, double y, double radius);
+    DxfHandle AddArc(double x, double y, double radius, double start_angle, double end_angle);
+    DxfHandle AddSolid(const DxfPoint3 corners[4]);
+    DxfHandle AddText(const std::string& text, double x, double y, double x2, double y2, double height,
+                      uint16_t justification, double rotation, double width_factor);
+    DxfHandle AddPolyline(const std::vector<DxfVertex>& vertices, int16_t flags, double elevation);
+    DxfHandle AddSpline(const DxfSplineData& spline);
+    DxfHandle AddInsert(DxfHandle block, double x, double y, double x_scale, double y_scale, double rotation);
+    DxfHandle AddInsertByName(std::string_view block_name, double x, double y, double x_scale, double y_scale,
+                              double rotation);
+
+private:
+    DxfHandle AddKind(DxfEntityKind kind, DxfEntityData data);
+
+    std::unique_ptr<DxfDatabase> m_db;
+    DxfHandle m_layer = 0;
+    DxfHandle m_line_type = 0;
+    DxfHandle m_dim_style = 0;
+    DxfHandle m_text_style = 0;
+    int16_t m_color = 256;
+    int16_t m_line_weight = 0;
+    double m_thickness = 0.0;
+    DxfHandle m_block = 0;
+    DxfEntityHeader m_template;
+};

@@ -1,0 +1,45 @@
+// Progress of long DXF work (loads and saves): the work sends whole percents
+// 0 to 100 as it goes and asks, between entities, whether the user wants to
+// stop (Escape). A stopped load or save fails and changes nothing.
+#pragma once
+
+class DxfProgressSink {
+public:
+    virtual ~DxfProgressSink() = default;
+    virtual void Progress(int percent) = 0;
+    // True once the user asked to stop.
+    virtual bool Cancelled() { return false; }
+};
+
+// Sends a percentage only when it exceeds the last one sent.
+class DxfProgressState {
+public:
+    explicit DxfProgressState(DxfProgressSink* sink) : m_sink(sink) {}
+    void Start()
+    {
+        m_last = 0;
+        if (m_sink)
+            m_sink->Progress(0);
+    }
+    void Report(long long done, long long total)
+    {
+        if (!m_sink || total <= 0)
+            return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent > m_last) {
+            m_last = percent;
+            m_sink->Progress(percent);
+        }
+    }
+    void Finish()
+    {
+        m_last = 100;
+        if (m_sink)
+            m_sink->Progress(100);
+    }
+    bool Cancelled() const { return m_sink && m_sink->Cancelled(); }
+
+private:
+    DxfProgressSink* m_sink;
+    int m_last = 0;
+};

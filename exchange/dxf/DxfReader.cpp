@@ -1,0 +1,1041 @@
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/dxf/PathDxfGroupStream.h"
+#include "exchange/dxf/DxfFile.h"
+#include "platform/base/Reporter.h"
+
+namespace {
+
+const char* skip_blanks(const char* s)
+{
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    return s;
+}
+
+// atof and atoi without the locale: the leading number, 0 when none.
+double to_real(const char* text)
+{
+    const char* s = skip_blanks(text);
+    if (*s == '+')
+        ++s;
+    double v = 0.0;
+    const auto res = std::from_chars(s, s + std::strlen(s), v);
+    if (res.ec != std::errc() || !std::isfinite(v))
+        return 0.0;
+    return v;
+}
+
+long long to_int(const char* text)
+{
+    const char* s = skip_blanks(text);
+    if (*s == '+')
+        ++s;
+    long long v = 0;
+    const auto res = std::from_chars(s, s + std::strlen(s), v);
+    return res.ec == std::errc() ? v : 0;
+}
+
+int16_t to_int16(const char* text)
+{
+    const long long v = to_int(text);
+    return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+}
+
+int32_t to_int32(const char* text)
+{
+    const long long v = to_int(text);
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
+// Angle in degrees brought into [0, 360).
+double normal_degrees(double a)
+{
+    a = std::fmod(a, 360.0);
+    if (a < 0.0)
+        a += 360.0;
+    return a;
+}
+
+// The common groups of every entity kind, before names become handles.
+struct ParsedHeader {
+    DxfEntityHeader header;
+    std::string layer;
+    std::string line_type;
+};
+
+class Reader {
+public:
+    Reader(DxfDatabase& db, DxfProgressSink* sink) : m_db(db), m_progress(sink) {}
+
+    bool Open(const std::filesystem::path& file_name)
+    {
+        if (!m_in.OpenFile(file_name))
+            return false;
+        Start();
+        return true;
+    }
+    void OpenMemory(const uint8_t* data, std::size_t size)
+    {
+        m_in.OpenMemory(data, size);
+        Start();
+    }
+    bool Load(DxfHandle target);
+
+private:
+    void Start()
+    {
+        m_in.DetectEncoding();
+        // A UTF-8 byte-order mark is no part of the first code.
+        const bool bom = m_in.Get() == 0xEF && m_in.Get() == 0xBB && m_in.Get() == 0xBF;
+        m_in.Seek(bom ? 3 : 0);
+        if (bom)
+            m_in.SetUtf8(true);
+    }
+
+    // The next pair. At the end of the input, or on a line that is no group
+    // code, the pair is (0, "") and Good() turns false.
+    bool Pair()
+    {
+        if (!Good()) {
+            m_code = 0;
+            m_value[0] = '\0';
+            return false;
+        }
+        int32_t c = 0;
+        switch (m_in.ReadCode(&c)) {
+        case PathDxfGroupStream::CodeResult::Ok:
+            m_code = c;
+            if (!m_in.ReadLine(m_value, static_cast<int32_t>(sizeof m_value))) {
+                m_ended = true;  // a code without its value: cut short
+                m_code = 0;
+                m_value[0] = '\0';
+                return false;
+            }
+            return true;
+        case PathDxfGroupStream::CodeResult::End: m_ended = true; break;
+        case PathDxfGroupStream::CodeResult::NotACode: m_failed = true; break;
+        }
+        m_code = 0;
+        m_value[0] = '\0';
+        return false;
+    }
+    bool Good() const { return !m_failed && !m_ended; }
+    bool Is(const char* name) const { return m_code == 0 && std::strcmp(m_value, name) == 0; }
+    // Reads pairs up to the next code 0.
+    void SkipToCodeZero()
+    {
+        do
+            Pair();
+        while (Good() && m_code != 0);
+    }
+    double Real() const { return to_real(m_value); }
+
+    bool ReadHeader();
+    bool ReadTables();
+    bool ReadTable(int kind);
+    bool ReadBlocks();
+    // Entities up to ENDSEC (in ENTITIES) or ENDBLK (in a block); the current
+    // pair is the first code 0 of the body. True when the end was reached.
+    bool ReadEntities(DxfHandle target, bool in_block);
+    bool ReadEntity(const std::string& name, DxfHandle target, bool in_block);
+    bool CommonGroup(ParsedHeader& h, bool read_scales, bool read_weight);
+    bool Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityData data);
+    DxfHandle LayerFor(const std::string& name);
+    void ApplyDimOverride(int32_t code, const char* value, DxfDimensionData& dim);
+    bool Progress()
+    {
+        m_progress.Report(m_in.Tell(), m_in.Size());
+        if (m_progress.Cancelled())
+            m_failed = true;
+        return !m_failed;
+    }
+
+    DxfDatabase& m_db;
+    DxfProgressState m_progress;
+    PathDxfGroupStream m_in;
+    int32_t m_code = 0;
+    char m_value[DXF_TEXT_WIDTH] = {};
+    bool m_failed = false;
+    bool m_ended = false;
+};
+
+bool Reader::Load(DxfHandle target)
+{
+    m_progress.Start();
+    m_db.line_type_scale = 1.0;
+    m_db.arrow_size = 1.0;
+    int sections = 0;
+    bool entities_done = false;
+    bool eof = false;
+    Pair();
+    while (Good()) {
+        if (Is("EOF")) {
+            eof = true;
+            break;
+        }
+        if (!Is("SECTION")) {
+            Pair();
+            continue;
+        }
+        Pair();
+        if (!Good() || m_code != 2)
+            return false;
+        ++sections;
+        const std::string name = m_value;
+        Pair();
+        bool done = false;
+        if (name == "HEADER") {
+            done = ReadHeader();
+        } else if (name == "TABLES") {
+            done = ReadTables();
+        } else if (name == "BLOCKS") {
+            done = ReadBlocks();
+        } else if (name == "ENTITIES") {
+            done = ReadEntities(target, false);
+            entities_done = done;
+        } else {
+            while (Good() && !Is("ENDSEC") && !Is("EOF"))
+                Pair();
+            done = Is("ENDSEC");
+        }
+        // Every section ends with ENDSEC: an end of the input (or EOF) inside
+        // one means the file was cut short.
+        if (!done || m_failed)
+            return false;
+        Pair();
+    }
+    if (m_failed || sections == 0 || (!eof && !entities_done))
+        return false;
+    m_progress.Finish();
+    return true;
+}
+
+bool Reader::ReadHeader()
+{
+    while (Good()) {
+        if (Is("ENDSEC"))
+            return true;
+        if (m_code == 0)
+            return false;  // another record where a variable belongs
+        if (m_code == 9 && (std::strcmp(m_value, "$LTSCALE") == 0 || std::strcmp(m_value, "$DIMASZ") == 0)) {
+            double& slot = m_value[1] == 'L' ? m_db.line_type_scale : m_db.arrow_size;
+            Pair();
+            while (Good() && m_code != 9 && m_code != 0) {
+                if (m_code == 40)
+                    slot = Real();
+                Pair();
+            }
+            continue;
+        }
+        Pair();
+    }
+    return false;
+}
+
+enum TableKind { k_dimstyle = 4, k_layer = 8, k_ltype = 16, k_style = 32, k_other = 512 };
+
+bool Reader::ReadTables()
+{
+    while (Good()) {
+        if (Is("ENDSEC"))
+            return true;
+        if (Is("TABLE")) {
+            Pair();
+            int kind = k_other;
+            if (m_code == 2) {
+                if (std::strcmp(m_value, "LAYER") == 0)
+                    kind = k_layer;
+                else if (std::strcmp(m_value, "LTYPE") == 0)
+                    kind = k_ltype;
+                else if (std::strcmp(m_value, "STYLE") == 0)
+                    kind = k_style;
+                else if (std::strcmp(m_value, "DIMSTYLE") == 0)
+                    kind = k_dimstyle;
+            }
+            SkipToCodeZero();
+            if (!ReadTable(kind))
+                return false;
+            continue;
+        }
+        if (Is("EOF"))
+            return false;
+        Pair();
+    }
+    return false;
+}
+
+// Entries of one table; the current pair is the first code 0 after its
+// head. Ends after ENDTAB.
+bool Reader::ReadTable(int kind)
+{
+    const char* entry = kind == k_layer      ? "LAYER"
+                        : kind == k_ltype    ? "LTYPE"
+                        : kind == k_style    ? "STYLE"
+                        : kind == k_dimstyle ? "DIMSTYLE"
+                                             : nullptr;
+    while (Good()) {
+        if (Is("ENDTAB")) {
+            Pair();
+            return true;
+        }
+        if (Is("ENDSEC") || Is("EOF"))
+            return false;
+        if (!entry || !Is(entry)) {
+            SkipToCodeZero();
+            continue;
+        }
+        Pair();
+        if (kind == k_layer) {
+            DxfLayerRecord layer;
+            std::string line_type;
+            for (; Good() && m_code != 0; Pair()) {
+                switch (m_code) {
+                case 2: layer.name = DxfCopyText(m_value); break;
+                case 6: line_type = DxfCopyText(m_value); break;
+                case 62: {
+                    const int16_t c = to_int16(m_value);
+                    if (c < 0)
+                        layer.on = 0;
+                    layer.color = static_cast<int16_t>(c < 0 ? -c : c);
+                    break;
+                }
+                case 70: layer.flags = static_cast<uint8_t>(to_int(m_value)); break;
+                case 290: layer.on = to_int32(m_value); break;
+                case 370: layer.line_weight = to_int32(m_value); break;
+                default: break;
+                }
+            }
+            if (!Good())
+                return false;
+            if (m_db.line_types.empty()) {
+                DxfLineTypeRecord continuous;
+                continuous.name = "Continuous";
+                continuous.description = "Solid line";
+                DxfAddTableEntry(m_db, continuous);
+            }
+            if (const DxfLineTypeRecord* lt = DxfLineTypeByName(m_db, line_type)) {
+                layer.line_type = lt->handle;
+            } else {
+                const std::string text = "DXF: LineType '" + line_type + "' not found.\n\nContinue?";
+                if (!GetReporter().AskYesNo(0, text)) {
+                    m_failed = true;
+                    return false;
+                }
+                layer.line_type = m_db.line_types.front().handle;
+            }
+            DxfAddTableEntry(m_db, layer);
+        } else if (kind == k_ltype) {
+            DxfLineTypeRecord lt;
+            for (; Good() && m_code != 0; Pair()) {
+                switch (m_code) {
+                case 2: lt.name = DxfCopyText(m_value); break;
+                case 3: lt.description = DxfCopyText(m_value); break;
+                case 40: lt.pattern_length = Real(); break;
+                case 49:
+                    if (lt.dashes.size() < DXF_MAX_DASHES)
+                        lt.dashes.push_back(Real());
+                    break;
+                case 70: lt.flags = static_cast<uint8_t>(to_int(m_value)); break;
+                case 73: lt.dash_count = to_int16(m_value); break;
+                default: break;
+                }
+            }
+            if (!Good())
+                return false;
+            if (lt.dash_count > static_cast<int16_t>(DXF_MAX_DASHES))
+                lt.dash_count = static_cast<int16_t>(DXF_MAX_DASHES);
+            if (lt.dash_count < 0)
+                lt.dash_count = 0;
+            if (m_db.line_type_scale > 0.0) {
+                for (double& d : lt.dashes)
+                    d *= m_db.line_type_scale;
+                lt.pattern_length *= m_db.line_type_scale;
+            }
+            DxfAddTableEntry(m_db, lt);
+        } else if (kind == k_style) {
+            DxfTextStyleRecord st;
+            for (; Good() && m_code != 0; Pair()) {
+                switch (m_code) {
+                case 2: st.name = DxfCopyText(m_value); break;
+                case 3: st.font = DxfCopyText(m_value); break;
+                case 40: st.height = Real(); break;
+                case 41: st.width_factor = Real(); break;
+                case 42: st.last_height = Real(); break;
+                case 50: st.oblique = Real(); break;
+                case 70: st.flags = static_cast<uint8_t>(to_int(m_value)); break;
+                case 71: st.generation = static_cast<uint8_t>(to_int(m_value)); break;
+                default: break;
+                }
+            }
+            if (!Good())
+                return false;
+            DxfAddTableEntry(m_db, st);
+        } else {
+            DxfDimStyleRecord ds;
+            std::string text_style = "STANDARD";
+            auto& v = ds.vars;
+            v.dimclrd = -2;
+            for (int i = 2; i < 5; ++i)
+                v.strings[static_cast<std::size_t>(i)] = "CLOSEDFILLED";
+            const std::pair<int32_t, double> reals[] = {{40, 1.0},  {41, 2.0},  {42, 1.0},   {43, 5.0},  {44, 2.0},
+                                                        {140, 5.0}, {141, 2.0}, {143, 25.4}, {146, 1.0}, {147, 2.0}};
+            for (const auto& [code, value] : reals)
+                v.reals[static_cast<std::size_t>(DxfDimRealIndex(code))] = value;
+            const std::pair<int32_t, int32_t> ints[] = {{177, -2}, {178, -2}, {371, -2}, {372, -2}, {171, 4},
+                                                        {179, 2},  {271, 4},  {272, 4},  {274, 4},  {273, 1},
+                                                        {277, 1},  {278, 46}, {283, 1}};
+            for (const auto& [code, value] : ints)
+                v.ints[static_cast<std::size_t>(DxfDimIntIndex(code))] = value;
+            for (; Good() && m_code != 0; Pair()) {
+                if (m_code == 2) {
+                    ds.name = DxfCopyText(m_value);
+                } else if (m_code == 70) {
+                    ds.flags = static_cast<uint8_t>(to_int(m_value));
+                } else if (m_code == 176) {
+                    v.dimclrd = to_int16(m_value);
+                } else if (int i = DxfDimStringIndex(m_code); i >= 0) {
+                    v.strings[static_cast<std::size_t>(i)] = DxfCopyText(m_value);
+                } else if (int r = DxfDimRealIndex(m_code); r >= 0) {
+                    v.reals[static_cast<std::size_t>(r)] = Real();
+                } else if (int n = DxfDimIntIndex(m_code); n >= 0 && m_code != 278) {
+                    v.ints[static_cast<std::size_t>(n)] = to_int32(m_value);
+                }
+            }
+            if (!Good())
+                return false;
+            // DIMBLK is not carried over.
+            v.strings[2].clear();
+            const DxfTextStyleRecord* ts = DxfTextStyleByName(m_db, text_style);
+            ds.text_style = ts ? ts->handle : 0;
+            if (ts)
+                DxfAddTableEntry(m_db, ds);
+        }
+    }
+    return false;
+}
+
+bool Reader::ReadBlocks()
+{
+    while (Good()) {
+        if (Is("ENDSEC"))
+            return true;
+        if (Is("EOF"))
+            return false;
+        if (!Is("BLOCK")) {
+            SkipToCodeZero();
+            continue;
+        }
+        DxfBlockRecord block;
+        std::string layer;
+        for (Pair(); Good() && m_code != 0; Pair()) {
+            switch (m_code) {
+            case 2: block.name = DxfCopyText(m_value); break;
+            case 3: block.second_name = DxfCopyText(m_value); break;
+            case 8: layer = m_value; break;
+            case 10: block.base.x = Real(); break;
+            case 20: block.base.y = Real(); break;
+            case 30: block.base.z = Real(); break;
+            case 70: block.flags = static_cast<uint8_t>(to_int(m_value)); break;
+            default: break;
+            }
+        }
+        if (!Good())
+            return false;
+        const DxfLayerRecord* lr = DxfLayerByName(m_db, layer);
+        block.layer = lr ? lr->handle : 0;
+        // A refused block (duplicate name, full table) still has its body
+        // read: its entities land in the model space, marked as in a block.
+        const DxfHandle handle = DxfAddBlock(m_db, block);
+        if (!ReadEntities(handle, true))
+            return false;
+        // Past the ENDBLK record's own groups.
+        SkipToCodeZero();
+    }
+    return false;
+}
+
+bool Reader::ReadEntities(DxfHandle target, bool in_block)
+{
+    while (Good()) {
+        if (m_code != 0) {
+            SkipToCodeZero();
+            continue;
+        }
+        if (in_block ? Is("ENDBLK") : Is("ENDSEC"))
+            return true;
+        if (Is("ENDSEC") || Is("EOF"))
+            return false;  // a block without its end
+        const std::string name = m_value;
+        if (!ReadEntity(name, target, in_block))
+            return false;
+    }
+    return false;
+}
+
+bool Reader::CommonGroup(ParsedHeader& h, bool read_scales, bool read_weight)
+{
+    switch (m_code) {
+    case 8: h.layer = m_value; return true;
+    case 6: h.line_type = m_value; return true;
+    case 62: h.header.color = to_int16(m_value); return true;
+    case 67: h.header.paper_space = to_int32(m_value); return true;
+    case 39:
+        if (read_scales)
+            h.header.thickness = Real();
+        return read_scales;
+    case 48:
+        if (read_scales)
+            h.header.line_type_scale = Real();
+        return read_scales;
+    case 370:
+        if (read_weight)
+            h.header.line_weight = to_int16(m_value);
+        return read_weight;
+    default: return false;
+    }
+}
+
+bool read_extrusion(int32_t code, double value, DxfPoint3& e)
+{
+    switch (code) {
+    case 210: e.x = value; return true;
+    case 220: e.y = value; return true;
+    case 230: e.z = value; return true;
+    default: return false;
+    }
+}
+
+bool set_coordinate(int32_t code, int32_t base, double value, DxfPoint3& p)
+{
+    if (code == base)
+        p.x = value;
+    else if (code == base + 10)
+        p.y = value;
+    else if (code == base + 20)
+        p.z = value;
+    else
+        return false;
+    return true;
+}
+
+template <class T>
+std::vector<T> reversed(std::vector<T> v)
+{
+    return std::vector<T>(v.rbegin(), v.rend());
+}
+
+bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block)
+{
+    ParsedHeader h;
+    DxfEntityHeader& hd = h.header;
+    DxfPoint3& ext = hd.extrusion;
+    // Every reader starts past the name's pair, so each entity consumes input.
+    Pair();
+    if (name == "LINE") {
+        hd.kind = DxfEntityKind::Line;
+        DxfLineData d;
+        for (; Good() && m_code != 0; Pair())
+            if (!CommonGroup(h, true, true) && !set_coordinate(m_code, 10, Real(), d.start) &&
+                !set_coordinate(m_code, 11, Real(), d.end))
+                read_extrusion(m_code, Real(), ext);
+        if (ext.z < -DXF_TOLERANCE)
+            ext.z = 1.0;
+        return Store(h, target, in_block, d);
+    }
+    if (name == "POINT") {
+        hd.kind = DxfEntityKind::Point;
+        DxfPointData d;
+        for (; Good() && m_code != 0; Pair())
+            if (!CommonGroup(h, true, true))
+                set_coordinate(m_code, 10, Real(), d.point);
+        return Store(h, target, in_block, d);
+    }
+    if (name == "CIRCLE") {
+        hd.kind = DxfEntityKind::Circle;
+        DxfCircleData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.centre) ||
+                read_extrusion(m_code, Real(), ext))
+                continue;
+            if (m_code == 40)
+                d.radius = Real();
+        }
+        if (ext.z < DXF_TOLERANCE) {
+            d.centre.x *= ext.z;
+            ext.z = 1.0;
+        }
+        return Store(h, target, in_block, d);
+    }
+    if (name == "ELLIPSE") {
+        hd.kind = DxfEntityKind::Ellipse;
+        DxfEllipseData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.centre) ||
+                set_coordinate(m_code, 11, Real(), d.major_axis))
+                continue;
+            if (m_code == 40)
+                d.ratio = Real();
+            else if (m_code == 41)
+                d.start = Real();
+            else if (m_code == 42)
+                d.end = Real();
+        }
+        return Store(h, target, in_block, d);
+    }
+    if (name == "TEXT" || name == "MTEXT") {
+        const bool mtext = name == "MTEXT";
+        hd.kind = mtext ? DxfEntityKind::MText : DxfEntityKind::Text;
+        DxfTextData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.point))
+                continue;
+            if (!mtext && (set_coordinate(m_code, 11, Real(), d.second) || read_extrusion(m_code, Real(), ext)))
+                continue;
+            switch (m_code) {
+            case 1:
+                if (mtext)
+                    d.text = DxfCopyText(d.text + m_value, DXF_TEXT_WIDTH);
+                else
+                    d.text = DxfCopyText(m_value, DXF_TEXT_WIDTH);
+                break;
+            case 3:
+                if (mtext)
+                    d.text = DxfCopyText(d.text + m_value, DXF_TEXT_WIDTH);
+                break;
+            case 7: d.style_name = m_value; break;
+            case 40: d.height = Real(); break;
+            case 41: d.width_factor = Real(); break;
+            case 50:
+                d.rotation = Real();
+                if (mtext)
+                    d.second.x = d.second.y = 0.0;
+                break;
+            case 72:
+                if (!mtext)
+                    d.justification = static_cast<uint16_t>((d.justification & 0xFF00) | (to_int(m_value) & 0xFF));
+                break;
+            case 73:
+                if (!mtext)
+                    d.justification = static_cast<uint16_t>((d.justification & 0xFF) | ((to_int(m_value) & 0xFF) << 8));
+                break;
+            case 71:
+                if (mtext) {
+                    const long long a = to_int(m_value);
+                    if (a >= 1 && a <= 9) {
+                        const int v = 3 - static_cast<int>((a - 1) / 3);
+                        const int hz = static_cast<int>((a - 1) % 3);
+                        d.justification = static_cast<uint16_t>((v << 8) | hz);
+                    } else {
+                        d.justification = 0;
+                    }
+                }
+                break;
+            case 11:
+            case 21:
+            case 31:
+                if (mtext) {
+                    set_coordinate(m_code, 11, Real(), d.second);
+                    if (m_code != 31)
+                        d.rotation = 0.0;
+                }
+                break;
+            default: break;
+            }
+        }
+        if (!mtext && ext.z < DXF_TOLERANCE) {
+            d.point.x *= ext.z;
+            d.second.x *= ext.z;
+            ext.z = 1.0;
+        }
+        return Store(h, target, in_block, DxfBoxed<DxfTextData>(std::move(d)));
+    }
+    if (name == "ARC") {
+        hd.kind = DxfEntityKind::Arc;
+        DxfArcData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.centre) ||
+                read_extrusion(m_code, Real(), ext))
+                continue;
+            if (m_code == 40)
+                d.radius = Real();
+            else if (m_code == 50)
+                d.start_angle = Real();
+            else if (m_code == 51)
+                d.end_angle = Real();
+        }
+        if (ext.z < -DXF_TOLERANCE) {
+            // Seen from the other side: mirrored about the Y axis.
+            d.centre.x *= ext.z;
+            const double start = normal_degrees(180.0 - d.end_angle);
+            const double end = normal_degrees(180.0 - d.start_angle);
+            d.start_angle = start;
+            d.end_angle = end;
+            ext.z = 1.0;
+        }
+        return Store(h, target, in_block, d);
+    }
+    if (name == "SOLID") {
+        hd.kind = DxfEntityKind::Solid;
+        DxfSolidData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+                continue;
+            for (int i = 0; i < 4; ++i)
+                if (set_coordinate(m_code, 10 + i, Real(), d.corners[static_cast<std::size_t>(i)]))
+                    break;
+        }
+        if (ext.z < DXF_TOLERANCE) {
+            for (auto& c : d.corners)
+                c.x *= ext.z;
+            ext.z = 1.0;
+        }
+        return Store(h, target, in_block, d);
+    }
+    if (name == "INSERT") {
+        hd.kind = DxfEntityKind::Insert;
+        DxfInsertData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, false, false) || set_coordinate(m_code, 10, Real(), d.point) ||
+                read_extrusion(m_code, Real(), ext))
+                continue;
+            switch (m_code) {
+            case 2: d.block_name = DxfCopyText(m_value); break;
+            case 41: d.x_scale = Real(); break;
+            case 42: d.y_scale = Real(); break;
+            case 43: d.z_scale = Real(); break;
+            case 50: d.rotation = Real(); break;
+            default: break;
+            }
+        }
+        if (ext.z < 0.0) {
+            d.x_scale *= ext.z;
+            d.point.x *= ext.z;
+            d.rotation = -d.rotation;
+            ext.z = 1.0;
+        }
+        return Store(h, target, in_block, std::move(d));
+    }
+    if (name == "POLYLINE") {
+        hd.kind = DxfEntityKind::Polyline;
+        DxfPolylineData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+                continue;
+            if (m_code == 30)
+                d.elevation = Real();
+            else if (m_code == 43)
+                hd.width = Real();
+            else if (m_code == 70)
+                d.flags = to_int16(m_value);
+        }
+        DxfVertex v;
+        while (Good() && Is("VERTEX")) {
+            v.bulge = 0.0;
+            int32_t flags = 0;
+            for (Pair(); Good() && m_code != 0; Pair()) {
+                switch (m_code) {
+                case 10: v.x = Real() * (ext.z < 0.0 ? ext.z : 1.0); break;
+                case 20: v.y = Real(); break;
+                case 30: v.z = Real(); break;
+                case 42: v.bulge = Real(); break;
+                case 70: flags = to_int32(m_value); break;
+                default: break;
+                }
+            }
+            if (flags != 16 && flags != 128)
+                d.vertices.push_back(v);
+        }
+        if (ext.z < 0.0)
+            ext.z = 1.0;
+        d.vertices = reversed(std::move(d.vertices));
+        return Store(h, target, in_block, std::move(d));
+    }
+    if (name == "LWPOLYLINE" || name == "3DFACE") {
+        const bool face = name == "3DFACE";
+        hd.kind = DxfEntityKind::Polyline;
+        DxfPolylineData d;
+        int32_t edge_flags = 0;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+                continue;
+            const int32_t c = m_code;
+            if (c == 10 || (face && c >= 11 && c <= 13)) {
+                d.vertices.push_back(DxfVertex{Real(), 0.0, 0.0, 0.0});
+            } else if (c == 20 || (face && c >= 21 && c <= 23)) {
+                if (!d.vertices.empty()) {
+                    d.vertices.back().y = Real();
+                    d.vertices.back().z = 0.0;
+                }
+            } else if (c == 30 || (face && c >= 31 && c <= 33)) {
+                if (!d.vertices.empty())
+                    d.vertices.back().z = Real();
+            } else if (c == 42) {
+                if (!d.vertices.empty())
+                    d.vertices.back().bulge = Real();
+            } else if (c == 43) {
+                hd.width = Real();
+            } else if (c == 70) {
+                if (face)
+                    edge_flags = to_int32(m_value);
+                else
+                    d.flags = to_int16(m_value);
+            }
+        }
+        if (ext.z < -DXF_TOLERANCE) {
+            for (auto& v : d.vertices)
+                v.x *= ext.z;
+            ext.z = 1.0;
+        }
+        d.vertices = reversed(std::move(d.vertices));
+        if (face) {
+            d.flags = 0;
+            // With hidden edges the last corner read is left out; its slot
+            // repeats the corner before it so the count stays.
+            if (edge_flags != 0 && d.vertices.size() > 1) {
+                d.vertices.erase(d.vertices.begin());
+                d.vertices.push_back(d.vertices.back());
+            }
+        }
+        return Store(h, target, in_block, std::move(d));
+    }
+    if (name == "SPLINE") {
+        hd.kind = DxfEntityKind::Spline;
+        DxfSplineData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+                continue;
+            const double r = Real();
+            switch (m_code) {
+            case 10: d.control.push_back(DxfPoint3{r, 0.0, 0.0}); break;
+            case 20:
+                if (!d.control.empty())
+                    d.control.back().y = r;
+                break;
+            case 30:
+                if (!d.control.empty())
+                    d.control.back().z = r;
+                break;
+            case 11: d.fit.push_back(DxfPoint3{r, 0.0, 0.0}); break;
+            case 21:
+                if (!d.fit.empty())
+                    d.fit.back().y = r;
+                break;
+            case 31:
+                if (!d.fit.empty())
+                    d.fit.back().z = r;
+                break;
+            case 40: d.knots.push_back(r); break;
+            case 41: d.weights.push_back(r); break;
+            case 42: d.knot_tolerance = r; break;
+            case 43: d.control_tolerance = r; break;
+            case 44: d.fit_tolerance = r; break;
+            case 70: d.flags = to_int16(m_value); break;
+            case 71: d.degree = to_int16(m_value); break;
+            default:
+                if (!set_coordinate(m_code, 12, r, d.start_tangent))
+                    set_coordinate(m_code, 13, r, d.end_tangent);
+                break;
+            }
+        }
+        d.control = reversed(std::move(d.control));
+        d.fit = reversed(std::move(d.fit));
+        d.knots = reversed(std::move(d.knots));
+        d.weights = reversed(std::move(d.weights));
+        return Store(h, target, in_block, DxfBoxed<DxfSplineData>(std::move(d)));
+    }
+    if (name == "LEADER") {
+        hd.kind = DxfEntityKind::Leader;
+        DxfLeaderData d;
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, true))
+                continue;
+            switch (m_code) {
+            case 10: d.points.push_back(DxfVertex{Real(), 0.0, 0.0, 0.0}); break;
+            case 20:
+                if (!d.points.empty()) {
+                    d.points.back().y = Real();
+                    d.points.back().z = 0.0;
+                }
+                break;
+            case 30:
+                if (!d.points.empty())
+                    d.points.back().z = Real();
+                break;
+            case 72: d.path_type = to_int32(m_value); break;
+            case 1040: d.value = Real(); break;
+            default: break;
+            }
+        }
+        d.points = reversed(std::move(d.points));
+        return Store(h, target, in_block, std::move(d));
+    }
+    if (name == "DIMENSION") {
+        hd.kind = DxfEntityKind::Dimension;
+        DxfDimensionData d;
+        bool dstyle = false;
+        int32_t pending = 0;
+        DxfPoint3* const points[] = {&d.definition, &d.text_middle, &d.clone_insert, &d.def1,
+                                     &d.def2,       &d.def3,        &d.arc_point};
+        for (; Good() && m_code != 0; Pair()) {
+            if (CommonGroup(h, true, false))
+                continue;
+            const int32_t c = m_code;
+            if ((c >= 10 && c <= 16) || (c >= 20 && c <= 26) || (c >= 30 && c <= 36)) {
+                set_coordinate(c, 10 + c % 10, Real(), *points[c % 10]);
+                continue;
+            }
+            switch (c) {
+            case 1: d.text = DxfCopyText(m_value, DXF_DIM_TEXT_WIDTH); break;
+            case 2: d.block_name = DxfCopyText(m_value); break;
+            case 3: d.style_name = DxfCopyText(m_value); break;
+            case 50: d.rotation = Real(); break;
+            case 53: d.text_rotation = Real(); break;
+            case 70: d.type = to_int32(m_value); break;
+            case 1000:
+                if (!dstyle) {
+                    dstyle = DxfSameName(m_value, "DSTYLE");
+                } else if (pending > 0) {
+                    ApplyDimOverride(pending, m_value, d);
+                    pending = 0;
+                }
+                break;
+            case 1040:
+                if (dstyle && pending >= 1) {
+                    ApplyDimOverride(pending, m_value, d);
+                    pending = 0;
+                }
+                break;
+            case 1070:
+                if (dstyle) {
+                    if (pending == 0) {
+                        pending = to_int32(m_value);
+                    } else {
+                        ApplyDimOverride(pending, m_value, d);
+                        pending = 0;
+                    }
+                }
+                break;
+            default: break;
+            }
+        }
+        return Store(h, target, in_block, DxfBoxed<DxfDimensionData>(std::move(d)));
+    }
+    // An entity this reader does not take: passed over.
+    while (Good() && m_code != 0)
+        Pair();
+    return Good();
+}
+
+void Reader::ApplyDimOverride(int32_t code, const char* value, DxfDimensionData& dim)
+{
+    auto& o = dim.overrides;
+    if (code == 176) {
+        o.dimclrd = to_int16(value);
+        dim.present[0] = 1;
+    } else if (int s = DxfDimStringIndex(code); s >= 0) {
+        o.strings[static_cast<std::size_t>(s)] = DxfCopyText(value);
+        dim.present[1 + static_cast<std::size_t>(s)] = 1;
+    } else if (int r = DxfDimRealIndex(code); r >= 0) {
+        o.reals[static_cast<std::size_t>(r)] = to_real(value);
+        dim.present[6 + static_cast<std::size_t>(r)] = 1;
+    } else if (int n = DxfDimIntIndex(code); n >= 0 && code != 278) {
+        long long v = to_int(value);
+        switch (code) {
+        case 75:
+        case 76:
+        case 170:
+        case 172:
+        case 175:
+        case 281:
+        case 282:
+        case 288: v = v > 0 ? 1 : 0; break;
+        default: break;
+        }
+        o.ints[static_cast<std::size_t>(n)] = static_cast<int32_t>(v);
+        dim.present[21 + static_cast<std::size_t>(n)] = 1;
+    }
+}
+
+DxfHandle Reader::LayerFor(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    if (const DxfLayerRecord* l = DxfLayerByName(m_db, name))
+        return l->handle;
+    if (m_db.layers.size() >= DXF_MAX_LAYERS)
+        return 0;
+    DxfLayerRecord layer;
+    layer.name = DxfCopyText(name);
+    layer.color = 7;
+    layer.handle = m_db.NextHandle();
+    m_db.layers.push_back(layer);
+    m_db.handle_counter = layer.handle;
+    return layer.handle;
+}
+
+bool Reader::Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityData data)
+{
+    if (m_failed)
+        return false;
+    DxfEntityHeader& hd = h.header;
+    hd.in_block = in_block ? 1 : 0;
+    hd.layer = LayerFor(h.layer);
+    const DxfLineTypeRecord* lt = h.line_type.empty() ? nullptr : DxfLineTypeByName(m_db, h.line_type);
+    hd.line_type = lt ? lt->handle : 0;
+    if (auto* text = std::get_if<DxfBoxed<DxfTextData>>(&data)) {
+        const DxfTextStyleRecord* st =
+            (*text)->style_name.empty() ? nullptr : DxfTextStyleByName(m_db, (*text)->style_name);
+        (*text)->style = st ? st->handle : 0;
+    } else if (auto* insert = std::get_if<DxfInsertData>(&data)) {
+        const DxfBlock* b = DxfBlockByName(m_db, insert->block_name);
+        insert->block = b ? b->record.handle : -1;
+    } else if (auto* boxed = std::get_if<DxfBoxed<DxfDimensionData>>(&data)) {
+        DxfDimensionData& dim = **boxed;
+        const DxfBlock* b = dim.block_name.empty() ? nullptr : DxfBlockByName(m_db, dim.block_name);
+        dim.block = b ? b->record.handle : 0;
+        if (dim.block_name.size() > 2) {
+            const long long n = std::atoll(dim.block_name.c_str() + 2);
+            if (n > m_db.dim_block_counter && n <= INT32_MAX)
+                m_db.dim_block_counter = static_cast<int32_t>(n);
+        }
+        const DxfDimStyleRecord* ds = dim.style_name.empty() ? nullptr : DxfDimStyleByName(m_db, dim.style_name);
+        dim.style = ds ? ds->handle : 0;
+    }
+    DxfAddEntity(m_db, target, hd, std::move(data));
+    return Progress();
+}
+
+}  // namespace
+
+bool DxfLoadFile(DxfDatabase& db, DxfHandle target_block, const std::filesystem::path& file_name,
+                 DxfProgressSink* progress)
+{
+    DxfDatabase work = db;
+    Reader reader(work, progress);
+    if (!reader.Open(file_name)) {
+        GetReporter().ShowMessage(0, "Impossible to open file " + file_name.string(), MessageType::Error);
+        return false;
+    }
+    if (!reader.Load(target_block))
+        return false;
+    db = std::move(work);
+    return true;
+}
+
+bool DxfLoadMemory(DxfDatabase& db, DxfHandle target_block, const uint8_t* data, std::size_t size,
+                   DxfProgressSink* progress)
+{
+    DxfDatabase work = db;
+    Reader reader(work, progress);
+    reader.OpenMemory(data, size);
+    if (!reader.Load(target_block))
+        return false;
+    db = std::move(work);
+    return true;
+}

@@ -1,0 +1,48 @@
+// Shared helpers of the DXF exchange tests: ezdxf through the system's
+// Python, and a listing of a loaded drawing in the form the fixture script
+// prints.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "exchange/dxf/DxfDatabase.h"
+
+namespace dxfx {
+
+inline bool run_python(const std::string& args, std::string* output)
+{
+    FILE* pipe = popen(("/usr/bin/python3 " + args + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return false;
+    char buf[4096];
+    output->clear();
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        output->append(buf, n);
+    return pclose(pipe) == 0;
+}
+
+inline bool have_ezdxf()
+{
+    std::string out;
+    return std::filesystem::exists("/usr/bin/python3") && run_python("-c 'import ezdxf'", &out);
+}
+
+inline std::string quote(const std::filesystem::path& p)
+{
+    std::string s = "'";
+    for (char c : p.string())
+        s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return s + "'";
+}
+
+// One line per model-space entity, then the layers sorted by name.
+std::string Listing(const DxfDatabase& db);
+// Compares two listings token by token, numbers within 1e-9; empty when
+// they agree, else the first difference. Every LAYER line of expected must
+// be in actual (the reader also creates layers that entities name).
+std::string CompareListings(const std::string& expected, const std::string& actual);
+
+}  // namespace dxfx
