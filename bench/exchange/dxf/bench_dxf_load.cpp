@@ -1,0 +1,95 @@
+// Loading a 100,000-entity release-2000 DXF file that ezdxf writes (lines,
+// circles, arcs, light polylines with bulges, texts) into the drawing
+// database, beside ezdxf.readfile on the same file timed in Python in the
+// same run. Counters: ezdxf_seconds (best of three), ratio (our time over
+// ezdxf's: the goal is at most 0.02) and the peak resident size of this
+// process in MB.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "exchange/dxf/DxfFile.h"
+
+namespace {
+
+std::string Run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe))
+        out += buf;
+    pclose(pipe);
+    return out;
+}
+
+const std::string& Script()
+{
+    static const std::string script = std::string(OMBRIX_SOURCE_DIR) + "/bench/exchange/dxf/bench_dxf_load.py";
+    return script;
+}
+
+const std::filesystem::path& DrawingFile()
+{
+    static const std::filesystem::path file = [] {
+        auto f = std::filesystem::temp_directory_path() / ("ombrix_bench_" + std::to_string(getpid()) + ".dxf");
+        Run("/usr/bin/python3 '" + Script() + "' write '" + f.string() + "'");
+        return f;
+    }();
+    return file;
+}
+
+double EzdxfSeconds()
+{
+    static const double seconds =
+        std::atof(Run("/usr/bin/python3 '" + Script() + "' time '" + DrawingFile().string() + "' 3").c_str());
+    return seconds;
+}
+
+void BM_DxfLoad100k(benchmark::State& state)
+{
+    const auto& file = DrawingFile();
+    const double peer = EzdxfSeconds();
+    std::size_t entities = 0;
+    double total = 0.0;
+    long long rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        DxfDatabase db;
+        if (!DxfLoadFile(db, 0, file)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++rounds;
+        entities = db.model_space.entities.size();
+        benchmark::DoNotOptimize(db);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["entities"] = static_cast<double>(entities);
+    state.counters["ezdxf_seconds"] = peer;
+    state.counters["ratio"] = rounds > 0 && peer > 0.0 ? (total / static_cast<double>(rounds)) / peer : 0.0;
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_DxfLoad100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+struct Cleanup {
+    ~Cleanup()
+    {
+        std::error_code ec;
+        std::filesystem::remove(
+            std::filesystem::temp_directory_path() / ("ombrix_bench_" + std::to_string(getpid()) + ".dxf"), ec);
+    }
+} g_cleanup;
+
+}  // namespace
