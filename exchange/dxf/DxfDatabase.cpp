@@ -1,7 +1,10 @@
 #include "exchange/dxf/DxfDatabase.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 namespace {
 
@@ -100,6 +103,20 @@ R clipped(const R& record)
 }
 
 }  // namespace
+
+void* DxfMapLarge(std::size_t bytes)
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint: refused is as good as plain pages
+    return p;
+}
+
+void DxfUnmapLarge(void* p, std::size_t bytes)
+{
+    munmap(p, bytes);
+}
 
 std::string DxfCopyText(std::string_view source, std::size_t capacity)
 {

@@ -256,8 +256,45 @@ struct DxfEntity {
     DxfEntityData data;
 };
 
+// Storage of long entity lists: blocks of a megabyte or more are mapped
+// directly and asked for large pages, since a drawing of a hundred thousand
+// entities otherwise spends most of its load in page faults.
+void* DxfMapLarge(std::size_t bytes);
+void DxfUnmapLarge(void* p, std::size_t bytes);
+constexpr std::size_t DXF_LARGE_BLOCK = std::size_t{1} << 20;
+
+template <class T>
+struct DxfListAllocator {
+    using value_type = T;
+    DxfListAllocator() = default;
+    template <class U>
+    DxfListAllocator(const DxfListAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < DXF_LARGE_BLOCK)
+            return std::allocator<T>().allocate(n);
+        return static_cast<T*>(DxfMapLarge(bytes));
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < DXF_LARGE_BLOCK)
+            std::allocator<T>().deallocate(p, n);
+        else
+            DxfUnmapLarge(p, bytes);
+    }
+    template <class U>
+    bool operator==(const DxfListAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 struct DxfEntityList {
-    std::vector<DxfEntity> entities;
+    std::vector<DxfEntity, DxfListAllocator<DxfEntity>> entities;
     std::size_t cursor = 0;  // next entity of a walk
 };
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -168,6 +169,14 @@ private:
 bool Reader::Load(DxfHandle target)
 {
     m_progress.Start();
+    // Room for as many entities as the file could hold (an entity takes
+    // more than 64 bytes of DXF): only the part used is ever touched.
+    if (target == 0) {
+        const auto room = static_cast<std::size_t>(m_in.Size() / 64);
+        auto& list = m_db.model_space.entities;
+        if (room > list.size())
+            list.reserve(list.size() + room);
+    }
     m_db.line_type_scale = 1.0;
     m_db.arrow_size = 1.0;
     int sections = 0;
