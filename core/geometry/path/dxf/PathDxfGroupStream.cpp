@@ -156,6 +156,24 @@ bool PathDxfGroupStream::ReadLine(char* out, int32_t width)
 {
     if (width <= 0)
         return false;
+    // Most lines lie whole in the buffer: found and handed over in one go.
+    if (m_pos < m_count) {
+        const uint8_t* begin = m_data + m_pos;
+        const uint8_t* end = m_data + m_count;
+        const uint8_t* p = begin;
+        while (p < end && *p != '\n' && *p != '\r' && *p != '\0')
+            ++p;
+        std::size_t next = static_cast<std::size_t>(p - m_data) + 1;
+        const bool whole = p < end && *p != '\0' && (*p == '\n' || next < m_count);
+        if (whole) {
+            if (*p == '\r' && m_data[next] == '\n')
+                ++next;
+            StoreText(reinterpret_cast<const char*>(begin), static_cast<std::size_t>(p - begin), out,
+                      static_cast<std::size_t>(width));
+            m_pos = next;
+            return true;
+        }
+    }
     // Raw bytes are kept up to the width (UTF-8 of Windows-1252 may grow, so
     // some slack for the cut after conversion).
     char raw[k_raw_line];
