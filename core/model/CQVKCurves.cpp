@@ -1,4 +1,5 @@
 #include "core/model/CQVKCurves.h"
+#include "core/model/CDrawContext.h"
 
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"

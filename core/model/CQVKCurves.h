@@ -45,14 +45,7 @@ public:
 // Looks a symbol up in a symbol library by name; null when there is none.
 using SymbolFinder = std::function<const CSymbol*(const std::string& name)>;
 
-// The current style choices of a view that new and pasted entities take.
-struct CDrawContext {
-    int16_t currentColor = -1;
-    int16_t currentLinePattern = -1;
-    int16_t currentLineweight = -1;
-    float currentPatternScale = 1.0f;
-    int16_t currentHatchStyle = -1;
-};
+struct CDrawContext;
 
 class CQVKCurves {
 public:
