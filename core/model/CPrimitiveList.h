@@ -67,6 +67,8 @@ public:
     virtual void AddCircle(double cx, double cy, double radius) = 0;
     virtual void AddText(const std::string& text, double x, double y, double height, double rotationDeg,
                          double widthFactor) = 0;
+    // A filled four-cornered area, corners in DXF order.
+    virtual void AddSolid(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) = 0;
 };
 
 class CPrimitiveList {
