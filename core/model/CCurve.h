@@ -21,6 +21,10 @@
 
 class CMemFile;
 class CQVKCurves;
+struct CDrawContext;
+class CLinePattern;
+class IRenderDevice;
+struct CViewMapping;
 
 // Control points of the two halves of the Bezier segment of degree n starting
 // at index first, appended to out: 2n + 1 points, the halves sharing the middle
@@ -308,6 +312,16 @@ public:
                                         const PathParam& paramB, double r, double* radius = nullptr);
     bool MakeCircleTangentTangentTangent(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
                                          const PathParam& paramB, CCurve* c, int segmentC, const PathParam& paramC);
+
+    // --- drawing on a drawing context -----------------------------------------------------
+    void Draw(CDrawContext& dc);
+    static void DrawPath(IRenderDevice& device, const CViewMapping& mapping, const PathObj* path);
+    static void DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping, double cx, double cy, double r,
+                                double start, double extent, int direction, bool moveFirst);
+    bool IsPatternable() const;
+    int DrawPatterned(CDrawContext& dc, const CLinePattern* pattern);
+    int BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern);
+    int AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale);
 
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;

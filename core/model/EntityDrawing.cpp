@@ -1,0 +1,330 @@
+// Drawing one entity of the plain path kinds on a drawing context: layer and
+// visibility tests, culling, tiny entities as a pixel, the pen, patterned
+// lines through the entity's cached primitive list, and the geometry.
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/model/CCurve.h"
+#include "core/model/CCurveRecords.h"
+#include "core/model/CDrawContext.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CPrimitiveList.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/settings/COpzioni.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kMaxFlatteningStep = 0.3925;
+constexpr double kMinFlatteningShare = 0.001;
+constexpr double kHalfPixel = 0.5;
+constexpr double kDrawEpsilon = 1e-7;
+// Half the arm of the cross that marks a point without a symbol, in pixels.
+constexpr int32_t kPointCrossHalf = 3;
+
+DevicePoint ToDevice(const CViewMapping& m, double x, double y)
+{
+    return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
+}
+
+}  // namespace
+
+void CCurve::DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping, double cx, double cy, double r,
+                             double start, double extent, int direction, bool moveFirst)
+{
+    const int32_t pixels = mapping.LengthToDevice(r);
+    const double n = pixels < 2 ? 1.0 : pixels;
+    double step = 2.0 * std::acos(1.0 - kHalfPixel / n);
+    step = std::max(std::min(step, kMaxFlatteningStep), kMinFlatteningShare * std::abs(extent));
+    step *= direction < 0 ? -1.0 : 1.0;
+    const DevicePoint first = ToDevice(mapping, cx + r * std::cos(start), cy + r * std::sin(start));
+    if (moveFirst)
+        device.MoveTo(first.x, first.y);
+    else
+        device.LineTo(first.x, first.y);
+    const double end = start + extent;
+    if (step != 0.0)
+        for (double a = start + step; step > 0.0 ? a < end : a > end; a += step) {
+            const DevicePoint p = ToDevice(mapping, cx + r * std::cos(a), cy + r * std::sin(a));
+            device.LineTo(p.x, p.y);
+        }
+    const DevicePoint last = ToDevice(mapping, cx + r * std::cos(end), cy + r * std::sin(end));
+    device.LineTo(last.x, last.y);
+}
+
+void CCurve::DrawPath(IRenderDevice& device, const CViewMapping& mapping, const PathObj* p)
+{
+    if (!p)
+        return;
+    const int32_t vertices = path_vertex_count(p);
+    if (vertices < 1)
+        return;
+    PathPoint start{};
+    if (!path_start_point(p, &start))
+        return;
+    const DevicePoint s = ToDevice(mapping, start.x, start.y);
+    device.MoveTo(s.x, s.y);
+    for (int32_t i = 0; i + 1 < vertices; ++i) {
+        bool isArc = false;
+        PathPoint centre{}, end{};
+        double radius = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (!path_poly_segment(p, i, &isArc, &centre, &end, &radius, &a0, &sweep, &dir))
+            break;
+        if (isArc) {
+            DrawArcPolyline(device, mapping, centre.x, centre.y, radius, a0, std::abs(sweep), dir, false);
+        } else {
+            const DevicePoint e = ToDevice(mapping, end.x, end.y);
+            device.LineTo(e.x, e.y);
+        }
+    }
+}
+
+bool CCurve::IsPatternable() const
+{
+    switch (kind) {
+    case CurveKind::Line:
+    case CurveKind::Arc:
+    case CurveKind::Circle:
+    case CurveKind::Polyline:
+    case CurveKind::Spline:
+    case CurveKind::Ellipse:
+    case CurveKind::EllipticalArc:
+    case CurveKind::SmartShape: return true;
+    default: return false;
+    }
+}
+
+int CCurve::AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale)
+{
+    if (!p || !primitives)
+        return 0;
+    CPrimitiveList& list = *primitives;
+    if (pattern && pattern->patternLength > kDrawEpsilon)
+        list.PreparePattern(*pattern, pattern->adjustLength ? path_length(p) : -1.0, scale);
+    PathPoint start{};
+    path_start_point(p, &start);
+    if (!CPrimitiveList::PatternApplies(pattern)) {
+        // Plain geometry of the path.
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (p->kind == PATH_ARC && path_arc_data(p, &centre, &r, &a0, &sweep, &dir)) {
+            list.AddArc(centre.x, centre.y, r, a0, dir < 0 ? -std::abs(sweep) : std::abs(sweep), color, false);
+            return 1;
+        }
+        PathPoint end{};
+        if (p->kind == PATH_LINE && path_end_point(p, &end)) {
+            list.AddLine(start.x, start.y, end.x, end.y, color, false);
+            return 1;
+        }
+        const int32_t vertices = path_vertex_count(p);
+        double lx = start.x, ly = start.y;
+        for (int32_t i = 0; i + 1 < vertices; ++i) {
+            bool isArc = false;
+            if (!path_poly_segment(p, i, &isArc, &centre, &end, &r, &a0, &sweep, &dir))
+                break;
+            if (isArc)
+                list.AddArc(centre.x, centre.y, r, a0, dir < 0 ? -std::abs(sweep) : std::abs(sweep), color, false);
+            else
+                list.AddLine(lx, ly, end.x, end.y, color, false);
+            lx = end.x;
+            ly = end.y;
+        }
+        return 1;
+    }
+    if (pattern->penSteps.GetSize() < 2)
+        return 1;
+    (void)dc;
+    list.BeginRun(start.x, start.y, color);
+    const bool offsets = pattern->hasOffsets != 0;
+    PathPoint centre{}, end{};
+    double r = 0.0, a0 = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (p->kind == PATH_LINE) {
+        if (path_end_point(p, &end))
+            list.AdvanceRun(end.x, end.y, offsets, true);
+    } else if (p->kind == PATH_ARC) {
+        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir) && path_end_point(p, &end))
+            list.AdvanceRunArc(centre.x, centre.y, r, a0, dir < 0 ? -std::abs(sweep) : std::abs(sweep), end.x, end.y,
+                               offsets, true);
+    } else {
+        const int32_t segments = path_vertex_count(p) - 1;
+        for (int32_t i = 0; i < segments; ++i) {
+            bool isArc = false;
+            if (!path_poly_segment(p, i, &isArc, &centre, &end, &r, &a0, &sweep, &dir))
+                break;
+            const bool last = i + 1 == segments;
+            if (isArc)
+                list.AdvanceRunArc(centre.x, centre.y, r, a0, dir < 0 ? -std::abs(sweep) : std::abs(sweep), end.x,
+                                   end.y, offsets, last);
+            else
+                list.AdvanceRun(end.x, end.y, offsets, last);
+        }
+    }
+    if (offsets && IsClosed()) {
+        bool allDown = true;
+        for (int i = 1; i < pattern->penSteps.GetSize(); ++i)
+            allDown = allDown && pattern->penSteps.GetAt(i)->flag != 0;
+        if (allDown)
+            list.CloseTo(start.x, start.y);
+    }
+    return 1;
+}
+
+int CCurve::BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern)
+{
+    if (!primitives)
+        return 0;
+    const double s = patternScale * dc.unitFactor / dc.unitScale * dc.lineweightScale;
+    switch (kind) {
+    case CurveKind::Line: {
+        PathPoint a{}, b{};
+        if (path.get() && path_start_point(path.get(), &a) && path_end_point(path.get(), &b))
+            primitives->AddStyledLine(a.x, a.y, b.x, b.y, pattern, s, color);
+        return 1;
+    }
+    case CurveKind::Arc:
+    case CurveKind::Polyline: return AddPatternedPath(path.get(), dc, pattern, s);
+    case CurveKind::Circle: {
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (path.get() && path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
+            primitives->AddStyledCircle(centre.x, centre.y, r, pattern, s, color);
+        return 1;
+    }
+    case CurveKind::Spline:
+    case CurveKind::Ellipse:
+    case CurveKind::EllipticalArc:
+    case CurveKind::SmartShape: return AddPatternedPath(GetPath(0), dc, pattern, s);
+    default: return 1;
+    }
+}
+
+int CCurve::DrawPatterned(CDrawContext& dc, const CLinePattern* pattern)
+{
+    if (!primitives) {
+        primitives = std::make_unique<CPrimitiveList>();
+        BuildPatternRuns(dc, pattern);
+    }
+    primitives->Draw(dc, this);
+    return 1;
+}
+
+void CCurve::Draw(CDrawContext& dc)
+{
+    flags &= static_cast<uint16_t>(~CurveFlag::Drawn);
+    if (!dc.device || !dc.mapping)
+        return;
+    IRenderDevice& dev = *dc.device;
+    const CViewMapping& m = *dc.mapping;
+    // An index beyond the table is drawn as layer 0; the stored index is left
+    // alone (collections repair it when they are read).
+    if (dc.layers && dc.layers->GetSize() > 0 && !dc.insideInsert && !dc.skipLayerTest &&
+        kind != CurveKind::PrintSheet) {
+        const int li = layer < dc.layers->GetSize() ? layer : 0;
+        const CLayer* l = dc.layers->GetLayer(li);
+        if (dc.IsPrinting() ? !l->print : !l->on)
+            return;
+    }
+    const bool infinite = IsInfiniteLine();
+    if (dc.visibleBox && !infinite && !GetExtents().Overlaps(*dc.visibleBox))
+        return;
+    if (!path.get())
+        return;
+    if (infinite && (!dc.infiniteLines || !dc.visibleBox))
+        return;
+    const CDeviceRect box = m.WorldToDevice(GetExtents());
+    const int32_t w = box.right - box.left;
+    const int32_t h = box.bottom - box.top;
+    const bool selected = (flags & CurveFlag::Selected) != 0;
+    if (w < 2 && h < 2 && !infinite && kind != CurveKind::Point && !selected) {
+        dev.SetPixel(box.left, box.top, dc.GetEntityColor(*this));
+        return;
+    }
+    flags |= CurveFlag::Drawn;
+    const CLinePattern* pattern = dc.GetEntityPattern(*this);
+    if (!selected || dc.IsPrinting()) {
+        if (infinite && dev.GetROP2() == RasterOp::CopyPen)
+            dc.SelectPen(PenStyle::Solid, 0, dc.constructionLineColor);
+        else if (cutAttributes.penStyle != 0 || cutAttributes.penWidth != 0)
+            dc.SelectPen(static_cast<PenStyle>(cutAttributes.penStyle), cutAttributes.penWidth,
+                         dc.GetEntityColor(*this));
+        else
+            dc.SelectEntityPen(*this);
+    } else {
+        dc.SelectPen(PenStyle::Dot, 0, dc.GetEntityColor(*this));
+    }
+    if (infinite)
+        return;  // the infinite lines across the visible box are not drawn here yet
+    if (((w >= 1 && h < 1) || (w < 1 && h >= 1)) && !pattern && kind < CurveKind::Region && !dc.startPoints &&
+        !dc.directions) {
+        if (h < 1) {
+            dev.MoveTo(box.right, box.top);
+            dev.LineTo(box.left, box.top);
+        } else {
+            dev.MoveTo(box.left, box.bottom);
+            dev.LineTo(box.left, box.top);
+        }
+        return;
+    }
+    if (pattern && IsPatternable() && (pattern->solid == 0 || !pattern->symbols.empty())) {
+        dc.primitiveColor = dc.GetEntityColor(*this);
+        if (DrawPatterned(dc, pattern) == 1)
+            return;
+    }
+    switch (kind) {
+    case CurveKind::Line: {
+        PathPoint a{}, b{};
+        if (path_start_point(path.get(), &a) && path_end_point(path.get(), &b)) {
+            const DevicePoint da = ToDevice(m, a.x, a.y);
+            const DevicePoint db = ToDevice(m, b.x, b.y);
+            dev.MoveTo(da.x, da.y);
+            dev.LineTo(db.x, db.y);
+        }
+        break;
+    }
+    case CurveKind::Arc: {
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (path->kind == PATH_ARC && path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
+            DrawArcPolyline(dev, m, centre.x, centre.y, r, a0, std::abs(sweep), dir, true);
+        else
+            DrawPath(dev, m, path.get());
+        break;
+    }
+    case CurveKind::Polyline:
+    case CurveKind::SmartShape: DrawPath(dev, m, GetPath(kind == CurveKind::SmartShape ? 0 : 1)); break;
+    case CurveKind::Circle: {
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
+            DrawArcPolyline(dev, m, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+        break;
+    }
+    case CurveKind::Spline:
+    case CurveKind::Ellipse:
+    case CurveKind::EllipticalArc: DrawPath(dev, m, GetPath(0)); break;
+    case CurveKind::Point: {
+        // A cross; a symbol that cannot be found draws the cross on this pass
+        // only, the point keeps its symbol name and switch.
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (!GetPointData() || !path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
+            break;
+        const DevicePoint c = ToDevice(m, centre.x, centre.y);
+        dev.MoveTo(c.x - kPointCrossHalf, c.y);
+        dev.LineTo(c.x + kPointCrossHalf + 1, c.y);
+        dev.MoveTo(c.x, c.y - kPointCrossHalf);
+        dev.LineTo(c.x, c.y + kPointCrossHalf + 1);
+        break;
+    }
+    default: break;  // kinds with records of their own draw through their own code
+    }
+}

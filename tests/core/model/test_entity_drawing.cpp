@@ -1,0 +1,168 @@
+#include "core/geometry/LengthTolerance.h"
+#include "core/model/CCurve.h"
+#include "core/model/CCurveRecords.h"
+#include "core/model/CDrawContext.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CPrimitiveList.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/settings/CColorPalette.h"
+#include "platform/gdi/RecordingDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EntityFixture : ::testing::Test {
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CColorPalette palette;
+    CLayerTable layers;
+    CLinePatternTable patterns;
+    CDrawContext dc;
+    double savedTolerance = LengthTolerance;
+
+    EntityFixture()
+    {
+        LengthTolerance = 1e-6;
+        mapping.scaleX = 10.0;
+        mapping.scaleY = -10.0;
+        dc.device = &device;
+        dc.mapping = &mapping;
+        dc.palette = &palette;
+        dc.linePatterns = &patterns;
+        CLinePattern dashed;
+        dashed.solid = 0;
+        dashed.penSteps.RemoveAll();
+        dashed.penSteps.AddPoint(2.0, 0.0, 1);
+        dashed.penSteps.AddPoint(1.0, 0.0, 0);
+        dashed.UpdateDerived();
+        patterns.Add(dashed);
+        CLayer off("off");
+        off.on = 0;
+        off.print = 1;
+        layers.AddLayer(off, false);
+    }
+    ~EntityFixture() override { LengthTolerance = savedTolerance; }
+    std::vector<std::string> Draw(CCurve& e)
+    {
+        dc.Begin();
+        dc.layers = &layers;
+        device.Clear();
+        e.Draw(dc);
+        dc.End();
+        std::vector<std::string> drawn;
+        for (const std::string& c : device.Calls())
+            if (c.rfind("MoveTo", 0) == 0 || c.rfind("LineTo", 0) == 0 || c.rfind("SetPixel", 0) == 0)
+                drawn.push_back(c);
+        return drawn;
+    }
+};
+
+std::unique_ptr<CCurve> MakeLine(double x1, double y1, double x2, double y2)
+{
+    auto e = std::make_unique<CCurve>();
+    e->MakeSegment(CPoint2D(x1, y1), CPoint2D(x2, y2), CurveKind::Line);
+    e->color = 1;
+    e->layer = 0;
+    e->linePattern = -3;
+    return e;
+}
+
+TEST_F(EntityFixture, LayersDecideVisibility)
+{
+    struct Case {
+        const char* name;
+        int16_t layer;
+        bool printing;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"layer 0 on screen", 0, false, true},
+        {"layer off on screen", 1, false, false},
+        {"layer off, printable, printing", 1, true, true},
+        {"index at the layer count is drawn as layer 0", 2, false, true},
+        {"index far beyond", 300, false, true},
+    };
+    for (const Case& c : cases) {
+        auto line = MakeLine(0.0, 0.0, 10.0, 10.0);
+        line->layer = c.layer;
+        dc.printing1 = c.printing;
+        EXPECT_EQ(!Draw(*line).empty(), c.drawn) << c.name;
+        EXPECT_EQ(line->layer, c.layer) << c.name << ": drawing stores no layer";
+        EXPECT_EQ((line->flags & CurveFlag::Drawn) != 0, c.drawn) << c.name;
+    }
+}
+
+TEST_F(EntityFixture, TinyAndThinEntities)
+{
+    struct Case {
+        const char* name;
+        double x1, y1, x2, y2;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"under 2 x 2 pixels: one pixel", 0.0, 0.0, 0.1, 0.1, {"SetPixel 0 0 #ff0000"}},
+        {"horizontal, under a pixel high", 0.0, 1.0, 20.0, 1.0, {"MoveTo 200 -9", "LineTo 0 -9"}},
+    };
+    for (const Case& c : cases) {
+        auto line = MakeLine(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(Draw(*line), c.drawn) << c.name;
+    }
+    auto selected = MakeLine(0.0, 0.0, 0.1, 0.1);
+    selected->flags |= CurveFlag::Selected;
+    const auto calls = Draw(*selected);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("MoveTo", 0), 0u);
+    EXPECT_NE(std::find(device.Calls().begin(), device.Calls().end(), "SetPen dot 0 #ff0000"), device.Calls().end());
+}
+
+TEST_F(EntityFixture, ConstructionLinesNeedAVisibleBox)
+{
+    auto line = MakeLine(0.0, 0.0, 10.0, 10.0);
+    line->kind = CurveKind::ConstructionLine;
+    EXPECT_TRUE(Draw(*line).empty());
+}
+
+TEST_F(EntityFixture, DashedLinesAreBuiltOnceAndReplayed)
+{
+    auto line = MakeLine(0.0, 0.0, 10.0, 0.5);
+    line->linePattern = 0;
+    const auto first = Draw(*line);
+    ASSERT_NE(line->GetPrimitives(), nullptr);
+    EXPECT_EQ(line->GetPrimitives()->GetCount(), 4);
+    EXPECT_EQ(first.size(), 8u);
+    EXPECT_EQ(Draw(*line), first);
+}
+
+TEST_F(EntityFixture, CirclesAndPolylinesAreFlattened)
+{
+    CCurve circle;
+    circle.MakeCircle(0.0, 0.0, 10.0);
+    circle.kind = CurveKind::Circle;
+    circle.color = 1;
+    circle.linePattern = -3;
+    const auto calls = Draw(circle);
+    ASSERT_GT(calls.size(), 16u);
+    EXPECT_EQ(calls.front(), "MoveTo 100 0");
+    EXPECT_EQ(calls.back(), "LineTo 100 0");
+}
+
+TEST_F(EntityFixture, PointsDrawACrossAndKeepTheirRecord)
+{
+    CCurve point;
+    point.SetAsPoint(1.0, 1.0, 1, 0, 5.0, "NO SUCH SYMBOL", 0.0);
+    point.color = 1;
+    point.linePattern = -3;
+    const auto calls = Draw(point);
+    EXPECT_EQ(calls.size(), 4u);
+    ASSERT_NE(point.GetPointData(), nullptr);
+    EXPECT_EQ(point.GetPointData()->displayMode, 1);
+    EXPECT_EQ(point.GetPointData()->label, "NO SUCH SYMBOL");
+}
+
+}  // namespace
