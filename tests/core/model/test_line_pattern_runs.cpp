@@ -125,10 +125,11 @@ TEST_F(PatternRuns, WhenAPatternIsLaid)
     for (const Case& c : cases) {
         CPrimitiveList list;
         list.AddStyledLine(0.0, 0.0, 1e-4, 0.0, &c.pattern, 1.0, 1);
-        if (c.primitives < 0)
+        if (c.primitives < 0) {
             EXPECT_GT(list.GetCount(), 1) << c.name;
-        else
+        } else {
             EXPECT_EQ(list.GetCount(), c.primitives) << c.name;
+        }
     }
     EXPECT_TRUE(CPrimitiveList::PatternApplies(&cases[1].pattern));
     EXPECT_FALSE(CPrimitiveList::PatternApplies(&cases[2].pattern));
