@@ -21,6 +21,7 @@
 
 class CMemFile;
 class CQVKCurves;
+class CUndoStep;
 
 // Control points of the two halves of the Bezier segment of degree n starting
 // at index first, appended to out: 2n + 1 points, the halves sharing the middle
@@ -37,6 +38,12 @@ void AppendArcToPath(PathObj* path, const CPoint2D& centre, const CPoint2D& end,
 // The arc segment from start through middle to end, with its arc data; false
 // when the points make no arc.
 bool ArcSegmentFrom3Points(CSegment& out, const CPoint2D& start, const CPoint2D& middle, const CPoint2D& end);
+
+// Reflects the point about the line through a and b (a and b distinct).
+void MirrorPointAbout(CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
+// Turns the point about the centre by the angle (counter-clockwise).
+void RotatePointAbout(CPoint2D& p, const CPoint2D& centre, double angle);
+void ScalePointAbout(CPoint2D& p, const CPoint2D& centre, double f);
 
 // Kind codes, as stored.
 namespace CurveKind {
@@ -308,6 +315,35 @@ public:
                                         const PathParam& paramB, double r, double* radius = nullptr);
     bool MakeCircleTangentTangentTangent(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
                                          const PathParam& paramB, CCurve* c, int segmentC, const PathParam& paramC);
+
+    // --- transforms -----------------------------------------------------------------------
+    // Each changes the entity in place by kind, then drops its caches and sets
+    // the geometry-changed flag.
+    void Mirror(const CPoint2D& a, const CPoint2D& b);
+    static void MirrorPoint(CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
+    static void MirrorAngle(double& angle, const CPoint2D& a, const CPoint2D& b);
+    static void MirrorVector(double& dx, double& dy, const CPoint2D& a, const CPoint2D& b);
+    // The drawable path when none is given.
+    void MirrorPath(const CPoint2D& a, const CPoint2D& b, PathObj* p = nullptr);
+    void Rotate(const CPoint2D& centre, double angle);
+    static void RotatePoint(CPoint2D& p, const CPoint2D& centre, double angle);
+    static void AddRotation(double& value, double angle);
+    static void RotateVector(double& dx, double& dy, double angle);
+    void RotatePath(const CPoint2D& centre, double angle, PathObj* p = nullptr);
+    void Scale(const CPoint2D& centre, double factor);
+    static void ScalePoint(CPoint2D& p, const CPoint2D& centre, double factor);
+    void ScalePath(const CPoint2D& centre, double factor, PathObj* p = nullptr);
+    // Separate factors along x and y. Kinds that cannot follow exactly change
+    // (circle to ellipse, arc to elliptical arc); a polyline with arcs is
+    // replaced by entities appended to target and is itself erased. The undo
+    // step may be null.
+    void ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount);
+    void ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                     int expectedCount, PathObj* p = nullptr);
+    static void ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy);
+    static void ScaleAngleXY(double& angle, double sx, double sy);
+    static void ScalePolarXY(double& length, double& angle, double sx, double sy);
 
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;
