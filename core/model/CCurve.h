@@ -337,8 +337,7 @@ public:
     // (circle to ellipse, arc to elliptical arc); a polyline with arcs is
     // replaced by entities appended to target and is itself erased. The undo
     // step may be null.
-    void ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount);
+    void ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step, int expectedCount);
     void ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                      int expectedCount, PathObj* p = nullptr);
     static void ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy);
