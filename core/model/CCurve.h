@@ -45,6 +45,14 @@ void MirrorPointAbout(CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
 void RotatePointAbout(CPoint2D& p, const CPoint2D& centre, double angle);
 void ScalePointAbout(CPoint2D& p, const CPoint2D& centre, double f);
 
+// One pick of the break commands: where on the entity's drawable path.
+struct CBreakPick {
+    PathParam param{};
+    int32_t segment = 0;
+    int32_t flags = 0;
+    CSegment segmentData;
+};
+
 // Kind codes, as stored.
 namespace CurveKind {
 inline constexpr int16_t Empty = 0;
@@ -315,6 +323,14 @@ public:
                                         const PathParam& paramB, double r, double* radius = nullptr);
     bool MakeCircleTangentTangentTangent(CCurve* a, int segmentA, const PathParam& paramA, CCurve* b, int segmentB,
                                          const PathParam& paramB, CCurve* c, int segmentC, const PathParam& paramC);
+
+    // --- breaking -----------------------------------------------------------------------
+    bool CanBreak() const;
+    bool CanBreakAtPoint();
+    // Adds to target the pieces that remain when the part between the two
+    // picks is taken out; the entity itself is unchanged. False when nothing
+    // was added (unsuited kind, picks at one place).
+    bool BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second);
 
     // --- transforms -----------------------------------------------------------------------
     // Each changes the entity in place by kind, then drops its caches and sets
