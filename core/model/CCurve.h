@@ -22,6 +22,7 @@
 class CMemFile;
 class CQVKCurves;
 class CUndoStep;
+class CCurve;
 
 // Control points of the two halves of the Bezier segment of degree n starting
 // at index first, appended to out: 2n + 1 points, the halves sharing the middle
@@ -51,6 +52,24 @@ struct CBreakPick {
     int32_t segment = 0;
     int32_t flags = 0;
     CSegment segmentData;
+};
+
+// A chamfer between this line and another: the picks choose the sides, the
+// results say where the chamfer runs and which ends of the lines remain.
+struct ChamferRequest {
+    CCurve* other = nullptr;
+    CPoint2D pick;        // on this line; replaced by its projection
+    CPoint2D otherPick;   // on the other line; likewise
+    double d1 = 0.0;      // along this line
+    double d2 = 0.0;      // along the other line (two-distance mode)
+    double angle = 0.0;   // chamfer angle (distance-and-angle mode)
+    int32_t mode = 0;     // 0 two distances, 1 distance and angle
+    CPoint2D point;       // chamfer point on this line
+    CPoint2D otherPoint;  // chamfer point on the other line
+    int32_t passesBeyond = 0;
+    int32_t otherPassesBeyond = 0;
+    int32_t keepStart = 0;  // 1: this line's start remains, 0: its end
+    int32_t otherKeepStart = 0;
 };
 
 // Kind codes, as stored.
@@ -331,6 +350,15 @@ public:
     // picks is taken out; the entity itself is unchanged. False when nothing
     // was added (unsuited kind, picks at one place).
     bool BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second);
+
+    // --- chamfer --------------------------------------------------------------------------
+    // This entity becomes a copy of a line, or the line of a straight polyline
+    // segment.
+    bool LineFromSegment(CCurve& source, int i);
+    bool ChamferLines(ChamferRequest& request);
+    // Cuts the corner after segment i of the list (the last corner of a closed
+    // polyline wraps to segment 0); false leaves the list as it was.
+    bool ChamferPolylineCorner(CSegmentList& segments, int i, double d1, double d2, double angle, int mode);
 
     // --- transforms -----------------------------------------------------------------------
     // Each changes the entity in place by kind, then drops its caches and sets
