@@ -360,6 +360,15 @@ public:
     // polyline wraps to segment 0); false leaves the list as it was.
     bool ChamferPolylineCorner(CSegmentList& segments, int i, double d1, double d2, double angle, int mode);
 
+    // --- fillet ---------------------------------------------------------------------------
+    bool CanFillet() const;
+    // Where the tangent arc of radius r between this piece (A) and b lies:
+    // centre, tangent points, the corner and the end of each piece that stays
+    // (1: its start). Neither piece is changed. Lines and arcs.
+    bool ComputeFillet(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
+                       CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
+                       CPoint2D& corner);
+
     // --- transforms -----------------------------------------------------------------------
     // Each changes the entity in place by kind, then drops its caches and sets
     // the geometry-changed flag.
