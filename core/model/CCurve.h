@@ -25,6 +25,8 @@ struct CDrawContext;
 class CLinePattern;
 class IRenderDevice;
 struct CViewMapping;
+class CUndoStep;
+class CCurve;
 
 // Control points of the two halves of the Bezier segment of degree n starting
 // at index first, appended to out: 2n + 1 points, the halves sharing the middle
@@ -41,6 +43,38 @@ void AppendArcToPath(PathObj* path, const CPoint2D& centre, const CPoint2D& end,
 // The arc segment from start through middle to end, with its arc data; false
 // when the points make no arc.
 bool ArcSegmentFrom3Points(CSegment& out, const CPoint2D& start, const CPoint2D& middle, const CPoint2D& end);
+
+// Reflects the point about the line through a and b (a and b distinct).
+void MirrorPointAbout(CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
+// Turns the point about the centre by the angle (counter-clockwise).
+void RotatePointAbout(CPoint2D& p, const CPoint2D& centre, double angle);
+void ScalePointAbout(CPoint2D& p, const CPoint2D& centre, double f);
+
+// One pick of the break commands: where on the entity's drawable path.
+struct CBreakPick {
+    PathParam param{};
+    int32_t segment = 0;
+    int32_t flags = 0;
+    CSegment segmentData;
+};
+
+// A chamfer between this line and another: the picks choose the sides, the
+// results say where the chamfer runs and which ends of the lines remain.
+struct ChamferRequest {
+    CCurve* other = nullptr;
+    CPoint2D pick;        // on this line; replaced by its projection
+    CPoint2D otherPick;   // on the other line; likewise
+    double d1 = 0.0;      // along this line
+    double d2 = 0.0;      // along the other line (two-distance mode)
+    double angle = 0.0;   // chamfer angle (distance-and-angle mode)
+    int32_t mode = 0;     // 0 two distances, 1 distance and angle
+    CPoint2D point;       // chamfer point on this line
+    CPoint2D otherPoint;  // chamfer point on the other line
+    int32_t passesBeyond = 0;
+    int32_t otherPassesBeyond = 0;
+    int32_t keepStart = 0;  // 1: this line's start remains, 0: its end
+    int32_t otherKeepStart = 0;
+};
 
 // Kind codes, as stored.
 namespace CurveKind {
@@ -322,6 +356,59 @@ public:
     int DrawPatterned(CDrawContext& dc, const CLinePattern* pattern);
     int BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern);
     int AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale);
+    // --- breaking -----------------------------------------------------------------------
+    bool CanBreak() const;
+    bool CanBreakAtPoint();
+    // Adds to target the pieces that remain when the part between the two
+    // picks is taken out; the entity itself is unchanged. False when nothing
+    // was added (unsuited kind, picks at one place).
+    bool BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second);
+
+    // --- chamfer --------------------------------------------------------------------------
+    // This entity becomes a copy of a line, or the line of a straight polyline
+    // segment.
+    bool LineFromSegment(CCurve& source, int i);
+    bool ChamferLines(ChamferRequest& request);
+    // Cuts the corner after segment i of the list (the last corner of a closed
+    // polyline wraps to segment 0); false leaves the list as it was.
+    bool ChamferPolylineCorner(CSegmentList& segments, int i, double d1, double d2, double angle, int mode);
+
+    // --- fillet ---------------------------------------------------------------------------
+    bool CanFillet() const;
+    // Where the tangent arc of radius r between this piece (A) and b lies:
+    // centre, tangent points, the corner and the end of each piece that stays
+    // (1: its start). Neither piece is changed. Lines and arcs.
+    bool ComputeFillet(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
+                       CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
+                       CPoint2D& corner);
+
+    // --- transforms -----------------------------------------------------------------------
+    // Each changes the entity in place by kind, then drops its caches and sets
+    // the geometry-changed flag.
+    void Mirror(const CPoint2D& a, const CPoint2D& b);
+    static void MirrorPoint(CPoint2D& p, const CPoint2D& a, const CPoint2D& b);
+    static void MirrorAngle(double& angle, const CPoint2D& a, const CPoint2D& b);
+    static void MirrorVector(double& dx, double& dy, const CPoint2D& a, const CPoint2D& b);
+    // The drawable path when none is given.
+    void MirrorPath(const CPoint2D& a, const CPoint2D& b, PathObj* p = nullptr);
+    void Rotate(const CPoint2D& centre, double angle);
+    static void RotatePoint(CPoint2D& p, const CPoint2D& centre, double angle);
+    static void AddRotation(double& value, double angle);
+    static void RotateVector(double& dx, double& dy, double angle);
+    void RotatePath(const CPoint2D& centre, double angle, PathObj* p = nullptr);
+    void Scale(const CPoint2D& centre, double factor);
+    static void ScalePoint(CPoint2D& p, const CPoint2D& centre, double factor);
+    void ScalePath(const CPoint2D& centre, double factor, PathObj* p = nullptr);
+    // Separate factors along x and y. Kinds that cannot follow exactly change
+    // (circle to ellipse, arc to elliptical arc); a polyline with arcs is
+    // replaced by entities appended to target and is itself erased. The undo
+    // step may be null.
+    void ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step, int expectedCount);
+    void ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                     int expectedCount, PathObj* p = nullptr);
+    static void ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy);
+    static void ScaleAngleXY(double& angle, double sx, double sy);
+    static void ScalePolarXY(double& length, double& angle, double sx, double sy);
 
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;

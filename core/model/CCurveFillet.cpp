@@ -1,0 +1,231 @@
+// Fillet of two lines, or of a line and an arc, or two arcs: where the
+// tangent arc of a given radius lies and which ends of the pieces stay.
+
+#include "core/model/CCurve.h"
+#include "core/model/CCurveTransformInternal.h"
+#include "core/model/ModelTolerance.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A piece as its carrier: a line through p with unit direction u, or a circle.
+struct Carrier {
+    bool circle = false;
+    CPoint2D p;
+    double ux = 0.0, uy = 0.0;
+    double radius = 0.0;
+};
+
+double Dist(const CPoint2D& a, const CPoint2D& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+std::optional<Carrier> CarrierOf(CCurve& c)
+{
+    Carrier k;
+    if (c.kind == CurveKind::Line) {
+        CPoint2D s, e;
+        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e) || Dist(s, e) < kModelGeomTolerance)
+            return std::nullopt;
+        k.p = s;
+        k.ux = (e.x - s.x) / Dist(s, e);
+        k.uy = (e.y - s.y) / Dist(s, e);
+        return k;
+    }
+    if (c.kind == CurveKind::Arc) {
+        CSegment seg;
+        if (!c.GetSegment(seg, 0, true) || !seg.arc)
+            return std::nullopt;
+        k.circle = true;
+        k.p = CPoint2D(seg.cx, seg.cy);
+        k.radius = seg.radius;
+        return k;
+    }
+    return std::nullopt;
+}
+
+// The carrier moved sideways by d (a line) or grown by d (a circle).
+Carrier Shifted(const Carrier& k, double d)
+{
+    Carrier s = k;
+    if (k.circle) {
+        s.radius = k.radius + d;
+    } else {
+        s.p.x += -k.uy * d;
+        s.p.y += k.ux * d;
+    }
+    return s;
+}
+
+void Cross(const Carrier& a, const Carrier& b, std::vector<CPoint2D>& out)
+{
+    if (!a.circle && !b.circle) {
+        const double den = a.ux * b.uy - a.uy * b.ux;
+        if (std::fabs(den) < kModelGeomTolerance)
+            return;
+        const double s = ((b.p.x - a.p.x) * b.uy - (b.p.y - a.p.y) * b.ux) / den;
+        out.emplace_back(a.p.x + s * a.ux, a.p.y + s * a.uy);
+        return;
+    }
+    if (a.circle && b.circle) {
+        const double d = Dist(a.p, b.p);
+        if (d < kModelGeomTolerance || a.radius < 0.0 || b.radius < 0.0)
+            return;
+        const double x = (d * d + a.radius * a.radius - b.radius * b.radius) / (2.0 * d);
+        const double h2 = a.radius * a.radius - x * x;
+        if (h2 < -kModelGeomTolerance)
+            return;
+        const double h = std::sqrt(std::max(0.0, h2));
+        const double ex = (b.p.x - a.p.x) / d, ey = (b.p.y - a.p.y) / d;
+        out.emplace_back(a.p.x + x * ex - h * ey, a.p.y + x * ey + h * ex);
+        if (h > kModelGeomTolerance)
+            out.emplace_back(a.p.x + x * ex + h * ey, a.p.y + x * ey - h * ex);
+        return;
+    }
+    const Carrier& l = a.circle ? b : a;
+    const Carrier& c = a.circle ? a : b;
+    if (c.radius < 0.0)
+        return;
+    const double t0 = (c.p.x - l.p.x) * l.ux + (c.p.y - l.p.y) * l.uy;
+    const CPoint2D f(l.p.x + t0 * l.ux, l.p.y + t0 * l.uy);
+    const double h2 = c.radius * c.radius - Dist(f, c.p) * Dist(f, c.p);
+    if (h2 < -kModelGeomTolerance)
+        return;
+    const double h = std::sqrt(std::max(0.0, h2));
+    out.emplace_back(f.x - h * l.ux, f.y - h * l.uy);
+    if (h > kModelGeomTolerance)
+        out.emplace_back(f.x + h * l.ux, f.y + h * l.uy);
+}
+
+std::optional<CPoint2D> Nearest(const std::vector<CPoint2D>& pts, const CPoint2D& m)
+{
+    std::optional<CPoint2D> best;
+    for (const CPoint2D& p : pts)
+        if (!best || Dist(p, m) < Dist(*best, m))
+            best = p;
+    return best;
+}
+
+CPoint2D Foot(const Carrier& k, const CPoint2D& q)
+{
+    if (k.circle) {
+        const double d = Dist(k.p, q);
+        if (d < kModelGeomTolerance)
+            return k.p;
+        return CPoint2D(k.p.x + (q.x - k.p.x) * k.radius / d, k.p.y + (q.y - k.p.y) * k.radius / d);
+    }
+    const double t = (q.x - k.p.x) * k.ux + (q.y - k.p.y) * k.uy;
+    return CPoint2D(k.p.x + t * k.ux, k.p.y + t * k.uy);
+}
+
+// Parameter of a point of the piece along its own path.
+std::optional<PathParam> ParamOn(CCurve& c, const CPoint2D& q)
+{
+    PathParam param{};
+    PathPoint foot{};
+    PathObj* p = c.GetPath(0);
+    if (!p || !path_project_point(p, {q.x, q.y}, &param, &foot))
+        return std::nullopt;
+    if (std::hypot(foot.x - q.x, foot.y - q.y) > kModelGeomTolerance)
+        return std::nullopt;
+    return param;
+}
+
+bool ParamGreater(const PathParam& a, const PathParam& b)
+{
+    return a.span != b.span ? a.span > b.span : a.t > b.t;
+}
+
+int KeepStart(CCurve& c, const CPoint2D& corner, const PathParam& pick)
+{
+    CPoint2D s, e;
+    c.GetEndPoint(0, s);
+    c.GetEndPoint(1, e);
+    if (Dist(corner, s) < kModelGeomTolerance)
+        return 0;
+    if (Dist(corner, e) < kModelGeomTolerance)
+        return 1;
+    if (auto at = ParamOn(c, corner))
+        return ParamGreater(*at, pick) ? 1 : 0;
+    return Dist(corner, s) >= Dist(corner, e) ? 1 : 0;
+}
+
+// Whether q lies on the piece between its kept end and the corner.
+bool OnWorkingPart(CCurve& c, const Carrier& k, const CPoint2D& q, const CPoint2D& corner, int keepStart)
+{
+    CPoint2D kept;
+    if (!c.GetEndPoint(keepStart ? 0 : 1, kept))
+        return false;
+    if (k.circle)
+        return true;
+    const double along = (q.x - kept.x) * (corner.x - kept.x) + (q.y - kept.y) * (corner.y - kept.y);
+    const double len2 = Dist(kept, corner) * Dist(kept, corner);
+    return along >= -kModelGeomTolerance && along <= len2 + kModelGeomTolerance;
+}
+
+}  // namespace
+
+bool CCurve::CanFillet() const
+{
+    using namespace CurveKind;
+    return kind == Line || kind == Arc || kind == Polyline || kind == Spline || kind == EllipticalArc;
+}
+
+bool CCurve::ComputeFillet(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
+                           CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
+                           CPoint2D& corner)
+{
+    tangentA = 0;
+    tangentB = 0;
+    if (!CanFillet())
+        return false;
+    const auto ka = CarrierOf(*this);
+    const auto kb = CarrierOf(b);
+    if (!ka || !kb)
+        return false;
+    PathParam ta{}, tb{};
+    PathPoint fa{}, fb{};
+    if (!GetPath(0) || !b.GetPath(0) || !path_project_point(GetPath(0), {pickA.x, pickA.y}, &ta, &fa) ||
+        !path_project_point(b.GetPath(0), {pickB.x, pickB.y}, &tb, &fb))
+        return false;
+    pickA = CPoint2D(fa.x, fa.y);
+    pickB = CPoint2D(fb.x, fb.y);
+    const CPoint2D m((pickA.x + pickB.x) / 2.0, (pickA.y + pickB.y) / 2.0);
+    std::vector<CPoint2D> crossings;
+    Cross(*ka, *kb, crossings);
+    const auto I = Nearest(crossings, m);
+    if (!I)
+        return false;
+    corner = *I;
+    keepStartA = KeepStart(*this, corner, ta);
+    keepStartB = KeepStart(b, corner, tb);
+    if (r < ModelLengthTolerance()) {
+        centre = pointA = pointB = corner;
+        return true;
+    }
+    std::vector<CPoint2D> centres;
+    for (const double da : {r, -r})
+        for (const double db : {r, -r})
+            Cross(Shifted(*ka, da), Shifted(*kb, db), centres);
+    // Only centres whose tangent points lie on the parts that stay.
+    std::vector<CPoint2D> usable;
+    for (const CPoint2D& c : centres)
+        if (OnWorkingPart(*this, *ka, Foot(*ka, c), corner, keepStartA) &&
+            OnWorkingPart(b, *kb, Foot(*kb, c), corner, keepStartB))
+            usable.push_back(c);
+    const auto C = Nearest(usable.empty() ? centres : usable, m);
+    if (!C)
+        return false;
+    centre = *C;
+    pointA = Foot(*ka, centre);
+    pointB = Foot(*kb, centre);
+    tangentA = 1;
+    tangentB = 1;
+    return true;
+}

@@ -1,0 +1,349 @@
+// Scaling one entity by separate factors along x and y. Circles and arcs do
+// not stay circular, so kinds change where they cannot follow exactly.
+
+#include "core/model/CCurve.h"
+#include "core/model/CCurveTransformInternal.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CurveTransformHooks.h"
+#include "core/model/EntityGeometryOps.h"
+#include "core/model/ModelTolerance.h"
+
+#include "core/geometry/path/base/PathMatrix.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathTransform.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The factors count as one when their sizes differ by less than this.
+constexpr double kUniformTolerance = 1e-7;
+// A scaled text turned beyond a quarter turn (plus a rounding margin) is
+// flipped to read left to right.
+constexpr double kBaselineFlipLimit = 1.570796426794897;
+constexpr double kUpFlipLimit = 1.570796326794897;
+
+bool IsUniform(double sx, double sy)
+{
+    return std::fabs(std::fabs(sx) - std::fabs(sy)) < kUniformTolerance;
+}
+
+bool HasArcSegments(const PathObj* p)
+{
+    const int32_t n = path_vertex_count(p);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        bool isArc = false;
+        PathPoint c{}, e{};
+        double r = 0.0, a = 0.0, sw = 0.0;
+        int32_t dir = 0;
+        if (path_poly_segment(p, i, &isArc, &c, &e, &r, &a, &sw, &dir) && isArc)
+            return true;
+    }
+    return false;
+}
+
+PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
+{
+    PathMatrix m = path_matrix_identity();
+    path_matrix_scale_about({c.x, c.y}, sx, sy, &m);
+    return m;
+}
+
+void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, double sy)
+{
+    const double a = *f.angle;
+    const double h = f.style->height;
+    const double w = *f.width;
+    const double o = f.style->obliqueAngle;
+    CCurve::ScalePointXY(*f.insertPoint, centre, sx, sy);
+    double h1 = h;
+    double v = a + kPi / 2.0;
+    CCurve::ScalePolarXY(h1, v, sx, sy);
+    double w1 = w;
+    double a1 = a;
+    CCurve::ScalePolarXY(w1, a1, sx, sy);
+    NormalizeAngleInRange(a1, -kPi, kPi);
+    if (a1 < -kBaselineFlipLimit || a1 > kBaselineFlipLimit) {
+        f.style->backwards = f.style->backwards ? 0 : 1;
+        a1 += kPi;
+        NormalizeAngleInRange(a1, -kPi, kPi);
+    }
+    *f.angle = a1;
+    const double height = h1 * std::fabs(std::cos(v - (a1 + kPi / 2.0)));
+    double s1 = a + kPi / 2.0 - o;
+    CCurve::ScaleAngleXY(s1, sx, sy);
+    double d = s1 - a1 - kPi / 2.0;
+    NormalizeAngleInRange(d, -kPi, kPi);
+    if (d < -kUpFlipLimit || d > kUpFlipLimit) {
+        f.style->upsideDown = f.style->upsideDown ? 0 : 1;
+        d -= kPi;
+        NormalizeAngleInRange(d, -kPi, kPi);
+    }
+    f.style->obliqueAngle = static_cast<float>(-d);
+    // The layout measures a text in proportion to its height, so the width the
+    // new height gives is the old one scaled by the height ratio; the width
+    // factor makes up the rest. Alignments that fit the text between two
+    // points keep their width.
+    const int32_t al = *f.alignment;
+    if (al != 0 && al != 1 && al != 6 && w > kModelGeomTolerance && h > kModelGeomTolerance) {
+        const double measured = w * height / h;
+        if (measured > kModelGeomTolerance)
+            f.style->widthFactor = static_cast<float>(f.style->widthFactor * (w1 / measured));
+    }
+    f.style->height = static_cast<float>(height);
+    *f.width = w1;
+    RebuildTextGeometry(c);
+}
+}  // namespace
+
+void ReversePolylinePath(CCurve& c)
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return;
+    const CSegment& last = segs.back();
+    if (c.GetPath(1)->kind != PATH_POLYLINE) {
+        c.MakeLinePath(CPoint2D(last.ex, last.ey), CPoint2D(segs.front().sx, segs.front().sy));
+        return;
+    }
+    const int16_t kind = c.kind;
+    c.BeginPolyline(last.ex, last.ey);
+    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
+        if (it->arc) {
+            CSegment arc = *it;
+            arc.startAngle = std::atan2(it->sy - it->cy, it->sx - it->cx);
+            c.AddArcFromSegment(arc, true);
+        } else {
+            c.AddPoint(it->sx, it->sy);
+        }
+    }
+    c.kind = kind;
+}
+
+void CCurve::ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy)
+{
+    p.x = centre.x + (p.x - centre.x) * sx;
+    p.y = centre.y + (p.y - centre.y) * sy;
+}
+
+void CCurve::ScaleAngleXY(double& angle, double sx, double sy)
+{
+    angle = std::atan2(sy * std::sin(angle), sx * std::cos(angle));
+}
+
+void CCurve::ScalePolarXY(double& length, double& angle, double sx, double sy)
+{
+    const double x = length * std::cos(angle) * sx;
+    const double y = length * std::sin(angle) * sy;
+    length = std::hypot(x, y);
+    angle = std::atan2(y, x);
+}
+
+void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* /*step*/,
+                         int /*expectedCount*/, PathObj* p)
+{
+    if (!p)
+        p = GetPath(0);
+    if (!p)
+        return;
+    // The undo history records the entity here once it lands.
+    if (IsUniform(sx, sy) || p->kind != PATH_POLYLINE || !HasArcSegments(p)) {
+        path_transform(p, ScaleMatrix(centre, sx, sy));
+        UpdatePathBox(p);
+        return;
+    }
+    std::vector<CSegment> segs;
+    if (!target || !GetSegments(segs, true, p) || segs.empty())
+        return;
+    const int first = target->GetSize();
+    CCurve* run = nullptr;
+    const auto newPiece = [&]() {
+        CCurve* n = target->AddNewCurve(nullptr);
+        n->color = color;
+        n->layer = layer;
+        n->linePattern = linePattern;
+        n->lineweight = lineweight;
+        n->patternScale = patternScale;
+        return n;
+    };
+    for (const CSegment& s : segs) {
+        if (s.arc) {
+            run = nullptr;
+            CCurve* arc = newPiece();
+            const double start = std::atan2(s.sy - s.cy, s.sx - s.cx);
+            arc->MakeArcCenterRadiusAngles(CPoint2D(s.cx, s.cy), s.radius, start, s.sweep);
+            arc->color = color;
+            arc->layer = layer;
+            arc->linePattern = linePattern;
+            arc->lineweight = lineweight;
+            arc->patternScale = patternScale;
+        } else {
+            if (!run) {
+                run = newPiece();
+                run->BeginPolyline(s.sx, s.sy);
+            }
+            run->AddPoint(s.ex, s.ey);
+        }
+    }
+    for (int i = first; i < target->GetSize(); ++i)
+        target->GetAt(i)->ScaleXY(centre, sx, sy, target, nullptr, 1);
+    // With an undo step the collection erases it under the step's number once
+    // the history lands; until then the erase mark alone.
+    eraseMark = 1;
+}
+
+void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                     int expectedCount)
+{
+    using namespace CurveKind;
+    const bool uniform = IsUniform(sx, sy);
+    switch (kind) {
+    case Line:
+    case ConstructionLine:
+    case Ray: {
+        CPoint2D s, e;
+        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
+            ScalePointXY(s, centre, sx, sy);
+            ScalePointXY(e, centre, sx, sy);
+            RemakeTwoPoint(*this, s, e);
+        }
+        break;
+    }
+    case Arc: {
+        if (uniform) {
+            if (PathObj* p = GetPath(1)) {
+                path_transform(p, ScaleMatrix(centre, sx, sy));
+                UpdatePathBox(p);
+            }
+            break;
+        }
+        CSegment seg;
+        if (!GetSegment(seg, 0, true) || !seg.arc)
+            break;
+        CPoint2D c(seg.cx, seg.cy), s(seg.sx, seg.sy), e(seg.ex, seg.ey);
+        ScalePointXY(c, centre, sx, sy);
+        ScalePointXY(s, centre, sx, sy);
+        ScalePointXY(e, centre, sx, sy);
+        double a = std::atan2(s.y - c.y, s.x - c.x);
+        double b = std::atan2(e.y - c.y, e.x - c.x);
+        int dir = seg.sweep >= 0.0 ? 1 : -1;
+        if (sx * sy <= 0.0)
+            dir = -dir;
+        const double r = seg.radius;
+        if (dir > 0) {
+            NormalizeAngleInRange(b, a, a + kTwoPi);
+            MakeEllipticalArc(c.x, c.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, a, b, false, false);
+        } else {
+            NormalizeAngleInRange(a, b, b + kTwoPi);
+            MakeEllipticalArc(c.x, c.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, b, a, false, false);
+        }
+        break;
+    }
+    case Circle:
+        if (auto g = CircleOf(*this)) {
+            ScalePointXY(g->centre, centre, sx, sy);
+            if (uniform)
+                MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(sx));
+            else
+                MakeEllipse(g->centre.x, g->centre.y, g->radius * std::fabs(sx), g->radius * std::fabs(sy), 0.0);
+        }
+        break;
+    case Polyline: ScalePathXY(centre, sx, sy, target, step, expectedCount); break;
+    case Spline:
+        if (CSplineData* d = GetSplineData()) {
+            for (auto& p : d->points)
+                ScalePointXY(*p, centre, sx, sy);
+            const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
+            bool made = false;
+            if (d->hasTangents) {
+                made = MakeSplineWithTangents(nullptr, d->startTangentX * sx, d->startTangentY * sy,
+                                              d->endTangentX * sx, d->endTangentY * sy);
+            } else if (d->closed) {
+                made = MakeClosedSpline(nullptr);
+            } else {
+                made = MakeSplineThroughPoints(nullptr);
+            }
+            if (!made && !record)
+                SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
+        }
+        break;
+    case Ellipse:
+        if (PathObj* p = GetPath(1)) {
+            path_transform(p, ScaleMatrix(centre, sx, sy));
+            UpdatePathBox(p);
+            FreeDerivedPath();
+        }
+        break;
+    case EllipticalArc: {
+        PathObj* drawable = GetPath(0);
+        CPoint2D s, e;
+        if (!drawable || !GetEndPoint(0, s, drawable) || !GetEndPoint(1, e, drawable))
+            break;
+        PathObj* p = GetPath(1);
+        if (!p)
+            break;
+        path_transform(p, ScaleMatrix(centre, sx, sy));
+        FreeDerivedPath();
+        auto g = EllipseOfCurve(*this);
+        if (!g)
+            break;
+        ScalePointXY(s, centre, sx, sy);
+        ScalePointXY(e, centre, sx, sy);
+        const double d0 = std::atan2(s.y - g->centre.y, s.x - g->centre.x) - g->rotation;
+        const double d1 = std::atan2(e.y - g->centre.y, e.x - g->centre.x) - g->rotation;
+        double start = sx * sy > 0.0 ? d0 : d1;
+        double end = sx * sy > 0.0 ? d1 : d0;
+        NormalizeAngleInRange(start, 0.0, kTwoPi);
+        NormalizeAngleInRange(end, start, start + kTwoPi);
+        MakeEllipticalArc(g->centre.x, g->centre.y, std::fabs(g->a), std::fabs(g->b), g->rotation, start, end, false,
+                          false);
+        break;
+    }
+    case SmartShape:
+        if (const CSmartShapeData* d = GetSmartShapeData()) {
+            CSmartShapeData copy = *d;
+            for (auto& p : copy.corners)
+                ScalePointXY(*p, centre, sx, sy);
+            for (double& v : copy.cornerDx)
+                v *= std::fabs(sx);
+            for (double& v : copy.cornerDy)
+                v *= std::fabs(sy);
+            SetSmartShape(copy);
+        }
+        break;
+    case Text:
+    case Attribute:
+        if (auto f = TextFieldsOf(*this))
+            ScaleTextXY(*this, *f, centre, sx, sy);
+        break;
+    case MultilineText:
+        if (CTextData* d = GetTextData())
+            d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
+        if (PathObj* p = GetPath(1)) {
+            path_transform(p, ScaleMatrix(centre, sx, sy));
+            UpdatePathBox(p);
+        }
+        break;
+    case Region:
+    case TextPicture:
+    case RasterImage:
+    case LinearDim:
+    case ArcLengthDim:
+    case OrdinateDim:
+    case AngularDim:
+    case RadialDim:
+    case Tolerance:
+    case Leader:
+    case Insert:
+    case Xref:
+        if (GetCurveTransformHooks().scaleXY)
+            GetCurveTransformHooks().scaleXY(*this, centre, sx, sy, target);
+        break;
+    default: break;
+    }
+    InvalidateCache();
+    SetGeometryChanged(true);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Pieces the entity transforms share between their files.
+
+#include "core/model/CCurve.h"
+
+#include <optional>
+
+// The placement fields of a single-line text or an attribute.
+struct TextFields {
+    CPoint2D* insertPoint;
+    double* angle;
+    double* width;
+    int32_t* alignment;
+    CTextStyle* style;
+};
+std::optional<TextFields> TextFieldsOf(CCurve& c);
+
+// Recomputes a text's box and reference points after its record changed.
+void RebuildTextGeometry(CCurve& c);
+// Stands in for the text layout's geometry update until that is in.
+void UpdateTextGeometryStandIn(CCurve& c);
+
+// Makes a construction line or ray again through two points, keeping its
+// selection and erase state.
+void RemakeTwoPoint(CCurve& c, const CPoint2D& s, const CPoint2D& e);
+
+// Reverses a polyline or line main path in place.
+void ReversePolylinePath(CCurve& c);
+
+struct CircleGeometry {
+    CPoint2D centre;
+    double radius = 0.0;
+};
+std::optional<CircleGeometry> CircleOf(CCurve& c);
+
+struct EllipseGeometry {
+    CPoint2D centre;
+    double a = 0.0;
+    double b = 0.0;
+    double rotation = 0.0;
+};
+std::optional<EllipseGeometry> EllipseOfCurve(CCurve& c);

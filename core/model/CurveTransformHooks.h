@@ -1,0 +1,29 @@
+#pragma once
+// The transforms of the kinds whose records live with their own code
+// (regions, pictures, raster images, dimensions, tolerances, leaders, inserts,
+// references). Those kinds install their answers here; until a kind has done
+// so the transform changes nothing of it but its caches and its
+// geometry-changed flag.
+
+#include "core/geometry/CPoint2D.h"
+
+#include <functional>
+
+class CCurve;
+class CQVKCurves;
+
+struct CCurveTransformHooks {
+    // Reflection about the line through a and b.
+    std::function<void(CCurve&, const CPoint2D& a, const CPoint2D& b)> mirror;
+    std::function<void(CCurve&, const CPoint2D& centre, double angle)> rotate;
+    std::function<void(CCurve&, const CPoint2D& centre, double factor)> scale;
+    // Target receives replacement entities.
+    std::function<void(CCurve&, const CPoint2D& centre, double sx, double sy, CQVKCurves* target)> scaleXY;
+};
+
+CCurveTransformHooks& GetCurveTransformHooks();
+
+// The program-wide text-reversal setting of the mirror: off keeps mirrored
+// texts readable, on mirrors them through their style's flags. Off at start-up.
+bool GetMirrorTextReversal();
+void SetMirrorTextReversal(bool on);
