@@ -323,6 +323,10 @@ public:
     int BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern);
     int AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale);
 
+    // --- grips ------------------------------------------------------------------------------
+    // Moves first-family grip `index` to (x, y): polyline and region vertices.
+    void MoveGripPoint(double x, double y, int index, CVisitTracker* store = nullptr);
+
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;
     // Reads a record in the layout of the collection's version ("V0.03" when
