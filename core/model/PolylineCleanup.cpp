@@ -432,6 +432,9 @@ void SplitPath(PathObj* p, std::vector<PathObjPtr>& out, int depth)
     }
     const bool hasHead = path_poly_trim(head.get(), nullptr, &a);
     const bool hasTail = path_poly_trim(tail.get(), &b, nullptr);
+    // Trimming keeps the old box; the pieces need their own.
+    for (PathObj* piece : {loop.get(), head.get(), tail.get()})
+        path_update_box(piece);
     PathObj* rest = hasHead ? head.get() : nullptr;
     if (hasTail) {
         if (rest) {
