@@ -858,10 +858,14 @@ void WriteRegionBody(const CCurve& c, CMemFile& file)
 
 bool ReadRegionBody(CCurve& c, CMemFile& file)
 {
+    // Read aside first: a body that fails part-way leaves the entity as it was.
     auto data = std::make_unique<CRegionData>();
-    if (!data->ReadFields(file) || !c.ReadPathBlock(file) || !data->ReadIslands(file))
+    CCurve outline(-1);
+    if (!data->ReadFields(file) || !outline.ReadPathBlock(file) || !data->ReadIslands(file))
         return false;
+    c.path = std::move(outline.path);
     c.record = std::move(data);
     c.kind = CurveKind::Region;
+    c.InvalidateCache();
     return true;
 }
