@@ -411,7 +411,8 @@ bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool /*fitArcs*/, b
         double r = 0.0;
         if (!source.GetPath(1) || !path_arc_centre(source.GetPath(1), &c) || !path_arc_radius(source.GetPath(1), &r))
             break;
-        made.reset(PolylineOf({{c.x + r, c.y, kHalfCircleBulge}, {c.x - r, c.y, kHalfCircleBulge}, {c.x + r, c.y, 0.0}}));
+        made.reset(
+            PolylineOf({{c.x + r, c.y, kHalfCircleBulge}, {c.x - r, c.y, kHalfCircleBulge}, {c.x + r, c.y, 0.0}}));
         break;
     }
     case Polyline:
@@ -743,7 +744,7 @@ int InsertRegionVertex(CCurve& c, const CPoint2D& point, int boundary, int after
     return validate ? IsValidRegion(c) : 1;
 }
 
-PathObj* ReversedPolylinePath(const PathObj* path)
+PathObj* ReversedPolylineCopy(const PathObj* path)
 {
     std::vector<PathVertex> v = VerticesOf(path);
     if (v.empty())
@@ -762,11 +763,11 @@ void OrientRegion(CCurve& c)
     if (!IsRegion(c))
         return;
     if (SignedPathArea(c.GetPath(1)) < 0.0)
-        c.path.reset(ReversedPolylinePath(c.GetPath(1)));
+        c.path.reset(ReversedPolylineCopy(c.GetPath(1)));
     for (int k = 0; k < GetIslandCount(c); ++k) {
         CCurve* island = GetIsland(c, k);
         if (SignedPathArea(island->GetPath(1)) > 0.0)
-            island->path.reset(ReversedPolylinePath(island->GetPath(1)));
+            island->path.reset(ReversedPolylineCopy(island->GetPath(1)));
     }
     c.InvalidateCache();
 }

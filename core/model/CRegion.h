@@ -137,6 +137,6 @@ bool ReadRegionBody(CCurve& c, CMemFile& file);
 
 // A polyline path reversed: vertices in the opposite order, each arc bending
 // the other way. Null when the path is not a polyline.
-PathObj* ReversedPolylinePath(const PathObj* path);
+PathObj* ReversedPolylineCopy(const PathObj* path);
 // Closed, a path that is not a region's, and fewer than two self-crossings.
 bool IsSimpleClosedContour(CCurve& c);

@@ -148,9 +148,8 @@ int DivideWithPoints(CCurve& c, CQVKCurves* target, int n, const CPointEntityPar
     const int N = closed ? n : n - 1;
     const auto angleOf = [&](double direction) { return params.baseAngle + (params.align ? direction : 0.0); };
     if (closed)
-        PlacePoint(*target, segs.back().ex, segs.back().ey, angleOf(DirectionAt(segs.back(), segs.back().ex,
-                                                                                   segs.back().ey)),
-                   params);
+        PlacePoint(*target, segs.back().ex, segs.back().ey,
+                   angleOf(DirectionAt(segs.back(), segs.back().ex, segs.back().ey)), params);
     WalkWithCarry(segs, h, N, [&](WalkPoint w) { PlacePoint(*target, w.x, w.y, angleOf(w.direction), params); });
     return N;
 }

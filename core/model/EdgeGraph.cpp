@@ -443,9 +443,8 @@ void CEdgeGraph::SplitAtCrossings(double tol)
           std::max(e.firstNode->x, e.secondNode->x) + grow, std::max(e.firstNode->y, e.secondNode->y) + grow);
     };
     for (std::size_t k = 0; k < count; ++k)
-        boxOf(*m_edges[k], 0.0, [&](double x0, double y0, double x1, double y1) {
-            grid.Insert(static_cast<int>(k), x0, y0, x1, y1);
-        });
+        boxOf(*m_edges[k], 0.0,
+              [&](double x0, double y0, double x1, double y1) { grid.Insert(static_cast<int>(k), x0, y0, x1, y1); });
     std::vector<std::size_t> seen(count, count);
     std::vector<int> candidates;
     for (std::size_t k = 0; k < count; ++k) {

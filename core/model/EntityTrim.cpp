@@ -154,8 +154,7 @@ int Trim(CCurve& c, const PathParam& position, bool start)
 int CanBeTrimBoundary(const CCurve& c)
 {
     const int16_t k = c.GetKind();
-    return k >= CurveKind::Line && k <= CurveKind::RasterImage && k != CurveKind::Point &&
-                   k != CurveKind::MultilineText
+    return k >= CurveKind::Line && k <= CurveKind::RasterImage && k != CurveKind::Point && k != CurveKind::MultilineText
                ? 1
                : 0;
 }

@@ -74,8 +74,7 @@ int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut)
                 break;
             if (s.Length() < kModelGeomTolerance)
                 continue;
-            if (exactShortcut &&
-                DistanceToChord(s.ex, s.ey, L[k].sx, L[k].sy, s.sx, s.sy) < kModelGeomTolerance) {
+            if (exactShortcut && DistanceToChord(s.ex, s.ey, L[k].sx, L[k].sy, s.sx, s.sy) < kModelGeomTolerance) {
                 e = i;
                 continue;
             }
@@ -92,7 +91,8 @@ int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut)
             L.erase(L.begin() + static_cast<std::ptrdiff_t>(k), L.begin() + static_cast<std::ptrdiff_t>(e));
         }
     }
-    if (L.size() >= 2 && !L.front().arc && !L.back().arc && std::fabs(L.front().sx - L.back().ex) < kModelGeomTolerance &&
+    if (L.size() >= 2 && !L.front().arc && !L.back().arc &&
+        std::fabs(L.front().sx - L.back().ex) < kModelGeomTolerance &&
         std::fabs(L.front().sy - L.back().ey) < kModelGeomTolerance &&
         DistanceToChord(L.front().sx, L.front().sy, L.back().sx, L.back().sy, L.front().ex, L.front().ey) < tol) {
         L.front().sx = L.back().sx;
@@ -302,7 +302,9 @@ int DetuneTangentArcs(CCurve& c, double angleTol, PathObj* path)
         return 0;
     std::vector<PathVertex> v = Vertices(p);
     const int n = static_cast<int>(v.size()) - 1;
-    const auto straight = [&](int s) { return std::fabs(v[static_cast<std::size_t>((s + n) % n)].bulge) <= kModelGeomTolerance; };
+    const auto straight = [&](int s) {
+        return std::fabs(v[static_cast<std::size_t>((s + n) % n)].bulge) <= kModelGeomTolerance;
+    };
     CSegment first;
     double L = 0.0;
     if (c.GetSegment(first, 0, false, p)) {
@@ -390,8 +392,9 @@ void SortClosedByArea(CQVKCurves& collection, int order)
     std::vector<std::size_t> idx(closed.size());
     for (std::size_t i = 0; i < idx.size(); ++i)
         idx[i] = i;
-    std::stable_sort(idx.begin(), idx.end(),
-                     [&](std::size_t a, std::size_t b) { return order == 0 ? areas[a] > areas[b] : areas[a] < areas[b]; });
+    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
+        return order == 0 ? areas[a] > areas[b] : areas[a] < areas[b];
+    });
     for (std::size_t k = 0; k < idx.size(); ++k) {
         CCurve* slot = collection.GetAt(places[k]);
         const CCurve& from = *closed[idx[k]];

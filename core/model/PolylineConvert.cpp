@@ -240,7 +240,7 @@ int MakeConvexHull(CCurve& c)
         c.UpdatePathBox();
     }
     if ((SignedArea(c.GetPath(1)) > 0.0) != ccw)
-        c.path.reset(ReversedPolylinePath(c.GetPath(1)));
+        c.path.reset(ReversedPolylineCopy(c.GetPath(1)));
     c.InvalidateCache();
     return 1;
 }

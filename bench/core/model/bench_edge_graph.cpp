@@ -81,8 +81,8 @@ void BM_GeosPolygonize(benchmark::State& state)
             GEOSCoordSeq_setXY_r(h, cs, 1, s.x1, s.y1);
             lines.push_back(GEOSGeom_createLineString_r(h, cs));
         }
-        GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(),
-                                                        static_cast<unsigned>(lines.size()));
+        GEOSGeometry* all =
+            GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
         GEOSGeometry* noded = GEOSUnaryUnion_r(h, all);
         const GEOSGeometry* parts[] = {noded};
         GEOSGeometry* polys = GEOSPolygonize_r(h, parts, 1);

@@ -186,13 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
         GraphCase{"Crossing", Join({Square(0, 0, 10), {{0, 0, 10, 10}, {10, 0, 0, 10}}}), 5, 2, 1, 0},
         GraphCase{"DanglingLine", Join({Square(0, 0, 10), {{10, 10, 15, 15}}}), 5, 5, 1, 0},
         GraphCase{"NestedSquares", Join({Square(0, 0, 10), Square(3, 3, 4)}), 1, 1, 2, 1},
-        GraphCase{"NestedSquaresCrossedInside", Join({Square(0, 0, 10), Square(3, 3, 4), {{3, 3, 7, 7}}}), 1, 1, 2,
-                  1},
+        GraphCase{"NestedSquaresCrossedInside", Join({Square(0, 0, 10), Square(3, 3, 4), {{3, 3, 7, 7}}}), 1, 1, 2, 1},
         GraphCase{"TouchingCorners", Join({Square(0, 0, 10), Square(10, 10, 10)}), 5, 5, 1, 0},
-        GraphCase{"Slot", Slot(0, 0, 40, 5), 20, 0, 1, 0},
-        GraphCase{"Comb", Comb(0, 0, 6), 3, 12, 1, 0},
-        GraphCase{"UserScaleRectangles", Join({Square(1250, 2400, 250), Square(1500, 2400, 250), Square(1300, 2450, 50)}),
-                  1280, 2420, 2, 1},
+        GraphCase{"Slot", Slot(0, 0, 40, 5), 20, 0, 1, 0}, GraphCase{"Comb", Comb(0, 0, 6), 3, 12, 1, 0},
+        GraphCase{"UserScaleRectangles",
+                  Join({Square(1250, 2400, 250), Square(1500, 2400, 250), Square(1300, 2450, 50)}), 1280, 2420, 2, 1},
         GraphCase{"OverlappingRectangles", Join({Square(0, 0, 10), Square(5, 5, 10)}), 7, 7, 1, 0}),
     [](const ::testing::TestParamInfo<GraphCase>& info) { return std::string(info.param.name); });
 

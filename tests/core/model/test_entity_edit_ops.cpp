@@ -183,10 +183,11 @@ TEST(PolylineCleanup, CollinearVerticesGo)
          1,
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
         {"three segments are too few", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
-        {"bend beyond the tolerance stays", {{0, 0}, {5, 0.5}, {10, 0}, {15, 0.5}, {20, 0}}, 0,
+        {"bend beyond the tolerance stays",
+         {{0, 0}, {5, 0.5}, {10, 0}, {15, 0.5}, {20, 0}},
+         0,
          {{0, 0}, {5, 0.5}, {10, 0}, {15, 0.5}, {20, 0}}},
-        {"bend within the tolerance goes", {{0, 0}, {5, 0.005}, {10, 0}, {15, 0.005}, {20, 0}}, 1,
-         {{0, 0}, {20, 0}}},
+        {"bend within the tolerance goes", {{0, 0}, {5, 0.005}, {10, 0}, {15, 0.005}, {20, 0}}, 1, {{0, 0}, {20, 0}}},
     };
     for (const Case& c : cases) {
         CCurve e(1);
@@ -247,13 +248,19 @@ TEST(PolylineCleanup, Backtracks)
         int result;
         std::vector<XY> out;
     } cases[] = {
-        {"spike in the middle", {{0, 0}, {10, 0}, {10, 5}, {10, 0}, {20, 0}, {20, 1}}, 1,
+        {"spike in the middle",
+         {{0, 0}, {10, 0}, {10, 5}, {10, 0}, {20, 0}, {20, 1}},
+         1,
          {{0, 0}, {10, 0}, {20, 0}, {20, 1}}},
-        {"spike whose return misses its start", {{0, 0}, {10, 0}, {10, 5}, {10.5, 0}, {20, 0}, {20, 1}}, 0,
+        {"spike whose return misses its start",
+         {{0, 0}, {10, 0}, {10, 5}, {10.5, 0}, {20, 0}, {20, 1}},
+         0,
          {{0, 0}, {10, 0}, {10, 5}, {10.5, 0}, {20, 0}, {20, 1}}},
         // The last segment starts where the first ends: an open path has no pair
         // across its start, so both of its ends stay.
-        {"open path whose ends look like a spike", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {20, 5}}, 0,
+        {"open path whose ends look like a spike",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {20, 5}},
+         0,
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {10, 0}, {20, 5}}},
         {"closed path with a spike across its start",
          {{10, 0}, {20, 0}, {20, 10}, {0, 10}, {0, 0}, {-5, 0}, {0, 0}, {10, 0}},

@@ -116,12 +116,9 @@ TEST(Region, IslandChecksRefuseWhatBreaksTheRegion)
         std::array<double, 3> island;
         bool accepted;
     } cases[] = {
-        {"inside, clear of everything", {60, 60, 10}, true},
-        {"touches the outline", {0, 40, 10}, false},
-        {"crosses the existing island", {15, 15, 10}, false},
-        {"inside the existing island", {12, 12, 3}, false},
-        {"surrounds the existing island", {5, 5, 30}, false},
-        {"outside the outline", {120, 0, 10}, false},
+        {"inside, clear of everything", {60, 60, 10}, true},  {"touches the outline", {0, 40, 10}, false},
+        {"crosses the existing island", {15, 15, 10}, false}, {"inside the existing island", {12, 12, 3}, false},
+        {"surrounds the existing island", {5, 5, 30}, false}, {"outside the outline", {120, 0, 10}, false},
     };
     for (const Case& c : cases) {
         CCurve r(1);
@@ -316,7 +313,8 @@ TEST(RegionRecord, CutShortOrOverlongIslandCountIsRefusedAndNothingChanges)
     };
     std::vector<Case> cases;
     for (std::size_t cut : {std::size_t{1}, std::size_t{4}, islandBlock, islandBlock + 4, 2 * islandBlock + 30})
-        cases.push_back({"cut short", std::vector<uint8_t>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut))});
+        cases.push_back(
+            {"cut short", std::vector<uint8_t>(good.begin(), good.end() - static_cast<std::ptrdiff_t>(cut))});
     for (int32_t count : {3, 1000000, -1}) {
         std::vector<uint8_t> b = good;
         std::memcpy(b.data() + countAt, &count, 4);
