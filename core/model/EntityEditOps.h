@@ -50,6 +50,11 @@ int ConvertToPolyline(CCurve& c);
 void ConvertRegionToPolyline(CCurve& c);
 int ArcsToSegments(CCurve& c, double tol);
 int ResamplePolyline(CCurve& c, int n);
+// PathToPolylinePath within the length tolerance; the given path is freed.
+PathObj* PathToPolylinePathConsume(PathObj* path);
+// An open entity grows by the distance at both ends; other kinds than
+// polylines only with anyKind, and they become polylines.
+void ExtendOpenEnds(CCurve& c, double distance, int anyKind);
 int JoinAtEnds(CCurve& source, CCurve& target);
 int MakeConvexHull(CCurve& c);
 int ConvexHullOfPoints(CPointList& points);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -135,6 +136,82 @@ int ResamplePolyline(CCurve& c, int n)
         c.AddVertexReserved(points.GetAt(i)->x, points.GetAt(i)->y);
     c.UpdatePathBox();
     return 1;
+}
+
+PathObj* PathToPolylinePathConsume(PathObj* path)
+{
+    PathObj* made = PathToPolylinePath(path, ModelLengthTolerance());
+    path_free(path);
+    return made;
+}
+
+namespace {
+// Moves one end of a polyline outwards by d along the path: a straight end
+// segment gets longer, an arc end sweeps further round its centre.
+void LengthenEnd(CCurve& c, double d, bool atEnd)
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, false, c.GetPath(1)) || segs.empty())
+        return;
+    CSegment& s = atEnd ? segs.back() : segs.front();
+    if (s.arc) {
+        if (!(s.radius > 0.0))
+            return;
+        const double step = (s.sweep >= 0.0 ? 1.0 : -1.0) * d / s.radius;
+        if (atEnd) {
+            s.sweep += step;
+            s.ex = s.cx + s.radius * std::cos(s.startAngle + s.sweep);
+            s.ey = s.cy + s.radius * std::sin(s.startAngle + s.sweep);
+        } else {
+            s.startAngle -= step;
+            s.sweep += step;
+            s.sx = s.cx + s.radius * std::cos(s.startAngle);
+            s.sy = s.cy + s.radius * std::sin(s.startAngle);
+        }
+    } else {
+        const double L = s.Length();
+        if (!(L > 0.0))
+            return;
+        const double ux = (s.ex - s.sx) / L, uy = (s.ey - s.sy) / L;
+        if (atEnd) {
+            s.ex += d * ux;
+            s.ey += d * uy;
+        } else {
+            s.sx -= d * ux;
+            s.sy -= d * uy;
+        }
+    }
+    c.path.reset(PolylineFromSegments(segs));
+    c.SetGeometryChanged(true);
+    c.InvalidateCache();
+}
+}  // namespace
+
+void ExtendOpenEnds(CCurve& c, double d, int anyKind)
+{
+    using namespace CurveKind;
+    if (c.IsClosed() || (c.GetKind() != Polyline && !anyKind))
+        return;
+    bool widened = false;
+    if (c.GetKind() == EllipticalArc) {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        CEllipticalArcData* data = c.GetEllipticalArcData();
+        if (data && c.GetPath(1) && path_curve_query(c.GetPath(1), &centre, &a, &b, &rot) && a + b > 0.0) {
+            const double x = std::fabs(d * std::numbers::pi / ((a + b) / 2.0));
+            data->startAngle -= x;
+            data->endAngle += x;
+            c.FreeDerivedPath();
+            c.FreeCache();
+            widened = true;
+        }
+    }
+    if (c.GetKind() != Polyline && !ConvertToPolyline(c))
+        return;
+    if (widened || c.get_num_tratti_curve(c.GetPath(1)) < 1)
+        return;
+    LengthenEnd(c, d, false);
+    LengthenEnd(c, d, true);
 }
 
 int JoinAtEnds(CCurve& source, CCurve& target)

@@ -442,6 +442,40 @@ TEST(PolylineConvert, ResampleJoinAndHull)
     EXPECT_FALSE(CCurve::IsPathClockwise(star.GetPath(1)));
 }
 
+TEST(PolylineConvert, ExtendOpenEnds)
+{
+    const auto line = [](CCurve& c) { c.MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line); };
+    const auto open = [](CCurve& c) { Polyline(c, {{0, 0}, {10, 0}, {10, 5}}); };
+    const auto closed = [](CCurve& c) { Polyline(c, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}); };
+    struct Case {
+        const char* name;
+        void (*make)(CCurve&);
+        int anyKind;
+        int16_t kind;
+        std::vector<XY> out;
+    } cases[] = {
+        {"line with any kind", line, 1, CurveKind::Polyline, {{-2, 0}, {12, 0}}},
+        {"line without", line, 0, CurveKind::Line, {{0, 0}, {10, 0}}},
+        {"open polyline", open, 0, CurveKind::Polyline, {{-2, 0}, {10, 0}, {10, 7}}},
+        {"closed polyline", closed, 1, CurveKind::Polyline, {{0, 0}, {10, 0}, {10, 10}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        CCurve e(1);
+        c.make(e);
+        ExtendOpenEnds(e, 2.0, c.anyKind);
+        EXPECT_EQ(e.GetKind(), c.kind) << c.name;
+        ExpectPoints(VerticesOf(e), c.out, c.name);
+    }
+    CCurve arc(2);
+    arc.BeginPolyline(10, 0);
+    arc.AddArc(0, 0, 10, 0, kPi / 2, 1, false);
+    ExtendOpenEnds(arc, 1.0, 0);
+    std::vector<CSegment> segs;
+    arc.GetSegments(segs, false);
+    ASSERT_EQ(segs.size(), 1u);
+    EXPECT_NEAR(std::fabs(segs[0].sweep) * 10.0, 10.0 * kPi / 2 + 2.0, 1e-9);
+}
+
 // --- trims ----------------------------------------------------------------------------------------
 
 TEST(EntityTrim, TrimsByKind)
