@@ -579,8 +579,17 @@ CEdgeGraphEdge* CEdgeGraph::FindStartEdge(double px, double py, int32_t& forward
     const Vec p{px, py};
     const Vec m = Mid(*best);
     double bestT = 1.0;
+    const double margin = path_tol_point();
     for (const auto& e : m_edges) {
         if (!e->IsLive() || e.get() == best)
+            continue;
+        // Edges clear of the probe's box cannot cross it.
+        const Vec d = Dir(*e);
+        const double grow = margin + bt * (std::fabs(d.x) + std::fabs(d.y));
+        if (std::max(e->firstNode->x, e->secondNode->x) + grow < std::min(p.x, m.x) ||
+            std::min(e->firstNode->x, e->secondNode->x) - grow > std::max(p.x, m.x) ||
+            std::max(e->firstNode->y, e->secondNode->y) + grow < std::min(p.y, m.y) ||
+            std::min(e->firstNode->y, e->secondNode->y) - grow > std::max(p.y, m.y))
             continue;
         double t = 0.0, u = 0.0;
         if (SegmentCrossing(p, m, {e->firstNode->x, e->firstNode->y}, {e->secondNode->x, e->secondNode->y}, t, u) &&
@@ -637,33 +646,47 @@ CEdgeGraphLoop CEdgeGraph::TraceLoop(CEdgeGraphEdge* start, int32_t forward)
 void CEdgeGraph::MarkSeparatedEdges(double px, double py, const CEdgeGraphLoop& loop)
 {
     const double bt = path_tol_base();
+    const double margin = path_tol_point();
     const Vec p{px, py};
+    struct Piece {
+        Vec a, b;
+        double xmin, ymin, xmax, ymax;
+        bool forward;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(loop.size());
     double xmin = px, xmax = px, ymin = py, ymax = py;
-    for (const CEdgeGraphHalfEdge& h : loop)
-        for (const CEdgeGraphNode* n : {h.edge->firstNode, h.edge->secondNode}) {
-            xmin = std::min(xmin, n->x);
-            xmax = std::max(xmax, n->x);
-            ymin = std::min(ymin, n->y);
-            ymax = std::max(ymax, n->y);
-        }
+    for (const CEdgeGraphHalfEdge& h : loop) {
+        const Vec a{h.edge->firstNode->x, h.edge->firstNode->y};
+        const Vec b{h.edge->secondNode->x, h.edge->secondNode->y};
+        // The crossing test allows the base tolerance along the piece beyond its ends.
+        const double grow = margin + bt * (std::fabs(b.x - a.x) + std::fabs(b.y - a.y));
+        pieces.push_back({a, b, std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow, std::max(a.x, b.x) + grow,
+                          std::max(a.y, b.y) + grow, h.forward != 0});
+        xmin = std::min({xmin, a.x, b.x});
+        xmax = std::max({xmax, a.x, b.x});
+        ymin = std::min({ymin, a.y, b.y});
+        ymax = std::max({ymax, a.y, b.y});
+    }
     for (const auto& e : m_edges) {
         if (!e->IsLive())
             continue;
         const Vec m = Mid(*e);
+        const double rx0 = std::min(px, m.x), rx1 = std::max(px, m.x);
+        const double ry0 = std::min(py, m.y), ry1 = std::max(py, m.y);
         // A ray that stays clear of the loop's box crosses it nowhere.
-        if (std::max(px, m.x) < xmin || std::min(px, m.x) > xmax || std::max(py, m.y) < ymin ||
-            std::min(py, m.y) > ymax)
+        if (rx1 < xmin || rx0 > xmax || ry1 < ymin || ry0 > ymax)
             continue;
         int crossings = 0;
-        for (const CEdgeGraphHalfEdge& h : loop) {
+        for (const Piece& piece : pieces) {
+            if (piece.xmax < rx0 || piece.xmin > rx1 || piece.ymax < ry0 || piece.ymin > ry1)
+                continue;
             double t = 0.0, u = 0.0;
-            if (!SegmentCrossing(p, m, {h.edge->firstNode->x, h.edge->firstNode->y},
-                                 {h.edge->secondNode->x, h.edge->secondNode->y}, t, u) ||
-                !WithinRange(t, bt) || !WithinRange(u, bt))
+            if (!SegmentCrossing(p, m, piece.a, piece.b, t, u) || !WithinRange(t, bt) || !WithinRange(u, bt))
                 continue;
             ++crossings;
             // A crossing through a node is counted on the half-edge that leaves it.
-            if (h.forward ? u > 1.0 - bt : u < bt)
+            if (piece.forward ? u > 1.0 - bt : u < bt)
                 --crossings;
         }
         if (crossings % 2 != 0)

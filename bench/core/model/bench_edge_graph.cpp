@@ -4,11 +4,14 @@
 //   every inner side is entered twice (n = 71: 20,164 segments);
 // - the same grid crossed by n diagonal strokes, which split edges at
 //   thousands of crossings (n = 50: 10,000 squares' sides and 100 strokes).
+// - a traced outline of 10,000 segments around 1,000 small squares, the point
+//   between them: one loop of the outline and one per square.
 // Each run builds the graph and extracts the loops around one inner point.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/model/EdgeGraph.h"
@@ -40,10 +43,39 @@ std::vector<Seg> SquareGrid(int n, int strokes)
     return out;
 }
 
+// A 10,000-gon of radius 1,000 and a 40 x 25 array of squares of side 4 inside it.
+std::vector<Seg> TracedOutlineWithSquares()
+{
+    std::vector<Seg> out;
+    constexpr int kSides = 10000;
+    constexpr double kRadius = 1000.0;
+    for (int i = 0; i < kSides; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / kSides;
+        const double b = 2.0 * 3.14159265358979323846 * (i + 1) / kSides;
+        out.push_back({kRadius * std::cos(a), kRadius * std::sin(a), kRadius * std::cos(b), kRadius * std::sin(b)});
+    }
+    for (int j = 0; j < 25; ++j)
+        for (int i = 0; i < 40; ++i) {
+            const double x = -400.0 + i * 20.0, y = -250.0 + j * 20.0, s = 4.0;
+            out.push_back({x, y, x + s, y});
+            out.push_back({x + s, y, x + s, y + s});
+            out.push_back({x + s, y + s, x, y + s});
+            out.push_back({x, y + s, x, y});
+        }
+    return out;
+}
+
+std::vector<Seg> Input(const benchmark::State& state)
+{
+    if (state.range(0) == 0)
+        return TracedOutlineWithSquares();
+    return SquareGrid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
 void BM_EdgeGraph(benchmark::State& state)
 {
-    const std::vector<Seg> segs = SquareGrid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const double centre = state.range(0) * 5.0 + 2.5;
+    const std::vector<Seg> segs = Input(state);
+    const double centre = state.range(0) == 0 ? 11.0 : state.range(0) * 5.0 + 2.5;
     std::size_t loops = 0;
     for (auto _ : state) {
         auto g = CreateEdgeGraph();
@@ -59,7 +91,7 @@ void BM_EdgeGraph(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(segs.size());
     state.counters["loops"] = static_cast<double>(loops);
 }
-BENCHMARK(BM_EdgeGraph)->Args({71, 0})->Args({50, 50})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeGraph)->Args({71, 0})->Args({50, 50})->Args({0, 0})->Unit(benchmark::kMillisecond);
 
 GEOSContextHandle_t Geos()
 {
@@ -69,7 +101,7 @@ GEOSContextHandle_t Geos()
 
 void BM_GeosPolygonize(benchmark::State& state)
 {
-    const std::vector<Seg> segs = SquareGrid(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::vector<Seg> segs = Input(state);
     GEOSContextHandle_t h = Geos();
     std::size_t faces = 0;
     for (auto _ : state) {
@@ -94,6 +126,6 @@ void BM_GeosPolygonize(benchmark::State& state)
     state.counters["segments"] = static_cast<double>(segs.size());
     state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(BM_GeosPolygonize)->Args({71, 0})->Args({50, 50})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosPolygonize)->Args({71, 0})->Args({50, 50})->Args({0, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
