@@ -175,7 +175,8 @@ void MovePolylineGripPoint(CCurve& c, double x, double y, int index, CVisitTrack
 
 void CCurve::MoveGripPoint(double x, double y, int index, CVisitTracker* store)
 {
-    if (!path || index < 0)
+    // The other kinds' grips are moved by their own code.
+    if (!path || index < 0 || (kind != CurveKind::Polyline && kind != CurveKind::Region))
         return;
     SetEdited(true);
     MovePolylineGripPoint(*this, x, y, index, store);
