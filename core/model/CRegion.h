@@ -78,6 +78,10 @@ private:
     std::unique_ptr<CQVKCurves> islands;
 };
 
+// Gives the collection the hatch style of regions (kept in their record) to
+// set and map when regions are appended; done with the first region record.
+void InstallRegionKindHooks();
+
 // --- regions as entities ------------------------------------------------------------------------
 
 // The target becomes a polyline copy of the source's boundary: a circle as two

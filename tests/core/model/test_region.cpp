@@ -221,6 +221,22 @@ TEST(Region, MovingAVertexThatWouldBreakTheRegionIsRefused)
     EXPECT_EQ(IsValidRegion(r), 1);
 }
 
+TEST(Region, AppendedRegionsTakeTheCurrentHatchStyle)
+{
+    CQVKCurves source;
+    CCurve* r = source.AddNewCurve(nullptr);
+    CCurve outline(-1);
+    Square(outline, 0, 0, 10);
+    ASSERT_EQ(MakeRegion(*r, outline, true, false, false), 1);
+    source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+    CQVKCurves target;
+    CDrawContext context;
+    context.currentHatchStyle = 4;
+    ASSERT_EQ(target.AppendCurves(source, false, &context, false), 2);
+    EXPECT_EQ(GetHatchStyle(*target.GetAt(0)), 4);
+    EXPECT_EQ(GetHatchStyle(*target.GetAt(1)), -1);
+}
+
 // --- stored form ---------------------------------------------------------------------------------
 
 void FilledRegion(CQVKCurves& c)
