@@ -508,6 +508,14 @@ TEST(EntityTrim, TrimsByKind)
     ASSERT_EQ(TrimAtPoint(picked, CPoint2D(10.05, 0.0), false), 1);
     ExpectPoints(VerticesOf(picked), {{0, 0}, {10, 0}}, "point near a vertex");
 
+    CCurve ellipse(6);
+    ellipse.MakeEllipse(0, 0, 4, 2, 0);
+    ASSERT_EQ(TrimAtPoint(ellipse, CPoint2D(0, 2), true), 1);
+    ASSERT_EQ(ellipse.GetKind(), CurveKind::EllipticalArc);
+    EXPECT_NEAR(ellipse.GetEllipticalArcData()->startAngle, kPi / 2, 1e-6);
+    EXPECT_NEAR(ellipse.GetEllipticalArcData()->endAngle, 2 * kPi, 1e-9);
+    ASSERT_EQ(TrimAtPoint(ellipse, CPoint2D(4, 0), true), 1);
+
     CCurve text(5);
     text.SetAsPoint(0, 0, 0, 0, 1, "", 0);
     EXPECT_EQ(TrimStartTo(text, PathParam{0, 0}), 0);

@@ -136,6 +136,35 @@ TEST(Region, IslandChecksRefuseWhatBreaksTheRegion)
     }
 }
 
+// The path library reports the closing point of a closed outline as one
+// self-intersection: one is a simple outline, two are a crossing.
+TEST(Region, OutlineMustNotCrossItself)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> outline;
+        int valid;
+    } cases[] = {
+        {"pentagram: five crossings", {}, 0},
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, 1},
+        {"figure-eight: one crossing", {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}, 0},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const double a = kPi / 2 + i * 4 * kPi / 5;
+        cases[0].outline.emplace_back(10 * std::cos(a), 10 * std::sin(a));
+    }
+    cases[0].outline.push_back(cases[0].outline.front());
+    for (const Case& c : cases) {
+        CCurve outline(-1);
+        outline.BeginPolyline(c.outline[0].first, c.outline[0].second);
+        for (std::size_t k = 1; k < c.outline.size(); ++k)
+            outline.AddPoint(c.outline[k].first, c.outline[k].second);
+        CCurve r(1);
+        ASSERT_EQ(MakeRegion(r, outline, false, false, false), 1) << c.name;
+        EXPECT_EQ(IsValidRegion(r), c.valid) << c.name;
+    }
+}
+
 TEST(Region, ReferencePointOfARingLiesInItsLeftPart)
 {
     CCurve r(1);
