@@ -145,48 +145,6 @@ PathObj* PathToPolylinePathConsume(PathObj* path)
     return made;
 }
 
-namespace {
-// Moves one end of a polyline outwards by d along the path: a straight end
-// segment gets longer, an arc end sweeps further round its centre.
-void LengthenEnd(CCurve& c, double d, bool atEnd)
-{
-    std::vector<CSegment> segs;
-    if (!c.GetSegments(segs, false, c.GetPath(1)) || segs.empty())
-        return;
-    CSegment& s = atEnd ? segs.back() : segs.front();
-    if (s.arc) {
-        if (!(s.radius > 0.0))
-            return;
-        const double step = (s.sweep >= 0.0 ? 1.0 : -1.0) * d / s.radius;
-        if (atEnd) {
-            s.sweep += step;
-            s.ex = s.cx + s.radius * std::cos(s.startAngle + s.sweep);
-            s.ey = s.cy + s.radius * std::sin(s.startAngle + s.sweep);
-        } else {
-            s.startAngle -= step;
-            s.sweep += step;
-            s.sx = s.cx + s.radius * std::cos(s.startAngle);
-            s.sy = s.cy + s.radius * std::sin(s.startAngle);
-        }
-    } else {
-        const double L = s.Length();
-        if (!(L > 0.0))
-            return;
-        const double ux = (s.ex - s.sx) / L, uy = (s.ey - s.sy) / L;
-        if (atEnd) {
-            s.ex += d * ux;
-            s.ey += d * uy;
-        } else {
-            s.sx -= d * ux;
-            s.sy -= d * uy;
-        }
-    }
-    c.path.reset(PolylineFromSegments(segs));
-    c.SetGeometryChanged(true);
-    c.InvalidateCache();
-}
-}  // namespace
-
 void ExtendOpenEnds(CCurve& c, double d, int anyKind)
 {
     using namespace CurveKind;
@@ -210,8 +168,8 @@ void ExtendOpenEnds(CCurve& c, double d, int anyKind)
         return;
     if (widened || c.get_num_tratti_curve(c.GetPath(1)) < 1)
         return;
-    LengthenEnd(c, d, false);
-    LengthenEnd(c, d, true);
+    c.Lengthen(d, false);
+    c.Lengthen(d, true);
 }
 
 int JoinAtEnds(CCurve& source, CCurve& target)
