@@ -1,5 +1,6 @@
 // Regions: making them, their islands and checks, and their stored record.
 
+#include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/ModelIO.h"
