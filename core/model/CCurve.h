@@ -410,6 +410,10 @@ public:
     static void ScaleAngleXY(double& angle, double sx, double sy);
     static void ScalePolarXY(double& length, double& angle, double sx, double sy);
 
+    // --- grips ------------------------------------------------------------------------------
+    // Moves first-family grip `index` to (x, y): polyline and region vertices.
+    void MoveGripPoint(double x, double y, int index, CVisitTracker* store = nullptr);
+
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;
     // Reads a record in the layout of the collection's version ("V0.03" when

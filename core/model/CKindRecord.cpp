@@ -1,11 +1,17 @@
 #include "core/model/CKindRecord.h"
 
+#include "core/model/CRegion.h"
+
 #include <map>
 
 namespace {
 std::map<int16_t, KindRecordFactory>& Registry()
 {
-    static std::map<int16_t, KindRecordFactory> registry;
+    // Kinds whose records live in this library are known from the start, so
+    // that every reader of entity records sees them without a set-up call.
+    static std::map<int16_t, KindRecordFactory> registry{
+        {int16_t{12}, [] { return std::make_unique<CRegionData>(); }},
+    };
     return registry;
 }
 }  // namespace

@@ -1,0 +1,294 @@
+// Shortening an entity to a position on its path, and the boundary entities
+// that the trim and extend commands cut against.
+
+#include "core/model/CCurve.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/EntityEditOps.h"
+#include "core/model/ModelTolerance.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Layer code that puts a new entity on the collection's current layer.
+constexpr int kCurrentLayerCode = -998;
+// A picked point this close to a polyline vertex trims at the vertex.
+constexpr double kVertexSnap = 0.1;
+
+double AngleOf(double x, double y, const PathPoint& c)
+{
+    return std::atan2(y - c.y, x - c.x);
+}
+
+// The signed sweep from angle a0 to a1 in the given direction, never zero.
+double SweepBetween(double a0, double a1, bool counterClockwise)
+{
+    double s = a1 - a0;
+    if (counterClockwise) {
+        while (s <= 0.0)
+            s += kTwoPi;
+        while (s > kTwoPi)
+            s -= kTwoPi;
+    } else {
+        while (s >= 0.0)
+            s -= kTwoPi;
+        while (s < -kTwoPi)
+            s += kTwoPi;
+    }
+    return s;
+}
+
+// A polyline path from the position to the end (from) or from the start to
+// the position; null when nothing of length is left.
+PathObj* SubPolyline(const PathObj* p, const PathParam& position, bool from)
+{
+    if (!p || p->kind != PATH_POLYLINE)
+        return nullptr;
+    PathObjPtr made(path_clone(p));
+    if (!made || !path_poly_trim(made.get(), from ? &position : nullptr, from ? nullptr : &position))
+        return nullptr;
+    path_update_box(made.get());
+    RemovePathDuplicateVertices(made.get(), kModelGeomTolerance);
+    return made.release();
+}
+
+bool EllipseOf(CCurve& c, PathPoint& centre, double& a, double& b, double& rot)
+{
+    return c.GetPath(1) && path_curve_query(c.GetPath(1), &centre, &a, &b, &rot);
+}
+
+int Trim(CCurve& c, const PathParam& position, bool start)
+{
+    using namespace CurveKind;
+    if (!CanBeTrimmed(c))
+        return 0;
+    if (c.GetKind() == Spline || c.GetKind() == SmartShape) {
+        // The point is taken on the drawn path before it becomes the polyline.
+        if (!ConvertToPolyline(c))
+            return 0;
+    }
+    double x = 0.0, y = 0.0;
+    if (!c.GetPointAtParam(position, x, y))
+        return 0;
+    switch (c.GetKind()) {
+    case Line: {
+        CPoint2D s, e;
+        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+            return 0;
+        if (start)
+            c.MakeSegment(CPoint2D(x, y), e, Line);
+        else
+            c.MakeSegment(s, CPoint2D(x, y), Line);
+        return 1;
+    }
+    case Arc:
+    case Circle: {
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (!path_arc_data(c.GetPath(1), &centre, &r, &a0, &sweep, &dir))
+            return 0;
+        const bool ccw = dir == 1;
+        const double ax = AngleOf(x, y, centre);
+        double from = 0.0, to = 0.0;
+        if (c.GetKind() == Circle) {
+            // A circle opens at its point at angle 0.
+            from = start ? ax : 0.0;
+            to = start ? 0.0 : ax;
+        } else {
+            PathPoint s{}, e{};
+            path_start_point(c.GetPath(1), &s);
+            path_end_point(c.GetPath(1), &e);
+            from = start ? ax : AngleOf(s.x, s.y, centre);
+            to = start ? AngleOf(e.x, e.y, centre) : ax;
+        }
+        const double s = SweepBetween(from, to, ccw);
+        c.SetArcPathFwd(centre.x, centre.y, r, from, s, ccw ? 1 : -1);
+        c.kind = Arc;
+        return 1;
+    }
+    case Polyline:
+    case Region: {
+        PathObj* made = SubPolyline(c.GetPath(1), position, start);
+        if (!made)
+            return 0;
+        c.path.reset(made);
+        c.SetGeometryChanged(true);
+        c.InvalidateCache();
+        return 1;
+    }
+    case Ellipse:
+    case EllipticalArc: {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (!EllipseOf(c, centre, a, b, rot))
+            return 0;
+        // The polar angle in the ellipse's own frame; the maker turns it into the parameter angle.
+        const double polar = AngleOf(x, y, centre) - rot;
+        double from = 0.0, to = kTwoPi;
+        bool fromParametric = true, toParametric = true;
+        if (c.GetKind() == EllipticalArc) {
+            const CEllipticalArcData* d = c.GetEllipticalArcData();
+            from = d ? d->startAngle : 0.0;
+            to = d ? d->endAngle : kTwoPi;
+        }
+        if (start) {
+            from = polar;
+            fromParametric = false;
+        } else {
+            to = polar;
+            toParametric = false;
+        }
+        c.MakeEllipticalArc(centre.x, centre.y, a, b, rot, from, to, fromParametric, toParametric);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+}  // namespace
+
+int CanBeTrimBoundary(const CCurve& c)
+{
+    const int16_t k = c.GetKind();
+    return k >= CurveKind::Line && k <= CurveKind::RasterImage && k != CurveKind::Point && k != CurveKind::MultilineText
+               ? 1
+               : 0;
+}
+
+int CanBeTrimmed(const CCurve& c)
+{
+    using namespace CurveKind;
+    switch (c.GetKind()) {
+    case Line:
+    case Arc:
+    case Circle:
+    case Polyline:
+    case Spline:
+    case Ellipse:
+    case EllipticalArc:
+    case SmartShape:
+    case Region: return 1;
+    default: return 0;
+    }
+}
+
+int AddTrimBoundary(CCurve& c, CQVKCurves& boundaries, bool extend, double e)
+{
+    using namespace CurveKind;
+    if (!CanBeTrimBoundary(c))
+        return 0;
+    const double t = ModelLengthTolerance();
+    const auto addCopy = [&] {
+        boundaries.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+        return 1;
+    };
+    if (!extend)
+        return addCopy();
+    // A straight piece from a to b lengthened by about e at the ends asked for.
+    const auto addLonger = [&](double ax, double ay, double bx, double by, bool atStart, bool atEnd) {
+        const double L = std::hypot(bx - ax, by - ay);
+        const double vx = e * (bx - ax) / (L + t);
+        const double vy = e * (by - ay) / (L + t);
+        const CPoint2D s(atStart ? ax - vx : ax, atStart ? ay - vy : ay);
+        const CPoint2D f(atEnd ? bx + vx : bx, atEnd ? by + vy : by);
+        boundaries.AddNewCurve(nullptr)->MakeSegment(s, f, Line);
+    };
+    switch (c.GetKind()) {
+    case Line:
+    case Ray: {
+        CPoint2D s, f;
+        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, f))
+            return 0;
+        addLonger(s.x, s.y, f.x, f.y, true, true);
+        return 1;
+    }
+    case Arc: {
+        PathPoint centre{};
+        double r = 0.0;
+        if (!path_arc_centre(c.GetPath(1), &centre) || !path_arc_radius(c.GetPath(1), &r))
+            return 0;
+        boundaries.AddNewCurve(nullptr)->MakeCircle(centre.x, centre.y, r);
+        return 1;
+    }
+    case Polyline: {
+        addCopy();
+        std::vector<CSegment> segs;
+        if (!c.GetSegments(segs, false) || segs.empty())
+            return 1;
+        const auto addEnd = [&](const CSegment& s, bool first) {
+            if (s.arc)
+                boundaries.AddNewCurve(nullptr)->MakeCircle(s.cx, s.cy, s.radius);
+            else
+                addLonger(s.sx, s.sy, s.ex, s.ey, first, !first);
+        };
+        addEnd(segs.front(), true);
+        if (segs.size() >= 2)
+            addEnd(segs.back(), false);
+        return 1;
+    }
+    case EllipticalArc: {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (!EllipseOf(c, centre, a, b, rot))
+            return 0;
+        boundaries.AddNewCurve(nullptr)->MakeEllipse(centre.x, centre.y, a, b, rot);
+        return 1;
+    }
+    default: return addCopy();
+    }
+}
+
+int TrimStartTo(CCurve& c, const PathParam& position)
+{
+    return Trim(c, position, true);
+}
+
+int TrimEndTo(CCurve& c, const PathParam& position)
+{
+    return Trim(c, position, false);
+}
+
+int TrimToRange(CCurve& c, const PathParam& from, const PathParam& to)
+{
+    if (std::floor(from.t) != std::floor(to.t) && c.GetPath() && c.GetPath()->kind == PATH_POLYLINE)
+        return TrimEndTo(c, to) && TrimStartTo(c, from) ? 1 : 0;
+    double x = 0.0, y = 0.0;
+    if (!c.GetPointAtParam(from, x, y) || !TrimEndTo(c, to))
+        return 0;
+    int segment = 0;
+    double t = 0.0;
+    if (!c.ProjectPoint(segment, t, x, y))
+        return 0;
+    return TrimStartTo(c, PathParam{t, segment});
+}
+
+int TrimAtPoint(CCurve& c, const CPoint2D& point, bool start)
+{
+    PathObj* p = c.GetPath();
+    if (!p)
+        return 0;
+    PathParam position{};
+    bool found = false;
+    if (p->kind == PATH_POLYLINE) {
+        CPoint2D vertex;
+        int index = 0;
+        if (c.FindNearestVertex(point.x, point.y, vertex, index, p) &&
+            std::hypot(vertex.x - point.x, vertex.y - point.y) <= kVertexSnap) {
+            const int last = path_vertex_count(p) - 1;
+            position = {static_cast<double>(index), std::max(std::min(index, last - 1), 0)};
+            found = true;
+        }
+    }
+    if (!found) {
+        int segment = 0;
+        double t = 0.0;
+        if (!c.ProjectPoint(segment, t, point.x, point.y))
+            return 0;
+        position = {t, segment};
+    }
+    return start ? TrimStartTo(c, position) : TrimEndTo(c, position);
+}
