@@ -1,6 +1,7 @@
 // The stored form of one entity: a record in a memory file.
 
 #include "core/model/CCurve.h"
+#include "core/model/CRegion.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
@@ -256,6 +257,11 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     default: break;
     }
+    if (kind == Region) {
+        // The region's own fields come before its outline.
+        WriteRegionBody(*this, file);
+        return;
+    }
     if (!HasPathBlock(kind))
         return;
     WritePathBlock(file);
@@ -400,6 +406,8 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
     }
     default: break;
     }
+    if (k == Region)
+        return ReadRegionBody(*this, file) ? done(true) : RecordStatus::FormatError;
     if (!HasPathBlock(k))
         return done(true);
     if (!ReadPathBlock(file))

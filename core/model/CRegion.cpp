@@ -2,6 +2,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
@@ -415,7 +416,7 @@ CRegionData* GetRegionData(const CCurve& c)
     return dynamic_cast<CRegionData*>(c.GetRecord());
 }
 
-bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool /*fitArcs*/, bool /*forceFit*/)
+bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool fitArcs, bool forceFit)
 {
     using namespace CurveKind;
     PathObjPtr made;
@@ -452,6 +453,8 @@ bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool /*fitArcs*/, b
     target.path = std::move(made);
     target.kind = Polyline;
     target.InvalidateCache();
+    if (fitArcs)
+        FitArcs(target, ModelLengthTolerance(), nullptr, forceFit);
     return true;
 }
 

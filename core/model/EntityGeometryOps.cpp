@@ -1,5 +1,7 @@
 #include "core/model/EntityGeometryOps.h"
 
+#include "core/model/CRegion.h"
+
 #include "core/model/CCurve.h"
 #include "core/model/ModelTolerance.h"
 
@@ -23,9 +25,19 @@ bool IsSaneAngle(double angle)
     return angle >= -kAngleSanityLimit && angle <= kAngleSanityLimit;
 }
 
+// The model's own region kind is known from the start; later kinds register.
+std::vector<CCurve*> RegionIslands(CCurve& entity)
+{
+    std::vector<CCurve*> islands;
+    if (const CRegionData* d = GetRegionData(entity))
+        for (int i = 0; i < d->GetIslandCount(); ++i)
+            islands.push_back(d->GetIsland(i));
+    return islands;
+}
+
 std::map<int16_t, IslandAccessFn>& IslandRegistry()
 {
-    static std::map<int16_t, IslandAccessFn> registry;
+    static std::map<int16_t, IslandAccessFn> registry{{CurveKind::Region, RegionIslands}};
     return registry;
 }
 

@@ -244,23 +244,12 @@ TEST(CollectionBlock, RecordsThatCannotBeReadFailTheBlock)
     struct {
         const char* name;
         Bytes block;
-    } cases[] = {{"region without a record reader", SharedBlockHeader("V0.03")},
+    } cases[] = {{"region record cut short", SharedBlockHeader("V0.03")},
                  {"line with a coordinate that is not a number", SharedBlockHeader("V0.03")},
                  {"count larger than the bytes left", SharedBlockHeader("V0.03")}};
     cases[0].block.I32(1);
-    LineRecordHeader(cases[0].block, 1, 12, 20)
-        .I16(0)
-        .U8(0)
-        .F64(0)
-        .F64(0)
-        .I32(2)
-        .F64(0)
-        .F64(0)
-        .F64(0)
-        .F64(1)
-        .F64(0)
-        .F64(0);
-    cases[0].block.F64(0).F64(0).F64(1).F64(0).U8(9);
+    // The region's fields end after the centroid's x.
+    LineRecordHeader(cases[0].block, 1, 12, 20).F64(0);
     cases[1].block.I32(1);
     LineRecordHeader(cases[1].block, 1, 1, 20).I16(0).U8(0).F64(std::nan("")).F64(0).F64(1).F64(0);
     cases[2].block.I32(1000000);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -339,6 +340,10 @@ TEST(RegionRecord, BodyKeepsTheStoredFieldOrder)
     CMioMemFile again;
     WriteRegionBody(back, again);
     EXPECT_EQ(again.Detach(), bytes);
+    // The entity record of a collection ends with this body, fields first.
+    const std::vector<uint8_t> block = BlockOf(c);
+    ASSERT_GE(block.size(), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), block.end() - std::ptrdiff_t(bytes.size())));
 }
 
 TEST(RegionRecord, CutShortOrOverlongIslandCountIsRefusedAndNothingChanges)
