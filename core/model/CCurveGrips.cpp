@@ -66,41 +66,6 @@ Pt ArcMidpoint(const PathVertex& from, const PathVertex& to, CVisitTracker* stor
     return {mid.x, mid.y};
 }
 
-std::vector<PathVertex> VerticesOf(const PathObj* p)
-{
-    std::vector<PathVertex> out;
-    const int32_t n = path_vertex_count(p);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        PathPoint s{}, e{};
-        double bulge = 0.0;
-        if (!poly_body_segment_data(path_poly_body_of(p), i, &s, &e, &bulge))
-            break;
-        if (out.empty())
-            out.push_back({s.x, s.y, 0.0});
-        out.back().bulge = bulge;
-        out.push_back({e.x, e.y, 0.0});
-    }
-    if (out.empty() && n == 1) {
-        PathPoint s{};
-        path_first_point(p, &s);
-        out.push_back({s.x, s.y, 0.0});
-    }
-    return out;
-}
-
-PathObj* PathOf(const std::vector<PathVertex>& v)
-{
-    const auto n = static_cast<int32_t>(v.size());
-    PathObj* made = path_poly_alloc(n + 1, n);
-    if (!made)
-        return nullptr;
-    std::copy(v.begin(), v.end(), path_poly_body_of(made)->vertices);
-    made->start = {0.0, 0};
-    made->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
-    path_update_box(made);
-    return made;
-}
-
 // Vertex i moves to p; an arc neighbour is bent again through its midpoint.
 void MoveVertex(std::vector<PathVertex>& v, std::size_t i, Pt p, CVisitTracker* store, bool arcBefore)
 {
@@ -137,11 +102,11 @@ void MovePolylineGripPoint(CCurve& c, double x, double y, int index, CVisitTrack
     if (index < 0 || !c.GetPath(1) || (k != CurveKind::Polyline && k != CurveKind::Region))
         return;
     if (k == CurveKind::Polyline) {
-        std::vector<PathVertex> v = VerticesOf(c.GetPath(1));
+        std::vector<PathVertex> v = PolylineVertexList(c.GetPath(1));
         if (static_cast<std::size_t>(index) >= v.size())
             return;
         MoveVertex(v, static_cast<std::size_t>(index), {x, y}, store, true);
-        c.path.reset(PathOf(v));
+        c.path.reset(PolylinePathOf(v));
         c.UpdatePathBox();
         return;
     }
@@ -150,7 +115,7 @@ void MovePolylineGripPoint(CCurve& c, double x, double y, int index, CVisitTrack
     RegionLocation at;
     if (!LocateRegionVertex(c, index, at))
         return;
-    std::vector<PathVertex> v = VerticesOf(at.boundary->GetPath(1));
+    std::vector<PathVertex> v = PolylineVertexList(at.boundary->GetPath(1));
     const std::size_t j = static_cast<std::size_t>(index - at.base);
     if (j >= v.size())
         return;
@@ -164,7 +129,7 @@ void MovePolylineGripPoint(CCurve& c, double x, double y, int index, CVisitTrack
         v.back().x = x;
         v.back().y = y;
     }
-    at.boundary->path.reset(PathOf(v));
+    at.boundary->path.reset(PolylinePathOf(v));
     at.boundary->UpdatePathBox();
     if (!IsValidRegion(c)) {
         const int32_t id = c.id;

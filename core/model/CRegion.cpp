@@ -34,47 +34,6 @@ bool IsRegion(const CCurve& c)
     return c.GetKind() == CurveKind::Region && GetRegionData(c) != nullptr;
 }
 
-std::vector<PathVertex> VerticesOf(const PathObj* p)
-{
-    std::vector<PathVertex> out;
-    if (!p || p->kind != PATH_POLYLINE)
-        return out;
-    const PathPolyBody* body = path_poly_body_of(p);
-    const int32_t n = path_vertex_count(p);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        PathPoint s{};
-        PathPoint e{};
-        double bulge = 0.0;
-        if (!poly_body_segment_data(body, i, &s, &e, &bulge))
-            break;
-        if (out.empty())
-            out.push_back({s.x, s.y, 0.0});
-        out.back().bulge = bulge;
-        out.push_back({e.x, e.y, 0.0});
-    }
-    if (out.empty() && n == 1) {
-        PathPoint s{};
-        path_first_point(p, &s);
-        out.push_back({s.x, s.y, 0.0});
-    }
-    return out;
-}
-
-PathObj* PolylineOf(const std::vector<PathVertex>& v)
-{
-    if (v.empty())
-        return nullptr;
-    const auto n = static_cast<int32_t>(v.size());
-    PathObj* made = path_poly_alloc(n + 1, n);
-    if (!made)
-        return nullptr;
-    std::copy(v.begin(), v.end(), path_poly_body_of(made)->vertices);
-    made->start = {0.0, 0};
-    made->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
-    path_update_box(made);
-    return made;
-}
-
 double SignedPathArea(const PathObj* p)
 {
     PathPoint ref{};
@@ -138,12 +97,12 @@ void SnapClosing(CCurve& c)
     PathObj* p = c.GetPath(1);
     if (!p || p->kind != PATH_POLYLINE || c.GetKind() == CurveKind::SmartShape || !c.IsClosed())
         return;
-    std::vector<PathVertex> v = VerticesOf(p);
+    std::vector<PathVertex> v = PolylineVertexList(p);
     if (v.size() < 2)
         return;
     v.back().x = v.front().x;
     v.back().y = v.front().y;
-    c.path.reset(PolylineOf(v));
+    c.path.reset(PolylinePathOf(v));
 }
 
 bool ReadFinite(CMemFile& file, double& out, double fallback)
@@ -427,7 +386,7 @@ bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool fitArcs, bool 
         if (!source.GetPath(1) || !path_arc_centre(source.GetPath(1), &c) || !path_arc_radius(source.GetPath(1), &r))
             break;
         made.reset(
-            PolylineOf({{c.x + r, c.y, kHalfCircleBulge}, {c.x - r, c.y, kHalfCircleBulge}, {c.x + r, c.y, 0.0}}));
+            PolylinePathOf({{c.x + r, c.y, kHalfCircleBulge}, {c.x - r, c.y, kHalfCircleBulge}, {c.x + r, c.y, 0.0}}));
         break;
     }
     case Polyline:
@@ -513,7 +472,7 @@ int MakeRegionFromPoints(CCurve& c, const CPointList& points, bool check, bool f
         v.push_back({p->x, p->y, 0.0});
     v.push_back(v.front());
     CCurve outline(-1);
-    outline.path.reset(PolylineOf(v));
+    outline.path.reset(PolylinePathOf(v));
     outline.kind = CurveKind::Polyline;
     return MakeRegion(c, outline, check, fitArcs, forceFit);
 }
@@ -731,7 +690,7 @@ int RemoveRegionVertex(CCurve& c, int n, bool validate)
     RegionLocation at;
     if (!LocateRegionVertex(c, n, at))
         return 0;
-    std::vector<PathVertex> v = VerticesOf(at.boundary->GetPath(1));
+    std::vector<PathVertex> v = PolylineVertexList(at.boundary->GetPath(1));
     const auto i = static_cast<std::size_t>(n - at.base);
     if (i >= v.size())
         return 0;
@@ -746,7 +705,7 @@ int RemoveRegionVertex(CCurve& c, int n, bool validate)
             v.front().y = v.back().y;
         }
     }
-    at.boundary->path.reset(PolylineOf(v));
+    at.boundary->path.reset(PolylinePathOf(v));
     c.InvalidateCache();
     return validate ? IsValidRegion(c) : 1;
 }
@@ -763,7 +722,7 @@ int InsertRegionVertex(CCurve& c, const CPoint2D& point, int boundary, int after
 
 PathObj* ReversedPolylineCopy(const PathObj* path)
 {
-    std::vector<PathVertex> v = VerticesOf(path);
+    std::vector<PathVertex> v = PolylineVertexList(path);
     if (v.empty())
         return nullptr;
     const std::size_t n = v.size();
@@ -772,7 +731,7 @@ PathObj* ReversedPolylineCopy(const PathObj* path)
         r[k] = v[n - 1 - k];
         r[k].bulge = k + 1 < n ? -v[n - 2 - k].bulge : 0.0;
     }
-    return PolylineOf(r);
+    return PolylinePathOf(r);
 }
 
 void OrientRegion(CCurve& c)

@@ -10,6 +10,7 @@
 #include "core/geometry/path/curve/PathFlatten.h"
 #include "core/geometry/path/curve/PathPolyWalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -221,4 +222,45 @@ bool MovePolylineVertex(PathObj* path, int index, double x, double y)
     if (moved)
         path_update_box(path);
     return moved;
+}
+
+std::vector<PathVertex> PolylineVertexList(const PathObj* p)
+{
+    std::vector<PathVertex> out;
+    if (!p || p->kind != PATH_POLYLINE)
+        return out;
+    const PathPolyBody* body = path_poly_body_of(p);
+    const int32_t n = path_vertex_count(p);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        PathPoint s{};
+        PathPoint e{};
+        double bulge = 0.0;
+        if (!poly_body_segment_data(body, i, &s, &e, &bulge))
+            break;
+        if (out.empty())
+            out.push_back({s.x, s.y, 0.0});
+        out.back().bulge = bulge;
+        out.push_back({e.x, e.y, 0.0});
+    }
+    if (out.empty() && n == 1) {
+        PathPoint s{};
+        path_first_point(p, &s);
+        out.push_back({s.x, s.y, 0.0});
+    }
+    return out;
+}
+
+PathObj* PolylinePathOf(const std::vector<PathVertex>& v)
+{
+    if (v.empty())
+        return nullptr;
+    const auto n = static_cast<int32_t>(v.size());
+    PathObj* made = path_poly_alloc(n + 1, n);
+    if (!made)
+        return nullptr;
+    std::copy(v.begin(), v.end(), path_poly_body_of(made)->vertices);
+    made->start = {0.0, 0};
+    made->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
+    path_update_box(made);
+    return made;
 }

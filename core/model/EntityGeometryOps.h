@@ -74,3 +74,9 @@ std::vector<PathObj*> GetSubContourPaths(CCurve& entity);
 // and follows its moved end. The box is recomputed; false when the path has
 // no such vertex.
 bool MovePolylineVertex(PathObj* path, int index, double x, double y);
+
+// The vertices of a polyline path with their bulges (a single point for a
+// one-vertex path); empty for other paths.
+std::vector<PathVertex> PolylineVertexList(const PathObj* p);
+// A new polyline path through the vertices; null for none.
+PathObj* PolylinePathOf(const std::vector<PathVertex>& v);

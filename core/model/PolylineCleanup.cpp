@@ -105,28 +105,6 @@ int MergeStraightRuns(CCurve& c, double tol, bool exactShortcut)
     return 1;
 }
 
-std::vector<PathVertex> Vertices(const PathObj* p)
-{
-    std::vector<PathVertex> out;
-    const int32_t n = path_vertex_count(p);
-    for (int32_t i = 0; i + 1 < n; ++i) {
-        PathPoint s{}, e{};
-        double bulge = 0.0;
-        if (!poly_body_segment_data(path_poly_body_of(p), i, &s, &e, &bulge))
-            break;
-        if (out.empty())
-            out.push_back({s.x, s.y, 0.0});
-        out.back().bulge = bulge;
-        out.push_back({e.x, e.y, 0.0});
-    }
-    if (out.empty() && n >= 1) {
-        PathPoint s{};
-        path_first_point(p, &s);
-        out.push_back({s.x, s.y, 0.0});
-    }
-    return out;
-}
-
 // The path takes the vertices in place (same record, new body).
 void SetVertices(PathObj* p, const std::vector<PathVertex>& v)
 {
@@ -202,7 +180,7 @@ int RemovePathDuplicateVertices(PathObj* path, double tol)
 {
     if (!IsPolylinePath(path))
         return 0;
-    std::vector<PathVertex> v = Vertices(path);
+    std::vector<PathVertex> v = PolylineVertexList(path);
     const std::size_t before = v.size();
     for (std::size_t j = 0; j + 1 < v.size();) {
         if (std::fabs(v[j].x - v[j + 1].x) < tol && std::fabs(v[j].y - v[j + 1].y) < tol)
@@ -300,7 +278,7 @@ int DetuneTangentArcs(CCurve& c, double angleTol, PathObj* path)
     PathObj* p = path ? path : c.GetPath(1);
     if (!IsPolylinePath(p) || path_vertex_count(p) < 4)
         return 0;
-    std::vector<PathVertex> v = Vertices(p);
+    std::vector<PathVertex> v = PolylineVertexList(p);
     const int n = static_cast<int>(v.size()) - 1;
     const auto straight = [&](int s) {
         return std::fabs(v[static_cast<std::size_t>((s + n) % n)].bulge) <= kModelGeomTolerance;
