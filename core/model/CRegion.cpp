@@ -3,6 +3,8 @@
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityArcFit.h"
+#include "core/model/EntityContain.h"
+#include "core/model/EntityDirection.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
@@ -192,7 +194,7 @@ CCurve* CRegionData::GetIsland(int i) const
 
 int CRegionData::AddIsland(CCurve& entity, bool check, bool fitArcs, bool forceFit)
 {
-    if (check && !IsSimpleClosedContour(entity))
+    if (check && !IsSimpleClosed(entity))
         return 0;
     EnsureIslands();
     CCurve scratch(-1);
@@ -417,23 +419,11 @@ bool RegionPolylineFromCurve(CCurve& source, CCurve& target, bool fitArcs, bool 
     return true;
 }
 
-bool IsSimpleClosedContour(CCurve& c)
-{
-    if (c.GetKind() == CurveKind::Region || c.GetKind() == CurveKind::Point)
-        return false;
-    PathObj* p = c.GetPath(1);
-    if (!p && c.GetKind() != CurveKind::SmartShape)
-        return false;
-    if (!c.IsClosed())
-        return false;
-    return SelfHitCount(c.GetPath(1)) < 2;
-}
-
 int MakeRegion(CCurve& c, CCurve& source, bool check, bool fitArcs, bool forceFit)
 {
     // The boundary is taken before this entity changes: the source may be the entity itself.
     CCurve scratch(-1);
-    const bool simple = !check || IsSimpleClosedContour(source);
+    const bool simple = !check || IsSimpleClosed(source);
     const bool copied = RegionPolylineFromCurve(source, scratch, fitArcs, forceFit);
     PathObjPtr outline;
     if (copied)
@@ -491,7 +481,7 @@ CCurve* GetIsland(const CCurve& c, int i)
 
 int CanAddIsland(CCurve& c, CCurve& island)
 {
-    if (!IsRegion(c) || !IsSimpleClosedContour(island))
+    if (!IsRegion(c) || !IsSimpleClosed(island))
         return 0;
     PathObj* ip = island.GetPath(1);
     if (!PathContainsPath(c.GetPath(1), ip))
@@ -720,30 +710,16 @@ int InsertRegionVertex(CCurve& c, const CPoint2D& point, int boundary, int after
     return validate ? IsValidRegion(c) : 1;
 }
 
-PathObj* ReversedPolylineCopy(const PathObj* path)
-{
-    std::vector<PathVertex> v = PolylineVertexList(path);
-    if (v.empty())
-        return nullptr;
-    const std::size_t n = v.size();
-    std::vector<PathVertex> r(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        r[k] = v[n - 1 - k];
-        r[k].bulge = k + 1 < n ? -v[n - 2 - k].bulge : 0.0;
-    }
-    return PolylinePathOf(r);
-}
-
 void OrientRegion(CCurve& c)
 {
     if (!IsRegion(c))
         return;
     if (SignedPathArea(c.GetPath(1)) < 0.0)
-        c.path.reset(ReversedPolylineCopy(c.GetPath(1)));
+        c.path.reset(ReversedPolylinePath(c.GetPath(1)));
     for (int k = 0; k < GetIslandCount(c); ++k) {
         CCurve* island = GetIsland(c, k);
         if (SignedPathArea(island->GetPath(1)) > 0.0)
-            island->path.reset(ReversedPolylineCopy(island->GetPath(1)));
+            island->path.reset(ReversedPolylinePath(island->GetPath(1)));
     }
     c.InvalidateCache();
 }

@@ -138,9 +138,3 @@ double GetHatchAngle(const CCurve& c);
 // the island count and the island path blocks.
 void WriteRegionBody(const CCurve& c, CMemFile& file);
 bool ReadRegionBody(CCurve& c, CMemFile& file);
-
-// A polyline path reversed: vertices in the opposite order, each arc bending
-// the other way. Null when the path is not a polyline.
-PathObj* ReversedPolylineCopy(const PathObj* path);
-// Closed, a path that is not a region's, and fewer than two self-crossings.
-bool IsSimpleClosedContour(CCurve& c);

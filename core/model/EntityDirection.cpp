@@ -137,25 +137,17 @@ void Reverse(CCurve& c, PathObj* p)
 
 PathObj* ReversedPolylinePath(const PathObj* path)
 {
-    if (!path || path->kind != PATH_POLYLINE)
+    // Each segment keeps its arc, bent the other way.
+    std::vector<PathVertex> v = PolylineVertexList(path);
+    if (v.empty())
         return nullptr;
-    CCurve builder(-1);
-    std::vector<CSegment> segs;
-    PathObj* source = const_cast<PathObj*>(path);
-    if (!builder.GetSegments(segs, true, source) || segs.empty())
-        return path_clone(path);
-    const CSegment& last = segs.back();
-    builder.BeginPolyline(last.ex, last.ey);
-    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
-        if (it->arc)
-            builder.AddArcFromSegment(*it, true);
-        else
-            builder.AddPoint(it->sx, it->sy);
+    const std::size_t n = v.size();
+    std::vector<PathVertex> r(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        r[k] = v[n - 1 - k];
+        r[k].bulge = k + 1 < n ? -v[n - 2 - k].bulge : 0.0;
     }
-    PathPoint first{};
-    if (path_first_point(path, &first))
-        builder.AddPoint(first.x, first.y);
-    return builder.TakePath();
+    return PolylinePathOf(r);
 }
 
 void ReverseDirection(CCurve& c)

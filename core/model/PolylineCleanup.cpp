@@ -7,6 +7,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityEditOps.h"
+#include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
@@ -437,7 +438,7 @@ void SplitIntoSimpleContours(CQVKCurves& collection, CQVKCurves& target)
         if (e->IsErased() || !e->IsClosed())
             continue;
         PathObj* p = e->GetPath();
-        if (!IsPolylinePath(p) || IsSimpleClosedContour(*e)) {
+        if (!IsPolylinePath(p) || IsSimpleClosed(*e)) {
             target.InsertCurveCopy(e, nullptr, kCurrentLayerCode);
             continue;
         }
@@ -455,7 +456,7 @@ void SplitIntoSimpleContours(CQVKCurves& collection, CQVKCurves& target)
 
 void KeepLargestSimpleLoop(CCurve& c)
 {
-    if (c.GetKind() != CurveKind::Region && IsSimpleClosedContour(c))
+    if (c.GetKind() != CurveKind::Region && IsSimpleClosed(c))
         return;
     CQVKCurves source;
     CQVKCurves simple;

@@ -4,6 +4,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CRegion.h"
+#include "core/model/EntityDirection.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
@@ -275,7 +276,7 @@ int MakeConvexHull(CCurve& c)
         c.UpdatePathBox();
     }
     if ((SignedArea(c.GetPath(1)) > 0.0) != ccw)
-        c.path.reset(ReversedPolylineCopy(c.GetPath(1)));
+        c.path.reset(ReversedPolylinePath(c.GetPath(1)));
     c.InvalidateCache();
     return 1;
 }

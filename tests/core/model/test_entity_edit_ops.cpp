@@ -1,5 +1,6 @@
 // Divide and measure, polyline clean-up, conversions, trims and vertex grips.
 
+#include "core/model/EntityContain.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityEditOps.h"
@@ -304,7 +305,7 @@ TEST(PolylineCleanup, FigureEightLosesALoop)
     CCurve e(1);
     Polyline(e, {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
     RemoveSelfLoops(e);
-    EXPECT_TRUE(IsSimpleClosedContour(e));
+    EXPECT_TRUE(IsSimpleClosed(e));
     const std::vector<XY> v = VerticesOf(e);
     ASSERT_GE(v.size(), 3u);
 
@@ -313,7 +314,7 @@ TEST(PolylineCleanup, FigureEightLosesALoop)
     Polyline(keep, {{0, 0}, {10, 10}, {10, 0}, {0, 12}, {0, 0}});
     keep.SetColor(3);
     KeepLargestSimpleLoop(keep);
-    EXPECT_TRUE(IsSimpleClosedContour(keep));
+    EXPECT_TRUE(IsSimpleClosed(keep));
     EXPECT_EQ(keep.color, 3);
     EXPECT_EQ(keep.id, 2);
     // The loop on the left (x below the crossing) is the larger one.
@@ -339,7 +340,7 @@ TEST(PolylineCleanup, SortAndSplitClosedContours)
     // Three squares, and the figure-eight in its two loops.
     ASSERT_EQ(simple.GetSize(), 5);
     for (int i = 0; i < simple.GetSize(); ++i)
-        EXPECT_TRUE(IsSimpleClosedContour(*simple.GetAt(i))) << i;
+        EXPECT_TRUE(IsSimpleClosed(*simple.GetAt(i))) << i;
 }
 
 // --- conversions ----------------------------------------------------------------------------------
