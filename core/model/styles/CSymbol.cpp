@@ -2,6 +2,7 @@
 
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/RecordVersion.h"
+#include "core/model/CRegion.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
@@ -86,6 +87,11 @@ void CSymbol::AddCurve(CCurve* entity)
     if (!entity)
         return;
     entity->linePattern = kContinuousPattern;
+    if (entity->kind == CurveKind::Region) {
+        // A symbol's region is its outline only: no fill, no hatch.
+        SetFillTransparency(*entity, 0);
+        SetHatchStyle(*entity, -1);
+    }
     if (DrawsAsSymbol(entity->kind))
         curves.InsertCurveCopy(entity, nullptr, kCurrentLayerCode);
 }

@@ -3,6 +3,8 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
+#include "core/model/EntityContain.h"
+#include "core/model/EntityIntersect.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
@@ -61,6 +63,22 @@ bool ReadBlock(CQVKCurves& c, const std::vector<uint8_t>& bytes)
 {
     CMioMemFile f(bytes, 0);
     return c.ReadFromMemFile(f, false, true, false, false);
+}
+
+// Intersections and shape tests see a region's islands.
+TEST(Region, IntersectionsReachTheIslandsOutlineFirst)
+{
+    CCurve r(1);
+    SquareRegion(r, {{40, 40, 20}});
+    CCurve line(2);
+    line.MakeSegment(CPoint2D(-10, 50), CPoint2D(110, 50), CurveKind::Line);
+    CPointList out;
+    GetIntersections(r, line, out, IntersectMode::Plain);
+    ASSERT_EQ(out.GetSize(), 4);
+    const double xs[] = {out.GetAt(0)->x, out.GetAt(1)->x, out.GetAt(2)->x, out.GetAt(3)->x};
+    EXPECT_TRUE((xs[0] == 0 && xs[1] == 100) || (xs[0] == 100 && xs[1] == 0));
+    EXPECT_TRUE((xs[2] == 40 && xs[3] == 60) || (xs[2] == 60 && xs[3] == 40));
+    EXPECT_FALSE(IsSimpleClosed(r));
 }
 
 TEST(Region, FromACircleIsTwoHalfCirclesStartingAtAngleZero)

@@ -3,6 +3,7 @@
 // new symbols to the program's library.
 
 #include "core/geometry/CMioMemFile.h"
+#include "core/model/CRegion.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/base/StringTable.h"
@@ -96,6 +97,27 @@ TEST(SymbolLibrary, AddCurveTakesDrawableKindsOnly)
     // Both sources keep the continuous pattern they were given.
     EXPECT_EQ(line.linePattern, -3);
     EXPECT_EQ(text.linePattern, -3);
+}
+
+TEST(SymbolLibrary, AddedRegionsLoseFillAndHatch)
+{
+    CSymbol s;
+    CCurve outline;
+    outline.BeginPolyline(0, 0);
+    outline.AddPoint(4, 0);
+    outline.AddPoint(4, 4);
+    outline.AddPoint(0, 0);
+    CCurve region;
+    ASSERT_EQ(MakeRegion(region, outline, true, false, false), 1);
+    SetFillTransparency(region, 50);
+    SetHatchStyle(region, 3);
+    s.AddCurve(&region);
+    ASSERT_EQ(s.curves.GetSize(), 1);
+    for (CCurve* c : {&region, s.curves.GetAt(0)}) {
+        EXPECT_EQ(c->kind, CurveKind::Region);
+        EXPECT_EQ(GetFillTransparency(*c), 0);
+        EXPECT_EQ(GetHatchStyle(*c), -1);
+    }
 }
 
 TEST(SymbolLibrary, FolderLoadsOneSymbolPerFile)
