@@ -648,6 +648,20 @@ PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths) : paths_(s
 
 int32_t PathPointLocator::locate(const PathPoint& point)
 {
+    return locate(point, [this](const PathPoint& p) {
+        return point_in_paths(
+            [this](auto&& fn) {
+                for (const PathObj* path : paths_) {
+                    if (path && !fn(path))
+                        return;
+                }
+            },
+            p);
+    });
+}
+
+int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry)
+{
     index_.query_ray(point.x, point.y, &candidates_);
     for (int32_t i : candidates_) {
         if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
@@ -668,16 +682,8 @@ int32_t PathPointLocator::locate(const PathPoint& point)
         const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
         if (step == PathRayStep::OnPath)
             return PATH_ON_BOUNDARY;
-        if (step == PathRayStep::Retry) {
-            return point_in_paths(
-                [this](auto&& fn) {
-                    for (const PathObj* p : paths_) {
-                        if (p && !fn(p))
-                            return;
-                    }
-                },
-                point);
-        }
+        if (step == PathRayStep::Retry)
+            return retry(point);
     }
     return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
@@ -33,6 +34,9 @@ class PathPointLocator {
 public:
     explicit PathPointLocator(std::vector<const PathObj*> paths);
     int32_t locate(const PathPoint& point);
+    // As locate, with `retry` deciding where the horizontal ray runs through
+    // a vertex or along a path (locate alone turns the ray over every path).
+    int32_t locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry);
 
     PathPointLocator(const PathPointLocator&) = delete;
     PathPointLocator& operator=(const PathPointLocator&) = delete;

@@ -78,47 +78,15 @@ std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
 // Ray casting over a fixed set of paths with a box index. The first counting
 // pass (and the boundary band test before it) runs over the paths that the
 // horizontal ray can reach, in list order, exactly as the plain ray casting
-// does over the whole list; a pass that asks for the rotated retry is handed
-// to the plain ray casting over the whole list.
+// does over the whole list; where that ray runs through a vertex or along a
+// path, slightly turned rays decide (fallback).
 class FragmentRayCaster {
 public:
-    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(std::move(paths))
-    {
-        std::vector<PathBox> boxes;
-        boxes.reserve(paths_.size());
-        for (const PathObj* p : paths_)
-            boxes.push_back(p->box);
-        // Twice the widest band the tests use; the exact box tests follow.
-        // Only the horizontal bands are asked for.
-        index_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point(), false);
-    }
+    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(paths), locator_(std::move(paths)) {}
 
     int32_t classify(const PathPoint& point)
     {
-        index_.query_ray(point.x, point.y, &candidates_);
-        for (int32_t i : candidates_) {
-            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
-                return PATH_ON_BOUNDARY;
-        }
-        // The ray: the line from the point 10 units along +x, one path
-        // moved from query to query.
-        if (!ray_)
-            ray_.reset(path_line_new_dir(point, PathPoint{10.0, 0.0}));
-        if (!ray_)
-            return PATH_UNDECIDED;
-        PathLineBody* body = path_line_body_of(ray_.get());
-        body->p0 = point;
-        body->p1 = PathPoint{point.x + 10.0, point.y};
-        path_update_box(ray_.get());
-        int32_t count = 0;
-        for (int32_t i : candidates_) {
-            const PathRayStep step = path_ray_cast_step(paths_[static_cast<std::size_t>(i)], ray_.get(), point, &count);
-            if (step == PathRayStep::OnPath)
-                return PATH_ON_BOUNDARY;
-            if (step == PathRayStep::Retry)
-                return fallback(point);
-        }
-        return (count % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+        return locator_.locate(point, [this](const PathPoint& p) { return fallback(p); });
     }
 
     // The boundary band of classify alone: whether the point lies within
@@ -252,9 +220,8 @@ public:
 
 private:
     std::vector<const PathObj*> paths_;
-    PathBoxIndex index_;
+    PathPointLocator locator_;
     std::vector<int32_t> candidates_;
-    PathObjPtr ray_;
     bool grid_built_ = false;
     PathBoxIndex grid_;
     PathBox extent_{0.0, 0.0, 0.0, 0.0};
