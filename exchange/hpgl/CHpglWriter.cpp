@@ -99,7 +99,7 @@ void CHpglWriter::PenAndWidth(const CCurve& entity, CDrawContext& context)
 
 void CHpglWriter::WriteDot(double x, double y)
 {
-    AppendFormat(m_out, "PU%i,%i;PD;", MmToPlotterUnits(x), MmToPlotterUnits(y));
+    AppendFormat(m_out, "PU%i,%i;PD;", MmToNearestPlotterUnits(x), MmToNearestPlotterUnits(y));
     m_out += "PU;\n";
 }
 
@@ -107,7 +107,7 @@ void CHpglWriter::AppendVertex(double x, double y, bool& listOpen)
 {
     m_out += listOpen ? "," : "PD";
     listOpen = true;
-    AppendFormat(m_out, "%i,%i", MmToPlotterUnits(x), MmToPlotterUnits(y));
+    AppendFormat(m_out, "%i,%i", MmToNearestPlotterUnits(x), MmToNearestPlotterUnits(y));
 }
 
 void CHpglWriter::WriteArcSegment(const CSegment& segment, bool& listOpen)
@@ -129,7 +129,7 @@ void CHpglWriter::WriteArcSegment(const CSegment& segment, bool& listOpen)
     }
     if (listOpen)
         m_out += ";";
-    AppendFormat(m_out, "AA%i,%i,%.4lf;", MmToPlotterUnits(segment.cx), MmToPlotterUnits(segment.cy),
+    AppendFormat(m_out, "AA%i,%i,%.4lf;", MmToNearestPlotterUnits(segment.cx), MmToNearestPlotterUnits(segment.cy),
                  std::fabs(segment.sweep) * direction * kDegreesPerRadian);
     listOpen = false;
 }
@@ -148,7 +148,7 @@ void CHpglWriter::WritePath(const PathObj* path)
         m_out += "\n";
         return;
     }
-    AppendFormat(m_out, "PU%i,%i;PD;", MmToPlotterUnits(start.x), MmToPlotterUnits(start.y));
+    AppendFormat(m_out, "PU%i,%i;PD;", MmToNearestPlotterUnits(start.x), MmToNearestPlotterUnits(start.y));
     bool listOpen = false;
     for (const CSegment& segment : segments) {
         if (segment.arc)
@@ -175,8 +175,8 @@ void CHpglWriter::WriteCurve(CCurve& entity, CDrawContext& context)
         PathPoint a{}, b{};
         const PathObj* p = entity.GetPath();
         if (p && path_start_point(p, &a) && path_end_point(p, &b)) {
-            AppendFormat(m_out, "PU%i,%i;", MmToPlotterUnits(a.x), MmToPlotterUnits(a.y));
-            AppendFormat(m_out, "PD%i,%i;\n", MmToPlotterUnits(b.x), MmToPlotterUnits(b.y));
+            AppendFormat(m_out, "PU%i,%i;", MmToNearestPlotterUnits(a.x), MmToNearestPlotterUnits(a.y));
+            AppendFormat(m_out, "PD%i,%i;\n", MmToNearestPlotterUnits(b.x), MmToNearestPlotterUnits(b.y));
         }
         break;
     }
@@ -195,8 +195,9 @@ void CHpglWriter::WriteCurve(CCurve& entity, CDrawContext& context)
             int32_t direction = 0;
             if (path_arc_data(p, &centre, &radius, &startAngle, &swept, &direction) && path_start_point(p, &start) &&
                 !Ask(HpglQuestion::FlattenArcs, m_arcAnswer)) {
-                AppendFormat(m_out, "PU%i,%i;PD;", MmToPlotterUnits(start.x), MmToPlotterUnits(start.y));
-                AppendFormat(m_out, "AA%i,%i,%.4lf;", MmToPlotterUnits(centre.x), MmToPlotterUnits(centre.y),
+                AppendFormat(m_out, "PU%i,%i;PD;", MmToNearestPlotterUnits(start.x), MmToNearestPlotterUnits(start.y));
+                AppendFormat(m_out, "AA%i,%i,%.4lf;", MmToNearestPlotterUnits(centre.x),
+                             MmToNearestPlotterUnits(centre.y),
                              std::fabs(swept) * (direction < 0 ? -1 : 1) * kDegreesPerRadian);
                 m_out += "\n";
             } else {
@@ -218,8 +219,8 @@ void CHpglWriter::WriteCurve(CCurve& entity, CDrawContext& context)
         if (Ask(HpglQuestion::FlattenCircles, m_circleAnswer)) {
             WriteCircleAsPolyline(entity);
         } else {
-            AppendFormat(m_out, "PU%i,%i;CI%i;\n", MmToPlotterUnits(centre.x), MmToPlotterUnits(centre.y),
-                         MmToPlotterUnits(radius));
+            AppendFormat(m_out, "PU%i,%i;CI%i;\n", MmToNearestPlotterUnits(centre.x), MmToNearestPlotterUnits(centre.y),
+                         MmToNearestPlotterUnits(radius));
         }
         break;
     }

@@ -4,15 +4,28 @@
 #include <cstdlib>
 #include <limits>
 
-int32_t MmToPlotterUnits(double mm)
+namespace {
+
+int32_t ClampToPlotterRange(double units)
 {
-    const double units = std::trunc(mm * 40.0 + 0.5);
     // Outside the range of a plotter coordinate the value is held at its end.
     if (!(units > std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     if (!(units < std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(units);
+}
+
+}  // namespace
+
+int32_t MmToPlotterUnits(double mm)
+{
+    return ClampToPlotterRange(std::trunc(mm * 40.0 + 0.5));
+}
+
+int32_t MmToNearestPlotterUnits(double mm)
+{
+    return ClampToPlotterRange(std::round(mm * 40.0));
 }
 
 int HpglPenFromColor(HpglRgb color)

@@ -8,6 +8,9 @@
 
 // Millimetres to whole plotter units: v x 40 + 0.5, truncated toward zero.
 int32_t MmToPlotterUnits(double mm);
+// Millimetres to the nearest plotter unit, halves away from zero: negative
+// coordinates are off by at most half a unit too, as plot files need to read back.
+int32_t MmToNearestPlotterUnits(double mm);
 
 struct HpglRgb {
     uint8_t r, g, b;

@@ -27,3 +27,13 @@ TEST(HpglUnits, PenOfAColour)
     for (const auto& c : cases)
         EXPECT_EQ(HpglPenFromColor(c.color), c.pen) << int(c.color.r) << "," << int(c.color.g) << "," << int(c.color.b);
 }
+
+TEST(HpglUnits, NearestPlotterUnits)
+{
+    const struct {
+        double mm;
+        int32_t units;
+    } cases[] = {{0.0, 0}, {-3.33, -133}, {-1.02, -41}, {3.33, 133}, {0.0125, 1}, {-0.0125, -1}, {-1e12, INT32_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MmToNearestPlotterUnits(c.mm), c.units) << c.mm;
+}

@@ -1,0 +1,63 @@
+// Reads an HPGL/PLT plot file into entities of a curve collection: pen moves
+// become polylines (arcs from AA and AR inside them), CI circles, and pens
+// and pen widths the colour index and lineweight of the new entities.
+#pragma once
+
+#include "core/geometry/CPoint2D.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class CCurve;
+class CQVKCurves;
+
+class CHpglReader {
+public:
+    // Positions closer than this (millimetres, sum of |dx| and |dy|) are the same.
+    static constexpr double kSamePointTolerance = 1e-7;
+    // Plotter units per millimetre and millimetres per plotter unit.
+    static constexpr double kUnitsPerMm = 40.0;
+    static constexpr double kMmPerUnit = 0.025;
+
+    CHpglReader();
+
+    // Reads the whole file and appends its entities to target; false with the
+    // reason in error when the file cannot be read (nothing is appended then).
+    bool ReadFile(const std::filesystem::path& fileName, CQVKCurves& target, std::string* error = nullptr);
+    // The same for the text of a file.
+    void ReadText(std::string_view text, CQVKCurves& target);
+
+    void Reset();
+    void ParseLine(const std::string& line);
+    void FinishImport();
+
+private:
+    static std::size_t FindNextMnemonic(const std::string& line, std::size_t pos);
+    // The pair at pos; the offset of the next pair or npos when the list ends.
+    static bool ReadPair(const std::string& line, std::size_t pos, double& x, double& y);
+    static std::size_t NextCoordinatePair(const std::string& line, std::size_t pos);
+    void SetPenPosition(double x, double y);
+    CPoint2D FileToMm(double x, double y) const;
+    double LengthToMm(double length) const;
+    void MmToFile();
+    CCurve* FindContinuedPolyline();
+    CCurve* ContinuedOrNewPolyline();
+    void PenDown(const std::string& line, std::size_t pos);
+    void MoveOrDraw(const std::string& line, std::size_t pos);
+    void AddArcTo(const std::string& line, std::size_t pos, bool relative);
+    void AddCircle(const std::string& line, std::size_t pos);
+    static int PenColorIndex(int pen);
+
+    CQVKCurves* m_target = nullptr;
+    int m_firstIndex = 0;  // entities from here on are this import's
+    int32_t m_absolute = 1;
+    int32_t m_penUp = 1;
+    CPoint2D m_filePos{0.0, 0.0};
+    CPoint2D m_mmPos{0.0, 0.0};
+    int32_t m_pen = 0;
+    int32_t m_colorIndex = 0;
+    double m_penWidth = 0.35;
+    int32_t m_lineweight = 35;
+};

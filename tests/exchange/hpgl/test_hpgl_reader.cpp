@@ -1,0 +1,152 @@
+// Plot files read into entities: vertices in millimetres, pens and widths,
+// continued polylines, the finishing step, the writer's files read back, and
+// bad input that ends quietly.
+
+#include <gtest/gtest.h>
+
+#include "core/geometry/CPoint2D.h"
+#include "core/model/CCurve.h"
+#include "core/model/CQVKCurves.h"
+#include "exchange/hpgl/CHpglReader.h"
+#include "exchange/hpgl/CHpglWriter.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<CPoint2D> Vertices(CCurve& c)
+{
+    std::vector<CSegment> segments;
+    std::vector<CPoint2D> out;
+    if (!c.GetSegments(segments, true) || segments.empty())
+        return out;
+    out.emplace_back(segments.front().sx, segments.front().sy);
+    for (const CSegment& s : segments)
+        out.emplace_back(s.ex, s.ey);
+    return out;
+}
+
+}  // namespace
+
+TEST(HpglReader, Files)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<int16_t> kinds;
+        std::vector<std::vector<CPoint2D>> vertices;  // of the polylines, in order
+    } cases[] = {
+        {"pen moves in millimetres", "PU100,100;PD200,100,200,200;", {6}, {{{2.5, 2.5}, {5, 2.5}, {5, 5}}}},
+        {"lower case and stray characters", "pu100,100: pd200,100 ,200,200;", {6}, {{{2.5, 2.5}, {5, 2.5}, {5, 5}}}},
+        {"continued by a later PD",
+         "PU100,100;PD200,100,200,200;\nPD300,300;",
+         {6},
+         {{{2.5, 2.5}, {5, 2.5}, {5, 5}, {7.5, 7.5}}}},
+        {"another pen starts a new polyline",
+         "SP1;PU0,0;PD40,0;SP2;PD40,40;",
+         {6, 6},
+         {{{0, 0}, {1, 0}}, {{1, 0}, {1, 1}}}},
+        {"pairs after the first need commas", "PU0,0;PD10 20 30 40;", {6}, {{{0, 0}, {0.25, 0.5}}}},
+        {"numbers on the next line are lost", "PU0,0;PD40,0,\n80,0;", {6}, {{{0, 0}, {1, 0}}}},
+        {"PU without numbers lifts the pen", "PD0,0,40,0;PU;PA80,80;", {6}, {{{0, 0}, {1, 0}}}},
+        {"relative moves", "PU40,40;PR;PD40,0,0,40;", {6}, {{{1, 1}, {2, 1}, {2, 2}}}},
+        {"lone dot becomes a point", "PU10,10;PD;PU;", {10}, {}},
+        {"circle and zero circle", "PU400,400;CI200;CI0;", {5, 10}, {}},
+        {"empty and garbage", "\x01\xff;;,,%%%PD", {10}, {}},
+        {"arc with a bad count is ignored", "PU0,0;PD;AA1,1;", {10}, {}},
+    };
+    for (const auto& t : cases) {
+        CQVKCurves c;
+        CHpglReader().ReadText(t.text, c);
+        ASSERT_EQ(c.GetSize(), static_cast<int>(t.kinds.size())) << t.name;
+        std::size_t polyline = 0;
+        for (int i = 0; i < c.GetSize(); ++i) {
+            CCurve& e = *c.GetAt(i);
+            EXPECT_EQ(e.GetKind(), t.kinds[static_cast<std::size_t>(i)]) << t.name << " #" << i;
+            if (e.GetKind() != CurveKind::Polyline || polyline >= t.vertices.size())
+                continue;
+            const auto got = Vertices(e);
+            const auto& want = t.vertices[polyline++];
+            ASSERT_EQ(got.size(), want.size()) << t.name;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_NEAR(got[k].x, want[k].x, 1e-12) << t.name << " vertex " << k;
+                EXPECT_NEAR(got[k].y, want[k].y, 1e-12) << t.name << " vertex " << k;
+            }
+        }
+    }
+}
+
+TEST(HpglReader, PensAndWidths)
+{
+    const struct {
+        const char* text;
+        int16_t color;
+        int16_t lineweight;
+    } cases[] = {
+        {"PD40,0;", 0, 35},          {"SP1;PW0.35;PD40,0;", 7, 35},   {"SP0;PW0.29;PD40,0;", 7, 28},
+        {"SP9;PW-1;PD40,0;", 7, 35}, {"SP2;PW0.5;IN;PD40,0;", 0, 35},
+    };
+    for (const auto& t : cases) {
+        CQVKCurves c;
+        CHpglReader().ReadText(t.text, c);
+        ASSERT_EQ(c.GetSize(), 1) << t.text;
+        EXPECT_EQ(c.GetAt(0)->color, t.color) << t.text;
+        EXPECT_EQ(c.GetAt(0)->lineweight, t.lineweight) << t.text;
+    }
+}
+
+// An import neither extends nor tidies the polylines the drawing had before.
+TEST(HpglReader, TouchesOnlyItsOwnEntities)
+{
+    CQVKCurves c;
+    CCurve& dot = *c.AddNewCurve(nullptr);
+    dot.BeginPolyline(3, 3);
+    CCurve& old = *c.AddNewCurve(nullptr);
+    old.BeginPolyline(-1, 0);
+    old.AddPoint(0, 0);
+    old.SetColor(0);
+    old.lineweight = 35;
+    CHpglReader().ReadText("PD40,0;", c);
+    ASSERT_EQ(c.GetSize(), 3);
+    EXPECT_EQ(c.GetAt(0)->GetKind(), CurveKind::Polyline);
+    EXPECT_EQ(c.GetAt(1)->get_num_tratti_curve(), 1);
+    EXPECT_EQ(Vertices(*c.GetAt(2)).size(), 2u);
+}
+
+TEST(HpglReader, WriteThenReadKeepsTheGeometry)
+{
+    CQVKCurves source;
+    CCurve& p = *source.AddNewCurve(nullptr);
+    p.BeginPolyline(0.01, 0.02);
+    p.AddPoint(10.013, 0.02);
+    p.AddArc(10.013, 5.02, 5, -1.5707963267948966, 3.141592653589793, 1, false);
+    p.AddPoint(-3.33, 10.02);
+    p.AddArc(-3.33, 7.02, 3, 1.5707963267948966, -3.141592653589793, -1, false);
+    p.SetColor(1);
+    p.lineweight = 25;
+    source.AddNewCurve(nullptr)->MakeCircle(20.004, 20.011, 5.006);
+
+    const std::string text = CHpglWriter().ExportToString(source);
+    CQVKCurves back;
+    CHpglReader().ReadText(text, back);
+    ASSERT_EQ(back.GetSize(), 2) << text;
+    const auto want = Vertices(*source.GetAt(0));
+    const auto got = Vertices(*back.GetAt(0));
+    ASSERT_EQ(got.size(), want.size()) << text;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k].x, want[k].x, 0.025) << k;
+        EXPECT_NEAR(got[k].y, want[k].y, 0.025) << k;
+    }
+    EXPECT_EQ(back.GetAt(0)->lineweight, 25);
+    EXPECT_EQ(back.GetAt(1)->GetKind(), CurveKind::Circle);
+}
+
+TEST(HpglReader, UnreadableFileAppendsNothing)
+{
+    CQVKCurves c;
+    std::string error;
+    EXPECT_FALSE(CHpglReader().ReadFile("/nonexistent/plot.plt", c, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(c.GetSize(), 0);
+}
