@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -258,26 +259,37 @@ bool DivideShared(CCurve& c, CPointList& out, int n, int& result)
     }
     return false;
 }
-}  // namespace
-
-int DivideIntoPoints(CCurve& c, CPointList& out, int n)
+// What both divisions share: the kinds divided alike, a path without
+// segments (n copies of its start, 0), and the first point. The segments and
+// the step are left for the walk; none when the division is already done.
+std::optional<double> DivideStart(CCurve& c, CPointList& out, int n, std::vector<CSegment>& segs, int& result)
 {
-    int result = 0;
+    result = 0;
     if (DivideShared(c, out, n, result))
-        return result;
-    std::vector<CSegment> segs;
+        return std::nullopt;
     PathObj* p = c.GetPath();
     if (!p || !GetPathSegments(c, segs))
-        return 0;
+        return std::nullopt;
     if (segs.empty()) {
         PathPoint s{};
         if (path_start_point(p, &s))
             for (int i = 0; i < n; ++i)
                 out.AddPoint(s.x, s.y, kPointFlag);
-        return 0;
+        return std::nullopt;
     }
-    const double h = path_length(p) / (n - 1);
     out.AddPoint(segs.front().sx, segs.front().sy, kPointFlag);
+    return path_length(p) / (n - 1);
+}
+}  // namespace
+
+int DivideIntoPoints(CCurve& c, CPointList& out, int n)
+{
+    int result = 0;
+    std::vector<CSegment> segs;
+    const std::optional<double> step = DivideStart(c, out, n, segs, result);
+    if (!step)
+        return result;
+    const double h = *step;
     WalkWithCarry(segs, h, n - 2, [&](WalkPoint w) { out.AddPoint(w.x, w.y, kPointFlag); });
     out.AddPoint(segs.back().ex, segs.back().ey, kPointFlag);
     return n;
@@ -286,21 +298,11 @@ int DivideIntoPoints(CCurve& c, CPointList& out, int n)
 int DivideIntoPointsKeepVertices(CCurve& c, CPointList& out, int n)
 {
     int result = 0;
-    if (DivideShared(c, out, n, result))
-        return result;
     std::vector<CSegment> segs;
-    PathObj* p = c.GetPath();
-    if (!p || !GetPathSegments(c, segs))
-        return 0;
-    if (segs.empty()) {
-        PathPoint s{};
-        if (path_start_point(p, &s))
-            for (int i = 0; i < n; ++i)
-                out.AddPoint(s.x, s.y, kPointFlag);
-        return 0;
-    }
-    const double h = path_length(p) / (n - 1);
-    out.AddPoint(segs.front().sx, segs.front().sy, kPointFlag);
+    const std::optional<double> step = DivideStart(c, out, n, segs, result);
+    if (!step)
+        return result;
+    const double h = *step;
     int interior = 1;
     for (const CSegment& s : segs) {
         const double l = s.Length();
