@@ -3,6 +3,7 @@
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/model/ModelTolerance.h"
 #include "core/settings/COpzioni.h"
+#include "platform/base/FixedSizePool.h"
 
 namespace {
 // Colour codes: -2 by block, -1 by layer, 0..255 palette; anything else is white.
@@ -34,6 +35,30 @@ int32_t FilterBitsOf(int16_t kind)
     }
 }
 }  // namespace
+
+namespace {
+// Never destroyed: entities held by static objects may outlive any other
+// static, and the pool must still take them back.
+CFixedSizePool& EntityPool()
+{
+    static auto* pool = new CFixedSizePool(sizeof(CCurve), alignof(CCurve));
+    return *pool;
+}
+}  // namespace
+
+void* CCurve::operator new(std::size_t size)
+{
+    // A class derived from CCurve with its own size goes to the general heap.
+    return size == sizeof(CCurve) ? EntityPool().Allocate() : ::operator new(size);
+}
+
+void CCurve::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(CCurve))
+        EntityPool().Free(p);
+    else
+        ::operator delete(p);
+}
 
 CCurve::CCurve(int32_t idValue) : id(idValue)
 {

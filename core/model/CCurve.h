@@ -13,6 +13,7 @@
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -151,6 +152,11 @@ public:
     virtual ~CCurve();
     CCurve(const CCurve&) = delete;
     CCurve& operator=(const CCurve&) = delete;
+
+    // Entities come from a slab pool: drawings make and free them by the
+    // hundred thousand.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // --- record ---------------------------------------------------------------------------
     void Clear(bool resetId, bool resetStyle);
