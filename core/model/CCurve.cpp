@@ -1,4 +1,5 @@
 #include "core/model/CCurve.h"
+#include "core/model/TextLayout.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/model/ModelTolerance.h"
@@ -333,6 +334,8 @@ void CCurve::MakeAttribute(const std::string& tag, const std::string& prompt, co
     data->style.height =
         static_cast<float>(textHeight < kModelGeomTolerance ? GetOptions().AltezzaTestoDefault : textHeight);
     kind = CurveKind::Attribute;
+    // The box path and the output point come from the text layout.
+    UpdateTextGeometry(*this);
     SetGeometryChanged(true);
     InvalidateCache();
 }

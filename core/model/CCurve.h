@@ -259,7 +259,8 @@ public:
     bool IsConstantAttribute() const;
     // Makes the entity an attribute (kind 26): the paths go, the record is made
     // or refilled (its confirmed and extra mode bytes stay), the style is copied
-    // with the given height, or the default text height when that is below 1e-7.
+    // with the given height, or the default text height when that is below 1e-7;
+    // the text layout gives it its box path and output point.
     void MakeAttribute(const std::string& tag, const std::string& prompt, const std::string& value, uint8_t invisible,
                        uint8_t constant, uint8_t preset, int16_t format, int16_t maxLength, const CPoint2D& insertPoint,
                        double angle, double width, int32_t alignment, const CTextStyle& style, double textHeight);

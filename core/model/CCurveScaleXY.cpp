@@ -3,6 +3,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CCurveTransformInternal.h"
+#include "core/model/TextLayout.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
@@ -326,6 +327,7 @@ void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* t
             path_transform(p, ScaleMatrix(centre, sx, sy));
             UpdatePathBox(p);
         }
+        UpdateTextGeometry(*this);
         break;
     case Region:
     case TextPicture:

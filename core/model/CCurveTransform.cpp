@@ -7,6 +7,7 @@
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
+#include "core/model/TextLayout.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathTransform.h"
@@ -126,14 +127,7 @@ std::optional<TextFields> TextFieldsOf(CCurve& c)
 
 void RebuildTextGeometry(CCurve& c)
 {
-    // The text layout recomputes box and reference points from the record;
-    // until it is in, the record alone carries the new placement.
-    UpdateTextGeometryStandIn(c);
-}
-
-void UpdateTextGeometryStandIn(CCurve& c)
-{
-    c.InvalidateCache();
+    UpdateTextGeometry(c);
 }
 
 void RemakeTwoPoint(CCurve& c, const CPoint2D& s, const CPoint2D& e)
@@ -561,6 +555,7 @@ void CCurve::Scale(const CPoint2D& centre, double factor)
         ScalePath(centre, factor, GetPath(1));
         if (CTextData* d = GetTextData())
             d->style.height = static_cast<float>(d->style.height * factor);
+        UpdateTextGeometry(*this);
         break;
     case Region:
     case TextPicture:

@@ -17,8 +17,6 @@ std::optional<TextFields> TextFieldsOf(CCurve& c);
 
 // Recomputes a text's box and reference points after its record changed.
 void RebuildTextGeometry(CCurve& c);
-// Stands in for the text layout's geometry update until that is in.
-void UpdateTextGeometryStandIn(CCurve& c);
 
 // Makes a construction line or ray again through two points, keeping its
 // selection and erase state.

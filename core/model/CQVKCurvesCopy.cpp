@@ -6,6 +6,7 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/KindHooks.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
@@ -23,8 +24,6 @@ constexpr int32_t kPointShowsSymbol = 1;
 // collection has hundreds of entities.
 constexpr int kUndoHintPerEntities = 100;
 constexpr int kUndoHintBase = 10;
-// Below this a text style's height is not fixed.
-constexpr double kUnfixedHeight = 1e-7;
 
 // Kinds whose drawable path is derived from the main path and built again on demand.
 bool BuildsDerivedPath(int16_t kind)
@@ -132,10 +131,14 @@ void CQVKCurves::RegenDependentCurves()
     const CKindHooks& hooks = GetKindHooks();
     for (CCurve* c : m_curves) {
         c->InvalidateCache();
-        if (c->kind == CurveKind::MultilineText && hooks.makeMultilineText) {
+        if (c->kind == CurveKind::MultilineText) {
+            // A text along a path is laid again along its own current path.
             CCurve source;
             source.Copy(*c);
-            hooks.makeMultilineText(*c, source);
+            if (const CTextData* d = source.GetTextData()) {
+                CurvedTextParams params{d->content, d->style.height, d->alignment, &d->style, &source};
+                MakeCurvedText(*c, params);
+            }
         } else if (c->kind == CurveKind::Insert && hooks.expandInsert) {
             hooks.expandInsert(*c);
         } else if (c->kind == CurveKind::Xref && hooks.reloadXref) {
@@ -166,17 +169,12 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
             continue;
         if (step)
             step->RecordCurve(*c, sizeHint);
-        if (hooks.setTextStyle) {
+        // Texts and attributes are laid out again; a style whose height is
+        // not fixed leaves them their own height.
+        if (own)
+            SetTextStyle(*c, *table);
+        else
             hooks.setTextStyle(*c, *table);
-        } else {
-            // A style whose height is not fixed leaves the text its own height.
-            const float height = own->height;
-            *own = *table;
-            if (table->height <= kUnfixedHeight)
-                own->height = height;
-            c->SetGeometryChanged(true);
-            c->InvalidateCache();
-        }
         ++changed;
     }
     return changed;

@@ -8,6 +8,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CPrimitiveList.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/settings/COpzioni.h"
 
@@ -325,6 +326,9 @@ void CCurve::Draw(CDrawContext& dc)
         dev.LineTo(c.x, c.y + kPointCrossHalf + 1);
         break;
     }
+    case CurveKind::Text:
+    case CurveKind::Attribute: DrawText(*this, dc); break;
+    case CurveKind::MultilineText: DrawCurvedText(*this, &dc); break;
     default: break;  // kinds with records of their own draw through their own code
     }
 }

@@ -2,6 +2,7 @@
 // entities and text styles, layer file merging and the layer combo entries.
 
 #include "core/geometry/CMioMemFile.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
@@ -64,11 +65,6 @@ protected:
             EXPECT_EQ(path, "");
             ++reloads;
         };
-        h.makeMultilineText = [this](CCurve& target, const CCurve& source) {
-            EXPECT_NE(&target, &source);
-            EXPECT_EQ(source.GetTextData()->content, target.GetTextData()->content);
-            ++layouts;
-        };
     }
     void TearDown() override { GetKindHooks() = saved; }
 
@@ -111,7 +107,6 @@ protected:
     int rebinds = 0;
     int expansions = 0;
     int reloads = 0;
-    int layouts = 0;
 };
 
 using BlockImport = HookedTest;
@@ -419,8 +414,22 @@ TEST_F(CollectionCopy, RegenerationRebuildsDependentKinds)
     CCurve& xref = *c.AddNewCurve(nullptr);
     xref.kind = CurveKind::Xref;
     c.GetAt(0)->primitives = std::make_unique<CPrimitiveList>();
+    CCurve* along = nullptr;
+    for (int i = 0; i < c.GetSize(); ++i)
+        if (c.GetAt(i)->kind == CurveKind::MultilineText)
+            along = c.GetAt(i);
+    ASSERT_NE(along, nullptr);
+    const std::string content = along->GetTextData()->content;
+    along->primitives = std::make_unique<CPrimitiveList>();
     c.RegenDependentCurves();
-    EXPECT_EQ(layouts, 1);
+    // The text along a path is laid again along its own path: same text, same
+    // path, its characters to be laid at the next drawing.
+    EXPECT_EQ(along->kind, CurveKind::MultilineText);
+    EXPECT_EQ(along->GetTextData()->content, content);
+    EXPECT_EQ(along->primitives, nullptr);
+    // It covers no more than its path.
+    EXPECT_GT(along->GetMeasure(), 0.0);
+    EXPECT_LE(along->GetMeasure(), path_length(along->GetPath(1)) + 1e-9);
     EXPECT_EQ(expansions, 2);
     EXPECT_EQ(reloads, 1);
     EXPECT_EQ(c.GetAt(0)->primitives, nullptr);

@@ -202,7 +202,9 @@ TEST(CurveRecord, MakeAttributeFillsTheRecordAndFallsBackToTheDefaultHeight)
     style.height = 3.0f;
     curve.MakeAttribute("TAG", "Prompt", "V", 1, 1, 0, 2, 40, CPoint2D(1, 2), 0.5, 12.0, 3, style, 0.0);
     EXPECT_EQ(curve.kind, CurveKind::Attribute);
-    EXPECT_EQ(curve.GetPath(1), nullptr);
+    // The circle's path gave way to the attribute's text box.
+    ASSERT_NE(curve.GetPath(1), nullptr);
+    EXPECT_TRUE(curve.IsClosed());
     EXPECT_EQ(curve.IsGeometryChanged(), 1);
     CAttributeData* data = curve.GetAttributeData();
     ASSERT_NE(data, nullptr);
@@ -211,7 +213,9 @@ TEST(CurveRecord, MakeAttributeFillsTheRecordAndFallsBackToTheDefaultHeight)
     EXPECT_EQ(data->value, "V");
     EXPECT_EQ(data->maxLength, 40);
     EXPECT_DOUBLE_EQ(data->insertPoint.y, 2.0);
-    EXPECT_DOUBLE_EQ(curve.GetMeasure(), 12.0);
+    // Centred: the width is the measured one, not the given one.
+    EXPECT_GT(data->width, 0.0);
+    EXPECT_DOUBLE_EQ(curve.GetMeasure(), data->width);
     EXPECT_EQ(data->style.fontFace, "Mono");
     EXPECT_FLOAT_EQ(data->style.height, static_cast<float>(GetOptions().AltezzaTestoDefault));
     EXPECT_TRUE(curve.IsConstantAttribute());

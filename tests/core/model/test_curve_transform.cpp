@@ -4,6 +4,7 @@
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveTransformHooks.h"
+#include "core/model/TextLayout.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 
@@ -311,11 +312,14 @@ TEST(CurveScale, KindsTable)
     poly.Scale(CPoint2D(0, 0), 2);
     ExpectExtents(poly, 0, 0, 6, 4, "scaled polyline with arc");
 
+    // An aligned text: its height follows from its width once it is laid out.
     CCurve text(3);
     MakeText(text, 2, 1, 0.5, 10, 0);
+    UpdateTextGeometry(text);
+    const double height = text.GetTextData()->style.height;
     text.Scale(CPoint2D(0, 0), 2);
     EXPECT_NEAR(text.GetTextData()->width, 20, kEps);
-    EXPECT_NEAR(text.GetTextData()->style.height, 5.0, 1e-6);
+    EXPECT_NEAR(text.GetTextData()->style.height, 2.0 * height, 1e-5 * height);
     EXPECT_NEAR(text.GetTextData()->angle, 0.5, kEps);
     ExpectPoint(text.GetTextData()->insertPoint, 4, 2, "text insert");
 
@@ -447,13 +451,16 @@ TEST(CurveScaleXY, TextTable)
         {"mirror in y", 1, -1, 0, 2.5, 10, 1, 0, 1},
     };
     for (const Case& k : cases) {
+        // Laid out first: the width is the measured one, given here as 10 units.
         CCurve t(1);
         MakeText(t, 5, 0, 0, 10, 2);
+        UpdateTextGeometry(t);
+        const double unit = t.GetTextData()->width / 10.0;
         t.ScaleXY(CPoint2D(0, 0), k.sx, k.sy, nullptr, nullptr, 1);
         const CTextData* d = t.GetTextData();
         EXPECT_NEAR(d->angle, k.angle, 1e-9) << k.name;
         EXPECT_NEAR(d->style.height, k.height, 1e-6) << k.name;
-        EXPECT_NEAR(d->width, k.width, 1e-9) << k.name;
+        EXPECT_NEAR(d->width, k.width * unit, 1e-6 * unit) << k.name;
         EXPECT_NEAR(d->style.widthFactor, k.widthFactor, 1e-6) << k.name;
         EXPECT_NEAR(d->style.obliqueAngle, 0.0, 1e-6) << k.name;
         EXPECT_EQ(d->style.backwards, k.backwards) << k.name;
