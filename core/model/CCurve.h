@@ -421,6 +421,11 @@ public:
     // Moves first-family grip `index` to (x, y): polyline and region vertices.
     void MoveGripPoint(double x, double y, int index, CVisitTracker* store = nullptr);
 
+    // Makes sure a referenced drawing file exists and can be read, asking the
+    // user to browse for it otherwise; path becomes the chosen file. True
+    // when the file exists; browsed tells whether the user picked one.
+    static bool LocateReferencedFile(std::string& path, int& browsed);
+
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;
     // Reads a record in the layout of the collection's version ("V0.03" when

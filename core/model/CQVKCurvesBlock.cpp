@@ -126,21 +126,20 @@ bool CQVKCurves::WriteToMemFile(CMemFile& file, bool selectedOnly, bool showProg
 
 bool CQVKCurves::WriteFromId(CMemFile& file, int32_t id) const
 {
+    // Every entity above id: the first one made after id may be gone while
+    // later ones are still there.
     WriteUnitsAndTables(file, true);
-    int first = -1;
-    for (int i = 0; i < GetSize(); ++i)
-        if (m_curves[static_cast<std::size_t>(i)]->id == id + 1) {
-            first = i;
-            break;
-        }
-    if (first < 0) {
-        WriteValue(file, int32_t{0});
+    int32_t count = 0;
+    for (const CCurve* c : m_curves)
+        if (c->id > id)
+            ++count;
+    WriteValue(file, count);
+    if (count == 0)
         return false;
-    }
-    WriteValue(file, static_cast<int32_t>(GetSize() - first));
     busy.store(1);
-    for (int i = first; i < GetSize(); ++i)
-        m_curves[static_cast<std::size_t>(i)]->WriteToMemFile(file);
+    for (const CCurve* c : m_curves)
+        if (c->id > id)
+            c->WriteToMemFile(file);
     busy.store(0);
     return true;
 }

@@ -25,6 +25,9 @@ public:
     // Lets the user interface handle pending events while core code waits;
     // false when the application is quitting.
     virtual bool PumpMessages() { return true; }
+    // A file-open dialog starting at path with a filter such as
+    // "Drawing (*.vk1)|*.vk1||"; the chosen path, or empty when cancelled.
+    virtual std::string ChooseFileToOpen(const std::string& /*path*/, const std::string& /*filter*/) { return {}; }
 };
 
 // Never null: without an installed reporter, messages go to the standard error

@@ -24,6 +24,9 @@ constexpr Entry kStrings[] = {
     {IDS_LOADING_PROGRESS, "Loading in progress..."},
     {IDS_FILE_OPEN_FAILED, "The file '%s' could not be opened: %s"},
     {IDS_OBJECTS_NOT_COPIED, "%i objects of %i not copied cause Layer status"},
+    {IDS_REFERENCED_FILE_NOT_FOUND, "Referenced file\n\n%s\n\nnot found.\nBrowse it?"},
+    {IDS_REFERENCED_FILE_DENIED, "Referenced file\n\n%s\n\nfound but access is denied.\nBrowse it?"},
+    {IDS_FILES_OTHER_UNIT, "Not inserted %i file(s) cause different unit"},
     {IDS_INVALID_FORMAT_VERSION,
      "The file '%s' has an invalid format version, you need to get a newer version of ombrix to open it."},
 };

@@ -23,10 +23,12 @@ public:
         return answer;
     }
     void BeginProgress(const std::string& text) override { progressTexts.push_back(text); }
+    std::string ChooseFileToOpen(const std::string&, const std::string&) override { return chosenFile; }
 
     std::vector<ReportedMessage> messages;
     std::vector<std::string> progressTexts;
-    bool answer = false;  // what questions are answered
+    bool answer = false;     // what questions are answered
+    std::string chosenFile;  // what a file-open dialog returns (empty: cancelled)
 };
 
 // The reporter of the running test, emptied before each test.

@@ -1,0 +1,99 @@
+// Backups written on a second thread while the user-interface thread edits,
+// undoes and removes entities of the same drawing, as the auto-save does.
+
+#include "core/model/CCadDrawing.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+CCurve* AddLine(CQVKCurves& c, double x0, double y0, double x1, double y1)
+{
+    CCurve* e = c.AddNewCurve(nullptr);
+    e->MakeSegment(CPoint2D(x0, y0), CPoint2D(x1, y1), CurveKind::Line);
+    return e;
+}
+
+// One user-interface command: inside the gate, as the command engine runs it.
+template <class Fn>
+void Command(CCadDrawing& d, Fn&& fn)
+{
+    d.BeginRead();
+    fn();
+    d.EndRead();
+}
+
+TEST(BackupThreads, BackupsWhileEditingUndoingAndRemoving)
+{
+    SetTempFolder(TestHome() / "Temp");
+    CCadDrawing d;
+    d.filePath = (TestHome() / "busy.vk1").string();
+    d.Attach("", nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> backups{0};
+    std::thread autoSave([&] {
+        while (!stop.load()) {
+            d.SaveBackup();
+            backups.fetch_add(1);
+        }
+    });
+    for (int round = 0; round < 150; ++round) {
+        Command(d, [&] {
+            d.SetUndoAction(UndoAction::Created);
+            for (int i = 0; i < 5; ++i)
+                AddLine(*d.curves, round, i, round + 1, i + 1);
+            d.PushUndo();
+        });
+        Command(d, [&] {
+            d.curves->GetAt(0)->SetSelected(true, 0);
+            d.DeleteSelected(false);
+            d.PushUndo();
+        });
+        if (round % 3 == 0)
+            Command(d, [&] { d.Undo(); });
+        if (round % 5 == 0)
+            Command(d, [&] { d.curves->RemoveCurveAt(d.curves->GetSize() - 1); });
+    }
+    // Wait for at least one backup after the last change.
+    const int seen = backups.load();
+    while (backups.load() < seen + 2)
+        std::this_thread::yield();
+    stop = true;
+    autoSave.join();
+    EXPECT_EQ(d.changesSinceBackup, 0);
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile((TestHome() / "busy.bck1").string()), 1);
+    EXPECT_EQ(r.curves->CountLive(), d.curves->CountLive());
+}
+
+TEST(BackupThreads, GateKeepsWriterAndUsersApart)
+{
+    CCadDrawing d;
+    std::atomic<int> inside{0};
+    std::atomic<bool> clash{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            d.BeginWrite();
+            if (inside.fetch_add(100) % 100 != 0)
+                clash = true;
+            inside.fetch_sub(100);
+            d.EndWrite();
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        d.BeginRead();
+        if (inside.fetch_add(1) >= 100)
+            clash = true;
+        inside.fetch_sub(1);
+        d.EndRead();
+    }
+    writer.join();
+    EXPECT_FALSE(clash);
+}
+
+}  // namespace

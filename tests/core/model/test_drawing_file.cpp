@@ -1,0 +1,569 @@
+// The drawing file: layout, versions, plain and compressed saves, failures
+// that keep the old file, damaged streams, backups and side files.
+
+#include "core/model/CCadDrawing.h"
+#include "core/model/CCadDrawingList.h"
+#include "core/model/CLayerTable.h"
+
+#include "core/geometry/ZipImage.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/StringTable.h"
+#include "platform/image/TiffEncoder.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kClockA = 1700000000;
+constexpr int32_t kClockB = 1700003600;
+
+CCurve* AddLine(CQVKCurves& c, double x0, double y0, double x1, double y1)
+{
+    CCurve* e = c.AddNewCurve(nullptr);
+    e->MakeSegment(CPoint2D(x0, y0), CPoint2D(x1, y1), CurveKind::Line);
+    return e;
+}
+
+void UseClock(CCadDrawing& d, int32_t t)
+{
+    d.clock = [t] { return t; };
+    d.created = t;
+}
+
+std::vector<uint8_t> Bytes(const fs::path& p)
+{
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(ReadWholeFile(p, out));
+    return out;
+}
+
+std::vector<uint8_t> StreamOf(CCadDrawing& d)
+{
+    CMioMemFile f;
+    f.m_nFileForm = 1;
+    EXPECT_TRUE(d.WriteToMemFile(f, false));
+    return std::vector<uint8_t>(f.Data(), f.Data() + f.GetLength());
+}
+
+// The stream of d as an older version writes it: without the file history
+// before V0.03, without the file information in V0.01.
+std::vector<uint8_t> OlderStream(CCadDrawing& d, const std::string& version)
+{
+    CMioMemFile head;
+    head.m_nFileForm = 1;
+    CCadDrawing::WriteHeader(head);
+    d.WriteExtentsBlock(head);
+    const std::size_t historyStart = head.GetLength();
+    d.fileHistory.Write(head);
+    const std::size_t historyEnd = head.GetLength();
+    std::vector<uint8_t> all = StreamOf(d);
+    std::memcpy(all.data() + 3, version.data(), 5);
+    if (version != "V0.03")
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(historyStart),
+                  all.begin() + static_cast<std::ptrdiff_t>(historyEnd));
+    if (version == "V0.01") {
+        // File information: two strings, four times and the reserved words.
+        const std::size_t info = 4 + d.createdBy.size() + 4 + GetProgramTitleText().size() + 4 + 4 + 16;
+        all.resize(all.size() - info);
+    }
+    return all;
+}
+
+class DrawingFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetTempFolder(TestHome() / "Temp");
+        UseClock(d, kClockA);
+        d.Attach("", nullptr);
+    }
+    CCadDrawing d;
+};
+
+TEST_F(DrawingFile, EmptyDrawingLayout)
+{
+    const fs::path p = TestHome() / "empty.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+    const std::vector<uint8_t> b = Bytes(p);
+    const uint8_t head[] = {0x76, 0x6B, 0x31, 0x56, 0x30, 0x2E, 0x30, 0x33, 0x00};
+    ASSERT_GT(b.size(), 50u);
+    EXPECT_EQ(std::memcmp(b.data(), head, sizeof head), 0);
+    const uint8_t history[] = {0x05, 0x00, 0x00, 0x00, 0x76, 0x31, 0x2E, 0x30, 0x30};
+    EXPECT_EQ(std::memcmp(b.data() + 9 + 32, history, sizeof history), 0);
+    // The raster block follows the collection block: exactly one 0 word.
+    CMioMemFile prefix;
+    prefix.m_nFileForm = 1;
+    CCadDrawing::WriteHeader(prefix);
+    d.WriteExtentsBlock(prefix);
+    d.fileHistory.Write(prefix);
+    d.precision.Write(prefix);
+    d.curves->WriteToMemFile(prefix, false, false);
+    const std::size_t raster = prefix.GetLength();
+    ASSERT_EQ(std::memcmp(b.data(), prefix.Data(), raster), 0);
+    const uint8_t rasterBlock[] = {0, 0, 0, 0, 0x05, 0, 0, 0, 'v', '1', '.', '0', '0'};
+    EXPECT_EQ(std::memcmp(b.data() + raster, rasterBlock, sizeof rasterBlock), 0);
+}
+
+TEST_F(DrawingFile, TwoSavesDifferOnlyInTheSaveTime)
+{
+    AddLine(*d.curves, 0, 0, 10, 10);
+    const fs::path a = TestHome() / "a.vk1", b = TestHome() / "b.vk1";
+    ASSERT_TRUE(d.SaveFile(a.string(), false));
+    UseClock(d, kClockB);
+    d.created = kClockA;
+    ASSERT_TRUE(d.SaveFile(b.string(), false));
+    const std::vector<uint8_t> x = Bytes(a), y = Bytes(b);
+    ASSERT_EQ(x.size(), y.size());
+    // The time of this save sits before the four reserved words at the end.
+    const std::size_t modifiedAt = x.size() - 20;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i < modifiedAt || i >= modifiedAt + 4) {
+            ASSERT_EQ(x[i], y[i]) << "byte " << i;
+        }
+    }
+    int32_t t = 0;
+    std::memcpy(&t, y.data() + modifiedAt, 4);
+    EXPECT_EQ(t, kClockB);
+}
+
+TEST_F(DrawingFile, OlderVersionsRead)
+{
+    AddLine(*d.curves, 1, 2, 3, 4);
+    d.createdBy = "maker";
+    for (const char* version : {"V0.01", "V0.02", "V0.03"}) {
+        SCOPED_TRACE(version);
+        const std::vector<uint8_t> s = OlderStream(d, version);
+        CCadDrawing r;
+        CMioMemFile f(s, 0);
+        f.m_nFileForm = 1;
+        ASSERT_TRUE(r.ReadFromMemFile(f, false));
+        ASSERT_EQ(r.curves->GetSize(), 1);
+        EXPECT_EQ(r.createdBy, std::string(version) == "V0.01" ? GetProgramTitleText() : "maker");
+        EXPECT_EQ(f.BytesLeft(), 0u);
+    }
+}
+
+TEST_F(DrawingFile, RefusedHeadersChangeNothing)
+{
+    AddLine(*d.curves, 0, 0, 1, 1);
+    const fs::path p = TestHome() / "x.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+    std::vector<uint8_t> bytes = Bytes(p);
+    struct Case {
+        const char* name;
+        const char* patch;  // five bytes from offset 3
+        std::string message;
+    };
+    const Case cases[] = {
+        {"newer version", "V0.04",
+         "The file '" + p.string() +
+             "' has an invalid format version, you need to get a newer version of ombrix to open it."},
+        {"foreign magic", "X0.03", "Unknown file format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = bytes;
+        std::memcpy(b.data() + 3, c.patch, 5);
+        ASSERT_TRUE(WriteFileAtomic(p, b.data(), b.size()));
+        CCadDrawing r;
+        r.Attach("", nullptr);
+        AddLine(*r.curves, 5, 5, 6, 6);
+        TestReporter().messages.clear();
+        EXPECT_EQ(r.ReadFile(p.string(), false), 0);
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].text, c.message);
+        EXPECT_EQ(r.curves->GetSize(), 1);
+        EXPECT_EQ(Bytes(p), b);
+    }
+}
+
+TEST_F(DrawingFile, CompressedSaveHoldsThePlainStream)
+{
+    AddLine(*d.curves, 0, 0, 10, 0);
+    const fs::path plain = TestHome() / "p.vk1", packed = TestHome() / "z.vk1";
+    ASSERT_TRUE(d.SaveFile(plain.string(), false));
+    ASSERT_TRUE(d.SaveFile(packed.string(), true));
+    const std::vector<uint8_t> z = Bytes(packed);
+    ASSERT_TRUE(IsZipSignature(z.data(), z.size()));
+    std::vector<uint8_t> inner;
+    ASSERT_TRUE(ZipExtractFirstEntry(z.data(), z.size(), inner, 1u << 30));
+    EXPECT_EQ(inner, Bytes(plain));
+    // The archive lists one entry, "a.dat".
+    const std::string listing = TestHome() / "list.txt";
+    ASSERT_EQ(std::system(("unzip -Z1 '" + packed.string() + "' > '" + listing + "'").c_str()), 0);
+    EXPECT_EQ(ReadBytes(listing), "a.dat\n");
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile(packed.string()), 1);
+    EXPECT_EQ(r.curves->GetSize(), 1);
+}
+
+TEST_F(DrawingFile, ArchiveWithAnotherEntryNameOpens)
+{
+    AddLine(*d.curves, 0, 0, 10, 0);
+    const std::vector<uint8_t> s = StreamOf(d);
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(ZipCreateImage(s.data(), s.size(), "drawing.bin", image));
+    const fs::path p = TestHome() / "other.vk1";
+    ASSERT_TRUE(WriteFileAtomic(p, image.data(), image.size()));
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile(p.string()), 1);
+    EXPECT_EQ(r.curves->GetSize(), 1);
+}
+
+TEST_F(DrawingFile, FailingSaveKeepsOldFileAndCounter)
+{
+    const fs::path p = TestHome() / "ro.vk1";
+    WriteBytes(p, "old contents");
+    ::chmod(p.c_str(), 0444);
+    const fs::path blocked = TestHome() / "ro.vk1" / "inner.vk1";  // a file, not a folder
+    for (bool compressed : {false, true})
+        for (const fs::path& target : {p, blocked}) {
+            SCOPED_TRACE(target.string() + (compressed ? " compressed" : " plain"));
+            AddLine(*d.curves, 0, 0, 1, 1);
+            d.PushUndo();
+            const int before = d.changesSinceSave;
+            ASSERT_GT(before, 0);
+            TestReporter().messages.clear();
+            EXPECT_FALSE(d.SaveFile(target.string(), compressed));
+            ASSERT_EQ(TestReporter().messages.size(), 1u);
+            EXPECT_EQ(TestReporter().messages[0].id, IDS_FILE_SAVE_FAILED);
+            EXPECT_EQ(d.changesSinceSave, before);
+            EXPECT_EQ(ReadBytes(p), "old contents");
+        }
+    const fs::path good = TestHome() / "good.vk1";
+    ASSERT_TRUE(d.SaveFile(good.string(), false));
+    EXPECT_EQ(d.changesSinceSave, 0);
+}
+
+TEST_F(DrawingFile, DamagedStreamsKeepTheDrawingOrWhatCameBefore)
+{
+    for (int i = 0; i < 3; ++i)
+        AddLine(*d.curves, i, 0, i, 5);
+    d.namedViews.Add("top", CRect2D());
+    d.limitsOn = 1;
+    const std::vector<uint8_t> s = StreamOf(d);
+    CMioMemFile prefix;
+    prefix.m_nFileForm = 1;
+    CCadDrawing::WriteHeader(prefix);
+    d.WriteExtentsBlock(prefix);
+    d.fileHistory.Write(prefix);
+    d.precision.Write(prefix);
+    d.curves->WriteToMemFile(prefix, false, false);
+    const std::size_t collectionEnd = prefix.GetLength();
+    for (std::size_t cut = 0; cut < s.size(); cut += (cut < collectionEnd ? 7 : 1)) {
+        CCadDrawing r;
+        r.Attach("", nullptr);
+        AddLine(*r.curves, 9, 9, 10, 10);
+        CMioMemFile f(std::vector<uint8_t>(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
+        f.m_nFileForm = 1;
+        const bool ok = r.ReadFromMemFile(f, false);
+        if (cut < collectionEnd) {
+            ASSERT_FALSE(ok) << cut;
+            ASSERT_EQ(r.curves->GetSize(), 1) << cut;
+            double x = 0, y = 0;
+            ASSERT_TRUE(r.curves->GetAt(0)->GetEndPointXY(0, x, y));
+            ASSERT_EQ(x, 9.0) << cut;
+        } else {
+            ASSERT_TRUE(ok) << cut;
+            ASSERT_EQ(r.curves->GetSize(), 3) << cut;
+            // The limits block ends where the file information begins.
+            const std::size_t info = 4 + d.createdBy.size() + 4 + GetProgramTitleText().size() + 24;
+            ASSERT_EQ(r.limitsOn, cut >= s.size() - info ? 1 : 0) << cut;
+        }
+    }
+}
+
+TEST_F(DrawingFile, RasterThatDoesNotLoadLeavesNoRaster)
+{
+    AddLine(*d.curves, 0, 0, 10, 10);
+    d.rasterFile = "raster.tif";
+    d.rasterBytes = {'I', 'I', 42, 0, 1, 2, 3};  // a TIFF signature and nothing more
+    d.rasterFrame.right = 100;
+    d.rasterFrame.top = 50;
+    const fs::path p = TestHome() / "raster.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile(p.string()), 1);
+    EXPECT_EQ(r.curves->GetSize(), 1);
+    EXPECT_TRUE(r.rasterFile.empty());
+    EXPECT_EQ(r.LoadRaster(true), 0);
+}
+
+TEST_F(DrawingFile, RasterIsStoredAsATiffFile)
+{
+    auto bitmap = CRgbaBitmap::Create(3, 2);
+    ASSERT_TRUE(bitmap);
+    bitmap->Set(1, 1, RgbaPixel{255, 0, 0, 255});
+    const fs::path image = TestHome() / "under.tif";
+    const std::vector<uint8_t> tiff = EncodeTiff(*bitmap, 254.0);
+    ASSERT_TRUE(WriteFileAtomic(image, tiff.data(), tiff.size()));
+    d.rasterFile = image.string();
+    ASSERT_EQ(d.LoadRaster(true), 1);
+    EXPECT_NEAR(d.rasterFrame.right, 0.3, 1e-12);  // 3 pixels at a tenth of a millimetre
+    EXPECT_NEAR(d.rasterFrame.top, 0.2, 1e-12);
+    const fs::path p = TestHome() / "with-raster.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile(p.string()), 1);
+    ASSERT_FALSE(r.rasterFile.empty());
+    EXPECT_EQ(r.rasterWidth, 3);
+    EXPECT_NEAR(r.rasterFrame.right, 0.3, 1e-12);
+    const fs::path stored = TestHome() / "stored.tif";
+    ASSERT_TRUE(WriteFileAtomic(stored, r.rasterBytes.data(), r.rasterBytes.size()));
+    const fs::path info = TestHome() / "info.txt";
+    ASSERT_EQ(std::system(("tiffinfo '" + stored.string() + "' > '" + info.string() + "' 2>&1").c_str()), 0);
+    const std::string text = ReadBytes(info);
+    EXPECT_NE(text.find("Image Width: 3 Image Length: 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Resolution: 254, 254 pixels/inch"), std::string::npos) << text;
+}
+
+// --- backups ----------------------------------------------------------------------------------
+
+TEST_F(DrawingFile, BackupNames)
+{
+    struct Case {
+        const char* path;
+        const char* backup;
+    };
+    const Case cases[] = {
+        {"/a/b/drawing.vk1", "/a/b/drawing.bck1"},
+        {"/a.b/c.d/drawing", ""},
+        {"/a.b/c.d/drawing.x.vk1", "/a.b/c.d/drawing.x.bck1"},
+        {"drawing", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCadDrawing::GetBackupPath(c.path), c.backup) << c.path;
+}
+
+TEST_F(DrawingFile, BackupWritesAndClearsOnlyWhatItHolds)
+{
+    const fs::path p = TestHome() / "work.vk1";
+    d.filePath = p.string();
+    d.SaveBackup();  // nothing changed: no file
+    EXPECT_FALSE(fs::exists(TestHome() / "work.bck1"));
+    AddLine(*d.curves, 0, 0, 3, 3);
+    d.PushUndo();
+    d.SaveBackup();
+    ASSERT_TRUE(fs::exists(TestHome() / "work.bck1"));
+    EXPECT_EQ(d.changesSinceBackup, 0);
+    EXPECT_GT(d.changesSinceSave, 0);
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile((TestHome() / "work.bck1").string()), 1);
+    EXPECT_EQ(r.curves->GetSize(), 1);
+}
+
+TEST_F(DrawingFile, FailedBackupKeepsTheOldOne)
+{
+    const fs::path p = TestHome() / "keep.vk1";
+    d.filePath = p.string();
+    const fs::path backup = TestHome() / "keep.bck1";
+    WriteBytes(backup, "previous backup");
+    ::chmod(backup.c_str(), 0444);
+    AddLine(*d.curves, 0, 0, 3, 3);
+    d.PushUndo();
+    const int before = d.changesSinceBackup;
+    d.SaveBackup();
+    EXPECT_EQ(ReadBytes(backup), "previous backup");
+    EXPECT_EQ(d.changesSinceBackup, before);
+    EXPECT_FALSE(d.backupRunning);
+    for (const auto& e : fs::directory_iterator(TestHome()))
+        EXPECT_EQ(e.path().string().find(".temp"), std::string::npos) << e.path();
+}
+
+TEST_F(DrawingFile, NameWithoutDotGetsNoBackup)
+{
+    d.filePath = (TestHome() / "nodot").string();
+    AddLine(*d.curves, 0, 0, 3, 3);
+    d.PushUndo();
+    d.lastBackupTime = 0;
+    d.SaveBackup();
+    EXPECT_EQ(d.lastBackupTime, kClockA);
+    for (const auto& e : fs::directory_iterator(TestHome()))
+        EXPECT_NE(e.path().extension(), ".bck1");
+}
+
+// --- side files -------------------------------------------------------------------------------
+
+TEST_F(DrawingFile, ClipboardAndSelectionSets)
+{
+    AddLine(*d.curves, 0, 0, 3, 3)->SetSelected(true, 0);
+    AddLine(*d.curves, 5, 0, 8, 3);
+    EXPECT_EQ(d.GetClipboardFilePath("a/b:c", true), (TestHome() / "Temp" / "a-b-c.cpy").string());
+    ASSERT_TRUE(d.WriteClipboardFile("a/b:c", 2.5, -1));
+    CQVKCurves target;
+    CPoint2D base;
+    ASSERT_TRUE(d.ReadClipboardFile("a/b:c", base, &target));
+    EXPECT_EQ(target.GetSize(), 1);
+    EXPECT_EQ(base.x, 2.5);
+    std::vector<std::string> names;
+    EXPECT_EQ(d.ListClipboardFiles(names), 1);
+    EXPECT_EQ(names[0], "a-b-c");
+    EXPECT_FALSE(d.ReadClipboardFile("missing", base, &target));
+
+    d.curves->GetAt(1)->SetSelected(true, 0);
+    ASSERT_TRUE(d.SaveSelectionSet("two"));
+    d.curves->SelectAll(false, 0);
+    d.curves->GetAt(1)->SetSelected(true, 0);
+    ASSERT_TRUE(d.SaveSelectionSet("one"));
+    d.curves->SelectAll(false, 0);
+    ASSERT_TRUE(d.RestoreSelectionSet("one"));
+    EXPECT_TRUE(d.curves->GetAt(1)->IsSelectedWithGrips());
+    ASSERT_TRUE(d.RestoreSelectionSet("two"));
+    EXPECT_EQ(d.curves->CountSelected(), 2);
+    EXPECT_FALSE(d.curves->GetAt(0)->IsSelectedWithGrips());
+    EXPECT_EQ(d.ListSelectionSets(names), 2);
+    d.curves->RemoveAllCurves();
+    EXPECT_TRUE(d.RestoreSelectionSet("two"));
+}
+
+TEST_F(DrawingFile, ExchangeFileCountsWhenItsFirstWordIsItsPathLength)
+{
+    const fs::path p = TestHome() / "CVKV3";
+    const std::string s = p.string();
+    const int32_t length = static_cast<int32_t>(s.size());
+    WriteBytes(p, std::string(reinterpret_cast<const char*>(&length), 4));
+    EXPECT_TRUE(CCadDrawing::IsExchangeFileValid(s));
+    WriteBytes(p, std::string(4, '\0'));
+    EXPECT_FALSE(CCadDrawing::IsExchangeFileValid(s));
+    EXPECT_FALSE(CCadDrawing::IsExchangeFileValid((TestHome() / "none").string()));
+}
+
+TEST_F(DrawingFile, SymbolFromSelectionLeavesTheDrawingAlone)
+{
+    CCurve* line = AddLine(*d.curves, 10, 10, 20, 10);
+    line->linePattern = 2;
+    line->SetSelected(true, 0);
+    const fs::path folder = TestHome() / "Symbols";
+    fs::create_directories(folder);
+    ASSERT_TRUE(d.CreateSymbolFromSelection(10, 10, "dash", folder));
+    EXPECT_EQ(line->linePattern, 2);
+    double x = 0, y = 0;
+    line->GetEndPointXY(0, x, y);
+    EXPECT_EQ(x, 10.0);
+    CSymbol s;
+    ASSERT_TRUE(s.LoadFile(folder / "dash.vks"));
+    ASSERT_EQ(s.curves.GetSize(), 1);
+    s.curves.GetAt(0)->GetEndPointXY(0, x, y);
+    EXPECT_NEAR(x, 0.0, 1e-12);
+    EXPECT_EQ(s.curves.GetAt(0)->linePattern, -3);
+}
+
+// --- the list of open drawings ----------------------------------------------------------------
+
+TEST_F(DrawingFile, ListFileNamingADrawingTwiceGivesOneEntry)
+{
+    CCadDrawingList list;
+    ASSERT_EQ(list.AddFile("/x/One.vk1"), 0);
+    EXPECT_EQ(list.AddFile("/x/one.VK1"), -1);
+    list.AddNew()->filePath = "/x/ONE.vk1";  // a second entry of the same file
+    list.AddFile("/x/two.vk1");
+    CCadDrawing current;
+    current.filePath = "/x/current.vk1";
+    const fs::path p = TestHome() / "files.mfl";
+    ASSERT_TRUE(list.SaveListFile(p.string(), &current));
+    CCadDrawingList read;
+    ASSERT_TRUE(read.LoadListFile(p.string(), "/x/current.vk1", true));
+    ASSERT_EQ(read.GetSize(), 2);
+    EXPECT_EQ(read.GetAt(0)->filePath, "/x/One.vk1");
+    EXPECT_EQ(read.GetAt(1)->filePath, "/x/two.vk1");
+}
+
+TEST_F(DrawingFile, ListReadingStopsAtARefusedRecord)
+{
+    CCadDrawingList list;
+    list.AddFile("/x/a.vk1");
+    list.AddFile("/x/b.vk1");
+    CMioMemFile f;
+    list.WriteList(f, nullptr);
+    std::vector<uint8_t> b(f.Data(), f.Data() + f.GetLength());
+    // The second record's version: after the list version, count and the first record.
+    CMioMemFile first;
+    list.GetAt(0)->WriteLinkRecord(first);
+    const std::size_t second = 9 + 4 + first.GetLength() + 4;
+    b[second + 4] = '9';  // "v9.00"
+    CCadDrawingList read;
+    read.AddFile("/x/kept.vk1");
+    CMioMemFile in(b, 0);
+    EXPECT_TRUE(read.ReadList(in, "", false));
+    ASSERT_EQ(read.GetSize(), 2);
+    EXPECT_EQ(read.GetAt(1)->filePath, "/x/a.vk1");
+    // A count beyond the bytes there reads what is there.
+    std::vector<uint8_t> big(f.Data(), f.Data() + f.GetLength());
+    big[9] = 0xff;
+    CMioMemFile in2(big, 0);
+    CCadDrawingList read2;
+    EXPECT_TRUE(read2.ReadList(in2, "", true));
+    EXPECT_EQ(read2.GetSize(), 2);
+}
+
+TEST_F(DrawingFile, RemoveOtherUnitsReportsHowMany)
+{
+    CCadDrawingList list;
+    for (double factor : {1.0, 25.4, 1.0}) {
+        CCadDrawing* e = list.AddNew();
+        e->curves = std::make_unique<CQVKCurves>();
+        e->curves->unitFactor = factor;
+    }
+    TestReporter().messages.clear();
+    EXPECT_FALSE(list.RemoveOtherUnits(1.0));
+    EXPECT_EQ(list.GetSize(), 2);
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].text, "Not inserted 1 file(s) cause different unit");
+    EXPECT_TRUE(list.RemoveOtherUnits(1.0));
+}
+
+TEST_F(DrawingFile, ListedDrawingsLoadWithTheirLayerStates)
+{
+    AddLine(*d.curves, 0, 0, 10, 10);
+    const fs::path p = TestHome() / "listed.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+    CCadDrawingList list;
+    list.AddFile(p.string());
+    list.AddFile((TestHome() / "gone.vk1").string());
+    CRect2D box;
+    list.GetExtents(box);  // the missing one is asked about (answer no) and dropped
+    EXPECT_EQ(list.GetSize(), 1);
+    EXPECT_NEAR(box.right, 10.0, 1e-12);
+    EXPECT_EQ(list.GetAt(0)->GetCurves(), nullptr);
+    CLayer off("0");
+    off.on = 0;
+    list.GetAt(0)->layerStates->RemoveAll();
+    list.GetAt(0)->layerStates->AddLayer(off, false);
+    EXPECT_TRUE(list.LoadAll(false));
+    EXPECT_EQ(list.GetAt(0)->curves->GetLayerTable()->FindLayer("0")->on, 0);
+}
+
+TEST_F(DrawingFile, LocatingAReferencedFile)
+{
+    const fs::path p = TestHome() / "here.vk1";
+    WriteBytes(p, "x");
+    std::string path = p.string();
+    int browsed = -1;
+    EXPECT_TRUE(CCurve::LocateReferencedFile(path, browsed));
+    EXPECT_EQ(browsed, 0);
+    EXPECT_TRUE(TestReporter().messages.empty());
+
+    std::string missing = (TestHome() / "missing.vk1").string();
+    const std::string asked = missing;
+    EXPECT_FALSE(CCurve::LocateReferencedFile(missing, browsed));
+    EXPECT_EQ(missing, asked);
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].text, "Referenced file\n\n" + asked + "\n\nnot found.\nBrowse it?");
+
+    TestReporter().answer = true;
+    TestReporter().chosenFile = p.string();
+    EXPECT_TRUE(CCurve::LocateReferencedFile(missing, browsed));
+    EXPECT_EQ(browsed, 1);
+    EXPECT_EQ(missing, p.string());
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The drawing's undo history: depth, erase marks, created entities, property
+// changes, transforms replayed through the entity operations, snapshots.
+
+#include "core/model/CCadDrawing.h"
+#include "core/model/CRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+CCurve* AddLine(CQVKCurves& c, double x0, double y0, double x1, double y1)
+{
+    CCurve* e = c.AddNewCurve(nullptr);
+    e->MakeSegment(CPoint2D(x0, y0), CPoint2D(x1, y1), CurveKind::Line);
+    return e;
+}
+
+CPoint2D StartOf(CCurve& e)
+{
+    double x = 0, y = 0;
+    e.GetEndPointXY(0, x, y);
+    return CPoint2D(x, y);
+}
+
+struct Fixture {
+    CCadDrawing d;
+    Fixture()
+    {
+        d.Attach("", nullptr);
+        AddLine(*d.curves, 0, 0, 10, 0);
+        AddLine(*d.curves, 0, 5, 10, 5);
+        d.PushUndo();
+    }
+    CCurve& At(int i) { return *d.curves->GetAt(i); }
+    int Live() const { return d.curves->CountLive(); }
+};
+
+TEST(UndoHistory, DepthTenKeepsTenUndoableSteps)
+{
+    CCadDrawing d;
+    d.Attach("", nullptr);
+    ASSERT_EQ(d.GetUndoHistory().UndoCount(), 1u);  // the base
+    for (int i = 0; i < 11; ++i) {
+        AddLine(*d.curves, i, 0, i, 1);
+        d.SetUndoAction(UndoAction::Created);
+        d.PushUndo();
+    }
+    int undone = 0;
+    while (d.GetUndoHistory().CanUndo()) {
+        d.Undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 10);
+    // The eleventh undo does nothing: the oldest line stays.
+    const int before = d.curves->GetSize();
+    d.Undo();
+    EXPECT_EQ(d.curves->GetSize(), before);
+    EXPECT_EQ(before, 1);
+}
+
+TEST(UndoHistory, CaptionsOfBaseAndNewest)
+{
+    CCadDrawing d;
+    d.Attach("", nullptr);
+    EXPECT_EQ(d.GetUndoHistory().GetUndoCaption(), "");
+    AddLine(*d.curves, 0, 0, 1, 1);
+    d.SetUndoAction(UndoAction::Created);
+    d.PushUndo();
+    d.GetUndoHistory().SetCaption("Line");
+    EXPECT_EQ(d.GetUndoHistory().GetUndoCaption(), "Line");
+    d.Undo();
+    EXPECT_EQ(d.GetUndoHistory().GetRedoCaption(), "Line");
+}
+
+// Each case edits the fixture's two lines (ids 1 and 2) and records the edit;
+// check tells whether the state after undo is the state before the edit and
+// redo brings the edit back.
+struct EdgeCase {
+    const char* name;
+    std::function<void(Fixture&)> edit;
+    std::function<void(Fixture&)> afterUndo;
+    std::function<void(Fixture&)> afterRedo;
+};
+
+TEST(UndoHistory, EdgeCases)
+{
+    const EdgeCase cases[] = {
+        {"erased twice by two steps",
+         [](Fixture& f) {
+             f.d.DeleteCurveById(1);
+             f.d.PushUndo();
+             f.d.Undo();
+             // Erased again by a new step: it finds the entity marked by the first one.
+             f.d.DeleteCurveById(1);
+             EXPECT_EQ(f.d.GetCurrentStep()->reErasedIds.size(), 1u);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) { EXPECT_FALSE(f.At(0).IsErased()); },
+         [](Fixture& f) {
+             EXPECT_TRUE(f.At(0).IsErased());
+             EXPECT_FALSE(f.At(1).IsErased());
+         }},
+        {"created ids kept on redo",
+         [](Fixture& f) {
+             f.d.SetUndoAction(UndoAction::Created);
+             AddLine(*f.d.curves, 0, 9, 1, 9);
+             AddLine(*f.d.curves, 0, 8, 1, 8);
+             AddLine(*f.d.curves, 0, 7, 1, 7);
+             // The first one made is gone again before the push: the others still count.
+             f.d.curves->RemoveCurveById(3);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 2); },
+         [](Fixture& f) {
+             ASSERT_EQ(f.d.curves->GetSize(), 4);
+             EXPECT_EQ(f.At(2).id, 4);
+             EXPECT_EQ(f.At(3).id, 5);
+         }},
+        {"property slot left unchanged",
+         [](Fixture& f) {
+             f.At(1).SetColor(4);
+             CUndoStep* s = f.d.SetUndoAction(UndoAction::Properties);
+             s->RecordProperty(f.At(0), UndoProperty::Colour, f.At(0).color);
+             s->RecordProperty(f.At(1), UndoProperty::Lineweight, f.At(1).lineweight);
+             s->SetNewProperty(UndoProperty::Colour, 5);
+             s->SetNewProperty(UndoProperty::Lineweight, 30);
+             f.At(0).SetColor(5);
+             f.At(1).SetColor(5);
+             f.At(1).lineweight = 30;
+             f.d.PushUndo();
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.At(0).color, -1);
+             EXPECT_EQ(f.At(1).color, 5);  // its colour slot was -10
+             EXPECT_EQ(f.At(1).lineweight, -1);
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.At(0).color, 5);
+             EXPECT_EQ(f.At(1).lineweight, 30);
+         }},
+        {"mirror undone and redone by the same mirror",
+         [](Fixture& f) {
+             CUndoStep* s = f.d.SetUndoAction(UndoAction::Mirror);
+             s->SetMirror(CPoint2D(0, -1), CPoint2D(10, -1));
+             s->AddCurveId(1);
+             f.At(0).Mirror(CPoint2D(0, -1), CPoint2D(10, -1));
+             f.d.PushUndo();
+         },
+         [](Fixture& f) {
+             EXPECT_NEAR(StartOf(f.At(0)).y, 0.0, 1e-12);
+             EXPECT_NEAR(StartOf(f.At(0)).x, 0.0, 1e-12);
+         },
+         [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(0)).y, -2.0, 1e-12); }},
+        {"rotation replayed backwards",
+         [](Fixture& f) {
+             CUndoStep* s = f.d.SetUndoAction(UndoAction::Rotate);
+             s->SetRotate(CPoint2D(0, 0), M_PI / 2);
+             s->AddCurveId(2);
+             f.At(1).Rotate(CPoint2D(0, 0), M_PI / 2);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) {
+             EXPECT_NEAR(StartOf(f.At(1)).x, 0.0, 1e-9);
+             EXPECT_NEAR(StartOf(f.At(1)).y, 5.0, 1e-9);
+         },
+         [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(1)).x, -5.0, 1e-9); }},
+        {"move by a vector",
+         [](Fixture& f) {
+             CUndoStep* s = f.d.SetUndoAction(UndoAction::Move);
+             s->SetMove(3, 4);
+             s->AddCurveId(1);
+             GetUndoReplayOps().moveCurve(f.At(0), 3, 4);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(0)).x, 0.0, 1e-12); },
+         [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(0)).y, 4.0, 1e-12); }},
+        {"modified record restored",
+         [](Fixture& f) {
+             CUndoStep* s = f.d.SetUndoAction(UndoAction::Modify);
+             s->RecordCurve(&f.At(0), 1);
+             f.At(0).MakeSegment(CPoint2D(7, 7), CPoint2D(8, 8), CurveKind::Line);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(0)).x, 0.0, 1e-12); },
+         [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(0)).x, 7.0, 1e-12); }},
+        {"snapshot after a snapshot of the step before",
+         [](Fixture& f) {
+             f.d.SaveFullCurvesUndo();
+             f.d.SetUndoAction(UndoAction::Snapshot);
+             f.d.curves->RemoveCurveById(2);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 2); },
+         [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); }},
+        {"snapshot without one before changes nothing",
+         [](Fixture& f) {
+             f.d.SetUndoAction(UndoAction::Snapshot);
+             f.d.curves->RemoveCurveById(2);
+             f.d.PushUndo();
+         },
+         [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); },
+         [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); }},
+    };
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.edit(f);
+        f.d.Undo();
+        c.afterUndo(f);
+        f.d.Redo();
+        c.afterRedo(f);
+    }
+}
+
+TEST(UndoHistory, ScaleStepRefusesFactorsItCannotRevert)
+{
+    CUndoStep s;
+    EXPECT_FALSE(s.SetScale(CPoint2D(), 1e-7));
+    EXPECT_FALSE(s.SetScale(CPoint2D(), -1e-8));
+    EXPECT_FALSE(s.SetScale(CPoint2D(), std::nan("")));
+    EXPECT_EQ(s.GetAction(), UndoAction::None);
+    EXPECT_TRUE(s.SetScale(CPoint2D(1, 1), 2.0));
+    EXPECT_EQ(s.GetAction(), UndoAction::Scale);
+}
+
+TEST(UndoHistory, ModifiedEntityGoneMakesTheStepInvalid)
+{
+    Fixture f;
+    CUndoStep* s = f.d.SetUndoAction(UndoAction::Modify);
+    s->RecordCurve(&f.At(0), 1);
+    f.At(0).SetColor(6);
+    f.d.PushUndo();
+    f.d.curves->RemoveCurveById(1);
+    f.d.Undo();
+    EXPECT_EQ(f.At(0).id, 2);
+    EXPECT_NEAR(StartOf(f.At(0)).y, 5.0, 1e-12);
+    f.d.Redo();  // the invalid step does nothing any more
+    EXPECT_EQ(f.d.curves->GetSize(), 1);
+}
+
+TEST(UndoHistory, EraseStepNumbersComeOncePerStep)
+{
+    CCadDrawing d;
+    d.Attach("", nullptr);
+    d.SetUndoAction(UndoAction::Erase);
+    d.SetUndoAction(UndoAction::Erase);
+    EXPECT_EQ(d.eraseStepCounter, 1);
+    d.SetUndoAction(UndoAction::EraseBlocks);
+    EXPECT_EQ(d.eraseStepCounter, 2);
+    // The last number: the next erasing step empties the history and starts again at 1.
+    d.eraseStepCounter = 32767;
+    d.PushUndo();
+    EXPECT_EQ(d.SetUndoAction(UndoAction::Erase)->eraseStep, 1);
+}
+
+TEST(UndoHistory, CountersFollowPushUndoAndRedo)
+{
+    Fixture f;
+    const int save = f.d.changesSinceSave;
+    f.d.SetUndoAction(UndoAction::Created);
+    AddLine(*f.d.curves, 1, 1, 2, 2);
+    f.d.PushUndo();
+    EXPECT_EQ(f.d.changesSinceSave, save + 1);
+    f.d.Undo();
+    EXPECT_EQ(f.d.changesSinceSave, save);
+    EXPECT_EQ(f.d.changesSinceBackup, save);
+}
+
+}  // namespace
