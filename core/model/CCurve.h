@@ -28,6 +28,15 @@ class IRenderDevice;
 struct CViewMapping;
 class CUndoStep;
 class CCurve;
+class CSnapCandidateList;
+struct PathChain;
+struct PathList;
+
+// Owner of a path-library list of result regions (each freed with the list).
+struct PathRegionListDeleter {
+    void operator()(PathList* list) const;
+};
+using PathRegionListPtr = std::unique_ptr<PathList, PathRegionListDeleter>;
 
 // Control points of the two halves of the Bezier segment of degree n starting
 // at index first, appended to out: 2n + 1 points, the halves sharing the middle
@@ -384,10 +393,89 @@ public:
     bool CanFillet() const;
     // Where the tangent arc of radius r between this piece (A) and b lies:
     // centre, tangent points, the corner and the end of each piece that stays
-    // (1: its start). Neither piece is changed. Lines and arcs.
+    // (1: its start). Neither piece is changed. Lines and arcs exactly; pieces
+    // with polylines through offsets of working copies.
     bool ComputeFillet(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
                        CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
                        CPoint2D& corner);
+    // This entity becomes the piece of the source a fillet works on: a line
+    // or arc as it is, a polyline's straight segment as a line, a spline or
+    // elliptical arc as a polyline of its drawn path.
+    bool MakeFilletPiece(CCurve& source, int segment);
+    // Rounds the corner after straight segment i of this polyline's segment
+    // list (the last corner wraps to segment 0); false leaves the list as it was.
+    bool FilletPolylineVertex(CSegmentList& segments, int i, double r);
+
+    // --- offsets -------------------------------------------------------------------------
+    // Signed distances: positive to the right of the entity's direction
+    // (outward for counter-clockwise contours and circles). Results are
+    // appended to the collection; the empty-first flag empties it before.
+    // True when something was added (a region also when its offset vanished).
+    bool OffsetByDistance(CQVKCurves& result, double distance, bool emptyFirst);
+    // The pieces of the plain offset chained into one polyline; true when it ran.
+    bool OffsetPiecesByDistance(CQVKCurves& result, double distance, bool emptyFirst);
+    bool OffsetThroughPoint(CQVKCurves& result, const CPoint2D& point, bool emptyFirst);
+    // The side (and with OffsetToClickPoint the distance) comes from the click.
+    bool OffsetToClickSide(CQVKCurves& result, double distance, const CPoint2D& click, bool full);
+    bool OffsetToClickPoint(CQVKCurves& result, const CPoint2D& click, bool full);
+    // Both parallels of a line, circle or polyline segment; both results are cleared first.
+    bool OffsetSegmentBothSides(CCurve& left, CCurve& right, int segment, double distance);
+    // The offset loops of a polyline path, retried with repaired copies and
+    // other tolerances while the library finds none; the library's tolerances
+    // are as before on return.
+    bool OffsetIntoCollection(CQVKCurves& result, double distance, const PathObj* p);
+    bool OffsetPathPieces(CQVKCurves& result, double distance, const PathObj* p);
+    bool OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, const PathObj* p);
+    // The target becomes a polyline along the loop's edges.
+    static bool FromPathLoop(const PathChain* loop, CCurve& target);
+    // Regions: positive distances grow them. The results take the source's
+    // style; false only when this is no region.
+    bool OffsetRegion(CQVKCurves& result, double distance);
+    // The same offset appended as closed polylines: each result's islands, then its outline.
+    bool OffsetRegionAsCurves(CQVKCurves& result, double distance);
+    PathRegionListPtr OffsetRegionLoops(double distance);
+
+    // --- extending and trimming ends ------------------------------------------------------
+    // Open lines, arcs, elliptical arcs and polylines.
+    bool CanExtend();
+    // This entity becomes the prolongation of the source beyond the end the
+    // pick (segment index and parameter) is nearer to; atEnd tells which.
+    bool MakeExtension(CCurve& source, const CPoint2D& pick, int segment, double param, double length, bool& atEnd);
+    // Moves the start (end 0) or the end (1) onto or towards the point along
+    // the entity's own geometry: trims or extends it.
+    bool MoveEndTo(const CPoint2D& point, int end);
+
+    // --- snap points and distances -------------------------------------------------------
+    // Adds this entity's object-snap candidates of the types in the mask (snap
+    // type bits) near the cursor (x, y); the base point is the command's
+    // previous point. True when any candidate was handed to the list.
+    bool FindSnapPoints(double x, double y, double tol, int32_t mask, double baseX, double baseY,
+                        CSnapCandidateList& list, bool deferred);
+    bool SnapEndPoints(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapMidPoints(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapCenters(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapQuadrants(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapPerpendicular(double x, double y, double tol, double baseX, double baseY, CSnapCandidateList& list,
+                           bool deferred);
+    bool SnapTangents(double x, double y, double tol, double baseX, double baseY, CSnapCandidateList& list,
+                      bool deferred);
+    bool SnapNearest(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapNode(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapInsertion(double x, double y, double tol, CSnapCandidateList& list);
+    bool SnapVertices(double x, double y, double tol, CSnapCandidateList& list);
+    // The first or last piece of an open entity as a new path: an arc piece as
+    // its full circle (arcFlag 1, its centre returned). None for closed
+    // entities and points.
+    PathObjPtr GetFirstSegmentPath(int& arcFlag, double& cx, double& cy);
+    PathObjPtr GetLastSegmentPath(int& arcFlag, double& cx, double& cy);
+    // Distance from the point to its projection on the drawable path;
+    // kFarProjectionDistance when there is none.
+    double DistanceToPath(double x, double y);
+    double ManhattanDistanceToPath(double x, double y);
+    // Whether the angle lies strictly inside the arc from start over the signed sweep.
+    static bool IsAngleInArc(double startAngle, double sweep, double angle);
+    // Whether purging should delete the entity.
+    bool IsDegenerate(double minSize);
 
     // --- transforms -----------------------------------------------------------------------
     // Each changes the entity in place by kind, then drops its caches and sets
@@ -459,6 +547,11 @@ public:
     std::vector<CSynchroPoint> syncPoints;
 
 private:
+    // The fillet of pieces that are not all lines and arcs: through offsets
+    // of working copies and their intersections.
+    bool ComputeFilletOfPaths(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
+                              CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
+                              CPoint2D& corner);
     // Sets the geometry-changed flag and drops the caches.
     void GeometryChanged();
     bool MakeSplineFromRecord(int variant);
