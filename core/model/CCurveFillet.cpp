@@ -3,11 +3,15 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CCurveTransformInternal.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/EntityArcFit.h"
+#include "core/model/EntityIntersect.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -169,7 +173,107 @@ bool OnWorkingPart(CCurve& c, const Carrier& k, const CPoint2D& q, const CPoint2
     return along >= -kModelGeomTolerance && along <= len2 + kModelGeomTolerance;
 }
 
+std::optional<CPoint2D> NearestIn(const CPointList& pts, const CPoint2D& m)
+{
+    std::vector<CPoint2D> v;
+    for (const auto& p : pts)
+        v.push_back(*p);
+    return Nearest(v, m);
+}
+
+// The working copy of a piece: a polyline with its runs of short segments
+// fitted by arcs, anything else running from its kept end to the corner.
+std::unique_ptr<CCurve> WorkingCopy(CCurve& piece, const CPoint2D& corner, int keepStart)
+{
+    auto copy = std::make_unique<CCurve>(-1);
+    copy->Copy(piece);
+    if (piece.kind == CurveKind::Polyline)
+        FitArcs(*copy, ModelLengthTolerance() / 2.0);
+    else
+        copy->MoveEndTo(corner, keepStart ? 1 : 0);
+    return copy;
+}
+
+// The offsets of a working copy to both sides; a polyline's offsets run on
+// straight past both ends so that the other piece's offsets can meet them.
+void OffsetBothWays(CCurve& copy, double r, CQVKCurves& out)
+{
+    copy.OffsetByDistance(out, r, false);
+    copy.OffsetByDistance(out, -r, false);
+    if (copy.kind != CurveKind::Polyline)
+        return;
+    for (int i = 0; i < out.GetSize(); ++i) {
+        CCurve longer(-1);
+        if (!MakeExtendedPolyline(longer, *out.GetAt(i), -1.0))
+            continue;
+        out.GetAt(i)->Copy(longer);
+    }
+}
+
 }  // namespace
+
+bool CCurve::MakeFilletPiece(CCurve& source, int segment)
+{
+    using namespace CurveKind;
+    switch (source.kind) {
+    case Line:
+    case Arc: Copy(source); return true;
+    case Polyline: {
+        CSegment s;
+        if (!source.GetSegment(s, segment, true) || s.arc)
+            return false;
+        Clear(false, false);
+        MakeSegment(CPoint2D(s.sx, s.sy), CPoint2D(s.ex, s.ey), Line);
+        return true;
+    }
+    case Spline:
+    case EllipticalArc: {
+        PathObj* p = source.GetPath();
+        if (!p)
+            return false;
+        Clear(false, false);
+        SetPath(path_clone(p), false, Polyline);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CCurve::FilletPolylineVertex(CSegmentList& segments, int i, double r)
+{
+    if (kind != CurveKind::Polyline)
+        return false;
+    const int n = segments.GetSize();
+    if (i < 0 || i >= n)
+        return false;
+    const int next = i + 1 < n ? i + 1 : 0;
+    CSegment* first = segments.GetAt(i);
+    CSegment* second = segments.GetAt(next);
+    if (!first || !second || first->arc || second->arc || next == i)
+        return false;
+    CCurve a(-1), b(-1);
+    a.MakeSegment(CPoint2D(first->sx, first->sy), CPoint2D(first->ex, first->ey), CurveKind::Line);
+    b.MakeSegment(CPoint2D(second->sx, second->sy), CPoint2D(second->ex, second->ey), CurveKind::Line);
+    int tangentA = 0, tangentB = 0, keepA = 0, keepB = 0;
+    CPoint2D centre, pointA, pointB, corner;
+    const CPoint2D pickA((first->sx + first->ex) / 2.0, (first->sy + first->ey) / 2.0);
+    const CPoint2D pickB((second->sx + second->ex) / 2.0, (second->sy + second->ey) / 2.0);
+    if (!a.ComputeFillet(b, pickA, pickB, r, tangentA, tangentB, centre, pointA, pointB, keepA, keepB, corner) ||
+        Dist(pointA, pointB) < ModelLengthTolerance())
+        return false;
+    CCurve arc(-1);
+    CSegment arcSegment;
+    if (!arc.MakeMinorArcStartCenterEnd(pointA, centre, pointB) || !arc.GetSegment(arcSegment, 0, true))
+        return false;
+    first->ex = pointA.x;
+    first->ey = pointA.y;
+    first->UpdateMidPoint();
+    second->sx = pointB.x;
+    second->sy = pointB.y;
+    second->UpdateMidPoint();
+    arcSegment.UpdateMidPoint();
+    return segments.InsertCopy(next, arcSegment);
+}
 
 bool CCurve::CanFillet() const
 {
@@ -188,7 +292,8 @@ bool CCurve::ComputeFillet(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, 
     const auto ka = CarrierOf(*this);
     const auto kb = CarrierOf(b);
     if (!ka || !kb)
-        return false;
+        return ComputeFilletOfPaths(b, pickA, pickB, r, tangentA, tangentB, centre, pointA, pointB, keepStartA,
+                                    keepStartB, corner);
     PathParam ta{}, tb{};
     PathPoint fa{}, fb{};
     if (!GetPath(0) || !b.GetPath(0) || !path_project_point(GetPath(0), {pickA.x, pickA.y}, &ta, &fa) ||
@@ -226,6 +331,82 @@ bool CCurve::ComputeFillet(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, 
     pointA = Foot(*ka, centre);
     pointB = Foot(*kb, centre);
     tangentA = 1;
+    tangentB = 1;
+    return true;
+}
+
+bool CCurve::ComputeFilletOfPaths(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
+                                  CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA,
+                                  int& keepStartB, CPoint2D& corner)
+{
+    CPoint2D ends[4];
+    if (!GetEndPoint(0, ends[0]) || !GetEndPoint(1, ends[1]) || !b.GetEndPoint(0, ends[2]) ||
+        !b.GetEndPoint(1, ends[3]))
+        return false;
+    PathParam ta{}, tb{};
+    PathPoint fa{}, fb{};
+    if (!GetPath(0) || !b.GetPath(0) || !path_project_point(GetPath(0), {pickA.x, pickA.y}, &ta, &fa) ||
+        !path_project_point(b.GetPath(0), {pickB.x, pickB.y}, &tb, &fb))
+        return false;
+    const CPoint2D m((fa.x + fb.x) / 2.0, (fa.y + fb.y) / 2.0);
+    CPointList crossings;
+    GetIntersections(*this, b, crossings, IntersectMode::General);
+    const auto I = NearestIn(crossings, m);
+    if (!I)
+        return false;
+    corner = *I;
+    keepStartA = KeepStart(*this, corner, ta);
+    keepStartB = KeepStart(b, corner, tb);
+    if (r < ModelLengthTolerance()) {
+        centre = pointA = pointB = corner;
+        return true;
+    }
+    const auto workA = WorkingCopy(*this, corner, keepStartA);
+    const auto workB = WorkingCopy(b, corner, keepStartB);
+    CQVKCurves offsetsA, offsetsB;
+    OffsetBothWays(*workA, r, offsetsA);
+    OffsetBothWays(*workB, r, offsetsB);
+    CPointList centres;
+    for (int i = 0; i < offsetsA.GetSize(); ++i)
+        for (int j = 0; j < offsetsB.GetSize(); ++j)
+            GetIntersections(*offsetsA.GetAt(i), *offsetsB.GetAt(j), centres, IntersectMode::Plain);
+    const auto C = NearestIn(centres, m);
+    if (!C)
+        return false;
+    centre = *C;
+    CCurve circle(-1);
+    circle.MakeCircle(centre.x, centre.y, r + kModelGeomTolerance);
+    CPointList crossA, crossB;
+    GetIntersections(circle, *workA, crossA, IntersectMode::Plain);
+    GetIntersections(circle, *workB, crossB, IntersectMode::Plain);
+    const auto touchA = NearestIn(crossA, m);
+    const auto touchB = NearestIn(crossB, m);
+    if (!touchA || !touchB)
+        return false;
+    const auto tangentPoint = [&](CCurve& work, const CPoint2D& touch) -> std::optional<CPoint2D> {
+        PathParam param{};
+        PathPoint foot{};
+        if (!path_project_point(work.GetPath(0), {touch.x, touch.y}, &param, &foot))
+            return std::nullopt;
+        // The slightly larger circle crosses the piece on both sides of the
+        // tangency, sqrt(2 r 1e-7) away from it: the foot of the centre is the
+        // tangency itself when it lies among those crossings.
+        PathPoint centreFoot{};
+        const double spread = 2.0 * std::sqrt(2.0 * r * kModelGeomTolerance) + ModelLengthTolerance();
+        if (path_project_point(work.GetPath(0), {centre.x, centre.y}, &param, &centreFoot) &&
+            std::hypot(centreFoot.x - foot.x, centreFoot.y - foot.y) <= spread)
+            return CPoint2D(centreFoot.x, centreFoot.y);
+        return CPoint2D(foot.x, foot.y);
+    };
+    const auto onA = tangentPoint(*workA, *touchA);
+    if (!onA)
+        return false;
+    pointA = *onA;
+    tangentA = 1;
+    const auto onB = tangentPoint(*workB, *touchB);
+    if (!onB)
+        return false;
+    pointB = *onB;
     tangentB = 1;
     return true;
 }
