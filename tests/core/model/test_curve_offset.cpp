@@ -339,4 +339,37 @@ TEST_F(CurveOffset, RegionWithAnIsland)
         EXPECT_EQ(curves.GetAt(i)->GetKind(), CurveKind::Polyline);
 }
 
+TEST_F(CurveOffset, PiecesAndThroughAPoint)
+{
+    // Open polyline: one-sided parallels, chained into one polyline.
+    auto open = entity_test::Polyline({{0, 0}, {5, 0}, {5, 5}});
+    CQVKCurves out;
+    EXPECT_TRUE(open->OffsetPiecesByDistance(out, 1.0, true));
+    ASSERT_EQ(out.GetSize(), 1);
+    const CRect2D box = out.GetAt(0)->GetExtents();
+    EXPECT_NEAR(box.bottom, -1.0, 1e-9);
+    EXPECT_NEAR(box.right, 6.0, 1e-9);
+    EXPECT_FALSE(out.GetAt(0)->IsClosed());
+
+    EXPECT_TRUE(open->OffsetThroughPoint(out, CPoint2D(2, -3), true));
+    ASSERT_EQ(out.GetSize(), 1);
+    EXPECT_NEAR(out.GetAt(0)->GetExtents().bottom, -3.0, 1e-9);
+
+    // A region's island goes the other way from its outline: both move into the material.
+    auto region = SquareRegion(0, 0, 10);
+    auto hole = entity_test::Polyline({{3, 3}, {3, 7}, {7, 7}, {7, 3}, {3, 3}});
+    ASSERT_TRUE(AddIsland(*region, *hole, false, false, false));
+    EXPECT_TRUE(region->OffsetPiecesByDistance(out, -1.0, true));
+    ASSERT_EQ(out.GetSize(), 2);
+    EXPECT_NEAR(CCurve::GetPathArea(out.GetAt(0)->GetPath(1), true), 64.0, 1e-6);
+    // The island grows to 6 x 6 with round corners.
+    EXPECT_NEAR(CCurve::GetPathArea(out.GetAt(1)->GetPath(1), true), 32.0 + kPi, 1e-6);
+
+    auto text = std::make_unique<CCurve>(1);
+    EXPECT_FALSE(text->OffsetPiecesByDistance(out, 1.0, true));
+    auto xline = std::make_unique<CCurve>(1);
+    xline->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Ray);
+    EXPECT_FALSE(xline->OffsetThroughPoint(out, CPoint2D(0, 1), true));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // distances to the drawn path and the purge test.
 
 #include "core/model/CCurve.h"
+#include "core/model/CRegion.h"
 #include "core/model/EntitySnap.h"
 #include "tests/core/model/EntityShapes.h"
 
@@ -356,6 +357,52 @@ TEST_F(CurveSnapPoints, DegenerateEntities)
     cases.push_back({"point", std::move(point), false});
     for (Case& c : cases)
         EXPECT_EQ(c.entity->IsDegenerate(0.01), c.degenerate) << c.name;
+}
+
+TEST_F(CurveSnapPoints, RegionsOfferTheirIslandsToo)
+{
+    auto outline = entity_test::Square(0, 0, 10);
+    auto region = std::make_unique<CCurve>(1);
+    ASSERT_TRUE(MakeRegion(*region, *outline, false, false, false));
+    auto hole = entity_test::Polyline({{3, 3}, {3, 7}, {7, 7}, {7, 3}, {3, 3}});
+    ASSERT_TRUE(AddIsland(*region, *hole, false, false, false));
+    region = Drawn(std::move(region));
+    struct Case {
+        const char* name;
+        int32_t type;
+        double cx, cy;
+        double x, y;
+    } cases[] = {
+        {"island vertex", SNAP_VERTEX, 3.1, 3.1, 3, 3},
+        {"island midpoint", SNAP_MID, 5.2, 3.1, 5, 3},
+        {"nearest on the island", SNAP_NEAREST, 4.2, 3.1, 4.2, 3},
+        {"outline vertex", SNAP_VERTEX, 9.9, 9.9, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSnapCandidateList list;
+        EXPECT_TRUE(region->FindSnapPoints(c.cx, c.cy, 0.5, c.type, 0, 0, list, false));
+        ASSERT_EQ(list.GetSize(), 1);
+        EXPECT_NEAR(list.GetAt(0)->x, c.x, 1e-9);
+        EXPECT_NEAR(list.GetAt(0)->y, c.y, 1e-9);
+    }
+    // A region has no end points.
+    CSnapCandidateList list;
+    EXPECT_FALSE(region->FindSnapPoints(0.1, 0.0, 0.5, SNAP_END, 0, 0, list, false));
+}
+
+TEST_F(CurveSnapPoints, TangentsOfAnEllipseFollowItsVertexCircles)
+{
+    // From (0, 20) the tangents touch x^2/100 + y^2/25 = 1 where y = 1.25.
+    auto ellipse = std::make_unique<CCurve>(1);
+    ellipse->MakeEllipse(0, 0, 10, 5, 0);
+    ellipse = Drawn(std::move(ellipse));
+    const double x = 10.0 * std::sqrt(1.0 - 1.25 * 1.25 / 25.0);
+    CSnapCandidateList list;
+    EXPECT_TRUE(ellipse->FindSnapPoints(x, 1.25, 0.5, SNAP_TANGENT, 0, 20, list, false));
+    ASSERT_EQ(list.GetSize(), 1);
+    EXPECT_NEAR(list.GetAt(0)->x, x, 1e-2);
+    EXPECT_NEAR(list.GetAt(0)->y, 1.25, 1e-2);
 }
 
 }  // namespace
