@@ -7,7 +7,13 @@
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
 // - the merge of n nested squares into regions, n = 1,000 and 4,000, as
-//   plain squares and as frames that never meet (GEOSUnaryUnion_r of them).
+//   plain squares and as frames that never meet (GEOSUnaryUnion_r of them);
+// - offsets by +1 and -1 of a lobed, toothed ring with a hole and of a
+//   toothed outline with 25 holes, about 30 units across and sampled at
+//   50,000 to 200,000 vertices (segments of 0.002 to 0.0005 against the
+//   offset), beside GEOSBuffer_r (64 segments a quarter circle): each
+//   reports its area, GEOS's and their relative difference as counters, as
+//   the property test does on coarser samplings.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -154,6 +160,40 @@ const std::pair<Shape, Shape>& LobedPair(int n, bool holes)
     return it->second;
 }
 
+// A lobed outline with rounded teeth of n vertices about a centre.
+Ring Toothed(const PathPoint& centre, double r, double lobe, int lobes, double tooth, int teeth, int n, bool ccw,
+             double phase = 0.0)
+{
+    Ring ring;
+    ring.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n + phase;
+        const double rho = r + lobe * std::sin(lobes * a) + tooth * std::tanh(3.0 * std::sin(teeth * a));
+        ring.push_back(PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)});
+    }
+    return ring;
+}
+
+// The toothed ring (shape 0) and the toothed outline with 25 holes (shape 1)
+// of n vertices.
+Shape ToothedShape(int shape, int n)
+{
+    Shape s;
+    if (shape == 0) {
+        s.push_back(Toothed(PathPoint{0.0, 0.0}, 12.0, 1.5, 5, 2.5, 8, n * 4 / 5, true));
+        s.push_back(Toothed(PathPoint{0.0, 0.0}, 6.0, 0.8, 3, 0.0, 1, n / 5, false));
+        return s;
+    }
+    const int per_hole = n / 50;
+    s.push_back(Toothed(PathPoint{0.0, 0.0}, 16.0, 1.5, 7, 1.5, 10, n - 25 * per_hole, true));
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j)
+            s.push_back(Toothed(PathPoint{(i - 2) * 3.8, (j - 2) * 3.8}, 1.4, 0.3, 4, 0.0, 1, per_hole, false,
+                                0.3 * i + 0.7 * j));
+    }
+    return s;
+}
+
 // --- GEOS ------------------------------------------------------------------------------
 
 GEOSContextHandle_t Geos()
@@ -254,6 +294,62 @@ void BM_GeosLobedBuffer(benchmark::State& state)
     }
 }
 
+// --- toothed outlines: offsets checked against GEOS --------------------------------------
+
+double RegionsArea(const PathList* list)
+{
+    double area = 0.0;
+    for (PathNode* n = path_list_first(list); n; n = n->next)
+        area += path_chains_total_area(static_cast<const PathRegion*>(n->data)->chains);
+    return area;
+}
+
+// Arguments: shape, vertices, distance in tenths.
+void BM_ToothedOffset(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const Shape s = ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    double area = 0.0;
+    int64_t regions = 0;
+    PathOffsetStatus status = PathOffsetStatus::Done;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathRegion* r = RegionOf(s);
+        state.ResumeTiming();
+        PathList* out = path_region_offset(r, d, nullptr, nullptr, &status);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();
+        area = RegionsArea(out);
+        regions = out->count;
+        FreeRegions(out);
+        path_region_free(r);
+        state.ResumeTiming();
+    }
+    GeosPtr g(GeosPolygon(s));
+    GeosPtr ref(GEOSBuffer_r(Geos(), g.get(), d, 64));
+    double geos_area = 0.0;
+    GEOSArea_r(Geos(), ref.get(), &geos_area);
+    state.counters["area"] = area;
+    state.counters["geos_area"] = geos_area;
+    state.counters["rel_diff"] = std::fabs(area - geos_area) / geos_area;
+    state.counters["regions"] = static_cast<double>(regions);
+    state.counters["geos_regions"] = GEOSGetNumGeometries_r(Geos(), ref.get());
+    state.counters["done"] = status == PathOffsetStatus::Done ? 1.0 : 0.0;
+}
+
+void BM_GeosToothedBuffer(benchmark::State& state)
+{
+    const Shape s = ToothedShape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const double d = static_cast<double>(state.range(2)) / 10.0;
+    GeosPtr g(GeosPolygon(s));
+    for (auto _ : state) {
+        GEOSGeometry* out = GEOSBuffer_r(Geos(), g.get(), d, 64);
+        benchmark::DoNotOptimize(out);
+        GEOSGeom_destroy_r(Geos(), out);
+    }
+}
+
 // --- combs -------------------------------------------------------------------------------
 
 void BM_CombUnion(benchmark::State& state)
@@ -339,6 +435,14 @@ void LobedOffsetArgs(benchmark::internal::Benchmark* b)
                 b->Args({n, holes, d});
 }
 
+void ToothedArgs(benchmark::internal::Benchmark* b)
+{
+    for (int shape : {0, 1})
+        for (int n : {50000, 100000, 200000})
+            for (int d : {10, -10})
+                b->Args({shape, n, d});
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_LobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
@@ -347,6 +451,8 @@ BENCHMARK_CAPTURE(BM_LobedBoolean, difference, Op::Difference)->Apply(LobedArgs)
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GeosToothedBuffer)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosCombUnion)->Arg(25)->Arg(50)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 // Second argument: 0 squares, 1 frames.

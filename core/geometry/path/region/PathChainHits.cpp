@@ -9,6 +9,7 @@
 
 #include "core/geometry/path/region/PathBoxIndex.h"
 #include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/region/PathOffsetWinding.h"
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
@@ -1493,6 +1494,63 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
             h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
         }
     }
+}
+
+bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance, PathList* pieces)
+{
+    if (!input || !input->closed || !pieces || pieces->count == 0)
+        return false;
+    const int32_t turn = path_chain_orientation(input);
+    if (turn == 2)
+        return false;
+    PathOffsetWinding raw;
+    if (!raw.build(pieces, distance))
+        return false;
+    EdgeOrderScope order(pieces);
+    find_hits(pieces, true, true);
+    const double base = path_tol_base();
+    // Offset to the right of a counter-clockwise chain, a bounding part has
+    // nothing winding to its right; of a clockwise chain, the chain itself.
+    const int32_t bounding = turn == 0 ? 0 : -1;
+    int32_t ci = 0;
+    for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
+        auto* piece = static_cast<PathChain*>(n->data);
+        // Every piece is cut at its ends as well.
+        PathEdge* first = path_chain_first_edge(piece);
+        PathEdge* last = path_chain_last_edge(piece);
+        if (!path_edge_usable(first) || !path_edge_usable(last))
+            continue;
+        const auto* h0 = static_cast<const EdgeHit*>(path_list_first_data(piece->hits));
+        const PathParam sp = path_edge_start_param_of(first);
+        if (!h0 || h0->edge != first || std::fabs(h0->param.t - sp.t) > base)
+            path_hit_pair_new(first, sp, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+        const auto* hn =
+            piece->hits && piece->hits->tail ? static_cast<const EdgeHit*>(piece->hits->tail->data) : nullptr;
+        const PathParam ep = path_edge_end_param_of(last);
+        if (!hn || hn->edge != last || std::fabs(hn->param.t - ep.t) > base)
+            path_hit_pair_new(last, ep, nullptr, PathParam{0.0, 0}, PATH_HIT_TYPE_CROSS, nullptr);
+        for (PathNode* h = path_list_first(piece->hits); h; h = h->next)
+            static_cast<EdgeHit*>(h->data)->flags = 0;
+        for (PathNode* h = path_list_first(piece->hits); h && h->next; h = h->next) {
+            auto* h1 = static_cast<EdgeHit*>(h->data);
+            auto* h2 = static_cast<EdgeHit*>(h->next->data);
+            // Hits at one place (several pieces crossing there) bound no part.
+            if (near_pt(h1->point, h2->point) || path_hit_compare(h1, h2) == 0)
+                continue;
+            EdgeMark at{nullptr, PathParam{0.0, 0}};
+            PathPoint probe{};
+            PathPoint t{};
+            if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
+                continue;
+            int32_t w = 0;
+            const bool keep = raw.right_winding(at.edge, ci, edge_position(at.edge), probe, t, &w) ==
+                                  PathOffsetWinding::Side::Counted &&
+                              w == bounding;
+            h1->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
+            h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -80,6 +80,30 @@ void arc_range_chord(const PathObj* path, double* chord, double* bulge)
     *bulge = path_arc_body_direction(body) * std::tan(sweep / 4.0);
 }
 
+// Whether the edges on either side of the node's edge still meet within the
+// join distance once it is gone. A run of short edges round a tight bend (a
+// finely sampled outline has thousands of them, each shorter than the join
+// distance) must not vanish edge by edge: the joint made across the gap
+// would cut the bend off.
+bool gap_stays_within(const PathList* edges, const PathNode* node, double join_distance)
+{
+    const auto* cur = static_cast<const PathEdge*>(node->data);
+    const auto* following = static_cast<const PathEdge*>(node->next->data);
+    const PathNode* before = node->prev ? node->prev : (edges->tail != node ? edges->tail : nullptr);
+    if (!before)
+        return true;
+    const auto* prev = static_cast<const PathEdge*>(before->data);
+    PathPoint e{};
+    PathPoint s{};
+    PathPoint f{};
+    if (!path_edge_end_point(prev, &e) || !path_edge_start_point(cur, &s) || !path_edge_start_point(following, &f))
+        return true;
+    // The last edge of an open list does not lead into the first.
+    if (!node->prev && dist(e, s) > join_distance)
+        return true;
+    return !(dist(e, f) > join_distance);
+}
+
 }  // namespace
 
 double path_chain_measure_joints(PathChain* chain, double join_distance)
@@ -145,7 +169,8 @@ void path_edge_list_merge(PathList* edges, double join_distance)
             path_list_remove_node(edges, node->next);
         }
         PathNode* following = node->next;
-        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance)) {
+        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance) &&
+            gap_stays_within(edges, node, join_distance)) {
             path_edge_free(cur);
             path_list_remove_node(edges, node);
         }

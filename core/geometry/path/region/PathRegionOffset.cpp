@@ -199,11 +199,32 @@ void path_offset_join_pieces(PathChain* a, PathChain* b, double da, double db, c
 
 namespace {
 
+// How an attempt decides which parts of the offset pieces to keep.
+enum class Resolve {
+    Senses,   // crossing senses, probes where they cannot tell
+    Probes,   // a distance probe in every part
+    Winding,  // the winding number of the raw offset beside every part
+};
+
+// Whether the raw offset's winding number can decide the chain's offset: a
+// closed chain of straight edges at one distance.
+bool winding_applies(const PathChain* chain, const OffsetSpec* options)
+{
+    if (!chain->closed || (options && options->distances && options->distances->count > 0))
+        return false;
+    for (PathNode* n = path_list_first(chain->edges); n; n = n->next) {
+        const auto* e = static_cast<const PathEdge*>(n->data);
+        if (!path_edge_usable(e) || e->path->kind != PATH_LINE)
+            return false;
+    }
+    return true;
+}
+
 // One offset of the chain into `out` (the largest distance not within the
-// point tolerance of 0), with its crossings resolved by their senses and
-// probes, or by probes alone; Failed when nothing could be appended.
+// point tolerance of 0), with its crossings resolved as `resolve` says;
+// Failed when nothing could be appended (or the winding could not be read).
 PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetSpec* options, double largest,
-                                PathList* out, bool by_probes)
+                                PathList* out, Resolve resolve)
 {
     const double pt = path_tol_point();
     const bool reversed = largest < 0.0;
@@ -255,9 +276,17 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         }
     }
     PathNode* before = out->tail;
-    if (by_probes)
+    if (resolve == Resolve::Winding && !path_offset_resolve_hits_by_winding(chain, d, offsets)) {
+        path_list_free(offsets, path_chain_free_data);
+        path_list_free(copy_overrides, free_distance_data);
+        path_list_free(piece_overrides, free_distance_data);
+        if (reversed)
+            path_chain_reverse(chain);
+        return PathOffsetStatus::Failed;
+    }
+    if (resolve == Resolve::Probes)
         path_offset_resolve_hits_by_probes(chain, d, options, offsets);
-    else
+    else if (resolve == Resolve::Senses)
         path_offset_resolve_hits(chain, d, options, offsets);
     path_offset_assemble(offsets, out, true);
     path_list_free(copy_overrides, free_distance_data);
@@ -397,7 +426,26 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
         return out;
     }
     PathNode* before = out->tail;
-    PathOffsetStatus result = offset_attempt(chain, distance, options, largest, out, false);
+    auto drop_appended = [&]() {
+        PathNode* n = before ? before->next : out->head;
+        while (n) {
+            PathNode* next = n->next;
+            path_chain_free(static_cast<PathChain*>(n->data));
+            path_list_remove_node(out, n);
+            n = next;
+        }
+    };
+    if (winding_applies(chain, options)) {
+        // Crossing senses and distance probes cannot tell apart offset pieces
+        // that lie within the point tolerance of one another, which a finely
+        // sampled outline makes in every gently curved valley; the winding
+        // number of the raw offset can. Where it cannot be read, or its
+        // result does not close, the senses decide as before.
+        if (offset_attempt(chain, distance, options, largest, out, Resolve::Winding) == PathOffsetStatus::Done)
+            return out;
+        drop_appended();
+    }
+    PathOffsetStatus result = offset_attempt(chain, distance, options, largest, out, Resolve::Senses);
     if (result == PathOffsetStatus::Failed)
         return fail();
     if (result == PathOffsetStatus::Unassembled && chain->closed) {
@@ -415,18 +463,12 @@ PathList* path_chain_offset(PathChain* chain, double distance, const OffsetSpec*
                     path_chain_free(static_cast<PathChain*>(data));
                 n = next;
             }
-            const PathOffsetStatus again = offset_attempt(chain, distance, options, largest, out, true);
+            const PathOffsetStatus again = offset_attempt(chain, distance, options, largest, out, Resolve::Probes);
             if (again == PathOffsetStatus::Done) {
                 result = again;
                 path_list_free(first, path_chain_free_data);
             } else {
-                n = before ? before->next : out->head;
-                while (n) {
-                    PathNode* next = n->next;
-                    path_chain_free(static_cast<PathChain*>(n->data));
-                    path_list_remove_node(out, n);
-                    n = next;
-                }
+                drop_appended();
                 for (PathNode* m = first->head; m; m = m->next) {
                     if (!path_list_append(out, m->data))
                         path_chain_free(static_cast<PathChain*>(m->data));

@@ -168,7 +168,12 @@ Contour toothed(const PathPoint& centre, double r, double lobe, int lobes, doubl
 // the stretches where they did were kept unchecked, deep inside the bends
 // too; it is now offset again deciding every part by probes. Shrunk by 0.5,
 // the outline's holes grow together round 16 islands, which were nested as
-// holes of the outline (one region for GEOS's 17).
+// holes of the outline (one region for GEOS's 17). At 50,000 (segments of
+// 0.002, shorter than the join distance) the clean-up of the input dropped
+// the short edges round the teeth one after another and cut the bends off:
+// the ring's outward offset was short by 2e-4 of its area while reported
+// done; the offsets of both shapes at 200,000 vertices, about 1 % off then,
+// are compared with GEOS's in the region benchmark.
 Shape toothed_ring(int n)
 {
     Shape ring;
@@ -201,6 +206,7 @@ TEST_F(RegionPropertyTest, OffsetsOfFinelySampledOutlinesAgreeWithGeos)
     };
     const Case cases[] = {{"toothed ring", toothed_ring, 20000, {1.0, -1.0}},
                           {"toothed ring", toothed_ring, 30000, {1.0}},
+                          {"toothed ring", toothed_ring, 50000, {1.0}},
                           {"outline with 25 holes", toothed_with_holes, 20000, {1.0, -1.0, -0.5}}};
     for (const Case& c : cases) {
         const Shape shape = c.shape(c.n);

@@ -156,6 +156,38 @@ TEST_F(RegionRepair, TinyEdgeInsideAChainIsDroppedAndTheGapJoined)
     path_list_free(edges, path_edge_free);
 }
 
+// A finely sampled outline: every edge round a tight bend is shorter than
+// the join distance and turns too much to merge with the next. Each may go
+// on its own, but not one after another: the joint made across the gap
+// they leave cut off the bend (a sampled circle of radius 0.05 lost most of
+// its edges and its area, and the offsets of such outlines came out 1 %
+// too small).
+TEST_F(RegionRepair, ShortEdgesRoundATightBendStay)
+{
+    const double jd = 100.0 * path_tol_point();
+    for (int n : {500, 2000, 8000}) {
+        std::vector<Piece> pieces;
+        const double r = 0.05;
+        auto at = [&](int i) {
+            const double a = 2.0 * 3.14159265358979323846 * i / n;
+            return PathPoint{r * std::cos(a), r * std::sin(a)};
+        };
+        for (int i = 0; i < n; ++i)
+            pieces.push_back(Piece{path_line_new(at(i), at((i + 1) % n)), 1});
+        ChainPtr c = chain_of(pieces);
+        const double before = path_chain_signed_area(c.get());
+        path_chain_measure_joints(c.get(), jd);
+        // Joints move by no more than the point tolerance along the outline.
+        EXPECT_NEAR(path_chain_signed_area(c.get()), before, 2.0 * 3.14159265358979323846 * r * path_tol_point())
+            << n << " edges";
+        // Consecutive edges still meet.
+        for (PathNode* e = c->edges->head; e && e->next; e = e->next)
+            EXPECT_POINT_NEAR(end_of(static_cast<PathEdge*>(e->data)), start_of(static_cast<PathEdge*>(e->next->data)),
+                              1e-12)
+                << n;
+    }
+}
+
 TEST_F(RegionRepair, ClosingAChainTrimsOvershootingEnds)
 {
     // The last edge overshoots the start and the first starts past the
