@@ -182,6 +182,8 @@ TEST_F(DrawingFile, RefusedHeadersChangeNothing)
         ASSERT_EQ(TestReporter().messages.size(), 1u);
         EXPECT_EQ(TestReporter().messages[0].text, c.message);
         EXPECT_EQ(r.curves->GetSize(), 1);
+        EXPECT_EQ(r.LoadFile(p.string()), 0);
+        EXPECT_EQ(r.curves->GetSize(), 1);
         EXPECT_EQ(Bytes(p), b);
     }
 }
