@@ -11,7 +11,7 @@ export CCACHE_MAXSIZE := 8G
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps run build-release test build-test bench fuzz clean
+.PHONY: deps run build-release test build-test build-tsan bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -32,10 +32,21 @@ build/test/build.ninja:
 build-test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 
-test: build-test
+# ThreadSanitizer cannot share a tree with AddressSanitizer: the concurrency
+# tests get a tree of their own that builds only them.
+build/tsan/build.ninja:
+	cmake -S . -B build/tsan $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DOMBRIX_TSAN=ON -DOMBRIX_GUI=OFF
+
+build-tsan: deps build/tsan/build.ninja
+	cmake --build build/tsan --target test_concurrency -j $(JOBS)
+
+test: build-test build-tsan
 	@bash tools/check-format.sh
 	@python3 tools/check-layers.py
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" OMBRIX_TEST_DATA=$(CURDIR)/tests/data \
+	  setarch $$(uname -m) -R ./build/tsan/bin/test_concurrency
 
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)

@@ -8,6 +8,10 @@ if(OMBRIX_FUZZ)
   # Every library the fuzz targets link is instrumented for coverage.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+elseif(OMBRIX_TSAN)
+  # The tree of the concurrency tests: threads that share a drawing.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 elseif(OMBRIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

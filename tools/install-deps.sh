@@ -13,7 +13,7 @@ PACKAGES=(
   libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip
+  python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
 )
 
 missing=()

@@ -99,20 +99,22 @@ void CCadDrawing::Attach(const std::string& path, std::unique_ptr<CQVKCurves> co
 
 int CCadDrawing::LoadFile(const std::string& path)
 {
-    curves = std::make_unique<CQVKCurves>();
+    // A file that does not read leaves the drawing as it was.
     const int result = ReadFile(path, false);
     if (result) {
         filePath = path;
         if (!rasterBytes.empty())
             LoadRaster(false);
-        currentStep->startId = curves->nextId;
-        if (undoHistory.UndoCount() == 0)
-            PushUndo();
-    } else {
+        // Steps recorded on the collection that was replaced cannot apply.
+        undoHistory.Clear();
+        ReplaceStep();
+        currentStep->isBase = true;
+        PushUndo();
+        changesSinceSave = 0;
+        changesSinceBackup = 0;
+    } else if (!curves) {
         curves = std::make_unique<CQVKCurves>();
     }
-    changesSinceSave = 0;
-    changesSinceBackup = 0;
     ResizeTolerances();
     return result;
 }

@@ -16,6 +16,9 @@
 #include "core/settings/CFileHistorySettings.h"
 #include "core/settings/CLineweightTable.h"
 
+#include "platform/gdi/RenderDevice.h"
+#include "platform/gdi/RgbaBitmap.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,24 @@ public:
     // 1 when the image of rasterFile loaded; 0 and no raster otherwise.
     int LoadRaster(bool placeAtOrigin);
     void ClearRaster();
+    // Tints the screen form of a palette image: 0 gives grey by luminance,
+    // white gives white. The image's own palette never changes; an image
+    // without palette is never tinted.
+    void TintRaster(uint32_t colour);
+    // A two-colour palette with the darker colour first is swapped so that
+    // index 0 is the lighter one.
+    void NormalizeBilevelPalette();
+    // Draws the screen form of the image into the device rectangle; a
+    // rectangle that reaches 32000 device units goes in tiles.
+    void DrawRaster(IRenderDevice& device, const DeviceRect& target, int greyLevel);
+    struct RasterTile {
+        DeviceRect source;
+        DeviceRect target;
+    };
+    // The tiles of a large device rectangle: each starts at the device place
+    // of its first pixel and reaches one pixel beyond its share.
+    static std::vector<RasterTile> ComputeRasterTiles(int32_t pixelWidth, int32_t pixelHeight,
+                                                      const DeviceRect& target);
 
     // --- fields -----------------------------------------------------------------------------
     std::string filePath;
@@ -190,6 +212,13 @@ public:
     CRect2D rasterFrame;
     CRect2D rasterFrameCopy;
     uint32_t rasterTint = 0;
+    std::optional<CRgbaBitmap> rasterImage;  // the decoded image
+    std::vector<uint8_t> rasterIndexes;      // palette index of every pixel of a palette image
+    std::vector<uint32_t> rasterPalette;     // the image's palette, 0x00RRGGBB
+    std::vector<uint32_t> savedPalette;
+    int32_t paletteSaved = 0;
+    std::optional<CRgbaBitmap> rasterBitmap;  // the screen form, tinted
+    int32_t rasterGreyLevel = -1;
     CSymbolLibrary symbols;
     CColorPalette palette;
     CLineweightTable lineweights;

@@ -81,19 +81,18 @@ void CCadDrawing::SaveBackup()
             d.backupRunning = false;
         }
     } running{*this};
-    const int32_t taken = changesSinceBackup.load();
-    if (taken == 0)
+    if (changesSinceBackup.load() == 0)
         return;
+    // Everything of the drawing is read while the user-interface thread is
+    // kept out; the write to disk happens after the gate is open again.
+    BeginWrite();
+    // What the backup holds: changes made after the gate opens stay counted.
+    const int32_t taken = changesSinceBackup.load();
     const std::string name = filePath.empty() ? (GetDocumentsFolder() / kUnnamedDrawing).string() : filePath;
     const std::string target = GetBackupPath(name);
-    if (target.empty())
-        return;
-    // The backup holds the drawing as it is while the user-interface thread
-    // is kept out; the write to disk happens after the gate is open again.
     CMioMemFile file(InitialSize(curves.get()));
     file.m_nFileForm = 1;
-    BeginWrite();
-    const bool written = WriteStream(file, clock(), false);
+    const bool written = !target.empty() && WriteStream(file, clock(), false);
     EndWrite();
     if (!written)
         return;

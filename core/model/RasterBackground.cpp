@@ -1,4 +1,6 @@
-// The raster image under a drawing: loading it and placing it in drawing units.
+// The raster image under a drawing: loading it and placing it in drawing
+// units, the tinted screen form of palette images, and drawing it in tiles
+// where the device coordinates grow large.
 
 #include "core/model/CCadDrawing.h"
 
@@ -7,9 +9,44 @@
 #include "platform/image/TiffEncoder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 namespace {
 constexpr double kMillimetresPerInch = 25.4;
+// Device coordinates from which the image is drawn in tiles, and the tile size.
+constexpr int32_t kLargestDeviceCoordinate = 32000;
+constexpr int32_t kTileDeviceUnits = 1000;
+constexpr double kThird = 0.3333333333333333;
+
+uint32_t PackRgb(const RgbaPixel& p)
+{
+    return (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b;
+}
+
+int ByteSum(uint32_t c)
+{
+    return static_cast<int>(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff));
+}
+
+// Palette index of every pixel, found through its colour; empty when a
+// pixel's colour is not in the palette.
+std::vector<uint8_t> IndexesOf(const CRgbaBitmap& image, const std::vector<uint32_t>& palette)
+{
+    std::unordered_map<uint32_t, uint8_t> index;
+    for (std::size_t i = 0; i < palette.size() && i < 256; ++i)
+        index.emplace(palette[i], static_cast<uint8_t>(i));
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()));
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x) {
+            auto it = index.find(PackRgb(image.At(x, y)));
+            if (it == index.end())
+                return {};
+            out.push_back(it->second);
+        }
+    return out;
+}
 }  // namespace
 
 int CCadDrawing::LoadRaster(bool placeAtOrigin)
@@ -31,6 +68,7 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
         return 0;
     }
     rasterDpi = format == ImageFormat::Tiff ? ReadTiffDpi(bytes) : 0.0;
+    rasterPalette = format == ImageFormat::Tiff ? ReadTiffPalette(bytes) : std::vector<uint32_t>();
     // The drawing file stores the image as a TIFF file.
     if (format != ImageFormat::Tiff)
         bytes = EncodeTiff(*image.bitmap, rasterDpi);
@@ -47,6 +85,23 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
         rasterUnitsPerPixel = (rasterFrame.right - rasterFrame.left) / rasterWidth;
     }
     rasterBytes = std::move(bytes);
+    rasterImage = std::move(image.bitmap);
+    // No transparency under a drawing: the transparent colour is drawn as it is.
+    for (int32_t y = 0; y < rasterImage->Height(); ++y)
+        for (int32_t x = 0; x < rasterImage->Width(); ++x) {
+            RgbaPixel p = rasterImage->At(x, y);
+            if (p.a != 255) {
+                p.a = 255;
+                rasterImage->Set(x, y, p);
+            }
+        }
+    rasterIndexes = rasterPalette.empty() ? std::vector<uint8_t>() : IndexesOf(*rasterImage, rasterPalette);
+    if (rasterIndexes.empty())
+        rasterPalette.clear();
+    savedPalette.clear();
+    paletteSaved = 0;
+    rasterBitmap = rasterImage;
+    rasterGreyLevel = -1;
     if (curves)
         curves->rasterFrame = rasterFrame;
     rasterFrameCopy = rasterFrame;
@@ -54,6 +109,7 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
     extents.right = std::max(extents.right, rasterFrame.right);
     extents.bottom = std::min(extents.bottom, rasterFrame.bottom);
     extents.top = std::max(extents.top, rasterFrame.top);
+    TintRaster(rasterTint);
     return 1;
 }
 
@@ -61,9 +117,106 @@ void CCadDrawing::ClearRaster()
 {
     rasterFile.clear();
     rasterBytes.clear();
+    rasterImage.reset();
+    rasterBitmap.reset();
+    rasterIndexes.clear();
+    rasterPalette.clear();
+    savedPalette.clear();
+    paletteSaved = 0;
     rasterWidth = rasterHeight = 0;
     rasterTint = 0;
     if (curves)
         curves->rasterFrame = CRect2D();
     rasterFrameCopy = CRect2D();
+}
+
+void CCadDrawing::NormalizeBilevelPalette()
+{
+    if (rasterPalette.size() != 2 || ByteSum(rasterPalette[0]) >= ByteSum(rasterPalette[1]))
+        return;
+    std::swap(rasterPalette[0], rasterPalette[1]);
+    for (uint8_t& i : rasterIndexes)
+        i = static_cast<uint8_t>(1 - i);
+    if (paletteSaved && savedPalette.size() == 2)
+        std::swap(savedPalette[0], savedPalette[1]);
+}
+
+void CCadDrawing::TintRaster(uint32_t colour)
+{
+    rasterTint = colour;
+    if (rasterFile.empty() || !rasterImage || rasterPalette.empty())
+        return;
+    NormalizeBilevelPalette();
+    const double r = colour & 0xff, g = (colour >> 8) & 0xff, b = (colour >> 16) & 0xff;
+    const double grey = (r + g + b) * kThird;
+    const double k = (255.0 - grey) / 255.0;
+    if (!paletteSaved)
+        savedPalette = rasterPalette;
+    paletteSaved = 1;
+    std::vector<RgbaPixel> tinted(savedPalette.size());
+    for (std::size_t i = 0; i < savedPalette.size(); ++i) {
+        const int lum = ByteSum(savedPalette[i]) / 3;
+        const double v = 255.0 - (grey + (static_cast<int>(std::trunc(lum * k)) & 0xff));
+        tinted[i] = RgbaPixel{static_cast<uint8_t>(std::trunc(255.0 - (1.0 - r / 255.0) * v)),
+                              static_cast<uint8_t>(std::trunc(255.0 - (1.0 - g / 255.0) * v)),
+                              static_cast<uint8_t>(std::trunc(255.0 - (1.0 - b / 255.0) * v)), 255};
+    }
+    // Only the screen form changes; the image keeps its own palette.
+    rasterBitmap = CRgbaBitmap::Create(rasterWidth, rasterHeight);
+    if (!rasterBitmap)
+        return;
+    std::size_t n = 0;
+    for (int32_t y = 0; y < rasterHeight; ++y)
+        for (int32_t x = 0; x < rasterWidth; ++x)
+            rasterBitmap->Set(x, y, tinted[rasterIndexes[n++]]);
+}
+
+std::vector<CCadDrawing::RasterTile> CCadDrawing::ComputeRasterTiles(int32_t pw, int32_t ph, const DeviceRect& target)
+{
+    std::vector<RasterTile> tiles;
+    const int32_t dw = target.Width(), dh = target.Height();
+    if (pw <= 0 || ph <= 0 || dw <= 0 || dh <= 0)
+        return tiles;
+    const int32_t nx = std::max(1, dw / kTileDeviceUnits), ny = std::max(1, dh / kTileDeviceUnits);
+    const double sx = static_cast<double>(dw) / pw, sy = static_cast<double>(dh) / ph;
+    for (int32_t j = 0; j < ny; ++j)
+        for (int32_t i = 0; i < nx; ++i) {
+            const double fx = static_cast<double>(i) * pw / nx, fy = static_cast<double>(j) * ph / ny;
+            const auto srcX = static_cast<int32_t>(std::trunc(fx));
+            const auto srcY = static_cast<int32_t>(std::trunc(fy));
+            RasterTile t;
+            t.source.left = srcX;
+            t.source.top = srcY;
+            t.source.right = srcX + static_cast<int32_t>(std::trunc(static_cast<double>(pw) / nx + 1));
+            t.source.bottom = srcY + static_cast<int32_t>(std::trunc(static_cast<double>(ph) / ny + 1));
+            t.target.left = target.left +
+                            static_cast<int32_t>(std::trunc(static_cast<double>(i) * dw / nx - (fx - srcX) * sx + 0.5));
+            t.target.top = target.top +
+                           static_cast<int32_t>(std::trunc(static_cast<double>(j) * dh / ny - (fy - srcY) * sy + 0.5));
+            t.target.right = t.target.left + static_cast<int32_t>(std::trunc(static_cast<double>(dw) / nx + sx));
+            t.target.bottom = t.target.top + static_cast<int32_t>(std::trunc(static_cast<double>(dh) / ny + sy));
+            tiles.push_back(t);
+        }
+    return tiles;
+}
+
+void CCadDrawing::DrawRaster(IRenderDevice& device, const DeviceRect& target, int greyLevel)
+{
+    if (!rasterImage)
+        return;
+    if (greyLevel != rasterGreyLevel) {
+        const uint32_t level = static_cast<uint32_t>(greyLevel) & 0xff;
+        TintRaster(level | (level << 8) | (level << 16));
+        rasterGreyLevel = greyLevel;
+    }
+    const CRgbaBitmap& bitmap = rasterBitmap ? *rasterBitmap : *rasterImage;
+    const StretchMode old = device.SetStretchBltMode(StretchMode::Halftone);
+    const DeviceRect whole{0, 0, bitmap.Width(), bitmap.Height()};
+    if (target.right < kLargestDeviceCoordinate && target.bottom < kLargestDeviceCoordinate) {
+        device.StretchBlt(target, bitmap, whole);
+    } else {
+        for (const RasterTile& t : ComputeRasterTiles(bitmap.Width(), bitmap.Height(), target))
+            device.StretchBlt(t.target, bitmap, t.source);
+    }
+    device.SetStretchBltMode(old);
 }

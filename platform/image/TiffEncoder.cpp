@@ -91,6 +91,72 @@ std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi)
     return std::move(t.out);
 }
 
+std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int32_t width, int32_t height,
+                                       const std::vector<uint32_t>& palette, double dpi)
+{
+    if (width <= 0 || height <= 0 || palette.empty() || palette.size() > 256 ||
+        indexes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {};
+    // Two colours go as a bilevel image, more as 8 bits per pixel.
+    const uint32_t bits = palette.size() <= 2 ? 1 : 8;
+    const uint32_t entries = 1u << bits;
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    const uint32_t rowBytes = bits == 1 ? (w + 7) / 8 : w;
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(rowBytes) * h, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t v = indexes[static_cast<std::size_t>(y) * w + x];
+            if (bits == 1) {
+                if (v & 1)
+                    pixels[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            } else {
+                pixels[y * rowBytes + x] = v;
+            }
+        }
+    const auto pixelBytes = static_cast<uint32_t>(pixels.size());
+    const uint32_t resolution = static_cast<uint32_t>(
+        std::lround((dpi > 0.0 && std::isfinite(dpi) ? dpi : kDefaultDpi) * kResolutionDenominator));
+    const uint32_t pixelsAt = 8;
+    const uint32_t mapAt = pixelsAt + pixelBytes + (pixelBytes & 1);
+    const uint32_t xResAt = mapAt + 3 * entries * 2;
+    const uint32_t yResAt = xResAt + 8;
+    const uint32_t ifdAt = yResAt + 8;
+    Writer t;
+    t.Put("II", 2);
+    t.U16(42);
+    t.U32(ifdAt);
+    t.Put(pixels.data(), pixelBytes);
+    if (pixelBytes & 1)
+        t.Put("", 1);
+    for (int channel = 0; channel < 3; ++channel)
+        for (std::size_t i = 0; i < entries; ++i) {
+            const uint32_t c = i < palette.size() ? palette[i] : 0;
+            const uint32_t v = (c >> (16 - 8 * channel)) & 0xff;
+            t.U16(static_cast<uint16_t>(v * 257));
+        }
+    t.U32(resolution);
+    t.U32(kResolutionDenominator);
+    t.U32(resolution);
+    t.U32(kResolutionDenominator);
+    t.U16(13);
+    t.Entry(256, kLong, 1, w);
+    t.Entry(257, kLong, 1, h);
+    t.Entry(258, kShort, 1, bits);
+    t.Entry(259, kShort, 1, 1);
+    t.Entry(262, kShort, 1, 3);  // palette
+    t.Entry(273, kLong, 1, pixelsAt);
+    t.Entry(277, kShort, 1, 1);
+    t.Entry(278, kLong, 1, h);
+    t.Entry(279, kLong, 1, pixelBytes);
+    t.Entry(282, kRational, 1, xResAt);
+    t.Entry(283, kRational, 1, yResAt);
+    t.Entry(296, kShort, 1, 2);
+    t.Entry(320, kShort, 3 * entries, mapAt);  // colour map
+    t.U32(0);
+    return std::move(t.out);
+}
+
 namespace {
 
 struct Source {
@@ -141,15 +207,47 @@ int Silent(TIFF*, void*, const char*, const char*, va_list)
 
 }  // namespace
 
-double ReadTiffDpi(std::span<const uint8_t> bytes)
+namespace {
+
+TIFF* OpenSource(Source& s)
 {
-    Source s{bytes, 0};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, Silent, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, Silent, nullptr);
     TIFF* tif = TIFFClientOpenExt("raster", "rm", &s, SourceRead, SourceWrite, SourceSeek, SourceClose, SourceSize,
                                   nullptr, nullptr, options);
     TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+}  // namespace
+
+std::vector<uint32_t> ReadTiffPalette(std::span<const uint8_t> bytes)
+{
+    Source s{bytes, 0};
+    TIFF* tif = OpenSource(s);
+    if (!tif)
+        return {};
+    std::vector<uint32_t> out;
+    uint16_t photometric = 0, bits = 0;
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_PALETTE &&
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) == 1 && bits >= 1 && bits <= 8 &&
+        TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) == 1) {
+        const std::size_t n = std::size_t{1} << bits;
+        out.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = (uint32_t{static_cast<uint8_t>(red[i] >> 8)} << 16) |
+                     (uint32_t{static_cast<uint8_t>(green[i] >> 8)} << 8) | static_cast<uint8_t>(blue[i] >> 8);
+    }
+    TIFFClose(tif);
+    return out;
+}
+
+double ReadTiffDpi(std::span<const uint8_t> bytes)
+{
+    Source s{bytes, 0};
+    TIFF* tif = OpenSource(s);
     if (!tif)
         return 0.0;
     float x = 0.0f;

@@ -11,6 +11,15 @@
 // Empty for an empty bitmap. dpi 0 or less writes 72 dots per inch.
 std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi);
 
+// An 8-bit palette image: one index per pixel, rows top-down; palette
+// entries 0x00RRGGBB (at most 256). Empty when the sizes do not fit.
+std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int32_t width, int32_t height,
+                                       const std::vector<uint32_t>& palette, double dpi);
+
+// The colour map of a palette image (0x00RRGGBB entries, 2 to the bits per
+// sample of them); empty for other images or a file that cannot be read.
+std::vector<uint32_t> ReadTiffPalette(std::span<const uint8_t> bytes);
+
 // Horizontal dots per inch of the first image; 0 when the file states none
 // or cannot be read.
 double ReadTiffDpi(std::span<const uint8_t> bytes);

@@ -8,6 +8,7 @@
 #include "core/geometry/ZipImage.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/StringTable.h"
+#include "platform/gdi/RecordingDevice.h"
 #include "platform/image/TiffEncoder.h"
 #include "tests/support/TestSupport.h"
 
@@ -182,6 +183,8 @@ TEST_F(DrawingFile, RefusedHeadersChangeNothing)
         ASSERT_EQ(TestReporter().messages.size(), 1u);
         EXPECT_EQ(TestReporter().messages[0].text, c.message);
         EXPECT_EQ(r.curves->GetSize(), 1);
+        EXPECT_EQ(r.LoadFile(p.string()), 0);
+        EXPECT_EQ(r.curves->GetSize(), 1);
         EXPECT_EQ(Bytes(p), b);
     }
 }
@@ -324,6 +327,91 @@ TEST_F(DrawingFile, RasterIsStoredAsATiffFile)
     const std::string text = ReadBytes(info);
     EXPECT_NE(text.find("Image Width: 3 Image Length: 2"), std::string::npos) << text;
     EXPECT_NE(text.find("Resolution: 254, 254 pixels/inch"), std::string::npos) << text;
+}
+
+// A 4 x 1 palette image (white, black, red, a blue-grey) loaded under d.
+void LoadPaletteRaster(CCadDrawing& d, const fs::path& folder)
+{
+    const std::vector<uint32_t> palette = {0xffffff, 0x000000, 0xff0000, 0x102040};
+    const std::vector<uint8_t> tiff = EncodePaletteTiff({0, 1, 2, 3}, 4, 1, palette, 0);
+    const fs::path image = folder / "palette.tif";
+    ASSERT_TRUE(WriteFileAtomic(image, tiff.data(), tiff.size()));
+    d.rasterFile = image.string();
+    ASSERT_EQ(d.LoadRaster(true), 1);
+    ASSERT_EQ(d.rasterPalette.size(), 256u);  // an 8-bit image
+    ASSERT_TRUE(std::equal(palette.begin(), palette.end(), d.rasterPalette.begin()));
+}
+
+TEST_F(DrawingFile, TintOfAPaletteRaster)
+{
+    LoadPaletteRaster(d, TestHome());
+    struct Case {
+        uint32_t tint;
+        uint8_t expected[4];  // red byte of each pixel; grey tints keep r = g = b
+    };
+    // Grey by luminance for 0: the integer mean of the three bytes.
+    const Case cases[] = {
+        {0x000000, {255, 0, 85, (0x10 + 0x20 + 0x40) / 3}},
+        {0xffffff, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        d.TintRaster(c.tint);
+        ASSERT_TRUE(d.rasterBitmap);
+        for (int x = 0; x < 4; ++x) {
+            const RgbaPixel p = d.rasterBitmap->At(x, 0);
+            EXPECT_EQ(p.r, c.expected[x]) << c.tint << " " << x;
+            EXPECT_EQ(p.g, p.r);
+            EXPECT_EQ(p.b, p.r);
+        }
+        EXPECT_EQ(d.rasterPalette[2], 0xff0000u);
+        EXPECT_EQ(d.rasterPalette[3], 0x102040u);
+        EXPECT_EQ(d.rasterImage->At(2, 0), (RgbaPixel{255, 0, 0, 255}));
+    }
+    // An image without palette is never tinted.
+    CCadDrawing rgb;
+    auto bitmap = CRgbaBitmap::Create(2, 1);
+    bitmap->Set(0, 0, RgbaPixel{255, 0, 0, 255});
+    const std::vector<uint8_t> tiff = EncodeTiff(*bitmap, 0);
+    const fs::path image = TestHome() / "rgb.tif";
+    ASSERT_TRUE(WriteFileAtomic(image, tiff.data(), tiff.size()));
+    rgb.rasterFile = image.string();
+    ASSERT_EQ(rgb.LoadRaster(true), 1);
+    rgb.TintRaster(0);
+    EXPECT_EQ(rgb.rasterBitmap->At(0, 0), (RgbaPixel{255, 0, 0, 255}));
+    EXPECT_NEAR(rgb.rasterFrame.right, 2.0 * 25.4 / 72, 1e-12);  // the writer's 72 dots per inch
+}
+
+TEST_F(DrawingFile, BilevelPaletteGetsTheLighterColourFirst)
+{
+    const std::vector<uint8_t> tiff = EncodePaletteTiff({0, 1, 1}, 3, 1, {0x000000, 0xffffff}, 0);
+    const fs::path image = TestHome() / "bilevel.tif";
+    ASSERT_TRUE(WriteFileAtomic(image, tiff.data(), tiff.size()));
+    d.rasterFile = image.string();
+    ASSERT_EQ(d.LoadRaster(true), 1);
+    EXPECT_EQ(d.rasterPalette, (std::vector<uint32_t>{0xffffff, 0x000000}));
+    EXPECT_EQ(d.rasterBitmap->At(0, 0).r, 0);  // still black on screen
+}
+
+TEST_F(DrawingFile, LargeRasterRectanglesAreDrawnInTiles)
+{
+    LoadPaletteRaster(d, TestHome());
+    CRecordingDevice device;
+    d.DrawRaster(device, DeviceRect{34500, 0, 40000, 800}, 0);
+    int blits = 0;
+    for (const std::string& call : device.Calls())
+        blits += call.rfind("StretchBlt", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(blits, 5);
+    const auto tiles = CCadDrawing::ComputeRasterTiles(4, 1, DeviceRect{34500, 0, 40000, 800});
+    ASSERT_EQ(tiles.size(), 5u);
+    // Each tile is a fifth of the width plus one pixel's width.
+    for (const auto& t : tiles)
+        EXPECT_EQ(t.target.Width(), 1100 + 5500 / 4);
+    CRecordingDevice small;
+    d.DrawRaster(small, DeviceRect{26499, 0, 31999, 800}, 0);
+    blits = 0;
+    for (const std::string& call : small.Calls())
+        blits += call.rfind("StretchBlt", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(blits, 1);
 }
 
 // --- backups ----------------------------------------------------------------------------------

@@ -1,0 +1,172 @@
+// Saving and opening a 100,000-entity drawing file, plain and compressed,
+// beside ezdxf reading the same entities (lines, circles, arcs, polylines)
+// from a DXF file that it wrote itself, timed in Python in the same run.
+// Counters: ezdxf_seconds (best of three), ratio (our open over ezdxf's; the
+// goal is at most 0.02) and the peak resident size of this process in MB.
+// Also the undo step of a modification of 100,000 entities and a snapshot
+// step of the same drawing.
+
+#include <benchmark/benchmark.h>
+
+#include "core/model/CCadDrawing.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+
+namespace {
+constexpr int kEntityCount = 100000;
+constexpr int kRowLength = 400;
+constexpr double kPitch = 2.5;
+
+std::string Run(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe))
+        out += buf;
+    pclose(pipe);
+    return out;
+}
+
+const std::string& Script()
+{
+    static const std::string script = std::string(OMBRIX_SOURCE_DIR) + "/bench/core/model/bench_drawing_file.py";
+    return script;
+}
+
+std::filesystem::path TempPath(const std::string& name)
+{
+    return std::filesystem::temp_directory_path() / ("ombrix_bench_" + std::to_string(getpid()) + "_" + name);
+}
+
+double EzdxfSeconds()
+{
+    static const double seconds = [] {
+        const auto dxf = TempPath("drawing.dxf");
+        Run("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
+        const double s = std::atof(Run("/usr/bin/python3 '" + Script() + "' time '" + dxf.string() + "' 3").c_str());
+        std::filesystem::remove(dxf);
+        return s;
+    }();
+    return seconds;
+}
+
+// The same entities as the Python script: a line, a circle, an arc from 10 to
+// 200 degrees and a four-vertex polyline by i mod 4.
+void Fill(CCadDrawing& d)
+{
+    d.Attach("", nullptr);
+    CQVKCurves& c = *d.curves;
+    for (int i = 0; i < kEntityCount; ++i) {
+        CCurve& e = *c.AddNewCurve(nullptr);
+        const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
+        switch (i % 4) {
+        case 0: e.MakeSegment(CPoint2D(x, y), CPoint2D(x + 2, y + 1), CurveKind::Line); break;
+        case 1: e.MakeCircle(x, y, 1.0); break;
+        case 2: {
+            const double a = 10.0 * std::numbers::pi / 180.0;
+            e.MakeArcStartCenterAngle(CPoint2D(x + std::cos(a), y + std::sin(a)), CPoint2D(x, y),
+                                      190.0 * std::numbers::pi / 180.0);
+            break;
+        }
+        default:
+            e.BeginPolyline(x, y);
+            e.AddPoint(x + 1, y);
+            e.AddPoint(x + 1, y + 1);
+            e.AddPoint(x, y + 1);
+            break;
+        }
+    }
+    d.PushUndo();
+}
+
+CCadDrawing& Drawing()
+{
+    static CCadDrawing d;
+    static const bool filled = (Fill(d), true);
+    (void)filled;
+    return d;
+}
+
+void Counters(benchmark::State& state, double ours, long long rounds, bool withPeer)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    if (withPeer && rounds > 0) {
+        const double peer = EzdxfSeconds();
+        state.counters["ezdxf_seconds"] = peer;
+        state.counters["ratio"] = peer > 0 ? ours / rounds / peer : 0.0;
+    }
+}
+
+void BM_Save(benchmark::State& state)
+{
+    const bool compressed = state.range(0) != 0;
+    CCadDrawing& d = Drawing();
+    const auto path = TempPath(compressed ? "z.vk1" : "p.vk1");
+    for (auto _ : state)
+        if (!d.SaveFile(path.string(), compressed))
+            state.SkipWithError("save failed");
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    Counters(state, 0, 0, false);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state)
+{
+    const bool compressed = state.range(0) != 0;
+    const auto path = TempPath(compressed ? "oz.vk1" : "op.vk1");
+    Drawing().SaveFile(path.string(), compressed);
+    double total = 0;
+    long long rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CCadDrawing r;
+        if (!r.LoadFile(path.string()) || r.curves->GetSize() != kEntityCount)
+            state.SkipWithError("open failed");
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++rounds;
+    }
+    Counters(state, total, rounds, true);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Recording 100,000 entities before a change and pushing the step.
+void BM_PushModifyStep(benchmark::State& state)
+{
+    CCadDrawing& d = Drawing();
+    for (auto _ : state) {
+        CUndoStep* s = d.SetUndoAction(UndoAction::Modify);
+        for (int i = 0; i < d.curves->GetSize(); ++i)
+            s->RecordCurve(d.curves->GetAt(i), kEntityCount);
+        d.PushUndo();
+    }
+    Counters(state, 0, 0, false);
+}
+BENCHMARK(BM_PushModifyStep)->Unit(benchmark::kMillisecond);
+
+void BM_PushSnapshotStep(benchmark::State& state)
+{
+    CCadDrawing& d = Drawing();
+    for (auto _ : state) {
+        d.SetUndoAction(UndoAction::Snapshot);
+        d.PushUndo();
+    }
+    Counters(state, 0, 0, false);
+}
+BENCHMARK(BM_PushSnapshotStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
