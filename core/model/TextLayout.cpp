@@ -39,6 +39,8 @@ constexpr int kMaxMeasureDoublings = 48;
 // Characters are never measured taller than this many pixels; a larger height
 // is measured at this one and scaled.
 constexpr double kMaxCharacterMeasureHeight = 4096.0;
+// Measuring fonts are made at most this many pixels high.
+constexpr double kMaxMeasureFontPixels = 100000.0;
 // Without any usable font a character is taken this wide, with this ascent
 // and descent, in parts of the em height.
 constexpr double kFallbackAdvance = 0.6;
@@ -416,7 +418,12 @@ LogFont TextMeasureFont(double m, const CTextStyle& style)
 {
     LogFont font;
     font.lfFaceName = style.fontFace;
-    font.lfHeight = -static_cast<int32_t>(std::trunc(m * GetFontSizeFactor(style.fontFace)));
+    // The size factor is read from a file: keep the em height a font can have.
+    double em = std::trunc(m * GetFontSizeFactor(style.fontFace));
+    if (!(em >= 1.0))
+        em = 1.0;
+    em = std::min(em, kMaxMeasureFontPixels);
+    font.lfHeight = -static_cast<int32_t>(em);
     font.lfWeight = IsBold(style) ? kBoldWeight : 0;
     return font;
 }
