@@ -39,6 +39,19 @@ DevicePoint ToDevice(const CViewMapping& m, double x, double y)
     return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
 }
 
+// The arc of an arc entity, whose path is an arc or a polyline of one arc.
+bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sweep, int32_t& dir)
+{
+    const PathObj* p = c.path.get();
+    if (c.kind != CurveKind::Arc || !p)
+        return false;
+    if (p->kind == PATH_ARC)
+        return path_arc_data(p, &centre, &r, &a0, &sweep, &dir);
+    bool isArc = false;
+    PathPoint end{};
+    return p->kind == PATH_POLYLINE && path_poly_segment(p, 0, &isArc, &centre, &end, &r, &a0, &sweep, &dir) && isArc;
+}
+
 // The default grip lists until the editing code installs its own.
 bool DefaultGripPoints(CCurve& c, CPointList& out, bool clear)
 {
@@ -111,7 +124,7 @@ void DefaultSpecialPoints(CCurve& c)
         break;
     }
     case CurveKind::Arc:
-        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir)) {
+        if (ArcOf(c, centre, r, a0, sweep, dir)) {
             const double a = a0 + (dir < 0 ? -1.0 : 1.0) * std::abs(sweep) / 2.0;
             c.gripPoints.AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
             c.gripPoints.AddPoint(centre.x, centre.y);
@@ -143,7 +156,7 @@ void DefaultDirectionGrips(CCurve& c, CPointList& out, bool clear)
     PathPoint centre{};
     double r = 0.0, a0 = 0.0, sweep = 0.0;
     int32_t dir = 1;
-    if (c.kind != CurveKind::Arc || !c.path.get() || !path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir))
+    if (!ArcOf(c, centre, r, a0, sweep, dir))
         return;
     const double sign = dir < 0 ? -1.0 : 1.0;
     for (const double share : {0.25, 0.75}) {
