@@ -1,0 +1,113 @@
+// A drawing of arcs, a dashed polyline, every arrowhead, a raster image and a
+// selected entity with numbered grips, drawn by the painter device, against
+// the stored picture.
+
+#include "core/geometry/LengthTolerance.h"
+#include "core/model/Arrowheads.h"
+#include "core/model/CCurve.h"
+#include "core/model/CDrawContext.h"
+#include "core/model/CFramedPicture.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/EntityDisplay.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/settings/CColorPalette.h"
+#include "platform/qt/QPainterDevice.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+void Style(CCurve& c, int16_t colour, int16_t pattern)
+{
+    c.color = colour;
+    c.linePattern = pattern;
+    c.lineweight = 0;
+}
+
+void BuildFixture(CQVKCurves& curves, int16_t dashes)
+{
+    for (int i = 0; i < 3; ++i) {
+        CCurve* arc = curves.AddNewCurve(nullptr);
+        arc->MakeArcCenterRadiusAngles(CPoint2D(60, 210), 20.0 + 12.0 * i, 0.2 * i, std::numbers::pi * (0.6 + 0.3 * i));
+        Style(*arc, static_cast<int16_t>(1 + i), -3);
+    }
+    CCurve* dashed = curves.AddNewCurve(nullptr);
+    dashed->BeginPolyline(130, 180);
+    dashed->AddPoint(180, 250);
+    dashed->AddPoint(230, 180);
+    dashed->AddPoint(280, 250);
+    Style(*dashed, 5, dashes);
+    const std::string png = ReadBytes(TestDataFolder() / "render" / "picture.png");
+    auto image = std::make_unique<CRasterImageData>();
+    image->reference = CPoint2D(340, 215);
+    image->width = 80;
+    image->height = 60;
+    image->fileName = "picture.png";
+    image->embedded = 1;
+    image->image.Decode(std::vector<uint8_t>(png.begin(), png.end()), ImageFormat::Png);
+    CCurve* picture = curves.AddNewCurve(nullptr);
+    MakeRasterImage(*picture, std::move(image));
+    Style(*picture, 7, -3);
+    CCurve* selected = curves.AddNewCurve(nullptr);
+    selected->BeginPolyline(40, 40);
+    selected->AddPoint(120, 60);
+    selected->AddPoint(90, 120);
+    Style(*selected, 1, -3);
+    selected->flags |= CurveFlag::Selected | CurveFlag::Grips;
+}
+
+TEST(RenderFixture, DrawingMatchesTheStoredPicture)
+{
+    const double savedTolerance = LengthTolerance;
+    LengthTolerance = 1e-6;
+    const CEntityDisplaySettings savedDisplay = EntityDisplay();
+    EntityDisplay().showGripNumbers = true;
+    EntityDisplay().gripHalfSize = 3;
+    CQVKCurves curves;
+    CLinePattern dashes;
+    dashes.solid = 0;
+    dashes.penSteps.RemoveAll();
+    dashes.penSteps.AddPoint(8.0, 0.0, 1);
+    dashes.penSteps.AddPoint(4.0, 0.0, 0);
+    dashes.UpdateDerived();
+    BuildFixture(curves, static_cast<int16_t>(curves.GetLinePatternTable()->Add(dashes)));
+
+    CQImageDevice device(kWidth, kHeight);
+    device.SetFaceSubstitute("DejaVu Sans");
+    CViewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originY = kHeight;
+    CColorPalette palette;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.palette = &palette;
+    dc.linePatterns = curves.GetLinePatternTable();
+    const CRect2D box(0, kHeight, kWidth, 0);
+    dc.visibleBox = &box;
+    dc.Begin();
+    curves.DrawAll(dc);
+    for (uint32_t kind = 0; kind < 20; ++kind) {
+        const double x = 180 + 20.0 * (kind % 10), y = 40 + 50.0 * (kind / 10);
+        DrawArrowhead(dc, kind, 8.0, CPoint2D(x, y), std::numbers::pi / 2, palette.GetPaletteColor(1 + kind % 6));
+    }
+    dc.End();
+    EntityDisplay() = savedDisplay;
+    LengthTolerance = savedTolerance;
+
+    const ImageCompareResult r = CompareWithReference(device.Image(), TestDataFolder() / "render" / "fixture.png",
+                                                      std::filesystem::temp_directory_path() / "ombrix-render");
+    EXPECT_TRUE(r.matches) << r.message;
+}
+
+}  // namespace
