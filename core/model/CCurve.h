@@ -26,6 +26,7 @@ struct CDrawContext;
 class CLinePattern;
 class IRenderDevice;
 struct CViewMapping;
+struct CDeviceRect;
 class CUndoStep;
 class CCurve;
 class CSnapCandidateList;
@@ -572,7 +573,7 @@ private:
     bool ComputeFilletOfPaths(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
                               CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
                               CPoint2D& corner);
-    void DrawGeometry(CDrawContext& dc, int32_t w, int32_t h, const CLinePattern* pattern, CPointList& starts);
+    void DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLinePattern* pattern, CPointList& starts);
     void DrawInfiniteLine(CDrawContext& dc);
     void DrawGrips(CDrawContext& dc);
     void DrawOverlays(CDrawContext& dc, const CPointList& starts);

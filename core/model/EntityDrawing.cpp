@@ -57,11 +57,18 @@ void CCurve::DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping,
     else
         device.LineTo(first.x, first.y);
     const double end = start + extent;
-    if (step != 0.0)
+    if (step != 0.0) {
+        // The points turn by the step: one sine and cosine for the whole arc.
+        const double cs = std::cos(step), sn = std::sin(step);
+        double ux = std::cos(start), uy = std::sin(start);
         for (double a = start + step; step > 0.0 ? a < end : a > end; a += step) {
-            const DevicePoint p = ToDevice(mapping, cx + r * std::cos(a), cy + r * std::sin(a));
+            const double nx = ux * cs - uy * sn;
+            uy = ux * sn + uy * cs;
+            ux = nx;
+            const DevicePoint p = ToDevice(mapping, cx + r * ux, cy + r * uy);
             device.LineTo(p.x, p.y);
         }
+    }
     const DevicePoint last = ToDevice(mapping, cx + r * std::cos(end), cy + r * std::sin(end));
     device.LineTo(last.x, last.y);
 }
@@ -259,13 +266,14 @@ void CCurve::Draw(CDrawContext& dc)
             return;
     }
     const bool infinite = IsInfiniteLine();
-    if (dc.visibleBox && !infinite && !GetExtents().Overlaps(*dc.visibleBox))
+    const CRect2D extents = GetExtents();
+    if (dc.visibleBox && !infinite && !extents.Overlaps(*dc.visibleBox))
         return;
     if (!path.get())
         return;
     if (infinite && !dc.infiniteLines)
         return;
-    const CDeviceRect box = m.WorldToDevice(GetExtents());
+    const CDeviceRect box = m.WorldToDevice(extents);
     const int32_t w = box.right - box.left;
     const int32_t h = box.bottom - box.top;
     const bool selected = (flags & CurveFlag::Selected) != 0;
@@ -290,7 +298,7 @@ void CCurve::Draw(CDrawContext& dc)
     if (infinite)
         DrawInfiniteLine(dc);
     else
-        DrawGeometry(dc, w, h, pattern, starts);
+        DrawGeometry(dc, box, pattern, starts);
     if (dc.snapCollector && drawLayer && drawLayer->IsSnappable())
         dc.snapCollector->AddCurveLimited(this, dc.snapCollectorLimit != 0);
     if ((flags & CurveFlag::Grips) != 0 && !dc.IsPrinting())
@@ -298,11 +306,12 @@ void CCurve::Draw(CDrawContext& dc)
     DrawOverlays(dc, starts);
 }
 
-void CCurve::DrawGeometry(CDrawContext& dc, int32_t w, int32_t h, const CLinePattern* pattern, CPointList& starts)
+void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLinePattern* pattern, CPointList& starts)
 {
     IRenderDevice& dev = *dc.device;
     const CViewMapping& m = *dc.mapping;
-    const CDeviceRect box = m.WorldToDevice(GetExtents());
+    const int32_t w = box.right - box.left;
+    const int32_t h = box.bottom - box.top;
     if (((w >= 1 && h < 1) || (w < 1 && h >= 1)) && !pattern && kind < CurveKind::Region && !dc.startPoints &&
         !dc.directions) {
         if (h < 1) {

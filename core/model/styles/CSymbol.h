@@ -81,6 +81,13 @@ public:
     std::string name = "Still unnamed";
     CQVKCurves curves;
 
+private:
+    // The preview drawn on a memory device when the program has one (its
+    // pixels copied into the bitmap); false leaves the drawing to the
+    // bitmap's own line drawing.
+    bool RenderPreviewOnDevice(CPreviewBitmap& bitmap, int width, int height, int margin, double half);
+
+public:
     static constexpr const char* kVersion = "v1.00";
     static constexpr const char* kFileExtension = ".vks";
 };

@@ -11,7 +11,9 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityDisplay.h"
 #include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CSymbol.h"
 #include "core/settings/CColorPalette.h"
+#include "platform/gdi/MemoryDevice.h"
 #include "platform/qt/QPainterDevice.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/TestSupport.h"
@@ -108,6 +110,24 @@ TEST(RenderFixture, DrawingMatchesTheStoredPicture)
     const ImageCompareResult r = CompareWithReference(device.Image(), TestDataFolder() / "render" / "fixture.png",
                                                       std::filesystem::temp_directory_path() / "ombrix-render");
     EXPECT_TRUE(r.matches) << r.message;
+}
+
+TEST(RenderFixture, SymbolPreviewsDrawOnTheImageDevice)
+{
+    CSymbol symbol;
+    CCurve* bar = symbol.curves.AddNewCurve(nullptr);
+    bar->MakeSegment(CPoint2D(-10, 0), CPoint2D(10, 3), CurveKind::Line);
+    Style(*bar, 7, -3);
+    InstallImageDeviceMaker();
+    CPreviewBitmap preview;
+    ASSERT_TRUE(symbol.RenderPreview(preview, 32, 32, 4));
+    SetMemoryDeviceMaker({});
+    // The bar from the margin (x = 16 - 12 = 4) rising to the right, the red mark on top.
+    EXPECT_EQ(preview.GetPixel(4, 16), DeviceRgb(0, 0, 0));
+    EXPECT_EQ(preview.GetPixel(16, 12), DeviceRgb(255, 0, 0));
+    EXPECT_EQ(preview.GetPixel(16, 20), DeviceRgb(255, 0, 0));
+    EXPECT_EQ(preview.GetPixel(2, 2), DeviceRgb(255, 255, 255));
+    EXPECT_EQ(preview.CountPixels(DeviceRgb(255, 0, 0)), 17);
 }
 
 }  // namespace
