@@ -10,14 +10,18 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityDisplay.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/settings/CColorPalette.h"
+#include "platform/gdi/FontService.h"
+#include "platform/gdi/FreeTypeOutlineService.h"
 #include "platform/gdi/MemoryDevice.h"
 #include "platform/qt/QPainterDevice.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +69,27 @@ void BuildFixture(CQVKCurves& curves, int16_t dashes)
     selected->AddPoint(90, 120);
     Style(*selected, 1, -3);
     selected->flags |= CurveFlag::Selected | CurveFlag::Grips;
+    // Texts aligned left, centred and right on one point, and a fitted one.
+    const struct {
+        const char* content;
+        int32_t alignment;
+        double y;
+        double angle;
+    } texts[] = {{"Left 10%%d", 2, 150, 0.0}, {"Centre", 3, 130, 0.0}, {"Right", 5, 110, 0.0}, {"Turned", 2, 110, 0.4}};
+    for (const auto& t : texts) {
+        CCurve* text = curves.AddNewCurve(nullptr);
+        TextParams p;
+        p.content = t.content;
+        p.insertPoint = CPoint2D(250, t.y);
+        p.height = 12.0;
+        p.alignment = t.alignment;
+        p.angle = t.angle;
+        MakeText(*text, p);
+        Style(*text, 4, -3);
+    }
+    CCurve* mark = curves.AddNewCurve(nullptr);
+    mark->MakeSegment(CPoint2D(250, 100), CPoint2D(250, 165), CurveKind::Line);
+    Style(*mark, 8, -3);
 }
 
 TEST(RenderFixture, DrawingMatchesTheStoredPicture)
@@ -81,10 +106,21 @@ TEST(RenderFixture, DrawingMatchesTheStoredPicture)
     dashes.penSteps.AddPoint(8.0, 0.0, 1);
     dashes.penSteps.AddPoint(4.0, 0.0, 0);
     dashes.UpdateDerived();
+    static CFreeTypeFontService fonts(false);
+    static CFreeTypeOutlineService outlines(false);
+    static const bool fontsAdded = fonts.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf") &&
+                                   outlines.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf");
+    ASSERT_TRUE(fontsAdded);
+    SetTextFontService(&fonts);
+    SetTextOutlineService(&outlines);
     BuildFixture(curves, static_cast<int16_t>(curves.GetLinePatternTable()->Add(dashes)));
 
     CQImageDevice device(kWidth, kHeight);
-    device.SetFaceSubstitute("DejaVu Sans");
+    const int fontId = QFontDatabase::addApplicationFont(
+        QString::fromStdString((TestDataFolder() / "fonts" / "DejaVuSans.ttf").string()));
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    ASSERT_FALSE(families.isEmpty());
+    device.SetFaceSubstitute(families.front().toStdString());
     CViewMapping mapping;
     mapping.scaleX = 1.0;
     mapping.scaleY = -1.0;
@@ -106,6 +142,8 @@ TEST(RenderFixture, DrawingMatchesTheStoredPicture)
     dc.End();
     EntityDisplay() = savedDisplay;
     LengthTolerance = savedTolerance;
+    SetTextFontService(nullptr);
+    SetTextOutlineService(nullptr);
 
     const ImageCompareResult r = CompareWithReference(device.Image(), TestDataFolder() / "render" / "fixture.png",
                                                       std::filesystem::temp_directory_path() / "ombrix-render");
