@@ -1,4 +1,4 @@
-// Drawing 100,000 entities (lines, arcs, dashed polylines) onto a 1920 x 1080
+// Drawing 100,000 entities (lines, arcs, dashed polylines, texts) onto a 1920 x 1080
 // image through the painter device, the whole drawing in view: the first pass
 // builds the dashed entities' primitive lists, the repeat pass replays them.
 #include <benchmark/benchmark.h>
@@ -6,11 +6,15 @@
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/qt/QPainterDevice.h"
 
+#include <QGuiApplication>
+
 #include <memory>
+#include <string>
 #include <numbers>
 
 namespace {
@@ -40,9 +44,17 @@ struct Scene {
         for (int i = 0; i < kEntityCount; ++i) {
             const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
             CCurve* c = curves.AddNewCurve(nullptr);
-            switch (i % 3) {
+            switch (i % 4) {
             case 0: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
             case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
+            case 3: {
+                TextParams p;
+                p.content = "T" + std::to_string(i % 100);
+                p.insertPoint = CPoint2D(x, y);
+                p.height = 5.0;
+                MakeText(*c, p);
+                break;
+            }
             default:
                 c->BeginPolyline(x, y);
                 c->AddPoint(x + 4, y + 6);
@@ -50,7 +62,7 @@ struct Scene {
                 c->linePattern = dashes;
                 break;
             }
-            if (i % 3 != 2)
+            if (i % 4 != 2)
                 c->linePattern = -3;
             c->color = static_cast<int16_t>(1 + i % 7);
             c->lineweight = 0;
@@ -76,6 +88,13 @@ struct Scene {
 
 Scene& TheScene()
 {
+    // Texts need the fonts of a GUI application; no window is opened.
+    static int argc = 1;
+    static char name[] = "bench_model";
+    static char* argv[] = {name, nullptr};
+    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    (void)platform;
     static Scene scene;
     return scene;
 }
