@@ -86,6 +86,7 @@ void CCurve::FreeCache()
 void CCurve::InvalidateCache()
 {
     gripPoints.RemoveAll();
+    markerPoints.RemoveAll();
     FreeCache();
 }
 
@@ -95,6 +96,7 @@ void CCurve::FreePaths()
     FreeDerivedPath();
     FreeCache();
     gripPoints.RemoveAll();
+    markerPoints.RemoveAll();
 }
 
 void CCurve::GeometryChanged()

@@ -26,6 +26,7 @@ struct CDrawContext;
 class CLinePattern;
 class IRenderDevice;
 struct CViewMapping;
+struct CDeviceRect;
 class CUndoStep;
 class CCurve;
 class CSnapCandidateList;
@@ -368,6 +369,26 @@ public:
     static void DrawPath(IRenderDevice& device, const CViewMapping& mapping, const PathObj* path);
     static void DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping, double cx, double cy, double r,
                                 double start, double extent, int direction, bool moveFirst);
+    static void DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, double x1, double y1, double x2,
+                              double y2);
+    // Direction marks along the path: points with their direction in
+    // milliradians in tag1. With onlyWhenEmpty a list that holds marks stays.
+    void BuildDirectionMarks(CDrawContext& dc, const PathObj* p, CPointList& marks, bool onlyWhenEmpty);
+    void DrawPointMarker(CDrawContext& dc);
+    void DrawPointCached(CDrawContext& dc);
+    // A copy of the geometry turned about the world origin by (c, s).
+    void DrawRotated(CDrawContext& dc, double c, double s);
+    // The geometry scaled by scale about the world origin, turned by (c, s) and
+    // moved to the position.
+    void DrawTransformed(CDrawContext& dc, const CPoint2D& position, double scale, double c, double s);
+    void DrawDimensionPoint(CDrawContext& dc, const CPoint2D& point);
+    // The geometry into the list: turned by (c, s) about the rotation centre,
+    // scaled about the origin, moved by (dx, dy); in the entity's colour.
+    void AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre);
+    static void AddPathToPrimitiveList(CPrimitiveList& list, const PathObj* p, double dx, double dy, double scale,
+                                       double c, double s, const CPoint2D& rotationCentre, int16_t color,
+                                       bool boundary);
     bool IsPatternable() const;
     int DrawPatterned(CDrawContext& dc, const CLinePattern* pattern);
     int BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern);
@@ -552,6 +573,11 @@ private:
     bool ComputeFilletOfPaths(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,
                               CPoint2D& centre, CPoint2D& pointA, CPoint2D& pointB, int& keepStartA, int& keepStartB,
                               CPoint2D& corner);
+    void DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLinePattern* pattern, CPointList& starts);
+    void DrawInfiniteLine(CDrawContext& dc);
+    void DrawGrips(CDrawContext& dc);
+    void DrawOverlays(CDrawContext& dc, const CPointList& starts);
+    void DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointList& starts);
     // Sets the geometry-changed flag and drops the caches.
     void GeometryChanged();
     bool MakeSplineFromRecord(int variant);

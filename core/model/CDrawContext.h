@@ -86,6 +86,9 @@ struct CDrawContext {
     // palette of the drawing).
     const CColorPalette& Palette() const;
     const LogFont& FontDescription() const { return fontDescription; }
+    // The device's font before the pass selected its first one (labels of
+    // grips and synchro points are written in it).
+    LogFont PreviousFont() const { return previousFontKnown || !device ? previousFont : device->GetFont(); }
 
     // --- what the pass draws on and with ------------------------------------------------------
     IRenderDevice* device = nullptr;

@@ -1,5 +1,6 @@
 #include "core/model/CKindRecord.h"
 
+#include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 
 #include <map>
@@ -11,6 +12,8 @@ std::map<int16_t, KindRecordFactory>& Registry()
     // that every reader of entity records sees them without a set-up call.
     static std::map<int16_t, KindRecordFactory> registry{
         {int16_t{12}, [] { return std::make_unique<CRegionData>(); }},
+        {int16_t{15}, [] { return std::make_unique<CTextPictureData>(); }},
+        {int16_t{16}, [] { return std::make_unique<CRasterImageData>(); }},
     };
     return registry;
 }

@@ -10,6 +10,8 @@
 #include <memory>
 
 class CMemFile;
+class CCurve;
+struct CDrawContext;
 
 class CKindRecord {
 public:
@@ -21,6 +23,14 @@ public:
     // Reads the record as Write wrote it; false on a format error.
     virtual bool Read(CMemFile& file) = 0;
     virtual void Write(CMemFile& file) const = 0;
+    // Draws the owning entity of a kind whose record carries its drawing;
+    // false when the kind draws nothing of its own.
+    virtual bool Draw(CCurve& owner, CDrawContext& dc)
+    {
+        (void)owner;
+        (void)dc;
+        return false;
+    }
 };
 
 using KindRecordFactory = std::function<std::unique_ptr<CKindRecord>()>;

@@ -110,6 +110,19 @@ public:
     int RestoreErased(int16_t step, const std::list<int32_t>* reErased);
     int PurgeErased();
 
+    // --- drawing ----------------------------------------------------------------------------
+    // Every live entity in order, on this collection's layers; then the active
+    // print sheet on top when print layouts are shown.
+    void DrawAll(CDrawContext& dc);
+    void DrawAllRotated(CDrawContext& dc, double angle);
+    // Scaled about the origin, turned by (c, s), moved to the position.
+    void DrawTransformed(CDrawContext& dc, const CPoint2D& position, double scale, double c, double s);
+    void DrawCurrentPrintSheet(CDrawContext& dc);
+    // Smaller placement scales add nothing.
+    static constexpr double kMinPlacementScale = 1e-7;
+    void AddAllToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                               const CPoint2D& rotationCentre);
+
     CRect2D GetExtents(bool withPrintAreas);
     void RecalcExtents(bool selectedOnly);
     void AddToExtents(CCurve* entity);

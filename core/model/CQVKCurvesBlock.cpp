@@ -229,8 +229,15 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
             return false;
         }
         if (status == RecordStatus::Unusable || c->kind <= 0 ||
-            (c->kind == CurveKind::Xref && IsBoxNearZero(c->GetExtents())))
+            (c->kind == CurveKind::Xref && IsBoxNearZero(c->GetExtents()))) {
             RemoveLastCurve();
+            continue;
+        }
+        // An index beyond the layer table goes to layer 0 here, once, so that
+        // drawing never has to change an entity (negative codes such as the
+        // print sheets' -1 stay).
+        if (m_layers && c->layer >= m_layers->GetSize())
+            c->layer = 0;
         if (progress && i % (count / 50 + 1) == 0) {
             progress->Set(static_cast<long long>(file.GetPosition()), static_cast<long long>(file.GetLength()));
             if (!GetReporter().PumpMessages()) {

@@ -8,6 +8,8 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CPrimitiveList.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/EntityDisplay.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/settings/COpzioni.h"
@@ -32,6 +34,15 @@ DevicePoint ToDevice(const CViewMapping& m, double x, double y)
 
 }  // namespace
 
+void CCurve::DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, double x1, double y1, double x2,
+                           double y2)
+{
+    const DevicePoint a = ToDevice(mapping, x1, y1);
+    const DevicePoint b = ToDevice(mapping, x2, y2);
+    device.MoveTo(a.x, a.y);
+    device.LineTo(b.x, b.y);
+}
+
 void CCurve::DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping, double cx, double cy, double r,
                              double start, double extent, int direction, bool moveFirst)
 {
@@ -46,11 +57,18 @@ void CCurve::DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping,
     else
         device.LineTo(first.x, first.y);
     const double end = start + extent;
-    if (step != 0.0)
+    if (step != 0.0) {
+        // The points turn by the step: one sine and cosine for the whole arc.
+        const double cs = std::cos(step), sn = std::sin(step);
+        double ux = std::cos(start), uy = std::sin(start);
         for (double a = start + step; step > 0.0 ? a < end : a > end; a += step) {
-            const DevicePoint p = ToDevice(mapping, cx + r * std::cos(a), cy + r * std::sin(a));
+            const double nx = ux * cs - uy * sn;
+            uy = ux * sn + uy * cs;
+            ux = nx;
+            const DevicePoint p = ToDevice(mapping, cx + r * ux, cy + r * uy);
             device.LineTo(p.x, p.y);
         }
+    }
     const DevicePoint last = ToDevice(mapping, cx + r * std::cos(end), cy + r * std::sin(end));
     device.LineTo(last.x, last.y);
 }
@@ -59,6 +77,21 @@ void CCurve::DrawPath(IRenderDevice& device, const CViewMapping& mapping, const 
 {
     if (!p)
         return;
+    // Single lines and arcs are not walked by segments.
+    if (p->kind == PATH_LINE || p->kind == PATH_ARC) {
+        PathPoint a{}, b{};
+        if (p->kind == PATH_LINE) {
+            if (path_start_point(p, &a) && path_end_point(p, &b))
+                DrawWorldLine(device, mapping, a.x, a.y, b.x, b.y);
+            return;
+        }
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir))
+            DrawArcPolyline(device, mapping, centre.x, centre.y, r, a0, std::abs(sweep), dir, true);
+        return;
+    }
     const int32_t vertices = path_vertex_count(p);
     if (vertices < 1)
         return;
@@ -224,21 +257,23 @@ void CCurve::Draw(CDrawContext& dc)
     const CViewMapping& m = *dc.mapping;
     // An index beyond the table is drawn as layer 0; the stored index is left
     // alone (collections repair it when they are read).
-    if (dc.layers && dc.layers->GetSize() > 0 && !dc.insideInsert && !dc.skipLayerTest &&
-        kind != CurveKind::PrintSheet) {
-        const int li = layer < dc.layers->GetSize() ? layer : 0;
-        const CLayer* l = dc.layers->GetLayer(li);
-        if (dc.IsPrinting() ? !l->print : !l->on)
+    const CLayer* drawLayer = nullptr;
+    if (dc.layers && dc.layers->GetSize() > 0) {
+        const int li = layer >= 0 && layer < dc.layers->GetSize() ? layer : 0;
+        drawLayer = dc.layers->GetLayer(li);
+        if (!dc.insideInsert && !dc.skipLayerTest && kind != CurveKind::PrintSheet &&
+            (dc.IsPrinting() ? !drawLayer->print : !drawLayer->on))
             return;
     }
     const bool infinite = IsInfiniteLine();
-    if (dc.visibleBox && !infinite && !GetExtents().Overlaps(*dc.visibleBox))
+    const CRect2D extents = GetExtents();
+    if (dc.visibleBox && !infinite && !extents.Overlaps(*dc.visibleBox))
         return;
     if (!path.get())
         return;
-    if (infinite && (!dc.infiniteLines || !dc.visibleBox))
+    if (infinite && !dc.infiniteLines)
         return;
-    const CDeviceRect box = m.WorldToDevice(GetExtents());
+    const CDeviceRect box = m.WorldToDevice(extents);
     const int32_t w = box.right - box.left;
     const int32_t h = box.bottom - box.top;
     const bool selected = (flags & CurveFlag::Selected) != 0;
@@ -259,8 +294,24 @@ void CCurve::Draw(CDrawContext& dc)
     } else {
         dc.SelectPen(PenStyle::Dot, 0, dc.GetEntityColor(*this));
     }
+    CPointList starts;
     if (infinite)
-        return;  // the infinite lines across the visible box are not drawn here yet
+        DrawInfiniteLine(dc);
+    else
+        DrawGeometry(dc, box, pattern, starts);
+    if (dc.snapCollector && drawLayer && drawLayer->IsSnappable())
+        dc.snapCollector->AddCurveLimited(this, dc.snapCollectorLimit != 0);
+    if ((flags & CurveFlag::Grips) != 0 && !dc.IsPrinting())
+        DrawGrips(dc);
+    DrawOverlays(dc, starts);
+}
+
+void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLinePattern* pattern, CPointList& starts)
+{
+    IRenderDevice& dev = *dc.device;
+    const CViewMapping& m = *dc.mapping;
+    const int32_t w = box.right - box.left;
+    const int32_t h = box.bottom - box.top;
     if (((w >= 1 && h < 1) || (w < 1 && h >= 1)) && !pattern && kind < CurveKind::Region && !dc.startPoints &&
         !dc.directions) {
         if (h < 1) {
@@ -277,6 +328,7 @@ void CCurve::Draw(CDrawContext& dc)
         if (DrawPatterned(dc, pattern) == 1)
             return;
     }
+    const bool gatherStart = dc.startPoints || dc.directions;
     switch (kind) {
     case CurveKind::Line: {
         PathPoint a{}, b{};
@@ -285,50 +337,87 @@ void CCurve::Draw(CDrawContext& dc)
             const DevicePoint db = ToDevice(m, b.x, b.y);
             dev.MoveTo(da.x, da.y);
             dev.LineTo(db.x, db.y);
+            if (dc.startPoints) {
+                starts.AddPoint(a.x, a.y);
+                BuildDirectionMarks(dc, path.get(), markerPoints, true);
+            }
         }
         break;
     }
-    case CurveKind::Arc: {
-        PathPoint centre{};
-        double r = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (path->kind == PATH_ARC && path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
-            DrawArcPolyline(dev, m, centre.x, centre.y, r, a0, std::abs(sweep), dir, true);
-        else
-            DrawPath(dev, m, path.get());
+    case CurveKind::Arc:
+    case CurveKind::Polyline: {
+        if (gatherStart) {
+            PathPoint a{};
+            if (path_start_point(path.get(), &a))
+                starts.AddPoint(a.x, a.y);
+            BuildDirectionMarks(dc, path.get(), markerPoints, true);
+        }
+        DrawPath(dev, m, path.get());
         break;
     }
-    case CurveKind::Polyline:
-    case CurveKind::SmartShape: DrawPath(dev, m, GetPath(kind == CurveKind::SmartShape ? 0 : 1)); break;
+    case CurveKind::SmartShape: DrawPath(dev, m, GetPath(0)); break;
     case CurveKind::Circle: {
         PathPoint centre{};
         double r = 0.0, a0 = 0.0, sweep = 0.0;
         int32_t dir = 1;
-        if (path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
+        if (path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir)) {
             DrawArcPolyline(dev, m, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+            if (dc.startPoints)
+                starts.AddPoint(centre.x + r, centre.y);
+        }
         break;
     }
-    case CurveKind::Spline:
+    case CurveKind::Spline: {
+        DrawPath(dev, m, GetPath(0));
+        // Being edited: the end tangents towards the fit points' handles.
+        const CSplineData* spline = GetSplineData();
+        if ((flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 &&
+            EntityDisplay().specialPoints) {
+            EntityDisplay().specialPoints(*this);
+            if (gripPoints.GetSize() == 2) {
+                const CPoint2D* f0 = spline->points.GetAt(0);
+                const CPoint2D* f1 = spline->points.GetAt(spline->points.GetSize() - 1);
+                DrawWorldLine(dev, m, f0->x, f0->y, gripPoints.GetAt(0)->x, gripPoints.GetAt(0)->y);
+                DrawWorldLine(dev, m, f1->x, f1->y, gripPoints.GetAt(1)->x, gripPoints.GetAt(1)->y);
+            }
+        }
+        break;
+    }
     case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc: DrawPath(dev, m, GetPath(0)); break;
-    case CurveKind::Point: {
-        // A cross; a symbol that cannot be found draws the cross on this pass
-        // only, the point keeps its symbol name and switch.
-        PathPoint centre{};
-        double r = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (!GetPointData() || !path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
-            break;
-        const DevicePoint c = ToDevice(m, centre.x, centre.y);
-        dev.MoveTo(c.x - kPointCrossHalf, c.y);
-        dev.LineTo(c.x + kPointCrossHalf + 1, c.y);
-        dev.MoveTo(c.x, c.y - kPointCrossHalf);
-        dev.LineTo(c.x, c.y + kPointCrossHalf + 1);
+    case CurveKind::EllipticalArc: {
+        DrawPath(dev, m, GetPath(0));
         break;
     }
     case CurveKind::Text:
     case CurveKind::Attribute: DrawText(*this, dc); break;
     case CurveKind::MultilineText: DrawCurvedText(*this, &dc); break;
-    default: break;  // kinds with records of their own draw through their own code
+    case CurveKind::Point: {
+        const CPointData* pd = GetPointData();
+        if (!pd)
+            break;
+        if (pd->displayWord == 0) {
+            const bool savedOn = dc.primitiveColorOn;
+            const ColorRef savedColor = dc.primitiveColor;
+            const bool savedPreview = dc.previewPen;
+            dc.primitiveColor = static_cast<ColorRef>(dc.penColor);
+            dc.primitiveColorOn = true;
+            if ((flags & CurveFlag::Selected) != 0)
+                dc.previewPen = true;
+            DrawPointMarker(dc);
+            dc.primitiveColorOn = savedOn;
+            dc.primitiveColor = savedColor;
+            dc.previewPen = savedPreview;
+        } else {
+            dc.primitiveColor = dc.GetEntityColor(*this);
+            DrawPointCached(dc);
+        }
+        break;
+    }
+    case CurveKind::Region: DrawRegion(dc, pattern, starts); break;
+    default:
+        // Kinds with records of their own draw through them.
+        if (record)
+            record->Draw(*this, dc);
+        break;
     }
 }

@@ -38,6 +38,10 @@ struct CKindHooks {
     std::function<void(CCurve&, const CTextStyle&)> setTextStyle;
     // Recomputes the print areas of a collection.
     std::function<void(CQVKCurves&, const CDrawContext*)> updatePrintSheets;
+    // Paints a region's fill or hatch before its outline is drawn.
+    std::function<void(CCurve&, CDrawContext&)> drawRegionFill;
+    // Brings the active print sheet up to date before it is drawn on top.
+    std::function<void(CCurve&, CQVKCurves&, CDrawContext&)> refreshPrintSheet;
 };
 
 // The installed hooks (all empty until the kinds install theirs).

@@ -89,6 +89,7 @@ void CQPainterDevice::ResetState()
     m_position = {};
     m_openPath.reset();
     m_closedPath.reset();
+    m_linePen.reset();
     if (!m_painter.isActive())
         return;
     m_painter.setRenderHint(QPainter::Antialiasing, false);
@@ -115,6 +116,7 @@ bool CQPainterDevice::RestoreDC(int level)
         m_state = m_saved.back();
         m_saved.pop_back();
         m_painter.restore();
+        m_linePen.reset();
     }
     return true;
 }
@@ -283,8 +285,6 @@ void CQPainterDevice::Draw(const QPainterPath& figure, bool fill)
 
 void CQPainterDevice::LineTo(int32_t x, int32_t y)
 {
-    QPainterPath figure(ToQPoint(m_position));
-    figure.lineTo(x, y);
     if (m_openPath) {
         // Within a path a line continues the current figure.
         const QPointF to = Transform().map(QPointF(x, y));
@@ -293,10 +293,19 @@ void CQPainterDevice::LineTo(int32_t x, int32_t y)
             m_openPath->moveTo(Transform().map(QPointF(ToQPoint(m_position))));
         m_openPath->lineTo(to);
     } else {
-        ApplyRasterOp();
-        m_painter.setPen(MakePen());
+        // Runs of lines with one pen are the bulk of a drawing: the painter's
+        // pen is set again only when the device pen changed, and the mode only
+        // for exclusive-or drawing.
+        const bool copy = !m_raster || m_state.rop == RasterOp::CopyPen;
+        if (!copy)
+            ApplyRasterOp();
+        if (!m_linePen || !(*m_linePen == m_state.pen)) {
+            m_painter.setPen(MakePen());
+            m_linePen = m_state.pen;
+        }
         m_painter.drawLine(ToQPoint(m_position), QPoint(x, y));
-        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (!copy)
+            m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     m_position = {x, y};
 }
@@ -316,6 +325,7 @@ void CQPainterDevice::Polyline(std::span<const DevicePoint> points)
     for (const DevicePoint& p : points)
         polygon << ToQPoint(p);
     ApplyRasterOp();
+    m_linePen.reset();
     m_painter.setPen(MakePen());
     m_painter.drawPolyline(polygon);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -336,6 +346,7 @@ void CQPainterDevice::Polygon(std::span<const DevicePoint> points)
         return;
     }
     ApplyRasterOp();
+    m_linePen.reset();
     m_painter.setPen(MakePen());
     m_painter.setBrush(MakeBrush(m_state.brush));
     m_painter.drawPolygon(polygon, Qt::OddEvenFill);
@@ -352,6 +363,7 @@ void CQPainterDevice::Rectangle(const DeviceRect& rect)
         return;
     }
     ApplyRasterOp();
+    m_linePen.reset();
     m_painter.setPen(MakePen());
     m_painter.setBrush(MakeBrush(m_state.brush));
     m_painter.drawRect(box.toRect());
@@ -368,6 +380,7 @@ void CQPainterDevice::Ellipse(const DeviceRect& rect)
         return;
     }
     ApplyRasterOp();
+    m_linePen.reset();
     m_painter.setPen(MakePen());
     m_painter.setBrush(MakeBrush(m_state.brush));
     m_painter.drawEllipse(box.toRect());
@@ -436,6 +449,7 @@ void CQPainterDevice::TextOut(int32_t x, int32_t y, std::string_view utf8)
         m_painter.fillRect(QRect(left, baseline - ascent, width, ascent + descent), ToQColor(m_state.bkColor));
     ApplyRasterOp();
     m_painter.setFont(m_state.qfont);
+    m_linePen.reset();
     m_painter.setPen(ToQColor(m_state.textColor));
     m_painter.drawText(QPointF(left, baseline), text);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -570,6 +584,7 @@ void CQPainterDevice::Blit(const DeviceRect& destination, const QImage& source, 
     m_painter.setWorldTransform(place * m_painter.worldTransform());
     m_painter.drawImage(QPointF(0, 0), source);
     m_painter.restore();
+    m_linePen.reset();
 }
 
 void CQPainterDevice::StretchBlt(const DeviceRect& destination, const CRgbaBitmap& source, const DeviceRect& sourceRect)

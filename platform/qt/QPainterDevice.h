@@ -132,6 +132,8 @@ private:
     std::optional<QPainterPath> m_openPath;
     std::optional<QPainterPath> m_closedPath;
     std::string m_faceSubstitute;
+    // The device pen the painter strokes lines with, while it still does.
+    std::optional<Pen> m_linePen;
 };
 
 // Draws into an RGB image of the given size, white at first.

@@ -2,12 +2,14 @@
 
 #include "core/geometry/CMioMemFile.h"
 #include "core/geometry/RecordVersion.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "platform/gdi/MemoryDevice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -167,6 +169,39 @@ void CSymbol::DrawToPreview(CPreviewBitmap& bitmap, const CPreviewMapping& mappi
     }
 }
 
+bool CSymbol::RenderPreviewOnDevice(CPreviewBitmap& bitmap, int width, int height, int margin, double half)
+{
+    std::unique_ptr<IRenderDevice> device = CreateMemoryDevice(width, height);
+    if (!device)
+        return false;
+    device->FillSolidRect(DeviceRect{0, 0, width + 1, height + 1}, DeviceRgb(255, 255, 255));
+    const int cx = width / 2;
+    const int cy = height / 2;
+    if (half >= kMinExtent && curves.GetSize() > 0) {
+        const double k = (width - 2.0 * margin) / (2.0 * half);
+        CViewMapping mapping;
+        mapping.scaleX = k;
+        mapping.scaleY = -k;
+        mapping.originX = -cx / k;
+        mapping.originY = cy / k;
+        CDrawContext dc;
+        dc.device = device.get();
+        dc.mapping = &mapping;
+        dc.Begin();
+        curves.DrawAll(dc);
+        dc.End();
+    }
+    device->SetPen(Pen{PenStyle::Solid, 0, DeviceRgb(255, 0, 0)});
+    device->MoveTo(cx, cy - kMarkArm);
+    device->LineTo(cx, cy + kMarkArm + 1);
+    device->MoveTo(cx - kMarkArm, cy);
+    device->LineTo(cx + kMarkArm + 1, cy);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap.SetPixel(x, y, device->GetPixel(x, y).value_or(DeviceRgb(255, 255, 255)));
+    return true;
+}
+
 bool CSymbol::RenderPreview(CPreviewBitmap& bitmap, int width, int height, int margin)
 {
     if (!bitmap.Create(width, height))
@@ -178,6 +213,8 @@ bool CSymbol::RenderPreview(CPreviewBitmap& bitmap, int width, int height, int m
         std::max({std::max(e.right, 0.0), std::max(e.top, 0.0), -std::min(e.left, 0.0), -std::min(e.bottom, 0.0)});
     const int cx = width / 2;
     const int cy = height / 2;
+    if (RenderPreviewOnDevice(bitmap, width, height, margin, half))
+        return true;
     if (half >= kMinExtent && curves.GetSize() > 0) {
         const double k = (width - 2.0 * margin) / (2.0 * half);
         CPreviewMapping mapping;

@@ -11,6 +11,8 @@
 
 class CMemFile;
 class CColorPalette;
+class IRenderDevice;
+struct CDrawContext;
 
 class CSymbol {
 public:
@@ -55,6 +57,20 @@ public:
     };
     bool RenderToColourBitmap(const CColorPalette& palette, bool darkBackground, int size, double angle,
                               CPreviewBitmap& bitmap, ColourBitmap& out);
+    // Drawn size pixels across its larger extent with its origin at the device
+    // point, turned by angle; with cross the red insertion mark on top. Draw
+    // makes its own pass on the device; DrawInContext draws inside the
+    // context's pass, whose mapping and visible box it lends for the call.
+    void Draw(IRenderDevice& device, int x, int y, int size, double angle, bool cross);
+    void DrawInContext(CDrawContext& dc, int x, int y, int size, double angle);
+    // In world units at the position: size across the larger extent, or the
+    // scale itself for DrawTransformedRaw.
+    void DrawTransformed(CDrawContext& dc, const CPoint2D& position, double size, double angle);
+    void DrawTransformedCs(CDrawContext& dc, const CPoint2D& position, double size, double c, double s);
+    void DrawTransformedRaw(CDrawContext& dc, const CPoint2D& position, double scale);
+    // The larger of the entities' width and height.
+    double LargerExtent();
+
     // Weighted sum of the bytes of a 32 x 32 preview: two symbols with the same
     // name and the same fingerprint are the same symbol.
     int GetFingerprint();
@@ -65,6 +81,13 @@ public:
     std::string name = "Still unnamed";
     CQVKCurves curves;
 
+private:
+    // The preview drawn on a memory device when the program has one (its
+    // pixels copied into the bitmap); false leaves the drawing to the
+    // bitmap's own line drawing.
+    bool RenderPreviewOnDevice(CPreviewBitmap& bitmap, int width, int height, int margin, double half);
+
+public:
     static constexpr const char* kVersion = "v1.00";
     static constexpr const char* kFileExtension = ".vks";
 };

@@ -274,12 +274,13 @@ TEST(CollectionBlock, RegisteredRecordsReadAndWriteThroughTheirInterface)
         void Write(CMemFile& file) const override { file.WriteInt32(tag); }
         int32_t tag = 0;
     };
-    RegisterKindRecord(CurveKind::TextPicture, [] { return std::make_unique<CTagRecord>(); });
+    // A kind whose own record is not built yet stands for any registered kind.
+    RegisterKindRecord(CurveKind::Tolerance, [] { return std::make_unique<CTagRecord>(); });
     CQVKCurves c;
     CCurve* e = c.AddNewCurve(nullptr);
     e->BeginPolyline(0, 0);
     e->AddPoint(4, 0);
-    e->kind = CurveKind::TextPicture;
+    e->kind = CurveKind::Tolerance;
     auto rec = std::make_unique<CTagRecord>();
     rec->tag = 1234;
     e->record = std::move(rec);
@@ -289,7 +290,7 @@ TEST(CollectionBlock, RegisteredRecordsReadAndWriteThroughTheirInterface)
     ASSERT_EQ(back.GetSize(), 1);
     EXPECT_EQ(static_cast<CTagRecord*>(back.GetAt(0)->GetRecord())->tag, 1234);
     EXPECT_EQ(model_test::BlockBytes(back), bytes);
-    RegisterKindRecord(CurveKind::TextPicture, nullptr);
+    RegisterKindRecord(CurveKind::Tolerance, nullptr);
 }
 
 TEST(CollectionBlock, BackupFormLeavesTheEraseMarkOut)

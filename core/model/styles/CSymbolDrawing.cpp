@@ -1,0 +1,95 @@
+// Symbols drawn through a drawing context: at a device point with a size in
+// pixels (points, previews), or placed in world units (line patterns, hatches).
+
+#include "core/model/CDrawContext.h"
+#include "core/model/styles/CSymbol.h"
+#include "platform/gdi/RenderDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMinSymbolExtent = 1e-7;
+constexpr double kAngleEpsilon = 1e-7;
+// Arms of the insertion mark, in pixels before and after the point.
+constexpr int32_t kMarkBefore = 4;
+constexpr int32_t kMarkAfter = 5;
+constexpr ColorRef kMarkColour = DeviceRgb(255, 0, 0);
+
+}  // namespace
+
+double CSymbol::LargerExtent()
+{
+    if (curves.GetSize() == 0)
+        return 0.0;
+    curves.RecalcExtents(false);
+    const CRect2D e = curves.GetExtents(false);
+    return std::max(e.Width(), e.Height());
+}
+
+void CSymbol::DrawInContext(CDrawContext& dc, int x, int y, int size, double angle)
+{
+    const double extent = LargerExtent();
+    if (size == 0 || extent < kMinSymbolExtent || !dc.device)
+        return;
+    const double f = size / extent;
+    CViewMapping mapping;
+    mapping.scaleX = f;
+    mapping.scaleY = -f;
+    mapping.originX = -x / f;
+    mapping.originY = y / f;
+    const CViewMapping* savedMapping = dc.mapping;
+    const CRect2D* savedBox = dc.visibleBox;
+    dc.mapping = &mapping;
+    dc.visibleBox = nullptr;
+    if (std::abs(angle) > kAngleEpsilon)
+        curves.DrawAllRotated(dc, angle);
+    else
+        curves.DrawAll(dc);
+    dc.mapping = savedMapping;
+    dc.visibleBox = savedBox;
+}
+
+void CSymbol::Draw(IRenderDevice& device, int x, int y, int size, double angle, bool cross)
+{
+    const double extent = LargerExtent();
+    if (size == 0 || extent < kMinSymbolExtent)
+        return;
+    CViewMapping mapping;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.Begin();
+    DrawInContext(dc, x, y, size, angle);
+    dc.End();
+    if (cross) {
+        const Pen saved = device.GetPen();
+        device.SetPen(Pen{PenStyle::Solid, 0, kMarkColour});
+        device.MoveTo(x, y - kMarkBefore);
+        device.LineTo(x, y + kMarkAfter);
+        device.MoveTo(x - kMarkBefore, y);
+        device.LineTo(x + kMarkAfter, y);
+        device.SetPen(saved);
+    }
+}
+
+void CSymbol::DrawTransformed(CDrawContext& dc, const CPoint2D& position, double size, double angle)
+{
+    DrawTransformedCs(dc, position, size, std::cos(angle), std::sin(angle));
+}
+
+void CSymbol::DrawTransformedCs(CDrawContext& dc, const CPoint2D& position, double size, double c, double s)
+{
+    const double extent = LargerExtent();
+    if (std::abs(size) < kMinSymbolExtent || extent < kMinSymbolExtent)
+        return;
+    curves.DrawTransformed(dc, position, size / extent, c, s);
+}
+
+void CSymbol::DrawTransformedRaw(CDrawContext& dc, const CPoint2D& position, double scale)
+{
+    if (std::abs(scale) < kMinSymbolExtent)
+        return;
+    curves.DrawTransformed(dc, position, scale, 1.0, 0.0);
+}
