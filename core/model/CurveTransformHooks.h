@@ -11,6 +11,7 @@
 
 class CCurve;
 class CQVKCurves;
+class CTransform2D;
 
 struct CCurveTransformHooks {
     // Reflection about the line through a and b.
@@ -19,6 +20,10 @@ struct CCurveTransformHooks {
     std::function<void(CCurve&, const CPoint2D& centre, double factor)> scale;
     // Target receives replacement entities.
     std::function<void(CCurve&, const CPoint2D& centre, double sx, double sy, CQVKCurves* target)> scaleXY;
+    // Translation of the record's points (the paths have moved already).
+    std::function<void(CCurve&, double dx, double dy)> move;
+    // General affine transform of the record (the paths have been mapped).
+    std::function<void(CCurve&, const CTransform2D&, CQVKCurves* target)> slant;
 };
 
 CCurveTransformHooks& GetCurveTransformHooks();
