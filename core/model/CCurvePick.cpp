@@ -31,9 +31,12 @@ void TranslatePoint(CPoint2D& p, double dx, double dy)
     p.y += dy;
 }
 
-// Segment number of a parameter on one path.
+// Segment number of a parameter on one path: a line or an arc is one
+// segment, a spline counts its spans.
 int SegmentOfParam(const PathObj* p, const PathParam& param)
 {
+    if (p->kind == PATH_LINE || p->kind == PATH_ARC || p->kind == PATH_CORNER)
+        return 0;
     if (p->kind != PATH_POLYLINE)
         return param.span;
     const int last = std::max(path_vertex_count(p) - 2, 0);
