@@ -200,6 +200,14 @@ public:
     // otherwise transformed copies are added and the sources stay selected.
     bool AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CPoint2D& t1, const CPoint2D& t2, bool scaleToo,
                         CUndoStep* step);
+    // Every reference takes its drawing's layer table again, down through the
+    // references of the referenced drawings.
+    void RefreshXrefLayers();
+    // Every live dimension follows the entities it is associated with; the
+    // number of dimensions looked at.
+    int RegenAssociatedDimensions(int flag, const CDrawContext* context);
+    // Every live dimension searches its anchors again.
+    void RebindAssociatedDimensions(int flag);
     // Moves the picked vertices entity by entity (records of one entity are
     // next to each other).
     void MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);

@@ -3,6 +3,8 @@
 // the selection, and the stretch of picked vertices.
 
 #include "core/model/CQVKCurves.h"
+#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindHooks.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/ModelTolerance.h"
 
@@ -107,6 +109,61 @@ void CQVKCurves::TransformAll(const CTransform2D& transform)
     }
 }
 
+namespace {
+// Nesting of references followed by the layer refresh; deeper ones are
+// left alone (a drawing that refers to itself would not end).
+constexpr int kMaxXrefDepth = 50;
+
+void RefreshXrefLayersAt(CQVKCurves& c, int depth)
+{
+    if (depth > kMaxXrefDepth)
+        return;
+    const CCurveTransformHooks& hooks = GetCurveTransformHooks();
+    for (int i = 0; i < c.GetSize(); ++i) {
+        CCurve* e = c.GetAt(i);
+        if (e->GetKind() != CurveKind::Xref)
+            continue;
+        if (hooks.refreshXrefLayers)
+            hooks.refreshXrefLayers(*e);
+        if (GetKindHooks().xrefCurves)
+            if (CQVKCurves* inner = GetKindHooks().xrefCurves(*e))
+                RefreshXrefLayersAt(*inner, depth + 1);
+    }
+}
+}  // namespace
+
+void CQVKCurves::RefreshXrefLayers()
+{
+    RefreshXrefLayersAt(*this, 0);
+}
+
+int CQVKCurves::RegenAssociatedDimensions(int flag, const CDrawContext* /*context*/)
+{
+    int count = 0;
+    const auto& update = GetCurveTransformHooks().updateAssociation;
+    for (int i = 0; i < GetSize(); ++i) {
+        CCurve* c = GetAt(i);
+        if (c->IsErased() || c->GetKind() < CurveKind::LinearDim || c->GetKind() > CurveKind::RadialDim)
+            continue;
+        ++count;
+        if (update)
+            update(*c, *this, flag);
+    }
+    return count;
+}
+
+void CQVKCurves::RebindAssociatedDimensions(int flag)
+{
+    const auto& rebind = GetCurveTransformHooks().rebindAssociation;
+    if (!rebind)
+        return;
+    for (int i = 0; i < GetSize(); ++i) {
+        CCurve* c = GetAt(i);
+        if (!c->IsErased() && c->GetKind() >= CurveKind::LinearDim && c->GetKind() <= CurveKind::RadialDim)
+            rebind(*c, *this, flag);
+    }
+}
+
 // --- arrays and align ---------------------------------------------------------------------------
 
 bool CQVKCurves::ArrayRectangular(int columns, int rows, double dx, double dy, double rowAngle, double columnAngle)
@@ -203,6 +260,7 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
     };
     int transformed = 0;
     const int n = GetSize();
+    // Entities placed in place carry their dimensions along afterwards.
     for (int i = 0; i < n; ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsSelected())
@@ -220,6 +278,8 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
         }
         ++transformed;
     }
+    if (step)
+        RegenAssociatedDimensions(1, nullptr);
     LimitGrips(kGripsAfterCopy);
     RecalcExtents(false);
     return transformed > 0;

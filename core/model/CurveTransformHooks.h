@@ -24,6 +24,13 @@ struct CCurveTransformHooks {
     std::function<void(CCurve&, double dx, double dy)> move;
     // General affine transform of the record (the paths have been mapped).
     std::function<void(CCurve&, const CTransform2D&, CQVKCurves* target)> slant;
+    // A dimension rebuilt from the entities it is associated with (found in
+    // the collection by id); true when it changed.
+    std::function<bool(CCurve&, CQVKCurves&, int flag)> updateAssociation;
+    // A dimension searching its anchors again in the collection.
+    std::function<void(CCurve&, CQVKCurves&, int flag)> rebindAssociation;
+    // A reference's own layer table becomes a copy of its drawing's.
+    std::function<void(CCurve&)> refreshXrefLayers;
 };
 
 CCurveTransformHooks& GetCurveTransformHooks();

@@ -6,6 +6,8 @@
 
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
+#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindHooks.h"
 #include "core/model/EntityProjection.h"
 
 #include "core/geometry/CTransform2D.h"
@@ -363,4 +365,45 @@ TEST_F(CollectionTransform, RegionVerticesMoveOnTheirBoundary)
     const std::vector<PathVertex> v = PolylineVertexList(GetIsland(*r, 0)->GetPath(1));
     EXPECT_EQ(v[1].x, 12);
     EXPECT_EQ(r->IsGeometryChanged(), 1);
+}
+
+TEST_F(CollectionTransform, DimensionsAndReferencesGoThroughTheirKinds)
+{
+    CCurve* dim = curves.AddNewCurve(nullptr);
+    dim->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+    dim->kind = CurveKind::RadialDim;
+    CCurve* gone = curves.AddNewCurve(nullptr);
+    gone->kind = CurveKind::LinearDim;
+    gone->eraseMark = 1;
+    CCurve* leader = curves.AddNewCurve(nullptr);
+    leader->kind = CurveKind::Leader;
+    CCurve* xref = curves.AddNewCurve(nullptr);
+    xref->kind = CurveKind::Xref;
+
+    auto& hooks = GetCurveTransformHooks();
+    const CCurveTransformHooks saved = hooks;
+    std::vector<int32_t> updated, rebound, refreshed;
+    hooks.updateAssociation = [&](CCurve& c, CQVKCurves&, int) {
+        updated.push_back(c.id);
+        return true;
+    };
+    hooks.rebindAssociation = [&](CCurve& c, CQVKCurves&, int) { rebound.push_back(c.id); };
+    hooks.refreshXrefLayers = [&](CCurve& c) { refreshed.push_back(c.id); };
+    // A reference that shows a drawing holding itself stops at the depth limit.
+    CQVKCurves inner;
+    CCurve* innerXref = inner.AddNewCurve(nullptr);
+    innerXref->kind = CurveKind::Xref;
+    const auto savedCurves = GetKindHooks().xrefCurves;
+    GetKindHooks().xrefCurves = [&](const CCurve&) { return &inner; };
+
+    EXPECT_EQ(curves.RegenAssociatedDimensions(1, nullptr), 1);
+    curves.RebindAssociatedDimensions(0);
+    curves.RefreshXrefLayers();
+    hooks = saved;
+    GetKindHooks().xrefCurves = savedCurves;
+    EXPECT_EQ(updated, (std::vector<int32_t>{dim->id}));
+    EXPECT_EQ(rebound, (std::vector<int32_t>{dim->id}));
+    ASSERT_GT(refreshed.size(), 2u);
+    EXPECT_LT(refreshed.size(), 100u);
+    EXPECT_EQ(refreshed.front(), xref->id);
 }
