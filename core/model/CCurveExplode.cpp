@@ -11,12 +11,17 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelTolerance.h"
+#include "core/model/TextLayout.h"
+#include "core/model/UndoHistory.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 
 #include <numbers>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -122,6 +127,104 @@ int ExplodeXref(CCurve& c, CQVKCurves* target)
     return 1;
 }
 
+// Every character exploded gets a number of its own, shared by the regions
+// made from it; it only grows during a program run.
+int32_t g_glyphCounter = 0;
+
+std::string Utf8Of(char32_t ch)
+{
+    std::string out;
+    const auto u = static_cast<uint32_t>(ch);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+// A closed polyline through the contour's points.
+void ContourPolyline(CCurve& c, const std::vector<CPoint2D>& contour)
+{
+    c.BeginPolyline(contour.front().x, contour.front().y);
+    for (std::size_t i = 1; i < contour.size(); ++i)
+        c.AddPoint(contour[i].x, contour[i].y);
+    CPoint2D last;
+    if (c.GetEndPoint(1, last) &&
+        std::fabs(last.x - contour.front().x) + std::fabs(last.y - contour.front().y) > kModelGeomTolerance)
+        c.AddPoint(contour.front().x, contour.front().y);
+}
+
+struct GlyphContour {
+    std::vector<CPoint2D> points;
+    double area = 0.0;
+};
+
+// The regions of one character: outer contours (positive in font units)
+// become regions, smallest first; each hole goes to the first, smallest
+// outline that takes it, and holes no outline takes are dropped.
+void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& target)
+{
+    const int32_t number = ++g_glyphCounter;
+    std::vector<GlyphContour> outer, holes;
+    const bool several = g.contours.size() > 1;
+    for (std::size_t i = 0; i < g.contours.size(); ++i) {
+        if (g.contours[i].size() < 3)
+            continue;
+        const double area = i < g.fontArea.size() ? g.fontArea[i] : 1.0;
+        (several && area < 0.0 ? holes : outer).push_back({g.contours[i], std::fabs(area)});
+    }
+    const auto byArea = [](const GlyphContour& a, const GlyphContour& b) { return a.area < b.area; };
+    std::stable_sort(outer.begin(), outer.end(), byArea);
+    std::stable_sort(holes.begin(), holes.end(), byArea);
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        CCurve outline(-1);
+        ContourPolyline(outline, outer[i].points);
+        CCurve* region = target.AddNewCurve(nullptr);
+        if (MakeRegion(*region, outline, false, false, false) == 0) {
+            target.RemoveLastCurve();
+            continue;
+        }
+        region->name = Utf8Of(g.character);
+        region->cutAttributes.partTag = number;
+        region->cutAttributes.w16 = outer.size() == 1 ? 0 : static_cast<int32_t>(i) + 1;
+        for (auto h = holes.begin(); h != holes.end();) {
+            CCurve island(-1);
+            ContourPolyline(island, h->points);
+            if (AddIsland(*region, island, true, false, false) != 0)
+                h = holes.erase(h);
+            else
+                ++h;
+        }
+        region->SetColor(text.color);
+        SetFillColor(*region, text.color);
+        region->layer = text.layer;
+    }
+}
+
+// Texts become filled regions of their letters as drawn: 1 when the text
+// had a layout to take them from.
+int ExplodeText(CCurve& c, CQVKCurves* target)
+{
+    const std::vector<TextGlyphOutline> glyphs = GetTextGlyphOutlines(c);
+    if (glyphs.empty() && c.GetKind() == CurveKind::MultilineText)
+        return 0;
+    if (target)
+        for (const TextGlyphOutline& g : glyphs)
+            ExplodeGlyph(g, c, *target);
+    return 1;
+}
+
 }  // namespace
 
 ExplodeFn RegisterExplode(int16_t kind, ExplodeFn fn)
@@ -162,7 +265,7 @@ bool CCurve::CanExplode() const
     }
 }
 
-int CCurve::Explode(CQVKCurves* target, CUndoStep* /*step*/, int /*expectedCount*/)
+int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
 {
     using namespace CurveKind;
     switch (kind) {
@@ -172,6 +275,8 @@ int CCurve::Explode(CQVKCurves* target, CUndoStep* /*step*/, int /*expectedCount
         PathObj* p = GetPath(1);
         if (!p)
             return 0;
+        if (step)
+            step->RecordCurve(this, expectedCount);
         BecomePolyline(*this, PathToPolylinePath(p, ModelLengthTolerance()));
         return 0;
     }
@@ -182,6 +287,8 @@ int CCurve::Explode(CQVKCurves* target, CUndoStep* /*step*/, int /*expectedCount
         PathObj* drawn = GetPath();
         if (!drawn)
             return 0;
+        if (step)
+            step->RecordCurve(this, expectedCount);
         BecomePolyline(*this, path_clone(drawn));
         return 0;
     }
@@ -197,7 +304,7 @@ int CCurve::Explode(CQVKCurves* target, CUndoStep* /*step*/, int /*expectedCount
         return ExplodeRegion(*this, target);
     case Xref: return ExplodeXref(*this, target);
     case Text:
-    case MultilineText:
+    case MultilineText: return ExplodeText(*this, target);
     case Insert: return RunExplodeHook(*this, target);
     default: return 0;
     }

@@ -8,6 +8,7 @@
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityProjection.h"
+#include "core/model/TextLayout.h"
 
 #include "core/geometry/SortedArrays.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -340,8 +341,8 @@ bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segm
     case Text:
     case Attribute:
         return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y)) &&
-               RunPickTest(*this, x, y, tol);
-    case MultilineText:
+               HitTestText(*this, x, y, tol);
+    case MultilineText: return InGrownExtents(*this, x, y, tol) && HitTestText(*this, x, y, tol);
     case Insert:
     case Xref: return InGrownExtents(*this, x, y, tol) && RunPickTest(*this, x, y, tol);
     case TextPicture:

@@ -7,6 +7,7 @@
 #include "core/model/KindHooks.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/ModelTolerance.h"
+#include "core/model/UndoHistory.h"
 
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/SortedArrays.h"
@@ -260,15 +261,16 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
     };
     int transformed = 0;
     const int n = GetSize();
+    const int selected = CountSelected();
     // Entities placed in place carry their dimensions along afterwards.
     for (int i = 0; i < n; ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsSelected())
             continue;
         if (step) {
-            // Recording the entity in the step is the undo history's part.
             if (!IsCurveEditable(i))
                 continue;
+            step->RecordCurve(c, selected);
             place(*c);
         } else {
             CCurve* copy = AddNewCurve(nullptr);

@@ -8,6 +8,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/KindHooks.h"
+#include "core/model/UndoHistory.h"
 #include "core/model/EntityProjection.h"
 
 #include "core/geometry/CTransform2D.h"
@@ -186,9 +187,11 @@ TEST_F(CollectionTransform, AlignInPlaceOrByCopies)
     EXPECT_NEAR(EndOf(*line).x, 1, 1e-12);
 
     // With a step the selection itself is placed, without scaling here.
-    auto* step = reinterpret_cast<CUndoStep*>(&curves);
-    ASSERT_TRUE(curves.AlignSelection(CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(5, 5), CPoint2D(5, 7), false, step));
+    CUndoStep step;
+    ASSERT_TRUE(curves.AlignSelection(CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(5, 5), CPoint2D(5, 7), false, &step));
     EXPECT_EQ(curves.GetSize(), 2);
+    // The step keeps the entity as it was before.
+    EXPECT_EQ(std::vector<int32_t>(step.curveIds.begin(), step.curveIds.end()), std::vector<int32_t>{line->id});
     EXPECT_NEAR(StartOf(*line).x, 5, 1e-9);
     EXPECT_NEAR(EndOf(*line).y, 6, 1e-9);
 }

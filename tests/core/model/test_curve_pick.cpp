@@ -236,19 +236,30 @@ TEST_F(PickTest, PointOnCurveByKind)
     }
 }
 
-TEST_F(PickTest, TextIsHitOnItsLettersOnly)
+TEST_F(PickTest, KindsOfOtherCodeAreHitByTheirOwnRule)
 {
+    // A dimension: its drawn path first, then its own test.
+    CCurve dim(4);
+    dim.MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    dim.kind = CurveKind::LinearDim;
+    EXPECT_TRUE(dim.IsPointOnCurve(5, 0, 0.1));
+    EXPECT_FALSE(dim.IsPointOnCurve(5, 3, 0.1));
+    // A text without letters laid out is never hit, even on its box outline.
     auto text = TextAt(0, 0);
-    // On the box outline, but no letter there.
     EXPECT_FALSE(text->IsPointOnCurve(0, 1, 0.1));
-    EXPECT_FALSE(text->IsPointOnCurve(1, 1, 0.1));
     {
-        ScopedPickTest letters(CurveKind::Text, [](CCurve&, double x, double, double) { return x < 2.0; });
-        EXPECT_TRUE(text->IsPointOnCurve(1, 1, 0.1));
-        EXPECT_FALSE(text->IsPointOnCurve(3, 1, 0.1));
-        // Outside the box the letters are not asked.
-        EXPECT_FALSE(text->IsPointOnCurve(-1, 1, 0.1));
+        ScopedPickTest box(CurveKind::LinearDim, [](CCurve&, double, double y, double) { return y > 2.0; });
+        EXPECT_TRUE(dim.IsPointOnCurve(5, 3, 0.1));
+        EXPECT_FALSE(dim.IsPointOnCurve(5, 1, 0.1));
     }
+    EXPECT_FALSE(dim.IsPointOnCurve(5, 3, 0.1));
+    // An insert decides inside its grown extents only.
+    CCurve insert(5);
+    insert.MakeSegment(CPoint2D(0, 0), CPoint2D(10, 10), CurveKind::Line);
+    insert.kind = CurveKind::Insert;
+    ScopedPickTest shows(CurveKind::Insert, [](CCurve&, double, double, double) { return true; });
+    EXPECT_TRUE(insert.IsPointOnCurve(3, 7, 0.1));
+    EXPECT_FALSE(insert.IsPointOnCurve(12, 7, 0.1));
 }
 
 TEST_F(PickTest, SelectableVerticesAndDrawnFlag)
