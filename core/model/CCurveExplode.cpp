@@ -170,19 +170,24 @@ struct GlyphContour {
     double area = 0.0;
 };
 
-// The regions of one character: outer contours (positive in font units)
-// become regions, smallest first; each hole goes to the first, smallest
+// The regions of one character: outer contours become regions, smallest first; each hole goes to the first, smallest
 // outline that takes it, and holes no outline takes are dropped.
 void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& target)
 {
     const int32_t number = ++g_glyphCounter;
     std::vector<GlyphContour> outer, holes;
     const bool several = g.contours.size() > 1;
+    // Outer contours turn the way the glyph's largest contour turns, holes
+    // the other way, whichever way the font draws its outlines.
+    double largest = 0.0;
+    for (double a : g.fontArea)
+        if (std::fabs(a) > std::fabs(largest))
+            largest = a;
     for (std::size_t i = 0; i < g.contours.size(); ++i) {
         if (g.contours[i].size() < 3)
             continue;
-        const double area = i < g.fontArea.size() ? g.fontArea[i] : 1.0;
-        (several && area < 0.0 ? holes : outer).push_back({g.contours[i], std::fabs(area)});
+        const double area = i < g.fontArea.size() ? g.fontArea[i] : largest;
+        (several && area * largest < 0.0 ? holes : outer).push_back({g.contours[i], std::fabs(area)});
     }
     const auto byArea = [](const GlyphContour& a, const GlyphContour& b) { return a.area < b.area; };
     std::stable_sort(outer.begin(), outer.end(), byArea);

@@ -86,7 +86,7 @@ protected:
         TextParams p;
         p.content = content;
         p.height = height;
-        p.alignment = 0;
+        p.alignment = 2;
         p.style = &style;
         MakeText(c, p);
     }
