@@ -28,6 +28,7 @@ class IRenderDevice;
 struct CViewMapping;
 struct CDeviceRect;
 class CUndoStep;
+class CTransform2D;
 class CCurve;
 class CSnapCandidateList;
 struct PathChain;
@@ -534,6 +535,45 @@ public:
     // user to browse for it otherwise; path becomes the chosen file. True
     // when the file exists; browsed tells whether the user picked one.
     static bool LocateReferencedFile(std::string& path, int& browsed);
+
+    // --- move and pick tests ---------------------------------------------------------------
+    // Translates the paths, then the kind record's points; sets the
+    // geometry-changed flag and drops the caches. Nothing without a main path.
+    void MoveCurve(double dx, double dy);
+    // Whether (x, y) hits the entity within tol, by kind (regions inside their
+    // area, texts on their letters). wide tests the four points tol away
+    // instead of (x, y). segment and param are reset to -1 and 0 and receive
+    // the place of a hit on a path (islands numbered on after the outline).
+    bool IsPointOnCurve(double x, double y, double tol, bool wide = false, int* segment = nullptr,
+                        double* param = nullptr);
+    // Whether the last painting drew the entity (selection and snaps only
+    // consider those).
+    bool IsDrawnInView() const { return (flags & CurveFlag::Drawn) != 0; }
+    void SetDrawnInView(bool on);
+    // Kinds whose vertices a selection window can pick for stretching.
+    bool HasSelectableVertices() const;
+
+    // --- general transform ----------------------------------------------------------------
+    // Maps the entity by an affine transform; kinds that cannot follow exactly
+    // change (a circle under unequal scaling becomes an ellipse, a smart shape
+    // a polyline). target receives replacement entities; the step may be null.
+    void Slant(const CTransform2D& transform, CQVKCurves* target, CUndoStep* step = nullptr, int expectedCount = 1);
+    // Moves the vertices of the given indexes (first-family grip numbers of
+    // polylines and regions, both ends of a line) by (dx, dy); false when
+    // nothing moved.
+    bool MoveVertices(double dx, double dy, const std::vector<int>& indexes);
+    // False when the move would bring two neighbouring vertices within the
+    // length tolerance of each other.
+    bool CanMoveVertices(double dx, double dy, const std::vector<int>& indexes);
+
+    // --- conversion and explode -----------------------------------------------------------
+    // Appends to target the polyline-path entities equivalent to this one;
+    // false for kinds that have none.
+    bool ConvertToPolylines(CQVKCurves& target);
+    bool CanExplode() const;
+    // 1: pieces were appended to target (the caller removes or erases this
+    // entity); 0: converted in place into a polyline, or nothing done.
+    int Explode(CQVKCurves* target, CUndoStep* step, int expectedCount);
 
     // --- stored form ------------------------------------------------------------------------
     bool WriteToMemFile(CMemFile& file) const;

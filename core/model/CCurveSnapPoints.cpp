@@ -217,12 +217,12 @@ bool CCurve::FindSnapPoints(double x, double y, double tol, int32_t mask, double
 {
     if (!GetPath() || !(flags & CurveFlag::Drawn) || IsErased())
         return false;
-    if (!IsPointOnCurve(*this, x, y, 2.0 * tol))
+    if (!::IsPointOnCurve(*this, x, y, 2.0 * tol))
         return false;
     bool any = false;
     if (mask & SNAP_NODE)
         any |= SnapNode(x, y, tol, list);
-    if (!IsPointOnCurve(*this, x, y, tol))
+    if (!::IsPointOnCurve(*this, x, y, tol))
         return false;
     if (mask & SNAP_END)
         any |= SnapEndPoints(x, y, tol, list);

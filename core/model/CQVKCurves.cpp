@@ -575,12 +575,6 @@ void CQVKCurves::SetAllGeometryChanged(bool on)
         c->SetGeometryChanged(on);
 }
 
-void CQVKCurves::SelectAll(bool on, int mode)
-{
-    for (CCurve* c : m_curves)
-        c->SetSelected(on, mode);
-}
-
 // --- tables --------------------------------------------------------------------------------------
 
 CLayer* CQVKCurves::GetCurveLayer(const CCurve* entity) const

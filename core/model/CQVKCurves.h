@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CMemFile;
@@ -30,6 +31,16 @@ class CDimensionStyleTable;
 class CBlockTable;
 class CBlockDef;
 class CSymbol;
+class CSelectedGripArray;
+
+// A selection window: inside (the whole box within) or crossing, toggling
+// or setting the selection with the given mode.
+struct CSelectionWindow {
+    CRect2D rect;
+    bool inside = true;
+    bool toggle = false;
+    int mode = 1;
+};
 
 // Names with a count each, kept sorted: the blocks a collection inserts.
 using CNameCountList = CStringCountTable;
@@ -139,7 +150,81 @@ public:
     // Copies of the library symbols that point entities show, one per name,
     // sorted by name.
     void CollectPointSymbols(const SymbolFinder& library, std::vector<std::unique_ptr<CSymbol>>& out) const;
-    void SelectAll(bool on, int mode);
+    // Selecting: every live entity that passes the pick filter, print areas
+    // excepted; deselecting: every live entity but print areas. The entity count.
+    int SelectAll(bool on, int mode);
+
+    // --- selection and point queries -----------------------------------------------------------
+    // The pick filter: live, on an existing layer that is on and selectable,
+    // and of a kind the filter mask passes.
+    bool PassesPickFilter(const CCurve& entity) const;
+    // The first entity (array order) hit within tol, print areas excepted;
+    // null (after LimitGrips(10)) when none is.
+    CCurve* FindCurveAtPoint(double x, double y, double tol, bool selectedOnly, int* segment = nullptr,
+                             double* param = nullptr);
+    // The one entity drawn in the last painting under the point; null when
+    // none or more than one is.
+    CCurve* FindSingleCurveAtPoint(double x, double y, double tol);
+    // Every drawn entity under the point: ids, hit segments, parameters (as x
+    // of the points) and kinds, each emptied first and filled when given.
+    int CollectCurvesAtPoint(double x, double y, double tol, std::vector<int32_t>& ids, std::vector<int32_t>* segments,
+                             CPointList* parameters, std::vector<int16_t>* kinds, bool selectedOnly);
+    void InvertSelection();
+    void SelectByLayerName(const std::string& name, bool select, int mode);
+    void SelectByLayer(int16_t layerIndex, bool select, int mode);
+    void SelectInWindow(const CSelectionWindow& window);
+    void ReselectWithMode(int mode);
+    // More than max entities showing grips: all of them keep their selection
+    // without grips.
+    void LimitGrips(int max);
+    // Drops the grips of entities that no longer exist or are selected.
+    void PruneGripList(CSelectedGripArray& grips) const;
+    // An arc segment of an arc, polyline or region with the same centre and
+    // ends (each within 1e-7): the entity's id and the segment's number; 0 and
+    // 0 when none has one.
+    std::pair<int32_t, int> FindArcSegmentAnchor(const CSegment& arc) const;
+    // As above, then with the segment's ends exchanged.
+    std::pair<int32_t, int> FindArcSegmentAnchorEitherWay(const CSegment& arc) const;
+    // An arc segment or circle of the same centre and radius (within 1e-7).
+    std::pair<int32_t, int> FindRadialAnchor(const CPoint2D& centre, double radius) const;
+
+    // --- collection-wide transforms and arrays ------------------------------------------------
+    // Every entity, erased ones included.
+    void MoveAll(double dx, double dy);
+    void RotateAll(const CPoint2D& centre, double angle);
+    void ScaleAll(const CPoint2D& centre, double factor);
+    // Every live entity.
+    void ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoStep* step);
+    void MirrorAll(const CPoint2D& a, const CPoint2D& b);
+    void ExtendOpenEnds(double distance, int anyKind);
+    // An identity changes nothing; a translation moves every entity (erased
+    // ones too); otherwise every live entity is mapped.
+    void TransformAll(const CTransform2D& transform);
+    // Copies of the selection on a grid of columns along the column angle and
+    // rows along the row angle's normal; false for no selection or a bad grid.
+    bool ArrayRectangular(int columns, int rows, double dx, double dy, double rowAngle, double columnAngle);
+    // Copies of the selection turned about the centre. Mode 0: count items
+    // over the fill angle; 1: count items by the step angle; 2: as many steps
+    // as fit in the fill angle (turning its way).
+    bool ArrayPolar(const CPoint2D& centre, bool rotateItems, double baseX, double baseY, int mode, int count,
+                    double fillAngle, double stepAngle);
+    // Maps the source pair onto the target pair (turning, moving and with
+    // scaleToo scaling). With a step the selection changes in place,
+    // otherwise transformed copies are added and the sources stay selected.
+    bool AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CPoint2D& t1, const CPoint2D& t2, bool scaleToo,
+                        CUndoStep* step);
+    // Every reference takes its drawing's layer table again, down through the
+    // references of the referenced drawings.
+    void RefreshXrefLayers();
+    // Every live dimension follows the entities it is associated with; the
+    // number of dimensions looked at.
+    int RegenAssociatedDimensions(int flag, const CDrawContext* context);
+    // Every live dimension searches its anchors again.
+    void RebindAssociatedDimensions(int flag);
+    // Moves the picked vertices entity by entity (records of one entity are
+    // next to each other).
+    void MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
+    bool CanMoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
 
     // --- tables ---------------------------------------------------------------------------------
     CLayerTable* GetLayerTable() const { return m_layers; }

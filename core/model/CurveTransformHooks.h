@@ -11,6 +11,7 @@
 
 class CCurve;
 class CQVKCurves;
+class CTransform2D;
 
 struct CCurveTransformHooks {
     // Reflection about the line through a and b.
@@ -19,6 +20,17 @@ struct CCurveTransformHooks {
     std::function<void(CCurve&, const CPoint2D& centre, double factor)> scale;
     // Target receives replacement entities.
     std::function<void(CCurve&, const CPoint2D& centre, double sx, double sy, CQVKCurves* target)> scaleXY;
+    // Translation of the record's points (the paths have moved already).
+    std::function<void(CCurve&, double dx, double dy)> move;
+    // General affine transform of the record (the paths have been mapped).
+    std::function<void(CCurve&, const CTransform2D&, CQVKCurves* target)> slant;
+    // A dimension rebuilt from the entities it is associated with (found in
+    // the collection by id); true when it changed.
+    std::function<bool(CCurve&, CQVKCurves&, int flag)> updateAssociation;
+    // A dimension searching its anchors again in the collection.
+    std::function<void(CCurve&, CQVKCurves&, int flag)> rebindAssociation;
+    // A reference's own layer table becomes a copy of its drawing's.
+    std::function<void(CCurve&)> refreshXrefLayers;
 };
 
 CCurveTransformHooks& GetCurveTransformHooks();

@@ -26,27 +26,18 @@ uint32_t GrowFor(std::size_t count, uint32_t margin)
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, 64u << 20));
 }
 
-// Translation of an entity's paths: what a move is for the kinds whose
-// geometry is their paths alone.
-void TranslatePaths(CCurve& c, double dx, double dy)
-{
-    if (PathObj* p = c.GetPath(1))
-        path_translate(p, {dx, dy});
-    if (PathObj* p = c.GetPath(2))
-        path_translate(p, {dx, dy});
-    c.InvalidateCache();
-    c.SetGeometryChanged(true);
-}
-
 UndoReplayOps MakeDefaultOps()
 {
     UndoReplayOps ops;
-    ops.moveCurve = TranslatePaths;
+    ops.moveCurve = [](CCurve& c, double dx, double dy) { c.MoveCurve(dx, dy); };
+    ops.moveVertices = [](CCurve& c, double dx, double dy, const std::vector<int32_t>& indexes) {
+        c.MoveVertices(dx, dy, std::vector<int>(indexes.begin(), indexes.end()));
+    };
     ops.moveGrip = [](CCurve& c, double x, double y, int first, int /*second*/) {
         if (first >= 0)
             c.MoveGripPoint(x, y, first);
     };
-    ops.regenAssociated = [](CQVKCurves&) {};
+    ops.regenAssociated = [](CQVKCurves& collection) { collection.RegenAssociatedDimensions(1, nullptr); };
     return ops;
 }
 }  // namespace

@@ -1,0 +1,355 @@
+// Exploding one entity: polylines into lines and arcs, regions into their
+// outline and island polylines, references into copies of what they show;
+// curved single-piece kinds turn in place into polylines.
+
+#include "core/model/CBlockTable.h"
+#include "core/model/CCurve.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
+#include "core/model/CurveExplode.h"
+#include "core/model/EntityArcFit.h"
+#include "core/model/EntityGeometryOps.h"
+#include "core/model/KindHooks.h"
+#include "core/model/ModelTolerance.h"
+#include "core/model/TextLayout.h"
+#include "core/model/UndoHistory.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <numbers>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr double kHalfTurn = std::numbers::pi;
+// Layer code of a copy placed on the collection's current layer.
+constexpr int kCurrentLayerCode = -998;
+
+std::map<int16_t, ExplodeFn>& ExplodeHooks()
+{
+    static std::map<int16_t, ExplodeFn> hooks;
+    return hooks;
+}
+
+int RunExplodeHook(CCurve& c, CQVKCurves* target)
+{
+    const auto& hooks = ExplodeHooks();
+    const auto it = hooks.find(c.GetKind());
+    if (it == hooks.end() || !target)
+        return 0;
+    return it->second(c, *target);
+}
+
+// A new entity of the target that carries the source's style, name and
+// cutting attributes and nothing else yet.
+CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
+{
+    CCurve* piece = target.AddNewCurve(nullptr);
+    piece->Copy(source);
+    piece->Clear(false, false);
+    return piece;
+}
+
+// The entity becomes a polyline of the given path in place (null: left
+// cleared); its id, style, name and cutting attributes stay.
+void BecomePolyline(CCurve& c, PathObj* newPath)
+{
+    c.Clear(false, false);
+    c.kind = CurveKind::Polyline;
+    c.path.reset(newPath);
+}
+
+int PrimitivesToCurves(CCurve& c, CQVKCurves* target)
+{
+    if (target)
+        c.GetPrimitives()->ToCurves(*target, c.color, c.layer, c.lineweight);
+    return 1;
+}
+
+void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
+{
+    std::vector<CSegment> segments;
+    c.GetSegments(segments, true, c.GetPath(1));
+    for (const CSegment& s : segments) {
+        if (s.Length() < kModelGeomTolerance)
+            continue;
+        CCurve* piece = NewPiece(target, c);
+        const CPoint2D start(s.sx, s.sy);
+        const CPoint2D end(s.ex, s.ey);
+        if (!s.arc) {
+            piece->MakeSegment(start, end, CurveKind::Line);
+            continue;
+        }
+        const int ccw = s.sweep > 0.0 ? 1 : 0;
+        if (!piece->MakeArcStartCenterEndDirected(start, CPoint2D(s.cx, s.cy), end, ccw))
+            target.RemoveLastCurve();
+    }
+}
+
+void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve& boundary)
+{
+    CCurve* piece = NewPiece(target, region);
+    piece->kind = CurveKind::Polyline;
+    if (boundary.path)
+        piece->path.reset(path_clone(boundary.path.get()));
+    piece->syncPoints = boundary.syncPoints;
+}
+
+int ExplodeRegion(CCurve& c, CQVKCurves* target)
+{
+    if (!target)
+        return 1;
+    AppendBoundaryPiece(*target, c, c);
+    for (int i = 0; i < GetIslandCount(c); ++i)
+        if (const CCurve* island = GetIsland(c, i))
+            AppendBoundaryPiece(*target, c, *island);
+    if (const CRegionData* d = GetRegionData(c); d && d->hatchPrimitives)
+        d->hatchPrimitives->ToCurves(*target, c.color, c.layer, c.lineweight);
+    return 1;
+}
+
+int ExplodeXref(CCurve& c, CQVKCurves* target)
+{
+    const CKindHooks& hooks = GetKindHooks();
+    if (!hooks.xrefCurves)
+        return 1;
+    CQVKCurves* shown = hooks.xrefCurves(c);
+    if ((!shown || shown->GetSize() == 0) && hooks.reloadXref) {
+        hooks.reloadXref(c, "");
+        shown = hooks.xrefCurves(c);
+    }
+    if (shown && target)
+        target->AppendCurves(*shown, false, nullptr, false);
+    return 1;
+}
+
+// Every character exploded gets a number of its own, shared by the regions
+// made from it; it only grows during a program run.
+int32_t g_glyphCounter = 0;
+
+std::string Utf8Of(char32_t ch)
+{
+    std::string out;
+    const auto u = static_cast<uint32_t>(ch);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+// A closed polyline through the contour's points.
+void ContourPolyline(CCurve& c, const std::vector<CPoint2D>& contour)
+{
+    c.BeginPolyline(contour.front().x, contour.front().y);
+    for (std::size_t i = 1; i < contour.size(); ++i)
+        c.AddPoint(contour[i].x, contour[i].y);
+    CPoint2D last;
+    if (c.GetEndPoint(1, last) &&
+        std::fabs(last.x - contour.front().x) + std::fabs(last.y - contour.front().y) > kModelGeomTolerance)
+        c.AddPoint(contour.front().x, contour.front().y);
+}
+
+struct GlyphContour {
+    std::vector<CPoint2D> points;
+    double area = 0.0;
+};
+
+// The regions of one character: outer contours become regions, smallest first; each hole goes to the first, smallest
+// outline that takes it, and holes no outline takes are dropped.
+void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& target)
+{
+    const int32_t number = ++g_glyphCounter;
+    std::vector<GlyphContour> outer, holes;
+    const bool several = g.contours.size() > 1;
+    // Outer contours turn the way the glyph's largest contour turns, holes
+    // the other way, whichever way the font draws its outlines.
+    double largest = 0.0;
+    for (double a : g.fontArea)
+        if (std::fabs(a) > std::fabs(largest))
+            largest = a;
+    for (std::size_t i = 0; i < g.contours.size(); ++i) {
+        if (g.contours[i].size() < 3)
+            continue;
+        const double area = i < g.fontArea.size() ? g.fontArea[i] : largest;
+        (several && area * largest < 0.0 ? holes : outer).push_back({g.contours[i], std::fabs(area)});
+    }
+    const auto byArea = [](const GlyphContour& a, const GlyphContour& b) { return a.area < b.area; };
+    std::stable_sort(outer.begin(), outer.end(), byArea);
+    std::stable_sort(holes.begin(), holes.end(), byArea);
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        CCurve outline(-1);
+        ContourPolyline(outline, outer[i].points);
+        CCurve* region = target.AddNewCurve(nullptr);
+        if (MakeRegion(*region, outline, false, false, false) == 0) {
+            target.RemoveLastCurve();
+            continue;
+        }
+        region->name = Utf8Of(g.character);
+        region->cutAttributes.partTag = number;
+        region->cutAttributes.w16 = outer.size() == 1 ? 0 : static_cast<int32_t>(i) + 1;
+        for (auto h = holes.begin(); h != holes.end();) {
+            CCurve island(-1);
+            ContourPolyline(island, h->points);
+            if (AddIsland(*region, island, true, false, false) != 0)
+                h = holes.erase(h);
+            else
+                ++h;
+        }
+        region->SetColor(text.color);
+        SetFillColor(*region, text.color);
+        region->layer = text.layer;
+    }
+}
+
+// Texts become filled regions of their letters as drawn: 1 when the text
+// had a layout to take them from.
+int ExplodeText(CCurve& c, CQVKCurves* target)
+{
+    const std::vector<TextGlyphOutline> glyphs = GetTextGlyphOutlines(c);
+    if (glyphs.empty() && c.GetKind() == CurveKind::MultilineText)
+        return 0;
+    if (target)
+        for (const TextGlyphOutline& g : glyphs)
+            ExplodeGlyph(g, c, *target);
+    return 1;
+}
+
+}  // namespace
+
+ExplodeFn RegisterExplode(int16_t kind, ExplodeFn fn)
+{
+    auto& hooks = ExplodeHooks();
+    ExplodeFn previous;
+    if (auto it = hooks.find(kind); it != hooks.end()) {
+        previous = std::move(it->second);
+        hooks.erase(it);
+    }
+    if (fn)
+        hooks.emplace(kind, std::move(fn));
+    return previous;
+}
+
+bool CCurve::CanExplode() const
+{
+    using namespace CurveKind;
+    switch (kind) {
+    case Line:
+    case Arc:
+    case Circle:
+    case Polyline:
+    case Spline:
+    case Ellipse:
+    case EllipticalArc:
+    case SmartShape:
+    case Region:
+    case Text:
+    case MultilineText:
+    case Xref: return true;
+    case Insert: {
+        const CKindHooks& hooks = GetKindHooks();
+        const CBlockDef* block = hooks.insertBlock ? hooks.insertBlock(*this) : nullptr;
+        return block && block->byte1 != 0;
+    }
+    default: return false;
+    }
+}
+
+int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
+{
+    using namespace CurveKind;
+    switch (kind) {
+    case Line: return primitives ? PrimitivesToCurves(*this, target) : 0;
+    case Arc:
+    case Circle: {
+        PathObj* p = GetPath(1);
+        if (!p)
+            return 0;
+        if (step)
+            step->RecordCurve(this, expectedCount);
+        BecomePolyline(*this, PathToPolylinePath(p, ModelLengthTolerance()));
+        return 0;
+    }
+    case Spline:
+    case Ellipse:
+    case EllipticalArc:
+    case SmartShape: {
+        PathObj* drawn = GetPath();
+        if (!drawn)
+            return 0;
+        if (step)
+            step->RecordCurve(this, expectedCount);
+        BecomePolyline(*this, path_clone(drawn));
+        return 0;
+    }
+    case Polyline:
+        if (primitives)
+            return PrimitivesToCurves(*this, target);
+        if (target)
+            ExplodePolylineSegments(*this, *target);
+        return 1;
+    case Region:
+        if (primitives)
+            return PrimitivesToCurves(*this, target);
+        return ExplodeRegion(*this, target);
+    case Xref: return ExplodeXref(*this, target);
+    case Text:
+    case MultilineText: return ExplodeText(*this, target);
+    case Insert: return RunExplodeHook(*this, target);
+    default: return 0;
+    }
+}
+
+bool CCurve::ConvertToPolylines(CQVKCurves& target)
+{
+    using namespace CurveKind;
+    switch (kind) {
+    case Circle: {
+        PathObj* p = GetPath(1);
+        PathPoint centre{};
+        double r = 0.0, start = 0.0, sweep = 0.0;
+        int32_t direction = 0;
+        if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &direction))
+            return false;
+        CCurve* c = target.AddNewCurve(nullptr);
+        c->Copy(*this);
+        c->BeginPolyline(centre.x + r, centre.y);
+        c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
+        c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
+        return true;
+    }
+    case Polyline:
+    case Region: target.InsertCurveCopy(this, nullptr, kCurrentLayerCode); return true;
+    case Spline:
+    case Ellipse:
+    case SmartShape: {
+        CCurve* c = target.AddNewCurve(nullptr);
+        c->Copy(*this);
+        c->Explode(nullptr, nullptr, 1);
+        FitArcs(*c, ModelLengthTolerance());
+        return true;
+    }
+    case Text:
+    case MultilineText: {
+        CCurve temporary(-1);
+        temporary.Copy(*this);
+        return temporary.Explode(&target, nullptr, 1) != 0;
+    }
+    default: return false;
+    }
+}

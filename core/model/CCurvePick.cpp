@@ -1,0 +1,353 @@
+// Moving one entity by a vector, and the tests a click makes of one entity:
+// is it hit, which grip lies under the cursor, which grips lie in a window.
+
+#include "core/model/CCurve.h"
+#include "core/model/CRegion.h"
+#include "core/model/CurvePick.h"
+#include "core/model/CurveTransformHooks.h"
+#include "core/model/EntityContain.h"
+#include "core/model/EntityGeometryOps.h"
+#include "core/model/EntityProjection.h"
+#include "core/model/TextLayout.h"
+
+#include "core/geometry/SortedArrays.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+std::map<int16_t, PickTestFn>& PickTests()
+{
+    static std::map<int16_t, PickTestFn> tests;
+    return tests;
+}
+
+void TranslatePoint(CPoint2D& p, double dx, double dy)
+{
+    p.x += dx;
+    p.y += dy;
+}
+
+// Segment number of a parameter on one path: a line or an arc is one
+// segment, a spline counts its spans.
+int SegmentOfParam(const PathObj* p, const PathParam& param)
+{
+    if (p->kind == PATH_LINE || p->kind == PATH_ARC || p->kind == PATH_CORNER)
+        return 0;
+    if (p->kind != PATH_POLYLINE)
+        return param.span;
+    const int last = std::max(path_vertex_count(p) - 2, 0);
+    return std::clamp(static_cast<int>(std::floor(param.t)), 0, last);
+}
+
+struct PathHitPlace {
+    int segment = -1;
+    double param = 0.0;
+};
+
+std::optional<PathHitPlace> HitPath(const PathObj* p, double x, double y, double tol)
+{
+    if (!p)
+        return std::nullopt;
+    const std::optional<PathFoot> f = NearestPathPoint(p, x, y);
+    if (!f || std::hypot(f->point.x - x, f->point.y - y) > tol)
+        return std::nullopt;
+    return PathHitPlace{SegmentOfParam(p, f->param), f->param.t};
+}
+
+// Plain mode tests the point; wide mode the four points tol away on the axes.
+std::optional<PathHitPlace> HitPathMode(const PathObj* p, double x, double y, double tol, bool wide)
+{
+    if (!wide)
+        return HitPath(p, x, y, tol);
+    const double offsets[4][2] = {{tol, 0.0}, {-tol, 0.0}, {0.0, tol}, {0.0, -tol}};
+    for (const auto& o : offsets)
+        if (auto h = HitPath(p, x + o[0], y + o[1], tol))
+            return h;
+    return std::nullopt;
+}
+
+int SegmentsOf(const PathObj* p)
+{
+    if (!p)
+        return 0;
+    return p->kind == PATH_POLYLINE ? std::max(path_vertex_count(p) - 1, 0) : 1;
+}
+
+bool InGrownExtents(CCurve& c, double x, double y, double tol)
+{
+    CRect2D box = c.GetExtents();
+    box.Inflate(tol, tol);
+    return x >= box.left && x <= box.right && y >= box.bottom && y <= box.top;
+}
+
+}  // namespace
+
+// --- shared candidate test ---------------------------------------------------------------------
+
+bool OfferCandidatePoint(double tol, double cx, double cy, double px, double py, double& best, double& ox, double& oy)
+{
+    if (tol > 0.0 && (std::fabs(cx - px) > tol || std::fabs(cy - py) > tol))
+        return false;
+    const double d = SquaredDistance(cx, cy, px, py);
+    if (!(d < best))
+        return false;
+    ox = cx;
+    oy = cy;
+    best = d;
+    return true;
+}
+
+GripSearchResult FindGripInFamilies(const GripFamilies& families, double x, double y, double tol)
+{
+    GripSearchResult r;
+    double best = tol * tol;
+    auto offer = [&](const CPointList* list, int& index) {
+        if (!list)
+            return;
+        for (int i = 0; i < list->GetSize(); ++i) {
+            const CPoint2D* g = list->GetAt(i);
+            if (g->flag != 0 && OfferCandidatePoint(tol, g->x, g->y, x, y, best, r.x, r.y)) {
+                index = i;
+                r.found = true;
+            }
+        }
+    };
+    offer(families.first, r.first);
+    if (families.first)
+        offer(families.second, r.second);
+    offer(families.third, r.third);
+    return r;
+}
+
+GripHitLists CollectGripHitsInFamilies(const CPointList* first, const std::function<const CPointList*()>& buildSecond,
+                                       const CPointList* third, bool isSpline, double x, double y, double tol)
+{
+    GripHitLists out;
+    double best = tol * tol;
+    auto takeAll = [&](const CPointList* list, std::vector<int32_t>& into) {
+        if (!list)
+            return;
+        for (int i = 0; i < list->GetSize(); ++i) {
+            const CPoint2D* g = list->GetAt(i);
+            if (g->flag != 0 && OfferCandidatePoint(tol, g->x, g->y, x, y, best, out.x, out.y)) {
+                into.push_back(i);
+                // Grips as near as the best one are collected too.
+                best += kGripTieStep;
+            }
+        }
+    };
+    takeAll(first, out.first);
+    const bool firstTook = !out.first.empty();
+    if (first && (!firstTook || isSpline)) {
+        best = tol * tol;
+        const CPointList* second = buildSecond ? buildSecond() : nullptr;
+        int taken = -1;
+        if (second) {
+            for (int i = 0; i < second->GetSize(); ++i) {
+                const CPoint2D* g = second->GetAt(i);
+                if (g->flag != 0 && OfferCandidatePoint(tol, g->x, g->y, x, y, best, out.x, out.y))
+                    taken = i;
+            }
+        }
+        if (taken >= 0) {
+            if (isSpline && firstTook)
+                out.first.pop_back();
+            out.second.push_back(taken);
+        }
+    }
+    takeAll(third, out.third);
+    return out;
+}
+
+void SelectGripsInWindowRect(const CPointList& grips, int32_t entityId, const CRect2D& window, bool toggle,
+                             CSelectedGripArray& set)
+{
+    for (int i = 0; i < grips.GetSize(); ++i) {
+        const CPoint2D* g = grips.GetAt(i);
+        if (g->flag == 0 || !window.ContainsPoint(g->x, g->y))
+            continue;
+        bool found = false;
+        const int at = set.Find(entityId, i, found);
+        if (toggle && found)
+            set.RemoveAt(at);
+        else if (!found)
+            set.Add(entityId, i, *g);
+    }
+}
+
+PickTestFn RegisterPickTest(int16_t kind, PickTestFn fn)
+{
+    auto& tests = PickTests();
+    PickTestFn previous;
+    if (auto it = tests.find(kind); it != tests.end()) {
+        previous = std::move(it->second);
+        tests.erase(it);
+    }
+    if (fn)
+        tests.emplace(kind, std::move(fn));
+    return previous;
+}
+
+bool RunPickTest(CCurve& entity, double x, double y, double tol)
+{
+    const auto& tests = PickTests();
+    const auto it = tests.find(entity.GetKind());
+    return it != tests.end() && it->second(entity, x, y, tol);
+}
+
+// --- entity members ----------------------------------------------------------------------------
+
+void CCurve::SetDrawnInView(bool on)
+{
+    if (on)
+        flags |= CurveFlag::Drawn;
+    else
+        flags &= static_cast<uint16_t>(~CurveFlag::Drawn);
+}
+
+bool CCurve::HasSelectableVertices() const
+{
+    using namespace CurveKind;
+    switch (kind) {
+    case Line:
+    case Arc:
+    case Polyline:
+    case Spline:
+    case Region:
+    case MultilineText:
+    case Leader: return true;
+    default: return false;
+    }
+}
+
+void CCurve::MoveCurve(double dx, double dy)
+{
+    using namespace CurveKind;
+    // A smart shape keeps its outline as a cache built on demand; it counts
+    // as the main path, so a shape never drawn still moves.
+    if (kind == SmartShape)
+        GetPath();
+    if (!path)
+        return;
+    const PathPoint v{dx, dy};
+    path_translate(path.get(), v);
+    if (derivedPath)
+        path_translate(derivedPath.get(), v);
+    switch (kind) {
+    case Spline:
+        if (CSplineData* d = GetSplineData())
+            for (auto& p : d->points)
+                TranslatePoint(*p, dx, dy);
+        break;
+    case SmartShape:
+        if (CSmartShapeData* d = GetSmartShapeData())
+            for (auto& p : d->corners)
+                TranslatePoint(*p, dx, dy);
+        break;
+    case Point:
+        // The made-at position stands for the path in the stored form.
+        if (CPointData* d = GetPointData())
+            TranslatePoint(d->position, dx, dy);
+        break;
+    case Region:
+        if (CRegionData* d = GetRegionData(*this)) {
+            TranslatePoint(d->referencePoint, dx, dy);
+            for (int i = 0; i < d->GetIslandCount(); ++i)
+                if (CCurve* island = d->GetIsland(i))
+                    island->MoveCurve(dx, dy);
+        }
+        break;
+    case Text:
+        if (CTextData* d = GetTextData()) {
+            TranslatePoint(d->insertPoint, dx, dy);
+            TranslatePoint(d->alignPoint, dx, dy);
+        }
+        break;
+    case Attribute:
+        if (CAttributeData* d = GetAttributeData()) {
+            TranslatePoint(d->insertPoint, dx, dy);
+            TranslatePoint(d->alignPoint, dx, dy);
+        }
+        break;
+    case TextPicture:
+    case RasterImage:
+    case LinearDim:
+    case ArcLengthDim:
+    case OrdinateDim:
+    case AngularDim:
+    case RadialDim:
+    case Tolerance:
+    case Leader:
+    case Insert:
+    case Xref:
+    case PrintSheet:
+        if (GetCurveTransformHooks().move)
+            GetCurveTransformHooks().move(*this, dx, dy);
+        break;
+    default: break;
+    }
+    SetGeometryChanged(true);
+    InvalidateCache();
+}
+
+bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segment, double* param)
+{
+    using namespace CurveKind;
+    if (segment)
+        *segment = -1;
+    if (param)
+        *param = 0.0;
+    PathObj* p = GetPath();
+    if (!p)
+        return false;
+    double pathTol = tol;
+    if (kind == Point) {
+        if (const CPointData* d = GetPointData(); d && d->value5 >= tol)
+            pathTol = d->value5;
+    }
+    auto report = [&](const PathHitPlace& h, int base) {
+        if (segment)
+            *segment = base + h.segment;
+        if (param)
+            *param = h.param;
+        return true;
+    };
+    // Texts, inserts and references decide by their own rule alone.
+    const bool ownRuleOnly =
+        kind == Text || kind == MultilineText || kind == Insert || kind == Attribute || kind == Xref;
+    if (!ownRuleOnly) {
+        if (auto h = HitPathMode(p, x, y, pathTol, wide))
+            return report(*h, 0);
+        if (kind < Region || kind > Xref || kind == Unused24)
+            return false;
+    }
+    switch (kind) {
+    case Region: {
+        int base = SegmentsOf(p);
+        for (int i = 0; i < GetIslandCount(*this); ++i) {
+            CCurve* island = GetIsland(*this, i);
+            PathObj* ip = island ? island->GetPath() : nullptr;
+            if (auto h = HitPath(ip, x, y, tol))
+                return report(*h, base);
+            base += SegmentsOf(ip);
+        }
+        return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y));
+    }
+    case Text:
+    case Attribute:
+        return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y)) &&
+               HitTestText(*this, x, y, tol);
+    case MultilineText: return InGrownExtents(*this, x, y, tol) && HitTestText(*this, x, y, tol);
+    case Insert:
+    case Xref: return InGrownExtents(*this, x, y, tol) && RunPickTest(*this, x, y, tol);
+    case TextPicture:
+    case RasterImage:
+    case Tolerance: return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y));
+    default: return RunPickTest(*this, x, y, tol);
+    }
+}
