@@ -88,6 +88,19 @@ struct ChamferRequest {
     int32_t otherKeepStart = 0;
 };
 
+// What a grip move hands back to the view; each output may be null.
+struct GripMoveOutputs {
+    CCurve* guide = nullptr;        // receives a guide line (kind 1)
+    std::string* status = nullptr;  // one line describing the new geometry
+    CPoint2D* anchor = nullptr;     // the fixed point of the edit
+    CPoint2D* reference = nullptr;  // circles write their centre; points read their guide's start
+};
+
+// Polylines with at least this many segments offer midpoint grips on their
+// arc segments only (the "MaxNumLineePolilineaPerVT2PuntiMezzo" option, which
+// the options page keeps here).
+int& PolylineMidpointLimit();
+
 // Kind codes, as stored.
 namespace CurveKind {
 inline constexpr int16_t Empty = 0;
@@ -528,8 +541,26 @@ public:
     static void ScalePolarXY(double& length, double& angle, double sx, double sy);
 
     // --- grips ------------------------------------------------------------------------------
-    // Moves first-family grip `index` to (x, y): polyline and region vertices.
+    // Moves first-family grip `index` to (x, y), without outputs.
     void MoveGripPoint(double x, double y, int index, CVisitTracker* store = nullptr);
+    // Every grip drag and every replay of a grip edit: the first-family move,
+    // then the second-family move (-1: none), then the caches go and the
+    // geometry-changed flag is set. Nothing without a main path.
+    void MoveGrip(double x, double y, int firstIndex, int secondIndex, CDrawContext* context,
+                  const GripMoveOutputs& outputs, CVisitTracker* store);
+    void MoveGripPoint(double x, double y, int index, const GripMoveOutputs& outputs, CVisitTracker* store);
+    // The first family: empties the list when asked, then appends. False
+    // without a main path.
+    bool GetGripPoints(CPointList& list, bool clear);
+    // Fills the second grip list (gripPoints) while it is empty.
+    void GetSecondaryGripPoints(CDrawContext* context);
+    void MoveSecondaryGripPoint(double x, double y, int index, CDrawContext* context, const GripMoveOutputs& outputs,
+                                CVisitTracker* store);
+    // The two radius grips of an arc, each carrying its direction in
+    // thousandths of a radian in tag2.
+    bool GetArcRadiusGripPoints(CPointList& list, bool clear);
+    void MoveArcRadiusGrip(double x, double y, int index, CDrawContext* context, CCurve* guide, std::string* status,
+                           CPoint2D* anchor, CPoint2D* centre);
 
     // Makes sure a referenced drawing file exists and can be read, asking the
     // user to browse for it otherwise; path becomes the chosen file. True
