@@ -38,6 +38,8 @@ struct SnapPayload {
     int32_t value1 = 0;
     int32_t value2 = 0;
     std::array<int32_t, 16> words{};
+    // Four points, as x, y pairs, through which the view draws its feedback.
+    std::array<double, 8> feedback{};
 };
 
 struct CSnapCandidate {

@@ -5,10 +5,13 @@
 // extents, the units and the erase marks of the undo history.
 
 #include "core/geometry/CRect2D.h"
+#include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/SortedStringArrays.h"
 #include "core/model/CCurve.h"
+#include "core/model/ObjectSnap.h"
 
 #include <atomic>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -226,6 +229,24 @@ public:
     void MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
     bool CanMoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
 
+    // --- object snap --------------------------------------------------------------------------
+    CSnapCandidateList& GetSnapCandidates();
+    // One timer call of the view's snap search: the entities' own snap points
+    // and the intersections, extensions and parallels that need two entities
+    // or the command's rubber-band entity (may be null). Candidates go to the
+    // list; true when the last test found one.
+    bool SearchForOSnap(double x, double y, double aperture, int32_t modes, double lastX, double lastY,
+                        CCurve* rubberBand, int32_t option, const SnapSearchContext* context);
+    bool IntersectionSnap(double x, double y, double aperture, CCurve& e, int index);
+    bool ExtendedIntersectionSnap(double x, double y, double aperture, int index);
+    bool ExtendedSelfIntersectionSnap(double x, double y, double aperture, int index);
+    bool ExtensionSnap(double x, double y, double aperture, CCurve* rubberBand);
+    bool ParallelSnap(double x, double y, double aperture, CCurve* rubberBand);
+    // Replaces the entities and layers by the lines, circles, arcs and
+    // polylines of a DXF file; false (with a message, the collection as it
+    // was) when the file cannot be opened or read.
+    bool LoadSymbolFile(const std::filesystem::path& name);
+
     // --- tables ---------------------------------------------------------------------------------
     CLayerTable* GetLayerTable() const { return m_layers; }
     CLinePatternTable* GetLinePatternTable() const { return m_linePatterns; }
@@ -313,6 +334,7 @@ private:
 
     // Owned unless entitiesNotOwned.
     std::vector<CCurve*> m_curves;
+    std::unique_ptr<CSnapCandidateList> m_snapCandidates;
     std::unique_ptr<OwnedTables> m_owned;
     CLayerTable* m_layers = nullptr;
     CLinePatternTable* m_linePatterns = nullptr;
