@@ -4,6 +4,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -568,6 +569,69 @@ TEST(SecondaryGrips, SmartShapeSymmetricBothWaysSharesTheCornerSize)
     ASSERT_NE(d, nullptr);
     for (std::size_t k = 0; k < 4; ++k)
         EXPECT_NEAR(d->cornerDx[k], 3, kExact) << k;
+}
+
+TEST(SecondaryGrips, EllipticalArcEndsAndPointLabel)
+{
+    // The start handle dragged to the direction of 45 degrees: the parameter
+    // whose point lies in that direction.
+    auto arc = EllipticalArc(2, 1, 0, kPi / 2);
+    arc->MoveSecondaryGripPoint(1, 1, 3, nullptr, GripMoveOutputs{}, nullptr);
+    const CEllipticalArcData* d = arc->GetEllipticalArcData();
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->startAngle, std::atan(2.0), kExact);
+    EXPECT_NEAR(d->endAngle, kPi / 2, kExact);
+    arc->MoveSecondaryGripPoint(-1, 1, 4, nullptr, GripMoveOutputs{}, nullptr);
+    EXPECT_NEAR(arc->GetEllipticalArcData()->endAngle, kPi - std::atan(2.0), kExact);
+
+    auto point = std::make_unique<CCurve>(1);
+    point->SetAsPoint(1, 1, 0, 0, 1, "P1", 0);
+    CCurve guide(-1);
+    GripMoveOutputs out;
+    out.guide = &guide;
+    point->MoveSecondaryGripPoint(1, 5, 0, nullptr, out, nullptr);
+    ASSERT_NE(point->GetPointData(), nullptr);
+    EXPECT_NEAR(point->GetPointData()->value4, kPi / 2, kExact);
+    EXPECT_EQ(point->GetPointData()->label, "P1");
+    EXPECT_EQ(guide.GetKind(), CurveKind::Line);
+}
+
+// A 100-square region with a 10-square island at (10, 10).
+void SquareRegionWithIsland(CCurve& r)
+{
+    ASSERT_EQ(MakeRegion(r, *Square(0, 0, 100), true, false, false), 1);
+    ASSERT_EQ(AddIsland(r, *Square(10, 10, 10), true, false, false), 1);
+}
+
+TEST(RegionGrips, ListsAndSideMoves)
+{
+    CCurve r(1);
+    SquareRegionWithIsland(r);
+    CPointList first;
+    ASSERT_TRUE(r.GetGripPoints(first, true));
+    // Outline start and four ends, then the island's four segment ends.
+    ASSERT_EQ(first.GetSize(), 9);
+    EXPECT_NEAR(first.GetAt(5)->x, 20, kExact);
+    EXPECT_NEAR(first.GetAt(5)->y, 10, kExact);
+    r.GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(r.gripPoints.GetSize(), 8);
+    EXPECT_NEAR(r.gripPoints.GetAt(4)->x, 15, kExact);
+    EXPECT_NEAR(r.gripPoints.GetAt(4)->y, 10, kExact);
+
+    // The outline's first side moves down; the outline stays closed.
+    r.MoveSecondaryGripPoint(50, -10, 0, nullptr, GripMoveOutputs{}, nullptr);
+    CPointList v;
+    r.GetVertices(v);
+    EXPECT_NEAR(v.GetAt(0)->y, -10, kExact);
+    EXPECT_NEAR(v.GetAt(1)->y, -10, kExact);
+    EXPECT_NEAR(v.GetLast()->y, -10, kExact);
+    EXPECT_EQ(IsValidRegion(r), 1);
+
+    // The island's first side pulled out through the outline is refused.
+    r.MoveSecondaryGripPoint(15, -50, 4, nullptr, GripMoveOutputs{}, nullptr);
+    ASSERT_TRUE(r.GetGripPoints(first, true));
+    EXPECT_NEAR(first.GetAt(5)->y, 10, kExact);
+    EXPECT_EQ(IsValidRegion(r), 1);
 }
 
 // --- third family ---------------------------------------------------------------------------------

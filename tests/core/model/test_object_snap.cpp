@@ -7,6 +7,7 @@
 
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/CurveTransformHooks.h"
 #include "core/model/ObjectSnap.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,21 @@ TEST_F(ObjectSnapTest, NothingWithoutAContextOrModes)
     EXPECT_FALSE(m_curves.SearchForOSnap(5, 5, kAperture, SNAP_INTERSECTION, 0, 0, nullptr, 0, nullptr));
     EXPECT_FALSE(Search(5, 5, 0));
     EXPECT_EQ(m_curves.GetSnapCandidates().GetSize(), 0);
+}
+
+TEST_F(ObjectSnapTest, ResetHooksPutProgramStateBack)
+{
+    for (int i = 0; i < 600; ++i)
+        Add(Line(i, 0, i, 1));
+    Search(-50, -50, SNAP_END);
+    EXPECT_EQ(GetObjectSnapMemory().resumeIndex, 500);
+    ResetObjectSnapMemory();
+    EXPECT_EQ(GetObjectSnapMemory().resumeIndex, 0);
+    EXPECT_EQ(GetObjectSnapMemory().extensionAcquired, kSnapNoEntity);
+
+    SetMirrorTextReversal(true);
+    ResetMirrorTextReversal();
+    EXPECT_FALSE(GetMirrorTextReversal());
 }
 
 // --- symbol files ---------------------------------------------------------------------------------
