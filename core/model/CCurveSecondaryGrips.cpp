@@ -375,10 +375,14 @@ void CCurve::GetSecondaryGripPoints(CDrawContext* context)
                 AppendSegmentMidpoints(*island, island->GetPath(1), list);
         break;
     }
+    case Text:
+        if (!context || !context->textHandles)
+            break;
+        [[fallthrough]];
     case Attribute:
-        if (const CAttributeData* d = GetAttributeData())
-            list.AddPoint(d->insertPoint.x + d->width * std::cos(d->angle),
-                          d->insertPoint.y + d->width * std::sin(d->angle));
+        if (auto f = TextFieldsOf(*this))
+            list.AddPoint(f->insertPoint->x + *f->width * std::cos(*f->angle),
+                          f->insertPoint->y + *f->width * std::sin(*f->angle));
         break;
     default:
         if (IsHookedGripKind(kind) && GetCurveGripHooks().secondaryGripPoints)
@@ -455,6 +459,7 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
     case Point: MovePointLabel(*this, p, outputs); break;
     case SmartShape: MoveSmartShapeHandle(*this, p, index, dx, dy); break;
     case Region: MoveRegionSegment(*this, x, y, index, dx, dy, store); break;
+    case Text:
     case Attribute: TurnTextHandle(*this, p); break;
     default:
         if (IsHookedGripKind(kind) && GetCurveGripHooks().moveSecondaryGripPoint)

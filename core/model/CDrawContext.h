@@ -136,6 +136,7 @@ struct CDrawContext {
     // --- switches ------------------------------------------------------------------------------
     bool fills = true;
     bool glyphs = true;
+    bool textHandles = false;    // single-line texts offer their rotation grip
     SymbolLookup symbolLibrary;  // the drawing's, may be empty
     CLinePatternTable* linePatterns = nullptr;
     CHatchStyleTable* hatchStyles = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
 
 #include <gtest/gtest.h>
@@ -632,6 +633,57 @@ TEST(RegionGrips, ListsAndSideMoves)
     ASSERT_TRUE(r.GetGripPoints(first, true));
     EXPECT_NEAR(first.GetAt(5)->y, 10, kExact);
     EXPECT_EQ(IsValidRegion(r), 1);
+}
+
+// A single-line text with its box as path, inserted at (10, 20).
+std::unique_ptr<CCurve> Text(int16_t kind)
+{
+    auto c = Polyline({{10, 20}, {60, 20}, {60, 30}, {10, 30}, {10, 20}});
+    c->kind = kind;
+    if (kind == CurveKind::Text) {
+        auto d = std::make_unique<CTextData>();
+        d->insertPoint = CPoint2D(10, 20);
+        d->width = 50;
+        c->record = std::move(d);
+    } else {
+        auto d = std::make_unique<CAttributeData>();
+        d->insertPoint = CPoint2D(10, 20);
+        d->width = 50;
+        c->record = std::move(d);
+    }
+    return c;
+}
+
+TEST(TextGrips, InsertionPointAndRotationHandle)
+{
+    for (int16_t kind : {CurveKind::Text, CurveKind::Attribute}) {
+        auto t = Text(kind);
+        t->MoveGripPoint(12, 25, 0, GripMoveOutputs{}, nullptr);
+        CPointList list;
+        ASSERT_TRUE(t->GetGripPoints(list, true));
+        ExpectGrips(ListOf(list), {{12, 25}}, "insertion point");
+
+        // Without a context asking for it a text offers no rotation handle.
+        t->GetSecondaryGripPoints(nullptr);
+        EXPECT_EQ(t->gripPoints.GetSize(), kind == CurveKind::Text ? 0 : 1);
+        CDrawContext context;
+        context.textHandles = true;
+        t->InvalidateCache();
+        t->GetSecondaryGripPoints(&context);
+        ExpectGrips(ListOf(t->gripPoints), {{62, 25}}, "rotation handle");
+
+        const double d = 30 / std::sqrt(2.0);
+        t->MoveSecondaryGripPoint(12 + d, 25 + d, 0, &context, GripMoveOutputs{}, nullptr);
+        const CTextData* text = t->GetTextData();
+        const CAttributeData* attr = t->GetAttributeData();
+        const double angle = text ? text->angle : attr->angle;
+        const double width = text ? text->width : attr->width;
+        EXPECT_NEAR(angle, kPi / 4, kExact);
+        EXPECT_NEAR(width, 30, kExact);
+        // Dropped on the insertion point: nothing changes.
+        t->MoveSecondaryGripPoint(12, 25, 0, &context, GripMoveOutputs{}, nullptr);
+        EXPECT_NEAR(text ? text->width : attr->width, 30, kExact);
+    }
 }
 
 // --- third family ---------------------------------------------------------------------------------
