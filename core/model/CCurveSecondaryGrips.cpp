@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -138,10 +139,11 @@ bool SegmentCountShrank(CCurve& c, std::size_t before)
     return static_cast<std::size_t>(c.get_num_tratti_curve(c.GetPath(1))) < before;
 }
 
-void MovePolylineSegment(CCurve& c, const CCurve& copy, double px, double py, int index, double dx, double dy,
-                         CVisitTracker* store)
+// The old path is kept aside as the fallback rather than copying the whole
+// entity: a drag step on a long polyline then costs one pass over its vertices.
+void MovePolylineSegment(CCurve& c, double px, double py, int index, double dx, double dy, CVisitTracker* store)
 {
-    std::vector<PathVertex> v = PolylineVertexList(const_cast<CCurve&>(copy).GetPath(1));
+    std::vector<PathVertex> v = PolylineVertexList(c.GetPath(1));
     if (v.size() < 2 || static_cast<std::size_t>(index) + 1 >= v.size())
         return;
     const std::size_t segments = v.size() - 1;
@@ -150,9 +152,10 @@ void MovePolylineSegment(CCurve& c, const CCurve& copy, double px, double py, in
     if (static_cast<int>(segments) > PolylineMidpointLimit() && !IsArcVertex(v[i]))
         return;
     MoveSegmentInList(v, i, px, py, dx, dy, store);
+    PathObjPtr old(c.path.release());
     c.path.reset(PolylinePathOf(v));
     if (!c.path || SegmentCountShrank(c, segments)) {
-        RestoreFromCopy(c, copy);
+        c.path = std::move(old);
         return;
     }
     c.UpdatePathBox();
@@ -311,12 +314,28 @@ bool RebuildsFromCopy(int16_t kind)
     case Ray:
     case Arc:
     case Circle:
-    case Polyline:
-    case MultilineText:
     case Ellipse:
     case EllipticalArc: return true;
     default: return false;
     }
+}
+
+// The position of second-family grip `index` without building the whole list
+// where one segment tells it (the midpoint of polyline and frame segments).
+std::optional<CPoint2D> SecondaryGripAt(CCurve& c, int index, CDrawContext* context)
+{
+    if ((c.kind == CurveKind::Polyline || c.kind == CurveKind::MultilineText) && c.gripPoints.GetSize() == 0) {
+        CSegment seg;
+        if (!c.GetSegment(seg, index, true, c.GetPath(1)))
+            return std::nullopt;
+        if (seg.arc)
+            return CPoint2D(seg.mx, seg.my);
+        return CPoint2D((seg.sx + seg.ex) / 2.0, (seg.sy + seg.ey) / 2.0);
+    }
+    c.GetSecondaryGripPoints(context);
+    if (index >= c.gripPoints.GetSize())
+        return std::nullopt;
+    return *c.gripPoints.GetAt(index);
 }
 }  // namespace
 
@@ -397,12 +416,11 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
     using namespace CurveKind;
     if (index < 0 || !GetPath(kind == SmartShape ? 0 : 1))
         return;
-    GetSecondaryGripPoints(context);
     const CPoint2D p(x, y);
     double dx = 0.0, dy = 0.0;
-    if (index < gripPoints.GetSize()) {
-        dx = x - gripPoints.GetAt(index)->x;
-        dy = y - gripPoints.GetAt(index)->y;
+    if (const auto g = SecondaryGripAt(*this, index, context)) {
+        dx = x - g->x;
+        dy = y - g->y;
     }
     CCurve copy(-1);
     const bool fromCopy = RebuildsFromCopy(kind);
@@ -444,9 +462,9 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
         if (auto g = CircleOf(copy); g && index == 0 && !MakeCircleCenterRadius(p, g->radius))
             RestoreFromCopy(*this, copy);
         break;
-    case Polyline: MovePolylineSegment(*this, copy, x, y, index, dx, dy, store); break;
+    case Polyline: MovePolylineSegment(*this, x, y, index, dx, dy, store); break;
     case MultilineText:
-        MovePolylineSegment(*this, copy, x, y, index, dx, dy, store);
+        MovePolylineSegment(*this, x, y, index, dx, dy, store);
         if (GetKindHooks().makeMultilineText) {
             CCurve scratch(-1);
             scratch.Copy(*this);
