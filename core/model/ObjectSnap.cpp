@@ -14,6 +14,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityIntersect.h"
+#include "core/model/EntitySnap.h"
 #include "core/model/EntityProjection.h"
 #include "core/model/ModelTolerance.h"
 
@@ -40,6 +41,13 @@ constexpr double kJointMarginFactor = 0.1;
 constexpr uint32_t kPolylineRecordTypes = 0x3FC;
 // The message id of a symbol file that cannot be read.
 constexpr int kMsgCannotOpenFile = 0;
+
+// The entity's own snap points, when no other test is installed.
+bool OwnSnapPoints(CCurve& c, const EntitySnapQuery& q, CSnapCandidateList& list)
+{
+    const bool deferred = (q.modes & (SNAP_DEFERRED_PERPENDICULAR | SNAP_DEFERRED_TANGENT)) != 0;
+    return c.FindSnapPoints(q.x, q.y, q.aperture, q.modes, q.lastX, q.lastY, list, deferred);
+}
 
 SnapTickClock& ClockSlot()
 {
@@ -313,8 +321,7 @@ bool CQVKCurves::SearchForOSnap(double x, double y, double aperture, int32_t mod
         if (!e || !IsDrawn(*e) || !IsLive(*e))
             continue;
         ++examined;
-        if (test)
-            found = test(*e, query, list) || found;
+        found = (test ? test(*e, query, list) : OwnSnapPoints(*e, query, list)) || found;
         if (!IsPairKind(*e))
             continue;
         if (modes & SNAP_INTERSECTION) {
@@ -332,9 +339,10 @@ bool CQVKCurves::SearchForOSnap(double x, double y, double aperture, int32_t mod
             found = ExtendedSelfIntersectionSnap(x, y, aperture, i);
     }
     if (rubberBand && rubberBand->GetKind() > 0) {
-        if (IsPolyline(*rubberBand) && !rubberBand->IsClosed() && test) {
+        if (IsPolyline(*rubberBand) && !rubberBand->IsClosed()) {
             auto copy = WithoutLastVertex(*rubberBand);
-            found = test(*copy, query, list) || found;
+            copy->flags |= CurveFlag::Drawn;
+            found = (test ? test(*copy, query, list) : OwnSnapPoints(*copy, query, list)) || found;
         }
         if (modes & SNAP_EXTENSION)
             found = ExtensionSnap(x, y, aperture, rubberBand);
@@ -379,7 +387,7 @@ bool CQVKCurves::IntersectionSnap(double x, double y, double aperture, CCurve& e
     }
     if (!offer.taken)
         return false;
-    GetSnapCandidates().AddCandidate(x, y, offer.x, offer.y, SNAP_INTERSECTION, &e);
+    GetSnapCandidates().AddCandidate(x, y, offer.x, offer.y, SNAP_INTERSECTION, SnapEntityKey(e.id));
     return true;
 }
 
@@ -424,7 +432,8 @@ bool CQVKCurves::ExtendedIntersectionSnap(double x, double y, double aperture, i
     remember();
     if (!offer.taken)
         return false;
-    GetSnapCandidates().AddCandidate(x, y, offer.x, offer.y, SNAP_EXT_INTERSECTION, s, record.payload);
+    GetSnapCandidates().AddCandidate(x, y, offer.x, offer.y, SNAP_EXT_INTERSECTION, SnapEntityKey(s->id),
+                                     record.payload);
     return true;
 }
 
@@ -445,7 +454,8 @@ bool CQVKCurves::ExtendedSelfIntersectionSnap(double x, double y, double apertur
         return false;
     ExtensionRecord record;
     record.Set(start->end, end->end, start->arc, end->arc, start->centre, end->centre);
-    GetSnapCandidates().AddCandidate(x, y, offer.x, offer.y, SNAP_EXT_SELF_INTERSECTION, e, record.payload);
+    GetSnapCandidates().AddCandidate(x, y, offer.x, offer.y, SNAP_EXT_SELF_INTERSECTION, SnapEntityKey(e->id),
+                                     record.payload);
     return true;
 }
 

@@ -31,7 +31,7 @@ struct EntitySnapQuery {
     const SnapSearchContext* context = nullptr;
 };
 using EntitySnapTest = std::function<bool(CCurve&, const EntitySnapQuery&, CSnapCandidateList&)>;
-// The installed test (empty: entities offer no points of their own) and its setter,
+// The installed test (empty: the entity's own FindSnapPoints) and its setter,
 // which gives back the previous one.
 const EntitySnapTest& GetEntitySnapTest();
 EntitySnapTest SetEntitySnapTest(EntitySnapTest test);

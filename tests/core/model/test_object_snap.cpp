@@ -8,6 +8,7 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveTransformHooks.h"
+#include "core/model/EntitySnap.h"
 #include "core/model/ObjectSnap.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST_F(ObjectSnapTest, IntersectionsOfEntitiesUnderTheCursor)
         if (found) {
             EXPECT_NEAR(found->x, c.x, 1e-7) << c.name;
             EXPECT_NEAR(found->y, c.y, 1e-7) << c.name;
-            EXPECT_EQ(found->entity, m_curves.GetAt(0)) << c.name;
+            EXPECT_EQ(found->entity, SnapEntityKey(m_curves.GetAt(0)->id)) << c.name;
         }
     }
 }
@@ -134,7 +135,7 @@ TEST_F(ObjectSnapTest, ExtendedIntersectionOfTwoLinesBeyondTheirEnds)
     ASSERT_NE(c, nullptr);
     EXPECT_NEAR(c->x, 10, kExact);
     EXPECT_NEAR(c->y, 0, kExact);
-    EXPECT_EQ(c->entity, m_curves.GetAt(0));
+    EXPECT_EQ(c->entity, SnapEntityKey(m_curves.GetAt(0)->id));
     // The feedback: the extended ends of both lines, straight extensions; the
     // second line is taken at the end nearer to where the cursor was on it.
     EXPECT_EQ(c->payload.value1, 0);
@@ -239,6 +240,16 @@ TEST_F(ObjectSnapTest, ThreeSearchesCoverTwelveHundredEntities)
     EXPECT_EQ(calls.back(), 500);
     EXPECT_EQ(seen.count(m_curves.GetAt(3)), 0u);
     EXPECT_EQ(seen.count(m_curves.GetAt(501)), 1u);
+}
+
+TEST_F(ObjectSnapTest, EntitiesOfferTheirOwnSnapPoints)
+{
+    Add(Line(0, 0, 10, 0));
+    Search(9.9, 0.1, SNAP_END);
+    const CSnapCandidate* c = Candidate(SNAP_END);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c->x, 10, kExact);
+    EXPECT_NEAR(c->y, 0, kExact);
 }
 
 TEST_F(ObjectSnapTest, NothingWithoutAContextOrModes)
