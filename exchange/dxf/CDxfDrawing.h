@@ -11,6 +11,7 @@
 
 #include "exchange/dxf/DxfDatabase.h"
 #include "exchange/dxf/DxfFile.h"
+#include "exchange/dxf/DxfPainter.h"
 
 class CQVKCurves;
 class CLinePatternTable;
@@ -93,6 +94,14 @@ public:
     bool MergeBlocksFromFile(const std::filesystem::path& file_name);
     void GetLayerList(std::vector<std::string>& names, std::vector<int32_t>& on) const;
     void SetLayerVisibility(const std::vector<std::string>& names, const std::vector<int32_t>& on);
+
+    // --- painting --------------------------------------------------------------------------------
+    void Paint(IRenderDevice& device, DxfProgressSink* stop = nullptr);
+    void SetViewWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+    DxfViewRecord GetView() const;
+    void SetView(const DxfViewRecord& view);
+    DxfRect GetExtents() const;
+    void ZoomExtents(const DxfRect* rect = nullptr);
 
 private:
     DxfHandle AddKind(DxfEntityKind kind, DxfEntityData data);
