@@ -5,6 +5,7 @@
 #include "exchange/hpgl/CHpglReader.h"
 
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityEditOps.h"
@@ -67,6 +68,26 @@ void CHpglReader::Reset()
     m_colorIndex = 0;
     m_penWidth = 0.35;
     m_lineweight = 35;
+    m_growingId = -1;
+    m_growingCount = m_growingRoom = 0;
+}
+
+void CHpglReader::ReservePairs(CCurve& c, const std::string& line, std::size_t pos)
+{
+    int64_t pairs = 0;
+    for (std::size_t p = pos; p != std::string::npos; p = NextCoordinatePair(line, p))
+        ++pairs;
+    if (c.id != m_growingId) {
+        m_growingId = c.id;
+        m_growingCount = m_growingRoom = 0;
+    }
+    if (m_growingCount + pairs > m_growingRoom) {
+        const int64_t extra = std::min<int64_t>(std::max(pairs, m_growingCount), INT32_MAX / 2);
+        if (PathObj* path = c.GetPath(1); path && path->kind == PATH_POLYLINE)
+            path_reserve_points(path, static_cast<int32_t>(extra));
+        m_growingRoom = m_growingCount + extra;
+    }
+    m_growingCount += pairs;
 }
 
 bool CHpglReader::ReadFile(const std::filesystem::path& fileName, CQVKCurves& target, std::string* error)
@@ -204,6 +225,7 @@ void CHpglReader::PenDown(const std::string& line, std::size_t pos)
 {
     m_penUp = 0;
     CCurve* c = ContinuedOrNewPolyline();
+    ReservePairs(*c, line, pos);
     double x = 0.0, y = 0.0;
     while (pos != std::string::npos && ReadPair(line, pos, x, y)) {
         SetPenPosition(x, y);
@@ -217,8 +239,10 @@ void CHpglReader::MoveOrDraw(const std::string& line, std::size_t pos)
     CCurve* c = nullptr;
     double x = 0.0, y = 0.0;
     while (pos != std::string::npos && ReadPair(line, pos, x, y)) {
-        if (!m_penUp && !c)
+        if (!m_penUp && !c) {
             c = ContinuedOrNewPolyline();
+            ReservePairs(*c, line, pos);
+        }
         SetPenPosition(x, y);
         if (c)
             AddPointUnlessSame(*c, m_mmPos, kSamePointTolerance);

@@ -49,6 +49,9 @@ private:
     void AddArcTo(const std::string& line, std::size_t pos, bool relative);
     void AddCircle(const std::string& line, std::size_t pos);
     static int PenColorIndex(int pen);
+    // Makes room in the polyline for the pairs of the list at pos, growing
+    // the room geometrically so that long pen-down runs stay linear.
+    void ReservePairs(CCurve& c, const std::string& line, std::size_t pos);
 
     CQVKCurves* m_target = nullptr;
     int m_firstIndex = 0;  // entities from here on are this import's
@@ -60,4 +63,8 @@ private:
     int32_t m_colorIndex = 0;
     double m_penWidth = 0.35;
     int32_t m_lineweight = 35;
+    // The polyline whose room ReservePairs keeps, by id, and its counts.
+    int32_t m_growingId = -1;
+    int64_t m_growingCount = 0;
+    int64_t m_growingRoom = 0;
 };

@@ -11,6 +11,7 @@
 #include "exchange/hpgl/CHpglWriter.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,4 +150,23 @@ TEST(HpglReader, UnreadableFileAppendsNothing)
     EXPECT_FALSE(CHpglReader().ReadFile("/nonexistent/plot.plt", c, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(c.GetSize(), 0);
+}
+
+TEST(HpglReader, LongPenDownRunsStayLinear)
+{
+    // One PD of 200,000 pairs and 20,000 one-pair PDs continuing it: every
+    // vertex lands, in order.
+    std::string text = "PU0,0;PD";
+    for (int i = 1; i <= 200000; ++i)
+        text += std::to_string(i) + "," + std::to_string(i % 2) + (i < 200000 ? "," : ";");
+    for (int i = 1; i <= 20000; ++i)
+        text += "PD" + std::to_string(200000 + i) + ",0;";
+    CQVKCurves c;
+    CHpglReader reader;
+    reader.ReadText(text, c);
+    ASSERT_EQ(c.GetSize(), 1);
+    const std::vector<CPoint2D> v = Vertices(*c.GetAt(0));
+    ASSERT_EQ(v.size(), 220001u);
+    EXPECT_DOUBLE_EQ(v[200000].x, 5000.0);
+    EXPECT_DOUBLE_EQ(v.back().x, 5500.0);
 }
