@@ -124,15 +124,18 @@ void CHpglReader::UpdateMapping()
     // A window without width or height keeps the mapping it had.
     if (w == 0.0 || h == 0.0)
         return;
-    m_scaleX = (m_p1p2[2] - m_p1p2[0]) / w;
-    m_scaleY = (m_p1p2[3] - m_p1p2[1]) / h;
-    if (m_scaleX == 0.0 || m_scaleY == 0.0) {
-        m_scaleX = m_scaleY = 1.0;
-        m_originX = m_originY = 0.0;
+    const double sx = (m_p1p2[2] - m_p1p2[0]) / w;
+    const double sy = (m_p1p2[3] - m_p1p2[1]) / h;
+    const double ox = m_window[0] - m_p1p2[0] / sx;
+    const double oy = m_window[1] - m_p1p2[1] / sy;
+    // A window that maps nowhere (no P1/P2 extent, numbers out of range)
+    // keeps the mapping as well.
+    if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(ox) || !std::isfinite(oy))
         return;
-    }
-    m_originX = m_window[0] - m_p1p2[0] / m_scaleX;
-    m_originY = m_window[1] - m_p1p2[1] / m_scaleY;
+    m_scaleX = sx;
+    m_scaleY = sy;
+    m_originX = ox;
+    m_originY = oy;
 }
 
 void CHpglReader::UpdateRelativeDirection(double factor)
@@ -224,7 +227,8 @@ void CHpglReader::AddRectangle(const std::string& line, std::size_t pos, bool re
     }
     const CPoint2D corner = FileToMm(v[0], v[1]);
     const CPoint2D p = m_mmPos;
-    if (std::fabs(corner.x - p.x) < kSamePointTolerance || std::fabs(corner.y - p.y) < kSamePointTolerance)
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+        std::fabs(corner.x - p.x) < kSamePointTolerance || std::fabs(corner.y - p.y) < kSamePointTolerance)
         return;
     CCurve shape;
     shape.BeginPolyline(p.x, p.y);
@@ -244,7 +248,8 @@ void CHpglReader::AddWedge(const std::string& line, std::size_t pos, bool filled
     const double radius = LengthToMm(v[0]);
     const double start = v[1] * kRadiansPerDegree;
     const double sweep = v[2] * kRadiansPerDegree;
-    if (std::fabs(radius) < kSamePointTolerance || std::fabs(sweep) < kSamePointTolerance)
+    if (std::fabs(radius) < kSamePointTolerance || std::fabs(sweep) < kSamePointTolerance || !std::isfinite(radius) ||
+        !std::isfinite(m_mmPos.x) || !std::isfinite(m_mmPos.y))
         return;
     const CPoint2D c = m_mmPos;
     CCurve shape;
