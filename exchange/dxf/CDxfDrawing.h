@@ -11,6 +11,13 @@
 
 #include "exchange/dxf/DxfDatabase.h"
 #include "exchange/dxf/DxfFile.h"
+#include "exchange/dxf/DxfPainter.h"
+
+class CQVKCurves;
+class CLinePatternTable;
+class CTextStyleTable;
+class CDimensionStyleTable;
+class CLayerTable;
 
 class CDxfDrawing {
 public:
@@ -66,6 +73,35 @@ public:
     DxfHandle AddInsert(DxfHandle block, double x, double y, double x_scale, double y_scale, double rotation);
     DxfHandle AddInsertByName(std::string_view block_name, double x, double y, double x_scale, double y_scale,
                               double rotation);
+
+    // --- into the program's tables ------------------------------------------------------------
+    // With replace the table is emptied first and every entry added; without
+    // it only names the table lacks are added (layers of the same name are
+    // updated). Entries the table refuses are dropped.
+    void ImportLineTypes(CLinePatternTable& patterns, double& line_type_scale, bool replace) const;
+    void ImportTextStyles(CTextStyleTable& styles, bool replace) const;
+    bool ImportDimStyles(CDimensionStyleTable& styles, const CTextStyleTable& text_styles, bool replace) const;
+    void ImportLayers(const CLinePatternTable& patterns, CLayerTable& layers, bool replace) const;
+    // Block definitions of the blocks that hold entities, filled with their
+    // converted entities; false when the collection has no block table.
+    bool ImportBlocks(CQVKCurves& curves, bool replace);
+    // Converts the model space into the collection.
+    bool ToCurves(CQVKCurves& curves, DxfProgressSink* progress = nullptr);
+
+    // Copies the blocks of another DXF file into this drawing on the current
+    // layer "0"; a block whose name exists gives its entities to the model
+    // space. False when the file could not be read (nothing merged).
+    bool MergeBlocksFromFile(const std::filesystem::path& file_name);
+    void GetLayerList(std::vector<std::string>& names, std::vector<int32_t>& on) const;
+    void SetLayerVisibility(const std::vector<std::string>& names, const std::vector<int32_t>& on);
+
+    // --- painting --------------------------------------------------------------------------------
+    void Paint(IRenderDevice& device, DxfProgressSink* stop = nullptr);
+    void SetViewWindow(int32_t x, int32_t y, int32_t width, int32_t height);
+    DxfViewRecord GetView() const;
+    void SetView(const DxfViewRecord& view);
+    DxfRect GetExtents() const;
+    void ZoomExtents(const DxfRect* rect = nullptr);
 
 private:
     DxfHandle AddKind(DxfEntityKind kind, DxfEntityData data);

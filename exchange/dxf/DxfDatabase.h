@@ -312,6 +312,26 @@ struct DxfBlock {
     DxfEntityList entities;
 };
 
+// How the painter maps drawing coordinates to the device: device left +
+// (X - origin X) x zoom x base scale across, device bottom - (Y - origin Y) x
+// zoom x base scale down.
+struct DxfViewRecord {
+    int32_t live = 1;  // nothing is painted or converted when 0
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    double origin_x = 0.0, origin_y = 0.0;
+    double world_right = 0.0, world_top = 0.0;  // derived
+    double base_scale = 20.0;
+    double zoom = 1.0;
+    // Outside this drawing rectangle entities are culled and drawing is
+    // clipped; unset it culls nothing.
+    double clip_left = -1e300, clip_bottom = -1e300, clip_right = 1e300, clip_top = 1e300;
+    int32_t dark = 0;
+    double weight_divisor = 1.0;  // millimetres per drawing unit
+    int32_t show_weights = 0;
+    int32_t monochrome = 0;
+    int32_t caller = 0;
+};
+
 class DxfDatabase {
 public:
     double line_type_scale = 1.0;  // $LTSCALE
@@ -327,6 +347,8 @@ public:
     DxfEntityList model_space;
     std::vector<DxfBlock> blocks;
     std::size_t block_cursor = 0;
+
+    DxfViewRecord view;
 
     DxfHandle handle_counter = 15;
     int32_t dim_block_counter = 0;  // last n of the anonymous "*Dn" blocks

@@ -5,8 +5,11 @@
 #include "exchange/hpgl/CHpglReader.h"
 
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/model/CCurve.h"
+#include "core/model/CCurveRecords.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
 #include "core/model/EntityEditOps.h"
 #include "core/settings/CColorPalette.h"
 #include "exchange/hpgl/HpglUnits.h"
@@ -28,6 +31,15 @@ constexpr double kDeviceRounding = 0.49999;
 constexpr double kLengthRounding = 0.4999;
 constexpr double kPointSize = 5.0;
 constexpr int kDefaultPenColor = 7;
+// Label cells in millimetres, and in percent of P1/P2 for relative sizes.
+constexpr double kDefaultCharWidth = 2.69;
+constexpr double kDefaultCharHeight = 1.879;
+constexpr double kDefaultRelWidth = 0.75;
+constexpr double kDefaultRelHeight = 1.5;
+// Relative directions and sizes: percent of the P1/P2 extent in millimetres,
+// and the factor P1/P2 changes recompute them with.
+constexpr double kRelativeFactor = 0.00025;
+constexpr double kRelativeAfterIp = 0.01;
 // Pen widths beyond this (millimetres) do not fit the lineweight word.
 constexpr double kMaxPenWidth = 300.0;
 
@@ -67,6 +79,237 @@ void CHpglReader::Reset()
     m_colorIndex = 0;
     m_penWidth = 0.35;
     m_lineweight = 35;
+    m_growingId = -1;
+    m_growingCount = m_growingRoom = 0;
+    const double plotter[4] = {0.0, 0.0, 279.0, 210.0};
+    std::copy(plotter, plotter + 4, m_p1p2);
+    std::copy(plotter, plotter + 4, m_window);
+    m_scaling = 0;
+    m_rotated = 0;
+    m_terminator = 3;
+    m_direction = m_run = m_rise = 0.0;
+    m_absoluteDirection = 1;
+    m_charWidth = kDefaultCharWidth;
+    m_charHeight = kDefaultCharHeight;
+    m_relWidth = kDefaultRelWidth;
+    m_relHeight = kDefaultRelHeight;
+    m_absoluteSize = 1;
+    m_slant = 0.0;
+    UpdateMapping();
+}
+
+int CHpglReader::ReadNumbers(const std::string& line, std::size_t pos, double* out, int max)
+{
+    const char* p = line.c_str() + std::min(pos, line.size());
+    int n = 0;
+    while (n < max) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char* end = nullptr;
+        if (!ReadNumber(p, &end, out[n]))
+            break;
+        ++n;
+        p = end;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == ',')
+            ++p;
+    }
+    return n;
+}
+
+void CHpglReader::UpdateMapping()
+{
+    const double w = m_window[2] - m_window[0], h = m_window[3] - m_window[1];
+    // A window without width or height keeps the mapping it had.
+    if (w == 0.0 || h == 0.0)
+        return;
+    const double sx = (m_p1p2[2] - m_p1p2[0]) / w;
+    const double sy = (m_p1p2[3] - m_p1p2[1]) / h;
+    const double ox = m_window[0] - m_p1p2[0] / sx;
+    const double oy = m_window[1] - m_p1p2[1] / sy;
+    // A window that maps nowhere (no P1/P2 extent, numbers out of range)
+    // keeps the mapping as well.
+    if (sx == 0.0 || sy == 0.0 || !std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(ox) || !std::isfinite(oy))
+        return;
+    m_scaleX = sx;
+    m_scaleY = sy;
+    m_originX = ox;
+    m_originY = oy;
+}
+
+void CHpglReader::UpdateRelativeDirection(double factor)
+{
+    const double x = m_run * (m_p1p2[2] - m_p1p2[0]) * factor;
+    const double y = m_rise * (m_p1p2[3] - m_p1p2[1]) * factor;
+    m_direction = std::fabs(x) < kSamePointTolerance && std::fabs(y) < kSamePointTolerance ? 0.0 : std::atan2(y, x);
+}
+
+void CHpglReader::UpdateRelativeSize(double factor)
+{
+    m_charWidth = (m_p1p2[2] - m_p1p2[0]) * m_relWidth * factor;
+    m_charHeight = (m_p1p2[3] - m_p1p2[1]) * m_relHeight * factor;
+}
+
+void CHpglReader::SetP1P2(const double* v, int n)
+{
+    if (n >= 4) {
+        m_p1p2[0] = std::min(v[0], v[2]);
+        m_p1p2[2] = std::max(v[0], v[2]);
+        m_p1p2[1] = std::min(v[1], v[3]);
+        m_p1p2[3] = std::max(v[1], v[3]);
+    } else if (n >= 2) {
+        const double w = m_p1p2[2] - m_p1p2[0], h = m_p1p2[3] - m_p1p2[1];
+        m_p1p2[0] = v[0];
+        m_p1p2[1] = v[1];
+        m_p1p2[2] = v[0] + w;
+        m_p1p2[3] = v[1] + h;
+    } else {
+        const double plotter[4] = {0.0, 0.0, 279.0, 210.0};
+        std::copy(plotter, plotter + 4, m_p1p2);
+    }
+    if (!m_scaling)
+        std::copy(m_p1p2, m_p1p2 + 4, m_window);
+    UpdateMapping();
+    if (!m_absoluteDirection)
+        UpdateRelativeDirection(kRelativeAfterIp);
+    if (!m_absoluteSize)
+        UpdateRelativeSize(kRelativeAfterIp);
+}
+
+void CHpglReader::SetScaling(const double* v, int n)
+{
+    if (n >= 4) {
+        m_window[0] = v[0];
+        m_window[2] = v[1];
+        m_window[1] = v[2];
+        m_window[3] = v[3];
+        m_scaling = 1;
+    } else if (n >= 2) {
+        const double dx = v[0] - m_p1p2[0], dy = v[1] - m_p1p2[1];
+        m_window[0] += dx;
+        m_window[2] += dx;
+        m_window[1] += dy;
+        m_window[3] += dy;
+        m_scaling = 1;
+    } else {
+        std::copy(m_p1p2, m_p1p2 + 4, m_window);
+        m_scaling = 0;
+    }
+    UpdateMapping();
+}
+
+void CHpglReader::AddEntityOf(CCurve& shape, bool filled)
+{
+    CCurve* c = m_target->AddNewCurve(nullptr);
+    if (filled) {
+        if (!MakeRegion(*c, shape, true, false, false)) {
+            m_target->RemoveLastCurve();
+            return;
+        }
+        SetFillColor(*c, static_cast<int16_t>(m_colorIndex));
+        c->lineweight = 0;
+    } else {
+        c->Copy(shape);
+        c->lineweight = static_cast<int16_t>(m_lineweight);
+    }
+    c->SetColor(m_colorIndex);
+}
+
+void CHpglReader::AddRectangle(const std::string& line, std::size_t pos, bool relative, bool filled)
+{
+    double v[2] = {0.0, 0.0};
+    if (ReadNumbers(line, pos, v, 2) < 2)
+        return;
+    if (relative) {
+        v[0] += m_filePos.x;
+        v[1] += m_filePos.y;
+    }
+    const CPoint2D corner = FileToMm(v[0], v[1]);
+    const CPoint2D p = m_mmPos;
+    if (!std::isfinite(corner.x) || !std::isfinite(corner.y) || !std::isfinite(p.x) || !std::isfinite(p.y) ||
+        std::fabs(corner.x - p.x) < kSamePointTolerance || std::fabs(corner.y - p.y) < kSamePointTolerance)
+        return;
+    CCurve shape;
+    shape.BeginPolyline(p.x, p.y);
+    shape.AddPoint(corner.x, p.y);
+    shape.AddPoint(corner.x, corner.y);
+    shape.AddPoint(p.x, corner.y);
+    shape.AddPoint(p.x, p.y);
+    shape.kind = CurveKind::Polyline;
+    AddEntityOf(shape, filled);
+}
+
+void CHpglReader::AddWedge(const std::string& line, std::size_t pos, bool filled)
+{
+    double v[3] = {0.0, 0.0, 0.0};
+    if (ReadNumbers(line, pos, v, 3) < 3)
+        return;
+    const double radius = LengthToMm(v[0]);
+    const double start = v[1] * kRadiansPerDegree;
+    const double sweep = v[2] * kRadiansPerDegree;
+    if (std::fabs(radius) < kSamePointTolerance || std::fabs(sweep) < kSamePointTolerance || !std::isfinite(radius) ||
+        !std::isfinite(m_mmPos.x) || !std::isfinite(m_mmPos.y))
+        return;
+    const CPoint2D c = m_mmPos;
+    CCurve shape;
+    shape.BeginPolylineSized(c.x, c.y, 4);
+    shape.AddPoint(c.x + radius * std::cos(start), c.y + radius * std::sin(start));
+    shape.AddArc(c.x, c.y, std::fabs(radius), start, sweep, sweep > 0.0 ? 1 : -1, false);
+    shape.AddPoint(c.x, c.y);
+    shape.kind = CurveKind::Polyline;
+    AddEntityOf(shape, filled);
+}
+
+std::size_t CHpglReader::ParseLabel(const std::string& line, std::size_t pos)
+{
+    const std::size_t stop = line.find(m_terminator, pos);
+    const std::string text = line.substr(pos, stop == std::string::npos ? std::string::npos : stop - pos);
+    const std::size_t next = stop == std::string::npos ? std::string::npos : stop + 1;
+    if (text.empty())
+        return next;
+    CCurve* c = m_target->AddNewCurve(nullptr);
+    c->SetColor(m_colorIndex);
+    c->lineweight = static_cast<int16_t>(m_lineweight);
+    auto data = std::make_unique<CTextData>();
+    data->content = text;
+    data->insertPoint = data->alignPoint = m_mmPos;
+    data->angle = m_direction;
+    data->width = 1.0;
+    data->alignment = 2;
+    data->style.fontFace = "Courier New";
+    data->style.height = static_cast<float>(m_charHeight);
+    if (m_charHeight > kSamePointTolerance)
+        data->style.widthFactor = static_cast<float>(m_charWidth / m_charHeight);
+    data->style.obliqueAngle = static_cast<float>(m_slant);
+    c->record = std::move(data);
+    c->kind = CurveKind::Text;
+    c->SetGeometryChanged(true);
+    // The pen goes to the right edge of the text's box: its characters'
+    // cells along the label direction, the box's height across it.
+    const double length = static_cast<double>(text.size()) * m_charWidth;
+    const double along = length * std::cos(m_direction), up = -m_charHeight * std::sin(m_direction);
+    m_mmPos.x += std::max({0.0, along, up, along + up});
+    MmToFile();
+    return next;
+}
+
+void CHpglReader::ReservePairs(CCurve& c, const std::string& line, std::size_t pos)
+{
+    int64_t pairs = 0;
+    for (std::size_t p = pos; p != std::string::npos; p = NextCoordinatePair(line, p))
+        ++pairs;
+    if (c.id != m_growingId) {
+        m_growingId = c.id;
+        m_growingCount = m_growingRoom = 0;
+    }
+    if (m_growingCount + pairs > m_growingRoom) {
+        const int64_t extra = std::min<int64_t>(std::max(pairs, m_growingCount), INT32_MAX / 2);
+        if (PathObj* path = c.GetPath(1); path && path->kind == PATH_POLYLINE)
+            path_reserve_points(path, static_cast<int32_t>(extra));
+        m_growingRoom = m_growingCount + extra;
+    }
+    m_growingCount += pairs;
 }
 
 bool CHpglReader::ReadFile(const std::filesystem::path& fileName, CQVKCurves& target, std::string* error)
@@ -134,20 +377,31 @@ std::size_t CHpglReader::NextCoordinatePair(const std::string& line, std::size_t
 
 CPoint2D CHpglReader::FileToMm(double x, double y) const
 {
-    // The identity mapping of plotter units, rounded to whole units alike on
-    // both sides of zero so that negative coordinates do not move by a unit.
-    return CPoint2D(RoundToUnit(x) * kMmPerUnit, RoundToUnit(y) * kMmPerUnit);
+    // User units to plotter units, rounded to whole units alike on both
+    // sides of zero so that negative coordinates do not move by a unit.
+    const double dx = RoundToUnit((x - m_originX) * m_scaleX);
+    const double dy = RoundToUnit((y - m_originY) * m_scaleY);
+    if (m_rotated)
+        return CPoint2D(-dy * kMmPerUnit, dx * kMmPerUnit);
+    return CPoint2D(dx * kMmPerUnit, dy * kMmPerUnit);
 }
 
 double CHpglReader::LengthToMm(double length) const
 {
+    length *= m_scaleX;
     const double rounded = length < 0.0 ? std::trunc(length - kLengthRounding) : std::trunc(length + kLengthRounding);
     return rounded * kMmPerUnit;
 }
 
 void CHpglReader::MmToFile()
 {
-    m_filePos = CPoint2D(std::round(m_mmPos.x * kUnitsPerMm), std::round(m_mmPos.y * kUnitsPerMm));
+    double dx = std::round(m_mmPos.x * kUnitsPerMm), dy = std::round(m_mmPos.y * kUnitsPerMm);
+    if (m_rotated) {
+        const double x = dx;
+        dx = dy;
+        dy = -x;
+    }
+    m_filePos = CPoint2D(dx / m_scaleX + m_originX, dy / m_scaleY + m_originY);
 }
 
 void CHpglReader::SetPenPosition(double x, double y)
@@ -204,6 +458,7 @@ void CHpglReader::PenDown(const std::string& line, std::size_t pos)
 {
     m_penUp = 0;
     CCurve* c = ContinuedOrNewPolyline();
+    ReservePairs(*c, line, pos);
     double x = 0.0, y = 0.0;
     while (pos != std::string::npos && ReadPair(line, pos, x, y)) {
         SetPenPosition(x, y);
@@ -217,8 +472,10 @@ void CHpglReader::MoveOrDraw(const std::string& line, std::size_t pos)
     CCurve* c = nullptr;
     double x = 0.0, y = 0.0;
     while (pos != std::string::npos && ReadPair(line, pos, x, y)) {
-        if (!m_penUp && !c)
+        if (!m_penUp && !c) {
             c = ContinuedOrNewPolyline();
+            ReservePairs(*c, line, pos);
+        }
         SetPenPosition(x, y);
         if (c)
             AddPointUnlessSame(*c, m_mmPos, kSamePointTolerance);
@@ -335,6 +592,69 @@ void CHpglReader::ParseLine(const std::string& line)
             }
         } else if ((a == 'I' && b == 'N') || (a == 'D' && b == 'F')) {
             Reset();
+        } else if ((a == 'E' || a == 'R') && (b == 'A' || b == 'R')) {
+            AddRectangle(line, params, b == 'R', a == 'R');
+        } else if ((a == 'E' && b == 'W') || (a == 'W' && b == 'G')) {
+            AddWedge(line, params, a == 'W');
+        } else if (a == 'I' && b == 'P') {
+            double v[4];
+            SetP1P2(v, ReadNumbers(line, params, v, 4));
+        } else if (a == 'S' && b == 'C') {
+            double v[4];
+            SetScaling(v, ReadNumbers(line, params, v, 4));
+        } else if (a == 'R' && b == 'O') {
+            double v[1];
+            m_rotated = ReadNumbers(line, params, v, 1) == 1 && static_cast<long long>(v[0]) == 90 ? 1 : 0;
+        } else if (a == 'D' && b == 'T') {
+            if (params < line.size()) {
+                m_terminator = line[params];
+                pos = params + 1;
+            }
+        } else if (a == 'L' && b == 'B') {
+            pos = ParseLabel(line, params);
+            if (pos == std::string::npos)
+                return;
+        } else if (a == 'D' && (b == 'I' || b == 'R')) {
+            double v[2];
+            const bool given = ReadNumbers(line, params, v, 2) == 2;
+            m_absoluteDirection = b == 'I' ? 1 : 0;
+            if (b == 'I') {
+                m_direction =
+                    given && (std::fabs(v[0]) >= kSamePointTolerance || std::fabs(v[1]) >= kSamePointTolerance)
+                        ? std::atan2(v[1], v[0])
+                        : 0.0;
+            } else if (given) {
+                m_run = v[0];
+                m_rise = v[1];
+                UpdateRelativeDirection(kRelativeFactor);
+            } else {
+                m_direction = 0.0;
+            }
+        } else if (a == 'S' && (b == 'I' || b == 'R')) {
+            double v[2];
+            const bool given = ReadNumbers(line, params, v, 2) == 2;
+            if (b == 'I') {
+                m_absoluteSize = 1;
+                m_charWidth = given ? v[0] : kDefaultCharWidth;
+                m_charHeight = given ? v[1] : kDefaultCharHeight;
+            } else {
+                m_absoluteSize = 0;
+                m_relWidth = given ? v[0] : kDefaultRelWidth;
+                m_relHeight = given ? v[1] : kDefaultRelHeight;
+                UpdateRelativeSize(kRelativeFactor);
+            }
+        } else if (a == 'C' && b == 'P') {
+            double v[2] = {0.0, -1.0};
+            if (ReadNumbers(line, params, v, 2) < 2) {
+                v[0] = 0.0;
+                v[1] = -1.0;
+            }
+            m_mmPos.x += v[0] * m_charWidth;
+            m_mmPos.y += v[1] * m_charHeight;
+            MmToFile();
+        } else if (a == 'S' && b == 'L') {
+            double v[1];
+            m_slant = ReadNumbers(line, params, v, 1) == 1 ? std::atan(v[0]) : 0.0;
         }
     }
 }

@@ -49,6 +49,21 @@ private:
     void AddArcTo(const std::string& line, std::size_t pos, bool relative);
     void AddCircle(const std::string& line, std::size_t pos);
     static int PenColorIndex(int pen);
+    // Makes room in the polyline for the pairs of the list at pos, growing
+    // the room geometrically so that long pen-down runs stay linear.
+    void ReservePairs(CCurve& c, const std::string& line, std::size_t pos);
+    // Up to max numbers at pos, separated by commas or blanks; how many were read.
+    static int ReadNumbers(const std::string& line, std::size_t pos, double* out, int max);
+    void UpdateMapping();
+    void SetP1P2(const double* v, int n);
+    void SetScaling(const double* v, int n);
+    void UpdateRelativeDirection(double factor);
+    void UpdateRelativeSize(double factor);
+    void AddRectangle(const std::string& line, std::size_t pos, bool relative, bool filled);
+    void AddWedge(const std::string& line, std::size_t pos, bool filled);
+    // The label's text and where the scan goes on (npos: the line is done).
+    std::size_t ParseLabel(const std::string& line, std::size_t pos);
+    void AddEntityOf(CCurve& shape, bool filled);
 
     CQVKCurves* m_target = nullptr;
     int m_firstIndex = 0;  // entities from here on are this import's
@@ -60,4 +75,24 @@ private:
     int32_t m_colorIndex = 0;
     double m_penWidth = 0.35;
     int32_t m_lineweight = 35;
+    // Plotter window (P1/P2, plotter units) and user window (SC), each as
+    // left, bottom, right, top; the mapping between them.
+    double m_p1p2[4] = {0.0, 0.0, 279.0, 210.0};
+    double m_window[4] = {0.0, 0.0, 279.0, 210.0};
+    int32_t m_scaling = 0;
+    int32_t m_rotated = 0;
+    double m_scaleX = 1.0, m_scaleY = 1.0, m_originX = 0.0, m_originY = 0.0;
+    // Labels.
+    char m_terminator = 3;
+    double m_direction = 0.0;
+    double m_run = 0.0, m_rise = 0.0;
+    int32_t m_absoluteDirection = 1;
+    double m_charWidth = 2.69, m_charHeight = 1.879;
+    double m_relWidth = 0.75, m_relHeight = 1.5;
+    int32_t m_absoluteSize = 1;
+    double m_slant = 0.0;
+    // The polyline whose room ReservePairs keeps, by id, and its counts.
+    int32_t m_growingId = -1;
+    int64_t m_growingCount = 0;
+    int64_t m_growingRoom = 0;
 };

@@ -7,7 +7,42 @@
 #include <sstream>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/support/TestSupport.h"
+
 namespace dxfx {
+
+namespace {
+
+std::filesystem::path FixtureFolder()
+{
+    return std::filesystem::temp_directory_path() / ("ombrix_dxf_fixtures_" + std::to_string(getpid()));
+}
+
+struct FixtureCleanup {
+    ~FixtureCleanup()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(FixtureFolder(), ec);
+    }
+} g_cleanup;
+
+}  // namespace
+
+const std::filesystem::path& Fixtures()
+{
+    static const std::filesystem::path folder = [] {
+        const auto dir = FixtureFolder();
+        std::filesystem::create_directories(dir);
+        std::string out;
+        if (!run_python(quote(TestDataFolder() / "dxf" / "exchange_fixtures.py") + " " + quote(dir), &out))
+            ADD_FAILURE() << out;
+        return dir;
+    }();
+    return folder;
+}
 
 namespace {
 

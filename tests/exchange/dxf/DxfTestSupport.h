@@ -38,6 +38,10 @@ inline std::string quote(const std::filesystem::path& p)
     return s + "'";
 }
 
+// Folder of the fixtures ezdxf writes (r12, r2000, r2018 .dxf with a .txt
+// listing each), made once per run and removed at its end.
+const std::filesystem::path& Fixtures();
+
 // One line per model-space entity, then the layers sorted by name.
 std::string Listing(const DxfDatabase& db);
 // Compares two listings token by token, numbers within 1e-9; empty when

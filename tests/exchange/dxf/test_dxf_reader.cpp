@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -17,29 +15,6 @@
 using namespace dxfx;
 
 namespace {
-
-// Folder of the fixtures ezdxf writes, made once per run.
-const std::filesystem::path& Fixtures()
-{
-    static const std::filesystem::path folder = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("ombrix_dxf_fixtures_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        std::string out;
-        if (!run_python(quote(TestDataFolder() / "dxf" / "exchange_fixtures.py") + " " + quote(dir), &out))
-            ADD_FAILURE() << out;
-        return dir;
-    }();
-    return folder;
-}
-
-struct FixtureCleanup {
-    ~FixtureCleanup()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(
-            std::filesystem::temp_directory_path() / ("ombrix_dxf_fixtures_" + std::to_string(getpid())), ec);
-    }
-} g_cleanup;
 
 bool LoadBytes(DxfDatabase& db, const std::string& bytes, DxfProgressSink* sink = nullptr)
 {

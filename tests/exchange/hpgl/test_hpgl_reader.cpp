@@ -6,11 +6,13 @@
 
 #include "core/geometry/CPoint2D.h"
 #include "core/model/CCurve.h"
+#include "core/model/CCurveRecords.h"
 #include "core/model/CQVKCurves.h"
 #include "exchange/hpgl/CHpglReader.h"
 #include "exchange/hpgl/CHpglWriter.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,4 +151,82 @@ TEST(HpglReader, UnreadableFileAppendsNothing)
     EXPECT_FALSE(CHpglReader().ReadFile("/nonexistent/plot.plt", c, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(c.GetSize(), 0);
+}
+
+TEST(HpglReader, LongPenDownRunsStayLinear)
+{
+    // One PD of 200,000 pairs and 20,000 one-pair PDs continuing it: every
+    // vertex lands, in order.
+    std::string text = "PU0,0;PD";
+    for (int i = 1; i <= 200000; ++i)
+        text += std::to_string(i) + "," + std::to_string(i % 2) + (i < 200000 ? "," : ";");
+    for (int i = 1; i <= 20000; ++i)
+        text += "PD" + std::to_string(200000 + i) + ",0;";
+    CQVKCurves c;
+    CHpglReader reader;
+    reader.ReadText(text, c);
+    ASSERT_EQ(c.GetSize(), 1);
+    const std::vector<CPoint2D> v = Vertices(*c.GetAt(0));
+    ASSERT_EQ(v.size(), 220001u);
+    EXPECT_DOUBLE_EQ(v[200000].x, 5000.0);
+    EXPECT_DOUBLE_EQ(v.back().x, 5500.0);
+}
+
+TEST(HpglReader, WindowsRotationShapesAndLabels)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<int16_t> kinds;
+        std::vector<CPoint2D> first;  // vertices of the first entity, when it has a path
+    };
+    const Case cases[] = {
+        {"user units through IP and SC", "IP0,0,4000,4000;SC0,100,0,100;PU50,50;PD60,50;", {6}, {{50, 50}, {60, 50}}},
+        {"SC without numbers goes back to plotter units",
+         "IP0,0,4000,4000;SC0,100,0,100;SC;PU40,0;PD80,0;",
+         {6},
+         {{1, 0}, {2, 0}}},
+        {"rotated by 90 degrees", "RO90;PU400,0;PD800,0;", {6}, {{0, 10}, {0, 20}}},
+        {"RO with another angle turns rotation off", "RO90;RO45;PU400,0;PD800,0;", {6}, {{10, 0}, {20, 0}}},
+        {"rectangle outline to a corner", "PU0,0;EA400,200;", {6}, {{0, 0}, {10, 0}, {10, 5}, {0, 5}, {0, 0}}},
+        {"relative rectangle outline", "PU40,40;ER-40,-40;", {6}, {{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}}},
+        {"filled rectangle is a region", "PU0,0;RA400,200;", {12}, {}},
+        {"a flat rectangle makes nothing", "PU0,0;EA400,0;", {}, {}},
+        {"wedge outline and filled wedge", "PU0,0;EW400,0,90;WG400,90,90;", {6, 12}, {}},
+        {"a label and what follows it on the line", "DT*;LBHello*PU0,0;PD40,0;", {13, 6}, {}},
+        {"a label without terminator takes the rest of the line", "LBrest PD40,0;", {13}, {}},
+        {"character plot moves the pen", "SI2,3;CP2,1;PD;PD40,0;", {6}, {{4, 3}, {1, 0}}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        CQVKCurves c;
+        CHpglReader reader;
+        reader.ReadText(t.text, c);
+        std::vector<int16_t> kinds;
+        for (int i = 0; i < c.GetSize(); ++i)
+            kinds.push_back(c.GetAt(i)->GetKind());
+        EXPECT_EQ(kinds, t.kinds);
+        if (t.first.empty() || c.GetSize() == 0)
+            continue;
+        const std::vector<CPoint2D> v = Vertices(*c.GetAt(0));
+        ASSERT_EQ(v.size(), t.first.size());
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            EXPECT_NEAR(v[i].x, t.first[i].x, 1e-9) << i;
+            EXPECT_NEAR(v[i].y, t.first[i].y, 1e-9) << i;
+        }
+    }
+
+    // Label settings: size, slant, direction and the terminator.
+    CQVKCurves c;
+    CHpglReader reader;
+    reader.ReadText("SI3,4;SL1;DI0,1;DT#;LBAB#", c);
+    ASSERT_EQ(c.GetSize(), 1);
+    const CTextData* t = c.GetAt(0)->GetTextData();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->content, "AB");
+    EXPECT_FLOAT_EQ(t->style.height, 4.0f);
+    EXPECT_FLOAT_EQ(t->style.widthFactor, 0.75f);
+    EXPECT_NEAR(t->style.obliqueAngle, std::atan(1.0), 1e-6);
+    EXPECT_NEAR(t->angle, std::acos(0.0), 1e-12);
+    EXPECT_EQ(t->style.fontFace, "Courier New");
 }

@@ -168,4 +168,11 @@ TEST(HpglWriter, IndependentReaderIgnoresNothing)
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadText(dir / "log.txt");
     const std::string log = ReadText(dir / "log.txt");
     EXPECT_NE(log.find("HPGL command(s) ignored: 0"), std::string::npos) << log;
+    // Its range is our extents in plotter units.
+    c.RecalcExtents(false);
+    const CRect2D e = c.GetExtents(false);
+    char range[160];
+    std::snprintf(range, sizeof range, "Coordinate range: (%g, %g) ... (%g, %g)", std::min(e.left, e.right) * 40,
+                  std::min(e.top, e.bottom) * 40, std::max(e.left, e.right) * 40, std::max(e.top, e.bottom) * 40);
+    EXPECT_NE(log.find(range), std::string::npos) << range << "\n" << log;
 }

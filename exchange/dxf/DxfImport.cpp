@@ -1,0 +1,828 @@
+#include "exchange/dxf/DxfImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/geometry/CPointList.h"
+#include "core/model/CBlockTable.h"
+#include "core/model/CCurve.h"
+#include "core/model/CCurveRecords.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
+#include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CTextStyle.h"
+#include "exchange/dxf/CDxfDrawing.h"
+#include "platform/base/Reporter.h"
+
+namespace {
+
+constexpr double kDegToRad = 0.017453292519943295;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// A LINE shorter than this (sum of the coordinate differences) is dropped.
+constexpr double kShortLine = 1e-7;
+// Bulges below this magnitude give straight segments.
+constexpr double kBulgeScale = 10000.0;
+// Parameters this close to 0 and 2 pi make an ellipse full.
+constexpr double kFullEllipse = 1e-7;
+constexpr double kMinPatternScale = 0.001;
+constexpr double kMinWidthFactor = 0.0001;
+// Text heights: the program's style height per DXF text height.
+constexpr double kTextHeightFactor = 1.2;
+constexpr double kMTextHeightFactor = 1.5;
+// Multi-line texts: lines lie this many text heights apart.
+constexpr double kMTextLineSpacing = 1.5;
+constexpr double kMTextDirection = 1e-6;
+constexpr double kTextRotated = 1e-7;
+// Flattening of control-point splines: chord deviation per drawing extent.
+constexpr double kSplineFlatness = 1e-4;
+constexpr int kSplineMaxDepth = 10;
+constexpr int kMaxSplineDegree = 8;
+
+std::string Utf8Of1252(unsigned char c)
+{
+    // The three signs the control codes give lie in Latin-1's range.
+    std::string out;
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+}
+
+void AppendCodePoint(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string TrimRight(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t' || s[n - 1] == '\r' || s[n - 1] == '\n'))
+        --n;
+    return std::string(s.substr(0, n));
+}
+
+struct EntityStyle {
+    int16_t layer = 0;
+    int16_t colour = -1;
+    int16_t pattern = 0;
+    int16_t weight = -1;
+    double scale = 1.0;
+};
+
+int16_t ImportColour(int16_t dxf)
+{
+    if (dxf == 256)
+        return -1;
+    if (dxf == 0)
+        return -2;
+    return dxf;
+}
+
+int16_t PatternIndex(const CQVKCurves& target, const std::string& name)
+{
+    const CLinePatternTable* table = target.GetLinePatternTable();
+    if (!table || name.empty())
+        return 0;
+    bool found = false;
+    const int i = table->Lookup(name, found);
+    return found ? static_cast<int16_t>(i) : 0;
+}
+
+// Nullopt for an entity on a layer that is off or frozen.
+std::optional<EntityStyle> ResolveStyle(const DxfDatabase& db, const CQVKCurves& target, const DxfEntityHeader& h)
+{
+    EntityStyle s;
+    const DxfLayerRecord* layer = DxfLayerByHandle(db, h.layer);
+    if (layer) {
+        if (layer->on == 0 || (layer->flags & 1))
+            return std::nullopt;
+        if (CLayerTable* layers = target.GetLayerTable()) {
+            bool found = false;
+            const int i = layers->FindIndex(layer->name, found);
+            s.layer = found ? static_cast<int16_t>(i) : 0;
+        }
+    }
+    s.colour = ImportColour(h.color);
+    const DxfLineTypeRecord* lt = h.line_type != 0 ? DxfLineTypeByHandle(db, h.line_type) : nullptr;
+    if (!lt && layer)
+        lt = DxfLineTypeByHandle(db, layer->line_type);
+    s.pattern = lt ? PatternIndex(target, lt->name) : 0;
+    s.weight = h.line_weight > 0 ? h.line_weight : -1;
+    s.scale = std::max(std::fabs(h.line_type_scale), kMinPatternScale);
+    return s;
+}
+
+CCurve* Create(CQVKCurves& target, const EntityStyle& s)
+{
+    const int i = target.AddCurveWithStyle(s.layer, s.colour, s.pattern, s.weight, s.scale, nullptr);
+    return target.GetAt(i);
+}
+
+CPoint2D P(const DxfPoint3& p)
+{
+    return CPoint2D(p.x, p.y);
+}
+
+// --- control-point splines ----------------------------------------------------------------
+
+struct Homogeneous {
+    double x, y, w;
+};
+
+// A valid knot vector for n points of degree p: the file's when it fits,
+// else clamped and uniform.
+std::vector<double> KnotsFor(const DxfSplineData& s, int n, int p)
+{
+    const std::size_t m = static_cast<std::size_t>(n + p + 1);
+    bool ok = s.knots.size() == m && s.knots[static_cast<std::size_t>(p)] < s.knots[static_cast<std::size_t>(n)];
+    for (std::size_t i = 1; ok && i < s.knots.size(); ++i)
+        ok = std::isfinite(s.knots[i]) && s.knots[i] >= s.knots[i - 1];
+    if (ok)
+        return s.knots;
+    std::vector<double> k(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const int v = static_cast<int>(i) - p;
+        k[i] = static_cast<double>(std::clamp(v, 0, n - p));
+    }
+    return k;
+}
+
+CPoint2D DeBoor(const std::vector<Homogeneous>& pw, const std::vector<double>& u, int p, double t)
+{
+    const int n = static_cast<int>(pw.size());
+    int k = p;
+    while (k < n - 1 && t >= u[static_cast<std::size_t>(k + 1)])
+        ++k;
+    std::vector<Homogeneous> d(static_cast<std::size_t>(p + 1));
+    for (int j = 0; j <= p; ++j)
+        d[static_cast<std::size_t>(j)] = pw[static_cast<std::size_t>(j + k - p)];
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            const double a0 = u[static_cast<std::size_t>(j + k - p)];
+            const double a1 = u[static_cast<std::size_t>(j + 1 + k - r)];
+            const double a = a1 > a0 ? (t - a0) / (a1 - a0) : 0.0;
+            auto& dj = d[static_cast<std::size_t>(j)];
+            const auto& dm = d[static_cast<std::size_t>(j - 1)];
+            dj = {(1 - a) * dm.x + a * dj.x, (1 - a) * dm.y + a * dj.y, (1 - a) * dm.w + a * dj.w};
+        }
+    }
+    const Homogeneous& r = d[static_cast<std::size_t>(p)];
+    return r.w != 0.0 ? CPoint2D(r.x / r.w, r.y / r.w) : CPoint2D(r.x, r.y);
+}
+
+void FlattenSpan(CCurve& c, const std::vector<Homogeneous>& pw, const std::vector<double>& u, int p, double t0,
+                 const CPoint2D& a, double t1, const CPoint2D& b, double tol, int depth)
+{
+    const double tm = 0.5 * (t0 + t1);
+    const CPoint2D m = DeBoor(pw, u, p, tm);
+    // Quarter points as well, so that an S-shaped span is not taken for flat.
+    const CPoint2D q1 = DeBoor(pw, u, p, 0.5 * (t0 + tm));
+    const CPoint2D q3 = DeBoor(pw, u, p, 0.5 * (tm + t1));
+    auto off = [&](const CPoint2D& q) {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::hypot(dx, dy);
+        if (len == 0.0)
+            return std::hypot(q.x - a.x, q.y - a.y);
+        return std::fabs((q.x - a.x) * dy - (q.y - a.y) * dx) / len;
+    };
+    if (depth < kSplineMaxDepth && (off(m) > tol || off(q1) > tol || off(q3) > tol)) {
+        FlattenSpan(c, pw, u, p, t0, a, tm, m, tol, depth + 1);
+        FlattenSpan(c, pw, u, p, tm, m, t1, b, tol, depth + 1);
+        return;
+    }
+    c.AddPoint(b.x, b.y);
+}
+
+// The entity follows the rational B-spline of the control points; false
+// (entity empty) for fewer points than degree + 1 or a degree above 8.
+bool MakeRationalSpline(CCurve& c, const DxfSplineData& s)
+{
+    const int n = static_cast<int>(s.control.size());
+    const int p = s.degree;
+    c.Clear(false, false);
+    if (p < 1 || p > kMaxSplineDegree || n < p + 1)
+        return false;
+    std::vector<Homogeneous> pw(static_cast<std::size_t>(n));
+    double lo_x = s.control[0].x, hi_x = lo_x, lo_y = s.control[0].y, hi_y = lo_y;
+    for (int i = 0; i < n; ++i) {
+        const DxfPoint3& q = s.control[static_cast<std::size_t>(i)];
+        double w = static_cast<std::size_t>(i) < s.weights.size() ? s.weights[static_cast<std::size_t>(i)] : 1.0;
+        if (!(w > 0.0) || !std::isfinite(w))
+            w = 1.0;
+        pw[static_cast<std::size_t>(i)] = {q.x * w, q.y * w, w};
+        lo_x = std::min(lo_x, q.x), hi_x = std::max(hi_x, q.x);
+        lo_y = std::min(lo_y, q.y), hi_y = std::max(hi_y, q.y);
+    }
+    const std::vector<double> u = KnotsFor(s, n, p);
+    const double tol = std::max((hi_x - lo_x) + (hi_y - lo_y), 1.0) * kSplineFlatness;
+    const double t_end = u[static_cast<std::size_t>(n)];
+    CPoint2D a = DeBoor(pw, u, p, u[static_cast<std::size_t>(p)]);
+    c.BeginPolyline(a.x, a.y);
+    for (int k = p; k < n; ++k) {
+        const double t0 = u[static_cast<std::size_t>(k)], t1 = u[static_cast<std::size_t>(k + 1)];
+        if (!(t1 > t0))
+            continue;
+        // The span's end evaluated just inside it; the last span ends on the curve's end.
+        const CPoint2D b = t1 >= t_end ? DeBoor(pw, u, p, t_end) : DeBoor(pw, u, p, t1);
+        FlattenSpan(c, pw, u, p, t0, a, t1, b, tol, 0);
+        a = b;
+    }
+    if (c.GetPath(1))
+        c.kind = CurveKind::Polyline;
+    c.UpdatePathBox();
+    return c.GetPath(1) != nullptr;
+}
+
+// --- entity kinds -------------------------------------------------------------------------
+
+CTextStyle TextStyleFor(const DxfDatabase& db, const DxfTextData& d, bool mtext)
+{
+    CTextStyle st;
+    const double factor = mtext ? kMTextHeightFactor : kTextHeightFactor;
+    st.name = "FromDxf";
+    st.fontFace = "Arial";
+    st.height = static_cast<float>(d.height * factor);
+    st.widthFactor = !mtext && d.width_factor > kMinWidthFactor ? static_cast<float>(d.width_factor) : 1.0f;
+    st.obliqueAngle = 0.0f;
+    const DxfTextStyleRecord* ds = DxfTextStyleByHandle(db, d.style);
+    if (!ds)
+        return st;
+    if (!mtext && !ds->name.empty())
+        st.name = ds->name;
+    if (!ds->font.empty())
+        st.fontFace = ds->font.substr(0, ds->font.find('.'));
+    if (d.height <= 0.0)
+        st.height = static_cast<float>(ds->last_height * factor);
+    if (mtext)
+        st.widthFactor = static_cast<float>(ds->width_factor);
+    else
+        st.widthFactor = ds->width_factor > kMinWidthFactor ? static_cast<float>(ds->width_factor) : 1.0f;
+    st.obliqueAngle = static_cast<float>(ds->oblique * kDegToRad);
+    if (!mtext) {
+        st.backwards = (ds->generation & 2) ? 1 : 0;
+        st.upsideDown = (ds->generation & 4) ? 1 : 0;
+    }
+    return st;
+}
+
+void MakeText(CCurve& c, const std::string& text, const CPoint2D& anchor, double rotation, int32_t alignment,
+              const CTextStyle& style)
+{
+    c.Clear(false, false);
+    auto data = std::make_unique<CTextData>();
+    data->content = text;
+    data->insertPoint = anchor;
+    data->alignPoint = anchor;
+    data->angle = rotation;
+    data->width = 0.0;
+    data->alignment = alignment;
+    data->style = style;
+    c.record = std::move(data);
+    c.kind = CurveKind::Text;
+    c.SetGeometryChanged(true);
+}
+
+void ConvertText(const DxfDatabase& db, CQVKCurves& target, const EntityStyle& s, const DxfTextData& d)
+{
+    const std::string text = TrimRight(d.text);
+    if (text.empty())
+        return;
+    const CTextStyle st = TextStyleFor(db, d, false);
+    const CPoint2D anchor = DxfTextUsesSecondPoint(d.justification) ? P(d.second) : P(d.point);
+    if (CCurve* c = Create(target, s))
+        MakeText(*c, text, anchor, d.rotation * kDegToRad, DxfTextAlignmentCode(d.justification), st);
+}
+
+void ConvertMText(const DxfDatabase& db, CQVKCurves& target, const EntityStyle& s, const DxfTextData& d)
+{
+    const CTextStyle st = TextStyleFor(db, d, true);
+    const int32_t code = DxfTextAlignmentCode(d.justification);
+    double rho = d.rotation;
+    if (std::fabs(rho) < kMTextDirection &&
+        (std::fabs(d.second.x) > kMTextDirection || std::fabs(d.second.y) > kMTextDirection))
+        rho = std::atan2(d.second.y, d.second.x);
+    const std::vector<std::string> lines = DxfSplitMText(DxfTranslateControlCodes(d.text));
+    // One text per line, each 1.5 heights below the one before, across the
+    // text's direction, as the viewer paints them.
+    const double step = kMTextLineSpacing * d.height;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        if (TrimRight(lines[k]).empty())
+            continue;
+        const CPoint2D anchor(d.point.x + static_cast<double>(k) * step * std::sin(rho),
+                              d.point.y - static_cast<double>(k) * step * std::cos(rho));
+        if (CCurve* c = Create(target, s))
+            MakeText(*c, lines[k], anchor, rho, code, st);
+    }
+}
+
+void ConvertPolyline(CCurve& c, const DxfPolylineData& d)
+{
+    const auto& v = d.vertices;  // reversed: the file's first vertex is last
+    const int n = static_cast<int>(v.size());
+    const int m = d.flags == 64 ? n - 5 : n - 2;
+    const DxfVertex& first = v[static_cast<std::size_t>(n - 1)];
+    c.BeginPolylineSized(first.x, first.y, std::max(m + 2, 1));
+    auto add = [&](const DxfVertex& at, double bulge) {
+        if (static_cast<long long>(bulge * kBulgeScale) != 0)
+            c.AddVertexReservedBulge(at.x, at.y, bulge);
+        else
+            c.AddVertexReserved(at.x, at.y);
+    };
+    for (int i = m; i >= 0; --i) {
+        // The segment ending here takes the bulge of the vertex before it in file order.
+        const double bulge = i + 1 < n ? v[static_cast<std::size_t>(i + 1)].bulge : 0.0;
+        add(v[static_cast<std::size_t>(i)], bulge);
+    }
+    if (d.flags & 1)
+        add(first, v[0].bulge);
+    c.UpdatePathBox();
+}
+
+void ConvertSpline(const DxfDatabase&, CQVKCurves& target, const EntityStyle& s, const DxfSplineData& stored)
+{
+    // The arrays hold the file's order reversed.
+    DxfSplineData d = stored;
+    std::reverse(d.control.begin(), d.control.end());
+    std::reverse(d.fit.begin(), d.fit.end());
+    std::reverse(d.knots.begin(), d.knots.end());
+    std::reverse(d.weights.begin(), d.weights.end());
+    const bool has_control = !d.control.empty();
+    const bool closed = (d.flags & 1) != 0;
+    if (has_control) {
+        // Control points win over fit points: they define the curve exactly.
+        if (d.control.size() < 2)
+            return;
+        if (CCurve* c = Create(target, s))
+            MakeRationalSpline(*c, d);
+        return;
+    }
+    std::vector<DxfPoint3> pts = d.fit;
+    if (pts.size() < 2)
+        return;
+    if (closed)
+        pts.pop_back();
+    double d0 = 1.0, d1 = 1.0;
+    if (pts.size() >= 2) {
+        d0 = std::hypot(pts[1].x - pts[0].x, pts[1].y - pts[0].y);
+        const auto& a = pts[pts.size() - 2];
+        const auto& b = pts.back();
+        d1 = std::hypot(b.x - a.x, b.y - a.y);
+    }
+    CPointList list;
+    for (const DxfPoint3& q : pts)
+        list.AddCopy(P(q));
+    CCurve* c = Create(target, s);
+    if (!c)
+        return;
+    if (closed)
+        c->MakeClosedSpline(&list);
+    else
+        c->MakeSplineWithTangents(&list, d.start_tangent.x * d0, d.start_tangent.y * d0, d.end_tangent.x * d1,
+                                  d.end_tangent.y * d1);
+}
+
+void ConvertSolid(CQVKCurves& target, const EntityStyle& s, const DxfSolidData& d)
+{
+    CCurve outline(-1);
+    outline.BeginPolyline(d.corners[0].x, d.corners[0].y);
+    for (int i : {1, 3, 2, 0})
+        outline.AddPoint(d.corners[static_cast<std::size_t>(i)].x, d.corners[static_cast<std::size_t>(i)].y);
+    if (CCurve* c = Create(target, s))
+        MakeRegion(*c, outline, true, false, false);
+}
+
+void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& e,
+                       const int16_t* by_block_colour);
+
+void ConvertInsert(DxfDatabase& db, CQVKCurves& owner, const EntityStyle& s, const DxfInsertData& d)
+{
+    const DxfBlock* block = d.block != -1 ? DxfBlockByHandle(static_cast<const DxfDatabase&>(db), d.block)
+                                          : DxfBlockByName(db, d.block_name);
+    if (!block || block->entities.entities.empty())
+        return;
+    CBlockTable* table = owner.GetBlockTable();
+    if (!table || table->Find(block->record.name))
+        return;
+    CBlockDef* def = table->Add(&owner, block->record.name);
+    if (!def || !def->entities)
+        return;
+    def->name = block->record.name;
+    def->baseX = block->record.base.x;
+    def->baseY = block->record.base.y;
+    def->text1 = block->record.second_name;
+    // The definition is in the table before its entities are converted, so a
+    // block that inserts itself finds it and is not converted again. The
+    // entities are copied first: converting may add blocks to the database's
+    // caller-visible lists only through this table, but the walk must not
+    // depend on the block staying where it is.
+    const std::vector<DxfEntity, DxfListAllocator<DxfEntity>> entities = block->entities.entities;
+    for (const DxfEntity& inner : entities)
+        ConvertEntityWith(db, *def->entities, owner, inner, &s.colour);
+    // The insert entity itself waits for the model's block insert kind.
+}
+
+bool Converts(DxfEntityKind k)
+{
+    switch (k) {
+    case DxfEntityKind::Line:
+    case DxfEntityKind::Point:
+    case DxfEntityKind::Circle:
+    case DxfEntityKind::Ellipse:
+    case DxfEntityKind::Spline:
+    case DxfEntityKind::Text:
+    case DxfEntityKind::Arc:
+    case DxfEntityKind::Solid:
+    case DxfEntityKind::Insert:
+    case DxfEntityKind::Polyline:
+    case DxfEntityKind::Dimension:
+    case DxfEntityKind::MText:
+    case DxfEntityKind::Leader: return true;
+    }
+    return false;
+}
+
+void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& e,
+                       const int16_t* by_block_colour)
+{
+    const DxfEntityHeader& h = e.header;
+    if (h.skip || !Converts(h.kind) || !DxfDataFitsKind(h.kind, e.data))
+        return;
+    std::optional<EntityStyle> resolved = ResolveStyle(db, target, h);
+    if (!resolved)
+        return;
+    EntityStyle s = *resolved;
+    if (by_block_colour && h.color == 0)
+        s.colour = *by_block_colour;
+    const int before = target.GetSize();
+    switch (h.kind) {
+    case DxfEntityKind::Line: {
+        const auto& d = std::get<DxfLineData>(e.data);
+        if (std::fabs(d.end.x - d.start.x) + std::fabs(d.end.y - d.start.y) > kShortLine)
+            if (CCurve* c = Create(target, s))
+                c->MakeSegment(P(d.start), P(d.end), CurveKind::Line);
+        break;
+    }
+    case DxfEntityKind::Point: {
+        const auto& d = std::get<DxfPointData>(e.data);
+        if (CCurve* c = Create(target, s))
+            c->SetAsPoint(d.point.x, d.point.y, 0, 0, 5.0, std::string(), 0.0);
+        break;
+    }
+    case DxfEntityKind::Circle: {
+        const auto& d = std::get<DxfCircleData>(e.data);
+        if (CCurve* c = Create(target, s))
+            c->MakeCircle(d.centre.x, d.centre.y, d.radius);
+        break;
+    }
+    case DxfEntityKind::Ellipse: {
+        const auto& d = std::get<DxfEllipseData>(e.data);
+        const double a = std::hypot(d.major_axis.x, d.major_axis.y);
+        const double b = a * d.ratio;
+        const double axis = std::atan2(d.major_axis.y, d.major_axis.x);
+        CCurve* c = Create(target, s);
+        if (!c)
+            break;
+        if (std::fabs(d.start) < kFullEllipse && std::fabs(d.end - kTwoPi) < kFullEllipse)
+            c->MakeEllipse(d.centre.x, d.centre.y, a, b, axis);
+        else
+            c->MakeEllipticalArc(d.centre.x, d.centre.y, a, b, axis, d.start, d.end, true, true);
+        break;
+    }
+    case DxfEntityKind::Arc: {
+        const auto& d = std::get<DxfArcData>(e.data);
+        const double a1 = d.start_angle * kDegToRad;
+        double a2 = d.end_angle * kDegToRad;
+        while (a2 < a1)
+            a2 += kTwoPi;
+        const CPoint2D centre = P(d.centre);
+        const CPoint2D start(centre.x + d.radius * std::cos(a1), centre.y + d.radius * std::sin(a1));
+        const CPoint2D end(centre.x + d.radius * std::cos(a2), centre.y + d.radius * std::sin(a2));
+        if (CCurve* c = Create(target, s))
+            c->MakeArcStartCenterEnd(start, centre, end);
+        break;
+    }
+    case DxfEntityKind::Polyline: {
+        const auto& d = std::get<DxfPolylineData>(e.data);
+        // A record without vertices (or a mesh too short to have its own) has no path to start.
+        const int n = static_cast<int>(d.vertices.size());
+        if (n < 1 || (d.flags == 64 && n < 5))
+            break;
+        if (CCurve* c = Create(target, s))
+            ConvertPolyline(*c, d);
+        break;
+    }
+    case DxfEntityKind::Spline: ConvertSpline(db, target, s, *std::get<DxfBoxed<DxfSplineData>>(e.data)); break;
+    case DxfEntityKind::Solid: ConvertSolid(target, s, std::get<DxfSolidData>(e.data)); break;
+    case DxfEntityKind::Text: ConvertText(db, target, s, *std::get<DxfBoxed<DxfTextData>>(e.data)); break;
+    case DxfEntityKind::MText: ConvertMText(db, target, s, *std::get<DxfBoxed<DxfTextData>>(e.data)); break;
+    case DxfEntityKind::Insert: ConvertInsert(db, owner, s, std::get<DxfInsertData>(e.data)); break;
+    case DxfEntityKind::Dimension:
+    case DxfEntityKind::Leader:
+        // The model has no dimension or leader kinds yet: nothing is made.
+        break;
+    }
+    // An entity whose maker refused the geometry goes again at once; only
+    // this conversion's entities are looked at.
+    while (target.GetSize() > before) {
+        CCurve* last = target.GetAt(target.GetSize() - 1);
+        if (!last || last->GetKind() == CurveKind::Text || last->GetPath(1))
+            break;
+        target.RemoveLastCurve();
+    }
+}
+
+}  // namespace
+
+std::string DxfTranslateControlCodes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] != '%' || i + 2 >= n || text[i + 1] != '%') {
+            out += text[i];
+            continue;
+        }
+        const char c = text[i + 2];
+        i += 2;
+        switch (c) {
+        case '%': out += '%'; break;
+        case 'c':
+        case 'C': out += Utf8Of1252(216); break;
+        case 'd':
+        case 'D': out += Utf8Of1252(176); break;
+        case 'p':
+        case 'P': out += Utf8Of1252(177); break;
+        case 'o':
+        case 'O':
+        case 'u':
+        case 'U': break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> DxfSplitMText(std::string_view text)
+{
+    std::vector<std::string> lines(1);
+    const std::size_t n = text.size();
+    auto skip_to_semicolon = [&](std::size_t i) {
+        const std::size_t e = text.find(';', i);
+        return e == std::string_view::npos ? n : e + 1;
+    };
+    for (std::size_t i = 0; i < n;) {
+        const char c = text[i];
+        if (c == '{' || c == '}') {
+            ++i;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= n) {
+            lines.back() += c;
+            ++i;
+            continue;
+        }
+        const char code = text[i + 1];
+        switch (code) {
+        case 'P':
+        case 'X':
+            lines.emplace_back();
+            i += 2;
+            break;
+        case 'N':  // column break: a new line as well
+            lines.emplace_back();
+            i += 2;
+            break;
+        case '~':
+            lines.back() += ' ';
+            i += 2;
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            lines.back() += code;
+            i += 2;
+            break;
+        case 'L':
+        case 'l':
+        case 'O':
+        case 'o':
+        case 'K':
+        case 'k': i += 2; break;
+        case 'U':
+        case 'u':
+            if (i + 6 < n + 1 && i + 2 < n && text[i + 2] == '+') {
+                uint32_t cp = 0;
+                std::size_t j = i + 3;
+                int digits = 0;
+                for (; j < n && digits < 6 && std::isxdigit(static_cast<unsigned char>(text[j])); ++j, ++digits)
+                    cp = cp * 16 +
+                         static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(text[j]))
+                                                   ? text[j] - '0'
+                                                   : (std::tolower(static_cast<unsigned char>(text[j])) - 'a' + 10));
+                if (digits >= 4 && cp <= 0x10FFFF) {
+                    AppendCodePoint(lines.back(), cp);
+                    i = j;
+                    break;
+                }
+            }
+            lines.back() += code;
+            i += 2;
+            break;
+        case 'S': {
+            // Stacked text "a^b;" or "a/b;" or "a#b;": kept as "a/b".
+            const std::size_t e = skip_to_semicolon(i + 2);
+            const std::size_t stop = e == n && (n == 0 || text[n - 1] != ';') ? n : e - 1;
+            for (std::size_t j = i + 2; j < stop; ++j)
+                lines.back() += (text[j] == '^' || text[j] == '#') ? '/' : text[j];
+            i = e;
+            break;
+        }
+        case 'f':
+        case 'F':
+        case 'H':
+        case 'h':
+        case 'W':
+        case 'w':
+        case 'Q':
+        case 'q':
+        case 'T':
+        case 't':
+        case 'A':
+        case 'a':
+        case 'C':
+        case 'c':
+        case 'p': i = skip_to_semicolon(i + 2); break;
+        default:
+            lines.back() += code;
+            i += 2;
+            break;
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> DxfSplitWords(std::string_view text)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t sp = text.find(' ', start);
+        if (sp == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            return out;
+        }
+        out.emplace_back(text.substr(start, sp - start));
+        start = sp + 1;
+    }
+}
+
+int32_t DxfTextAlignmentCode(uint16_t j)
+{
+    switch (j) {
+    case 1: return 3;
+    case 2: return 5;
+    case 4: return 4;
+    case 256: return 13;
+    case 257: return 14;
+    case 258: return 15;
+    case 512: return 10;
+    case 513: return 11;
+    case 514: return 12;
+    case 768: return 7;
+    case 769: return 8;
+    case 770: return 9;
+    default: return 2;
+    }
+}
+
+bool DxfTextUsesSecondPoint(uint16_t j)
+{
+    return DxfTextAlignmentCode(j) != 2;
+}
+
+std::optional<DxfDimensionPlan> DxfClassifyDimension(int32_t type, double rotation)
+{
+    DxfDimensionPlan plan;
+    switch (type & ~32) {
+    case 0:
+        plan.kind = CurveKind::LinearDim;
+        plan.mode = std::fabs(rotation) <= kTextRotated ? 1 : 2;
+        return plan;
+    case 1:
+        plan.kind = CurveKind::LinearDim;
+        plan.mode = 3;
+        return plan;
+    case 5: plan.kind = CurveKind::AngularDim; return plan;
+    case 6:
+        plan.kind = CurveKind::OrdinateDim;
+        plan.axis = 2;
+        return plan;
+    case 70 & ~32:  // 70 is 64 + 6: the ordinate of the X axis
+        plan.kind = CurveKind::OrdinateDim;
+        plan.axis = 1;
+        return plan;
+    case 131 & ~32:
+        plan.kind = CurveKind::RadialDim;
+        plan.diameter = 1;
+        return plan;
+    case 132 & ~32:
+        plan.kind = CurveKind::RadialDim;
+        plan.diameter = 0;
+        return plan;
+    default: return std::nullopt;
+    }
+}
+
+void DxfConvertEntity(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& entity)
+{
+    ConvertEntityWith(db, target, owner, entity, nullptr);
+}
+
+bool DxfConvertModelSpace(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress)
+{
+    const auto& list = db.model_space.entities;
+    const std::size_t n = list.size();
+    int last = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool stop = progress && progress->Cancelled();
+        ConvertEntityWith(db, curves, curves, list[i], nullptr);
+        // The cursor is past the entity in hand; the last record's position is n - 1.
+        if (progress && n > 1) {
+            const int percent = static_cast<int>(static_cast<double>(i + 1) * 100.0 / static_cast<double>(n - 1));
+            if (percent > last) {
+                last = percent;
+                progress->Progress(percent);
+            }
+        }
+        if (stop)
+            break;
+    }
+    return true;
+}
+
+bool DxfToCurves(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress)
+{
+    if (progress)
+        progress->Progress(0);
+    return DxfConvertModelSpace(db, curves, progress);
+}
+
+std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_name, const CQVKCurves* existing,
+                                             bool merge, DxfProgressSink* progress)
+{
+    CDxfDrawing dxf;
+    if (!dxf.Create())
+        return nullptr;
+    if (!dxf.LoadDxf(file_name, progress)) {
+        GetReporter().ShowMessage(0, kDxfLoadError, MessageType::Error);
+        return nullptr;
+    }
+    auto curves = std::make_unique<CQVKCurves>();
+    if (existing) {
+        if (merge)
+            curves->CopyAllFrom(*existing);
+        else
+            curves->SetUnits(existing->unitName, existing->unitAbbrev, existing->unitFactor);
+    }
+    const bool replace = !merge;
+    double ltscale = 1.0;
+    dxf.ImportLineTypes(*curves->GetLinePatternTable(), ltscale, replace);
+    if (curves->GetLinePatternTable()->GetSize() == 0) {
+        CLinePattern solid("Solid");
+        solid.description = "Solid line";
+        curves->GetLinePatternTable()->Add(solid);
+    }
+    dxf.ImportTextStyles(*curves->GetTextStyleTable(), replace);
+    if (curves->GetTextStyleTable()->GetSize() == 0)
+        curves->GetTextStyleTable()->EnsureStandard();
+    dxf.ImportDimStyles(*curves->GetDimensionStyleTable(), *curves->GetTextStyleTable(), replace);
+    if (curves->GetDimensionStyleTable()->GetSize() == 0)
+        curves->GetDimensionStyleTable()->EnsureStandard();
+    dxf.ImportLayers(*curves->GetLinePatternTable(), *curves->GetLayerTable(), replace);
+    if (curves->GetLayerTable()->GetSize() == 0)
+        curves->GetLayerTable()->AddLayer(CLayer("0"), false);
+    dxf.ImportBlocks(*curves, replace);
+    if (!dxf.ToCurves(*curves, progress)) {
+        GetReporter().ShowMessage(0, kDxfLoadError, MessageType::Error);
+        return nullptr;
+    }
+    curves->RecalcExtents(false);
+    return curves;
+}

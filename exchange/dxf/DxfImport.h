@@ -1,0 +1,80 @@
+// Turning a DXF drawing database into the program's entities, styles, layers
+// and block definitions.
+//
+// Names are resolved against the target collection's own tables, so its line
+// patterns, text styles, dimension styles and layers are imported first (see
+// CDxfDrawing); what the tables lack falls back to index 0, the first style
+// or the defaults. A whole-file import fills a new collection and hands it
+// over only when every step worked: the caller's drawing never sees half an
+// import.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/dxf/DxfDatabase.h"
+#include "exchange/dxf/DxfProgress.h"
+
+class CQVKCurves;
+class CDimensionStyle;
+
+// Text with its "%%" codes replaced: %%c, %%d, %%p become the Windows-1252
+// diameter, degree and plus-minus signs (as UTF-8), %%o and %%u vanish,
+// %%% is one "%", %% before any other character is that character.
+std::string DxfTranslateControlCodes(std::string_view text);
+// The lines of a multi-line text: split at each paragraph break, with its
+// formatting codes and grouping braces taken out and its words kept.
+std::vector<std::string> DxfSplitMText(std::string_view text);
+// Pieces of a text between single spaces (two spaces give an empty piece).
+std::vector<std::string> DxfSplitWords(std::string_view text);
+
+// The program's text alignment code of a DXF justification word.
+int32_t DxfTextAlignmentCode(uint16_t justification);
+// True when the justification anchors a single-line text at its second point.
+bool DxfTextUsesSecondPoint(uint16_t justification);
+
+// What a DIMENSION becomes, by its type (70). The bit of value 32 only marks
+// a block that this dimension alone uses and is ignored.
+struct DxfDimensionPlan {
+    int16_t kind = 0;  // entity kind: 17 linear, 19 ordinate, 20 angular, 21 radial
+    int mode = 0;      // linear: 1 horizontal/vertical by rotation, 3 aligned
+    int axis = 0;      // ordinate: 1 X, 2 Y
+    int diameter = 0;  // radial: 1 diameter, 0 radius
+};
+std::optional<DxfDimensionPlan> DxfClassifyDimension(int32_t type, double rotation_radians);
+
+// Gives a dimension style the value of one DXF dimension variable, converted
+// as the dimension-style import converts it. Strings: DIMPOST/DIMAPOST (3, 4)
+// and the arrowheads DIMBLK, DIMBLK1, DIMBLK2 (5, 6, 7).
+void DxfSetDimVariableReal(CDimensionStyle& style, int32_t code, double value);
+void DxfSetDimVariableInt(CDimensionStyle& style, int32_t code, int32_t value);
+void DxfSetDimVariableString(CDimensionStyle& style, int32_t code, const std::string& value);
+void DxfSetDimVariables(CDimensionStyle& style, const DxfDimVariables& vars, int16_t dimclrd);
+// The style a dimension is drawn with: the target's style of that name (else
+// its first, else the defaults), then the dimension's own overrides.
+CDimensionStyle DxfDimensionStyleFor(const DxfDatabase& db, const CQVKCurves& target, const DxfDimensionData& dim);
+
+// Converts one entity into target; block definitions go to owner's block
+// table. Kinds the model cannot hold yet (block inserts, dimensions,
+// leaders) create nothing; an insert still creates its block definition.
+void DxfConvertEntity(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& entity);
+// Converts the model space in order. Sends percentages to progress; a stop
+// asked through it ends the walk after the entity in hand, what was
+// converted stays.
+bool DxfConvertModelSpace(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress = nullptr);
+bool DxfToCurves(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress = nullptr);
+
+inline constexpr const char* kDxfLoadError = "Error while loading the DXF file!";
+
+// Reads a DXF file into a new collection: the tables and blocks first, then
+// the entities. With existing and merge the new collection starts as a copy
+// of existing and the file is merged into it; with existing and not merge only
+// its units carry over. Null on failure, after "Error while loading the DXF
+// file!" has been shown; existing is never changed.
+std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_name, const CQVKCurves* existing,
+                                             bool merge, DxfProgressSink* progress = nullptr);

@@ -1,0 +1,708 @@
+// DXF drawings turned into the program's entities, styles, layers and block
+// definitions: files ezdxf writes, the conversion rules entity by entity, the
+// text helpers, the table imports, and a failed import that leaves the
+// drawing as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/geometry/CPointList.h"
+#include "core/model/CBlockTable.h"
+#include "core/model/CCurve.h"
+#include "core/model/CCurveRecords.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CTextStyle.h"
+#include "exchange/dxf/CDxfDrawing.h"
+#include "exchange/dxf/DxfFile.h"
+#include "exchange/dxf/DxfImport.h"
+#include "tests/exchange/dxf/DxfTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+using namespace dxfx;
+
+namespace {
+
+constexpr double kExact = 1e-9;
+
+std::string Minimal(const std::string& entities, const std::string& blocks = "", const std::string& tables = "")
+{
+    return tables + "0\nSECTION\n2\nBLOCKS\n" + blocks + "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + entities +
+           "0\nENDSEC\n0\nEOF\n";
+}
+
+bool LoadBytes(DxfDatabase& db, const std::string& bytes)
+{
+    return DxfLoadMemory(db, 0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// Loads the text into a database, imports its tables and blocks and converts
+// its entities into a fresh collection.
+std::unique_ptr<CQVKCurves> Import(const std::string& bytes, DxfProgressSink* progress = nullptr)
+{
+    CDxfDrawing dxf;
+    dxf.Create();
+    if (!LoadBytes(*dxf.Database(), bytes))
+        return nullptr;
+    auto curves = std::make_unique<CQVKCurves>();
+    double ltscale = 0.0;
+    dxf.ImportLineTypes(*curves->GetLinePatternTable(), ltscale, true);
+    dxf.ImportTextStyles(*curves->GetTextStyleTable(), true);
+    dxf.ImportDimStyles(*curves->GetDimensionStyleTable(), *curves->GetTextStyleTable(), true);
+    dxf.ImportLayers(*curves->GetLinePatternTable(), *curves->GetLayerTable(), true);
+    dxf.ImportBlocks(*curves, true);
+    EXPECT_TRUE(dxf.ToCurves(*curves, progress));
+    return curves;
+}
+
+CPoint2D End(CCurve& c, int which)
+{
+    CPoint2D p;
+    EXPECT_TRUE(c.GetEndPoint(which, p));
+    return p;
+}
+
+std::vector<CPoint2D> Vertices(CCurve& c)
+{
+    CPointList list;
+    c.GetVertices(list);
+    std::vector<CPoint2D> out;
+    for (int i = 0; i < list.GetSize(); ++i)
+        out.push_back(*list.GetAt(i));
+    return out;
+}
+
+CPoint2D Centre(CCurve& c)
+{
+    const CRect2D r = c.GetExtents();
+    return CPoint2D((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+class Recorder final : public DxfProgressSink {
+public:
+    void Progress(int percent) override { sent.push_back(percent); }
+    bool Cancelled() override { return ++asked > stop_after && stop_after >= 0; }
+    std::vector<int> sent;
+    int asked = 0;
+    int stop_after = -1;
+};
+
+}  // namespace
+
+TEST(DxfImport, ControlCodesAndMultiLineTexts)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } codes[] = {
+        {"%%c25", "\xC3\x98"
+                  "25"},
+        {"90%%d", "90\xC2\xB0"},
+        {"%%p0.1", "\xC2\xB1"
+                   "0.1"},
+        {"100%%%", "100%"},
+        {"%%uunder%%U and %%oover", "under and over"},
+        {"%%x", "x"},
+        {"50% off", "50% off"},
+        {"ends %%", "ends %%"},
+        {"a%%", "a%%"},
+    };
+    for (const auto& c : codes)
+        EXPECT_EQ(DxfTranslateControlCodes(c.in), c.out) << c.in;
+
+    const struct {
+        const char* in;
+        std::vector<std::string> lines;
+    } mtexts[] = {
+        // Formatting goes, words stay: each paragraph a line.
+        {"{\\fArial|b0|i0|c0|p34;Word}\\PSecond", {"Word", "Second"}},
+        {"plain", {"plain"}},
+        {"A\\~B", {"A B"}},
+        {"\\S1^2; in", {"1/2 in"}},
+        {"caf\\U+00E9", {"caf\xC3\xA9"}},
+        {"back\\\\slash \\{braced\\}", {"back\\slash {braced}"}},
+        {"{\\H2.5x;Big} \\Lunder\\l text\\P\\P", {"Big under text", "", ""}},
+        {"\\A1;\\C3;coloured", {"coloured"}},
+    };
+    for (const auto& m : mtexts)
+        EXPECT_EQ(DxfSplitMText(m.in), m.lines) << m.in;
+
+    EXPECT_EQ(DxfSplitWords("one  two three"), (std::vector<std::string>{"one", "", "two", "three"}));
+    EXPECT_EQ(DxfSplitWords("single"), (std::vector<std::string>{"single"}));
+}
+
+TEST(DxfImport, AlignmentCodesAndDimensionTypes)
+{
+    const std::pair<uint16_t, int32_t> alignments[] = {{0, 2},    {1, 3},    {2, 5},    {3, 2},    {4, 4},
+                                                       {5, 2},    {256, 13}, {257, 14}, {258, 15}, {512, 10},
+                                                       {513, 11}, {514, 12}, {768, 7},  {769, 8},  {770, 9}};
+    for (const auto& [word, code] : alignments) {
+        EXPECT_EQ(DxfTextAlignmentCode(word), code) << word;
+        EXPECT_EQ(DxfTextUsesSecondPoint(word), word != 0 && word != 3 && word != 5) << word;
+    }
+
+    // The bit of value 32 only marks the dimension's own block: every type
+    // reads as without it; the rest of the table stands as it is.
+    const struct {
+        int32_t type;
+        double rotation;
+        int16_t kind;  // 0: nothing
+        int mode, axis, diameter;
+    } dims[] = {
+        {0, 0.0, 17, 1, 0, 0},   {32, 0.0, 17, 1, 0, 0},  {0, std::numbers::pi / 2, 17, 2, 0, 0},
+        {1, 0.0, 17, 3, 0, 0},   {33, 0.0, 17, 3, 0, 0},  {5, 0.0, 20, 0, 0, 0},
+        {37, 0.0, 20, 0, 0, 0},  {6, 0.0, 19, 0, 2, 0},   {38, 0.0, 19, 0, 2, 0},
+        {70, 0.0, 19, 0, 1, 0},  {102, 0.0, 19, 0, 1, 0}, {131, 0.0, 21, 0, 0, 1},
+        {163, 0.0, 21, 0, 0, 1}, {132, 0.0, 21, 0, 0, 0}, {164, 0.0, 21, 0, 0, 0},
+        {2, 0.0, 0, 0, 0, 0},    {3, 0.0, 0, 0, 0, 0},    {160, 0.0, 0, 0, 0, 0},
+        {128, 0.0, 0, 0, 0, 0},  {4, 0.0, 0, 0, 0, 0},
+    };
+    for (const auto& d : dims) {
+        SCOPED_TRACE(d.type);
+        const auto plan = DxfClassifyDimension(d.type, d.rotation);
+        ASSERT_EQ(plan.has_value(), d.kind != 0);
+        if (!plan)
+            continue;
+        EXPECT_EQ(plan->kind, d.kind);
+        EXPECT_EQ(plan->mode, d.mode);
+        EXPECT_EQ(plan->axis, d.axis);
+        EXPECT_EQ(plan->diameter, d.diameter);
+    }
+}
+
+TEST(DxfImport, EzdxfFilesImportWithItsKindsLayersAndCoordinates)
+{
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    for (const char* name : {"r12", "r2000", "r2018"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CQVKCurves> curves = Import(ReadBytes(Fixtures() / (std::string(name) + ".dxf")));
+        ASSERT_NE(curves, nullptr);
+        std::istringstream listing(ReadBytes(Fixtures() / (std::string(name) + ".txt")));
+        int next = 0;
+        auto take = [&](int16_t kind, const std::string& layer) -> CCurve* {
+            CCurve* c = curves->GetAt(next++);
+            if (!c) {
+                ADD_FAILURE() << "missing entity of kind " << kind;
+                return nullptr;
+            }
+            EXPECT_EQ(c->GetKind(), kind);
+            EXPECT_EQ(curves->GetLayerName(c->layer), layer);
+            return c->GetKind() == kind ? c : nullptr;
+        };
+        std::string line;
+        while (std::getline(listing, line)) {
+            SCOPED_TRACE(line);
+            std::istringstream in(line);
+            std::string kind, layer;
+            in >> kind >> layer;
+            if (kind == "LINE") {
+                double x1, y1, x2, y2;
+                in >> x1 >> y1 >> x2 >> y2;
+                if (CCurve* c = take(CurveKind::Line, layer)) {
+                    EXPECT_NEAR(End(*c, 0).x, x1, kExact);
+                    EXPECT_NEAR(End(*c, 0).y, y1, kExact);
+                    EXPECT_NEAR(End(*c, 1).x, x2, kExact);
+                    EXPECT_NEAR(End(*c, 1).y, y2, kExact);
+                }
+            } else if (kind == "CIRCLE") {
+                double x, y, r;
+                in >> x >> y >> r;
+                if (CCurve* c = take(CurveKind::Circle, layer)) {
+                    const CRect2D e = c->GetExtents();
+                    EXPECT_NEAR(Centre(*c).x, x, kExact);
+                    EXPECT_NEAR(Centre(*c).y, y, kExact);
+                    EXPECT_NEAR(e.right - e.left, 2 * r, kExact);
+                }
+            } else if (kind == "ARC") {
+                double x, y, r, a0, a1;
+                in >> x >> y >> r >> a0 >> a1;
+                if (CCurve* c = take(CurveKind::Arc, layer)) {
+                    const double s = a0 * std::numbers::pi / 180, t = a1 * std::numbers::pi / 180;
+                    EXPECT_NEAR(End(*c, 0).x, x + r * std::cos(s), kExact);
+                    EXPECT_NEAR(End(*c, 0).y, y + r * std::sin(s), kExact);
+                    EXPECT_NEAR(End(*c, 1).x, x + r * std::cos(t), kExact);
+                    EXPECT_NEAR(End(*c, 1).y, y + r * std::sin(t), kExact);
+                }
+            } else if (kind == "TEXT") {
+                double x, y, h;
+                std::string text;
+                in >> x >> y >> h;
+                std::getline(in >> std::ws, text);
+                if (CCurve* c = take(CurveKind::Text, layer)) {
+                    const CTextData* d = c->GetTextData();
+                    ASSERT_NE(d, nullptr);
+                    EXPECT_EQ(d->content, text);
+                    EXPECT_NEAR(d->insertPoint.x, x, kExact);
+                    EXPECT_NEAR(d->insertPoint.y, y, kExact);
+                    EXPECT_NEAR(d->style.height, 1.2 * h, 1e-6);  // a float member
+                }
+            } else if (kind == "POINT") {
+                double x, y;
+                in >> x >> y;
+                if (CCurve* c = take(CurveKind::Point, layer)) {
+                    EXPECT_NEAR(Centre(*c).x, x, kExact);
+                    EXPECT_NEAR(Centre(*c).y, y, kExact);
+                }
+            } else if (kind == "SOLID") {
+                double x0, y0, x3, y3;
+                in >> x0 >> y0 >> x3 >> y3;
+                if (CCurve* c = take(CurveKind::Region, layer)) {
+                    const CRect2D e = c->GetExtents();
+                    EXPECT_NEAR(std::min(e.left, e.right), std::min(x0, x3), kExact);
+                    EXPECT_NEAR(std::max(e.left, e.right), std::max(x0, x3), kExact);
+                    EXPECT_NEAR(std::min(e.top, e.bottom), std::min(y0, y3), kExact);
+                    EXPECT_NEAR(std::max(e.top, e.bottom), std::max(y0, y3), kExact);
+                    EXPECT_EQ(Vertices(*c).size(), 5u);
+                }
+            } else if (kind == "POLYLINE") {
+                int n;
+                in >> n;
+                std::vector<double> xs(static_cast<std::size_t>(n)), ys(xs.size()), bs(xs.size());
+                for (int i = 0; i < n; ++i)
+                    in >> xs[static_cast<std::size_t>(i)] >> ys[static_cast<std::size_t>(i)] >>
+                        bs[static_cast<std::size_t>(i)];
+                if (CCurve* c = take(CurveKind::Polyline, layer)) {
+                    const auto v = Vertices(*c);
+                    ASSERT_EQ(v.size(), static_cast<std::size_t>(n));
+                    for (std::size_t i = 0; i < v.size(); ++i) {
+                        EXPECT_NEAR(v[i].x, xs[i], kExact);
+                        EXPECT_NEAR(v[i].y, ys[i], kExact);
+                    }
+                    std::vector<CSegment> segments;
+                    ASSERT_TRUE(c->GetSegments(segments, true));
+                    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+                        EXPECT_EQ(segments[i].arc != 0, bs[i] != 0.0) << i;
+                }
+            } else if (kind == "ELLIPSE") {
+                double x, y, mx, my, ratio;
+                in >> x >> y >> mx >> my >> ratio;
+                if (CCurve* c = take(CurveKind::Ellipse, layer)) {
+                    const CRect2D e = c->GetExtents();
+                    EXPECT_NEAR(Centre(*c).x, x, 1e-6);
+                    EXPECT_NEAR(Centre(*c).y, y, 1e-6);
+                    EXPECT_NEAR(std::fabs(e.right - e.left), 2 * std::hypot(mx, my), 1e-3);
+                }
+            } else if (kind == "SPLINE") {
+                int n, knots;
+                double x0, y0, xn, yn;
+                in >> n >> knots >> x0 >> y0 >> xn >> yn;
+                // Control-point splines follow their curve as a polyline.
+                if (CCurve* c = take(CurveKind::Polyline, layer)) {
+                    EXPECT_NEAR(End(*c, 0).x, x0, kExact);
+                    EXPECT_NEAR(End(*c, 0).y, y0, kExact);
+                    EXPECT_NEAR(End(*c, 1).x, xn, kExact);
+                    EXPECT_NEAR(End(*c, 1).y, yn, kExact);
+                }
+            } else if (kind == "MTEXT") {
+                double x, y;
+                in >> x >> y;
+                // "First\PSecond" of height 1: one text per line, 1.5 apart.
+                for (const char* word : {"First", "Second"}) {
+                    if (CCurve* c = take(CurveKind::Text, layer)) {
+                        EXPECT_EQ(c->GetTextData()->content, word);
+                        EXPECT_NEAR(c->GetTextData()->insertPoint.x, x, kExact);
+                        EXPECT_NEAR(c->GetTextData()->insertPoint.y, y, kExact);
+                    }
+                    y -= 1.5;
+                }
+            } else if (kind == "LAYER") {
+                bool found = false;
+                curves->GetLayerTable()->FindIndex(layer, found);
+                EXPECT_TRUE(found);
+            }
+            // INSERT and DIMENSION make no entity yet.
+        }
+        EXPECT_EQ(next, curves->GetSize());
+        // The nested blocks became definitions; the inner one holds its line.
+        const CBlockDef* inner = curves->GetBlockTable()->Find("INNER");
+        ASSERT_NE(inner, nullptr);
+        ASSERT_EQ(inner->entities->GetSize(), 1);
+        EXPECT_EQ(inner->entities->GetAt(0)->GetKind(), CurveKind::Line);
+        EXPECT_NE(curves->GetBlockTable()->Find("OUTER"), nullptr);
+    }
+}
+
+TEST(DxfImport, EntityRules)
+{
+    const std::string tables =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nCONTINUOUS\n73\n0\n0\nLTYPE\n2\nDASHED\n73\n2\n"
+        "40\n3\n49\n2\n49\n-1\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\n0\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nFROZEN\n70\n1\n6\nCONTINUOUS\n0\nLAYER\n2\nOFF\n62\n-3\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nDASH\n6\nDASHED\n0\nENDTAB\n0\nENDSEC\n";
+    const std::string entities =
+        // 0: colour by layer, line weight 0, scale 0; line type by layer
+        "0\nLINE\n8\nDASH\n62\n256\n370\n0\n48\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+        // 1: by block, weight 35, scale -2
+        "0\nLINE\n8\n0\n62\n0\n370\n35\n48\n-2\n6\nDASHED\n10\n0\n20\n0\n11\n0\n21\n1\n"
+        // 2: too short, then a Z-only line: nothing
+        "0\nLINE\n10\n0\n20\n0\n11\n0.00000001\n21\n0.00000001\n"
+        "0\nLINE\n10\n1\n20\n1\n30\n0\n11\n1\n21\n1\n31\n5\n"
+        // frozen and off layers: nothing
+        "0\nCIRCLE\n8\nFROZEN\n10\n0\n20\n0\n40\n1\n0\nCIRCLE\n8\nOFF\n10\n0\n20\n0\n40\n1\n"
+        // 2: arc from 350 to 10 degrees; from 10 to 10 the arc maker refuses a zero sweep
+        "0\nARC\n62\n7\n10\n0\n20\n0\n40\n2\n50\n350\n51\n10\n"
+        "0\nARC\n10\n0\n20\n0\n40\n2\n50\n10\n51\n10\n"
+        // 3: full ellipse; 4: half
+        "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n6.283185307179586\n"
+        "0\nELLIPSE\n10\n0\n20\n0\n11\n2\n21\n0\n40\n0.5\n41\n0\n42\n3.141592653589793\n"
+        // 5: closed LWPOLYLINE, second vertex bulge 1, a tiny bulge on the third
+        "0\nLWPOLYLINE\n90\n4\n70\n1\n10\n0\n20\n0\n10\n2\n20\n0\n42\n1\n10\n2\n20\n2\n42\n0.00009\n"
+        "10\n0\n20\n2\n"
+        // 6: polyface mesh of 8 vertices
+        "0\nPOLYLINE\n66\n1\n70\n64\n0\nVERTEX\n10\n1\n20\n1\n0\nVERTEX\n10\n9\n20\n9\n0\nVERTEX\n10\n9\n20\n9\n"
+        "0\nVERTEX\n10\n9\n20\n9\n0\nVERTEX\n10\n5\n20\n5\n0\nVERTEX\n10\n6\n20\n6\n0\nVERTEX\n10\n7\n20\n7\n"
+        "0\nVERTEX\n10\n8\n20\n8\n0\nSEQEND\n"
+        // 7: solid square
+        "0\nSOLID\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n13\n1\n23\n1\n"
+        // blanks only: nothing
+        "0\nTEXT\n10\n0\n20\n0\n40\n1\n1\n  \n"
+        // 8: centred text at its second point; 9: aligned text at its insertion point
+        "0\nTEXT\n10\n1\n20\n1\n11\n5\n21\n6\n40\n2\n72\n1\n1\ncentre\n"
+        "0\nTEXT\n10\n1\n20\n1\n11\n5\n21\n6\n40\n2\n72\n3\n1\naligned  \n"
+        // 10, 11: MTEXT rotated by its direction, lines step in +X
+        "0\nMTEXT\n10\n0\n20\n0\n40\n2\n11\n0\n21\n1\n71\n1\n1\n{\\fArial;one}\\Ptwo\n"
+        // 12: spline through fit points
+        "0\nSPLINE\n70\n8\n71\n3\n74\n3\n12\n1\n22\n0\n13\n1\n23\n0\n11\n0\n21\n0\n11\n5\n21\n5\n11\n10\n21\n0\n"
+        // one fit point: nothing
+        "0\nSPLINE\n70\n8\n71\n3\n74\n1\n11\n0\n21\n0\n"
+        // an insert of a block that does not exist: nothing
+        "0\nINSERT\n2\nNOWHERE\n10\n0\n20\n0\n";
+    std::unique_ptr<CQVKCurves> curves = Import(Minimal(entities, "", tables));
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->GetSize(), 13);
+    auto at = [&](int i) { return curves->GetAt(i); };
+
+    bool found = false;
+    const int dashed = curves->GetLinePatternTable()->Lookup("DASHED", found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(at(0)->color, -1);
+    EXPECT_EQ(at(0)->lineweight, -1);
+    EXPECT_FLOAT_EQ(at(0)->patternScale, 0.001f);
+    EXPECT_EQ(at(0)->linePattern, dashed);  // the layer's line type
+    EXPECT_EQ(curves->GetLayerName(at(0)->layer), "DASH");
+    EXPECT_EQ(at(1)->color, -2);
+    EXPECT_EQ(at(1)->lineweight, 35);
+    EXPECT_FLOAT_EQ(at(1)->patternScale, 2.0f);
+    EXPECT_EQ(at(1)->linePattern, dashed);
+
+    ASSERT_EQ(at(2)->GetKind(), CurveKind::Arc);
+    EXPECT_EQ(at(2)->color, 7);
+    EXPECT_NEAR(End(*at(2), 0).y, 2 * std::sin(-10 * std::numbers::pi / 180), kExact);
+    EXPECT_NEAR(End(*at(2), 1).y, 2 * std::sin(10 * std::numbers::pi / 180), kExact);
+    EXPECT_NEAR(End(*at(2), 1).x, 2 * std::cos(10 * std::numbers::pi / 180), kExact);
+    EXPECT_EQ(at(3)->GetKind(), CurveKind::Ellipse);
+    EXPECT_EQ(at(4)->GetKind(), CurveKind::EllipticalArc);
+
+    {
+        const auto v = Vertices(*at(5));
+        ASSERT_EQ(v.size(), 5u);
+        std::vector<CSegment> s;
+        ASSERT_TRUE(at(5)->GetSegments(s, true));
+        ASSERT_EQ(s.size(), 4u);
+        EXPECT_FALSE(s[0].arc);
+        EXPECT_TRUE(s[1].arc);  // a half circle from the second to the third vertex
+        EXPECT_FALSE(s[2].arc);
+        EXPECT_FALSE(s[3].arc);
+        EXPECT_NEAR(v[4].x, 0.0, kExact);
+    }
+    {
+        const auto v = Vertices(*at(6));
+        ASSERT_EQ(v.size(), 5u);
+        EXPECT_NEAR(v[0].x, 1.0, kExact);
+        for (std::size_t i = 1; i < v.size(); ++i)
+            EXPECT_NEAR(v[i].x, static_cast<double>(i + 4), kExact);
+    }
+    {
+        ASSERT_EQ(at(7)->GetKind(), CurveKind::Region);
+        const auto v = Vertices(*at(7));
+        ASSERT_EQ(v.size(), 5u);
+        const double want[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(v[static_cast<std::size_t>(i)].x, want[i][0], kExact);
+            EXPECT_NEAR(v[static_cast<std::size_t>(i)].y, want[i][1], kExact);
+        }
+    }
+    {
+        const CTextData* centre = at(8)->GetTextData();
+        ASSERT_NE(centre, nullptr);
+        EXPECT_EQ(centre->alignment, 3);
+        EXPECT_NEAR(centre->insertPoint.x, 5.0, kExact);
+        EXPECT_EQ(centre->style.name, "FromDxf");
+        EXPECT_EQ(centre->style.fontFace, "Arial");
+        EXPECT_FLOAT_EQ(centre->style.height, 2.4f);
+        const CTextData* aligned = at(9)->GetTextData();
+        EXPECT_EQ(aligned->alignment, 2);
+        EXPECT_NEAR(aligned->insertPoint.x, 1.0, kExact);
+        EXPECT_EQ(aligned->content, "aligned");
+    }
+    {
+        const CTextData* one = at(10)->GetTextData();
+        const CTextData* two = at(11)->GetTextData();
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(one->content, "one");
+        EXPECT_EQ(two->content, "two");
+        EXPECT_EQ(one->alignment, 7);
+        EXPECT_NEAR(one->angle, std::numbers::pi / 2, kExact);
+        EXPECT_NEAR(two->insertPoint.x, 3.0, kExact);  // 1.5 heights across the direction
+        EXPECT_NEAR(two->insertPoint.y, 0.0, kExact);
+        EXPECT_FLOAT_EQ(one->style.height, 3.0f);
+    }
+    EXPECT_EQ(at(12)->GetKind(), CurveKind::Spline);
+    EXPECT_NEAR(End(*at(12), 1).x, 10.0, kExact);
+}
+
+TEST(DxfImport, BlocksFromInserts)
+{
+    const std::string blocks = "0\nBLOCK\n2\nB\n10\n1\n20\n2\n0\nLINE\n62\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                               "0\nCIRCLE\n62\n4\n10\n0\n20\n0\n40\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nSELF\n0\nINSERT\n2\nSELF\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nEMPTY\n0\nENDBLK\n";
+    const std::string entities = "0\nINSERT\n62\n3\n2\nB\n10\n0\n20\n0\n0\nINSERT\n62\n5\n2\nB\n10\n5\n20\n0\n"
+                                 "0\nINSERT\n2\nSELF\n10\n0\n20\n0\n0\nINSERT\n2\nEMPTY\n10\n0\n20\n0\n";
+    // Definitions made at the first insert: entities by block take its colour.
+    CDxfDrawing dxf;
+    dxf.Create();
+    ASSERT_TRUE(LoadBytes(*dxf.Database(), Minimal(entities, blocks)));
+    CQVKCurves curves;
+    dxf.ImportLayers(*curves.GetLinePatternTable(), *curves.GetLayerTable(), true);
+    ASSERT_TRUE(dxf.ToCurves(curves));
+    EXPECT_EQ(curves.GetSize(), 0);
+    CBlockTable& table = *curves.GetBlockTable();
+    ASSERT_EQ(table.GetSize(), 2);  // B and SELF once each; EMPTY not at all
+    const CBlockDef* b = table.Find("B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_DOUBLE_EQ(b->baseX, 1.0);
+    EXPECT_DOUBLE_EQ(b->baseY, 2.0);
+    ASSERT_EQ(b->entities->GetSize(), 2);
+    EXPECT_EQ(b->entities->GetAt(0)->color, 3);
+    EXPECT_EQ(b->entities->GetAt(1)->color, 4);
+    const CBlockDef* self = table.Find("SELF");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->entities->GetSize(), 1);
+
+    // Imported with the blocks first, by block stays by block.
+    CQVKCurves again;
+    ASSERT_TRUE(dxf.ImportBlocks(again, true));
+    EXPECT_EQ(again.GetBlockTable()->GetSize(), 2);
+    EXPECT_EQ(again.GetBlockTable()->Find("B")->entities->GetAt(0)->color, -2);
+}
+
+TEST(DxfImport, TablesIntoTheProgramsTables)
+{
+    CDxfDrawing dxf;
+    dxf.Create();
+    DxfDatabase& db = *dxf.Database();
+    DxfLineTypeRecord cont;
+    cont.name = "CONTINUOUS";
+    DxfLineTypeRecord dash;
+    dash.name = "DASHED";
+    dash.description = "__ __";
+    dash.dashes = {5, -2.5, 0, -2.5};
+    dash.dash_count = 4;
+    DxfLineTypeRecord hidden;
+    hidden.name = "HIDDEN";
+    hidden.dashes = {1, -1};
+    for (const auto& lt : {cont, dash, hidden})
+        ASSERT_NE(DxfAddTableEntry(db, lt), 0);
+    DxfTextStyleRecord romans;
+    romans.name = "ROMANS";
+    romans.font = "romans.shx";
+    romans.height = 2;
+    romans.width_factor = 0;
+    romans.oblique = 15;
+    romans.generation = 2;
+    ASSERT_NE(DxfAddTableEntry(db, romans), 0);
+    DxfDimStyleRecord ds;
+    ds.name = "ARCH";
+    ds.text_style = DxfTextStyleByName(db, "ROMANS")->handle;
+    ds.vars.strings[3] = "OPEN30";   // DIMBLK1
+    ds.vars.strings[4] = "NOTHERE";  // DIMBLK2
+    ds.vars.strings[0] = "<> mm";
+    ds.vars.dimclrd = 300;
+    ds.vars.reals[1] = 3.5;  // DIMASZ
+    ASSERT_NE(DxfAddTableEntry(db, ds), 0);
+    DxfLayerRecord walls;
+    walls.name = "WALLS";
+    walls.color = 5;
+    walls.on = 0;
+    walls.line_type = DxfLineTypeByName(db, "HIDDEN")->handle;
+    ASSERT_NE(DxfAddTableEntry(db, walls), 0);
+
+    CQVKCurves curves;
+    // Without replace: a pattern DASHED already there stays as it is.
+    CLinePattern mine("DASHED");
+    mine.description = "own";
+    curves.GetLinePatternTable()->Add(mine);
+    double ltscale = 0;
+    dxf.ImportLineTypes(*curves.GetLinePatternTable(), ltscale, false);
+    EXPECT_EQ(curves.GetLinePatternTable()->GetSize(), 3);
+    EXPECT_EQ(curves.GetLinePatternTable()->FindByName("DASHED")->description, "own");
+    dxf.ImportLineTypes(*curves.GetLinePatternTable(), ltscale, true);
+    ASSERT_EQ(curves.GetLinePatternTable()->GetSize(), 3);
+    const CLinePattern* p = curves.GetLinePatternTable()->FindByName("DASHED");
+    ASSERT_NE(p, nullptr);
+    const double steps[5][2] = {{0, 0}, {5, 1}, {2.5, 0}, {0, 1}, {2.5, 0}};
+    ASSERT_EQ(p->penSteps.GetSize(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_DOUBLE_EQ(p->penSteps.GetAt(i)->x, steps[i][0]) << i;
+        EXPECT_EQ(p->penSteps.GetAt(i)->flag, steps[i][1]) << i;
+    }
+    EXPECT_EQ(p->description, "__ __");
+    EXPECT_TRUE(curves.GetLinePatternTable()->FindByName("CONTINUOUS")->solid);
+
+    dxf.ImportTextStyles(*curves.GetTextStyleTable(), true);
+    const CTextStyle* ts = curves.GetTextStyleTable()->FindByName("romans");
+    ASSERT_NE(ts, nullptr);
+    EXPECT_EQ(ts->fontFace, "romans");
+    EXPECT_FLOAT_EQ(ts->height, 3.0f);
+    EXPECT_FLOAT_EQ(ts->widthFactor, 1.0f);
+    EXPECT_NEAR(ts->obliqueAngle, 0.2618, 1e-4);
+    EXPECT_EQ(ts->backwards, 1);
+
+    EXPECT_TRUE(dxf.ImportDimStyles(*curves.GetDimensionStyleTable(), *curves.GetTextStyleTable(), true));
+    const CDimensionStyle* arch = curves.GetDimensionStyleTable()->FindByName("ARCH");
+    ASSERT_NE(arch, nullptr);
+    EXPECT_NE(arch->arrow1Kind, 0);
+    EXPECT_EQ(arch->arrow2Kind, 0);
+    EXPECT_EQ(arch->dimLineColour, -1);
+    EXPECT_FLOAT_EQ(arch->arrowSize, 3.5f);
+    EXPECT_EQ(arch->textStyle.fontFace, "romans");
+    EXPECT_EQ(arch->suffix, " mm");
+
+    // An existing layer WALLS is updated; with replace layer "0" is the table's own.
+    CLayer old("WALLS");
+    old.colour = 1;
+    curves.GetLayerTable()->AddLayer(old, false);
+    dxf.ImportLayers(*curves.GetLinePatternTable(), *curves.GetLayerTable(), false);
+    CLayer* w = curves.GetLayerTable()->FindLayer("WALLS");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->on, 0);
+    EXPECT_EQ(w->colour, 5);
+    bool found = false;
+    EXPECT_EQ(w->linePattern, curves.GetLinePatternTable()->Lookup("HIDDEN", found));
+    dxf.ImportLayers(*curves.GetLinePatternTable(), *curves.GetLayerTable(), true);
+    EXPECT_NE(curves.GetLayerTable()->FindLayer("0"), nullptr);
+    EXPECT_NE(curves.GetLayerTable()->FindLayer("WALLS"), nullptr);
+
+    // The viewer's layer list and switches.
+    std::vector<std::string> names;
+    std::vector<int32_t> on;
+    dxf.GetLayerList(names, on);
+    ASSERT_EQ(names.size(), on.size());
+    const auto it = std::find(names.begin(), names.end(), "WALLS");
+    ASSERT_NE(it, names.end());
+    EXPECT_EQ(on[static_cast<std::size_t>(it - names.begin())], 0);
+    dxf.SetLayerVisibility({"walls", "WALLS"}, {0, 1});
+    EXPECT_EQ(DxfLayerByName(db, "WALLS")->on, 1);
+}
+
+TEST(DxfImport, MergingBlocksFromAFile)
+{
+    const auto file = TestHome() / "arrows.dxf";
+    WriteBytes(file,
+               Minimal("0\nPOINT\n10\n0\n20\n0\n", "0\nBLOCK\n2\nARROW\n0\nLINE\n8\nX\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                                                   "0\nSOLID\n8\nX\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n"
+                                                   "0\nENDBLK\n"));
+    CDxfDrawing dxf;
+    dxf.Create();
+    DxfLayerRecord zero;
+    zero.name = "0";
+    dxf.AddLayer(zero);
+    ASSERT_TRUE(dxf.MergeBlocksFromFile(file));
+    const DxfBlock* arrow = DxfBlockByName(*dxf.Database(), "ARROW");
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_EQ(arrow->entities.entities.size(), 2u);
+    const DxfHandle layer0 = DxfLayerByName(*dxf.Database(), "0")->handle;
+    EXPECT_EQ(arrow->entities.entities[0].header.layer, layer0);
+    EXPECT_TRUE(dxf.Database()->model_space.entities.empty());
+    // The second time the name exists: its entities go to the model space.
+    ASSERT_TRUE(dxf.MergeBlocksFromFile(file));
+    EXPECT_EQ(dxf.Database()->model_space.entities.size(), 2u);
+    EXPECT_FALSE(dxf.MergeBlocksFromFile(TestHome() / "missing.dxf"));
+}
+
+TEST(DxfImport, FailedImportLeavesTheDrawingAsItWas)
+{
+    CQVKCurves drawing;
+    drawing.AddCurveWithStyle(0, 3, -1, -1, 1.0, nullptr);
+    drawing.GetAt(0)->MakeCircle(0, 0, 1);
+    const int layers = drawing.GetLayerTable()->GetSize();
+    const std::string good = Minimal("0\nLINE\n8\nA\n10\n1\n20\n2\n11\n3\n21\n4\n");
+    const std::string question =
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL\n6\nMISSING\n0\nENDTAB\n0\nENDSEC\n" +
+        Minimal("0\nLINE\n8\nL\n10\n0\n20\n0\n11\n1\n21\n1\n");
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"garbage", "this is\nno drawing\n"},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\2ENTITIES\0", 42)},
+        {"line type refused", question},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = TestHome() / "in.dxf";
+        WriteBytes(file, c.bytes);
+        TestReporter().messages.clear();
+        TestReporter().answer = false;
+        EXPECT_EQ(DxfImportDrawing(file, &drawing, false), nullptr);
+        ASSERT_FALSE(TestReporter().messages.empty());
+        EXPECT_EQ(TestReporter().messages.back().text, "Error while loading the DXF file!");
+        EXPECT_EQ(drawing.GetSize(), 1);
+        EXPECT_EQ(drawing.GetAt(0)->GetKind(), CurveKind::Circle);
+        EXPECT_EQ(drawing.GetLayerTable()->GetSize(), layers);
+    }
+    // A good file gives a new collection with the old units; merged, the old entity stays.
+    const auto file = TestHome() / "good.dxf";
+    WriteBytes(file, good);
+    drawing.SetUnits("inch", "in", 25.4);
+    auto fresh = DxfImportDrawing(file, &drawing, false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetSize(), 1);
+    EXPECT_EQ(fresh->unitAbbrev, "in");
+    EXPECT_EQ(fresh->GetLayerName(fresh->GetAt(0)->layer), "A");
+    auto merged = DxfImportDrawing(file, &drawing, true);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetSize(), 2);
+    EXPECT_EQ(drawing.GetSize(), 1);
+}
+
+TEST(DxfImport, ProgressAndStop)
+{
+    Recorder one;
+    auto curves = Import(Minimal("0\nPOINT\n10\n0\n20\n0\n"), &one);
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(curves->GetSize(), 1);
+    EXPECT_EQ(one.sent, std::vector<int>{0});  // the only record lies at position 0
+
+    std::string many;
+    for (int i = 0; i < 10; ++i)
+        many += "0\nPOINT\n10\n" + std::to_string(i) + "\n20\n0\n";
+    Recorder all;
+    curves = Import(Minimal(many), &all);
+    EXPECT_EQ(curves->GetSize(), 10);
+    EXPECT_EQ(all.sent.front(), 0);
+    EXPECT_GE(all.sent.back(), 100);
+    EXPECT_TRUE(std::is_sorted(all.sent.begin(), all.sent.end()));
+
+    // A stop asked while the fourth entity is in hand ends the walk after it.
+    CDxfDrawing dxf;
+    dxf.Create();
+    ASSERT_TRUE(LoadBytes(*dxf.Database(), Minimal(many)));
+    CQVKCurves some;
+    Recorder stop;
+    stop.stop_after = 3;
+    EXPECT_TRUE(dxf.ToCurves(some, &stop));
+    EXPECT_EQ(some.GetSize(), 4);
+}
