@@ -1,0 +1,1764 @@
+#include "cad/commands/CadViewCore.h"
+
+#include "cad/commands/CommandKeywords.h"
+#include "cad/commands/CommandStrings.h"
+#include "cad/commands/TypedValues.h"
+#include "core/model/CCadDrawing.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/UndoHistory.h"
+#include "core/settings/COpzioni.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+// Steps that this engine serves itself.
+constexpr int32_t kStepPromptPoint = 176;
+constexpr int32_t kStepPromptInt = 177;
+constexpr int32_t kStepPromptLong = 178;
+constexpr int32_t kStepPromptDouble = 179;
+constexpr int32_t kStepPromptText = 180;
+constexpr int32_t kStepSnapSpacing = 199;
+constexpr int32_t kStepSnapX = 200;
+constexpr int32_t kStepSnapY = 201;
+constexpr int32_t kStepSnapRotation = 202;
+constexpr int32_t kStepSnapOrigin = 203;
+constexpr int32_t kStepOnOff = 204;
+constexpr int32_t kStepTrackPoint = 205;
+constexpr int32_t kStepSelectionFirst = 246;
+
+// Command ids that the engine itself knows.
+constexpr int32_t kCmdLine = 9;
+constexpr int32_t kCmdXline = 10;
+constexpr int32_t kCmdPromptPoint = 33;
+constexpr int32_t kCmdPromptInt = 34;
+constexpr int32_t kCmdPromptLong = 35;
+constexpr int32_t kCmdPromptDouble = 36;
+constexpr int32_t kCmdPromptText = 37;
+constexpr int32_t kCmdPolygonSelect = 46;
+constexpr int32_t kCmdSnap = 49;
+constexpr int32_t kCmdTrack = 51;
+constexpr int32_t kCmdRadial = 52;
+constexpr int32_t kCmdFrom = 53;
+constexpr int32_t kCmdZoom = 54;
+constexpr int32_t kCmdMidTwoPoints = 56;
+
+const char* const kImpossible = "Impossible to apply the command";
+
+bool IsAddingCommand(int32_t id)
+{
+    return (id >= 9 && id <= 12) || (id >= 16 && id <= 25) || id == 32 || id == 55 || (id >= 57 && id <= 61) ||
+           id == 63 || id == 79 || id == 84;
+}
+
+bool IsChangingInPlace(int32_t id)
+{
+    return (id >= 6 && id <= 8) || id == 31 || (id >= 64 && id <= 68) || (id >= 71 && id <= 74) || id == 78;
+}
+
+bool IsCopyingCommand(int32_t id)
+{
+    return id == 26 || id == 30 || id == 75 || id == 77 || id == 79;
+}
+
+bool IsLockCheckedKeyword(const std::string& k)
+{
+    return k == "FULLBREAK" || k == "CONNSEL" || k == "CUTCLIP" || k == "CUTCLIPNAMED" || k == "ERASE";
+}
+
+std::string FormatInt(const char* format, long long v)
+{
+    return FormatText(format, {MessageArg{v}});
+}
+
+}  // namespace
+
+int32_t& FullUndoScript()
+{
+    static int32_t on = 0;
+    return on;
+}
+
+void ICadViewHost::ShowInformation(int id, const std::string& text)
+{
+    GetReporter().ShowMessage(id, text, MessageType::Information);
+}
+
+const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords()
+{
+    static const std::array<ObjectSnapKeyword, 13> table = {{
+        {"ENDP", 0x1},
+        {"VER", 0x1000},
+        {"MID", 0x2},
+        {"INT", 0x10},
+        {"CEN", 0x4},
+        {"QUA", 0x8},
+        {"TAN", 0x40},
+        {"PER", 0x20},
+        {"NEA", 0x80},
+        {"NON", 0},
+        {"APPINT", 0x100},
+        {"EXTE", 0x2000},
+        {"PAR", 0x4000},
+    }};
+    return table;
+}
+
+CRect2D FitRectToPage(const CRect2D& extents, int pageWidth, int pageHeight)
+{
+    CRect2D r = extents;
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return r;
+    const double ratio = static_cast<double>(pageWidth) / static_cast<double>(pageHeight);
+    const double w = r.right - r.left;
+    const double h = r.top - r.bottom;
+    if (w <= 0.0 && h <= 0.0)
+        return r;
+    if (h <= 0.0 || w / h >= ratio) {
+        const double grow = (w / ratio - h) / 2.0;
+        r.top += grow;
+        r.bottom -= grow;
+    } else {
+        const double grow = (h * ratio - w) / 2.0;
+        r.left -= grow;
+        r.right += grow;
+    }
+    return r;
+}
+
+// The view's side of a step back through the step history.
+class CadViewCore::StepHistoryBridge : public ICommandStepView {
+public:
+    explicit StepHistoryBridge(CadViewCore& core) : m_core(core) {}
+    void CancelCommand(int flag) override { m_core.CancelCommand(flag); }
+    int SetStepPrompt(int32_t step, int32_t promptId, int32_t flag) override
+    {
+        return m_core.SetStepPrompt(step, promptId, flag);
+    }
+    int SetStepPromptText(int32_t step, const std::string& prompt, int32_t flag) override
+    {
+        return m_core.SetStepPromptText(step, prompt, flag);
+    }
+    void SetPickedPoint(CPoint2D point) override { m_core.SetPickedPoint(point); }
+    void SetLastPoint(CPoint2D point) override { m_core.SetLastPoint(point); }
+    void ClearDynamicElements() override { m_core.ClearDynamicElements(); }
+    int GetRunningCommand() const override { return m_core.GetCommandId(); }
+    void RedrawNow() override { m_core.Host().RedrawNow(); }
+    std::string LoadPromptText(int32_t promptId) const override { return LoadCommandString(promptId); }
+
+private:
+    CadViewCore& m_core;
+};
+
+CadViewCore::CadViewCore(ICadViewHost& host) : m_host(host), m_historyBridge(std::make_unique<StepHistoryBridge>(*this))
+{
+    m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
+    RegisterBuiltInActions();
+}
+
+CadViewCore::~CadViewCore() = default;
+
+COpzioni& CadViewCore::Options()
+{
+    return m_options ? *m_options : GetOptions();
+}
+
+CQVKCurves* CadViewCore::GetCurves() const
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    return d ? d->GetCurves() : nullptr;
+}
+
+void CadViewCore::RegisterCommandSteps(int32_t commandId, CommandStepHandlers handlers)
+{
+    m_steps[commandId] = std::move(handlers);
+}
+
+void CadViewCore::RegisterAction(const std::string& keyword, KeywordAction action)
+{
+    m_actions[keyword] = std::move(action);
+}
+
+std::string CadViewCore::LoadString(int id) const
+{
+    return LoadCommandString(id);
+}
+
+// --- printing ------------------------------------------------------------------------------------
+
+void CadViewCore::Print(const std::string& message)
+{
+    m_pane.Print(message, false, kLineLimit);
+}
+
+void CadViewCore::PrintPrompt(const std::string& prompt)
+{
+    m_pane.Print(prompt, true, kLineLimit);
+}
+
+void CadViewCore::PrintString(int id)
+{
+    Print(LoadString(id));
+}
+
+// --- step starters -------------------------------------------------------------------------------
+
+int CadViewCore::SetStep(int32_t step, const std::string& prompt, int32_t selecting)
+{
+    if (!CheckLayerStates(std::string())) {
+        CancelCommand(1);
+        return 1;
+    }
+    m_state.pointExpected = selecting ? 0 : 1;
+    if (selecting)
+        m_state.selectionState = SelectionState::Selecting;
+    else if (m_state.selectionState == SelectionState::FirstPoint ||
+             m_state.selectionState == SelectionState::NextPoint)
+        m_state.selectionState = SelectionState::NextPoint;
+    else
+        m_state.selectionState = SelectionState::FirstPoint;
+    m_state.step = step;
+    if (!m_state.promptMute)
+        PrintPrompt(prompt);
+    m_state.valueWait = 0;
+    m_state.currentPrompt = prompt;
+    if (CQVKCurves* c = GetCurves()) {
+        c->GetSnapCandidates().RemoveAll();
+        c->GetSnapCandidates().RemoveParallel();
+    }
+    return 1;
+}
+
+int CadViewCore::SetStepPrompt(int32_t step, int32_t promptId, int32_t selecting)
+{
+    m_history.PushPromptStep(step, promptId, selecting, m_state.pickedPoint, m_state.lastPoint);
+    return SetStep(step, LoadString(promptId), selecting);
+}
+
+int CadViewCore::SetStepPromptInt(int32_t step, int32_t formatId, int32_t value, int32_t selecting)
+{
+    m_history.PushIntDefaultStep(step, formatId, m_state.pickedPoint, m_state.lastPoint);
+    return SetStep(step, FormatText(LoadString(formatId), {MessageArg{static_cast<long long>(value)}}), selecting);
+}
+
+int CadViewCore::SetStepPromptDouble(int32_t step, int32_t formatId, double value, int32_t selecting)
+{
+    m_history.PushRealDefaultStep(step, formatId, m_state.pickedPoint, m_state.lastPoint);
+    return SetStep(step, FormatText(LoadString(formatId), {MessageArg{value}}), selecting);
+}
+
+int CadViewCore::SetStepPromptString(int32_t step, int32_t formatId, const std::string& value, int32_t selecting)
+{
+    m_history.PushTextDefaultStep(step, formatId, m_state.pickedPoint, m_state.lastPoint);
+    return SetStep(step, FormatText(LoadString(formatId), {MessageArg{value}}), selecting);
+}
+
+int CadViewCore::SetStepPromptText(int32_t step, const std::string& prompt, int32_t selecting)
+{
+    m_history.PushTextStep(step, prompt, selecting, m_state.pickedPoint, m_state.lastPoint);
+    return SetStep(step, prompt, selecting);
+}
+
+int CadViewCore::StartOnOffPrompt(int32_t* sw)
+{
+    m_state.switchAsked = sw;
+    const bool on = sw && *sw == 1;
+    return SetStepPromptText(
+        kStepOnOff, FormatText("Specify on/off grid mode [ON/OFF] <%s>: ", {MessageArg{on ? "ON" : "OFF"}}), 0);
+}
+
+// --- enders ---------------------------------------------------------------------------------------
+
+int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int printEmptyLine)
+{
+    m_history.RemoveAll();
+    if (!m_state.interrupted)
+        ClearDynamicElements();
+    m_state.commandId = 0;
+    m_state.step = 0;
+    m_state.pointExpected = 0;
+    m_state.dragKind = 0;
+    if (printEmptyLine)
+        Print(std::string());
+    m_state.selectionState = SelectionState::Selecting;
+    m_state.doubleLineMode = 0;
+    m_state.valueCancelled = 0;
+    m_host.SetIdleCursor();
+    m_state.layerMessageArmed = 1;
+    m_state.currentPrompt.clear();
+    m_state.snapMask = m_state.userSnapMask;
+    SetMultiTokenMode(1);
+    m_host.ReleaseMouseCapture();
+    m_state.lastSegmentDirection = 0.0;
+    CQVKCurves* curves = GetCurves();
+    if (recalcExtents && curves)
+        curves->RecalcExtents(false);
+    m_state.valueWait = 0;
+    if (curves) {
+        curves->GetSnapCandidates().RemoveAll();
+        curves->GetSnapCandidates().RemoveParallel();
+    }
+    m_state.selectionFilter = m_state.savedSelectionFilter;
+    ResumeInterruptedCommand(1);
+    if (curves) {
+        for (CQVKCurves* c : {&pasteBuffer, &stretchCollection, &movePreview1, &movePreview2})
+            c->SetUnits(curves->unitName, curves->unitAbbrev, curves->unitFactor);
+    }
+    if (redraw && redrawNow)
+        m_host.RedrawNow();
+    else if (redraw)
+        RefreshView(false);
+    m_state.runningKeyword.clear();
+    return 1;
+}
+
+void CadViewCore::CancelCommand(int print)
+{
+    m_host.AddLogLine("ESC");
+    if (m_state.interrupted && !m_state.scriptRunning) {
+        ResumeInterruptedCommand(1);
+        m_host.RedrawNow();
+    } else {
+        m_state.interrupted = false;
+        auto it = m_steps.find(m_state.commandId);
+        if (it != m_steps.end() && it->second.cancel && it->second.cancel(*this))
+            return;
+        if (m_state.commandId == kCmdLine && m_state.linesInserted > 0)
+            SaveUndo(IDS_NEW_LINE_INSERTED, IDS_INSERTING_NEW_LINES, 1);
+        if (print)
+            PrintString(IDS_ACTION_CANCELLED);
+        UnselectAll(0);
+        m_state.pendingKeyword.clear();
+        m_state.resumeStep = 0;
+        ResetCommand(1, 1, 0, 1);
+        m_state.lastSegmentDirection = 0.0;
+        m_state.valueCancelled = 1;
+        m_state.repeat = 0;
+        m_state.resumeCommandId = 0;
+        m_state.resumeStep = 0;
+        m_state.currentRegionId = -1;
+    }
+    if (m_state.showPrintArea || m_state.showTilingGrid) {
+        m_state.showPrintArea = 0;
+        m_state.showTilingGrid = 0;
+        RefreshView(false);
+    }
+    m_state.pendingCommandId = 0;
+}
+
+int CadViewCore::CheckLayerStates(const std::string& keyword)
+{
+    CQVKCurves* curves = GetCurves();
+    CLayerTable* layers = curves ? curves->GetLayerTable() : nullptr;
+    CLayer* current = layers ? layers->GetCurrent() : nullptr;
+    if (!current)
+        return 0;
+    const int32_t id = m_state.commandId;
+    if (current->add == 0 && (keyword == "TEXTM" || IsAddingCommand(id))) {
+        m_host.ShowInformation(IDS_LAYER_ADD_OFF, LoadString(IDS_LAYER_ADD_OFF));
+        CancelCommand(0);
+        return 0;
+    }
+    const bool lockCheck = IsLockCheckedKeyword(keyword) || IsChangingInPlace(id);
+    const bool addCheck = IsCopyingCommand(id);
+    if (!lockCheck && !addCheck)
+        return 1;
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        const CCurve* c = curves->GetAt(i);
+        if (!c || c->IsErased() || !c->IsSelected())
+            continue;
+        const CLayer* layer = curves->GetCurveLayer(c);
+        if (lockCheck && (!layer || layer->lock != 0)) {
+            m_host.ShowInformation(IDS_LAYER_LOCKED, LoadString(IDS_LAYER_LOCKED));
+            CancelCommand(0);
+            return 0;
+        }
+        if (addCheck && (!layer || layer->add == 0)) {
+            m_host.ShowInformation(IDS_LAYER_EDIT_OFF, LoadString(IDS_LAYER_EDIT_OFF));
+            CancelCommand(0);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CadViewCore::IsCurveOnLockedLayer(int32_t curveId)
+{
+    CQVKCurves* curves = GetCurves();
+    const CCurve* c = curves ? curves->FindCurveById(curveId) : nullptr;
+    const CLayer* layer = c ? curves->GetCurveLayer(c) : nullptr;
+    if (layer && layer->lock == 0)
+        return 0;
+    if (m_state.layerMessageArmed) {
+        m_state.layerMessageArmed = 0;
+        m_host.ShowInformation(IDS_LAYER_LOCKED, LoadString(IDS_LAYER_LOCKED));
+    }
+    return 1;
+}
+
+void CadViewCore::ReportEditOffObjects(int selected, int leftUnchanged)
+{
+    Print(
+        FormatText("%i objects of %i selected have Layer with 'Edit=off' state",
+                   {MessageArg{static_cast<long long>(leftUnchanged)}, MessageArg{static_cast<long long>(selected)}}));
+    m_host.ShowSelectionFormat();
+}
+
+void CadViewCore::SaveInterruptedCommand()
+{
+    if (m_state.interrupted)
+        return;
+    if (m_state.commandId == 0 && m_state.lastKeyword.empty() && !m_state.scriptRunning)
+        return;
+    CSavedCommand& s = m_state.saved;
+    s.commandId = m_state.commandId;
+    s.step = m_state.step;
+    s.selectionState = m_state.selectionState;
+    s.clickPoint = m_state.clickPoint;
+    s.lastPoint = m_state.lastPoint;
+    s.pressPoint = m_state.pressPoint;
+    s.pointGiven = m_state.pointGiven;
+    s.pointExpected = m_state.pointExpected;
+    s.lastKeyword = m_state.lastKeyword;
+    s.prompt = m_state.currentPrompt;
+    s.dragKind = m_state.dragKind;
+    m_state.interrupted = true;
+}
+
+void CadViewCore::ResumeInterruptedCommand(int restorePoints)
+{
+    if (!m_state.interrupted)
+        return;
+    const CSavedCommand& s = m_state.saved;
+    m_state.commandId = s.commandId;
+    m_state.step = s.step;
+    m_state.selectionState = s.selectionState;
+    m_state.lastKeyword = s.lastKeyword;
+    m_state.currentPrompt = s.prompt;
+    if (restorePoints) {
+        m_state.pointGiven = s.pointGiven;
+        m_state.clickPoint = s.clickPoint;
+        m_state.dragKind = s.dragKind;
+        m_state.lastPoint = s.lastPoint;
+        m_state.pressPoint = s.pressPoint;
+    }
+    m_state.pointExpected = s.pointExpected;
+    PrintPrompt(s.prompt);
+    m_state.interrupted = false;
+}
+
+void CadViewCore::UnselectAll(int print)
+{
+    CQVKCurves* curves = GetCurves();
+    if (print)
+        Print(FormatInt("Unselected %i objects", curves ? curves->CountSelected() : 0));
+    if (curves)
+        curves->SelectAll(false, 0);
+    m_host.ShowSelectionFormat();
+    RefreshView(false);
+}
+
+void CadViewCore::ClearDynamicElements()
+{
+    for (CQVKCurves* c : {&pasteBuffer, &stretchCollection, &movePreview1, &movePreview2, &guideCollection})
+        c->RemoveAllCurves();
+    for (CCurve* c : {&windowRegion, &CurvaDin1, &CurvaDin2, &CurvaDin3, &polygonRegion})
+        c->Clear(false, false);
+    hitList.clear();
+}
+
+void CadViewCore::ClearRubberBands()
+{
+    const int16_t colour = CurvaDin1.color;
+    for (CCurve* c : {&windowRegion, &CurvaDin1, &CurvaDin2, &CurvaDin3, &polygonRegion})
+        c->Clear(false, false);
+    CurvaDin1.color = colour;
+}
+
+void CadViewCore::SetMultiTokenMode(int on)
+{
+    m_state.multiToken = on ? 1 : 0;
+    m_pane.SetUpperCase(on != 0);
+}
+
+void CadViewCore::RepeatIfMultiple()
+{
+    if (m_state.repeat)
+        RunCommandString(std::string());
+}
+
+void CadViewCore::SuspendSnapModes()
+{
+    if (m_state.snapModesSuspended)
+        return;
+    m_state.snapModesSuspended = true;
+    m_state.suspendedPolar = m_state.polarSnap;
+    m_state.suspendedSmartPolar = m_state.smartPolar;
+    m_state.suspendedOrtho = m_state.ortho;
+    m_state.polarSnap = 0;
+    m_state.smartPolar = 0;
+    m_state.ortho = 0;
+}
+
+void CadViewCore::RestoreSnapModes()
+{
+    if (!m_state.snapModesSuspended)
+        return;
+    m_state.snapModesSuspended = false;
+    m_state.polarSnap = m_state.suspendedPolar;
+    m_state.smartPolar = m_state.suspendedSmartPolar;
+    m_state.ortho = m_state.suspendedOrtho;
+}
+
+void CadViewCore::ReplayMouseMove()
+{
+    m_host.ReplayMouseMove();
+}
+
+int CadViewCore::IsLineDrawingStep() const
+{
+    switch (m_state.step) {
+    case 4:
+    case 115:
+    case 417:
+    case 419:
+    case 421:
+    case 423: return 1;
+    default: return 0;
+    }
+}
+
+CUndoStep* CadViewCore::GetCurrentUndoRecord()
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    return d ? d->GetCurrentStep() : nullptr;
+}
+
+void CadViewCore::SaveUndo(int messageId, int captionId, int print)
+{
+    SaveUndoText(LoadString(messageId), LoadString(captionId), print);
+}
+
+void CadViewCore::SaveUndoText(const std::string& message, const std::string& caption, int print)
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    if (d && !(m_state.scriptRunning && FullUndoScript())) {
+        d->PushUndo();
+        d->GetUndoHistory().SetCaption(caption);
+        m_host.SetModified();
+    }
+    if (print)
+        Print(message);
+}
+
+int CadViewCore::InsertPasteBuffer(const std::string& message, const std::string& caption)
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = GetCurves();
+    if (!d || !curves || pasteBuffer.GetSize() == 0) {
+        PrintString(IDS_ACTION_NOT_COMPLETED);
+        return 0;
+    }
+    curves->SetAllGeometryChanged(false);
+    pasteBuffer.SelectAll(false, 0);
+    d->BeginRead();
+    curves->AppendCurves(pasteBuffer, false, nullptr, false);
+    d->EndRead();
+    SaveUndoText(message, caption, 1);
+    ClearDynamicElements();
+    RefreshView(false);
+    return 1;
+}
+
+int CadViewCore::InsertPasteBufferById(int messageId, int captionId)
+{
+    return InsertPasteBuffer(LoadString(messageId), LoadString(captionId));
+}
+
+void CadViewCore::RefreshView(bool force)
+{
+    m_host.RefreshView(force);
+}
+
+void CadViewCore::ZoomExtents()
+{
+    if (m_state.atExtents)
+        return;
+    CCadDrawing* d = m_host.GetDrawing();
+    if (!d)
+        return;
+    CRect2D extents;
+    d->GetExtents(extents);
+    int w = 0;
+    int h = 0;
+    m_host.GetClientSize(w, h);
+    m_host.ZoomToRect(FitRectToPage(extents, w - 5, h - 5));
+    m_state.atExtents = 1;
+    RefreshView(false);
+}
+
+int CadViewCore::StepBack()
+{
+    return m_history.StepBack(*m_historyBridge);
+}
+
+void CadViewCore::RecoverFromException(const std::string& place, const std::string& what)
+{
+    m_host.AddLogLine(place + " - " + what);
+    GetReporter().ShowMessage(0, place + ": " + what, MessageType::Error);
+    ClearDynamicElements();
+    // Take back what the failed action changed: the drawing is as before it.
+    if (CCadDrawing* d = m_host.GetDrawing()) {
+        CQVKCurves* curves = d->GetCurves();
+        CUndoStep* step = d->GetCurrentStep();
+        if (curves && step) {
+            try {
+                if (step->action == UndoAction::None || step->action == UndoAction::Created) {
+                    for (int i = curves->GetSize() - 1; i >= 0; --i)
+                        if (curves->GetAt(i)->id > step->startId)
+                            curves->RemoveCurveAt(i);
+                } else {
+                    step->Close(*curves);
+                    step->Undo(*curves, false);
+                }
+            } catch (const std::exception& e) {
+                m_host.AddLogLine(place + " - revert failed: " + e.what());
+            }
+        }
+        d->ResetUndoStep();
+    }
+    m_state.interrupted = false;
+    ResetCommand(1, 1, 0, 1);
+}
+
+// --- keywords -----------------------------------------------------------------------------------
+
+void CadViewCore::SelectFirstFor(const std::string& keyword, const std::string& prompt)
+{
+    m_state.pendingKeyword = keyword;
+    m_state.pendingCommandId = m_state.commandId;
+    m_state.commandId = 0;
+    m_state.runningKeyword = keyword;
+    SetStepPromptText(0, prompt, 1);
+    m_state.resumeStep = kStepSelectionFirst;
+    m_state.resumePrompt = prompt;
+    if (CQVKCurves* c = GetCurves())
+        c->ReselectWithMode(0);
+}
+
+void CadViewCore::SelectFirstForId(const std::string& keyword, int promptId)
+{
+    SelectFirstFor(keyword, LoadString(promptId));
+}
+
+void CadViewCore::StartTrackPoint()
+{
+    if (m_state.commandId != 0)
+        SaveInterruptedCommand();
+    SuspendSnapModes();
+    m_host.RedrawNow();
+    m_state.commandId = kCmdTrack;
+    SetStepPromptText(kStepTrackPoint, "Specify temporary Track point: ", 0);
+}
+
+int CadViewCore::ParseCommand(const std::string& keyword, int echo)
+{
+    m_host.AddLogLine(keyword);
+    if (echo && keyword != m_state.pendingKeyword && m_state.commandId == 0)
+        m_pane.InsertInputText(keyword, kLineLimit);
+    if (m_state.resumeStep != kStepSelectionFirst)
+        m_state.pendingKeyword.clear();
+    try {
+        if (keyword.size() >= 2 && keyword.compare(0, 2, "M_") == 0) {
+            auto it = m_actions.find(keyword);
+            if (it != m_actions.end()) {
+                ResetCommand(1, 1, 0, 1);
+                it->second(*this, keyword);
+            }
+            m_state.lastKeyword = keyword;
+            return 1;
+        }
+        int result = 0;
+        auto it = m_actions.find(keyword);
+        if (it != m_actions.end())
+            result = it->second(*this, keyword);
+        else
+            result = StartFromTable(keyword);
+        if (result == 0)
+            return 0;
+        if (result > 0)
+            m_state.lastKeyword = keyword;
+        return 1;
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::ParseCommand - " + keyword, e.what());
+        return 1;
+    }
+}
+
+int CadViewCore::StartFromTable(const std::string& keyword)
+{
+    const KeywordStarter* row = FindKeywordStarter(keyword);
+    if (!row)
+        return 0;
+    CQVKCurves* curves = GetCurves();
+    const int selected = curves ? curves->CountSelected() : 0;
+
+    // Commands that need objects ask for them first.
+    bool hasSelection = selected > 0;
+    if (row->needsPolyline && curves) {
+        hasSelection = false;
+        for (int i = 0; i < curves->GetSize() && !hasSelection; ++i) {
+            const CCurve* c = curves->GetAt(i);
+            hasSelection = c && c->IsSelected() && !c->IsErased() && c->kind == CurveKind::Polyline;
+        }
+    }
+    if (row->selectionFirst && !hasSelection) {
+        SelectFirstFor(keyword, SelectionFirstPrompt(row->selectionFirst, row->selectionPromptWhole));
+        return 1;
+    }
+    if (row->checkLayersFirst && !CheckLayerStates(keyword))
+        return -1;
+    if (row->reset)
+        ResetCommand(0, 1, 1, 0);
+    CommandDefaults& d = m_state.defaults;
+    switch (row->before) {
+    case StarterPrep::None: break;
+    case StarterPrep::ClearPoints: Punti.RemoveAll(); break;
+    case StarterPrep::Line:
+        m_state.linesInserted = 0;
+        Punti.RemoveAll();
+        break;
+    case StarterPrep::TangentLine:
+    case StarterPrep::PerpendicularLine:
+        m_state.gridSnap = 0;
+        m_state.polarSnap = 0;
+        m_state.radialSnap = 0;
+        m_state.ortho = 0;
+        m_state.snapMask = row->before == StarterPrep::TangentLine ? 0x40 : 0x20;
+        m_host.RefreshStatusBar();
+        break;
+    case StarterPrep::Unselect: UnselectAll(0); break;
+    case StarterPrep::Polyline:
+        Punti.RemoveAll();
+        CurvaDin1.Clear(false, false);
+        m_state.doubleLineMode = 0;
+        break;
+    case StarterPrep::DoubleLine:
+        Punti.RemoveAll();
+        CurvaDin1.Clear(false, false);
+        m_state.doubleLineMode = 1;
+        break;
+    case StarterPrep::HideGrips:
+        if (curves)
+            curves->ReselectWithMode(0);
+        RefreshView(false);
+        break;
+    case StarterPrep::CopyOption:
+        d.copyOption = 0;
+        if (curves)
+            curves->ReselectWithMode(0);
+        RefreshView(false);
+        break;
+    case StarterPrep::CopyBase:
+        Print(FormatInt("Copied %i objects", selected));
+        Print(std::string());
+        break;
+    case StarterPrep::Offset:
+        if (curves)
+            curves->SetAllGeometryChanged(false);
+        break;
+    case StarterPrep::BreakPoint:
+    case StarterPrep::SelectionStateBack: break;
+    case StarterPrep::Shear:
+        d.shearMode = keyword.size() > 2 && keyword.compare(keyword.size() - 2, 2, "_A") == 0 ? 2 : 1;
+        if (curves)
+            curves->ReselectWithMode(0);
+        RefreshView(false);
+        break;
+    case StarterPrep::PolygonSelection:
+        SaveInterruptedCommand();
+        d.polygonWindowMode = keyword == "WPOLYGON" ? 1 : 0;
+        Punti.RemoveAll();
+        CurvaDin3.Clear(false, false);
+        polygonRegion.Clear(false, false);
+        break;
+    case StarterPrep::Snap:
+        m_state.polarSnap = 0;
+        m_state.ortho = 0;
+        m_state.radialSnap = 0;
+        break;
+    case StarterPrep::Radial: m_state.gridSnap = 0; break;
+    }
+    m_state.commandId = row->commandId;
+    if (row->storesRunningKeyword)
+        m_state.runningKeyword = row->family ? row->family : keyword;
+
+    // The prompt, with the command's current default where it shows one.
+    std::string prompt = row->prompt;
+    switch (row->promptValue) {
+    case PromptValue::None: break;
+    case PromptValue::DlineOffset: prompt = FormatText(prompt, {MessageArg{d.dlineLeftOffset}}); break;
+    case PromptValue::PolygonSides:
+        prompt = FormatText(prompt, {MessageArg{static_cast<long long>(d.polygonSides)}});
+        break;
+    case PromptValue::CornerMode: {
+        static const char letters[] = {'N', 'C', 'F'};
+        const int m = d.rectangleCornerMode >= 0 && d.rectangleCornerMode <= 2 ? d.rectangleCornerMode : 0;
+        prompt = FormatText(prompt, {MessageArg{static_cast<long long>(letters[m])}});
+        break;
+    }
+    case PromptValue::Symmetry: {
+        static const char* const letters[] = {"N", "H", "V", "B"};
+        const int m = d.shapeSymmetry >= 0 && d.shapeSymmetry <= 3 ? d.shapeSymmetry : 0;
+        prompt = FormatText(prompt, {MessageArg{std::string(letters[m])}});
+        break;
+    }
+    case PromptValue::OffsetDistance: prompt = FormatText(prompt, {MessageArg{d.offsetDistance}}); break;
+    case PromptValue::OnlyPolylines:
+        prompt = FormatText(prompt, {MessageArg{std::string(d.toArcsOnlyPolylines ? "Y" : "N")}});
+        break;
+    case PromptValue::ConnectTolerance: prompt = FormatText(prompt, {MessageArg{d.connectTolerance}}); break;
+    case PromptValue::SnapSpacing:
+        prompt = FormatText(prompt, {MessageArg{Options().GridSizeX}, MessageArg{Options().GridSizeY}});
+        break;
+    case PromptValue::RadialSpacing: prompt = FormatText(prompt, {MessageArg{d.radialSpacing}}); break;
+    case PromptValue::RegionTolerance: prompt = FormatText(prompt, {MessageArg{d.regionTolerance}}); break;
+    case PromptValue::SegmentTolerance: prompt = FormatText(prompt, {MessageArg{d.toSegmentsTolerance}}); break;
+    case PromptValue::SegmentCount:
+        prompt = FormatText(prompt, {MessageArg{static_cast<long long>(d.toSegmentsCount)}});
+        break;
+    case PromptValue::Limits: {
+        CCadDrawing* drawing = m_host.GetDrawing();
+        const double x = drawing ? drawing->limits.left : 0.0;
+        const double y = drawing ? drawing->limits.bottom : 0.0;
+        const bool on = drawing && drawing->limitsOn;
+        prompt = FormatText(prompt, {MessageArg{x}, MessageArg{y}, MessageArg{std::string(on ? "ON" : "OFF")}});
+        break;
+    }
+    }
+    if (row->resumeStep != 0) {
+        // Region commands select at step 0 and go on when Enter ends the selection.
+        if (row->before != StarterPrep::Unselect)
+            UnselectAll(0);
+        if (row->selectionFilter != 0)
+            m_state.selectionFilter = row->selectionFilter;
+        m_state.savedSelectionFilter = -1;
+        m_state.commandId = 0;
+        SetStepPromptText(0, prompt, 1);
+        m_state.resumeCommandId = row->commandId;
+        m_state.resumeStep = row->resumeStep;
+        return 1;
+    }
+    if (row->selectionFilter != 0) {
+        m_state.selectionFilter = row->selectionFilter;
+        m_state.savedSelectionFilter = -1;
+    }
+    if (row->before == StarterPrep::Offset || row->before == StarterPrep::BreakPoint) {
+        // One selected object is the one to work on; otherwise one is picked first.
+        const bool one = selected == 1 && (row->before != StarterPrep::Offset || CheckLayerStates(keyword));
+        if (!one) {
+            if (m_state.commandId == 0)
+                return -1;  // refused by the layer check: its message was shown
+            UnselectAll(0);
+            if (row->before == StarterPrep::Offset)
+                SetStepPromptText(168, "Select object to offset: ", 1);
+            else
+                SetStepPromptText(284, "Select object to break: ", 1);
+            return 1;
+        }
+    }
+    SetStepPromptText(row->firstStep, prompt, row->selecting);
+    if (row->before == StarterPrep::SelectionStateBack)
+        m_state.selectionState = SelectionState::Selecting;
+    return 1;
+}
+
+void CadViewCore::RegisterBuiltInActions()
+{
+    // Keywords whose work belongs to commands not plugged in yet: they say so
+    // (after the checks that come first) until their command registers itself.
+    for (const LaterKeyword& later : LaterKeywords()) {
+        RegisterAction(later.keyword, [later](CadViewCore& core, const std::string& kw) -> int {
+            if (later.layerCheck && !core.CheckLayerStates(kw)) {
+                if (kw == "TEXTM")
+                    core.CancelCommand(1);
+                return -1;
+            }
+            CQVKCurves* curves = core.GetCurves();
+            if (later.selectionFirst && (!curves || curves->CountSelected() == 0)) {
+                core.SelectFirstFor(kw, SelectionFirstPrompt(later.selectionFirst, later.selectionPromptWhole));
+                return 1;
+            }
+            core.Print(kImpossible);
+            return -1;
+        });
+    }
+
+    RegisterAction("HELP", [](CadViewCore& core, const std::string&) {
+        core.Host().OpenHelp(core.State().runningKeyword);
+        return 0;
+    });
+    RegisterAction("AI_SELNONE", [](CadViewCore& core, const std::string&) {
+        core.UnselectAll(1);
+        return core.ResetCommand(0, 0, 1, 1);
+    });
+    RegisterAction("AI_SELLAST", [](CadViewCore& core, const std::string&) {
+        if (CQVKCurves* c = core.GetCurves()) {
+            for (int i = 0; i < c->GetSize(); ++i) {
+                CCurve* e = c->GetAt(i);
+                if (e && !e->IsErased())
+                    e->SetSelected(e->IsGeometryChanged() != 0, 1);
+            }
+            c->LimitGrips(10);
+        }
+        return core.ResetCommand(0, 1, 0, 1);
+    });
+    RegisterAction("AI_SELINV", [](CadViewCore& core, const std::string&) {
+        if (CQVKCurves* c = core.GetCurves()) {
+            c->InvertSelection();
+            c->LimitGrips(10);
+            core.Print(FormatInt("Selected %i objects", c->CountSelected()));
+        }
+        core.ResetCommand(0, 0, 1, 1);
+        core.RefreshView(false);
+        return 1;
+    });
+    RegisterAction("AI_SELALL", [](CadViewCore& core, const std::string&) {
+        if (CQVKCurves* c = core.GetCurves()) {
+            c->SelectAll(true, 1);
+            core.Print(FormatInt("Selected %i objects", c->CountSelected()));
+        }
+        core.ResetCommand(0, 0, 1, 1);
+        core.RefreshView(false);
+        return 1;
+    });
+    RegisterAction("AI_SELALL_AL", [](CadViewCore& core, const std::string&) {
+        core.SelectAllOfCurrentLayer();
+        core.ResetCommand(0, 0, 1, 1);
+        core.RefreshView(false);
+        return 1;
+    });
+    RegisterAction("U", [](CadViewCore& core, const std::string&) { return core.UndoOrRedo(false); });
+    RegisterAction("REDO", [](CadViewCore& core, const std::string&) { return core.UndoOrRedo(true); });
+    RegisterAction("DELXLINE", [](CadViewCore& core, const std::string&) {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* c = core.GetCurves();
+        if (d && c) {
+            int count = 0;
+            CUndoStep* step = d->SetUndoAction(UndoAction::Erase);
+            d->BeginRead();
+            for (int i = 0; i < c->GetSize(); ++i) {
+                CCurve* e = c->GetAt(i);
+                if (!e || e->IsErased() || !e->IsInfiniteLine())
+                    continue;
+                const CLayer* layer = c->GetCurveLayer(e);
+                if (!layer || layer->lock != 0)
+                    continue;
+                c->EraseAt(i, step->eraseStep, &step->reErasedIds);
+                ++count;
+            }
+            d->EndRead();
+            if (count > 0)
+                core.SaveUndoText(FormatInt("Deleted %i construction lines", count),
+                                  FormatInt("Deleteting %i construction lines", count), 1);
+        }
+        return core.ResetCommand(0, 1, 0, 1);
+    });
+    for (const char* kw : {"SELMODE0", "SELMODE1"}) {
+        RegisterAction(kw, [](CadViewCore& core, const std::string& k) {
+            if (CQVKCurves* c = core.GetCurves())
+                c->ReselectWithMode(k == "SELMODE1" ? 1 : 0);
+            return core.ResetCommand(0, 1, 0, 1);
+        });
+    }
+    RegisterAction("REGEN", [](CadViewCore& core, const std::string&) {
+        if (CQVKCurves* c = core.GetCurves())
+            c->RegenDependentCurves();
+        core.Host().ShowSelectionFormat();
+        return core.ResetCommand(0, 1, 0, 1);
+    });
+    RegisterAction("MULTIPLE", [](CadViewCore& core, const std::string&) {
+        core.State().repeat = 1;
+        core.Print("Select the command to repeat...");
+        core.ResetCommand(0, 0, 1, 1);
+        core.State().repeat = 1;
+        return 1;
+    });
+    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
+        RegisterAction(snap.keyword, [](CadViewCore& core, const std::string& k) {
+            core.ToggleObjectSnap(k);
+            return core.ResetCommand(0, 0, 1, 1);
+        });
+    }
+    RegisterAction("TT", [](CadViewCore& core, const std::string&) {
+        core.StartTrackPoint();
+        return 1;
+    });
+
+    // Switches asked ON or OFF.
+    RegisterAction("GRID", [](CadViewCore& core, const std::string&) {
+        core.State().rasterSnap = 0;
+        return core.StartOnOffPrompt(&core.State().gridDisplay);
+    });
+    RegisterAction("ORTHO", [](CadViewCore& core, const std::string&) {
+        CadCommandState& s = core.State();
+        core.State().rasterSnap = 0;
+        s.polarSnap = 0;
+        s.gridSnap = 0;
+        return core.StartOnOffPrompt(&s.ortho);
+    });
+    RegisterAction("POLAR", [](CadViewCore& core, const std::string&) {
+        CadCommandState& s = core.State();
+        core.State().rasterSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        return core.StartOnOffPrompt(&s.polarSnap);
+    });
+    RegisterAction("SMART_POLAR", [](CadViewCore& core, const std::string&) {
+        CadCommandState& s = core.State();
+        core.SaveInterruptedCommand();
+        core.State().rasterSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        core.StartOnOffPrompt(&s.smartPolar);
+        return -1;
+    });
+    RegisterAction("RAS", [](CadViewCore& core, const std::string&) {
+        CCadDrawing* d = core.Host().GetDrawing();
+        if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
+            core.Print("Raster file not included");
+            return core.ResetCommand(0, 0, 1, 1);
+        }
+        CadCommandState& s = core.State();
+        s.polarSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        s.radialSnap = 0;
+        return core.StartOnOffPrompt(&core.State().rasterSnap);
+    });
+    RegisterAction("MIRRTEXT", [](CadViewCore& core, const std::string&) {
+        return core.StartOnOffPrompt(&core.Options().MIRRTEXT);
+    });
+    RegisterAction(
+        "QTEXT", [](CadViewCore& core, const std::string&) { return core.StartOnOffPrompt(&core.State().quickText); });
+    RegisterAction("FULL_UNDO_SCRIPT",
+                   [](CadViewCore& core, const std::string&) { return core.StartOnOffPrompt(&FullUndoScript()); });
+}
+
+void CadViewCore::SelectAllOfCurrentLayer()
+{
+    CQVKCurves* c = GetCurves();
+    CLayerTable* layers = c ? c->GetLayerTable() : nullptr;
+    if (!layers)
+        return;
+    c->SelectByLayer(static_cast<int16_t>(layers->GetCurrentLayer()), true, 1);
+    Print(FormatInt("Selected %i objects", c->CountSelected()));
+}
+
+void CadViewCore::ToggleObjectSnap(const std::string& keyword)
+{
+    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
+        if (keyword != snap.keyword)
+            continue;
+        if (snap.bit == 0) {
+            // None: every snap mode off.
+            m_state.userSnapMask = 0;
+            m_state.snapMask = 0;
+            m_state.rasterSnap = 0;
+            m_state.gridSnap = 0;
+            m_state.polarSnap = 0;
+            m_state.smartPolar = 0;
+            m_state.ortho = 0;
+            m_state.radialSnap = 0;
+        } else {
+            m_state.userSnapMask ^= snap.bit;
+            m_state.snapMask ^= snap.bit;
+        }
+        if (CQVKCurves* c = GetCurves())
+            c->GetSnapCandidates().RemoveAll();
+        m_host.RefreshStatusBar();
+        return;
+    }
+}
+
+int CadViewCore::UndoOrRedo(bool redo)
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    CDrawingUndoHistory* history = d ? &d->GetUndoHistory() : nullptr;
+    if (history && (redo ? history->CanRedo() : history->CanUndo())) {
+        const std::string caption = redo ? history->GetRedoCaption() : history->GetUndoCaption();
+        if (redo)
+            d->Redo();
+        else
+            d->Undo();
+        m_host.SetModified();
+        if (redo)
+            Print(caption.empty() ? std::string("'Redo' executed") : "Redo: " + caption);
+        else
+            Print(caption.empty() ? std::string("Undone") : "Cancelled: " + caption);
+    } else {
+        Print(kImpossible);
+    }
+    return ResetCommand(1, 1, 0, 1);
+}
+
+// --- typed input ----------------------------------------------------------------------------------
+
+int CadViewCore::RunCommandString(const std::string& text)
+{
+    m_pane.InsertInputText(text, kLineLimit);
+    return RunCommandLine();
+}
+
+int CadViewCore::RunCommandLine()
+{
+    m_pane.NewLine();
+    return InterpretaComandoUtente(m_pane.GetInputText());
+}
+
+int CadViewCore::InterpretaComandoUtente(const std::string& entry)
+{
+    try {
+        if (entry.empty()) {
+            if (m_state.resumeCommandId != 0 && m_state.commandId == 0) {
+                m_state.commandId = m_state.resumeCommandId;
+                m_state.resumeCommandId = 0;
+            }
+            if (m_state.resumeStep != 0 && m_state.step == 0) {
+                m_state.step = m_state.resumeStep;
+                m_state.resumeStep = 0;
+            }
+            return DispatchTypedInput(std::string());
+        }
+        if (!m_state.multiToken) {
+            DispatchTypedInput(entry);
+            return 1;
+        }
+        std::size_t pos = 0;
+        while (pos < entry.size()) {
+            std::size_t end = entry.find_first_of(" \r\n", pos);
+            if (end == std::string::npos)
+                end = entry.size();
+            std::string token = entry.substr(pos, end - pos);
+            pos = end < entry.size() ? end + 1 : end;
+            const bool more = pos < entry.size();
+            if (token == "ENTER") {
+                if (m_state.commandId == 0)
+                    break;
+                token.clear();
+            } else if (token == "ESC") {
+                CancelCommand(1);
+                break;
+            }
+            m_state.promptMute = more ? 1 : 0;
+            if (!DispatchTypedInput(token))
+                break;
+        }
+        m_state.promptMute = 0;
+        return 1;
+    } catch (const std::exception& e) {
+        m_state.promptMute = 0;
+        RecoverFromException("CViewCad::InterpretaComandoUtente - " + entry, e.what());
+        return 1;
+    }
+}
+
+bool CadViewCore::ServeTransparent(const std::string& token)
+{
+    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
+        if (token == snap.keyword) {
+            ToggleObjectSnap(token);
+            m_pane.ReprintPrompt();
+            return true;
+        }
+    }
+    CadCommandState& s = m_state;
+    if (token == "TT") {
+        StartTrackPoint();
+        return true;
+    }
+    if (token == "LWEIGHT_T") {
+        auto it = m_actions.find(token);
+        if (it != m_actions.end())
+            it->second(*this, token);
+        m_pane.ReprintPrompt();
+        return true;
+    }
+    if (token == "GRID") {
+        SaveInterruptedCommand();
+        m_state.rasterSnap = 0;
+        s.polarSnap = 0;
+        s.ortho = 0;
+        StartOnOffPrompt(&s.gridDisplay);
+        return true;
+    }
+    if (token == "SNAP") {
+        SaveInterruptedCommand();
+        s.commandId = kCmdSnap;
+        SetStepPromptText(kStepSnapSpacing,
+                          FormatText("Specify snap spacing or [ON/OFF/Aspect/Rotate/Origin] <%.4lf,%.4lf>: ",
+                                     {MessageArg{Options().GridSizeX}, MessageArg{Options().GridSizeY}}),
+                          0);
+        return true;
+    }
+    if (token == "RAS") {
+        CCadDrawing* d = m_host.GetDrawing();
+        if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
+            Print("Raster file not included");
+            m_pane.ReprintPrompt();
+            return true;
+        }
+        SaveInterruptedCommand();
+        s.polarSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        StartOnOffPrompt(&m_state.rasterSnap);
+        return true;
+    }
+    if (token == "POLAR" || token == "SMART_POLAR") {
+        SaveInterruptedCommand();
+        m_state.rasterSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        StartOnOffPrompt(token == "POLAR" ? &s.polarSnap : &s.smartPolar);
+        return true;
+    }
+    if (token == "RADIAL") {
+        SaveInterruptedCommand();
+        m_state.rasterSnap = 0;
+        s.gridSnap = 0;
+        s.commandId = kCmdRadial;
+        SetStepPromptText(
+            206,
+            FormatText("Specify Radial snap spacing or  [ON/OFF] <%.4lf>: ", {MessageArg{s.defaults.radialSpacing}}),
+            0);
+        return true;
+    }
+    if (token == "FROM" || token == "M2P") {
+        if (s.selectionState == SelectionState::Selecting) {
+            Print("Invalid command.... (you must be in editing mode to use it)");
+            ResetCommand(0, 1, 0, 1);
+            return true;
+        }
+        SaveInterruptedCommand();
+        if (token == "FROM") {
+            s.commandId = kCmdFrom;
+            SetStepPromptText(207, "Specify new base point : ", 0);
+        } else {
+            s.commandId = kCmdMidTwoPoints;
+            SetStepPromptText(215, "Specify first point: ", 0);
+        }
+        return true;
+    }
+    if (token == "ZOOM") {
+        SaveInterruptedCommand();
+        s.commandId = kCmdZoom;
+        SetStepPromptText(208, "Specify window vertices, a zoom factor or [All/Center/Dynamic/Previous]: ", 0);
+        return true;
+    }
+    if (token == "AI_SELALL_AL") {
+        SelectAllOfCurrentLayer();
+        ResetCommand(0, 0, 1, 1);
+        RefreshView(false);
+        return true;
+    }
+    if ((token == "WPOLYGON" || token == "CPOLYGON") && s.selectionState == SelectionState::PressRelative) {
+        s.defaults.polygonWindowMode = token == "WPOLYGON" ? 1 : 0;
+        SaveInterruptedCommand();
+        s.commandId = kCmdPolygonSelect;
+        Punti.RemoveAll();
+        CurvaDin3.Clear(false, false);
+        polygonRegion.Clear(false, false);
+        SetStepPromptText(194, "Specify vertices of selection polygon, then press 'Enter' to confirm or [Undo] : ", 0);
+        return true;
+    }
+    return false;
+}
+
+int CadViewCore::DispatchTypedInput(const std::string& typed)
+{
+    try {
+        std::string token = typed;
+        if (!token.empty() && (token.size() > 2 || m_state.commandId == 0)) {
+            auto it = m_aliases.find(token);
+            if (it != m_aliases.end())
+                token = it->second;
+        }
+        if (!m_state.interrupted && m_state.commandId != 0 && !token.empty() && ServeTransparent(token))
+            return 1;
+        if (m_state.step == 0 && (m_state.resumeStep == 213 || m_state.resumeStep == 214) && token == "T") {
+            const int32_t step = m_state.resumeStep == 213 ? 224 : 225;
+            SetStepPromptText(
+                step, FormatText("Set tolerance value <%.6lf>: ", {MessageArg{m_state.defaults.regionTolerance}}), 0);
+            return 1;
+        }
+
+        bool consumed = false;
+        if (m_state.step >= 5)
+            consumed = RunBuiltInStep(token);
+        if (!consumed && m_state.step >= 5) {
+            auto it = m_steps.find(m_state.commandId);
+            if (it != m_steps.end() && it->second.typed)
+                consumed = it->second.typed(*this, token);
+        }
+        if (consumed) {
+            m_host.AddLogLine(token);
+        } else if (!token.empty()) {
+            double x = m_state.cursorPoint.x;
+            double y = m_state.cursorPoint.y;
+            switch (ParseCoordinate(token, x, y)) {
+            case TypedPoint::Point:
+                PlaceTypedPoint(x, y);
+                consumed = true;
+                break;
+            case TypedPoint::Refused:
+                Print("Invalid point: " + token);
+                m_pane.ReprintPrompt();
+                consumed = true;
+                break;
+            case TypedPoint::NotAPoint: break;
+            }
+        }
+        bool afterEnter = false;
+        if (!consumed) {
+            if (!token.empty()) {
+                if (ParseCommand(token, 0) != 0) {
+                    consumed = true;
+                } else {
+                    EnterPressed(token);
+                    afterEnter = true;
+                }
+            } else if (m_state.commandId == 0 && !m_state.lastKeyword.empty() && m_state.step == 0) {
+                consumed = ParseCommand(m_state.lastKeyword, 1) != 0;
+                if (!consumed) {
+                    EnterPressed(token);
+                    afterEnter = true;
+                }
+            } else {
+                EnterPressed(token);
+                afterEnter = true;
+            }
+        }
+        (void)afterEnter;  // the reference-point marker lives with the pointer routing
+        ReplayMouseMove();
+        return consumed ? 1 : 0;
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::DispatchTypedInput", e.what());
+        return 1;
+    }
+}
+
+void CadViewCore::PlaceTypedPoint(double x, double y)
+{
+    CPoint2D p(x, y);
+    m_state.cursorPoint = p;
+    m_state.pressPoint = p;
+    ArmLeftPress();
+    MouseMove(p);
+    DispatchClick(p);
+    const std::string& t = m_pane.GetText();
+    if (!t.empty() && t.back() == '\n')
+        m_pane.RestoreCommandPrompt();
+}
+
+void CadViewCore::EnterPressed(const std::string& token)
+{
+    m_host.AddLogLine("ENTER");
+    if (!token.empty()) {
+        m_pane.ReprintPrompt();
+        return;
+    }
+    auto it = m_steps.find(m_state.commandId);
+    if (it != m_steps.end() && it->second.enter && it->second.enter(*this))
+        return;
+    if (m_state.commandId == kCmdLine) {
+        if (m_state.linesInserted > 0)
+            SaveUndo(IDS_NEW_LINE_INSERTED, IDS_INSERTING_NEW_LINES, 1);
+        ResetCommand(1, 1, 0, 1);
+    } else if (m_state.commandId == kCmdXline) {
+        ResetCommand(1, 1, 0, 1);
+    } else {
+        m_pane.ReprintPrompt();
+    }
+}
+
+TypedPoint CadViewCore::ParseCoordinate(const std::string& text, double& x, double& y)
+{
+    try {
+        TypedValueReader reader(m_evaluator, UnitFactor());
+        return reader.ParsePoint(text, m_state.lastPoint, x, y);
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::ParseCoordinate - " + text, e.what());
+        return TypedPoint::Refused;
+    }
+}
+
+double CadViewCore::UnitFactor() const
+{
+    CQVKCurves* c = GetCurves();
+    return c && c->unitFactor > 0.0 ? c->unitFactor : 1.0;
+}
+
+bool CadViewCore::ParseLength(const std::string& text, double& value)
+{
+    return TypedValueReader(m_evaluator, UnitFactor()).ParseLength(text, value);
+}
+
+bool CadViewCore::ParseAngle(const std::string& text, double& degrees)
+{
+    return TypedValueReader(m_evaluator, UnitFactor()).ParseAngle(text, degrees);
+}
+
+bool CadViewCore::GetValue(const std::string& text, double& value, double factor)
+{
+    double v = 0.0;
+    if (!m_evaluator.EvaluateToDouble(text, &v))
+        return false;
+    value = v * factor;
+    return true;
+}
+
+bool CadViewCore::GetAngleValue(const std::string& text, double& radians)
+{
+    double v = 0.0;
+    if (!GetValue(text, v, 1.0))
+        return false;
+    radians = v * kDegreesToRadians;
+    return true;
+}
+
+int CadViewCore::GetIntValue(const std::string& text, int32_t& value)
+{
+    if (text.empty())
+        return 0;
+    const std::optional<long long> v = ReadLeadingInteger(text);
+    if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max()) {
+        Print("Value out of range: " + text);
+        return -1;
+    }
+    value = static_cast<int32_t>(*v);
+    return 1;
+}
+
+int CadViewCore::GetLongValue(const std::string& text, int32_t& value)
+{
+    return GetIntValue(text, value);
+}
+
+int CadViewCore::GetTextValue(const std::string& text, std::string& value)
+{
+    if (text.empty())
+        return 0;
+    value = TrimBlanks(text);
+    return 1;
+}
+
+void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
+{
+    if (key == U'\b') {
+        m_pane.Backspace(caretAtEnd);
+        return;
+    }
+    if (key == U'\r' || key == U'\n') {
+        RunCommandLine();
+        return;
+    }
+    if (key == 27) {
+        CancelCommand(1);
+        return;
+    }
+    if (key < 32)
+        return;
+    // UTF-8 of one character, typed at the end of the pane.
+    std::string bytes;
+    if (key < 0x80) {
+        bytes += static_cast<char>(key);
+    } else if (key < 0x800) {
+        bytes += static_cast<char>(0xC0 | (key >> 6));
+        bytes += static_cast<char>(0x80 | (key & 0x3F));
+    } else if (key < 0x10000) {
+        bytes += static_cast<char>(0xE0 | (key >> 12));
+        bytes += static_cast<char>(0x80 | ((key >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (key & 0x3F));
+    } else {
+        bytes += static_cast<char>(0xF0 | (key >> 18));
+        bytes += static_cast<char>(0x80 | ((key >> 12) & 0x3F));
+        bytes += static_cast<char>(0x80 | ((key >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (key & 0x3F));
+    }
+    if (!m_pane.GetText().empty() && m_pane.GetText().back() == '\n')
+        m_pane.InsertInputText(std::string(), kLineLimit);
+    m_pane.OnTextEdited(m_pane.GetText() + bytes, false);
+}
+
+// --- built-in steps --------------------------------------------------------------------------------
+
+void CadViewCore::AnswerValue(int restorePoints)
+{
+    m_state.valueWait = 0;
+    if (m_state.interrupted)
+        ResumeInterruptedCommand(restorePoints);
+    else
+        ResetCommand(0, 1, 0, 0);
+}
+
+bool CadViewCore::RunBuiltInStep(const std::string& token)
+{
+    CadCommandState& s = m_state;
+    COpzioni& o = Options();
+    switch (s.step) {
+    case kStepPromptInt: {
+        int32_t v = s.promptedInt;
+        const int r = GetIntValue(token, v);
+        if (r > 0 && (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())) {
+            Print("Value out of range: " + token);
+            m_pane.ReprintPrompt();
+            return true;
+        }
+        if (r < 0) {
+            m_pane.ReprintPrompt();
+            return true;
+        }
+        if (r > 0)
+            s.promptedInt = v;
+        AnswerValue(1);
+        return true;
+    }
+    case kStepPromptLong: {
+        int32_t v = s.promptedLong;
+        const int r = GetLongValue(token, v);
+        if (r < 0) {
+            m_pane.ReprintPrompt();
+            return true;
+        }
+        if (r > 0)
+            s.promptedLong = v;
+        AnswerValue(1);
+        return true;
+    }
+    case kStepPromptDouble: {
+        double v = s.promptedDouble;
+        if (!token.empty() && GetValue(token, v, 1.0))
+            s.promptedDouble = v;
+        AnswerValue(1);
+        return true;
+    }
+    case kStepPromptText: {
+        std::string v;
+        if (GetTextValue(token, v))
+            s.promptedText = v;
+        AnswerValue(1);
+        return true;
+    }
+    case kStepOnOff:
+        if (s.switchAsked && token == "ON")
+            *s.switchAsked = 1;
+        else if (s.switchAsked && token == "OFF")
+            *s.switchAsked = 0;
+        if (s.interrupted)
+            ResumeInterruptedCommand(1);
+        else
+            ResetCommand(0, 1, 0, 1);
+        RefreshView(false);
+        m_host.RefreshStatusBar();
+        return true;
+    case kStepSnapSpacing:
+        if (token == "ON" || token == "OFF") {
+            const int32_t want = token == "ON" ? 1 : 0;
+            if (s.gridSnap != want) {
+                s.gridSnap = want;
+                if (want) {
+                    s.polarSnap = 0;
+                    s.radialSnap = 0;
+                    s.rasterSnap = 0;
+                }
+                m_host.RefreshStatusBar();
+                ResetCommand(0, 1, 0, 1);
+            } else {
+                ResetCommand(0, 0, 1, 1);
+            }
+        } else if (token == "O") {
+            SetStepPromptText(kStepSnapOrigin,
+                              FormatText("Specify grid base point <%.4lf,%.4lf>: ",
+                                         {MessageArg{o.GridOffsetX}, MessageArg{o.GridOffsetY}}),
+                              0);
+        } else if (token == "A") {
+            SetStepPromptText(kStepSnapX, FormatText("Specify X spacing <%.4lf>: ", {MessageArg{o.GridSizeX}}), 0);
+        } else if (token == "R") {
+            SetStepPromptText(kStepSnapRotation,
+                              FormatText("Specify grid rotation angle from 0\xC2\xB0 to 90\xC2\xB0 <%.2lf\xC2\xB0>: ",
+                                         {MessageArg{o.GridAngle * kRadiansToDegrees}}),
+                              0);
+        } else {
+            double v = o.GridSizeX;
+            if (!token.empty() && GetValue(token, v, 1.0))
+                o.GridSizeX = v;
+            o.GridSizeY = o.GridSizeX;
+            ResetCommand(0, 1, 0, 1);
+        }
+        return true;
+    case kStepSnapX: {
+        double v = o.GridSizeX;
+        if (!token.empty() && GetValue(token, v, 1.0))
+            o.GridSizeX = v;
+        SetStepPromptText(kStepSnapY, FormatText("Specify Y spacing <%.4lf>: ", {MessageArg{o.GridSizeY}}), 0);
+        return true;
+    }
+    case kStepSnapY: {
+        double v = o.GridSizeY;
+        if (!token.empty() && GetValue(token, v, 1.0))
+            o.GridSizeY = v;
+        ResetCommand(0, 1, 0, 1);
+        return true;
+    }
+    case kStepSnapRotation: {
+        double v = o.GridAngle;
+        if (!token.empty() && GetAngleValue(token, v))
+            o.GridAngle = v;
+        ResetCommand(0, 1, 0, 1);
+        return true;
+    }
+    case kStepSnapOrigin: ResetCommand(0, 0, 1, 1); return true;
+    case kStepSelectionFirst: {
+        const std::string keyword = s.pendingKeyword;
+        s.step = 0;
+        if (keyword.empty())
+            ResetCommand(0, 1, 0, 1);
+        else
+            ParseCommand(keyword, 0);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// --- pointer --------------------------------------------------------------------------------------
+
+void CadViewCore::MouseMove(const CPoint2D& point)
+{
+    m_state.cursorPoint = point;
+    auto it = m_steps.find(m_state.commandId);
+    if (it != m_steps.end() && it->second.move) {
+        try {
+            it->second.move(*this, point);
+        } catch (const std::exception& e) {
+            RecoverFromException("CViewCad::OnMouseMove", e.what());
+        }
+    }
+}
+
+void CadViewCore::DispatchClick(const CPoint2D& point)
+{
+    CadCommandState& s = m_state;
+    s.clickPoint = point;
+    s.cursorPoint = point;
+    try {
+        switch (s.step) {
+        case kStepPromptPoint:
+            s.pointGiven = 1;
+            AnswerValue(0);
+            break;
+        case kStepSnapOrigin:
+            Options().GridOffsetX = point.x;
+            Options().GridOffsetY = point.y;
+            ResetCommand(0, 1, 0, 1);
+            break;
+        case kStepTrackPoint:
+            ResetCommand(0, 1, 0, 1);
+            RestoreSnapModes();
+            s.lastPoint = point;
+            s.selectionState = SelectionState::NextPoint;
+            break;
+        default: {
+            s.pointGiven = 1;
+            auto it = m_steps.find(s.commandId);
+            if (s.step != 0 && it != m_steps.end() && it->second.click)
+                it->second.click(*this, point);
+            break;
+        }
+        }
+        if (!s.interrupted)
+            s.pickedPoint = point;
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::DispatchClick", e.what());
+    }
+    s.leftPressArmed = 0;
+}
+
+// --- value prompts -----------------------------------------------------------------------------------
+
+void CadViewCore::PromptPoint(const std::string& prompt)
+{
+    SaveInterruptedCommand();
+    m_state.commandId = kCmdPromptPoint;
+    SetStepPromptText(kStepPromptPoint, prompt, 0);
+}
+
+void CadViewCore::PromptInt(const std::string& prompt)
+{
+    SaveInterruptedCommand();
+    m_state.commandId = kCmdPromptInt;
+    SetStepPromptText(kStepPromptInt, prompt, 0);
+}
+
+void CadViewCore::PromptIntDefault(const std::string& prompt, int16_t value)
+{
+    SaveInterruptedCommand();
+    m_state.promptedInt = value;
+    m_state.commandId = kCmdPromptInt;
+    SetStepPromptText(kStepPromptInt,
+                      FormatText("%s <%i>: ", {MessageArg{prompt}, MessageArg{static_cast<long long>(value)}}), 0);
+}
+
+void CadViewCore::PromptLong(const std::string& prompt)
+{
+    SaveInterruptedCommand();
+    m_state.commandId = kCmdPromptLong;
+    SetStepPromptText(kStepPromptLong, prompt, 0);
+}
+
+void CadViewCore::PromptLongDefault(const std::string& prompt, int32_t value)
+{
+    SaveInterruptedCommand();
+    m_state.promptedLong = value;
+    m_state.commandId = kCmdPromptLong;
+    SetStepPromptText(kStepPromptLong,
+                      FormatText("%s <%li>: ", {MessageArg{prompt}, MessageArg{static_cast<long long>(value)}}), 0);
+}
+
+void CadViewCore::PromptDouble(const std::string& prompt)
+{
+    SaveInterruptedCommand();
+    m_state.commandId = kCmdPromptDouble;
+    SetStepPromptText(kStepPromptDouble, prompt, 0);
+}
+
+void CadViewCore::PromptDoubleDefault(const std::string& prompt, double value)
+{
+    SaveInterruptedCommand();
+    m_state.promptedDouble = value;
+    m_state.commandId = kCmdPromptDouble;
+    SetStepPromptText(kStepPromptDouble, FormatText("%s <%lf>: ", {MessageArg{prompt}, MessageArg{value}}), 0);
+}
+
+void CadViewCore::PromptText(const std::string& prompt)
+{
+    SaveInterruptedCommand();
+    m_state.commandId = kCmdPromptText;
+    SetStepPromptText(kStepPromptText, prompt, 0);
+}
+
+void CadViewCore::PromptTextDefault(const std::string& prompt, const std::string& value)
+{
+    SaveInterruptedCommand();
+    m_state.promptedText = value;
+    m_state.commandId = kCmdPromptText;
+    SetStepPromptText(kStepPromptText, FormatText("%s <%s>: ", {MessageArg{prompt}, MessageArg{value}}), 0);
+}

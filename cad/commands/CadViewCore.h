@@ -1,0 +1,411 @@
+#pragma once
+// The command engine of one CAD view, with no window: the running command's
+// state and steps, the command keywords, typed input and the text of the
+// command-line pane. The window that shows the drawing (or a test) implements
+// ICadViewHost and forwards keys, typed lines, pointer moves and clicks here;
+// the engine reaches the drawing, the repaint and the zoom only through it.
+//
+// Every interactive command is a small state machine: a command id says which
+// command runs, a step number where it stands, and the prompt on the command
+// line what the user is to enter next. Commands plug in through
+// RegisterCommandSteps (their steps) and RegisterAction (immediate keywords).
+
+#include "cad/commands/CommandPane.h"
+#include "cad/commands/TypedValues.h"
+#include "core/expr/CExpressionEvaluator.h"
+#include "core/geometry/CCommandStepHistory.h"
+#include "core/geometry/CPoint2D.h"
+#include "core/geometry/CPointList.h"
+#include "core/geometry/CRect2D.h"
+#include "core/model/CCurve.h"
+#include "core/model/CQVKCurves.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CCadDrawing;
+class CUndoStep;
+class COpzioni;
+class CadViewCore;
+
+// What the command engine asks of the window that shows it.
+class ICadViewHost {
+public:
+    virtual ~ICadViewHost() = default;
+
+    // The drawing that the commands edit (with its undo history and gate);
+    // null while the view has none.
+    virtual CCadDrawing* GetDrawing() = 0;
+    // The static layer of the painting is stale: repaint at once. Unless
+    // forced, a document whose views are synchronised repaints all of them.
+    virtual void RefreshView(bool force) = 0;
+    // Invalidate, erase and repaint now over the cached drawing (the dynamic
+    // elements changed, the drawing did not).
+    virtual void RedrawNow() = 0;
+    // The whole text of the command-line pane changed: show it with the caret
+    // after its last character, scrolled into view, the pane focused.
+    virtual void OnPaneTextChanged(const std::string& text) = 0;
+    // The document has unsaved changes.
+    virtual void SetModified() = 0;
+
+    // --- zoom and mapping ---------------------------------------------------------------------
+    // Shows the world rectangle (the view keeps the aspect of its client area).
+    virtual void ZoomToRect(const CRect2D& world) = 0;
+    // Zooms about the centre of the visible window by factor (> 1 zooms in).
+    virtual void ZoomByFactor(double factor) = 0;
+    // The world rectangle the window shows now.
+    virtual CRect2D GetVisibleWindow() const = 0;
+    // The client area in pixels.
+    virtual void GetClientSize(int& width, int& height) const = 0;
+
+    // --- optional services (hosts without them keep the defaults) -----------------------------
+    // Runs the pointer move again at the screen cursor (a synthetic move), so
+    // that a new step's rubber band shows at once. Headless: nothing.
+    virtual void ReplayMouseMove() {}
+    virtual void ReleaseMouseCapture() {}
+    // The cursor shown while no command runs.
+    virtual void SetIdleCursor() {}
+    // The format tool bar shows the values of the selection.
+    virtual void ShowSelectionFormat() {}
+    // The drafting status bar's toggles show the view's switches again.
+    virtual void RefreshStatusBar() {}
+    // Opens the help of the main window (keyword: the running command's, may be empty).
+    virtual void OpenHelp(const std::string& /*keyword*/) {}
+    // A message box with the information icon; the default goes to the
+    // installed reporter.
+    virtual void ShowInformation(int id, const std::string& text);
+    // One line of the error log.
+    virtual void AddLogLine(const std::string& /*line*/) {}
+};
+
+// Handling that a command plugs in for its own steps. Each function may be
+// empty. `typed` gets the token of the current step and returns true when the
+// step consumed it; `click` gets a click (or typed point) at a world point;
+// `move` the cursor while the mouse moves; `enter` the empty entry the step
+// did not consume; `cancel` runs on Esc before the general cancel and returns
+// true when it ended the command itself.
+struct CommandStepHandlers {
+    std::function<bool(CadViewCore&, const std::string& token)> typed;
+    std::function<void(CadViewCore&, const CPoint2D& point)> click;
+    std::function<void(CadViewCore&, const CPoint2D& point)> move;
+    std::function<bool(CadViewCore&)> enter;
+    std::function<bool(CadViewCore&)> cancel;
+};
+
+// A keyword's action. Its result: > 0 accepted (the keyword becomes the last
+// keyword, repeated by Enter at idle); < 0 handled but not to be repeated
+// (refused, or not available); 0 not handled (ParseCommand returns 0).
+using KeywordAction = std::function<int(CadViewCore&, const std::string& keyword)>;
+
+// The program-wide switch that folds the undo steps of a script's commands
+// into one step; off when the program starts.
+int32_t& FullUndoScript();
+
+// The defaults that the prompts of the command starters show; the commands
+// keep them from one run to the next.
+struct CommandDefaults {
+    double dlineLeftOffset = 5.0;
+    int32_t polygonSides = 4;
+    int32_t rectangleCornerMode = 0;  // 0 normal, 1 chamfer, 2 fillet
+    int32_t shapeSymmetry = 0;        // 0 none, 1 horizontal, 2 vertical, 3 both
+    double offsetDistance = 5.0;
+    int32_t toArcsOnlyPolylines = 1;
+    double connectTolerance = 0.001;
+    double radialSpacing = 10.0;
+    double regionTolerance = 0.0;
+    double toSegmentsTolerance = 0.01;
+    int32_t toSegmentsCount = 10;
+    int32_t copyOption = 0;
+    int32_t shearMode = 0;
+    int32_t polygonWindowMode = 0;  // 1 window, 0 crossing
+};
+
+// Selection states of a step.
+enum class SelectionState : int32_t {
+    Selecting = 0,     // objects are being selected
+    FirstPoint = 1,    // the first point of a step is awaited
+    NextPoint = 2,     // a further point: a rubber band runs from the previous one
+    PressRelative = 3  // points relative to a press (drags, two-point entry)
+};
+
+// The command that a transparent command interrupted.
+struct CSavedCommand {
+    int32_t commandId = 0;
+    int32_t step = 0;
+    SelectionState selectionState = SelectionState::Selecting;
+    CPoint2D clickPoint;
+    CPoint2D lastPoint;
+    CPoint2D pressPoint;
+    int32_t pointGiven = 0;
+    int32_t pointExpected = 0;
+    int32_t dragKind = 0;
+    std::string lastKeyword;
+    std::string prompt;
+};
+
+// The state of the running command. A new view starts idle: zero, empty or
+// off, but with multi-token mode on, the layer message armed and the saved
+// selection-filter mask -1 (every kind).
+struct CadCommandState {
+    int32_t commandId = 0;
+    int32_t step = 0;
+    std::string currentPrompt;
+    std::string runningKeyword;
+    std::string lastKeyword;
+    std::string pendingKeyword;
+    int32_t pendingCommandId = 0;
+    int32_t resumeCommandId = 0;
+    int32_t resumeStep = 0;
+    std::string resumePrompt;
+    SelectionState selectionState = SelectionState::Selecting;
+    int32_t pointExpected = 0;
+    int32_t pointGiven = 0;
+    int32_t promptMute = 0;
+    int32_t multiToken = 1;
+    int32_t scriptRunning = 0;
+    int32_t valueWait = 0;
+    int32_t valueCancelled = 0;
+    bool interrupted = false;
+    CSavedCommand saved;
+    int32_t dragKind = 0;
+    int32_t leftPressArmed = 0;
+    int32_t selectionFilter = -1;
+    int32_t savedSelectionFilter = -1;
+    int32_t snapMask = 0;
+    int32_t userSnapMask = 0;
+    int32_t macroRecording = 0;
+    int32_t repeat = 0;
+    int32_t layerMessageArmed = 1;
+    int32_t atExtents = 0;
+    int32_t linesInserted = 0;  // lines appended by the running LINE
+    int32_t doubleLineMode = 0;
+    double lastSegmentDirection = 0.0;
+    int32_t currentRegionId = -1;
+    int32_t showPrintArea = 0;
+    int32_t showTilingGrid = 0;
+
+    // Points, in drawing units.
+    CPoint2D cursorPoint;
+    CPoint2D clickPoint;
+    CPoint2D lastPoint;
+    CPoint2D pickedPoint;
+    CPoint2D pressPoint;
+
+    // Switches of the view that the ON/OFF steps ask about.
+    int32_t gridDisplay = 0;
+    int32_t ortho = 0;
+    int32_t polarSnap = 0;
+    int32_t smartPolar = 0;
+    int32_t gridSnap = 0;
+    int32_t rasterSnap = 0;  // snapping to the pixels of the background image
+    int32_t radialSnap = 0;
+    int32_t quickText = 0;
+    // Switches put aside while a temporary track point is asked.
+    bool snapModesSuspended = false;
+    int32_t suspendedPolar = 0;
+    int32_t suspendedSmartPolar = 0;
+    int32_t suspendedOrtho = 0;
+
+    // Answer slots of the value prompts.
+    int32_t promptedInt = 0;
+    int32_t promptedLong = 0;
+    double promptedDouble = 0.0;
+    std::string promptedText;
+    int32_t* switchAsked = nullptr;
+
+    CommandDefaults defaults;
+};
+
+// Object snap kinds of the snap toggles, as bits of the snap masks.
+struct ObjectSnapKeyword {
+    const char* keyword;
+    int32_t bit;
+};
+const std::array<ObjectSnapKeyword, 13>& ObjectSnapKeywords();
+
+// The world rectangle that shows extents on a page of pageWidth x
+// pageHeight pixels: the shorter side widened about the centre until the
+// aspect ratios agree.
+CRect2D FitRectToPage(const CRect2D& extents, int pageWidth, int pageHeight);
+
+class CadViewCore {
+public:
+    static constexpr int kLineLimit = 1000;  // characters kept in the pane
+
+    explicit CadViewCore(ICadViewHost& host);
+    virtual ~CadViewCore();
+    CadViewCore(const CadViewCore&) = delete;
+    CadViewCore& operator=(const CadViewCore&) = delete;
+
+    ICadViewHost& Host() { return m_host; }
+    CadCommandState& State() { return m_state; }
+    const CadCommandState& State() const { return m_state; }
+    CCommandPane& Pane() { return m_pane; }
+    const CCommandPane& Pane() const { return m_pane; }
+    CCommandStepHistory& StepHistory() { return m_history; }
+    CExpressionEvaluator& Evaluator() { return m_evaluator; }
+    // Program-wide options (grid spacing, MIRRTEXT); the program's own unless set.
+    void SetOptions(COpzioni* options) { m_options = options; }
+    COpzioni& Options();
+    // The drawing's collection; null while the view has none.
+    CQVKCurves* GetCurves() const;
+
+    int32_t GetCommandId() const { return m_state.commandId; }
+    int32_t GetStep() const { return m_state.step; }
+    const std::string& GetCurrentPrompt() const { return m_state.currentPrompt; }
+
+    // --- plugging in ---------------------------------------------------------------------------
+    void RegisterCommandSteps(int32_t commandId, CommandStepHandlers handlers);
+    void RegisterAction(const std::string& keyword, KeywordAction action);
+    // Alias text to keyword (program-wide in the shell; per engine here).
+    void SetAliases(std::map<std::string, std::string> aliases) { m_aliases = std::move(aliases); }
+
+    // --- step starters (all return 1) -----------------------------------------------------------
+    int SetStep(int32_t step, const std::string& prompt, int32_t selecting);
+    int SetStepPrompt(int32_t step, int32_t promptId, int32_t selecting);
+    int SetStepPromptInt(int32_t step, int32_t formatId, int32_t value, int32_t selecting);
+    int SetStepPromptDouble(int32_t step, int32_t formatId, double value, int32_t selecting);
+    int SetStepPromptString(int32_t step, int32_t formatId, const std::string& value, int32_t selecting);
+    int SetStepPromptText(int32_t step, const std::string& prompt, int32_t selecting);
+    int StartOnOffPrompt(int32_t* sw);
+
+    // --- enders and helpers -------------------------------------------------------------------------
+    int ResetCommand(int recalcExtents, int redraw, int redrawNow, int printEmptyLine);
+    void CancelCommand(int print);
+    int CheckLayerStates(const std::string& keyword);
+    int IsCurveOnLockedLayer(int32_t curveId);
+    void ReportEditOffObjects(int selected, int leftUnchanged);
+    void SaveInterruptedCommand();
+    void ResumeInterruptedCommand(int restorePoints);
+    void SetPickedPoint(const CPoint2D& point) { m_state.pickedPoint = point; }
+    void SetLastPoint(const CPoint2D& point) { m_state.lastPoint = point; }
+    void UnselectAll(int print);
+    void ClearDynamicElements();
+    void ClearRubberBands();
+    void SetMultiTokenMode(int on);
+    void RepeatIfMultiple();
+    void SuspendSnapModes();
+    void RestoreSnapModes();
+    void ReplayMouseMove();
+    int IsLineDrawingStep() const;
+    CUndoStep* GetCurrentUndoRecord();
+    void SaveUndo(int messageId, int captionId, int print);
+    void SaveUndoText(const std::string& message, const std::string& caption, int print);
+    int InsertPasteBuffer(const std::string& message, const std::string& caption);
+    int InsertPasteBufferById(int messageId, int captionId);
+    void RefreshView(bool force);
+    void ZoomExtents();
+    // "One step back": the step before the newest one, or a cancel.
+    int StepBack();
+    // Reports an exception that a handler let through, drops the current
+    // undo step (the drawing keeps what it had before it) and ends the command.
+    void RecoverFromException(const std::string& place, const std::string& what);
+
+    // --- printing on the pane (limit: kLineLimit) -----------------------------------------------
+    void Print(const std::string& message);
+    void PrintPrompt(const std::string& prompt);
+    void PrintString(int id);
+
+    // --- keywords ------------------------------------------------------------------------------
+    // Starts a command at its first step, runs an immediate action or asks a
+    // switch; 0 for an unknown keyword. echo writes a menu start onto the pane.
+    int ParseCommand(const std::string& keyword, int echo);
+    void SelectFirstFor(const std::string& keyword, const std::string& prompt);
+    void SelectFirstForId(const std::string& keyword, int promptId);
+    // Starts the temporary track point (step 205).
+    void StartTrackPoint();
+    // Selects every entity of the current layer and says how many are selected.
+    void SelectAllOfCurrentLayer();
+    // Toggles the object snap kind of a snap keyword (NON: every snap mode off).
+    void ToggleObjectSnap(const std::string& keyword);
+
+    // --- typed input ---------------------------------------------------------------------------
+    // The entry after the pane's last prompt, read and interpreted.
+    int RunCommandLine();
+    int RunCommandString(const std::string& text);
+    int InterpretaComandoUtente(const std::string& entry);
+    int DispatchTypedInput(const std::string& token);
+    void EnterPressed(const std::string& token);
+    // x, y: in the cursor position, out the point (untouched unless Point).
+    TypedPoint ParseCoordinate(const std::string& text, double& x, double& y);
+    // Millimetres in one drawing unit (1 without a drawing).
+    double UnitFactor() const;
+    bool ParseLength(const std::string& text, double& value);
+    bool ParseAngle(const std::string& text, double& degrees);
+    bool GetValue(const std::string& text, double& value, double factor);
+    bool GetAngleValue(const std::string& text, double& radians);
+    // 0 for an empty text; 1 with the value; -1 (value untouched, message
+    // shown) for a number outside the 32-bit range.
+    int GetIntValue(const std::string& text, int32_t& value);
+    int GetLongValue(const std::string& text, int32_t& value);
+    int GetTextValue(const std::string& text, std::string& value);
+    // A key typed into the pane (printable characters; '\b' backspace,
+    // '\r' Enter, 27 Esc). caretAtEnd: the pane's caret is after the last character.
+    void OnChar(char32_t key, bool caretAtEnd);
+
+    // --- pointer (world points, unsnapped) -------------------------------------------------------
+    void MouseMove(const CPoint2D& point);
+    // A click handed to the current step, exactly as a typed point.
+    void DispatchClick(const CPoint2D& point);
+    void ArmLeftPress() { m_state.leftPressArmed = 1; }
+    void DisarmLeftPress() { m_state.leftPressArmed = 0; }
+
+    // --- value prompts of scripts ------------------------------------------------------------------
+    void PromptPoint(const std::string& prompt);
+    void PromptInt(const std::string& prompt);
+    void PromptIntDefault(const std::string& prompt, int16_t value);
+    void PromptLong(const std::string& prompt);
+    void PromptLongDefault(const std::string& prompt, int32_t value);
+    void PromptDouble(const std::string& prompt);
+    void PromptDoubleDefault(const std::string& prompt, double value);
+    void PromptText(const std::string& prompt);
+    void PromptTextDefault(const std::string& prompt, const std::string& value);
+    CPoint2D GetClickPoint() const { return m_state.clickPoint; }
+    int16_t GetPromptedInt() const { return static_cast<int16_t>(m_state.promptedInt); }
+    int32_t GetPromptedLong() const { return m_state.promptedLong; }
+    double GetPromptedDouble() const { return m_state.promptedDouble; }
+    const std::string& GetPromptedText() const { return m_state.promptedText; }
+
+    // --- previews and temporary collections -------------------------------------------------------
+    CPointList Punti;
+    CCurve windowRegion;
+    CCurve CurvaDin1;
+    CCurve CurvaDin2;
+    CCurve CurvaDin3;
+    CCurve polygonRegion;
+    CQVKCurves pasteBuffer;
+    CQVKCurves stretchCollection;
+    CQVKCurves movePreview1;
+    CQVKCurves movePreview2;
+    CQVKCurves guideCollection;
+    std::vector<int32_t> hitList;
+
+private:
+    bool RunStepHandler(const std::string& token, bool& consumed);
+    bool ServeTransparent(const std::string& token);
+    bool RunBuiltInStep(const std::string& token);
+    int StartFromTable(const std::string& keyword);
+    int RunImmediate(const std::string& keyword);
+    void RegisterBuiltInActions();
+    void PlaceTypedPoint(double x, double y);
+    void AnswerValue(int restorePoints);
+    std::string LoadString(int id) const;
+    int UndoOrRedo(bool redo);
+
+    ICadViewHost& m_host;
+    CadCommandState m_state;
+    CCommandPane m_pane;
+    CCommandStepHistory m_history;
+    CExpressionEvaluator m_evaluator;
+    COpzioni* m_options = nullptr;
+    std::map<int32_t, CommandStepHandlers> m_steps;
+    std::map<std::string, KeywordAction> m_actions;
+    std::map<std::string, std::string> m_aliases;
+    class StepHistoryBridge;
+    std::unique_ptr<StepHistoryBridge> m_historyBridge;
+};
