@@ -101,6 +101,17 @@ public:
     int FindIdPosition(int32_t id, bool* found) const;
     int IndexOfId(int32_t id) const;
     CCurve* FindCurveById(int32_t id) const;
+    // Dimension anchors among the live dimensionable entities that pass the
+    // pick filter: the entities and anchor indexes that carry the two points
+    // (one entity carrying both serves both ends); 0 when none.
+    void FindDimensionAnchors(const CPoint2D& point1, const CPoint2D& point2, int32_t& id1, int32_t& id2,
+                              int32_t& index1, int32_t& index2) const;
+    // The first such entity carrying the point as an ordinate anchor.
+    void FindOrdinateAnchor(const CPoint2D& point, int32_t& id, int32_t& index) const;
+    // The first such entity accepting a radial dimension with an arc or circle
+    // of that centre and radius, and the arc's segment index (0 for arcs and
+    // circles).
+    void FindRadialDimCircle(const CPoint2D& centre, double radius, int32_t& id, int32_t& index) const;
     CCurve* GetFirstSelected() const;
     CCurve* GetLastSelected() const;
     int CountLive() const;

@@ -1,0 +1,863 @@
+// The dimension family's shared record, style accessors, dispatch by kind,
+// text block and anchors.
+
+#include "core/model/CDimension.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathTransform.h"
+#include "core/model/CCurve.h"
+#include "core/model/CDrawContext.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
+#include "core/model/CurveGripHooks.h"
+#include "core/model/CurveTransformHooks.h"
+#include "core/model/EntityGeometryOps.h"
+#include "core/model/KindHooks.h"
+#include "core/model/TextLayout.h"
+#include "core/settings/CColorPalette.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+// Installs the family's answers to the model's kind hooks, keeping whatever
+// another kind installed before for the kinds that are not dimensions.
+void InstallDimensionHooks()
+{
+    CCurveTransformHooks& t = GetCurveTransformHooks();
+    t.mirror = [prev = t.mirror](CCurve& c, const CPoint2D& a, const CPoint2D& b) {
+        if (auto* r = GetDimensionRecord(c))
+            r->Mirror(c, a, b);
+        else if (prev)
+            prev(c, a, b);
+    };
+    t.rotate = [prev = t.rotate](CCurve& c, const CPoint2D& centre, double angle) {
+        if (auto* r = GetDimensionRecord(c))
+            r->Rotate(c, centre, angle);
+        else if (prev)
+            prev(c, centre, angle);
+    };
+    t.scale = [prev = t.scale](CCurve& c, const CPoint2D& centre, double factor) {
+        if (auto* r = GetDimensionRecord(c))
+            r->Scale(c, centre, factor);
+        else if (prev)
+            prev(c, centre, factor);
+    };
+    t.scaleXY = [prev = t.scaleXY](CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target) {
+        if (auto* r = GetDimensionRecord(c))
+            r->ScaleXY(c, centre, sx, sy);
+        else if (prev)
+            prev(c, centre, sx, sy, target);
+    };
+    t.move = [prev = t.move](CCurve& c, double dx, double dy) {
+        if (auto* r = GetDimensionRecord(c))
+            r->Move(c, dx, dy);
+        else if (prev)
+            prev(c, dx, dy);
+    };
+    t.slant = [prev = t.slant](CCurve& c, const CTransform2D& m, CQVKCurves* target) {
+        if (auto* r = GetDimensionRecord(c))
+            r->Slant(c, m);
+        else if (prev)
+            prev(c, m, target);
+    };
+    t.updateAssociation = [prev = t.updateAssociation](CCurve& c, CQVKCurves& curves, int flag) {
+        if (GetDimensionRecord(c)) {
+            const bool before = c.IsGeometryChanged() != 0;
+            c.SetGeometryChanged(false);
+            FollowDimAnchors(c, curves, flag != 0, nullptr);
+            const bool changed = c.IsGeometryChanged() != 0;
+            if (before)
+                c.SetGeometryChanged(true);
+            return changed;
+        }
+        return prev ? prev(c, curves, flag) : false;
+    };
+    t.rebindAssociation = [prev = t.rebindAssociation](CCurve& c, CQVKCurves& curves, int flag) {
+        if (GetDimensionRecord(c))
+            ReassociateDimension(c, curves, flag != 0);
+        else if (prev)
+            prev(c, curves, flag);
+    };
+
+    CCurveGripHooks& g = GetCurveGripHooks();
+    g.gripPoints = [prev = g.gripPoints](CCurve& c, CPointList& list) {
+        if (auto* r = GetDimensionRecord(c))
+            r->GripPoints(c, list);
+        else if (prev)
+            prev(c, list);
+    };
+    g.moveGripPoint = [prev = g.moveGripPoint](CCurve& c, double x, double y, int index, const GripMoveOutputs& out,
+                                               CVisitTracker* store) {
+        if (auto* r = GetDimensionRecord(c))
+            r->MoveGrip(c, x, y, index);
+        else if (prev)
+            prev(c, x, y, index, out, store);
+    };
+
+    CKindHooks& k = GetKindHooks();
+    k.dimensionTextStyle = [prev = k.dimensionTextStyle](const CCurve& c) -> const CTextStyle* {
+        if (auto* r = GetDimensionRecord(c))
+            return &r->Style.textStyle;
+        return prev ? prev(c) : nullptr;
+    };
+    k.setTextStyle = [prev = k.setTextStyle](CCurve& c, const CTextStyle& style) {
+        if (auto* r = GetDimensionRecord(c)) {
+            r->Style.textStyle = style;
+            r->Layout(c);
+            c.SetGeometryChanged(true);
+            c.InvalidateCache();
+        } else if (prev) {
+            prev(c, style);
+        }
+    };
+}
+
+void EnsureDimensionHooks()
+{
+    static const bool installed = (InstallDimensionHooks(), true);
+    (void)installed;
+}
+
+bool IsMeasuringKind(int16_t kind)
+{
+    return kind >= CurveKind::LinearDim && kind <= CurveKind::RadialDim;
+}
+
+const CLayer* LayerOf(const CCurve& c, const CDrawContext& dc)
+{
+    if (!dc.layers || c.layer < 0 || c.layer >= dc.layers->GetSize())
+        return nullptr;
+    return dc.layers->GetLayer(c.layer);
+}
+
+const CLinePattern* ResolvePattern(const CCurve& c, CDrawContext& dc, int16_t reference, const CLinePattern& own)
+{
+    switch (reference) {
+    case -3: return nullptr;
+    case -2: return dc.GetLinePattern(dc.GetEntityPatternIndex(c));
+    case -1:
+        if (const CLayer* l = LayerOf(c, dc))
+            return dc.GetLinePattern(l->linePattern);
+        return nullptr;
+    default: return &own;
+    }
+}
+
+}  // namespace
+
+// --- records ----------------------------------------------------------------------------------
+
+CDimensionFamilyRecord::CDimensionFamilyRecord() : GeneratedTexts(std::make_unique<CQVKCurves>())
+{
+    EnsureDimensionHooks();
+}
+
+CDimensionFamilyRecord::~CDimensionFamilyRecord() = default;
+
+void CDimensionFamilyRecord::CopyFamily(const CDimensionFamilyRecord& source)
+{
+    Style.Copy(source.Style);
+    if (!GeneratedTexts)
+        GeneratedTexts = std::make_unique<CQVKCurves>();
+    GeneratedTexts->RemoveAllCurves();
+    if (source.GeneratedTexts)
+        for (int i = 0; i < source.GeneratedTexts->GetSize(); ++i)
+            GeneratedTexts->AddNewCurve(nullptr)->Copy(*source.GeneratedTexts->GetAt(i));
+}
+
+void CDimensionData::CopyCommon(const CDimensionData& source)
+{
+    CopyFamily(source);
+    Text = source.Text;
+    Measure = source.Measure;
+    TextAngle = source.TextAngle;
+    TextAngleSet = source.TextAngleSet;
+    TextPos = source.TextPos;
+    TextBoxPath.reset();
+}
+
+DimensionTextSizes CDimensionData::MeasureOwnTexts() const
+{
+    return MeasureDimensionTexts(Style, Text, Measure, !IsAngular());
+}
+
+PathObjPtr CDimensionData::BuildTextBox(CCurve& self, const DimensionTextSizes* sizes)
+{
+    if (GetDimensionData(self) != this)
+        return nullptr;
+    if (!sizes) {
+        UpdateMeasure(self);
+        const DimensionTextSizes own = MeasureOwnTexts();
+        return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
+    }
+    return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
+}
+
+CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c)
+{
+    if (!c.IsDimension())
+        return nullptr;
+    return dynamic_cast<CDimensionFamilyRecord*>(c.GetRecord());
+}
+
+CDimensionData* GetDimensionData(const CCurve& c)
+{
+    if (!IsMeasuringKind(c.GetKind()))
+        return nullptr;
+    return dynamic_cast<CDimensionData*>(c.GetRecord());
+}
+
+CPoint2D DimPoint(double x, double y)
+{
+    CPoint2D p(x, y);
+    p.tag1 = -1;
+    p.tag2 = -1;
+    p.tag3 = -1;
+    return p;
+}
+
+double ManhattanDistance(const CPoint2D& a, const CPoint2D& b)
+{
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
+}
+
+// --- style accessors --------------------------------------------------------------------------
+
+bool IsDimension(const CCurve& c)
+{
+    return c.IsDimension();
+}
+
+CDimensionStyle* GetDimensionStyle(const CCurve& c)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    return r ? &r->Style : nullptr;
+}
+
+std::string GetDimensionStyleName(const CCurve& c)
+{
+    const CDimensionStyle* s = GetDimensionStyle(c);
+    return s ? s->name : std::string();
+}
+
+void RecolourDimensionTexts(CCurve& c)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r || !r->GeneratedTexts)
+        return;
+    const int colour = r->Style.textColour == -2 ? c.color : r->Style.textColour;
+    for (int i = 0; i < r->GeneratedTexts->GetSize(); ++i) {
+        CCurve* t = r->GeneratedTexts->GetAt(i);
+        const bool frame = c.GetKind() == CurveKind::Leader && t->GetKind() == CurveKind::Tolerance;
+        if (t->GetKind() == CurveKind::Text || frame)
+            t->SetColor(colour);
+    }
+}
+
+double GetDimensionMeasurement(const CCurve& c, bool& angular)
+{
+    const CDimensionData* d = GetDimensionData(c);
+    angular = c.GetKind() == CurveKind::AngularDim;
+    return d ? d->Measure : 0.0;
+}
+
+std::string GetDimensionTextOverride(const CCurve& c)
+{
+    const CDimensionData* d = GetDimensionData(c);
+    return d ? d->Text : std::string();
+}
+
+void SetDimensionTextOverride(CCurve& c, const std::string& text)
+{
+    if (CDimensionData* d = GetDimensionData(c))
+        d->Text = text;
+}
+
+bool GetDimensionLineStyle(const CCurve& c, CDrawContext& dc, int16_t& colour, const CLinePattern*& pattern)
+{
+    const CDimensionStyle* s = GetDimensionStyle(c);
+    if (!s)
+        return false;
+    colour = s->dimLineColour;
+    if (colour == -2) {
+        colour = c.color;
+        if (colour == -1)
+            if (const CLayer* l = LayerOf(c, dc))
+                colour = static_cast<int16_t>(l->colour);
+    } else if (colour == -1) {
+        if (const CLayer* l = LayerOf(c, dc))
+            colour = static_cast<int16_t>(l->colour);
+    }
+    pattern = ResolvePattern(c, dc, s->dimLinePatternIndex, s->dimLinePattern);
+    return true;
+}
+
+bool GetExtensionLineStyle(const CCurve& c, CDrawContext& dc, int16_t& colour, const CLinePattern*& pattern1,
+                           const CLinePattern*& pattern2)
+{
+    const CDimensionStyle* s = GetDimensionStyle(c);
+    if (!s)
+        return false;
+    colour = s->extLineColour;
+    if (colour == -2) {
+        // The entity's own word, a by-layer -1 left for the drawing to resolve.
+        colour = c.color;
+    } else if (colour == -1) {
+        if (const CLayer* l = LayerOf(c, dc))
+            colour = static_cast<int16_t>(l->colour);
+    }
+    pattern1 = ResolvePattern(c, dc, s->extLine1PatternIndex, s->extLine1Pattern);
+    pattern2 = ResolvePattern(c, dc, s->extLine2PatternIndex, s->extLine2Pattern);
+    return true;
+}
+
+void DrawDimensionGenerated(CCurve& c, CDrawContext& dc)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r || !dc.device)
+        return;
+    IRenderDevice& device = *dc.device;
+    const BackgroundMode savedMode = device.GetBkMode();
+    const ColorRef savedColour = device.GetBkColor();
+    const int16_t fill = r->Style.textFillColour;
+    if (fill == -11) {
+        device.SetBkMode(BackgroundMode::Opaque);
+        device.SetBkColor(dc.IsPrinting() ? DeviceRgb(255, 255, 255) : dc.backgroundColor);
+    } else if (fill == -10) {
+        device.SetBkMode(BackgroundMode::Transparent);
+    } else if (fill == -2) {
+        device.SetBkMode(BackgroundMode::Opaque);
+        device.SetBkColor(dc.GetEntityColor(c));
+    } else if (fill == -1) {
+        if (const CLayer* l = LayerOf(c, dc); l && dc.palette) {
+            device.SetBkMode(BackgroundMode::Opaque);
+            device.SetBkColor(dc.palette->GetPaletteColor(l->colour));
+        }
+    } else {
+        device.SetBkMode(BackgroundMode::Opaque);
+        device.SetBkColor(dc.Palette().GetPaletteColor(fill));
+    }
+    if (r->GeneratedTexts) {
+        const bool selected = c.IsSelected();
+        for (int i = 0; i < r->GeneratedTexts->GetSize(); ++i) {
+            CCurve* t = r->GeneratedTexts->GetAt(i);
+            t->SetSelected(selected, 0);
+            t->layer = c.layer;
+            t->Draw(dc);
+        }
+    }
+    device.SetBkMode(savedMode);
+    device.SetBkColor(savedColour);
+}
+
+// --- dispatch by kind --------------------------------------------------------------------------
+
+void SetDimensionStyle(CCurve& c, const CDimensionStyle& style)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r)
+        return;
+    r->Style.Copy(style);
+    r->Layout(c);
+    c.SetGeometryChanged(true);
+    c.InvalidateCache();
+}
+
+DimensionArrowheads GetDimensionArrowheads(const CCurve& c)
+{
+    DimensionArrowheads out;
+    if (const CDimensionFamilyRecord* r = GetDimensionRecord(c)) {
+        const double size = static_cast<double>(r->Style.arrowSize) * r->Style.featureScale;
+        out.size1 = out.size2 = size;
+        r->GetArrowheads(c, out);
+    }
+    return out;
+}
+
+bool CanTakeDimension(int16_t kind, CCurve& target, int segment)
+{
+    if (!IsMeasuringKind(kind))
+        return false;
+    std::unique_ptr<CKindRecord> probe = MakeRegisteredKindRecord(kind);
+    const auto* r = dynamic_cast<const CDimensionFamilyRecord*>(probe.get());
+    return r && r->CanTake(target, segment);
+}
+
+int FindAnchorIndexForKind(CCurve& target, const CPoint2D& point, int16_t kind)
+{
+    if (!IsMeasuringKind(kind))
+        return 0;
+    std::unique_ptr<CKindRecord> probe = MakeRegisteredKindRecord(kind);
+    const auto* r = dynamic_cast<const CDimensionFamilyRecord*>(probe.get());
+    if (!r)
+        return 0;
+    return r->FindAnchorIndex(target, point).value_or(-1);
+}
+
+void FollowDimAnchors(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
+{
+    if (CDimensionFamilyRecord* r = GetDimensionRecord(c))
+        r->Follow(c, curves, onlyIfChanged, change);
+}
+
+void ReassociateDimension(CCurve& c, CQVKCurves& curves, bool onlyIfChanged)
+{
+    if (CDimensionFamilyRecord* r = GetDimensionRecord(c))
+        r->Reassociate(c, curves, onlyIfChanged);
+}
+
+int FindNearestAnchor(const CCurve& c, CCurve& target, const CPoint2D& point, CPoint2D* anchor)
+{
+    const CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r)
+        return 0;
+    const auto hit = r->FindNearestAnchor(target, point);
+    if (!hit)
+        return -1;
+    if (anchor)
+        *anchor = hit->second;
+    return hit->first;
+}
+
+void SetFirstAnchorPoint(CCurve& c, const CPoint2D& point, int32_t id, int32_t index)
+{
+    if (CDimensionFamilyRecord* r = GetDimensionRecord(c))
+        r->SetFirstAnchorPoint(c, point, id, index);
+}
+
+void SetSecondAnchorPoint(CCurve& c, const CPoint2D& point, int32_t id, int32_t index)
+{
+    if (CDimensionFamilyRecord* r = GetDimensionRecord(c))
+        r->SetSecondAnchorPoint(c, point, id, index);
+}
+
+int ReattachDimension(CCurve& c, CCurve& target, int segment)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    return r ? r->Reattach(c, target, segment) : 0;
+}
+
+CPoint2D GetDimensionFirstPoint(const CCurve& c)
+{
+    const CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    return r ? r->FirstPoint(c).value_or(DimPoint()) : DimPoint();
+}
+
+CPoint2D GetDimensionSecondPoint(const CCurve& c)
+{
+    const CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    return r ? r->SecondPoint(c).value_or(DimPoint()) : DimPoint();
+}
+
+// --- shared layout ----------------------------------------------------------------------------
+
+PathObjPtr MakeRotatedRectanglePath(const CPoint2D& centre, double halfWidth, double halfHeight, double angle)
+{
+    const double co = std::cos(angle), si = std::sin(angle);
+    const double corners[5][2] = {{-halfWidth, -halfHeight},
+                                  {halfWidth, -halfHeight},
+                                  {halfWidth, halfHeight},
+                                  {-halfWidth, halfHeight},
+                                  {-halfWidth, -halfHeight}};
+    std::vector<PathVertex> v;
+    v.reserve(5);
+    for (const auto& k : corners)
+        v.push_back({centre.x + k[0] * co - k[1] * si, centre.y + k[0] * si + k[1] * co, 0.0});
+    return PathObjPtr(PolylinePathOf(v));
+}
+
+void MakeRotatedRectangle(CCurve& c, const CPoint2D& centre, double halfWidth, double halfHeight, double angle)
+{
+    c.SetPath(MakeRotatedRectanglePath(centre, halfWidth, halfHeight, angle).release(), false, CurveKind::Polyline);
+}
+
+DimensionTextSizes MeasureDimensionTexts(const CDimensionStyle& style, const std::string& text, double value,
+                                         bool linear)
+{
+    return MeasureTexts(style, TextFontMetrics(), text, value, linear);
+}
+
+PathObjPtr MakeDimensionTextBox(const CDimensionStyle& style, const DimensionTextSizes& sizes, const CPoint2D& centre,
+                                double angle)
+{
+    const double g = static_cast<double>(style.textOffset) * style.featureScale;
+    return MakeRotatedRectanglePath(centre, g + sizes.widths[8] / 2.0, g + sizes.heights[8] / 2.0, angle);
+}
+
+namespace {
+
+struct TextBlockWriter {
+    CCurve& owner;
+    CDimensionData& d;
+    CPoint2D centre;
+    double angle;
+
+    void Add(const std::string& content, double x, double y, double height, TextAlignment align) const
+    {
+        const double dx = x - centre.x, dy = y - centre.y;
+        const double co = std::cos(angle), si = std::sin(angle);
+        TextParams p;
+        p.content = content;
+        p.insertPoint = DimPoint(centre.x + dx * co - dy * si, centre.y + dx * si + dy * co);
+        p.angle = angle;
+        p.height = height;
+        p.alignment = static_cast<int32_t>(align);
+        p.style = &d.Style.textStyle;
+        CCurve* t = d.GeneratedTexts->AddNewCurve(nullptr);
+        MakeText(*t, p);
+        t->layer = owner.layer;
+    }
+
+    // One line of the block: value v, tolerances u and l, closing s.
+    void Line(double X, double Y, double L, const std::array<std::string, 8>& texts, const DimensionTextSizes& sizes,
+              std::size_t first, double h, double ht) const
+    {
+        const std::string& V = texts[first];
+        const std::string& U = texts[first + 1];
+        const std::string& D = texts[first + 2];
+        const std::string& S = texts[first + 3];
+        const double Wv = sizes.widths[first];
+        const double Tw = std::max(sizes.widths[first + 1], sizes.widths[first + 2]);
+        const double Ws = sizes.widths[first + 3];
+        const bool primary = first == 0;
+        if (!V.empty() && U.empty() && D.empty()) {
+            Add(V, X - Ws / 2.0, Y, h, TextAlignment::Middle);
+        } else if (V.empty() && !U.empty()) {
+            const double HU = sizes.heights[first + 1];
+            Add(U, X - Ws / 2.0, Y + HU / 2.0, ht, TextAlignment::Middle);
+            Add(D, X - Ws / 2.0, Y - HU / 2.0, ht, TextAlignment::Middle);
+        } else if (primary || !V.empty() || !U.empty()) {
+            Add(V, X - Tw / 2.0 - Ws / 2.0, Y, h, TextAlignment::Middle);
+            const double column = X + Wv / 2.0 - Ws / 2.0;
+            if (!D.empty()) {
+                Add(U, column, Y + L / 2.0, ht, TextAlignment::TopCenter);
+                Add(D, column, Y - L / 2.0, ht, TextAlignment::BottomCenter);
+            } else {
+                switch (d.Style.toleranceVerticalPosition) {
+                case 0: Add(U, column, Y - 0.4 * L, ht, TextAlignment::BottomCenter); break;
+                case 2: Add(U, column, Y + L / 2.0, ht, TextAlignment::TopCenter); break;
+                default: Add(U, column, Y, ht, TextAlignment::Middle); break;
+                }
+            }
+        }
+        if (!S.empty())
+            Add(S, X + (Wv + Tw) / 2.0, Y, h, TextAlignment::Middle);
+    }
+};
+
+}  // namespace
+
+void BuildDimensionTextBlock(CCurve& c, CDimensionData& d, const CPoint2D& centre, double angle,
+                             const DimensionTextSizes& sizes, bool linear)
+{
+    if (!d.GeneratedTexts)
+        d.GeneratedTexts = std::make_unique<CQVKCurves>();
+    d.GeneratedTexts->RemoveAllCurves();
+    const std::array<std::string, 8> texts = MakeDimensionTexts(d.Style, d.Text, d.Measure, linear);
+    const double h = static_cast<double>(d.Style.featureScale) * d.Style.textHeight;
+    const double ht = h * d.Style.toleranceTextScale;
+    const auto& W = sizes.widths;
+    const auto& H = sizes.heights;
+    const double Wp = W[0] + std::max(W[1], W[2]) + W[3];
+    const double Hp = std::max(H[0], H[1] + H[2]);
+    const double Wa = W[4] + std::max(W[5], W[6]) + W[7];
+    const double Ha = std::max(H[4], H[5] + H[6]);
+    CPoint2D primary = centre, alternate = centre;
+    const bool alt = d.Style.showAlternateUnits != 0 && linear;
+    if (alt) {
+        if (d.Style.altPlacement == 1) {
+            primary = DimPoint(centre.x, centre.y + Ha / 2.0);
+            alternate = DimPoint(centre.x, centre.y - Hp / 2.0);
+        } else {
+            primary = DimPoint(centre.x - Wa / 2.0, centre.y);
+            alternate = DimPoint(centre.x + Wp / 2.0, centre.y);
+        }
+    }
+    const TextBlockWriter writer{c, d, centre, angle};
+    writer.Line(primary.x, primary.y, Hp, texts, sizes, 0, h, ht);
+    if (alt)
+        writer.Line(alternate.x, alternate.y, Ha, texts, sizes, 4, h, ht);
+    RecolourDimensionTexts(c);
+}
+
+double DimensionPatternScale(const CCurve& c, CDrawContext* dc, const CLinePattern* dimLinePattern)
+{
+    if (!dimLinePattern || !dc)
+        return 1.0;
+    return c.patternScale * dimLinePattern->scale * dc->unitFactor / dc->unitScale * dc->lineweightScale;
+}
+
+ColorRef DimensionArrowColour(CDrawContext& dc, int16_t colour)
+{
+    return dc.Palette().GetPaletteColor(colour < 0 ? CDrawContext::kFallbackColor : colour);
+}
+
+int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleColour, bool resolveByLayer)
+{
+    int16_t colour = styleColour;
+    if (colour == -2)
+        colour = c.color;
+    if (colour == -1 && resolveByLayer && dc)
+        if (const CLayer* l = LayerOf(c, *dc))
+            colour = static_cast<int16_t>(l->colour);
+    return colour;
+}
+
+double NormalizedInRange(double angle, double lo, double hi)
+{
+    NormalizeAngleInRange(angle, lo, hi);
+    return angle;
+}
+
+bool ApplyDimChange(CCurve& c, const CDimChangeRecord& change)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r)
+        return false;
+    const std::array<DimAnchor, 2> saved = r->GetAnchors();
+    switch (change.code) {
+    case DimChangeCode::Mirror: c.Mirror(change.mirror1, change.mirror2); break;
+    case DimChangeCode::Move: c.MoveCurve(change.dx, change.dy); break;
+    case DimChangeCode::Rotate: c.Rotate(change.centre, change.value); break;
+    case DimChangeCode::Scale: c.Scale(change.centre, change.value); break;
+    default: return false;
+    }
+    if (CDimensionFamilyRecord* after = GetDimensionRecord(c))
+        after->SetAnchors(saved);
+    return true;
+}
+
+// --- anchors --------------------------------------------------------------------------------
+
+bool IsDimensionable(const CCurve& target)
+{
+    using namespace CurveKind;
+    switch (target.GetKind()) {
+    case Line:
+    case Arc:
+    case Circle:
+    case Polyline:
+    case Ellipse:
+    case EllipticalArc:
+    case Region: return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+std::optional<CPoint2D> CentreOf(CCurve& target)
+{
+    PathObj* p = target.GetPath(1);
+    if (!p)
+        return std::nullopt;
+    PathPoint c{};
+    if (target.GetKind() == CurveKind::Ellipse || target.GetKind() == CurveKind::EllipticalArc) {
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (!path_curve_query(p, &c, &a, &b, &rot))
+            return std::nullopt;
+        return DimPoint(c.x, c.y);
+    }
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t dir = 0;
+    if (!path_arc_data(p, &c, &r, &start, &sweep, &dir)) {
+        CSegment s;
+        if (!target.GetSegment(s, 0, true) || !s.arc)
+            return std::nullopt;
+        return DimPoint(s.cx, s.cy);
+    }
+    return DimPoint(c.x, c.y);
+}
+
+// The vertex count of a boundary entity's polyline path (segments + 1).
+int BoundaryPointCount(CCurve& boundary)
+{
+    const int n = boundary.get_num_tratti_curve();
+    return boundary.GetPath(1) ? n + 1 : 0;
+}
+
+std::optional<CPoint2D> BoundaryPoint(CCurve& boundary, int local)
+{
+    if (local == 0) {
+        CPoint2D p;
+        if (!boundary.GetEndPoint(0, p))
+            return std::nullopt;
+        return DimPoint(p.x, p.y);
+    }
+    CSegment s;
+    if (!boundary.GetSegment(s, local - 1, false))
+        return std::nullopt;
+    return DimPoint(s.ex, s.ey);
+}
+
+}  // namespace
+
+int GetDimAnchorCount(CCurve& target, bool ordinate)
+{
+    using namespace CurveKind;
+    switch (target.GetKind()) {
+    case Line:
+    case Arc:
+    case EllipticalArc: return 3;
+    case Circle:
+    case Ellipse: return ordinate ? 1 : 5;
+    case Polyline: return BoundaryPointCount(target);
+    case Region: {
+        int count = BoundaryPointCount(target);
+        for (CCurve* island : GetIslands(target))
+            count += BoundaryPointCount(*island);
+        return count;
+    }
+    default: return 0;
+    }
+}
+
+std::optional<CPoint2D> GetDimAnchorPoint(CCurve& target, int index, bool ordinate)
+{
+    using namespace CurveKind;
+    if (index < 0)
+        return std::nullopt;
+    switch (target.GetKind()) {
+    case Line:
+    case Arc:
+    case EllipticalArc: {
+        if (index <= 1) {
+            CPoint2D p;
+            if (!target.GetEndPoint(index, p))
+                return std::nullopt;
+            return DimPoint(p.x, p.y);
+        }
+        if (index != 2)
+            return std::nullopt;
+        if (target.GetKind() == Line) {
+            CPoint2D a, b;
+            if (!target.GetEndPoint(0, a) || !target.GetEndPoint(1, b))
+                return std::nullopt;
+            return DimPoint((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+        }
+        return CentreOf(target);
+    }
+    case Circle:
+    case Ellipse: {
+        if (ordinate)
+            return index == 0 ? CentreOf(target) : std::nullopt;
+        if (index == 4)
+            return CentreOf(target);
+        if (index > 4)
+            return std::nullopt;
+        CPointList grips;
+        if (!target.GetGripPoints(grips, true) || index >= grips.GetSize())
+            return std::nullopt;
+        const CPoint2D* g = grips.GetAt(index);
+        return DimPoint(g->x, g->y);
+    }
+    case Polyline:
+        if (index >= BoundaryPointCount(target))
+            return std::nullopt;
+        return BoundaryPoint(target, index);
+    case Region: {
+        RegionLocation where;
+        const bool found =
+            ordinate ? LocateRegionSegment(target, index, where) : LocateRegionVertex(target, index, where);
+        if (!found || !where.boundary)
+            return std::nullopt;
+        const int local = index - where.base;
+        if (local < 0 || local >= BoundaryPointCount(*where.boundary))
+            return std::nullopt;
+        return BoundaryPoint(*where.boundary, local);
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<int> FindDimAnchorIndex(CCurve& target, const CPoint2D& point, bool ordinate)
+{
+    const int16_t k = target.GetKind();
+    if (k != CurveKind::Arc && k != CurveKind::EllipticalArc) {
+        const CRect2D box = target.GetExtents();
+        const double x0 = std::min(box.left, box.right), x1 = std::max(box.left, box.right);
+        const double y0 = std::min(box.top, box.bottom), y1 = std::max(box.top, box.bottom);
+        if (point.x < x0 - kDimPointTolerance || point.x > x1 + kDimPointTolerance ||
+            point.y < y0 - kDimPointTolerance || point.y > y1 + kDimPointTolerance)
+            return std::nullopt;
+    }
+    const int n = GetDimAnchorCount(target, ordinate);
+    for (int i = 0; i < n; ++i) {
+        const auto p = GetDimAnchorPoint(target, i, ordinate);
+        if (p && ManhattanDistance(*p, point) < kDimPointTolerance)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, CPoint2D>> FindNearestDimAnchor(CCurve& target, const CPoint2D& point, bool ordinate)
+{
+    std::optional<std::pair<int, CPoint2D>> best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    const int n = GetDimAnchorCount(target, ordinate);
+    for (int i = 0; i < n; ++i) {
+        const auto p = GetDimAnchorPoint(target, i, ordinate);
+        if (!p)
+            continue;
+        const double d = std::hypot(p->x - point.x, p->y - point.y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = std::make_pair(i, *p);
+        }
+    }
+    return best;
+}
+
+bool IsAnchorCandidate(const CQVKCurves& curves, CCurve& e)
+{
+    return curves.PassesPickFilter(e);
+}
+
+void CQVKCurves::FindDimensionAnchors(const CPoint2D& point1, const CPoint2D& point2, int32_t& id1, int32_t& id2,
+                                      int32_t& index1, int32_t& index2) const
+{
+    id1 = id2 = index1 = index2 = 0;
+    bool have1 = false, have2 = false;
+    for (int i = 0; i < GetSize(); ++i) {
+        CCurve* e = GetAt(i);
+        if (!IsDimensionable(*e) || !IsAnchorCandidate(*this, *e))
+            continue;
+        const auto a = FindDimAnchorIndex(*e, point1);
+        const auto b = FindDimAnchorIndex(*e, point2);
+        if (a && b) {
+            id1 = id2 = e->id;
+            index1 = *a;
+            index2 = *b;
+            return;
+        }
+        if (a && !have1) {
+            have1 = true;
+            id1 = e->id;
+            index1 = *a;
+        }
+        if (b && !have2) {
+            have2 = true;
+            id2 = e->id;
+            index2 = *b;
+        }
+    }
+}
+
+void CQVKCurves::FindOrdinateAnchor(const CPoint2D& point, int32_t& id, int32_t& index) const
+{
+    id = index = 0;
+    for (int i = 0; i < GetSize(); ++i) {
+        CCurve* e = GetAt(i);
+        if (!IsDimensionable(*e) || !IsAnchorCandidate(*this, *e))
+            continue;
+        if (const auto a = FindDimAnchorIndex(*e, point, true)) {
+            id = e->id;
+            index = *a;
+            return;
+        }
+    }
+}

@@ -1,0 +1,303 @@
+#pragma once
+// What the dimension family shares: the common record of the measuring kinds
+// (linear, arc length, ordinate, angular, radial), the base every record of the
+// family derives from (tolerance frames and leaders too), the style accessors,
+// the entry points that pick a kind's own routine, the dimension text block,
+// the text box, the anchor points of associated dimensions and the change
+// record their follow operations receive.
+//
+// Each kind's record answers through the virtual operations of
+// CDimensionFamilyRecord; callers that do not know the kind use the free
+// functions below.
+
+#include "core/geometry/CPoint2D.h"
+#include "core/geometry/path/base/PathObj.h"
+#include "core/model/CKindRecord.h"
+#include "core/model/DimensionTextFormat.h"
+#include "core/model/styles/CDimensionStyle.h"
+#include "platform/gdi/RenderDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CCurve;
+class CLinePattern;
+class CPointList;
+class CQVKCurves;
+class CTransform2D;
+struct CDrawContext;
+
+// Points closer than this in |dx| + |dy| are one point for dimensions.
+inline constexpr double kDimPointTolerance = 1e-7;
+inline constexpr double kHalfPi = 1.570796326794897;
+
+// What a collection-wide operation did to the entities an associated
+// dimension measures.
+enum class DimChangeCode : int32_t {
+    Edited = 0,
+    Mirror = 29,
+    Move = 64,
+    Rotate = 65,
+    Scale = 66,
+};
+
+struct CDimChangeRecord {
+    DimChangeCode code = DimChangeCode::Edited;
+    double dx = 0.0;
+    double dy = 0.0;
+    CPoint2D centre;
+    CPoint2D mirror1;
+    CPoint2D mirror2;
+    double value = 0.0;  // angle (rotate) or factor (scale)
+};
+
+// The two arrowheads a dimension exports; kind -1 means none.
+struct DimensionArrowheads {
+    int kind1 = -1;
+    double size1 = 0.0;
+    CPoint2D tip1;
+    double angle1 = 0.0;
+    int kind2 = -1;
+    double size2 = 0.0;
+    CPoint2D tip2;
+    double angle2 = 0.0;
+};
+
+// Where a dimension end sits: the entity id (0 none) and its anchor index.
+struct DimAnchor {
+    int32_t id = 0;
+    int32_t index = 0;
+};
+
+// The base record of kinds 17 to 23: the private style and the generated
+// texts, and the operations each kind answers for itself.
+class CDimensionFamilyRecord : public CKindRecord {
+public:
+    CDimensionFamilyRecord();
+    ~CDimensionFamilyRecord() override;
+    CDimensionFamilyRecord(const CDimensionFamilyRecord&) = delete;
+    CDimensionFamilyRecord& operator=(const CDimensionFamilyRecord&) = delete;
+
+    // Lays the entity out again from its record (after a style change, a
+    // transform, a read).
+    virtual void Layout(CCurve& self) { (void)self; }
+    // Whether a target entity can carry a dimension of this record's kind.
+    virtual bool CanTake(CCurve& target, int segment) const
+    {
+        (void)target;
+        (void)segment;
+        return false;
+    }
+    // The anchor index of the point on the target in this kind's anchor table.
+    virtual std::optional<int> FindAnchorIndex(CCurve& target, const CPoint2D& point) const
+    {
+        (void)target;
+        (void)point;
+        return std::nullopt;
+    }
+    // The nearest anchor of the target and its point.
+    virtual std::optional<std::pair<int, CPoint2D>> FindNearestAnchor(CCurve& target, const CPoint2D& point) const
+    {
+        (void)target;
+        (void)point;
+        return std::nullopt;
+    }
+    virtual void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
+    {
+        (void)self, (void)curves, (void)onlyIfChanged, (void)change;
+    }
+    virtual void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged)
+    {
+        (void)self, (void)curves, (void)onlyIfChanged;
+    }
+    virtual void SetFirstAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index)
+    {
+        (void)self, (void)point, (void)id, (void)index;
+    }
+    virtual void SetSecondAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index)
+    {
+        (void)self, (void)point, (void)id, (void)index;
+    }
+    virtual int Reattach(CCurve& self, CCurve& target, int segment)
+    {
+        (void)self, (void)target, (void)segment;
+        return 0;
+    }
+    virtual std::optional<CPoint2D> FirstPoint(const CCurve& self) const
+    {
+        (void)self;
+        return std::nullopt;
+    }
+    virtual std::optional<CPoint2D> SecondPoint(const CCurve& self) const
+    {
+        (void)self;
+        return std::nullopt;
+    }
+    virtual void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const { (void)self, (void)out; }
+
+    // Whole-entity transforms of the record (the entity's paths are the
+    // record's to rebuild); each ends laid out again.
+    virtual void Move(CCurve& self, double dx, double dy) { (void)self, (void)dx, (void)dy; }
+    virtual void Rotate(CCurve& self, const CPoint2D& centre, double angle) { (void)self, (void)centre, (void)angle; }
+    virtual void Scale(CCurve& self, const CPoint2D& centre, double factor) { (void)self, (void)centre, (void)factor; }
+    virtual void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b) { (void)self, (void)a, (void)b; }
+    virtual void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy)
+    {
+        (void)self, (void)centre, (void)sx, (void)sy;
+    }
+    virtual void Slant(CCurve& self, const CTransform2D& transform) { (void)self, (void)transform; }
+    // First-family grips, and the move of one.
+    virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
+    virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
+
+    // The associations of the record (ids and indexes), cleared by the
+    // transforms of the dimension alone and put back by the follow.
+    virtual std::array<DimAnchor, 2> GetAnchors() const { return {}; }
+    virtual void SetAnchors(const std::array<DimAnchor, 2>& anchors) { (void)anchors; }
+
+    CDimensionStyle Style;
+    std::unique_ptr<CQVKCurves> GeneratedTexts;
+
+protected:
+    // Copies the style and the generated texts of the source.
+    void CopyFamily(const CDimensionFamilyRecord& source);
+};
+
+// The common record of the measuring kinds 17 to 21.
+class CDimensionData : public CDimensionFamilyRecord {
+public:
+    CDimensionData() = default;
+
+    void FreeCache() override { TextBoxPath.reset(); }
+    // The measured value is an angle (the text is formatted as one).
+    virtual bool IsAngular() const { return false; }
+    // Recomputes Measure from the definition geometry.
+    virtual void UpdateMeasure(const CCurve& self) { (void)self; }
+    // The text box around the text block, from the given metrics or measured
+    // here; null for an entity of another kind.
+    virtual PathObjPtr BuildTextBox(CCurve& self, const DimensionTextSizes* sizes);
+    // Builds the text box, texts and line pieces once; true when usable.
+    virtual bool BuildCache(CCurve& self, CDrawContext* dc)
+    {
+        (void)self, (void)dc;
+        return false;
+    }
+
+    std::string Text;
+    double Measure = 0.0;
+    double TextAngle = 0.0;
+    uint8_t TextAngleSet = 0;
+    CPoint2D TextPos;
+    PathObjPtr TextBoxPath;
+
+protected:
+    // Copies the common members; the text box is left to be built again.
+    void CopyCommon(const CDimensionData& source);
+    // Measures the texts of Text and Measure with the record's style.
+    DimensionTextSizes MeasureOwnTexts() const;
+};
+
+// --- records --------------------------------------------------------------------------------
+
+CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c);
+CDimensionData* GetDimensionData(const CCurve& c);
+// A fresh point as records hold them (flag 1, the integer members -1 and 0).
+CPoint2D DimPoint(double x = 0.0, double y = 0.0);
+// |dx| + |dy| between two points.
+double ManhattanDistance(const CPoint2D& a, const CPoint2D& b);
+
+// --- style accessors --------------------------------------------------------------------------
+
+bool IsDimension(const CCurve& c);
+CDimensionStyle* GetDimensionStyle(const CCurve& c);
+std::string GetDimensionStyleName(const CCurve& c);
+// Every generated text (and a leader's tolerance frame) takes the style's text
+// colour, the entity's own colour word when that is -2.
+void RecolourDimensionTexts(CCurve& c);
+// The measured value of kinds 17-21 (angular set for kind 20), else 0.
+double GetDimensionMeasurement(const CCurve& c, bool& angular);
+std::string GetDimensionTextOverride(const CCurve& c);
+void SetDimensionTextOverride(CCurve& c, const std::string& text);
+// Colour index and pattern (null: continuous or unknown) of the dimension
+// line; false when the entity has no style.
+bool GetDimensionLineStyle(const CCurve& c, CDrawContext& dc, int16_t& colour, const CLinePattern*& pattern);
+bool GetExtensionLineStyle(const CCurve& c, CDrawContext& dc, int16_t& colour, const CLinePattern*& pattern1,
+                           const CLinePattern*& pattern2);
+// Draws the generated entities with the style's text fill behind them.
+void DrawDimensionGenerated(CCurve& c, CDrawContext& dc);
+
+// --- dispatch by kind --------------------------------------------------------------------------
+
+// Copies the style into the record's own and lays the entity out again.
+void SetDimensionStyle(CCurve& c, const CDimensionStyle& style);
+DimensionArrowheads GetDimensionArrowheads(const CCurve& c);
+bool CanTakeDimension(int16_t kind, CCurve& target, int segment);
+// The anchor index of the point on the target in the table of the kind
+// (0 when the kind has none or the point is no anchor).
+int FindAnchorIndexForKind(CCurve& target, const CPoint2D& point, int16_t kind);
+void FollowDimAnchors(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change);
+void ReassociateDimension(CCurve& c, CQVKCurves& curves, bool onlyIfChanged);
+// The nearest anchor of the target in the table of the dimension's kind: 0
+// for a kind without one, -1 when the target has none.
+int FindNearestAnchor(const CCurve& c, CCurve& target, const CPoint2D& point, CPoint2D* anchor = nullptr);
+void SetFirstAnchorPoint(CCurve& c, const CPoint2D& point, int32_t id, int32_t index);
+void SetSecondAnchorPoint(CCurve& c, const CPoint2D& point, int32_t id, int32_t index);
+int ReattachDimension(CCurve& c, CCurve& target, int segment);
+CPoint2D GetDimensionFirstPoint(const CCurve& c);
+CPoint2D GetDimensionSecondPoint(const CCurve& c);
+
+// --- shared layout ----------------------------------------------------------------------------
+
+// The entity becomes a closed polyline of five vertices around the centre,
+// rotated about it by the angle.
+void MakeRotatedRectangle(CCurve& c, const CPoint2D& centre, double halfWidth, double halfHeight, double angle);
+// The same rectangle as a path.
+PathObjPtr MakeRotatedRectanglePath(const CPoint2D& centre, double halfWidth, double halfHeight, double angle);
+// The eight texts and their metrics for the style (length formats when
+// linear, the angle format otherwise).
+DimensionTextSizes MeasureDimensionTexts(const CDimensionStyle& style, const std::string& text, double value,
+                                         bool linear);
+// The text box of a dimension: half sizes gap x scale + W8/2 and gap x
+// scale + H8/2 around the centre, turned by the angle.
+PathObjPtr MakeDimensionTextBox(const CDimensionStyle& style, const DimensionTextSizes& sizes, const CPoint2D& centre,
+                                double angle);
+// Empties the record's generated texts and lays the dimension text block out
+// at the centre with the angle, then re-colours the texts.
+void BuildDimensionTextBlock(CCurve& c, CDimensionData& d, const CPoint2D& centre, double angle,
+                             const DimensionTextSizes& sizes, bool linear);
+// The scale line patterns of the generated lines run at.
+double DimensionPatternScale(const CCurve& c, CDrawContext* dc, const CLinePattern* dimLinePattern);
+// The colour the arrowheads are filled with: the colour index through the
+// context's palette (the default palette without one).
+ColorRef DimensionArrowColour(CDrawContext& dc, int16_t colour);
+// The colour index as the primitive list draws it: a by-entity or by-layer
+// word resolved for the entity.
+int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleColour, bool resolveByLayer);
+
+// Brings the angle into [lo, hi] in steps of the range width.
+double NormalizedInRange(double angle, double lo, double hi);
+
+// Runs what a change record asks (mirror, move, rotate, scale) on the whole
+// dimension and puts its associations back; false for code 0 (the kind
+// reads its anchors itself) and unknown codes.
+bool ApplyDimChange(CCurve& c, const CDimChangeRecord& change);
+
+// --- anchors of associated dimensions -------------------------------------------------------
+
+// Lines, arcs, circles, polylines, ellipses, elliptical arcs and regions.
+bool IsDimensionable(const CCurve& target);
+// The linear anchor table of the target (ordinate: its own table).
+int GetDimAnchorCount(CCurve& target, bool ordinate = false);
+std::optional<CPoint2D> GetDimAnchorPoint(CCurve& target, int index, bool ordinate = false);
+// The first anchor within kDimPointTolerance (Manhattan) of the point; the
+// point must lie in the target's extents (arcs and elliptical arcs excepted).
+std::optional<int> FindDimAnchorIndex(CCurve& target, const CPoint2D& point, bool ordinate = false);
+// The anchor nearest the point (the first on ties) and its point.
+std::optional<std::pair<int, CPoint2D>> FindNearestDimAnchor(CCurve& target, const CPoint2D& point,
+                                                             bool ordinate = false);
+// Whether an entity of the collection is one whose anchors are searched: live,
+// on a selectable layer, passing the collection's filter.
+bool IsAnchorCandidate(const CQVKCurves& curves, CCurve& e);
