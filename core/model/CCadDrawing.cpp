@@ -6,6 +6,7 @@
 #include "core/geometry/LengthTolerance.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/model/CBlockTable.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CRegion.h"
 #include "core/model/styles/CHatchStyle.h"
@@ -103,6 +104,9 @@ int CCadDrawing::LoadFile(const std::string& path)
     const int result = ReadFile(path, false);
     if (result) {
         filePath = path;
+        // Symbols the drawing brought that the program does not know are offered for keeping.
+        if (symbols.GetSize() > 0)
+            symbols.ExportNewSymbols(GetProgramSymbolLibrary(), GetSymbolFolder());
         if (!rasterBytes.empty())
             LoadRaster(false);
         // Steps recorded on the collection that was replaced cannot apply.
@@ -359,4 +363,52 @@ void CCadDrawing::EndWrite()
         m_writerActive = false;
     }
     m_gateChanged.notify_all();
+}
+
+void CCadDrawing::Draw(CDrawContext& dc)
+{
+    if (!shown || !curves || curves->GetSize() == 0)
+        return;
+    if (dc.visibleBox) {
+        CRect2D box;
+        if (!GetExtents(box).Overlaps(*dc.visibleBox))
+            return;
+    }
+    // The context's settings belong to the caller: they come back after the pass.
+    const SymbolLookup savedSymbols = dc.symbolLibrary;
+    CLinePatternTable* const savedPatterns = dc.linePatterns;
+    CHatchStyleTable* const savedHatches = dc.hatchStyles;
+    CColorPalette* const savedPalette = dc.palette;
+    CLineweightTable* const savedLineweights = dc.lineweights;
+    const double savedA = dc.unitFactor, savedB = dc.unitScale, savedC = dc.lineweightScale;
+    CQVKCurves* const savedSnaps = dc.snapCollector;
+
+    dc.symbolLibrary = [this](const std::string& name) -> const CSymbol* { return symbols.FindByName(name); };
+    dc.linePatterns = curves->GetLinePatternTable();
+    dc.hatchStyles = curves->GetHatchStyleTable();
+    dc.palette = &palette;
+    dc.lineweights = &lineweights;
+    // Pattern scales grow with the global pattern scale; lineweights and
+    // patterns turn into drawing units through the unit and the paper scale.
+    dc.unitFactor = curves->globalPatternScale;
+    dc.unitScale = curves->unitFactor > 0.0 ? curves->unitFactor : 1.0;
+    dc.lineweightScale = curves->defaultScale;
+    if (!snapEnabled)
+        dc.snapCollector = nullptr;
+
+    // Inside a pass the caller opened, the pass stays the caller's.
+    const bool began = dc.Begin() != 0;
+    curves->DrawAll(dc);
+    if (began)
+        dc.End();
+
+    dc.symbolLibrary = savedSymbols;
+    dc.linePatterns = savedPatterns;
+    dc.hatchStyles = savedHatches;
+    dc.palette = savedPalette;
+    dc.lineweights = savedLineweights;
+    dc.unitFactor = savedA;
+    dc.unitScale = savedB;
+    dc.lineweightScale = savedC;
+    dc.snapCollector = savedSnaps;
 }

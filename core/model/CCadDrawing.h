@@ -160,6 +160,9 @@ public:
     void GetZoomExtents(CRect2D& inOut);
     void ResizeTolerances();
     void SaveNamedView(const std::string& name, const CRect2D& rect);
+    // Draws the collection with the drawing's own symbols, styles, palette and
+    // scales; nothing when hidden, empty or outside the context's visible box.
+    void Draw(CDrawContext& dc);
 
     // --- gate -------------------------------------------------------------------------------
     void BeginRead();

@@ -51,6 +51,9 @@ public:
     CRect2D& GetExtents(CRect2D& out);
     // Removes the drawings in another unit than unitFactor and says how many.
     bool RemoveOtherUnits(double unitFactor);
+    // Draws every listed drawing (hidden ones skip themselves), print areas
+    // without their pages; with colourPerDrawing each in its own palette colour.
+    void DrawAll(CDrawContext& dc);
     void CaptureAllLayerStates();
 
     int32_t colourPerDrawing = 0;

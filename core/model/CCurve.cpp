@@ -139,6 +139,7 @@ void CCurve::Copy(const CCurve& source)
     flags = source.flags;
     name = source.name;
     cutAttributes = source.cutAttributes;
+    boxDisplay = source.boxDisplay;
     syncPoints = source.syncPoints;
     // Records of other kinds copy themselves, caches and own collections included.
     if (source.record)

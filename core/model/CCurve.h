@@ -31,6 +31,7 @@ class CUndoStep;
 class CTransform2D;
 class CCurve;
 class CSnapCandidateList;
+class CSelectedGripArray;
 struct PathChain;
 struct PathList;
 
@@ -164,6 +165,30 @@ struct CCutAttributes {
     int32_t w18 = 0;
     std::string cutLabel;
     int32_t w19 = 0;
+};
+
+// Grip hits as (entity id, grip index) pairs, one pair of lists per family.
+struct CGripHitArrays {
+    std::vector<int32_t> ids1, indexes1;
+    std::vector<int32_t> ids2, indexes2;
+    std::vector<int32_t> ids3, indexes3;
+    void Clear()
+    {
+        ids1.clear();
+        indexes1.clear();
+        ids2.clear();
+        indexes2.clear();
+        ids3.clear();
+        indexes3.clear();
+    }
+};
+
+// The selection window of a grip pick: the rectangle, the toggle flag and
+// the picked-grip set it fills.
+struct CGripWindow {
+    CRect2D rect;
+    int32_t toggle = 0;
+    CSelectedGripArray* set = nullptr;
 };
 
 // How a record read went: read and usable, read but unusable (dropped by the
@@ -562,6 +587,20 @@ public:
     void MoveArcRadiusGrip(double x, double y, int index, CDrawContext* context, CCurve* guide, std::string* status,
                            CPoint2D* anchor, CPoint2D* centre);
 
+    // The nearest active grip within tol over the three families: first,
+    // second and third receive family indexes (each -1 unless set); the last
+    // family set names the overall nearest. gx, gy receive its place.
+    bool FindGripAtPoint(double x, double y, double tol, int* first, int* second, int* third, double* gx, double* gy,
+                         CDrawContext* context);
+    // Appends the grips within tol to the hit lists as (entity id, grip
+    // index) pairs, one pair of lists per family; true when any was appended.
+    bool CollectGripHits(double x, double y, double tol, CGripHitArrays& hits, double* gx, double* gy,
+                         CDrawContext* context);
+    // Picks the first-family grips inside the window (or the closed polygon
+    // entity) into the set; with toggle a picked one is dropped instead.
+    void SelectGripsInRect(const CGripWindow& window);
+    void SelectGripsInPolygon(CCurve& polygon, bool toggle, CSelectedGripArray& set);
+
     // Makes sure a referenced drawing file exists and can be read, asking the
     // user to browse for it otherwise; path becomes the chosen file. True
     // when the file exists; browsed tells whether the user picked one.
@@ -636,6 +675,9 @@ public:
     CPointList extraPoints;
     std::string name;
     CCutAttributes cutAttributes;
+    // Non-zero: an ellipse is shown as its axis rectangle (a lightening hole's
+    // frame); never stored in the drawing file.
+    int32_t boxDisplay = 0;
     std::vector<CSynchroPoint> syncPoints;
 
 private:

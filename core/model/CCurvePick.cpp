@@ -164,12 +164,16 @@ GripHitLists CollectGripHitsInFamilies(const CPointList* first, const std::funct
     return out;
 }
 
-void SelectGripsInWindowRect(const CPointList& grips, int32_t entityId, const CRect2D& window, bool toggle,
-                             CSelectedGripArray& set)
+namespace {
+
+// Picks the active grips the test accepts into the set under the entity's
+// id; with toggle a grip already picked is dropped instead.
+template <typename Inside>
+void PickGripsInside(const CPointList& grips, int32_t entityId, Inside inside, bool toggle, CSelectedGripArray& set)
 {
     for (int i = 0; i < grips.GetSize(); ++i) {
         const CPoint2D* g = grips.GetAt(i);
-        if (g->flag == 0 || !window.ContainsPoint(g->x, g->y))
+        if (g->flag == 0 || !inside(*g))
             continue;
         bool found = false;
         const int at = set.Find(entityId, i, found);
@@ -178,6 +182,15 @@ void SelectGripsInWindowRect(const CPointList& grips, int32_t entityId, const CR
         else if (!found)
             set.Add(entityId, i, *g);
     }
+}
+
+}  // namespace
+
+void SelectGripsInWindowRect(const CPointList& grips, int32_t entityId, const CRect2D& window, bool toggle,
+                             CSelectedGripArray& set)
+{
+    PickGripsInside(
+        grips, entityId, [&](const CPoint2D& g) { return window.ContainsPoint(g.x, g.y); }, toggle, set);
 }
 
 PickTestFn RegisterPickTest(int16_t kind, PickTestFn fn)
@@ -350,4 +363,82 @@ bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segm
     case Tolerance: return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y));
     default: return RunPickTest(*this, x, y, tol);
     }
+}
+
+bool CCurve::FindGripAtPoint(double x, double y, double tol, int* first, int* second, int* third, double* gx,
+                             double* gy, CDrawContext* context)
+{
+    CPointList firstFamily, thirdFamily;
+    GripFamilies families;
+    if (GetGripPoints(firstFamily, true)) {
+        families.first = &firstFamily;
+        GetSecondaryGripPoints(context);
+        families.second = &gripPoints;
+    }
+    GetArcRadiusGripPoints(thirdFamily, true);
+    families.third = &thirdFamily;
+    const GripSearchResult r = FindGripInFamilies(families, x, y, tol);
+    if (first)
+        *first = r.first;
+    if (second)
+        *second = r.second;
+    if (third)
+        *third = r.third;
+    if (r.found) {
+        if (gx)
+            *gx = r.x;
+        if (gy)
+            *gy = r.y;
+    }
+    return r.found;
+}
+
+bool CCurve::CollectGripHits(double x, double y, double tol, CGripHitArrays& hits, double* gx, double* gy,
+                             CDrawContext* context)
+{
+    CPointList firstFamily, thirdFamily;
+    const bool haveFirst = GetGripPoints(firstFamily, true);
+    GetArcRadiusGripPoints(thirdFamily, true);
+    const GripHitLists lists = CollectGripHitsInFamilies(
+        haveFirst ? &firstFamily : nullptr,
+        [&]() -> const CPointList* {
+            GetSecondaryGripPoints(context);
+            return &gripPoints;
+        },
+        &thirdFamily, kind == CurveKind::Spline, x, y, tol);
+    const auto append = [this](const std::vector<int32_t>& from, std::vector<int32_t>& ids,
+                               std::vector<int32_t>& indexes) {
+        for (int32_t i : from) {
+            ids.push_back(id);
+            indexes.push_back(i);
+        }
+    };
+    append(lists.first, hits.ids1, hits.indexes1);
+    append(lists.second, hits.ids2, hits.indexes2);
+    append(lists.third, hits.ids3, hits.indexes3);
+    const bool any = !lists.first.empty() || !lists.second.empty() || !lists.third.empty();
+    if (any) {
+        if (gx)
+            *gx = lists.x;
+        if (gy)
+            *gy = lists.y;
+    }
+    return any;
+}
+
+void CCurve::SelectGripsInRect(const CGripWindow& window)
+{
+    CPointList grips;
+    if (!window.set || !GetGripPoints(grips, true))
+        return;
+    SelectGripsInWindowRect(grips, id, window.rect, window.toggle != 0, *window.set);
+}
+
+void CCurve::SelectGripsInPolygon(CCurve& polygon, bool toggle, CSelectedGripArray& set)
+{
+    CPointList grips;
+    if (!GetGripPoints(grips, true))
+        return;
+    PickGripsInside(
+        grips, id, [&](const CPoint2D& g) { return ContainsPoint(polygon, CPoint2D(g.x, g.y)); }, toggle, set);
 }

@@ -183,6 +183,17 @@ public:
     // of the points) and kinds, each emptied first and filled when given.
     int CollectCurvesAtPoint(double x, double y, double tol, std::vector<int32_t>& ids, std::vector<int32_t>* segments,
                              CPointList* parameters, std::vector<int16_t>* kinds, bool selectedOnly);
+    // The first entity of the context's grip list (pick filter passed) with a
+    // grip within tol; the family indexes and place as CCurve::FindGripAtPoint.
+    CCurve* FindGripAtPoint(double x, double y, double tol, int* first, int* second, int* third, double* gx, double* gy,
+                            CDrawContext& context);
+    // Every grip within tol over the context's grip list: second-family hits
+    // empty the first and third families, first-family hits the third.
+    bool CollectGripHits(double x, double y, double tol, CGripHitArrays& hits, double* gx, double* gy,
+                         CDrawContext& context);
+    // The vertices inside the window of live, unselected entities that have
+    // selectable vertices join the grip list; then PruneGripList.
+    void SelectGripsInWindow(double left, double top, double right, double bottom, int mode, CSelectedGripArray& grips);
     void InvertSelection();
     void SelectByLayerName(const std::string& name, bool select, int mode);
     void SelectByLayer(int16_t layerIndex, bool select, int mode);

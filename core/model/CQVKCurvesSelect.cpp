@@ -3,6 +3,7 @@
 // dimension measures.
 
 #include "core/model/CCurveTransformInternal.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
@@ -205,6 +206,54 @@ void CQVKCurves::SelectInWindow(const CSelectionWindow& window)
             c->SetSelected(true, window.mode);
     }
     LimitGrips(kGripDisplayLimit);
+}
+
+CCurve* CQVKCurves::FindGripAtPoint(double x, double y, double tol, int* first, int* second, int* third, double* gx,
+                                    double* gy, CDrawContext& context)
+{
+    for (CCurve* c : context.gripList)
+        if (PassesPickFilter(*c) && c->FindGripAtPoint(x, y, tol, first, second, third, gx, gy, &context))
+            return c;
+    return nullptr;
+}
+
+bool CQVKCurves::CollectGripHits(double x, double y, double tol, CGripHitArrays& hits, double* gx, double* gy,
+                                 CDrawContext& context)
+{
+    hits.Clear();
+    bool any = false;
+    for (CCurve* c : context.gripList)
+        if (PassesPickFilter(*c) && c->CollectGripHits(x, y, tol, hits, gx, gy, &context))
+            any = true;
+    // A midpoint or centre under the cursor wins over the ends; an end over a
+    // radius grip.
+    if (!hits.ids2.empty()) {
+        hits.ids1.clear();
+        hits.indexes1.clear();
+        hits.ids3.clear();
+        hits.indexes3.clear();
+    } else if (!hits.ids1.empty()) {
+        hits.ids3.clear();
+        hits.indexes3.clear();
+    }
+    return any;
+}
+
+void CQVKCurves::SelectGripsInWindow(double left, double top, double right, double bottom, int mode,
+                                     CSelectedGripArray& grips)
+{
+    CGripWindow window;
+    window.rect = CRect2D(left, top, right, bottom);
+    window.toggle = mode;
+    window.set = &grips;
+    for (CCurve* c : m_curves) {
+        if (c->IsSelected() || !c->HasSelectableVertices() || !PassesPickFilter(*c))
+            continue;
+        CRect2D overlap;
+        if (overlap.Intersect(c->GetExtents(), window.rect))
+            c->SelectGripsInRect(window);
+    }
+    PruneGripList(grips);
 }
 
 void CQVKCurves::ReselectWithMode(int mode)

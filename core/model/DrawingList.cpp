@@ -6,6 +6,7 @@
 #include "core/model/CCadDrawingList.h"
 
 #include "core/geometry/RecordVersion.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/FileIO.h"
@@ -358,4 +359,21 @@ void CCadDrawingList::CaptureAllLayerStates()
 {
     for (auto& d : m_drawings)
         d->CaptureLayerStates();
+}
+
+void CCadDrawingList::DrawAll(CDrawContext& dc)
+{
+    if (m_drawings.empty())
+        return;
+    const int64_t savedColour = dc.colorOverride;
+    const bool savedPages = dc.printLayouts;
+    dc.printLayouts = false;
+    constexpr int kDrawingColours = 7;
+    for (std::size_t i = 0; i < m_drawings.size(); ++i) {
+        if (colourPerDrawing)
+            dc.colorOverride = dc.Palette().GetPaletteColor(static_cast<int>(i % kDrawingColours) + 1);
+        m_drawings[i]->Draw(dc);
+    }
+    dc.colorOverride = savedColour;
+    dc.printLayouts = savedPages;
 }

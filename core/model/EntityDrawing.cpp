@@ -385,6 +385,27 @@ void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLineP
     }
     case CurveKind::Ellipse:
     case CurveKind::EllipticalArc: {
+        PathPoint c{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (kind == CurveKind::Ellipse && boxDisplay != 0 && path_curve_query(GetPath(1), &c, &a, &b, &rot)) {
+            // The axis rectangle, closed through its first corner again.
+            const double cs = std::fabs(rot) > kDrawEpsilon ? std::cos(rot) : 1.0;
+            const double sn = std::fabs(rot) > kDrawEpsilon ? std::sin(rot) : 0.0;
+            const double sx[5] = {1, -1, -1, 1, 1};
+            const double sy[5] = {1, 1, -1, -1, 1};
+            double px[5], py[5];
+            for (int i = 0; i < 5; ++i) {
+                px[i] = c.x + sx[i] * a * cs - sy[i] * b * sn;
+                py[i] = c.y + sx[i] * a * sn + sy[i] * b * cs;
+            }
+            const DevicePoint first = ToDevice(m, px[0], py[0]);
+            dev.MoveTo(first.x, first.y);
+            for (int i = 1; i < 5; ++i) {
+                const DevicePoint p = ToDevice(m, px[i], py[i]);
+                dev.LineTo(p.x, p.y);
+            }
+            break;
+        }
         DrawPath(dev, m, GetPath(0));
         break;
     }

@@ -12,6 +12,7 @@ class CBlockDef;
 class CCurve;
 class CQVKCurves;
 class CTextStyle;
+class CDimensionStyle;
 struct CDrawContext;
 
 struct CKindHooks {
@@ -36,6 +37,8 @@ struct CKindHooks {
     std::function<const CTextStyle*(const CCurve&)> dimensionTextStyle;
     // Applies a text style to an entity of a kind that carries one and rebuilds it.
     std::function<void(CCurve&, const CTextStyle&)> setTextStyle;
+    // Applies a dimension style to a dimension, tolerance or leader and rebuilds it.
+    std::function<void(CCurve&, const CDimensionStyle&)> setDimensionStyle;
     // Recomputes the print areas of a collection.
     std::function<void(CQVKCurves&, const CDrawContext*)> updatePrintSheets;
     // Paints a region's fill or hatch before its outline is drawn.

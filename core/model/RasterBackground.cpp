@@ -4,6 +4,7 @@
 
 #include "core/model/CCadDrawing.h"
 
+#include "core/settings/CRasterCalibration.h"
 #include "platform/base/FileIO.h"
 #include "platform/image/ImageDecoders.h"
 #include "platform/image/TiffEncoder.h"
@@ -74,7 +75,8 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
         bytes = EncodeTiff(*image.bitmap, rasterDpi);
     rasterWidth = image.bitmap->Width();
     rasterHeight = image.bitmap->Height();
-    const double mmPerPixel = rasterDpi > 0.0 ? kMillimetresPerInch / rasterDpi : 1.0;
+    const double mmPerPixel =
+        CRasterCalibration().GetPixelDimension(rasterFile, rasterDpi > 0.0 ? kMillimetresPerInch / rasterDpi : 1.0);
     const double unitFactor = curves && curves->unitFactor > 0.0 ? curves->unitFactor : 1.0;
     rasterUnitsPerPixel = mmPerPixel / unitFactor;
     if (placeAtOrigin) {

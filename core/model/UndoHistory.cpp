@@ -6,7 +6,10 @@
 #include "core/model/CCurve.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CRegion.h"
+#include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
+#include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CTextStyle.h"
 #include "core/geometry/path/curve/PathTransform.h"
 
 #include <atomic>
@@ -134,18 +137,48 @@ void CUndoStep::AddGrip(int32_t curveId, int32_t index, bool secondFamily)
     (secondFamily ? indexesB : indexesA).push_back(index);
 }
 
-void CUndoStep::RecordProperty(const CCurve& entity, UndoProperty slot, int16_t oldValue)
+CPropertyUndoRecord& CUndoStep::PropertyRecordOf(const CCurve& entity)
 {
     action = UndoAction::Properties;
-    for (CPropertyUndoRecord& r : propertyRecords)
-        if (r.id == entity.id) {
-            r.oldValues[static_cast<int>(slot)] = oldValue;
-            return;
-        }
-    CPropertyUndoRecord r;
-    r.id = entity.id;
-    r.oldValues[static_cast<int>(slot)] = oldValue;
-    propertyRecords.push_front(r);
+    // One record per entity, found through the index: a change of 100,000
+    // entities stays linear.
+    if (m_propertyRecordIndex.size() != propertyRecords.size()) {
+        m_propertyRecordIndex.clear();
+        for (std::size_t i = 0; i < propertyRecords.size(); ++i)
+            m_propertyRecordIndex.emplace(propertyRecords[i].id, propertyRecords.size() - 1 - i);
+    }
+    const auto [it, added] = m_propertyRecordIndex.emplace(entity.id, propertyRecords.size());
+    if (added) {
+        CPropertyUndoRecord r;
+        r.id = entity.id;
+        propertyRecords.push_front(std::move(r));
+    }
+    return propertyRecords[propertyRecords.size() - 1 - it->second];
+}
+
+void CUndoStep::RecordProperty(const CCurve& entity, UndoProperty slot, int16_t oldValue)
+{
+    PropertyRecordOf(entity).oldValues[static_cast<int>(slot)] = oldValue;
+}
+
+void CUndoStep::RecordTextStyle(const CCurve& entity, const CTextStyle& old)
+{
+    PropertyRecordOf(entity).oldTextStyle = std::make_shared<const CTextStyle>(old);
+}
+
+void CUndoStep::RecordDimensionStyle(const CCurve& entity, const CDimensionStyle& old)
+{
+    PropertyRecordOf(entity).oldDimensionStyle = std::make_shared<const CDimensionStyle>(old);
+}
+
+void CUndoStep::SetNewTextStyle(const CTextStyle& style)
+{
+    newTextStyle = std::make_shared<const CTextStyle>(style);
+}
+
+void CUndoStep::SetNewDimensionStyle(const CDimensionStyle& style)
+{
+    newDimensionStyle = std::make_shared<const CDimensionStyle>(style);
 }
 
 void CUndoStep::RecordPointData(const CCurve& entity)
@@ -290,7 +323,8 @@ void CUndoStep::RemoveCreated(CQVKCurves& collection)
             collection.RemoveCurveAt(i);
 }
 
-void CUndoStep::ApplyProperties(CCurve& c, const std::array<int16_t, kUndoPropertyCount>& v)
+void CUndoStep::ApplyProperties(CCurve& c, const std::array<int16_t, kUndoPropertyCount>& v,
+                                const CTextStyle* textStyle, const CDimensionStyle* dimensionStyle)
 {
     auto has = [&](UndoProperty p) { return v[static_cast<int>(p)] != kPropertyUnchanged; };
     auto get = [&](UndoProperty p) { return v[static_cast<int>(p)]; };
@@ -312,6 +346,11 @@ void CUndoStep::ApplyProperties(CCurve& c, const std::array<int16_t, kUndoProper
         SetHatchStyle(c, get(UndoProperty::HatchStyle));
         c.InvalidateCache();
     }
+    const CKindHooks& hooks = GetKindHooks();
+    if (textStyle && hooks.setTextStyle)
+        hooks.setTextStyle(c, *textStyle);
+    if (dimensionStyle && c.IsDimension() && hooks.setDimensionStyle)
+        hooks.setDimensionStyle(c, *dimensionStyle);
 }
 
 void CUndoStep::MoveVertexGroups(CQVKCurves& collection, double dx, double dy)
@@ -412,7 +451,7 @@ bool CUndoStep::Undo(CQVKCurves& collection, bool fromSnapshot)
     case UndoAction::Properties:
         for (const CPropertyUndoRecord& r : propertyRecords)
             if (CCurve* c = collection.FindCurveById(r.id))
-                ApplyProperties(*c, r.oldValues);
+                ApplyProperties(*c, r.oldValues, r.oldTextStyle.get(), r.oldDimensionStyle.get());
         return true;
     case UndoAction::PointData:
         for (const CPointUndoRecord& r : pointRecords)
@@ -528,7 +567,7 @@ bool CUndoStep::Redo(CQVKCurves& collection)
     case UndoAction::Properties:
         for (const CPropertyUndoRecord& r : propertyRecords)
             if (CCurve* c = collection.FindCurveById(r.id))
-                ApplyProperties(*c, newProperties);
+                ApplyProperties(*c, newProperties, newTextStyle.get(), newDimensionStyle.get());
         return true;
     case UndoAction::PointData:
         for (const CPointUndoRecord& r : pointRecords)

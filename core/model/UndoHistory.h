@@ -32,10 +32,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CCurve;
 class CBlockDef;
+class CTextStyle;
+class CDimensionStyle;
 
 enum class UndoAction : int32_t {
     None = 0,
@@ -73,6 +76,9 @@ struct CPropertyUndoRecord {
     std::array<int16_t, kUndoPropertyCount> oldValues{kPropertyUnchanged, kPropertyUnchanged, kPropertyUnchanged,
                                                       kPropertyUnchanged, kPropertyUnchanged, kPropertyUnchanged,
                                                       kPropertyUnchanged};
+    // Copies of the styles the entity carried before the change, when it changed them.
+    std::shared_ptr<const CTextStyle> oldTextStyle;
+    std::shared_ptr<const CDimensionStyle> oldDimensionStyle;
 };
 
 struct CPointUndoRecord {
@@ -127,6 +133,12 @@ public:
     // The old value of one property of an entity (call before changing it).
     void RecordProperty(const CCurve& entity, UndoProperty slot, int16_t oldValue);
     void SetNewProperty(UndoProperty slot, int16_t value) { newProperties[static_cast<int>(slot)] = value; }
+    // The text or dimension style an entity carries (call before changing it),
+    // and the style the change gives every recorded entity.
+    void RecordTextStyle(const CCurve& entity, const CTextStyle& old);
+    void RecordDimensionStyle(const CCurve& entity, const CDimensionStyle& old);
+    void SetNewTextStyle(const CTextStyle& style);
+    void SetNewDimensionStyle(const CDimensionStyle& style);
     // The point record of a point entity as it is (call before changing it).
     void RecordPointData(const CCurve& entity);
     // Keeps the entity's record as it is before a change; its id goes to the
@@ -168,6 +180,8 @@ public:
     std::array<int16_t, kUndoPropertyCount> newProperties{kPropertyUnchanged, kPropertyUnchanged, kPropertyUnchanged,
                                                           kPropertyUnchanged, kPropertyUnchanged, kPropertyUnchanged,
                                                           kPropertyUnchanged};
+    std::shared_ptr<const CTextStyle> newTextStyle;
+    std::shared_ptr<const CDimensionStyle> newDimensionStyle;
     std::deque<CPointUndoRecord> pointRecords;
     CPointUndoRecord newPoint;
     std::string caption;
@@ -184,10 +198,16 @@ private:
     void ReadRecordsInto(CQVKCurves& collection, CBackgroundFileWriter& store);
     void KeepCreated(const CQVKCurves& collection);
     void RemoveCreated(CQVKCurves& collection);
-    void ApplyProperties(CCurve& c, const std::array<int16_t, kUndoPropertyCount>& values);
+    void ApplyProperties(CCurve& c, const std::array<int16_t, kUndoPropertyCount>& values, const CTextStyle* textStyle,
+                         const CDimensionStyle* dimensionStyle);
+    // The property record of the entity, made at the head when it has none.
+    CPropertyUndoRecord& PropertyRecordOf(const CCurve& entity);
     void UndoCommon(CQVKCurves& collection, bool fromSnapshot);
     void RedoCommon(CQVKCurves& collection);
 
+    // Insertion number of each entity's property record: records go to the
+    // head, so record n of size s sits at s - 1 - n.
+    std::unordered_map<int32_t, std::size_t> m_propertyRecordIndex;
     std::mutex m_lock;  // shared by the five stores
     CBackgroundFileWriter createdStore;
     CBackgroundFileWriter oldStateStore;

@@ -7,6 +7,7 @@
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/MemoryDevice.h"
@@ -390,6 +391,17 @@ bool CSymbolLibrary::FillListCtrl(CStyleList& list)
         list.items.push_back({m_symbols[static_cast<std::size_t>(i)]->name, std::string(), i, image});
     }
     return true;
+}
+
+CSymbolLibrary& GetProgramSymbolLibrary()
+{
+    static CSymbolLibrary library;
+    return library;
+}
+
+fs::path GetSymbolFolder()
+{
+    return GetDocumentsFolder() / "Symbols";
 }
 
 int CSymbolLibrary::ExportNewSymbols(CSymbolLibrary& programLibrary, const fs::path& symbolFolder)

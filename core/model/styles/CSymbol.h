@@ -137,6 +137,11 @@ private:
     std::vector<std::unique_ptr<CSymbol>> m_symbols;
 };
 
+// The program's symbol library (loaded from the symbol folder at start-up)
+// and that folder, the documents folder's "Symbols".
+CSymbolLibrary& GetProgramSymbolLibrary();
+std::filesystem::path GetSymbolFolder();
+
 // The question before new symbols of a drawing are added to the program's library.
 inline constexpr int IDS_ADD_NEW_SYMBOLS = 2301;
 inline constexpr const char* kAddNewSymbolsText = "This file includes symbols not found in archive, will you add them?";

@@ -3,6 +3,7 @@
 
 #include "EntityShapes.h"
 
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
@@ -277,4 +278,73 @@ TEST_F(CollectionSelect, RegionSegmentsNumberOnThroughItsIslands)
     ASSERT_EQ(AddIsland(*r, island, false, false, false), 1);
     ASSERT_EQ(SegmentCount(*GetIsland(*r, 0)), 3);
     EXPECT_EQ(curves.FindRadialAnchor(CPoint2D(10, 10), 2), std::make_pair(r->id, 5));
+}
+
+TEST_F(CollectionSelect, GripHitsOverTheDrawnGripList)
+{
+    // Two lines meeting at (10, 0) and a third far away, all showing grips.
+    CCurve* a = AddLine(0, 0, 10, 0);
+    CCurve* b = AddLine(10, 0, 10, 10);
+    AddLine(100, 100, 110, 100);  // not drawn with grips
+    CDrawContext dc;
+    dc.gripList = {a, b};
+
+    CGripHitArrays hits;
+    double gx = 0, gy = 0;
+    // A shared end: each line reports its own grip.
+    ASSERT_TRUE(curves.CollectGripHits(10.01, 0, 0.1, hits, &gx, &gy, dc));
+    EXPECT_EQ(hits.ids1, (std::vector<int32_t>{a->id, b->id}));
+    EXPECT_EQ(hits.indexes1, (std::vector<int32_t>{1, 0}));
+    EXPECT_TRUE(hits.ids2.empty());
+    EXPECT_DOUBLE_EQ(gx, 10.0);
+
+    // The midpoint of a: a second-family hit empties the other families.
+    ASSERT_TRUE(curves.CollectGripHits(5, 0, 0.1, hits, &gx, &gy, dc));
+    EXPECT_TRUE(hits.ids1.empty());
+    EXPECT_EQ(hits.ids2, (std::vector<int32_t>{a->id}));
+    EXPECT_FALSE(curves.CollectGripHits(50, 50, 0.1, hits, &gx, &gy, dc));
+    EXPECT_TRUE(hits.ids2.empty());
+
+    // The first entity of the list with a grip there; none for tol 0.
+    int first = 0, second = 0, third = 0;
+    EXPECT_EQ(curves.FindGripAtPoint(10, 0.01, 0.1, &first, &second, &third, &gx, &gy, dc), a);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(curves.FindGripAtPoint(10, 0, 0.0, &first, &second, &third, &gx, &gy, dc), nullptr);
+    // An entity missing from the drawn list is never asked.
+    EXPECT_EQ(curves.FindGripAtPoint(100, 100, 0.1, &first, &second, &third, &gx, &gy, dc), nullptr);
+}
+
+TEST_F(CollectionSelect, GripsInAWindowOrPolygonOfUnselectedEntities)
+{
+    CCurve* a = AddLine(0, 0, 10, 0);
+    CCurve* selected = AddLine(1, 1, 2, 1);
+    CCurve* circle = AddCircle(2, 0, 1);  // no selectable vertices
+    selected->SetSelected(true, 0);
+
+    CSelectedGripArray grips;
+    curves.SelectGripsInWindow(-1, 2, 3, -1, 0, grips);
+    ASSERT_EQ(grips.GetSize(), 1);
+    EXPECT_EQ(grips.GetAt(0)->entityId, a->id);
+    EXPECT_EQ(grips.GetAt(0)->gripIndex, 0);
+    (void)circle;
+
+    // Toggling picks the other end and drops the picked one.
+    curves.SelectGripsInWindow(-1, 2, 11, -1, 1, grips);
+    ASSERT_EQ(grips.GetSize(), 1);
+    EXPECT_EQ(grips.GetAt(0)->gripIndex, 1);
+
+    // A closed square polygon around the far end only.
+    CCurve square(-1);
+    square.BeginPolyline(9, -1);
+    square.AddPoint(11, -1);
+    square.AddPoint(11, 1);
+    square.AddPoint(9, 1);
+    square.AddPoint(9, -1);
+    CSelectedGripArray inPolygon;
+    a->SelectGripsInPolygon(square, false, inPolygon);
+    ASSERT_EQ(inPolygon.GetSize(), 1);
+    EXPECT_EQ(inPolygon.GetAt(0)->gripIndex, 1);
+    a->SelectGripsInPolygon(square, true, inPolygon);
+    EXPECT_EQ(inPolygon.GetSize(), 0);
 }

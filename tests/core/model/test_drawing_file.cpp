@@ -3,6 +3,9 @@
 
 #include "core/model/CCadDrawing.h"
 #include "core/model/CCadDrawingList.h"
+#include "core/model/CDrawContext.h"
+#include "core/settings/CColorPalette.h"
+#include "core/settings/CRasterCalibration.h"
 #include "core/model/CLayerTable.h"
 
 #include "core/geometry/ZipImage.h"
@@ -299,6 +302,29 @@ TEST_F(DrawingFile, RasterThatDoesNotLoadLeavesNoRaster)
     EXPECT_EQ(r.curves->GetSize(), 1);
     EXPECT_TRUE(r.rasterFile.empty());
     EXPECT_EQ(r.LoadRaster(true), 0);
+}
+
+TEST_F(DrawingFile, CalibratedPixelSizeOverridesTheResolution)
+{
+    auto bitmap = CRgbaBitmap::Create(3, 2);
+    ASSERT_TRUE(bitmap);
+    const fs::path image = TestHome() / "calibrated.tif";
+    const std::vector<uint8_t> tiff = EncodeTiff(*bitmap, 254.0);
+    ASSERT_TRUE(WriteFileAtomic(image, tiff.data(), tiff.size()));
+    d.rasterFile = image.string();
+    const CRasterCalibration calibration;
+    fs::create_directories(calibration.GetPath().parent_path());
+    ASSERT_TRUE(calibration.SetPixelDimension(image.string(), 0.5));
+    ASSERT_EQ(d.LoadRaster(true), 1);
+    EXPECT_NEAR(d.rasterFrame.right, 1.5, 1e-12);
+    EXPECT_NEAR(d.rasterFrame.top, 1.0, 1e-12);
+    // Another image keeps its own resolution; a nonsense size is ignored.
+    EXPECT_EQ(calibration.GetPixelDimension("other.tif", 0.1), 0.1);
+    ASSERT_TRUE(calibration.SetPixelDimension(image.string(), 0.0));
+    ASSERT_EQ(d.LoadRaster(true), 1);
+    EXPECT_NEAR(d.rasterFrame.right, 0.3, 1e-12);
+    std::error_code ec;
+    fs::remove(calibration.GetPath(), ec);
 }
 
 TEST_F(DrawingFile, RasterIsStoredAsATiffFile)
@@ -607,6 +633,56 @@ TEST_F(DrawingFile, RemoveOtherUnitsReportsHowMany)
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].text, "Not inserted 1 file(s) cause different unit");
     EXPECT_TRUE(list.RemoveOtherUnits(1.0));
+}
+
+TEST_F(DrawingFile, ListedDrawingsDrawInTheirOwnColoursAndOnlyWhereSeen)
+{
+    // Three drawings with a line each; the second is hidden, the third lies far away.
+    CCadDrawingList list;
+    const double places[] = {0.0, 20.0, 1000.0};
+    for (double x : places) {
+        CCadDrawing* e = list.AddNew();
+        e->Attach("", nullptr);
+        AddLine(*e->curves, x, 0, x + 10, 0);
+    }
+    list.GetAt(1)->shown = 0;
+    list.colourPerDrawing = 1;
+
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CColorPalette palette;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.palette = &palette;
+    const CRect2D visible(-100, 100, 2000, -100);
+    dc.visibleBox = &visible;
+    dc.printLayouts = true;
+    const auto colourOfLines = [&] {
+        std::vector<std::string> pens;
+        std::string pen;
+        for (const std::string& c : device.Calls()) {
+            if (c.rfind("SetPen", 0) == 0)
+                pen = c;
+            else if (c.rfind("LineTo", 0) == 0 && (pens.empty() || pens.back() != pen))
+                pens.push_back(pen);
+        }
+        return pens;
+    };
+    list.DrawAll(dc);
+    const std::vector<std::string> pens = colourOfLines();
+    ASSERT_EQ(pens.size(), 2u);
+    EXPECT_NE(pens[0], pens[1]);  // drawings 0 and 2: palette colours 1 and 3
+    EXPECT_EQ(dc.colorOverride, -1);
+    EXPECT_TRUE(dc.printLayouts);
+    EXPECT_EQ(dc.palette, &palette);
+
+    // Outside the visible box a drawing draws nothing at all.
+    const CRect2D near(-100, 100, 100, -100);
+    dc.visibleBox = &near;
+    device.Clear();
+    list.DrawAll(dc);
+    EXPECT_EQ(colourOfLines().size(), 1u);
 }
 
 TEST_F(DrawingFile, ListedDrawingsLoadWithTheirLayerStates)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,39 @@ TEST_F(EntityFixture, CirclesAndPolylinesAreFlattened)
     ASSERT_GT(calls.size(), 16u);
     EXPECT_EQ(calls.front(), "MoveTo 100 0");
     EXPECT_EQ(calls.back(), "LineTo 100 0");
+}
+
+TEST_F(EntityFixture, BoxedEllipsesDrawTheirAxisRectangle)
+{
+    // Unrotated and turned by 90 degrees: the rectangle follows the axes
+    // (device y grows downward; the axes come back from the curve to within a pixel).
+    struct Case {
+        double rotation;
+        int corners[5][2];
+    } cases[] = {
+        {0.0, {{40, -20}, {-40, -20}, {-40, 20}, {40, 20}, {40, -20}}},
+        {1.5707963267948966, {{-20, -40}, {-20, 40}, {20, 40}, {20, -40}, {-20, -40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        CCurve ellipse;
+        ellipse.MakeEllipse(0.0, 0.0, 4.0, 2.0, c.rotation);
+        ellipse.color = 1;
+        ellipse.linePattern = -3;
+        EXPECT_GT(Draw(ellipse).size(), 8u);
+        ellipse.boxDisplay = 1;
+        CCurve copy;
+        copy.Copy(ellipse);
+        const auto boxed = Draw(copy);
+        ASSERT_EQ(boxed.size(), 5u);
+        EXPECT_EQ(boxed[0].rfind("MoveTo", 0), 0u);
+        for (int i = 0; i < 5; ++i) {
+            int x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(boxed[i].c_str() + 7, "%d %d", &x, &y), 2) << boxed[i];
+            EXPECT_NEAR(x, c.corners[i][0], 1) << i;
+            EXPECT_NEAR(y, c.corners[i][1], 1) << i;
+        }
+    }
 }
 
 TEST_F(EntityFixture, PointsDrawACrossAndKeepTheirRecord)

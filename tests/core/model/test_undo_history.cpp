@@ -3,11 +3,15 @@
 
 #include "core/model/CCadDrawing.h"
 #include "core/model/CRegion.h"
+#include "core/model/KindHooks.h"
+#include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CTextStyle.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -24,6 +28,12 @@ CPoint2D StartOf(CCurve& e)
     double x = 0, y = 0;
     e.GetEndPointXY(0, x, y);
     return CPoint2D(x, y);
+}
+
+std::map<int32_t, std::string>& AppliedStyles()
+{
+    static std::map<int32_t, std::string> applied;
+    return applied;
 }
 
 struct Fixture {
@@ -142,6 +152,37 @@ TEST(UndoHistory, EdgeCases)
              EXPECT_EQ(f.At(0).color, 5);
              EXPECT_EQ(f.At(1).lineweight, 30);
          }},
+        {"style copies put back and given again",
+         [](Fixture& f) {
+             // Entity 2 is made a dimension so that only it takes dimension styles.
+             f.At(1).kind = CurveKind::LinearDim;
+             CTextStyle before, after;
+             before.name = "Before";
+             after.name = "After";
+             CDimensionStyle dimBefore, dimAfter;
+             dimBefore.name = "DimBefore";
+             dimAfter.name = "DimAfter";
+             CUndoStep* s = f.d.SetUndoAction(UndoAction::Properties);
+             s->RecordTextStyle(f.At(0), before);
+             s->RecordDimensionStyle(f.At(1), dimBefore);
+             s->RecordProperty(f.At(1), UndoProperty::Colour, f.At(1).color);
+             s->SetNewTextStyle(after);
+             s->SetNewDimensionStyle(dimAfter);
+             before.name = "changed after recording";  // the step keeps its own copy
+             f.d.PushUndo();
+             EXPECT_EQ(s->propertyRecords.size(), 2u);
+         },
+         [](Fixture&) {
+             EXPECT_EQ(AppliedStyles()[1], "Before");
+             EXPECT_EQ(AppliedStyles()[-2], "DimBefore");
+             EXPECT_EQ(AppliedStyles().count(2), 0u);
+         },
+         [](Fixture&) {
+             EXPECT_EQ(AppliedStyles()[1], "After");
+             EXPECT_EQ(AppliedStyles()[2], "After");
+             EXPECT_EQ(AppliedStyles()[-2], "DimAfter");
+             EXPECT_EQ(AppliedStyles().count(-1), 0u);
+         }},
         {"mirror undone and redone by the same mirror",
          [](Fixture& f) {
              CUndoStep* s = f.d.SetUndoAction(UndoAction::Mirror);
@@ -205,8 +246,14 @@ TEST(UndoHistory, EdgeCases)
          [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); },
          [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); }},
     };
+    // Styles applied through the kind hooks, by entity id (dimension styles under -id).
+    CKindHooks& hooks = GetKindHooks();
+    const CKindHooks saved = hooks;
+    hooks.setTextStyle = [](CCurve& c, const CTextStyle& style) { AppliedStyles()[c.id] = style.name; };
+    hooks.setDimensionStyle = [](CCurve& c, const CDimensionStyle& style) { AppliedStyles()[-c.id] = style.name; };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
+        AppliedStyles().clear();
         Fixture f;
         c.edit(f);
         f.d.Undo();
@@ -214,6 +261,7 @@ TEST(UndoHistory, EdgeCases)
         f.d.Redo();
         c.afterRedo(f);
     }
+    hooks = saved;
 }
 
 TEST(UndoHistory, ScaleStepRefusesFactorsItCannotRevert)
