@@ -33,6 +33,8 @@ class CCurve;
 class CSnapCandidateList;
 class CSelectedGripArray;
 struct PathChain;
+class CEdgeGraph;
+struct GEOSGeom_t;
 struct PathList;
 
 // Owner of a path-library list of result regions (each freed with the list).
@@ -432,6 +434,31 @@ public:
     int DrawPatterned(CDrawContext& dc, const CLinePattern* pattern);
     int BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern);
     int AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale);
+    // --- GEOS ---------------------------------------------------------------------------
+    // A new GEOS geometry of the thread's context (owned by the caller), or
+    // null when the kind has none, the data is missing or unusable (a
+    // coordinate that is not finite, a ring of fewer than 4 points) or GEOS
+    // fails.
+    GEOSGeom_t* ToGeos();
+    // Rebuilds the entity from the geometry (id and style stay); false, with
+    // the entity unchanged, for geometry kinds that make no one entity.
+    bool FromGeos(const GEOSGeom_t* geometry);
+    // This entity becomes a region whose outline is the source's.
+    bool MakeRegionFromCurve(CCurve& source);
+    // Appends the straight lines the entity breaks down into; false when
+    // none result.
+    bool ExplodeToLines(CQVKCurves& result, bool keepPattern);
+    // This entity becomes the GEOS buffer of the source (positive width
+    // outward) with that many segments per quarter circle; false, with the
+    // entity unchanged, when no single polygon results.
+    bool Buffer(CCurve& source, double width, int quadrantSegments);
+    // --- planar edge graph ---------------------------------------------------------------
+    // Adds the entity as straight edges (curves through their polyline
+    // approximation, which sets approximated); false only when Escape stops it.
+    bool AddToEdgeGraph(CEdgeGraph& graph, bool& approximated);
+    // The straight segments of a polyline path as a chain of edges from the
+    // entity's first point; false when Escape stops it.
+    bool AddPathEdges(CEdgeGraph& graph, const PathObj* p);
     // --- breaking -----------------------------------------------------------------------
     bool CanBreak() const;
     bool CanBreakAtPoint();

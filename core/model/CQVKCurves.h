@@ -35,6 +35,11 @@ class CBlockTable;
 class CBlockDef;
 class CSymbol;
 class CSelectedGripArray;
+class CEdgeGraph;
+class CGeosGeometryArray;
+struct GEOSGeom_t;
+struct PathList;
+class CPointList;
 
 // A selection window: inside (the whole box within) or crossing, toggling
 // or setting the selection with the given mode.
@@ -314,6 +319,113 @@ public:
     void ResetIdCounter();
     void RenumberIds();
 
+    // --- clean-up, joining, sorting and purging -------------------------------------------------
+    // Joins pieces whose ends meet within tol into polylines (kind 6).
+    void JoinCurves(double tol, bool includeClosed);
+    // The nearest pieces (within tol, in index order, stopping once both are
+    // known) at the start and at the end of the entity at index: their
+    // indexes (-1: none) and which of their ends (0 start, 1 end) touches.
+    void FindJoinPartners(double tol, const CRect2D& box, int index, bool laterOnly, int& startPartner,
+                          int& startPartnerEnd, int& endPartner, int& endPartnerEnd);
+    // Removes open entities that touch nothing (mode 0), touch at one end
+    // only (1) or cross others but touch nothing with their ends (2), unless
+    // (maxSize above 1e-7) wider or higher than maxSize.
+    void RemoveLooseEntities(int mode, double maxSize);
+    // Removes every live entity (no infinite line or point) narrower and
+    // lower than size.
+    void RemoveSmallCurves(double size);
+    // Arc fitting of every live entity; the progress window's cancel stops it.
+    void FitArcsAll(double tol, bool showProgress);
+    CRect2D GetExtentsRect() const { return extents; }
+    // Orders the closed polyline-path entities by area (largest first unless
+    // ascending); the others keep their places.
+    void SortClosedByArea(bool ascending);
+    // Orders the polyline-path entities by length.
+    void SortByLength(bool ascending);
+    int RemoveDegenerateEntities(double size);
+    int PurgeBlocks(double size);
+    // Deletes unused named entries; entities and layers that refer to later
+    // entries are renumbered with them.
+    int PurgeLinePatterns();
+    int PurgeHatchStyles();
+    int PurgeTextStyles();
+    // The convex hull of all entities as one region.
+    bool MakeConvexHullRegion(CCurve& result);
+
+    // --- breaking at intersections -------------------------------------------------------------
+    // what: bit 1 crossings with other entities, bit 2 self-crossings.
+    // Rebuilding (not inPlace) builds the new collection aside and takes it
+    // only when the walk completes: a cancel leaves the collection as it was.
+    bool BreakAtIntersections(int what, bool selectedOnly, bool othersSelectedOnly, int pieceSelectMode, bool inPlace,
+                              bool drawnOnly, bool showProgress);
+    bool BreakAgainstCollection(const std::vector<CCurve*>& entities, bool showProgress);
+    bool SplitLinesAtCrossings(const CQVKCurves& source);
+
+    // --- contour assembly from open pieces -----------------------------------------------------
+    // Closed contours of the pieces (lines, arcs, polylines) are appended to
+    // out; this collection is not changed.
+    void AssembleContours(CQVKCurves& out, double tol, bool multiContour);
+    void AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, bool allowClosing, bool multiContour);
+    void JoinAtSharedEnds(bool allowReverse, double tol);
+    // Every end point of the collection with the number of piece ends on it.
+    void CountEndPoints(CPointList& table, double tol);
+    void RemoveOverlaps(double tol, int type);
+    // Closed pieces (area 0.01 and more, simple with simpleOnly) move to out
+    // (unless tol >= 0 and out holds the same contour); the number copied.
+    int MoveClosedContours(CQVKCurves& out, double tol, bool simpleOnly);
+    bool ContainsSameContour(CCurve& entity, double tol);
+    bool OfferToCloseSingleContour(CQVKCurves& out, double tol);
+    bool JoinIntoContours(CQVKCurves& out, double tol, bool multiContour);
+    bool TraceFaces(CQVKCurves& out, double tol, bool multiContour);
+    void RemoveDanglingEnds(double tol);
+    void AddSideSeeds(CPointList& points, double distance);
+    bool ExtractFacesAtSeeds(const CPointList& seeds, CQVKCurves& out, double tol, bool stopAtFirst);
+    // Every live entity into the graph; false when Escape stops it.
+    bool AddToEdgeGraph(CEdgeGraph& graph, bool& approximated);
+    void DropEnclosingContour(CQVKCurves& result, bool ask);
+
+    // --- GEOS booleans and buffer --------------------------------------------------------------
+    // Each fills this collection from the source; GEOS runs on the calling
+    // thread's own context. The unions are judged by the box of the united
+    // inputs: true when the result's box matches it within 0.1.
+    bool UnionRegions(CQVKCurves* source, bool selectedOnly, bool clearFirst);
+    bool UnaryUnion(CQVKCurves* source, bool clearFirst);
+    bool BufferCurve(CCurve& entity, double width, int quadrantSegments, bool clearFirst);
+    // Appends the entities of a geometry (each part of a multi-geometry).
+    bool AddGeos(const GEOSGeom_t* geometry);
+    static std::unique_ptr<CQVKCurves> NewCollectionFromGeos(const GEOSGeom_t* geometry);
+    // The geometries of the entities that are selected (with selectedOnly)
+    // and pass the kind mask (when non-zero); the array owns them until
+    // DestroyAll.
+    void CollectGeos(CGeosGeometryArray& array, bool selectedOnly, int32_t mask);
+    void UnionGeometries(CGeosGeometryArray& array);
+    void AddGeometries(CGeosGeometryArray& array);
+
+    // --- region booleans ------------------------------------------------------------------------
+    // The path-library regions of the live region entities.
+    PathRegionListPtr CollectRegionPaths();
+    void AddRegionsFromPathResult(const PathList* list, bool outlinesOnly);
+    bool UniteRegions(CQVKCurves& source, bool clearFirst, bool outlinesOnly);
+    bool UniteRegionsUnordered(CQVKCurves& source, bool clearFirst, bool outlinesOnly);
+    bool SubtractRegions(CQVKCurves& a, CQVKCurves& b);
+    bool IntersectRegions(CQVKCurves& a, CQVKCurves& b);
+    bool IntersectWithEntity(CQVKCurves& a, CCurve& b);
+    bool IntersectEntities(CCurve& a, CCurve& b);
+
+    // --- closed contour around a point ----------------------------------------------------------
+    // The closed polyline around the point, built from this scratch
+    // collection (which the run consumes) into result. Escape (the escape
+    // token) sets cancelled and makes the run fail. The path tolerance is
+    // the same afterwards.
+    bool TraceContour(double x, double y, CCurve& result, double extension);
+    bool TraceContourQuick(double x, double y, CCurve& result);
+    bool TraceContourExploded(double x, double y, CCurve& result, double extension);
+    void PrepareForContour();
+    void ExtendLooseEnds(double extension);
+    void SplitAtIntersections();
+    void PruneDanglingPieces();
+    bool TraceAroundPoint(double x, double y, CCurve& result);
+
     // --- stored form ----------------------------------------------------------------------------
     static void WriteHeader(CMemFile& file);
     static bool ReadHeader(CMemFile& file, std::string* version);
@@ -348,6 +460,9 @@ private:
     // Points the table pointers at the owned tables.
     void BindOwnedTables();
     void WaitUntilNotBusy() const;
+    // The entities become those of built (made aside with shared tables),
+    // which is left empty.
+    void AdoptEntitiesOf(CQVKCurves& built);
     void WriteUnitsAndTables(CMemFile& file, bool includeErasedBlocks) const;
     bool ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, bool xrefsRelativeToFile);
     void TakeContentsOf(CQVKCurves& staged, bool clearFirst, bool tablesOnly);

@@ -40,6 +40,9 @@ void KeepLargestSimpleLoop(CCurve& c);
 
 // The closed polyline-path entities sorted by area, largest first for order 0.
 void SortClosedByArea(CQVKCurves& collection, int order);
+// Orders a plain entity array by the sort keys already stored (largest first
+// unless ascending).
+void SortEntitiesByKey(std::vector<CCurve*>& entities, bool ascending);
 // Copies of the closed entities go to the target, self-crossing ones split
 // into simple closed contours.
 void SplitIntoSimpleContours(CQVKCurves& collection, CQVKCurves& target);

@@ -49,3 +49,11 @@ struct SelfCrossing {
 // both passes lie within margin (in path parameter) of the path's ends.
 // Circles, ellipses, smart shapes and regions have none.
 std::vector<SelfCrossing> FindCurveSelfIntersections(CCurve& entity, double margin);
+
+// Where paths a and b meet, as cut positions: a hit whose parameter on a lies
+// strictly inside (start + marginA, end - marginA) goes to listA (when addA),
+// likewise for b. Unless every is set, only crossings of odd contact order
+// count.
+void IntersectPathsWithMargins(const PathObj* a, const PathObj* b, std::vector<PathParam>& listA,
+                               std::vector<PathParam>& listB, double marginA, double marginB, bool addA, bool addB,
+                               bool every);

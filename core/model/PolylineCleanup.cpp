@@ -353,33 +353,7 @@ void RemoveSelfLoops(CCurve& c)
 
 void SortClosedByArea(CQVKCurves& collection, int order)
 {
-    // The closed entities keep the places they held; their order among them changes.
-    std::vector<int> places;
-    std::vector<std::unique_ptr<CCurve>> closed;
-    std::vector<double> areas;
-    for (int i = 0; i < collection.GetSize(); ++i) {
-        CCurve* e = collection.GetAt(i);
-        PathObj* p = e->GetPath();
-        if (!IsPolylinePath(p) || !e->IsClosed())
-            continue;
-        places.push_back(i);
-        auto copy = std::make_unique<CCurve>(e->id);
-        copy->Copy(*e);
-        areas.push_back(std::fabs(SignedArea(p)));
-        closed.push_back(std::move(copy));
-    }
-    std::vector<std::size_t> idx(closed.size());
-    for (std::size_t i = 0; i < idx.size(); ++i)
-        idx[i] = i;
-    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
-        return order == 0 ? areas[a] > areas[b] : areas[a] < areas[b];
-    });
-    for (std::size_t k = 0; k < idx.size(); ++k) {
-        CCurve* slot = collection.GetAt(places[k]);
-        const CCurve& from = *closed[idx[k]];
-        slot->Copy(from);
-        slot->id = from.id;
-    }
+    collection.SortClosedByArea(order != 0);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/base/Reporter.h"
 
+#include "platform/base/Cancellation.h"
 #include "platform/base/StringTable.h"
 
 #include <atomic>
@@ -39,6 +40,18 @@ IReporter* SetReporter(IReporter* reporter)
 void ReportMessage(int id, std::initializer_list<MessageArg> args, MessageType type)
 {
     GetReporter().ShowMessage(id, FormatStringId(id, args), type);
+}
+
+CancellationToken& EscapeToken()
+{
+    static CancellationToken token;
+    return token;
+}
+
+CancellationToken& ProgressCancelToken()
+{
+    static CancellationToken token;
+    return token;
 }
 
 bool AskQuestion(int id, std::initializer_list<MessageArg> args)

@@ -4,7 +4,9 @@
 // The user interface installs a reporter that shows message boxes; tests install
 // one that records what was said.
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +14,35 @@
 using MessageArg = std::variant<std::string, long long, double>;
 
 enum class MessageType { Information, Warning, Error };
+
+// The answers of the question with a picture preview.
+namespace PictureAnswer {
+inline constexpr int No = 0;
+inline constexpr int NoToNext = 1;
+inline constexpr int Yes = 2;
+inline constexpr int YesToNext = 3;
+}  // namespace PictureAnswer
+
+// A question about some geometry, shown beside a preview of it. The preview
+// is the caller's entity collection, passed through untouched: the user
+// interface knows how to draw it.
+struct PictureQuestion {
+    static constexpr int kDialogId = 682;
+    std::string caption;
+    std::string message;
+    bool nextCases = true;  // offer the "also to Next cases" answers
+    int answer = PictureAnswer::YesToNext;
+    uint32_t previewColour = 0x0000FF;
+    const void* preview = nullptr;
+};
+
+// What the user picked when traced geometry gives no valid contour: the run
+// choice and the precision (the list's index).
+struct UnresolvedGeometryChoice {
+    static constexpr int kDialogId = 681;
+    int choice = 2;
+    int precision = 0;
+};
 
 class IReporter {
 public:
@@ -28,6 +59,17 @@ public:
     // A file-open dialog starting at path with a filter such as
     // "Drawing (*.vk1)|*.vk1||"; the chosen path, or empty when cancelled.
     virtual std::string ChooseFileToOpen(const std::string& /*path*/, const std::string& /*filter*/) { return {}; }
+    // One of the PictureAnswer values; closing the window answers No.
+    virtual int AskPictureQuestion(const PictureQuestion& /*question*/) { return PictureAnswer::No; }
+    // The "Unresolved geometry" choice, preset with the given values; nullopt
+    // when the user cancels.
+    virtual std::optional<UnresolvedGeometryChoice> ChooseUnresolvedGeometry(const UnresolvedGeometryChoice& /*preset*/,
+                                                                             const void* /*preview*/)
+    {
+        return std::nullopt;
+    }
+    // The wait cursor goes while the user is asked something.
+    virtual void SetWaitCursor(bool /*on*/) {}
 };
 
 // Never null: without an installed reporter, messages go to the standard error

@@ -1,0 +1,14 @@
+#pragma once
+// The last stage of contour assembly: tracing a rendered picture of a group
+// that no other stage could close. The raster code registers it; without a
+// registration the stage finds nothing.
+
+#include <functional>
+
+class CQVKCurves;
+
+// Traces the group (the collection) into closed contours appended to out;
+// true when it added any.
+using RasterContourStage = std::function<bool(CQVKCurves& group, CQVKCurves& out)>;
+// Installs the stage; the previous one is returned.
+RasterContourStage SetRasterContourStage(RasterContourStage stage);

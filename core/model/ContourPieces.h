@@ -1,0 +1,41 @@
+#pragma once
+// Tests and edits of single open or closed pieces that the contour assembly,
+// the join and the clean-up share: touching, lying along, shared end
+// stretches, the same contour twice, closing and appending.
+
+#include "core/geometry/CPoint2D.h"
+
+class CCurve;
+class CQVKCurves;
+
+// Lines and arcs become polylines (kind 6) with the same course; polylines
+// stay. False for other kinds or without a path.
+bool MakePolylinePiece(CCurve& c);
+// Every segment of the path is straight (lines too).
+bool HasOnlyStraightSegments(CCurve& c);
+// Appends the closing vertex at the start point; lines and arcs become
+// polylines first. False when the piece has no ends or is already closed.
+bool ClosePath(CCurve& c);
+// Appends the source's course (from its start) to the end of the target,
+// which becomes a polyline. False when either has no usable path.
+bool AppendCurvePath(CCurve& target, CCurve& source);
+// An end of one lies within tol of an end of the other, or they cross once
+// both are lengthened by tol at their ends.
+bool PiecesTouch(CCurve& a, CCurve& b, double tol);
+// An end of c lies within tol of an end of a piece of the group, or c crosses
+// a piece once both are lengthened by tol at their ends.
+bool TouchesAny(CCurve& c, CQVKCurves& group, double tol);
+// Every point of d lies within tol of f (type 0: plain pieces).
+bool LiesAlong(CCurve& d, CCurve& f, double tol, int type);
+// Cuts from d the stretch at one of its ends that runs along f; true when d
+// was cut.
+bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int type);
+// Two closed pieces that run over the same course within tol (either way
+// round, from any start).
+bool IsSameContour(CCurve& a, CCurve& b, double tol);
+// Strict end distance tests of the assembly: closer than tol.
+bool PointsCloser(const CPoint2D& a, const CPoint2D& b, double tol);
+// Appends the partner's course to the end of the target (a polyline): a line
+// partner adds its far end, an arc or polyline its segments. reverseTarget
+// turns the target round first, reversePartner the partner.
+void JoinCurvePair(CCurve& target, CCurve& partner, bool reverseTarget, bool reversePartner);

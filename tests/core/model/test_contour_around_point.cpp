@@ -1,0 +1,133 @@
+// The closed contour around a picked point.
+
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/model/CQVKCurves.h"
+#include "platform/base/Cancellation.h"
+
+#include "EntityShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+void AddLine(CQVKCurves& c, double x0, double y0, double x1, double y1)
+{
+    c.AddNewCurve(nullptr)->MakeSegment(CPoint2D(x0, y0), CPoint2D(x1, y1), CurveKind::Line);
+}
+
+// A rectangle of four lines that run past each other at the corners.
+void AddOvershootingRectangle(CQVKCurves& c)
+{
+    AddLine(c, -2, 0, 12, 0);
+    AddLine(c, 10, -2, 10, 7);
+    AddLine(c, 12, 5, -2, 5);
+    AddLine(c, 0, 7, 0, -2);
+}
+
+class ContourAroundPointTest : public entity_test::EntityOpsTest {
+protected:
+    ~ContourAroundPointTest() override { EscapeToken().Reset(); }
+};
+
+TEST_F(ContourAroundPointTest, OvershootingLinesGiveOneClosedPolyline)
+{
+    CQVKCurves c;
+    AddOvershootingRectangle(c);
+    const double before = path_tol_get();
+    CCurve result(5);
+    ASSERT_TRUE(c.TraceContour(3, 2, result, 0.0));
+    EXPECT_EQ(path_tol_get(), before);
+    EXPECT_EQ(result.GetKind(), CurveKind::Polyline);
+    EXPECT_TRUE(result.IsClosed());
+    EXPECT_NEAR(CCurve::GetPathArea(result.GetPath(1), true), 50.0, 1e-6);
+    const CRect2D box = result.GetExtents();
+    EXPECT_NEAR(box.left, 0.0, 1e-6);
+    EXPECT_NEAR(box.top, 5.0, 1e-6);
+    EXPECT_EQ(result.id, 5);
+}
+
+TEST_F(ContourAroundPointTest, GapClosesOnlyWithALargerExtension)
+{
+    struct Case {
+        const char* name;
+        double extension;
+        bool closes;
+    };
+    for (const Case& k : {Case{"extension over the gap", 0.5, true}, Case{"no extension", 0.0, false}}) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves c;
+        AddLine(c, 0.2, 0, 10, 0);
+        AddLine(c, 10, 0, 10, 5);
+        AddLine(c, 10, 5, 0, 5);
+        AddLine(c, 0, 5, 0, 0);
+        const double before = path_tol_get();
+        CCurve result(1);
+        EXPECT_EQ(c.TraceContour(3, 2, result, k.extension), k.closes);
+        EXPECT_EQ(path_tol_get(), before);
+    }
+}
+
+TEST_F(ContourAroundPointTest, CircleQuickAndFull)
+{
+    struct Case {
+        const char* name;
+        bool quick;
+    };
+    for (const Case& k : {Case{"quick", true}, Case{"full", false}}) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves c;
+        c.AddNewCurve(nullptr)->MakeCircle(0, 0, 5);
+        CCurve result(1);
+        ASSERT_TRUE(k.quick ? c.TraceContourQuick(1, 1, result) : c.TraceContour(1, 1, result, 0.0));
+        EXPECT_TRUE(result.IsClosed());
+        EXPECT_NEAR(CCurve::GetPathArea(result.GetPath(1), true), M_PI * 25.0, 1e-6);
+    }
+}
+
+TEST_F(ContourAroundPointTest, NoEntityNearFails)
+{
+    CQVKCurves c;
+    CCurve result(1);
+    EXPECT_FALSE(c.TraceContour(0, 0, result, 0.0));
+}
+
+// Escape while the contour was followed used to report success with the
+// contour left open.
+TEST_F(ContourAroundPointTest, EscapeMakesTheRunFailAndRestoresTheTolerance)
+{
+    struct Case {
+        const char* name;
+        bool direct;
+    };
+    for (const Case& k : {Case{"whole run", false}, Case{"while following", true}}) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves c;
+        AddLine(c, 0, 0, 10, 0);
+        AddLine(c, 10, 0, 10, 5);
+        AddLine(c, 10, 5, 0, 5);
+        AddLine(c, 0, 5, 0, 0);
+        const double before = path_tol_get();
+        EscapeToken().Cancel();
+        CCurve result(1);
+        EXPECT_FALSE(k.direct ? c.TraceAroundPoint(3, 2, result) : c.TraceContour(3, 2, result, 0.0));
+        EXPECT_EQ(c.cancelled, 1);
+        EXPECT_EQ(path_tol_get(), before);
+        EscapeToken().Reset();
+    }
+}
+
+TEST_F(ContourAroundPointTest, PruneRemovesStubsButKeepsCrossings)
+{
+    CQVKCurves c;
+    AddLine(c, 0, 0, 10, 0);
+    AddLine(c, 10, 0, 10, 5);
+    AddLine(c, 10, 5, 0, 5);
+    AddLine(c, 0, 5, 0, 0);
+    AddLine(c, 10, 5, 15, 8);  // dangling stub
+    c.PruneDanglingPieces();
+    EXPECT_EQ(c.GetSize(), 4);
+}
+
+}  // namespace
