@@ -203,6 +203,11 @@ void CadViewCore::PrintPrompt(const std::string& prompt)
     m_pane.Print(prompt, true, kLineLimit);
 }
 
+void CadViewCore::ReprintPrompt()
+{
+    PrintPrompt(m_state.currentPrompt);
+}
+
 void CadViewCore::PrintString(int id)
 {
     Print(LoadString(id));
@@ -1175,7 +1180,7 @@ bool CadViewCore::ServeTransparent(const std::string& token)
     for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
         if (token == snap.keyword) {
             ToggleObjectSnap(token);
-            m_pane.ReprintPrompt();
+            ReprintPrompt();
             return true;
         }
     }
@@ -1188,7 +1193,7 @@ bool CadViewCore::ServeTransparent(const std::string& token)
         auto it = m_actions.find(token);
         if (it != m_actions.end())
             it->second(*this, token);
-        m_pane.ReprintPrompt();
+        ReprintPrompt();
         return true;
     }
     if (token == "GRID") {
@@ -1212,7 +1217,7 @@ bool CadViewCore::ServeTransparent(const std::string& token)
         CCadDrawing* d = m_host.GetDrawing();
         if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
             Print("Raster file not included");
-            m_pane.ReprintPrompt();
+            ReprintPrompt();
             return true;
         }
         SaveInterruptedCommand();
@@ -1320,7 +1325,7 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
                 break;
             case TypedPoint::Refused:
                 Print("Invalid point: " + token);
-                m_pane.ReprintPrompt();
+                ReprintPrompt();
                 consumed = true;
                 break;
             case TypedPoint::NotAPoint: break;
@@ -1372,7 +1377,7 @@ void CadViewCore::EnterPressed(const std::string& token)
 {
     m_host.AddLogLine("ENTER");
     if (!token.empty()) {
-        m_pane.ReprintPrompt();
+        ReprintPrompt();
         return;
     }
     auto it = m_steps.find(m_state.commandId);
@@ -1385,7 +1390,7 @@ void CadViewCore::EnterPressed(const std::string& token)
     } else if (m_state.commandId == kCmdXline) {
         ResetCommand(1, 1, 0, 1);
     } else {
-        m_pane.ReprintPrompt();
+        ReprintPrompt();
     }
 }
 
@@ -1519,11 +1524,11 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
         const int r = GetIntValue(token, v);
         if (r > 0 && (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max())) {
             Print("Value out of range: " + token);
-            m_pane.ReprintPrompt();
+            ReprintPrompt();
             return true;
         }
         if (r < 0) {
-            m_pane.ReprintPrompt();
+            ReprintPrompt();
             return true;
         }
         if (r > 0)
@@ -1535,7 +1540,7 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
         int32_t v = s.promptedLong;
         const int r = GetLongValue(token, v);
         if (r < 0) {
-            m_pane.ReprintPrompt();
+            ReprintPrompt();
             return true;
         }
         if (r > 0)

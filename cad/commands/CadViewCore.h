@@ -310,6 +310,9 @@ public:
     void Print(const std::string& message);
     void PrintPrompt(const std::string& prompt);
     void PrintString(int id);
+    // The running step's prompt again on a new line ("Command: " at idle).
+    // The pane's own last text may be an inserted entry, not the prompt.
+    void ReprintPrompt();
 
     // --- keywords ------------------------------------------------------------------------------
     // Starts a command at its first step, runs an immediate action or asks a

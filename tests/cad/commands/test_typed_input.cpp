@@ -1,0 +1,395 @@
+#include "CommandTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TypedPointCase {
+    const char* name;
+    std::string entry;
+    CPoint2D last;
+    CPoint2D cursor;
+    double unitFactor;
+    CPoint2D expected;
+};
+
+class TypedPointAnswer : public testing::TestWithParam<TypedPointCase> {};
+
+// A script asks for a point; the typed entry answers it as a click would.
+TEST_P(TypedPointAnswer, GivesThePoint)
+{
+    const TypedPointCase& c = GetParam();
+    CommandFixture f;
+    f.Curves().unitFactor = c.unitFactor;
+    f.State().scriptRunning = 1;
+    f.core->PromptPoint("Pick a point");
+    ASSERT_EQ(f.State().step, 176);
+    f.State().lastPoint = c.last;
+    f.core->MouseMove(c.cursor);
+    f.core->RunCommandString(c.entry);
+    EXPECT_NEAR(f.core->GetClickPoint().x, c.expected.x, 1e-9);
+    EXPECT_NEAR(f.core->GetClickPoint().y, c.expected.y, 1e-9);
+    EXPECT_EQ(f.State().step, 0);
+    EXPECT_EQ(f.State().valueWait, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedPointAnswer,
+    testing::Values(TypedPointCase{"RelativePolar", "@10<90", {5, 5}, {0, 0}, 1.0, {5, 15}},
+                    TypedPointCase{"DirectDistance", "10", {0, 0}, {3, 4}, 1.0, {6, 8}},
+                    TypedPointCase{"OnlyY", ",7", {0, 0}, {2, 3}, 1.0, {2, 7}},
+                    TypedPointCase{"FeetAndInches", "5'6\"", {0, 0}, {1, 0}, 1.0, {1676.4, 0}},
+                    TypedPointCase{"FeetAndInchesInInchDrawing", "5'6\"", {0, 0}, {1, 0}, 25.4, {66, 0}},
+                    TypedPointCase{"PolarMinutes",
+                                   "@1<30D15'",
+                                   {0, 0},
+                                   {0, 0},
+                                   1.0,
+                                   {std::cos(30.25 * M_PI / 180), std::sin(30.25 * M_PI / 180)}},
+                    TypedPointCase{"LowerCaseTyped", "@2,3", {1, 1}, {0, 0}, 1.0, {3, 4}}),
+    [](const testing::TestParamInfo<TypedPointCase>& info) { return std::string(info.param.name); });
+
+TEST(TypedInput, PointWithUnreadablePartIsRefused)
+{
+    CommandFixture f;
+    f.State().scriptRunning = 1;
+    f.core->PromptPoint("Pick a point");
+    f.core->MouseMove(CPoint2D(9, 9));
+    f.core->RunCommandString("5,1+");
+    EXPECT_EQ(f.State().step, 176);  // still waiting
+    EXPECT_TRUE(f.PaneHas("Invalid point: 5,1+"));
+    EXPECT_EQ(f.LastLine(), "Pick a point: ");
+    f.core->RunCommandString("5,1");
+    EXPECT_EQ(f.State().step, 0);
+    EXPECT_DOUBLE_EQ(f.core->GetClickPoint().y, 1.0);
+}
+
+// A small stand-in command: each click or typed point is recorded and asks for the next.
+struct RecordingCommand {
+    std::vector<CPoint2D> clicks;
+    int enters = 0;
+
+    void Install(CadViewCore& core)
+    {
+        CommandStepHandlers steps;
+        steps.click = [this](CadViewCore& c, const CPoint2D& p) {
+            clicks.push_back(p);
+            c.SetLastPoint(p);
+            c.SetStepPromptText(5, "Specify next point or [Close/Undo]: ", 0);
+        };
+        steps.enter = [this](CadViewCore& c) {
+            ++enters;
+            c.ResetCommand(1, 1, 0, 1);
+            return true;
+        };
+        core.RegisterCommandSteps(9, steps);
+    }
+};
+
+TEST(TypedInput, TokensOfOneEntryRunInTurn)
+{
+    CommandFixture f;
+    RecordingCommand line;
+    line.Install(*f.core);
+    // The pane trims what is typed; a script's entry keeps its trailing blanks.
+    EXPECT_EQ(f.core->InterpretaComandoUtente("LINE 0,0 100,0  "), 1);
+    ASSERT_EQ(line.clicks.size(), 2u);
+    EXPECT_DOUBLE_EQ(line.clicks[1].x, 100.0);
+    EXPECT_EQ(line.enters, 1);
+    EXPECT_EQ(f.State().commandId, 0);
+    // Only the last token's prompt was printed.
+    EXPECT_FALSE(f.PaneHas("Specify first point"));
+}
+
+TEST(TypedInput, EnterTokenEndsTheCommand)
+{
+    CommandFixture f;
+    RecordingCommand line;
+    line.Install(*f.core);
+    f.core->RunCommandString("LINE 0,0 10,0 ENTER");
+    EXPECT_EQ(line.clicks.size(), 2u);
+    EXPECT_EQ(line.enters, 1);
+    EXPECT_EQ(f.State().commandId, 0);
+}
+
+TEST(TypedInput, EnterAtIdleDropsTheRest)
+{
+    CommandFixture f;
+    f.core->RunCommandString("ENTER LINE");
+    EXPECT_EQ(f.State().commandId, 0);
+}
+
+TEST(TypedInput, EscTokenCancelsAndDropsTheRest)
+{
+    CommandFixture f;
+    RecordingCommand line;
+    line.Install(*f.core);
+    f.core->RunCommandString("LINE ESC 5,5");
+    EXPECT_TRUE(line.clicks.empty());
+    EXPECT_EQ(f.State().commandId, 0);
+    EXPECT_TRUE(f.PaneHas("Action cancelled"));
+}
+
+TEST(TypedInput, UnknownWordReprintsThePrompt)
+{
+    CommandFixture f;
+    f.core->RunCommandString("LINE");
+    f.core->RunCommandString("BOGUS");
+    EXPECT_EQ(f.LastLine(), "Specify first point: ");
+    EXPECT_EQ(f.State().commandId, 9);
+}
+
+TEST(TypedInput, EnterAtIdleRepeatsTheLastKeyword)
+{
+    CommandFixture f;
+    f.core->RunCommandString("CIRCLE_2P");
+    f.core->CancelCommand(1);
+    f.core->RunCommandString("");
+    EXPECT_EQ(f.State().commandId, 16);
+    EXPECT_EQ(f.State().step, 73);
+    EXPECT_TRUE(f.PaneHas("Command: CIRCLE_2P\r\nSpecify start point of circle"));
+}
+
+TEST(TypedInput, AliasesAndShortOptionLetters)
+{
+    CommandFixture f;
+    f.core->SetAliases({{"L", "LINE"}, {"ZZ", "ZOOM"}, {"ZOOMIN", "ZOOM"}});
+    f.core->RunCommandString("l");
+    EXPECT_EQ(f.State().commandId, 9);
+    // While a command runs, two characters are an option, not an alias.
+    f.core->RunCommandString("zz");
+    EXPECT_EQ(f.State().commandId, 9);
+    f.core->RunCommandString("zoomin");
+    EXPECT_EQ(f.State().commandId, 54);
+}
+
+TEST(TypedInput, FromOutsideAPointStepEndsTheCommand)
+{
+    CommandFixture f;
+    f.core->RunCommandString("DIVIDE");
+    f.core->RunCommandString("FROM");
+    EXPECT_TRUE(f.PaneHas("Invalid command.... (you must be in editing mode to use it)"));
+    EXPECT_EQ(f.State().commandId, 0);
+
+    f.core->RunCommandString("LINE");
+    f.core->RunCommandString("FROM");
+    EXPECT_EQ(f.State().commandId, 53);
+    EXPECT_EQ(f.State().step, 207);
+}
+
+TEST(TypedInput, GridDuringMoveReturnsToMove)
+{
+    CommandFixture f;
+    f.AddLine(0, 0, 1, 1, true);
+    f.core->RunCommandString("MOVE");
+    ASSERT_EQ(f.State().step, 247);
+    f.core->RunCommandString("GRID");
+    EXPECT_EQ(f.State().step, 204);
+    f.core->RunCommandString("ON");
+    EXPECT_EQ(f.State().gridDisplay, 1);
+    EXPECT_EQ(f.State().commandId, 64);
+    EXPECT_EQ(f.State().step, 247);
+    EXPECT_EQ(f.LastLine(), "Specify base point or [Displacement] <Displacement>: ");
+}
+
+struct SnapCase {
+    const char* name;
+    std::vector<std::string> entries;
+    double x, y;
+};
+
+class SnapSpacing : public testing::TestWithParam<SnapCase> {};
+
+TEST_P(SnapSpacing, SetsTheGrid)
+{
+    CommandFixture f;
+    for (const std::string& e : GetParam().entries)
+        f.core->RunCommandString(e);
+    EXPECT_DOUBLE_EQ(f.options.GridSizeX, GetParam().x);
+    EXPECT_DOUBLE_EQ(f.options.GridSizeY, GetParam().y);
+    EXPECT_EQ(f.State().commandId, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SnapSpacing,
+                         testing::Values(SnapCase{"OneValue", {"SNAP", "10"}, 10, 10},
+                                         SnapCase{"Aspect", {"SNAP", "A", "10", "20"}, 10, 20},
+                                         SnapCase{"EnterEvensOut", {"SNAP", "A", "10", "20", "SNAP", ""}, 10, 10},
+                                         SnapCase{"BadValueKeepsX", {"SNAP", "A", "7", "3", "SNAP", "1/0+"}, 7, 7},
+                                         SnapCase{"Expression", {"SNAP", "2*2.5"}, 5, 5}),
+                         [](const testing::TestParamInfo<SnapCase>& info) { return std::string(info.param.name); });
+
+TEST(TypedInput, SnapOriginTakesAClickNotATypedPoint)
+{
+    CommandFixture f;
+    f.core->RunCommandString("SNAP");
+    f.core->RunCommandString("O");
+    EXPECT_EQ(f.State().step, 203);
+    f.core->RunCommandString("5,5");
+    EXPECT_DOUBLE_EQ(f.options.GridOffsetX, 0.0);
+    EXPECT_EQ(f.State().commandId, 0);
+
+    f.core->RunCommandString("SNAP");
+    f.core->RunCommandString("O");
+    f.core->DispatchClick(CPoint2D(4, 6));
+    EXPECT_DOUBLE_EQ(f.options.GridOffsetX, 4.0);
+    EXPECT_DOUBLE_EQ(f.options.GridOffsetY, 6.0);
+}
+
+TEST(TypedInput, SnapRotationInDegrees)
+{
+    CommandFixture f;
+    f.core->RunCommandString("SNAP");
+    f.core->RunCommandString("R");
+    EXPECT_EQ(f.LastLine(), "Specify grid rotation angle from 0\xC2\xB0 to 90\xC2\xB0 <0.00\xC2\xB0>: ");
+    f.core->RunCommandString("45");
+    EXPECT_NEAR(f.options.GridAngle, M_PI / 4, 1e-12);
+}
+
+TEST(TypedInput, SnapOnSwitchesGridSnap)
+{
+    CommandFixture f;
+    f.State().polarSnap = 1;
+    f.core->RunCommandString("SNAP");
+    f.core->RunCommandString("ON");
+    EXPECT_EQ(f.State().gridSnap, 1);
+    EXPECT_EQ(f.State().polarSnap, 0);
+    f.core->RunCommandString("SNAP");
+    f.core->RunCommandString("OFF");
+    EXPECT_EQ(f.State().gridSnap, 0);
+}
+
+struct ValueCase {
+    const char* name;
+    std::vector<std::string> entries;
+    int16_t expected;
+    int stepAfter;
+};
+
+class IntegerPrompt : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(IntegerPrompt, AnswersWithinSixteenBits)
+{
+    CommandFixture f;
+    f.State().scriptRunning = 1;
+    f.core->PromptIntDefault("Count", 5);
+    EXPECT_EQ(f.LastLine(), "Count <5>: ");
+    for (const std::string& e : GetParam().entries)
+        f.core->RunCommandString(e);
+    EXPECT_EQ(f.core->GetPromptedInt(), GetParam().expected);
+    EXPECT_EQ(f.State().step, GetParam().stepAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IntegerPrompt,
+                         testing::Values(ValueCase{"EnterKeepsDefault", {""}, 5, 0}, ValueCase{"Typed", {"12"}, 12, 0},
+                                         ValueCase{"Negative", {"-32768"}, -32768, 0},
+                                         ValueCase{"OutOfRangeRefused", {"70000"}, 5, 177},
+                                         ValueCase{"OutOfRangeThenValid", {"70000", "7"}, 7, 0},
+                                         ValueCase{"Overflow", {"99999999999999999999"}, 5, 177},
+                                         ValueCase{"NoDigitsReadsZero", {"X"}, 0, 0}),
+                         [](const testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(TypedInput, OutOfRangeIntegerIsSaid)
+{
+    CommandFixture f;
+    f.State().scriptRunning = 1;
+    f.core->PromptIntDefault("Count", 5);
+    f.core->RunCommandString("70000");
+    EXPECT_TRUE(f.PaneHas("Value out of range: 70000"));
+    EXPECT_EQ(f.LastLine(), "Count <5>: ");
+}
+
+TEST(TypedInput, LongDoubleAndTextPrompts)
+{
+    CommandFixture f;
+    f.State().scriptRunning = 1;
+    f.core->PromptLongDefault("Big", 1);
+    f.core->RunCommandString("70000");
+    EXPECT_EQ(f.core->GetPromptedLong(), 70000);
+    f.core->PromptDoubleDefault("Size", 2.5);
+    EXPECT_EQ(f.LastLine(), "Size <2.500000>: ");
+    f.core->RunCommandString("1+");  // bad expression: previous value, the step still ends
+    EXPECT_DOUBLE_EQ(f.core->GetPromptedDouble(), 2.5);
+    EXPECT_EQ(f.State().step, 0);
+    f.core->PromptDouble("Size");
+    f.core->RunCommandString("3/4");
+    EXPECT_DOUBLE_EQ(f.core->GetPromptedDouble(), 0.75);
+    f.core->PromptTextDefault("Name", "abc");
+    f.core->RunCommandString("");
+    EXPECT_EQ(f.core->GetPromptedText(), "abc");
+    f.core->PromptText("Name");
+    f.core->RunCommandString("hello world");
+    EXPECT_EQ(f.core->GetPromptedText(), "HELLO");  // the first token answers
+}
+
+TEST(TypedInput, PointPromptDuringLineGivesLineBack)
+{
+    CommandFixture f;
+    RecordingCommand line;
+    line.Install(*f.core);
+    f.core->RunCommandString("LINE 0,0");
+    ASSERT_EQ(f.State().step, 5);
+    f.State().scriptRunning = 1;
+    f.core->PromptPoint("Where");
+    f.core->DispatchClick(CPoint2D(7, 8));
+    EXPECT_EQ(f.State().commandId, 9);
+    EXPECT_EQ(f.State().step, 5);
+    EXPECT_DOUBLE_EQ(f.core->GetClickPoint().x, 7.0);
+    EXPECT_EQ(line.clicks.size(), 1u);  // the answer was not a LINE point
+}
+
+TEST(TypedInput, EscDuringScriptPromptCancelsBoth)
+{
+    CommandFixture f;
+    f.core->RunCommandString("LINE");
+    f.State().scriptRunning = 1;
+    f.core->PromptInt("How many");
+    f.core->CancelCommand(1);
+    EXPECT_EQ(f.State().commandId, 0);
+    EXPECT_EQ(f.State().valueCancelled, 1);
+    EXPECT_FALSE(f.State().interrupted);
+}
+
+TEST(TypedInput, TemporaryTrackPoint)
+{
+    CommandFixture f;
+    RecordingCommand line;
+    line.Install(*f.core);
+    f.State().polarSnap = 1;
+    f.core->RunCommandString("LINE 0,0");
+    f.core->RunCommandString("TT");
+    EXPECT_EQ(f.State().step, 205);
+    EXPECT_EQ(f.State().polarSnap, 0);
+    f.core->RunCommandString("5,5");  // a typed point is a click
+    EXPECT_EQ(f.State().commandId, 9);
+    EXPECT_EQ(f.State().step, 5);
+    EXPECT_EQ(f.State().polarSnap, 1);
+    EXPECT_DOUBLE_EQ(f.State().lastPoint.x, 5.0);
+    EXPECT_EQ(f.State().selectionState, SelectionState::NextPoint);
+    EXPECT_EQ(line.clicks.size(), 1u);
+}
+
+TEST(TypedInput, KeysTypedIntoThePane)
+{
+    CommandFixture f;
+    for (char32_t k : std::u32string(U"lino"))
+        f.core->OnChar(k, true);
+    f.core->OnChar(U'\b', true);
+    f.core->OnChar(U'e', true);
+    EXPECT_EQ(f.LastLine(), "Command: LINE");
+    f.core->OnChar(U'\r', true);
+    EXPECT_EQ(f.State().commandId, 9);
+    for (int i = 0; i < 30; ++i)
+        f.core->OnChar(U'\b', true);
+    EXPECT_EQ(f.LastLine(), "Specify first point: ");
+    f.core->OnChar(27, true);
+    EXPECT_EQ(f.State().commandId, 0);
+    // After Enter, typing starts on a fresh command line.
+    f.core->OnChar(U'u', true);
+    EXPECT_EQ(f.LastLine(), "Command: U");
+}
+
+}  // namespace
