@@ -50,6 +50,12 @@ constexpr int32_t kCmdFrom = 53;
 constexpr int32_t kCmdZoom = 54;
 constexpr int32_t kCmdMidTwoPoints = 56;
 
+constexpr int32_t kStepPointRotation = 197;
+constexpr int32_t kStepMpointRotation = 198;
+constexpr int32_t kStepMpoint = 110;
+// Layer code of the collection's copy functions: the current layer.
+constexpr int kCurrentLayerCode = -998;
+
 const char* const kImpossible = "Impossible to apply the command";
 
 bool IsAddingCommand(int32_t id)
@@ -79,6 +85,11 @@ std::string FormatInt(const char* format, long long v)
 }
 
 }  // namespace
+
+double PointDistance(const CPoint2D& point, double x, double y)
+{
+    return std::hypot(point.x - x, point.y - y);
+}
 
 int32_t& FullUndoScript()
 {
@@ -561,6 +572,64 @@ void CadViewCore::SaveUndoText(const std::string& message, const std::string& ca
     }
     if (print)
         Print(message);
+}
+
+int CadViewCore::InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print)
+{
+    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = GetCurves();
+    if (!d || !curves || !CurvaDin1.path)
+        return 0;
+    d->BeginRead();
+    curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
+    d->EndRead();
+    if (withUndo)
+        SaveUndoText(message, caption, print);
+    else if (print)
+        Print(message);
+    return 1;
+}
+
+int CadViewCore::InsertPreviewCurveById(int messageId, int captionId, int withUndo, int print)
+{
+    return InsertPreviewCurve(LoadString(messageId), LoadString(captionId), withUndo, print);
+}
+
+void CadViewCore::StartPointRotation(const CPoint2D& point, bool mpoint)
+{
+    m_state.pickedPoint = point;
+    m_state.lastPoint = point;
+    SetStepPromptText(
+        mpoint ? kStepMpointRotation : kStepPointRotation,
+        FormatText("Specify rotation angle <%.2lf\xC2\xB0>: ", {MessageArg{m_state.pointRotation * kRadiansToDegrees}}),
+        0);
+}
+
+void CadViewCore::BuildRotatedPoint(const CPoint2D& at, double rotation)
+{
+    const CadCommandState& s = m_state;
+    CurvaDin1.SetAsPoint(at.x, at.y, s.pointDisplayMode, s.pointDisplayWord, s.pointSize, s.pointLabel, rotation);
+}
+
+void CadViewCore::PreviewRotatedPoint(const CPoint2D& cursor)
+{
+    const CPoint2D& p = m_state.pickedPoint;
+    BuildRotatedPoint(p, std::atan2(cursor.y - p.y, cursor.x - p.x));
+    CurvaDin2.MakeSegment(p, cursor, CurveKind::Line);
+}
+
+void CadViewCore::InsertRotatedPoint()
+{
+    BuildRotatedPoint(m_state.pickedPoint, m_state.pointRotation);
+    InsertPreviewCurve("New point inserted", "Inserting a new point", 1, 1);
+    if (m_state.step == kStepPointRotation) {
+        ResetCommand(1, 1, 0, 1);
+        RepeatIfMultiple();
+    } else {
+        ClearRubberBands();
+        SetStepPromptText(kStepMpoint, "Specify point", 0);
+        m_host.RedrawNow();
+    }
 }
 
 int CadViewCore::InsertPasteBuffer(const std::string& message, const std::string& caption)
@@ -1631,6 +1700,14 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
         return true;
     }
     case kStepSnapOrigin: ResetCommand(0, 0, 1, 1); return true;
+    case kStepPointRotation:
+    case kStepMpointRotation: {
+        double r = s.pointRotation;
+        if (!token.empty() && GetAngleValue(token, r))
+            s.pointRotation = r;
+        InsertRotatedPoint();
+        return true;
+    }
     case kStepSelectionFirst: {
         const std::string keyword = s.pendingKeyword;
         s.step = 0;
@@ -1649,6 +1726,10 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
 void CadViewCore::MouseMove(const CPoint2D& point)
 {
     m_state.cursorPoint = point;
+    if (m_state.step == kStepPointRotation || m_state.step == kStepMpointRotation) {
+        PreviewRotatedPoint(point);
+        return;
+    }
     auto it = m_steps.find(m_state.commandId);
     if (it != m_steps.end() && it->second.move) {
         try {
@@ -1675,6 +1756,11 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
             Options().GridOffsetY = point.y;
             ResetCommand(0, 1, 0, 1);
             break;
+        case kStepPointRotation:
+        case kStepMpointRotation:
+            s.pointRotation = std::atan2(point.y - s.pickedPoint.y, point.x - s.pickedPoint.x);
+            InsertRotatedPoint();
+            break;
         case kStepTrackPoint:
             ResetCommand(0, 1, 0, 1);
             RestoreSnapModes();
@@ -1698,6 +1784,18 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
 }
 
 // --- value prompts -----------------------------------------------------------------------------------
+
+bool CadViewCore::WaitForTypedValue()
+{
+    m_state.valueWait = 1;
+    m_state.valueCancelled = 0;
+    DisarmLeftPress();
+    while (m_state.valueWait && !m_state.valueCancelled) {
+        if (!GetReporter().PumpMessages())
+            return false;
+    }
+    return !m_state.valueCancelled;
+}
 
 void CadViewCore::PromptPoint(const std::string& prompt)
 {

@@ -219,7 +219,20 @@ struct CadCommandState {
     int32_t* switchAsked = nullptr;
 
     CommandDefaults defaults;
+
+    // The view's point template: the form of the points the point commands make.
+    int32_t pointStyle = 0;  // 1: points are turned by the point rotation
+    int32_t pointDisplayMode = 0;
+    int32_t pointDisplayWord = 0;
+    double pointSize = 1.0;
+    std::string pointLabel;
+    double pointRotation = 0.0;  // radians
+
+    int32_t showRasterBackground = 1;
 };
+
+// The distance between a point record and (x, y).
+double PointDistance(const CPoint2D& point, double x, double y);
 
 // Object snap kinds of the snap toggles, as bits of the snap masks.
 struct ObjectSnapKeyword {
@@ -296,10 +309,19 @@ public:
     CUndoStep* GetCurrentUndoRecord();
     void SaveUndo(int messageId, int captionId, int print);
     void SaveUndoText(const std::string& message, const std::string& caption, int print);
+    // Appends a copy of the rubber-band entity CurvaDin1 (when it has a path)
+    // on the current layer; with undo the step is closed with message and
+    // caption. 1 when an entity was inserted.
+    int InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print);
+    int InsertPreviewCurveById(int messageId, int captionId, int withUndo, int print);
     int InsertPasteBuffer(const std::string& message, const std::string& caption);
     int InsertPasteBufferById(int messageId, int captionId);
     void RefreshView(bool force);
     void ZoomExtents();
+    void SetShowRasterBackground(int on) { m_state.showRasterBackground = on ? 1 : 0; }
+    // A point step of POINT (mpoint false) or MPOINT clicked at point while
+    // points are turned: asks for the rotation (step 197 or 198).
+    void StartPointRotation(const CPoint2D& point, bool mpoint);
     // "One step back": the step before the newest one, or a cancel.
     int StepBack();
     // Reports an exception that a handler let through, drops the current
@@ -368,6 +390,10 @@ public:
     void PromptDoubleDefault(const std::string& prompt, double value);
     void PromptText(const std::string& prompt);
     void PromptTextDefault(const std::string& prompt, const std::string& value);
+    // The waiting side of a value prompt (a script asks, the user answers):
+    // pumps the window's messages until the value step ends. True when it
+    // was answered; false when it was cancelled or the program is quitting.
+    bool WaitForTypedValue();
     CPoint2D GetClickPoint() const { return m_state.clickPoint; }
     int16_t GetPromptedInt() const { return static_cast<int16_t>(m_state.promptedInt); }
     int32_t GetPromptedLong() const { return m_state.promptedLong; }
@@ -397,6 +423,9 @@ private:
     void RegisterBuiltInActions();
     void PlaceTypedPoint(double x, double y);
     void AnswerValue(int restorePoints);
+    void BuildRotatedPoint(const CPoint2D& at, double rotation);
+    void InsertRotatedPoint();
+    void PreviewRotatedPoint(const CPoint2D& cursor);
     std::string LoadString(int id) const;
     int UndoOrRedo(bool redo);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,125 @@ TEST(TypedInput, KeysTypedIntoThePane)
     // After Enter, typing starts on a fresh command line.
     f.core->OnChar(U'u', true);
     EXPECT_EQ(f.LastLine(), "Command: U");
+}
+
+}  // namespace
+
+namespace {
+
+struct RotationCase {
+    const char* name;
+    bool mpoint;
+    std::string typed;  // empty with click set: a click answers
+    bool click;
+    double rotationDeg;  // of the inserted point
+    int stepAfter;
+};
+
+class PointRotation : public testing::TestWithParam<RotationCase> {};
+
+TEST_P(PointRotation, TurnsTheInsertedPoint)
+{
+    const RotationCase& c = GetParam();
+    CommandFixture f;
+    f.State().pointStyle = 1;
+    f.State().pointRotation = 10.0 * M_PI / 180;
+    f.core->RunCommandString(c.mpoint ? "MPOINT" : "POINT");
+    f.core->StartPointRotation(CPoint2D(1, 1), c.mpoint);
+    EXPECT_EQ(f.State().step, c.mpoint ? 198 : 197);
+    EXPECT_EQ(f.LastLine(), "Specify rotation angle <10.00\xC2\xB0>: ");
+    f.core->MouseMove(CPoint2D(1, 3));
+    EXPECT_EQ(f.core->CurvaDin2.kind, CurveKind::Line);
+    if (c.click)
+        f.core->DispatchClick(CPoint2D(1, 5));
+    else
+        f.core->RunCommandString(c.typed);
+    ASSERT_EQ(f.Curves().CountLive(), 1);
+    const CCurve* p = f.Curves().GetAt(0);
+    EXPECT_EQ(p->kind, CurveKind::Point);
+    EXPECT_NEAR(f.State().pointRotation * 180 / M_PI, c.rotationDeg, 1e-9);
+    EXPECT_EQ(f.State().step, c.stepAfter);
+    EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting a new point");
+    EXPECT_TRUE(f.PaneHas("New point inserted"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PointRotation,
+                         testing::Values(RotationCase{"PointClick", false, "", true, 90.0, 0},
+                                         RotationCase{"PointTyped", false, "45", false, 45.0, 0},
+                                         RotationCase{"PointEnterKeeps", false, "", false, 10.0, 0},
+                                         RotationCase{"MpointGoesOn", true, "30", false, 30.0, 110}),
+                         [](const testing::TestParamInfo<RotationCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandEngineHelpers, PointDistanceAndEmptyPreview)
+{
+    EXPECT_DOUBLE_EQ(PointDistance(CPoint2D(0, 0), 3, 4), 5.0);
+    CommandFixture f;
+    EXPECT_EQ(f.core->InsertPreviewCurve("x", "y", 1, 1), 0);
+    EXPECT_EQ(f.Curves().CountLive(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Stands in for the window's message loop: each pump delivers one user action.
+class PumpingReporter final : public IReporter {
+public:
+    void ShowMessage(int, const std::string&, MessageType) override {}
+    bool AskYesNo(int, const std::string&) override { return false; }
+    bool PumpMessages() override
+    {
+        if (actions.empty())
+            return false;  // quitting
+        auto next = actions.front();
+        actions.erase(actions.begin());
+        next();
+        return true;
+    }
+    std::vector<std::function<void()>> actions;
+};
+
+TEST(ValueWait, ScriptWaitsUntilTheStepAnswers)
+{
+    CommandFixture f;
+    PumpingReporter pump;
+    IReporter* previous = SetReporter(&pump);
+    f.core->RunCommandString("LINE");
+    f.State().scriptRunning = 1;
+    f.core->PromptIntDefault("Copies", 3);
+    pump.actions.push_back([] {});  // an unrelated message first
+    pump.actions.push_back([&] { f.core->RunCommandString("8"); });
+    EXPECT_TRUE(f.core->WaitForTypedValue());
+    EXPECT_EQ(f.core->GetPromptedInt(), 8);
+    EXPECT_EQ(f.State().commandId, 9);  // LINE is back
+
+    f.core->PromptPoint("Where");
+    pump.actions.push_back([&] { f.core->CancelCommand(1); });
+    EXPECT_FALSE(f.core->WaitForTypedValue());
+    EXPECT_EQ(f.State().commandId, 0);
+
+    f.core->PromptText("Name");
+    EXPECT_FALSE(f.core->WaitForTypedValue());  // nothing left: the program quits
+    SetReporter(previous);
+}
+
+TEST(PaneAppearance, ComesFromTheOptions)
+{
+    COpzioni options;
+    CommandPaneAppearance a = CommandPaneAppearance::FromOptions(options);
+    EXPECT_EQ(a.textColour, 0x00FFFF00u);  // RGB(0, 255, 255)
+    EXPECT_EQ(a.backgroundColour, 0u);
+    EXPECT_EQ(a.fontFace, "Courier");
+    EXPECT_EQ(a.height, 16);
+    EXPECT_FALSE(a.bold);
+    options.StileTestoEditView = 3;
+    a = CommandPaneAppearance::FromOptions(options);
+    EXPECT_TRUE(a.bold);
+    EXPECT_TRUE(a.italic);
+    options.StileTestoEditView = 2;
+    a = CommandPaneAppearance::FromOptions(options);
+    EXPECT_FALSE(a.bold);
+    EXPECT_TRUE(a.italic);
 }
 
 }  // namespace
