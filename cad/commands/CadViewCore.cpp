@@ -948,7 +948,24 @@ int CadViewCore::StartFromTable(const std::string& keyword)
             return 1;
         }
     }
-    SetStepPromptText(row->firstStep, prompt, row->selecting);
+    if (row->promptValue == PromptValue::None) {
+        SetStepPromptText(row->firstStep, prompt, row->selecting);
+    } else {
+        // Entered by id with its default, as a step back expects.
+        const int id = StarterPromptId(*row);
+        const CPoint2D& picked = m_state.pickedPoint;
+        const CPoint2D& last = m_state.lastPoint;
+        switch (row->promptValue) {
+        case PromptValue::PolygonSides:
+        case PromptValue::SegmentCount:
+        case PromptValue::CornerMode: m_history.PushIntDefaultStep(row->firstStep, id, picked, last); break;
+        case PromptValue::Symmetry:
+        case PromptValue::OnlyPolylines:
+        case PromptValue::Limits: m_history.PushTextDefaultStep(row->firstStep, id, picked, last); break;
+        default: m_history.PushRealDefaultStep(row->firstStep, id, picked, last); break;
+        }
+        SetStep(row->firstStep, prompt, row->selecting);
+    }
     if (row->before == StarterPrep::SelectionStateBack)
         m_state.selectionState = SelectionState::Selecting;
     return 1;

@@ -475,6 +475,18 @@ const KeywordStarter* FindKeywordStarter(const std::string& keyword)
     return it == index.end() ? nullptr : it->second;
 }
 
+int StarterPromptId(const KeywordStarter& row)
+{
+    return kStarterPromptIdBase + static_cast<int>(&row - KeywordStarters().data());
+}
+
+const char* StarterPromptText(int id)
+{
+    const std::vector<KeywordStarter>& rows = KeywordStarters();
+    const int index = id - kStarterPromptIdBase;
+    return index >= 0 && index < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(index)].prompt : nullptr;
+}
+
 const std::vector<LaterKeyword>& LaterKeywords()
 {
     static const std::vector<LaterKeyword> table = {

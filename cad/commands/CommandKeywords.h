@@ -68,6 +68,13 @@ struct KeywordStarter {
     int32_t selectionFilter = 0;  // 0: leave the filter
 };
 
+// The string id of a row's prompt: rows whose prompt shows a default are
+// entered by id, so that a step back shows the prompt without it.
+inline constexpr int kStarterPromptIdBase = 65000;
+int StarterPromptId(const KeywordStarter& row);
+// The prompt of a starter's id; null when id is no starter's.
+const char* StarterPromptText(int id);
+
 // The row of keyword (exact, case-sensitive); null when none.
 const KeywordStarter* FindKeywordStarter(const std::string& keyword);
 const std::vector<KeywordStarter>& KeywordStarters();

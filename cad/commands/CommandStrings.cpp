@@ -1,5 +1,7 @@
 #include "cad/commands/CommandStrings.h"
 
+#include "cad/commands/CommandKeywords.h"
+
 #include "platform/base/StringTable.h"
 
 #include <map>
@@ -20,5 +22,7 @@ std::string LoadCommandString(int id)
     auto it = table.find(id);
     if (it != table.end())
         return it->second;
+    if (const char* prompt = StarterPromptText(id))
+        return prompt;
     return GetStringText(id);
 }

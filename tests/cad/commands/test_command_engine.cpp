@@ -408,3 +408,18 @@ TEST(CommandEngine, LineDrawingSteps)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandEngineStepBack, DefaultIsCutFromTheFirstStepOfDline)
+{
+    CommandFixture f;
+    f.core->RunCommandString("DLINE");
+    ASSERT_EQ(f.State().step, 136);
+    f.core->SetStepPromptText(137, "Specify offset of right line from mid line: ", 0);
+    f.core->StepBack();
+    EXPECT_EQ(f.State().step, 136);
+    EXPECT_EQ(f.State().currentPrompt, "Specify offset of left line from mid line  ");
+}
+
+}  // namespace
