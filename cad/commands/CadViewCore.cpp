@@ -670,6 +670,10 @@ void CadViewCore::ZoomExtents()
         return;
     CRect2D extents;
     d->GetExtents(extents);
+    if (const std::optional<CRect2D> list = m_host.GetDrawingListExtents()) {
+        const CRect2D own = extents;
+        extents.Union(own, *list);
+    }
     int w = 0;
     int h = 0;
     m_host.GetClientSize(w, h);

@@ -62,6 +62,9 @@ public:
     virtual CRect2D GetVisibleWindow() const = 0;
     // The client area in pixels.
     virtual void GetClientSize(int& width, int& height) const = 0;
+    // The extents of the drawings of the document's drawing list, when it
+    // holds any; zoom to extents shows them too.
+    virtual std::optional<CRect2D> GetDrawingListExtents() const { return std::nullopt; }
 
     // --- optional services (hosts without them keep the defaults) -----------------------------
     // Runs the pointer move again at the screen cursor (a synthetic move), so

@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     }
     void OpenHelp(const std::string& keyword) override { helpOpened.push_back(keyword); }
     void AddLogLine(const std::string& line) override { log.push_back(line); }
+    std::optional<CRect2D> GetDrawingListExtents() const override { return listExtents; }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -41,6 +43,7 @@ public:
     std::vector<double> factors;
     std::vector<std::string> helpOpened;
     std::vector<std::string> log;
+    std::optional<CRect2D> listExtents;
 };
 
 // A view with an empty drawing, its pane showing "Command: ", and options of its own.

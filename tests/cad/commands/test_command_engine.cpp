@@ -391,6 +391,17 @@ TEST(CommandEngine, ZoomExtentsTwiceZoomsOnce)
     EXPECT_EQ(f.host.zooms.size(), 2u);
 }
 
+TEST(CommandEngine, ZoomExtentsTakesInTheDrawingList)
+{
+    CommandFixture f;
+    f.AddLine(0, 0, 100, 10);
+    f.host.listExtents = Rect(-100, 0, 0, 10);
+    f.core->ZoomExtents();
+    ASSERT_EQ(f.host.zooms.size(), 1u);
+    EXPECT_NEAR(f.host.zooms[0].left, -100.0, 1e-9);
+    EXPECT_NEAR(f.host.zooms[0].right, 100.0, 1e-9);
+}
+
 TEST(CommandEngine, EditOffReportNamesBothCounts)
 {
     CommandFixture f;
