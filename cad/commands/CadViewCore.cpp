@@ -506,8 +506,18 @@ void CadViewCore::SetMultiTokenMode(int on)
 
 void CadViewCore::RepeatIfMultiple()
 {
-    if (m_state.repeat)
+    // A command that ends while it is being started again (an immediate
+    // action) would otherwise start itself without end.
+    if (!m_state.repeat || m_repeating)
+        return;
+    m_repeating = true;
+    try {
         RunCommandString(std::string());
+    } catch (...) {
+        m_repeating = false;
+        throw;
+    }
+    m_repeating = false;
 }
 
 void CadViewCore::SuspendSnapModes()

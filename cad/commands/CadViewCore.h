@@ -443,4 +443,5 @@ private:
     std::map<std::string, std::string> m_aliases;
     class StepHistoryBridge;
     std::unique_ptr<StepHistoryBridge> m_historyBridge;
+    bool m_repeating = false;  // a repeated command is being started
 };

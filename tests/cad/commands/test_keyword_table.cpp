@@ -383,4 +383,31 @@ TEST(KeywordTable, MultipleRepeatsUntilEsc)
     EXPECT_EQ(f.State().repeat, 0);
 }
 
+TEST(KeywordTable, RepeatedImmediateCommandDoesNotStartItselfForever)
+{
+    CommandFixture f;
+    int runs = 0;
+    f.core->RegisterAction("BEEP", [&](CadViewCore& core, const std::string&) {
+        ++runs;
+        core.ResetCommand(0, 0, 1, 1);
+        core.RepeatIfMultiple();
+        return 1;
+    });
+    f.State().lastKeyword = "BEEP";
+    f.State().repeat = 1;
+    f.core->RepeatIfMultiple();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(f.State().repeat, 1);
+}
+
+TEST(KeywordTable, NoCurrentLayerCancelsWithoutAMessage)
+{
+    CommandFixture f;
+    // A collection without tables has no current layer.
+    f.drawing.Attach("", CQVKCurves::CreateLimited(10));
+    f.core->RunCommandString("LINE");
+    EXPECT_TRUE(TestReporter().messages.empty());
+    EXPECT_TRUE(f.PaneHas("Action cancelled"));
+    EXPECT_EQ(f.State().commandId, 0);
+}
 }  // namespace
