@@ -245,10 +245,7 @@ int CadViewCore::SetStep(int32_t step, const std::string& prompt, int32_t select
         PrintPrompt(prompt);
     m_state.valueWait = 0;
     m_state.currentPrompt = prompt;
-    if (CQVKCurves* c = GetCurves()) {
-        c->GetSnapCandidates().RemoveAll();
-        c->GetSnapCandidates().RemoveParallel();
-    }
+    ClearSnapCandidates();
     return 1;
 }
 
@@ -317,20 +314,20 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     if (recalcExtents && curves)
         curves->RecalcExtents(false);
     m_state.valueWait = 0;
-    if (curves) {
-        curves->GetSnapCandidates().RemoveAll();
-        curves->GetSnapCandidates().RemoveParallel();
-    }
+    ClearSnapCandidates();
     m_state.selectionFilter = m_state.savedSelectionFilter;
     ResumeInterruptedCommand(1);
     if (curves) {
         for (CQVKCurves* c : {&pasteBuffer, &stretchCollection, &movePreview1, &movePreview2})
             c->SetUnits(curves->unitName, curves->unitAbbrev, curves->unitFactor);
     }
-    if (redraw && redrawNow)
+    if (redraw && redrawNow) {
         m_host.RedrawNow();
-    else if (redraw)
+    } else if (redraw) {
+        if (CQVKCurves* snap = m_host.GetSnapCollection())
+            snap->RemoveAllCurves();
         RefreshView(false);
+    }
     m_state.runningKeyword.clear();
     return 1;
 }
@@ -695,6 +692,14 @@ void CadViewCore::ZoomExtents()
 int CadViewCore::StepBack()
 {
     return m_history.StepBack(*m_historyBridge);
+}
+
+void CadViewCore::ClearSnapCandidates()
+{
+    if (CQVKCurves* snap = m_host.GetSnapCollection()) {
+        snap->GetSnapCandidates().RemoveAll();
+        snap->GetSnapCandidates().RemoveParallel();
+    }
 }
 
 void CadViewCore::RecoverFromException(const std::string& place, const std::string& what)
@@ -1186,8 +1191,8 @@ void CadViewCore::ToggleObjectSnap(const std::string& keyword)
             m_state.userSnapMask ^= snap.bit;
             m_state.snapMask ^= snap.bit;
         }
-        if (CQVKCurves* c = GetCurves())
-            c->GetSnapCandidates().RemoveAll();
+        if (CQVKCurves* snap = m_host.GetSnapCollection())
+            snap->GetSnapCandidates().RemoveAll();
         m_host.RefreshStatusBar();
         return;
     }

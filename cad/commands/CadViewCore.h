@@ -67,6 +67,9 @@ public:
     virtual std::optional<CRect2D> GetDrawingListExtents() const { return std::nullopt; }
 
     // --- optional services (hosts without them keep the defaults) -----------------------------
+    // The entities drawn by the last paint, searched by object snap, with
+    // its snap candidates; null while the view keeps none.
+    virtual CQVKCurves* GetSnapCollection() { return nullptr; }
     // Runs the pointer move again at the screen cursor (a synthetic move), so
     // that a new step's rubber band shows at once. Headless: nothing.
     virtual void ReplayMouseMove() {}
@@ -330,6 +333,8 @@ public:
     // Reports an exception that a handler let through, drops the current
     // undo step (the drawing keeps what it had before it) and ends the command.
     void RecoverFromException(const std::string& place, const std::string& what);
+    // Empties the snap candidates of the view's snap collection and drops its parallel guide.
+    void ClearSnapCandidates();
 
     // --- printing on the pane (limit: kLineLimit) -----------------------------------------------
     void Print(const std::string& message);

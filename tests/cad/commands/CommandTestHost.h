@@ -31,6 +31,7 @@ public:
     void OpenHelp(const std::string& keyword) override { helpOpened.push_back(keyword); }
     void AddLogLine(const std::string& line) override { log.push_back(line); }
     std::optional<CRect2D> GetDrawingListExtents() const override { return listExtents; }
+    CQVKCurves* GetSnapCollection() override { return snapCollection.get(); }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -44,6 +45,7 @@ public:
     std::vector<std::string> helpOpened;
     std::vector<std::string> log;
     std::optional<CRect2D> listExtents;
+    std::unique_ptr<CQVKCurves> snapCollection = CQVKCurves::CreateLimited(100);
 };
 
 // A view with an empty drawing, its pane showing "Command: ", and options of its own.

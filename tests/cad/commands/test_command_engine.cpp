@@ -50,6 +50,21 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectionStateCase{"FromPress", SelectionState::PressRelative, 0, SelectionState::FirstPoint}),
     [](const testing::TestParamInfo<SelectionStateCase>& info) { return std::string(info.param.name); });
 
+TEST(CommandEngine, StepsAndResetsForgetTheSnapCandidates)
+{
+    CommandFixture f;
+    CQVKCurves& snap = *f.host.snapCollection;
+    CCurve& line = f.AddLine(0, 0, 10, 0);
+    snap.AddCurveLimited(&line, false);
+    snap.GetSnapCandidates().AddCandidate(0, 0, 10, 0, 0x1, &line);
+    f.core->RunCommandString("LINE");
+    EXPECT_EQ(snap.GetSnapCandidates().GetSize(), 0);
+    EXPECT_EQ(snap.GetSize(), 1);  // a repaint-now reset keeps what was drawn
+    f.core->ResetCommand(0, 1, 0, 0);
+    EXPECT_EQ(snap.GetSize(), 0);  // a later repaint fills it again
+    EXPECT_EQ(f.Curves().CountLive(), 1);
+}
+
 TEST(CommandEngine, MutedStepsPrintNoPrompt)
 {
     CommandFixture f;
