@@ -867,8 +867,8 @@ int CadViewCore::StartFromTable(const std::string& keyword)
         if (curves)
             curves->SetAllGeometryChanged(false);
         break;
-    case StarterPrep::BreakPoint:
-    case StarterPrep::SelectionStateBack: break;
+    case StarterPrep::BreakPoint: break;
+    case StarterPrep::SelectionStateBack: UnselectAll(0); break;
     case StarterPrep::Shear:
         d.shearMode = keyword.size() > 2 && keyword.compare(keyword.size() - 2, 2, "_A") == 0 ? 2 : 1;
         if (curves)

@@ -123,6 +123,16 @@ TEST(KeywordTable, ShearWithoutSelectionAsksForScaling)
     EXPECT_EQ(f.State().defaults.shearMode, 2);
 }
 
+TEST(KeywordTable, NewStartPointSelectsAgainAfterItsStep)
+{
+    CommandFixture f;
+    f.AddLine(0, 0, 1, 1, true);
+    f.core->ParseCommand("MOVE_START_POINT", 0);
+    EXPECT_EQ(f.State().step, 429);
+    EXPECT_EQ(f.State().selectionState, SelectionState::Selecting);
+    EXPECT_EQ(f.Curves().CountSelected(), 0);
+}
+
 TEST(KeywordTable, RegionWaitsAtStepZeroAndToleranceGoesToItsStep)
 {
     CommandFixture f;
