@@ -57,6 +57,7 @@ constexpr int32_t kStepMpoint = 110;
 constexpr int kCurrentLayerCode = -998;
 
 const char* const kImpossible = "Impossible to apply the command";
+const char* const kUnknownError = "unknown error";
 
 bool IsAddingCommand(int32_t id)
 {
@@ -723,6 +724,8 @@ void CadViewCore::RecoverFromException(const std::string& place, const std::stri
                 }
             } catch (const std::exception& e) {
                 m_host.AddLogLine(place + " - revert failed: " + e.what());
+            } catch (...) {
+                m_host.AddLogLine(place + " - revert failed");
             }
         }
         d->ResetUndoStep();
@@ -791,6 +794,9 @@ int CadViewCore::ParseCommand(const std::string& keyword, int echo)
         return 1;
     } catch (const std::exception& e) {
         RecoverFromException("CViewCad::ParseCommand - " + keyword, e.what());
+        return 1;
+    } catch (...) {
+        RecoverFromException("CViewCad::ParseCommand - " + keyword, kUnknownError);
         return 1;
     }
 }
@@ -1277,6 +1283,10 @@ int CadViewCore::InterpretaComandoUtente(const std::string& entry)
         m_state.promptMute = 0;
         RecoverFromException("CViewCad::InterpretaComandoUtente - " + entry, e.what());
         return 1;
+    } catch (...) {
+        m_state.promptMute = 0;
+        RecoverFromException("CViewCad::InterpretaComandoUtente - " + entry, kUnknownError);
+        return 1;
     }
 }
 
@@ -1461,6 +1471,9 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
         return consumed ? 1 : 0;
     } catch (const std::exception& e) {
         RecoverFromException("CViewCad::DispatchTypedInput", e.what());
+        return 1;
+    } catch (...) {
+        RecoverFromException("CViewCad::DispatchTypedInput", kUnknownError);
         return 1;
     }
 }
@@ -1772,6 +1785,8 @@ void CadViewCore::MouseMove(const CPoint2D& point)
             it->second.move(*this, point);
         } catch (const std::exception& e) {
             RecoverFromException("CViewCad::OnMouseMove", e.what());
+        } catch (...) {
+            RecoverFromException("CViewCad::OnMouseMove", kUnknownError);
         }
     }
 }
@@ -1815,6 +1830,8 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
             s.pickedPoint = point;
     } catch (const std::exception& e) {
         RecoverFromException("CViewCad::DispatchClick", e.what());
+    } catch (...) {
+        RecoverFromException("CViewCad::DispatchClick", kUnknownError);
     }
     s.leftPressArmed = 0;
 }

@@ -328,6 +328,16 @@ TEST(CommandEngine, HandlerExceptionTakesBackItsChangeAndResets)
     EXPECT_NE(TestReporter().messages.back().text.find("broken step"), std::string::npos);
 }
 
+TEST(CommandEngine, AnyThrownValueIsRecovered)
+{
+    CommandFixture f;
+    f.core->RegisterAction("BAD", [](CadViewCore&, const std::string&) -> int { throw 42; });
+    EXPECT_EQ(f.core->RunCommandString("BAD"), 1);
+    EXPECT_EQ(f.State().commandId, 0);
+    ASSERT_FALSE(TestReporter().messages.empty());
+    EXPECT_NE(TestReporter().messages.back().text.find("CViewCad::ParseCommand - BAD"), std::string::npos);
+}
+
 TEST(CommandEngine, ExceptionAfterAModifyRestoresTheEntity)
 {
     CommandFixture f;
