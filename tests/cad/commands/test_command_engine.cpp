@@ -459,3 +459,25 @@ TEST(CommandEngineStepBack, DefaultIsCutFromTheFirstStepOfDline)
 }
 
 }  // namespace
+
+namespace {
+
+class EscAtFirstStep : public testing::TestWithParam<const char*> {};
+
+TEST_P(EscAtFirstStep, CancelsAndInsertsNothing)
+{
+    CommandFixture f;
+    const std::size_t before = f.drawing.GetUndoHistory().UndoCount();
+    f.core->RunCommandString(GetParam());
+    ASSERT_NE(f.State().commandId, 0);
+    f.core->RunCommandString("ESC");
+    EXPECT_EQ(f.State().commandId, 0);
+    EXPECT_TRUE(f.PaneHas("Action cancelled"));
+    EXPECT_EQ(f.Curves().CountLive(), 0);
+    EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), before);
+    EXPECT_EQ(f.State().valueCancelled, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EscAtFirstStep, testing::Values("PLINE", "DLINE", "LINE", "CIRCLE", "SNAP", "XLINE"));
+
+}  // namespace
