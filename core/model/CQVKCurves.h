@@ -394,9 +394,10 @@ public:
     // Appends the entities of a geometry (each part of a multi-geometry).
     bool AddGeos(const GEOSGeom_t* geometry);
     static std::unique_ptr<CQVKCurves> NewCollectionFromGeos(const GEOSGeom_t* geometry);
-    // The geometries of the entities that are selected (with selectedOnly)
-    // and pass the kind mask (when non-zero); the array owns them until
-    // DestroyAll.
+    // The geometries (of the calling thread's context) of the entities that
+    // are selected (with selectedOnly) and pass the kind mask (when
+    // non-zero); the caller destroys them. What the array held is destroyed
+    // first.
     void CollectGeos(CGeosGeometryArray& array, bool selectedOnly, int32_t mask);
     void UnionGeometries(CGeosGeometryArray& array);
     void AddGeometries(CGeosGeometryArray& array);

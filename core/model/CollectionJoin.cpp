@@ -35,34 +35,24 @@ void WalkCandidates(const CPoint2D& s, const CPoint2D& e, double tol, const std:
 {
     double bestS = tol;
     double bestE = tol;
+    // Each end of the entity against each end of the candidate, in this order.
+    const auto offer = [](const CPoint2D& p, const CPoint2D& q, int index, int end, double& best, int& which,
+                          int& whichEnd) {
+        const double d = std::hypot(p.x - q.x, p.y - q.y);
+        if (d < best) {
+            best = d;
+            which = index;
+            whichEnd = end;
+        }
+    };
     for (const auto& [index, q] : cands) {
         CPoint2D qs, qe;
         if (!q->GetEndPoint(0, qs) || !q->GetEndPoint(1, qe))
             continue;
-        const double d1 = std::hypot(s.x - qs.x, s.y - qs.y);
-        if (d1 < bestS) {
-            bestS = d1;
-            out.start = index;
-            out.startEnd = 0;
-        }
-        const double d2 = std::hypot(s.x - qe.x, s.y - qe.y);
-        if (d2 < bestS) {
-            bestS = d2;
-            out.start = index;
-            out.startEnd = 1;
-        }
-        const double d3 = std::hypot(e.x - qs.x, e.y - qs.y);
-        if (d3 < bestE) {
-            bestE = d3;
-            out.end = index;
-            out.endEnd = 0;
-        }
-        const double d4 = std::hypot(e.x - qe.x, e.y - qe.y);
-        if (d4 < bestE) {
-            bestE = d4;
-            out.end = index;
-            out.endEnd = 1;
-        }
+        offer(s, qs, index, 0, bestS, out.start, out.startEnd);
+        offer(s, qe, index, 1, bestS, out.start, out.startEnd);
+        offer(e, qs, index, 0, bestE, out.end, out.endEnd);
+        offer(e, qe, index, 1, bestE, out.end, out.endEnd);
         if (out.start >= 0 && out.end >= 0)
             break;
     }
@@ -102,17 +92,8 @@ void CQVKCurves::JoinCurves(double tol, bool includeClosed)
     // partner search reads a grid of the end points instead of the
     // collection; it visits the same candidates in the same order.
     CPieceEnds ends(tol);
-    const auto drop = [&](CCurve* c) {
-        const int at = ends.Forget(c);
-        if (at >= 0)
-            m_curves[static_cast<std::size_t>(at)] = nullptr;
-        if (!m_entitiesNotOwned)
-            delete c;
-    };
-    for (int k = 0; k < GetSize(); ++k) {
-        ends.Place(m_curves[static_cast<std::size_t>(k)], k);
-        ends.Enter(m_curves[static_cast<std::size_t>(k)]);
-    }
+    const auto drop = [&](CCurve* c) { ends.Drop(c, m_curves, !m_entitiesNotOwned); };
+    ends.PlaceAll(m_curves);
 
     int i = 0;
     while (i < GetSize() - 1) {

@@ -247,17 +247,8 @@ void CQVKCurves::JoinAtSharedEnds(bool allowReverse, double tol)
     // Joined-away pieces leave holes until the end, so that indexes stay;
     // partners are found through a grid of the current end points.
     CPieceEnds ends(tol);
-    const auto drop = [&](CCurve* c) {
-        const int at = ends.Forget(c);
-        if (at >= 0)
-            m_curves[static_cast<std::size_t>(at)] = nullptr;
-        if (!m_entitiesNotOwned)
-            delete c;
-    };
-    for (int k = 0; k < GetSize(); ++k) {
-        ends.Place(m_curves[static_cast<std::size_t>(k)], k);
-        ends.Enter(m_curves[static_cast<std::size_t>(k)]);
-    }
+    const auto drop = [&](CCurve* c) { ends.Drop(c, m_curves, !m_entitiesNotOwned); };
+    ends.PlaceAll(m_curves);
     // The first piece in collection order, other than L, with an end (0
     // start, 1 end) closer than tol to the point.
     const auto firstAt = [&](CCurve* l, const CPoint2D& p, int end) -> CCurve* {

@@ -109,25 +109,9 @@ bool AppendCurvePath(CCurve& target, CCurve& source)
     std::vector<CSegment> a, b;
     if (!GetPathSegments(target, a) || !GetPathSegments(source, b) || b.empty())
         return false;
-    // The partner starts where the target ends: a gap below the tolerance
-    // is bridged by moving the partner's first vertex onto the target's end.
-    if (!a.empty()) {
-        const CSegment& last = a.back();
-        CSegment& first = b.front();
-        if (first.sx != last.ex || first.sy != last.ey) {
-            if (first.arc) {
-                CSegment bridge;
-                bridge.sx = last.ex;
-                bridge.sy = last.ey;
-                bridge.ex = first.sx;
-                bridge.ey = first.sy;
-                b.insert(b.begin(), bridge);
-            } else {
-                first.sx = last.ex;
-                first.sy = last.ey;
-            }
-        }
-    }
+    // The partner's course goes on from the target's last vertex: a gap
+    // below the join tolerance closes by moving the partner's first vertex
+    // there (an arc keeps its bulge).
     a.insert(a.end(), b.begin(), b.end());
     PathObj* p = PolylineFromSegments(a);
     if (!p)
@@ -211,14 +195,13 @@ bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
 
 bool IsSameContour(CCurve& a, CCurve& b, double tol)
 {
-    if (!a.IsClosed() || !b.IsClosed())
-        return false;
+    // The boxes first: most pairs differ there already.
     const CRect2D ba = a.GetExtents();
     const CRect2D bb = b.GetExtents();
     if (std::fabs(ba.left - bb.left) >= tol || std::fabs(ba.right - bb.right) >= tol ||
         std::fabs(ba.top - bb.top) >= tol || std::fabs(ba.bottom - bb.bottom) >= tol)
         return false;
-    return LiesAlong(a, b, tol, 0) && LiesAlong(b, a, tol, 0);
+    return a.IsClosed() && b.IsClosed() && LiesAlong(a, b, tol, 0) && LiesAlong(b, a, tol, 0);
 }
 
 void JoinCurvePair(CCurve& target, CCurve& partner, bool reverseTarget, bool reversePartner)

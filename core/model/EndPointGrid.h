@@ -157,13 +157,25 @@ public:
         m_grid.Remove(c, it->second.second.x, it->second.second.y);
         m_stored.erase(it);
     }
-    // The piece leaves the walk; its place, or -1.
-    int Forget(CCurve* c)
+    // Every piece of the walk, at its index.
+    void PlaceAll(const std::vector<CCurve*>& slots)
+    {
+        for (std::size_t k = 0; k < slots.size(); ++k) {
+            Place(slots[k], static_cast<int>(k));
+            Enter(slots[k]);
+        }
+    }
+    // The piece leaves the walk: its slot is emptied, and it is deleted when
+    // the slots own it.
+    void Drop(CCurve* c, std::vector<CCurve*>& slots, bool owned)
     {
         Leave(c);
         const int at = PlaceOf(c);
         m_place.erase(c);
-        return at;
+        if (at >= 0)
+            slots[static_cast<std::size_t>(at)] = nullptr;
+        if (owned)
+            delete c;
     }
     template <class Fn>
     void ForEachNear(double x, double y, double dist, Fn&& fn) const

@@ -26,6 +26,15 @@ void AddOvershootingRectangle(CQVKCurves& c)
     AddLine(c, 0, 7, 0, -2);
 }
 
+// A 10 x 5 rectangle of four lines, a gap of the given size at the origin.
+void AddRectangle(CQVKCurves& c, double gap = 0.0)
+{
+    AddLine(c, gap, 0, 10, 0);
+    AddLine(c, 10, 0, 10, 5);
+    AddLine(c, 10, 5, 0, 5);
+    AddLine(c, 0, 5, 0, 0);
+}
+
 class ContourAroundPointTest : public entity_test::EntityOpsTest {
 protected:
     ~ContourAroundPointTest() override { EscapeToken().Reset(); }
@@ -58,10 +67,7 @@ TEST_F(ContourAroundPointTest, GapClosesOnlyWithALargerExtension)
     for (const Case& k : {Case{"extension over the gap", 0.5, true}, Case{"no extension", 0.0, false}}) {
         SCOPED_TRACE(k.name);
         CQVKCurves c;
-        AddLine(c, 0.2, 0, 10, 0);
-        AddLine(c, 10, 0, 10, 5);
-        AddLine(c, 10, 5, 0, 5);
-        AddLine(c, 0, 5, 0, 0);
+        AddRectangle(c, 0.2);
         const double before = path_tol_get();
         CCurve result(1);
         EXPECT_EQ(c.TraceContour(3, 2, result, k.extension), k.closes);
@@ -104,10 +110,7 @@ TEST_F(ContourAroundPointTest, EscapeMakesTheRunFailAndRestoresTheTolerance)
     for (const Case& k : {Case{"whole run", false}, Case{"while following", true}}) {
         SCOPED_TRACE(k.name);
         CQVKCurves c;
-        AddLine(c, 0, 0, 10, 0);
-        AddLine(c, 10, 0, 10, 5);
-        AddLine(c, 10, 5, 0, 5);
-        AddLine(c, 0, 5, 0, 0);
+        AddRectangle(c);
         const double before = path_tol_get();
         EscapeToken().Cancel();
         CCurve result(1);
@@ -121,10 +124,7 @@ TEST_F(ContourAroundPointTest, EscapeMakesTheRunFailAndRestoresTheTolerance)
 TEST_F(ContourAroundPointTest, PruneRemovesStubsButKeepsCrossings)
 {
     CQVKCurves c;
-    AddLine(c, 0, 0, 10, 0);
-    AddLine(c, 10, 0, 10, 5);
-    AddLine(c, 10, 5, 0, 5);
-    AddLine(c, 0, 5, 0, 0);
+    AddRectangle(c);
     AddLine(c, 10, 5, 15, 8);  // dangling stub
     c.PruneDanglingPieces();
     EXPECT_EQ(c.GetSize(), 4);

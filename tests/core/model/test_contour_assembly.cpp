@@ -5,6 +5,7 @@
 #include "core/model/ContourAssembly.h"
 #include "core/model/ContourPieces.h"
 #include "core/model/EdgeGraph.h"
+#include "core/model/EntityDirection.h"
 #include "core/model/PartRunState.h"
 #include "platform/base/Cancellation.h"
 #include "platform/base/Reporter.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -591,6 +595,49 @@ TEST_F(ContourAssemblyTest, RasterStageIsTheLastResort)
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(out.GetSize(), 1);
     EXPECT_TRUE(reporter.captions.empty());
+}
+
+// Rounded parts of lines and quarter arcs, their pieces shuffled and every
+// other one reversed: each part comes back as one closed contour.
+TEST_F(ContourAssemblyTest, ShuffledHalfReversedPiecesOfManyParts)
+{
+    constexpr int kParts = 60;
+    std::vector<std::unique_ptr<CCurve>> all;
+    for (int p = 0; p < kParts; ++p) {
+        const double ox = (p % 10) * 16.0, oy = (p / 10) * 16.0;
+        for (int i = 0; i < 8; ++i) {
+            all.push_back(entity_test::Line(ox + i, oy, ox + i + 1, oy));
+            all.push_back(entity_test::Line(ox + 8 - i, oy + 4, ox + 7 - i, oy + 4));
+        }
+        for (int k = 0; k < 2; ++k) {
+            for (double cx : {ox + 8, ox}) {
+                auto a = std::make_unique<CCurve>(1);
+                const double start = (cx == ox ? M_PI / 2 : -M_PI / 2) + k * M_PI / 2;
+                a->SetArcPathFwd(cx, oy + 2, 2.0, start, M_PI / 2, 1);
+                a->kind = CurveKind::Arc;
+                all.push_back(std::move(a));
+            }
+        }
+    }
+    std::mt19937 rng(7);
+    std::shuffle(all.begin(), all.end(), rng);
+    CQVKCurves source;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i % 2 == 1) {
+            MakePolylinePiece(*all[i]);
+            Reverse(*all[i]);
+        }
+        source.InsertCurveCopy(all[i].get(), nullptr, -998);
+    }
+    CQVKCurves joined;
+    joined.CopyFrom(source);
+    joined.JoinCurves(0.001, false);
+    EXPECT_EQ(joined.GetSize(), kParts);
+    CQVKCurves out;
+    source.AssembleContours(out, 0.1, false);
+    ASSERT_EQ(out.GetSize(), kParts);
+    for (int i = 0; i < out.GetSize(); ++i)
+        EXPECT_NEAR(Area(*out.GetAt(i)), 32.0 + M_PI * 4.0, 1e-3);
 }
 
 TEST_F(ContourAssemblyTest, ResetHooksRunWithTheRunState)

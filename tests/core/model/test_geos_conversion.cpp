@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -242,6 +243,76 @@ TEST_F(GeosTest, AddGeosConvertsEveryPart)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetSize(), 2);
     EXPECT_EQ(CQVKCurves::NewCollectionFromGeos(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A region whose outline crosses itself makes no ring: no geometry, and a
+// buffer of it fails with the target as it was.
+TEST_F(GeosTest, FailedRingGivesNoGeometryAndNoBuffer)
+{
+    CQVKCurves c;
+    CCurve bow(-1);
+    bow.BeginPolyline(0, 0);
+    bow.AddPoint(10, 10);
+    bow.AddPoint(10, 0);
+    bow.AddPoint(0, 10);
+    bow.AddPoint(0, 0);
+    CCurve* r = c.AddNewCurve(nullptr);
+    ASSERT_TRUE(MakeRegion(*r, bow, false, false, false));
+    EXPECT_EQ(r->ToGeos(), nullptr);
+    CCurve target(3);
+    target.MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+    EXPECT_FALSE(target.Buffer(*r, 1.0, 8));
+    EXPECT_EQ(target.GetKind(), CurveKind::Line);
+    CQVKCurves out;
+    EXPECT_FALSE(out.BufferCurve(*r, 1.0, 8, true));
+    EXPECT_EQ(out.GetSize(), 0);
+}
+
+TEST_F(GeosTest, EachThreadHasItsOwnContext)
+{
+    GEOSContextHandle_t here = ThreadGeosContext();
+    GEOSContextHandle_t there = nullptr;
+    bool buffered = false;
+    std::thread worker([&] {
+        there = ThreadGeosContext();
+        CQVKCurves src;
+        AddSquare(src, 0, 0, 10, false);
+        CCurve b(1);
+        buffered = b.Buffer(*src.GetAt(0), 1.0, 8);
+    });
+    worker.join();
+    EXPECT_NE(here, nullptr);
+    EXPECT_NE(there, nullptr);
+    EXPECT_NE(here, there);
+    EXPECT_TRUE(buffered);
+}
+
+TEST_F(GeosTest, ExplodeToLinesByKind)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+        int minLines;
+    };
+    CQVKCurves c;
+    c.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    c.AddNewCurve(nullptr)->MakeCircle(0, 0, 5);
+    c.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::ConstructionLine);
+    const Case cases[] = {{"line", true, 1}, {"circle", true, 8}, {"construction line", false, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        CQVKCurves out;
+        EXPECT_EQ(c.GetAt(i)->ExplodeToLines(out, false), cases[i].ok);
+        EXPECT_GE(out.GetSize(), cases[i].minLines);
+        for (int k = 0; k < out.GetSize(); ++k) {
+            EXPECT_EQ(out.GetAt(k)->GetKind(), CurveKind::Line);
+            EXPECT_EQ(out.GetAt(k)->linePattern, -3);
+        }
+    }
 }
 
 }  // namespace

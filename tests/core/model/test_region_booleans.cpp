@@ -63,6 +63,22 @@ TEST_F(RegionBooleanTest, UniteTable)
         }
 }
 
+// Judged by the whole source's box, other entities used to make a good
+// union of the regions fail.
+TEST_F(RegionBooleanTest, UnionIsJudgedByTheRegionsBox)
+{
+    for (bool unordered : {false, true}) {
+        SCOPED_TRACE(unordered);
+        CQVKCurves src;
+        AddSquareRegion(src, 0, 0, 10);
+        AddSquareRegion(src, 5, 5, 10);
+        src.AddNewCurve(nullptr)->MakeSegment(CPoint2D(100, 100), CPoint2D(300, 200), CurveKind::Line);
+        CQVKCurves out;
+        EXPECT_TRUE(unordered ? out.UniteRegionsUnordered(src, true, false) : out.UniteRegions(src, true, false));
+        EXPECT_EQ(out.GetSize(), 1);
+    }
+}
+
 TEST_F(RegionBooleanTest, UnionOfNoRegionsCopiesTheSource)
 {
     CQVKCurves src;
