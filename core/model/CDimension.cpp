@@ -13,6 +13,7 @@
 #include "core/model/CurveGripHooks.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/EntityIntersect.h"
 #include "core/model/KindHooks.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
@@ -860,4 +861,84 @@ void CQVKCurves::FindOrdinateAnchor(const CPoint2D& point, int32_t& id, int32_t&
             return;
         }
     }
+}
+
+// --- helpers of the kinds' layouts and drawings -------------------------------------------------
+
+CPointList DimIntersections(CCurve& a, CCurve& b)
+{
+    CPointList out;
+    GetIntersections(a, b, out, IntersectMode::Plain);
+    return out;
+}
+
+CPoint2D DimUnit(const CPoint2D& a, const CPoint2D& b)
+{
+    const double d = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(d > 0.0))
+        return DimPoint(0.0, 0.0);
+    return DimPoint((b.x - a.x) / d, (b.y - a.y) / d);
+}
+
+CPoint2D DimMidpoint(const CPoint2D& a, const CPoint2D& b)
+{
+    return DimPoint((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+}
+
+double DimDistance(const CPoint2D& a, const CPoint2D& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+DimensionDrawScope::DimensionDrawScope(CCurve& c, CDrawContext& dc)
+    : m_curve(c), m_dc(dc), m_preview(dc.previewPen), m_lineweight(dc.lineweightOverride),
+      m_colourOn(dc.primitiveColorOn), m_colour(dc.primitiveColor)
+{
+    if (c.IsSelected())
+        dc.previewPen = true;
+    dc.primitiveColor = dc.GetEntityColor(c);
+}
+
+DimensionDrawScope::~DimensionDrawScope()
+{
+    m_dc.lineweightOverride = m_lineweight;
+    m_dc.previewPen = m_preview;
+    m_dc.primitiveColorOn = m_colourOn;
+    m_dc.primitiveColor = m_colour;
+}
+
+void DimensionDrawScope::DrawPrimitives(CPrimitiveList* list, int16_t lineweight)
+{
+    if (!list)
+        return;
+    if (m_lineweight == -1 && lineweight >= 0)
+        m_dc.lineweightOverride = m_dc.LineweightToPixels(lineweight);
+    list->Draw(m_dc, &m_curve);
+    m_dc.lineweightOverride = m_lineweight;
+}
+
+void DimensionDrawScope::DrawDot(const CPoint2D& point)
+{
+    m_curve.DrawDimensionPoint(m_dc, point);
+}
+
+void DimensionDrawScope::DrawTextFrame(const PathObj* box)
+{
+    const CDimensionStyle* s = GetDimensionStyle(m_curve);
+    if (!box || !s || s->drawTextFrame != 1)
+        return;
+    CCurve frame;
+    frame.SetPath(path_clone(box), false, CurveKind::Polyline);
+    frame.CopyStyle(m_curve);
+    frame.Draw(m_dc);
+}
+
+ColorRef DimensionDrawScope::ArrowColour()
+{
+    int16_t colour = CDrawContext::kFallbackColor;
+    const CLinePattern* pattern = nullptr;
+    GetDimensionLineStyle(m_curve, m_dc, colour, pattern);
+    if (colour < 0)
+        return m_dc.GetEntityColor(m_curve);
+    return DimensionArrowColour(m_dc, colour);
 }

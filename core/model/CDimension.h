@@ -13,6 +13,7 @@
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CKindRecord.h"
+#include "core/model/CPrimitiveList.h"
 #include "core/model/DimensionTextFormat.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/gdi/RenderDevice.h"
@@ -25,7 +26,7 @@
 
 class CCurve;
 class CLinePattern;
-class CPointList;
+#include "core/geometry/CPointList.h"
 class CQVKCurves;
 class CTransform2D;
 struct CDrawContext;
@@ -301,3 +302,40 @@ std::optional<std::pair<int, CPoint2D>> FindNearestDimAnchor(CCurve& target, con
 // Whether an entity of the collection is one whose anchors are searched: live,
 // on a selectable layer, passing the collection's filter.
 bool IsAnchorCandidate(const CQVKCurves& curves, CCurve& e);
+
+// --- helpers of the kinds' layouts and drawings -------------------------------------------------
+
+// Where two entities meet (drawn paths), in the order of the intersection service.
+CPointList DimIntersections(CCurve& a, CCurve& b);
+// The unit vector from a to b; (0, 0) when they coincide.
+CPoint2D DimUnit(const CPoint2D& a, const CPoint2D& b);
+CPoint2D DimMidpoint(const CPoint2D& a, const CPoint2D& b);
+double DimDistance(const CPoint2D& a, const CPoint2D& b);
+
+// The drawing state of one dimension: the preview pen of a selected entity,
+// the entity colour for primitives without one, the pen width forced for
+// extension and dimension lines; everything is put back when it ends.
+class DimensionDrawScope {
+public:
+    DimensionDrawScope(CCurve& c, CDrawContext& dc);
+    ~DimensionDrawScope();
+    DimensionDrawScope(const DimensionDrawScope&) = delete;
+    DimensionDrawScope& operator=(const DimensionDrawScope&) = delete;
+    // Draws the list with the lineweight forced (unless negative or the
+    // context forces one already).
+    void DrawPrimitives(CPrimitiveList* list, int16_t lineweight);
+    // The definition point as a dot of the current pen.
+    void DrawDot(const CPoint2D& point);
+    // The text box, when the style draws it.
+    void DrawTextFrame(const PathObj* box);
+    // The fill colour of the arrowheads: the dimension-line colour.
+    ColorRef ArrowColour();
+
+private:
+    CCurve& m_curve;
+    CDrawContext& m_dc;
+    bool m_preview;
+    int32_t m_lineweight;
+    bool m_colourOn;
+    ColorRef m_colour;
+};

@@ -1,5 +1,6 @@
 #include "core/model/CKindRecord.h"
 
+#include "core/model/CDimLinear.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 
@@ -14,6 +15,7 @@ std::map<int16_t, KindRecordFactory>& Registry()
         {int16_t{12}, [] { return std::make_unique<CRegionData>(); }},
         {int16_t{15}, [] { return std::make_unique<CTextPictureData>(); }},
         {int16_t{16}, [] { return std::make_unique<CRasterImageData>(); }},
+        {int16_t{17}, [] { return std::make_unique<CLinearDimData>(); }},
     };
     return registry;
 }
