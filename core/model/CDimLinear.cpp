@@ -48,19 +48,6 @@ bool IsTick(int16_t arrowKind)
     return arrowKind == 4 || arrowKind == 5 || arrowKind == 18 || arrowKind == 19;
 }
 
-void WritePoint(CMemFile& file, const CPoint2D& p)
-{
-    WriteValue(file, p.x);
-    WriteValue(file, p.y);
-}
-
-CPoint2D ReadPoint(CMemFile& file)
-{
-    const double x = ReadValue<double>(file);
-    const double y = ReadValue<double>(file);
-    return DimPoint(x, y);
-}
-
 CPoint2D Offset(const CPoint2D& p, const CPoint2D& u, double d)
 {
     return DimPoint(p.x + u.x * d, p.y + u.y * d);
@@ -91,12 +78,6 @@ void RebuildPath(CCurve& c, const CLinearDimData& d)
     c.AddPoint(d.DimLineStart.x, d.DimLineStart.y);
     c.AddPoint(d.DimLineEnd.x, d.DimLineEnd.y);
     c.AddPoint(d.DefPoint2.x, d.DefPoint2.y);
-}
-
-void Finish(CCurve& c)
-{
-    c.SetGeometryChanged(true);
-    c.InvalidateCache();
 }
 
 void ClearAssociation(CLinearDimData& d)
@@ -168,18 +149,18 @@ std::unique_ptr<CKindRecord> CLinearDimData::Clone() const
 
 void CLinearDimData::Write(CMemFile& file) const
 {
-    WritePoint(file, DefPoint1);
-    WritePoint(file, DefPoint2);
+    WriteDimPoint(file, DefPoint1);
+    WriteDimPoint(file, DefPoint2);
     WriteValue(file, AnchorCurveId1);
     WriteValue(file, AnchorCurveId2);
     WriteValue(file, AnchorIndex1);
     WriteValue(file, AnchorIndex2);
-    WritePoint(file, DimLineStart);
-    WritePoint(file, DimLineEnd);
-    WritePoint(file, SplitPoint1);
-    WritePoint(file, SplitPoint2);
-    WritePoint(file, TextLeaderStart);
-    WritePoint(file, TextLeaderEnd);
+    WriteDimPoint(file, DimLineStart);
+    WriteDimPoint(file, DimLineEnd);
+    WriteDimPoint(file, SplitPoint1);
+    WriteDimPoint(file, SplitPoint2);
+    WriteDimPoint(file, TextLeaderStart);
+    WriteDimPoint(file, TextLeaderEnd);
     WriteValue(file, Angle);
     WriteValue(file, Orientation);
     WriteValue(file, ObliqueAngle);
@@ -187,7 +168,7 @@ void CLinearDimData::Write(CMemFile& file) const
     WriteValue(file, TextAngleSet);
     WriteValue(file, TextAngle);
     WriteValue(file, TextPlacedByUser);
-    WritePoint(file, TextPos);
+    WriteDimPoint(file, TextPos);
     WriteStringToMemFile(file, Text);
     Style.Write(file, true);
 }
@@ -196,18 +177,18 @@ bool CLinearDimData::Read(CMemFile& file)
 {
     // Read into a fresh record, so that a stream cut short changes nothing.
     CLinearDimData staged;
-    staged.DefPoint1 = ReadPoint(file);
-    staged.DefPoint2 = ReadPoint(file);
+    staged.DefPoint1 = ReadDimPoint(file);
+    staged.DefPoint2 = ReadDimPoint(file);
     staged.AnchorCurveId1 = ReadValue<int32_t>(file);
     staged.AnchorCurveId2 = ReadValue<int32_t>(file);
     staged.AnchorIndex1 = ReadValue<int32_t>(file);
     staged.AnchorIndex2 = ReadValue<int32_t>(file);
-    staged.DimLineStart = ReadPoint(file);
-    staged.DimLineEnd = ReadPoint(file);
-    staged.SplitPoint1 = ReadPoint(file);
-    staged.SplitPoint2 = ReadPoint(file);
-    staged.TextLeaderStart = ReadPoint(file);
-    staged.TextLeaderEnd = ReadPoint(file);
+    staged.DimLineStart = ReadDimPoint(file);
+    staged.DimLineEnd = ReadDimPoint(file);
+    staged.SplitPoint1 = ReadDimPoint(file);
+    staged.SplitPoint2 = ReadDimPoint(file);
+    staged.TextLeaderStart = ReadDimPoint(file);
+    staged.TextLeaderEnd = ReadDimPoint(file);
     staged.Angle = ReadValue<double>(file);
     staged.Orientation = ReadValue<int16_t>(file);
     staged.ObliqueAngle = ReadValue<double>(file);
@@ -215,7 +196,7 @@ bool CLinearDimData::Read(CMemFile& file)
     staged.TextAngleSet = ReadValue<uint8_t>(file);
     staged.TextAngle = ReadValue<double>(file);
     staged.TextPlacedByUser = ReadValue<uint8_t>(file);
-    staged.TextPos = ReadPoint(file);
+    staged.TextPos = ReadDimPoint(file);
     if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
         return false;
     if (!staged.Style.Read(file, true) || file.Failed())
@@ -438,7 +419,7 @@ void MakeLinearDimensionFull(CCurve& c, LinearDimParams params)
     d.AnchorIndex1 = params.AnchorIndex1;
     d.AnchorIndex2 = params.AnchorIndex2;
     SetLinearDimLinePoint(c, params.LinePoint);
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 void MakeLinearDimension(CCurve& c, LinearDimPickParams params)
@@ -465,7 +446,7 @@ void MakeLinearDimension(CCurve& c, LinearDimPickParams params)
     if (params.Style)
         d.Style.Copy(*params.Style);
     SetLinearDimLinePoint(c, params.PickPoint);
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 namespace {
@@ -494,7 +475,7 @@ void MakeBaselineLinearDimension(CCurve& c, CQVKCurves* curves, const CCurve& ba
     const CPoint2D through =
         Offset(DimMidpoint(b->DimLineStart, b->DimLineEnd), DimUnit(b->DefPoint1, b->DimLineStart), step);
     SetLinearDimLinePoint(c, through);
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 void MakeContinuedLinearDimension(CCurve& c, CQVKCurves* curves, const CCurve& previous, const CPoint2D& point)
@@ -512,7 +493,7 @@ void MakeContinuedLinearDimension(CCurve& c, CQVKCurves* curves, const CCurve& p
     d.Style.textMovedPlacement = 1;
     d.Orientation = LinearOrientation::Rotated;
     SetLinearDimLinePoint(c, through);
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 int ReattachLinearDimension(CCurve& c, CCurve& target, int segment)
@@ -544,7 +525,7 @@ void SetLinearDimOblique(CCurve& c, int flag, double angle)
     d->Oblique = flag != 0 ? 1 : 0;
     d->ObliqueAngle = angle;
     SetLinearDimLinePoint(c, DimMidpoint(d->DimLineEnd, d->DimLineStart));
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 void SetLinearDimLinePoint(CCurve& c, const CPoint2D& point)
@@ -1014,7 +995,7 @@ void SetLinearDimFirstPoint(CCurve& c, const CPoint2D& point, int32_t id, int32_
         d->AnchorCurveId1 = id;
         d->AnchorIndex1 = index;
     }
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 void SetLinearDimSecondPoint(CCurve& c, const CPoint2D& point, int32_t id, int32_t index)
@@ -1026,7 +1007,7 @@ void SetLinearDimSecondPoint(CCurve& c, const CPoint2D& point, int32_t id, int32
         d->AnchorCurveId2 = id;
         d->AnchorIndex2 = index;
     }
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 bool IsLinearDimEndDetached(CCurve& c, CQVKCurves& curves, int end)
@@ -1094,7 +1075,7 @@ void FollowLinearDimEnd(CCurve& c, CQVKCurves& curves, int end, bool onlyIfChang
         (end == 0 ? after->AnchorCurveId1 : after->AnchorCurveId2) = keepId;
         (end == 0 ? after->AnchorIndex1 : after->AnchorIndex2) = keepIndex;
     }
-    Finish(c);
+    FinishDimensionChange(c);
 }
 
 void FollowLinearDimAnchors(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
@@ -1137,5 +1118,5 @@ void FollowLinearDimAnchors(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, c
     }
     if (CLinearDimData* after = GetLinearDimData(c))
         after->SetAnchors(saved);
-    Finish(c);
+    FinishDimensionChange(c);
 }

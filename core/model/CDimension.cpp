@@ -15,6 +15,7 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityIntersect.h"
 #include "core/model/KindHooks.h"
+#include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
 
@@ -941,4 +942,40 @@ ColorRef DimensionDrawScope::ArrowColour()
     if (colour < 0)
         return m_dc.GetEntityColor(m_curve);
     return DimensionArrowColour(m_dc, colour);
+}
+
+void WriteDimPoint(CMemFile& file, const CPoint2D& p)
+{
+    WriteValue(file, p.x);
+    WriteValue(file, p.y);
+}
+
+CPoint2D ReadDimPoint(CMemFile& file)
+{
+    const double x = ReadValue<double>(file);
+    const double y = ReadValue<double>(file);
+    return DimPoint(x, y);
+}
+
+void FinishDimensionChange(CCurve& c)
+{
+    c.SetGeometryChanged(true);
+    c.InvalidateCache();
+}
+
+void DrawDimensionPath(CCurve& c, CDrawContext& dc)
+{
+    const PathObj* p = c.GetPath(1);
+    if (!p)
+        return;
+    CCurve leader;
+    leader.SetPath(path_clone(p), false, CurveKind::Polyline);
+    leader.CopyStyle(c);
+    leader.flags = c.flags & CurveFlag::Selected;
+    leader.Draw(dc);
+}
+
+CPoint2D DimPolar(const CPoint2D& p, double angle, double distance)
+{
+    return DimPoint(p.x + distance * std::cos(angle), p.y + distance * std::sin(angle));
 }

@@ -339,3 +339,13 @@ private:
     bool m_colourOn;
     ColorRef m_colour;
 };
+
+// A point of a record stream: x and y, nothing else of it.
+void WriteDimPoint(CMemFile& file, const CPoint2D& p);
+CPoint2D ReadDimPoint(CMemFile& file);
+// Every change of a dimension ends so: geometry changed, caches dropped.
+void FinishDimensionChange(CCurve& c);
+// Draws the entity's own path as a polyline of its colour and pattern.
+void DrawDimensionPath(CCurve& c, CDrawContext& dc);
+// The point at the distance from p in the direction of the angle.
+CPoint2D DimPolar(const CPoint2D& p, double angle, double distance);
