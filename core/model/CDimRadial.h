@@ -47,6 +47,7 @@ public:
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
+    std::optional<CPoint2D> PickCentre() const override { return Centre; }
 
     // Centre + CircleRadius and Centre + DimDistance along DimAngle.
     CPoint2D CirclePoint() const;

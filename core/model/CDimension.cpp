@@ -11,6 +11,8 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurveGripHooks.h"
+#include "core/model/CurvePick.h"
+#include "core/model/EntityContain.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityIntersect.h"
@@ -99,6 +101,13 @@ void InstallDimensionHooks()
         else if (prev)
             prev(c, x, y, index, out, store);
     };
+
+    for (int16_t kind = CurveKind::LinearDim; kind <= CurveKind::RadialDim; ++kind)
+        RegisterPickTest(kind, [prev = RegisterPickTest(kind, nullptr)](CCurve& c, double x, double y, double tol) {
+            if (GetDimensionData(c))
+                return PickDimension(c, x, y, tol);
+            return prev ? prev(c, x, y, tol) : false;
+        });
 
     CKindHooks& k = GetKindHooks();
     k.dimensionTextStyle = [prev = k.dimensionTextStyle](const CCurve& c) -> const CTextStyle* {
@@ -607,6 +616,31 @@ int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleC
         if (const CLayer* l = LayerOf(c, *dc))
             colour = static_cast<int16_t>(l->colour);
     return colour;
+}
+
+bool PickDimension(CCurve& c, double x, double y, double tol)
+{
+    CDimensionData* d = GetDimensionData(c);
+    if (!d)
+        return false;
+    const CPoint2D p = DimPoint(x, y);
+    if (const auto centre = d->PickCentre(); centre && ManhattanDistance(*centre, p) < tol)
+        return true;
+    PathObjPtr temporary;
+    const PathObj* box = d->TextBoxPath.get();
+    if (!box) {
+        temporary = d->BuildTextBox(c, nullptr);
+        box = temporary.get();
+    }
+    if (!box)
+        return false;
+    if (PathContainsPoint(c, box, p))
+        return true;
+    if (d->Style.drawTextFrame != 1)
+        return false;
+    CCurve frame;
+    frame.SetPath(path_clone(box), false, CurveKind::Polyline);
+    return frame.IsPointOnCurve(x, y, tol);
 }
 
 double NormalizedInRange(double angle, double lo, double hi)

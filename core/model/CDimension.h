@@ -175,6 +175,9 @@ public:
     void FreeCache() override { TextBoxPath.reset(); }
     // The measured value is an angle (the text is formatted as one).
     virtual bool IsAngular() const { return false; }
+    // The centre a pick near which selects the dimension (the kinds that
+    // measure round geometry keep one); none for the others.
+    virtual std::optional<CPoint2D> PickCentre() const { return std::nullopt; }
     // Recomputes Measure from the definition geometry.
     virtual void UpdateMeasure(const CCurve& self) { (void)self; }
     // The text box around the text block, from the given metrics or measured
@@ -277,6 +280,10 @@ ColorRef DimensionArrowColour(CDrawContext& dc, int16_t colour);
 // The colour index as the primitive list draws it: a by-entity or by-layer
 // word resolved for the entity.
 int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleColour, bool resolveByLayer);
+
+// Whether a pick at (x, y) within tol hits the dimension off its own path:
+// near its kept centre, inside its text box, or on the box when it is drawn.
+bool PickDimension(CCurve& c, double x, double y, double tol);
 
 // Brings the angle into [lo, hi] in steps of the range width.
 double NormalizedInRange(double angle, double lo, double hi);

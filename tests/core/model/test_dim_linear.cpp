@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -498,4 +499,55 @@ TEST_F(LinearDimTest, EntityRecordCarriesTheDimension)
     copy.Copy(back);
     ASSERT_NE(GetLinearDimData(copy), nullptr);
     EXPECT_EQ(GetLinearDimData(copy)->Text, "ABC");
+}
+
+TEST_F(LinearDimTest, DrawingReusesItsPiecesUntilAChange)
+{
+    RecordingContext rc;
+    auto c = Linear({0, 0}, {60, 0}, {30, 10}, 1, style, "ABCDE");
+    ASSERT_EQ(DrawLinearDimension(*c, rc.dc), 1);
+    const PathObj* box = GetLinearDimData(*c)->TextBoxPath.get();
+    ASSERT_NE(box, nullptr);
+    const auto& calls = rc.device.Calls();
+    // Two closed filled arrowheads and the five letters of the text.
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("Polygon 4", 0) == 0; }),
+        2);
+    rc.device.Clear();
+    ASSERT_EQ(DrawLinearDimension(*c, rc.dc), 1);
+    EXPECT_EQ(GetLinearDimData(*c)->TextBoxPath.get(), box);
+    c->MoveCurve(1, 0);
+    EXPECT_EQ(GetLinearDimData(*c)->TextBoxPath.get(), nullptr);
+    ASSERT_EQ(DrawLinearDimension(*c, rc.dc), 1);
+    EXPECT_NEAR(GetLinearDimData(*c)->TextBoxPath->box.xmin, 16.0, 1e-9);
+    // The entity's extents take in the text box.
+    const CRect2D extents = c->GetExtents();
+    EXPECT_NEAR(extents.top, 15.0, 1e-9);
+}
+
+TEST_F(LinearDimTest, PicksHitTheTextBox)
+{
+    style.drawTextFrame = 0;
+    auto c = Linear({0, 0}, {60, 0}, {30, 10}, 1, style, "ABCDE");
+    struct Case {
+        CPoint2D at;
+        bool hit;
+    };
+    // The line runs at y = 10 from 0 to 60; the text box spans x 15-45, y 5-15.
+    const Case cases[] = {{{30, 13}, true}, {{20, 6}, true}, {{50, 13}, false}, {{5, 10}, true}, {{30, 30}, false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(c->IsPointOnCurve(k.at.x, k.at.y, 0.1), k.hit) << k.at.x << " " << k.at.y;
+}
+
+TEST_F(LinearDimTest, EntityCutShortIsRefused)
+{
+    auto c = Linear({0, 0}, {30, 0}, {15, 10}, 1, style, "ABC");
+    CMemFile out;
+    ASSERT_TRUE(c->WriteToMemFile(out));
+    const std::vector<uint8_t> bytes = out.Detach();
+    for (std::size_t cut : {bytes.size() - 1, bytes.size() - 200, bytes.size() / 2}) {
+        CMemFile in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
+        CCurve back;
+        EXPECT_FALSE(back.ReadFromMemFile(in, nullptr, false)) << cut;
+    }
 }

@@ -229,3 +229,17 @@ TEST_F(OrdinateDimTest, StreamRoundTripsAndRefusesShortRecords)
     ASSERT_TRUE(read.WriteToMemFile(again));
     EXPECT_EQ(again.Detach(), entity);
 }
+
+TEST_F(OrdinateDimTest, DrawsItsLeaderAndText)
+{
+    RecordingContext rc;
+    auto c = Ordinate({10, 0}, {10, 30}, style);
+    ASSERT_EQ(DrawOrdinateDimension(*c, rc.dc), 1);
+    ASSERT_NE(GetOrdinateDimData(*c)->TextBoxPath, nullptr);
+    EXPECT_EQ(GetOrdinateDimData(*c)->GeneratedTexts->GetSize(), 1);
+    EXPECT_FALSE(rc.device.Calls().empty());
+    EXPECT_EQ(GetDimensionFirstPoint(*c).x, 10);
+    EXPECT_EQ(GetDimensionSecondPoint(*c).x, 10);
+    EXPECT_EQ(FindAnchorIndexForKind(*Circle(3, 4, 1), CPoint2D(3, 4), CurveKind::OrdinateDim), 0);
+    EXPECT_EQ(FindAnchorIndexForKind(*Circle(3, 4, 1), CPoint2D(3, 4), CurveKind::LinearDim), 4);
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -378,4 +379,23 @@ TEST_F(RadialDimTest, StreamRoundTripsAndRefusesShortRecords)
     EXPECT_EQ(again.Detach(), entity);
     // Read back, the first drawing shows the diameter sign again.
     EXPECT_EQ(ValueText(read), "\u00D820");
+}
+
+TEST_F(RadialDimTest, DrawsOneArrowAndIsPickedAtItsCentre)
+{
+    RecordingContext rc;
+    auto circle = Circle(0, 0, 10);
+    auto c = Radial(*circle, 0, CPoint2D(15, 0), style);
+    ASSERT_EQ(DrawRadialDimension(*c, rc.dc), 1);
+    const auto& calls = rc.device.Calls();
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("Polygon 4", 0) == 0; }),
+        1);
+    struct Case {
+        CPoint2D at;
+        bool hit;
+    };
+    const Case cases[] = {{{0.05, 0.0}, true}, {{12, 0}, true}, {{24, 0}, true}, {{5, 5}, false}};
+    for (const Case& k : cases)
+        EXPECT_EQ(c->IsPointOnCurve(k.at.x, k.at.y, 0.1), k.hit) << k.at.x << " " << k.at.y;
 }
