@@ -1088,17 +1088,9 @@ void FollowLinearDimAnchors(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, c
         FollowLinearDimEnd(c, curves, 1, onlyIfChanged);
         return;
     }
-    CCurve* e = curves.FindCurveById(d->AnchorCurveId1);
-    if (!e) {
-        ClearAssociation(*d);
+    CCurve* e = StartDimFollow(c, curves, onlyIfChanged, change);
+    if (!e)
         return;
-    }
-    if (onlyIfChanged && !e->IsGeometryChanged())
-        return;
-    if (change && change->code != DimChangeCode::Edited) {
-        ApplyDimChange(c, *change);
-        return;
-    }
     const auto a1 = GetDimAnchorPoint(*e, d->AnchorIndex1);
     const auto a2 = GetDimAnchorPoint(*e, d->AnchorIndex2);
     if (!a1 || !a2)

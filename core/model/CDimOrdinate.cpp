@@ -431,19 +431,9 @@ bool IsOrdinateDimAssociated(const CCurve& c)
 void FollowOrdinateDimAnchor(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
 {
     COrdinateDimData* d = GetOrdinateDimData(c);
-    if (!d || d->AnchorCurveId == 0)
+    CCurve* e = d ? StartDimFollow(c, curves, onlyIfChanged, change) : nullptr;
+    if (!e)
         return;
-    CCurve* e = curves.FindCurveById(d->AnchorCurveId);
-    if (!e) {
-        ClearAssociation(*d);
-        return;
-    }
-    if (onlyIfChanged && !e->IsGeometryChanged())
-        return;
-    if (change && change->code != DimChangeCode::Edited) {
-        ApplyDimChange(c, *change);
-        return;
-    }
     const auto anchor = GetOrdinateAnchorPoint(*e, d->AnchorIndex);
     if (!anchor)
         return;

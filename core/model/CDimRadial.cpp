@@ -635,19 +635,9 @@ bool IsRadialDimAssociated(const CCurve& c)
 void FollowRadialDimAnchor(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
 {
     CRadialDimData* d = GetRadialDimData(c);
-    if (!d || d->AnchorCurveId == 0)
+    CCurve* e = d ? StartDimFollow(c, curves, onlyIfChanged, change) : nullptr;
+    if (!e)
         return;
-    CCurve* e = curves.FindCurveById(d->AnchorCurveId);
-    if (!e) {
-        ClearAssociation(*d);
-        return;
-    }
-    if (onlyIfChanged && !e->IsGeometryChanged())
-        return;
-    if (change && change->code != DimChangeCode::Edited) {
-        ApplyDimChange(c, *change);
-        return;
-    }
     Remake(c, *e, d->AnchorIndex);
 }
 

@@ -667,6 +667,28 @@ bool ApplyDimChange(CCurve& c, const CDimChangeRecord& change)
     return true;
 }
 
+CCurve* StartDimFollow(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r)
+        return nullptr;
+    const int32_t id = r->GetAnchors()[0].id;
+    if (id == 0)
+        return nullptr;
+    CCurve* e = curves.FindCurveById(id);
+    if (!e) {
+        r->SetAnchors({});
+        return nullptr;
+    }
+    if (onlyIfChanged && !e->IsGeometryChanged())
+        return nullptr;
+    if (change && change->code != DimChangeCode::Edited) {
+        ApplyDimChange(c, *change);
+        return nullptr;
+    }
+    return e;
+}
+
 // --- anchors --------------------------------------------------------------------------------
 
 bool IsDimensionable(const CCurve& target)

@@ -293,6 +293,12 @@ double NormalizedInRange(double angle, double lo, double hi);
 // reads its anchors itself) and unknown codes.
 bool ApplyDimChange(CCurve& c, const CDimChangeRecord& change);
 
+// The common start of a follow on the entity of the first association: a
+// missing entity clears the associations, only-if-changed waits for the
+// entity's changed flag, a change record transforms the whole dimension.
+// The entity when the kind must read its anchors again itself, else null.
+CCurve* StartDimFollow(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change);
+
 // --- anchors of associated dimensions -------------------------------------------------------
 
 // Lines, arcs, circles, polylines, ellipses, elliptical arcs and regions.
