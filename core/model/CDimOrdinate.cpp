@@ -218,6 +218,31 @@ void COrdinateDimData::MoveGrip(CCurve& self, double x, double y, int index)
     UpdateOrdinateDimension(self);
 }
 
+CPoint2D COrdinateDimData::TextAngleHandle() const
+{
+    if (TextBoxPath)
+        return CDimensionData::TextAngleHandle();
+    const double L = (std::fabs(FeaturePoint.x - LeaderEnd.x) + std::fabs(FeaturePoint.y - LeaderEnd.y)) / 2.0;
+    return DimPolar(LeaderEnd, TextAngle, L);
+}
+
+void COrdinateDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    CDimensionData::SecondaryGripPoints(self, list);
+    list.AddPoint(Origin.x, Origin.y);
+}
+
+void COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    TextPos = LeaderEnd;
+    if (index == 0) {
+        CDimensionData::MoveSecondaryGrip(self, x, y, index);
+    } else if (index == 1) {
+        Origin = DimPoint(x, y);
+        LayoutOrdinateDimension(self);
+    }
+}
+
 std::array<DimAnchor, 2> COrdinateDimData::GetAnchors() const
 {
     return {DimAnchor{AnchorCurveId, AnchorIndex}, DimAnchor{}};

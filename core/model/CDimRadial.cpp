@@ -333,6 +333,24 @@ void CRadialDimData::MoveGrip(CCurve& self, double x, double y, int index)
     }
 }
 
+void CRadialDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    CDimensionData::SecondaryGripPoints(self, list);
+    list.AddPoint(Centre.x, Centre.y);
+}
+
+void CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index == 0) {
+        CDimensionData::MoveSecondaryGrip(self, x, y, index);
+    } else if (index == 1) {
+        ClearAssociation(*this);
+        Centre = DimPoint(x, y);
+        RebuildPath(self, *this);
+        LayoutRadialDimension(self);
+    }
+}
+
 std::array<DimAnchor, 2> CRadialDimData::GetAnchors() const
 {
     return {DimAnchor{AnchorCurveId, AnchorIndex}, DimAnchor{}};

@@ -94,6 +94,20 @@ void InstallDimensionHooks()
         else if (prev)
             prev(c, list);
     };
+    g.secondaryGripPoints = [prev = g.secondaryGripPoints](CCurve& c, CDrawContext* context) {
+        if (auto* r = GetDimensionRecord(c))
+            r->SecondaryGripPoints(c, c.gripPoints);
+        else if (prev)
+            prev(c, context);
+    };
+    g.moveSecondaryGripPoint = [prev = g.moveSecondaryGripPoint](CCurve& c, double x, double y, int index,
+                                                                 CDrawContext* context, const GripMoveOutputs& out,
+                                                                 CVisitTracker* store) {
+        if (auto* r = GetDimensionRecord(c))
+            r->MoveSecondaryGrip(c, x, y, index);
+        else if (prev)
+            prev(c, x, y, index, context, out, store);
+    };
     g.moveGripPoint = [prev = g.moveGripPoint](CCurve& c, double x, double y, int index, const GripMoveOutputs& out,
                                                CVisitTracker* store) {
         if (auto* r = GetDimensionRecord(c))
@@ -206,6 +220,32 @@ PathObjPtr CDimensionData::BuildTextBox(CCurve& self, const DimensionTextSizes* 
         return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
     }
     return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
+}
+
+CPoint2D CDimensionData::TextAngleHandle() const
+{
+    double L = Measure / 5.0;
+    if (TextBoxPath) {
+        const std::vector<PathVertex> v = PolylineVertexList(TextBoxPath.get());
+        if (v.size() >= 2)
+            L = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y) / 2.0;
+    }
+    return DimPolar(TextPos, TextAngle, L);
+}
+
+void CDimensionData::SecondaryGripPoints(CCurve&, CPointList& list)
+{
+    const CPoint2D h = TextAngleHandle();
+    list.AddPoint(h.x, h.y);
+}
+
+void CDimensionData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index != 0 || std::fabs(x - TextPos.x) + std::fabs(y - TextPos.y) < kDimPointTolerance)
+        return;
+    TextAngle = std::atan2(y - TextPos.y, x - TextPos.x);
+    TextAngleSet = 1;
+    Layout(self);
 }
 
 CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c)

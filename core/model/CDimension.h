@@ -153,6 +153,12 @@ public:
     // First-family grips, and the move of one.
     virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
     virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
+    // Second-family grips (handles), and the move of one.
+    virtual void SecondaryGripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
+    virtual void MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+    {
+        (void)self, (void)x, (void)y, (void)index;
+    }
 
     // The associations of the record (ids and indexes), cleared by the
     // transforms of the dimension alone and put back by the follow.
@@ -183,6 +189,12 @@ public:
     // The text box around the text block, from the given metrics or measured
     // here; null for an entity of another kind.
     virtual PathObjPtr BuildTextBox(CCurve& self, const DimensionTextSizes* sizes);
+    // The text-angle handle: the text position plus, along the text angle,
+    // half the text box's first side (without a box a fifth of the value).
+    virtual CPoint2D TextAngleHandle() const;
+    // Handle 0 turns the text; the kinds add their own handles after it.
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    void MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     // Builds the text box, texts and line pieces once; true when usable.
     virtual bool BuildCache(CCurve& self, CDrawContext* dc)
     {
