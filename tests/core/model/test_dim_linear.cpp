@@ -5,6 +5,7 @@
 #include "EntityShapes.h"
 
 #include "core/geometry/CMioMemFile.h"
+#include "core/geometry/CTransform2D.h"
 #include "core/model/CDimLinear.h"
 #include "core/model/CQVKCurves.h"
 
@@ -550,4 +551,67 @@ TEST_F(LinearDimTest, EntityCutShortIsRefused)
         CCurve back;
         EXPECT_FALSE(back.ReadFromMemFile(in, nullptr, false)) << cut;
     }
+}
+
+TEST_F(LinearDimTest, GripDragsKeepTheAssociationsTheyShould)
+{
+    CQVKCurves curves;
+    CCurve* line = curves.AddNewCurve(nullptr);
+    line->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    struct Case {
+        int grip;
+        CPoint2D to;
+        bool keeps1, keeps2;
+    };
+    const Case cases[] = {
+        {0, {-5, 0}, false, true}, {1, {20, 0}, true, false}, {2, {0, 20}, true, true}, {3, {10, -20}, true, true}};
+    for (const Case& k : cases) {
+        CCurve dim(50);
+        LinearDimPickParams pick;
+        pick.Entity = line;
+        pick.PickPoint = CPoint2D(5, 10);
+        pick.Orientation = 1;
+        pick.Style = &style;
+        MakeLinearDimension(dim, pick);
+        dim.MoveGripPoint(k.to.x, k.to.y, k.grip);
+        const CLinearDimData* d = GetLinearDimData(dim);
+        EXPECT_EQ(d->AnchorCurveId1 == line->id, k.keeps1) << k.grip;
+        EXPECT_EQ(d->AnchorCurveId2 == line->id, k.keeps2) << k.grip;
+    }
+}
+
+TEST_F(LinearDimTest, UnevenScalingAndShearPlaceTheLineAgain)
+{
+    struct Case {
+        const char* name;
+        int16_t orientation;
+        void (*apply)(CCurve&);
+        double measure;
+        CPoint2D start;
+    };
+    const Case cases[] = {
+        {"scale x by 2", 1, [](CCurve& c) { c.ScaleXY(CPoint2D(0, 0), 2.0, 1.0, nullptr, nullptr, 1); }, 20, {0, 10}},
+        {"scale y by 3", 1, [](CCurve& c) { c.ScaleXY(CPoint2D(0, 0), 1.0, 3.0, nullptr, nullptr, 1); }, 10, {0, 30}},
+    };
+    for (const Case& k : cases) {
+        auto c = Linear({0, 0}, {10, 0}, {5, 10}, k.orientation, style, "A");
+        k.apply(*c);
+        const CLinearDimData* d = GetLinearDimData(*c);
+        EXPECT_NEAR(d->Measure, k.measure, 1e-9) << k.name;
+        EXPECT_NEAR(d->DimLineStart.x, k.start.x, 1e-9) << k.name;
+        EXPECT_NEAR(d->DimLineStart.y, k.start.y, 1e-9) << k.name;
+    }
+    // A horizontal shear moves the upper point of a vertical segment along x:
+    // the aligned dimension measures the sheared segment.
+    auto c = Linear({0, 0}, {0, 10}, {5, 5}, 3, style, "A");
+    CTransform2D t;
+    t.ShearAbout(CPoint2D(0, 0), 0.0, std::atan(0.5));
+    c->Slant(t, nullptr);
+    CPoint2D top(0, 10);
+    t.TransformPoint(top);
+    ASSERT_NEAR(std::fabs(top.x), 5, 1e-9);
+    const CLinearDimData* d = GetLinearDimData(*c);
+    EXPECT_NEAR(d->DefPoint2.x, top.x, 1e-9);
+    EXPECT_NEAR(d->Measure, std::hypot(5.0, 10.0), 1e-9);
+    EXPECT_NEAR(d->Angle, std::atan2(top.y, top.x), 1e-9);
 }
