@@ -464,7 +464,8 @@ void ReassociateDimension(CCurve& c, CQVKCurves& curves, bool onlyIfChanged)
 int FindNearestAnchor(const CCurve& c, CCurve& target, const CPoint2D& point, CPoint2D* anchor)
 {
     const CDimensionFamilyRecord* r = GetDimensionRecord(c);
-    if (!r)
+    // Only the linear and ordinate kinds have anchor tables.
+    if (!r || (c.GetKind() != CurveKind::LinearDim && c.GetKind() != CurveKind::OrdinateDim))
         return 0;
     const auto hit = r->FindNearestAnchor(target, point);
     if (!hit)

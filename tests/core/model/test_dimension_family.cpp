@@ -413,3 +413,61 @@ TEST(DimensionFamily, CollectionRegenFollowsAndStyleChangesLayOutAgain)
     ASSERT_EQ(BuildLinearDimCache(*dim, nullptr), 1);
     EXPECT_EQ(GetLinearDimData(*dim)->GeneratedTexts->GetAt(0)->color, 6);
 }
+
+TEST(DimensionFamily, DispatchReachesEachKindsOwnRoutine)
+{
+    ExactFontsScope fonts;
+    const CDimensionStyle style = RoundStyle();
+    auto circle = Circle(0, 0, 10);
+    auto line = Line(0, 0, 30, 0);
+    CCurve linear(1), ordinate(2), radial(3);
+    {
+        LinearDimParams p;
+        p.DefPoint1 = CPoint2D(1, 0);
+        p.DefPoint2 = CPoint2D(9, 0);
+        p.LinePoint = CPoint2D(5, 5);
+        p.Orientation = 1;
+        p.Style = &style;
+        MakeLinearDimensionFull(linear, p);
+        OrdinateDimParams o;
+        o.FeaturePoint = CPoint2D(4, 0);
+        o.LeaderEnd = CPoint2D(4, 20);
+        o.Style = &style;
+        MakeOrdinateDimensionFull(ordinate, o);
+        RadialDimPickParams r;
+        r.Entity = circle.get();
+        r.PickPoint = CPoint2D(0, 15);
+        r.Style = &style;
+        MakeRadialDimension(radial, r);
+    }
+    struct Case {
+        const char* name;
+        CCurve* dim;
+        double firstX, secondX;
+        int nearest;  // nearest anchor of the line to (29, 1)
+        int reattachToLine;
+        int reattachToCircle;
+    };
+    const Case cases[] = {
+        {"linear", &linear, 1, 9, 1, 1, 1},
+        {"ordinate", &ordinate, 4, 4, 1, 0, 0},
+        {"radial", &radial, 0, 0, 0, 0, 1},
+    };
+    for (const Case& k : cases) {
+        EXPECT_NEAR(GetDimensionFirstPoint(*k.dim).x, k.firstX, 1e-9) << k.name;
+        EXPECT_NEAR(GetDimensionSecondPoint(*k.dim).x, k.secondX, 1e-9) << k.name;
+        EXPECT_EQ(FindNearestAnchor(*k.dim, *line, CPoint2D(29, 1)), k.nearest) << k.name;
+        EXPECT_EQ(ReattachDimension(*k.dim, *line, 0), k.reattachToLine) << k.name;
+        EXPECT_EQ(ReattachDimension(*k.dim, *circle, 0), k.reattachToCircle) << k.name;
+    }
+    // Re-attached to the circle, the linear dimension measures its diameter.
+    EXPECT_NEAR(GetLinearDimData(linear)->Measure, 20, 1e-9);
+    SetFirstAnchorPoint(ordinate, CPoint2D(6, 0), 42, 3);
+    EXPECT_NEAR(GetOrdinateDimData(ordinate)->Measure, 6, 1e-9);
+    EXPECT_EQ(GetOrdinateDimData(ordinate)->AnchorCurveId, 42);
+    SetSecondAnchorPoint(linear, CPoint2D(12, 0), 43, 1);
+    EXPECT_EQ(GetLinearDimData(linear)->AnchorCurveId2, 43);
+    EXPECT_NEAR(GetLinearDimData(linear)->DefPoint2.x, 12, 1e-9);
+    const CCurve plain(9);
+    EXPECT_EQ(GetDimensionFirstPoint(plain).x, 0.0);
+}
