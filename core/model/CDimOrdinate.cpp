@@ -104,7 +104,7 @@ bool COrdinateDimData::Read(CMemFile& file)
     if (!staged.Style.Read(file, true) || file.Failed())
         return false;
     CopyFrom(staged);
-    TextPos = LeaderEnd;
+    MeasureFromAxis();
     return true;
 }
 
@@ -256,6 +256,12 @@ void COrdinateDimData::SetAnchors(const std::array<DimAnchor, 2>& anchors)
 
 void COrdinateDimData::UpdateMeasure(const CCurve&)
 {
+    MeasureFromAxis();
+}
+
+void COrdinateDimData::MeasureFromAxis()
+{
+    // Other axis values keep the value they have.
     if (Axis == OrdinateAxis::X)
         Measure = std::fabs(FeaturePoint.x - Origin.x);
     else if (Axis == OrdinateAxis::Y)

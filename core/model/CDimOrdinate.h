@@ -52,6 +52,8 @@ public:
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
+    // The measured coordinate difference by the axis; the text sits at the leader end.
+    void MeasureFromAxis();
 
     CPoint2D Origin;
     CPoint2D FeaturePoint;
