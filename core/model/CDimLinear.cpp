@@ -189,12 +189,12 @@ bool CLinearDimData::Read(CMemFile& file)
     staged.SplitPoint2 = ReadDimPoint(file);
     staged.TextLeaderStart = ReadDimPoint(file);
     staged.TextLeaderEnd = ReadDimPoint(file);
-    staged.Angle = ReadValue<double>(file);
+    staged.Angle = ReadDimDouble(file);
     staged.Orientation = ReadValue<int16_t>(file);
-    staged.ObliqueAngle = ReadValue<double>(file);
+    staged.ObliqueAngle = ReadDimDouble(file);
     staged.Oblique = ReadValue<uint8_t>(file);
     staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadValue<double>(file);
+    staged.TextAngle = ReadDimDouble(file);
     staged.TextPlacedByUser = ReadValue<uint8_t>(file);
     staged.TextPos = ReadDimPoint(file);
     if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
@@ -567,8 +567,9 @@ void SetLinearDimLinePoint(CCurve& c, const CPoint2D& point)
     if (d->Oblique == 1) {
         double o = d->ObliqueAngle;
         NormalizeAngleInRange(o, 0.0, kTwoPi);
-        while (e - o > std::numbers::pi)
-            o += std::numbers::pi;
+        // Whole half turns at once: a stored angle far out must not spin.
+        if (e - o > std::numbers::pi)
+            o += std::ceil((e - o - std::numbers::pi) / std::numbers::pi) * std::numbers::pi;
         e = o;
     }
     d->DimLineStart = MeetCentred(p, d->Angle, d->DefPoint1, e, half).value_or(d->DefPoint1);

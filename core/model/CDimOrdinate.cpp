@@ -98,7 +98,7 @@ bool COrdinateDimData::Read(CMemFile& file)
     staged.AnchorIndex = ReadValue<int32_t>(file);
     staged.Axis = ReadValue<int32_t>(file);
     staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadValue<double>(file);
+    staged.TextAngle = ReadDimDouble(file);
     if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
         return false;
     if (!staged.Style.Read(file, true) || file.Failed())

@@ -149,9 +149,9 @@ void CRadialDimData::Write(CMemFile& file) const
 bool CRadialDimData::Read(CMemFile& file)
 {
     CRadialDimData staged;
-    staged.CircleRadius = ReadValue<double>(file);
-    staged.DimDistance = ReadValue<double>(file);
-    staged.DimAngle = ReadValue<double>(file);
+    staged.CircleRadius = ReadDimDouble(file);
+    staged.DimDistance = ReadDimDouble(file);
+    staged.DimAngle = ReadDimDouble(file);
     staged.Centre = ReadDimPoint(file);
     staged.Diameter = ReadValue<uint8_t>(file);
     staged.AnchorCurveId = ReadValue<int32_t>(file);
@@ -159,7 +159,7 @@ bool CRadialDimData::Read(CMemFile& file)
     staged.TextLeaderStart = ReadDimPoint(file);
     staged.TextLeaderEnd = ReadDimPoint(file);
     staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadValue<double>(file);
+    staged.TextAngle = ReadDimDouble(file);
     staged.TextPlacedByUser = ReadValue<uint8_t>(file);
     staged.TextPos = ReadDimPoint(file);
     if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())

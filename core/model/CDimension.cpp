@@ -1047,10 +1047,16 @@ void WriteDimPoint(CMemFile& file, const CPoint2D& p)
     WriteValue(file, p.y);
 }
 
+double ReadDimDouble(CMemFile& file)
+{
+    const double v = ReadValue<double>(file);
+    return std::isfinite(v) ? v : 0.0;
+}
+
 CPoint2D ReadDimPoint(CMemFile& file)
 {
-    const double x = ReadValue<double>(file);
-    const double y = ReadValue<double>(file);
+    const double x = ReadDimDouble(file);
+    const double y = ReadDimDouble(file);
     return DimPoint(x, y);
 }
 

@@ -367,7 +367,9 @@ private:
 
 // A point of a record stream: x and y, nothing else of it.
 void WriteDimPoint(CMemFile& file, const CPoint2D& p);
+// Values that are no numbers (a damaged file) are read as 0.
 CPoint2D ReadDimPoint(CMemFile& file);
+double ReadDimDouble(CMemFile& file);
 // Every change of a dimension ends so: geometry changed, caches dropped.
 void FinishDimensionChange(CCurve& c);
 // Draws the entity's own path as a polyline of its colour and pattern.

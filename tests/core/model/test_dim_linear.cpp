@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 using namespace entity_test;
@@ -614,4 +615,28 @@ TEST_F(LinearDimTest, UnevenScalingAndShearPlaceTheLineAgain)
     EXPECT_NEAR(d->DefPoint2.x, top.x, 1e-9);
     EXPECT_NEAR(d->Measure, std::hypot(5.0, 10.0), 1e-9);
     EXPECT_NEAR(d->Angle, std::atan2(top.y, top.x), 1e-9);
+}
+
+TEST_F(LinearDimTest, DamagedNumbersAreReadAsZeroAndFarAnglesDoNotSpin)
+{
+    auto c = Linear({0, 0}, {10, 0}, {5, 10}, 4, style, "A");
+    CLinearDimData* d = GetLinearDimData(*c);
+    d->DefPoint1.x = std::nan("");
+    d->TextAngle = std::numeric_limits<double>::infinity();
+    d->Angle = 1e300;
+    d->Oblique = 1;
+    d->ObliqueAngle = 0.3;
+    CMemFile out;
+    d->Write(out);
+    CMemFile in(out.Detach(), 0);
+    CCurve back(3);
+    back.kind = CurveKind::LinearDim;
+    back.record = std::make_unique<CLinearDimData>();
+    ASSERT_TRUE(back.record->Read(in));
+    const CLinearDimData* r = GetLinearDimData(back);
+    EXPECT_EQ(r->DefPoint1.x, 0.0);
+    EXPECT_EQ(r->TextAngle, 0.0);
+    // Placing with the far angle ends, with finite points.
+    SetLinearDimLinePoint(back, CPoint2D(5, 10));
+    EXPECT_TRUE(std::isfinite(r->DimLineStart.x) && std::isfinite(r->DimLineEnd.y));
 }
