@@ -1009,10 +1009,17 @@ void DimensionDrawScope::DrawPrimitives(CPrimitiveList* list, int16_t lineweight
 {
     if (!list)
         return;
-    if (m_lineweight == -1 && lineweight >= 0)
+    const bool forced = m_lineweight == -1 && lineweight >= 0;
+    if (forced) {
         m_dc.lineweightOverride = m_dc.LineweightToPixels(lineweight);
+        // The pen in use takes the width too, for pieces that keep its colour.
+        m_dc.SelectPen(static_cast<PenStyle>(m_dc.penStyle < 0 ? 0 : m_dc.penStyle), m_dc.penWidth,
+                       static_cast<ColorRef>(m_dc.penColor));
+    }
     list->Draw(m_dc, &m_curve);
     m_dc.lineweightOverride = m_lineweight;
+    if (forced)
+        m_dc.SelectEntityPen(m_curve);
 }
 
 void DimensionDrawScope::DrawDot(const CPoint2D& point)

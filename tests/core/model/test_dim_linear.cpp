@@ -640,3 +640,27 @@ TEST_F(LinearDimTest, DamagedNumbersAreReadAsZeroAndFarAnglesDoNotSpin)
     SetLinearDimLinePoint(back, CPoint2D(5, 10));
     EXPECT_TRUE(std::isfinite(r->DimLineStart.x) && std::isfinite(r->DimLineEnd.y));
 }
+
+TEST_F(LinearDimTest, StyleLineweightsAreForcedForTheirLines)
+{
+    RecordingContext rc;
+    struct Case {
+        int16_t weight;
+        bool forced;
+    };
+    // 2 mm at one pixel per unit is 2 pixels wide; a negative weight keeps
+    // the entity's pen.
+    const Case cases[] = {{200, true}, {-2, false}};
+    for (const Case& k : cases) {
+        style.dimLineWeight = k.weight;
+        style.extLineWeight = k.weight;
+        auto c = Linear({0, 0}, {60, 0}, {30, 10}, 1, style, "ABCDE");
+        c->lineweight = 0;
+        rc.device.Clear();
+        ASSERT_EQ(DrawLinearDimension(*c, rc.dc), 1);
+        const auto& calls = rc.device.Calls();
+        const bool wide = std::any_of(calls.begin(), calls.end(),
+                                      [](const std::string& s) { return s.rfind("SetPen solid 2 ", 0) == 0; });
+        EXPECT_EQ(wide, k.forced) << k.weight;
+    }
+}
