@@ -22,20 +22,6 @@ using namespace dim_test;
 
 namespace {
 
-struct Seg {
-    double x0, y0, x1, y1;
-};
-
-std::vector<Seg> LinesOf(const CPrimitiveList& list)
-{
-    std::vector<Seg> out;
-    const CPoint2D o = list.Origin();
-    for (const CDrawPrimitive& p : list.Items())
-        if (p.type == static_cast<uint8_t>(PrimitiveType::Line))
-            out.push_back({o.x + p.f1, o.y + p.f2, o.x + p.f3, o.y + p.f4});
-    return out;
-}
-
 std::unique_ptr<CCurve> Linear(CPoint2D a, CPoint2D b, CPoint2D through, int16_t orientation,
                                const CDimensionStyle& style, const std::string& text = "")
 {
@@ -55,13 +41,6 @@ void ExpectPoint(const CPoint2D& got, double x, double y, const std::string& wha
 {
     EXPECT_NEAR(got.x, x, 1e-7) << what;
     EXPECT_NEAR(got.y, y, 1e-7) << what;
-}
-
-std::vector<uint8_t> RecordBytes(const CKindRecord& r)
-{
-    CMemFile f;
-    r.Write(f);
-    return f.Detach();
 }
 
 }  // namespace
@@ -475,27 +454,16 @@ TEST_F(LinearDimTest, StreamRoundTripsAndRefusesShortRecords)
     EXPECT_EQ(back.Style.name, "Streamed");
 
     // Cut anywhere: refused, the record keeps what it held.
-    for (std::size_t cut : {std::size_t{0}, std::size_t{100}, std::size_t{188}, std::size_t{191}, bytes.size() - 1}) {
-        CMemFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
-        EXPECT_FALSE(back.Read(shortFile)) << cut;
-        EXPECT_EQ(RecordBytes(back), bytes) << cut;
-    }
+    ExpectCutsRefused(back, bytes, {0, 100, 188, 191, bytes.size() - 1});
 }
 
 TEST_F(LinearDimTest, EntityRecordCarriesTheDimension)
 {
     auto c = Linear({0, 0}, {30, 0}, {15, 10}, 1, style, "ABC");
-    CMemFile out;
-    ASSERT_TRUE(c->WriteToMemFile(out));
-    const std::vector<uint8_t> bytes = out.Detach();
-    CMemFile in(bytes, 0);
-    CCurve back;
-    ASSERT_TRUE(back.ReadFromMemFile(in, nullptr, false));
+    const std::unique_ptr<CCurve> read = ExpectEntityRoundTrip(*c);
+    const CCurve& back = *read;
     ASSERT_NE(GetLinearDimData(back), nullptr);
     EXPECT_NEAR(GetLinearDimData(back)->Measure, 30.0, 1e-9);
-    CMemFile again;
-    ASSERT_TRUE(back.WriteToMemFile(again));
-    EXPECT_EQ(again.Detach(), bytes);
     // A copy of the entity is a copy of its record.
     CCurve copy;
     copy.Copy(back);

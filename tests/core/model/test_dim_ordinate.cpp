@@ -38,13 +38,6 @@ std::vector<PathVertex> Leader(CCurve& c)
     return PolylineVertexList(c.GetPath(1));
 }
 
-std::vector<uint8_t> RecordBytes(const CKindRecord& r)
-{
-    CMemFile f;
-    r.Write(f);
-    return f.Detach();
-}
-
 }  // namespace
 
 class OrdinateDimTest : public testing::Test {
@@ -213,21 +206,8 @@ TEST_F(OrdinateDimTest, StreamRoundTripsAndRefusesShortRecords)
     ASSERT_TRUE(back.Read(in));
     EXPECT_EQ(RecordBytes(back), bytes);
     EXPECT_EQ(back.Axis, 1);
-    for (std::size_t cut : {std::size_t{0}, std::size_t{40}, std::size_t{68}, std::size_t{72}, bytes.size() - 1}) {
-        CMemFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
-        EXPECT_FALSE(back.Read(shortFile)) << cut;
-        EXPECT_EQ(RecordBytes(back), bytes) << cut;
-    }
-    // The whole entity record, written, read and written again.
-    CMemFile out;
-    ASSERT_TRUE(c->WriteToMemFile(out));
-    const std::vector<uint8_t> entity = out.Detach();
-    CMemFile entityIn(entity, 0);
-    CCurve read;
-    ASSERT_TRUE(read.ReadFromMemFile(entityIn, nullptr, false));
-    CMemFile again;
-    ASSERT_TRUE(read.WriteToMemFile(again));
-    EXPECT_EQ(again.Detach(), entity);
+    ExpectCutsRefused(back, bytes, {0, 40, 68, 72, bytes.size() - 1});
+    ExpectEntityRoundTrip(*c);
 }
 
 TEST_F(OrdinateDimTest, DrawsItsLeaderAndText)

@@ -44,27 +44,6 @@ std::string ValueText(CCurve& c)
     return all;
 }
 
-struct Seg {
-    double x0, y0, x1, y1;
-};
-
-std::vector<Seg> LinesOf(const CPrimitiveList& list)
-{
-    std::vector<Seg> out;
-    const CPoint2D o = list.Origin();
-    for (const CDrawPrimitive& p : list.Items())
-        if (p.type == static_cast<uint8_t>(PrimitiveType::Line))
-            out.push_back({o.x + p.f1, o.y + p.f2, o.x + p.f3, o.y + p.f4});
-    return out;
-}
-
-std::vector<uint8_t> RecordBytes(const CKindRecord& r)
-{
-    CMemFile f;
-    r.Write(f);
-    return f.Detach();
-}
-
 }  // namespace
 
 class RadialDimTest : public testing::Test {
@@ -362,23 +341,11 @@ TEST_F(RadialDimTest, StreamRoundTripsAndRefusesShortRecords)
     EXPECT_EQ(RecordBytes(back), bytes);
     EXPECT_EQ(back.Text, "\u00D8 x");
     EXPECT_NEAR(back.Measure, 20, 1e-9);
-    for (std::size_t cut : {std::size_t{0}, std::size_t{60}, std::size_t{106}, std::size_t{110}, bytes.size() - 1}) {
-        CMemFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
-        EXPECT_FALSE(back.Read(shortFile)) << cut;
-        EXPECT_EQ(RecordBytes(back), bytes) << cut;
-    }
+    ExpectCutsRefused(back, bytes, {0, 60, 106, 110, bytes.size() - 1});
     d->Text.clear();
-    CMemFile out;
-    ASSERT_TRUE(c->WriteToMemFile(out));
-    const std::vector<uint8_t> entity = out.Detach();
-    CMemFile entityIn(entity, 0);
-    CCurve read;
-    ASSERT_TRUE(read.ReadFromMemFile(entityIn, nullptr, false));
-    CMemFile again;
-    ASSERT_TRUE(read.WriteToMemFile(again));
-    EXPECT_EQ(again.Detach(), entity);
+    const std::unique_ptr<CCurve> read = ExpectEntityRoundTrip(*c);
     // Read back, the first drawing shows the diameter sign again.
-    EXPECT_EQ(ValueText(read), "\u00D820");
+    EXPECT_EQ(ValueText(*read), "\u00D820");
 }
 
 TEST_F(RadialDimTest, DrawsOneArrowAndIsPickedAtItsCentre)
