@@ -1,6 +1,7 @@
 // Entity measures: length or stored value, signed area, centroid.
 
 #include "core/model/CCurve.h"
+#include "core/model/CDimension.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
@@ -53,8 +54,10 @@ double CCurve::GetMeasure()
     case Attribute: return GetAttributeData() ? GetAttributeData()->width : 0.0;
     default: break;
     }
-    if (kind >= LinearDim && kind <= RadialDim)
-        return 0.0;  // the measured value lives in the dimension's own record
+    if (kind >= LinearDim && kind <= RadialDim) {
+        bool angular = false;
+        return GetDimensionMeasurement(*this, angular);
+    }
     if (kind == Tolerance) {
         CSegment seg;
         return GetSegment(seg, 1, false) ? seg.Length() : 0.0;

@@ -11,9 +11,13 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurveGripHooks.h"
+#include "core/model/CurvePick.h"
+#include "core/model/EntityContain.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/EntityIntersect.h"
 #include "core/model/KindHooks.h"
+#include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
 
@@ -90,6 +94,20 @@ void InstallDimensionHooks()
         else if (prev)
             prev(c, list);
     };
+    g.secondaryGripPoints = [prev = g.secondaryGripPoints](CCurve& c, CDrawContext* context) {
+        if (auto* r = GetDimensionRecord(c))
+            r->SecondaryGripPoints(c, c.gripPoints);
+        else if (prev)
+            prev(c, context);
+    };
+    g.moveSecondaryGripPoint = [prev = g.moveSecondaryGripPoint](CCurve& c, double x, double y, int index,
+                                                                 CDrawContext* context, const GripMoveOutputs& out,
+                                                                 CVisitTracker* store) {
+        if (auto* r = GetDimensionRecord(c))
+            r->MoveSecondaryGrip(c, x, y, index);
+        else if (prev)
+            prev(c, x, y, index, context, out, store);
+    };
     g.moveGripPoint = [prev = g.moveGripPoint](CCurve& c, double x, double y, int index, const GripMoveOutputs& out,
                                                CVisitTracker* store) {
         if (auto* r = GetDimensionRecord(c))
@@ -97,6 +115,13 @@ void InstallDimensionHooks()
         else if (prev)
             prev(c, x, y, index, out, store);
     };
+
+    for (int16_t kind = CurveKind::LinearDim; kind <= CurveKind::RadialDim; ++kind)
+        RegisterPickTest(kind, [prev = RegisterPickTest(kind, nullptr)](CCurve& c, double x, double y, double tol) {
+            if (GetDimensionData(c))
+                return PickDimension(c, x, y, tol);
+            return prev ? prev(c, x, y, tol) : false;
+        });
 
     CKindHooks& k = GetKindHooks();
     k.dimensionTextStyle = [prev = k.dimensionTextStyle](const CCurve& c) -> const CTextStyle* {
@@ -195,6 +220,32 @@ PathObjPtr CDimensionData::BuildTextBox(CCurve& self, const DimensionTextSizes* 
         return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
     }
     return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
+}
+
+CPoint2D CDimensionData::TextAngleHandle() const
+{
+    double L = Measure / 5.0;
+    if (TextBoxPath) {
+        const std::vector<PathVertex> v = PolylineVertexList(TextBoxPath.get());
+        if (v.size() >= 2)
+            L = std::hypot(v[1].x - v[0].x, v[1].y - v[0].y) / 2.0;
+    }
+    return DimPolar(TextPos, TextAngle, L);
+}
+
+void CDimensionData::SecondaryGripPoints(CCurve&, CPointList& list)
+{
+    const CPoint2D h = TextAngleHandle();
+    list.AddPoint(h.x, h.y);
+}
+
+void CDimensionData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index != 0 || std::fabs(x - TextPos.x) + std::fabs(y - TextPos.y) < kDimPointTolerance)
+        return;
+    TextAngle = std::atan2(y - TextPos.y, x - TextPos.x);
+    TextAngleSet = 1;
+    Layout(self);
 }
 
 CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c)
@@ -413,7 +464,8 @@ void ReassociateDimension(CCurve& c, CQVKCurves& curves, bool onlyIfChanged)
 int FindNearestAnchor(const CCurve& c, CCurve& target, const CPoint2D& point, CPoint2D* anchor)
 {
     const CDimensionFamilyRecord* r = GetDimensionRecord(c);
-    if (!r)
+    // Only the linear and ordinate kinds have anchor tables.
+    if (!r || (c.GetKind() != CurveKind::LinearDim && c.GetKind() != CurveKind::OrdinateDim))
         return 0;
     const auto hit = r->FindNearestAnchor(target, point);
     if (!hit)
@@ -607,6 +659,31 @@ int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleC
     return colour;
 }
 
+bool PickDimension(CCurve& c, double x, double y, double tol)
+{
+    CDimensionData* d = GetDimensionData(c);
+    if (!d)
+        return false;
+    const CPoint2D p = DimPoint(x, y);
+    if (const auto centre = d->PickCentre(); centre && ManhattanDistance(*centre, p) < tol)
+        return true;
+    PathObjPtr temporary;
+    const PathObj* box = d->TextBoxPath.get();
+    if (!box) {
+        temporary = d->BuildTextBox(c, nullptr);
+        box = temporary.get();
+    }
+    if (!box)
+        return false;
+    if (PathContainsPoint(c, box, p))
+        return true;
+    if (d->Style.drawTextFrame != 1)
+        return false;
+    CCurve frame;
+    frame.SetPath(path_clone(box), false, CurveKind::Polyline);
+    return frame.IsPointOnCurve(x, y, tol);
+}
+
 double NormalizedInRange(double angle, double lo, double hi)
 {
     NormalizeAngleInRange(angle, lo, hi);
@@ -629,6 +706,28 @@ bool ApplyDimChange(CCurve& c, const CDimChangeRecord& change)
     if (CDimensionFamilyRecord* after = GetDimensionRecord(c))
         after->SetAnchors(saved);
     return true;
+}
+
+CCurve* StartDimFollow(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
+{
+    CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r)
+        return nullptr;
+    const int32_t id = r->GetAnchors()[0].id;
+    if (id == 0)
+        return nullptr;
+    CCurve* e = curves.FindCurveById(id);
+    if (!e) {
+        r->SetAnchors({});
+        return nullptr;
+    }
+    if (onlyIfChanged && !e->IsGeometryChanged())
+        return nullptr;
+    if (change && change->code != DimChangeCode::Edited) {
+        ApplyDimChange(c, *change);
+        return nullptr;
+    }
+    return e;
 }
 
 // --- anchors --------------------------------------------------------------------------------
@@ -860,4 +959,133 @@ void CQVKCurves::FindOrdinateAnchor(const CPoint2D& point, int32_t& id, int32_t&
             return;
         }
     }
+}
+
+// --- helpers of the kinds' layouts and drawings -------------------------------------------------
+
+CPointList DimIntersections(CCurve& a, CCurve& b)
+{
+    CPointList out;
+    GetIntersections(a, b, out, IntersectMode::Plain);
+    return out;
+}
+
+CPoint2D DimUnit(const CPoint2D& a, const CPoint2D& b)
+{
+    const double d = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(d > 0.0))
+        return DimPoint(0.0, 0.0);
+    return DimPoint((b.x - a.x) / d, (b.y - a.y) / d);
+}
+
+CPoint2D DimMidpoint(const CPoint2D& a, const CPoint2D& b)
+{
+    return DimPoint((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+}
+
+double DimDistance(const CPoint2D& a, const CPoint2D& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+DimensionDrawScope::DimensionDrawScope(CCurve& c, CDrawContext& dc)
+    : m_curve(c), m_dc(dc), m_preview(dc.previewPen), m_lineweight(dc.lineweightOverride),
+      m_colourOn(dc.primitiveColorOn), m_colour(dc.primitiveColor)
+{
+    if (c.IsSelected())
+        dc.previewPen = true;
+    dc.primitiveColor = dc.GetEntityColor(c);
+}
+
+DimensionDrawScope::~DimensionDrawScope()
+{
+    m_dc.lineweightOverride = m_lineweight;
+    m_dc.previewPen = m_preview;
+    m_dc.primitiveColorOn = m_colourOn;
+    m_dc.primitiveColor = m_colour;
+}
+
+void DimensionDrawScope::DrawPrimitives(CPrimitiveList* list, int16_t lineweight)
+{
+    if (!list)
+        return;
+    const bool forced = m_lineweight == -1 && lineweight >= 0;
+    if (forced) {
+        m_dc.lineweightOverride = m_dc.LineweightToPixels(lineweight);
+        // The pen in use takes the width too, for pieces that keep its colour.
+        m_dc.SelectPen(static_cast<PenStyle>(m_dc.penStyle < 0 ? 0 : m_dc.penStyle), m_dc.penWidth,
+                       static_cast<ColorRef>(m_dc.penColor));
+    }
+    list->Draw(m_dc, &m_curve);
+    m_dc.lineweightOverride = m_lineweight;
+    if (forced)
+        m_dc.SelectEntityPen(m_curve);
+}
+
+void DimensionDrawScope::DrawDot(const CPoint2D& point)
+{
+    m_curve.DrawDimensionPoint(m_dc, point);
+}
+
+void DimensionDrawScope::DrawTextFrame(const PathObj* box)
+{
+    const CDimensionStyle* s = GetDimensionStyle(m_curve);
+    if (!box || !s || s->drawTextFrame != 1)
+        return;
+    CCurve frame;
+    frame.SetPath(path_clone(box), false, CurveKind::Polyline);
+    frame.CopyStyle(m_curve);
+    frame.Draw(m_dc);
+}
+
+ColorRef DimensionDrawScope::ArrowColour()
+{
+    int16_t colour = CDrawContext::kFallbackColor;
+    const CLinePattern* pattern = nullptr;
+    GetDimensionLineStyle(m_curve, m_dc, colour, pattern);
+    if (colour < 0)
+        return m_dc.GetEntityColor(m_curve);
+    return DimensionArrowColour(m_dc, colour);
+}
+
+void WriteDimPoint(CMemFile& file, const CPoint2D& p)
+{
+    WriteValue(file, p.x);
+    WriteValue(file, p.y);
+}
+
+double ReadDimDouble(CMemFile& file)
+{
+    const double v = ReadValue<double>(file);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+CPoint2D ReadDimPoint(CMemFile& file)
+{
+    const double x = ReadDimDouble(file);
+    const double y = ReadDimDouble(file);
+    return DimPoint(x, y);
+}
+
+void FinishDimensionChange(CCurve& c)
+{
+    c.SetGeometryChanged(true);
+    c.InvalidateCache();
+}
+
+void DrawDimensionPath(CCurve& c, CDrawContext& dc)
+{
+    const PathObj* p = c.GetPath(1);
+    if (!p)
+        return;
+    CCurve leader;
+    leader.SetPath(path_clone(p), false, CurveKind::Polyline);
+    leader.CopyStyle(c);
+    leader.flags = c.flags & CurveFlag::Selected;
+    leader.Draw(dc);
+}
+
+CPoint2D DimPolar(const CPoint2D& p, double angle, double distance)
+{
+    return DimPoint(p.x + distance * std::cos(angle), p.y + distance * std::sin(angle));
 }

@@ -13,6 +13,7 @@
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CKindRecord.h"
+#include "core/model/CPrimitiveList.h"
 #include "core/model/DimensionTextFormat.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/gdi/RenderDevice.h"
@@ -25,7 +26,7 @@
 
 class CCurve;
 class CLinePattern;
-class CPointList;
+#include "core/geometry/CPointList.h"
 class CQVKCurves;
 class CTransform2D;
 struct CDrawContext;
@@ -152,6 +153,12 @@ public:
     // First-family grips, and the move of one.
     virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
     virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
+    // Second-family grips (handles), and the move of one.
+    virtual void SecondaryGripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
+    virtual void MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+    {
+        (void)self, (void)x, (void)y, (void)index;
+    }
 
     // The associations of the record (ids and indexes), cleared by the
     // transforms of the dimension alone and put back by the follow.
@@ -174,11 +181,20 @@ public:
     void FreeCache() override { TextBoxPath.reset(); }
     // The measured value is an angle (the text is formatted as one).
     virtual bool IsAngular() const { return false; }
+    // The centre a pick near which selects the dimension (the kinds that
+    // measure round geometry keep one); none for the others.
+    virtual std::optional<CPoint2D> PickCentre() const { return std::nullopt; }
     // Recomputes Measure from the definition geometry.
     virtual void UpdateMeasure(const CCurve& self) { (void)self; }
     // The text box around the text block, from the given metrics or measured
     // here; null for an entity of another kind.
     virtual PathObjPtr BuildTextBox(CCurve& self, const DimensionTextSizes* sizes);
+    // The text-angle handle: the text position plus, along the text angle,
+    // half the text box's first side (without a box a fifth of the value).
+    virtual CPoint2D TextAngleHandle() const;
+    // Handle 0 turns the text; the kinds add their own handles after it.
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    void MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     // Builds the text box, texts and line pieces once; true when usable.
     virtual bool BuildCache(CCurve& self, CDrawContext* dc)
     {
@@ -277,6 +293,10 @@ ColorRef DimensionArrowColour(CDrawContext& dc, int16_t colour);
 // word resolved for the entity.
 int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleColour, bool resolveByLayer);
 
+// Whether a pick at (x, y) within tol hits the dimension off its own path:
+// near its kept centre, inside its text box, or on the box when it is drawn.
+bool PickDimension(CCurve& c, double x, double y, double tol);
+
 // Brings the angle into [lo, hi] in steps of the range width.
 double NormalizedInRange(double angle, double lo, double hi);
 
@@ -284,6 +304,12 @@ double NormalizedInRange(double angle, double lo, double hi);
 // dimension and puts its associations back; false for code 0 (the kind
 // reads its anchors itself) and unknown codes.
 bool ApplyDimChange(CCurve& c, const CDimChangeRecord& change);
+
+// The common start of a follow on the entity of the first association: a
+// missing entity clears the associations, only-if-changed waits for the
+// entity's changed flag, a change record transforms the whole dimension.
+// The entity when the kind must read its anchors again itself, else null.
+CCurve* StartDimFollow(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change);
 
 // --- anchors of associated dimensions -------------------------------------------------------
 
@@ -301,3 +327,52 @@ std::optional<std::pair<int, CPoint2D>> FindNearestDimAnchor(CCurve& target, con
 // Whether an entity of the collection is one whose anchors are searched: live,
 // on a selectable layer, passing the collection's filter.
 bool IsAnchorCandidate(const CQVKCurves& curves, CCurve& e);
+
+// --- helpers of the kinds' layouts and drawings -------------------------------------------------
+
+// Where two entities meet (drawn paths), in the order of the intersection service.
+CPointList DimIntersections(CCurve& a, CCurve& b);
+// The unit vector from a to b; (0, 0) when they coincide.
+CPoint2D DimUnit(const CPoint2D& a, const CPoint2D& b);
+CPoint2D DimMidpoint(const CPoint2D& a, const CPoint2D& b);
+double DimDistance(const CPoint2D& a, const CPoint2D& b);
+
+// The drawing state of one dimension: the preview pen of a selected entity,
+// the entity colour for primitives without one, the pen width forced for
+// extension and dimension lines; everything is put back when it ends.
+class DimensionDrawScope {
+public:
+    DimensionDrawScope(CCurve& c, CDrawContext& dc);
+    ~DimensionDrawScope();
+    DimensionDrawScope(const DimensionDrawScope&) = delete;
+    DimensionDrawScope& operator=(const DimensionDrawScope&) = delete;
+    // Draws the list with the lineweight forced (unless negative or the
+    // context forces one already).
+    void DrawPrimitives(CPrimitiveList* list, int16_t lineweight);
+    // The definition point as a dot of the current pen.
+    void DrawDot(const CPoint2D& point);
+    // The text box, when the style draws it.
+    void DrawTextFrame(const PathObj* box);
+    // The fill colour of the arrowheads: the dimension-line colour.
+    ColorRef ArrowColour();
+
+private:
+    CCurve& m_curve;
+    CDrawContext& m_dc;
+    bool m_preview;
+    int32_t m_lineweight;
+    bool m_colourOn;
+    ColorRef m_colour;
+};
+
+// A point of a record stream: x and y, nothing else of it.
+void WriteDimPoint(CMemFile& file, const CPoint2D& p);
+// Values that are no numbers (a damaged file) are read as 0.
+CPoint2D ReadDimPoint(CMemFile& file);
+double ReadDimDouble(CMemFile& file);
+// Every change of a dimension ends so: geometry changed, caches dropped.
+void FinishDimensionChange(CCurve& c);
+// Draws the entity's own path as a polyline of its colour and pattern.
+void DrawDimensionPath(CCurve& c, CDrawContext& dc);
+// The point at the distance from p in the direction of the angle.
+CPoint2D DimPolar(const CPoint2D& p, double angle, double distance);

@@ -1,5 +1,8 @@
 #include "core/model/CKindRecord.h"
 
+#include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 
@@ -14,6 +17,9 @@ std::map<int16_t, KindRecordFactory>& Registry()
         {int16_t{12}, [] { return std::make_unique<CRegionData>(); }},
         {int16_t{15}, [] { return std::make_unique<CTextPictureData>(); }},
         {int16_t{16}, [] { return std::make_unique<CRasterImageData>(); }},
+        {int16_t{17}, [] { return std::make_unique<CLinearDimData>(); }},
+        {int16_t{19}, [] { return std::make_unique<COrdinateDimData>(); }},
+        {int16_t{21}, [] { return std::make_unique<CRadialDimData>(); }},
     };
     return registry;
 }

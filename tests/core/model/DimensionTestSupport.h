@@ -3,14 +3,22 @@
 // (every character 0.6 of the height wide, the height tall), a dimension style
 // of round sizes, and a recording drawing context.
 
+#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CViewMapping.h"
+#include "core/model/CCurve.h"
+#include "core/model/CPrimitiveList.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/RecordingDevice.h"
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace dim_test {
 
@@ -73,5 +81,54 @@ struct RecordingContext {
         dc.mapping = &mapping;
     }
 };
+
+struct Seg {
+    double x0, y0, x1, y1;
+};
+
+// The lines of a primitive list in drawing units.
+inline std::vector<Seg> LinesOf(const CPrimitiveList& list)
+{
+    std::vector<Seg> out;
+    const CPoint2D o = list.Origin();
+    for (const CDrawPrimitive& p : list.Items())
+        if (p.type == static_cast<uint8_t>(PrimitiveType::Line))
+            out.push_back({o.x + p.f1, o.y + p.f2, o.x + p.f3, o.y + p.f4});
+    return out;
+}
+
+inline std::vector<uint8_t> RecordBytes(const CKindRecord& r)
+{
+    CMemFile f;
+    r.Write(f);
+    return f.Detach();
+}
+
+// Each cut of the record's bytes is refused and leaves the record holding them.
+inline void ExpectCutsRefused(CKindRecord& r, const std::vector<uint8_t>& bytes,
+                              std::initializer_list<std::size_t> cuts)
+{
+    for (std::size_t cut : cuts) {
+        CMemFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
+        EXPECT_FALSE(r.Read(shortFile)) << cut;
+        EXPECT_EQ(RecordBytes(r), bytes) << cut;
+    }
+}
+
+// The entity record written, read into a new entity and written again is
+// the same; the entity read is handed back.
+inline std::unique_ptr<CCurve> ExpectEntityRoundTrip(const CCurve& c)
+{
+    CMemFile out;
+    EXPECT_TRUE(c.WriteToMemFile(out));
+    const std::vector<uint8_t> bytes = out.Detach();
+    CMemFile in(bytes, 0);
+    auto read = std::make_unique<CCurve>();
+    EXPECT_TRUE(read->ReadFromMemFile(in, nullptr, false));
+    CMemFile again;
+    EXPECT_TRUE(read->WriteToMemFile(again));
+    EXPECT_EQ(again.Detach(), bytes);
+    return read;
+}
 
 }  // namespace dim_test

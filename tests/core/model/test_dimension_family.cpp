@@ -4,6 +4,9 @@
 #include "DimensionTestSupport.h"
 #include "EntityShapes.h"
 
+#include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
 #include "core/model/CDimension.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
@@ -323,4 +326,148 @@ TEST(DimensionFamily, TextBlockTurnsAboutItsCentre)
     const PathObjPtr box = MakeDimensionTextBox(s, MeasureDimensionTexts(s, "", 12.0, true), CPoint2D(0, 0), 0.0);
     EXPECT_NEAR(box->box.xmax - box->box.xmin, 12.0 + 30.0 + 2.0, 1e-9);
     EXPECT_NEAR(box->box.ymax - box->box.ymin, 12.0, 1e-9);
+}
+
+TEST(DimensionFamily, HandlesTurnTheTextAndMoveDatumAndCentre)
+{
+    ExactFontsScope fonts;
+    const CDimensionStyle style = RoundStyle();
+    auto line = std::make_unique<CCurve>(1);
+    {
+        LinearDimParams p;
+        p.DefPoint2 = CPoint2D(60, 0);
+        p.LinePoint = CPoint2D(30, 10);
+        p.Orientation = 1;
+        p.Style = &style;
+        p.Text = "ABCDE";
+        MakeLinearDimensionFull(*line, p);
+    }
+    line->GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(line->gripPoints.GetSize(), 1);
+    // Half the first side of a box never built yet: a fifth of the value.
+    EXPECT_NEAR(line->gripPoints.GetAt(0)->x, 30 + 12, 1e-9);
+    line->MoveSecondaryGripPoint(30, 40, 0, nullptr, GripMoveOutputs{}, nullptr);
+    EXPECT_NEAR(GetLinearDimData(*line)->TextAngle, kPi / 2, 1e-9);
+    EXPECT_EQ(GetLinearDimData(*line)->TextAngleSet, 1);
+
+    auto ordinate = std::make_unique<CCurve>(2);
+    {
+        OrdinateDimParams p;
+        p.FeaturePoint = CPoint2D(10, 0);
+        p.LeaderEnd = CPoint2D(10, 30);
+        p.Style = &style;
+        MakeOrdinateDimensionFull(*ordinate, p);
+    }
+    ordinate->GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(ordinate->gripPoints.GetSize(), 2);
+    ordinate->MoveSecondaryGripPoint(4, 0, 1, nullptr, GripMoveOutputs{}, nullptr);
+    EXPECT_NEAR(GetOrdinateDimData(*ordinate)->Measure, 6, 1e-9);
+
+    auto circle = Circle(0, 0, 10);
+    auto radial = std::make_unique<CCurve>(3);
+    RadialDimPickParams rp;
+    rp.Entity = circle.get();
+    rp.PickPoint = CPoint2D(15, 0);
+    rp.Style = &style;
+    MakeRadialDimension(*radial, rp);
+    radial->GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(radial->gripPoints.GetSize(), 2);
+    radial->MoveSecondaryGripPoint(1, 1, 1, nullptr, GripMoveOutputs{}, nullptr);
+    EXPECT_NEAR(GetRadialDimPoint(*radial).x, 11, 1e-9);
+    EXPECT_FALSE(IsRadialDimAssociated(*radial));
+}
+
+TEST(DimensionFamily, CollectionRegenFollowsAndStyleChangesLayOutAgain)
+{
+    ExactFontsScope fonts;
+    CDimensionStyle style = RoundStyle();
+    CQVKCurves curves;
+    CCurve* target = curves.AddNewCurve(nullptr);
+    target->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    CCurve* dim = curves.AddNewCurve(nullptr);
+    LinearDimPickParams pick;
+    pick.Entity = target;
+    pick.PickPoint = CPoint2D(5, 10);
+    pick.Orientation = 1;
+    pick.Style = &style;
+    MakeLinearDimension(*dim, pick);
+    EXPECT_NEAR(dim->GetMeasure(), 10.0, 1e-9);
+    // The line is drawn again twice as long, keeping its id.
+    target->MakeSegment(CPoint2D(0, 0), CPoint2D(20, 0), CurveKind::Line);
+    target->SetGeometryChanged(true);
+    EXPECT_EQ(curves.RegenAssociatedDimensions(1, nullptr), 1);
+    EXPECT_NEAR(dim->GetMeasure(), 20.0, 1e-9);
+
+    // A new style: its colour reaches the texts, its sizes the layout.
+    style.textColour = 4;
+    style.arrowSize = 5.0f;
+    SetDimensionStyle(*dim, style);
+    ASSERT_EQ(BuildLinearDimCache(*dim, nullptr), 1);
+    const CLinearDimData* d = GetLinearDimData(*dim);
+    EXPECT_FLOAT_EQ(d->Style.arrowSize, 5.0f);
+    ASSERT_GT(d->GeneratedTexts->GetSize(), 0);
+    EXPECT_EQ(d->GeneratedTexts->GetAt(0)->color, 4);
+    style.textColour = -2;
+    SetDimensionStyle(*dim, style);
+    dim->SetColor(6);
+    ASSERT_EQ(BuildLinearDimCache(*dim, nullptr), 1);
+    EXPECT_EQ(GetLinearDimData(*dim)->GeneratedTexts->GetAt(0)->color, 6);
+}
+
+TEST(DimensionFamily, DispatchReachesEachKindsOwnRoutine)
+{
+    ExactFontsScope fonts;
+    const CDimensionStyle style = RoundStyle();
+    auto circle = Circle(0, 0, 10);
+    auto line = Line(0, 0, 30, 0);
+    CCurve linear(1), ordinate(2), radial(3);
+    {
+        LinearDimParams p;
+        p.DefPoint1 = CPoint2D(1, 0);
+        p.DefPoint2 = CPoint2D(9, 0);
+        p.LinePoint = CPoint2D(5, 5);
+        p.Orientation = 1;
+        p.Style = &style;
+        MakeLinearDimensionFull(linear, p);
+        OrdinateDimParams o;
+        o.FeaturePoint = CPoint2D(4, 0);
+        o.LeaderEnd = CPoint2D(4, 20);
+        o.Style = &style;
+        MakeOrdinateDimensionFull(ordinate, o);
+        RadialDimPickParams r;
+        r.Entity = circle.get();
+        r.PickPoint = CPoint2D(0, 15);
+        r.Style = &style;
+        MakeRadialDimension(radial, r);
+    }
+    struct Case {
+        const char* name;
+        CCurve* dim;
+        double firstX, secondX;
+        int nearest;  // nearest anchor of the line to (29, 1)
+        int reattachToLine;
+        int reattachToCircle;
+    };
+    const Case cases[] = {
+        {"linear", &linear, 1, 9, 1, 1, 1},
+        {"ordinate", &ordinate, 4, 4, 1, 0, 0},
+        {"radial", &radial, 0, 0, 0, 0, 1},
+    };
+    for (const Case& k : cases) {
+        EXPECT_NEAR(GetDimensionFirstPoint(*k.dim).x, k.firstX, 1e-9) << k.name;
+        EXPECT_NEAR(GetDimensionSecondPoint(*k.dim).x, k.secondX, 1e-9) << k.name;
+        EXPECT_EQ(FindNearestAnchor(*k.dim, *line, CPoint2D(29, 1)), k.nearest) << k.name;
+        EXPECT_EQ(ReattachDimension(*k.dim, *line, 0), k.reattachToLine) << k.name;
+        EXPECT_EQ(ReattachDimension(*k.dim, *circle, 0), k.reattachToCircle) << k.name;
+    }
+    // Re-attached to the circle, the linear dimension measures its diameter.
+    EXPECT_NEAR(GetLinearDimData(linear)->Measure, 20, 1e-9);
+    SetFirstAnchorPoint(ordinate, CPoint2D(6, 0), 42, 3);
+    EXPECT_NEAR(GetOrdinateDimData(ordinate)->Measure, 6, 1e-9);
+    EXPECT_EQ(GetOrdinateDimData(ordinate)->AnchorCurveId, 42);
+    SetSecondAnchorPoint(linear, CPoint2D(12, 0), 43, 1);
+    EXPECT_EQ(GetLinearDimData(linear)->AnchorCurveId2, 43);
+    EXPECT_NEAR(GetLinearDimData(linear)->DefPoint2.x, 12, 1e-9);
+    const CCurve plain(9);
+    EXPECT_EQ(GetDimensionFirstPoint(plain).x, 0.0);
 }
