@@ -1,5 +1,7 @@
 #include "core/model/CKindRecord.h"
 
+#include "core/model/CDimLeader.h"
+#include "core/model/CDimTolerance.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 
@@ -14,6 +16,8 @@ std::map<int16_t, KindRecordFactory>& Registry()
         {int16_t{12}, [] { return std::make_unique<CRegionData>(); }},
         {int16_t{15}, [] { return std::make_unique<CTextPictureData>(); }},
         {int16_t{16}, [] { return std::make_unique<CRasterImageData>(); }},
+        {int16_t{22}, [] { return std::make_unique<CToleranceData>(); }},
+        {int16_t{23}, [] { return std::make_unique<CLeaderData>(); }},
     };
     return registry;
 }
