@@ -40,6 +40,8 @@ void CLeaderSettings::Write(CMemFile& file) const
     WriteValue(file, annotationReuse);
     WriteValue(file, leaderLine);
     WriteValue(file, noPointLimit);
+    // The point limit stands on a 4-byte boundary of the stored record.
+    WriteValue(file, uint8_t{0});
     WriteValue(file, maximumPoints);
     WriteValue(file, leftAttachment);
     WriteValue(file, rightAttachment);
@@ -55,6 +57,7 @@ bool CLeaderSettings::Read(CMemFile& file)
     s.annotationReuse = ReadValue<int16_t>(file);
     s.leaderLine = ReadValue<int16_t>(file);
     s.noPointLimit = ReadValue<uint8_t>(file);
+    ReadValue<uint8_t>(file);
     s.maximumPoints = ReadValue<int32_t>(file);
     s.leftAttachment = ReadValue<int16_t>(file);
     s.rightAttachment = ReadValue<int16_t>(file);

@@ -27,7 +27,8 @@ struct CDrawContext;
 // The settings the leader command and its settings sheet keep; this kind uses
 // the attachments and the three switches at the end.
 struct CLeaderSettings {
-    // Stored size: fields packed, no padding.
+    // Stored size: the fields in order, with one empty byte before the point
+    // limit, which stands on a 4-byte boundary.
     static constexpr int kStoredSize = 19;
 
     int16_t annotationType = 0;   // 0 text, 1 copy an object, 2 tolerance, 3 block, 4 none
