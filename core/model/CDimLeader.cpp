@@ -6,6 +6,7 @@
 #include "core/model/CCurve.h"
 #include "core/model/CDimToleranceShared.h"
 #include "core/model/CDrawContext.h"
+#include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
@@ -166,6 +167,87 @@ bool CLeaderData::Read(CMemFile& file)
 bool CLeaderData::Draw(CCurve& owner, CDrawContext& dc)
 {
     return DrawLeader(owner, dc);
+}
+
+// --- whole-entity changes ------------------------------------------------------------------------
+
+namespace {
+
+void ScaleOverall(CDimensionStyle& style, double f)
+{
+    style.featureScale = static_cast<float>(static_cast<double>(style.featureScale) * f);
+}
+
+template <class Fn>
+void ForEachPoint(CPointList& points, Fn fn)
+{
+    for (int i = 0; i < points.GetSize(); ++i)
+        fn(*points.GetAt(i));
+}
+
+}  // namespace
+
+void CLeaderData::Move(CCurve& self, double dx, double dy)
+{
+    ForEachPoint(Points, [&](CPoint2D& p) {
+        p.x += dx;
+        p.y += dy;
+    });
+    RebuildLeader(self);
+}
+
+void CLeaderData::Rotate(CCurve& self, const CPoint2D& centre, double angle)
+{
+    ForEachPoint(Points, [&](CPoint2D& p) { RotatePointAbout(p, centre, angle); });
+    AnnotationAngle += angle;
+    RebuildLeader(self);
+}
+
+void CLeaderData::Scale(CCurve& self, const CPoint2D& centre, double factor)
+{
+    ForEachPoint(Points, [&](CPoint2D& p) { ScalePointAbout(p, centre, factor); });
+    ScaleOverall(Style, factor);
+    RebuildLeader(self);
+}
+
+void CLeaderData::Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b)
+{
+    ForEachPoint(Points, [&](CPoint2D& p) { MirrorPointAbout(p, a, b); });
+    CCurve::MirrorAngle(AnnotationAngle, a, b);
+    NormalizeAngleInRange(AnnotationAngle, -kHalfPi, kHalfPi);
+    RebuildLeader(self);
+}
+
+void CLeaderData::ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy)
+{
+    ForEachPoint(Points, [&](CPoint2D& p) { CCurve::ScalePointXY(p, centre, sx, sy); });
+    CCurve::ScaleAngleXY(AnnotationAngle, sx, sy);
+    ScaleOverall(Style, std::sqrt(std::fabs(sx * sy)));
+    RebuildLeader(self);
+}
+
+void CLeaderData::Slant(CCurve& self, const CTransform2D& transform)
+{
+    ForEachPoint(Points, [&](CPoint2D& p) { transform.TransformPoint(p); });
+    transform.TransformAngle(AnnotationAngle);
+    ScaleOverall(Style, std::sqrt(std::fabs(transform.GetElement(0, 0) * transform.GetElement(1, 1))));
+    RebuildLeader(self);
+}
+
+void CLeaderData::GripPoints(CCurve& self, CPointList& list)
+{
+    (void)self;
+    ForEachPoint(Points, [&](CPoint2D& p) { list.AddPoint(p.x, p.y); });
+}
+
+void CLeaderData::MoveGrip(CCurve& self, double x, double y, int index)
+{
+    if (index < 0 || index >= Points.GetSize())
+        return;
+    CPoint2D* p = Points.GetAt(index);
+    p->x = x;
+    p->y = y;
+    RebuildLeader(self);
 }
 
 // --- accessors -----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 
 class CCurve;
 class CMemFile;
+class CTransform2D;
 class CQVKCurves;
 struct CDrawContext;
 
@@ -63,6 +64,18 @@ public:
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void CopyFrom(const CLeaderData& other);
+
+    // Whole-entity changes: the points and the annotation angle follow, sizes
+    // scale with the style's overall scale, and the leader is rebuilt.
+    void Move(CCurve& self, double dx, double dy);
+    void Rotate(CCurve& self, const CPoint2D& centre, double angle);
+    void Scale(CCurve& self, const CPoint2D& centre, double factor);
+    void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b);
+    void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy);
+    void Slant(CCurve& self, const CTransform2D& transform);
+    // The leader's points; a dragged one takes the new place.
+    void GripPoints(CCurve& self, CPointList& list);
+    void MoveGrip(CCurve& self, double x, double y, int index);
 
     CPointList Points;  // the first is the arrow tip
     uint8_t Spline = 0;

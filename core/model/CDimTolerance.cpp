@@ -4,7 +4,9 @@
 #include "core/model/CCurve.h"
 #include "core/model/CDimToleranceShared.h"
 #include "core/model/CDrawContext.h"
+#include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
 #include "platform/base/Encoding.h"
@@ -184,6 +186,81 @@ bool CToleranceData::Read(CMemFile& file)
 bool CToleranceData::Draw(CCurve& owner, CDrawContext& dc)
 {
     return DrawTolerance(owner, dc);
+}
+
+// --- whole-entity changes ------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+void ScaleOverall(CDimensionStyle& style, double f)
+{
+    style.featureScale = static_cast<float>(static_cast<double>(style.featureScale) * f);
+}
+
+}  // namespace
+
+void CToleranceData::Move(CCurve& self, double dx, double dy)
+{
+    InsertionPoint.x += dx;
+    InsertionPoint.y += dy;
+    UpdateToleranceGeometry(self);
+}
+
+void CToleranceData::Rotate(CCurve& self, const CPoint2D& centre, double angle)
+{
+    RotatePointAbout(InsertionPoint, centre, angle);
+    Angle += angle;
+    UpdateToleranceGeometry(self);
+}
+
+void CToleranceData::Scale(CCurve& self, const CPoint2D& centre, double factor)
+{
+    ScalePointAbout(InsertionPoint, centre, factor);
+    ScaleOverall(Style, factor);
+    UpdateToleranceGeometry(self);
+}
+
+void CToleranceData::Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b)
+{
+    MirrorPointAbout(InsertionPoint, a, b);
+    CCurve::MirrorAngle(Angle, a, b);
+    NormalizeAngleInRange(Angle, 0.0, kTwoPi);
+    UpdateToleranceGeometry(self);
+}
+
+void CToleranceData::ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy)
+{
+    CCurve::ScaleAngleXY(Angle, sx, sy);
+    CCurve::ScalePointXY(InsertionPoint, centre, sx, sy);
+    ScaleOverall(Style, std::sqrt(std::fabs(sx * sy)));
+    UpdateToleranceGeometry(self);
+}
+
+void CToleranceData::Slant(CCurve& self, const CTransform2D& transform)
+{
+    transform.TransformAngle(Angle);
+    transform.TransformPoint(InsertionPoint);
+    ScaleOverall(Style, std::sqrt(std::fabs(transform.GetElement(0, 0) * transform.GetElement(1, 1))));
+    UpdateToleranceGeometry(self);
+}
+
+void CToleranceData::GripPoints(CCurve& self, CPointList& list)
+{
+    CPointList vertices;
+    if (self.path && self.GetVertices(vertices, self.path.get()))
+        for (int i = 0; i < vertices.GetSize(); ++i)
+            list.AddPoint(vertices.GetAt(i)->x, vertices.GetAt(i)->y);
+}
+
+void CToleranceData::MoveGrip(CCurve& self, double x, double y, int index)
+{
+    CPointList vertices;
+    if (index < 1 || !self.path || !self.GetVertices(vertices, self.path.get()) || index >= vertices.GetSize())
+        return;
+    const CPoint2D* v = vertices.GetAt(index);
+    self.MoveCurve(x - v->x, y - v->y);
 }
 
 // --- accessors -----------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 
 class CCurve;
 class CMemFile;
+class CPointList;
+class CTransform2D;
 class CQVKCurves;
 struct CDrawContext;
 
@@ -66,6 +68,18 @@ public:
 
     // Point, angle, grid and style of the other; a copy of its texts; no frame lines.
     void CopyFrom(const CToleranceData& other);
+
+    // Whole-entity changes: the insertion point and direction follow, sizes
+    // scale with the style's overall scale, and the frame is laid out again.
+    void Move(CCurve& self, double dx, double dy);
+    void Rotate(CCurve& self, const CPoint2D& centre, double angle);
+    void Scale(CCurve& self, const CPoint2D& centre, double factor);
+    void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b);
+    void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy);
+    void Slant(CCurve& self, const CTransform2D& transform);
+    // The outline's vertices; dragging any but the first moves the frame.
+    void GripPoints(CCurve& self, CPointList& list);
+    void MoveGrip(CCurve& self, double x, double y, int index);
 
     CPoint2D InsertionPoint{0.0, 0.0};
     double Angle = 0.0;
