@@ -1,5 +1,7 @@
 #include "core/model/CKindRecord.h"
 
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimArcLength.h"
 #include "core/model/CDimLeader.h"
 #include "core/model/CDimTolerance.h"
 #include "core/model/CFramedPicture.h"
@@ -16,6 +18,8 @@ std::map<int16_t, KindRecordFactory>& Registry()
         {int16_t{12}, [] { return std::make_unique<CRegionData>(); }},
         {int16_t{15}, [] { return std::make_unique<CTextPictureData>(); }},
         {int16_t{16}, [] { return std::make_unique<CRasterImageData>(); }},
+        {int16_t{18}, [] { return std::make_unique<CArcLengthDimData>(); }},
+        {int16_t{20}, [] { return std::make_unique<CAngularDimData>(); }},
         {int16_t{22}, [] { return std::make_unique<CToleranceData>(); }},
         {int16_t{23}, [] { return std::make_unique<CLeaderData>(); }},
     };
