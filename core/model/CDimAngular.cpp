@@ -370,10 +370,12 @@ bool CAngularDimData::Read(CMemFile& file)
     r.TextPos = ReadPoint(file);
     if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
         return false;
-    if (!Finite({r.Side1Start.x, r.Side1Start.y, r.Side1End.x, r.Side1End.y, r.Side2Start.x, r.Side2Start.y,
-                 r.Side2End.x, r.Side2End.y, r.Vertex.x, r.Vertex.y, r.Radius, r.StartAngle, r.EndAngle,
-                 r.SplitAngle1, r.SplitAngle2, r.TextLeaderStart.x, r.TextLeaderStart.y, r.TextLeaderEnd.x,
-                 r.TextLeaderEnd.y, r.TextAngle, r.TextPos.x, r.TextPos.y}))
+    if (!Finite({r.Side1Start.x,      r.Side1Start.y,    r.Side1End.x,      r.Side1End.y,
+                 r.Side2Start.x,      r.Side2Start.y,    r.Side2End.x,      r.Side2End.y,
+                 r.Vertex.x,          r.Vertex.y,        r.Radius,          r.StartAngle,
+                 r.EndAngle,          r.SplitAngle1,     r.SplitAngle2,     r.TextLeaderStart.x,
+                 r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y, r.TextAngle,
+                 r.TextPos.x,         r.TextPos.y}))
         return false;
     CopyFrom(r);
     Text = r.Text;
@@ -543,9 +545,9 @@ void CAngularDimData::Slant(CCurve& self, const CTransform2D& transform)
 
 void CAngularDimData::GripPoints(CCurve& self, CPointList& list)
 {
-    for (const CPoint2D& p : {GetAngularDimFirstPoint(self), GetAngularDimSecondPoint(self),
-                              GetAngularDimArcStart(self), GetAngularDimArcPoint(self),
-                              GetAngularDimArcGripPoint(self), TextPos})
+    for (const CPoint2D& p :
+         {GetAngularDimFirstPoint(self), GetAngularDimSecondPoint(self), GetAngularDimArcStart(self),
+          GetAngularDimArcPoint(self), GetAngularDimArcGripPoint(self), TextPos})
         list.AddPoint(p.x, p.y);
 }
 
@@ -1001,8 +1003,7 @@ CPoint2D GetAngularDimArcGripPoint(const CCurve& c)
 
 namespace {
 
-CPoint2D DefinitionPoint(const CAngularDimData& d, const CPoint2D& start, const CPoint2D& end,
-                         const CPoint2D& arcPoint)
+CPoint2D DefinitionPoint(const CAngularDimData& d, const CPoint2D& start, const CPoint2D& end, const CPoint2D& arcPoint)
 {
     if (!IsTwoLines(d))
         return end;
@@ -1217,8 +1218,8 @@ int FindAngularDimLine(CCurve& e, const CPoint2D& p1, const CPoint2D& p2, int& i
 
 // --- collection searches -------------------------------------------------------------------------
 
-void CQVKCurves::FindAngularDimArc(const CPoint2D& centre, const CPoint2D& point1, const CPoint2D& point2,
-                                   int32_t& id, int32_t& index) const
+void CQVKCurves::FindAngularDimArc(const CPoint2D& centre, const CPoint2D& point1, const CPoint2D& point2, int32_t& id,
+                                   int32_t& index) const
 {
     id = 0;
     index = 0;
@@ -1244,8 +1245,7 @@ void CQVKCurves::FindAngularDimArc(const CPoint2D& centre, const CPoint2D& point
     }
 }
 
-void CQVKCurves::FindAngularDimLines(const CPoint2D& point1, const CPoint2D& point2, int32_t& id,
-                                     int32_t& index) const
+void CQVKCurves::FindAngularDimLines(const CPoint2D& point1, const CPoint2D& point2, int32_t& id, int32_t& index) const
 {
     id = 0;
     index = 0;

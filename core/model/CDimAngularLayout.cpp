@@ -276,8 +276,8 @@ void LayoutArc(ArcGeometry& g, const CDimensionStyle& style, const DimensionText
     }
 }
 
-void AddArcPieces(CPrimitiveList& list, const ArcGeometry& g, const CDimensionStyle& style,
-                  const CLinePattern* pattern, double scale, int16_t colour)
+void AddArcPieces(CPrimitiveList& list, const ArcGeometry& g, const CDimensionStyle& style, const CLinePattern* pattern,
+                  double scale, int16_t colour)
 {
     const double s = style.featureScale;
     const double R = g.radius;

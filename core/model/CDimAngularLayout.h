@@ -52,8 +52,8 @@ void LayoutArc(ArcGeometry& g, const CDimensionStyle& style, const DimensionText
                uint8_t textPlacedByUser);
 
 // The dimension-arc pieces and the text leader.
-void AddArcPieces(CPrimitiveList& list, const ArcGeometry& g, const CDimensionStyle& style,
-                  const CLinePattern* pattern, double scale, int16_t colour);
+void AddArcPieces(CPrimitiveList& list, const ArcGeometry& g, const CDimensionStyle& style, const CLinePattern* pattern,
+                  double scale, int16_t colour);
 
 // The two arrowheads as drawn: kinds, tips and directions (kind -1 none).
 void ArcArrowheads(const ArcGeometry& g, const CDimensionStyle& style, DimensionArrowheads& out);

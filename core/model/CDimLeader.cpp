@@ -4,7 +4,6 @@
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/model/Arrowheads.h"
 #include "core/model/CCurve.h"
-#include "core/model/CDimToleranceShared.h"
 #include "core/model/CDrawContext.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
@@ -19,7 +18,7 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kHalfPi = std::numbers::pi / 2.0;
+constexpr double kQuarterTurn = std::numbers::pi / 2.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A text block narrower than this gets no frame.
 constexpr double kEmptyWidth = 1e-7;
@@ -73,7 +72,7 @@ bool CLeaderSettings::Read(CMemFile& file)
 
 // --- the record ----------------------------------------------------------------------------------
 
-CLeaderData::CLeaderData() : GeneratedTexts(std::make_unique<CQVKCurves>()) {}
+CLeaderData::CLeaderData() = default;
 
 CLeaderData::~CLeaderData() = default;
 
@@ -91,14 +90,11 @@ void CLeaderData::CopyFrom(const CLeaderData& other)
     Points.CopyFrom(other.Points);
     Spline = other.Spline;
     Settings = other.Settings;
-    Style.Copy(other.Style);
+    CopyFamily(other);
     TextLines = other.TextLines;
     ToleranceGrid = other.ToleranceGrid ? std::make_unique<CToleranceFrameData>(*other.ToleranceGrid) : nullptr;
     AnnotationAngle = other.AnnotationAngle;
     TextFramePath.reset(other.TextFramePath ? path_clone(other.TextFramePath.get()) : nullptr);
-    GeneratedTexts = std::make_unique<CQVKCurves>();
-    for (int i = 0; i < other.GeneratedTexts->GetSize(); ++i)
-        GeneratedTexts->InsertCurveCopy(other.GeneratedTexts->GetAt(i), nullptr, -998);
     LinePrims = std::make_unique<CPrimitiveList>();
 }
 
@@ -167,6 +163,22 @@ bool CLeaderData::Read(CMemFile& file)
 bool CLeaderData::Draw(CCurve& owner, CDrawContext& dc)
 {
     return DrawLeader(owner, dc);
+}
+
+void CLeaderData::Layout(CCurve& self)
+{
+    RebuildLeader(self);
+}
+
+void CLeaderData::GetArrowheads(const CCurve& self, DimensionArrowheads& out) const
+{
+    double start = 0.0;
+    CCurve& c = const_cast<CCurve&>(self);
+    if (Points.GetSize() < 2 || !c.path || !c.GetEndAngle(0, start, c.path.get()))
+        return;
+    out.kind1 = Style.leaderArrowKind;
+    out.tip1 = DimPoint(Points.GetAt(0)->x, Points.GetAt(0)->y);
+    out.angle1 = start + kPi;
 }
 
 // --- whole-entity changes ------------------------------------------------------------------------
@@ -282,7 +294,7 @@ double GetLeaderLandingAngle(CCurve& c)
 bool IsLeaderTextOnRight(CCurve& c)
 {
     const double a = GetLeaderLandingAngle(c);
-    return a < kHalfPi || a > kPi + kHalfPi;
+    return a < kQuarterTurn || a > kPi + kQuarterTurn;
 }
 
 // --- making and rebuilding -----------------------------------------------------------------------
@@ -495,15 +507,15 @@ bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc)
             MakeTolerance(*frame, moved, 0.0, *d->ToleranceGrid, d->Style);
         }
     }
-    annotation::RecolourTexts(c, d->Style, *d->GeneratedTexts);
+    RecolourDimensionTexts(c);
     if (d->AnnotationAngle != 0.0)
         d->GeneratedTexts->RotateAll(e, d->AnnotationAngle);
     d->GeneratedTexts->RecalcExtents(false);
 
     int16_t colour = 7;
     const CLinePattern* pattern = nullptr;
-    annotation::DimensionLineStyle(c, d->Style, dc, colour, pattern);
-    const double scale = annotation::PatternScale(c, dc, pattern);
+    GetDimensionLineStyle(c, dc, colour, pattern);
+    const double scale = DimensionPatternScale(c, &dc, pattern);
     CPointList vertices;
     if (c.path && c.GetVertices(vertices, c.path.get()))
         for (int i = 1; i < vertices.GetSize(); ++i) {
@@ -525,21 +537,21 @@ bool DrawLeader(CCurve& c, CDrawContext& dc)
         BuildLeaderTextFrame(c);  // a read record has no frame yet
     if (!BuildLeaderPrimitives(c, dc))
         return false;
-    annotation::DrawOwnLines(c, d->Style, dc, *d->LinePrims);
+    DrawDimensionOwnLines(c, d->Style, dc, *d->LinePrims);
     if (c.path && d->Points.GetSize() > 1 && dc.device && dc.mapping) {
         double start = 0.0;
         if (c.GetEndAngle(0, start, c.path.get())) {
             int16_t colour = 7;
             const CLinePattern* pattern = nullptr;
-            annotation::DimensionLineStyle(c, d->Style, dc, colour, pattern);
+            GetDimensionLineStyle(c, dc, colour, pattern);
             const CPoint2D* tip = d->Points.GetAt(0);
             const double size = static_cast<double>(d->Style.featureScale) * static_cast<double>(d->Style.arrowSize);
             DrawArrowhead(dc, static_cast<uint32_t>(d->Style.arrow1Kind), size, CPoint2D(tip->x, tip->y), start + kPi,
-                          annotation::ArrowColour(dc, colour));
+                          DimensionArrowColour(dc, colour));
         }
     }
     if (d->Settings.drawFrameText != 0 && d->TextFramePath && dc.device && dc.mapping)
         CCurve::DrawPath(*dc.device, *dc.mapping, d->TextFramePath.get());
-    annotation::DrawGenerated(c, d->Style, *d->GeneratedTexts, dc);
+    DrawDimensionGenerated(c, dc);
     return true;
 }

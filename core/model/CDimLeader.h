@@ -10,7 +10,7 @@
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CDimTolerance.h"
-#include "core/model/CKindRecord.h"
+#include "core/model/CDimension.h"
 #include "core/model/CPrimitiveList.h"
 #include "core/model/styles/CDimensionStyle.h"
 
@@ -48,12 +48,10 @@ struct CLeaderSettings {
     bool Read(CMemFile& file);
 };
 
-class CLeaderData final : public CKindRecord {
+class CLeaderData final : public CDimensionFamilyRecord {
 public:
     CLeaderData();
     ~CLeaderData() override;
-    CLeaderData(const CLeaderData&) = delete;
-    CLeaderData& operator=(const CLeaderData&) = delete;
 
     std::unique_ptr<CKindRecord> Clone() const override;
     // Drops the line pieces; the annotation is made again with them.
@@ -64,18 +62,20 @@ public:
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void CopyFrom(const CLeaderData& other);
+    void Layout(CCurve& self) override;
+    void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
 
     // Whole-entity changes: the points and the annotation angle follow, sizes
     // scale with the style's overall scale, and the leader is rebuilt.
-    void Move(CCurve& self, double dx, double dy);
-    void Rotate(CCurve& self, const CPoint2D& centre, double angle);
-    void Scale(CCurve& self, const CPoint2D& centre, double factor);
-    void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b);
-    void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy);
-    void Slant(CCurve& self, const CTransform2D& transform);
+    void Move(CCurve& self, double dx, double dy) override;
+    void Rotate(CCurve& self, const CPoint2D& centre, double angle) override;
+    void Scale(CCurve& self, const CPoint2D& centre, double factor) override;
+    void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b) override;
+    void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy) override;
+    void Slant(CCurve& self, const CTransform2D& transform) override;
     // The leader's points; a dragged one takes the new place.
-    void GripPoints(CCurve& self, CPointList& list);
-    void MoveGrip(CCurve& self, double x, double y, int index);
+    void GripPoints(CCurve& self, CPointList& list) override;
+    void MoveGrip(CCurve& self, double x, double y, int index) override;
 
     CPointList Points;  // the first is the arrow tip
     uint8_t Spline = 0;
@@ -83,9 +83,7 @@ public:
     std::vector<std::string> TextLines;
     std::unique_ptr<CToleranceFrameData> ToleranceGrid;
     double AnnotationAngle = 0.0;
-    CDimensionStyle Style;
     PathObjPtr TextFramePath;
-    std::unique_ptr<CQVKCurves> GeneratedTexts;
     std::unique_ptr<CPrimitiveList> LinePrims;
 };
 

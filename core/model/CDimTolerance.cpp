@@ -2,7 +2,6 @@
 
 #include "core/geometry/CMioMemFile.h"
 #include "core/model/CCurve.h"
-#include "core/model/CDimToleranceShared.h"
 #include "core/model/CDrawContext.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
@@ -127,7 +126,7 @@ bool CToleranceFrameData::Read(CMemFile& file)
 
 // --- the record ----------------------------------------------------------------------------------
 
-CToleranceData::CToleranceData() : GeneratedTexts(std::make_unique<CQVKCurves>()) {}
+CToleranceData::CToleranceData() = default;
 
 CToleranceData::~CToleranceData() = default;
 
@@ -145,10 +144,7 @@ void CToleranceData::CopyFrom(const CToleranceData& other)
     InsertionPoint = other.InsertionPoint;
     Angle = other.Angle;
     Grid = other.Grid;
-    Style.Copy(other.Style);
-    GeneratedTexts = std::make_unique<CQVKCurves>();
-    for (int i = 0; i < other.GeneratedTexts->GetSize(); ++i)
-        GeneratedTexts->InsertCurveCopy(other.GeneratedTexts->GetAt(i), nullptr, -998);
+    CopyFamily(other);
     FrameLines.reset();
 }
 
@@ -186,6 +182,21 @@ bool CToleranceData::Read(CMemFile& file)
 bool CToleranceData::Draw(CCurve& owner, CDrawContext& dc)
 {
     return DrawTolerance(owner, dc);
+}
+
+void CToleranceData::Layout(CCurve& self)
+{
+    UpdateToleranceGeometry(self);
+}
+
+std::optional<CPoint2D> CToleranceData::FirstPoint(const CCurve& /*self*/) const
+{
+    return InsertionPoint;
+}
+
+std::optional<CPoint2D> CToleranceData::SecondPoint(const CCurve& /*self*/) const
+{
+    return InsertionPoint;
 }
 
 // --- whole-entity changes ------------------------------------------------------------------------
@@ -446,7 +457,7 @@ void UpdateToleranceGeometry(CCurve& c)
         return;
     d->GeneratedTexts->RemoveAllCurves();
     const ToleranceFrameLayout lay = LayoutToleranceFrame(c, true);
-    annotation::RecolourTexts(c, d->Style, *d->GeneratedTexts);
+    RecolourDimensionTexts(c);
     const CPoint2D p(d->InsertionPoint.x, d->InsertionPoint.y);
     if (d->Angle != 0.0)
         d->GeneratedTexts->RotateAll(p, d->Angle);
@@ -485,8 +496,8 @@ void BuildToleranceFrameLines(CCurve& c, CDrawContext& dc)
     const ToleranceFrameLayout lay = LayoutToleranceFrame(c, false);
     int16_t colour = 7;
     const CLinePattern* pattern = nullptr;
-    annotation::DimensionLineStyle(c, d->Style, dc, colour, pattern);
-    const double scale = annotation::PatternScale(c, dc, pattern);
+    GetDimensionLineStyle(c, dc, colour, pattern);
+    const double scale = DimensionPatternScale(c, &dc, pattern);
     d->FrameLines = std::make_unique<CPrimitiveList>();
     CPrimitiveList& list = *d->FrameLines;
 
@@ -541,7 +552,25 @@ bool DrawTolerance(CCurve& c, CDrawContext& dc)
         UpdateToleranceGeometry(c);
     if (!d->FrameLines)
         BuildToleranceFrameLines(c, dc);
-    annotation::DrawOwnLines(c, d->Style, dc, *d->FrameLines);
-    annotation::DrawGenerated(c, d->Style, *d->GeneratedTexts, dc);
+    DrawDimensionOwnLines(c, d->Style, dc, *d->FrameLines);
+    DrawDimensionGenerated(c, dc);
     return true;
+}
+
+void DrawDimensionOwnLines(CCurve& owner, const CDimensionStyle& style, CDrawContext& dc, CPrimitiveList& lines)
+{
+    const bool savedPreview = dc.previewPen;
+    const bool savedOn = dc.primitiveColorOn;
+    const ColorRef savedColour = dc.primitiveColor;
+    const int32_t savedOverride = dc.lineweightOverride;
+    if (owner.IsSelected())
+        dc.previewPen = true;
+    dc.primitiveColor = dc.GetEntityColor(owner);
+    if (dc.lineweightOverride == -1 && style.dimLineWeight >= 0)
+        dc.lineweightOverride = dc.LineweightToPixels(style.dimLineWeight);
+    lines.Draw(dc, &owner);
+    dc.previewPen = savedPreview;
+    dc.primitiveColorOn = savedOn;
+    dc.primitiveColor = savedColour;
+    dc.lineweightOverride = savedOverride;
 }

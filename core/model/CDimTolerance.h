@@ -8,7 +8,7 @@
 // entity's main path is the frame's outline.
 
 #include "core/geometry/CPoint2D.h"
-#include "core/model/CKindRecord.h"
+#include "core/model/CDimension.h"
 #include "core/model/CPrimitiveList.h"
 #include "core/model/styles/CDimensionStyle.h"
 
@@ -52,12 +52,10 @@ public:
     uint8_t projectedZone = 0;
 };
 
-class CToleranceData final : public CKindRecord {
+class CToleranceData final : public CDimensionFamilyRecord {
 public:
     CToleranceData();
     ~CToleranceData() override;
-    CToleranceData(const CToleranceData&) = delete;
-    CToleranceData& operator=(const CToleranceData&) = delete;
 
     std::unique_ptr<CKindRecord> Clone() const override;
     // Drops the frame lines; the texts stay until the geometry is rebuilt.
@@ -68,24 +66,25 @@ public:
 
     // Point, angle, grid and style of the other; a copy of its texts; no frame lines.
     void CopyFrom(const CToleranceData& other);
+    void Layout(CCurve& self) override;
+    std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
+    std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
 
     // Whole-entity changes: the insertion point and direction follow, sizes
     // scale with the style's overall scale, and the frame is laid out again.
-    void Move(CCurve& self, double dx, double dy);
-    void Rotate(CCurve& self, const CPoint2D& centre, double angle);
-    void Scale(CCurve& self, const CPoint2D& centre, double factor);
-    void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b);
-    void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy);
-    void Slant(CCurve& self, const CTransform2D& transform);
+    void Move(CCurve& self, double dx, double dy) override;
+    void Rotate(CCurve& self, const CPoint2D& centre, double angle) override;
+    void Scale(CCurve& self, const CPoint2D& centre, double factor) override;
+    void Mirror(CCurve& self, const CPoint2D& a, const CPoint2D& b) override;
+    void ScaleXY(CCurve& self, const CPoint2D& centre, double sx, double sy) override;
+    void Slant(CCurve& self, const CTransform2D& transform) override;
     // The outline's vertices; dragging any but the first moves the frame.
-    void GripPoints(CCurve& self, CPointList& list);
-    void MoveGrip(CCurve& self, double x, double y, int index);
+    void GripPoints(CCurve& self, CPointList& list) override;
+    void MoveGrip(CCurve& self, double x, double y, int index) override;
 
     CPoint2D InsertionPoint{0.0, 0.0};
     double Angle = 0.0;
     CToleranceFrameData Grid;
-    CDimensionStyle Style;
-    std::unique_ptr<CQVKCurves> GeneratedTexts;
     std::unique_ptr<CPrimitiveList> FrameLines;
 };
 
@@ -124,3 +123,8 @@ void UpdateToleranceGeometry(CCurve& c);
 void BuildToleranceFrameLines(CCurve& c, CDrawContext& dc);
 // False when the entity is no tolerance frame.
 bool DrawTolerance(CCurve& c, CDrawContext& dc);
+
+// Draws the line pieces of a frame or leader: dotted pens when the entity is
+// selected, its colour as primitive colour, the style's dimension-line
+// lineweight unless the context forces one; the context is put back after.
+void DrawDimensionOwnLines(CCurve& owner, const CDimensionStyle& style, CDrawContext& dc, CPrimitiveList& lines);
