@@ -7,6 +7,8 @@
 #include "core/model/CDrawContext.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/CurvePick.h"
+#include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
@@ -72,7 +74,35 @@ bool CLeaderSettings::Read(CMemFile& file)
 
 // --- the record ----------------------------------------------------------------------------------
 
-CLeaderData::CLeaderData() = default;
+namespace {
+
+// A click inside the annotation, inside the text frame, or on the frame when it is drawn.
+bool PickTest(CCurve& c, double x, double y, double tol)
+{
+    CLeaderData* d = GetLeaderData(c);
+    if (!d)
+        return false;
+    if (d->GeneratedTexts && d->GeneratedTexts->GetSize() > 0 &&
+        d->GeneratedTexts->GetExtents(false).ContainsPoint(x, y))
+        return true;
+    if (!d->TextFramePath)
+        return false;
+    if (PathContainsPoint(c, d->TextFramePath.get(), CPoint2D(x, y)))
+        return true;
+    if (d->Settings.drawFrameText == 0)
+        return false;
+    CCurve frame;
+    frame.SetPath(path_clone(d->TextFramePath.get()), false, CurveKind::Polyline);
+    return frame.IsPointOnCurve(x, y, tol);
+}
+
+}  // namespace
+
+CLeaderData::CLeaderData()
+{
+    static const bool registered = (RegisterPickTest(CurveKind::Leader, PickTest), true);
+    (void)registered;
+}
 
 CLeaderData::~CLeaderData() = default;
 

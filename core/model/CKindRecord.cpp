@@ -27,9 +27,11 @@ std::map<int16_t, KindRecordFactory>& Registry()
 }
 }  // namespace
 
-void RegisterKindRecord(int16_t kind, KindRecordFactory factory)
+KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory)
 {
+    KindRecordFactory previous = std::move(Registry()[kind]);
     Registry()[kind] = std::move(factory);
+    return previous;
 }
 
 std::unique_ptr<CKindRecord> MakeRegisteredKindRecord(int16_t kind)
