@@ -23,6 +23,8 @@ namespace {
 using arcdim::Direction;
 using arcdim::Distance;
 using arcdim::PointAt;
+using arcdim::ReadPoint;
+using arcdim::WritePoint;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -30,47 +32,10 @@ constexpr double kOneThird = 0.3333333333333333;
 // Points and angles closer than this are one.
 constexpr double kSame = 1e-7;
 
-bool Finite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
-void WritePoint(CMemFile& file, const CPoint2D& p)
-{
-    WriteValue(file, p.x);
-    WriteValue(file, p.y);
-}
-
-CPoint2D ReadPoint(CMemFile& file)
-{
-    const double x = ReadValue<double>(file);
-    const double y = ReadValue<double>(file);
-    return DimPoint(x, y);
-}
-
 double FromStart(double angle, double start)
 {
     NormalizeAngleFrom(angle, start);
     return angle;
-}
-
-// Segment i of an arc or polyline, or of a region by its region-wide number.
-bool SegmentOf(CCurve& e, int i, CSegment& out)
-{
-    switch (e.GetKind()) {
-    case CurveKind::Arc:
-    case CurveKind::Polyline: return i >= 0 && e.GetSegment(out, i, true, e.GetPath(1));
-    case CurveKind::Region: {
-        RegionLocation at;
-        if (i < 0 || !LocateRegionSegment(e, i, at) || !at.boundary)
-            return false;
-        return at.boundary->GetSegment(out, i - at.base, true, at.boundary->GetPath(1));
-    }
-    default: return false;
-    }
 }
 
 // The intersection of the carriers of the two sides; none when parallel.
@@ -235,20 +200,8 @@ arcdim::ArcGeometry GeometryOf(const CAngularDimData& d)
 
 bool PickTest(CCurve& c, double x, double y, double tol)
 {
-    CAngularDimData* d = GetAngularDimData(c);
-    if (!d)
-        return false;
-    if (std::fabs(x - d->Vertex.x) + std::fabs(y - d->Vertex.y) < tol)
-        return true;
-    if (!d->TextBoxPath)
-        return false;
-    if (PathContainsPoint(c, d->TextBoxPath.get(), CPoint2D(x, y)))
-        return true;
-    if (d->Style.drawTextFrame == 0)
-        return false;
-    CCurve box;
-    box.SetPath(path_clone(d->TextBoxPath.get()), false, CurveKind::Polyline);
-    return box.IsPointOnCurve(x, y, tol);
+    const CAngularDimData* d = GetAngularDimData(c);
+    return d && arcdim::HitArcDimension(c, *d, d->Vertex, x, y, tol);
 }
 
 void EnsureAngularPickTest()
@@ -370,12 +323,12 @@ bool CAngularDimData::Read(CMemFile& file)
     r.TextPos = ReadPoint(file);
     if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
         return false;
-    if (!Finite({r.Side1Start.x,      r.Side1Start.y,    r.Side1End.x,      r.Side1End.y,
-                 r.Side2Start.x,      r.Side2Start.y,    r.Side2End.x,      r.Side2End.y,
-                 r.Vertex.x,          r.Vertex.y,        r.Radius,          r.StartAngle,
-                 r.EndAngle,          r.SplitAngle1,     r.SplitAngle2,     r.TextLeaderStart.x,
-                 r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y, r.TextAngle,
-                 r.TextPos.x,         r.TextPos.y}))
+    if (!arcdim::AllFinite({r.Side1Start.x,      r.Side1Start.y,    r.Side1End.x,      r.Side1End.y,
+                            r.Side2Start.x,      r.Side2Start.y,    r.Side2End.x,      r.Side2End.y,
+                            r.Vertex.x,          r.Vertex.y,        r.Radius,          r.StartAngle,
+                            r.EndAngle,          r.SplitAngle1,     r.SplitAngle2,     r.TextLeaderStart.x,
+                            r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y, r.TextAngle,
+                            r.TextPos.x,         r.TextPos.y}))
         return false;
     CopyFrom(r);
     Text = r.Text;
@@ -753,7 +706,7 @@ int CanTakeAngularDim(CCurve& e, int i, int* isArc, double* direction)
                 return 1;
         }
         CSegment s;
-        if (!SegmentOf(e, i, s))
+        if (!arcdim::SegmentAt(e, i, s))
             return 0;
         return give(s.arc != 0, std::atan2(s.ey - s.sy, s.ex - s.sx));
     }
@@ -765,7 +718,7 @@ int GetArcForAngularDim(CCurve& e, int i, CPoint2D& side1Start, CPoint2D& side1E
                         CPoint2D& side2End, uint8_t& clockwise)
 {
     CSegment s;
-    if (!SegmentOf(e, i, s) || s.arc == 0)
+    if (!arcdim::SegmentAt(e, i, s) || s.arc == 0)
         return 0;
     side1Start = side2Start = DimPoint(s.cx, s.cy);
     if (s.direction <= 0) {
@@ -797,7 +750,7 @@ int GetLineForAngularDim(CCurve& e, int i, CPoint2D& start, CPoint2D& end)
     case CurveKind::Polyline:
     case CurveKind::Region: {
         CSegment s;
-        if (!SegmentOf(e, i, s))
+        if (!arcdim::SegmentAt(e, i, s))
             return 0;
         start = DimPoint(s.sx, s.sy);
         end = DimPoint(s.ex, s.ey);
@@ -932,34 +885,8 @@ int DrawAngularDimension(CCurve& c, CDrawContext& dc)
     CAngularDimData* d = GetAngularDimData(c);
     if (!d || !BuildAngularDimCache(c, &dc))
         return 0;
-    const bool savedPreview = dc.previewPen;
-    const bool savedOn = dc.primitiveColorOn;
-    const ColorRef savedColour = dc.primitiveColor;
-    const int32_t savedOverride = dc.lineweightOverride;
-    if (c.IsSelected())
-        dc.previewPen = true;
-    dc.primitiveColor = dc.GetEntityColor(c);
-    if (savedOverride == -1 && d->Style.extLineWeight >= 0)
-        dc.lineweightOverride = dc.LineweightToPixels(d->Style.extLineWeight);
-    d->ExtLinePrims->Draw(dc, &c);
-    c.DrawDimensionPoint(dc, d->Vertex);
-    c.DrawDimensionPoint(dc, GetAngularDimFirstPoint(c));
-    c.DrawDimensionPoint(dc, GetAngularDimSecondPoint(c));
-    dc.lineweightOverride = savedOverride;
-    if (savedOverride == -1 && d->Style.dimLineWeight >= 0)
-        dc.lineweightOverride = dc.LineweightToPixels(d->Style.dimLineWeight);
-    d->DimLinePrims->Draw(dc, &c);
-    if (d->Style.drawTextFrame == 1 && d->TextBoxPath && dc.device && dc.mapping)
-        CCurve::DrawPath(*dc.device, *dc.mapping, d->TextBoxPath.get());
-    int16_t colour = 7;
-    const CLinePattern* pattern = nullptr;
-    GetDimensionLineStyle(c, dc, colour, pattern);
-    arcdim::DrawArcArrowheads(dc, GeometryOf(*d), d->Style, colour);
-    dc.lineweightOverride = savedOverride;
-    dc.previewPen = savedPreview;
-    dc.primitiveColorOn = savedOn;
-    dc.primitiveColor = savedColour;
-    DrawDimensionGenerated(c, dc);
+    arcdim::DrawArcDimension(c, dc, *d, GeometryOf(*d), *d->ExtLinePrims, *d->DimLinePrims,
+                             {d->Vertex, GetAngularDimFirstPoint(c), GetAngularDimSecondPoint(c)});
     return 1;
 }
 

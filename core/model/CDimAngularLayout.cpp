@@ -1,9 +1,14 @@
 #include "core/model/CDimAngularLayout.h"
 
+#include "core/geometry/CSegment.h"
 #include "core/model/Arrowheads.h"
+#include "core/model/CCurve.h"
 #include "core/model/CDimension.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CPrimitiveList.h"
+#include "core/model/CRegion.h"
+#include "core/model/EntityContain.h"
+#include "core/model/ModelIO.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/styles/CDimensionStyle.h"
@@ -341,6 +346,90 @@ void DrawArcArrowheads(CDrawContext& dc, const ArcGeometry& g, const CDimensionS
         DrawArrowhead(dc, static_cast<uint32_t>(a.kind1), a.size1, a.tip1, a.angle1, fill);
     if (a.kind2 >= 0)
         DrawArrowhead(dc, static_cast<uint32_t>(a.kind2), a.size2, a.tip2, a.angle2, fill);
+}
+
+void DrawArcDimension(CCurve& c, CDrawContext& dc, CDimensionData& d, const ArcGeometry& g,
+                      CPrimitiveList& extensionLines, CPrimitiveList& arcPieces,
+                      std::initializer_list<CPoint2D> definitionPoints)
+{
+    const bool savedPreview = dc.previewPen;
+    const bool savedOn = dc.primitiveColorOn;
+    const ColorRef savedColour = dc.primitiveColor;
+    const int32_t savedOverride = dc.lineweightOverride;
+    if (c.IsSelected())
+        dc.previewPen = true;
+    dc.primitiveColor = dc.GetEntityColor(c);
+    if (savedOverride == -1 && d.Style.extLineWeight >= 0)
+        dc.lineweightOverride = dc.LineweightToPixels(d.Style.extLineWeight);
+    extensionLines.Draw(dc, &c);
+    for (const CPoint2D& p : definitionPoints)
+        c.DrawDimensionPoint(dc, p);
+    dc.lineweightOverride = savedOverride;
+    if (savedOverride == -1 && d.Style.dimLineWeight >= 0)
+        dc.lineweightOverride = dc.LineweightToPixels(d.Style.dimLineWeight);
+    arcPieces.Draw(dc, &c);
+    if (d.Style.drawTextFrame == 1 && d.TextBoxPath && dc.device && dc.mapping)
+        CCurve::DrawPath(*dc.device, *dc.mapping, d.TextBoxPath.get());
+    int16_t colour = 7;
+    const CLinePattern* pattern = nullptr;
+    GetDimensionLineStyle(c, dc, colour, pattern);
+    DrawArcArrowheads(dc, g, d.Style, colour);
+    dc.lineweightOverride = savedOverride;
+    dc.previewPen = savedPreview;
+    dc.primitiveColorOn = savedOn;
+    dc.primitiveColor = savedColour;
+    DrawDimensionGenerated(c, dc);
+}
+
+bool HitArcDimension(CCurve& c, const CDimensionData& d, const CPoint2D& centre, double x, double y, double tol)
+{
+    if (std::fabs(x - centre.x) + std::fabs(y - centre.y) < tol)
+        return true;
+    if (!d.TextBoxPath)
+        return false;
+    if (PathContainsPoint(c, d.TextBoxPath.get(), CPoint2D(x, y)))
+        return true;
+    if (d.Style.drawTextFrame == 0)
+        return false;
+    CCurve box;
+    box.SetPath(path_clone(d.TextBoxPath.get()), false, CurveKind::Polyline);
+    return box.IsPointOnCurve(x, y, tol);
+}
+
+bool SegmentAt(CCurve& e, int i, CSegment& out)
+{
+    switch (e.GetKind()) {
+    case CurveKind::Arc:
+    case CurveKind::Polyline: return i >= 0 && e.GetSegment(out, i, true, e.GetPath(1));
+    case CurveKind::Region: {
+        RegionLocation at;
+        if (i < 0 || !LocateRegionSegment(e, i, at) || !at.boundary)
+            return false;
+        return at.boundary->GetSegment(out, i - at.base, true, at.boundary->GetPath(1));
+    }
+    default: return false;
+    }
+}
+
+void WritePoint(CMemFile& file, const CPoint2D& p)
+{
+    WriteValue(file, p.x);
+    WriteValue(file, p.y);
+}
+
+CPoint2D ReadPoint(CMemFile& file)
+{
+    const double x = ReadValue<double>(file);
+    const double y = ReadValue<double>(file);
+    return DimPoint(x, y);
+}
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
 }
 
 }  // namespace arcdim

@@ -8,12 +8,17 @@
 #include "core/model/DimensionTextFormat.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
+class CCurve;
+class CDimensionData;
 class CDimensionStyle;
 class CLinePattern;
+class CMemFile;
 class CPrimitiveList;
 struct CDrawContext;
+struct CSegment;
 struct DimensionArrowheads;
 
 namespace arcdim {
@@ -58,5 +63,21 @@ void AddArcPieces(CPrimitiveList& list, const ArcGeometry& g, const CDimensionSt
 // The two arrowheads as drawn: kinds, tips and directions (kind -1 none).
 void ArcArrowheads(const ArcGeometry& g, const CDimensionStyle& style, DimensionArrowheads& out);
 void DrawArcArrowheads(CDrawContext& dc, const ArcGeometry& g, const CDimensionStyle& style, int16_t colour);
+
+// Draws a dimension on an arc in the family's order: extension lines,
+// definition points, arc pieces, text frame, arrowheads, texts.
+void DrawArcDimension(CCurve& c, CDrawContext& dc, CDimensionData& d, const ArcGeometry& g,
+                      CPrimitiveList& extensionLines, CPrimitiveList& arcPieces,
+                      std::initializer_list<CPoint2D> definitionPoints);
+// A click on the centre, inside the text box, or on the drawn text frame.
+bool HitArcDimension(CCurve& c, const CDimensionData& d, const CPoint2D& centre, double x, double y, double tol);
+
+// Segment i of an arc or polyline, or of a region by its region-wide number.
+bool SegmentAt(CCurve& e, int i, CSegment& out);
+
+// Points of the records as two doubles; reads mark the file failed when short.
+void WritePoint(CMemFile& file, const CPoint2D& p);
+CPoint2D ReadPoint(CMemFile& file);
+bool AllFinite(std::initializer_list<double> values);
 
 }  // namespace arcdim

@@ -21,48 +21,14 @@ namespace {
 using arcdim::Direction;
 using arcdim::Distance;
 using arcdim::PointAt;
+using arcdim::ReadPoint;
+using arcdim::WritePoint;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kOneThird = 0.3333333333333333;
 constexpr double kSame = 1e-7;
 // The arc length mark of the dimension text.
 constexpr const char* kArcSymbol = "A";
-
-bool Finite(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
-void WritePoint(CMemFile& file, const CPoint2D& p)
-{
-    WriteValue(file, p.x);
-    WriteValue(file, p.y);
-}
-
-CPoint2D ReadPoint(CMemFile& file)
-{
-    const double x = ReadValue<double>(file);
-    const double y = ReadValue<double>(file);
-    return DimPoint(x, y);
-}
-
-bool SegmentOf(CCurve& e, int i, CSegment& out)
-{
-    switch (e.GetKind()) {
-    case CurveKind::Arc:
-    case CurveKind::Polyline: return i >= 0 && e.GetSegment(out, i, true, e.GetPath(1));
-    case CurveKind::Region: {
-        RegionLocation at;
-        if (i < 0 || !LocateRegionSegment(e, i, at) || !at.boundary)
-            return false;
-        return at.boundary->GetSegment(out, i - at.base, true, at.boundary->GetPath(1));
-    }
-    default: return false;
-    }
-}
 
 int SegmentCount(CCurve& e)
 {
@@ -122,20 +88,8 @@ void NormaliseAngles(CArcLengthDimData& d)
 
 bool PickTest(CCurve& c, double x, double y, double tol)
 {
-    CArcLengthDimData* d = GetArcLengthDimData(c);
-    if (!d)
-        return false;
-    if (std::fabs(x - d->ArcCenter.x) + std::fabs(y - d->ArcCenter.y) < tol)
-        return true;
-    if (!d->TextBoxPath)
-        return false;
-    if (PathContainsPoint(c, d->TextBoxPath.get(), CPoint2D(x, y)))
-        return true;
-    if (d->Style.drawTextFrame == 0)
-        return false;
-    CCurve box;
-    box.SetPath(path_clone(d->TextBoxPath.get()), false, CurveKind::Polyline);
-    return box.IsPointOnCurve(x, y, tol);
+    const CArcLengthDimData* d = GetArcLengthDimData(c);
+    return d && arcdim::HitArcDimension(c, *d, d->ArcCenter, x, y, tol);
 }
 
 void EnsureArcLengthPickTest()
@@ -230,9 +184,9 @@ bool CArcLengthDimData::Read(CMemFile& file)
     r.TextPos = ReadPoint(file);
     if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
         return false;
-    if (!Finite({r.ArcRadius, r.StartAngle, r.EndAngle, r.ArcCenter.x, r.ArcCenter.y, r.DimRadius, r.SplitAngle1,
-                 r.SplitAngle2, r.TextLeaderStart.x, r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y,
-                 r.TextAngle, r.TextPos.x, r.TextPos.y}))
+    if (!arcdim::AllFinite({r.ArcRadius, r.StartAngle, r.EndAngle, r.ArcCenter.x, r.ArcCenter.y, r.DimRadius,
+                            r.SplitAngle1, r.SplitAngle2, r.TextLeaderStart.x, r.TextLeaderStart.y, r.TextLeaderEnd.x,
+                            r.TextLeaderEnd.y, r.TextAngle, r.TextPos.x, r.TextPos.y}))
         return false;
     CopyFrom(r);
     GeneratedTexts->RemoveAllCurves();
@@ -501,7 +455,7 @@ int CanTakeArcLengthDim(CCurve& e, int i)
                 return 1;
         }
         CSegment s;
-        return SegmentOf(e, i, s) && s.arc != 0 ? 1 : 0;
+        return arcdim::SegmentAt(e, i, s) && s.arc != 0 ? 1 : 0;
     }
     default: return 0;
     }
@@ -510,7 +464,7 @@ int CanTakeArcLengthDim(CCurve& e, int i)
 int GetArcLengthDimArc(CCurve& e, int i, double& radius, double& startAngle, double& endAngle, CPoint2D& centre)
 {
     CSegment s;
-    if (!SegmentOf(e, i, s) || s.arc == 0)
+    if (!arcdim::SegmentAt(e, i, s) || s.arc == 0)
         return 0;
     const double w = std::fabs(s.sweep);
     if (s.direction <= 0) {
@@ -690,34 +644,8 @@ int DrawArcLengthDimension(CCurve& c, CDrawContext& dc)
     CArcLengthDimData* d = GetArcLengthDimData(c);
     if (!d || !BuildArcLengthDimCache(c, &dc))
         return 0;
-    const bool savedPreview = dc.previewPen;
-    const bool savedOn = dc.primitiveColorOn;
-    const ColorRef savedColour = dc.primitiveColor;
-    const int32_t savedOverride = dc.lineweightOverride;
-    if (c.IsSelected())
-        dc.previewPen = true;
-    dc.primitiveColor = dc.GetEntityColor(c);
-    if (savedOverride == -1 && d->Style.extLineWeight >= 0)
-        dc.lineweightOverride = dc.LineweightToPixels(d->Style.extLineWeight);
-    d->ExtLinePrims->Draw(dc, &c);
-    c.DrawDimensionPoint(dc, d->ArcCenter);
-    c.DrawDimensionPoint(dc, GetArcLengthDimStart(c));
-    c.DrawDimensionPoint(dc, GetArcLengthDimEnd(c));
-    dc.lineweightOverride = savedOverride;
-    if (savedOverride == -1 && d->Style.dimLineWeight >= 0)
-        dc.lineweightOverride = dc.LineweightToPixels(d->Style.dimLineWeight);
-    d->DimLinePrims->Draw(dc, &c);
-    if (d->Style.drawTextFrame == 1 && d->TextBoxPath && dc.device && dc.mapping)
-        CCurve::DrawPath(*dc.device, *dc.mapping, d->TextBoxPath.get());
-    int16_t colour = 7;
-    const CLinePattern* pattern = nullptr;
-    GetDimensionLineStyle(c, dc, colour, pattern);
-    arcdim::DrawArcArrowheads(dc, GeometryOf(*d), d->Style, colour);
-    dc.lineweightOverride = savedOverride;
-    dc.previewPen = savedPreview;
-    dc.primitiveColorOn = savedOn;
-    dc.primitiveColor = savedColour;
-    DrawDimensionGenerated(c, dc);
+    arcdim::DrawArcDimension(c, dc, *d, GeometryOf(*d), *d->ExtLinePrims, *d->DimLinePrims,
+                             {d->ArcCenter, GetArcLengthDimStart(c), GetArcLengthDimEnd(c)});
     return 1;
 }
 

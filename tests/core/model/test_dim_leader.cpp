@@ -361,3 +361,40 @@ TEST_F(LeaderTest, AccessorsAnswerNeutrallyForOtherKinds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LeaderTest, WholeEntityChangesMoveThePointsAndRebuild)
+{
+    struct Case {
+        const char* name;
+        void (*apply)(CCurve&);
+        CPoint2D end;
+        double angle;
+    };
+    const Case cases[] = {
+        {"move", [](CCurve& c) { c.MoveCurve(2.0, 3.0); }, CPoint2D(20.0, 8.0), 0.2},
+        {"rotate", [](CCurve& c) { c.Rotate(CPoint2D(0, 0), kPi / 2); }, CPoint2D(-5.0, 18.0), 0.2 + kPi / 2},
+        {"mirror", [](CCurve& c) { c.Mirror(CPoint2D(0, 0), CPoint2D(0, 1)); }, CPoint2D(-18.0, 5.0), -0.2},
+        {"scale", [](CCurve& c) { c.Scale(CPoint2D(0, 0), 0.5); }, CPoint2D(9.0, 2.5), 0.2},
+        {"grip", [](CCurve& c) { c.MoveGripPoint(30.0, 1.0, 2); }, CPoint2D(30.0, 1.0), 0.2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CCurve c(1);
+        MakeLeaderWithText(c, Points({{0, 0}, {10, 5}, {18, 5}}), 0, PlainStyle(), CLeaderSettings(), {"T"});
+        GetLeaderData(c)->AnnotationAngle = 0.2;
+        k.apply(c);
+        EXPECT_NEAR(GetLeaderEndPoint(c).x, k.end.x, 1e-9);
+        EXPECT_NEAR(GetLeaderEndPoint(c).y, k.end.y, 1e-9);
+        EXPECT_NEAR(GetLeaderData(c)->AnnotationAngle, k.angle, 1e-9);
+        CPoint2D last;
+        ASSERT_TRUE(c.GetEndPoint(1, last));
+        EXPECT_NEAR(last.x, k.end.x, 1e-9) << "the line is rebuilt";
+        CPointList grips;
+        ASSERT_TRUE(c.GetGripPoints(grips, true));
+        EXPECT_EQ(grips.GetSize(), 3);
+    }
+}
+
+}  // namespace

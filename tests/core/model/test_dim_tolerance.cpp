@@ -433,3 +433,60 @@ TEST_F(ToleranceTest, DrawingMakesFrameAndTexts)
 }
 
 }  // namespace
+
+namespace {
+
+struct ToleranceTransformCase {
+    const char* name;
+    void (*apply)(CCurve&);
+    // The frame the transformed one must equal: insertion point, angle, style scale.
+    CPoint2D point;
+    double angle;
+    double scale;
+};
+
+TEST_F(ToleranceTest, WholeEntityChangesRemakeTheFrame)
+{
+    CToleranceFrameData grid;
+    grid.rowSymbol[0] = kPosition;
+    grid.toleranceValue[0][0] = "0.1";
+    const CPoint2D p(4.0, 2.0);
+    const ToleranceTransformCase cases[] = {
+        {"move", [](CCurve& c) { c.MoveCurve(3.0, -1.0); }, CPoint2D(7.0, 1.0), 0.5, 1.0},
+        {"rotate", [](CCurve& c) { c.Rotate(CPoint2D(0.0, 0.0), std::numbers::pi / 2); }, CPoint2D(-2.0, 4.0),
+         0.5 + std::numbers::pi / 2, 1.0},
+        {"scale", [](CCurve& c) { c.Scale(CPoint2D(0.0, 0.0), 2.0); }, CPoint2D(8.0, 4.0), 0.5, 2.0},
+        {"mirror", [](CCurve& c) { c.Mirror(CPoint2D(0.0, 0.0), CPoint2D(1.0, 0.0)); }, CPoint2D(4.0, -2.0),
+         2 * std::numbers::pi - 0.5, 1.0},
+        {"grip",
+         [](CCurve& c) {
+             CPointList g;
+             c.GetGripPoints(g, true);
+             c.MoveGripPoint(g.GetAt(2)->x + 1.0, g.GetAt(2)->y + 2.0, 2);
+         },
+         CPoint2D(5.0, 4.0), 0.5, 1.0},
+        {"grip 0 stays", [](CCurve& c) { c.MoveGripPoint(50.0, 50.0, 0); }, CPoint2D(4.0, 2.0), 0.5, 1.0},
+    };
+    for (const ToleranceTransformCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        CCurve c(1);
+        MakeTolerance(c, p, 0.5, grid, PlainStyle());
+        k.apply(c);
+        CDimensionStyle style = PlainStyle();
+        style.featureScale = static_cast<float>(k.scale);
+        CCurve expected(1);
+        MakeTolerance(expected, k.point, k.angle, grid, style);
+        EXPECT_NEAR(GetToleranceInsertionPoint(c).x, k.point.x, 1e-9);
+        EXPECT_NEAR(GetToleranceInsertionPoint(c).y, k.point.y, 1e-9);
+        EXPECT_NEAR(GetToleranceAngle(c), k.angle, 1e-9);
+        const CPointList a = Outline(c);
+        const CPointList b = Outline(expected);
+        ASSERT_EQ(a.GetSize(), b.GetSize());
+        for (int i = 0; i < a.GetSize(); ++i) {
+            EXPECT_NEAR(a.GetAt(i)->x, b.GetAt(i)->x, 1e-6) << i;
+            EXPECT_NEAR(a.GetAt(i)->y, b.GetAt(i)->y, 1e-6) << i;
+        }
+    }
+}
+
+}  // namespace
