@@ -434,3 +434,40 @@ TEST_F(AngularTest, GripsAndPointQueries)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AngularTest, ExtensionLinesOfAnArcInsideTheDefinitionPoints)
+{
+    struct Case {
+        const char* name;
+        double radius;
+        double from;  // along side 1, from the vertex
+        double to;
+    };
+    // Definition points 20 out, offset 2, overshoot 3.
+    const Case cases[] = {{"arc inside", 10.0, 18.0, 7.0}, {"arc outside", 30.0, 22.0, 33.0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CDimensionStyle style = PlainStyle();
+        style.extLineOffset = 2.0f;
+        style.extendBeyondDimLines = 3.0f;
+        AngularDimParams p;
+        p.vertex = CPoint2D(0.0, 0.0);
+        p.first = CPoint2D(20.0, 0.0);
+        p.second = CPoint2D(0.0, 20.0);
+        p.arcLocation = At(p.vertex, k.radius, 0.6);
+        p.style = &style;
+        CCurve dim;
+        MakeAngularDimensionFull(dim, p);
+        ASSERT_EQ(BuildAngularDimCache(dim, nullptr), 1);
+        const CPrimitiveList& ext = *GetAngularDimData(dim)->ExtLinePrims;
+        ASSERT_EQ(ext.GetCount(), 2);
+        const CDrawPrimitive& line = ext.Items()[0];
+        EXPECT_NEAR(ext.Origin().x + line.f1, k.from, 1e-5);
+        EXPECT_NEAR(ext.Origin().x + line.f3, k.to, 1e-5);
+        EXPECT_NEAR(ext.Origin().y + line.f2, 0.0, 1e-5);
+    }
+}
+
+}  // namespace
