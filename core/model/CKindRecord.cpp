@@ -3,6 +3,10 @@
 #include "core/model/CDimLinear.h"
 #include "core/model/CDimOrdinate.h"
 #include "core/model/CDimRadial.h"
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimArcLength.h"
+#include "core/model/CDimLeader.h"
+#include "core/model/CDimTolerance.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 
@@ -20,14 +24,20 @@ std::map<int16_t, KindRecordFactory>& Registry()
         {int16_t{17}, [] { return std::make_unique<CLinearDimData>(); }},
         {int16_t{19}, [] { return std::make_unique<COrdinateDimData>(); }},
         {int16_t{21}, [] { return std::make_unique<CRadialDimData>(); }},
+        {int16_t{18}, [] { return std::make_unique<CArcLengthDimData>(); }},
+        {int16_t{20}, [] { return std::make_unique<CAngularDimData>(); }},
+        {int16_t{22}, [] { return std::make_unique<CToleranceData>(); }},
+        {int16_t{23}, [] { return std::make_unique<CLeaderData>(); }},
     };
     return registry;
 }
 }  // namespace
 
-void RegisterKindRecord(int16_t kind, KindRecordFactory factory)
+KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory)
 {
+    KindRecordFactory previous = std::move(Registry()[kind]);
     Registry()[kind] = std::move(factory);
+    return previous;
 }
 
 std::unique_ptr<CKindRecord> MakeRegisteredKindRecord(int16_t kind)

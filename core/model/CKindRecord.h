@@ -37,7 +37,7 @@ using KindRecordFactory = std::function<std::unique_ptr<CKindRecord>()>;
 
 // Registers the record maker of a kind whose record is not one of the entity
 // model's own (regions, pictures, dimensions, inserts, references, print
-// areas). A later registration replaces an earlier one.
-void RegisterKindRecord(int16_t kind, KindRecordFactory factory);
+// areas). A later registration replaces an earlier one, which is returned.
+KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory);
 // A new empty record of the kind, or null when none is registered.
 std::unique_ptr<CKindRecord> MakeRegisteredKindRecord(int16_t kind);

@@ -217,6 +217,17 @@ public:
     std::pair<int32_t, int> FindArcSegmentAnchorEitherWay(const CSegment& arc) const;
     // An arc segment or circle of the same centre and radius (within 1e-7).
     std::pair<int32_t, int> FindRadialAnchor(const CPoint2D& centre, double radius) const;
+    // Re-association searches of angular and arc length dimensions, over the
+    // live entities on selectable layers that pass the filter; id 0 when none.
+    // An arc segment with the centre whose ends, counter-clockwise, are the two
+    // points (tried in the given order, then swapped).
+    void FindAngularDimArc(const CPoint2D& centre, const CPoint2D& point1, const CPoint2D& point2, int32_t& id,
+                           int32_t& index) const;
+    // A straight piece from one point to the other, either way.
+    void FindAngularDimLines(const CPoint2D& point1, const CPoint2D& point2, int32_t& id, int32_t& index) const;
+    // An arc segment with the centre and those start and end points.
+    void FindArcLengthDimArc(const CPoint2D& centre, const CPoint2D& start, const CPoint2D& end, int32_t& id,
+                             int32_t& index) const;
 
     // --- collection-wide transforms and arrays ------------------------------------------------
     // Every entity, erased ones included.

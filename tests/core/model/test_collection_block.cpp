@@ -274,8 +274,9 @@ TEST(CollectionBlock, RegisteredRecordsReadAndWriteThroughTheirInterface)
         void Write(CMemFile& file) const override { file.WriteInt32(tag); }
         int32_t tag = 0;
     };
-    // A kind whose own record is not built yet stands for any registered kind.
-    RegisterKindRecord(CurveKind::Tolerance, [] { return std::make_unique<CTagRecord>(); });
+    // A stand-in record under a registered kind; the kind's own maker is put back after.
+    const KindRecordFactory previous =
+        RegisterKindRecord(CurveKind::Tolerance, [] { return std::make_unique<CTagRecord>(); });
     CQVKCurves c;
     CCurve* e = c.AddNewCurve(nullptr);
     e->BeginPolyline(0, 0);
@@ -290,7 +291,7 @@ TEST(CollectionBlock, RegisteredRecordsReadAndWriteThroughTheirInterface)
     ASSERT_EQ(back.GetSize(), 1);
     EXPECT_EQ(static_cast<CTagRecord*>(back.GetAt(0)->GetRecord())->tag, 1234);
     EXPECT_EQ(model_test::BlockBytes(back), bytes);
-    RegisterKindRecord(CurveKind::Tolerance, nullptr);
+    RegisterKindRecord(CurveKind::Tolerance, previous);
 }
 
 TEST(CollectionBlock, BackupFormLeavesTheEraseMarkOut)

@@ -1,0 +1,164 @@
+// A sheet of dimensions, a tolerance frame and leaders drawn by the painter
+// device, against the stored picture. Every face, the symbol face of the
+// frames included, is the fixture font.
+
+#include "core/geometry/LengthTolerance.h"
+#include "core/model/CCurve.h"
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimArcLength.h"
+#include "core/model/CDimLeader.h"
+#include "core/model/CDimTolerance.h"
+#include "core/model/CDrawContext.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/TextLayout.h"
+#include "core/settings/CColorPalette.h"
+#include "platform/gdi/FontService.h"
+#include "platform/qt/QPainterDevice.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFontDatabase>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+CDimensionStyle SheetStyle()
+{
+    CDimensionStyle s;
+    s.featureScale = 1.0f;
+    s.textHeight = 10.0f;
+    s.textOffset = 2.0f;
+    s.arrowSize = 8.0f;
+    s.extendBeyondDimLines = 4.0f;
+    s.extLineOffset = 2.0f;
+    s.dimLineColour = 1;
+    s.extLineColour = 3;
+    s.textColour = 5;
+    s.textFillColour = -10;
+    s.textStyle.fontFace = "DejaVu Sans";
+    s.textStyle.height = 0.0f;
+    return s;
+}
+
+CPoint2D At(const CPoint2D& c, double r, double a)
+{
+    return CPoint2D(c.x + r * std::cos(a), c.y + r * std::sin(a));
+}
+
+void BuildSheet(CQVKCurves& curves)
+{
+    const CDimensionStyle style = SheetStyle();
+    // Two crossing lines with an angular dimension between them.
+    CCurve* l1 = curves.AddNewCurve(nullptr);
+    l1->MakeSegment(CPoint2D(20, 200), CPoint2D(200, 230), CurveKind::Line);
+    l1->color = 7;
+    CCurve* l2 = curves.AddNewCurve(nullptr);
+    l2->MakeSegment(CPoint2D(40, 170), CPoint2D(110, 310), CurveKind::Line);
+    l2->color = 7;
+    CCurve* angular = curves.AddNewCurve(nullptr);
+    AngularDimPickParams a;
+    a.entity1 = l1;
+    a.entity2 = l2;
+    a.arcLocation = CPoint2D(150, 270);
+    a.style = &style;
+    MakeAngularDimension(*angular, a);
+
+    // An arc with its arc length.
+    CCurve* arc = curves.AddNewCurve(nullptr);
+    const CPoint2D c(330, 190);
+    arc->MakeArcStartCenterEndDirected(At(c, 60, 0.3), c, At(c, 60, 2.2), 1);
+    arc->color = 7;
+    CCurve* arcLength = curves.AddNewCurve(nullptr);
+    ArcLengthDimPickParams al;
+    al.entity = arc;
+    al.arcLocation = At(c, 90, 1.0);
+    al.style = &style;
+    MakeArcLengthDimension(*arcLength, al);
+
+    // A tolerance frame of two rows.
+    CToleranceFrameData grid;
+    grid.rowSymbol = {'j', 'r'};
+    grid.toleranceDiameter[0][0] = 'n';
+    grid.toleranceValue[0][0] = "0.05";
+    grid.toleranceModifier[0][0] = 'm';
+    grid.datum[0][0] = "A";
+    grid.datum[0][1] = "B";
+    grid.toleranceValue[1][0] = "0.1";
+    grid.datum[1][0] = "C";
+    CCurve* frame = curves.AddNewCurve(nullptr);
+    MakeTolerance(*frame, CPoint2D(20, 110), 0.0, grid, style);
+
+    // Leaders with text to the right and to the left, and with a frame.
+    CLeaderSettings settings;
+    settings.underlineBottomLine = 1;
+    settings.drawFrameText = 1;
+    CPointList right;
+    right.AddPoint(230, 40);
+    right.AddPoint(270, 80);
+    right.AddPoint(300, 80);
+    CCurve* leader = curves.AddNewCurve(nullptr);
+    MakeLeaderWithText(*leader, right, 0, style, settings, {"NOTE", "TWO LINES"});
+    CPointList left;
+    left.AddPoint(460, 20);
+    left.AddPoint(440, 60);
+    left.AddPoint(420, 60);
+    CCurve* leftLeader = curves.AddNewCurve(nullptr);
+    MakeLeaderWithText(*leftLeader, left, 0, style, CLeaderSettings(), {"LEFT"});
+    CPointList toFrame;
+    toFrame.AddPoint(200, 20);
+    toFrame.AddPoint(180, 40);
+    toFrame.AddPoint(160, 40);
+    CToleranceFrameData small;
+    small.rowSymbol[0] = 'u';
+    small.toleranceValue[0][0] = "0.2";
+    CCurve* frameLeader = curves.AddNewCurve(nullptr);
+    MakeLeaderWithTolerance(*frameLeader, toFrame, 0, style, CLeaderSettings(), small);
+}
+
+TEST(DimAnnotationSheet, DrawingMatchesTheStoredPicture)
+{
+    const double savedTolerance = LengthTolerance;
+    LengthTolerance = 1e-6;
+    static CFreeTypeFontService fonts(false);
+    static const bool fontsAdded = fonts.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf");
+    ASSERT_TRUE(fontsAdded);
+    SetTextFontService(&fonts);
+    CQVKCurves curves;
+    BuildSheet(curves);
+
+    CQImageDevice device(kWidth, kHeight);
+    const int fontId = QFontDatabase::addApplicationFont(
+        QString::fromStdString((TestDataFolder() / "fonts" / "DejaVuSans.ttf").string()));
+    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
+    ASSERT_FALSE(families.isEmpty());
+    device.SetFaceSubstitute(families.front().toStdString());
+    CViewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originY = kHeight;
+    CColorPalette palette;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.palette = &palette;
+    const CRect2D box(0, kHeight, kWidth, 0);
+    dc.visibleBox = &box;
+    dc.Begin();
+    curves.DrawAll(dc);
+    dc.End();
+    LengthTolerance = savedTolerance;
+    SetTextFontService(nullptr);
+
+    const ImageCompareResult r =
+        CompareWithReference(device.Image(), TestDataFolder() / "render" / "dim_annotation_sheet.png",
+                             std::filesystem::temp_directory_path() / "ombrix-render");
+    EXPECT_TRUE(r.matches) << r.message;
+}
+
+}  // namespace
