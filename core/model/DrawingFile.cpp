@@ -7,6 +7,7 @@
 #include "core/geometry/RecordVersion.h"
 #include "core/geometry/ZipImage.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/StringTable.h"
@@ -288,6 +289,7 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
     if (!base.Read(file))
         return false;
     auto collection = std::make_unique<CQVKCurves>();
+    const ReferencedFileScope referenced(xrefsRelativeToFile ? path : std::string());
     if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
         return false;
     if (!VersionIsNewer("V0.03", version)) {

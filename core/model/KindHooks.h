@@ -49,3 +49,17 @@ struct CKindHooks {
 
 // The installed hooks (all empty until the kinds install theirs).
 CKindHooks& GetKindHooks();
+
+// The drawing file being read as a referenced drawing, so that the
+// references inside it resolve against its folder; empty otherwise.
+const std::string& ReferencedFileBeingRead();
+class ReferencedFileScope {
+public:
+    explicit ReferencedFileScope(std::string path);
+    ~ReferencedFileScope();
+    ReferencedFileScope(const ReferencedFileScope&) = delete;
+    ReferencedFileScope& operator=(const ReferencedFileScope&) = delete;
+
+private:
+    std::string m_previous;
+};

@@ -1,0 +1,538 @@
+// External references: the record, its stored form, loading the referenced
+// file into place, drawing it with its own tables, and the reference's
+// answers to the collection's hooks, the transforms and the grips.
+
+#include "core/model/ExternalReference.h"
+
+#include "core/model/CCadDrawing.h"
+#include "core/model/CCurve.h"
+#include "core/model/CDrawContext.h"
+#include "core/model/CLayerTable.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CurveGripHooks.h"
+#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindHooks.h"
+#include "core/model/ModelIO.h"
+#include "core/settings/FileUtils.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+constexpr double kMaxStoredMagnitude = 1e12;
+
+bool Sane(double v)
+{
+    return std::fabs(v) <= kMaxStoredMagnitude;
+}
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::unique_ptr<CCadDrawing> NewDrawing()
+{
+    auto d = std::make_unique<CCadDrawing>();
+    d->curves = std::make_unique<CQVKCurves>();
+    return d;
+}
+
+CTransform2D PlacementOf(const XrefPlacement& p)
+{
+    CTransform2D t;
+    t.ScaleAbout(CPoint2D(0.0, 0.0), p.sx, p.sy);
+    t.RotateAbout(CPoint2D(0.0, 0.0), p.angle);
+    t.Translate(p.insertion.x, p.insertion.y);
+    return t;
+}
+
+bool CanRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+void TransformReference(CCurve& c, const CTransform2D& t)
+{
+    if (CXrefData* d = GetXrefData(c)) {
+        d->ApplyTransform(t);
+        ReloadXref(c, std::string());
+    }
+}
+
+void InstallTransformHooks()
+{
+    CCurveTransformHooks& h = GetCurveTransformHooks();
+    h.mirror = [previous = h.mirror](CCurve& c, const CPoint2D& a, const CPoint2D& b) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, a, b);
+            return;
+        }
+        CTransform2D t;
+        t.MirrorAbout(a, b);
+        TransformReference(c, t);
+    };
+    h.rotate = [previous = h.rotate](CCurve& c, const CPoint2D& centre, double angle) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, centre, angle);
+            return;
+        }
+        CTransform2D t;
+        t.RotateAbout(centre, angle);
+        TransformReference(c, t);
+    };
+    h.scale = [previous = h.scale](CCurve& c, const CPoint2D& centre, double factor) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, centre, factor);
+            return;
+        }
+        CTransform2D t;
+        t.ScaleAbout(centre, factor, factor);
+        TransformReference(c, t);
+    };
+    h.scaleXY = [previous = h.scaleXY](CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, centre, sx, sy, target);
+            return;
+        }
+        CTransform2D t;
+        t.ScaleAbout(centre, sx, sy);
+        TransformReference(c, t);
+    };
+    h.move = [previous = h.move](CCurve& c, double dx, double dy) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, dx, dy);
+            return;
+        }
+        // The outline has moved with the paths already; the loaded entities
+        // move with the placement without reading the file again.
+        if (CXrefData* d = GetXrefData(c)) {
+            CTransform2D t;
+            t.Translate(dx, dy);
+            d->placement.Multiply(t);
+            d->Curves().TransformAll(t);
+        }
+    };
+    h.slant = [previous = h.slant](CCurve& c, const CTransform2D& t, CQVKCurves* target) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, t, target);
+            return;
+        }
+        TransformReference(c, t);
+    };
+    h.refreshXrefLayers = [previous = h.refreshXrefLayers](CCurve& c) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c);
+            return;
+        }
+        SaveXrefLayerStates(c);
+    };
+}
+
+void InstallGripHooks()
+{
+    CCurveGripHooks& h = GetCurveGripHooks();
+    h.gripPoints = [previous = h.gripPoints](CCurve& c, CPointList& list) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, list);
+            return;
+        }
+        if (GetXrefData(c))
+            list.AddCopy(GetXrefInsertPoint(c));
+    };
+    h.moveGripPoint = [previous = h.moveGripPoint](CCurve& c, double x, double y, int index,
+                                                   const GripMoveOutputs& outputs, CVisitTracker* store) {
+        if (c.kind != CurveKind::Xref) {
+            if (previous)
+                previous(c, x, y, index, outputs, store);
+            return;
+        }
+        if (index != 0 || !GetXrefData(c))
+            return;
+        const CPoint2D p = GetXrefInsertPoint(c);
+        c.MoveCurve(x - p.x, y - p.y);
+    };
+}
+
+}  // namespace
+
+// --- the record --------------------------------------------------------------------------------------
+
+CXrefData::CXrefData()
+    : fileTime(NowSeconds()), savedLayers(std::make_unique<CLayerTable>()), drawing(NewDrawing())
+{
+}
+
+CXrefData::CXrefData(const std::string& storedPath, int16_t storedPathType, int16_t type,
+                     const XrefPlacement& where)
+    : CXrefData()
+{
+    path = storedPath;
+    pathType = storedPathType;
+    referenceType = type;
+    baseOffsetX = where.baseOffsetX;
+    baseOffsetY = where.baseOffsetY;
+    placement = PlacementOf(where);
+}
+
+CXrefData::CXrefData(const CCadDrawing& source, double hostScale, const XrefPlacement& where) : CXrefData()
+{
+    pathType = -1;
+    referenceType = -1;
+    baseOffsetX = where.baseOffsetX;
+    baseOffsetY = where.baseOffsetY;
+    const double own = source.curves ? source.curves->globalPatternScale : 1.0;
+    unitScale = std::fabs(own) > 1e-12 ? hostScale / own : hostScale;
+    placement = PlacementOf(where);
+    if (source.curves)
+        drawing->curves->CopyFrom(*source.curves);
+    drawing->precision.m_point = source.precision.m_point;
+    drawing->precision.m_precision = source.precision.m_precision;
+    loaded = 1;
+}
+
+CXrefData::~CXrefData() = default;
+
+CQVKCurves& CXrefData::Curves() const
+{
+    if (!drawing->curves)
+        drawing->curves = std::make_unique<CQVKCurves>();
+    return *drawing->curves;
+}
+
+std::unique_ptr<CKindRecord> CXrefData::Clone() const
+{
+    auto copy = std::make_unique<CXrefData>();
+    copy->Assign(*this);
+    return copy;
+}
+
+void CXrefData::Assign(const CXrefData& other)
+{
+    if (this == &other)
+        return;
+    pathType = other.pathType;
+    referenceType = other.referenceType;
+    baseOffsetX = other.baseOffsetX;
+    baseOffsetY = other.baseOffsetY;
+    unitScale = other.unitScale;
+    drawing = NewDrawing();
+    drawing->precision.m_point = other.drawing->precision.m_point;
+    drawing->curves->AppendCurves(other.Curves(), false, nullptr, false);
+    loaded = other.loaded;
+    fileTime = other.fileTime;
+    placement = other.placement;
+    resolvedPath = other.resolvedPath;
+    savedLayers = std::make_unique<CLayerTable>();
+    savedLayers->CopyFrom(*other.savedLayers);
+    // A copy no longer lies beside the drawing the relative path was meant
+    // for: it keeps the file it found.
+    path = other.resolvedPath;
+    pathType = XrefPathType::Full;
+}
+
+CTransform2D CXrefData::GetTransform() const
+{
+    CTransform2D t;
+    const CPoint2D& base = drawing->precision.m_point;
+    t.Translate(-base.x, -base.y);
+    t.ScaleAbout(CPoint2D(0.0, 0.0), unitScale, unitScale);
+    t.Multiply(placement);
+    return t;
+}
+
+void CXrefData::ApplyTransform(const CTransform2D& transform)
+{
+    placement.Multiply(transform);
+    Curves().RemoveAllCurves();
+}
+
+bool CXrefData::Read(CMemFile& file)
+{
+    std::string storedPath;
+    if (!ReadStringFromMemFile(file, storedPath))
+        return false;
+    const int16_t storedPathType = ReadValue<int16_t>(file);
+    const int16_t type = ReadValue<int16_t>(file);
+    const double ox = ReadValue<double>(file);
+    const double oy = ReadValue<double>(file);
+    const double scale = ReadValue<double>(file);
+    if (file.Failed() || !Sane(ox) || !Sane(oy) || !Sane(scale))
+        return false;
+    CTransform2D t;
+    if (!t.Read(file))
+        return false;
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k)
+            if (!Sane(t.GetElement(r, k)))
+                return false;
+    auto layers = std::make_unique<CLayerTable>();
+    if (!layers->ReadFromMemFile(file) || file.Failed())
+        return false;
+    path = std::move(storedPath);
+    pathType = storedPathType;
+    referenceType = type;
+    baseOffsetX = ox;
+    baseOffsetY = oy;
+    unitScale = scale;
+    placement = t;
+    savedLayers = std::move(layers);
+    return true;
+}
+
+void CXrefData::Write(CMemFile& file) const
+{
+    WriteStringToMemFile(file, path);
+    WriteValue(file, pathType);
+    WriteValue(file, referenceType);
+    WriteValue(file, baseOffsetX);
+    WriteValue(file, baseOffsetY);
+    WriteValue(file, unitScale);
+    placement.Write(file);
+    savedLayers->WriteToMemFile(file);
+}
+
+bool CXrefData::Draw(CCurve& owner, CDrawContext& dc)
+{
+    return DrawXref(owner, dc) != 0;
+}
+
+// --- program-wide ------------------------------------------------------------------------------------
+
+std::string& CurrentDocumentPath()
+{
+    static std::string path;
+    return path;
+}
+
+void InstallExternalReferenceKind()
+{
+    static const bool installed = [] {
+        RegisterKindRecord(CurveKind::Xref, [] { return std::make_unique<CXrefData>(); });
+        CKindHooks& h = GetKindHooks();
+        h.reloadXref = [](CCurve& c, const std::string& base) { ReloadXref(c, base); };
+        h.xrefCurves = [](const CCurve& c) { return GetXrefCurves(c); };
+        InstallTransformHooks();
+        InstallGripHooks();
+        return true;
+    }();
+    (void)installed;
+}
+
+namespace {
+const bool g_xrefKindInstalled = (InstallExternalReferenceKind(), true);
+}
+
+// --- entity operations -------------------------------------------------------------------------------
+
+CXrefData* GetXrefData(const CCurve& c)
+{
+    return c.kind == CurveKind::Xref ? dynamic_cast<CXrefData*>(c.record.get()) : nullptr;
+}
+
+CQVKCurves* GetXrefCurves(const CCurve& c)
+{
+    const CXrefData* d = GetXrefData(c);
+    return d ? &d->Curves() : nullptr;
+}
+
+void MakeXref(CCurve& c, const std::string& path, int16_t pathType, int16_t referenceType,
+              const XrefPlacement& placement, const std::string& basePath)
+{
+    c.FreePaths();
+    if (!GetXrefData(c))
+        c.record = std::make_unique<CXrefData>(path, pathType, referenceType, placement);
+    c.kind = CurveKind::Xref;
+    ClearXrefLoadLists();
+    ReloadXref(c, basePath);
+    c.SetGeometryChanged(true);
+    c.InvalidateCache();
+}
+
+void MakeXrefFromDrawing(CCurve& c, const CCadDrawing& loaded, double hostScale, const XrefPlacement& placement)
+{
+    c.FreePaths();
+    if (!GetXrefData(c))
+        c.record = std::make_unique<CXrefData>(loaded, hostScale, placement);
+    c.kind = CurveKind::Xref;
+    CXrefData* d = GetXrefData(c);
+    d->Curves().TransformAll(d->GetTransform());
+    UpdateXrefOutline(c);
+    c.SetGeometryChanged(true);
+    c.InvalidateCache();
+}
+
+void ReloadXref(CCurve& c, const std::string& basePath)
+{
+    CXrefData* d = GetXrefData(c);
+    if (!d)
+        return;
+    UnloadXref(c);
+    if (d->path.empty())
+        return;
+    std::string base = basePath;
+    if (base.empty())
+        base = CurrentDocumentPath();
+    else if (d->referenceType == XrefType::Overlay)
+        return;
+    if (d->resolvedPath.empty()) {
+        if (d->pathType == XrefPathType::Full || d->pathType == XrefPathType::None) {
+            d->resolvedPath = d->path;
+        } else if (d->pathType == XrefPathType::Relative) {
+            std::filesystem::path full;
+            d->resolvedPath = MakeAbsolutePath(d->path, full, base) ? full.string() : d->path;
+        }
+    }
+    std::string found = d->resolvedPath;
+    int browsed = 0;
+    const bool usable = !found.empty() && CCurve::LocateReferencedFile(found, browsed) && CanRead(found);
+    if (usable) {
+        if (browsed) {
+            d->resolvedPath = found;
+            d->path = found;
+            d->pathType = XrefPathType::Full;
+        }
+        if (d->Drawing().LoadFile(d->resolvedPath, false, true) != 0) {
+            d->loaded = 1;
+            ApplyXrefLayerStates(c);
+            int64_t time = 0;
+            if (GetFileModifiedTime(d->resolvedPath, time))
+                d->fileTime = time;
+        }
+    }
+    d->Curves().TransformAll(d->GetTransform());
+    UpdateXrefOutline(c);
+}
+
+void UnloadXref(CCurve& c)
+{
+    CXrefData* d = GetXrefData(c);
+    if (!d)
+        return;
+    d->Curves().RemoveAllCurves();
+    if (CLayerTable* layers = d->Curves().GetLayerTable())
+        layers->RemoveAll();
+    d->loaded = 0;
+}
+
+void UpdateXrefOutline(CCurve& c)
+{
+    CXrefData* d = GetXrefData(c);
+    if (!d)
+        return;
+    c.path.reset();
+    c.derivedPath.reset();
+    CQVKCurves& e = d->Curves();
+    e.RecalcExtents(false);
+    const CRect2D r = e.GetExtents(false);
+    c.AddPoint(r.left, r.bottom);
+    c.AddPoint(r.right, r.bottom);
+    c.AddPoint(r.right, r.top);
+    c.AddPoint(r.left, r.top);
+    c.AddPoint(r.left, r.bottom);
+}
+
+int DrawXref(CCurve& c, CDrawContext& dc)
+{
+    CXrefData* d = GetXrefData(c);
+    if (!d)
+        return 0;
+    if (dc.referenceDepth > 0 && d->referenceType == XrefType::Overlay)
+        return 0;
+    CCadDrawing& drawing = d->Drawing();
+    CQVKCurves& curves = d->Curves();
+    const SymbolLookup symbols = dc.symbolLibrary;
+    CLinePatternTable* patterns = dc.linePatterns;
+    CHatchStyleTable* hatches = dc.hatchStyles;
+    CColorPalette* palette = dc.palette;
+    CLineweightTable* lineweights = dc.lineweights;
+    const double a = dc.unitFactor, b = dc.unitScale, s = dc.lineweightScale;
+    dc.symbolLibrary = [&drawing](const std::string& name) -> const CSymbol* {
+        return drawing.symbols.FindByName(name);
+    };
+    dc.linePatterns = curves.GetLinePatternTable();
+    dc.hatchStyles = curves.GetHatchStyleTable();
+    drawing.palette.SetWhiteBlackEntries(dc.darkBackground);
+    dc.palette = &drawing.palette;
+    dc.lineweights = &drawing.lineweights;
+    dc.unitFactor = curves.globalPatternScale;
+    dc.unitScale = curves.unitFactor;
+    dc.lineweightScale = curves.defaultScale;
+    ++dc.referenceDepth;
+    curves.DrawAll(dc);
+    --dc.referenceDepth;
+    dc.symbolLibrary = symbols;
+    dc.linePatterns = patterns;
+    dc.hatchStyles = hatches;
+    dc.palette = palette;
+    dc.lineweights = lineweights;
+    dc.unitFactor = a;
+    dc.unitScale = b;
+    dc.lineweightScale = s;
+    return 1;
+}
+
+void SaveXrefLayerStates(CCurve& c)
+{
+    CXrefData* d = GetXrefData(c);
+    if (!d)
+        return;
+    d->SavedLayers().RemoveAll();
+    if (CLayerTable* layers = d->Curves().GetLayerTable())
+        d->SavedLayers().CopyFrom(*layers);
+}
+
+void ApplyXrefLayerStates(CCurve& c)
+{
+    CXrefData* d = GetXrefData(c);
+    CLayerTable* loaded = d ? d->Curves().GetLayerTable() : nullptr;
+    if (!loaded)
+        return;
+    CLayerTable& saved = d->SavedLayers();
+    for (int i = 0; i < saved.GetSize(); ++i) {
+        const CLayer* s = saved.GetLayer(i);
+        CLayer* l = s ? loaded->FindLayer(s->name) : nullptr;
+        if (!l)
+            continue;
+        l->on = s->on;
+        l->snap = s->snap;
+        l->print = s->print;
+    }
+}
+
+CTransform2D GetXrefTransform(const CCurve& c)
+{
+    const CXrefData* d = GetXrefData(c);
+    return d ? d->GetTransform() : CTransform2D();
+}
+
+CPoint2D GetXrefInsertPoint(const CCurve& c)
+{
+    const CXrefData* d = GetXrefData(c);
+    if (!d)
+        return CPoint2D(0.0, 0.0);
+    CPoint2D p = d->Drawing().precision.m_point;
+    d->GetTransform().TransformPoint(p);
+    return p;
+}
+
+double GetXrefAngle(const CCurve& c)
+{
+    if (!GetXrefData(c))
+        return 0.0;
+    double angle = 0.0;
+    GetXrefTransform(c).TransformAngle(angle);
+    return angle;
+}
