@@ -5,6 +5,8 @@
 #include "core/model/BlockInsert.h"
 
 #include "core/model/CBlockTable.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
@@ -484,6 +486,9 @@ void InstallBlockInsertKind()
         InstallTransformHooks();
         InstallGripHooks();
         RegisterExplode(CurveKind::Insert, [](CCurve& c, CQVKCurves& target) {
+            // Without its record an insert has nothing to break into.
+            if (!GetInsertData(c))
+                return 0;
             ExpandInsert(c, &target, -1, c.color, c.linePattern, c.lineweight, nullptr);
             return 1;
         });
@@ -515,9 +520,10 @@ void MakeInsert(CCurve& c, const CBlockDef& block, bool importBlock, CQVKCurves&
     CopyBlockAttributes(c, block);
     if (askValues)
         AskInsertAttributes(c);
-    ExpandInsert(c);
+    // The caches go before the expansion, which is itself the insert's cache.
     c.SetGeometryChanged(true);
     c.InvalidateCache();
+    ExpandInsert(c);
 }
 
 void CopyBlockAttributes(CCurve& c, const CBlockDef& block)
@@ -572,11 +578,12 @@ void UpdateInsertOutline(CCurve& c)
     CQVKCurves& e = d->Expanded();
     e.RecalcExtents(false);
     const CRect2D r = e.GetExtents(false);
-    c.AddPoint(r.left, r.bottom);
-    c.AddPoint(r.right, r.bottom);
-    c.AddPoint(r.right, r.top);
-    c.AddPoint(r.left, r.top);
-    c.AddPoint(r.left, r.bottom);
+    // Made whole: adding vertices one by one would drop the expansion as a cache.
+    const PathPoint corners[5] = {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top},
+                                  {r.left, r.bottom}};
+    c.path.reset(path_poly_from_points(corners, 5));
+    if (c.path)
+        path_update_box(c.path.get());
 }
 
 int DrawInsert(CCurve& c, CDrawContext& dc)

@@ -238,7 +238,7 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
         // that is itself a referenced drawing).
         if (c->kind == CurveKind::Insert && GetKindHooks().rebindInsertTables)
             GetKindHooks().rebindInsertTables(*c, *this);
-        else if (c->kind == CurveKind::Xref && GetKindHooks().reloadXref)
+        else if (c->kind == CurveKind::Xref && GetKindHooks().reloadXref && !ReferenceLoadingDeferred())
             GetKindHooks().reloadXref(*c, xrefsRelativeToFile ? ReferencedFileBeingRead() : std::string());
         // An index beyond the layer table goes to layer 0 here, once, so that
         // drawing never has to change an entity (negative codes such as the

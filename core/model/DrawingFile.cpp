@@ -289,9 +289,22 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
     if (!base.Read(file))
         return false;
     auto collection = std::make_unique<CQVKCurves>();
-    const ReferencedFileScope referenced(xrefsRelativeToFile ? path : std::string());
-    if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
-        return false;
+    {
+        const ReferencedFileScope referenced(xrefsRelativeToFile ? path : std::string());
+        if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
+            return false;
+    }
+    if (GetKindHooks().reloadXref) {
+        const std::string base = xrefsRelativeToFile ? path : std::string();
+        bool reloaded = false;
+        for (int i = 0; i < collection->GetSize(); ++i)
+            if (CCurve* c = collection->GetAt(i); c->kind == CurveKind::Xref) {
+                GetKindHooks().reloadXref(*c, base);
+                reloaded = true;
+            }
+        if (reloaded)
+            collection->RecalcExtents(false);
+    }
     if (!VersionIsNewer("V0.03", version)) {
         // Swap the record's items over without copying it.
         fileHistory.RemoveAll(false);

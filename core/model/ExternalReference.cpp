@@ -5,6 +5,8 @@
 #include "core/model/ExternalReference.h"
 
 #include "core/model/CCadDrawing.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
@@ -437,11 +439,12 @@ void UpdateXrefOutline(CCurve& c)
     CQVKCurves& e = d->Curves();
     e.RecalcExtents(false);
     const CRect2D r = e.GetExtents(false);
-    c.AddPoint(r.left, r.bottom);
-    c.AddPoint(r.right, r.bottom);
-    c.AddPoint(r.right, r.top);
-    c.AddPoint(r.left, r.top);
-    c.AddPoint(r.left, r.bottom);
+    // Made whole: adding vertices one by one would drop the expansion as a cache.
+    const PathPoint corners[5] = {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top},
+                                  {r.left, r.bottom}};
+    c.path.reset(path_poly_from_points(corners, 5));
+    if (c.path)
+        path_update_box(c.path.get());
 }
 
 int DrawXref(CCurve& c, CDrawContext& dc)

@@ -538,10 +538,10 @@ CPoint2D SnapHatchOrigin(const CPoint2D& boxCentre, double p, double s, const CP
     return CPoint2D(o.x + a * u.x + v * n.x, o.y + a * u.y + v * n.y);
 }
 
-void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, const CHatchLine& family,
-                     CPrimitiveList& list)
+std::vector<HatchRun> HatchFamilyRuns(CCurve& c, const CDrawContext& dc, const CHatchStyle& style,
+                                      const CHatchLine& family)
 {
-    list.AddPen(family.colour, family.lineweight);
+    std::vector<HatchRun> runs;
     const CRect2D box = c.GetExtents();
     const double reach = 10.0 * std::max(box.Width(), box.Height());
     const double s0 = PatternScaleOf(c, dc, style, family.linePattern.scale);
@@ -553,13 +553,12 @@ void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style
         CCurve::RotatePoint(origin, CPoint2D(0.0, 0.0), turn);
     const double theta = turn + family.angle;
     const double period = s0 * family.linePattern.patternLength;
-    const bool continuous = family.linePattern.solid != 0 || family.linePattern.penSteps.GetSize() == 0;
     const CPoint2D p0 = SnapHatchOrigin(box.Center(), period, spacing, origin, shift, theta);
     const CPoint2D u(std::cos(theta), std::sin(theta));
     const CPoint2D n(-u.y, u.x);
     const CrossingIndex index(BoundarySegments(c), u, n, spacing);
     if (index.YMax() < index.YMin())
-        return;
+        return runs;
     const double t = std::max(LengthTolerance, 1e-6);
     // Every line whose band meets the region: the region's extent across the
     // lines decides where the runs end, so that a line missing a concave
@@ -568,7 +567,7 @@ void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style
     const auto kLow = static_cast<long>(std::floor((index.YMin() - y0) / std::fabs(spacing))) - 1;
     const auto kHigh = static_cast<long>(std::ceil((index.YMax() - y0) / std::fabs(spacing))) + 1;
     if (kHigh - kLow > kMaxLinesPerFamily)
-        return;
+        return runs;
     std::vector<double> xs;
     const long first = spacing > 0.0 ? kLow : -kHigh;
     const long last = spacing > 0.0 ? kHigh : -kLow;
@@ -600,19 +599,32 @@ void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style
         const double ay = anchor.x * n.x + anchor.y * n.y;
         auto world = [&](double x) { return CPoint2D(x * u.x + ay * n.x, x * u.y + ay * n.y); };
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            if (xs[i] > ax + reach || xs[i + 1] < ax - reach)
+            if (xs[i] < ax - reach || xs[i + 1] > ax + reach)
                 continue;
-            const CPoint2D q = world(std::min(xs[i], ax + reach));
-            const CPoint2D r = world(std::max(xs[i + 1], ax - reach));
-            if (continuous) {
-                list.AddLine(q.x, q.y, r.x, r.y, kNoPenColor, false);
-                continue;
-            }
-            const double fromAnchor = std::hypot(anchor.x - r.x, anchor.y - r.y);
-            const double toEnd = std::fabs(xs[i + 1] - (ax - reach));
-            const double phase = toEnd <= reach ? fromAnchor : -fromAnchor;
-            list.AddStyledLinePhased(r.x, r.y, q.x, q.y, &family.linePattern, s0, kNoPenColor, phase);
+            HatchRun run;
+            run.from = world(xs[i]);
+            run.to = world(xs[i + 1]);
+            // The dashes keep in step with the anchor of the line.
+            const double fromAnchor = std::fabs(ax - xs[i + 1]);
+            run.phase = std::fabs(xs[i + 1] - (ax - reach)) <= reach ? fromAnchor : -fromAnchor;
+            runs.push_back(run);
         }
+    }
+    return runs;
+}
+
+void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, const CHatchLine& family,
+                     CPrimitiveList& list)
+{
+    list.AddPen(family.colour, family.lineweight);
+    const double s0 = PatternScaleOf(c, dc, style, family.linePattern.scale);
+    const bool continuous = family.linePattern.solid != 0 || family.linePattern.penSteps.GetSize() == 0;
+    for (const HatchRun& run : HatchFamilyRuns(c, dc, style, family)) {
+        if (continuous)
+            list.AddLine(run.from.x, run.from.y, run.to.x, run.to.y, kNoPenColor, false);
+        else
+            list.AddStyledLinePhased(run.to.x, run.to.y, run.from.x, run.from.y, &family.linePattern, s0,
+                                     kNoPenColor, run.phase);
     }
 }
 

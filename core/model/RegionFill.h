@@ -46,6 +46,15 @@ struct HatchFrame {
 // The lattice point next to the centre of the entity's box on the origin's side.
 CPoint2D SnapHatchOrigin(const CPoint2D& boxCentre, double period, double spacing, const CPoint2D& origin,
                          double shift, double angle);
+// One piece of a hatch line inside the region, from the end nearer the
+// line's far start to the other, with the dash phase at its second end.
+struct HatchRun {
+    CPoint2D from;
+    CPoint2D to;
+    double phase = 0.0;
+};
+std::vector<HatchRun> HatchFamilyRuns(CCurve& c, const CDrawContext& dc, const CHatchStyle& style,
+                                      const CHatchLine& family);
 // Appends the family's lines, clipped to the region, to the list.
 void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, const CHatchLine& family,
                      CPrimitiveList& list);
