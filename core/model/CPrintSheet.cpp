@@ -473,7 +473,10 @@ int DrawPrintSheet(CCurve& c, CDrawContext& dc)
     if (dc.tiling) {
         if (d->Tiles().GetSize() == 0)
             BuildPrintSheetTiles(c, &dc);
+        // A collection pass leaves the print-layout switch off behind it.
+        const bool layouts = dc.printLayouts;
         d->Tiles().DrawAll(dc);
+        dc.printLayouts = layouts;
     } else {
         d->Tiles().RemoveAllCurves();
     }
