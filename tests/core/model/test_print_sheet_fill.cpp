@@ -44,9 +44,18 @@ public:
     std::optional<PrinterPage> page;
 };
 
+// Installs the service; a page read through a working printer first clears
+// what earlier tests left of the once-only message.
 class PrinterScope {
 public:
-    explicit PrinterScope(IPrinterService* service) : m_previous(GetPrinterService()) { SetPrinterService(service); }
+    explicit PrinterScope(IPrinterService* service) : m_previous(GetPrinterService())
+    {
+        FakePrinter working;
+        working.page = PrinterPage{1.0, 1.0, false};
+        SetPrinterService(&working);
+        CPrintSheetData().GetPrinterPageSize(true);
+        SetPrinterService(service);
+    }
     ~PrinterScope() { SetPrinterService(m_previous); }
 
 private:
