@@ -324,8 +324,8 @@ CInsertData::CInsertData(CQVKCurves* collection)
 {
 }
 
-CInsertData::CInsertData(const CBlockDef& block, CQVKCurves* collection, const CPoint2D& insertion,
-                         double offsetX, double offsetY, double sx, double sy, double angle)
+CInsertData::CInsertData(const CBlockDef& block, CQVKCurves* collection, const CPoint2D& insertion, double offsetX,
+                         double offsetY, double sx, double sy, double angle)
     : CInsertData(collection)
 {
     blockName = block.name;
@@ -499,7 +499,7 @@ void InstallBlockInsertKind()
 
 namespace {
 const bool g_insertKindInstalled = (InstallBlockInsertKind(), true);
-}
+}  // namespace
 
 // --- entity operations -------------------------------------------------------------------------------
 
@@ -579,8 +579,8 @@ void UpdateInsertOutline(CCurve& c)
     e.RecalcExtents(false);
     const CRect2D r = e.GetExtents(false);
     // Made whole: adding vertices one by one would drop the expansion as a cache.
-    const PathPoint corners[5] = {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top},
-                                  {r.left, r.bottom}};
+    const PathPoint corners[5] = {
+        {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}, {r.left, r.bottom}};
     c.path.reset(path_poly_from_points(corners, 5));
     if (c.path)
         path_update_box(c.path.get());
@@ -600,8 +600,8 @@ int DrawInsert(CCurve& c, CDrawContext& dc)
         dc.blockColor = c.color;
         dc.blockLinePattern = c.linePattern;
         dc.blockLineweight = c.lineweight;
-        dc.insertLayer = dc.layers && c.layer >= 0 && c.layer < dc.layers->GetSize() ? dc.layers->GetLayer(c.layer)
-                                                                                      : nullptr;
+        dc.insertLayer =
+            dc.layers && c.layer >= 0 && c.layer < dc.layers->GetSize() ? dc.layers->GetLayer(c.layer) : nullptr;
     }
     dc.insideInsert = true;
     d->Expanded().SelectAll(c.IsSelected(), 0);

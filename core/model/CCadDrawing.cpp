@@ -149,8 +149,7 @@ int CCadDrawing::LoadFile(const std::string& path, bool clearGuards, bool xrefsR
     if (Holds(guards.circular, name))
         return 0;
     if (static_cast<int>(guards.loading.size()) >= kMaxReferenceDepth) {
-        ReportMessage(IDS_REFERENCE_TOO_DEEP, {path, static_cast<long long>(kMaxReferenceDepth)},
-                      MessageType::Warning);
+        ReportMessage(IDS_REFERENCE_TOO_DEEP, {path, static_cast<long long>(kMaxReferenceDepth)}, MessageType::Warning);
         return 0;
     }
     guards.loading.push_back(name);

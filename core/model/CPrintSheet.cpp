@@ -307,7 +307,7 @@ void InstallPrintSheetKind()
 
 namespace {
 const bool g_printSheetKindInstalled = (InstallPrintSheetKind(), true);
-}
+}  // namespace
 
 // --- entity operations -------------------------------------------------------------------------------
 

@@ -172,13 +172,9 @@ void InstallGripHooks()
 
 // --- the record --------------------------------------------------------------------------------------
 
-CXrefData::CXrefData()
-    : fileTime(NowSeconds()), savedLayers(std::make_unique<CLayerTable>()), drawing(NewDrawing())
-{
-}
+CXrefData::CXrefData() : fileTime(NowSeconds()), savedLayers(std::make_unique<CLayerTable>()), drawing(NewDrawing()) {}
 
-CXrefData::CXrefData(const std::string& storedPath, int16_t storedPathType, int16_t type,
-                     const XrefPlacement& where)
+CXrefData::CXrefData(const std::string& storedPath, int16_t storedPathType, int16_t type, const XrefPlacement& where)
     : CXrefData()
 {
     path = storedPath;
@@ -335,7 +331,7 @@ void InstallExternalReferenceKind()
 
 namespace {
 const bool g_xrefKindInstalled = (InstallExternalReferenceKind(), true);
-}
+}  // namespace
 
 // --- entity operations -------------------------------------------------------------------------------
 
@@ -440,8 +436,8 @@ void UpdateXrefOutline(CCurve& c)
     e.RecalcExtents(false);
     const CRect2D r = e.GetExtents(false);
     // Made whole: adding vertices one by one would drop the expansion as a cache.
-    const PathPoint corners[5] = {{r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top},
-                                  {r.left, r.bottom}};
+    const PathPoint corners[5] = {
+        {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}, {r.left, r.bottom}};
     c.path.reset(path_poly_from_points(corners, 5));
     if (c.path)
         path_update_box(c.path.get());

@@ -245,8 +245,8 @@ ColorRef FillColour(const CCurve& c, CDrawContext& dc)
     return dc.penColor >= 0 ? static_cast<ColorRef>(dc.penColor) : dc.GetEntityColor(c);
 }
 
-void StampSymbol(CCurve& c, CDrawContext& dc, const CSymbol& symbol, double worldSize, double rotation,
-                 int16_t colour, int16_t lineweight, const std::vector<CPoint2D>& points)
+void StampSymbol(CCurve& c, CDrawContext& dc, const CSymbol& symbol, double worldSize, double rotation, int16_t colour,
+                 int16_t lineweight, const std::vector<CPoint2D>& points)
 {
     if (!dc.device || !dc.mapping)
         return;
@@ -266,8 +266,8 @@ void StampSymbol(CCurve& c, CDrawContext& dc, const CSymbol& symbol, double worl
     box.Inflate(2.0 * worldSize, 2.0 * worldSize);
     for (const CPoint2D& p : points)
         if (box.ContainsPoint(p.x, p.y))
-            const_cast<CSymbol&>(symbol).DrawInContext(dc, dc.mapping->ToDeviceX(p.x), dc.mapping->ToDeviceY(p.y),
-                                                       size, rotation);
+            const_cast<CSymbol&>(symbol).DrawInContext(dc, dc.mapping->ToDeviceX(p.x), dc.mapping->ToDeviceY(p.y), size,
+                                                       rotation);
     dc.primitiveColorOn = savedOn;
     dc.primitiveColor = savedColour;
     dc.lineweightOverride = savedWeight;
@@ -378,7 +378,7 @@ void InstallRegionFillKind()
 
 namespace {
 const bool g_regionFillInstalled = (InstallRegionFillKind(), true);
-}
+}  // namespace
 
 void DrawRegionFill(CCurve& c, CDrawContext& dc)
 {
@@ -434,8 +434,9 @@ void DrawRegionFloodFill(CCurve& c, CDrawContext& dc, bool nested)
     } else if (auto tile = CRgbaBitmap::Create(kBlendSource, kBlendSource)) {
         for (int32_t y = 0; y < kBlendSource; ++y)
             for (int32_t x = 0; x < kBlendSource; ++x)
-                tile->Set(x, y, RgbaPixel{static_cast<uint8_t>(RedOf(colour)), static_cast<uint8_t>(GreenOf(colour)),
-                                          static_cast<uint8_t>(BlueOf(colour)), 255});
+                tile->Set(x, y,
+                          RgbaPixel{static_cast<uint8_t>(RedOf(colour)), static_cast<uint8_t>(GreenOf(colour)),
+                                    static_cast<uint8_t>(BlueOf(colour)), 255});
         const uint8_t alpha = FillAlpha(transparency);
         for (int32_t x = left; x < right; x += kBlendTile)
             for (int32_t y = top; y < bottom; y += kBlendTile)
@@ -623,8 +624,8 @@ void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style
         if (continuous)
             list.AddLine(run.from.x, run.from.y, run.to.x, run.to.y, kNoPenColor, false);
         else
-            list.AddStyledLinePhased(run.to.x, run.to.y, run.from.x, run.from.y, &family.linePattern, s0,
-                                     kNoPenColor, run.phase);
+            list.AddStyledLinePhased(run.to.x, run.to.y, run.from.x, run.from.y, &family.linePattern, s0, kNoPenColor,
+                                     run.phase);
     }
 }
 

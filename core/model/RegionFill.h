@@ -44,8 +44,8 @@ struct HatchFrame {
     CPoint2D origin;       // o, rotated
 };
 // The lattice point next to the centre of the entity's box on the origin's side.
-CPoint2D SnapHatchOrigin(const CPoint2D& boxCentre, double period, double spacing, const CPoint2D& origin,
-                         double shift, double angle);
+CPoint2D SnapHatchOrigin(const CPoint2D& boxCentre, double period, double spacing, const CPoint2D& origin, double shift,
+                         double angle);
 // One piece of a hatch line inside the region, from the end nearer the
 // line's far start to the other, with the dash phase at its second end.
 struct HatchRun {

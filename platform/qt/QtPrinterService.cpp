@@ -14,7 +14,7 @@ struct PaperCode {
     QPageSize::PageSizeId id;
 };
 constexpr PaperCode kPaperCodes[] = {
-    {1, QPageSize::Letter}, {5, QPageSize::Legal}, {8, QPageSize::A3}, {9, QPageSize::A4},
+    {1, QPageSize::Letter}, {5, QPageSize::Legal}, {8, QPageSize::A3},  {9, QPageSize::A4},
     {11, QPageSize::A5},    {12, QPageSize::B4},   {13, QPageSize::B5}, {66, QPageSize::A2},
 };
 
@@ -71,8 +71,8 @@ PrinterDeviceMode QtPrinterService::DefaultDeviceMode()
                 std::min(name.size(), DeviceModeField::kDeviceNameLength - 1));
     const QPageSize size = info.defaultPageSize();
     const QSizeF mm = size.size(QPageSize::Millimeter);
-    const uint32_t fields = DeviceModeField::kOrientationSet | DeviceModeField::kPaperLengthSet |
-                            DeviceModeField::kPaperWidthSet;
+    const uint32_t fields =
+        DeviceModeField::kOrientationSet | DeviceModeField::kPaperLengthSet | DeviceModeField::kPaperWidthSet;
     const int16_t portrait = 1;
     const auto length = static_cast<int16_t>(mm.height() / kTenth + 0.5);
     const auto width = static_cast<int16_t>(mm.width() / kTenth + 0.5);

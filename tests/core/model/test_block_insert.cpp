@@ -82,10 +82,8 @@ TEST(BlockInsert, PlacementMapsBlockPoints)
         CPoint2D at, base, blockPoint, expected;
     };
     const Case cases[] = {
-        {2.0, 1.0, 90.0, {10, 5}, {1, 1}, {2, 1}, {10, 7}},
-        {1.0, 1.0, 0.0, {0, 0}, {0, 0}, {3, 4}, {3, 4}},
-        {1.0, 1.0, 0.0, {5, 5}, {1, 2}, {1, 2}, {5, 5}},
-        {3.0, 3.0, 180.0, {0, 0}, {0, 0}, {1, 0}, {-3, 0}},
+        {2.0, 1.0, 90.0, {10, 5}, {1, 1}, {2, 1}, {10, 7}}, {1.0, 1.0, 0.0, {0, 0}, {0, 0}, {3, 4}, {3, 4}},
+        {1.0, 1.0, 0.0, {5, 5}, {1, 2}, {1, 2}, {5, 5}},    {3.0, 3.0, 180.0, {0, 0}, {0, 0}, {1, 0}, {-3, 0}},
         {-1.0, 1.0, 0.0, {0, 0}, {0, 0}, {2, 1}, {-2, 1}},
     };
     for (const Case& k : cases) {
@@ -101,15 +99,16 @@ TEST(BlockInsert, PlacementMapsBlockPoints)
         EXPECT_NEAR(at.x, k.at.x, kEps);
         EXPECT_NEAR(at.y, k.at.y, kEps);
         if (k.sx > 0.0)
-            EXPECT_NEAR(std::remainder(GetInsertAngle(ins) - k.degrees * std::numbers::pi / 180.0, 2 * std::numbers::pi),
-                    0.0, 1e-9);
+            EXPECT_NEAR(
+                std::remainder(GetInsertAngle(ins) - k.degrees * std::numbers::pi / 180.0, 2 * std::numbers::pi), 0.0,
+                1e-9);
     }
 }
 
 TEST(BlockInsert, RealValuesLoseTrailingZerosOnlyAfterTheDecimalPoint)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"12.500000", "12.5"}, {"100", "100"}, {"1.05", "1.05"}, {"7.000", "7"}, {"abc", "abc"}, {"", ""}};
+    const std::pair<std::string, std::string> cases[] = {{"12.500000", "12.5"}, {"100", "100"}, {"1.05", "1.05"},
+                                                         {"7.000", "7"},        {"abc", "abc"}, {"", ""}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(TrimRealText(in), out) << in;
 }
@@ -337,8 +336,8 @@ TEST_F(ExternalReferenceTest, MissingFilesAskAndADeclinedPromptLeavesAnEmptyRefe
         TestReporter().answer = k.answer;
         TestReporter().chosenFile = k.chosen;
         CCurve ref(-1);
-        MakeXref(ref, (TestHome() / "missing.vk1").string(), XrefPathType::Full, XrefType::Attachment,
-                 XrefPlacement{}, "");
+        MakeXref(ref, (TestHome() / "missing.vk1").string(), XrefPathType::Full, XrefType::Attachment, XrefPlacement{},
+                 "");
         EXPECT_EQ(ref.kind, CurveKind::Xref);
         EXPECT_EQ(GetXrefCurves(ref)->GetSize(), k.loaded);
         ASSERT_FALSE(TestReporter().messages.empty());
@@ -402,8 +401,8 @@ TEST_F(ExternalReferenceTest, CircularAndTooDeepReferencesAreRefusedWithAMessage
         next = Save("chain/f" + std::to_string(i) + ".vk1", [&](CQVKCurves& coll) {
             AddLine(coll, {0, 0}, {1, 0});
             if (!next.empty())
-                MakeXref(*coll.AddNewCurve(nullptr), next, XrefPathType::Full, XrefType::Attachment,
-                         XrefPlacement{}, "");
+                MakeXref(*coll.AddNewCurve(nullptr), next, XrefPathType::Full, XrefType::Attachment, XrefPlacement{},
+                         "");
         });
     TestReporter().messages.clear();
     CCadDrawing chain;
