@@ -4,6 +4,7 @@
 
 #include "core/model/BlockInsert.h"
 
+#include "core/geometry/SortedStringArrays.h"
 #include "core/model/CBlockTable.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -12,9 +13,8 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveExplode.h"
-#include "core/model/CurveGripHooks.h"
-#include "core/model/CurveTransformHooks.h"
 #include "core/model/KindHooks.h"
+#include "core/model/KindTransformChain.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
 
@@ -214,98 +214,6 @@ void TransformInsert(CCurve& c, const CTransform2D& t)
     }
 }
 
-void InstallTransformHooks()
-{
-    CCurveTransformHooks& h = GetCurveTransformHooks();
-    h.mirror = [previous = h.mirror](CCurve& c, const CPoint2D& a, const CPoint2D& b) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, a, b);
-            return;
-        }
-        CTransform2D t;
-        t.MirrorAbout(a, b);
-        TransformInsert(c, t);
-    };
-    h.rotate = [previous = h.rotate](CCurve& c, const CPoint2D& centre, double angle) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, centre, angle);
-            return;
-        }
-        CTransform2D t;
-        t.RotateAbout(centre, angle);
-        TransformInsert(c, t);
-    };
-    h.scale = [previous = h.scale](CCurve& c, const CPoint2D& centre, double factor) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, centre, factor);
-            return;
-        }
-        CTransform2D t;
-        t.ScaleAbout(centre, factor, factor);
-        TransformInsert(c, t);
-    };
-    h.scaleXY = [previous = h.scaleXY](CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, centre, sx, sy, target);
-            return;
-        }
-        CTransform2D t;
-        t.ScaleAbout(centre, sx, sy);
-        TransformInsert(c, t);
-    };
-    h.move = [previous = h.move](CCurve& c, double dx, double dy) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, dx, dy);
-            return;
-        }
-        // The outline has moved with the paths; the expansion follows on demand.
-        if (CInsertData* d = GetInsertData(c)) {
-            CTransform2D t;
-            t.Translate(dx, dy);
-            d->ApplyTransform(t);
-        }
-    };
-    h.slant = [previous = h.slant](CCurve& c, const CTransform2D& t, CQVKCurves* target) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, t, target);
-            return;
-        }
-        TransformInsert(c, t);
-    };
-}
-
-void InstallGripHooks()
-{
-    CCurveGripHooks& h = GetCurveGripHooks();
-    h.gripPoints = [previous = h.gripPoints](CCurve& c, CPointList& list) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, list);
-            return;
-        }
-        if (GetInsertData(c))
-            list.AddCopy(GetInsertPoint(c));
-    };
-    h.moveGripPoint = [previous = h.moveGripPoint](CCurve& c, double x, double y, int index,
-                                                   const GripMoveOutputs& outputs, CVisitTracker* store) {
-        if (c.kind != CurveKind::Insert) {
-            if (previous)
-                previous(c, x, y, index, outputs, store);
-            return;
-        }
-        if (index != 0 || !GetInsertData(c))
-            return;
-        const CPoint2D p = GetInsertPoint(c);
-        c.MoveCurve(x - p.x, y - p.y);
-    };
-}
-
 void InstallCollectionHooks()
 {
     CKindHooks& h = GetKindHooks();
@@ -483,8 +391,20 @@ void InstallBlockInsertKind()
     static const bool installed = [] {
         RegisterKindRecord(CurveKind::Insert, [] { return std::make_unique<CInsertData>(); });
         InstallCollectionHooks();
-        InstallTransformHooks();
-        InstallGripHooks();
+        ChainKindTransforms(CurveKind::Insert, TransformInsert, [](CCurve& c, double dx, double dy) {
+            // The outline has moved with the paths; the expansion follows on demand.
+            if (CInsertData* d = GetInsertData(c)) {
+                CTransform2D t;
+                t.Translate(dx, dy);
+                d->ApplyTransform(t);
+            }
+        });
+        ChainInsertionGrip(CurveKind::Insert, [](const CCurve& c, CPoint2D& p) {
+            if (!GetInsertData(c))
+                return false;
+            p = GetInsertPoint(c);
+            return true;
+        });
         RegisterExplode(CurveKind::Insert, [](CCurve& c, CQVKCurves& target) {
             // Without its record an insert has nothing to break into.
             if (!GetInsertData(c))
@@ -679,6 +599,18 @@ void ResetInsertCurves(CCurve& c, CQVKCurves* collection)
 {
     if (CInsertData* d = GetInsertData(c))
         d->ResetCurves(collection);
+}
+
+void ListInsertBlocks(const CCurve& c, CStringCountTable& names, bool clearFirst)
+{
+    if (clearFirst)
+        names.RemoveAll();
+    const CInsertData* d = GetInsertData(c);
+    if (!d)
+        return;
+    names.Add(d->blockName);
+    if (const CBlockDef* block = d->FindBlock())
+        block->ListInserts(names, false, 1);
 }
 
 std::string TrimRealText(const std::string& text)

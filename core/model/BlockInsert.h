@@ -16,6 +16,7 @@
 #include <string>
 
 class CBlockDef;
+class CStringCountTable;
 class CCurve;
 class CMemFile;
 class CQVKCurves;
@@ -115,6 +116,9 @@ CPoint2D GetInsertPoint(const CCurve& c);
 double GetInsertAngle(const CCurve& c);
 void GetInsertScale(const CCurve& c, double& sx, double& sy);
 void ResetInsertCurves(CCurve& c, CQVKCurves* collection);
+// Adds the insert's block name to the set (counting repeats), then the blocks
+// inserted inside that block, down to the nesting limit.
+void ListInsertBlocks(const CCurve& c, CStringCountTable& names, bool clearFirst);
 
 // The text an attribute shows: its value (real numbers without trailing
 // zeros after the decimal point, dates reformatted) or its label.

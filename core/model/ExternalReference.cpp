@@ -11,9 +11,9 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/CurveGripHooks.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/KindHooks.h"
+#include "core/model/KindTransformChain.h"
 #include "core/model/ModelIO.h"
 #include "core/settings/FileUtils.h"
 
@@ -68,53 +68,7 @@ void TransformReference(CCurve& c, const CTransform2D& t)
 
 void InstallTransformHooks()
 {
-    CCurveTransformHooks& h = GetCurveTransformHooks();
-    h.mirror = [previous = h.mirror](CCurve& c, const CPoint2D& a, const CPoint2D& b) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, a, b);
-            return;
-        }
-        CTransform2D t;
-        t.MirrorAbout(a, b);
-        TransformReference(c, t);
-    };
-    h.rotate = [previous = h.rotate](CCurve& c, const CPoint2D& centre, double angle) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, centre, angle);
-            return;
-        }
-        CTransform2D t;
-        t.RotateAbout(centre, angle);
-        TransformReference(c, t);
-    };
-    h.scale = [previous = h.scale](CCurve& c, const CPoint2D& centre, double factor) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, centre, factor);
-            return;
-        }
-        CTransform2D t;
-        t.ScaleAbout(centre, factor, factor);
-        TransformReference(c, t);
-    };
-    h.scaleXY = [previous = h.scaleXY](CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, centre, sx, sy, target);
-            return;
-        }
-        CTransform2D t;
-        t.ScaleAbout(centre, sx, sy);
-        TransformReference(c, t);
-    };
-    h.move = [previous = h.move](CCurve& c, double dx, double dy) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, dx, dy);
-            return;
-        }
+    ChainKindTransforms(CurveKind::Xref, TransformReference, [](CCurve& c, double dx, double dy) {
         // The outline has moved with the paths already; the loaded entities
         // move with the placement without reading the file again.
         if (CXrefData* d = GetXrefData(c)) {
@@ -123,15 +77,8 @@ void InstallTransformHooks()
             d->placement.Multiply(t);
             d->Curves().TransformAll(t);
         }
-    };
-    h.slant = [previous = h.slant](CCurve& c, const CTransform2D& t, CQVKCurves* target) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, t, target);
-            return;
-        }
-        TransformReference(c, t);
-    };
+    });
+    CCurveTransformHooks& h = GetCurveTransformHooks();
     h.refreshXrefLayers = [previous = h.refreshXrefLayers](CCurve& c) {
         if (c.kind != CurveKind::Xref) {
             if (previous)
@@ -140,32 +87,12 @@ void InstallTransformHooks()
         }
         SaveXrefLayerStates(c);
     };
-}
-
-void InstallGripHooks()
-{
-    CCurveGripHooks& h = GetCurveGripHooks();
-    h.gripPoints = [previous = h.gripPoints](CCurve& c, CPointList& list) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, list);
-            return;
-        }
-        if (GetXrefData(c))
-            list.AddCopy(GetXrefInsertPoint(c));
-    };
-    h.moveGripPoint = [previous = h.moveGripPoint](CCurve& c, double x, double y, int index,
-                                                   const GripMoveOutputs& outputs, CVisitTracker* store) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c, x, y, index, outputs, store);
-            return;
-        }
-        if (index != 0 || !GetXrefData(c))
-            return;
-        const CPoint2D p = GetXrefInsertPoint(c);
-        c.MoveCurve(x - p.x, y - p.y);
-    };
+    ChainInsertionGrip(CurveKind::Xref, [](const CCurve& c, CPoint2D& p) {
+        if (!GetXrefData(c))
+            return false;
+        p = GetXrefInsertPoint(c);
+        return true;
+    });
 }
 
 }  // namespace
@@ -323,7 +250,6 @@ void InstallExternalReferenceKind()
         h.reloadXref = [](CCurve& c, const std::string& base) { ReloadXref(c, base); };
         h.xrefCurves = [](const CCurve& c) { return GetXrefCurves(c); };
         InstallTransformHooks();
-        InstallGripHooks();
         return true;
     }();
     (void)installed;

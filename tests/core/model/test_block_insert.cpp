@@ -2,6 +2,7 @@
 // stored form, loading referenced drawings and the guards of that loading.
 
 #include "core/geometry/CMioMemFile.h"
+#include "core/geometry/SortedStringArrays.h"
 #include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CCadDrawing.h"
@@ -98,10 +99,9 @@ TEST(BlockInsert, PlacementMapsBlockPoints)
         const CPoint2D at = GetInsertPoint(ins);
         EXPECT_NEAR(at.x, k.at.x, kEps);
         EXPECT_NEAR(at.y, k.at.y, kEps);
-        if (k.sx > 0.0)
-            EXPECT_NEAR(
-                std::remainder(GetInsertAngle(ins) - k.degrees * std::numbers::pi / 180.0, 2 * std::numbers::pi), 0.0,
-                1e-9);
+        // A mirrored placement turns its x axis the other way.
+        const double angle = k.degrees * std::numbers::pi / 180.0 + (k.sx < 0.0 ? std::numbers::pi : 0.0);
+        EXPECT_NEAR(std::remainder(GetInsertAngle(ins) - angle, 2 * std::numbers::pi), 0.0, 1e-9);
     }
 }
 
@@ -133,6 +133,11 @@ TEST(BlockInsert, SelfInsertingBlocksDrawOnce)
     for (const Case k : {Case{&a, 1}, Case{&b, 2}}) {
         CCurve& ins = AddInsert(coll, *k.block, {0, 0}, 1, 1, 0);
         EXPECT_EQ(CountKind(*GetInsertCurves(ins), CurveKind::Line), k.lines) << k.block->name;
+        // The listing of nested blocks stops at the nesting limit.
+        CStringCountTable names(1);
+        ListInsertBlocks(ins, names, true);
+        EXPECT_GE(names.GetSize(), 1);
+        EXPECT_LE(names.GetSize(), 2);
     }
 }
 
@@ -363,13 +368,15 @@ TEST_F(ExternalReferenceTest, OverlaysInsideReferencedDrawingsAreSkipped)
     CQVKCurves& shown = *GetXrefCurves(ref);
     ASSERT_EQ(CountKind(shown, CurveKind::Xref), 1);
     for (int i = 0; i < shown.GetSize(); ++i)
-        if (shown.GetAt(i)->kind == CurveKind::Xref)
+        if (shown.GetAt(i)->kind == CurveKind::Xref) {
             EXPECT_EQ(GetXrefCurves(*shown.GetAt(i))->GetSize(), 0);
+        }
     CCadDrawing opened;
     ASSERT_EQ(opened.LoadFile(b), 1);
     for (int i = 0; i < opened.curves->GetSize(); ++i)
-        if (opened.curves->GetAt(i)->kind == CurveKind::Xref)
+        if (opened.curves->GetAt(i)->kind == CurveKind::Xref) {
             EXPECT_EQ(GetXrefCurves(*opened.curves->GetAt(i))->GetSize(), 1);
+        }
 }
 
 TEST_F(ExternalReferenceTest, CircularAndTooDeepReferencesAreRefusedWithAMessage)

@@ -13,6 +13,7 @@
 #include "core/settings/CColorPalette.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "tests/core/model/ModelTestHelpers.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -313,19 +314,6 @@ std::unique_ptr<CCurve> SquareWithIsland()
     return c;
 }
 
-std::string RunPython(const std::string& script)
-{
-    const std::string cmd = "/usr/bin/python3 -c '" + script + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe.get()))
-        out += buf;
-    return out;
-}
-
 TEST(RegionFill, HatchLinesHaveTheLengthOfAnIndependentClip)
 {
     auto region = SquareWithIsland();
@@ -356,7 +344,7 @@ TEST(RegionFill, HatchLinesHaveTheLengthOfAnIndependentClip)
              "    l = LineString([(c[0]-1000*u[0], c[1]-1000*u[1]), (c[0]+1000*u[0], c[1]+1000*u[1])])\n"
              "    t += p.intersection(l).length\n"
              "print(repr(t))\n";
-        const std::string out = RunPython(s.str());
+        const std::string out = model_test::RunSystemPython(s.str());
         if (out.empty())
             GTEST_SKIP() << "shapely is not available";
         EXPECT_NEAR(ours, std::stod(out), 1e-6) << degrees;
