@@ -6,8 +6,6 @@
 
 #include "core/geometry/SortedStringArrays.h"
 #include "core/model/CBlockTable.h"
-#include "core/geometry/path/curve/PathBuild.h"
-#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
@@ -36,14 +34,6 @@ constexpr int16_t kThinLineweight = 0;
 // Attribute value types.
 constexpr int16_t kRealValue = 2;
 constexpr int16_t kDateValue = 3;
-// Stored doubles beyond this are damage.
-constexpr double kMaxStoredMagnitude = 1e12;
-
-bool Sane(double v)
-{
-    return std::fabs(v) <= kMaxStoredMagnitude;
-}
-
 struct StyleWords {
     int16_t color;
     int16_t linePattern;
@@ -286,25 +276,17 @@ bool CInsertData::Read(CMemFile& file)
     std::string name;
     if (!ReadStringFromMemFile(file, name))
         return false;
-    const double ox = ReadValue<double>(file);
-    const double oy = ReadValue<double>(file);
-    const double scale = ReadValue<double>(file);
-    if (file.Failed() || !Sane(ox) || !Sane(oy) || !Sane(scale))
-        return false;
+    StoredPlacement stored;
     CTransform2D t;
-    if (!t.Read(file))
+    if (!ReadStoredPlacement(file, stored, t))
         return false;
-    for (int r = 0; r < 2; ++r)
-        for (int k = 0; k < 3; ++k)
-            if (!Sane(t.GetElement(r, k)))
-                return false;
     std::unique_ptr<CQVKCurves> staged = CQVKCurves::CreateSharingTables(expanded.get());
     if (!staged->ReadFromMemFile(file, false, true, false, false))
         return false;
     blockName = std::move(name);
-    baseOffsetX = ox;
-    baseOffsetY = oy;
-    blockScale = scale;
+    baseOffsetX = stored.offsetX;
+    baseOffsetY = stored.offsetY;
+    blockScale = stored.scale;
     placement = t;
     attributes = std::move(staged);
     expanded->RemoveAllCurves();
@@ -314,10 +296,7 @@ bool CInsertData::Read(CMemFile& file)
 void CInsertData::Write(CMemFile& file) const
 {
     WriteStringToMemFile(file, blockName);
-    WriteValue(file, baseOffsetX);
-    WriteValue(file, baseOffsetY);
-    WriteValue(file, blockScale);
-    placement.Write(file);
+    WriteStoredPlacement(file, StoredPlacement{baseOffsetX, baseOffsetY, blockScale}, placement);
     attributes->WriteToMemFile(file, false, false);
 }
 
@@ -493,17 +472,7 @@ void UpdateInsertOutline(CCurve& c)
     CInsertData* d = GetInsertData(c);
     if (!d)
         return;
-    c.path.reset();
-    c.derivedPath.reset();
-    CQVKCurves& e = d->Expanded();
-    e.RecalcExtents(false);
-    const CRect2D r = e.GetExtents(false);
-    // Made whole: adding vertices one by one would drop the expansion as a cache.
-    const PathPoint corners[5] = {
-        {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}, {r.left, r.bottom}};
-    c.path.reset(path_poly_from_points(corners, 5));
-    if (c.path)
-        path_update_box(c.path.get());
+    SetContentOutline(c, d->Expanded());
 }
 
 int DrawInsert(CCurve& c, CDrawContext& dc)

@@ -5,8 +5,6 @@
 #include "core/model/ExternalReference.h"
 
 #include "core/model/CCadDrawing.h"
-#include "core/geometry/path/curve/PathBuild.h"
-#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
@@ -22,13 +20,6 @@
 #include <fstream>
 
 namespace {
-
-constexpr double kMaxStoredMagnitude = 1e12;
-
-bool Sane(double v)
-{
-    return std::fabs(v) <= kMaxStoredMagnitude;
-}
 
 int64_t NowSeconds()
 {
@@ -191,27 +182,19 @@ bool CXrefData::Read(CMemFile& file)
         return false;
     const int16_t storedPathType = ReadValue<int16_t>(file);
     const int16_t type = ReadValue<int16_t>(file);
-    const double ox = ReadValue<double>(file);
-    const double oy = ReadValue<double>(file);
-    const double scale = ReadValue<double>(file);
-    if (file.Failed() || !Sane(ox) || !Sane(oy) || !Sane(scale))
-        return false;
+    StoredPlacement stored;
     CTransform2D t;
-    if (!t.Read(file))
+    if (file.Failed() || !ReadStoredPlacement(file, stored, t))
         return false;
-    for (int r = 0; r < 2; ++r)
-        for (int k = 0; k < 3; ++k)
-            if (!Sane(t.GetElement(r, k)))
-                return false;
     auto layers = std::make_unique<CLayerTable>();
     if (!layers->ReadFromMemFile(file) || file.Failed())
         return false;
     path = std::move(storedPath);
     pathType = storedPathType;
     referenceType = type;
-    baseOffsetX = ox;
-    baseOffsetY = oy;
-    unitScale = scale;
+    baseOffsetX = stored.offsetX;
+    baseOffsetY = stored.offsetY;
+    unitScale = stored.scale;
     placement = t;
     savedLayers = std::move(layers);
     return true;
@@ -222,10 +205,7 @@ void CXrefData::Write(CMemFile& file) const
     WriteStringToMemFile(file, path);
     WriteValue(file, pathType);
     WriteValue(file, referenceType);
-    WriteValue(file, baseOffsetX);
-    WriteValue(file, baseOffsetY);
-    WriteValue(file, unitScale);
-    placement.Write(file);
+    WriteStoredPlacement(file, StoredPlacement{baseOffsetX, baseOffsetY, unitScale}, placement);
     savedLayers->WriteToMemFile(file);
 }
 
@@ -356,17 +336,7 @@ void UpdateXrefOutline(CCurve& c)
     CXrefData* d = GetXrefData(c);
     if (!d)
         return;
-    c.path.reset();
-    c.derivedPath.reset();
-    CQVKCurves& e = d->Curves();
-    e.RecalcExtents(false);
-    const CRect2D r = e.GetExtents(false);
-    // Made whole: adding vertices one by one would drop the expansion as a cache.
-    const PathPoint corners[5] = {
-        {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}, {r.left, r.top}, {r.left, r.bottom}};
-    c.path.reset(path_poly_from_points(corners, 5));
-    if (c.path)
-        path_update_box(c.path.get());
+    SetContentOutline(c, d->Curves());
 }
 
 int DrawXref(CCurve& c, CDrawContext& dc)
