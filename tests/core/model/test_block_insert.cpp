@@ -7,10 +7,12 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CCadDrawing.h"
 #include "core/model/CCurve.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/ExternalReference.h"
 #include "platform/base/StringTable.h"
+#include "platform/gdi/RecordingDevice.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,47 @@ TEST(BlockInsert, AttributesShowTheirValuesAndAskThroughThePrompt)
     }
 }
 
+TEST(BlockInsert, DatesAreShownInTheProgramsFormat)
+{
+    CQVKCurves coll;
+    CBlockDef& def = AddBlock(coll, "D", 0, 0);
+    CTextStyle style;
+    CCurve* a = def.attributes->AddNewCurve(nullptr);
+    a->MakeAttribute("DATE", "", "12/31/2026", 0, 1, 0, 3, 0, CPoint2D(0, 0), 0.0, 0.0, 2, style, 1.0);
+    a->GetAttributeData()->confirmed = 1;
+    EXPECT_EQ(AttributeDisplayText(*a), "12/31/2026");
+    AttributeDateFormat() = [](int y, int m, int d) {
+        return std::to_string(d) + "." + std::to_string(m) + "." + std::to_string(y);
+    };
+    EXPECT_EQ(AttributeDisplayText(*a), "31.12.2026");
+    a->GetAttributeData()->value = "not a date";
+    EXPECT_EQ(AttributeDisplayText(*a), "not a date");
+    a->GetAttributeData()->confirmed = 0;
+    EXPECT_EQ(AttributeDisplayText(*a), "DATE");
+    AttributeDateFormat() = nullptr;
+}
+
+TEST(BlockInsert, DrawingShowsTheExpansionOnceWithTheInsertAsByBlock)
+{
+    CQVKCurves coll;
+    CBlockDef& def = AddBlock(coll, "Self", 0, 0);
+    AddLine(*def.entities, {0, 0}, {10, 0});
+    AddInsert(*def.entities, def, {0, 5}, 1, 1, 0);
+    CCurve& ins = AddInsert(coll, def, {0, 0}, 1, 1, 0);
+    ins.color = 3;
+    ins.InvalidateCache();
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    EXPECT_EQ(DrawInsert(ins, dc), 1);
+    EXPECT_EQ(GetInsertCurves(ins)->GetSize(), 1);
+    EXPECT_FALSE(device.Calls().empty());
+    EXPECT_FALSE(dc.insideInsert);
+    EXPECT_EQ(dc.blockColor, 7);
+}
+
 TEST(BlockInsert, CopyIsExpandedAgainOnDemand)
 {
     CQVKCurves coll;
@@ -421,6 +464,35 @@ TEST_F(ExternalReferenceTest, CircularAndTooDeepReferencesAreRefusedWithAMessage
     // The same file loads again later.
     CCadDrawing again;
     EXPECT_EQ(again.LoadFile(a), 1);
+}
+
+TEST_F(ExternalReferenceTest, TransformsReloadIntoPlaceAndOverlaysDrawOnlyAtTheTop)
+{
+    const std::string part = Save("moved.vk1", [](CQVKCurves& c) { AddLine(c, {1, 0}, {2, 0}); });
+    CCurve ref(-1);
+    MakeXref(ref, part, XrefPathType::Full, XrefType::Overlay, XrefPlacement{{10, 0}}, "");
+    ref.Rotate(CPoint2D(0, 0), std::numbers::pi / 2);
+    ASSERT_EQ(GetXrefCurves(ref)->GetSize(), 1);
+    const CPoint2D p = StartOf(*GetXrefCurves(ref)->GetAt(0));
+    EXPECT_NEAR(p.x, 0.0, kEps);
+    EXPECT_NEAR(p.y, 11.0, kEps);
+    EXPECT_NEAR(GetXrefInsertPoint(ref).y, 10.0, kEps);
+    EXPECT_NEAR(GetXrefAngle(ref), std::numbers::pi / 2, kEps);
+    ref.MoveCurve(0, 1);
+    EXPECT_NEAR(StartOf(*GetXrefCurves(ref)->GetAt(0)).y, 12.0, kEps);
+
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    EXPECT_EQ(DrawXref(ref, dc), 1);
+    EXPECT_FALSE(device.Calls().empty());
+    EXPECT_EQ(dc.referenceDepth, 0);
+    device.Clear();
+    dc.referenceDepth = 1;
+    EXPECT_EQ(DrawXref(ref, dc), 0);
+    EXPECT_TRUE(device.Calls().empty());
 }
 
 TEST_F(ExternalReferenceTest, SavedLayerStatesLieOverEveryReload)

@@ -416,4 +416,63 @@ TEST(RegionFill, FloodFillBlendsTilesAndSkipsTransparentAndTinyRegions)
     MinimumFillSize() = 0;
 }
 
+TEST(RegionFill, HatchIsBuiltOnceAndReplayedInsideTheRegionClip)
+{
+    auto region = SquareWithIsland();
+    CHatchStyleTable styles;
+    CHatchStyle style;
+    style.name = "Lines";
+    CHatchLine family;
+    family.deltaY = 10.0;
+    style.lines.push_back(family);
+    styles.Add(style);
+    SetHatchStyle(*region, 0);
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.hatchStyles = &styles;
+    DrawRegionFill(*region, dc);
+    const CRegionData* d = GetRegionData(*region);
+    ASSERT_NE(d->hatchPrimitives, nullptr);
+    const int built = d->hatchPrimitives->GetCount();
+    EXPECT_GT(built, 1);
+    const std::size_t firstCalls = device.Calls().size();
+    DrawRegionFill(*region, dc);
+    EXPECT_EQ(d->hatchPrimitives->GetCount(), built);
+    EXPECT_GT(device.Calls().size(), firstCalls + static_cast<std::size_t>(built) / 2);
+    // A style index beyond the table draws nothing; a geometry change rebuilds.
+    device.Clear();
+    SetHatchStyle(*region, 5);
+    region->InvalidateCache();
+    DrawRegionFill(*region, dc);
+    EXPECT_TRUE(device.Calls().empty());
+}
+
+TEST(PrintSheet, HiddenSheetsKeepOnlyTheFirstActiveOneOfAPass)
+{
+    CQVKCurves coll;
+    CCurve* first = coll.AddNewCurve(nullptr);
+    CCurve* second = coll.AddNewCurve(nullptr);
+    MakeAutomaticPrintSheet(*first, coll, 1.0);
+    MakeAutomaticPrintSheet(*second, coll, 1.0);
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    EXPECT_EQ(DrawPrintSheet(*first, dc), 0);
+    EXPECT_EQ(DrawPrintSheet(*second, dc), 0);
+    EXPECT_EQ(dc.activeSheetId, first->id);
+    EXPECT_TRUE(IsActivePrintSheet(*first));
+    EXPECT_FALSE(IsActivePrintSheet(*second));
+    EXPECT_TRUE(device.Calls().empty());
+    // Shown, the frame is drawn and the sheet selected with grips.
+    dc.printLayouts = true;
+    EXPECT_EQ(DrawPrintSheet(*first, dc), 1);
+    EXPECT_TRUE(first->IsSelectedWithGrips());
+    EXPECT_FALSE(device.Calls().empty());
+}
+
 }  // namespace
