@@ -14,11 +14,13 @@
 #include "core/model/KindHooks.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CSymbol.h"
+#include "core/model/styles/StylePreview.h"
 #include "core/settings/CColorPalette.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -29,6 +31,8 @@ constexpr double kMinLatticeStep = 1.0;
 constexpr int kGridStep = 30;
 constexpr int kBlendTile = 100;
 constexpr int kBlendSource = 10;
+// Stamps as wide or tall as this are cut into tiles.
+constexpr int32_t kMaxBlitSide = 3000;
 constexpr int kCrossingAttempts = 20;
 constexpr double kRetryRatio = 0.5678;
 constexpr double kMergeDistance = 1e-7;
@@ -245,6 +249,34 @@ ColorRef FillColour(const CCurve& c, CDrawContext& dc)
     return dc.penColor >= 0 ? static_cast<ColorRef>(dc.penColor) : dc.GetEntityColor(c);
 }
 
+// The symbol rendered once into a bitmap whose background is the key colour;
+// drawn parts take the stamp colour when one is given.
+std::optional<CRgbaBitmap> RenderStamp(CSymbol& symbol, CDrawContext& dc, int size, double rotation,
+                                       std::optional<ColorRef> colour, CSymbol::ColourBitmap& info, ColorRef& key)
+{
+    CPreviewBitmap picture;
+    if (!symbol.RenderToColourBitmap(dc.Palette(), dc.darkBackground, size, rotation, picture, info))
+        return std::nullopt;
+    auto bitmap = CRgbaBitmap::Create(picture.Width(), picture.Height());
+    if (!bitmap)
+        return std::nullopt;
+    // Preview pixels hold red in the high byte.
+    auto toDevice = [](uint32_t rgb) {
+        return DeviceRgb(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                         static_cast<int>(rgb & 0xFF));
+    };
+    key = toDevice(info.colour);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t p = picture.GetPixel(x, y);
+            const ColorRef c = p == info.colour ? key : colour.value_or(toDevice(p));
+            bitmap->Set(x, y,
+                        RgbaPixel{static_cast<uint8_t>(RedOf(c)), static_cast<uint8_t>(GreenOf(c)),
+                                  static_cast<uint8_t>(BlueOf(c)), 255});
+        }
+    return bitmap;
+}
+
 void StampSymbol(CCurve& c, CDrawContext& dc, const CSymbol& symbol, double worldSize, double rotation, int16_t colour,
                  int16_t lineweight, const std::vector<CPoint2D>& points)
 {
@@ -256,18 +288,29 @@ void StampSymbol(CCurve& c, CDrawContext& dc, const CSymbol& symbol, double worl
     const bool savedOn = dc.primitiveColorOn;
     const ColorRef savedColour = dc.primitiveColor;
     const int32_t savedWeight = dc.lineweightOverride;
+    std::optional<ColorRef> stampColour;
     if (dc.colorOverride == -1) {
         dc.primitiveColor = colour > 0 && dc.palette ? dc.palette->GetPaletteColor(colour) : dc.GetEntityColor(c);
         dc.primitiveColorOn = true;
+        stampColour = dc.primitiveColor;
+    } else {
+        stampColour = static_cast<ColorRef>(dc.colorOverride);
     }
     if (dc.lineweightOverride == -1 && lineweight > 0)
         dc.lineweightOverride = dc.LineweightToPixels(lineweight);
-    CRect2D box = c.GetExtents();
-    box.Inflate(2.0 * worldSize, 2.0 * worldSize);
-    for (const CPoint2D& p : points)
-        if (box.ContainsPoint(p.x, p.y))
-            const_cast<CSymbol&>(symbol).DrawInContext(dc, dc.mapping->ToDeviceX(p.x), dc.mapping->ToDeviceY(p.y), size,
-                                                       rotation);
+    CSymbol::ColourBitmap info;
+    ColorRef key = 0;
+    const std::optional<CRgbaBitmap> bitmap =
+        RenderStamp(const_cast<CSymbol&>(symbol), dc, size, rotation, stampColour, info, key);
+    if (bitmap) {
+        CRect2D box = c.GetExtents();
+        box.Inflate(2.0 * worldSize, 2.0 * worldSize);
+        const int32_t f = std::max(1, info.factor);
+        for (const CPoint2D& p : points)
+            if (box.ContainsPoint(p.x, p.y))
+                BlitHatchSymbol(dc, p, *bitmap, info.centreX * f, info.centreY * f, info.width, info.height,
+                                info.width * f, info.height * f, key);
+    }
     dc.primitiveColorOn = savedOn;
     dc.primitiveColor = savedColour;
     dc.lineweightOverride = savedWeight;
@@ -627,6 +670,32 @@ void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style
             list.AddStyledLinePhased(run.to.x, run.to.y, run.from.x, run.from.y, &family.linePattern, s0, kNoPenColor,
                                      run.phase);
     }
+}
+
+void BlitHatchSymbol(CDrawContext& dc, const CPoint2D& at, const CRgbaBitmap& bitmap, int32_t hotspotX,
+                     int32_t hotspotY, int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height,
+                     ColorRef transparent)
+{
+    if (!dc.device || !dc.mapping || sourceWidth < 1 || sourceHeight < 1)
+        return;
+    const int32_t ex = dc.mapping->ToDeviceX(at.x);
+    const int32_t ey = dc.mapping->ToDeviceY(at.y);
+    if (width < kMaxBlitSide && height < kMaxBlitSide) {
+        dc.device->TransparentBlt(
+            DeviceRect{ex - hotspotX, ey - hotspotY, ex - hotspotX + width, ey - hotspotY + height}, bitmap,
+            DeviceRect{0, 0, sourceWidth, sourceHeight}, transparent);
+        return;
+    }
+    // Very large stamps go in tiles that devices handle.
+    const int32_t nx = width / kMaxBlitSide + 1, ny = height / kMaxBlitSide + 1;
+    const int32_t sw = sourceWidth / nx, sh = sourceHeight / ny;
+    const int32_t tw = width / nx, th = height / ny;
+    for (int32_t i = 0; i < nx; ++i)
+        for (int32_t j = 0; j < ny; ++j) {
+            const int32_t x = ex + i * tw - hotspotX, y = ey + j * th - hotspotY;
+            dc.device->TransparentBlt(DeviceRect{x, y, x + tw, y + th}, bitmap,
+                                      DeviceRect{i * sw, j * sh, (i + 1) * sw, (j + 1) * sh}, transparent);
+        }
 }
 
 void WalkHatchAnchors(const CPoint2D& p0, const CPoint2D& u, const CPoint2D& n, double spacing, double shift,

@@ -6,6 +6,7 @@
 // Hatch lines are made once per region and kept in the region's cache.
 
 #include "core/geometry/CPoint2D.h"
+#include "platform/gdi/RenderDevice.h"
 
 #include <cstdint>
 #include <vector>
@@ -58,6 +59,12 @@ std::vector<HatchRun> HatchFamilyRuns(CCurve& c, const CDrawContext& dc, const C
 // Appends the family's lines, clipped to the region, to the list.
 void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, const CHatchLine& family,
                      CPrimitiveList& list);
+// One stamp of a rendered symbol with its hotspot on the world point: source
+// pixels of the transparent colour are left out; stamps of 3000 pixels or more
+// go in tiles.
+void BlitHatchSymbol(CDrawContext& dc, const CPoint2D& at, const CRgbaBitmap& bitmap, int32_t hotspotX,
+                     int32_t hotspotY, int32_t sourceWidth, int32_t sourceHeight, int32_t width, int32_t height,
+                     ColorRef transparent);
 // The positions of the symbols of one element walked along lines through the
 // anchors (step 0: each anchor once).
 void WalkHatchAnchors(const CPoint2D& firstAnchor, const CPoint2D& u, const CPoint2D& n, double spacing, double shift,

@@ -10,6 +10,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/RegionFill.h"
 #include "core/model/styles/CHatchStyle.h"
+#include "core/model/styles/CSymbol.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"
@@ -473,6 +474,60 @@ TEST(PrintSheet, HiddenSheetsKeepOnlyTheFirstActiveOneOfAPass)
     EXPECT_EQ(DrawPrintSheet(*first, dc), 1);
     EXPECT_TRUE(first->IsSelectedWithGrips());
     EXPECT_FALSE(device.Calls().empty());
+}
+
+TEST(RegionFill, SymbolsAreStampedOnLatticesAndAlongLines)
+{
+    auto region = SquareWithIsland();
+    auto dot = [] {
+        auto symbol = std::make_unique<CSymbol>();
+        symbol->name = "Dot";
+        symbol->curves.AddNewCurve(nullptr)->MakeCircle(0, 0, 1);
+        return symbol;
+    };
+    struct Case {
+        bool lattice;
+        double step;
+    };
+    for (const Case k : {Case{true, 20.0}, Case{true, 0.0}, Case{false, 15.0}, Case{false, 0.0}}) {
+        CHatchStyleTable styles;
+        CHatchStyle style;
+        style.name = "Symbols";
+        if (k.lattice) {
+            CHatchSymbolPattern pattern;
+            pattern.symbol = dot();
+            pattern.deltaX = k.step;
+            pattern.deltaY = 20.0;
+            style.symbolPatterns.push_back(pattern);
+        } else {
+            CHatchLine family;
+            family.deltaY = 20.0;
+            CLinePatternSymbol element;
+            element.symbol = dot();
+            element.spacing = k.step;
+            family.linePattern.symbols.push_back(element);
+            style.lines.push_back(family);
+        }
+        styles.Add(style);
+        SetHatchStyle(*region, 0);
+        region->InvalidateCache();
+        CRecordingDevice device;
+        CViewMapping mapping;
+        CDrawContext dc;
+        dc.device = &device;
+        dc.mapping = &mapping;
+        dc.hatchStyles = &styles;
+        DrawRegionFill(*region, dc);
+        int stamps = 0;
+        for (const std::string& call : device.Calls())
+            stamps += call.rfind("TransparentBlt", 0) == 0 ? 1 : 0;
+        EXPECT_GT(stamps, 0) << k.lattice << " " << k.step;
+        // A lattice with step 0 stands its symbols 1.0 apart: about a hundred
+        // along each of its five rows over the region.
+        if (k.lattice && k.step == 0.0) {
+            EXPECT_GT(stamps, 400);
+        }
+    }
 }
 
 }  // namespace
