@@ -512,8 +512,25 @@ int ClipToRegion(CCurve& c, CDrawContext& dc)
         dev.EndPath();
         dev.SelectClipPath();
     }
-    if (dc.deviceClip)
-        dev.IntersectClipRect(*dc.deviceClip);
+    if (dc.deviceClip) {
+        const DeviceRect& r = *dc.deviceClip;
+        if (!dc.viewRotation) {
+            dev.IntersectClipRect(r);
+        } else {
+            // The device rectangle of a turned printout, turned back into the
+            // device coordinates the clip path is drawn in.
+            CCurve frame(-1);
+            frame.MakeRectangle(CPoint2D(r.left, r.top), r.right - r.left, r.bottom - r.top, 0.0, 0.0);
+            const CPoint2D centre(dc.rotationCentreX, dc.rotationCentreY);
+            frame.Rotate(centre, -dc.rotationAngle);
+            frame.MoveCurve(-centre.x, -centre.y);
+            CViewMapping identity;
+            dev.BeginPath();
+            CCurve::DrawPath(dev, identity, frame.GetPath(1));
+            dev.EndPath();
+            dev.SelectClipPath();
+        }
+    }
     return 1;
 }
 

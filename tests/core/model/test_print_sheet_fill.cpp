@@ -530,4 +530,35 @@ TEST(RegionFill, SymbolsAreStampedOnLatticesAndAlongLines)
     }
 }
 
+TEST(RegionFill, ClipIsTheOutlineLessTheIslandsAndTheDeviceClip)
+{
+    auto region = SquareWithIsland();
+    auto count = [](const CRecordingDevice& d, const std::string& name) {
+        int n = 0;
+        for (const std::string& call : d.Calls())
+            n += call.rfind(name, 0) == 0 ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        bool deviceClip;
+        bool rotated;
+        int clipPaths;
+        int clipRects;
+    };
+    for (const Case k : {Case{false, false, 2, 0}, Case{true, false, 2, 1}, Case{true, true, 3, 0}}) {
+        CRecordingDevice device;
+        CViewMapping mapping;
+        CDrawContext dc;
+        dc.device = &device;
+        dc.mapping = &mapping;
+        const DeviceRect clip{0, 0, 50, 40};
+        dc.deviceClip = k.deviceClip ? &clip : nullptr;
+        dc.viewRotation = k.rotated;
+        dc.rotationAngle = 0.3;
+        EXPECT_EQ(ClipToRegion(*region, dc), 1);
+        EXPECT_EQ(count(device, "SelectClipPath"), k.clipPaths);
+        EXPECT_EQ(count(device, "IntersectClipRect"), k.clipRects);
+    }
+}
+
 }  // namespace
