@@ -10,7 +10,9 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/DrawingKinds.h"
 #include "core/model/ExternalReference.h"
+#include "core/model/KindHooks.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "tests/support/TestSupport.h"
@@ -105,6 +107,16 @@ TEST(BlockInsert, PlacementMapsBlockPoints)
         const double angle = k.degrees * std::numbers::pi / 180.0 + (k.sx < 0.0 ? std::numbers::pi : 0.0);
         EXPECT_NEAR(std::remainder(GetInsertAngle(ins) - angle, 2 * std::numbers::pi), 0.0, 1e-9);
     }
+}
+
+TEST(BlockInsert, KindsAreInstalledOnceWithTheirRecordReaders)
+{
+    InstallDrawingKinds();
+    InstallDrawingKinds();
+    for (const int16_t kind : {CurveKind::Insert, CurveKind::Xref, CurveKind::PrintSheet})
+        EXPECT_NE(MakeRegisteredKindRecord(kind), nullptr) << kind;
+    EXPECT_TRUE(static_cast<bool>(GetKindHooks().expandInsert));
+    EXPECT_TRUE(static_cast<bool>(GetKindHooks().drawRegionFill));
 }
 
 TEST(BlockInsert, RealValuesLoseTrailingZerosOnlyAfterTheDecimalPoint)
