@@ -12,6 +12,7 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "platform/base/Folders.h"
+#include "platform/base/StringTable.h"
 
 #include <algorithm>
 #include <chrono>
@@ -98,7 +99,82 @@ void CCadDrawing::Attach(const std::string& path, std::unique_ptr<CQVKCurves> co
     changesSinceBackup = 0;
 }
 
+namespace {
+// Paths compare without regard to case, as file names do where drawings are kept.
+std::string FoldedPath(const std::string& path)
+{
+    std::string out = path;
+    for (char& ch : out)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+struct ReferenceGuards {
+    std::vector<std::string> loading;
+    std::vector<std::string> circular;
+};
+
+ReferenceGuards& Guards()
+{
+    static ReferenceGuards guards;
+    return guards;
+}
+
+bool Holds(const std::vector<std::string>& list, const std::string& name)
+{
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+}  // namespace
+
+void ClearXrefLoadLists()
+{
+    Guards().loading.clear();
+    Guards().circular.clear();
+}
+
+int CCadDrawing::LoadFile(const std::string& path, bool clearGuards, bool xrefsRelativeToFile)
+{
+    if (clearGuards)
+        ClearXrefLoadLists();
+    ReferenceGuards& guards = Guards();
+    const std::string name = FoldedPath(path);
+    if (Holds(guards.loading, name)) {
+        // Loaded further out already: reading it again would never end.
+        if (!Holds(guards.circular, name)) {
+            guards.circular.push_back(name);
+            ReportMessage(IDS_CIRCULAR_REFERENCE, {path}, MessageType::Information);
+        }
+        return 0;
+    }
+    if (Holds(guards.circular, name))
+        return 0;
+    if (static_cast<int>(guards.loading.size()) >= kMaxReferenceDepth) {
+        ReportMessage(IDS_REFERENCE_TOO_DEEP, {path, static_cast<long long>(kMaxReferenceDepth)}, MessageType::Warning);
+        return 0;
+    }
+    guards.loading.push_back(name);
+    int result = 0;
+    if (xrefsRelativeToFile) {
+        result = ReadFile(path, true);
+        if (result)
+            filePath = path;
+        else if (!curves)
+            curves = std::make_unique<CQVKCurves>();
+        ResizeTolerances();
+    } else {
+        result = ReadDocumentFile(path);
+    }
+    // Nested loads have taken their own names out again.
+    guards.loading.pop_back();
+    return result;
+}
+
 int CCadDrawing::LoadFile(const std::string& path)
+{
+    return LoadFile(path, true, false);
+}
+
+int CCadDrawing::ReadDocumentFile(const std::string& path)
 {
     // A file that does not read leaves the drawing as it was.
     const int result = ReadFile(path, false);

@@ -75,6 +75,13 @@ public:
     void Attach(const std::string& path, std::unique_ptr<CQVKCurves> collection);
     // Nonzero on success; the collection is empty after a failure.
     int LoadFile(const std::string& path);
+    // The same with the guards of referenced drawings: a file already being
+    // loaded further out (a circular reference) and loads nested deeper than
+    // kMaxReferenceDepth are refused with a message, the drawing as it was.
+    // clearGuards starts a new top-level load; xrefsRelativeToFile resolves the
+    // file's own references against its folder.
+    int LoadFile(const std::string& path, bool clearGuards, bool xrefsRelativeToFile);
+    static constexpr int kMaxReferenceDepth = 50;
     CQVKCurves* GetCurves() const { return curves.get(); }
     // Takes a collection out (the drawing then has none); for list entries.
     std::unique_ptr<CQVKCurves> TakeCurves() { return std::move(curves); }
@@ -251,6 +258,7 @@ public:
 
 private:
     void ReplaceStep();
+    int ReadDocumentFile(const std::string& path);
     // The stream with the given times; backup leaves the drawing untouched.
     bool WriteStream(CMemFile& file, int32_t now, bool showProgress);
     bool ReadRest(CMemFile& file, const std::string& version, const std::string& path);
@@ -263,6 +271,10 @@ private:
     int32_t m_userCount = 0;
     bool m_writerActive = false;
 };
+
+// Empties the names of the drawings being loaded and of those reported as
+// circular references.
+void ClearXrefLoadLists();
 
 // Text for messages: the program's title and version.
 const std::string& GetProgramTitleText();

@@ -5,6 +5,7 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
@@ -197,7 +198,6 @@ bool CQVKCurves::ReadFromMemFile(CMemFile& file, bool showProgress, bool clearFi
 
 bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, bool xrefsRelativeToFile)
 {
-    (void)xrefsRelativeToFile;
     globalPatternScale = ReadValue<double>(file);
     ReadStringFromMemFile(file, unitName);
     ReadStringFromMemFile(file, unitAbbrev);
@@ -233,6 +233,13 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
             RemoveLastCurve();
             continue;
         }
+        // Inserts find their block through this collection's tables; a
+        // reference loads its drawing (relative to the file being read when
+        // that is itself a referenced drawing).
+        if (c->kind == CurveKind::Insert && GetKindHooks().rebindInsertTables)
+            GetKindHooks().rebindInsertTables(*c, *this);
+        else if (c->kind == CurveKind::Xref && GetKindHooks().reloadXref && !ReferenceLoadingDeferred())
+            GetKindHooks().reloadXref(*c, xrefsRelativeToFile ? ReferencedFileBeingRead() : std::string());
         // An index beyond the layer table goes to layer 0 here, once, so that
         // drawing never has to change an entity (negative codes such as the
         // print sheets' -1 stay).

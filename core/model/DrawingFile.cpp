@@ -7,6 +7,7 @@
 #include "core/geometry/RecordVersion.h"
 #include "core/geometry/ZipImage.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/StringTable.h"
@@ -288,8 +289,22 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
     if (!base.Read(file))
         return false;
     auto collection = std::make_unique<CQVKCurves>();
-    if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
-        return false;
+    {
+        const ReferencedFileScope referenced(xrefsRelativeToFile ? path : std::string());
+        if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
+            return false;
+    }
+    if (GetKindHooks().reloadXref) {
+        const std::string base = xrefsRelativeToFile ? path : std::string();
+        bool reloaded = false;
+        for (int i = 0; i < collection->GetSize(); ++i)
+            if (CCurve* c = collection->GetAt(i); c->kind == CurveKind::Xref) {
+                GetKindHooks().reloadXref(*c, base);
+                reloaded = true;
+            }
+        if (reloaded)
+            collection->RecalcExtents(false);
+    }
     if (!VersionIsNewer("V0.03", version)) {
         // Swap the record's items over without copying it.
         fileHistory.RemoveAll(false);

@@ -27,6 +27,12 @@ constexpr Entry kStrings[] = {
     {IDS_REFERENCED_FILE_NOT_FOUND, "Referenced file\n\n%s\n\nnot found.\nBrowse it?"},
     {IDS_REFERENCED_FILE_DENIED, "Referenced file\n\n%s\n\nfound but access is denied.\nBrowse it?"},
     {IDS_FILES_OTHER_UNIT, "Not inserted %i file(s) cause different unit"},
+    {IDS_CIRCULAR_REFERENCE, "Warning, circular reference in file\n %s"},
+    {IDS_REFERENCE_TOO_DEEP, "Referenced file\n %s\nnot loaded: references are nested more than %i levels deep."},
+    {IDS_UNTITLED, "Untitled"},
+    {IDS_DEFAULT_LAYOUT_NAME, "Default"},
+    {IDS_PRINT_DRIVER_PROBLEM, "Print driver problem"},
+    {IDS_DEFAULT_LAYOUT_DESCRIPTION, "Default printing layout"},
     {IDS_INVALID_FORMAT_VERSION,
      "The file '%s' has an invalid format version, you need to get a newer version of ombrix to open it."},
 };

@@ -7,6 +7,8 @@
 #include "core/model/styles/CTextStyle.h"
 #include "tests/support/TestSupport.h"
 
+#include <cstdio>
+#include <memory>
 #include <numbers>
 
 namespace model_test {
@@ -131,6 +133,19 @@ std::vector<uint8_t> BlockBytes(const CQVKCurves& c, bool selectedOnly)
 std::filesystem::path KindsFixturePath()
 {
     return TestDataFolder() / "model" / "kinds.qvk";
+}
+
+std::string RunSystemPython(const std::string& script)
+{
+    const std::string command = "/usr/bin/python3 -c '" + script + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    if (!pipe)
+        return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    return out;
 }
 
 }  // namespace model_test

@@ -16,6 +16,10 @@ namespace model_test {
 // hatch style and block definition in its tables.
 void FillKindsCollection(CQVKCurves& c);
 
+// What the system's Python (the one with shapely and ezdxf) prints for the
+// script; empty when it cannot run.
+std::string RunSystemPython(const std::string& script);
+
 // The collection block of c as an undo or clipboard memory file holds it.
 std::vector<uint8_t> BlockBytes(const CQVKCurves& c, bool selectedOnly = false);
 

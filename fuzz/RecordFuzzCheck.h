@@ -1,0 +1,36 @@
+#pragma once
+// The check of a kind record reader on arbitrary bytes: a record that reads
+// must write back to bytes that read again and write the same; one that does
+// not read leaves the record as it was.
+
+#include "core/geometry/CMioMemFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+template <class Record>
+std::vector<uint8_t> RecordFuzzBytes(const Record& r)
+{
+    CMioMemFile out;
+    r.Write(out);
+    return out.Detach();
+}
+
+template <class Record>
+void CheckRecordReader(const uint8_t* data, size_t size)
+{
+    Record r;
+    const std::vector<uint8_t> before = RecordFuzzBytes(r);
+    CMioMemFile file(std::vector<uint8_t>(data, data + size), 0);
+    if (!r.Read(file)) {
+        if (RecordFuzzBytes(r) != before)
+            __builtin_trap();
+        return;
+    }
+    const std::vector<uint8_t> first = RecordFuzzBytes(r);
+    Record again;
+    CMioMemFile back(first, 0);
+    if (!again.Read(back) || RecordFuzzBytes(again) != first)
+        __builtin_trap();
+}
