@@ -1,0 +1,804 @@
+#include "cad/views/CViewCad.h"
+
+#include "cad/views/CViewCad_EditPanel.h"
+#include "cad/views/MarkerCatalogue.h"
+#include "cad/views/ViewBitmap.h"
+
+#include "core/model/CCurve.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CollectionDrawing.h"
+#include "core/settings/COpzioni.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kSnapCollectionLimit = 20000;
+// The view mapping keeps this much room inside the page for grips and markers.
+constexpr int kMarkerRoom = 2;
+// Grid crosses reach this many pixels from their node.
+constexpr int kGridCrossHalf = 2;
+constexpr double kRightAngle = std::numbers::pi / 2.0;
+
+ColorRef OptionColour(uint32_t value)
+{
+    return static_cast<ColorRef>(value & 0xFFFFFFu);
+}
+
+CViewMapping Shifted(const CViewMapping& mapping, int dx, int dy)
+{
+    CViewMapping m = mapping;
+    m.originX += dx / mapping.scaleX;
+    m.originY += dy / mapping.scaleY;
+    return m;
+}
+
+// Widens rect about its centre to the shape of a width x height window.
+CRect2D WidenToAspect(CRect2D rect, double width, double height)
+{
+    if (width <= 0 || height <= 0)
+        return rect;
+    const double aspect = width / height;
+    const double w = rect.Width(), h = rect.Height();
+    if (h <= 0 || w / h >= aspect) {
+        const double grow = (w / aspect - h) / 2.0;
+        rect.top += grow;
+        rect.bottom -= grow;
+    } else {
+        const double grow = (h * aspect - w) / 2.0;
+        rect.left -= grow;
+        rect.right += grow;
+    }
+    return rect;
+}
+
+}  // namespace
+
+std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int clientHeight, double factor,
+                                                     const ViewBitmapMaker& make)
+{
+    for (int attempt = 0; attempt < CViewCad::kBitmapAttempts && factor >= 1.0; ++attempt) {
+        const int w = static_cast<int>(clientWidth * factor), h = static_cast<int>(clientHeight * factor);
+        if (std::unique_ptr<CViewBitmap> bitmap = make(w, h))
+            return StaticBitmapChoice{std::move(bitmap), factor};
+        factor *= CViewCad::kBitmapShrink;
+    }
+    return std::nullopt;
+}
+
+CViewCad::CViewCad(CDocCad* document, QWidget* parent)
+    : CPageScrollView(parent), m_document(document), m_snapCollection(CQVKCurves::CreateLimited(kSnapCollectionLimit))
+{
+    setObjectName("CViewCad");
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::BlankCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    bitmapMaker = [](int w, int h) -> std::unique_ptr<CViewBitmap> {
+        auto bitmap = std::make_unique<CViewBitmap>(w, h);
+        return bitmap->IsUsable() ? std::move(bitmap) : nullptr;
+    };
+    shiftHeld = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; };
+    m_dc.currentTextStyleName = "Standard";
+    if (m_document)
+        m_document->AddView(this);
+    m_timer1.setInterval(kTimer1Ms);
+    m_timer2.setInterval(kTimer2Ms);
+    QObject::connect(&m_timer1, &QTimer::timeout, [this] { OnTimer(1); });
+    QObject::connect(&m_timer2, &QTimer::timeout, [this] { OnTimer(2); });
+    m_lastDraw = std::chrono::steady_clock::now();
+}
+
+CViewCad::~CViewCad()
+{
+    OnDestroy();
+}
+
+// --- life -----------------------------------------------------------------------------------
+
+void CViewCad::OnInitialUpdate()
+{
+    CCadDrawing* drawing = GetDrawing();
+    CRect2D extents;
+    if (drawing)
+        drawing->GetExtents(extents);
+    if (extents.Width() <= 0 && extents.Height() <= 0)
+        extents = CRect2D(0, 200, 270, 0);
+    m_showRaster = drawing && !drawing->rasterFile.empty();
+    m_initialised = true;
+    ZoomToRect(extents);
+    m_timer1.start();
+    m_timer2.start();
+}
+
+void CViewCad::OnDestroy()
+{
+    m_timer1.stop();
+    m_timer2.stop();
+    if (m_document) {
+        m_document->RemoveView(this);
+        m_document = nullptr;
+    }
+}
+
+// --- navigation -----------------------------------------------------------------------------
+
+int CViewCad::MarginPixels() const
+{
+    const COpzioni& o = GetOptions();
+    return kPageMargin + std::max(o.GripSizePixel, o.AutosnapmarkerSizePixel) + kMarkerRoom;
+}
+
+void CViewCad::SetScrollGeometry(const CRect2D& world, double scale, double visibleLeft, double visibleTop)
+{
+    const int margin = MarginPixels();
+    m_world = world;
+    const int totalW = static_cast<int>(std::ceil(world.Width() * scale)) + 2 * margin;
+    const int totalH = static_cast<int>(std::ceil(world.Height() * scale)) + 2 * margin;
+    ScrollViewSetSizes(totalW, totalH);
+    FitViewMapping();
+    const int x = m_mapping.ToDeviceX(visibleLeft) - margin;
+    const int y = m_mapping.ToDeviceY(visibleTop) - margin;
+    // Moving the bars must not count as a user's scroll.
+    const bool was = m_scrolling;
+    ScrollViewSetPos(x, y);
+    m_scrolling = was;
+    m_lastPaintScroll = QPoint(ScrollX(), ScrollY());
+    m_staticValid = false;
+}
+
+void CViewCad::ZoomToRect(const CRect2D& rect)
+{
+    const QSize client = viewport()->size();
+    const int margin = MarginPixels();
+    const double cw = std::max(client.width() - 2 * margin, 1), ch = std::max(client.height() - 2 * margin, 1);
+    CRect2D visible = rect;
+    if (visible.Width() <= kZoomTolerance && visible.Height() <= kZoomTolerance)
+        visible.Inflate(1.0, 1.0);
+    visible = WidenToAspect(visible, cw, ch);
+    const double scale = std::min(cw / visible.Width(), ch / visible.Height());
+    // The scroll area covers the drawing too, so that the bars reach it.
+    CRect2D world = visible;
+    if (CCadDrawing* drawing = GetDrawing()) {
+        CRect2D extents;
+        drawing->GetExtents(extents);
+        if (extents.Width() > 0 || extents.Height() > 0)
+            world.Union(visible, extents);
+    }
+    if (world.Width() * scale > kLargestScrollArea || world.Height() * scale > kLargestScrollArea)
+        world = visible;
+    SetScrollGeometry(world, scale, visible.left, visible.top);
+    m_showsExtents = false;
+}
+
+void CViewCad::ZoomByFactor(double factor, std::optional<QPoint> about)
+{
+    if (!(factor > 0.0) || std::abs(factor - 1.0) <= kZoomTolerance)
+        return;
+    const QSize client = viewport()->size();
+    const QPoint pivot = about.value_or(QPoint(client.width() / 2, client.height() / 2));
+    const CPoint2D p = ClientToWorld(pivot);
+    const CRect2D v = GetVisibleWindow();
+    const CRect2D zoomed((p.x - (p.x - v.left) / factor), p.y + (v.top - p.y) / factor, p.x + (v.right - p.x) / factor,
+                         p.y - (p.y - v.bottom) / factor);
+    // The next paint may stretch the last picture about the pivot first.
+    const double pending = m_pendingZoom * factor;
+    ZoomToRect(zoomed);
+    m_pendingZoom = pending;
+    m_zoomPivot = pivot;
+    m_stretchRequest = true;
+    viewport()->update();
+}
+
+void CViewCad::ZoomExtents()
+{
+    if (m_showsExtents)
+        return;
+    CRect2D extents;
+    if (CCadDrawing* drawing = GetDrawing())
+        drawing->GetExtents(extents);
+    ZoomToRect(extents);
+    m_showsExtents = true;
+    viewport()->update();
+}
+
+void CViewCad::PanByPixels(int dx, int dy)
+{
+    const int x = ScrollX() + dx, y = ScrollY() + dy;
+    if (x >= horizontalScrollBar()->minimum() && x <= horizontalScrollBar()->maximum() &&
+        y >= verticalScrollBar()->minimum() && y <= verticalScrollBar()->maximum()) {
+        ScrollViewSetPos(x, y);
+        return;
+    }
+    CRect2D v = GetVisibleWindow();
+    v.Offset(m_mapping.LengthToWorld(dx), m_mapping.LengthToWorldY(dy));
+    ZoomToRect(v);
+    viewport()->update();
+}
+
+QRect CViewCad::ClientContentRect() const
+{
+    return QRect(QPoint(ScrollX(), ScrollY()), viewport()->size());
+}
+
+CRect2D CViewCad::GetVisibleWindow() const
+{
+    const QRect r = ClientContentRect();
+    return m_mapping.DeviceToWorld(CDeviceRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+}
+
+QPoint CViewCad::WorldToClient(double x, double y) const
+{
+    return QPoint(m_mapping.ToDeviceX(x) - ScrollX(), m_mapping.ToDeviceY(y) - ScrollY());
+}
+
+CPoint2D CViewCad::ClientToWorld(const QPoint& p) const
+{
+    return CPoint2D(m_mapping.ToWorldX(p.x() + ScrollX()), m_mapping.ToWorldY(p.y() + ScrollY()));
+}
+
+// --- mappings -------------------------------------------------------------------------------
+
+void CViewCad::UpdateFitMapping()
+{
+    m_viewWidth = TotalWidth();
+    m_viewHeight = TotalHeight();
+    m_pageWidth = m_world.Width();
+    m_pageHeight = m_world.Height();
+    FitPageToClient();
+}
+
+void CViewCad::FitViewMapping()
+{
+    UpdateFitMapping();
+    m_lastPaintMapping = m_mapping;
+    const int shrink = MarginPixels() - kPageMargin;
+    const CDeviceRect page{WorldToDeviceX(0) + shrink, WorldToDeviceY(0) + shrink, WorldToDeviceX(m_pageWidth) - shrink,
+                           WorldToDeviceY(m_pageHeight) - shrink};
+    m_mapping.FitRect(page, m_world, true);
+}
+
+// --- painting -------------------------------------------------------------------------------
+
+ColorRef CViewCad::BackgroundColour() const
+{
+    const CCadDrawing* drawing = GetDrawing();
+    if (drawing && drawing->rasterImage && m_showRaster)
+        return DeviceRgb(255, 255, 255);
+    return OptionColour(GetOptions().CadBGColor);
+}
+
+bool CViewCad::HasStaticBitmap() const
+{
+    return m_static != nullptr;
+}
+
+void CViewCad::RefreshView(bool /*force*/)
+{
+    m_staticValid = false;
+    viewport()->update();
+}
+
+void CViewCad::EnsureScreenBitmap()
+{
+    if (m_screen)
+        return;
+    QSize size = viewport()->size();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.expandedTo(screen->size());
+    if (auto bitmap = bitmapMaker(size.width(), size.height()))
+        m_screen = std::move(bitmap);
+}
+
+void CViewCad::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter window(viewport());
+    Paint(&window);
+}
+
+const QImage& CViewCad::PaintNow()
+{
+    Paint(nullptr);
+    m_lastFrame = m_screen ? m_screen->GetImage().copy(QRect(QPoint(0, 0), viewport()->size())) : QImage();
+    return m_lastFrame;
+}
+
+namespace {
+// Copies part of a picture onto a bitmap with the bitmap's painter, whatever
+// state the drawing left it in.
+void CopyPicture(CViewBitmap& target, const QPoint& at, const QImage& source, const QRect& part)
+{
+    QPainter& p = target.GetPainter();
+    p.save();
+    p.resetTransform();
+    p.setClipping(false);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(at, source, part);
+    p.restore();
+}
+}  // namespace
+
+bool CViewCad::FastPan(QPainter* window)
+{
+    const QSize client = viewport()->size();
+    const QPoint scroll(ScrollX(), ScrollY());
+    const QPoint offset = scroll - m_lastPaintScroll;
+    if (!m_fastPan || m_staticValid || !m_moving || m_lastRedrawMs <= kSlowRedrawMs || !m_screen)
+        return false;
+    if (std::abs(offset.x()) >= kFastPanShare * client.width() ||
+        std::abs(offset.y()) >= kFastPanShare * client.height())
+        return false;
+    // The last picture moves with the scroll; the uncovered strips get the background.
+    const QImage last = m_screen->GetImage().copy(QRect(QPoint(0, 0), client));
+    const ColorRef bg = BackgroundColour();
+    m_screen->FillSolidRect(DeviceRect{0, 0, client.width(), client.height()}, bg);
+    CopyPicture(*m_screen, -offset, last, last.rect());
+    m_approximate = true;
+    m_approximateClock.start();
+    m_lastPaintScroll = scroll;
+    if (window)
+        window->drawImage(QPoint(0, 0), m_screen->GetImage(), QRect(QPoint(0, 0), client));
+    return true;
+}
+
+bool CViewCad::StretchPreview(QPainter* window)
+{
+    const double f = m_pendingZoom;
+    const bool requested = m_stretchRequest || ShiftHeld();
+    if (!m_fastPaint || !requested || !(f > kMinStretchFactor && f < kMaxStretchFactor) ||
+        std::abs(f - 1.0) <= kZoomTolerance || m_timerForced || m_lastRedrawMs <= kSlowRedrawMs || !m_static ||
+        !m_screen)
+        return false;
+    const QSize client = viewport()->size();
+    // The picture that was on screen, stretched by the factor about the pivot.
+    const QRect lastClient(m_lastPaintScroll, client);
+    const QRect source = lastClient.translated(-m_staticRect.topLeft());
+    const QImage picture = m_static->GetImage().copy(source);
+    const ColorRef bg = BackgroundColour();
+    m_screen->FillSolidRect(DeviceRect{0, 0, client.width(), client.height()}, bg);
+    const QPointF pivot = m_zoomPivot;
+    const QRectF target(pivot.x() - pivot.x() * f, pivot.y() - pivot.y() * f, client.width() * f, client.height() * f);
+    QPainter& p = m_screen->GetPainter();
+    p.save();
+    p.resetTransform();
+    p.setClipRect(QRect(QPoint(0, 0), client));
+    p.drawImage(target, picture);
+    p.restore();
+    m_approximate = true;
+    m_approximateClock.start();
+    m_staticValid = true;
+    m_stretchRequest = false;
+    if (window)
+        window->drawImage(QPoint(0, 0), m_screen->GetImage(), QRect(QPoint(0, 0), client));
+    return true;
+}
+
+void CViewCad::Paint(QPainter* window)
+{
+    const QSize client = viewport()->size();
+    if (client.isEmpty())
+        return;
+    EnsureScreenBitmap();
+    // A new window size: the static picture starts again.
+    if (m_staticForClient != client) {
+        m_staticForClient = client;
+        m_static.reset();
+        m_staticFailed = false;
+        m_staticRect = QRect();
+        m_staticValid = false;
+    }
+    if (!m_static && !m_staticFailed) {
+        const CCadDrawing* drawing = GetDrawing();
+        const double factor = drawing && !drawing->rasterFile.empty() ? kRasterStaticFactor : kStaticFactor;
+        if (auto choice = CreateStaticBitmap(client.width(), client.height(), factor, bitmapMaker)) {
+            m_static = std::move(choice->bitmap);
+            m_staticRect = QRect(0, 0, m_static->Width(), m_static->Height());
+            m_staticValid = false;
+        } else {
+            // No room for the cache: every paint draws the drawing itself.
+            m_staticFailed = true;
+        }
+    }
+    if (FastPan(window) || StretchPreview(window)) {
+        ++m_paintCount;
+        return;
+    }
+    m_approximate = false;
+    m_timerForced = false;
+    m_stretchRequest = false;
+    m_lastPaintScroll = QPoint(ScrollX(), ScrollY());
+    const QRect content = ClientContentRect();
+    if (!m_screen) {
+        // Not even the screen picture: draw on the window itself.
+        if (window) {
+            CViewBitmap device(client.width(), client.height());
+            DrawStaticInto(device,
+                           CDeviceRect{content.left(), content.top(), content.right() + 1, content.bottom() + 1});
+            if (!m_suspendDrawing)
+                DisegnaElementiDinamici(device);
+            window->drawImage(QPoint(0, 0), device.GetImage());
+        }
+        ++m_paintCount;
+        return;
+    }
+    if (m_static) {
+        if (!m_staticRect.contains(content)) {
+            m_staticValid = false;
+            m_staticRect.moveCenter(content.center());
+        }
+        if (!m_staticValid && !m_suspendDrawing)
+            RedrawStatic();
+        CopyPicture(*m_screen, QPoint(0, 0), m_static->GetImage(), content.translated(-m_staticRect.topLeft()));
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        m_screen->FillSolidRect(DeviceRect{0, 0, client.width(), client.height()}, BackgroundColour());
+        if (!m_suspendDrawing)
+            DrawStaticInto(*m_screen,
+                           CDeviceRect{content.left(), content.top(), content.right() + 1, content.bottom() + 1});
+        m_lastRedrawMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        ++m_staticRedraws;
+    }
+    if (!m_suspendDrawing) {
+        const CViewMapping saved = m_mapping;
+        DisegnaElementiDinamici(*m_screen);
+        m_mapping = saved;
+    }
+    if (window)
+        window->drawImage(QPoint(0, 0), m_screen->GetImage(), QRect(QPoint(0, 0), client));
+    ++m_paintCount;
+}
+
+void CViewCad::RedrawStatic()
+{
+    QElapsedTimer clock;
+    clock.start();
+    m_static->FillSolidRect(DeviceRect{0, 0, m_static->Width(), m_static->Height()}, BackgroundColour());
+    DrawStaticInto(*m_static, CDeviceRect{m_staticRect.left(), m_staticRect.top(), m_staticRect.right() + 1,
+                                          m_staticRect.bottom() + 1});
+    m_staticValid = true;
+    m_pendingZoom = 1.0;
+    m_lastRedrawMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    ++m_staticRedraws;
+}
+
+void CViewCad::DrawStaticInto(IRenderDevice& device, const CDeviceRect& area)
+{
+    const int level = device.SaveDC();
+    DrawQVK_Video(device, area);
+    device.RestoreDC(level);
+    m_lastDraw = std::chrono::steady_clock::now();
+}
+
+void CViewCad::DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area)
+{
+    m_dc.printing1 = m_dc.printing2 = false;
+    m_snapCollection->RemoveAllCurves();
+    FitViewMapping();
+    const CViewMapping mapping = Shifted(m_mapping, area.left, area.top);
+    CCadDrawing* drawing = GetDrawing();
+
+    if (drawing && drawing->rasterImage && m_showRaster) {
+        const CDeviceRect r = mapping.WorldToDevice(drawing->rasterFrame);
+        const DeviceRect target{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                                std::max(r.top, r.bottom)};
+        drawing->DrawRaster(device, target, drawing->rasterGreyLevel);
+        const Pen saved = device.GetPen();
+        device.SetPen(Pen{PenStyle::Dot, 0, 0});
+        const DevicePoint frame[] = {{target.left, target.top},
+                                     {target.right, target.top},
+                                     {target.right, target.bottom},
+                                     {target.left, target.bottom},
+                                     {target.left, target.top}};
+        device.Polyline(frame);
+        device.SetPen(saved);
+    }
+    const CViewMapping kept = m_mapping;
+    m_mapping = mapping;
+    if (m_showGrid)
+        DrawGrid(device);
+    if (m_showOrigin)
+        DrawOrigin(device);
+    m_mapping = kept;
+
+    if (!m_showObjects || !drawing || !drawing->GetCurves())
+        return;
+    const CRect2D visible = mapping.DeviceToWorld(CDeviceRect{0, 0, area.right - area.left, area.bottom - area.top});
+    CRect2D box;
+    box.SetFromCorners(visible.left, visible.top, visible.right, visible.bottom);
+    const auto drawOne = [&](CCadDrawing& d, bool collectSnaps) {
+        CQVKCurves* curves = d.GetCurves();
+        if (!curves || !d.shown || curves->GetSize() == 0)
+            return;
+        CRect2D extents;
+        d.GetExtents(extents);
+        if (!extents.Overlaps(box))
+            return;
+        m_dc.device = &device;
+        m_dc.mapping = &mapping;
+        m_dc.visibleBox = &box;
+        m_dc.backgroundColor = BackgroundColour();
+        m_dc.UpdateContrastColors();
+        m_dc.palette = &d.palette;
+        m_dc.lineweights = &d.lineweights;
+        m_dc.linePatterns = curves->GetLinePatternTable();
+        m_dc.hatchStyles = curves->GetHatchStyleTable();
+        m_dc.lineweightOverride = m_applyLineweights ? -1 : 0;
+        m_dc.snapCollector = collectSnaps && d.snapEnabled ? m_snapCollection.get() : nullptr;
+        m_dc.snapCollectorLimit = 1;
+        if (!m_dc.Begin())
+            return;
+        curves->DrawAll(m_dc);
+        m_dc.End();
+    };
+    if (CCadDrawingList* list = GetDrawingList())
+        for (int i = 0; i < list->GetSize(); ++i)
+            if (CCadDrawing* other = list->GetAt(i); other && other != drawing)
+                drawOne(*other, true);
+    drawOne(*drawing, true);
+    m_dc.device = nullptr;
+    m_dc.mapping = nullptr;
+    m_dc.visibleBox = nullptr;
+}
+
+void CViewCad::DrawOrigin(IRenderDevice& device)
+{
+    DrawNamedMarker(MarkerCatalogue(), device, m_mapping, CPoint2D(0, 0), "ORIGINE", kOriginHalfSize, kOriginColour);
+}
+
+void CViewCad::DrawSnapGlyph(IRenderDevice& device, const CPoint2D& point, const std::string& name, int32_t size,
+                             ColorRef colour)
+{
+    DrawNamedMarker(MarkerCatalogue(), device, m_mapping, point, name, size, colour);
+}
+
+void CViewCad::DrawMarker(IRenderDevice& device, double x, double y, ColorRef colour, int32_t halfSize)
+{
+    const int32_t dx = m_mapping.ToDeviceX(x), dy = m_mapping.ToDeviceY(y);
+    device.FillSolidRect(DeviceRect{dx - halfSize, dy - halfSize, dx + halfSize, dy + halfSize}, colour);
+}
+
+void CViewCad::DrawGrid(IRenderDevice& device)
+{
+    const COpzioni& o = GetOptions();
+    if (o.GridSizeX <= 0 || o.GridSizeY <= 0)
+        return;
+    const double stepPixels =
+        std::min(std::abs(m_mapping.scaleX) * o.GridSizeX, std::abs(m_mapping.scaleY) * o.GridSizeY);
+    if (stepPixels <= kMinGridStepPixels)
+        return;
+    const double angle = std::fmod(o.GridAngle, kRightAngle);
+    const double c = std::cos(angle), s = std::sin(angle);
+    // The visible window in grid coordinates (turned back about the offset).
+    const CRect2D w = GetVisibleWindow();
+    const double xs[] = {w.left, w.right, w.right, w.left}, ys[] = {w.bottom, w.bottom, w.top, w.top};
+    double uMin = 1e300, uMax = -1e300, vMin = 1e300, vMax = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        const double dx = xs[i] - o.GridOffsetX, dy = ys[i] - o.GridOffsetY;
+        const double u = dx * c + dy * s, v = -dx * s + dy * c;
+        uMin = std::min(uMin, u), uMax = std::max(uMax, u), vMin = std::min(vMin, v), vMax = std::max(vMax, v);
+    }
+    const Pen saved = device.GetPen();
+    device.SetPen(Pen{PenStyle::Solid, 0, DeviceRgb(128, 128, 128)});
+    for (double u = std::floor(uMin / o.GridSizeX) * o.GridSizeX; u <= uMax; u += o.GridSizeX)
+        for (double v = std::floor(vMin / o.GridSizeY) * o.GridSizeY; v <= vMax; v += o.GridSizeY) {
+            const double x = o.GridOffsetX + u * c - v * s, y = o.GridOffsetY + u * s + v * c;
+            DrawDeviceCross(device, m_mapping.ToDeviceX(x), m_mapping.ToDeviceY(y), kGridCrossHalf);
+        }
+    device.SetPen(saved);
+}
+
+void CViewCad::DisegnaElementiDinamici(IRenderDevice& device)
+{
+    const int level = device.SaveDC();
+    const CViewMapping kept = m_mapping;
+    m_mapping = Shifted(kept, ScrollX(), ScrollY());
+    if (m_cursorInside)
+        DrawCrossHair(device, m_mapping.ToDeviceX(m_cursor.x), m_mapping.ToDeviceY(m_cursor.y));
+    m_mapping = kept;
+    device.RestoreDC(level);
+}
+
+void CViewCad::DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y)
+{
+    if (!m_activeView)
+        return;
+    const COpzioni& o = GetOptions();
+    const double length = o.LenLineeCursor > 0 ? o.LenLineeCursor : kDefaultCursorLength;
+    const double c = o.CosCursor, s = o.SinCursor;
+    const Pen savedPen = device.GetPen();
+    const ColorRef savedBk = device.GetBkColor();
+    const ColorRef bg = BackgroundColour();
+    const bool solid = o.TipoPatternCursor <= 0 || o.TipoPatternCursor > 4;
+    // Exclusive-or with the background colour shows the cursor dark on a light
+    // background and light on a dark one.
+    const ColorRef colour =
+        solid ? bg
+              : (RedOf(bg) + GreenOf(bg) + BlueOf(bg) > CDrawContext::kDarkBackgroundMaxSum ? DeviceRgb(0, 0, 0)
+                                                                                            : DeviceRgb(255, 255, 255));
+    device.SetROP2(solid ? RasterOp::XorPen : RasterOp::CopyPen);
+    device.SetPen(Pen{solid ? PenStyle::Solid : static_cast<PenStyle>(o.TipoPatternCursor), 0, colour});
+    if (!solid)
+        device.SetBkColor(bg);
+    const auto L = static_cast<int32_t>(std::lround(length * s)), K = static_cast<int32_t>(std::lround(length * c));
+    device.MoveTo(x + L, y + K);
+    device.LineTo(x - L, y - K);
+    device.MoveTo(x - K, y + L);
+    device.LineTo(x + K, y - L);
+    const int32_t b = o.PickBoxSizePixel;
+    device.SetROP2(RasterOp::XorPen);
+    device.SetPen(Pen{PenStyle::Solid, 0, bg});
+    const DevicePoint diamond[] = {{x + b, y}, {x, y + b}, {x - b, y}, {x, y - b}, {x + b, y}};
+    device.Polyline(diamond);
+    device.SetROP2(RasterOp::CopyPen);
+    device.SetPen(savedPen);
+    device.SetBkColor(savedBk);
+}
+
+// --- input ----------------------------------------------------------------------------------
+
+void CViewCad::OnChar(int character)
+{
+    if (!m_editPanel)
+        return;
+    constexpr int kBackspace = 8, kReturn = 13, kNewLine = 10;
+    constexpr int kFirstTyped = 0x21, kLastTyped = 0x7A;
+    bool enter = false;
+    if (character == kBackspace) {
+        // One character, and never the prompt.
+        m_editPanel->ProtectedBackspace();
+    } else if (character == kReturn || character == kNewLine) {
+        enter = true;
+    } else if (character >= kFirstTyped && character <= kLastTyped) {
+        if (m_multiToken)
+            m_editPanel->Append(std::string(1, static_cast<char>(std::toupper(character))));
+    }
+    if (m_buttonHeld)
+        return;
+    if (enter) {
+        const std::string line = m_editPanel->GetText().substr(m_editPanel->ProtectedLength());
+        if (m_editPanel->onLine)
+            m_editPanel->onLine(line);
+        else
+            m_editPanel->ShowPrompt(CViewCad_EditPanel::kCommandPrompt);
+    }
+    m_editPanel->setFocus();
+    m_editPanel->MoveCaretToEnd();
+}
+
+bool CViewCad::OnKeyDown(int key)
+{
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    switch (key) {
+    case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+    case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+    case Qt::Key_Home: v->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+    case Qt::Key_End: v->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+    case Qt::Key_Left: h->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Right: h->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    default: return false;
+    }
+}
+
+void CViewCad::OnMouseMove(const QPoint& client)
+{
+    m_cursor = ClientToWorld(client);
+    m_cursorInside = true;
+    viewport()->update();
+}
+
+bool CViewCad::ShiftHeld() const
+{
+    return shiftHeld && shiftHeld();
+}
+
+void CViewCad::OnTimer(int timerId)
+{
+    CCadDrawing* drawing = GetDrawing();
+    if (drawing && drawing->rasterBitmap &&
+        std::chrono::steady_clock::now() - m_lastDraw > std::chrono::seconds(kRasterReleaseSeconds))
+        drawing->rasterBitmap.reset();
+    if (m_fastPaint && m_approximate) {
+        if (!ShiftHeld()) {
+            RefreshView(false);
+        } else if (m_approximateClock.isValid() && m_approximateClock.elapsed() > kShiftPreviewMs) {
+            m_timerForced = true;
+            RefreshView(false);
+        }
+    }
+    if (m_repaintAfterScroll && m_scrolling && m_scrollClock.isValid() && m_scrollClock.elapsed() > kScrollSettleMs) {
+        m_scrolling = false;
+        m_moving = false;
+        RefreshView(false);
+    }
+    if (m_document)
+        m_document->StartAutoSaveIfDue(GetOptions().CAD_BACKUP != 0, GetOptions().SecondsBetweenBackupsCad);
+    viewport()->setCursor(m_activeView ? Qt::BlankCursor : Qt::ArrowCursor);
+    if (timerId == 2)
+        ++m_blinkCounter;
+}
+
+// --- Qt events ------------------------------------------------------------------------------
+
+void CViewCad::resizeEvent(QResizeEvent* event)
+{
+    CPageScrollView::resizeEvent(event);
+    m_showsExtents = false;
+    if (!m_initialised)
+        return;
+    // The same part of the drawing stays in the middle of the window.
+    const CRect2D visible =
+        m_world.Width() > 0 ? m_mapping.DeviceToWorld(CDeviceRect{m_lastPaintScroll.x(), m_lastPaintScroll.y(),
+                                                                  m_lastPaintScroll.x() + m_staticForClient.width(),
+                                                                  m_lastPaintScroll.y() + m_staticForClient.height()})
+                            : m_world;
+    if (!m_staticForClient.isEmpty())
+        ZoomToRect(visible);
+}
+
+void CViewCad::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    m_showsExtents = false;
+    m_scrolling = true;
+    m_moving = horizontalScrollBar()->isSliderDown() || verticalScrollBar()->isSliderDown();
+    m_scrollClock.start();
+    viewport()->update();
+}
+
+void CViewCad::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(event->position().toPoint());
+    setFocus();
+}
+
+void CViewCad::mousePressEvent(QMouseEvent* event)
+{
+    m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
+}
+
+void CViewCad::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
+}
+
+void CViewCad::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+    if (steps == 0)
+        return;
+    ZoomByFactor(std::pow(kWheelZoomFactor, steps), event->position().toPoint());
+    event->accept();
+}
+
+void CViewCad::keyPressEvent(QKeyEvent* event)
+{
+    if (OnKeyDown(event->key()))
+        return;
+    if (event->key() == Qt::Key_Backspace) {
+        OnChar(8);
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnChar(13);
+        return;
+    }
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).unicode() < 0x80)
+        OnChar(text.at(0).unicode());
+    else
+        CPageScrollView::keyPressEvent(event);
+}
