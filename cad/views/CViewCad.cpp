@@ -84,6 +84,9 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setCursor(Qt::BlankCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Bars that come and go would change the window under a zoom.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
     bitmapMaker = [](int w, int h) -> std::unique_ptr<CViewBitmap> {
         auto bitmap = std::make_unique<CViewBitmap>(w, h);
@@ -140,22 +143,35 @@ int CViewCad::MarginPixels() const
     return kPageMargin + std::max(o.GripSizePixel, o.AutosnapmarkerSizePixel) + kMarkerRoom;
 }
 
-void CViewCad::SetScrollGeometry(const CRect2D& world, double scale, double visibleLeft, double visibleTop)
+void CViewCad::ShowWindowAt(CRect2D visible, double scale)
 {
     const int margin = MarginPixels();
+    const double inset = margin / scale;
+    // The world window is what lies inside the margins of the scroll area; it
+    // covers the drawing too, so that the bars reach it.
+    CRect2D inner(visible.left + inset, visible.top - inset, visible.right - inset, visible.bottom + inset);
+    CRect2D world = inner;
+    if (CCadDrawing* drawing = GetDrawing()) {
+        CRect2D extents;
+        drawing->GetExtents(extents);
+        if (extents.Width() > 0 || extents.Height() > 0)
+            world.Union(inner, extents);
+    }
+    if (world.Width() * scale > kLargestScrollArea || world.Height() * scale > kLargestScrollArea)
+        world = inner;
     m_world = world;
-    const int totalW = static_cast<int>(std::ceil(world.Width() * scale)) + 2 * margin;
-    const int totalH = static_cast<int>(std::ceil(world.Height() * scale)) + 2 * margin;
+    const int totalW = static_cast<int>(std::lround(world.Width() * scale)) + 2 * margin;
+    const int totalH = static_cast<int>(std::lround(world.Height() * scale)) + 2 * margin;
     ScrollViewSetSizes(totalW, totalH);
     FitViewMapping();
-    const int x = m_mapping.ToDeviceX(visibleLeft) - margin;
-    const int y = m_mapping.ToDeviceY(visibleTop) - margin;
-    // Moving the bars must not count as a user's scroll.
-    const bool was = m_scrolling;
-    ScrollViewSetPos(x, y);
-    m_scrolling = was;
+    // Moving the bars here is no scroll of the user's.
+    m_settingGeometry = true;
+    ScrollViewSetPos(m_mapping.ToDeviceX(visible.left), m_mapping.ToDeviceY(visible.top));
+    m_settingGeometry = false;
     m_lastPaintScroll = QPoint(ScrollX(), ScrollY());
+    m_clientSize = viewport()->size();
     m_staticValid = false;
+    m_showsExtents = false;
 }
 
 void CViewCad::ZoomToRect(const CRect2D& rect)
@@ -163,23 +179,13 @@ void CViewCad::ZoomToRect(const CRect2D& rect)
     const QSize client = viewport()->size();
     const int margin = MarginPixels();
     const double cw = std::max(client.width() - 2 * margin, 1), ch = std::max(client.height() - 2 * margin, 1);
-    CRect2D visible = rect;
-    if (visible.Width() <= kZoomTolerance && visible.Height() <= kZoomTolerance)
-        visible.Inflate(1.0, 1.0);
-    visible = WidenToAspect(visible, cw, ch);
-    const double scale = std::min(cw / visible.Width(), ch / visible.Height());
-    // The scroll area covers the drawing too, so that the bars reach it.
-    CRect2D world = visible;
-    if (CCadDrawing* drawing = GetDrawing()) {
-        CRect2D extents;
-        drawing->GetExtents(extents);
-        if (extents.Width() > 0 || extents.Height() > 0)
-            world.Union(visible, extents);
-    }
-    if (world.Width() * scale > kLargestScrollArea || world.Height() * scale > kLargestScrollArea)
-        world = visible;
-    SetScrollGeometry(world, scale, visible.left, visible.top);
-    m_showsExtents = false;
+    CRect2D r = rect;
+    if (r.Width() <= kZoomTolerance && r.Height() <= kZoomTolerance)
+        r.Inflate(1.0, 1.0);
+    const double scale = std::min(cw / std::max(r.Width(), kZoomTolerance), ch / std::max(r.Height(), kZoomTolerance));
+    const CPoint2D centre = r.Center();
+    const double hw = client.width() / scale / 2.0, hh = client.height() / scale / 2.0;
+    ShowWindowAt(CRect2D(centre.x - hw, centre.y + hh, centre.x + hw, centre.y - hh), scale);
 }
 
 void CViewCad::ZoomByFactor(double factor, std::optional<QPoint> about)
@@ -189,12 +195,12 @@ void CViewCad::ZoomByFactor(double factor, std::optional<QPoint> about)
     const QSize client = viewport()->size();
     const QPoint pivot = about.value_or(QPoint(client.width() / 2, client.height() / 2));
     const CPoint2D p = ClientToWorld(pivot);
-    const CRect2D v = GetVisibleWindow();
-    const CRect2D zoomed((p.x - (p.x - v.left) / factor), p.y + (v.top - p.y) / factor, p.x + (v.right - p.x) / factor,
-                         p.y - (p.y - v.bottom) / factor);
+    const double scale = m_mapping.scaleX * factor;
+    // The world point under the pivot stays there.
+    const double left = p.x - pivot.x() / scale, top = p.y + pivot.y() / scale;
     // The next paint may stretch the last picture about the pivot first.
     const double pending = m_pendingZoom * factor;
-    ZoomToRect(zoomed);
+    ShowWindowAt(CRect2D(left, top, left + client.width() / scale, top - client.height() / scale), scale);
     m_pendingZoom = pending;
     m_zoomPivot = pivot;
     m_stretchRequest = true;
@@ -223,7 +229,7 @@ void CViewCad::PanByPixels(int dx, int dy)
     }
     CRect2D v = GetVisibleWindow();
     v.Offset(m_mapping.LengthToWorld(dx), m_mapping.LengthToWorldY(dy));
-    ZoomToRect(v);
+    ShowWindowAt(v, m_mapping.scaleX);
     viewport()->update();
 }
 
@@ -263,9 +269,12 @@ void CViewCad::FitViewMapping()
 {
     UpdateFitMapping();
     m_lastPaintMapping = m_mapping;
-    const int shrink = MarginPixels() - kPageMargin;
-    const CDeviceRect page{WorldToDeviceX(0) + shrink, WorldToDeviceY(0) + shrink, WorldToDeviceX(m_pageWidth) - shrink,
-                           WorldToDeviceY(m_pageHeight) - shrink};
+    // The world window fills the scroll area less the margins that keep grips
+    // and markers at its edge in sight; the scroll area was sized for it, so
+    // both axes get the scale the zoom asked for.
+    const int margin = MarginPixels();
+    const CDeviceRect page{margin, margin, std::max(TotalWidth() - margin, margin + 1),
+                           std::max(TotalHeight() - margin, margin + 1)};
     m_mapping.FitRect(page, m_world, true);
 }
 
@@ -738,20 +747,21 @@ void CViewCad::resizeEvent(QResizeEvent* event)
 {
     CPageScrollView::resizeEvent(event);
     m_showsExtents = false;
-    if (!m_initialised)
+    if (!m_initialised || m_clientSize.isEmpty() || !(m_mapping.scaleX > 0))
         return;
-    // The same part of the drawing stays in the middle of the window.
-    const CRect2D visible =
-        m_world.Width() > 0 ? m_mapping.DeviceToWorld(CDeviceRect{m_lastPaintScroll.x(), m_lastPaintScroll.y(),
-                                                                  m_lastPaintScroll.x() + m_staticForClient.width(),
-                                                                  m_lastPaintScroll.y() + m_staticForClient.height()})
-                            : m_world;
-    if (!m_staticForClient.isEmpty())
-        ZoomToRect(visible);
+    // The point in the middle of the window stays there, at the same scale.
+    const QPoint oldCentre(ScrollX() + m_clientSize.width() / 2, ScrollY() + m_clientSize.height() / 2);
+    const CPoint2D centre(m_mapping.ToWorldX(oldCentre.x()), m_mapping.ToWorldY(oldCentre.y()));
+    const QSize client = viewport()->size();
+    const double scale = m_mapping.scaleX;
+    const double hw = client.width() / scale / 2.0, hh = client.height() / scale / 2.0;
+    ShowWindowAt(CRect2D(centre.x - hw, centre.y + hh, centre.x + hw, centre.y - hh), scale);
 }
 
 void CViewCad::scrollContentsBy(int /*dx*/, int /*dy*/)
 {
+    if (m_settingGeometry)
+        return;
     m_showsExtents = false;
     m_scrolling = true;
     m_moving = horizontalScrollBar()->isSliderDown() || verticalScrollBar()->isSliderDown();

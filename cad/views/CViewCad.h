@@ -164,7 +164,8 @@ protected:
 
 private:
     void Paint(QPainter* window);
-    void SetScrollGeometry(const CRect2D& world, double scale, double visibleLeft, double visibleTop);
+    // The window shows visible at scale pixels per unit.
+    void ShowWindowAt(CRect2D visible, double scale);
     void EnsureScreenBitmap();
     bool StretchPreview(QPainter* window);
     bool FastPan(QPainter* window);
@@ -182,6 +183,8 @@ private:
     CViewMapping m_lastPaintMapping;
     bool m_showsExtents = false;
     bool m_initialised = false;
+    bool m_settingGeometry = false;
+    QSize m_clientSize;
 
     std::unique_ptr<CViewBitmap> m_static;
     QRect m_staticRect;  // content coordinates
