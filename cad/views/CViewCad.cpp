@@ -1,5 +1,7 @@
 #include "cad/views/CViewCad.h"
 
+#include "cad/commands/CadViewCore.h"
+
 #include "cad/views/CViewCad_EditPanel.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
@@ -64,6 +66,48 @@ CRect2D WidenToAspect(CRect2D rect, double width, double height)
 
 }  // namespace
 
+// What the command engine reaches of its view.
+class CViewCadHost final : public ICadViewHost {
+public:
+    explicit CViewCadHost(CViewCad& view) : m_view(view) {}
+    CCadDrawing* GetDrawing() override { return m_view.GetDrawing(); }
+    void RefreshView(bool force) override
+    {
+        if (!force && m_view.GetDocument())
+            m_view.GetDocument()->RefreshAllViews();
+        else
+            m_view.RefreshView(force);
+    }
+    void RedrawNow() override { m_view.viewport()->update(); }
+    void OnPaneTextChanged(const std::string& text) override
+    {
+        if (CViewCad_EditPanel* pane = m_view.GetEditPanel())
+            pane->SetText(text);
+    }
+    void SetModified() override
+    {
+        if (m_view.GetDocument())
+            m_view.GetDocument()->SetModifiedFlag(true);
+    }
+    void ZoomToRect(const CRect2D& world) override
+    {
+        m_view.ZoomToRect(world);
+        m_view.viewport()->update();
+    }
+    void ZoomByFactor(double factor) override { m_view.ZoomByFactor(factor); }
+    CRect2D GetVisibleWindow() const override { return m_view.GetVisibleWindow(); }
+    void GetClientSize(int& width, int& height) const override
+    {
+        width = m_view.ClientWidth();
+        height = m_view.ClientHeight();
+    }
+    void ReplayMouseMove() override { m_view.ReplayMouseMove(); }
+    void SetIdleCursor() override { m_view.viewport()->setCursor(Qt::BlankCursor); }
+
+private:
+    CViewCad& m_view;
+};
+
 std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int clientHeight, double factor,
                                                      const ViewBitmapMaker& make)
 {
@@ -77,7 +121,8 @@ std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int client
 }
 
 CViewCad::CViewCad(CDocCad* document, QWidget* parent)
-    : CPageScrollView(parent), m_document(document), m_snapCollection(CQVKCurves::CreateLimited(kSnapCollectionLimit))
+    : CPageScrollView(parent), m_document(document), m_host(std::make_unique<CViewCadHost>(*this)),
+      m_core(std::make_unique<CadViewCore>(*m_host)), m_snapCollection(CQVKCurves::CreateLimited(kSnapCollectionLimit))
 {
     setObjectName("CViewCad");
     setFrameShape(QFrame::NoFrame);
@@ -123,6 +168,28 @@ void CViewCad::OnInitialUpdate()
     ZoomToRect(extents);
     m_timer1.start();
     m_timer2.start();
+    m_core->ResetCommand(0, 0, 0, 0);
+}
+
+void CViewCad::SetEditPanel(CViewCad_EditPanel* panel)
+{
+    m_editPanel = panel;
+    if (!panel)
+        return;
+    panel->onKey = [this](char32_t key, bool caretAtEnd) { m_core->OnChar(key, caretAtEnd); };
+    if (!m_core->Pane().IsInitialised())
+        m_core->Pane().OnInitialUpdate();
+    panel->SetText(m_core->Pane().GetText());
+}
+
+int32_t CViewCad::ClientWidth() const
+{
+    return viewport()->width();
+}
+
+int32_t CViewCad::ClientHeight() const
+{
+    return viewport()->height();
 }
 
 void CViewCad::OnDestroy()
@@ -659,31 +726,30 @@ void CViewCad::DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y)
 
 void CViewCad::OnChar(int character)
 {
-    if (!m_editPanel)
-        return;
     constexpr int kBackspace = 8, kReturn = 13, kNewLine = 10;
     constexpr int kFirstTyped = 0x21, kLastTyped = 0x7A;
-    bool enter = false;
     if (character == kBackspace) {
-        // One character, and never the prompt.
-        m_editPanel->ProtectedBackspace();
+        // One character, and never into the prompt.
+        m_core->OnChar(U'\b', true);
     } else if (character == kReturn || character == kNewLine) {
-        enter = true;
+        m_core->OnChar(U'\r', true);
     } else if (character >= kFirstTyped && character <= kLastTyped) {
-        if (m_multiToken)
-            m_editPanel->Append(std::string(1, static_cast<char>(std::toupper(character))));
+        if (m_core->State().multiToken)
+            m_core->OnChar(static_cast<char32_t>(std::toupper(character)), true);
     }
-    if (m_buttonHeld)
+    if (m_buttonHeld || !m_editPanel)
         return;
-    if (enter) {
-        const std::string line = m_editPanel->GetText().substr(m_editPanel->ProtectedLength());
-        if (m_editPanel->onLine)
-            m_editPanel->onLine(line);
-        else
-            m_editPanel->ShowPrompt(CViewCad_EditPanel::kCommandPrompt);
-    }
+    m_editPanel->SetText(m_core->Pane().GetText());
     m_editPanel->setFocus();
     m_editPanel->MoveCaretToEnd();
+}
+
+void CViewCad::ReplayMouseMove()
+{
+    if (!m_cursorInside)
+        return;
+    // After the handler that asked has finished: a move now would run inside it.
+    QTimer::singleShot(0, viewport(), [this] { OnMouseMove(m_cursorClient); });
 }
 
 bool CViewCad::OnKeyDown(int key)
@@ -705,8 +771,18 @@ bool CViewCad::OnKeyDown(int key)
 
 void CViewCad::OnMouseMove(const QPoint& client)
 {
+    m_cursorClient = client;
     m_cursor = ClientToWorld(client);
     m_cursorInside = true;
+    m_core->MouseMove(m_cursor);
+    viewport()->update();
+}
+
+void CViewCad::OnLeftButtonDown(const QPoint& client)
+{
+    m_cursorClient = client;
+    m_cursor = ClientToWorld(client);
+    m_core->DispatchClick(m_cursor);
     viewport()->update();
 }
 
@@ -778,6 +854,8 @@ void CViewCad::mouseMoveEvent(QMouseEvent* event)
 void CViewCad::mousePressEvent(QMouseEvent* event)
 {
     m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
+    if (event->button() == Qt::LeftButton)
+        OnLeftButtonDown(event->position().toPoint());
 }
 
 void CViewCad::mouseReleaseEvent(QMouseEvent* event)
@@ -804,6 +882,10 @@ void CViewCad::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         OnChar(13);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        m_core->OnChar(27, true);
         return;
     }
     const QString text = event->text();

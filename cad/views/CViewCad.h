@@ -6,7 +6,11 @@
 // zooms and scrolls, draws its own cross-hair, hands typed characters to the
 // command-line pane and runs the timer behind repaints and the backup.
 
+// The engine and model headers come before any Qt header: one of their
+// members is named like a Qt keyword macro.
+#include "cad/commands/CadViewCore.h"
 #include "cad/views/CDocCad.h"
+
 #include "cad/views/CPageScrollView.h"
 
 #include "core/geometry/CRect2D.h"
@@ -25,6 +29,7 @@
 class CViewCad_EditPanel;
 class CQVKCurves;
 class CViewBitmap;
+class CViewCadHost;
 
 // Makes an off-screen bitmap; null when it cannot be had.
 using ViewBitmapMaker = std::function<std::unique_ptr<CViewBitmap>(int width, int height)>;
@@ -73,7 +78,10 @@ public:
     CCadDrawing* GetDrawing() const { return m_document ? m_document->GetDrawing() : nullptr; }
     CCadDrawingList* GetDrawingList() const { return m_document ? m_document->GetDrawingList() : nullptr; }
     CViewCad_EditPanel* GetEditPanel() const { return m_editPanel; }
-    void SetEditPanel(CViewCad_EditPanel* panel) { m_editPanel = panel; }
+    // The pane shows the engine's command line and sends its keys to it.
+    void SetEditPanel(CViewCad_EditPanel* panel);
+    // The command engine of this view.
+    CadViewCore& GetCore() { return *m_core; }
 
     // --- life -------------------------------------------------------------------------------
     // World window from the drawing's extents, widened to the window's shape;
@@ -86,6 +94,8 @@ public:
     void ZoomToRect(const CRect2D& rect);
     // Zooms in (above 1) or out about a device point of the window (its centre when none).
     void ZoomByFactor(double factor, std::optional<QPoint> about = std::nullopt);
+    int32_t ClientWidth() const;
+    int32_t ClientHeight() const;
     void ZoomExtents();
     // Moves the view by device pixels through the scroll bars where they reach,
     // else by moving the window.
@@ -117,10 +127,14 @@ public:
     // --- input ------------------------------------------------------------------------------
     // A character typed into the view goes to the command line.
     void OnChar(int character);
+    // The last mouse move again, at the same place (a new step's rubber band shows at once).
+    void ReplayMouseMove();
     // Paging and arrow keys scroll; true when the key was one of them.
     bool OnKeyDown(int key);
     // The cursor at a window point (unsnapped) and a repaint of the dynamic layer.
     void OnMouseMove(const QPoint& client);
+    // A click at a window point goes to the running step, as a typed point would.
+    void OnLeftButtonDown(const QPoint& client);
     void OnTimer(int timerId);
     const CPoint2D& GetCursorPoint() const { return m_cursor; }
 
@@ -143,7 +157,6 @@ public:
     bool m_fastPaint = true;
     bool m_fastPan = true;
     bool m_suspendDrawing = false;
-    bool m_multiToken = true;
     bool m_activeView = true;
     bool m_repaintAfterScroll = true;
     // Left or middle button held (typed characters then stay in the view).
@@ -177,6 +190,9 @@ private:
 
     CDocCad* m_document;
     CViewCad_EditPanel* m_editPanel = nullptr;
+    std::unique_ptr<CViewCadHost> m_host;
+    std::unique_ptr<CadViewCore> m_core;
+    QPoint m_cursorClient;
 
     CRect2D m_world;
     CViewMapping m_mapping;

@@ -3,11 +3,16 @@
 #include <QKeyEvent>
 #include <QTextCursor>
 
+namespace {
+constexpr char32_t kBackspace = U'\b';
+constexpr char32_t kEnter = U'\r';
+constexpr char32_t kEscape = 27;
+}  // namespace
+
 CViewCad_EditPanel::CViewCad_EditPanel(QWidget* parent) : QPlainTextEdit(parent)
 {
     setObjectName("CommandLine");
     setUndoRedoEnabled(false);
-    ShowPrompt(kCommandPrompt);
 }
 
 std::string CViewCad_EditPanel::GetText() const
@@ -17,43 +22,12 @@ std::string CViewCad_EditPanel::GetText() const
 
 void CViewCad_EditPanel::SetText(const std::string& text)
 {
-    setPlainText(QString::fromStdString(text));
-    const std::string now = GetText();
-    // Keep the prompt protected only while the text still begins with it.
-    if (m_protected > now.size())
-        m_protected = now.size();
-    MoveCaretToEnd();
-}
-
-void CViewCad_EditPanel::ShowPrompt(const std::string& prompt)
-{
-    std::string text = GetText();
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
-    text += prompt;
-    setPlainText(QString::fromStdString(text));
-    m_protected = GetText().size();
-    MoveCaretToEnd();
-}
-
-bool CViewCad_EditPanel::ProtectedBackspace()
-{
-    std::string text = GetText();
-    if (text.size() <= m_protected)
-        return false;
-    // Whole UTF-8 characters only.
-    std::size_t cut = text.size() - 1;
-    while (cut > m_protected && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.erase(cut);
-    setPlainText(QString::fromStdString(text));
-    MoveCaretToEnd();
-    return true;
-}
-
-void CViewCad_EditPanel::Append(const std::string& text)
-{
-    setPlainText(QString::fromStdString(GetText() + text));
+    // The engine keeps Windows line breaks; the widget shows one break each.
+    QString shown = QString::fromStdString(text);
+    shown.replace("\r\n", "\n");
+    shown.replace('\r', '\n');
+    if (shown != toPlainText())
+        setPlainText(shown);
     MoveCaretToEnd();
 }
 
@@ -65,27 +39,33 @@ void CViewCad_EditPanel::MoveCaretToEnd()
     ensureCursorVisible();
 }
 
+bool CViewCad_EditPanel::CaretAtEnd() const
+{
+    return textCursor().atEnd();
+}
+
 void CViewCad_EditPanel::keyPressEvent(QKeyEvent* event)
 {
+    const bool atEnd = CaretAtEnd();
+    const auto send = [&](char32_t key) {
+        if (onKey)
+            onKey(key, atEnd);
+    };
     switch (event->key()) {
-    case Qt::Key_Backspace: ProtectedBackspace(); return;
+    case Qt::Key_Backspace: send(kBackspace); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        const std::string line = GetText().substr(m_protected);
-        if (onLine)
-            onLine(line);
-        else
-            ShowPrompt(kCommandPrompt);
-        return;
-    }
+    case Qt::Key_Enter: send(kEnter); return;
+    case Qt::Key_Escape: send(kEscape); return;
     default: break;
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && typed.at(0).isPrint()) {
-        Append(typed.toStdString());
+        for (const char32_t c : typed.toUcs4())
+            send(c);
         return;
     }
-    // Caret moves stay, edits before the prompt do not happen.
-    if (event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::MoveToNextChar))
+    // Caret moves only: the text is the engine's.
+    if (event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::MoveToNextChar) ||
+        event->matches(QKeySequence::MoveToStartOfLine) || event->matches(QKeySequence::MoveToEndOfLine))
         QPlainTextEdit::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The command-line pane under a CAD view: the prompts and what the user types.
-// The text up to the end of the last prompt is protected: backspace never eats it.
+// The command-line pane under a CAD view. It shows the text the command
+// engine keeps and hands every key back to it, so that typing always appends
+// and backspace never eats a prompt.
 
 #include <QPlainTextEdit>
 
@@ -9,27 +10,19 @@
 
 class CViewCad_EditPanel : public QPlainTextEdit {
 public:
-    static constexpr const char* kCommandPrompt = "Command: ";
-
     explicit CViewCad_EditPanel(QWidget* parent = nullptr);
 
+    // The text as shown (line breaks as "\n").
     std::string GetText() const;
-    // Replaces the whole text; the protected part shrinks to fit.
+    // Shows text with the caret after its last character, scrolled into view.
     void SetText(const std::string& text);
-    // Starts a new line with the prompt, which becomes protected.
-    void ShowPrompt(const std::string& prompt);
-    // Drops the last character typed after the prompt; false when there is none.
-    bool ProtectedBackspace();
-    void Append(const std::string& text);
     void MoveCaretToEnd();
-    std::size_t ProtectedLength() const { return m_protected; }
+    bool CaretAtEnd() const;
 
-    // Called with each line the user ends with Enter (without the prompt).
-    std::function<void(const std::string& line)> onLine;
+    // Receives each key: printable characters, '\b' backspace, '\r' Enter,
+    // 27 Esc; caretAtEnd says where the caret stood.
+    std::function<void(char32_t key, bool caretAtEnd)> onKey;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    std::size_t m_protected = 0;
 };

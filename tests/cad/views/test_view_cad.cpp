@@ -13,6 +13,7 @@
 #include "tests/support/ImageCompare.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -62,11 +63,13 @@ protected:
         m_doc.GetDrawing()->Attach("", MakeFixtureCurves());
         m_view = std::make_unique<CViewCad>(&m_doc);
         m_view->shiftHeld = [] { return false; };
+        m_view->SetEditPanel(&m_pane);
         ShowWithClient(*m_view, kWidth, kHeight);
         m_view->OnInitialUpdate();
     }
 
     CDocCad m_doc;
+    CViewCad_EditPanel m_pane;
     std::unique_ptr<CViewCad> m_view;
 };
 
@@ -298,7 +301,7 @@ TEST(ViewTyping, CharactersGoToTheCommandLine)
         bool multiToken;
         std::string expected;
     };
-    const std::string prompt = CViewCad_EditPanel::kCommandPrompt;
+    const std::string prompt = "Command: ";
     const Case cases[] = {
         {"letters upper-cased", "li", true, prompt + "LI"},
         {"backspace drops one character", "li\b", true, prompt + "L"},
@@ -312,24 +315,60 @@ TEST(ViewTyping, CharactersGoToTheCommandLine)
         CViewCad view(&doc);
         CViewCad_EditPanel pane;
         view.SetEditPanel(&pane);
-        view.m_multiToken = c.multiToken;
+        view.GetCore().State().multiToken = c.multiToken ? 1 : 0;
         for (char ch : c.typed)
             view.OnChar(static_cast<unsigned char>(ch));
+        EXPECT_EQ(view.GetCore().Pane().GetText(), c.expected) << c.name;
         EXPECT_EQ(pane.GetText(), c.expected) << c.name;
     }
 }
 
-TEST(ViewTyping, EnterEndsTheLineForThePane)
+TEST(ViewTyping, EnterRunsTheTypedCommand)
+{
+    CDocCad doc;
+    doc.GetDrawing()->Attach("", MakeFixtureCurves());
+    CViewCad view(&doc);
+    CViewCad_EditPanel pane;
+    view.SetEditPanel(&pane);
+    for (char ch : std::string("line\r"))
+        view.OnChar(static_cast<unsigned char>(ch));
+    EXPECT_EQ(view.GetCore().GetCommandId(), 9);
+    EXPECT_EQ(view.GetCore().GetStep(), 4);
+    EXPECT_NE(pane.GetText().find("Specify first point: "), std::string::npos) << pane.GetText();
+}
+
+TEST(ViewTyping, KeysTypedIntoThePaneReachTheEngine)
 {
     CDocCad doc;
     CViewCad view(&doc);
     CViewCad_EditPanel pane;
     view.SetEditPanel(&pane);
-    std::string line;
-    pane.onLine = [&](const std::string& text) { line = text; };
-    for (char ch : std::string("line\r"))
-        view.OnChar(ch);
-    EXPECT_EQ(line, "LINE");
+    QTest::keyClicks(&pane, "zo");
+    EXPECT_EQ(pane.GetText(), "Command: ZO");
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    EXPECT_EQ(pane.GetText(), "Command: ");
+}
+
+TEST_F(ViewTest, PointerMovesAndClicksReachTheStep)
+{
+    m_view->PaintNow();
+    const QPoint at(200, 150);
+    m_view->OnMouseMove(at);
+    const CPoint2D world = m_view->ClientToWorld(at);
+    const CPoint2D& cursor = m_view->GetCore().State().cursorPoint;
+    EXPECT_DOUBLE_EQ(cursor.x, world.x);
+    EXPECT_DOUBLE_EQ(cursor.y, world.y);
+    // A click with LINE running goes to its step as the first point.
+    m_view->GetCore().RunCommandString("LINE");
+    ASSERT_EQ(m_view->GetCore().GetCommandId(), 9);
+    const QPoint click(300, 200);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, click);
+    const CPoint2D expected = m_view->ClientToWorld(click);
+    const CPoint2D& given = m_view->GetCore().State().clickPoint;
+    EXPECT_DOUBLE_EQ(given.x, expected.x);
+    EXPECT_DOUBLE_EQ(given.y, expected.y);
 }
 
 TEST(PageScrollView, PrinterPageAndTiles)
