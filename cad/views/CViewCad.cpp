@@ -410,7 +410,7 @@ bool CViewCad::FastPan(QPainter* window)
     const QSize client = viewport()->size();
     const QPoint scroll(ScrollX(), ScrollY());
     const QPoint offset = scroll - m_lastPaintScroll;
-    if (!m_fastPan || m_staticValid || !m_moving || m_lastRedrawMs <= kSlowRedrawMs || !m_screen)
+    if (!m_fastPan || m_staticValid || !m_moving || m_lastRedrawMs <= slowRedrawMs || !m_screen)
         return false;
     if (std::abs(offset.x()) >= kFastPanShare * client.width() ||
         std::abs(offset.y()) >= kFastPanShare * client.height())
@@ -433,14 +433,12 @@ bool CViewCad::StretchPreview(QPainter* window)
     const double f = m_pendingZoom;
     const bool requested = m_stretchRequest || ShiftHeld();
     if (!m_fastPaint || !requested || !(f > kMinStretchFactor && f < kMaxStretchFactor) ||
-        std::abs(f - 1.0) <= kZoomTolerance || m_timerForced || m_lastRedrawMs <= kSlowRedrawMs || !m_static ||
-        !m_screen)
+        std::abs(f - 1.0) <= kZoomTolerance || m_timerForced || m_lastRedrawMs <= slowRedrawMs || !m_static ||
+        !m_screen || m_lastShown.isEmpty())
         return false;
     const QSize client = viewport()->size();
     // The picture that was on screen, stretched by the factor about the pivot.
-    const QRect lastClient(m_lastPaintScroll, client);
-    const QRect source = lastClient.translated(-m_staticRect.topLeft());
-    const QImage picture = m_static->GetImage().copy(source);
+    const QImage picture = m_static->GetImage().copy(m_lastShown);
     const ColorRef bg = BackgroundColour();
     m_screen->FillSolidRect(DeviceRect{0, 0, client.width(), client.height()}, bg);
     const QPointF pivot = m_zoomPivot;
@@ -509,13 +507,15 @@ void CViewCad::Paint(QPainter* window)
         return;
     }
     if (m_static) {
-        if (!m_staticRect.contains(content)) {
+        if (!m_staticRect.contains(content))
             m_staticValid = false;
+        // A picture drawn anew is centred on the window: scrolls either way stay inside it.
+        if (!m_staticValid)
             m_staticRect.moveCenter(content.center());
-        }
         if (!m_staticValid && !m_suspendDrawing)
             RedrawStatic();
-        CopyPicture(*m_screen, QPoint(0, 0), m_static->GetImage(), content.translated(-m_staticRect.topLeft()));
+        m_lastShown = content.translated(-m_staticRect.topLeft());
+        CopyPicture(*m_screen, QPoint(0, 0), m_static->GetImage(), m_lastShown);
     } else {
         QElapsedTimer clock;
         clock.start();
@@ -639,6 +639,20 @@ void CViewCad::DrawSnapGlyph(IRenderDevice& device, const CPoint2D& point, const
     DrawNamedMarker(MarkerCatalogue(), device, m_mapping, point, name, size, colour);
 }
 
+void CViewCad::DrawSnapCandidates(IRenderDevice& device)
+{
+    const COpzioni& o = GetOptions();
+    CSnapCandidateList& candidates = m_snapCollection->GetSnapCandidates();
+    for (int i = 0; i < candidates.GetSize(); ++i) {
+        const CSnapCandidate* c = candidates.GetAt(i);
+        SnapMarker marker;
+        marker.point = CPoint2D(c->x, c->y);
+        marker.type = c->type;
+        DrawSnapMarker(MarkerCatalogue(), device, m_mapping, marker, o.AutosnapmarkerSizePixel,
+                       OptionColour(o.CadRGBOSnaps));
+    }
+}
+
 void CViewCad::DrawMarker(IRenderDevice& device, double x, double y, ColorRef colour, int32_t halfSize)
 {
     const int32_t dx = m_mapping.ToDeviceX(x), dy = m_mapping.ToDeviceY(y);
@@ -680,6 +694,17 @@ void CViewCad::DisegnaElementiDinamici(IRenderDevice& device)
     const int level = device.SaveDC();
     const CViewMapping kept = m_mapping;
     m_mapping = Shifted(kept, ScrollX(), ScrollY());
+    const CadCommandState& state = m_core->State();
+    if (state.pointExpected) {
+        DrawSnapCandidates(device);
+        const COpzioni& o = GetOptions();
+        const ColorRef glyph = OptionColour(o.CadRGBOrthoMarker);
+        const std::pair<int32_t, const char*> glyphs[] = {
+            {state.ortho, "ORTHO"}, {state.polarSnap, "POLAR"}, {state.radialSnap, "RADIAL"}};
+        for (const auto& [on, name] : glyphs)
+            if (on)
+                DrawSnapGlyph(device, state.lastPoint, name, o.SnapmarkerSizePixel, glyph);
+    }
     if (m_cursorInside)
         DrawCrossHair(device, m_mapping.ToDeviceX(m_cursor.x), m_mapping.ToDeviceY(m_cursor.y));
     m_mapping = kept;

@@ -112,6 +112,8 @@ public:
     void RefreshView(bool force) override;
     // Runs one paint into the screen bitmap and returns it (what the window shows).
     const QImage& PaintNow();
+    // One paint into the screen bitmap, nothing copied out.
+    void PaintFrame() { Paint(nullptr); }
     void UpdateFitMapping();
     void FitViewMapping();
     void DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area);
@@ -122,6 +124,10 @@ public:
                        ColorRef colour);
     void DrawOrigin(IRenderDevice& device);
     void DrawGrid(IRenderDevice& device);
+    // The snap candidates that the timer's search found, each with its kind's symbol.
+    void DrawSnapCandidates(IRenderDevice& device);
+    // The snap collection filled by the last static redraw.
+    CQVKCurves& GetSnapCollection() { return *m_snapCollection; }
     ColorRef BackgroundColour() const;
 
     // --- input ------------------------------------------------------------------------------
@@ -144,6 +150,8 @@ public:
     double LastRedrawMs() const { return m_lastRedrawMs; }
     bool StaticValid() const { return m_staticValid; }
     bool HasStaticBitmap() const;
+    // Where the cached picture lies, in scroll-area pixels.
+    QRect StaticRect() const { return m_staticRect; }
     bool ApproximateImageShown() const { return m_approximate; }
     bool ShowsExtents() const { return m_showsExtents; }
 
@@ -162,6 +170,8 @@ public:
     // Left or middle button held (typed characters then stay in the view).
     bool m_buttonHeld = false;
     ViewBitmapMaker bitmapMaker;
+    // Full redraws slower than this many milliseconds allow the previews.
+    double slowRedrawMs = kSlowRedrawMs;
     // Whether Shift is held (the platform's key state).
     std::function<bool()> shiftHeld;
 
@@ -204,6 +214,7 @@ private:
 
     std::unique_ptr<CViewBitmap> m_static;
     QRect m_staticRect;  // content coordinates
+    QRect m_lastShown;   // the part of the cached picture the window showed last
     QSize m_staticForClient;
     bool m_staticValid = false;
     bool m_staticFailed = false;

@@ -13,6 +13,7 @@
 #include "tests/support/ImageCompare.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -470,6 +471,109 @@ TEST(ChildFrame, ViewAboveThePromptAndMaximised)
     EXPECT_EQ(frame.GetEditPanel()->GetText(), "Command: ");
     EXPECT_EQ(frame.windowTitle(), "Untitled");
     EXPECT_EQ(frame.GetDocument()->GetViewCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every redraw counts as slow: zooms and pans show previews first.
+class SlowViewTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        m_view->slowRedrawMs = -1.0;
+        m_view->PaintNow();
+    }
+};
+
+TEST_F(SlowViewTest, ZoomShowsAStretchedPictureUntilTheTimerRedraws)
+{
+    const int redraws = m_view->StaticRedrawCount();
+    m_view->ZoomByFactor(2.0);
+    const QImage preview = m_view->PaintNow();
+    EXPECT_TRUE(m_view->ApproximateImageShown());
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    // The stretched picture already shows the circle where the new mapping puts it.
+    const QPoint top = m_view->WorldToClient(100, 80);
+    ASSERT_TRUE(preview.valid(top));
+    // A stretched picture is only near: two pixels either side, mostly blue.
+    bool blue = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const QColor c = preview.pixelColor(top + QPoint(dx, dy));
+            blue = blue || (c.blue() > 200 && c.red() < 80 && c.green() < 80);
+        }
+    EXPECT_TRUE(blue) << top.x() << "," << top.y();
+    m_view->OnTimer(1);
+    m_view->PaintNow();
+    EXPECT_FALSE(m_view->ApproximateImageShown());
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws + 1);
+}
+
+TEST_F(SlowViewTest, ShiftKeepsThePreviewUntilHalfASecondHasPassed)
+{
+    bool shift = true;
+    m_view->shiftHeld = [&] { return shift; };
+    m_view->ZoomByFactor(1.5);
+    m_view->PaintNow();
+    ASSERT_TRUE(m_view->ApproximateImageShown());
+    const int redraws = m_view->StaticRedrawCount();
+    m_view->OnTimer(1);
+    m_view->PaintNow();
+    EXPECT_TRUE(m_view->ApproximateImageShown());
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    QTest::qWait(CViewCad::kShiftPreviewMs + 50);
+    m_view->OnTimer(1);
+    m_view->PaintNow();
+    EXPECT_FALSE(m_view->ApproximateImageShown());
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws + 1);
+}
+
+TEST_F(SlowViewTest, DraggingAScrollBarMovesTheLastPicture)
+{
+    m_view->ZoomByFactor(3.0);
+    m_view->PaintNow();
+    m_view->OnTimer(1);
+    const QImage before = m_view->PaintNow();
+    ASSERT_FALSE(m_view->ApproximateImageShown());
+    const int redraws = m_view->StaticRedrawCount();
+    QScrollBar* bar = m_view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 40);
+    bar->setSliderDown(true);
+    bar->setValue(bar->value() + 40);
+    // Drawn anew the client would leave the cached picture: force that case.
+    m_view->RefreshView(false);
+    const QImage moved = m_view->PaintNow();
+    bar->setSliderDown(false);
+    EXPECT_TRUE(m_view->ApproximateImageShown());
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    // The old picture, 40 pixels to the left; the uncovered strip is background.
+    EXPECT_EQ(moved.copy(0, 0, kWidth - 40, kHeight), before.copy(40, 0, kWidth - 40, kHeight));
+    EXPECT_EQ(moved.pixelColor(kWidth - 10, kHeight / 2), QColor(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewTest, PansGoOnPastTheDrawing)
+{
+    m_view->ZoomByFactor(1.5);
+    m_view->PaintNow();
+    const double pixel = 1.0 / m_view->GetViewMapping().scaleX;
+    for (int direction : {1, -1}) {
+        for (int step = 0; step < 4; ++step) {
+            const double left = m_view->GetVisibleWindow().left;
+            const int redraws = m_view->StaticRedrawCount();
+            m_view->PanByPixels(direction * kWidth / 3, 0);
+            m_view->PaintNow();
+            EXPECT_NEAR(m_view->GetVisibleWindow().left, left + direction * (kWidth / 3) * pixel, 2 * pixel)
+                << direction << "/" << step;
+            EXPECT_EQ(m_view->StaticRedrawCount(), redraws + 1) << direction << "/" << step;
+        }
+    }
 }
 
 }  // namespace
