@@ -31,6 +31,11 @@ CChildFrameCad::CChildFrameCad(std::unique_ptr<CDocCad> document, QWidget* paren
     setWidget(m_splitter);
     UpdateTitle();
     QObject::connect(this, &QMdiSubWindow::aboutToActivate, [this] { OnActivated(); });
+    QObject::connect(this, &QMdiSubWindow::windowStateChanged, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        const bool was = (before & Qt::WindowActive) != 0, is = (now & Qt::WindowActive) != 0;
+        if (was != is)
+            SetActive(is);
+    });
 }
 
 CChildFrameCad::~CChildFrameCad()
@@ -65,6 +70,16 @@ void CChildFrameCad::OnActivated()
     if (m_pane)
         m_pane->setFocus();
     UpdateTitle();
+}
+
+void CChildFrameCad::SetActive(bool active)
+{
+    if (!m_view)
+        return;
+    // Only the active view draws its cross-hair; the others show the arrow.
+    m_view->m_activeView = active;
+    m_view->viewport()->setCursor(active ? Qt::BlankCursor : Qt::ArrowCursor);
+    m_view->viewport()->update();
 }
 
 void CChildFrameCad::resizeEvent(QResizeEvent* event)

@@ -29,6 +29,8 @@ public:
     void ActivateFrame();
     // Makes the drawing's values the program's current ones.
     void OnActivated();
+    // The view draws its cross-hair only while its frame is the active one.
+    void SetActive(bool active);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

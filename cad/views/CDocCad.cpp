@@ -8,8 +8,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int kLowestPriority = 19;
 
 // Characters at which a title stops being usable as a file name.
 constexpr const char* kTitleStops = " #%;/\\";
@@ -202,10 +206,35 @@ bool CDocCad::SaveModified()
     return true;
 }
 
-bool CDocCad::OnCloseDocument()
+void CDocCad::WaitForAutoSave()
 {
     while (m_drawing->backupRunning.load() || m_autoSaveRunning.load())
         std::this_thread::sleep_for(kCloseWaitStep);
+}
+
+bool CDocCad::SwitchToFile(int index)
+{
+    if (!m_drawingList->GetAt(index))
+        return false;
+    if (m_drawing->changesSinceSave.load() > 0)
+        SaveModified();
+    // The backup worker reads the current drawing: it goes aside only after it.
+    WaitForAutoSave();
+    JoinFinishedAutoSave();
+    std::unique_ptr<CCadDrawing> drawing = std::move(m_drawing);
+    m_drawingList->Exchange(index, drawing);
+    m_drawing = std::move(drawing);
+    m_drawing->LoadIfNeeded(false);
+    m_title = FileNameOf(m_drawing->filePath);
+    m_pathName = m_drawing->filePath;
+    ApplyProgramTolerance();
+    RefreshAllViews();
+    return true;
+}
+
+bool CDocCad::OnCloseDocument()
+{
+    WaitForAutoSave();
     if (IsScriptRunning()) {
         GetReporter().ShowMessage(kMsgScriptRunning,
                                   "I cannot close this script document, a script is running.\n\n"
@@ -248,6 +277,8 @@ bool CDocCad::StartAutoSaveIfDue(bool enabled, int32_t intervalSeconds)
     m_autoSaveRunning = true;
     ++m_autoSavesStarted;
     m_autoSaveThread = std::thread([this] {
+        // The backup must not slow the user down: the lowest priority there is.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kLowestPriority);
         AutoSave();
         m_autoSaveRunning = false;
     });

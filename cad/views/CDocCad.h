@@ -81,6 +81,11 @@ public:
     // script runs in the document, which then stays open.
     bool OnCloseDocument();
 
+    // Makes the drawing at index of the file list the current one; the one
+    // that was current takes its place in the list. False when the index
+    // holds no drawing (nothing changes then).
+    bool SwitchToFile(int index);
+
     // --- backup -----------------------------------------------------------------------------
     // The backup itself (worker thread); nothing while a script runs.
     void AutoSave();
@@ -132,6 +137,7 @@ public:
 private:
     void ApplyProgramTolerance();
     void JoinFinishedAutoSave();
+    void WaitForAutoSave();
 
     int m_openResult = 0;
     std::unique_ptr<CCadDrawing> m_drawing;

@@ -1,5 +1,7 @@
 #include "cad/views/CPageScrollView.h"
 
+#include "core/settings/COpzioni.h"
+
 #include <QMdiSubWindow>
 #include <QScrollBar>
 
@@ -122,6 +124,43 @@ void CPageScrollView::DrawPaperBackground()
     dc.Polyline(frame);
     dc.SetPen(saved);
     dc.IntersectClipRect(m_devicePageRect);
+    if (m_showGrid)
+        DrawPaperGrid();
+}
+
+void CPageScrollView::DrawPaperGrid()
+{
+    const COpzioni& o = GetOptions();
+    const double stepX = o.GridSizeX, stepY = o.GridSizeY;
+    if (!(stepX > 0) || !(stepY > 0) || !m_device)
+        return;
+    const double pixels = std::min(stepX * std::abs(m_paperMapping.scaleX), stepY * std::abs(m_paperMapping.scaleY));
+    if (pixels <= kMinGridStepPixels)
+        return;
+    IRenderDevice& dc = *m_device;
+    const int level = dc.SaveDC();
+    dc.IntersectClipRect(m_devicePageRect);
+    CRect2D w = m_paperMapping.DeviceToWorld(CDeviceRect{0, 0, m_viewWidth, m_viewHeight});
+    w.SetFromCorners(w.left, w.top, w.right, w.bottom);
+    const double grow = std::max(stepX, stepY) / 100.0;
+    const double gx = w.Width() * grow, gy = w.Height() * grow;
+    w = CRect2D(w.left - gx, w.top + gy, w.right + gx, w.bottom - gy);
+    // Lines start on whole multiples of the steps (quotients cut toward zero), then the offset.
+    const double left = std::trunc(w.left / stepX) * stepX + o.GridOffsetX;
+    const double bottom = std::trunc(w.bottom / stepY) * stepY + o.GridOffsetY;
+    dc.SetPen(Pen{PenStyle::Dot, 0, kGridColour});
+    const int32_t x0 = 0, x1 = m_viewWidth, y0 = 0, y1 = m_viewHeight;
+    for (double y = bottom; y < w.top; y += stepY) {
+        const int32_t dy = m_paperMapping.ToDeviceY(y);
+        dc.MoveTo(x0, dy);
+        dc.LineTo(x1, dy);
+    }
+    for (double x = left; x < w.right; x += stepX) {
+        const int32_t dx = m_paperMapping.ToDeviceX(x);
+        dc.MoveTo(dx, y0);
+        dc.LineTo(dx, y1);
+    }
+    dc.RestoreDC(level);
 }
 
 // --- printing pages -------------------------------------------------------------------------

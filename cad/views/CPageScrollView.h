@@ -55,6 +55,9 @@ public:
     // Scale and origin for the view size (the printer: tenths of a millimetre, y turned).
     void FitPageToClient();
     void DrawPaperBackground();
+    // Dotted lines at the grid steps over the page, when they are more than
+    // kMinGridStepPixels apart on the paper mapping.
+    void DrawPaperGrid();
     static void DrawDeviceCross(IRenderDevice& device, int32_t x, int32_t y, int32_t halfSize);
 
     // --- printing pages ---------------------------------------------------------------------

@@ -268,6 +268,25 @@ TEST(DocCadNew, HandedOverCollectionTakesThePendingName)
     EXPECT_EQ(program.pendingCollection, nullptr);
 }
 
+TEST(DocCadFiles, SwitchToFileMakesAListedDrawingCurrent)
+{
+    const fs::path other = TestHome() / "other.vk1";
+    WriteFixtureFile(other);
+    CDocCad doc;
+    doc.GetDrawing()->Attach((TestHome() / "first.vk1").string(), std::make_unique<CQVKCurves>());
+    doc.SetPathName((TestHome() / "first.vk1").string());
+    ASSERT_GE(doc.GetDrawingList()->AddFile(other.string()), 0);
+    EXPECT_FALSE(doc.SwitchToFile(5));
+    EXPECT_EQ(doc.GetTitle(), "first.vk1");
+    ASSERT_TRUE(doc.SwitchToFile(0));
+    EXPECT_EQ(doc.GetTitle(), "other.vk1");
+    EXPECT_EQ(doc.GetPathName(), other.string());
+    EXPECT_EQ(doc.GetDrawing()->GetCurves()->GetSize(), 5);
+    // The drawing that was current waits in the list.
+    ASSERT_EQ(doc.GetDrawingList()->GetSize(), 1);
+    EXPECT_EQ(doc.GetDrawingList()->GetAt(0)->filePath, (TestHome() / "first.vk1").string());
+}
+
 // A drawing whose clock the test sets, with changes to back up.
 struct BackupFixture {
     std::atomic<int32_t> now{1000000};

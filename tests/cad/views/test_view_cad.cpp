@@ -434,6 +434,41 @@ TEST(PageScrollView, FitAndMirror)
     EXPECT_EQ(view.WorldToDeviceY(20), -200);
 }
 
+TEST(PageScrollView, PaperBackgroundAndItsGrid)
+{
+    struct Case {
+        double pixelsPerMm;
+        bool grid;
+    };
+    // Grid steps of 10 mm: 5 and 10 pixels draw no grid, 20 pixels do.
+    const Case cases[] = {{0.5, false}, {1.0, false}, {2.0, true}};
+    for (const Case& c : cases) {
+        CPageScrollView view;
+        CViewBitmap device(300, 200);
+        view.m_device = &device;
+        view.m_viewWidth = 300;
+        view.m_viewHeight = 200;
+        view.m_pageWidth = 140;
+        view.m_pageHeight = 90;
+        view.FitPageToClient();
+        view.m_showGrid = 1;
+        view.m_paperMapping.scaleX = c.pixelsPerMm;
+        view.m_paperMapping.scaleY = -c.pixelsPerMm;
+        view.DrawPaperBackground();
+        const QImage& image = device.GetImage();
+        // Grey around the page, white on it, the shadow black.
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(192, 192, 192));
+        const int midX = view.WorldToDeviceX(70), midY = view.WorldToDeviceY(45);
+        EXPECT_NE(image.pixelColor(midX, midY), QColor(192, 192, 192));
+        EXPECT_EQ(image.pixelColor(view.WorldToDeviceX(140) + 2, midY), QColor(0, 0, 0));
+        int gridPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                gridPixels += image.pixelColor(x, y) == QColor(0xC4, 0xC4, 0xC4) ? 1 : 0;
+        EXPECT_EQ(gridPixels > 0, c.grid) << c.pixelsPerMm;
+    }
+}
+
 TEST(MarkerCatalogueFile, HoldsEverySymbolTheViewsDraw)
 {
     ASSERT_TRUE(LoadMarkerCatalogue({TestHome() / "missing.dxf", MarkerFile()}));
