@@ -45,25 +45,6 @@ CViewMapping Shifted(const CViewMapping& mapping, int dx, int dy)
     return m;
 }
 
-// Widens rect about its centre to the shape of a width x height window.
-CRect2D WidenToAspect(CRect2D rect, double width, double height)
-{
-    if (width <= 0 || height <= 0)
-        return rect;
-    const double aspect = width / height;
-    const double w = rect.Width(), h = rect.Height();
-    if (h <= 0 || w / h >= aspect) {
-        const double grow = (w / aspect - h) / 2.0;
-        rect.top += grow;
-        rect.bottom -= grow;
-    } else {
-        const double grow = (h * aspect - w) / 2.0;
-        rect.left -= grow;
-        rect.right += grow;
-    }
-    return rect;
-}
-
 }  // namespace
 
 // What the command engine reaches of its view.
