@@ -803,6 +803,12 @@ void CViewCad::OnTimer(int timerId)
     if (drawing && drawing->rasterBitmap &&
         std::chrono::steady_clock::now() - m_lastDraw > std::chrono::seconds(kRasterReleaseSeconds))
         drawing->rasterBitmap.reset();
+    const auto now = std::chrono::steady_clock::now();
+    if (m_initialised &&
+        (m_zoomHistory.IsEmpty() || now - m_zoomHistoryTime > std::chrono::seconds(kZoomHistorySeconds))) {
+        m_zoomHistory.Push(GetVisibleWindow());
+        m_zoomHistoryTime = now;
+    }
     if (m_fastPaint && m_approximate) {
         if (!ShiftHeld()) {
             RefreshView(false);

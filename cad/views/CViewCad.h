@@ -15,6 +15,7 @@
 
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CViewMapping.h"
+#include "core/geometry/CZoomHistory.h"
 #include "core/model/CDrawContext.h"
 
 #include <QElapsedTimer>
@@ -62,6 +63,8 @@ public:
     static constexpr int kShiftPreviewMs = 500;
     static constexpr int kScrollSettleMs = 1000;
     static constexpr int kRasterReleaseSeconds = 10;
+    // The timer records the visible window at most this often.
+    static constexpr int kZoomHistorySeconds = 2;
     // Scroll areas beyond this many pixels zoom on the window alone.
     static constexpr double kLargestScrollArea = 200000000.0;
     static constexpr double kWheelZoomFactor = 1.25;
@@ -143,6 +146,7 @@ public:
     void OnLeftButtonDown(const QPoint& client);
     void OnTimer(int timerId);
     const CPoint2D& GetCursorPoint() const { return m_cursor; }
+    const CZoomHistory& GetZoomHistory() const { return m_zoomHistory; }
 
     // --- state read by tests and the bench --------------------------------------------------
     int PaintCount() const { return m_paintCount; }
@@ -244,4 +248,6 @@ private:
     QTimer m_timer2;
     std::chrono::steady_clock::time_point m_lastDraw;
     int m_blinkCounter = 0;
+    CZoomHistory m_zoomHistory;
+    std::chrono::steady_clock::time_point m_zoomHistoryTime;
 };

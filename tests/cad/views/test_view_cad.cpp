@@ -225,6 +225,17 @@ TEST_F(ViewTest, ZoomByFactorKeepsThePivotInPlace)
     }
 }
 
+TEST_F(ViewTest, TimerRecordsTheVisibleWindowAtMostEveryTwoSeconds)
+{
+    EXPECT_TRUE(m_view->GetZoomHistory().IsEmpty());
+    m_view->OnTimer(1);
+    ASSERT_EQ(m_view->GetZoomHistory().GetCount(), 1u);
+    m_view->ZoomByFactor(2.0);
+    m_view->OnTimer(1);
+    m_view->OnTimer(2);
+    EXPECT_EQ(m_view->GetZoomHistory().GetCount(), 1u);
+}
+
 TEST_F(ViewTest, WheelZoomsInAndOut)
 {
     const double width = m_view->GetVisibleWindow().Width();
@@ -292,6 +303,31 @@ TEST(ViewInitialUpdate, TallDrawingGetsAWiderWindowWithTheSameHeightAndCentre)
     // The height is the tight side (the margins aside); the width follows the window.
     EXPECT_NEAR(v.Height(), 400, 400 * 0.1);
     EXPECT_NEAR(v.Width() / v.Height(), static_cast<double>(kWidth) / kHeight, 0.01);
+}
+
+TEST(ViewTimer, StartsTheBackupWhenItIsDue)
+{
+    for (const int enabled : {1, 0}) {
+        const std::filesystem::path file = TestHome() / ("timer" + std::to_string(enabled) + ".vk1");
+        CDocCad doc;
+        CCadDrawing& d = *doc.GetDrawing();
+        const int32_t now = 2000000;
+        d.clock = [now] { return now; };
+        d.Attach(file.string(), MakeFixtureCurves());
+        d.SetModified();
+        d.lastBackupTime = now - 121;
+        GetOptions().CAD_BACKUP = enabled;
+        GetOptions().SecondsBetweenBackupsCad = 120;
+        {
+            CViewCad view(&doc);
+            view.OnTimer(1);
+            view.OnTimer(2);
+        }
+        EXPECT_EQ(doc.AutoSavesStarted(), enabled);
+        EXPECT_TRUE(doc.OnCloseDocument());
+        EXPECT_EQ(std::filesystem::exists(CCadDrawing::GetBackupPath(file.string())), enabled == 1);
+    }
+    GetOptions().CAD_BACKUP = COpzioni().CAD_BACKUP;
 }
 
 TEST(ViewTyping, CharactersGoToTheCommandLine)
