@@ -688,8 +688,47 @@ void CViewCad::DisegnaElementiDinamici(IRenderDevice& device)
     }
     if (m_cursorInside)
         DrawCrossHair(device, m_mapping.ToDeviceX(m_cursor.x), m_mapping.ToDeviceY(m_cursor.y));
+    DrawDynamicEntities(device);
     m_mapping = kept;
     device.RestoreDC(level);
+}
+
+void CViewCad::DrawDynamicEntities(IRenderDevice& device)
+{
+    CCadDrawing* drawing = GetDrawing();
+    CQVKCurves* curves = drawing ? drawing->GetCurves() : nullptr;
+    CadViewCore& core = *m_core;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &m_mapping;
+    dc.backgroundColor = BackgroundColour();
+    dc.UpdateContrastColors();
+    if (drawing) {
+        dc.palette = &drawing->palette;
+        dc.lineweights = &drawing->lineweights;
+    }
+    if (curves) {
+        dc.linePatterns = curves->GetLinePatternTable();
+        dc.hatchStyles = curves->GetHatchStyleTable();
+        dc.layers = curves->GetLayerTable();
+    }
+    // Previews show whatever layer their entities name.
+    dc.skipLayerTest = true;
+    if (!dc.Begin())
+        return;
+    // The copies that follow the cursor, then the rubber bands, guides and regions.
+    for (CQVKCurves* c : {&core.pasteBuffer, &core.stretchCollection, &core.movePreview1, &core.movePreview2})
+        if (c->GetSize() > 0)
+            c->DrawAll(dc);
+    for (CCurve* c : {&core.CurvaDin1, &core.CurvaDin2, &core.CurvaDin3})
+        if (c->GetPath())
+            c->Draw(dc);
+    if (core.guideCollection.GetSize() > 0)
+        core.guideCollection.DrawAll(dc);
+    for (CCurve* c : {&core.polygonRegion, &core.windowRegion})
+        if (c->GetPath())
+            c->Draw(dc);
+    dc.End();
 }
 
 void CViewCad::DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y)

@@ -121,6 +121,8 @@ public:
     void FitViewMapping();
     void DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area);
     void DisegnaElementiDinamici(IRenderDevice& device);
+    // The command engine's rubber bands, drag copies, guides and regions.
+    void DrawDynamicEntities(IRenderDevice& device);
     void DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y);
     void DrawMarker(IRenderDevice& device, double x, double y, ColorRef colour, int32_t halfSize);
     void DrawSnapGlyph(IRenderDevice& device, const CPoint2D& point, const std::string& name, int32_t size,

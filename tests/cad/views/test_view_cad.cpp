@@ -141,6 +141,25 @@ TEST_F(ViewTest, MouseMoveAddsAPaintNotAStaticRedraw)
     EXPECT_EQ(m_view->StaticRedrawCount(), redraws + 1);
 }
 
+TEST_F(ViewTest, RubberBandIsDrawnOnTheDynamicLayerOnly)
+{
+    m_view->PaintNow();
+    const int redraws = m_view->StaticRedrawCount();
+    CCurve& band = m_view->GetCore().CurvaDin1;
+    band.MakeSegment(CPoint2D(20, 20), CPoint2D(180, 60), CurveKind::Line);
+    band.SetColor(4);
+    band.linePattern = -3;
+    band.lineweight = 0;
+    const QImage with = m_view->PaintNow();
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    const QPoint mid = m_view->WorldToClient(100, 40);
+    EXPECT_TRUE(ColourNear(with, mid, QColor(0, 255, 255))) << mid.x() << "," << mid.y();
+    band.Clear(false, false);
+    const QImage without = m_view->PaintNow();
+    EXPECT_FALSE(ColourNear(without, mid, QColor(0, 255, 255)));
+    EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+}
+
 TEST(StaticBitmap, CreationShrinksAFewTimesThenGivesUp)
 {
     struct Case {
