@@ -574,36 +574,21 @@ void CViewCad::DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area)
     const CRect2D visible = mapping.DeviceToWorld(CDeviceRect{0, 0, area.right - area.left, area.bottom - area.top});
     CRect2D box;
     box.SetFromCorners(visible.left, visible.top, visible.right, visible.bottom);
-    const auto drawOne = [&](CCadDrawing& d, bool collectSnaps) {
-        CQVKCurves* curves = d.GetCurves();
-        if (!curves || !d.shown || curves->GetSize() == 0)
-            return;
-        CRect2D extents;
-        d.GetExtents(extents);
-        if (!extents.Overlaps(box))
-            return;
-        m_dc.device = &device;
-        m_dc.mapping = &mapping;
-        m_dc.visibleBox = &box;
-        m_dc.backgroundColor = BackgroundColour();
-        m_dc.UpdateContrastColors();
-        m_dc.palette = &d.palette;
-        m_dc.lineweights = &d.lineweights;
-        m_dc.linePatterns = curves->GetLinePatternTable();
-        m_dc.hatchStyles = curves->GetHatchStyleTable();
-        m_dc.lineweightOverride = m_applyLineweights ? -1 : 0;
-        m_dc.snapCollector = collectSnaps && d.snapEnabled ? m_snapCollection.get() : nullptr;
-        m_dc.snapCollectorLimit = 1;
-        if (!m_dc.Begin())
-            return;
-        curves->DrawAll(m_dc);
-        m_dc.End();
-    };
+    m_dc.device = &device;
+    m_dc.mapping = &mapping;
+    m_dc.visibleBox = &box;
+    m_dc.backgroundColor = BackgroundColour();
+    m_dc.UpdateContrastColors();
+    m_dc.lineweightOverride = m_applyLineweights ? -1 : 0;
+    m_dc.snapCollector = m_snapCollection.get();
+    m_dc.snapCollectorLimit = 1;
+    if (!m_dc.Begin())
+        return;
+    // The other drawings of the window first, the current one on top.
     if (CCadDrawingList* list = GetDrawingList())
-        for (int i = 0; i < list->GetSize(); ++i)
-            if (CCadDrawing* other = list->GetAt(i); other && other != drawing)
-                drawOne(*other, true);
-    drawOne(*drawing, true);
+        list->DrawAll(m_dc);
+    drawing->Draw(m_dc);
+    m_dc.End();
     m_dc.device = nullptr;
     m_dc.mapping = nullptr;
     m_dc.visibleBox = nullptr;
