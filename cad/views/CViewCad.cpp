@@ -147,6 +147,9 @@ void CViewCad::OnInitialUpdate()
     m_showRaster = drawing && !drawing->rasterFile.empty();
     m_initialised = true;
     ZoomToRect(extents);
+    // The window may still be getting its size: until the user moves the
+    // view, a new size fits the drawing again.
+    m_initialFit = extents;
     m_timer1.start();
     m_timer2.start();
     m_core->ResetCommand(0, 0, 0, 0);
@@ -224,6 +227,7 @@ void CViewCad::ShowWindowAt(CRect2D visible, double scale)
 
 void CViewCad::ZoomToRect(const CRect2D& rect)
 {
+    m_initialFit.reset();
     const QSize client = viewport()->size();
     const int margin = MarginPixels();
     const double cw = std::max(client.width() - 2 * margin, 1), ch = std::max(client.height() - 2 * margin, 1);
@@ -246,6 +250,7 @@ void CViewCad::ZoomByFactor(double factor, std::optional<QPoint> about)
     const double scale = m_mapping.scaleX * factor;
     // The world point under the pivot stays there.
     const double left = p.x - pivot.x() / scale, top = p.y + pivot.y() / scale;
+    m_initialFit.reset();
     // The next paint may stretch the last picture about the pivot first.
     const double pending = m_pendingZoom * factor;
     ShowWindowAt(CRect2D(left, top, left + client.width() / scale, top - client.height() / scale), scale);
@@ -269,6 +274,7 @@ void CViewCad::ZoomExtents()
 
 void CViewCad::PanByPixels(int dx, int dy)
 {
+    m_initialFit.reset();
     const int x = ScrollX() + dx, y = ScrollY() + dy;
     if (x >= horizontalScrollBar()->minimum() && x <= horizontalScrollBar()->maximum() &&
         y >= verticalScrollBar()->minimum() && y <= verticalScrollBar()->maximum()) {
@@ -861,6 +867,12 @@ void CViewCad::resizeEvent(QResizeEvent* event)
     m_showsExtents = false;
     if (!m_initialised || m_clientSize.isEmpty() || !(m_mapping.scaleX > 0))
         return;
+    if (m_initialFit) {
+        const CRect2D fit = *m_initialFit;
+        ZoomToRect(fit);
+        m_initialFit = fit;
+        return;
+    }
     // The point in the middle of the window stays there, at the same scale.
     const QPoint oldCentre(ScrollX() + m_clientSize.width() / 2, ScrollY() + m_clientSize.height() / 2);
     const CPoint2D centre(m_mapping.ToWorldX(oldCentre.x()), m_mapping.ToWorldY(oldCentre.y()));
@@ -874,6 +886,7 @@ void CViewCad::scrollContentsBy(int /*dx*/, int /*dy*/)
 {
     if (m_settingGeometry)
         return;
+    m_initialFit.reset();
     m_showsExtents = false;
     m_scrolling = true;
     m_moving = horizontalScrollBar()->isSliderDown() || verticalScrollBar()->isSliderDown();

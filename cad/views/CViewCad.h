@@ -217,6 +217,7 @@ private:
     bool m_initialised = false;
     bool m_settingGeometry = false;
     QSize m_clientSize;
+    std::optional<CRect2D> m_initialFit;
 
     std::unique_ptr<CViewBitmap> m_static;
     QRect m_staticRect;  // content coordinates

@@ -63,6 +63,12 @@ TEST(FileMenu, OpenShowsTheDrawingMaximisedAboveTheCommandLine)
     EXPECT_LT(view->mapTo(child, QPoint(0, view->height())).y(), pane->mapTo(child, QPoint(0, 0)).y() + 1);
     EXPECT_EQ(pane->GetText(), "Command: ");
     EXPECT_EQ(view->GetDrawing()->GetCurves()->GetSize(), 1);
+    // The drawing fills the window as it is once laid out, inside margins of 17 pixels.
+    const QSize client = view->viewport()->size();
+    const QPoint low = view->WorldToClient(0, 0), high = view->WorldToClient(100, 50);
+    const bool widthTight = std::abs(low.x() - 17) <= 2 && std::abs(high.x() - (client.width() - 18)) <= 2;
+    const bool heightTight = std::abs(high.y() - 17) <= 2 && std::abs(low.y() - (client.height() - 18)) <= 2;
+    EXPECT_TRUE(widthTight || heightTight) << low.x() << "," << low.y() << " " << high.x() << "," << high.y();
     // The drawing is painted in the window.
     const QImage picture = view->PaintNow();
     const QPoint mid = view->WorldToClient(50, 25);

@@ -121,6 +121,22 @@ TEST_F(ViewTest, ExtentsFillTheWindowInsideItsMargins)
     EXPECT_NEAR(left.x(), kWidth - 1 - right.x(), 2);
 }
 
+TEST_F(ViewTest, ResizeFitsTheDrawingAgainUntilTheUserMovesTheView)
+{
+    ShowWithClient(*m_view, 800, 600);
+    EXPECT_NEAR(m_view->WorldToClient(0, 0).x(), 17, 2);
+    EXPECT_NEAR(m_view->WorldToClient(200, 0).x(), 800 - 18, 2);
+    // After a zoom of the user's a new size keeps the scale and the middle.
+    m_view->ZoomByFactor(2.0);
+    const double scale = m_view->GetViewMapping().scaleX;
+    const CPoint2D middle = m_view->ClientToWorld(QPoint(400, 300));
+    ShowWithClient(*m_view, 700, 500);
+    EXPECT_NEAR(m_view->GetViewMapping().scaleX, scale, scale * 0.01);
+    const CPoint2D now = m_view->ClientToWorld(QPoint(350, 250));
+    EXPECT_NEAR(now.x, middle.x, 2 / scale);
+    EXPECT_NEAR(now.y, middle.y, 2 / scale);
+}
+
 TEST_F(ViewTest, MouseMoveAddsAPaintNotAStaticRedraw)
 {
     const QImage before = m_view->PaintNow();
