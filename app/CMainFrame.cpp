@@ -1,6 +1,33 @@
+// The model's headers come before any Qt header: one of their members is
+// named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+
 #include "app/CMainFrame.h"
 
+#include "platform/base/Folders.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QMdiArea>
+#include <QMenuBar>
+#include <QMessageBox>
+
+namespace {
+constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
+}  // namespace
+
+QString DialogFilter(const std::string& filter)
+{
+    // Descriptions and patterns alternate; the descriptions name their patterns.
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList descriptions;
+    for (int i = 0; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            descriptions << parts[i];
+    return descriptions.join(";;");
+}
 
 CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
 {
@@ -9,4 +36,111 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     m_mdiArea->setObjectName("MdiArea");
     setCentralWidget(m_mdiArea);
     resize(1280, 800);
+
+    chooseOpenFile = [this] {
+        return QFileDialog::getOpenFileName(this, tr("Open"), QString::fromStdString(GetDocumentsFolder().string()),
+                                            DialogFilter(kOpenFilter))
+            .toStdString();
+    };
+    chooseSaveFile = [this](const std::string& proposed, const std::string& filter) {
+        const QString start = QString::fromStdString((GetDocumentsFolder() / proposed).string());
+        return QFileDialog::getSaveFileName(this, tr("Save as"), start, DialogFilter(filter)).toStdString();
+    };
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName("FileMenu");
+    const auto add = [&](const char* name, const QString& text, QKeySequence keys, std::function<void()> run) {
+        QAction* action = file->addAction(text);
+        action->setObjectName(name);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
+    add("FileNew", tr("&New"), QKeySequence::New, [this] { FileNew(); });
+    add("FileOpen", tr("&Open..."), QKeySequence::Open, [this] { FileOpen(); });
+    add("FileSave", tr("&Save"), QKeySequence::Save, [this] { FileSave(); });
+    add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
+    add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
+}
+
+void CMainFrame::PrepareDocument(CDocCad& document)
+{
+    document.chooseSaveFile = [this](const std::string& proposed, const std::string& filter) {
+        return chooseSaveFile ? chooseSaveFile(proposed, filter) : std::string();
+    };
+    document.askSaveChanges = [this](const std::string& text) {
+        const auto answer = QMessageBox::question(this, windowTitle(), QString::fromStdString(text),
+                                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes  ? SaveChangesAnswer::Yes
+               : answer == QMessageBox::No ? SaveChangesAnswer::No
+                                           : SaveChangesAnswer::Cancel;
+    };
+}
+
+CChildFrameCad* CMainFrame::ShowDocument(std::unique_ptr<CDocCad> document)
+{
+    auto* frame = new CChildFrameCad(std::move(document));
+    m_mdiArea->addSubWindow(frame);
+    frame->ActivateFrame();
+    m_mdiArea->setActiveSubWindow(frame);
+    return frame;
+}
+
+CChildFrameCad* CMainFrame::FileNew()
+{
+    auto document = std::make_unique<CDocCad>();
+    PrepareDocument(*document);
+    if (!document->OnNewDocument())
+        return nullptr;
+    return ShowDocument(std::move(document));
+}
+
+CChildFrameCad* CMainFrame::FileOpen()
+{
+    const std::string path = chooseOpenFile ? chooseOpenFile() : std::string();
+    if (path.empty())
+        return nullptr;
+    return OpenDocumentFile(path);
+}
+
+CChildFrameCad* CMainFrame::OpenDocumentFile(const std::string& path)
+{
+    auto document = std::make_unique<CDocCad>();
+    PrepareDocument(*document);
+    std::string name = path;
+    if (!document->OnOpenDocument(name))
+        return nullptr;
+    return ShowDocument(std::move(document));
+}
+
+CChildFrameCad* CMainFrame::ActiveCadFrame() const
+{
+    return dynamic_cast<CChildFrameCad*>(m_mdiArea->currentSubWindow());
+}
+
+bool CMainFrame::FileSave()
+{
+    CChildFrameCad* frame = ActiveCadFrame();
+    return frame && frame->GetDocument()->FileSave();
+}
+
+bool CMainFrame::FileSaveAs()
+{
+    CChildFrameCad* frame = ActiveCadFrame();
+    return frame && frame->GetDocument()->FileSaveAs();
+}
+
+void CMainFrame::FileClose()
+{
+    if (CChildFrameCad* frame = ActiveCadFrame())
+        frame->close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_mdiArea->closeAllSubWindows();
+    if (!m_mdiArea->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

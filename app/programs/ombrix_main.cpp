@@ -1,8 +1,13 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CDocCad.h"
+#include "cad/views/MarkerCatalogue.h"
+
 #include "app/AppStartup.h"
 #include "app/CGlobalObjects.h"
 #include "app/CMainFrame.h"
 #include "core/geometry/CGeosGeometryArray.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Folders.h"
 
 #include <QApplication>
 
@@ -26,6 +31,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     InitialiseProgram(app, "Ombrix");
     GeosSession geos;
+    // New drawings take the default sheet until the new-drawing dialog exists.
+    GetCadProgramState().defaultSheetWidth = 270.0;
+    GetCadProgramState().defaultSheetHeight = 200.0;
+    // The data folder's copy first, else the one installed beside the program.
+    LoadMarkerCatalogue(
+        {GetDataFolder() / kMarkerFileName,
+         std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / kMarkerFileName});
     CMainFrame frame("Ombrix");
     frame.showMaximized();
     return app.exec();

@@ -1,0 +1,190 @@
+// Painting a 100,000-entity drawing in a 1920 x 1080 CAD view offscreen: a
+// full redraw of the static layer at extents, after a zoom by 1.5 and after a
+// pan by a third of the width (the picture leaves the cached bitmap), and the
+// paint of a mouse move, which only copies the cached picture and draws the
+// dynamic layer. Goals: 100 ms for a static redraw (beyond it pans and zooms
+// show previews first) and 10 ms for a mouse-move paint.
+#include <benchmark/benchmark.h>
+
+#include "cad/views/CDocCad.h"
+#include "cad/views/CViewCad.h"
+#include "core/model/CCurve.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/TextLayout.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <numbers>
+#include <string>
+
+namespace {
+
+constexpr int kEntityCount = 100000;
+constexpr int kRowLength = 400;
+constexpr double kPitch = 10.0;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+std::unique_ptr<CQVKCurves> MakeCurves()
+{
+    auto curves = std::make_unique<CQVKCurves>();
+    for (int i = 0; i < kEntityCount; ++i) {
+        const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
+        CCurve* c = curves->AddNewCurve(nullptr);
+        switch (i % 8) {
+        case 0:
+        case 4: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
+        case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
+        case 2: c->MakeCircle(x + 5, y + 5, 3); break;
+        case 7: {
+            TextParams p;
+            p.content = "T" + std::to_string(i % 100);
+            p.insertPoint = CPoint2D(x, y);
+            p.height = 5.0;
+            MakeText(*c, p);
+            break;
+        }
+        default:
+            c->BeginPolyline(x, y);
+            c->AddPoint(x + 4, y + 6);
+            c->AddPoint(x + 8, y);
+            break;
+        }
+        c->linePattern = -3;
+        c->SetColor(1 + i % 7);
+        c->lineweight = 0;
+    }
+    curves->RecalcExtents(false);
+    return curves;
+}
+
+struct Scene {
+    CDocCad doc;
+    std::unique_ptr<CViewCad> view;
+
+    Scene()
+    {
+        doc.GetDrawing()->Attach("", MakeCurves());
+        view = std::make_unique<CViewCad>(&doc);
+        // Full redraws only: the previews of slow redraws would hide them.
+        view->m_fastPaint = false;
+        view->m_fastPan = false;
+        view->shiftHeld = [] { return false; };
+        view->resize(kWidth, kHeight);
+        view->show();
+        QApplication::processEvents();
+        const QSize bars = view->size() - view->viewport()->size();
+        view->resize(kWidth + bars.width(), kHeight + bars.height());
+        QApplication::processEvents();
+        view->OnInitialUpdate();
+        view->PaintFrame();
+    }
+};
+
+Scene& TheScene()
+{
+    static int argc = 1;
+    static char name[] = "bench_views";
+    static char* argv[] = {name, nullptr};
+    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    (void)platform;
+    static Scene scene;
+    return scene;
+}
+
+void Report(benchmark::State& state, CViewCad& view)
+{
+    state.counters["entities"] = kEntityCount;
+    state.counters["redraw_ms"] = view.LastRedrawMs();
+}
+
+void BM_StaticRedrawAtExtents(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    view.ZoomExtents();
+    for (auto _ : state) {
+        view.RefreshView(true);
+        view.PaintFrame();
+    }
+    Report(state, view);
+}
+BENCHMARK(BM_StaticRedrawAtExtents)->Unit(benchmark::kMillisecond);
+
+void BM_StaticRedrawAfterZoom(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.ZoomToRect(view.GetDrawing()->GetCurves()->GetExtents(false));
+        view.PaintFrame();
+        state.ResumeTiming();
+        view.ZoomByFactor(1.5);
+        view.PaintFrame();
+    }
+    Report(state, view);
+}
+BENCHMARK(BM_StaticRedrawAfterZoom)->Unit(benchmark::kMillisecond);
+
+void BM_StaticRedrawAfterPan(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    const CRect2D extents = view.GetDrawing()->GetCurves()->GetExtents(false);
+    int redraws = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.ZoomToRect(extents);
+        view.ZoomByFactor(1.5);
+        view.PaintFrame();
+        const int before = view.StaticRedrawCount();
+        state.ResumeTiming();
+        view.PanByPixels(kWidth / 3, 0);
+        view.PaintFrame();
+        redraws += view.StaticRedrawCount() - before;
+    }
+    Report(state, view);
+    state.counters["redraws_per_pan"] = static_cast<double>(redraws) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StaticRedrawAfterPan)->Unit(benchmark::kMillisecond);
+
+// What a zoom shows first when full redraws are slow: the cached picture stretched.
+void BM_ZoomPreviewPaint(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    const CRect2D extents = view.GetDrawing()->GetCurves()->GetExtents(false);
+    view.m_fastPaint = true;
+    int previews = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.ZoomToRect(extents);
+        view.PaintFrame();
+        state.ResumeTiming();
+        view.ZoomByFactor(1.5);
+        view.PaintFrame();
+        previews += view.ApproximateImageShown() ? 1 : 0;
+    }
+    view.m_fastPaint = false;
+    view.RefreshView(true);
+    state.counters["previews"] = previews;
+}
+BENCHMARK(BM_ZoomPreviewPaint)->Unit(benchmark::kMillisecond);
+
+void BM_MouseMovePaint(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    view.ZoomExtents();
+    view.PaintFrame();
+    const int redraws = view.StaticRedrawCount();
+    int i = 0;
+    for (auto _ : state) {
+        view.OnMouseMove(QPoint(200 + (i % 500), 300 + (i % 300)));
+        view.PaintFrame();
+        ++i;
+    }
+    state.counters["entities"] = kEntityCount;
+    state.counters["static_redraws"] = view.StaticRedrawCount() - redraws;
+}
+BENCHMARK(BM_MouseMovePaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,256 @@
+#pragma once
+// The CAD view: the window in which a drawing is shown and edited. It keeps the
+// world window with the view mapping onto the scroll area, paints in two layers
+// (a static picture of the drawing kept in an off-screen bitmap larger than the
+// window, and the dynamic elements drawn over a copy of it on every paint),
+// zooms and scrolls, draws its own cross-hair, hands typed characters to the
+// command-line pane and runs the timer behind repaints and the backup.
+
+// The engine and model headers come before any Qt header: one of their
+// members is named like a Qt keyword macro.
+#include "cad/commands/CadViewCore.h"
+#include "cad/views/CDocCad.h"
+
+#include "cad/views/CPageScrollView.h"
+
+#include "core/geometry/CRect2D.h"
+#include "core/geometry/CViewMapping.h"
+#include "core/geometry/CZoomHistory.h"
+#include "core/model/CDrawContext.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CViewCad_EditPanel;
+class CQVKCurves;
+class CViewBitmap;
+class CViewCadHost;
+
+// Makes an off-screen bitmap; null when it cannot be had.
+using ViewBitmapMaker = std::function<std::unique_ptr<CViewBitmap>(int width, int height)>;
+
+struct StaticBitmapChoice {
+    std::unique_ptr<CViewBitmap> bitmap;
+    double factor = 0.0;
+};
+
+// The static picture is this many times the window (a raster background
+// wants more room); a failed creation tries three quarters of the size, a few
+// times and never below the window itself. None: paint without the cache.
+std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int clientHeight, double factor,
+                                                     const ViewBitmapMaker& make);
+
+class CViewCad : public CPageScrollView, public CDocCadView {
+public:
+    static constexpr double kStaticFactor = 1.5;
+    static constexpr double kRasterStaticFactor = 5.0;
+    static constexpr double kBitmapShrink = 0.75;
+    static constexpr int kBitmapAttempts = 4;
+    // Full redraws slower than this let pans and zooms show a moved or
+    // stretched picture first.
+    static constexpr double kSlowRedrawMs = 100.0;
+    static constexpr double kMinStretchFactor = 0.2;
+    static constexpr double kMaxStretchFactor = 5.0;
+    static constexpr double kFastPanShare = 0.6;
+    static constexpr int kTimer1Ms = 100;
+    static constexpr int kTimer2Ms = 250;
+    static constexpr int kShiftPreviewMs = 500;
+    static constexpr int kScrollSettleMs = 1000;
+    static constexpr int kRasterReleaseSeconds = 10;
+    // The timer records the visible window at most this often.
+    static constexpr int kZoomHistorySeconds = 2;
+    // Scroll areas beyond this many pixels zoom on the window alone.
+    static constexpr double kLargestScrollArea = 200000000.0;
+    static constexpr double kWheelZoomFactor = 1.25;
+    static constexpr double kZoomTolerance = 1e-7;
+    static constexpr int kOriginHalfSize = 80;
+    static constexpr ColorRef kOriginColour = DeviceRgb(128, 128, 128);
+    // The cross-hair's half length when the options give none.
+    static constexpr int kDefaultCursorLength = 2000;
+
+    CViewCad(CDocCad* document, QWidget* parent = nullptr);
+    ~CViewCad() override;
+
+    CDocCad* GetDocument() const { return m_document; }
+    CCadDrawing* GetDrawing() const { return m_document ? m_document->GetDrawing() : nullptr; }
+    CCadDrawingList* GetDrawingList() const { return m_document ? m_document->GetDrawingList() : nullptr; }
+    CViewCad_EditPanel* GetEditPanel() const { return m_editPanel; }
+    // The pane shows the engine's command line and sends its keys to it.
+    void SetEditPanel(CViewCad_EditPanel* panel);
+    // The command engine of this view.
+    CadViewCore& GetCore() { return *m_core; }
+
+    // --- life -------------------------------------------------------------------------------
+    // World window from the drawing's extents, widened to the window's shape;
+    // starts the timers.
+    void OnInitialUpdate();
+    void OnDestroy();
+
+    // --- navigation -------------------------------------------------------------------------
+    // Shows the rectangle (widened to the window's shape) as large as the window allows.
+    void ZoomToRect(const CRect2D& rect);
+    // Zooms in (above 1) or out about a device point of the window (its centre when none).
+    void ZoomByFactor(double factor, std::optional<QPoint> about = std::nullopt);
+    int32_t ClientWidth() const;
+    int32_t ClientHeight() const;
+    void ZoomExtents();
+    // Moves the view by device pixels through the scroll bars where they reach,
+    // else by moving the window.
+    void PanByPixels(int dx, int dy);
+    // The world rectangle the window shows.
+    CRect2D GetVisibleWindow() const;
+    const CRect2D& GetWorldWindow() const { return m_world; }
+    const CViewMapping& GetViewMapping() const { return m_mapping; }
+    // Window device point of a world point, and back.
+    QPoint WorldToClient(double x, double y) const;
+    CPoint2D ClientToWorld(const QPoint& p) const;
+
+    // --- painting ---------------------------------------------------------------------------
+    void RefreshView(bool force) override;
+    // Runs one paint into the screen bitmap and returns it (what the window shows).
+    const QImage& PaintNow();
+    // One paint into the screen bitmap, nothing copied out.
+    void PaintFrame() { Paint(nullptr); }
+    void UpdateFitMapping();
+    void FitViewMapping();
+    void DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area);
+    void DisegnaElementiDinamici(IRenderDevice& device);
+    // The command engine's rubber bands, drag copies, guides and regions.
+    void DrawDynamicEntities(IRenderDevice& device);
+    void DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y);
+    void DrawMarker(IRenderDevice& device, double x, double y, ColorRef colour, int32_t halfSize);
+    void DrawSnapGlyph(IRenderDevice& device, const CPoint2D& point, const std::string& name, int32_t size,
+                       ColorRef colour);
+    void DrawOrigin(IRenderDevice& device);
+    void DrawGrid(IRenderDevice& device);
+    // The snap candidates that the timer's search found, each with its kind's symbol.
+    void DrawSnapCandidates(IRenderDevice& device);
+    // The snap collection filled by the last static redraw.
+    CQVKCurves& GetSnapCollection() { return *m_snapCollection; }
+    ColorRef BackgroundColour() const;
+
+    // --- input ------------------------------------------------------------------------------
+    // A character typed into the view goes to the command line.
+    void OnChar(int character);
+    // The last mouse move again, at the same place (a new step's rubber band shows at once).
+    void ReplayMouseMove();
+    // Paging and arrow keys scroll; true when the key was one of them.
+    bool OnKeyDown(int key);
+    // The cursor at a window point (unsnapped) and a repaint of the dynamic layer.
+    void OnMouseMove(const QPoint& client);
+    // A click at a window point goes to the running step, as a typed point would.
+    void OnLeftButtonDown(const QPoint& client);
+    void OnTimer(int timerId);
+    const CPoint2D& GetCursorPoint() const { return m_cursor; }
+    const CZoomHistory& GetZoomHistory() const { return m_zoomHistory; }
+
+    // --- state read by tests and the bench --------------------------------------------------
+    int PaintCount() const { return m_paintCount; }
+    int StaticRedrawCount() const { return m_staticRedraws; }
+    double LastRedrawMs() const { return m_lastRedrawMs; }
+    bool StaticValid() const { return m_staticValid; }
+    bool HasStaticBitmap() const;
+    // Where the cached picture lies, in scroll-area pixels.
+    QRect StaticRect() const { return m_staticRect; }
+    bool ApproximateImageShown() const { return m_approximate; }
+    bool ShowsExtents() const { return m_showsExtents; }
+
+    // Switches of the view.
+    bool m_showObjects = true;
+    bool m_showConstruction = true;
+    bool m_applyLineweights = true;
+    bool m_showOrigin = true;
+    bool m_showRaster = false;
+    bool m_showGrid = false;
+    bool m_fastPaint = true;
+    bool m_fastPan = true;
+    bool m_suspendDrawing = false;
+    bool m_activeView = true;
+    bool m_repaintAfterScroll = true;
+    // Left or middle button held (typed characters then stay in the view).
+    bool m_buttonHeld = false;
+    ViewBitmapMaker bitmapMaker;
+    // Full redraws slower than this many milliseconds allow the previews.
+    double slowRedrawMs = kSlowRedrawMs;
+    // Whether Shift is held (the platform's key state).
+    std::function<bool()> shiftHeld;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Paint(QPainter* window);
+    // The window shows visible at scale pixels per unit.
+    void ShowWindowAt(CRect2D visible, double scale);
+    void EnsureScreenBitmap();
+    bool StretchPreview(QPainter* window);
+    bool FastPan(QPainter* window);
+    void RedrawStatic();
+    void DrawStaticInto(IRenderDevice& device, const CDeviceRect& area);
+    QRect ClientContentRect() const;
+    int MarginPixels() const;
+    bool ShiftHeld() const;
+
+    CDocCad* m_document;
+    CViewCad_EditPanel* m_editPanel = nullptr;
+    std::unique_ptr<CViewCadHost> m_host;
+    std::unique_ptr<CadViewCore> m_core;
+    QPoint m_cursorClient;
+
+    CRect2D m_world;
+    CViewMapping m_mapping;
+    CViewMapping m_lastPaintMapping;
+    bool m_showsExtents = false;
+    bool m_initialised = false;
+    bool m_settingGeometry = false;
+    QSize m_clientSize;
+    std::optional<CRect2D> m_initialFit;
+
+    std::unique_ptr<CViewBitmap> m_static;
+    QRect m_staticRect;  // content coordinates
+    QRect m_lastShown;   // the part of the cached picture the window showed last
+    QSize m_staticForClient;
+    bool m_staticValid = false;
+    bool m_staticFailed = false;
+    std::unique_ptr<CViewBitmap> m_screen;
+    QImage m_lastFrame;
+    int m_paintCount = 0;
+    int m_staticRedraws = 0;
+    double m_lastRedrawMs = 0.0;
+
+    double m_pendingZoom = 1.0;
+    QPoint m_zoomPivot;
+    bool m_stretchRequest = false;
+    bool m_approximate = false;
+    bool m_timerForced = false;
+    QElapsedTimer m_approximateClock;
+    QElapsedTimer m_scrollClock;
+    bool m_scrolling = false;
+    QPoint m_lastPaintScroll;
+    bool m_moving = false;
+
+    CPoint2D m_cursor;
+    bool m_cursorInside = false;
+    std::unique_ptr<CQVKCurves> m_snapCollection;
+    CDrawContext m_dc;
+
+    QTimer m_timer1;
+    QTimer m_timer2;
+    std::chrono::steady_clock::time_point m_lastDraw;
+    int m_blinkCounter = 0;
+    CZoomHistory m_zoomHistory;
+    std::chrono::steady_clock::time_point m_zoomHistoryTime;
+};
