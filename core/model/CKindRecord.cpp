@@ -8,9 +8,12 @@
 #include "core/model/CDimLeader.h"
 #include "core/model/CDimTolerance.h"
 #include "core/model/CFramedPicture.h"
+#include "core/model/DrawingKinds.h"
 #include "core/model/CRegion.h"
 
+#include <atomic>
 #include <map>
+#include <mutex>
 
 namespace {
 std::map<int16_t, KindRecordFactory>& Registry()
@@ -31,10 +34,31 @@ std::map<int16_t, KindRecordFactory>& Registry()
     };
     return registry;
 }
+
+// The kinds that install themselves (inserts, references, print sheets) are
+// there before any record is made or replaced, whether or not the program
+// called the installation: a drawing holding them always reads. The
+// installation registers through here, so the same thread may come back in.
+void EnsureDrawingKinds()
+{
+    static std::atomic<bool> ready{false};
+    if (ready.load(std::memory_order_acquire))
+        return;
+    static std::recursive_mutex lock;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    InstallDrawingKinds();
+    ready.store(true, std::memory_order_release);
+}
+
 }  // namespace
 
 KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory)
 {
+    EnsureDrawingKinds();
     KindRecordFactory previous = std::move(Registry()[kind]);
     Registry()[kind] = std::move(factory);
     return previous;
@@ -42,6 +66,7 @@ KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory)
 
 std::unique_ptr<CKindRecord> MakeRegisteredKindRecord(int16_t kind)
 {
+    EnsureDrawingKinds();
     const auto it = Registry().find(kind);
     if (it == Registry().end() || !it->second)
         return nullptr;
