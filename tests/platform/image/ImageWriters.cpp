@@ -89,22 +89,35 @@ std::vector<RgbaPixel> PaletteOf(const CRgbaBitmap& image)
     return palette;
 }
 
-Bytes EncodePng(const CRgbaBitmap& image)
+namespace {
+png_image PngHeader(const CRgbaBitmap& image, png_uint_32 format)
 {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.Width());
     png.height = static_cast<png_uint_32>(image.Height());
-    png.format = PNG_FORMAT_RGBA;
+    png.format = format;
+    return png;
+}
+
+Bytes WritePng(png_image& png, const void* pixels, const void* colormap)
+{
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.Row(0), 0, nullptr))
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, colormap))
         throw std::runtime_error(png.message);
     Bytes bytes(size);
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Row(0), 0, nullptr))
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap))
         throw std::runtime_error(png.message);
     bytes.resize(size);
     return bytes;
+}
+}  // namespace
+
+Bytes EncodePng(const CRgbaBitmap& image)
+{
+    png_image png = PngHeader(image, PNG_FORMAT_RGBA);
+    return WritePng(png, image.Row(0), nullptr);
 }
 
 Bytes EncodePalettePng(const CRgbaBitmap& image)
@@ -118,21 +131,9 @@ Bytes EncodePalettePng(const CRgbaBitmap& image)
         for (int32_t x = 0; x < image.Width(); ++x)
             indexes.push_back(
                 static_cast<uint8_t>(std::find(palette.begin(), palette.end(), image.At(x, y)) - palette.begin()));
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.Width());
-    png.height = static_cast<png_uint_32>(image.Height());
-    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png_image png = PngHeader(image, PNG_FORMAT_RGB_COLORMAP);
     png.colormap_entries = static_cast<png_uint_32>(palette.size());
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, indexes.data(), 0, colormap.data()))
-        throw std::runtime_error(png.message);
-    Bytes bytes(size);
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, indexes.data(), 0, colormap.data()))
-        throw std::runtime_error(png.message);
-    bytes.resize(size);
-    return bytes;
+    return WritePng(png, indexes.data(), colormap.data());
 }
 
 Bytes EncodeGreyPng(const CRgbaBitmap& image)
@@ -141,20 +142,8 @@ Bytes EncodeGreyPng(const CRgbaBitmap& image)
     for (int32_t y = 0; y < image.Height(); ++y)
         for (int32_t x = 0; x < image.Width(); ++x)
             grey.push_back(image.At(x, y).r);
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.Width());
-    png.height = static_cast<png_uint_32>(image.Height());
-    png.format = PNG_FORMAT_GRAY;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, grey.data(), 0, nullptr))
-        throw std::runtime_error(png.message);
-    Bytes bytes(size);
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, grey.data(), 0, nullptr))
-        throw std::runtime_error(png.message);
-    bytes.resize(size);
-    return bytes;
+    png_image png = PngHeader(image, PNG_FORMAT_GRAY);
+    return WritePng(png, grey.data(), nullptr);
 }
 
 namespace {
