@@ -1,6 +1,7 @@
 #pragma once
 // What every image decoder must hold on arbitrary bytes: a bitmap or an error,
-// never both, and never more pixels than the bytes can give.
+// never both, never more pixels than the bytes can give, and a resolution and
+// palette that make sense.
 
 #include "platform/image/ImageDecoders.h"
 
@@ -17,5 +18,8 @@ inline void CheckDecoded(const DecodedImage& decoded, std::size_t size)
     if (pixels == 0 || pixels > kMaxBitmapPixels || pixels / kMaxPixelsPerInputByte > size)
         __builtin_trap();
     if (decoded.bitmap->Bytes().size() != pixels * 4)
+        __builtin_trap();
+    // A resolution is a plain number, a palette at most 256 entries.
+    if (!(decoded.dpi >= 0.0 && decoded.dpi < 1e12) || decoded.palette.size() > 256)
         __builtin_trap();
 }

@@ -7,11 +7,11 @@
 #include "core/settings/CRasterCalibration.h"
 #include "platform/base/FileIO.h"
 #include "platform/image/ImageDecoders.h"
+#include "platform/image/PaletteImage.h"
 #include "platform/image/TiffEncoder.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 constexpr double kMillimetresPerInch = 25.4;
@@ -20,34 +20,11 @@ constexpr int32_t kLargestDeviceCoordinate = 32000;
 constexpr int32_t kTileDeviceUnits = 1000;
 constexpr double kThird = 0.3333333333333333;
 
-uint32_t PackRgb(const RgbaPixel& p)
-{
-    return (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b;
-}
-
 int ByteSum(uint32_t c)
 {
     return static_cast<int>(((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff));
 }
 
-// Palette index of every pixel, found through its colour; empty when a
-// pixel's colour is not in the palette.
-std::vector<uint8_t> IndexesOf(const CRgbaBitmap& image, const std::vector<uint32_t>& palette)
-{
-    std::unordered_map<uint32_t, uint8_t> index;
-    for (std::size_t i = 0; i < palette.size() && i < 256; ++i)
-        index.emplace(palette[i], static_cast<uint8_t>(i));
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(image.Height()));
-    for (int32_t y = 0; y < image.Height(); ++y)
-        for (int32_t x = 0; x < image.Width(); ++x) {
-            auto it = index.find(PackRgb(image.At(x, y)));
-            if (it == index.end())
-                return {};
-            out.push_back(it->second);
-        }
-    return out;
-}
 }  // namespace
 
 int CCadDrawing::LoadRaster(bool placeAtOrigin)
@@ -68,11 +45,17 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
         ClearRaster();
         return 0;
     }
-    rasterDpi = format == ImageFormat::Tiff ? ReadTiffDpi(bytes) : 0.0;
-    rasterPalette = format == ImageFormat::Tiff ? ReadTiffPalette(bytes) : std::vector<uint32_t>();
-    // The drawing file stores the image as a TIFF file.
+    rasterDpi = image.dpi;
+    rasterPalette = std::move(image.palette);
+    rasterIndexes = PaletteIndexes(*image.bitmap, rasterPalette);
+    if (rasterIndexes.empty())
+        rasterPalette.clear();
+    // The drawing file stores the image as a TIFF file, a palette image with
+    // its palette so that it tints again when the drawing is read back.
     if (format != ImageFormat::Tiff)
-        bytes = EncodeTiff(*image.bitmap, rasterDpi);
+        bytes = rasterPalette.empty() ? EncodeTiff(*image.bitmap, rasterDpi)
+                                      : EncodePaletteTiff(rasterIndexes, image.bitmap->Width(), image.bitmap->Height(),
+                                                          rasterPalette, rasterDpi);
     rasterWidth = image.bitmap->Width();
     rasterHeight = image.bitmap->Height();
     const double mmPerPixel =
@@ -97,9 +80,6 @@ int CCadDrawing::LoadRaster(bool placeAtOrigin)
                 rasterImage->Set(x, y, p);
             }
         }
-    rasterIndexes = rasterPalette.empty() ? std::vector<uint8_t>() : IndexesOf(*rasterImage, rasterPalette);
-    if (rasterIndexes.empty())
-        rasterPalette.clear();
     savedPalette.clear();
     paletteSaved = 0;
     rasterBitmap = rasterImage;
@@ -136,9 +116,10 @@ void CCadDrawing::NormalizeBilevelPalette()
 {
     if (rasterPalette.size() != 2 || ByteSum(rasterPalette[0]) >= ByteSum(rasterPalette[1]))
         return;
-    std::swap(rasterPalette[0], rasterPalette[1]);
-    for (uint8_t& i : rasterIndexes)
-        i = static_cast<uint8_t>(1 - i);
+    PaletteImage image{std::move(rasterPalette), std::move(rasterIndexes)};
+    SwapPaletteIndexes(image, 0, 1);
+    rasterPalette = std::move(image.palette);
+    rasterIndexes = std::move(image.indexes);
     if (paletteSaved && savedPalette.size() == 2)
         std::swap(savedPalette[0], savedPalette[1]);
 }

@@ -19,6 +19,7 @@ constexpr uint32_t kAlphaBitFields = 6;
 constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
+constexpr double kInchesPerMetre = 0.0254;
 
 DecodedImage Fail(const std::string& text)
 {
@@ -51,6 +52,7 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
     int32_t width = 0, height = 0;
     uint16_t planes = 0, bitCount = 0;
     uint32_t compression = kRgb, colorsUsed = 0;
+    int32_t xppm = 0;
     std::array<uint32_t, 4> masks{};  // red, green, blue, alpha
     std::size_t paletteEntrySize = 4;
     if (headerSize == kCoreHeaderSize) {
@@ -62,7 +64,7 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
         paletteEntrySize = 3;
     } else if (headerSize >= kInfoHeaderSize && headerSize <= 124) {
         uint32_t sizeImage = 0, colorsImportant = 0;
-        int32_t xppm = 0, yppm = 0;
+        int32_t yppm = 0;
         if (!in.I32(width) || !in.I32(height) || !in.U16(planes) || !in.U16(bitCount) || !in.U32(compression) ||
             !in.U32(sizeImage) || !in.I32(xppm) || !in.I32(yppm) || !in.U32(colorsUsed) || !in.U32(colorsImportant))
             return Fail("the bitmap header is cut short");
@@ -114,6 +116,14 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
             palette[i] = RgbaPixel{e[2], e[1], e[0], 255};
         }
     }
+    const auto finish = [&](std::optional<CRgbaBitmap> bitmap) {
+        DecodedImage out;
+        out.bitmap = std::move(bitmap);
+        out.dpi = xppm > 0 ? xppm * kInchesPerMetre : 0.0;
+        for (const RgbaPixel& p : palette)
+            out.palette.push_back(PackRgb(p));
+        return out;
+    };
     if (offBits != 0 && !in.Seek(offBits))
         return Fail("the pixel data starts beyond the end of the file");
     const std::span<const uint8_t> data = in.Rest();
@@ -179,7 +189,7 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
                     put(compression == kRle8 ? run[i] : (i % 2 == 0 ? run[i / 2] >> 4 : run[i / 2] & 0x0F));
             }
         }
-        return DecodedImage{std::move(bitmap), std::nullopt, {}};
+        return finish(std::move(bitmap));
     }
 
     const bool alpha = masks[3] != 0;
@@ -213,5 +223,5 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
             dst[3] = p.a;
         }
     }
-    return DecodedImage{std::move(bitmap), std::nullopt, {}};
+    return finish(std::move(bitmap));
 }

@@ -144,7 +144,11 @@ DecodedImage DecodeGif(std::span<const uint8_t> bytes)
             putLine(row);
         }
     }
-    DecodedImage out{std::move(bitmap), std::nullopt, {}};
+    DecodedImage out;
+    out.bitmap = std::move(bitmap);
+    // The format states no resolution.
+    for (int i = 0; i < map->ColorCount && i < 256; ++i)
+        out.palette.push_back(PackRgb(colour(i)));
     if (transparentIndex != NO_TRANSPARENT_COLOR) {
         const RgbaPixel key = colour(transparentIndex);
         out.transparentColor = DeviceRgb(key.r, key.g, key.b);

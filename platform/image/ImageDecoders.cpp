@@ -30,3 +30,16 @@ DecodedImage DecodeImage(std::span<const uint8_t> bytes, ImageFormat format)
     }
     return DecodedImage::Failure("the image format is not known");
 }
+
+std::vector<uint32_t> GreyPalette(int bits)
+{
+    if (bits < 1 || bits > 8)
+        return {};
+    const uint32_t n = 1u << bits;
+    std::vector<uint32_t> out(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t v = i * 255 / (n - 1);
+        out[i] = (v << 16) | (v << 8) | v;
+    }
+    return out;
+}

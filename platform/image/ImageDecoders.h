@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 struct DecodedImage {
     std::optional<CRgbaBitmap> bitmap;
@@ -17,6 +18,11 @@ struct DecodedImage {
     // those pixels also have alpha 0.
     std::optional<ColorRef> transparentColor;
     std::string error;  // empty on success
+    // Horizontal dots per inch the file states; 0 when it states none.
+    double dpi = 0.0;
+    // The colour table of a palette or grey image (0x00RRGGBB, at most 256
+    // entries, every pixel's colour among them); empty for true-colour images.
+    std::vector<uint32_t> palette;
 
     bool Ok() const { return bitmap.has_value(); }
     static DecodedImage Failure(std::string text)
@@ -45,6 +51,14 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes);
 DecodedImage DecodeTiff(std::span<const uint8_t> bytes);
 // The first image of the file.
 DecodedImage DecodeGif(std::span<const uint8_t> bytes);
+
+// 0x00RRGGBB of a pixel.
+inline uint32_t PackRgb(const RgbaPixel& p)
+{
+    return (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b;
+}
+// The table of 2 to the bits grey levels, black to white (1 to 8 bits).
+std::vector<uint32_t> GreyPalette(int bits);
 
 // By format; Unknown is an error.
 DecodedImage DecodeImage(std::span<const uint8_t> bytes, ImageFormat format);

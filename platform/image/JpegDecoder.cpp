@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -46,7 +47,90 @@ struct JpegJob {
     std::optional<CRgbaBitmap> bitmap;
     std::vector<uint8_t> row;
     std::string error;
+    double dpi = 0.0;
+    bool grey = false;
 };
+
+constexpr double kCentimetresPerInch = 2.54;
+constexpr uint8_t kJfifDotsPerInch = 1;
+constexpr uint8_t kJfifDotsPerCentimetre = 2;
+constexpr uint16_t kExifXResolution = 0x011A;
+constexpr uint16_t kExifResolutionUnit = 0x0128;
+constexpr uint16_t kExifRational = 5;
+constexpr uint16_t kExifUnitInch = 2;
+constexpr uint16_t kExifUnitCentimetre = 3;
+
+// Reads of the TIFF structure inside an EXIF block, in its byte order; a
+// read beyond the block fails.
+struct ExifReader {
+    std::span<const uint8_t> tiff;
+    bool bigEndian = false;
+
+    bool U16(std::size_t at, uint16_t& v) const
+    {
+        if (at > tiff.size() || tiff.size() - at < 2)
+            return false;
+        const uint8_t* p = tiff.data() + at;
+        v = bigEndian ? static_cast<uint16_t>(p[0] << 8 | p[1]) : static_cast<uint16_t>(p[1] << 8 | p[0]);
+        return true;
+    }
+    bool U32(std::size_t at, uint32_t& v) const
+    {
+        uint16_t a = 0, b = 0;
+        if (!U16(at, a) || !U16(at + 2, b))
+            return false;
+        v = bigEndian ? uint32_t{a} << 16 | b : uint32_t{b} << 16 | a;
+        return true;
+    }
+};
+
+// Horizontal dots per inch from the first image directory of an EXIF
+// block; 0 when it states none or the block does not hold together.
+double ExifDpi(std::span<const uint8_t> block)
+{
+    static constexpr uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    if (block.size() < 14 || !std::equal(kHeader, kHeader + 6, block.begin()))
+        return 0.0;
+    ExifReader r{block.subspan(6), block[6] == 'M'};
+    uint32_t ifd = 0;
+    uint16_t count = 0;
+    if (!r.U32(4, ifd) || !r.U16(ifd, count))
+        return 0.0;
+    double resolution = 0.0;
+    uint16_t unit = kExifUnitInch;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::size_t entry = std::size_t{ifd} + 2 + std::size_t{i} * 12;
+        uint16_t tag = 0, type = 0;
+        if (!r.U16(entry, tag) || !r.U16(entry + 2, type))
+            return 0.0;
+        uint32_t offset = 0, numerator = 0, denominator = 0;
+        if (tag == kExifXResolution && type == kExifRational && r.U32(entry + 8, offset) && r.U32(offset, numerator) &&
+            r.U32(std::size_t{offset} + 4, denominator) && denominator != 0)
+            resolution = static_cast<double>(numerator) / denominator;
+        else if (tag == kExifResolutionUnit)
+            r.U16(entry + 8, unit);
+    }
+    if (unit == kExifUnitCentimetre)
+        return resolution * kCentimetresPerInch;
+    return unit == kExifUnitInch ? resolution : 0.0;
+}
+
+// The resolution of a JFIF header that gives one in dots per inch or per
+// centimetre, else of an EXIF block.
+[[gnu::noinline]] void ReadDensity(JpegJob& job, const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.saw_JFIF_marker && cinfo.X_density > 0 &&
+        (cinfo.density_unit == kJfifDotsPerInch || cinfo.density_unit == kJfifDotsPerCentimetre)) {
+        job.dpi = cinfo.density_unit == kJfifDotsPerInch ? cinfo.X_density : cinfo.X_density * kCentimetresPerInch;
+        return;
+    }
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 1 && m->data != nullptr) {
+            job.dpi = ExifDpi(std::span<const uint8_t>(m->data, m->data_length));
+            if (job.dpi > 0.0)
+                return;
+        }
+}
 
 [[gnu::noinline]] bool CheckSize(JpegJob& job, const jpeg_decompress_struct& cinfo)
 {
@@ -106,7 +190,10 @@ bool Run(JpegJob& job, ErrorManager& err)
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, job.bytes.data(), static_cast<unsigned long>(job.bytes.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    ReadDensity(job, cinfo);
+    job.grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     if (!CheckSize(job, cinfo)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -136,9 +223,15 @@ DecodedImage DecodeJpeg(std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return DecodedImage::Failure("JPEG: the file is empty");
-    JpegJob job{bytes, std::nullopt, {}, {}};
+    JpegJob job{bytes, std::nullopt, {}, {}, 0.0, false};
     ErrorManager err;
     if (!Run(job, err))
         return DecodedImage::Failure(!job.error.empty() ? job.error : std::string("JPEG: ") + err.message);
-    return DecodedImage{std::move(job.bitmap), std::nullopt, {}};
+    DecodedImage out;
+    out.bitmap = std::move(job.bitmap);
+    out.dpi = job.dpi;
+    // A grey image has the grey levels for palette.
+    if (job.grey)
+        out.palette = GreyPalette(8);
+    return out;
 }

@@ -126,5 +126,13 @@ DecodedImage DecodePcx(std::span<const uint8_t> bytes)
             bitmap->Set(static_cast<int32_t>(x), static_cast<int32_t>(y), p);
         }
     }
-    return DecodedImage{std::move(bitmap), std::nullopt, {}};
+    DecodedImage out;
+    out.bitmap = std::move(bitmap);
+    out.dpi = hDpi;
+    // Colour-plane images of 24 and 32 bits have no palette; the others use
+    // as many entries as their index bits reach.
+    if (!(bits == 8 && planes >= 3))
+        for (std::size_t i = 0; i < (std::size_t{1} << (bits * planes)); ++i)
+            out.palette.push_back(PackRgb(palette[i]));
+    return out;
 }

@@ -5,7 +5,56 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+
+namespace {
+
+constexpr std::size_t kSignatureSize = 8;
+constexpr uint8_t kPaletteColourType = 3;
+constexpr uint8_t kGreyColourType = 0;
+constexpr uint8_t kUnitMetre = 1;
+constexpr double kInchesPerMetre = 0.0254;
+
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// The resolution (pHYs in pixels per metre) and the palette (PLTE of a
+// palette image, the grey levels of a grey image up to 8 bits) from the
+// chunks before the pixel data. The library has checked the file already;
+// a chunk that does not fit ends the walk.
+void ReadChunks(std::span<const uint8_t> bytes, DecodedImage& out)
+{
+    uint8_t depth = 0, colourType = 0xff;
+    std::size_t pos = kSignatureSize;
+    while (bytes.size() - pos >= 12) {
+        const uint32_t length = BigEndian32(bytes.data() + pos);
+        const std::string type(reinterpret_cast<const char*>(bytes.data() + pos + 4), 4);
+        if (length > bytes.size() - pos - 12 || type == "IDAT" || type == "IEND")
+            break;
+        const uint8_t* data = bytes.data() + pos + 8;
+        if (type == "IHDR" && length >= 13) {
+            depth = data[8];
+            colourType = data[9];
+        } else if (type == "PLTE" && colourType == kPaletteColourType) {
+            out.palette.clear();
+            for (uint32_t i = 0; i + 3 <= length && out.palette.size() < 256; i += 3)
+                out.palette.push_back(uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2]);
+        } else if (type == "pHYs" && length >= 9 && data[8] == kUnitMetre) {
+            out.dpi = BigEndian32(data) * kInchesPerMetre;
+        }
+        pos += 12 + std::size_t{length};
+    }
+    if (colourType == kGreyColourType && depth <= 8)
+        out.palette = GreyPalette(depth);
+    // Pixel indexes beyond a short table are drawn black by the library.
+    if (colourType == kPaletteColourType && !out.palette.empty())
+        out.palette.resize(std::size_t{1} << std::min<uint8_t>(depth, 8), 0);
+}
+
+}  // namespace
 
 DecodedImage DecodePng(std::span<const uint8_t> bytes)
 {
@@ -32,5 +81,8 @@ DecodedImage DecodePng(std::span<const uint8_t> bytes)
         return failed;
     }
     png_image_free(&image);
-    return DecodedImage{std::move(bitmap), std::nullopt, {}};
+    DecodedImage out;
+    out.bitmap = std::move(bitmap);
+    ReadChunks(bytes, out);
+    return out;
 }

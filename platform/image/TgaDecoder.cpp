@@ -128,5 +128,17 @@ DecodedImage DecodeTga(std::span<const uint8_t> bytes)
                 place(i++, colour(values.data() + k * pixelBytes));
         }
     }
-    return DecodedImage{std::move(bitmap), std::nullopt, {}};
+    DecodedImage out;
+    out.bitmap = std::move(bitmap);
+    // 8-bit indexes reach a table of 256 entries (black outside the map);
+    // 8-bit grey has the grey levels. The format states no resolution.
+    if (base == 1 && depth == 8)
+        for (uint8_t k = 0;; ++k) {
+            out.palette.push_back(PackRgb(colour(&k)));
+            if (k == 255)
+                break;
+        }
+    else if (base == 3 && depth == 8)
+        out.palette = GreyPalette(8);
+    return out;
 }

@@ -2,6 +2,7 @@
 // codecs libtiff reads, to 8-bit RGBA.
 
 #include "platform/image/ImageDecoders.h"
+#include "platform/image/TiffEncoder.h"
 
 #include <tiffio.h>
 
@@ -145,5 +146,9 @@ DecodedImage DecodeTiff(std::span<const uint8_t> bytes)
             dst[3] = static_cast<uint8_t>(a);
         }
     }
-    return DecodedImage{std::move(bitmap), std::nullopt, {}};
+    DecodedImage out;
+    out.bitmap = std::move(bitmap);
+    out.dpi = ReadTiffDpi(bytes);
+    out.palette = ReadTiffPalette(bytes);
+    return out;
 }

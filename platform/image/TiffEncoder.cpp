@@ -3,6 +3,8 @@
 
 #include "platform/image/TiffEncoder.h"
 
+#include "platform/image/ImageDecoders.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -13,9 +15,22 @@
 
 namespace {
 
-constexpr double kDefaultDpi = 72.0;
 // Resolutions are stored as a fraction over this denominator.
 constexpr uint32_t kResolutionDenominator = 100;
+constexpr uint32_t kUnitNone = 1;
+constexpr uint32_t kUnitInch = 2;
+
+bool HasResolution(double dpi)
+{
+    return dpi > 0.0 && std::isfinite(dpi);
+}
+
+// The stored fraction's numerator: the dots per inch, or 1:1 pixels without
+// a unit when the image states no resolution.
+uint32_t ResolutionNumerator(double dpi)
+{
+    return static_cast<uint32_t>(std::lround((HasResolution(dpi) ? dpi : 1.0) * kResolutionDenominator));
+}
 
 enum : uint16_t { kShort = 3, kLong = 4, kRational = 5 };
 
@@ -52,8 +67,7 @@ std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi)
     const auto w = static_cast<uint32_t>(bitmap.Width());
     const auto h = static_cast<uint32_t>(bitmap.Height());
     const uint32_t pixelBytes = w * h * 4;
-    const uint32_t resolution = static_cast<uint32_t>(
-        std::lround((dpi > 0.0 && std::isfinite(dpi) ? dpi : kDefaultDpi) * kResolutionDenominator));
+    const uint32_t resolution = ResolutionNumerator(dpi);
     // Layout: header, pixels, bits per sample, two resolutions, the directory.
     const uint32_t pixelsAt = 8;
     const uint32_t bitsAt = pixelsAt + pixelBytes;
@@ -85,8 +99,8 @@ std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi)
     t.Entry(282, kRational, 1, xResAt);  // x resolution
     t.Entry(283, kRational, 1, yResAt);  // y resolution
     t.Entry(284, kShort, 1, 1);          // chunky
-    t.Entry(296, kShort, 1, 2);          // inches
-    t.Entry(338, kShort, 1, 2);          // unassociated alpha
+    t.Entry(296, kShort, 1, HasResolution(dpi) ? kUnitInch : kUnitNone);
+    t.Entry(338, kShort, 1, 2);  // unassociated alpha
     t.U32(0);
     return std::move(t.out);
 }
@@ -115,8 +129,7 @@ std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int3
             }
         }
     const auto pixelBytes = static_cast<uint32_t>(pixels.size());
-    const uint32_t resolution = static_cast<uint32_t>(
-        std::lround((dpi > 0.0 && std::isfinite(dpi) ? dpi : kDefaultDpi) * kResolutionDenominator));
+    const uint32_t resolution = ResolutionNumerator(dpi);
     const uint32_t pixelsAt = 8;
     const uint32_t mapAt = pixelsAt + pixelBytes + (pixelBytes & 1);
     const uint32_t xResAt = mapAt + 3 * entries * 2;
@@ -151,7 +164,7 @@ std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int3
     t.Entry(279, kLong, 1, pixelBytes);
     t.Entry(282, kRational, 1, xResAt);
     t.Entry(283, kRational, 1, yResAt);
-    t.Entry(296, kShort, 1, 2);
+    t.Entry(296, kShort, 1, HasResolution(dpi) ? kUnitInch : kUnitNone);
     t.Entry(320, kShort, 3 * entries, mapAt);  // colour map
     t.U32(0);
     return std::move(t.out);
@@ -229,11 +242,17 @@ std::vector<uint32_t> ReadTiffPalette(std::span<const uint8_t> bytes)
     if (!tif)
         return {};
     std::vector<uint32_t> out;
-    uint16_t photometric = 0, bits = 0;
+    uint16_t photometric = 0, bits = 0, samples = 1;
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_PALETTE &&
-        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) == 1 && bits >= 1 && bits <= 8 &&
-        TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) == 1) {
+    const bool known = TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) == 1 &&
+                       TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits) == 1 && bits >= 1 && bits <= 8 &&
+                       TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) == 1 && samples == 1;
+    if (known && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE)) {
+        // Grey and bilevel images: their grey levels, from black up, whichever
+        // way round the file counts them.
+        out = GreyPalette(bits);
+    } else if (known && photometric == PHOTOMETRIC_PALETTE &&
+               TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) == 1) {
         const std::size_t n = std::size_t{1} << bits;
         out.resize(n);
         for (std::size_t i = 0; i < n; ++i)

@@ -8,7 +8,8 @@
 #include <span>
 #include <vector>
 
-// Empty for an empty bitmap. dpi 0 or less writes 72 dots per inch.
+// Empty for an empty bitmap. dpi 0 or less (an image that states no
+// resolution) writes square pixels without a unit, which reads back as none.
 std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi);
 
 // An 8-bit palette image: one index per pixel, rows top-down; palette

@@ -1,5 +1,6 @@
 // Saving and opening a 100,000-entity drawing file, plain and compressed,
-// beside ezdxf reading the same entities (lines, circles, arcs, polylines)
+// beside ezdxf reading the same entities (lines, circles, arcs, polylines,
+// single-line texts)
 // from a DXF file that it wrote itself, timed in Python in the same run.
 // Counters: ezdxf_seconds (best of three), ratio (our open over ezdxf's; the
 // goal is at most 0.02) and the peak resident size of this process in MB.
@@ -9,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "core/model/CCadDrawing.h"
+#include "core/model/CCurveRecords.h"
+#include "core/model/TextLayout.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -61,8 +65,11 @@ double EzdxfSeconds()
     return seconds;
 }
 
+constexpr float kTextHeight = 0.5f;
+
 // The same entities as the Python script: a line, a circle, an arc from 10 to
-// 200 degrees and a four-vertex polyline by i mod 4.
+// 200 degrees, a four-vertex polyline and a text of the entity's number, by
+// i mod 5.
 void Fill(CCadDrawing& d)
 {
     d.Attach("", nullptr);
@@ -70,7 +77,7 @@ void Fill(CCadDrawing& d)
     for (int i = 0; i < kEntityCount; ++i) {
         CCurve& e = *c.AddNewCurve(nullptr);
         const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0: e.MakeSegment(CPoint2D(x, y), CPoint2D(x + 2, y + 1), CurveKind::Line); break;
         case 1: e.MakeCircle(x, y, 1.0); break;
         case 2: {
@@ -79,12 +86,25 @@ void Fill(CCadDrawing& d)
                                       190.0 * std::numbers::pi / 180.0);
             break;
         }
-        default:
+        case 3:
             e.BeginPolyline(x, y);
             e.AddPoint(x + 1, y);
             e.AddPoint(x + 1, y + 1);
             e.AddPoint(x, y + 1);
             break;
+        default: {
+            e.BeginPolyline(x, y);
+            e.AddPoint(x + 1, y);
+            e.kind = CurveKind::Text;
+            auto text = std::make_unique<CTextData>();
+            text->content = "T" + std::to_string(i);
+            text->insertPoint = CPoint2D(x, y);
+            text->alignPoint = CPoint2D(x, y);
+            text->style.height = kTextHeight;
+            e.record = std::move(text);
+            UpdateTextGeometry(e);
+            break;
+        }
         }
     }
     d.PushUndo();

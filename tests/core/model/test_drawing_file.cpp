@@ -404,7 +404,7 @@ TEST_F(DrawingFile, TintOfAPaletteRaster)
     ASSERT_EQ(rgb.LoadRaster(true), 1);
     rgb.TintRaster(0);
     EXPECT_EQ(rgb.rasterBitmap->At(0, 0), (RgbaPixel{255, 0, 0, 255}));
-    EXPECT_NEAR(rgb.rasterFrame.right, 2.0 * 25.4 / 72, 1e-12);  // the writer's 72 dots per inch
+    EXPECT_NEAR(rgb.rasterFrame.right, 2.0, 1e-12);  // no resolution: a millimetre per pixel
 }
 
 TEST_F(DrawingFile, BilevelPaletteGetsTheLighterColourFirst)
@@ -416,6 +416,89 @@ TEST_F(DrawingFile, BilevelPaletteGetsTheLighterColourFirst)
     ASSERT_EQ(d.LoadRaster(true), 1);
     EXPECT_EQ(d.rasterPalette, (std::vector<uint32_t>{0xffffff, 0x000000}));
     EXPECT_EQ(d.rasterBitmap->At(0, 0).r, 0);  // still black on screen
+}
+
+// A 1-bit bitmap file of one row: palette black then white, that many
+// pixels per metre (0: no resolution), bit i of the row set for white.
+std::vector<uint8_t> BilevelBmp(const std::vector<int>& row, int32_t pixelsPerMetre)
+{
+    std::vector<uint8_t> b;
+    const auto u16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    const auto u32 = [&](uint32_t v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    const auto rowBytes = static_cast<uint32_t>((row.size() + 31) / 32 * 4);
+    u16(0x4D42);
+    u32(14 + 40 + 8 + rowBytes);
+    u32(0);
+    u32(14 + 40 + 8);
+    u32(40);
+    u32(static_cast<uint32_t>(row.size()));
+    u32(1);
+    u16(1);
+    u16(1);
+    u32(0);
+    u32(rowBytes);
+    u32(static_cast<uint32_t>(pixelsPerMetre));
+    u32(static_cast<uint32_t>(pixelsPerMetre));
+    u32(2);
+    u32(0);
+    u32(0x000000);
+    u32(0xffffff);
+    std::vector<uint8_t> bits(rowBytes, 0);
+    for (std::size_t x = 0; x < row.size(); ++x)
+        if (row[x] != 0)
+            bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    b.insert(b.end(), bits.begin(), bits.end());
+    return b;
+}
+
+// An image of another kind than TIFF brings its resolution and palette: it is
+// placed by them, tints like a TIFF palette image, and keeps its palette in
+// the stored image when the drawing is read back.
+TEST_F(DrawingFile, PaletteAndResolutionOfOtherImageKinds)
+{
+    struct Case {
+        const char* name;
+        int32_t pixelsPerMetre;
+        double frameWidth;  // of 3 pixels
+    };
+    const Case cases[] = {
+        {"100 pixels per millimetre", 100000, 0.03},
+        {"no resolution: a millimetre per pixel", 0, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCadDrawing drawing;
+        const fs::path image = TestHome() / "bilevel.bmp";
+        const std::vector<uint8_t> bmp = BilevelBmp({0, 1, 1}, c.pixelsPerMetre);
+        ASSERT_TRUE(WriteFileAtomic(image, bmp.data(), bmp.size()));
+        drawing.rasterFile = image.string();
+        ASSERT_EQ(drawing.LoadRaster(true), 1);
+        EXPECT_NEAR(drawing.rasterFrame.right, c.frameWidth, 1e-9);
+        // The lighter colour comes first; black stays black on screen.
+        EXPECT_EQ(drawing.rasterPalette, (std::vector<uint32_t>{0xffffff, 0x000000}));
+        EXPECT_EQ(drawing.rasterIndexes, (std::vector<uint8_t>{1, 0, 0}));
+        drawing.TintRaster(0x8080ff);
+        ASSERT_TRUE(drawing.rasterBitmap);
+        const RgbaPixel dark = drawing.rasterBitmap->At(0, 0);
+        EXPECT_NE(dark, (RgbaPixel{0, 0, 0, 255}));  // tinted
+        EXPECT_EQ(drawing.rasterImage->At(0, 0), (RgbaPixel{0, 0, 0, 255}));
+
+        const fs::path p = TestHome() / "bmp-raster.vk1";
+        ASSERT_TRUE(drawing.SaveFile(p.string(), false));
+        EXPECT_EQ(ReadTiffPalette(drawing.rasterBytes).size(), 2u);
+        EXPECT_NEAR(ReadTiffDpi(drawing.rasterBytes), c.pixelsPerMetre * 0.0254, 1e-6);
+        CCadDrawing read;
+        ASSERT_EQ(read.LoadFile(p.string()), 1);
+        ASSERT_FALSE(read.rasterFile.empty());
+        EXPECT_NEAR(read.rasterFrame.right, c.frameWidth, 1e-9);
+        EXPECT_EQ(read.rasterPalette, drawing.rasterPalette);
+        read.TintRaster(0x8080ff);
+        ASSERT_TRUE(read.rasterBitmap);
+        EXPECT_EQ(read.rasterBitmap->At(0, 0), dark);
+    }
 }
 
 TEST_F(DrawingFile, LargeRasterRectanglesAreDrawnInTiles)

@@ -89,25 +89,169 @@ std::vector<RgbaPixel> PaletteOf(const CRgbaBitmap& image)
     return palette;
 }
 
-Bytes EncodePng(const CRgbaBitmap& image)
+namespace {
+png_image PngHeader(const CRgbaBitmap& image, png_uint_32 format)
 {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.Width());
     png.height = static_cast<png_uint_32>(image.Height());
-    png.format = PNG_FORMAT_RGBA;
+    png.format = format;
+    return png;
+}
+
+Bytes WritePng(png_image& png, const void* pixels, const void* colormap)
+{
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.Row(0), 0, nullptr))
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, colormap))
         throw std::runtime_error(png.message);
     Bytes bytes(size);
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.Row(0), 0, nullptr))
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap))
         throw std::runtime_error(png.message);
     bytes.resize(size);
     return bytes;
 }
+}  // namespace
+
+Bytes EncodePng(const CRgbaBitmap& image)
+{
+    png_image png = PngHeader(image, PNG_FORMAT_RGBA);
+    return WritePng(png, image.Row(0), nullptr);
+}
+
+Bytes EncodePalettePng(const CRgbaBitmap& image)
+{
+    const std::vector<RgbaPixel> palette = PaletteOf(image);
+    std::vector<uint8_t> colormap;
+    for (const RgbaPixel& p : palette)
+        colormap.insert(colormap.end(), {p.r, p.g, p.b});
+    std::vector<uint8_t> indexes;
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x)
+            indexes.push_back(
+                static_cast<uint8_t>(std::find(palette.begin(), palette.end(), image.At(x, y)) - palette.begin()));
+    png_image png = PngHeader(image, PNG_FORMAT_RGB_COLORMAP);
+    png.colormap_entries = static_cast<png_uint_32>(palette.size());
+    return WritePng(png, indexes.data(), colormap.data());
+}
+
+Bytes EncodeGreyPng(const CRgbaBitmap& image)
+{
+    std::vector<uint8_t> grey;
+    for (int32_t y = 0; y < image.Height(); ++y)
+        for (int32_t x = 0; x < image.Width(); ++x)
+            grey.push_back(image.At(x, y).r);
+    png_image png = PngHeader(image, PNG_FORMAT_GRAY);
+    return WritePng(png, grey.data(), nullptr);
+}
+
+namespace {
+uint32_t Crc32(const uint8_t* data, std::size_t n)
+{
+    uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PushBigEndian(Bytes& b, uint32_t v)
+{
+    b.insert(b.end(), {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                       static_cast<uint8_t>(v)});
+}
+}  // namespace
+
+Bytes WithPngResolution(Bytes png, uint32_t pixelsPerUnit, uint8_t unit)
+{
+    Bytes chunk;
+    PushBigEndian(chunk, 9);
+    chunk.insert(chunk.end(), {'p', 'H', 'Y', 's'});
+    PushBigEndian(chunk, pixelsPerUnit);
+    PushBigEndian(chunk, pixelsPerUnit);
+    chunk.push_back(unit);
+    PushBigEndian(chunk, Crc32(chunk.data() + 4, chunk.size() - 4));
+    constexpr std::size_t kAfterHeader = 8 + 8 + 13 + 4;
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
+Bytes ExifResolution(bool bigEndian, uint32_t numerator, uint32_t denominator, uint16_t unit)
+{
+    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
+    const auto u16 = [&](uint16_t v) {
+        if (bigEndian)
+            b.insert(b.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+        else
+            b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+    };
+    const auto u32 = [&](uint32_t v) {
+        if (bigEndian) {
+            u16(static_cast<uint16_t>(v >> 16));
+            u16(static_cast<uint16_t>(v));
+        } else {
+            u16(static_cast<uint16_t>(v));
+            u16(static_cast<uint16_t>(v >> 16));
+        }
+    };
+    b.insert(b.end(), bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
+    u16(42);
+    u32(8);       // the first directory
+    u16(2);       // two entries
+    u16(0x011A);  // horizontal resolution, a rational at offset 38
+    u16(5);
+    u32(1);
+    u32(38);
+    u16(0x0128);  // resolution unit, a short
+    u16(3);
+    u32(1);
+    u16(unit);
+    u16(0);
+    u32(0);  // no next directory
+    u32(numerator);
+    u32(denominator);
+    return b;
+}
+
+Bytes EncodeGreyTiff(const std::vector<uint8_t>& samples, int32_t width, int32_t height, int bits, bool minIsWhite)
+{
+    const std::filesystem::path file = TempFile(".tif");
+    TIFF* tif = TIFFOpen(file.c_str(), "w");
+    if (tif == nullptr)
+        throw std::runtime_error("cannot write TIFF");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, minIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    for (int32_t y = 0; y < height; ++y) {
+        std::vector<uint8_t> row;
+        if (bits == 8) {
+            row.assign(samples.begin() + y * width, samples.begin() + (y + 1) * width);
+        } else {
+            row.assign(static_cast<std::size_t>((width + 7) / 8), 0);
+            for (int32_t x = 0; x < width; ++x)
+                if (samples[static_cast<std::size_t>(y * width + x)] != 0)
+                    row[static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+        TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFClose(tif);
+    return ReadAndRemove(file);
+}
 
 Bytes EncodeJpeg(const CRgbaBitmap& image, int quality)
+{
+    return EncodeJpeg(image, quality, JpegHeader{});
+}
+
+Bytes EncodeJpeg(const CRgbaBitmap& image, int quality, const JpegHeader& header)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -118,16 +262,22 @@ Bytes EncodeJpeg(const CRgbaBitmap& image, int quality)
     jpeg_mem_dest(&cinfo, &out, &size);
     cinfo.image_width = static_cast<JDIMENSION>(image.Width());
     cinfo.image_height = static_cast<JDIMENSION>(image.Height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    const int components = header.grey ? 1 : 3;
+    cinfo.input_components = components;
+    cinfo.in_color_space = header.grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.density_unit = header.densityUnit;
+    cinfo.X_density = header.density;
+    cinfo.Y_density = header.density;
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(static_cast<std::size_t>(image.Width()) * 3);
+    if (!header.exif.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, header.exif.data(), static_cast<unsigned>(header.exif.size()));
+    std::vector<uint8_t> row(static_cast<std::size_t>(image.Width()) * static_cast<std::size_t>(components));
     while (cinfo.next_scanline < cinfo.image_height) {
         const uint8_t* src = image.Row(static_cast<int32_t>(cinfo.next_scanline));
         for (int32_t x = 0; x < image.Width(); ++x)
-            std::memcpy(row.data() + x * 3, src + x * 4, 3);
+            std::memcpy(row.data() + x * components, src + x * 4, static_cast<std::size_t>(components));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

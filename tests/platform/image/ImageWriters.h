@@ -17,6 +17,26 @@ CRgbaBitmap TestPalettePicture(int32_t width, int32_t height, int colours);
 
 Bytes EncodePng(const CRgbaBitmap& image);
 Bytes EncodeJpeg(const CRgbaBitmap& image, int quality);
+// A palette PNG of the picture's colours (libpng picks the bits per pixel).
+Bytes EncodePalettePng(const CRgbaBitmap& image);
+// An 8-bit grey PNG of the pictures's red bytes.
+Bytes EncodeGreyPng(const CRgbaBitmap& image);
+// The PNG with a pHYs chunk of that many pixels per unit (1 metre, 0 none)
+// after its header.
+Bytes WithPngResolution(Bytes png, uint32_t pixelsPerUnit, uint8_t unit);
+
+struct JpegHeader {
+    uint8_t densityUnit = 0;  // 0 none, 1 per inch, 2 per centimetre
+    uint16_t density = 1;
+    Bytes exif;  // an APP1 block when not empty
+    bool grey = false;
+};
+Bytes EncodeJpeg(const CRgbaBitmap& image, int quality, const JpegHeader& header);
+// An EXIF block whose first directory states the horizontal resolution
+// numerator / denominator in unit (2 inch, 3 centimetre).
+Bytes ExifResolution(bool bigEndian, uint32_t numerator, uint32_t denominator, uint16_t unit);
+// A one-sample grey TIFF of 1 or 8 bits, black or white counting as 0.
+Bytes EncodeGreyTiff(const std::vector<uint8_t>& samples, int32_t width, int32_t height, int bits, bool minIsWhite);
 Bytes EncodeTiff(const CRgbaBitmap& image, bool deflate);
 // Palette of the picture's colours; the colour at transparentIndex (or none for -1) is transparent.
 Bytes EncodeGif(const CRgbaBitmap& image, int transparentIndex, bool interlaced);
