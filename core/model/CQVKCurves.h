@@ -288,6 +288,35 @@ public:
     // was) when the file cannot be opened or read.
     bool LoadSymbolFile(const std::filesystem::path& name);
 
+    // --- part extraction ------------------------------------------------------------------------
+    // Parts of this collection's (selected) entities appended to out: regions
+    // taken over, text outlines, and contours assembled, repaired and nested
+    // into regions. This collection is not changed. False when out stays
+    // empty or the assembly was cancelled.
+    bool ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bool showMessage, bool multiContour);
+    // Closed and open polylines of all entities, pieces whose ends meet
+    // within tol joined; true when out is not empty.
+    bool ConvertToPaths(CQVKCurves& out, double tol, bool showMessage, bool joinClosedToo);
+    // Copies of the live (selected) regions; out's entity count.
+    int CollectRegions(CQVKCurves& out, bool selectedOnly);
+    // Every live insert replaced by its entities, nested ones too, down to a
+    // depth of kMaxInsertDepth.
+    void ExplodeBlockInserts();
+    void JoinAndAppendTo(CQVKCurves& out, double tol, bool joinClosedToo);
+    // Closed polylines nested into regions (islands of the first larger one
+    // that takes them) appended to out.
+    void BuildRegionsFromContours(CQVKCurves& out);
+    // Simple closed entities move to simpleOut; figure-eights are split.
+    void SplitSelfIntersectingContours(CQVKCurves& simpleOut);
+    void JoinAndMoveClosed(CQVKCurves& out, double tol);
+    void CleanClosedContours();
+    void FixSpikedContours(CQVKCurves& out);
+    void ConfirmDirtyContours(CQVKCurves& out);
+    void RemoveDuplicateContours(double tol);
+    void RemoveContoursMatching(CQVKCurves& other, double tol);
+    void RemoveDuplicateRegions();
+    void RemoveTinyEntities();
+
     // --- raster contour -------------------------------------------------------------------------
     // The group's outline traced from a cleaned picture of it (after asking,
     // unless the run's choice says otherwise): true when a closed polyline

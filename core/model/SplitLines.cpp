@@ -282,13 +282,37 @@ void CSplitLine::Apply(CQVKCurves& parts)
 {
     if (!valid || sides.GetSize() != 2)
         return;
-    CQVKCurves pieces;
-    pieces.IntersectRegions(parts, sides);
-    if (pieces.GetSize() == 0)
+    // Part by part: a part whose pieces do not add up to it (the region
+    // engine lost one) stays whole rather than losing material.
+    CQVKCurves result;
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        CCurve* part = parts.GetAt(i);
+        if (!part || part->IsErased())
+            continue;
+        if (part->GetKind() != CurveKind::Region) {
+            result.InsertCurveCopy(part, nullptr, kCurrentLayer);
+            continue;
+        }
+        std::unique_ptr<CQVKCurves> one = CQVKCurves::CreateLimited(1);
+        one->AddCurveLimited(part, false);
+        CQVKCurves pieces;
+        pieces.IntersectRegions(*one, sides);
+        double area = 0.0;
+        for (int k = 0; k < pieces.GetSize(); ++k)
+            area += std::abs(pieces.GetAt(k)->GetArea());
+        const double whole = std::abs(part->GetArea());
+        if (pieces.GetSize() == 0 || std::abs(area - whole) > kSplitAreaTolerance * std::max(1.0, whole)) {
+            result.InsertCurveCopy(part, nullptr, kCurrentLayer);
+            continue;
+        }
+        for (int k = 0; k < pieces.GetSize(); ++k)
+            result.InsertCurveCopy(pieces.GetAt(k), nullptr, kCurrentLayer);
+    }
+    if (result.GetSize() == 0)
         return;
     parts.RemoveAllCurves();
-    for (int i = 0; i < pieces.GetSize(); ++i)
-        parts.InsertCurveCopy(pieces.GetAt(i), nullptr, kCurrentLayer);
+    for (int i = 0; i < result.GetSize(); ++i)
+        parts.InsertCurveCopy(result.GetAt(i), nullptr, kCurrentLayer);
 }
 
 CSplitLine* CSplitLineArray::GetAt(int i) const

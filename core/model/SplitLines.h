@@ -31,6 +31,8 @@ inline constexpr int32_t Large = 3;
 inline constexpr double kSplitFrameMargin = 10.0;
 // The construction line's second point: this share of the parts' larger side.
 inline constexpr double kSplitLineShare = 0.1;
+// The pieces of a split part must add up to its area within this share.
+inline constexpr double kSplitAreaTolerance = 1e-6;
 // Frame parameters closer than this count once.
 inline constexpr double kSplitParamTolerance = 1e-7;
 
@@ -48,7 +50,8 @@ public:
     void Update(CQVKCurves& parts);
     void UpdateForEntity(CCurve& entity);
     // With a valid line and exactly two sides, each part region is replaced
-    // by its pieces on either side; when that gives nothing the parts stay.
+    // by its pieces on either side; a part whose pieces do not add up to its
+    // area stays whole, and when nothing results the parts stay.
     void Apply(CQVKCurves& parts);
     // The cutting polyline from start to end (straight or dovetailed); false
     // when it cannot be made.

@@ -186,11 +186,13 @@ TEST(SplitLine, SplittingTwoPartsGivesFourPiecesOfTheSameArea)
                 std::abs(line.sides.GetAt(0)->GetArea()) - std::abs(line.sides.GetAt(1)->GetArea()),
                 120.0 * 30.0 + 2 * 20.0 * line.slotHeightValue - (120.0 * 35.0 - 2 * 20.0 * line.slotHeightValue), 0.5)
                 << c.name;
-            continue;
         }
         line.Apply(parts);
-        EXPECT_EQ(parts.GetSize(), 4) << c.name;
+        // However the pieces fall, no material is lost.
         EXPECT_NEAR(TotalArea(parts), 2 * 45.0 * 45.0, 1e-3) << c.name;
+        if (!c.dovetail) {
+            EXPECT_EQ(parts.GetSize(), 4) << c.name;
+        }
     }
 }
 
