@@ -162,26 +162,23 @@ int CLighteningHole::FitFreeHole(CPoint2D c0, CPoint2D c1, CPoint2D c2, CPoint2D
 
 int CLighteningHole::SetRectangle(const CPoint2D& c, double w, double h, double rotation)
 {
-    kind = HoleKind::Rectangle;
-    centre = c;
-    width = w;
-    height = h;
-    angle = rotation;
-    outline.MakeEllipse(c.x, c.y, w / 2.0, h / 2.0, rotation);
-    outlineAsFrame = true;
-    Generate();
-    return 1;
+    return SetOutlineEllipse(HoleKind::Rectangle, c, w, h, rotation);
 }
 
 int CLighteningHole::SetEllipse(const CPoint2D& c, double w, double h, double rotation)
 {
-    kind = HoleKind::Ellipse;
+    return SetOutlineEllipse(HoleKind::Ellipse, c, w, h, rotation);
+}
+
+int CLighteningHole::SetOutlineEllipse(HoleKind k, const CPoint2D& c, double w, double h, double rotation)
+{
+    kind = k;
     centre = c;
     width = w;
     height = h;
     angle = rotation;
     outline.MakeEllipse(c.x, c.y, w / 2.0, h / 2.0, rotation);
-    outlineAsFrame = false;
+    outlineAsFrame = k == HoleKind::Rectangle;
     Generate();
     return 1;
 }

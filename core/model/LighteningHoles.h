@@ -95,6 +95,8 @@ public:
     double savedArea = 0.0;
 
 private:
+    // The outline an ellipse of that size and angle about the centre.
+    int SetOutlineEllipse(HoleKind k, const CPoint2D& c, double w, double h, double rotation);
     void CollectBars(CQVKCurves& bars);
     void CutOutBars(const CQVKCurves& bars);
 };

@@ -3,6 +3,7 @@
 
 #include "core/model/LighteningHoles.h"
 
+#include "ModelTestHelpers.h"
 #include "core/model/CRegion.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,16 +15,14 @@
 
 namespace {
 
+int16_t GetKindOrEmpty(const CCurve* e)
+{
+    return e ? e->GetKind() : CurveKind::Empty;
+}
+
 void SquareRegion(CQVKCurves& c, double x, double y, double side)
 {
-    CCurve outline(-1);
-    outline.BeginPolyline(x, y);
-    outline.AddPoint(x + side, y);
-    outline.AddPoint(x + side, y + side);
-    outline.AddPoint(x, y + side);
-    outline.AddPoint(x, y);
-    CCurve* r = c.AddNewCurve(nullptr);
-    ASSERT_EQ(MakeRegion(*r, outline, true, false, false), 1);
+    ASSERT_EQ(GetKindOrEmpty(model_test::AppendSquareRegion(c, x, y, side)), CurveKind::Region);
 }
 
 std::vector<CPoint2D> Corners(const CLighteningHole& hole)

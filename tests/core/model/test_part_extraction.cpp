@@ -21,6 +21,11 @@
 
 namespace {
 
+int16_t GetKindOrEmpty(const CCurve* e)
+{
+    return e ? e->GetKind() : CurveKind::Empty;
+}
+
 // Scripts the picture questions and keeps what was asked and said.
 class PartReporter final : public IReporter {
 public:
@@ -60,15 +65,9 @@ void AddSquare(CQVKCurves& c, double x, double y, double s)
     AddPolyline(c, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}});
 }
 
-void AddSquareRegion(CQVKCurves& c, double x, double y, double s)
+void AddSquareRegion(CQVKCurves& c, double x, double y, double side)
 {
-    CCurve outline(-1);
-    outline.BeginPolyline(x, y);
-    outline.AddPoint(x + s, y);
-    outline.AddPoint(x + s, y + s);
-    outline.AddPoint(x, y + s);
-    outline.AddPoint(x, y);
-    ASSERT_EQ(MakeRegion(*c.AddNewCurve(nullptr), outline, true, false, false), 1);
+    ASSERT_EQ(GetKindOrEmpty(model_test::AppendSquareRegion(c, x, y, side)), CurveKind::Region);
 }
 
 TEST_F(PartExtractionTest, SourcesGiveTheirParts)
