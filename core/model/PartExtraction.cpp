@@ -363,9 +363,12 @@ void CQVKCurves::BuildRegionsFromContours(CQVKCurves& out)
         SetFillColor(*q, p.color);
         q->SetLayer(p.GetLayer());
         RemoveCurveAt(i);
+        const CRect2D outer = q->GetExtents();
         for (int j = i; j < GetSize();) {
             CCurve& r = *GetAt(j);
-            if (IsClosedPolyline(r) && IsSimpleClosed(r) && AddIslandIfFits(*q, r, false, false)) {
+            // An island lies inside the outline, so its box inside the outline's.
+            if (IsClosedPolyline(r) && outer.ContainsRect(r.GetExtents()) && IsSimpleClosed(r) &&
+                AddIslandIfFits(*q, r, false, false)) {
                 RemoveCurveAt(j);
                 continue;
             }
