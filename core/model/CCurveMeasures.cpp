@@ -2,6 +2,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CDimension.h"
+#include "core/model/CRegion.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
@@ -79,6 +80,14 @@ double CCurve::GetArea()
     case Circle: {
         double r = 0.0;
         return path && path_arc_radius(path.get(), &r) ? std::numbers::pi * r * r : 0.0;
+    }
+    case Region: {
+        // The outline less its islands.
+        double area = GetPathArea(GetPath(1), true);
+        for (int i = 0; i < ::GetIslandCount(*this); ++i)
+            if (CCurve* island = ::GetIsland(*this, i))
+                area -= GetPathArea(island->GetPath(1), true);
+        return area;
     }
     default: return 0.0;
     }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,8 @@ public:
 using SymbolFinder = std::function<const CSymbol*(const std::string& name)>;
 
 struct CDrawContext;
+class CBitImage;
+struct CViewMapping;
 
 class CQVKCurves {
 public:
@@ -284,6 +287,50 @@ public:
     // polylines of a DXF file; false (with a message, the collection as it
     // was) when the file cannot be opened or read.
     bool LoadSymbolFile(const std::filesystem::path& name);
+
+    // --- part extraction ------------------------------------------------------------------------
+    // Parts of this collection's (selected) entities appended to out: regions
+    // taken over, text outlines, and contours assembled, repaired and nested
+    // into regions. This collection is not changed. False when out stays
+    // empty or the assembly was cancelled.
+    bool ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bool showMessage, bool multiContour);
+    // Closed and open polylines of all entities, pieces whose ends meet
+    // within tol joined; true when out is not empty.
+    bool ConvertToPaths(CQVKCurves& out, double tol, bool showMessage, bool joinClosedToo);
+    // Copies of the live (selected) regions; out's entity count.
+    int CollectRegions(CQVKCurves& out, bool selectedOnly);
+    // Every live insert replaced by its entities, nested ones too, down to a
+    // depth of kMaxInsertDepth.
+    void ExplodeBlockInserts();
+    void JoinAndAppendTo(CQVKCurves& out, double tol, bool joinClosedToo);
+    // Closed polylines nested into regions (islands of the first larger one
+    // that takes them) appended to out.
+    void BuildRegionsFromContours(CQVKCurves& out);
+    // Simple closed entities move to simpleOut; figure-eights are split.
+    void SplitSelfIntersectingContours(CQVKCurves& simpleOut);
+    void JoinAndMoveClosed(CQVKCurves& out, double tol);
+    void CleanClosedContours();
+    void FixSpikedContours(CQVKCurves& out);
+    void ConfirmDirtyContours(CQVKCurves& out);
+    void RemoveDuplicateContours(double tol);
+    void RemoveContoursMatching(CQVKCurves& other, double tol);
+    void RemoveDuplicateRegions();
+    void RemoveTinyEntities();
+
+    // --- raster contour -------------------------------------------------------------------------
+    // The group's outline traced from a cleaned picture of it (after asking,
+    // unless the run's choice says otherwise): true when a closed polyline
+    // went to out and the run was not cancelled.
+    bool TraceRasterContour(CQVKCurves& out);
+    // One try at the pixel size; true when a contour went to out.
+    bool TraceRasterContourOnce(CQVKCurves& out, double pixelSize);
+    // The group drawn and cleaned; the pixel size grows while the picture
+    // cannot be made. False for a group too small, a cancel or no picture.
+    bool RenderToImage(std::optional<CBitImage>& image, CViewMapping& mapping, double& pixelSize);
+    // The nearest point of any live entity (or of their vertices) strictly
+    // closer than maxDistance; false when there is none.
+    bool SnapToNearestPoint(const CPoint2D& point, double maxDistance, CPoint2D& out);
+    bool SnapToNearestVertex(const CPoint2D& point, double maxDistance, CPoint2D& out);
 
     // --- tables ---------------------------------------------------------------------------------
     CLayerTable* GetLayerTable() const { return m_layers; }

@@ -2,6 +2,7 @@
 
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
+#include "core/model/CRegion.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
@@ -146,6 +147,19 @@ std::string RunSystemPython(const std::string& script)
     while (std::fgets(buffer, sizeof buffer, pipe.get()))
         out += buffer;
     return out;
+}
+
+CCurve* AppendSquareRegion(CQVKCurves& c, double x, double y, double side)
+{
+    CCurve outline(-1);
+    outline.BeginPolyline(x, y);
+    outline.AddPoint(x + side, y);
+    outline.AddPoint(x + side, y + side);
+    outline.AddPoint(x, y + side);
+    outline.AddPoint(x, y);
+    CCurve* r = c.AddNewCurve(nullptr);
+    MakeRegion(*r, outline, true, false, false);
+    return r;
 }
 
 }  // namespace model_test

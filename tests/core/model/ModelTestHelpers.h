@@ -25,6 +25,10 @@ std::vector<uint8_t> BlockBytes(const CQVKCurves& c, bool selectedOnly = false);
 
 std::filesystem::path KindsFixturePath();
 
+// Appends a region whose outline is the counter-clockwise square of that
+// side from (x, y); the new entity.
+CCurve* AppendSquareRegion(CQVKCurves& c, double x, double y, double side);
+
 // Raw little-endian pieces for hand-made blocks.
 class Bytes {
 public:

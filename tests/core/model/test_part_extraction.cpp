@@ -1,0 +1,304 @@
+// Part extraction: entities turned into regions with islands, figure-eights
+// split, spiky contours asked about, duplicates dropped, inserts exploded to
+// a bounded depth, and the source left as it was.
+
+#include "core/model/PartExtraction.h"
+
+#include "ModelTestHelpers.h"
+#include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
+#include "core/model/CurveExplode.h"
+#include "core/model/PartRunState.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+int16_t GetKindOrEmpty(const CCurve* e)
+{
+    return e ? e->GetKind() : CurveKind::Empty;
+}
+
+// Scripts the picture questions and keeps what was asked and said.
+class PartReporter final : public IReporter {
+public:
+    void ShowMessage(int, const std::string& text, MessageType) override { messages.push_back(text); }
+    bool AskYesNo(int, const std::string&) override { return false; }
+    int AskPictureQuestion(const PictureQuestion& q) override
+    {
+        captions.push_back(q.caption);
+        return answer;
+    }
+    std::vector<std::string> messages;
+    std::vector<std::string> captions;
+    int answer = PictureAnswer::No;
+};
+
+class PartExtractionTest : public ::testing::Test {
+protected:
+    PartExtractionTest() : m_previous(SetReporter(&reporter)) {}
+    ~PartExtractionTest() override { SetReporter(m_previous); }
+    PartReporter reporter;
+
+private:
+    IReporter* m_previous;
+};
+
+void AddPolyline(CQVKCurves& c, std::initializer_list<CPoint2D> points)
+{
+    CCurve* e = c.AddNewCurve(nullptr);
+    auto it = points.begin();
+    e->BeginPolyline(it->x, it->y);
+    for (++it; it != points.end(); ++it)
+        e->AddPoint(it->x, it->y);
+}
+
+void AddSquare(CQVKCurves& c, double x, double y, double s)
+{
+    AddPolyline(c, {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}});
+}
+
+void AddSquareRegion(CQVKCurves& c, double x, double y, double side)
+{
+    ASSERT_EQ(GetKindOrEmpty(model_test::AppendSquareRegion(c, x, y, side)), CurveKind::Region);
+}
+
+TEST_F(PartExtractionTest, SourcesGiveTheirParts)
+{
+    struct Case {
+        const char* name;
+        void (*fill)(CQVKCurves&);
+        int parts;
+        std::vector<int> islands;
+        std::vector<double> areas;
+    } cases[] = {
+        {"circle",
+         [](CQVKCurves& c) { c.AddNewCurve(nullptr)->MakeCircle(10, 20, 5); },
+         1,
+         {0},
+         {std::numbers::pi * 25.0}},
+        {"three nested squares",
+         [](CQVKCurves& c) {
+             AddSquare(c, 20, 20, 60);
+             AddSquare(c, 0, 0, 100);
+             AddSquare(c, 10, 10, 80);
+         },
+         2,
+         {1, 0},
+         {10000.0 - 6400.0, 3600.0}},
+        {"figure-eight",
+         [](CQVKCurves& c) {
+             AddPolyline(c, {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
+         },
+         2,
+         {0, 0},
+         {25.0, 25.0}},
+        {"two identical regions",
+         [](CQVKCurves& c) {
+             AddSquareRegion(c, 0, 0, 10);
+             AddSquareRegion(c, 0, 0, 10);
+         },
+         1,
+         {0},
+         {100.0}},
+        {"region and its own boundary",
+         [](CQVKCurves& c) {
+             AddSquareRegion(c, 0, 0, 10);
+             AddSquare(c, 0, 0, 10);
+         },
+         1,
+         {0},
+         {100.0}},
+    };
+    for (const Case& c : cases) {
+        CQVKCurves source, out;
+        c.fill(source);
+        const std::vector<uint8_t> before = model_test::BlockBytes(source);
+        EXPECT_TRUE(source.ExtractParts(out, false, kDefaultPartTolerance, true, false)) << c.name;
+        EXPECT_EQ(model_test::BlockBytes(source), before) << c.name;
+        ASSERT_EQ(out.GetSize(), c.parts) << c.name;
+        for (int i = 0; i < out.GetSize(); ++i) {
+            CCurve& part = *out.GetAt(i);
+            EXPECT_EQ(part.GetKind(), CurveKind::Region) << c.name;
+            EXPECT_EQ(GetIslandCount(part), c.islands[static_cast<std::size_t>(i)]) << c.name << " part " << i;
+            EXPECT_NEAR(std::abs(part.GetArea()), c.areas[static_cast<std::size_t>(i)], 1e-3) << c.name << " " << i;
+        }
+        EXPECT_TRUE(reporter.messages.empty()) << c.name;
+    }
+}
+
+TEST_F(PartExtractionTest, ACircleBecomesTwoHalfCircleArcsFromItsRightmostPoint)
+{
+    CQVKCurves source, out;
+    source.AddNewCurve(nullptr)->MakeCircle(10, 20, 5);
+    ASSERT_TRUE(source.ExtractParts(out, false, kDefaultPartTolerance, false, false));
+    ASSERT_EQ(out.GetSize(), 1);
+    std::vector<CSegment> segments;
+    ASSERT_TRUE(out.GetAt(0)->GetSegments(segments, true));
+    ASSERT_EQ(segments.size(), 2u);
+    EXPECT_TRUE(segments[0].arc && segments[1].arc);
+    EXPECT_NEAR(segments[0].sx, 15.0, 1e-9);
+    EXPECT_NEAR(segments[0].sy, 20.0, 1e-9);
+    EXPECT_NEAR(segments[0].ex, 5.0, 1e-9);
+    EXPECT_EQ(out.GetAt(0)->cutAttributes.partTag, -1);
+}
+
+TEST_F(PartExtractionTest, RegionsAreTakenOverWithoutAssembly)
+{
+    CQVKCurves source, out;
+    AddSquareRegion(source, 0, 0, 10);
+    TestReporter().progressTexts.clear();
+    ASSERT_TRUE(source.ExtractParts(out, false, kDefaultPartTolerance, true, true));
+    ASSERT_EQ(out.GetSize(), 1);
+    EXPECT_EQ(out.GetAt(0)->cutAttributes.partTag, kPartTakenOver);
+    EXPECT_TRUE(reporter.captions.empty());
+}
+
+TEST_F(PartExtractionTest, SelfCrossingContoursAreSplitOrAskedAbout)
+{
+    struct Case {
+        const char* name;
+        double height;  // of the figure-eight; its loops are 2.5 x height in area
+        int answer;
+        int simple;     // contours that come out simple
+        int questions;  // the spike repair, then the use-anyway question
+        int left;       // left over in the collection
+    } cases[] = {
+        {"large loops are split", 10.0, PictureAnswer::No, 2, 0, 0},
+        {"small loops are refused", 0.2, PictureAnswer::No, 0, 2, 1},
+        {"no to all is not asked again", 0.2, PictureAnswer::NoToNext, 0, 2, 1},
+        {"small loops taken as they are", 0.2, PictureAnswer::Yes, 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        reporter.captions.clear();
+        reporter.answer = c.answer;
+        CQVKCurves w3, w4;
+        AddPolyline(w3, {{0, 0}, {10, c.height}, {10, 0}, {0, c.height}, {0, 0}});
+        w3.SplitSelfIntersectingContours(w4);
+        if (w3.GetSize() > 0)
+            w3.FixSpikedContours(w4);
+        if (w3.GetSize() > 0)
+            w3.ConfirmDirtyContours(w4);
+        EXPECT_EQ(w4.GetSize(), c.simple) << c.name;
+        EXPECT_EQ(static_cast<int>(reporter.captions.size()), c.questions) << c.name;
+        EXPECT_EQ(w3.GetSize(), c.left) << c.name;
+    }
+}
+
+TEST_F(PartExtractionTest, NothingUsableReportsOnlyWhenAsked)
+{
+    for (const bool show : {true, false}) {
+        reporter.messages.clear();
+        CQVKCurves source, out;
+        source.AddNewCurve(nullptr)->SetAsPoint(1, 1, 0, 0, 5.0, "", 0.0);
+        EXPECT_FALSE(source.ExtractParts(out, false, kDefaultPartTolerance, show, false));
+        EXPECT_EQ(out.GetSize(), 0);
+        EXPECT_EQ(reporter.messages.size(), show ? 1u : 0u);
+    }
+    CQVKCurves lines, regions;
+    lines.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 1), CurveKind::Line);
+    reporter.messages.clear();
+    EXPECT_EQ(lines.CollectRegions(regions, false), 0);
+    EXPECT_EQ(reporter.messages, std::vector<std::string>{kNoRegionsMessage});
+}
+
+TEST_F(PartExtractionTest, OnlyTheSelectionWhenAsked)
+{
+    CQVKCurves source, out;
+    AddSquareRegion(source, 0, 0, 10);
+    AddSquareRegion(source, 20, 0, 10);
+    source.GetAt(1)->SetSelected(true, 1);
+    ASSERT_TRUE(source.ExtractParts(out, true, kDefaultPartTolerance, false, false));
+    ASSERT_EQ(out.GetSize(), 1);
+    EXPECT_NEAR(out.GetAt(0)->GetExtents().left, 20.0, 1e-9);
+    CQVKCurves collected;
+    EXPECT_EQ(source.CollectRegions(collected, true), 1);
+}
+
+TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
+{
+    // An insert that brings a copy of itself and a line each time it is exploded.
+    ExplodeFn previous = RegisterExplode(CurveKind::Insert, [](CCurve& insert, CQVKCurves& target) {
+        target.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+        target.InsertCurveCopy(&insert, nullptr, -999);
+        return 1;
+    });
+    CQVKCurves c;
+    c.AddNewCurve(nullptr)->kind = CurveKind::Insert;
+    c.ExplodeBlockInserts();
+    RegisterExplode(CurveKind::Insert, std::move(previous));
+    int inserts = 0, lines = 0;
+    for (int i = 0; i < c.GetSize(); ++i) {
+        inserts += c.GetAt(i)->GetKind() == CurveKind::Insert;
+        lines += c.GetAt(i)->GetKind() == CurveKind::Line;
+    }
+    EXPECT_EQ(lines, kMaxInsertDepth);
+    EXPECT_EQ(inserts, 1);
+}
+
+TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
+{
+    // Each insert of level k brings one of level k - 1; level 0 brings a line.
+    ExplodeFn previous = RegisterExplode(CurveKind::Insert, [](CCurve& insert, CQVKCurves& target) {
+        if (insert.cutAttributes.w0 == 0) {
+            target.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+        } else {
+            CCurve* inner = target.AddNewCurve(nullptr);
+            inner->kind = CurveKind::Insert;
+            inner->cutAttributes.w0 = insert.cutAttributes.w0 - 1;
+        }
+        return 1;
+    });
+    CQVKCurves c;
+    CCurve* top = c.AddNewCurve(nullptr);
+    top->kind = CurveKind::Insert;
+    top->cutAttributes.w0 = 3;
+    c.ExplodeBlockInserts();
+    RegisterExplode(CurveKind::Insert, std::move(previous));
+    ASSERT_EQ(c.GetSize(), 1);
+    EXPECT_EQ(c.GetAt(0)->GetKind(), CurveKind::Line);
+}
+
+TEST_F(PartExtractionTest, PathsJoinPiecesThatMeet)
+{
+    struct Case {
+        const char* name;
+        CPoint2D gapEnd;
+        bool closed;
+    } cases[] = {
+        {"ends meet", CPoint2D(0, 0), true},
+        {"gap below the tolerance is closed", CPoint2D(0.05, 0), true},
+        {"gap above it stays open", CPoint2D(1, 0), false},
+    };
+    for (const Case& c : cases) {
+        CQVKCurves source, out;
+        source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+        source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(10, 0), CPoint2D(10, 10), CurveKind::Line);
+        source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(10, 10), c.gapEnd, CurveKind::Line);
+        ASSERT_TRUE(source.ConvertToPaths(out, kDefaultPathJoinTolerance, false, false)) << c.name;
+        ASSERT_EQ(out.GetSize(), 1) << c.name;
+        EXPECT_EQ(out.GetAt(0)->IsClosed(), c.closed) << c.name;
+    }
+}
+
+TEST_F(PartExtractionTest, TinyEntitiesAndDuplicateRegionsGo)
+{
+    CQVKCurves c;
+    AddSquareRegion(c, 0, 0, 10);
+    AddSquareRegion(c, 0, 0, 10);
+    AddSquareRegion(c, 0, 0, 10.5);
+    AddSquare(c, 0, 0, 2e-6);
+    c.RemoveDuplicateRegions();
+    EXPECT_EQ(c.GetSize(), 3);
+    c.RemoveTinyEntities();
+    EXPECT_EQ(c.GetSize(), 2);
+}
+
+}  // namespace
