@@ -38,7 +38,23 @@ CadProgramState& GetCadProgramState()
     return state;
 }
 
-CDocCad::CDocCad() : m_drawing(std::make_unique<CCadDrawing>()), m_drawingList(std::make_unique<CCadDrawingList>()) {}
+CDocCad::CDocCad() : m_drawing(std::make_unique<CCadDrawing>()), m_drawingList(std::make_unique<CCadDrawingList>())
+{
+    BindDrawing();
+}
+
+void CDocCad::BindDrawing()
+{
+    m_drawing->findView = [this]() -> ICadDrawingView* { return FindView(); };
+}
+
+CDocCadView* CDocCad::FindView() const
+{
+    for (CDocCadView* view : m_views)
+        if (view->IsInActiveFrame())
+            return view;
+    return m_views.empty() ? nullptr : m_views.back();
+}
 
 CDocCad::~CDocCad()
 {
@@ -222,8 +238,11 @@ bool CDocCad::SwitchToFile(int index)
     WaitForAutoSave();
     JoinFinishedAutoSave();
     std::unique_ptr<CCadDrawing> drawing = std::move(m_drawing);
+    // The drawing that goes to the list is shown by no view of its own.
+    drawing->findView = nullptr;
     m_drawingList->Exchange(index, drawing);
     m_drawing = std::move(drawing);
+    BindDrawing();
     m_drawing->LoadIfNeeded(false);
     m_title = FileNameOf(m_drawing->filePath);
     m_pathName = m_drawing->filePath;

@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
-// What a view offers its document.
-class CDocCadView {
+// What a view offers its document (and, through it, the drawing).
+class CDocCadView : public ICadDrawingView {
 public:
-    virtual ~CDocCadView() = default;
+    ~CDocCadView() override = default;
     virtual void RefreshView(bool force) = 0;
+    // Whether the view's frame is the active window of the main frame.
+    virtual bool IsInActiveFrame() const { return false; }
 };
 
 // Program-wide values that the CAD documents write and other code reads.
@@ -100,6 +102,8 @@ public:
     void SetScriptRunning(bool running);
     bool IsScriptRunning() const { return m_runningScripts.load() > 0; }
     void AddView(CDocCadView* view);
+    // The view in the active window, else the last one; null without views.
+    CDocCadView* FindView() const;
     void RemoveView(CDocCadView* view);
     int GetViewCount() const { return static_cast<int>(m_views.size()); }
     void RefreshAllViews();
@@ -135,6 +139,8 @@ public:
     std::function<bool(CCadDrawing& drawing)> newDrawingDialog;
 
 private:
+    // Gives the current drawing the document's view search.
+    void BindDrawing();
     void ApplyProgramTolerance();
     void JoinFinishedAutoSave();
     void WaitForAutoSave();

@@ -13,6 +13,8 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -345,6 +347,16 @@ ColorRef CViewCad::BackgroundColour() const
 bool CViewCad::HasStaticBitmap() const
 {
     return m_static != nullptr;
+}
+
+bool CViewCad::IsInActiveFrame() const
+{
+    // The frame is the sub-window this view sits in; it is active when its
+    // area says so.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame;
+    return false;
 }
 
 void CViewCad::RefreshView(bool /*force*/)

@@ -113,6 +113,8 @@ public:
 
     // --- painting ---------------------------------------------------------------------------
     void RefreshView(bool force) override;
+    std::optional<CRect2D> CurrentWorldWindow() const override { return GetVisibleWindow(); }
+    bool IsInActiveFrame() const override;
     // Runs one paint into the screen bitmap and returns it (what the window shows).
     const QImage& PaintNow();
     // One paint into the screen bitmap, nothing copied out.

@@ -60,6 +60,14 @@ void SetTempFolder(const std::filesystem::path& folder);
 // ZIP archive that holds them as its one entry "a.dat".
 enum class DrawingFileForm { Plain, Compressed };
 
+// What a drawing asks of the view that shows it.
+class ICadDrawingView {
+public:
+    virtual ~ICadDrawingView() = default;
+    // The world rectangle the view shows now, when it has one.
+    virtual std::optional<CRect2D> CurrentWorldWindow() const { return std::nullopt; }
+};
+
 class CCadDrawing {
 public:
     static constexpr const char* kFormatVersion = "V0.03";
@@ -167,6 +175,9 @@ public:
     void GetZoomExtents(CRect2D& inOut);
     void ResizeTolerances();
     void SaveNamedView(const std::string& name, const CRect2D& rect);
+    // The view of the owning document that shows this drawing (the one in
+    // the active window, else the last); null without a document or view.
+    ICadDrawingView* FindView() const { return findView ? findView() : nullptr; }
     // Draws the collection with the drawing's own symbols, styles, palette and
     // scales; nothing when hidden, empty or outside the context's visible box.
     void Draw(CDrawContext& dc);
@@ -254,6 +265,8 @@ public:
     int16_t eraseStepCounter = 0;
     // Serial number of the owning document: names its selection-set folder.
     long documentSerial = 1;
+    // Set by the owning document: its view search.
+    std::function<ICadDrawingView*()> findView;
     DrawingClock clock = SystemClockSeconds;
 
 private:

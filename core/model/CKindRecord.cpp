@@ -36,9 +36,9 @@ std::map<int16_t, KindRecordFactory>& Registry()
 }
 
 // The kinds that install themselves (inserts, references, print sheets) are
-// there before any record is made or replaced, whether or not the program
-// called the installation: a drawing holding them always reads. The
-// installation registers through here, so the same thread may come back in.
+// there before any record is made, whether or not the program called the
+// installation: a drawing holding them always reads. The installation may
+// make records itself, so the same thread may come back in.
 void EnsureDrawingKinds()
 {
     static std::atomic<bool> ready{false};
@@ -58,7 +58,6 @@ void EnsureDrawingKinds()
 
 KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory)
 {
-    EnsureDrawingKinds();
     KindRecordFactory previous = std::move(Registry()[kind]);
     Registry()[kind] = std::move(factory);
     return previous;

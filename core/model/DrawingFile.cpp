@@ -396,6 +396,10 @@ int CCadDrawing::ReadFile(const std::string& path, bool xrefsRelativeToFile)
 
 bool CCadDrawing::SaveFile(const std::string& path, bool compressed)
 {
+    // The file remembers the area its view shows.
+    if (const ICadDrawingView* view = FindView())
+        if (const std::optional<CRect2D> window = view->CurrentWorldWindow())
+            extents = *window;
     // What the file will hold: changes made while it is written stay unsaved.
     const int32_t taken = changesSinceSave.load();
     const std::size_t count = curves ? static_cast<std::size_t>(curves->GetSize()) : 0;

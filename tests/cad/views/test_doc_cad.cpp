@@ -135,6 +135,50 @@ TEST(DocCadSave, SaveAsProposesTheTitleAndSavesUnderTheChosenName)
     GetCadProgramState().defaultSheetWidth = GetCadProgramState().defaultSheetHeight = 0;
 }
 
+// A view without a window: a world rectangle and whether its frame is active.
+class FakeView : public CDocCadView {
+public:
+    FakeView(const CRect2D& window, bool active) : m_window(window), m_active(active) {}
+    void RefreshView(bool) override {}
+    std::optional<CRect2D> CurrentWorldWindow() const override { return m_window; }
+    bool IsInActiveFrame() const override { return m_active; }
+
+private:
+    CRect2D m_window;
+    bool m_active;
+};
+
+TEST(DocCadSave, TheFileRemembersWhatTheActiveViewShows)
+{
+    CDocCad doc;
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.GetDrawing()->FindView(), nullptr);
+    FakeView inactive(CRect2D(0, 10, 10, 0), false), active(CRect2D(-5, 50, 80, -20), true);
+    FakeView last(CRect2D(1, 2, 3, 1), false);
+    doc.AddView(&active);
+    doc.AddView(&last);
+    EXPECT_EQ(doc.GetDrawing()->FindView(), &active);
+    doc.RemoveView(&active);
+    doc.AddView(&inactive);
+    EXPECT_EQ(doc.GetDrawing()->FindView(), &inactive);  // none active: the last one
+    doc.AddView(&active);
+    const fs::path path = TestHome() / "remembers.vk1";
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    CCadDrawing reader;
+    ASSERT_EQ(reader.LoadFile(path.string()), 1);
+    const CRect2D stored = reader.extents;
+    EXPECT_DOUBLE_EQ(stored.left, -5);
+    EXPECT_DOUBLE_EQ(stored.top, 50);
+    EXPECT_DOUBLE_EQ(stored.right, 80);
+    EXPECT_DOUBLE_EQ(stored.bottom, -20);
+    doc.RemoveView(&active);
+    doc.RemoveView(&inactive);
+    doc.RemoveView(&last);
+    GetCadProgramState().defaultSheetWidth = GetCadProgramState().defaultSheetHeight = 0;
+}
+
 TEST(DocCadSave, CancelledDialogSavesNothing)
 {
     CDocCad doc;
