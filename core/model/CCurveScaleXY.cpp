@@ -3,6 +3,8 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CCurveTransformInternal.h"
+#include "core/model/CFramedPicture.h"
+#include "core/model/CRegion.h"
 #include "core/model/TextLayout.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveTransformHooks.h"
@@ -11,6 +13,7 @@
 
 #include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
 #include "core/geometry/path/curve/PathTransform.h"
 
 #include <cmath>
@@ -51,6 +54,53 @@ PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
     PathMatrix m = path_matrix_identity();
     path_matrix_scale_about({c.x, c.y}, sx, sy, &m);
     return m;
+}
+
+// A closed outline under uneven scaling: its arcs would not stay arcs, so a
+// path with arcs is first replaced by a polyline within the length tolerance.
+// The entity's main path (p, owned by it) is transformed or replaced.
+void ScaleOutlineXY(CCurve& owner, const CPoint2D& centre, double sx, double sy)
+{
+    PathObj* p = owner.GetPath(1);
+    if (!p)
+        return;
+    if (!IsUniform(sx, sy) && p->kind == PATH_POLYLINE && HasArcSegments(p)) {
+        constexpr int32_t kBatch = 256;
+        PathPoint points[kBatch];
+        PathParam cursor{};
+        path_get_end_param(p, nullptr, &cursor, true);
+        CCurve flat(-1);
+        bool started = false;
+        for (bool done = false; !done;) {
+            int32_t count = 0;
+            done = path_flatten(p, nullptr, &cursor, ModelLengthTolerance(), true, points, nullptr, kBatch, &count);
+            // Every batch after the first repeats the last point of the one before.
+            for (int32_t i = started ? 1 : 0; i < count; ++i) {
+                if (!started) {
+                    flat.BeginPolyline(points[i].x, points[i].y);
+                    started = true;
+                } else {
+                    flat.AddPoint(points[i].x, points[i].y);
+                }
+            }
+        }
+        if (!started || !flat.GetPath(1))
+            return;
+        owner.SetPath(flat.GetPath(1), true, -1);
+        p = owner.GetPath(1);
+    }
+    path_transform(p, ScaleMatrix(centre, sx, sy));
+    owner.UpdatePathBox(p);
+}
+
+// A picture's frame under separate scales: width along its angle, height
+// across it, the angle itself kept.
+void ScaleFrameXY(double& width, double& height, double angle, double sx, double sy)
+{
+    double a = angle;
+    CCurve::ScalePolarXY(width, a, sx, sy);
+    a = angle + std::numbers::pi / 2.0;
+    CCurve::ScalePolarXY(height, a, sx, sy);
 }
 
 void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, double sy)
@@ -330,8 +380,28 @@ void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* t
         UpdateTextGeometry(*this);
         break;
     case Region:
+        ScaleOutlineXY(*this, centre, sx, sy);
+        if (CRegionData* d = GetRegionData(*this)) {
+            for (int i = 0; i < d->GetIslandCount(); ++i)
+                if (CCurve* island = d->GetIsland(i))
+                    ScaleOutlineXY(*island, centre, sx, sy);
+            ScalePointXY(d->referencePoint, centre, sx, sy);
+        }
+        break;
     case TextPicture:
+        if (CTextPictureData* d = GetTextPictureData(*this)) {
+            ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
+            ScalePointXY(d->reference, centre, sx, sy);
+            UpdatePictureFrame(*this);
+        }
+        break;
     case RasterImage:
+        if (CRasterImageData* d = GetRasterImageData(*this)) {
+            ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
+            ScalePointXY(d->reference, centre, sx, sy);
+            UpdateRasterFrame(*this);
+        }
+        break;
     case LinearDim:
     case ArcLengthDim:
     case OrdinateDim:

@@ -4,6 +4,8 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CCurveTransformInternal.h"
+#include "core/model/CFramedPicture.h"
+#include "core/model/CRegion.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
@@ -273,6 +275,28 @@ CCurveTransformHooks& GetCurveTransformHooks()
 
 // --- mirror ------------------------------------------------------------------------------------
 
+namespace {
+
+// An angle brought into [0, 2 pi].
+double NormalizedTurn(double angle)
+{
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    angle = std::fmod(angle, kTurn);
+    return angle < 0.0 ? angle + kTurn : angle;
+}
+
+// The islands of a region follow their outline through the same operation.
+template <typename Op>
+void ForEachIsland(CCurve& c, Op op)
+{
+    if (CRegionData* d = GetRegionData(c))
+        for (int i = 0; i < d->GetIslandCount(); ++i)
+            if (CCurve* island = d->GetIsland(i))
+                op(*island);
+}
+
+}  // namespace
+
 void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
 {
     const MirrorLine m = MirrorLineOf(a, b);
@@ -355,8 +379,28 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
         }
         break;
     case Region:
+        MirrorPath(a, b, GetPath(1));
+        ForEachIsland(*this, [&](CCurve& island) { island.MirrorPath(a, b, island.GetPath(1)); });
+        if (CRegionData* d = GetRegionData(*this))
+            MirrorPoint(d->referencePoint, a, b);
+        break;
     case TextPicture:
+        if (CTextPictureData* d = GetTextPictureData(*this)) {
+            MirrorPoint(d->reference, a, b);
+            MirrorAngle(d->angle, a, b);
+            // The picture is not turned over: it stays readable, upside down.
+            d->angle = NormalizedTurn(d->angle + std::numbers::pi);
+            UpdatePictureFrame(*this);
+        }
+        break;
     case RasterImage:
+        if (CRasterImageData* d = GetRasterImageData(*this)) {
+            MirrorPoint(d->reference, a, b);
+            MirrorAngle(d->angle, a, b);
+            d->angle = NormalizedTurn(d->angle);
+            UpdateRasterFrame(*this);
+        }
+        break;
     case LinearDim:
     case ArcLengthDim:
     case OrdinateDim:
@@ -445,8 +489,34 @@ void CCurve::Rotate(const CPoint2D& centre, double angle)
         break;
     case MultilineText: RotatePath(centre, angle, GetPath(1)); break;
     case Region:
+        RotatePath(centre, angle, GetPath(1));
+        ForEachIsland(*this, [&](CCurve& island) { island.RotatePath(centre, angle, island.GetPath(1)); });
+        if (CRegionData* d = GetRegionData(*this))
+            RotatePoint(d->referencePoint, centre, angle);
+        break;
     case TextPicture:
-    case RasterImage:
+    case RasterImage: {
+        CTextPictureData* text = GetTextPictureData(*this);
+        CRasterImageData* image = GetRasterImageData(*this);
+        CPoint2D* reference = text ? &text->reference : image ? &image->reference : nullptr;
+        double* turn = text ? &text->angle : image ? &image->angle : nullptr;
+        CTransform2D* transform = text ? &text->transform : image ? &image->transform : nullptr;
+        if (!reference)
+            break;
+        if (transform->IsIdentity()) {
+            RotatePath(centre, angle, GetPath(1));
+            AddRotation(*turn, angle);
+            RotatePoint(*reference, centre, angle);
+        } else {
+            transform->RotateAbout(CPoint2D(0.0, 0.0), angle);
+            RotatePoint(*reference, centre, angle);
+            if (text)
+                UpdatePictureFrame(*this);
+            else
+                UpdateRasterFrame(*this);
+        }
+        break;
+    }
     case LinearDim:
     case ArcLengthDim:
     case OrdinateDim:
@@ -558,8 +628,27 @@ void CCurve::Scale(const CPoint2D& centre, double factor)
         UpdateTextGeometry(*this);
         break;
     case Region:
+        ScalePath(centre, factor, GetPath(1));
+        ForEachIsland(*this, [&](CCurve& island) { island.ScalePath(centre, factor, island.GetPath(1)); });
+        if (CRegionData* d = GetRegionData(*this))
+            ScalePoint(d->referencePoint, centre, factor);
+        break;
     case TextPicture:
+        ScalePath(centre, factor, GetPath(1));
+        if (CTextPictureData* d = GetTextPictureData(*this)) {
+            d->width *= factor;
+            d->height *= factor;
+            ScalePoint(d->reference, centre, factor);
+        }
+        break;
     case RasterImage:
+        ScalePath(centre, factor, GetPath(1));
+        if (CRasterImageData* d = GetRasterImageData(*this)) {
+            d->width *= factor;
+            d->height *= factor;
+            ScalePoint(d->reference, centre, factor);
+        }
+        break;
     case LinearDim:
     case ArcLengthDim:
     case OrdinateDim:

@@ -3,6 +3,8 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/CFramedPicture.h"
+#include "core/model/CRegion.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/TextLayout.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -485,3 +488,108 @@ TEST(CurveScaleXY, EllipseAndEllipticalArcFollowTheMatrix)
 }
 
 }  // namespace
+
+namespace {
+
+// A 10 x 10 square region at (x, y) with a 2 x 2 square island inside.
+void MakeSquareRegion(CCurve& r, double x, double y)
+{
+    CCurve outline(-1);
+    outline.BeginPolyline(x, y);
+    outline.AddPoint(x + 10, y);
+    outline.AddPoint(x + 10, y + 10);
+    outline.AddPoint(x, y + 10);
+    outline.AddPoint(x, y);
+    ASSERT_EQ(MakeRegion(r, outline, true, false, false), 1);
+    CCurve island(-1);
+    island.BeginPolyline(x + 2, y + 2);
+    island.AddPoint(x + 4, y + 2);
+    island.AddPoint(x + 4, y + 4);
+    island.AddPoint(x + 2, y + 4);
+    island.AddPoint(x + 2, y + 2);
+    ASSERT_EQ(AddIsland(r, island, false, false, false), 1);
+    GetRegionData(r)->referencePoint = CPoint2D(x + 5, y + 5);
+}
+
+}  // namespace
+
+TEST(CurveTransform, RegionsCarryTheirIslandsAndReferencePoint)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCurve&)> apply;
+        double x0, y0, x1, y1;  // outline extents after
+        double ix0, iy0;        // island's lower-left corner after
+        double rx, ry;          // reference point after
+    } cases[] = {
+        {"mirror about x = 0", [](CCurve& c) { c.Mirror(CPoint2D(0, 0), CPoint2D(0, 1)); }, -10, 0, 0, 10, -4, 2, -5,
+         5},
+        {"rotate a quarter turn", [](CCurve& c) { c.Rotate(CPoint2D(0, 0), kPi / 2); }, -10, 0, 0, 10, -4, 2, -5, 5},
+        {"scale by 2", [](CCurve& c) { c.Scale(CPoint2D(0, 0), 2.0); }, 0, 0, 20, 20, 4, 4, 10, 10},
+    };
+    for (const Case& c : cases) {
+        CCurve region(1);
+        MakeSquareRegion(region, 0, 0);
+        c.apply(region);
+        ExpectExtents(region, c.x0, c.y0, c.x1, c.y1, c.name);
+        CCurve* island = GetRegionData(region)->GetIsland(0);
+        ASSERT_NE(island, nullptr);
+        const CRect2D box = island->GetExtents();
+        EXPECT_NEAR(box.left, c.ix0, 1e-9) << c.name;
+        EXPECT_NEAR(box.bottom, c.iy0, 1e-9) << c.name;
+        ExpectPoint(GetRegionData(region)->referencePoint, c.rx, c.ry, c.name);
+    }
+}
+
+TEST(CurveTransform, PicturesMoveTheirFrame)
+{
+    CCurve picture(1);
+    MakeTextPicture(picture, {'x'}, CPoint2D(10, 0), 4, 2, 0.0, 1.0, 1.0, 1);
+    picture.Rotate(CPoint2D(0, 0), kPi / 2);
+    ExpectPoint(GetTextPictureData(picture)->reference, 0, 10, "rotated reference");
+    EXPECT_NEAR(GetTextPictureData(picture)->angle, kPi / 2, 1e-12);
+    ExpectExtents(picture, -1, 8, 1, 12, "rotated frame");
+    picture.Scale(CPoint2D(0, 0), 2.0);
+    EXPECT_NEAR(GetTextPictureData(picture)->width, 8, 1e-12);
+    ExpectPoint(GetTextPictureData(picture)->reference, 0, 20, "scaled reference");
+    // A mirror keeps the picture readable: turned half a turn beyond the mirrored angle.
+    picture.Mirror(CPoint2D(0, 0), CPoint2D(1, 0));
+    ExpectPoint(GetTextPictureData(picture)->reference, 0, -20, "mirrored reference");
+    EXPECT_NEAR(GetTextPictureData(picture)->angle, kPi / 2, 1e-12);
+}
+
+TEST(CurveScaleXY, RegionsAndPicturesFollowTheSeparateScales)
+{
+    // Straight outline: scaled in place, island and reference point too.
+    CCurve region(1);
+    MakeSquareRegion(region, 0, 0);
+    region.ScaleXY(CPoint2D(0, 0), 2.0, 1.0, nullptr, nullptr, 1);
+    ExpectExtents(region, 0, 0, 20, 10, "square");
+    const CRect2D island = GetRegionData(region)->GetIsland(0)->GetExtents();
+    EXPECT_NEAR(island.left, 4, 1e-9);
+    EXPECT_NEAR(island.right, 8, 1e-9);
+    ExpectPoint(GetRegionData(region)->referencePoint, 10, 5, "reference");
+
+    // An outline with an arc (a half disc of radius 5) becomes a flattened
+    // polyline stretched to the half ellipse.
+    CCurve outline(-1);
+    outline.BeginPolyline(-5, 0);
+    outline.AddPoint(5, 0);
+    outline.AddArc3(CPoint2D(5, 0), CPoint2D(0, 5), CPoint2D(-5, 0));
+    CCurve half(2);
+    ASSERT_EQ(MakeRegion(half, outline, true, false, false), 1);
+    const double before = std::fabs(half.GetArea());
+    EXPECT_NEAR(before, kPi * 25 / 2, 1e-6);
+    half.ScaleXY(CPoint2D(0, 0), 2.0, 1.0, nullptr, nullptr, 1);
+    ExpectExtents(half, -10, 0, 10, 5, "half disc");
+    EXPECT_NEAR(std::fabs(half.GetArea()), 2.0 * before, 0.01 * before);
+
+    // A picture keeps its angle; its frame follows the axis scales.
+    CCurve picture(3);
+    MakeTextPicture(picture, {'x'}, CPoint2D(10, 0), 4, 2, 0.0, 1.0, 1.0, 1);
+    picture.ScaleXY(CPoint2D(0, 0), 3.0, 2.0, nullptr, nullptr, 1);
+    EXPECT_NEAR(GetTextPictureData(picture)->width, 12, 1e-12);
+    EXPECT_NEAR(GetTextPictureData(picture)->height, 4, 1e-12);
+    EXPECT_NEAR(GetTextPictureData(picture)->angle, 0, 1e-12);
+    ExpectPoint(GetTextPictureData(picture)->reference, 30, 0, "picture reference");
+}
