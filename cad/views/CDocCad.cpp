@@ -148,11 +148,10 @@ int CDocCad::OpenByExtension(std::string& path, int /*flag*/)
     if (extension == kDrawingExtension) {
         m_openResult = m_drawing->LoadFile(path);
     } else if (extension == kDxfExtension) {
-        // Units come from the drawing in hand; a failed import leaves it as it was.
-        std::unique_ptr<CQVKCurves> imported = DxfImportDrawing(path, m_drawing->GetCurves(), false);
-        m_openResult = imported ? 1 : 0;
-        if (imported)
-            m_drawing->Attach(path, std::move(imported));
+        // Units come from the drawing in hand; a failed import leaves it as it
+        // was. The document then names a ".vk1" file: saving never writes the
+        // drawing file over the DXF file.
+        m_openResult = LoadDxfFile(*m_drawing, path, true);
         SetPathName(path);
     } else {
         GetReporter().ShowMessage(kMsgInvalidFileFormat, "Invalid file format", MessageType::Error);

@@ -6,6 +6,7 @@
 
 #include "core/geometry/CPointList.h"
 #include "core/model/CBlockTable.h"
+#include "core/model/CCadDrawing.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
 #include "core/model/CLayerTable.h"
@@ -825,4 +826,19 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
     }
     curves->RecalcExtents(false);
     return curves;
+}
+
+int LoadDxfFile(CCadDrawing& drawing, std::string& path, bool replace, DxfProgressSink* progress)
+{
+    ClearXrefLoadLists();
+    std::unique_ptr<CQVKCurves> imported = DxfImportDrawing(path, drawing.GetCurves(), !replace, progress);
+    if (!imported) {
+        drawing.ResizeTolerances();
+        return 0;
+    }
+    path = std::filesystem::path(path).replace_extension(".vk1").string();
+    drawing.Attach(path, std::move(imported));
+    drawing.limits = drawing.extents;
+    drawing.ResizeTolerances();
+    return 1;
 }

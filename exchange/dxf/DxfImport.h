@@ -21,6 +21,7 @@
 #include "exchange/dxf/DxfProgress.h"
 
 class CQVKCurves;
+class CCadDrawing;
 class CDimensionStyle;
 
 // Text with its "%%" codes replaced: %%c, %%d, %%p become the Windows-1252
@@ -78,3 +79,11 @@ inline constexpr const char* kDxfLoadError = "Error while loading the DXF file!"
 // file!" has been shown; existing is never changed.
 std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_name, const CQVKCurves* existing,
                                              bool merge, DxfProgressSink* progress = nullptr);
+
+// The drawing takes a DXF file: with replace a new collection keeps only the
+// old units, otherwise the file is merged into the drawing's collection. On
+// success the drawing and path name the file with the ".vk1" extension (a
+// later save never writes over the DXF file), extents and limits cover what
+// was read and nothing is unsaved; 1. A file that does not read leaves the
+// drawing as it was; 0.
+int LoadDxfFile(CCadDrawing& drawing, std::string& path, bool replace, DxfProgressSink* progress = nullptr);

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <sys/stat.h>
 
@@ -38,6 +40,37 @@ TEST(DocCadOpen, OpensByExtensionWithoutRegardToCase)
     EXPECT_EQ(doc.GetTitle(), "PART.VK1");
     EXPECT_EQ(doc.GetPathName(), upper.string());
     EXPECT_EQ(GetCadProgramState().currentFileName, upper.string());
+}
+
+TEST(DocCadOpen, ADxfFileOpensUnderTheDrawingExtension)
+{
+    // Two lines in the smallest DXF a reader accepts.
+    const fs::path dxf = TestHome() / "lines.dxf";
+    {
+        std::ofstream out(dxf, std::ios::binary);
+        out << "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+               "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n0\r\n11\r\n10\r\n21\r\n0\r\n"
+               "0\r\nLINE\r\n8\r\n0\r\n10\r\n10\r\n20\r\n0\r\n11\r\n10\r\n21\r\n5\r\n"
+               "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    }
+    const std::string original = [&] {
+        std::ifstream in(dxf, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    CDocCad doc;
+    std::string path = dxf.string();
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetDrawing()->GetCurves()->GetSize(), 2);
+    const fs::path vk1 = TestHome() / "lines.vk1";
+    EXPECT_EQ(path, vk1.string());
+    EXPECT_EQ(doc.GetPathName(), vk1.string());
+    EXPECT_EQ(doc.GetDrawing()->filePath, vk1.string());
+    EXPECT_NEAR(doc.GetDrawing()->limits.right, 10.0, 1e-9);
+    // Saving writes the drawing file beside the DXF file, which stays as it was.
+    ASSERT_TRUE(doc.FileSave());
+    EXPECT_TRUE(fs::exists(vk1));
+    std::ifstream in(dxf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), original);
 }
 
 struct RefusedOpen {
