@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <vector>
 
@@ -314,6 +315,30 @@ std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segm
     return choice;
 }
 
+// The point goes into segment i; an arc is split at the point's angle about
+// its centre, so both halves stay on its circle when the point lies on it.
+void InsertIntoSegment(CCurve& c, PathObj* p, const CPoint2D& point, int i)
+{
+    CSegment seg;
+    const bool arc = c.GetSegment(seg, i, true, p) && seg.arc;
+    c.InsertVertex(point, i, 0, p);
+    if (!arc)
+        return;
+    double a = std::atan2(point.y - seg.cy, point.x - seg.cx) - std::atan2(seg.sy - seg.cy, seg.sx - seg.cx);
+    if (seg.sweep > 0.0)
+        NormalizeAngleInRange(a, 0.0, 2.0 * std::numbers::pi);
+    else
+        NormalizeAngleInRange(a, -2.0 * std::numbers::pi, 0.0);
+    std::vector<PathVertex> v = PolylineVertexList(c.GetPath(1));
+    const auto k = static_cast<std::size_t>(i);
+    if (k + 1 >= v.size() || std::fabs(a) > std::fabs(seg.sweep))
+        return;
+    v[k].bulge = std::tan(a / 4.0);
+    v[k + 1].bulge = std::tan((seg.sweep - a) / 4.0);
+    c.path.reset(PolylinePathOf(v));
+    c.UpdatePathBox();
+}
+
 bool InsertIntoPolyline(CCurve& c, const CPoint2D& point)
 {
     PathObj* p = c.GetPath(1);
@@ -322,10 +347,28 @@ bool InsertIntoPolyline(CCurve& c, const CPoint2D& point)
     int span = 0;
     double t = 0.0;
     const bool projected = c.ProjectPoint(span, t, point.x, point.y, nullptr, p);
+    // The position along the path: segment index plus fraction.
+    const double position = t;
+    const std::vector<PathVertex> v = PolylineVertexList(p);
+    if (v.empty())
+        return false;
+    const bool open = !c.IsClosed();
+    const CPoint2D start(v.front().x, v.front().y), end(v.back().x, v.back().y);
     double ds = kFarAway;
-    if (projected) {
-        if (OnVertex(t))
+    bool segment = projected;
+    if (projected && OnVertex(position)) {
+        // A click on a vertex splits nothing. A click elsewhere whose foot
+        // falls on a vertex has no segment to go into; an open path's ends
+        // may still take it.
+        double x = 0.0, y = 0.0;
+        PathParam param{};
+        param.span = span;
+        param.t = t;
+        if (!c.GetPointAtParam(param, x, y, p) || Distance(point, CPoint2D(x, y)) < ModelLengthTolerance())
             return false;
+        segment = false;
+    }
+    if (segment) {
         double x = 0.0, y = 0.0;
         PathParam param{};
         param.span = span;
@@ -333,16 +376,11 @@ bool InsertIntoPolyline(CCurve& c, const CPoint2D& point)
         if (c.GetPointAtParam(param, x, y, p))
             ds = Distance(point, CPoint2D(x, y));
     }
-    const std::vector<PathVertex> v = PolylineVertexList(p);
-    if (v.empty())
-        return false;
-    const CPoint2D start(v.front().x, v.front().y), end(v.back().x, v.back().y);
-    const auto choice =
-        ChooseInsertion(projected, ds, static_cast<int>(std::floor(t)), !c.IsClosed(), point, start, end);
+    const auto choice = ChooseInsertion(segment, ds, static_cast<int>(std::floor(position)), open, point, start, end);
     if (!choice)
         return false;
     switch (choice->where) {
-    case InsertChoice::Where::Segment: c.InsertVertex(point, choice->segment, 0, p); break;
+    case InsertChoice::Where::Segment: InsertIntoSegment(c, p, point, choice->segment); break;
     case InsertChoice::Where::Start: c.InsertVertex(point, -1, 0, p); break;
     case InsertChoice::Where::End: c.InsertVertex(point, static_cast<int>(v.size()) - 1, 0, p); break;
     }
@@ -416,8 +454,6 @@ bool InsertIntoRegion(CCurve& c, const CPoint2D& point)
         double t = 0.0;
         if (!p || !b->ProjectPoint(span, t, point.x, point.y, nullptr, p))
             continue;
-        if (OnVertex(t))
-            return false;
         PathParam param{};
         param.span = span;
         param.t = t;
@@ -425,6 +461,12 @@ bool InsertIntoRegion(CCurve& c, const CPoint2D& point)
         if (!b->GetPointAtParam(param, x, y, p))
             continue;
         const double d = Distance(point, CPoint2D(x, y));
+        if (OnVertex(t)) {
+            // On a vertex nothing is inserted; a foot at a vertex is no segment.
+            if (d < ModelLengthTolerance())
+                return false;
+            continue;
+        }
         if (d < best) {
             best = d;
             bestBoundary = k;
