@@ -661,8 +661,8 @@ public:
     bool ApplyTransform(const CTransform2D& transform, CQVKCurves* collection, CUndoStep* step = nullptr,
                         int undoFlag = 1);
     // The polyline case of the above on the given path (the main path when null).
-    bool ApplyTransformToPolyline(const CTransform2D& transform, CQVKCurves* collection, CUndoStep* step,
-                                  int undoFlag, PathObj* p = nullptr);
+    bool ApplyTransformToPolyline(const CTransform2D& transform, CQVKCurves* collection, CUndoStep* step, int undoFlag,
+                                  PathObj* p = nullptr);
 
     // --- picked vertices ------------------------------------------------------------------
     // Moves the picked vertices (line ends 0 and 1, polyline vertices, spline

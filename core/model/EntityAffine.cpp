@@ -257,6 +257,36 @@ bool HasArcs(CCurve& c, PathObj* p)
 
 }  // namespace
 
+int AppendPolylinePieces(const CCurve& source, const std::vector<CSegment>& segments, CQVKCurves& target)
+{
+    const int first = target.GetSize();
+    const auto styled = [&](CCurve* n) {
+        n->color = source.color;
+        n->layer = source.layer;
+        n->linePattern = source.linePattern;
+        n->lineweight = source.lineweight;
+        n->patternScale = source.patternScale;
+        return n;
+    };
+    CCurve* run = nullptr;
+    for (const CSegment& s : segments) {
+        if (s.arc) {
+            run = nullptr;
+            CCurve* arc = target.AddNewCurve(nullptr);
+            const double start = std::atan2(s.sy - s.cy, s.sx - s.cx);
+            arc->MakeArcCenterRadiusAngles(CPoint2D(s.cx, s.cy), s.radius, start, s.sweep);
+            styled(arc);
+        } else {
+            if (!run) {
+                run = styled(target.AddNewCurve(nullptr));
+                run->BeginPolyline(s.sx, s.sy);
+            }
+            run->AddPoint(s.ex, s.ey);
+        }
+    }
+    return first;
+}
+
 bool CCurve::ApplyTransform(const CTransform2D& t, CQVKCurves* collection, CUndoStep* step, int undoFlag)
 {
     using namespace CurveKind;
@@ -406,36 +436,7 @@ bool CCurve::ApplyTransformToPolyline(const CTransform2D& t, CQVKCurves* collect
         return false;
     if (step)
         step->RecordCurve(this, undoFlag);
-    const int first = collection->GetSize();
-    const auto newPiece = [&]() {
-        CCurve* n = collection->AddNewCurve(nullptr);
-        n->color = color;
-        n->layer = layer;
-        n->linePattern = linePattern;
-        n->lineweight = lineweight;
-        n->patternScale = patternScale;
-        return n;
-    };
-    CCurve* run = nullptr;
-    for (const CSegment& s : segs) {
-        if (s.arc) {
-            run = nullptr;
-            CCurve* arc = newPiece();
-            const double start = std::atan2(s.sy - s.cy, s.sx - s.cx);
-            arc->MakeArcCenterRadiusAngles(CPoint2D(s.cx, s.cy), s.radius, start, s.sweep);
-            arc->color = color;
-            arc->layer = layer;
-            arc->linePattern = linePattern;
-            arc->lineweight = lineweight;
-            arc->patternScale = patternScale;
-        } else {
-            if (!run) {
-                run = newPiece();
-                run->BeginPolyline(s.sx, s.sy);
-            }
-            run->AddPoint(s.ex, s.ey);
-        }
-    }
+    const int first = AppendPolylinePieces(*this, segs, *collection);
     const int last = collection->GetSize();
     for (int i = first; i < last; ++i)
         collection->GetAt(i)->ApplyTransform(t, collection, nullptr, undoFlag);

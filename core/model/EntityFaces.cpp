@@ -172,14 +172,14 @@ void TessellateContour(CCurve& owner, GLUtesselator* tess, const PathObj* path, 
     CPoint2D prev(first.x, first.y);
     C3DPoint bottom = Mapped(prev.x, prev.y, zLow, planeType);
     C3DPoint top = Mapped(prev.x, prev.y, zHigh, planeType);
+    const auto toFace = [&](const CPoint2D& p) {
+        const C3DPoint m = Mapped(p.x, p.y, z, planeType);
+        build.vertices.push_back({m.x, m.y, m.z});
+        gluTessVertex(tess, build.vertices.back().data(), build.vertices.back().data());
+    };
     const auto pass = [&](const CPoint2D& p) {
-        if (face && tess) {
-            build.vertices.push_back({0.0, 0.0, 0.0});
-            const C3DPoint m = Mapped(p.x, p.y, z, planeType);
-            std::array<double, 3>& v = build.vertices.back();
-            v = {m.x, m.y, m.z};
-            gluTessVertex(tess, v.data(), v.data());
-        }
+        if (face && tess)
+            toFace(p);
         if (wall) {
             const C3DPoint b2 = Mapped(p.x, p.y, zLow, planeType);
             const C3DPoint t2 = Mapped(p.x, p.y, zHigh, planeType);
@@ -191,13 +191,8 @@ void TessellateContour(CCurve& owner, GLUtesselator* tess, const PathObj* path, 
     };
     // The closing point of a closed contour repeats the first: it makes a
     // wall but is not passed to the face twice.
-    if (face && tess) {
-        build.vertices.push_back({0.0, 0.0, 0.0});
-        const C3DPoint m = Mapped(prev.x, prev.y, z, planeType);
-        std::array<double, 3>& v = build.vertices.back();
-        v = {m.x, m.y, m.z};
-        gluTessVertex(tess, v.data(), v.data());
-    }
+    if (face && tess)
+        toFace(prev);
     for (std::size_t i = 0; i < pts.size(); ++i) {
         const CPoint2D& p = pts[i];
         if (std::hypot(p.x - prev.x, p.y - prev.y) < kSamePoint)

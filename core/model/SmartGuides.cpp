@@ -153,6 +153,14 @@ struct GuideWriter {
         if (ortho)
             OrthoAlways(a);
     }
+    // Kinds placed at one point always get their horizontal and vertical lines.
+    void Placed(const std::optional<CPoint2D>& a)
+    {
+        if (!a)
+            return;
+        OrthoAlways(*a);
+        Diag(*a);
+    }
     void Diag(const CPoint2D& a)
     {
         if (!diagonals)
@@ -264,12 +272,7 @@ void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, cons
     }
     case Polyline:
     case MultilineText: VertexGuides(c, c.GetPath(1), g, w); break;
-    case Point:
-        if (auto centre = GetCenterPoint(c, 0)) {
-            w.OrthoAlways(*centre);
-            w.Diag(*centre);
-        }
-        break;
+    case Point: w.Placed(GetCenterPoint(c, 0)); break;
     case Region: {
         RegionLocation at;
         if (LocateRegionVertex(c, g, at))
@@ -277,12 +280,7 @@ void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, cons
         break;
     }
     case Text:
-    case Attribute:
-        if (auto r = InsertionPoint(c)) {
-            w.OrthoAlways(*r);
-            w.Diag(*r);
-        }
-        break;
+    case Attribute: w.Placed(InsertionPoint(c)); break;
     default:
         if (IsFramed(k)) {
             const std::vector<CPoint2D> corner = FrameCorners(c);
@@ -363,12 +361,7 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
         }
         break;
     }
-    case Point:
-        if (auto centre = GetCenterPoint(c, 0)) {
-            w.OrthoAlways(*centre);
-            w.Diag(*centre);
-        }
-        break;
+    case Point: w.Placed(GetCenterPoint(c, 0)); break;
     case Region: {
         RegionLocation at;
         if (LocateRegionSegment(c, n, at))
@@ -376,12 +369,7 @@ void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ort
         break;
     }
     case Text:
-    case Attribute:
-        if (auto r = InsertionPoint(c)) {
-            w.OrthoAlways(*r);
-            w.Diag(*r);
-        }
-        break;
+    case Attribute: w.Placed(InsertionPoint(c)); break;
     default:
         if (IsFramed(k)) {
             const std::vector<CPoint2D> corner = FrameCorners(c);

@@ -7,6 +7,7 @@
 #include "core/model/CCurveRecords.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveTransformHooks.h"
+#include "core/model/UndoHistory.h"
 
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -218,6 +219,24 @@ TEST(EntityAffine, ShearedPolylineWithAnArcSplitsIntoTheCollection)
     EXPECT_TRUE(IsOnEntity(*arc, top));
     EXPECT_NEAR(EndOf(*last, 1).x, end.x, 1e-9);
     EXPECT_NEAR(EndOf(*last, 1).y, end.y, 1e-9);
+}
+
+TEST(EntityAffine, UndoStepRecordsTheSourceBeforeTheSplit)
+{
+    CQVKCurves curves;
+    CCurve* source = curves.AddNewCurve(nullptr);
+    source->Copy(*LineLineArcLine());
+    CUndoStep step;
+    step.serial = 7;
+    ASSERT_TRUE(source->ApplyTransform(ShearX(0.5), &curves, &step, 1));
+    ASSERT_FALSE(step.curveIds.empty());
+    EXPECT_EQ(step.curveIds.front(), source->id);
+    EXPECT_TRUE(source->IsErased());
+    // A whole-entity change records the entity too.
+    CCurve* circle = curves.AddNewCurve(nullptr);
+    circle->MakeCircle(0, 0, 1);
+    ASSERT_TRUE(circle->ApplyTransform(ShearX(0.5), &curves, &step, 1));
+    EXPECT_EQ(step.curveIds.front(), circle->id);
 }
 
 TEST(EntityAffine, SplitWithoutACollectionIsRefusedAndTheEntityStays)
