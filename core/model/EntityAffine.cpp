@@ -19,6 +19,7 @@
 #include "core/model/UndoHistory.h"
 
 #include "core/geometry/CTransform2D.h"
+#include "core/geometry/path/base/PathMatrix.h"
 #include "core/geometry/path/curve/PathEval.h"
 
 #include <cmath>
@@ -106,10 +107,12 @@ void MapEllipticalArc(CCurve& c, const CTransform2D& t)
         MakeArcOnEllipse(c, m, e, s);
 }
 
-// Replaces a path with arcs by its straight-segment approximation.
-void StraightenPath(CCurve& c, PathObjPtr& p)
+// Replaces a path with arcs by its straight-segment approximation, when the
+// transform bends circles: one that keeps them maps arcs exactly.
+void StraightenPath(CCurve& c, PathObjPtr& p, const CTransform2D& t)
 {
-    if (!p || p->kind != PATH_POLYLINE || IsPolylineAllStraight(c, p.get()))
+    if (!p || p->kind != PATH_POLYLINE || path_matrix_keeps_circles(t.ToPathMatrix()) ||
+        IsPolylineAllStraight(c, p.get()))
         return;
     if (PathObj* flat = PathToPolylinePath(p.get(), ModelLengthTolerance()))
         p.reset(flat);
@@ -117,7 +120,7 @@ void StraightenPath(CCurve& c, PathObjPtr& p)
 
 void MapRegion(CCurve& c, const CTransform2D& t)
 {
-    StraightenPath(c, c.path);
+    StraightenPath(c, c.path, t);
     t.ApplyToPath(c.path.get());
     c.UpdatePathBox();
     CRegionData* d = GetRegionData(c);
@@ -125,7 +128,7 @@ void MapRegion(CCurve& c, const CTransform2D& t)
         return;
     for (int i = 0; i < d->GetIslandCount(); ++i)
         if (CCurve* island = d->GetIsland(i)) {
-            StraightenPath(*island, island->path);
+            StraightenPath(*island, island->path, t);
             t.ApplyToPath(island->path.get());
             island->UpdatePathBox();
             island->InvalidateCache();
@@ -190,7 +193,7 @@ void MapCurvedText(CCurve& c, const CTransform2D& t)
     probe.MakeSegment(CPoint2D(0.0, 0.0), CPoint2D(d->style.height, 0.0), CurveKind::Line);
     probe.ApplyTransform(t, nullptr);
     d->style.height = static_cast<float>(probe.GetMeasure());
-    StraightenPath(c, c.path);
+    StraightenPath(c, c.path, t);
     t.ApplyToPath(c.path.get());
     c.UpdatePathBox();
     UpdateCurvedTextOffset(c);

@@ -6,6 +6,8 @@
 
 #include "core/model/CCurveRecords.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
+#include "core/model/EntityContain.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/UndoHistory.h"
 
@@ -171,10 +173,11 @@ TEST(EntityAffine, SmartShapeKeepsItsKindOnlyUnderAxisKeepingScales)
         ASSERT_TRUE(shape->MakeSmartShapeRect(CPoint2D(0, 0), 4, 2, 0, 0, 0));
         ASSERT_TRUE(shape->ApplyTransform(c.t, &curves)) << c.name;
         EXPECT_EQ(shape->GetKind(), c.kind) << c.name;
-        if (c.width > 0)
+        if (c.width > 0) {
             EXPECT_NEAR(shape->GetExtents().Width(), c.width, 1e-9) << c.name;
-        else
+        } else {
             EXPECT_EQ(shape->GetRecord(), nullptr) << c.name;
+        }
     }
 }
 
@@ -258,6 +261,39 @@ TEST(EntityAffine, SplitWithoutACollectionIsRefusedAndTheEntityStays)
     EXPECT_TRUE(straight->ApplyTransform(ShearX(0.5), nullptr));
     EXPECT_TRUE(c->ApplyTransform(Uniform(2.0), nullptr));
     EXPECT_EQ(SegmentCount(*c), 4);
+}
+
+TEST(EntityAffine, RegionsKeepTheirArcsWhereTheTransformKeepsCircles)
+{
+    struct Case {
+        const char* name;
+        CTransform2D t;
+        bool arcs;
+    };
+    const std::vector<Case> cases = {
+        {"rotation", Rotation(0.7), true},
+        {"uniform scale", Uniform(2.0), true},
+        {"mirror", MirrorLeftRight(), true},
+        {"shear", ShearX(0.5), false},
+    };
+    for (const Case& c : cases) {
+        // A 20 x 10 outline whose top is a half circle, with a square island.
+        auto outline = Polyline({{0, 0}, {20, 0}, {20, 10}});
+        outline->AddArc(10, 10, 10, 0, kPi, 1, false);
+        outline->AddPoint(0, 0);
+        auto r = std::make_unique<CCurve>(1);
+        ASSERT_EQ(MakeRegion(*r, *outline, true, false, false), 1) << c.name;
+        auto island = Square(5, 2, 3);
+        ASSERT_EQ(AddIsland(*r, *island, true, false, false), 1) << c.name;
+        const double area = r->GetArea();
+        ASSERT_TRUE(r->ApplyTransform(c.t, nullptr)) << c.name;
+        ASSERT_EQ(r->GetKind(), CurveKind::Region) << c.name;
+        EXPECT_EQ(!IsPolylineAllStraight(*r, r->GetPath(1)), c.arcs) << c.name;
+        EXPECT_NEAR(r->GetArea(), area * std::fabs(c.t.Determinant()), 1e-3 * area) << c.name;
+        CPoint2D corner(5, 2);
+        c.t.TransformXY(corner);
+        EXPECT_LT(GetIsland(*r, 0)->DistanceToPath(corner.x, corner.y), 1e-9) << c.name;
+    }
 }
 
 void MakeTextEntity(CCurve& c, double angle)

@@ -151,8 +151,9 @@ TEST(EntityFaces, KindsAndWalls)
                 continue;
             }
             const auto walls = o->Triangles();
-            if (c.wallTriangles > 0)
+            if (c.wallTriangles > 0) {
                 EXPECT_EQ(static_cast<int>(walls.size()), c.wallTriangles) << c.name;
+            }
             for (const auto& t : walls)
                 EXPECT_GT(TriangleArea(t), 1e-9) << c.name;
         }

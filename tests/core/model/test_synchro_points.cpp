@@ -152,8 +152,9 @@ TEST(SynchroPoints, AddByClick)
         EXPECT_EQ(own, c.added && c.contour < 0 ? 1u : 0u) << c.name;
         EXPECT_EQ(island, c.added && c.contour == 0 ? 1u : 0u) << c.name;
         ASSERT_EQ(TestReporter().messages.size(), c.message ? 1u : 0u) << c.name;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(TestReporter().messages[0].text, kSynchroTooNearStart) << c.name;
+        }
     }
     // Sorted by position when asked.
     auto r = SquareRegion(false);
