@@ -125,6 +125,9 @@ TEST(EntityFaces, KindsAndWalls)
     repeated->AddPoint(0, 0);
     cases.push_back({"closing vertex repeated", std::move(repeated), 16.0, 8, 1e-9});
     cases.push_back({"circle", Circle(1, 1, 3), kPi * 9, -1, 1e-3});
+    auto ellipse = std::make_unique<CCurve>(1);
+    ellipse->MakeEllipse(0, 0, 4, 2, 0.3);
+    cases.push_back({"ellipse", std::move(ellipse), kPi * 8, -1, 1e-2});
     cases.push_back({"open polyline", Polyline({{0, 0}, {4, 0}, {4, 4}}), -1.0, 0, 0});
     cases.push_back({"line", Line(0, 0, 4, 0), -1.0, 0, 0});
     for (Case& c : cases) {

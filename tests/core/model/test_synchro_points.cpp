@@ -167,6 +167,28 @@ TEST(SynchroPoints, AddByClick)
     EXPECT_EQ(GetEndPosition(*r), 4.0);
 }
 
+TEST(SynchroPoints, StartMovedByClickCarriesThePoints)
+{
+    auto r = SquareRegion(false);
+    ASSERT_TRUE(AddSynchroPoint(*r, 10, 5, 1e-6, true));
+    TestReporter().messages.clear();
+    // Too near the synchro point: refused with a message, nothing changes.
+    EXPECT_FALSE(MoveStartPointByClick(*r, 10.0, 5.0000001, 1e-6));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].text, kStartTooNearSynchro);
+    CPoint2D s;
+    ASSERT_TRUE(r->GetEndPoint(0, s, r->GetPath(1)));
+    EXPECT_EQ(s.x, 0);
+    // Elsewhere the contour starts there and the point keeps its place.
+    ASSERT_TRUE(MoveStartPointByClick(*r, 10, 0, 1e-6));
+    ASSERT_TRUE(r->GetEndPoint(0, s, r->GetPath(1)));
+    EXPECT_NEAR(s.x, 10, 1e-9);
+    EXPECT_NEAR(s.y, 0, 1e-9);
+    ASSERT_EQ(r->syncPoints.size(), 1u);
+    EXPECT_NEAR(r->syncPoints[0].param, 0.5, 1e-9);
+    EXPECT_EQ(r->syncPoints[0].point.y, 5);
+}
+
 TEST(SynchroPoints, CornersAndArcChanges)
 {
     struct Case {

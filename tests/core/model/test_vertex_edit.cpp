@@ -4,6 +4,7 @@
 #include "EntityShapes.h"
 
 #include "core/model/CCurveRecords.h"
+#include "core/model/CFramedPicture.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/ModelTolerance.h"
@@ -108,6 +109,22 @@ TEST(MovePickedVertices, InfiniteLinesAndCirclesStay)
         EXPECT_EQ(s.x, 0);
         EXPECT_EQ(s.y, 0);
         (void)before;
+    }
+}
+
+TEST(MovePickedVertices, PicturesMoveWhole)
+{
+    for (int picked : {0, 2, 7}) {
+        CCurve pic(1);
+        MakeTextPicture(pic, {}, CPoint2D(5, 5), 20.0, 10.0, 0.0, 1.0, 1.0, 0);
+        const CRect2D before = pic.GetExtents();
+        pic.MovePickedVertices(3, -1, {picked});
+        const CTextPictureData* d = GetTextPictureData(pic);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->reference.x, 8) << picked;
+        EXPECT_EQ(d->reference.y, 4) << picked;
+        EXPECT_NEAR(pic.GetExtents().left, before.left + 3, 1e-9) << picked;
+        EXPECT_NEAR(pic.GetExtents().Width(), before.Width(), 1e-9) << picked;
     }
 }
 
