@@ -293,6 +293,8 @@ int AppendPolylinePieces(const CCurve& source, const std::vector<CSegment>& segm
 bool CCurve::ApplyTransform(const CTransform2D& t, CQVKCurves* collection, CUndoStep* step, int undoFlag)
 {
     using namespace CurveKind;
+    if (t.IsIdentity())
+        return true;
     // A split has nowhere to put its pieces without the collection: the
     // entity is left as it is.
     if (!collection && !t.IsUniformScale()) {
