@@ -119,7 +119,7 @@ void AppendAttributeText(CQVKCurves& target, const CCurve& attribute, int depth,
     e->patternScale = attribute.patternScale;
     if (depth > 0)
         ReplaceByBlock(*e, resolved);
-    e->Slant(t, &target, nullptr, 1);
+    e->ApplyTransform(t, &target, nullptr, 1);
 }
 
 void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const CTransform2D* outer,
@@ -151,7 +151,7 @@ void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const C
             CCurve* copy = AppendCopy(dest, *e);
             if (explode)
                 ReplaceByBlock(*copy, resolved);
-            copy->Slant(t, &dest, nullptr, 1);
+            copy->ApplyTransform(t, &dest, nullptr, 1);
             continue;
         }
         if (level >= kMaxNesting)
@@ -175,7 +175,7 @@ void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const C
             continue;
         if (explode) {
             CCurve* copy = AppendCopy(dest, *a);
-            copy->Slant(t, &dest, nullptr, 1);
+            copy->ApplyTransform(t, &dest, nullptr, 1);
             if (CAttributeData* ad = copy->GetAttributeData())
                 ad->confirmed = 0;
             continue;

@@ -651,17 +651,31 @@ public:
     bool HasSelectableVertices() const;
 
     // --- general transform ----------------------------------------------------------------
-    // Maps the entity by an affine transform; kinds that cannot follow exactly
-    // change (a circle under unequal scaling becomes an ellipse, a smart shape
-    // a polyline). target receives replacement entities; the step may be null.
-    void Slant(const CTransform2D& transform, CQVKCurves* target, CUndoStep* step = nullptr, int expectedCount = 1);
-    // Moves the vertices of the given indexes (first-family grip numbers of
-    // polylines and regions, both ends of a line) by (dx, dy); false when
-    // nothing moved.
-    bool MoveVertices(double dx, double dy, const std::vector<int>& indexes);
-    // False when the move would bring two neighbouring vertices within the
-    // length tolerance of each other.
-    bool CanMoveVertices(double dx, double dy, const std::vector<int>& indexes);
+    // Maps the entity by an affine transform, kind by kind; kinds that cannot
+    // follow exactly change (arc to elliptical arc, circle to ellipse, smart
+    // shape to polyline). A polyline with arcs under a transform that bends
+    // circles is replaced by pieces appended to the collection and is erased
+    // (through the step when one is given). The step, when given, records the
+    // entity first. False, with the entity unchanged, when such a split has no
+    // collection.
+    bool ApplyTransform(const CTransform2D& transform, CQVKCurves* collection, CUndoStep* step = nullptr,
+                        int undoFlag = 1);
+    // The polyline case of the above on the given path (the main path when null).
+    bool ApplyTransformToPolyline(const CTransform2D& transform, CQVKCurves* collection, CUndoStep* step, int undoFlag,
+                                  PathObj* p = nullptr);
+
+    // --- picked vertices ------------------------------------------------------------------
+    // Moves the picked vertices (line ends 0 and 1, polyline vertices, spline
+    // control points, region-wide vertex numbers, leader vertices) by (dx, dy)
+    // by kind, then drops the caches and sets the geometry-changed flag.
+    void MovePickedVertices(double dx, double dy, const std::vector<int>& picked);
+    // Whether that move is acceptable (spline points kept apart, regions kept valid).
+    bool CanMovePickedVertices(double dx, double dy, const std::vector<int>& picked);
+    // The listed vertices of a polyline path by (dx, dy), then its box; nothing for other paths.
+    void MovePathVertices(PathObj* p, double dx, double dy, const std::vector<int>& picked);
+    void MovePathVertex(PathObj* p, double dx, double dy, int vertex);
+    // The region part of the move; the result tells whether the region is still valid.
+    bool MoveRegionVertices(double dx, double dy, const std::vector<int>& picked);
 
     // --- conversion and explode -----------------------------------------------------------
     // Appends to target the polyline-path entities equivalent to this one;

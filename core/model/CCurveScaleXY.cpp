@@ -209,36 +209,7 @@ void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurve
     std::vector<CSegment> segs;
     if (!target || !GetSegments(segs, true, p) || segs.empty())
         return;
-    const int first = target->GetSize();
-    CCurve* run = nullptr;
-    const auto newPiece = [&]() {
-        CCurve* n = target->AddNewCurve(nullptr);
-        n->color = color;
-        n->layer = layer;
-        n->linePattern = linePattern;
-        n->lineweight = lineweight;
-        n->patternScale = patternScale;
-        return n;
-    };
-    for (const CSegment& s : segs) {
-        if (s.arc) {
-            run = nullptr;
-            CCurve* arc = newPiece();
-            const double start = std::atan2(s.sy - s.cy, s.sx - s.cx);
-            arc->MakeArcCenterRadiusAngles(CPoint2D(s.cx, s.cy), s.radius, start, s.sweep);
-            arc->color = color;
-            arc->layer = layer;
-            arc->linePattern = linePattern;
-            arc->lineweight = lineweight;
-            arc->patternScale = patternScale;
-        } else {
-            if (!run) {
-                run = newPiece();
-                run->BeginPolyline(s.sx, s.sy);
-            }
-            run->AddPoint(s.ex, s.ey);
-        }
-    }
+    const int first = AppendPolylinePieces(*this, segs, *target);
     for (int i = first; i < target->GetSize(); ++i)
         target->GetAt(i)->ScaleXY(centre, sx, sy, target, nullptr, 1);
     // With an undo step the collection erases it under the step's number once

@@ -4,6 +4,7 @@
 #include "core/model/CCurve.h"
 
 #include <optional>
+#include <vector>
 
 // The placement fields of a single-line text or an attribute.
 struct TextFields {
@@ -21,6 +22,11 @@ void RebuildTextGeometry(CCurve& c);
 // Makes a construction line or ray again through two points, keeping its
 // selection and erase state.
 void RemakeTwoPoint(CCurve& c, const CPoint2D& s, const CPoint2D& e);
+
+// Appends to the collection the pieces of a polyline's segments, in the
+// source's style: each run of straight segments one polyline, each arc its
+// own arc entity. Answers the index of the first piece.
+int AppendPolylinePieces(const CCurve& source, const std::vector<CSegment>& segments, CQVKCurves& target);
 
 // Reverses a polyline or line main path in place.
 void ReversePolylinePath(CCurve& c);

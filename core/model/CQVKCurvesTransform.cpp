@@ -106,7 +106,7 @@ void CQVKCurves::TransformAll(const CTransform2D& transform)
     for (int i = 0; i < n; ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsErased())
-            c->Slant(transform, this);
+            c->ApplyTransform(transform, this);
     }
 }
 
@@ -291,7 +291,7 @@ void CQVKCurves::MoveGripGroups(double dx, double dy, const CSelectedGripArray& 
 {
     ForEachGripRun(grips, [&](int32_t id, const std::vector<int>& indexes) {
         if (CCurve* c = FindCurveById(id))
-            c->MoveVertices(dx, dy, indexes);
+            c->MovePickedVertices(dx, dy, indexes);
         return true;
     });
 }
@@ -300,6 +300,6 @@ bool CQVKCurves::CanMoveGripGroups(double dx, double dy, const CSelectedGripArra
 {
     return ForEachGripRun(grips, [&](int32_t id, const std::vector<int>& indexes) {
         CCurve* c = FindCurveById(id);
-        return !c || c->CanMoveVertices(dx, dy, indexes);
+        return !c || c->CanMovePickedVertices(dx, dy, indexes);
     });
 }

@@ -34,7 +34,7 @@ UndoReplayOps MakeDefaultOps()
     UndoReplayOps ops;
     ops.moveCurve = [](CCurve& c, double dx, double dy) { c.MoveCurve(dx, dy); };
     ops.moveVertices = [](CCurve& c, double dx, double dy, const std::vector<int32_t>& indexes) {
-        c.MoveVertices(dx, dy, std::vector<int>(indexes.begin(), indexes.end()));
+        c.MovePickedVertices(dx, dy, std::vector<int>(indexes.begin(), indexes.end()));
     };
     ops.moveGrip = [](CCurve& c, double x, double y, int first, int /*second*/) {
         if (first >= 0)

@@ -236,7 +236,7 @@ TEST_F(CollectionTransform, SlantByKind)
 
     // A circle under unequal scaling becomes the ellipse it maps onto.
     auto circle = Circle(1, 0, 3);
-    circle->Slant(stretch, nullptr);
+    circle->ApplyTransform(stretch, nullptr);
     ASSERT_EQ(circle->GetKind(), CurveKind::Ellipse);
     PathPoint centre{};
     double a = 0, b = 0, rotation = 0;
@@ -245,35 +245,41 @@ TEST_F(CollectionTransform, SlantByKind)
     EXPECT_NEAR(std::max(a, b), 6, 1e-9);
     EXPECT_NEAR(std::min(a, b), 3, 1e-9);
 
-    // A circle turned and scaled uniformly stays a circle.
+    // A circle turned and scaled uniformly keeps its shape but, turned, is
+    // kept as an ellipse of equal radii.
     auto round = Circle(1, 0, 3);
     CTransform2D similar;
     similar.RotateAbout(CPoint2D(0, 0), 0.3);
     similar.ScaleAbout(CPoint2D(0, 0), 2, 2);
-    round->Slant(similar, nullptr);
-    EXPECT_EQ(round->GetKind(), CurveKind::Circle);
-    EXPECT_NEAR(round->GetExtents().Width(), 12, 1e-9);
+    round->ApplyTransform(similar, nullptr);
+    EXPECT_EQ(round->GetKind(), CurveKind::Ellipse);
+    ASSERT_TRUE(path_curve_query(round->GetPath(1), &centre, &a, &b, &rotation));
+    EXPECT_NEAR(a, 6, 1e-9);
+    EXPECT_NEAR(b, 6, 1e-9);
 
     // A smart shape under any non-trivial transform becomes a polyline and stays one.
     CCurve shape(1);
     ASSERT_TRUE(shape.MakeSmartShapeRect(CPoint2D(0, 0), 4, 2, 0, 0, 0));
-    shape.Slant(similar, nullptr);
+    shape.ApplyTransform(similar, nullptr);
     EXPECT_EQ(shape.GetKind(), CurveKind::Polyline);
     EXPECT_EQ(shape.GetRecord(), nullptr);
-    shape.Slant(stretch, nullptr);
+    shape.ApplyTransform(stretch, nullptr);
     EXPECT_EQ(shape.GetKind(), CurveKind::Polyline);
 
-    // Arcs of a polyline under a shear become straight pieces through the
-    // mapped points.
+    // An arc under a shear becomes the elliptical arc through the mapped points.
     auto arc = Arc(0, 0, 5, 0, kPi);
     CTransform2D shear;
     shear.Shear(0, 0.4);
-    arc->Slant(shear, nullptr);
-    EXPECT_EQ(arc->GetKind(), CurveKind::Polyline);
+    arc->ApplyTransform(shear, nullptr);
+    EXPECT_EQ(arc->GetKind(), CurveKind::EllipticalArc);
     CPoint2D top(0, 5);
     shear.TransformXY(top);
     EXPECT_NEAR(arc->GetExtents().top, 5, 1e-5);
-    EXPECT_LT(DistanceToCurve(*arc, top.x, top.y), 1e-5);
+    ASSERT_TRUE(path_curve_query(arc->GetPath(1), &centre, &a, &b, &rotation));
+    const double ux = top.x - centre.x, uy = top.y - centre.y;
+    const double along = (ux * std::cos(rotation) + uy * std::sin(rotation)) / a;
+    const double across = (-ux * std::sin(rotation) + uy * std::cos(rotation)) / b;
+    EXPECT_NEAR(along * along + across * across, 1.0, 1e-9);
 }
 
 TEST_F(CollectionTransform, SlantedEllipticalArcKeepsItsMappedEnds)
@@ -295,7 +301,7 @@ TEST_F(CollectionTransform, SlantedEllipticalArcKeepsItsMappedEnds)
         CPoint2D s = StartOf(e), end = EndOf(e);
         c.t.TransformXY(s);
         c.t.TransformXY(end);
-        e.Slant(c.t, nullptr);
+        e.ApplyTransform(c.t, nullptr);
         ASSERT_EQ(e.GetKind(), CurveKind::EllipticalArc) << c.name;
         // A reflected arc runs the other way round.
         const bool flipped = c.t.Determinant() < 0;
@@ -343,7 +349,10 @@ TEST_F(CollectionTransform, PickedVerticesMoveInGroups)
     EXPECT_TRUE(curves.CanMoveGripGroups(-5, 0, collapse));
     CSelectedGripArray round;
     round.Add(circle->id, 0, CPoint2D(51, 50));
-    EXPECT_FALSE(curves.CanMoveGripGroups(1, 0, round));
+    // A circle has no vertices to move: the drag is not refused and leaves it as it was.
+    EXPECT_TRUE(curves.CanMoveGripGroups(1, 0, round));
+    curves.MoveGripGroups(1, 0, round);
+    EXPECT_NEAR(circle->GetExtents().left, 49, 1e-9);
 }
 
 TEST_F(CollectionTransform, RegionVerticesMoveOnTheirBoundary)
@@ -364,7 +373,7 @@ TEST_F(CollectionTransform, RegionVerticesMoveOnTheirBoundary)
     ASSERT_EQ(AddIsland(*r, island, false, false, false), 1);
     // Region-wide vertex 5 is the island's second vertex (10, 5): an
     // island's start is not numbered apart.
-    ASSERT_TRUE(r->MoveVertices(2, 0, {5}));
+    r->MovePickedVertices(2, 0, {5});
     const std::vector<PathVertex> v = PolylineVertexList(GetIsland(*r, 0)->GetPath(1));
     EXPECT_EQ(v[1].x, 12);
     EXPECT_EQ(r->IsGeometryChanged(), 1);

@@ -575,7 +575,7 @@ TEST_F(LinearDimTest, UnevenScalingAndShearPlaceTheLineAgain)
     auto c = Linear({0, 0}, {0, 10}, {5, 5}, 3, style, "A");
     CTransform2D t;
     t.ShearAbout(CPoint2D(0, 0), 0.0, std::atan(0.5));
-    c->Slant(t, nullptr);
+    c->ApplyTransform(t, nullptr);
     CPoint2D top(0, 10);
     t.TransformPoint(top);
     ASSERT_NEAR(std::fabs(top.x), 5, 1e-9);
