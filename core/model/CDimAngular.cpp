@@ -831,19 +831,7 @@ int BuildAngularDimCache(CCurve& c, CDrawContext* dc)
     d->TextBoxPath = MakeDimensionTextBox(d->Style, sizes, d->TextPos, d->TextAngle);
     BuildDimensionTextBlock(c, *d, d->TextPos, d->TextAngle, sizes, false);
 
-    int16_t dimColour = 7;
-    const CLinePattern* dimPattern = nullptr;
-    int16_t extColour = 7;
-    const CLinePattern* ext1 = nullptr;
-    const CLinePattern* ext2 = nullptr;
-    if (dc) {
-        GetDimensionLineStyle(c, *dc, dimColour, dimPattern);
-        GetExtensionLineStyle(c, *dc, extColour, ext1, ext2);
-    } else {
-        dimColour = ResolveDimensionColour(c, nullptr, d->Style.dimLineColour, false);
-        extColour = ResolveDimensionColour(c, nullptr, d->Style.extLineColour, false);
-    }
-    const double scale = DimensionPatternScale(c, dc, dimPattern);
+    const auto [dimColour, extColour, dimPattern, ext1, ext2, scale] = ResolveDimensionLineStyles(c, dc, d->Style);
     const arcdim::ArcGeometry g = GeometryOf(*d);
     d->DimLinePrims->RemoveAll();
     arcdim::AddArcPieces(*d->DimLinePrims, g, d->Style, dimPattern, scale, dimColour);

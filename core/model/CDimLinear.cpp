@@ -891,16 +891,7 @@ int BuildLinearDimCache(CCurve& c, CDrawContext* dc)
     d->TextBoxPath = BuildLinearDimTextBox(c, &sizes);
     BuildDimensionTextBlock(c, *d, d->TextPos, d->TextAngle, sizes, true);
 
-    int16_t dimColour = ResolveDimensionColour(c, dc, st.dimLineColour, true);
-    int16_t extColour = ResolveDimensionColour(c, dc, st.extLineColour, false);
-    const CLinePattern* dimPattern = nullptr;
-    const CLinePattern* ext1 = nullptr;
-    const CLinePattern* ext2 = nullptr;
-    if (dc) {
-        GetDimensionLineStyle(c, *dc, dimColour, dimPattern);
-        GetExtensionLineStyle(c, *dc, extColour, ext1, ext2);
-    }
-    const double patternScale = DimensionPatternScale(c, dc, dimPattern);
+    const auto [dimColour, extColour, dimPattern, ext1, ext2, patternScale] = ResolveDimensionLineStyles(c, dc, st);
 
     CPrimitiveList& lines = *d->DimLinePrims;
     lines.RemoveAll();

@@ -648,6 +648,19 @@ ColorRef DimensionArrowColour(CDrawContext& dc, int16_t colour)
     return dc.Palette().GetPaletteColor(colour < 0 ? CDrawContext::kFallbackColor : colour);
 }
 
+DimensionLineStyles ResolveDimensionLineStyles(const CCurve& c, CDrawContext* dc, const CDimensionStyle& style)
+{
+    DimensionLineStyles s;
+    s.dimColour = ResolveDimensionColour(c, dc, style.dimLineColour, true);
+    s.extColour = ResolveDimensionColour(c, dc, style.extLineColour, false);
+    if (dc) {
+        GetDimensionLineStyle(c, *dc, s.dimColour, s.dimPattern);
+        GetExtensionLineStyle(c, *dc, s.extColour, s.ext1, s.ext2);
+    }
+    s.patternScale = DimensionPatternScale(c, dc, s.dimPattern);
+    return s;
+}
+
 int16_t ResolveDimensionColour(const CCurve& c, CDrawContext* dc, int16_t styleColour, bool resolveByLayer)
 {
     int16_t colour = styleColour;

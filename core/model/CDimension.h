@@ -286,6 +286,18 @@ void BuildDimensionTextBlock(CCurve& c, CDimensionData& d, const CPoint2D& centr
                              const DimensionTextSizes& sizes, bool linear);
 // The scale line patterns of the generated lines run at.
 double DimensionPatternScale(const CCurve& c, CDrawContext* dc, const CLinePattern* dimLinePattern);
+// Colours and patterns of a dimension's lines and extension lines for a pass
+// (layer colours resolved through the context when there is one), and the
+// pattern scale of its lines.
+struct DimensionLineStyles {
+    int16_t dimColour = 7;
+    int16_t extColour = 7;
+    const CLinePattern* dimPattern = nullptr;
+    const CLinePattern* ext1 = nullptr;
+    const CLinePattern* ext2 = nullptr;
+    double patternScale = 1.0;
+};
+DimensionLineStyles ResolveDimensionLineStyles(const CCurve& c, CDrawContext* dc, const CDimensionStyle& style);
 // The colour the arrowheads are filled with: the colour index through the
 // context's palette (the default palette without one).
 ColorRef DimensionArrowColour(CDrawContext& dc, int16_t colour);

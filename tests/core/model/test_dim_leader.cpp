@@ -283,8 +283,9 @@ TEST_F(LeaderTest, RecordWritesReadsAndWritesTheSameBytes)
         EXPECT_EQ(d->Settings, s);
         EXPECT_EQ(d->Spline, k.spline);
         EXPECT_EQ(d->ToleranceGrid != nullptr, k.withGrid);
-        if (k.withGrid)
+        if (k.withGrid) {
             EXPECT_EQ(*d->ToleranceGrid, grid);
+        }
         EXPECT_EQ(d->AnnotationAngle, 0.25);
     }
 }

@@ -83,8 +83,9 @@ TEST(FramedPictures, RecordsRoundTripByteForByte)
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->image.IsValid(), k.embedded);
         EXPECT_EQ(d->reserved, 77);
-        if (k.embedded)
+        if (k.embedded) {
             EXPECT_DOUBLE_EQ(d->pixelAspect, 16.0 / 12.0);
+        }
     }
     CCurve picture;
     const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Hello\\par W\\'f6rld}";
@@ -239,7 +240,7 @@ TEST(LayerRepair, IndexesBeyondTheTableBecomeLayerZeroWhenRead)
     CQVKCurves curves;
     curves.GetLayerTable()->AddLayer(CLayer("second"), false);
     const int16_t layers = static_cast<int16_t>(curves.GetLayerTable()->GetSize());
-    for (const int16_t l : {int16_t{1}, layers, int16_t{layers + 5}, int16_t{-1}}) {
+    for (const int16_t l : {int16_t{1}, layers, static_cast<int16_t>(layers + 5), int16_t{-1}}) {
         CCurve* c = curves.AddNewCurve(nullptr);
         c->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 1), CurveKind::Line);
         c->layer = l;
