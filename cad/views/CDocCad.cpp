@@ -1,5 +1,6 @@
 #include "cad/views/CDocCad.h"
 
+#include "core/model/CPrintSheet.h"
 #include "core/settings/COpzioni.h"
 #include "exchange/dxf/DxfImport.h"
 #include "platform/base/Reporter.h"
@@ -123,6 +124,9 @@ bool CDocCad::OnNewDocument()
         if (!newDrawingDialog(*m_drawing))
             return false;
     }
+    // Every new drawing has a print sheet to print through.
+    if (CQVKCurves* curves = m_drawing->GetCurves())
+        GetActivePrintSheet(*curves, m_drawing.get());
     m_modified = false;
     m_openResult = 1;
     return true;

@@ -312,7 +312,9 @@ TEST(DocCadNew, DefaultSheetBranchNeedsNoDialog)
     EXPECT_DOUBLE_EQ(limits.bottom, 0);
     EXPECT_DOUBLE_EQ(limits.right, 270);
     EXPECT_DOUBLE_EQ(limits.top, 200);
-    EXPECT_EQ(doc.GetDrawing()->GetCurves()->GetSize(), 0);
+    // Nothing drawn yet but the print sheet every new drawing gets.
+    ASSERT_EQ(doc.GetDrawing()->GetCurves()->GetSize(), 1);
+    EXPECT_EQ(doc.GetDrawing()->GetCurves()->GetAt(0)->kind, CurveKind::PrintSheet);
     GetCadProgramState().defaultSheetWidth = GetCadProgramState().defaultSheetHeight = 0;
 }
 
@@ -341,7 +343,9 @@ TEST(DocCadNew, HandedOverCollectionTakesThePendingName)
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_EQ(doc.GetTitle(), "traced.vk1");
     EXPECT_EQ(doc.GetPathName(), "traced.vk1");
-    EXPECT_EQ(doc.GetDrawing()->GetCurves()->GetSize(), 5);
+    // The handed-over entities and the print sheet it lacked.
+    ASSERT_EQ(doc.GetDrawing()->GetCurves()->GetSize(), 6);
+    EXPECT_EQ(doc.GetDrawing()->GetCurves()->GetAt(5)->kind, CurveKind::PrintSheet);
     EXPECT_EQ(program.pendingCollection, nullptr);
 }
 
