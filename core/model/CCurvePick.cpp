@@ -2,6 +2,8 @@
 // is it hit, which grip lies under the cursor, which grips lie in a window.
 
 #include "core/model/CCurve.h"
+#include "core/model/CCurveTransformInternal.h"
+#include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurvePick.h"
 #include "core/model/CurveTransformHooks.h"
@@ -268,12 +270,9 @@ void CCurve::MoveCurve(double dx, double dy)
             TranslatePoint(d->position, dx, dy);
         break;
     case Region:
-        if (CRegionData* d = GetRegionData(*this)) {
+        if (CRegionData* d = GetRegionData(*this))
             TranslatePoint(d->referencePoint, dx, dy);
-            for (int i = 0; i < d->GetIslandCount(); ++i)
-                if (CCurve* island = d->GetIsland(i))
-                    island->MoveCurve(dx, dy);
-        }
+        ForEachIsland(*this, [&](CCurve& island) { island.MoveCurve(dx, dy); });
         break;
     case Text:
         if (CTextData* d = GetTextData()) {
@@ -288,7 +287,13 @@ void CCurve::MoveCurve(double dx, double dy)
         }
         break;
     case TextPicture:
+        if (CTextPictureData* d = GetTextPictureData(*this))
+            TranslatePoint(d->reference, dx, dy);
+        break;
     case RasterImage:
+        if (CRasterImageData* d = GetRasterImageData(*this))
+            TranslatePoint(d->reference, dx, dy);
+        break;
     case LinearDim:
     case ArcLengthDim:
     case OrdinateDim:

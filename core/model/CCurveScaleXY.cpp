@@ -344,20 +344,15 @@ void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* t
     case MultilineText:
         if (CTextData* d = GetTextData())
             d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
-        if (PathObj* p = GetPath(1)) {
-            path_transform(p, ScaleMatrix(centre, sx, sy));
-            UpdatePathBox(p);
-        }
+        // The frame is flattened as a region outline is when it has arcs.
+        ScaleOutlineXY(*this, centre, sx, sy);
         UpdateTextGeometry(*this);
         break;
     case Region:
         ScaleOutlineXY(*this, centre, sx, sy);
-        if (CRegionData* d = GetRegionData(*this)) {
-            for (int i = 0; i < d->GetIslandCount(); ++i)
-                if (CCurve* island = d->GetIsland(i))
-                    ScaleOutlineXY(*island, centre, sx, sy);
+        ForEachIsland(*this, [&](CCurve& island) { ScaleOutlineXY(island, centre, sx, sy); });
+        if (CRegionData* d = GetRegionData(*this))
             ScalePointXY(d->referencePoint, centre, sx, sy);
-        }
         break;
     case TextPicture:
         if (CTextPictureData* d = GetTextPictureData(*this)) {

@@ -285,16 +285,6 @@ double NormalizedTurn(double angle)
     return angle < 0.0 ? angle + kTurn : angle;
 }
 
-// The islands of a region follow their outline through the same operation.
-template <typename Op>
-void ForEachIsland(CCurve& c, Op op)
-{
-    if (CRegionData* d = GetRegionData(c))
-        for (int i = 0; i < d->GetIslandCount(); ++i)
-            if (CCurve* island = d->GetIsland(i))
-                op(*island);
-}
-
 }  // namespace
 
 void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)

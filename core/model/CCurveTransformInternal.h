@@ -2,6 +2,7 @@
 // Pieces the entity transforms share between their files.
 
 #include "core/model/CCurve.h"
+#include "core/model/CRegion.h"
 
 #include <optional>
 #include <vector>
@@ -27,6 +28,17 @@ void RemakeTwoPoint(CCurve& c, const CPoint2D& s, const CPoint2D& e);
 // source's style: each run of straight segments one polyline, each arc its
 // own arc entity. Answers the index of the first piece.
 int AppendPolylinePieces(const CCurve& source, const std::vector<CSegment>& segments, CQVKCurves& target);
+
+// The islands of a region, in order (nothing for other kinds): they follow
+// every transform of their outline.
+template <typename Op>
+void ForEachIsland(CCurve& c, Op op)
+{
+    if (CRegionData* d = GetRegionData(c))
+        for (int i = 0; i < d->GetIslandCount(); ++i)
+            if (CCurve* island = d->GetIsland(i))
+                op(*island);
+}
 
 // Reverses a polyline or line main path in place.
 void ReversePolylinePath(CCurve& c);

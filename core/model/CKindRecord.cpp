@@ -11,9 +11,7 @@
 #include "core/model/DrawingKinds.h"
 #include "core/model/CRegion.h"
 
-#include <atomic>
 #include <map>
-#include <mutex>
 
 namespace {
 std::map<int16_t, KindRecordFactory>& Registry()
@@ -36,23 +34,10 @@ std::map<int16_t, KindRecordFactory>& Registry()
 }
 
 // The kinds that install themselves (inserts, references, print sheets) are
-// there before any record is made, whether or not the program called the
-// installation: a drawing holding them always reads. The installation may
-// make records itself, so the same thread may come back in.
-void EnsureDrawingKinds()
-{
-    static std::atomic<bool> ready{false};
-    if (ready.load(std::memory_order_acquire))
-        return;
-    static std::recursive_mutex lock;
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    InstallDrawingKinds();
-    ready.store(true, std::memory_order_release);
-}
+// there from start-up, whether or not the program calls the installation: a
+// drawing holding them always reads. Naming the installation here also links
+// their code into every program that reads records.
+const bool g_drawingKindsInstalled = (InstallDrawingKinds(), true);
 
 }  // namespace
 
@@ -65,7 +50,6 @@ KindRecordFactory RegisterKindRecord(int16_t kind, KindRecordFactory factory)
 
 std::unique_ptr<CKindRecord> MakeRegisteredKindRecord(int16_t kind)
 {
-    EnsureDrawingKinds();
     const auto it = Registry().find(kind);
     if (it == Registry().end() || !it->second)
         return nullptr;

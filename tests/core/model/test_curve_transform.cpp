@@ -556,6 +556,12 @@ TEST(CurveTransform, PicturesMoveTheirFrame)
     picture.Mirror(CPoint2D(0, 0), CPoint2D(1, 0));
     ExpectPoint(GetTextPictureData(picture)->reference, 0, -20, "mirrored reference");
     EXPECT_NEAR(GetTextPictureData(picture)->angle, kPi / 2, 1e-12);
+    // A move carries the reference point with the frame: rebuilding the frame keeps it there.
+    picture.MoveCurve(5, 1);
+    ExpectPoint(GetTextPictureData(picture)->reference, 5, -19, "moved reference");
+    const CRect2D moved = picture.GetExtents();
+    UpdatePictureFrame(picture);
+    ExpectExtents(picture, moved.left, moved.bottom, moved.right, moved.top, "frame rebuilt after the move");
 }
 
 TEST(CurveScaleXY, RegionsAndPicturesFollowTheSeparateScales)
