@@ -6,12 +6,14 @@
 #include "core/model/CCurve.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CRegion.h"
+#include "core/model/EntityContain.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/geometry/path/curve/PathTransform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -36,9 +38,13 @@ UndoReplayOps MakeDefaultOps()
     ops.moveVertices = [](CCurve& c, double dx, double dy, const std::vector<int32_t>& indexes) {
         c.MovePickedVertices(dx, dy, std::vector<int>(indexes.begin(), indexes.end()));
     };
-    ops.moveGrip = [](CCurve& c, double x, double y, int first, int /*second*/) {
-        if (first >= 0)
-            c.MoveGripPoint(x, y, first);
+    ops.moveGrip = [](CCurve& c, double x, double y, int first, int second) {
+        // A second-family move opens a closed polyline; it is closed again
+        // from the side the moved segment did not touch.
+        const bool closedBefore = second >= 0 && c.IsClosed();
+        c.MoveGrip(x, y, first, second, nullptr, GripMoveOutputs{}, nullptr);
+        if (closedBefore)
+            CloseByMovingEnd(c, second == 0 ? 1 : 0);
     };
     ops.regenAssociated = [](CQVKCurves& collection) { collection.RegenAssociatedDimensions(1, nullptr); };
     return ops;
@@ -135,6 +141,13 @@ void CUndoStep::AddGrip(int32_t curveId, int32_t index, bool secondFamily)
 {
     (secondFamily ? idsB : idsA).push_back(curveId);
     (secondFamily ? indexesB : indexesA).push_back(index);
+}
+
+void CUndoStep::AddGrip(const CCurve& entity, int32_t index, bool secondFamily)
+{
+    if (std::find(curveIds.begin(), curveIds.end(), entity.id) == curveIds.end())
+        RecordCurve(&entity, 1);
+    AddGrip(entity.id, index, secondFamily);
 }
 
 CPropertyUndoRecord& CUndoStep::PropertyRecordOf(const CCurve& entity)
@@ -516,7 +529,13 @@ bool CUndoStep::Undo(CQVKCurves& collection, bool fromSnapshot)
     default: UndoCommon(collection, fromSnapshot); return true;
     }
     // Grip edits and stretches.
-    if (action == UndoAction::Stretch) {
+    if (action == UndoAction::GripEdit && !curveIds.empty() && oldStateStore.HasData()) {
+        ReadRecordsInto(collection, oldStateStore);
+        for (const std::vector<int32_t>* ids : {&idsA, &idsB})
+            for (int32_t curveId : *ids)
+                if (CCurve* c = collection.FindCurveById(curveId))
+                    c->SetSelected(true, 1);
+    } else if (action == UndoAction::Stretch) {
         forEach([&](CCurve& c) { ops.moveCurve(c, -value1, -value2); });
         MoveVertexGroups(collection, -value1, -value2);
     } else {

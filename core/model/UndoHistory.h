@@ -130,6 +130,11 @@ public:
     // A grip edit from before to after; each grip is added with its family.
     void SetGripEdit(const CPoint2D& before, const CPoint2D& after);
     void AddGrip(int32_t curveId, int32_t index, bool secondFamily);
+    // The same for an entity about to be edited: its record is also kept as it
+    // is (once per entity), and undo restores that record. Replaying an
+    // arc-end move with the old point would not give the old arc back, since
+    // the midpoint it re-reads is that of the new arc; redo replays the move.
+    void AddGrip(const CCurve& entity, int32_t index, bool secondFamily);
     // The old value of one property of an entity (call before changing it).
     void RecordProperty(const CCurve& entity, UndoProperty slot, int16_t oldValue);
     void SetNewProperty(UndoProperty slot, int16_t value) { newProperties[static_cast<int>(slot)] = value; }

@@ -3,6 +3,7 @@
 
 #include "core/model/CCadDrawing.h"
 #include "core/model/CRegion.h"
+#include "core/model/EntityContain.h"
 #include "core/model/KindHooks.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -319,3 +321,106 @@ TEST(UndoHistory, CountersFollowPushUndoAndRedo)
 }
 
 }  // namespace
+
+namespace {
+// Grips of both families: the geometry an entity shows, for comparing states.
+std::vector<CPoint2D> GripShape(CCurve& e)
+{
+    std::vector<CPoint2D> out;
+    CPointList first;
+    e.GetGripPoints(first, true);
+    for (int i = 0; i < first.GetSize(); ++i)
+        out.push_back(*first.GetAt(i));
+    e.gripPoints.RemoveAll();
+    e.GetSecondaryGripPoints(nullptr);
+    for (int i = 0; i < e.gripPoints.GetSize(); ++i)
+        out.push_back(*e.gripPoints.GetAt(i));
+    return out;
+}
+
+void ExpectSameShape(const std::vector<CPoint2D>& got, const std::vector<CPoint2D>& want, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << what << " grip " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << what << " grip " << i;
+    }
+}
+}  // namespace
+
+// A grip edit recorded with its entities undoes to exactly the old shape and
+// redoes by replaying the move; an arc whose end was dragged in many steps
+// (its midpoint kept by the drag store) comes back as the arc it was, which a
+// replay with the old point cannot give.
+TEST(UndoHistory, GripEditsUndoExactlyAndRedoByReplay)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCurve&)> make;
+        int first;
+        int second;
+        CPoint2D from;
+        CPoint2D to;
+        int steps;
+    };
+    const std::vector<Case> cases = {
+        {"arc end dragged in 50 steps",
+         [](CCurve& e) {
+             e.BeginPolyline(10, 0);
+             e.AddArc(0, 0, 10, 0, M_PI / 2, 1, false);
+             e.kind = CurveKind::Arc;
+         },
+         1, -1, CPoint2D(0, 10), CPoint2D(-6, 14), 50},
+        {"polyline vertex beside an arc",
+         [](CCurve& e) {
+             e.BeginPolyline(0, 0);
+             e.AddPoint(10, 0);
+             e.AddArc(10, 5, 5, -M_PI / 2, M_PI, 1, false);
+             e.AddPoint(0, 10);
+         },
+         1, -1, CPoint2D(10, 0), CPoint2D(12, -3), 20},
+        {"first segment of a closed polyline moved by its midpoint",
+         [](CCurve& e) {
+             e.BeginPolyline(0, 0);
+             e.AddPoint(10, 0);
+             e.AddPoint(10, 10);
+             e.AddPoint(0, 10);
+             e.AddPoint(0, 0);
+         },
+         -1, 0, CPoint2D(5, 0), CPoint2D(5, -4), 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCadDrawing d;
+        d.Attach("", nullptr);
+        CCurve* e = d.curves->AddNewCurve(nullptr);
+        c.make(*e);
+        d.PushUndo();
+        const std::vector<CPoint2D> old = GripShape(*e);
+        const bool closed = e->IsClosed();
+
+        CUndoStep* step = d.SetUndoAction(UndoAction::GripEdit);
+        step->SetGripEdit(c.from, c.to);
+        step->AddGrip(*e, c.first >= 0 ? c.first : c.second, c.first < 0);
+        CVisitTracker store;
+        store.AddSlot();
+        for (int i = 1; i <= c.steps; ++i) {
+            const double t = static_cast<double>(i) / c.steps;
+            e->MoveGrip(c.from.x + t * (c.to.x - c.from.x), c.from.y + t * (c.to.y - c.from.y), c.first, c.second,
+                        nullptr, GripMoveOutputs{}, &store);
+        }
+        if (closed)
+            CloseByMovingEnd(*e, c.second == 0 ? 1 : 0);
+        d.PushUndo();
+        const std::vector<CPoint2D> dragged = GripShape(*e);
+
+        for (int round = 0; round < 2; ++round) {
+            d.Undo();
+            ExpectSameShape(GripShape(*d.curves->GetAt(0)), old, "undo");
+            EXPECT_EQ(d.curves->GetAt(0)->IsClosed(), closed);
+            d.Redo();
+            ExpectSameShape(GripShape(*d.curves->GetAt(0)), dragged, "redo");
+            EXPECT_EQ(d.curves->GetAt(0)->IsClosed(), closed);
+        }
+    }
+}
