@@ -10,10 +10,12 @@
 #include "platform/base/StringTable.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
 constexpr const char* kBackupExtension = ".bck1";
+constexpr const char* kBackupTempSuffix = ".temp";
 constexpr const char* kUnnamedDrawing = "unnamed.vk1";
 constexpr const char* kClipboardExtension = ".cpy";
 constexpr const char* kSelectionExtension = ".sel";
@@ -96,10 +98,13 @@ void CCadDrawing::SaveBackup()
     EndWrite();
     if (!written)
         return;
-    // Written beside the target and renamed over it: the old backup stays
-    // whole until the new one is complete. A failure stays silent (this
-    // thread has no user interface) and the next tick tries again.
-    if (WriteFileAtomic(target, file.Data(), static_cast<std::size_t>(file.GetLength())))
+    // Written under ".bck1.temp" beside the target and renamed over it: the
+    // old backup stays whole until the new one is complete. A failure stays
+    // silent (this thread has no user interface) and the next tick tries again.
+    const std::string tempName = std::filesystem::path(target).filename().string() + kBackupTempSuffix;
+    AtomicFileWriter out;
+    const bool opened = tempName.size() <= NAME_MAX ? out.Open(target, tempName) : out.Open(target);
+    if (opened && out.Write(file.Data(), static_cast<std::size_t>(file.GetLength())) && out.Commit())
         changesSinceBackup.fetch_sub(taken);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -194,6 +195,40 @@ bool AtomicFileWriter::Open(const std::filesystem::path& path, std::string* erro
     }
     m_fd = fd;
     m_temp = tmpl;
+    m_buffer.reserve(kWriteBufferSize);
+    return true;
+}
+
+bool AtomicFileWriter::Open(const std::filesystem::path& path, const std::string& tempName, std::string* error)
+{
+    Discard();
+    m_error.clear();
+    m_target = ResolveWriteTarget(path);
+    std::string refused = CheckTarget(m_target, nullptr);
+    if (refused.empty() && (tempName.empty() || tempName.find('/') != std::string::npos || tempName == "." ||
+                            tempName == ".." || tempName == m_target.filename().string()))
+        refused = "invalid temporary file name";
+    if (!refused.empty()) {
+        m_error = refused;
+        SetError(error, m_error);
+        return false;
+    }
+    const std::filesystem::path temp = FolderOf(m_target) / tempName;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_error = ErrnoText(errno);
+        SetError(error, m_error);
+        return false;
+    }
+    // Truncated only once it is ours: another writer's file stays whole.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        m_error = errno == EWOULDBLOCK ? "the temporary file is in use" : ErrnoText(errno);
+        ::close(fd);
+        SetError(error, m_error);
+        return false;
+    }
+    m_fd = fd;
+    m_temp = temp;
     m_buffer.reserve(kWriteBufferSize);
     return true;
 }

@@ -50,6 +50,11 @@ public:
     // temporary file. False (and error) when the save cannot start; nothing on
     // disk has changed then. A writer already open is discarded first.
     bool Open(const std::filesystem::path& path, std::string* error = nullptr);
+    // As Open, but the temporary file has a fixed name (no folder part) in the
+    // target's folder, for files whose temporary name is a known convention. A
+    // stale one left by an interrupted save is overwritten; while another
+    // writer holds it (an exclusive lock on the open file) this save is refused.
+    bool Open(const std::filesystem::path& path, const std::string& tempName, std::string* error = nullptr);
 
     // Appends bytes; false once any write has failed.
     bool Write(const void* data, std::size_t size);

@@ -16,7 +16,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -556,6 +559,36 @@ TEST_F(DrawingFile, BackupWritesAndClearsOnlyWhatItHolds)
     CCadDrawing r;
     ASSERT_EQ(r.LoadFile((TestHome() / "work.bck1").string()), 1);
     EXPECT_EQ(r.curves->GetSize(), 1);
+}
+
+// The backup is written under its ".bck1.temp" name: a stale one left by an
+// interrupted backup is overwritten and goes with the rename; while another
+// program holds it, this backup waits for the next tick.
+TEST_F(DrawingFile, BackupGoesThroughItsTempName)
+{
+    const fs::path p = TestHome() / "temp.vk1";
+    const fs::path temp = TestHome() / "temp.bck1.temp";
+    d.filePath = p.string();
+    AddLine(*d.curves, 0, 0, 3, 3);
+    d.PushUndo();
+
+    const int held = ::open(temp.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::write(held, "other", 5), 5);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const int before = d.changesSinceBackup;
+    d.SaveBackup();
+    EXPECT_FALSE(fs::exists(TestHome() / "temp.bck1"));
+    EXPECT_EQ(ReadBytes(temp), "other");
+    EXPECT_EQ(d.changesSinceBackup, before);
+    ::close(held);
+
+    d.SaveBackup();  // the stale file is taken over
+    EXPECT_FALSE(fs::exists(temp));
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile((TestHome() / "temp.bck1").string()), 1);
+    EXPECT_EQ(r.curves->GetSize(), 1);
+    EXPECT_EQ(d.changesSinceBackup, 0);
 }
 
 TEST_F(DrawingFile, FailedBackupKeepsTheOldOne)

@@ -301,6 +301,38 @@ TEST(AtomicFileWriter, MisuseAndRefusalsFailCleanly)
     EXPECT_EQ(EntriesIn(TestHome()), 2);
 }
 
+// A fixed temporary name: used as given, refused when it could leave the
+// folder or is the target itself, and never truncated while another writer
+// holds it.
+TEST(AtomicFileWriter, NamedTemporaryFile)
+{
+    const auto path = TestHome() / "a.bck1";
+    Spit(path, "old");
+    std::string err;
+    for (const char* bad : {"", ".", "..", "../x.temp", "sub/x.temp", "a.bck1"}) {
+        AtomicFileWriter out;
+        EXPECT_FALSE(out.Open(path, std::string(bad), &err)) << bad;
+        EXPECT_FALSE(err.empty()) << bad;
+    }
+    EXPECT_EQ(Slurp(path), "old");
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+
+    const auto temp = TestHome() / "a.bck1.temp";
+    Spit(temp, "stale and longer than the new one");
+    {
+        AtomicFileWriter first;
+        ASSERT_TRUE(first.Open(path, "a.bck1.temp", &err)) << err;
+        first.Write("new", 3);
+        AtomicFileWriter second;
+        EXPECT_FALSE(second.Open(path, "a.bck1.temp", &err));
+        EXPECT_EQ(err, "the temporary file is in use");
+        ASSERT_TRUE(first.Commit(&err)) << err;
+    }
+    EXPECT_EQ(Slurp(path), "new");
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+}
+
 TEST(FileIO, WriteIntoAMissingFolderFails)
 {
     std::string err;
