@@ -294,20 +294,14 @@ void CCurve::MoveCurve(double dx, double dy)
         if (CRasterImageData* d = GetRasterImageData(*this))
             TranslatePoint(d->reference, dx, dy);
         break;
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Tolerance:
-    case Leader:
-    case Insert:
-    case Xref:
     case PrintSheet:
         if (GetCurveTransformHooks().move)
             GetCurveTransformHooks().move(*this, dx, dy);
         break;
-    default: break;
+    default:
+        if (TransformedThroughHooks(kind) && GetCurveTransformHooks().move)
+            GetCurveTransformHooks().move(*this, dx, dy);
+        break;
     }
     SetGeometryChanged(true);
     InvalidateCache();

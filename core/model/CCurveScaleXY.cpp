@@ -220,6 +220,13 @@ void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurve
 void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                      int expectedCount)
 {
+    if (TransformedThroughHooks(kind)) {
+        if (GetCurveTransformHooks().scaleXY)
+            GetCurveTransformHooks().scaleXY(*this, centre, sx, sy, target);
+        InvalidateCache();
+        SetGeometryChanged(true);
+        return;
+    }
     using namespace CurveKind;
     const bool uniform = IsUniform(sx, sy);
     switch (kind) {
@@ -367,18 +374,6 @@ void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* t
             ScalePointXY(d->reference, centre, sx, sy);
             UpdateRasterFrame(*this);
         }
-        break;
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Tolerance:
-    case Leader:
-    case Insert:
-    case Xref:
-        if (GetCurveTransformHooks().scaleXY)
-            GetCurveTransformHooks().scaleXY(*this, centre, sx, sy, target);
         break;
     default: break;
     }

@@ -273,6 +273,23 @@ CCurveTransformHooks& GetCurveTransformHooks()
     return hooks;
 }
 
+bool TransformedThroughHooks(int kind)
+{
+    using namespace CurveKind;
+    switch (kind) {
+    case LinearDim:
+    case ArcLengthDim:
+    case OrdinateDim:
+    case AngularDim:
+    case RadialDim:
+    case Tolerance:
+    case Leader:
+    case Insert:
+    case Xref: return true;
+    default: return false;
+    }
+}
+
 // --- mirror ------------------------------------------------------------------------------------
 
 namespace {
@@ -292,6 +309,13 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
     const MirrorLine m = MirrorLineOf(a, b);
     if (m.len < ModelLengthTolerance())
         return;
+    if (TransformedThroughHooks(kind)) {
+        if (GetCurveTransformHooks().mirror)
+            GetCurveTransformHooks().mirror(*this, a, b);
+        InvalidateCache();
+        SetGeometryChanged(true);
+        return;
+    }
     using namespace CurveKind;
     switch (kind) {
     case ConstructionLine:
@@ -391,18 +415,6 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
             UpdateRasterFrame(*this);
         }
         break;
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Tolerance:
-    case Leader:
-    case Insert:
-    case Xref:
-        if (GetCurveTransformHooks().mirror)
-            GetCurveTransformHooks().mirror(*this, a, b);
-        break;
     case PrintSheet: break;
     default: MirrorPath(a, b); break;
     }
@@ -414,6 +426,13 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
 
 void CCurve::Rotate(const CPoint2D& centre, double angle)
 {
+    if (TransformedThroughHooks(kind)) {
+        if (GetCurveTransformHooks().rotate)
+            GetCurveTransformHooks().rotate(*this, centre, angle);
+        InvalidateCache();
+        SetGeometryChanged(true);
+        return;
+    }
     using namespace CurveKind;
     switch (kind) {
     case ConstructionLine:
@@ -507,18 +526,6 @@ void CCurve::Rotate(const CPoint2D& centre, double angle)
         }
         break;
     }
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Tolerance:
-    case Leader:
-    case Insert:
-    case Xref:
-        if (GetCurveTransformHooks().rotate)
-            GetCurveTransformHooks().rotate(*this, centre, angle);
-        break;
     case PrintSheet: break;
     default: RotatePath(centre, angle); break;
     }
@@ -530,6 +537,13 @@ void CCurve::Rotate(const CPoint2D& centre, double angle)
 
 void CCurve::Scale(const CPoint2D& centre, double factor)
 {
+    if (TransformedThroughHooks(kind)) {
+        if (GetCurveTransformHooks().scale)
+            GetCurveTransformHooks().scale(*this, centre, factor);
+        InvalidateCache();
+        SetGeometryChanged(true);
+        return;
+    }
     using namespace CurveKind;
     switch (kind) {
     case ConstructionLine:
@@ -638,18 +652,6 @@ void CCurve::Scale(const CPoint2D& centre, double factor)
             d->height *= factor;
             ScalePoint(d->reference, centre, factor);
         }
-        break;
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Tolerance:
-    case Leader:
-    case Insert:
-    case Xref:
-        if (GetCurveTransformHooks().scale)
-            GetCurveTransformHooks().scale(*this, centre, factor);
         break;
     case PrintSheet: break;
     default: ScalePath(centre, factor); break;

@@ -35,6 +35,11 @@ struct CCurveTransformHooks {
 
 CCurveTransformHooks& GetCurveTransformHooks();
 
+// The kinds whose mirror, rotation, scale and separate-axis scale are left
+// entirely to the hooks above (dimensions, tolerances, leaders, inserts,
+// references); their move goes to the move hook after the paths have moved.
+bool TransformedThroughHooks(int kind);
+
 // The program-wide text-reversal setting of the mirror: off keeps mirrored
 // texts readable, on mirrors them through their style's flags. Off at start-up.
 bool GetMirrorTextReversal();
