@@ -446,38 +446,40 @@ bool CCadDrawing::ReadFileExtents(const std::string& path, CRect2D& out)
     return true;
 }
 
+namespace {
+// The partial readers' common start: a new empty collection, then the file's
+// header, extents block and history, leaving the file at its settings. Null
+// when any of them does not read.
+std::unique_ptr<CMioMemFile> OpenAtSettings(CCadDrawing& d, const std::string& path)
+{
+    d.curves = std::make_unique<CQVKCurves>();
+    std::vector<uint8_t> bytes;
+    if (!CCadDrawing::ReadStreamBytes(path, bytes, false))
+        return nullptr;
+    auto file = std::make_unique<CMioMemFile>(std::move(bytes), 0);
+    file->m_nFileForm = 1;
+    std::string version;
+    if (!CCadDrawing::ReadHeader(*file, version, path))
+        return nullptr;
+    CCadDrawing::ReadExtentsBlock(*file, true);
+    if (!VersionIsNewer("V0.03", version) && !d.fileHistory.Read(*file))
+        return nullptr;
+    return file;
+}
+}  // namespace
+
 bool CCadDrawing::ReadUnitsFromFile(const std::string& path)
 {
-    curves = std::make_unique<CQVKCurves>();
-    std::vector<uint8_t> bytes;
-    if (!ReadStreamBytes(path, bytes, false))
+    const std::unique_ptr<CMioMemFile> file = OpenAtSettings(*this, path);
+    if (!file)
         return false;
-    CMioMemFile file(std::move(bytes), 0);
-    file.m_nFileForm = 1;
-    std::string version;
-    if (!ReadHeader(file, version, path))
-        return false;
-    ReadExtentsBlock(file, true);
-    if (!VersionIsNewer("V0.03", version) && !fileHistory.Read(file))
-        return false;
-    if (precision.Read(file))
-        curves->ReadUnitsOnly(file);
+    if (precision.Read(*file))
+        curves->ReadUnitsOnly(*file);
     return true;
 }
 
 bool CCadDrawing::ReadTablesFromFile(const std::string& path)
 {
-    curves = std::make_unique<CQVKCurves>();
-    std::vector<uint8_t> bytes;
-    if (!ReadStreamBytes(path, bytes, false))
-        return false;
-    CMioMemFile file(std::move(bytes), 0);
-    file.m_nFileForm = 1;
-    std::string version;
-    if (!ReadHeader(file, version, path))
-        return false;
-    ReadExtentsBlock(file, true);
-    if (!VersionIsNewer("V0.03", version) && !fileHistory.Read(file))
-        return false;
-    return precision.Read(file) && curves->ReadTablesOnly(file);
+    const std::unique_ptr<CMioMemFile> file = OpenAtSettings(*this, path);
+    return file && precision.Read(*file) && curves->ReadTablesOnly(*file);
 }

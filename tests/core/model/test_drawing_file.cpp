@@ -195,6 +195,37 @@ TEST_F(DrawingFile, RefusedHeadersChangeNothing)
     }
 }
 
+// The partial readers take the units, or the tables, of a saved drawing and
+// none of its entities, plain or compressed; a file that is no drawing reads
+// nothing.
+TEST_F(DrawingFile, PartialReadersTakeUnitsAndTablesOnly)
+{
+    AddLine(*d.curves, 0, 0, 10, 0);
+    d.curves->unitFactor = 25.4;
+    d.curves->unitName = "inch";
+    ASSERT_GE(d.curves->GetLayerTable()->AddLayer(CLayer("Parts"), false), 0);
+    for (bool compressed : {false, true}) {
+        const fs::path p = TestHome() / (compressed ? "z.vk1" : "p.vk1");
+        ASSERT_TRUE(d.SaveFile(p.string(), compressed));
+        CCadDrawing units;
+        ASSERT_TRUE(units.ReadUnitsFromFile(p.string())) << compressed;
+        EXPECT_DOUBLE_EQ(units.curves->unitFactor, 25.4);
+        EXPECT_EQ(units.curves->unitName, "inch");
+        EXPECT_EQ(units.curves->GetSize(), 0);
+        CCadDrawing tables;
+        ASSERT_TRUE(tables.ReadTablesFromFile(p.string())) << compressed;
+        ASSERT_NE(tables.curves->GetLayerTable(), nullptr);
+        EXPECT_NE(tables.curves->GetLayerTable()->FindLayer("Parts"), nullptr);
+        EXPECT_EQ(tables.curves->GetSize(), 0);
+    }
+    const fs::path text = TestHome() / "x.vk1";
+    WriteBytes(text, "not a drawing");
+    CCadDrawing none;
+    EXPECT_FALSE(none.ReadUnitsFromFile(text.string()));
+    EXPECT_FALSE(none.ReadTablesFromFile(text.string()));
+    EXPECT_FALSE(none.ReadTablesFromFile((TestHome() / "missing.vk1").string()));
+}
+
 TEST_F(DrawingFile, CompressedSaveHoldsThePlainStream)
 {
     AddLine(*d.curves, 0, 0, 10, 0);
