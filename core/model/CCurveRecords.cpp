@@ -85,27 +85,42 @@ void CSmartShapeData::Write(CMemFile& file) const
     }
 }
 
+namespace {
+// The placement a text and an attribute both end with.
+template <class Record>
+bool ReadTextPlacement(CMemFile& file, Record& r)
+{
+    r.insertPoint = ReadPoint(file);
+    r.alignPoint = ReadPoint(file);
+    r.angle = ReadValue<double>(file);
+    r.width = ReadValue<double>(file);
+    r.alignment = ReadValue<int32_t>(file);
+    return !file.Failed() && r.style.Read(file, true);
+}
+
+template <class Record>
+void WriteTextPlacement(CMemFile& file, const Record& r)
+{
+    WritePoint(file, r.insertPoint);
+    WritePoint(file, r.alignPoint);
+    WriteValue(file, r.angle);
+    WriteValue(file, r.width);
+    WriteValue(file, r.alignment);
+    r.style.Write(file, true);
+}
+}  // namespace
+
 bool CTextData::Read(CMemFile& file)
 {
     if (!ReadStringFromMemFile(file, content))
         return false;
-    insertPoint = ReadPoint(file);
-    alignPoint = ReadPoint(file);
-    angle = ReadValue<double>(file);
-    width = ReadValue<double>(file);
-    alignment = ReadValue<int32_t>(file);
-    return !file.Failed() && style.Read(file, true);
+    return ReadTextPlacement(file, *this);
 }
 
 void CTextData::Write(CMemFile& file) const
 {
     WriteStringToMemFile(file, content);
-    WritePoint(file, insertPoint);
-    WritePoint(file, alignPoint);
-    WriteValue(file, angle);
-    WriteValue(file, width);
-    WriteValue(file, alignment);
-    style.Write(file, true);
+    WriteTextPlacement(file, *this);
 }
 
 bool CAttributeData::Read(CMemFile& file)
@@ -120,12 +135,7 @@ bool CAttributeData::Read(CMemFile& file)
     preset = ReadValue<uint8_t>(file);
     format = ReadValue<int16_t>(file);
     maxLength = ReadValue<int16_t>(file);
-    insertPoint = ReadPoint(file);
-    alignPoint = ReadPoint(file);
-    angle = ReadValue<double>(file);
-    width = ReadValue<double>(file);
-    alignment = ReadValue<int32_t>(file);
-    return !file.Failed() && style.Read(file, true);
+    return ReadTextPlacement(file, *this);
 }
 
 void CAttributeData::Write(CMemFile& file) const
@@ -140,10 +150,5 @@ void CAttributeData::Write(CMemFile& file) const
     WriteValue(file, preset);
     WriteValue(file, format);
     WriteValue(file, maxLength);
-    WritePoint(file, insertPoint);
-    WritePoint(file, alignPoint);
-    WriteValue(file, angle);
-    WriteValue(file, width);
-    WriteValue(file, alignment);
-    style.Write(file, true);
+    WriteTextPlacement(file, *this);
 }
