@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -53,6 +55,36 @@ CapturingReporter& TestReporter()
 std::filesystem::path TestHome()
 {
     return g_home;
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+FontMetricsReference ReadFontMetricsReference(const std::filesystem::path& fontFile,
+                                              const std::vector<std::string>& texts)
+{
+    std::string command = "/usr/bin/python3 '" + (TestDataFolder() / "fonts" / "win_metrics.py").string() + "' '" +
+                          fontFile.string() + "'";
+    for (const std::string& t : texts)
+        command += " '" + t + "'";
+    std::istringstream in(CommandOutput(command));
+    FontMetricsReference r;
+    in >> r.ascent >> r.descent >> r.unitsPerEm;
+    double v = 0;
+    while (in >> v)
+        r.advances.push_back(v);
+    return r;
 }
 
 std::filesystem::path TestDataFolder()

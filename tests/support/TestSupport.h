@@ -41,6 +41,22 @@ std::filesystem::path TestHome();
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 
+// Runs a command through the shell and returns what it wrote to standard
+// output (empty when it could not be started), for the independent readers
+// the tests check files with.
+std::string CommandOutput(const std::string& command);
+
+// What the independent font reader (tests/data/fonts/win_metrics.py) finds in
+// a font file: win ascent, descent, units per em and the advance sum of each text.
+struct FontMetricsReference {
+    double ascent = 0;
+    double descent = 0;
+    double unitsPerEm = 0;
+    std::vector<double> advances;
+};
+FontMetricsReference ReadFontMetricsReference(const std::filesystem::path& fontFile,
+                                              const std::vector<std::string>& texts);
+
 // The folder of small fixtures, tests/data.
 std::filesystem::path TestDataFolder();
 

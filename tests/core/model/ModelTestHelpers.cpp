@@ -139,14 +139,7 @@ std::filesystem::path KindsFixturePath()
 std::string RunSystemPython(const std::string& script)
 {
     const std::string command = "/usr/bin/python3 -c '" + script + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe)
-        return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
+    return CommandOutput(command);
 }
 
 CCurve* AppendSquareRegion(CQVKCurves& c, double x, double y, double side)

@@ -75,14 +75,7 @@ private:
 std::string RunPython(const std::string& script)
 {
     const std::string cmd = "/usr/bin/python3 -c '" + script + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe.get()))
-        out += buf;
-    return out;
+    return CommandOutput(cmd);
 }
 
 TEST(DxfReadBack, ArcAndSolidArrowheadReadByEzdxf)

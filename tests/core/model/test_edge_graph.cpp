@@ -2,6 +2,7 @@
 // shapely's polygonize finds in the same line work.
 
 #include "core/model/EdgeGraph.h"
+#include "tests/support/TestSupport.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 
@@ -77,14 +78,7 @@ std::vector<Seg> Comb(double x, double y, int teeth)
 std::string RunPython(const std::string& script)
 {
     const std::string cmd = "/usr/bin/python3 -c '" + script + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe.get()))
-        out += buf;
-    return out;
+    return CommandOutput(cmd);
 }
 
 // Area of the face of shapely's polygonize around the point; -1 when none holds it.

@@ -3,6 +3,7 @@
 // path left as it was.
 
 #include "EntityShapes.h"
+#include "tests/support/TestSupport.h"
 
 #include "core/model/CRegion.h"
 #include "core/model/EntityFaces.h"
@@ -20,18 +21,6 @@
 using namespace entity_test;
 
 namespace {
-
-std::string RunCommand(const std::string& command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    if (!pipe)
-        return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
 
 double TriangleArea(const std::array<C3DPoint, 3>& t)
 {
@@ -90,7 +79,7 @@ TEST(EntityFaces, RegionWithAnIslandTessellatesToItsArea)
 
     const std::string script = "from shapely.geometry import Polygon; print(repr(Polygon(" + PythonRing(outlineBefore) +
                                ", [" + PythonRing(islandBefore) + "]).area))";
-    const std::string answer = RunCommand("/usr/bin/python3 -c \"" + script + "\"");
+    const std::string answer = CommandOutput("/usr/bin/python3 -c \"" + script + "\"");
     ASSERT_FALSE(answer.empty()) << "shapely did not answer";
     EXPECT_NEAR(area, std::stod(answer), 1e-6);
 

@@ -1,6 +1,7 @@
 // Entities to GEOS and back, GEOS buffers and unions of collections.
 
 #include "core/geometry/CGeosGeometryArray.h"
+#include "tests/support/TestSupport.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/GeosConversion.h"
@@ -36,12 +37,7 @@ void AddSquare(CQVKCurves& c, double x, double y, double s, bool region)
 std::string Shapely(const std::string& expr)
 {
     const std::string cmd = "/usr/bin/python3 -c \"from shapely.geometry import box; print(" + expr + ")\" 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[256];
-    while (pipe && fgets(buf, sizeof buf, pipe.get()))
-        out += buf;
-    return out;
+    return CommandOutput(cmd);
 }
 
 class GeosTest : public entity_test::EntityOpsTest {};

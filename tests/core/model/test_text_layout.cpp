@@ -46,41 +46,9 @@ CFreeTypeOutlineService& Outlines()
     return service;
 }
 
-std::string Run(const std::string& command)
+FontMetricsReference ReadReference(const std::vector<std::string>& texts)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    return out;
-}
-
-// What the independent font reader finds: win ascent, descent, units per em
-// and the advance sum of each text.
-struct FontReference {
-    double ascent = 0;
-    double descent = 0;
-    double unitsPerEm = 0;
-    std::vector<double> advances;
-};
-
-FontReference ReadReference(const std::vector<std::string>& texts)
-{
-    std::string command = "/usr/bin/python3 '" + (TestDataFolder() / "fonts" / "win_metrics.py").string() + "' '" +
-                          FontFixture().string() + "'";
-    for (const std::string& t : texts)
-        command += " '" + t + "'";
-    std::istringstream in(Run(command));
-    FontReference r;
-    in >> r.ascent >> r.descent >> r.unitsPerEm;
-    double v = 0;
-    while (in >> v)
-        r.advances.push_back(v);
-    return r;
+    return ReadFontMetricsReference(FontFixture(), texts);
 }
 
 CTextStyle FixtureStyle()
@@ -180,7 +148,7 @@ TEST_F(TextLayoutTest, BoxesOfAllAlignmentsAgreeWithTheFontFile)
 {
     ASSERT_DOUBLE_EQ(GetFontSizeFactor(kFace), 1.0);
     const std::string text = "Hello";
-    const FontReference ref = ReadReference({text});
+    const FontMetricsReference ref = ReadReference({text});
     ASSERT_EQ(ref.advances.size(), 1u);
     const double px = 100.0 / ref.unitsPerEm;
     const double asc = ref.ascent * px / 100.0;

@@ -12,19 +12,6 @@
 
 namespace {
 
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    return out;
-}
-
 std::filesystem::path Fixture()
 {
     return TestDataFolder() / "fonts" / "DejaVuSans.ttf";
@@ -46,27 +33,9 @@ LogFont Font(const std::string& face, int32_t height, int32_t weight = 0)
     return f;
 }
 
-struct Reference {
-    double ascent = 0;
-    double descent = 0;
-    double unitsPerEm = 0;
-    std::vector<double> advances;
-};
-
-// What the independent font reader finds in the fixture.
-Reference ReadReference(const std::vector<std::string>& texts)
+FontMetricsReference ReadReference(const std::vector<std::string>& texts)
 {
-    std::string command = "/usr/bin/python3 '" + (TestDataFolder() / "fonts" / "win_metrics.py").string() + "' '" +
-                          Fixture().string() + "'";
-    for (const std::string& t : texts)
-        command += " '" + t + "'";
-    std::istringstream in(Run(command));
-    Reference r;
-    in >> r.ascent >> r.descent >> r.unitsPerEm;
-    double v = 0;
-    while (in >> v)
-        r.advances.push_back(v);
-    return r;
+    return ReadFontMetricsReference(Fixture(), texts);
 }
 
 }  // namespace
@@ -89,7 +58,7 @@ TEST_F(FontServiceTest, ExtentsAscentAndDescentAgreeWithTheFontFileWithinAPixel)
                                             "Left aligned text",
                                             "\u00C0\u00E9\u00EE\u00F5\u00FC",
                                             ""};
-    const Reference ref = ReadReference(texts);
+    const FontMetricsReference ref = ReadReference(texts);
     ASSERT_EQ(ref.advances.size(), texts.size());
     ASSERT_GT(ref.unitsPerEm, 0);
     struct Case {

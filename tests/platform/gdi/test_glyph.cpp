@@ -79,19 +79,6 @@ public:
     std::vector<uint8_t> outline;
 };
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe) != nullptr)
-        out += buf;
-    pclose(pipe);
-    return out;
-}
-
 }  // namespace
 
 TEST(Glyph, CoordinatesAreScaledAndTruncated)
@@ -285,7 +272,7 @@ TEST(Glyph, LetterOMatchesTheFontsOwnArea)
                                "p = AreaPen(gs)\n"
                                "gs[f.getBestCmap()[ord('O')]].draw(p)\n"
                                "print(p.value, f['head'].unitsPerEm)\n";
-    const std::string out = RunCommand("/usr/bin/python3 -c \"" + script + "\" '" + font.string() + "'");
+    const std::string out = CommandOutput("/usr/bin/python3 -c \"" + script + "\" '" + font.string() + "'");
     double area = 0.0, upem = 0.0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &area, &upem), 2) << "fontTools: " << out;
     const double k = 0.75 * 1000 / upem;

@@ -33,16 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RunCommand(const std::string& cmd)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-    std::string out;
-    char buf[256];
-    while (pipe && fgets(buf, sizeof buf, pipe.get()))
-        out += buf;
-    return out;
-}
-
 }  // namespace
 
 // --- font size factors -----------------------------------------------------------------
@@ -57,11 +47,11 @@ TEST(FontMeasureQt, DejaVuSansFactorMatchesItsOutlinesAndIsMeasuredOnce)
 
     // Ink of "Pp" from the outlines: top of either letter to the bottom of either.
     const std::string out =
-        RunCommand("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; import sys; "
-                   "f=TTFont(sys.argv[1]); gs=f.getGlyphSet(); g=f['glyf']; cm=f.getBestCmap(); "
-                   "b=[g[cm[ord(c)]] for c in 'Pp']; "
-                   "print(max(x.yMax for x in b)-min(x.yMin for x in b), f['head'].unitsPerEm)\" '" +
-                   font.string() + "'");
+        CommandOutput("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; import sys; "
+                      "f=TTFont(sys.argv[1]); gs=f.getGlyphSet(); g=f['glyf']; cm=f.getBestCmap(); "
+                      "b=[g[cm[ord(c)]] for c in 'Pp']; "
+                      "print(max(x.yMax for x in b)-min(x.yMin for x in b), f['head'].unitsPerEm)\" '" +
+                      font.string() + "'");
     double ink = 0, upem = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "%lf %lf", &ink, &upem), 2) << out;
     const double inkPixels = ink * CFontSizeFactors::kCharHeight / upem;
