@@ -288,8 +288,8 @@ void CHpglWriter::WriteCurve(CCurve& entity, CDrawContext& context)
         if (Ask(HpglQuestion::FlattenCircles, m_circleAnswer)) {
             WriteCircleAsPolyline(entity);
         } else {
-            AppendFormat(m_out, "PU%i,%i;CI%i;\n", MmToNearestPlotterUnits(centre.x),
-                         MmToNearestPlotterUnits(centre.y), MmToNearestPlotterUnits(radius));
+            AppendFormat(m_out, "PU%i,%i;CI%i;\n", MmToNearestPlotterUnits(centre.x), MmToNearestPlotterUnits(centre.y),
+                         MmToNearestPlotterUnits(radius));
         }
         break;
     }
@@ -418,15 +418,6 @@ void CHpglWriter::WriteArrowhead(double size, const CPoint2D& tip, double direct
     WritePath(arrow.GetPath());
 }
 
-void CHpglWriter::WriteDimensionArrowheads(const CCurve& entity, double size)
-{
-    const DimensionArrowheads arrows = GetDimensionArrowheads(entity);
-    if (arrows.kind1 >= 0)
-        WriteArrowhead(size, arrows.tip1, arrows.angle1);
-    if (arrows.kind2 >= 0)
-        WriteArrowhead(size, arrows.tip2, arrows.angle2);
-}
-
 void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
 {
     CDimensionFamilyRecord* record = GetDimensionRecord(entity);
@@ -450,96 +441,90 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
         if (!BuildLeaderPrimitives(entity, context))
             return;
     }
+    // What each kind plots besides its pen: the text frame when its switch
+    // is set, the dots, the primitive lists, and which arrowheads.
+    enum class Arrows { None, Both, First };
     const CDimensionStyle& style = record->Style;
-    const double arrowSize = static_cast<double>(style.arrowSize) * static_cast<double>(style.featureScale);
-    PenAndWidth(entity, context);
-    const auto texts = [&] {
-        if (record->GeneratedTexts)
-            WriteCurves(*record->GeneratedTexts, context);
-    };
-    const auto primitives = [&](const std::unique_ptr<CPrimitiveList>& list) {
-        if (list)
-            WritePrimitives(entity, *list, context);
-    };
-    const auto frame = [&](const PathObj* box, bool drawn) {
-        if (drawn && box)
-            WritePath(box);
-    };
-    const auto dot = [&](const CPoint2D& p) { WriteDot(p.x, p.y); };
-
+    const PathObj* frame = nullptr;
+    bool frameDrawn = style.drawTextFrame == 1;
+    std::vector<CPoint2D> dots;
+    std::vector<const CPrimitiveList*> lists;
+    Arrows arrows = Arrows::None;
+    bool ownPath = false;
     switch (kind) {
     case CurveKind::LinearDim: {
         const CLinearDimData* d = GetLinearDimData(entity);
-        frame(d->TextBoxPath.get(), style.drawTextFrame == 1);
-        dot(d->DefPoint1);
-        dot(d->DefPoint2);
-        texts();
-        primitives(d->ExtLinePrims);
-        primitives(d->DimLinePrims);
-        WriteDimensionArrowheads(entity, arrowSize);
+        frame = d->TextBoxPath.get();
+        dots = {d->DefPoint1, d->DefPoint2};
+        lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
+        arrows = Arrows::Both;
         break;
     }
     case CurveKind::ArcLengthDim: {
         const CArcLengthDimData* d = GetArcLengthDimData(entity);
-        frame(d->TextBoxPath.get(), style.drawTextFrame == 1);
-        dot(d->ArcCenter);
-        dot(GetArcLengthDimStart(entity));
-        dot(GetArcLengthDimEnd(entity));
-        texts();
-        primitives(d->ExtLinePrims);
-        primitives(d->DimLinePrims);
-        WriteDimensionArrowheads(entity, arrowSize);
+        frame = d->TextBoxPath.get();
+        dots = {d->ArcCenter, GetArcLengthDimStart(entity), GetArcLengthDimEnd(entity)};
+        lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
+        arrows = Arrows::Both;
         break;
     }
     case CurveKind::OrdinateDim: {
         const COrdinateDimData* d = GetOrdinateDimData(entity);
-        frame(d->TextBoxPath.get(), style.drawTextFrame == 1);
-        dot(d->LeaderEnd);
-        texts();
-        WritePath(entity.GetPath());
+        frame = d->TextBoxPath.get();
+        dots = {d->LeaderEnd};
+        ownPath = true;
         break;
     }
     case CurveKind::AngularDim: {
         const CAngularDimData* d = GetAngularDimData(entity);
-        frame(d->TextBoxPath.get(), style.drawTextFrame == 1);
-        dot(d->Vertex);
-        dot(GetAngularDimFirstPoint(entity));
-        dot(GetAngularDimSecondPoint(entity));
-        texts();
-        primitives(d->ExtLinePrims);
-        primitives(d->DimLinePrims);
-        WriteDimensionArrowheads(entity, arrowSize);
+        frame = d->TextBoxPath.get();
+        dots = {d->Vertex, GetAngularDimFirstPoint(entity), GetAngularDimSecondPoint(entity)};
+        lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
+        arrows = Arrows::Both;
         break;
     }
     case CurveKind::RadialDim: {
         const CRadialDimData* d = GetRadialDimData(entity);
-        frame(d->TextBoxPath.get(), style.drawTextFrame == 1);
-        dot(d->Centre);
-        texts();
-        primitives(d->CentreMarkPrims);
-        primitives(d->DimLinePrims);
-        if (style.suppressDimLine1 == 0) {
-            const DimensionArrowheads arrow = GetDimensionArrowheads(entity);
-            WriteArrowhead(arrowSize, arrow.tip1, arrow.angle1);
-        }
+        frame = d->TextBoxPath.get();
+        dots = {d->Centre};
+        lists = {d->CentreMarkPrims.get(), d->DimLinePrims.get()};
+        arrows = style.suppressDimLine1 == 0 ? Arrows::First : Arrows::None;
         break;
     }
-    case CurveKind::Tolerance: {
-        texts();
-        primitives(GetToleranceData(entity)->FrameLines);
-        break;
-    }
+    case CurveKind::Tolerance: lists = {GetToleranceData(entity)->FrameLines.get()}; break;
     case CurveKind::Leader: {
         const CLeaderData* d = GetLeaderData(entity);
-        frame(d->TextFramePath.get(), d->Settings.drawFrameText == 1);
-        texts();
-        primitives(d->LinePrims);
-        const DimensionArrowheads arrow = GetDimensionArrowheads(entity);
-        if (arrow.kind1 >= 0)
-            WriteArrowhead(arrowSize, arrow.tip1, arrow.angle1);
+        frame = d->TextFramePath.get();
+        frameDrawn = d->Settings.drawFrameText == 1;
+        lists = {d->LinePrims.get()};
+        arrows = Arrows::First;
         break;
     }
-    default: break;
+    default: return;
+    }
+
+    PenAndWidth(entity, context);
+    if (frame && frameDrawn)
+        WritePath(frame);
+    for (const CPoint2D& p : dots)
+        WriteDot(p.x, p.y);
+    if (record->GeneratedTexts)
+        WriteCurves(*record->GeneratedTexts, context);
+    for (const CPrimitiveList* list : lists)
+        if (list)
+            WritePrimitives(entity, *list, context);
+    if (ownPath)
+        WritePath(entity.GetPath());
+    // Every arrow is the same triangle, whatever arrowhead kind the style names.
+    const double size = static_cast<double>(style.arrowSize) * static_cast<double>(style.featureScale);
+    const DimensionArrowheads heads = GetDimensionArrowheads(entity);
+    if (arrows == Arrows::First && (kind == CurveKind::RadialDim || heads.kind1 >= 0))
+        WriteArrowhead(size, heads.tip1, heads.angle1);
+    if (arrows == Arrows::Both) {
+        if (heads.kind1 >= 0)
+            WriteArrowhead(size, heads.tip1, heads.angle1);
+        if (heads.kind2 >= 0)
+            WriteArrowhead(size, heads.tip2, heads.angle2);
     }
 }
 
@@ -559,9 +544,8 @@ void CHpglWriter::WriteInsert(CCurve& entity, CDrawContext& context)
         context.blockLinePattern = entity.linePattern;
         context.blockLineweight = entity.lineweight;
         CLayerTable* layers = context.layers;
-        context.insertLayer = layers && entity.layer >= 0 && entity.layer < layers->GetSize()
-                                  ? layers->GetLayer(entity.layer)
-                                  : nullptr;
+        context.insertLayer =
+            layers && entity.layer >= 0 && entity.layer < layers->GetSize() ? layers->GetLayer(entity.layer) : nullptr;
     }
     context.insideInsert = true;
     WriteCurves(d->Expanded(), context);

@@ -74,7 +74,6 @@ private:
     void WriteRegionHatch(CCurve& region, CDrawContext& context);
     void WriteText(CCurve& entity, CDrawContext& context);
     void WriteDimension(CCurve& entity, CDrawContext& context);
-    void WriteDimensionArrowheads(const CCurve& entity, double size);
     void WriteInsert(CCurve& entity, CDrawContext& context);
     void WriteReference(CCurve& entity, CDrawContext& context);
 
