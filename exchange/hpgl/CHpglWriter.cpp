@@ -28,9 +28,11 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/settings/CColorPalette.h"
+#include "core/settings/FileException.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Reporter.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -120,17 +122,32 @@ std::string CHpglWriter::ExportToString(CQVKCurves& collection)
 
 bool CHpglWriter::Export(const std::filesystem::path& fileName, CQVKCurves& collection, std::string* error)
 {
+    // The user sees the warning for the file; the caller gets the reason too.
+    const auto fail = [&](const std::string& reason) {
+        const FileErrorCause cause = FileErrorCauseFromErrno(errno);
+        ReportFileException(fileName.string(), cause == FileErrorCause::none ? FileErrorCause::generic : cause);
+        if (error)
+            *error = reason;
+        return false;
+    };
     // Open first: a file that cannot be written leaves no work done and the old one untouched.
     AtomicFileWriter out;
-    if (!out.Open(fileName, error))
-        return false;
+    std::string reason;
+    errno = 0;
+    if (!out.Open(fileName, &reason))
+        return fail(reason);
+    // Plot files have CR LF line ends, as a text-mode file writes them.
     const std::string text = ExportToString(collection);
-    if (!out.Write(text)) {
-        if (error)
-            *error = out.GetError();
-        return false;
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 16);
+    for (const char ch : text) {
+        if (ch == '\n')
+            bytes += '\r';
+        bytes += ch;
     }
-    return out.Commit(error);
+    if (!out.Write(bytes) || !out.Commit(&reason))
+        return fail(out.Failed() ? out.GetError() : reason);
+    return true;
 }
 
 void CHpglWriter::SelectPen(HpglRgb color)
@@ -441,7 +458,7 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
         if (!BuildLeaderPrimitives(entity, context))
             return;
     }
-    // What each kind plots besides its pen: the text frame when its switch
+    // What each kind plots besides its pen (nothing for a record of another kind): the text frame when its switch
     // is set, the dots, the primitive lists, and which arrowheads.
     enum class Arrows { None, Both, First };
     const CDimensionStyle& style = record->Style;
@@ -454,6 +471,8 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
     switch (kind) {
     case CurveKind::LinearDim: {
         const CLinearDimData* d = GetLinearDimData(entity);
+        if (!d)
+            return;
         frame = d->TextBoxPath.get();
         dots = {d->DefPoint1, d->DefPoint2};
         lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
@@ -462,6 +481,8 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
     }
     case CurveKind::ArcLengthDim: {
         const CArcLengthDimData* d = GetArcLengthDimData(entity);
+        if (!d)
+            return;
         frame = d->TextBoxPath.get();
         dots = {d->ArcCenter, GetArcLengthDimStart(entity), GetArcLengthDimEnd(entity)};
         lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
@@ -470,6 +491,8 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
     }
     case CurveKind::OrdinateDim: {
         const COrdinateDimData* d = GetOrdinateDimData(entity);
+        if (!d)
+            return;
         frame = d->TextBoxPath.get();
         dots = {d->LeaderEnd};
         ownPath = true;
@@ -477,6 +500,8 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
     }
     case CurveKind::AngularDim: {
         const CAngularDimData* d = GetAngularDimData(entity);
+        if (!d)
+            return;
         frame = d->TextBoxPath.get();
         dots = {d->Vertex, GetAngularDimFirstPoint(entity), GetAngularDimSecondPoint(entity)};
         lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
@@ -485,15 +510,25 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
     }
     case CurveKind::RadialDim: {
         const CRadialDimData* d = GetRadialDimData(entity);
+        if (!d)
+            return;
         frame = d->TextBoxPath.get();
         dots = {d->Centre};
         lists = {d->CentreMarkPrims.get(), d->DimLinePrims.get()};
         arrows = style.suppressDimLine1 == 0 ? Arrows::First : Arrows::None;
         break;
     }
-    case CurveKind::Tolerance: lists = {GetToleranceData(entity)->FrameLines.get()}; break;
+    case CurveKind::Tolerance: {
+        const CToleranceData* d = GetToleranceData(entity);
+        if (!d)
+            return;
+        lists = {d->FrameLines.get()};
+        break;
+    }
     case CurveKind::Leader: {
         const CLeaderData* d = GetLeaderData(entity);
+        if (!d)
+            return;
         frame = d->TextFramePath.get();
         frameDrawn = d->Settings.drawFrameText == 1;
         lists = {d->LinePrims.get()};
