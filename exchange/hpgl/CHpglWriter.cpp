@@ -103,6 +103,9 @@ std::string CHpglWriter::ExportToString(CQVKCurves& collection)
 {
     m_collection = &collection;
     m_out.clear();
+    // Every file starts with no pen and no width chosen; the answers stay.
+    m_currentPen = -1;
+    m_currentPenWidth = -1.0;
     m_out += "IN;\n";
     CColorPalette defaultPalette;
     CDrawContext context;

@@ -517,6 +517,47 @@ TEST_F(HpglWriterKinds, QuestionsGoToTheUser)
     }
 }
 
+// An answer holds for the whole file, blocks and references included: each
+// question is asked once, and with Yes no AA or CI is written anywhere.
+TEST_F(HpglWriterKinds, EachQuestionOnceAcrossBlocksAndReferences)
+{
+    const auto addCurved = [](CQVKCurves& c) {
+        CCurve& arc = *c.AddNewCurve(nullptr);
+        arc.BeginPolyline(10, 0);
+        arc.AddArc(0, 0, 10, 0, kPi / 2, 1, false);
+        c.AddNewCurve(nullptr)->MakeCircle(0, 0, 5);
+    };
+    CQVKCurves c;
+    CBlockDef& block = *c.GetBlockTable()->Add(&c, "Curved");
+    block.name = "Curved";
+    addCurved(*block.entities);
+    CCadDrawing referenced;
+    referenced.Attach("", nullptr);
+    addCurved(*referenced.curves);
+    for (int i = 0; i < 2; ++i) {
+        MakeInsert(*c.AddNewCurve(nullptr), block, false, c, CPoint2D(30.0 * i, 0), 0, 0, 1, 1, 0, false);
+        MakeXrefFromDrawing(*c.AddNewCurve(nullptr), referenced, 1.0, XrefPlacement{{0, 30.0 * i}});
+    }
+    addCurved(c);
+    for (const bool yes : {false, true}) {
+        std::map<HpglQuestion, int> asked;
+        CHpglWriter w([&](HpglQuestion q) {
+            ++asked[q];
+            return yes;
+        });
+        const std::string plot = w.ExportToString(c);
+        EXPECT_EQ(asked[HpglQuestion::FlattenArcs], 1);
+        EXPECT_EQ(asked[HpglQuestion::FlattenCircles], 1);
+        int arcs = 0, circles = 0;
+        for (std::size_t at = plot.find("AA"); at != std::string::npos; at = plot.find("AA", at + 1))
+            ++arcs;
+        for (std::size_t at = plot.find("CI"); at != std::string::npos; at = plot.find("CI", at + 1))
+            ++circles;
+        EXPECT_EQ(arcs, yes ? 0 : 5) << plot;
+        EXPECT_EQ(circles, yes ? 0 : 5) << plot;
+    }
+}
+
 // Entities of a block take the by-block colour and width of the outermost
 // insert; a nested insert's own words do not count.
 TEST_F(HpglWriterKinds, InsertsGiveTheirByBlockValues)
