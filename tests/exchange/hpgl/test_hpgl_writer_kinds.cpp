@@ -259,7 +259,7 @@ TEST_F(HpglWriterKinds, DimensionDotsAndArrowheads)
              MakeArcLengthDimensionFull(c, p);
          },
          {{0, 0}, {800, 0}, {0, 800}},
-         {"tip 1200,0", "tip 0,1200"}},
+         {"PU1200,0;PD;PD1180,98,1212,99,1200,0;", "PU0,1200;PD;PD99,1212,98,1180,0,1200;"}},
         {"angular",
          [&](CCurve& c) {
              AngularDimParams p;
@@ -271,7 +271,7 @@ TEST_F(HpglWriterKinds, DimensionDotsAndArrowheads)
              MakeAngularDimensionFull(c, p);
          },
          {{0, 0}, {1600, 0}, {0, 1600}},
-         {"tip 1000,0", "tip 0,1000"}},
+         {"PU1000,0;PD;PD979,98,1011,99,1000,0;", "PU0,1000;PD;PD99,1011,98,979,0,1000;"}},
         {"radius", [&](CCurve& c) { radial(c, plain); }, {{0, 0}}, {"tip 0,400"}},
         {"radius, arrow off", [&](CCurve& c) { radial(c, firstArrowOff); }, {{0, 0}}, {}},
         {"ordinate: the dot at the leader end",
