@@ -623,6 +623,12 @@ TEST_F(HpglWriterKinds, ReferencesUseTheirOwnDrawing)
         const std::string nestedLine = nestedType == XrefType::Attachment ? "SP1;PU400,200;PD440,200;\n" : "";
         EXPECT_EQ(plot, "IN;\nSP5;PW0.25;PU400,0;PD440,0;\n" + nestedLine + "SP2;PU0,0;PD40,0;\nSP0;\n");
     }
+    // A reference whose drawing is not loaded writes nothing, not even a pen.
+    CQVKCurves host;
+    MakeXref(*host.AddNewCurve(nullptr), (TestHome() / "missing.vk1").string(), XrefPathType::Full,
+             XrefType::Attachment, XrefPlacement{}, "");
+    ASSERT_EQ(GetXrefData(*host.GetAt(0))->loaded, 0);
+    EXPECT_EQ(CHpglWriter().ExportToString(host), "IN;\nSP0;\n");
 }
 
 // Every kind together: the independent reader takes all of it and finds
