@@ -12,11 +12,13 @@
 #include "core/model/CRegion.h"
 #include "core/model/EntityEditOps.h"
 #include "core/settings/CColorPalette.h"
+#include "core/settings/FileException.h"
 #include "exchange/hpgl/HpglUnits.h"
 #include "platform/base/FileIO.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -315,8 +317,13 @@ void CHpglReader::ReservePairs(CCurve& c, const std::string& line, std::size_t p
 bool CHpglReader::ReadFile(const std::filesystem::path& fileName, CQVKCurves& target, std::string* error)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName, bytes, error))
+    errno = 0;
+    if (!ReadWholeFile(fileName, bytes, error)) {
+        // The user sees the warning for the file; nothing is appended.
+        const FileErrorCause cause = FileErrorCauseFromErrno(errno);
+        ReportFileException(fileName.string(), cause == FileErrorCause::none ? FileErrorCause::generic : cause);
         return false;
+    }
     ReadText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), target);
     return true;
 }

@@ -12,7 +12,11 @@
 
 class CCurve;
 class CQVKCurves;
+class CColorPalette;
+class CLineweightTable;
+class CPrimitiveList;
 struct CDrawContext;
+struct CPoint2D;
 struct PathObj;
 struct CSegment;
 
@@ -28,9 +32,16 @@ public:
 
     using Asker = std::function<bool(HpglQuestion)>;
 
-    // Without an asker every question is answered No: exact arcs and
-    // circles, plain geometry, no hatches.
+    // Without an asker the questions go to the user through the reporter
+    // (which answers No while none is installed: exact arcs and circles,
+    // plain geometry, no hatches).
     explicit CHpglWriter(Asker asker = {});
+
+    // The palette entity colours are resolved with (the program's default
+    // one when none is set) and the lineweight table of the drawing shown;
+    // both must outlive the export.
+    void SetPalette(CColorPalette* palette) { m_palette = palette; }
+    void SetLineweights(CLineweightTable* lineweights) { m_lineweights = lineweights; }
 
     // Writes the whole file beside the target and renames it over the target;
     // on failure false with the reason in error, and an old file stays as it was.
@@ -45,6 +56,14 @@ public:
     void SetPenWidth(double widthMm);
     void WriteDot(double x, double y);
     void WriteCircleAsPolyline(CCurve& entity);
+    // A closed triangle at the tip, pointing along the direction (radians),
+    // size long with a half angle of 9 degrees.
+    void WriteArrowhead(double size, const CPoint2D& tip, double direction);
+    // The entity's line-pattern drawing in place of its geometry: true when
+    // it has one and the user wants patterns.
+    bool WritePatterned(CCurve& entity, CDrawContext& context);
+    // The primitives as entities of the entity's colour, layer and lineweight.
+    void WritePrimitives(const CCurve& entity, const CPrimitiveList& list, CDrawContext& context);
 
 private:
     bool Ask(HpglQuestion question, int32_t& answer);
@@ -52,6 +71,11 @@ private:
     void AppendVertex(double x, double y, bool& listOpen);
     void WriteArcSegment(const CSegment& segment, bool& listOpen);
     void WriteCurve(CCurve& entity, CDrawContext& context);
+    void WriteRegionHatch(CCurve& region, CDrawContext& context);
+    void WriteText(CCurve& entity, CDrawContext& context);
+    void WriteDimension(CCurve& entity, CDrawContext& context);
+    void WriteInsert(CCurve& entity, CDrawContext& context);
+    void WriteReference(CCurve& entity, CDrawContext& context);
 
     std::string m_out;
     int32_t m_arcAnswer = -1;
@@ -63,4 +87,6 @@ private:
     int32_t m_currentPen = -1;
     double m_currentPenWidth = -1.0;
     Asker m_asker;
+    CColorPalette* m_palette = nullptr;
+    CLineweightTable* m_lineweights = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "core/model/CQVKCurves.h"
 #include "exchange/hpgl/CHpglReader.h"
 #include "exchange/hpgl/CHpglWriter.h"
+#include "core/settings/FileException.h"
+#include "tests/support/TestSupport.h"
 
 #include <cmath>
 #include <string>
@@ -151,6 +153,10 @@ TEST(HpglReader, UnreadableFileAppendsNothing)
     EXPECT_FALSE(CHpglReader().ReadFile("/nonexistent/plot.plt", c, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(c.GetSize(), 0);
+    // The user is told which file failed and why.
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_FILE_FAILURE_ON);
+    EXPECT_EQ(TestReporter().messages[0].text, "Failure on /nonexistent/plot.plt\nFile not found");
 }
 
 TEST(HpglReader, LongPenDownRunsStayLinear)

@@ -8,6 +8,8 @@
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "exchange/hpgl/CHpglWriter.h"
+#include "core/settings/FileException.h"
+#include "tests/support/TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,11 +143,25 @@ TEST(HpglWriter, FailedExportKeepsTheOldFile)
     EXPECT_FALSE(CHpglWriter().Export(dir / "missing" / "out.plt", c, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_FILE_FAILURE_ON);
+    EXPECT_EQ(TestReporter().messages[0].text.rfind("Failure on " + (dir / "missing" / "out.plt").string() + "\n", 0),
+              0u)
+        << TestReporter().messages[0].text;
 
     const auto target = dir / "out.plt";
     std::filesystem::remove(target);
     ASSERT_TRUE(CHpglWriter().Export(target, c, &error)) << error;
-    EXPECT_EQ(ReadText(target), "IN;\nSP2;PW0.25;PU0,0;PD400,200;\nSP0;\n");
+    // Lines end in CR LF in the file.
+    EXPECT_EQ(ReadText(target), "IN;\r\nSP2;PW0.25;PU0,0;PD400,200;\r\nSP0;\r\n");
+    // A read-only file stays as it was, and the user is told.
+    TestReporter().messages.clear();
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    AddLine(c, {0, 0}, {1, 1}, kBlack, 25);
+    EXPECT_FALSE(CHpglWriter().Export(target, c, &error));
+    EXPECT_EQ(ReadText(target), "IN;\r\nSP2;PW0.25;PU0,0;PD400,200;\r\nSP0;\r\n");
+    EXPECT_EQ(TestReporter().messages.size(), 1u);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_all);
 }
 
 // The independent reader takes every instruction we write.
