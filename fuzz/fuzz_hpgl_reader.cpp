@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int i = 1; i < drawing.GetSize(); ++i)
         if (drawing.GetAt(i)->GetKind() == CurveKind::Polyline && drawing.GetAt(i)->GetMeasure() <= 1e-7)
             std::abort();
-    const std::string written = CHpglWriter().ExportToString(drawing);
+    // Every question answered No, as the reporter would with nobody to ask.
+    const std::string written = CHpglWriter([](HpglQuestion) { return false; }).ExportToString(drawing);
     CQVKCurves back;
     CHpglReader().ReadText(written, back);
     return 0;
