@@ -18,6 +18,7 @@ class CLinePatternTable;
 class CTextStyleTable;
 class CDimensionStyleTable;
 class CLayerTable;
+class CCurve;
 
 class CDxfDrawing {
 public:
@@ -73,6 +74,11 @@ public:
     DxfHandle AddInsert(DxfHandle block, double x, double y, double x_scale, double y_scale, double rotation);
     DxfHandle AddInsertByName(std::string_view block_name, double x, double y, double x_scale, double y_scale,
                               double rotation);
+    // A DIMENSION of a dimension entity (kinds 17 to 21) drawn by the named
+    // block, in the current dimension style, its style's variables as
+    // overrides; other kinds give a type 0 without points. 0 when the block
+    // does not exist.
+    DxfHandle AddDimension(const CCurve& dimension, std::string_view block_name);
 
     // --- into the program's tables ------------------------------------------------------------
     // With replace the table is emptied first and every entry added; without

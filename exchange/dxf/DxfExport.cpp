@@ -3,21 +3,37 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <array>
 #include <map>
+#include <tuple>
 #include <set>
 #include <vector>
 
 #include "core/model/Arrowheads.h"
+#include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimArcLength.h"
+#include "core/model/CDimLeader.h"
+#include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
+#include "core/model/CDimTolerance.h"
+#include "core/model/CDimension.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
+#include "core/model/RegionFill.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/Folders.h"
 
 namespace {
@@ -79,9 +95,62 @@ int16_t DxfWeight(int16_t w)
     return w;
 }
 
+// Primitives of a drawn list into the current block: colours below 0 (the
+// entity's own, no pen) take the entity's export colour, characters come as
+// Windows-1252 bytes.
+class DrawingSink final : public IDxfPrimitiveSink {
+public:
+    DrawingSink(CDxfDrawing& dxf, int16_t colour) : m_dxf(dxf), m_colour(colour) {}
+    ~DrawingSink() override { m_dxf.SetCurrentColor(m_colour); }
+    DrawingSink(const DrawingSink&) = delete;
+    DrawingSink& operator=(const DrawingSink&) = delete;
+
+    void SetColor(int index) override
+    {
+        m_dxf.SetCurrentColor(index >= 0 && index <= 256 ? static_cast<int16_t>(index) : m_colour);
+    }
+    // Release-12 lines carry no width.
+    void SetWidth(int) override {}
+    void AddLine(double x1, double y1, double x2, double y2) override { m_dxf.AddLine(x1, y1, x2, y2); }
+    void AddArc(double cx, double cy, double radius, double startDeg, double endDeg) override
+    {
+        m_dxf.AddArc(cx, cy, radius, startDeg, endDeg);
+    }
+    void AddCircle(double cx, double cy, double radius) override { m_dxf.AddCircle(cx, cy, radius); }
+    void AddText(const std::string& text, double x, double y, double height, double rotationDeg,
+                 double widthFactor) override
+    {
+        m_dxf.AddText(Cp1252ToUtf8(text), x, y, x, y, height, 0, rotationDeg, widthFactor);
+    }
+    void AddSolid(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) override
+    {
+        const DxfPoint3 corners[4] = {{x1, y1, 0.0}, {x2, y2, 0.0}, {x3, y3, 0.0}, {x4, y4, 0.0}};
+        m_dxf.AddSolid(corners);
+    }
+
+private:
+    CDxfDrawing& m_dxf;
+    int16_t m_colour;
+};
+
+bool IsDimensionKind(int16_t kind)
+{
+    return kind >= CurveKind::LinearDim && kind <= CurveKind::Leader;
+}
+
 class Exporter {
 public:
-    Exporter(const CQVKCurves& curves, const DxfExportOptions& options) : m_curves(curves), m_options(options) {}
+    Exporter(const CQVKCurves& curves, const DxfExportOptions& options) : m_curves(curves), m_options(options)
+    {
+        if (options.context) {
+            m_dc = options.context;
+            return;
+        }
+        m_own_dc.linePatterns = curves.GetLinePatternTable();
+        m_own_dc.hatchStyles = curves.GetHatchStyleTable();
+        m_own_dc.layers = curves.GetLayerTable();
+        m_dc = &m_own_dc;
+    }
 
     bool Run(const std::filesystem::path& file_name)
     {
@@ -93,7 +162,7 @@ public:
         Blocks();
         if (!m_options.arrows_file.empty())
             m_dxf.MergeBlocksFromFile(m_options.arrows_file);
-        m_dxf.SetCurrentBlock(0);
+        SetBlock(0);
         for (int i = 0; i < m_curves.GetSize(); ++i)
             if (CCurve* c = m_curves.GetAt(i); c && !c->IsErased())
                 Entity(*c);
@@ -185,15 +254,8 @@ private:
             const CLayer* l = table->GetLayer(i);
             std::string name = l->name.empty() ? "FromOmbrix_Unnamed_" + std::to_string(i) : l->name;
             const std::string cleaned = DxfCleanLayerName(name);
-            if (cleaned != name) {
-                // The first free of cleaned, cleaned_1, ... among the
-                // collection's names and those given so far; the collection
-                // itself keeps its name.
-                name = cleaned;
-                for (int k = 1; taken.count(Upper(name)); ++k)
-                    name = cleaned + "_" + std::to_string(k);
-                taken.insert(Upper(name));
-            }
+            if (cleaned != name)
+                name = FreeName(cleaned, taken);
             DxfLayerRecord rec;
             rec.name = name;
             rec.color = static_cast<int16_t>(l->colour);
@@ -205,6 +267,16 @@ private:
         }
     }
 
+    // The first of name, name_1, name_2, ... not taken (compared upper-cased); taken from then on.
+    static std::string FreeName(const std::string& name, std::set<std::string>& taken)
+    {
+        std::string free = name;
+        for (int k = 1; taken.count(Upper(free)); ++k)
+            free = name + "_" + std::to_string(k);
+        taken.insert(Upper(free));
+        return free;
+    }
+
     DxfHandle PatternHandle(int index) const
     {
         return index >= 0 && static_cast<std::size_t>(index) < m_pattern_handles.size()
@@ -214,25 +286,76 @@ private:
 
     void Blocks()
     {
+        // Every block is declared before any is filled, so that an insert of
+        // a block that sorts later still finds it; cleaned names that meet
+        // get a number, as layers do.
         const CBlockTable* table = m_curves.GetBlockTable();
+        std::set<std::string> taken;
+        std::vector<std::pair<const CBlockDef*, DxfHandle>> made;
         for (int i = 0; table && i < table->GetSize(); ++i) {
             const CBlockDef* def = table->GetAt(i);
             if (!def || def->IsErased())
                 continue;
             DxfBlockRecord rec;
-            rec.name = DxfCleanBlockName(def->name);
+            rec.name = FreeName(DxfCleanBlockName(def->name), taken);
             rec.second_name = def->text1;
             rec.base = {def->baseX, def->baseY, 0.0};
             rec.flags = !def->name.empty() && def->name[0] == '*' ? 1 : 0;
             rec.layer = m_layer_handles.empty() ? 0 : m_layer_handles[0];
-            m_block = m_dxf.AddBlock(rec);
-            m_dxf.SetCurrentBlock(m_block);
+            const DxfHandle h = m_dxf.AddBlock(rec);
+            if (h == 0)
+                continue;  // the block table is full: its entities are left out
+            m_block_names[def] = rec.name;
+            made.emplace_back(def, h);
+        }
+        for (const auto& [def, h] : made) {
+            m_filling = def;
+            SetBlock(h);
             for (int k = 0; def->entities && k < def->entities->GetSize(); ++k)
                 if (CCurve* c = def->entities->GetAt(k); c && !c->IsErased())
                     Entity(*c);
         }
-        m_block = 0;
-        m_dxf.SetCurrentBlock(0);
+        m_filling = nullptr;
+        SetBlock(0);
+    }
+
+    void SetBlock(DxfHandle block)
+    {
+        m_block = block;
+        m_dxf.SetCurrentBlock(block);
+    }
+
+    std::string UniqueBlockName(char letter)
+    {
+        // Numbers only grow within one export, so the search goes on from
+        // the last one given instead of from the start.
+        int& next = m_block_counters[letter];
+        const std::string base = std::string("*") + letter;
+        for (;; ++next) {
+            std::string name = next == 0 ? base : base + std::to_string(next);
+            if (m_dxf.FindBlock(name) == 0) {
+                ++next;
+                return name;
+            }
+        }
+    }
+
+    // An anonymous block on the current layer made current; 0 (nothing
+    // changed) when the block table is full.
+    DxfHandle OpenAnonymousBlock(char letter, const CPoint2D& base, std::string* name = nullptr)
+    {
+        DxfBlockRecord rec;
+        rec.name = UniqueBlockName(letter);
+        rec.flags = 1;
+        rec.base = {base.x, base.y, 0.0};
+        rec.layer = m_current_layer;
+        const DxfHandle block = m_dxf.AddBlock(rec);
+        if (block != 0) {
+            SetBlock(block);
+            if (name)
+                *name = rec.name;
+        }
+        return block;
     }
 
     void Polyline(CCurve& c, PathObj* path, bool closed_flag = false)
@@ -272,6 +395,26 @@ private:
                       t.style.widthFactor > 0 ? t.style.widthFactor : 1.0);
     }
 
+    void Primitives(const CPrimitiveList& list, const CTextStyle* style)
+    {
+        DrawingSink sink(m_dxf, m_colour);
+        list.WriteDxf(sink, m_colour, style);
+    }
+
+    // A drawn list in an anonymous block with an insert at the list's base
+    // point, or straight into the current block.
+    void ExportPrimitives(const CPrimitiveList& list, const CTextStyle* style)
+    {
+        const DxfHandle previous = m_block;
+        const CPoint2D base = list.HasOrigin() ? list.Origin() : CPoint2D(0.0, 0.0);
+        const DxfHandle block = m_options.blocks ? OpenAnonymousBlock('B', base) : 0;
+        Primitives(list, style);
+        if (block != 0) {
+            SetBlock(previous);
+            m_dxf.AddInsert(block, base.x, base.y, 1.0, 1.0, 0.0);
+        }
+    }
+
     void Region(CCurve& c)
     {
         CPoint2D centre;
@@ -280,40 +423,242 @@ private:
             centre = CPoint2D((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         }
         const DxfHandle previous = m_block;
-        DxfHandle block = 0;
-        if (m_options.blocks) {
-            DxfBlockRecord rec;
-            rec.name = m_dxf.MakeUniqueBlockName('R');
-            rec.flags = 1;
-            rec.base = {centre.x, centre.y, 0.0};
-            rec.layer = m_current_layer;
-            block = m_dxf.AddBlock(rec);
-            if (block != 0) {
-                m_block = block;
-                m_dxf.SetCurrentBlock(block);
-            }
+        const DxfHandle block = m_options.blocks ? OpenAnonymousBlock('R', centre) : 0;
+        if (m_complex && c.primitives && !c.primitives->IsEmpty()) {
+            Primitives(*c.primitives, nullptr);
+        } else {
+            Polyline(c, c.GetPath(1));
+            for (int i = 0; i < GetIslandCount(c); ++i)
+                if (CCurve* island = GetIsland(c, i))
+                    Polyline(*island, island->GetPath(1));
         }
-        Polyline(c, c.GetPath(1));
-        for (int i = 0; i < GetIslandCount(c); ++i)
-            if (CCurve* island = GetIsland(c, i))
-                Polyline(*island, island->GetPath(1));
+        if (const CPrimitiveList* hatch = HatchLines(c))
+            Primitives(*hatch, nullptr);
         if (block != 0) {
-            m_block = previous;
-            m_dxf.SetCurrentBlock(previous);
+            SetBlock(previous);
             m_dxf.AddInsert(block, centre.x, centre.y, 1.0, 1.0, 0.0);
         }
     }
 
-    void Entity(CCurve& c)
+    // The region's hatch lines, laid out when the region was never drawn.
+    const CPrimitiveList* HatchLines(CCurve& c)
     {
-        // Layer by its name in the file, colour, weight and line type.
-        const std::size_t li = static_cast<std::size_t>(c.layer);
-        if (c.layer >= 0 && li < m_layer_names.size() && m_dxf.SetCurrentLayer(m_layer_names[li]))
+        CRegionData* rd = GetRegionData(c);
+        if (!rd || GetHatchStyle(c) < 0)
+            return nullptr;
+        if (!rd->hatchPrimitives) {
+            const CHatchStyle* style = m_dc->GetHatchStyle(GetHatchStyle(c));
+            if (!style)
+                return nullptr;
+            rd->hatchPrimitives = std::make_unique<CPrimitiveList>();
+            for (const CHatchLine& family : style->lines)
+                BuildHatchLines(c, *m_dc, *style, family, *rd->hatchPrimitives);
+        }
+        return rd->hatchPrimitives->IsEmpty() ? nullptr : rd->hatchPrimitives.get();
+    }
+
+    // The line pattern walked into the entity's list when it was never drawn.
+    const CPrimitiveList* PatternRuns(CCurve& c)
+    {
+        if (!c.primitives) {
+            const CLinePattern* pattern = m_dc->GetEntityPattern(c);
+            c.primitives = std::make_unique<CPrimitiveList>();
+            c.BuildPatternRuns(*m_dc, pattern);
+        }
+        return c.primitives->IsEmpty() ? nullptr : c.primitives.get();
+    }
+
+    void Insert(CCurve& c)
+    {
+        const CInsertData* d = GetInsertData(c);
+        const CBlockDef* def = d ? d->FindBlock() : nullptr;
+        if (!def || def == m_filling)
+            return;  // an unknown block, or one inserting itself
+        const auto it = m_block_names.find(def);
+        if (it == m_block_names.end())
+            return;
+        // Where the block's own base point lands (the record's base offset
+        // moves the point that lands on the insertion point).
+        CPoint2D at(def->baseX, def->baseY);
+        d->GetTransform(def).TransformPoint(at);
+        double sx = 1.0, sy = 1.0;
+        GetInsertScale(c, sx, sy);
+        m_dxf.AddInsertByName(it->second, at.x, at.y, sx, sy, GetInsertAngle(c) * kRadToDeg);
+        m_dc->currentColor = c.color;
+        m_dc->currentLinePattern = c.linePattern;
+        m_dc->currentLineweight = c.lineweight;
+    }
+
+    // The generated pieces of a dimension, leader or tolerance frame laid
+    // out when it was never drawn; false when it cannot be.
+    bool BuildDimension(CCurve& c)
+    {
+        switch (c.GetKind()) {
+        case CurveKind::Leader:
+            if (!c.path)
+                RebuildLeader(c);
+            return BuildLeaderPrimitives(c, *m_dc);
+        case CurveKind::Tolerance: {
+            CToleranceData* d = GetToleranceData(c);
+            if (!d)
+                return false;
+            if (d->GeneratedTexts->GetSize() == 0)
+                UpdateToleranceGeometry(c);
+            if (!d->FrameLines)
+                BuildToleranceFrameLines(c, *m_dc);
+            return true;
+        }
+        default: {
+            CDimensionData* d = GetDimensionData(c);
+            return d && d->BuildCache(c, m_dc);
+        }
+        }
+    }
+
+    // The line pieces, the text frame and the definition points of a
+    // dimension of any kind.
+    void DimensionPieces(CCurve& c)
+    {
+        std::vector<const CPrimitiveList*> lists;
+        std::vector<CPoint2D> points;
+        const PathObj* frame = nullptr;
+        const CDimensionFamilyRecord* r = GetDimensionRecord(c);
+        const bool frame_drawn = r && r->Style.drawTextFrame == 1;
+        if (const auto* d = GetLinearDimData(c)) {
+            lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
+            points = {d->DefPoint1, d->DefPoint2};
+        } else if (const auto* d = GetArcLengthDimData(c)) {
+            lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
+            points = {GetArcLengthDimStart(c), GetArcLengthDimEnd(c)};
+        } else if (const auto* d = GetAngularDimData(c)) {
+            lists = {d->ExtLinePrims.get(), d->DimLinePrims.get()};
+            points = {GetAngularDimFirstPoint(c), GetAngularDimSecondPoint(c), d->Vertex};
+        } else if (const auto* d = GetRadialDimData(c)) {
+            lists = {d->CentreMarkPrims.get(), d->DimLinePrims.get()};
+            points = {GetRadialDimPoint(c)};
+        } else if (GetOrdinateDimData(c)) {
+            // Its leader is the entity's own path.
+            Polyline(c, c.GetPath(1));
+            points = {GetOrdinateFeaturePoint(c)};
+        } else if (const auto* d = GetLeaderData(c)) {
+            lists = {d->LinePrims.get()};
+            if (d->Settings.drawFrameText != 0)
+                frame = d->TextFramePath.get();
+        } else if (const auto* d = GetToleranceData(c)) {
+            lists = {d->FrameLines.get()};
+        }
+        if (const CDimensionData* d = GetDimensionData(c); d && frame_drawn)
+            frame = d->TextBoxPath.get();
+        for (const CPrimitiveList* list : lists)
+            if (list)
+                Primitives(*list, nullptr);
+        if (frame)
+            Polyline(c, const_cast<PathObj*>(frame));
+        for (const CPoint2D& p : points)
+            m_dxf.AddPoint(p.x, p.y);
+    }
+
+    void Arrowheads(const CCurve& c, bool as_blocks)
+    {
+        static const CArrowheadCatalog catalogue;
+        const DimensionArrowheads a = GetDimensionArrowheads(c);
+        const std::array<std::tuple<int, CPoint2D, double, double>, 2> ends = {
+            std::tuple{a.kind1, a.tip1, a.angle1, a.size1}, std::tuple{a.kind2, a.tip2, a.angle2, a.size2}};
+        for (const auto& [kind, tip, angle, size] : ends) {
+            if (kind < 0)
+                continue;
+            if (as_blocks)
+                m_dxf.AddInsertByName("_" + catalogue.GetKeyword(static_cast<int16_t>(kind)), tip.x, tip.y, size, size,
+                                      angle * kRadToDeg);
+            else
+                ExportArrowheadToDxf(m_dxf, kind, tip, angle, size, m_colour);
+        }
+    }
+
+    void Dimension(CCurve& c)
+    {
+        CDimensionFamilyRecord* r = GetDimensionRecord(c);
+        if (!r || !BuildDimension(c))
+            return;
+        m_dxf.SetCurrentDimStyle(r->Style.name);
+        const int16_t kind = c.GetKind();
+        // Arc lengths, leaders and tolerance frames have no DIMENSION form
+        // and are inserted; a DIMENSION's block is drawn at the origin, so
+        // its base point stays there.
+        const bool inserted =
+            kind == CurveKind::ArcLengthDim || kind == CurveKind::Leader || kind == CurveKind::Tolerance;
+        CPoint2D base(0.0, 0.0);
+        if (inserted && kind != CurveKind::ArcLengthDim) {
+            const CRect2D r2 = c.GetExtents();
+            base = CPoint2D((r2.left + r2.right) / 2, (r2.top + r2.bottom) / 2);
+        }
+        const DxfHandle previous = m_block;
+        std::string name;
+        const DxfHandle block = m_options.blocks ? OpenAnonymousBlock('B', base, &name) : 0;
+
+        // The generated entities but texts, which go into a block of their own.
+        std::vector<CCurve*> texts;
+        for (int i = 0; r->GeneratedTexts && i < r->GeneratedTexts->GetSize(); ++i) {
+            CCurve* g = r->GeneratedTexts->GetAt(i);
+            if (!g || g->IsErased())
+                continue;
+            if (g->GetKind() == CurveKind::Text)
+                texts.push_back(g);
+            else
+                Entity(*g, c.layer);
+        }
+        SetEntityStyle(c);
+        DimensionPieces(c);
+        Arrowheads(c, block != 0);
+        if (!texts.empty()) {
+            const DxfHandle outer = m_block;
+            const DxfHandle text_block = block != 0 ? OpenAnonymousBlock('B', CPoint2D(0.0, 0.0)) : 0;
+            for (CCurve* t : texts)
+                Entity(*t, c.layer);
+            if (text_block != 0) {
+                SetBlock(outer);
+                SetEntityStyle(c);
+                m_dxf.AddInsert(text_block, 0.0, 0.0, 1.0, 1.0, 0.0);
+            }
+        }
+        if (block == 0)
+            return;
+        SetBlock(previous);
+        SetEntityStyle(c);
+        if (inserted)
+            m_dxf.AddInsert(block, base.x, base.y, 1.0, 1.0, 0.0);
+        else
+            m_dxf.AddDimension(c, name);
+    }
+
+    // Layer by its name in the file, colour, weight and line type of the
+    // entity (the layer given in place of its own when not negative).
+    void SetEntityStyle(const CCurve& c, int16_t layer = -1)
+    {
+        const int16_t index = layer >= 0 ? layer : c.layer;
+        const std::size_t li = static_cast<std::size_t>(index);
+        if (index >= 0 && li < m_layer_names.size() && m_dxf.SetCurrentLayer(m_layer_names[li]))
             m_current_layer = m_layer_handles[li];
-        m_dxf.SetCurrentColor(DxfColour(c.color));
+        m_colour = DxfColour(c.color);
+        m_dxf.SetCurrentColor(m_colour);
         m_dxf.SetCurrentLineWeight(DxfWeight(c.lineweight));
         m_dxf.SetCurrentLineType(LineTypeName(c));
-        switch (c.GetKind()) {
+    }
+
+    void Entity(CCurve& c, int16_t layer = -1)
+    {
+        SetEntityStyle(c, layer);
+        const int16_t kind = c.GetKind();
+        const bool drawn_kind = kind == CurveKind::Line ||
+                                (kind >= CurveKind::Arc && kind <= CurveKind::EllipticalArc) ||
+                                kind == CurveKind::SmartShape;
+        if (drawn_kind && m_complex) {
+            if (const CPrimitiveList* runs = PatternRuns(c)) {
+                ExportPrimitives(*runs, nullptr);
+                return;
+            }
+        }
+        switch (kind) {
         case CurveKind::Line: {
             CPoint2D a, b;
             if (c.GetEndPoint(0, a) && c.GetEndPoint(1, b))
@@ -341,23 +686,40 @@ private:
             if (const CTextData* t = c.GetTextData())
                 Text(*t);
             break;
+        case CurveKind::MultilineText:
+            // A text along a path: its laid characters, each a TEXT.
+            if (const CTextData* t = c.GetTextData()) {
+                if (!t->style.name.empty())
+                    m_dxf.SetCurrentTextStyle(t->style.name);
+                if (!c.primitives)
+                    BuildCurvedTextGlyphs(c);
+                if (c.primitives && !c.primitives->IsEmpty())
+                    ExportPrimitives(*c.primitives, &t->style);
+            }
+            break;
+        case CurveKind::Insert: Insert(c); break;
         default:
-            // Multi-line texts, dimensions, leaders and inserts wait for their
-            // kinds in the model; the rest has no DXF form.
+            if (IsDimensionKind(kind))
+                Dimension(c);
+            // Construction lines, rays, formatted-text pictures, raster
+            // images, attributes, references and print sheets have no
+            // release-12 form.
             break;
         }
     }
 
-    std::string LineTypeName(const CCurve& c) const
+    // The line type of the entity; sets whether its pattern draws symbols
+    // (then the file gets its drawn pieces and the continuous type).
+    std::string LineTypeName(const CCurve& c)
     {
-        const CLinePatternTable* table = m_curves.GetLinePatternTable();
-        int index = c.linePattern;
-        if (index == -1) {
+        const int16_t index = m_dc->GetEntityPatternIndex(c);
+        const CLinePattern* p = m_dc->GetLinePattern(index);
+        m_complex = p && !p->symbols.empty();
+        if (c.linePattern == -1 && !m_complex) {
             // By layer: the layer's pattern stands in the LAYER entry already.
             return std::string();
         }
-        const CLinePattern* p = table ? table->GetAt(index) : nullptr;
-        if (!p || !p->symbols.empty() || PatternHandle(index) == 0)
+        if (!p || m_complex || PatternHandle(index) == 0)
             return m_continuous_name;
         const DxfLineTypeRecord* lt = DxfLineTypeByHandle(*m_dxf.Database(), PatternHandle(index));
         return lt ? lt->name : m_continuous_name;
@@ -365,6 +727,8 @@ private:
 
     const CQVKCurves& m_curves;
     const DxfExportOptions& m_options;
+    CDrawContext m_own_dc;
+    CDrawContext* m_dc = nullptr;
     CDxfDrawing m_dxf;
     std::vector<DxfHandle> m_pattern_handles;
     DxfHandle m_continuous = 0;
@@ -372,8 +736,13 @@ private:
     std::map<std::string, DxfHandle> m_text_styles;
     std::vector<DxfHandle> m_layer_handles;
     std::vector<std::string> m_layer_names;
+    std::map<const CBlockDef*, std::string> m_block_names;
+    std::map<char, int> m_block_counters;
+    const CBlockDef* m_filling = nullptr;
     DxfHandle m_current_layer = 0;
     DxfHandle m_block = 0;
+    int16_t m_colour = 256;
+    bool m_complex = false;
 };
 
 }  // namespace
@@ -469,6 +838,136 @@ DxfDimVariables DxfDimVariablesOf(const CDimensionStyle& s)
     for (std::size_t i = 0; i < v.ints.size(); ++i)
         v.ints[i] = ints[i];
     return v;
+}
+
+namespace {
+
+// The arrowhead shapes of the arrowhead file, for size 1 with the tip at the
+// origin pointing along +X.
+struct ArrowShape {
+    std::vector<std::array<double, 4>> lines;
+    std::vector<std::array<double, 3>> circles;
+    std::vector<std::array<double, 8>> solids;
+    std::vector<std::array<double, 5>> arcs;  // centre, radius, angles in degrees
+};
+
+ArrowShape ArrowShapeOf(int kind)
+{
+    constexpr double h = 1.0 / 6.0;  // half width of the closed arrows
+    constexpr double q = 0.25;
+    const double open30 = std::tan(15.0 / kRadToDeg);
+    ArrowShape s;
+    const std::array<double, 8> square = {-q, -q, q, -q, -q, q, q, q};
+    const std::vector<std::array<double, 4>> box = {{-q, -q, q, -q}, {q, -q, q, q}, {q, q, -q, q}, {-q, q, -q, -q}};
+    switch (static_cast<ArrowheadKind>(kind)) {
+    case ArrowheadKind::ClosedFilled: s.solids = {{0, 0, -1, h, -1, -h, -1, -h}}; break;
+    case ArrowheadKind::ClosedBlank: s.lines = {{0, 0, -1, h}, {-1, h, -1, -h}, {-1, -h, 0, 0}}; break;
+    case ArrowheadKind::Closed: s.lines = {{0, 0, -1, h}, {-1, h, -1, -h}, {-1, -h, 0, 0}, {-1, 0, 0, 0}}; break;
+    case ArrowheadKind::Dot:
+        s.solids = {square};
+        s.circles = {{0, 0, q}};
+        break;
+    case ArrowheadKind::ArchTick:
+    case ArrowheadKind::Oblique: s.lines = {{-0.5, -0.5, 0.5, 0.5}}; break;
+    case ArrowheadKind::Open: s.lines = {{0, 0, -1, h}, {0, 0, -1, -h}}; break;
+    case ArrowheadKind::Origin: s.circles = {{0, 0, 0.5}}; break;
+    case ArrowheadKind::Origin2: s.circles = {{0, 0, 0.5}, {0, 0, q}}; break;
+    case ArrowheadKind::Open90: s.lines = {{0, 0, -1, 1}, {0, 0, -1, -1}}; break;
+    case ArrowheadKind::Open30: s.lines = {{0, 0, -1, open30}, {0, 0, -1, -open30}}; break;
+    case ArrowheadKind::DotSmall: s.circles = {{0, 0, 0.0625}}; break;
+    case ArrowheadKind::DotBlank:
+        s.circles = {{0, 0, q}};
+        s.lines = {{-1, 0, -q, 0}};
+        break;
+    case ArrowheadKind::Small: s.circles = {{0, 0, q}}; break;
+    case ArrowheadKind::BoxBlank: s.lines = box; break;
+    case ArrowheadKind::BoxFilled: s.solids = {square}; break;
+    case ArrowheadKind::DatumBlank: s.lines = {{0, 0.5, -1, 0}, {-1, 0, 0, -0.5}, {0, -0.5, 0, 0.5}}; break;
+    case ArrowheadKind::DatumFilled: s.solids = {{0, 0.5, -1, 0, 0, -0.5, 0, -0.5}}; break;
+    case ArrowheadKind::Integral:
+        s.arcs = {{0.44488, -0.09078, 0.45406, 101.2999, 167.1616}, {-0.44488, 0.09078, 0.45406, 281.2999, 347.1616}};
+        break;
+    default: break;
+    }
+    return s;
+}
+
+}  // namespace
+
+void ExportArrowheadToDxf(CDxfDrawing& dxf, int kind, const CPoint2D& tip, double angle, double size, int16_t colour)
+{
+    const ArrowShape s = ArrowShapeOf(kind);
+    const double c = std::cos(angle) * size;
+    const double n = std::sin(angle) * size;
+    auto x = [&](double u, double v) { return tip.x + u * c - v * n; };
+    auto y = [&](double u, double v) { return tip.y + u * n + v * c; };
+    dxf.SetCurrentColor(colour);
+    for (const auto& l : s.lines)
+        dxf.AddLine(x(l[0], l[1]), y(l[0], l[1]), x(l[2], l[3]), y(l[2], l[3]));
+    for (const auto& k : s.circles)
+        dxf.AddCircle(x(k[0], k[1]), y(k[0], k[1]), k[2] * std::fabs(size));
+    for (const auto& p : s.solids) {
+        DxfPoint3 corners[4];
+        for (std::size_t i = 0; i < 4; ++i)
+            corners[i] = {x(p[2 * i], p[2 * i + 1]), y(p[2 * i], p[2 * i + 1]), 0.0};
+        dxf.AddSolid(corners);
+    }
+    const double turn = angle * kRadToDeg;
+    for (const auto& a : s.arcs)
+        dxf.AddArc(x(a[0], a[1]), y(a[0], a[1]), a[2] * std::fabs(size), a[3] + turn, a[4] + turn);
+}
+
+DxfHandle CDxfDrawing::AddDimension(const CCurve& dimension, std::string_view block_name)
+{
+    if (!m_db)
+        return 0;
+    const DxfBlock* block = DxfBlockByName(*m_db, block_name);
+    if (!block)
+        return 0;
+    static const CArrowheadCatalog catalogue;
+    DxfDimensionData d;
+    d.block = block->record.handle;
+    d.block_name = block->record.name;
+    d.style = m_dim_style;
+    auto at = [](const CPoint2D& p) { return DxfPoint3{p.x, p.y, 0.0}; };
+    if (const CDimensionData* data = GetDimensionData(dimension)) {
+        d.style_name = data->Style.name;
+        d.text = data->Text;
+        d.text_rotation = data->TextAngle * kRadToDeg;
+        d.text_middle = at(data->TextPos);
+        d.overrides = DxfDimVariablesOf(data->Style);
+        d.overrides.strings[2] = ArrowName(catalogue, data->Style.arrow1Kind);
+    }
+    if (const CLinearDimData* l = GetLinearDimData(dimension)) {
+        // Aligned dimensions measure along their points; every other
+        // orientation along its angle, horizontal and vertical included.
+        d.type = l->Orientation == LinearOrientation::Aligned ? 1 : 0;
+        d.rotation = l->Angle * kRadToDeg;
+        d.definition = at(l->DimLineEnd);
+        d.def1 = at(l->DefPoint1);
+        d.def2 = at(l->DefPoint2);
+    } else if (const COrdinateDimData* o = GetOrdinateDimData(dimension)) {
+        d.type = o->Axis == OrdinateAxis::X ? 70 : 6;
+        d.definition = at(o->Origin);
+        d.def1 = at(o->FeaturePoint);
+        d.text_middle = d.def2 = at(o->LeaderEnd);
+        CCurve& self = const_cast<CCurve&>(dimension);
+        std::vector<CSegment> segments;
+        if (self.GetSegments(segments, false, self.path.get()) && segments.size() > 1)
+            d.def2 = {segments.back().ex, segments.back().ey, 0.0};
+    } else if (const CAngularDimData* a = GetAngularDimData(dimension)) {
+        d.type = 5;
+        d.def1 = at(GetAngularDimFirstPoint(dimension));
+        d.def2 = at(GetAngularDimSecondPoint(dimension));
+        d.definition = at(GetAngularDimArcPoint(dimension));
+        d.def3 = at(a->Vertex);
+    } else if (const CRadialDimData* r = GetRadialDimData(dimension)) {
+        const CPoint2D on = GetRadialDimPoint(dimension);
+        d.type = r->Diameter ? 131 : 132;
+        d.definition = r->Diameter ? DxfPoint3{2 * r->Centre.x - on.x, 2 * r->Centre.y - on.y, 0.0} : at(r->Centre);
+        d.def3 = at(on);
+    }
+    return AddKind(DxfEntityKind::Dimension, DxfBoxed<DxfDimensionData>(std::move(d)));
 }
 
 bool DxfExportCurves(const CQVKCurves& curves, const std::filesystem::path& file_name, const DxfExportOptions& options)

@@ -16,12 +16,22 @@
 
 class CQVKCurves;
 class CDimensionStyle;
+class CDxfDrawing;
+struct CDrawContext;
+struct CPoint2D;
 
 struct DxfExportOptions {
     // The DXF file whose blocks draw the arrowheads ("_" + arrowhead name).
     std::filesystem::path arrows_file;
-    // Regions go into anonymous blocks with an insert each.
+    // Regions, dimensions and entities drawn with symbols along their line
+    // go into anonymous blocks with an insert (or a DIMENSION) each;
+    // without it their pieces go straight into the drawing.
     bool blocks = true;
+    // Resolves the entities' line patterns and hatch styles and lays out
+    // what has not been drawn yet; null: one made from the collection's
+    // tables. An insert's export leaves its colour, pattern and weight as
+    // the context's current ones.
+    CDrawContext* context = nullptr;
 };
 
 // GetDataFolder() / "DimArrows.dxf".
@@ -37,6 +47,11 @@ std::string DxfCleanBlockName(const std::string& name);
 uint16_t DxfJustificationOfAlignment(int32_t code);
 // The DXF dimension variables of a dimension style (DIMBLK left empty).
 DxfDimVariables DxfDimVariablesOf(const CDimensionStyle& style);
+
+// One arrowhead as entities of the current block: the shape of its block in
+// the arrowhead file, tip at the point, scaled by the size and turned to the
+// angle (radians), in the colour. Kinds without a shape add nothing.
+void ExportArrowheadToDxf(CDxfDrawing& dxf, int kind, const CPoint2D& tip, double angle, double size, int16_t colour);
 
 // Writes the collection; false (the old file kept) when it cannot be written.
 bool DxfExportCurves(const CQVKCurves& curves, const std::filesystem::path& file_name, const DxfExportOptions& options);
