@@ -6,20 +6,25 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
 
 #include "core/geometry/CPointList.h"
+#include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CDimLinear.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
+#include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
 #include "exchange/dxf/DxfExport.h"
 #include "exchange/dxf/DxfImport.h"
+#include "tests/core/model/DimensionTestSupport.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -192,4 +197,197 @@ TEST(DxfExport, FailedWriteKeepsTheOldFile)
     EXPECT_TRUE(DxfExportCurves(c, file, options));
     ASSERT_FALSE(TestReporter().messages.empty());
     EXPECT_EQ(TestReporter().messages[0].text, "Impossible to open file " + options.arrows_file.string());
+}
+
+// --- dimensions, inserts, hatches and drawn pieces ---------------------------------------------
+
+namespace {
+
+// Reads a written file with ezdxf and prints, after the audit's counts, one
+// line per model-space entity with what places it; INSERT and DIMENSION
+// lines say whether their block exists and list the kinds inside it.
+const char* kEzdxfListing = R"(import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+a = doc.audit()
+print("errors %d fixes %d" % (len(a.errors), len(a.fixes)))
+for e in a.errors: print("error", e.message)
+for f in a.fixes: print("fix", f.message)
+def inside(name):
+    b = doc.blocks.get(name)
+    return "missing" if b is None else " ".join(sorted(set(x.dxftype() for x in b)))
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == "INSERT":
+        p = e.dxf.insert
+        print("INSERT %s at %.4f %.4f scale %.4f %.4f rot %.4f layer %s [%s]" % (e.dxf.name, p.x, p.y,
+              e.dxf.xscale, e.dxf.yscale, e.dxf.rotation, e.dxf.layer, inside(e.dxf.name)))
+    elif t == "DIMENSION":
+        d = e.dxf
+        print("DIMENSION type %d style %s def %.4f %.4f p13 %.4f %.4f p14 %.4f %.4f text %.4f %.4f [%s]" % (
+              d.dimtype, d.dimstyle, d.defpoint.x, d.defpoint.y, d.defpoint2.x, d.defpoint2.y,
+              d.defpoint3.x, d.defpoint3.y, d.text_midpoint.x, d.text_midpoint.y, inside(d.geometry)))
+    else:
+        print(t, "layer", e.dxf.layer)
+)";
+
+std::string EzdxfListing(const std::filesystem::path& file)
+{
+    const auto script = TestHome() / "listing.py";
+    WriteBytes(script, kEzdxfListing);
+    std::string out;
+    EXPECT_TRUE(run_python(quote(script) + " " + quote(file), &out)) << out;
+    return out;
+}
+
+CDimensionStyle PlainDimStyle()
+{
+    CDimensionStyle s;
+    s.name = "Plain";
+    s.textStyle.name = "Standard";
+    s.featureScale = 1.0f;
+    s.arrowSize = 2.5f;
+    s.textHeight = 3.5f;
+    s.arrow1Kind = s.arrow2Kind = 0;
+    return s;
+}
+
+// The collection's styles the dimensions need: a text style and the
+// dimension style naming it.
+void AddDimensionStyles(CQVKCurves& c, const CDimensionStyle& style)
+{
+    CTextStyle text;
+    text.name = "Standard";
+    c.GetTextStyleTable()->Add(text);
+    c.GetDimensionStyleTable()->Add(style);
+}
+
+CCurve& AddLinear(CQVKCurves& c, int16_t layer, CPoint2D a, CPoint2D b, CPoint2D through, int16_t orientation,
+                  const CDimensionStyle& style, double angle = 0.0)
+{
+    CCurve& d = *c.GetAt(c.AddCurveWithStyle(layer, -1, -1, -1, 1.0, nullptr));
+    LinearDimParams p;
+    p.DefPoint1 = a;
+    p.DefPoint2 = b;
+    p.LinePoint = through;
+    p.Orientation = orientation;
+    p.Angle = angle;
+    p.Style = &style;
+    MakeLinearDimensionFull(d, p);
+    return d;
+}
+
+CCurve& AddSquareRegion(CQVKCurves& c, int16_t layer, double x, double y, double side)
+{
+    CCurve outline(-1);
+    outline.BeginPolyline(x, y);
+    for (const auto& [dx, dy] : {std::pair{side, 0.0}, {side, side}, {0.0, side}, {0.0, 0.0}})
+        outline.AddPoint(x + dx, y + dy);
+    CCurve& region = *c.GetAt(c.AddCurveWithStyle(layer, 3, -1, -1, 1.0, nullptr));
+    EXPECT_NE(MakeRegion(region, outline, true, false, false), 0);
+    return region;
+}
+
+}  // namespace
+
+// The drawing of the acceptance check: a layer "Part 1/A" drawn in dashes, a
+// dimension, a hatch, a spline and a block "*BOM.1" placed by an insert.
+TEST(DxfExport, DashesDimensionHatchSplineAndBlockPassTheAudit)
+{
+    dim_test::ExactFontsScope fonts;
+    CQVKCurves c;
+    CLinePattern dashed("DASHED");
+    dashed.solid = 0;
+    dashed.SetFromDefinition("5,-2.5");
+    dashed.UpdateDerived();
+    const int16_t pattern = static_cast<int16_t>(c.GetLinePatternTable()->Add(dashed));
+    AddLayer(c, "0");
+    const int16_t part = AddLayer(c, "Part 1/A", pattern);
+    const CDimensionStyle style = PlainDimStyle();
+    AddDimensionStyles(c, style);
+    CHatchStyle hatch;
+    hatch.name = "Lines";
+    CHatchLine family;
+    family.deltaY = 2.0;
+    hatch.lines.push_back(family);
+    c.GetHatchStyleTable()->Add(hatch);
+
+    c.GetAt(c.AddCurveWithStyle(part, -1, -1, -1, 1.0, nullptr))
+        ->MakeSegment(CPoint2D(0, 0), CPoint2D(40, 0), CurveKind::Line);
+    AddLinear(c, part, CPoint2D(0, 0), CPoint2D(40, 0), CPoint2D(20, -10), LinearOrientation::Horizontal, style);
+    SetHatchStyle(AddSquareRegion(c, part, 0, 10, 10), 0);
+    CCurve* spline = c.GetAt(c.AddCurveWithStyle(0, 3, -1, -1, 1.0, nullptr));
+    CPointList pts;
+    for (const auto& [x, y] : {std::pair{0.0, 30.0}, {5.0, 35.0}, {10.0, 30.0}, {15.0, 35.0}})
+        pts.AddCopy(CPoint2D(x, y));
+    ASSERT_TRUE(spline->MakeSplineThroughPoints(&pts));
+    CBlockDef* bom = c.GetBlockTable()->Add(&c, "*BOM.1");
+    ASSERT_NE(bom, nullptr);
+    bom->name = "*BOM.1";
+    bom->baseX = 1;
+    bom->baseY = 2;
+    bom->entities->GetAt(bom->entities->AddCurveWithStyle(0, 2, -1, -1, 1.0, nullptr))
+        ->MakeSegment(CPoint2D(1, 2), CPoint2D(3, 2), CurveKind::Line);
+    MakeInsert(*c.GetAt(c.AddCurveWithStyle(0, -1, -1, -1, 1.0, nullptr)), *bom, false, c, CPoint2D(50, 50), 0, 0, 2, 3,
+               0.5, false);
+
+    const auto file = TestHome() / "fixture.dxf";
+    DxfExportOptions options;
+    options.arrows_file = ArrowsFile();
+    ASSERT_TRUE(DxfExportCurves(c, file, options));
+    EXPECT_NE(c.GetLayerTable()->FindLayer("Part 1/A"), nullptr);
+    EXPECT_EQ(c.GetLayerTable()->FindLayer("Part_1_A"), nullptr);
+
+    // Our reader: the dimension's block holds its lines, arrowhead inserts,
+    // definition points and the insert of its text block.
+    CDxfDrawing back;
+    back.Create();
+    ASSERT_TRUE(back.LoadDxf(file));
+    DxfDatabase& db = *back.Database();
+    std::vector<DxfEntityKind> kinds;
+    const DxfDimensionData* dim = nullptr;
+    for (const DxfEntity& e : db.model_space.entities) {
+        kinds.push_back(e.header.kind);
+        if (e.header.kind == DxfEntityKind::Dimension)
+            dim = &*std::get<DxfBoxed<DxfDimensionData>>(e.data);
+    }
+    EXPECT_EQ(kinds, (std::vector<DxfEntityKind>{DxfEntityKind::Line, DxfEntityKind::Dimension, DxfEntityKind::Insert,
+                                                 DxfEntityKind::Polyline, DxfEntityKind::Insert}));
+    ASSERT_NE(dim, nullptr);
+    EXPECT_EQ(dim->type, 0);
+    EXPECT_EQ(dim->style_name, "Plain");
+    const DxfBlock* dim_block = DxfBlockByName(db, dim->block_name);
+    ASSERT_NE(dim_block, nullptr);
+    std::multiset<DxfEntityKind> inside;
+    std::set<std::string> inserted;
+    for (const DxfEntity& e : dim_block->entities.entities) {
+        inside.insert(e.header.kind);
+        if (e.header.kind == DxfEntityKind::Insert)
+            inserted.insert(std::get<DxfInsertData>(e.data).block_name);
+    }
+    EXPECT_GE(inside.count(DxfEntityKind::Line), 3u);  // two extension lines and the dimension line
+    EXPECT_EQ(inside.count(DxfEntityKind::Point), 2u);
+    EXPECT_EQ(inserted.count("_CLOSEDFILLED"), 1u);
+    EXPECT_EQ(inserted.size(), 2u);  // the arrowheads' block and the text block
+    // The region's block: its outline, then hatch lines 2 apart across it.
+    const DxfBlock* region = DxfBlockByName(db, "*R");
+    ASSERT_NE(region, nullptr);
+    EXPECT_GE(region->entities.entities.size(), 4u + 4u);
+
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    const std::string out = EzdxfListing(file);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+    EXPECT_NE(out.find("LINE layer Part_1_A"), std::string::npos) << out;
+    EXPECT_NE(out.find("DIMENSION type 0 style Plain def 40.0000 -10.0000 p13 0.0000 0.0000 p14 40.0000 0.0000"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("INSERT *R at 5.0000 15.0000 scale 1.0000 1.0000 rot 0.0000 layer Part_1_A [LINE]"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("[INSERT LINE POINT]"), std::string::npos) << out;
+    // The block's base (1, 2) lands on (50, 50), scaled 2 by 3 and turned 0.5 rad.
+    EXPECT_NE(out.find("INSERT *BOM_1 at 50.0000 50.0000 scale 2.0000 3.0000 rot 28.6479 layer 0 [LINE]"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("missing"), std::string::npos) << out;
 }
