@@ -6,15 +6,22 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 #include "core/geometry/CPointList.h"
+#include "core/model/Arrowheads.h"
 #include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimArcLength.h"
+#include "core/model/CDimLeader.h"
 #include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
@@ -390,4 +397,175 @@ TEST(DxfExport, DashesDimensionHatchSplineAndBlockPassTheAudit)
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("missing"), std::string::npos) << out;
+}
+
+// Every measuring kind becomes a DIMENSION of the type and points a reader
+// measures again; arc lengths and leaders, which DXF has no DIMENSION for, an
+// insert of their block.
+TEST(DxfExport, DimensionKindsAsDimensionsOrInserts)
+{
+    dim_test::ExactFontsScope fonts;
+    CQVKCurves c;
+    AddLayer(c, "0");
+    const CDimensionStyle style = PlainDimStyle();
+    AddDimensionStyles(c, style);
+    AddLinear(c, 0, {0, 0}, {10, 5}, {5, 20}, LinearOrientation::Horizontal, style);
+    AddLinear(c, 0, {0, 0}, {10, 5}, {20, 2}, LinearOrientation::Vertical, style);
+    const CCurve& aligned = AddLinear(c, 0, {0, 0}, {10, 10}, {0, 10}, LinearOrientation::Aligned, style);
+    const CCurve& rotated = AddLinear(c, 0, {0, 0}, {10, 0}, {0, 10}, LinearOrientation::Rotated, style, 0.5);
+    auto add = [&]() -> CCurve& { return *c.GetAt(c.AddCurveWithStyle(0, -1, -1, -1, 1.0, nullptr)); };
+    CCurve& angular = add();
+    AngularDimParams ap;
+    ap.vertex = CPoint2D(0, 0);
+    ap.first = CPoint2D(10, 0);
+    ap.second = CPoint2D(0, 10);
+    ap.arcLocation = CPoint2D(5, 5);
+    ap.style = &style;
+    MakeAngularDimensionFull(angular, ap);
+    std::vector<const CCurve*> radial;
+    for (uint8_t diameter : {0, 1}) {
+        radial.push_back(&add());
+        RadialDimParams rp;
+        rp.Centre = CPoint2D(50, 0);
+        rp.CirclePoint = CPoint2D(55, 0);
+        rp.TextPos = CPoint2D(60, 5);
+        rp.Style = &style;
+        rp.Diameter = diameter;
+        MakeRadialDimensionFull(*const_cast<CCurve*>(radial.back()), rp);
+    }
+    for (int16_t axis : {OrdinateAxis::X, OrdinateAxis::Y}) {
+        OrdinateDimParams op;
+        op.Origin = CPoint2D(0, 0);
+        op.FeaturePoint = CPoint2D(10, 5);
+        op.LeaderEnd = axis == OrdinateAxis::X ? CPoint2D(10, 20) : CPoint2D(25, 5);
+        op.Axis = axis;
+        op.Style = &style;
+        MakeOrdinateDimensionFull(add(), op);
+    }
+    ArcLengthDimParams lp;
+    lp.centre = CPoint2D(0, 0);
+    lp.radius = 10;
+    lp.endAngle = 1.5707963267948966;
+    lp.arcLocation = CPoint2D(9, 9);
+    lp.style = &style;
+    MakeArcLengthDimensionFull(add(), lp);
+    CPointList leader;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {10.0, 10.0}, {20.0, 10.0}})
+        leader.AddCopy(CPoint2D(x, y));
+    MakeLeaderWithText(add(), leader, 0, style, CLeaderSettings(), {"NOTE"});
+
+    const auto file = TestHome() / "dimensions.dxf";
+    DxfExportOptions options;
+    options.arrows_file = ArrowsFile();
+    ASSERT_TRUE(DxfExportCurves(c, file, options));
+    CDxfDrawing back;
+    back.Create();
+    ASSERT_TRUE(back.LoadDxf(file));
+    DxfDatabase& db = *back.Database();
+
+    struct Expected {
+        const char* what;
+        int32_t type;  // -1: an INSERT
+        double rotation;
+        CPoint2D definition, def1, def2, def3;
+    };
+    const CPoint2D none;
+    // Where the radial line meets the circle, and the point opposite.
+    const CPoint2D on = GetRadialDimPoint(*radial[0]);
+    EXPECT_NEAR(std::hypot(on.x - 50, on.y), 5.0, 1e-9);
+    const CPoint2D opposite(100 - on.x, -on.y);
+    // The leader's end is where its path ends: only the side it runs on is fixed.
+    const double any = std::nan("");
+    const Expected expected[] = {
+        {"horizontal", 0, 0.0, {10, 20}, {0, 0}, {10, 5}, none},
+        {"vertical", 0, 90.0, {20, 5}, {0, 0}, {10, 5}, none},
+        {"aligned", 1, 45.0, GetLinearDimData(aligned)->DimLineEnd, {0, 0}, {10, 10}, none},
+        {"rotated", 0, 0.5 * 57.29577951308232, GetLinearDimData(rotated)->DimLineEnd, {0, 0}, {10, 0}, none},
+        {"angular", 5, 0.0, GetAngularDimArcPoint(angular), {10, 0}, {0, 10}, {0, 0}},
+        {"radius", 132, 0.0, {50, 0}, none, none, on},
+        {"diameter", 131, 0.0, opposite, none, none, on},
+        {"ordinate x", 70, 0.0, {0, 0}, {10, 5}, {10, any}, none},
+        {"ordinate y", 6, 0.0, {0, 0}, {10, 5}, {any, 5}, none},
+        {"arc length", -1, 0.0, none, none, none, none},
+        {"leader", -1, 0.0, none, none, none, none},
+    };
+    ASSERT_EQ(db.model_space.entities.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& k = expected[i];
+        const DxfEntity& e = db.model_space.entities[i];
+        if (k.type < 0) {
+            ASSERT_EQ(e.header.kind, DxfEntityKind::Insert) << k.what;
+            const DxfBlock* b = DxfBlockByHandle(db, std::get<DxfInsertData>(e.data).block);
+            ASSERT_NE(b, nullptr) << k.what;
+            EXPECT_FALSE(b->entities.entities.empty()) << k.what;
+            continue;
+        }
+        ASSERT_EQ(e.header.kind, DxfEntityKind::Dimension) << k.what;
+        const DxfDimensionData& d = *std::get<DxfBoxed<DxfDimensionData>>(e.data);
+        EXPECT_EQ(d.type, k.type) << k.what;
+        EXPECT_NEAR(d.rotation, k.rotation, 1e-5) << k.what;
+        auto near = [&](const DxfPoint3& got, const CPoint2D& want, const char* which) {
+            if (!std::isnan(want.x))
+                EXPECT_NEAR(got.x, want.x, 1e-5) << k.what << " " << which;
+            if (!std::isnan(want.y))
+                EXPECT_NEAR(got.y, want.y, 1e-5) << k.what << " " << which;
+        };
+        near(d.definition, k.definition, "10");
+        near(d.def1, k.def1, "13");
+        near(d.def2, k.def2, "14");
+        near(d.def3, k.def3, "15");
+        const DxfBlock* b = DxfBlockByName(db, d.block_name);
+        ASSERT_NE(b, nullptr) << k.what;
+        EXPECT_EQ(b->record.base.x, 0.0) << k.what;  // drawn at the origin
+        EXPECT_EQ(b->record.base.y, 0.0) << k.what;
+    }
+
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    const std::string out = EzdxfListing(file);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+    EXPECT_EQ(out.find("missing"), std::string::npos) << out;
+    for (const char* type : {"type 0 ", "type 1 ", "type 5 ", "type 132 ", "type 131 ", "type 70 ", "type 6 "})
+        EXPECT_NE(out.find(std::string("DIMENSION ") + type), std::string::npos) << type << out;
+}
+
+// Without blocks a dimension's pieces go straight into the drawing, its
+// arrowheads drawn as entities.
+TEST(DxfExport, DimensionPiecesWithoutBlocks)
+{
+    dim_test::ExactFontsScope fonts;
+    CQVKCurves c;
+    AddLayer(c, "0");
+    CDimensionStyle style = PlainDimStyle();
+    style.arrow2Kind = static_cast<int16_t>(ArrowheadKind::Oblique);
+    AddDimensionStyles(c, style);
+    AddLinear(c, 0, {0, 0}, {40, 0}, {20, -10}, LinearOrientation::Horizontal, style);
+    const auto file = TestHome() / "pieces.dxf";
+    DxfExportOptions options;
+    options.arrows_file = ArrowsFile();
+    options.blocks = false;
+    ASSERT_TRUE(DxfExportCurves(c, file, options));
+    CDxfDrawing back;
+    back.Create();
+    ASSERT_TRUE(back.LoadDxf(file));
+    std::multiset<DxfEntityKind> kinds;
+    std::vector<DxfPoint3> solid;
+    for (const DxfEntity& e : back.Database()->model_space.entities) {
+        kinds.insert(e.header.kind);
+        if (e.header.kind == DxfEntityKind::Solid)
+            for (const DxfPoint3& p : std::get<DxfSolidData>(e.data).corners)
+                solid.push_back(p);
+    }
+    EXPECT_EQ(kinds.count(DxfEntityKind::Insert), 0u);
+    EXPECT_EQ(kinds.count(DxfEntityKind::Dimension), 0u);
+    EXPECT_EQ(kinds.count(DxfEntityKind::Point), 2u);
+    EXPECT_EQ(kinds.count(DxfEntityKind::Text), 1u);
+    // The closed filled arrow at the first end, pointing back at x = 0 from
+    // inside; the oblique stroke at the other end is a line.
+    ASSERT_EQ(solid.size(), 4u);
+    EXPECT_NEAR(solid[0].x, 0.0, 1e-6);
+    EXPECT_NEAR(solid[0].y, -10.0, 1e-6);
+    EXPECT_NEAR(solid[1].x, 2.5, 1e-6);
+    EXPECT_NEAR(solid[1].y, -10.0 - 2.5 / 6.0, 1e-6);
+    EXPECT_GE(kinds.count(DxfEntityKind::Line), 4u);
 }
