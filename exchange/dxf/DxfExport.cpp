@@ -291,13 +291,17 @@ private:
         // get a number, as layers do.
         const CBlockTable* table = m_curves.GetBlockTable();
         std::set<std::string> taken;
+        for (int i = 0; table && i < table->GetSize(); ++i)
+            if (const CBlockDef* def = table->GetAt(i))
+                taken.insert(Upper(def->name));
         std::vector<std::pair<const CBlockDef*, DxfHandle>> made;
         for (int i = 0; table && i < table->GetSize(); ++i) {
             const CBlockDef* def = table->GetAt(i);
             if (!def || def->IsErased())
                 continue;
             DxfBlockRecord rec;
-            rec.name = FreeName(DxfCleanBlockName(def->name), taken);
+            const std::string cleaned = DxfCleanBlockName(def->name);
+            rec.name = cleaned != def->name ? FreeName(cleaned, taken) : def->name;
             rec.second_name = def->text1;
             rec.base = {def->baseX, def->baseY, 0.0};
             rec.flags = !def->name.empty() && def->name[0] == '*' ? 1 : 0;

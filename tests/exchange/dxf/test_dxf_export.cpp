@@ -569,3 +569,68 @@ TEST(DxfExport, DimensionPiecesWithoutBlocks)
     EXPECT_NEAR(solid[1].y, -10.0 - 2.5 / 6.0, 1e-6);
     EXPECT_GE(kinds.count(DxfEntityKind::Line), 4u);
 }
+
+// Inserts name their block as the file does: a block that sorts after the
+// one inserting it is found, names that clean to one another's stay apart,
+// and a block that inserts itself is written without that insert.
+TEST(DxfExport, InsertsOfNestedCleanedAndSelfInsertingBlocks)
+{
+    CQVKCurves c;
+    AddLayer(c, "0");
+    auto block = [&](const std::string& name) -> CBlockDef& {
+        CBlockDef* def = c.GetBlockTable()->Add(&c, name);
+        EXPECT_NE(def, nullptr) << name;
+        def->name = name;
+        def->entities->GetAt(def->entities->AddCurveWithStyle(0, -1, -1, -1, 1.0, nullptr))
+            ->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+        return *def;
+    };
+    auto insert = [&](CQVKCurves& into, const CBlockDef& def, CPoint2D at) {
+        MakeInsert(*into.GetAt(into.AddCurveWithStyle(0, -1, -1, -1, 1.0, nullptr)), def, false, into, at, 0, 0, 1, 1,
+                   0, false);
+    };
+    CBlockDef& outer = block("A");
+    CBlockDef& inner = block("B");
+    CBlockDef& dotted = block("K.1");
+    CBlockDef& plain = block("K_1");
+    CBlockDef& self = block("S");
+    insert(*outer.entities, inner, CPoint2D(5, 0));
+    insert(*self.entities, self, CPoint2D(1, 1));
+    insert(c, outer, CPoint2D(10, 10));
+    insert(c, dotted, CPoint2D(20, 0));
+    insert(c, plain, CPoint2D(30, 0));
+    insert(c, self, CPoint2D(40, 0));
+
+    const auto file = TestHome() / "inserts.dxf";
+    ASSERT_TRUE(DxfExportCurves(c, file, DxfExportOptions()));
+    CDxfDrawing back;
+    back.Create();
+    ASSERT_TRUE(back.LoadDxf(file));
+    DxfDatabase& db = *back.Database();
+    auto kinds_in = [&](const char* name) {
+        std::vector<DxfEntityKind> kinds;
+        const DxfBlock* b = DxfBlockByName(db, name);
+        EXPECT_NE(b, nullptr) << name;
+        for (std::size_t i = 0; b && i < b->entities.entities.size(); ++i)
+            kinds.push_back(b->entities.entities[i].header.kind);
+        return kinds;
+    };
+    EXPECT_EQ(kinds_in("A"), (std::vector<DxfEntityKind>{DxfEntityKind::Line, DxfEntityKind::Insert}));
+    EXPECT_EQ(kinds_in("S"), (std::vector<DxfEntityKind>{DxfEntityKind::Line}));
+    std::vector<std::pair<std::string, double>> placed;
+    for (const DxfEntity& e : db.model_space.entities) {
+        ASSERT_EQ(e.header.kind, DxfEntityKind::Insert);
+        const auto& d = std::get<DxfInsertData>(e.data);
+        placed.emplace_back(DxfBlockByHandle(db, d.block)->record.name, d.point.x);
+    }
+    EXPECT_EQ(placed, (std::vector<std::pair<std::string, double>>{
+                          {"A", 10.0}, {"K_1_1", 20.0}, {"K_1", 30.0}, {"S", 40.0}}));
+
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    const std::string out = EzdxfListing(file);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+    EXPECT_NE(out.find("INSERT A at 10.0000 10.0000 scale 1.0000 1.0000 rot 0.0000 layer 0 [INSERT LINE]"),
+              std::string::npos)
+        << out;
+}
