@@ -27,6 +27,8 @@
 #include "core/model/CRegion.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CSymbol.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
 #include "exchange/dxf/DxfExport.h"
@@ -623,8 +625,8 @@ TEST(DxfExport, InsertsOfNestedCleanedAndSelfInsertingBlocks)
         const auto& d = std::get<DxfInsertData>(e.data);
         placed.emplace_back(DxfBlockByHandle(db, d.block)->record.name, d.point.x);
     }
-    EXPECT_EQ(placed, (std::vector<std::pair<std::string, double>>{
-                          {"A", 10.0}, {"K_1_1", 20.0}, {"K_1", 30.0}, {"S", 40.0}}));
+    EXPECT_EQ(placed,
+              (std::vector<std::pair<std::string, double>>{{"A", 10.0}, {"K_1_1", 20.0}, {"K_1", 30.0}, {"S", 40.0}}));
 
     if (!have_ezdxf())
         GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
@@ -633,4 +635,73 @@ TEST(DxfExport, InsertsOfNestedCleanedAndSelfInsertingBlocks)
     EXPECT_NE(out.find("INSERT A at 10.0000 10.0000 scale 1.0000 1.0000 rot 0.0000 layer 0 [INSERT LINE]"),
               std::string::npos)
         << out;
+}
+
+// A line pattern with symbols has no line type in the file: the entity's
+// drawn runs go out as lines (in a block with an insert, or straight in), and
+// a text along a path as one TEXT per character.
+TEST(DxfExport, SymbolPatternsAndTextsAlongPathsAsTheirDrawnPieces)
+{
+    dim_test::ExactFontsScope fonts;
+    for (bool blocks : {true, false}) {
+        CQVKCurves c;
+        AddLayer(c, "0");
+        CLinePattern symbols("TICKS");
+        symbols.solid = 0;
+        symbols.SetFromDefinition("5,-2.5");
+        CLinePatternSymbol& tick = symbols.symbols.emplace_back();
+        tick.symbol->curves.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, -1), CPoint2D(0, 1), CurveKind::Line);
+        tick.spacing = 10.0;
+        symbols.UpdateDerived();
+        const int16_t pattern = static_cast<int16_t>(c.GetLinePatternTable()->Add(symbols));
+        c.GetAt(c.AddCurveWithStyle(0, 5, pattern, -1, 1.0, nullptr))
+            ->MakeSegment(CPoint2D(0, 0), CPoint2D(30, 0), CurveKind::Line);
+        CCurve base(-1);
+        base.MakeSegment(CPoint2D(0, 10), CPoint2D(100, 10), CurveKind::Line);
+        CTextStyle style;
+        style.name = "Standard";
+        c.GetTextStyleTable()->Add(style);
+        CurvedTextParams tp;
+        tp.content = "ABC";
+        tp.height = 6.0;
+        tp.style = &style;
+        tp.base = &base;
+        ASSERT_TRUE(MakeCurvedText(*c.GetAt(c.AddCurveWithStyle(0, -1, -1, -1, 1.0, nullptr)), tp));
+
+        const auto file = TestHome() / "pieces.dxf";
+        DxfExportOptions options;
+        options.blocks = blocks;
+        ASSERT_TRUE(DxfExportCurves(c, file, options));
+        CDxfDrawing back;
+        back.Create();
+        ASSERT_TRUE(back.LoadDxf(file));
+        DxfDatabase& db = *back.Database();
+        // Every entity of the model space, those of inserted blocks in their place.
+        std::multiset<DxfEntityKind> kinds;
+        std::string letters;
+        std::set<std::string> line_types;
+        auto walk = [&](const DxfEntityList& list, auto& self) -> void {
+            for (const DxfEntity& e : list.entities) {
+                if (e.header.kind == DxfEntityKind::Insert) {
+                    const DxfBlock* b = DxfBlockByHandle(db, std::get<DxfInsertData>(e.data).block);
+                    ASSERT_NE(b, nullptr);
+                    self(b->entities, self);
+                    continue;
+                }
+                kinds.insert(e.header.kind);
+                if (e.header.kind == DxfEntityKind::Text)
+                    letters += std::get<DxfBoxed<DxfTextData>>(e.data)->text;
+                if (const DxfLineTypeRecord* lt = DxfLineTypeByHandle(db, e.header.line_type))
+                    line_types.insert(lt->name);
+            }
+        };
+        walk(db.model_space, walk);
+        EXPECT_GE(kinds.count(DxfEntityKind::Line), 4u) << blocks;  // 30 long in dashes of 5
+        EXPECT_EQ(letters, "ABC") << blocks;
+        EXPECT_EQ(line_types.count("TICKS"), 0u) << blocks;
+        std::size_t inserts = 0;
+        for (const DxfEntity& e : db.model_space.entities)
+            inserts += e.header.kind == DxfEntityKind::Insert;
+        EXPECT_EQ(inserts, blocks ? 2u : 0u);
+    }
 }
