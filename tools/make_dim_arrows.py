@@ -61,11 +61,13 @@ ARROWS = {
 }
 
 
-def num(v):
+def value(code, v):
+    # Groups 10 to 59 are reals; flags and counts (60 to 99) integers.
     if isinstance(v, str):
         return v
-    s = f"{v:.6f}"
-    return s
+    if 10 <= code < 60:
+        return f"{float(v):.6f}"
+    return str(int(v))
 
 
 def main():
@@ -78,8 +80,8 @@ def main():
         groups += [(0, "ENDBLK"), (8, "0")]
     groups += [(0, "ENDSEC"), (0, "SECTION"), (2, "ENTITIES"), (0, "ENDSEC"), (0, "EOF")]
     with open(sys.argv[1], "w", newline="\r\n") as fh:
-        for code, value in groups:
-            fh.write(f"{code:3d}\n{num(value)}\n")
+        for code, v in groups:
+            fh.write(f"{code:3d}\n{value(code, v)}\n")
 
 
 main()
