@@ -159,9 +159,10 @@ public:
         TextStyles();
         DimStyles();
         Layers();
-        Blocks();
+        // The arrowheads first, so that dimensions inside blocks find them.
         if (!m_options.arrows_file.empty())
             m_dxf.MergeBlocksFromFile(m_options.arrows_file);
+        Blocks();
         SetBlock(0);
         for (int i = 0; i < m_curves.GetSize(); ++i)
             if (CCurve* c = m_curves.GetAt(i); c && !c->IsErased())

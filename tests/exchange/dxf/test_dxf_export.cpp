@@ -248,6 +248,15 @@ std::string EzdxfListing(const std::filesystem::path& file)
     return out;
 }
 
+// The block an INSERT names: found by handle, or by the name the reader kept
+// when the block came later in the file.
+std::string InsertedName(const DxfDatabase& db, const DxfEntity& insert)
+{
+    const auto& d = std::get<DxfInsertData>(insert.data);
+    const DxfBlock* b = DxfBlockByHandle(db, d.block);
+    return b ? b->record.name : d.block_name;
+}
+
 CDimensionStyle PlainDimStyle()
 {
     CDimensionStyle s;
@@ -371,7 +380,7 @@ TEST(DxfExport, DashesDimensionHatchSplineAndBlockPassTheAudit)
     for (const DxfEntity& e : dim_block->entities.entities) {
         inside.insert(e.header.kind);
         if (e.header.kind == DxfEntityKind::Insert)
-            inserted.insert(std::get<DxfInsertData>(e.data).block_name);
+            inserted.insert(InsertedName(db, e));
     }
     EXPECT_GE(inside.count(DxfEntityKind::Line), 3u);  // two extension lines and the dimension line
     EXPECT_EQ(inside.count(DxfEntityKind::Point), 2u);
@@ -704,4 +713,39 @@ TEST(DxfExport, SymbolPatternsAndTextsAlongPathsAsTheirDrawnPieces)
             inserts += e.header.kind == DxfEntityKind::Insert;
         EXPECT_EQ(inserts, blocks ? 2u : 0u);
     }
+}
+
+// The arrowhead blocks are in the file before the drawing's blocks are
+// filled, so a dimension inside a block has its arrowheads too.
+TEST(DxfExport, DimensionInsideABlockHasItsArrowheads)
+{
+    dim_test::ExactFontsScope fonts;
+    CQVKCurves c;
+    AddLayer(c, "0");
+    const CDimensionStyle style = PlainDimStyle();
+    AddDimensionStyles(c, style);
+    CBlockDef* def = c.GetBlockTable()->Add(&c, "TITLE");
+    ASSERT_NE(def, nullptr);
+    def->name = "TITLE";
+    AddLinear(*def->entities, 0, {0, 0}, {40, 0}, {20, -10}, LinearOrientation::Horizontal, style);
+    const auto file = TestHome() / "block.dxf";
+    DxfExportOptions options;
+    options.arrows_file = ArrowsFile();
+    ASSERT_TRUE(DxfExportCurves(c, file, options));
+    CDxfDrawing back;
+    back.Create();
+    ASSERT_TRUE(back.LoadDxf(file));
+    DxfDatabase& db = *back.Database();
+    const DxfBlock* title = DxfBlockByName(db, "TITLE");
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->entities.entities.size(), 1u);
+    ASSERT_EQ(title->entities.entities[0].header.kind, DxfEntityKind::Dimension);
+    // The pieces' block comes after the block holding the DIMENSION.
+    const DxfBlock* pieces = DxfBlockByName(db, "*B");
+    ASSERT_NE(pieces, nullptr);
+    int arrows = 0;
+    for (const DxfEntity& e : pieces->entities.entities)
+        if (e.header.kind == DxfEntityKind::Insert && InsertedName(db, e) == "_CLOSEDFILLED")
+            ++arrows;
+    EXPECT_EQ(arrows, 2);
 }
