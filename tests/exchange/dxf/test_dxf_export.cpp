@@ -516,10 +516,12 @@ TEST(DxfExport, DimensionKindsAsDimensionsOrInserts)
         EXPECT_EQ(d.type, k.type) << k.what;
         EXPECT_NEAR(d.rotation, k.rotation, 1e-5) << k.what;
         auto near = [&](const DxfPoint3& got, const CPoint2D& want, const char* which) {
-            if (!std::isnan(want.x))
+            if (!std::isnan(want.x)) {
                 EXPECT_NEAR(got.x, want.x, 1e-5) << k.what << " " << which;
-            if (!std::isnan(want.y))
+            }
+            if (!std::isnan(want.y)) {
                 EXPECT_NEAR(got.y, want.y, 1e-5) << k.what << " " << which;
+            }
         };
         near(d.definition, k.definition, "10");
         near(d.def1, k.def1, "13");
