@@ -248,6 +248,11 @@ std::string EzdxfListing(const std::filesystem::path& file)
     return out;
 }
 
+bool ReadBack(const std::filesystem::path& file, CDxfDrawing& back)
+{
+    return back.Create() && back.LoadDxf(file);
+}
+
 // The block an INSERT names: found by handle, or by the name the reader kept
 // when the block came later in the file.
 std::string InsertedName(const DxfDatabase& db, const DxfEntity& insert)
@@ -358,8 +363,7 @@ TEST(DxfExport, DashesDimensionHatchSplineAndBlockPassTheAudit)
     // Our reader: the dimension's block holds its lines, arrowhead inserts,
     // definition points and the insert of its text block.
     CDxfDrawing back;
-    back.Create();
-    ASSERT_TRUE(back.LoadDxf(file));
+    ASSERT_TRUE(ReadBack(file, back));
     DxfDatabase& db = *back.Database();
     std::vector<DxfEntityKind> kinds;
     const DxfDimensionData* dim = nullptr;
@@ -470,8 +474,7 @@ TEST(DxfExport, DimensionKindsAsDimensionsOrInserts)
     options.arrows_file = ArrowsFile();
     ASSERT_TRUE(DxfExportCurves(c, file, options));
     CDxfDrawing back;
-    back.Create();
-    ASSERT_TRUE(back.LoadDxf(file));
+    ASSERT_TRUE(ReadBack(file, back));
     DxfDatabase& db = *back.Database();
 
     struct Expected {
@@ -559,8 +562,7 @@ TEST(DxfExport, DimensionPiecesWithoutBlocks)
     options.blocks = false;
     ASSERT_TRUE(DxfExportCurves(c, file, options));
     CDxfDrawing back;
-    back.Create();
-    ASSERT_TRUE(back.LoadDxf(file));
+    ASSERT_TRUE(ReadBack(file, back));
     std::multiset<DxfEntityKind> kinds;
     std::vector<DxfPoint3> solid;
     for (const DxfEntity& e : back.Database()->model_space.entities) {
@@ -617,8 +619,7 @@ TEST(DxfExport, InsertsOfNestedCleanedAndSelfInsertingBlocks)
     const auto file = TestHome() / "inserts.dxf";
     ASSERT_TRUE(DxfExportCurves(c, file, DxfExportOptions()));
     CDxfDrawing back;
-    back.Create();
-    ASSERT_TRUE(back.LoadDxf(file));
+    ASSERT_TRUE(ReadBack(file, back));
     DxfDatabase& db = *back.Database();
     auto kinds_in = [&](const char* name) {
         std::vector<DxfEntityKind> kinds;
@@ -684,8 +685,7 @@ TEST(DxfExport, SymbolPatternsAndTextsAlongPathsAsTheirDrawnPieces)
         options.blocks = blocks;
         ASSERT_TRUE(DxfExportCurves(c, file, options));
         CDxfDrawing back;
-        back.Create();
-        ASSERT_TRUE(back.LoadDxf(file));
+        ASSERT_TRUE(ReadBack(file, back));
         DxfDatabase& db = *back.Database();
         // Every entity of the model space, those of inserted blocks in their place.
         std::multiset<DxfEntityKind> kinds;
@@ -735,8 +735,7 @@ TEST(DxfExport, DimensionInsideABlockHasItsArrowheads)
     options.arrows_file = ArrowsFile();
     ASSERT_TRUE(DxfExportCurves(c, file, options));
     CDxfDrawing back;
-    back.Create();
-    ASSERT_TRUE(back.LoadDxf(file));
+    ASSERT_TRUE(ReadBack(file, back));
     DxfDatabase& db = *back.Database();
     const DxfBlock* title = DxfBlockByName(db, "TITLE");
     ASSERT_NE(title, nullptr);
