@@ -26,6 +26,7 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
+#include "core/model/ExternalReference.h"
 #include "core/model/RegionFill.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
@@ -41,6 +42,8 @@ namespace {
 constexpr double kRadToDeg = 57.29577951308232;
 // The program's text heights are the DXF heights times 1.5.
 constexpr double kTextHeightToDxf = 0.6666666666666666;
+// References inside references are followed this deep.
+constexpr int kMaxReferenceDepth = 8;
 // Dash lengths kept of a pattern (the first element is the pattern's start).
 constexpr int kMaxPatternElements = 30;
 
@@ -164,9 +167,7 @@ public:
             m_dxf.MergeBlocksFromFile(m_options.arrows_file);
         Blocks();
         SetBlock(0);
-        for (int i = 0; i < m_curves.GetSize(); ++i)
-            if (CCurve* c = m_curves.GetAt(i); c && !c->IsErased())
-                Entity(*c);
+        ExportAll(m_curves);
         return m_dxf.SaveDxf(file_name);
     }
 
@@ -473,6 +474,48 @@ private:
         return c.primitives->IsEmpty() ? nullptr : c.primitives.get();
     }
 
+    void ExportAll(const CQVKCurves& curves)
+    {
+        for (int i = 0; i < curves.GetSize(); ++i)
+            if (CCurve* e = curves.GetAt(i); e && !e->IsErased())
+                Entity(*e);
+    }
+
+    // A referenced drawing's entities, already in place, in an anonymous
+    // block inserted at the origin, on the reference's layer; its line
+    // patterns and hatches resolve in its own tables while it is written.
+    void Reference(CCurve& c)
+    {
+        CXrefData* d = GetXrefData(c);
+        if (!d || !d->loaded || m_reference_depth >= kMaxReferenceDepth ||
+            (m_reference_depth > 0 && d->referenceType == XrefType::Overlay))
+            return;
+        CQVKCurves& curves = d->Curves();
+        const DxfHandle previous = m_block;
+        const DxfHandle block = m_options.blocks ? OpenAnonymousBlock('X', CPoint2D(0.0, 0.0)) : 0;
+        const int16_t layer = m_reference_layer;
+        CLinePatternTable* patterns = m_dc->linePatterns;
+        CHatchStyleTable* hatches = m_dc->hatchStyles;
+        CLayerTable* layers = m_dc->layers;
+        m_dc->linePatterns = curves.GetLinePatternTable();
+        m_dc->hatchStyles = curves.GetHatchStyleTable();
+        m_dc->layers = curves.GetLayerTable();
+        if (m_reference_layer < 0)
+            m_reference_layer = c.layer;
+        ++m_reference_depth;
+        ExportAll(curves);
+        --m_reference_depth;
+        m_reference_layer = layer;
+        m_dc->linePatterns = patterns;
+        m_dc->hatchStyles = hatches;
+        m_dc->layers = layers;
+        if (block != 0) {
+            SetBlock(previous);
+            SetEntityStyle(c);
+            m_dxf.AddInsert(block, 0.0, 0.0, 1.0, 1.0, 0.0);
+        }
+    }
+
     void Insert(CCurve& c)
     {
         const CInsertData* d = GetInsertData(c);
@@ -480,8 +523,15 @@ private:
         if (!def || def == m_filling)
             return;  // an unknown block, or one inserting itself
         const auto it = m_block_names.find(def);
-        if (it == m_block_names.end())
+        if (it == m_block_names.end()) {
+            // A block of a referenced drawing: its placed copies.
+            if (m_reference_depth > 0 && GetInsertCurves(c)) {
+                if (GetInsertCurves(c)->GetSize() == 0)
+                    ExpandInsert(c);
+                ExportAll(*GetInsertCurves(c));
+            }
             return;
+        }
         // Where the block's own base point lands (the record's base offset
         // moves the point that lands on the insertion point).
         CPoint2D at(def->baseX, def->baseY);
@@ -590,8 +640,8 @@ private:
         // Arc lengths, leaders and tolerance frames have no DIMENSION form
         // and are inserted; a DIMENSION's block is drawn at the origin, so
         // its base point stays there.
-        const bool inserted =
-            kind == CurveKind::ArcLengthDim || kind == CurveKind::Leader || kind == CurveKind::Tolerance;
+        const bool inserted = kind == CurveKind::ArcLengthDim || kind == CurveKind::Leader ||
+                              kind == CurveKind::Tolerance || m_reference_depth > 0;
         CPoint2D base(0.0, 0.0);
         if (inserted && kind != CurveKind::ArcLengthDim) {
             const CRect2D r2 = c.GetExtents();
@@ -640,7 +690,7 @@ private:
     // entity (the layer given in place of its own when not negative).
     void SetEntityStyle(const CCurve& c, int16_t layer = -1)
     {
-        const int16_t index = layer >= 0 ? layer : c.layer;
+        const int16_t index = m_reference_layer >= 0 ? m_reference_layer : layer >= 0 ? layer : c.layer;
         const std::size_t li = static_cast<std::size_t>(index);
         if (index >= 0 && li < m_layer_names.size() && m_dxf.SetCurrentLayer(m_layer_names[li]))
             m_current_layer = m_layer_handles[li];
@@ -703,12 +753,12 @@ private:
             }
             break;
         case CurveKind::Insert: Insert(c); break;
+        case CurveKind::Xref: Reference(c); break;
         default:
             if (IsDimensionKind(kind))
                 Dimension(c);
             // Construction lines, rays, formatted-text pictures, raster
-            // images, attributes, references and print sheets have no
-            // release-12 form.
+            // images, attributes and print sheets have no release-12 form.
             break;
         }
     }
@@ -720,7 +770,8 @@ private:
         const int16_t index = m_dc->GetEntityPatternIndex(c);
         const CLinePattern* p = m_dc->GetLinePattern(index);
         m_complex = p && !p->symbols.empty();
-        if (c.linePattern == -1 && !m_complex) {
+        // A referenced drawing's patterns are not in the file: by layer.
+        if ((c.linePattern == -1 || m_reference_depth > 0) && !m_complex) {
             // By layer: the layer's pattern stands in the LAYER entry already.
             return std::string();
         }
@@ -744,6 +795,8 @@ private:
     std::map<const CBlockDef*, std::string> m_block_names;
     std::map<char, int> m_block_counters;
     const CBlockDef* m_filling = nullptr;
+    int m_reference_depth = 0;
+    int16_t m_reference_layer = -1;
     DxfHandle m_current_layer = 0;
     DxfHandle m_block = 0;
     int16_t m_colour = 256;

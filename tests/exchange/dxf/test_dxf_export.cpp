@@ -14,6 +14,7 @@
 #include "core/model/Arrowheads.h"
 #include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
+#include "core/model/CCadDrawing.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
 #include "core/model/CDimAngular.h"
@@ -25,6 +26,7 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
+#include "core/model/ExternalReference.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
@@ -749,4 +751,51 @@ TEST(DxfExport, DimensionInsideABlockHasItsArrowheads)
         if (e.header.kind == DxfEntityKind::Insert && InsertedName(db, e) == "_CLOSEDFILLED")
             ++arrows;
     EXPECT_EQ(arrows, 2);
+}
+
+// A reference shows another drawing: its entities, already in place, go
+// into a block inserted at the origin, on the reference's layer.
+TEST(DxfExport, ReferencedDrawingInABlockOnTheReferencesLayer)
+{
+    CCadDrawing part;
+    part.Attach("", nullptr);
+    CLayer walls("WALLS");
+    part.curves->GetLayerTable()->AddLayer(walls, false);
+    part.curves->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(4, 0), CurveKind::Line);
+    const auto saved = TestHome() / "part.vk1";
+    ASSERT_TRUE(part.SaveFile(saved.string(), false));
+
+    CQVKCurves c;
+    AddLayer(c, "0");
+    const int16_t refs = AddLayer(c, "REFS");
+    CCurve& ref = *c.GetAt(c.AddCurveWithStyle(refs, -1, -1, -1, 1.0, nullptr));
+    MakeXref(ref, saved.string(), XrefPathType::Full, XrefType::Attachment, XrefPlacement{{10, 5}}, "");
+    ASSERT_EQ(GetXrefCurves(ref)->GetSize(), 1);
+
+    const auto file = TestHome() / "reference.dxf";
+    ASSERT_TRUE(DxfExportCurves(c, file, DxfExportOptions()));
+    CDxfDrawing back;
+    ASSERT_TRUE(ReadBack(file, back));
+    DxfDatabase& db = *back.Database();
+    ASSERT_EQ(db.model_space.entities.size(), 1u);
+    const DxfEntity& insert = db.model_space.entities[0];
+    ASSERT_EQ(insert.header.kind, DxfEntityKind::Insert);
+    EXPECT_EQ(std::get<DxfInsertData>(insert.data).point.x, 0.0);
+    const DxfBlock* b = DxfBlockByHandle(db, std::get<DxfInsertData>(insert.data).block);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->record.name, "*X");
+    ASSERT_EQ(b->entities.entities.size(), 1u);
+    const DxfEntity& line = b->entities.entities[0];
+    ASSERT_EQ(line.header.kind, DxfEntityKind::Line);
+    const auto& d = std::get<DxfLineData>(line.data);
+    EXPECT_EQ(std::vector<double>({d.start.x, d.start.y, d.end.x, d.end.y}), std::vector<double>({10, 5, 14, 5}));
+    EXPECT_EQ(DxfLayerByHandle(db, line.header.layer)->name, "REFS");
+
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    const std::string out = EzdxfListing(file);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+    EXPECT_NE(out.find("INSERT *X at 0.0000 0.0000 scale 1.0000 1.0000 rot 0.0000 layer REFS [LINE]"),
+              std::string::npos)
+        << out;
 }
