@@ -635,13 +635,14 @@ private:
         CDimensionFamilyRecord* r = GetDimensionRecord(c);
         if (!r || !BuildDimension(c))
             return;
-        m_dxf.SetCurrentDimStyle(r->Style.name);
+        const bool styled = m_dxf.SetCurrentDimStyle(r->Style.name);
         const int16_t kind = c.GetKind();
         // Arc lengths, leaders and tolerance frames have no DIMENSION form
-        // and are inserted; a DIMENSION's block is drawn at the origin, so
-        // its base point stays there.
+        // and are inserted, and so is a dimension whose style the file lacks
+        // (a DIMENSION must name one); a DIMENSION's block is drawn at the
+        // origin, so its base point stays there.
         const bool inserted = kind == CurveKind::ArcLengthDim || kind == CurveKind::Leader ||
-                              kind == CurveKind::Tolerance || m_reference_depth > 0;
+                              kind == CurveKind::Tolerance || m_reference_depth > 0 || !styled;
         CPoint2D base(0.0, 0.0);
         if (inserted && kind != CurveKind::ArcLengthDim) {
             const CRect2D r2 = c.GetExtents();

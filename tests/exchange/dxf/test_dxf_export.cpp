@@ -799,3 +799,29 @@ TEST(DxfExport, ReferencedDrawingInABlockOnTheReferencesLayer)
               std::string::npos)
         << out;
 }
+
+// A DIMENSION must name a style of the file: a dimension whose style is not
+// among the drawing's styles is inserted as its block instead.
+TEST(DxfExport, DimensionWhoseStyleTheFileLacksIsInserted)
+{
+    dim_test::ExactFontsScope fonts;
+    CQVKCurves c;
+    AddLayer(c, "0");
+    CDimensionStyle own = PlainDimStyle();
+    own.name = "Own";
+    AddLinear(c, 0, {0, 0}, {40, 0}, {20, -10}, LinearOrientation::Horizontal, own);
+    const auto file = TestHome() / "unstyled.dxf";
+    DxfExportOptions options;
+    options.arrows_file = ArrowsFile();
+    ASSERT_TRUE(DxfExportCurves(c, file, options));
+    CDxfDrawing back;
+    ASSERT_TRUE(ReadBack(file, back));
+    ASSERT_EQ(back.Database()->model_space.entities.size(), 1u);
+    EXPECT_EQ(back.Database()->model_space.entities[0].header.kind, DxfEntityKind::Insert);
+
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    const std::string out = EzdxfListing(file);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+    EXPECT_NE(out.find("[INSERT LINE POINT]"), std::string::npos) << out;
+}
