@@ -98,9 +98,9 @@ int16_t DxfWeight(int16_t w)
     return w;
 }
 
-// Primitives of a drawn list into the current block: colours below 0 (the
-// entity's own, no pen) take the entity's export colour, characters come as
-// Windows-1252 bytes.
+// Primitives of a drawn list into the current block: negative colours (the
+// entity's own) take the entity's export colour, primitives without a pen of
+// their own keep the last pen's, characters come as Windows-1252 bytes.
 class DrawingSink final : public IDxfPrimitiveSink {
 public:
     DrawingSink(CDxfDrawing& dxf, int16_t colour) : m_dxf(dxf), m_colour(colour) {}
@@ -110,6 +110,8 @@ public:
 
     void SetColor(int index) override
     {
+        if (index == kNoPenColor)
+            return;  // drawn with the pen chosen before (a hatch family's colour)
         m_dxf.SetCurrentColor(index >= 0 && index <= 256 ? static_cast<int16_t>(index) : m_colour);
     }
     // Release-12 lines carry no width.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -333,6 +334,7 @@ TEST(DxfExport, DashesDimensionHatchSplineAndBlockPassTheAudit)
     hatch.name = "Lines";
     CHatchLine family;
     family.deltaY = 2.0;
+    family.colour = 5;
     hatch.lines.push_back(family);
     c.GetHatchStyleTable()->Add(hatch);
 
@@ -396,6 +398,13 @@ TEST(DxfExport, DashesDimensionHatchSplineAndBlockPassTheAudit)
     const DxfBlock* region = DxfBlockByName(db, "*R");
     ASSERT_NE(region, nullptr);
     EXPECT_GE(region->entities.entities.size(), 4u + 4u);
+    // The outline in the region's colour, the hatch lines in their family's.
+    std::map<int16_t, int> colours;
+    for (const DxfEntity& e : region->entities.entities)
+        ++colours[e.header.color];
+    EXPECT_EQ(colours[3], 4);
+    EXPECT_GE(colours[5], 4);
+    EXPECT_EQ(colours.size(), 2u);
 
     if (!have_ezdxf())
         GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
