@@ -834,3 +834,23 @@ TEST(DxfExport, DimensionWhoseStyleTheFileLacksIsInserted)
     EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
     EXPECT_NE(out.find("[INSERT LINE POINT]"), std::string::npos) << out;
 }
+
+// With the file's block table full, what would go into an anonymous block
+// goes straight into the drawing instead of being lost.
+TEST(DxfExport, FullBlockTableLeavesPiecesInTheDrawing)
+{
+    CQVKCurves c;
+    AddLayer(c, "0");
+    for (int i = 0; i < 2048; ++i) {
+        const std::string name = "B" + std::to_string(1000 + i);
+        c.GetBlockTable()->Add(&c, name)->name = name;
+    }
+    AddSquareRegion(c, 0, 0, 0, 10);
+    const auto file = TestHome() / "full.dxf";
+    ASSERT_TRUE(DxfExportCurves(c, file, DxfExportOptions()));
+    CDxfDrawing back;
+    ASSERT_TRUE(ReadBack(file, back));
+    EXPECT_EQ(back.Database()->blocks.size(), 2048u);
+    ASSERT_EQ(back.Database()->model_space.entities.size(), 1u);
+    EXPECT_EQ(back.Database()->model_space.entities[0].header.kind, DxfEntityKind::Polyline);
+}
