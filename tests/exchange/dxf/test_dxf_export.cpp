@@ -594,6 +594,10 @@ TEST(DxfExport, DimensionPiecesWithoutBlocks)
     EXPECT_NEAR(solid[1].x, 2.5, 1e-6);
     EXPECT_NEAR(solid[1].y, -10.0 - 2.5 / 6.0, 1e-6);
     EXPECT_GE(kinds.count(DxfEntityKind::Line), 4u);
+    if (have_ezdxf()) {
+        const std::string out = EzdxfListing(file);
+        EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+    }
 }
 
 // Inserts name their block as the file does: a block that sorts after the
@@ -725,6 +729,10 @@ TEST(DxfExport, SymbolPatternsAndTextsAlongPathsAsTheirDrawnPieces)
         for (const DxfEntity& e : db.model_space.entities)
             inserts += e.header.kind == DxfEntityKind::Insert;
         EXPECT_EQ(inserts, blocks ? 2u : 0u);
+        if (have_ezdxf()) {
+            const std::string out = EzdxfListing(file);
+            EXPECT_EQ(out.substr(0, out.find('\n')), "errors 0 fixes 0") << out;
+        }
     }
 }
 
