@@ -361,6 +361,8 @@ bool CViewCad::IsInActiveFrame() const
 
 void CViewCad::RefreshView(bool /*force*/)
 {
+    // The entities the last redraw lent may be gone: none stays until the next one.
+    m_snapCollection->RemoveAllCurves();
     m_staticValid = false;
     viewport()->update();
 }
@@ -598,8 +600,11 @@ void CViewCad::DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area)
     m_dc.backgroundColor = BackgroundColour();
     m_dc.UpdateContrastColors();
     m_dc.lineweightOverride = m_applyLineweights ? -1 : 0;
+    // The snap collection lends the drawn entities themselves: copying
+    // thousands of them on every redraw cost more than the drawing around
+    // them. It is emptied whenever the drawing may have changed.
     m_dc.snapCollector = m_snapCollection.get();
-    m_dc.snapCollectorLimit = 1;
+    m_dc.snapCollectorLimit = 0;
     if (!m_dc.Begin())
         return;
     // The other drawings of the window first, the current one on top.

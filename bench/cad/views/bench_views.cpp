@@ -3,14 +3,18 @@
 // pan by a third of the width (the picture leaves the cached bitmap), and the
 // paint of a mouse move, which only copies the cached picture and draws the
 // dynamic layer. Goals: 100 ms for a static redraw (beyond it pans and zooms
-// show previews first) and 10 ms for a mouse-move paint.
+// show previews first) and 10 ms for a mouse-move paint. Beside them, the same
+// drawing drawn alone onto a window-sized image: what a redraw costs less the
+// view's own work.
 #include <benchmark/benchmark.h>
 
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
 #include "core/model/CCurve.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/TextLayout.h"
+#include "platform/qt/QPainterDevice.h"
 
 #include <QApplication>
 
@@ -99,6 +103,36 @@ void Report(benchmark::State& state, CViewCad& view)
     state.counters["entities"] = kEntityCount;
     state.counters["redraw_ms"] = view.LastRedrawMs();
 }
+
+// The drawing alone at extents, as the view maps it, with no cache, snap
+// collection or dynamic layer.
+void BM_EntityDrawingAlone(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    view.ZoomExtents();
+    CCadDrawing& drawing = *view.GetDrawing();
+    CQImageDevice device(kWidth, kHeight);
+    CViewMapping mapping;
+    const CRect2D visible = view.GetVisibleWindow();
+    mapping.FitRect(CDeviceRect{0, 0, kWidth, kHeight}, visible, true);
+    CRect2D box;
+    box.SetFromCorners(visible.left, visible.top, visible.right, visible.bottom);
+    for (auto _ : state) {
+        device.FillSolidRect(DeviceRect{0, 0, kWidth, kHeight}, view.BackgroundColour());
+        CDrawContext dc;
+        dc.device = &device;
+        dc.mapping = &mapping;
+        dc.visibleBox = &box;
+        dc.backgroundColor = view.BackgroundColour();
+        dc.UpdateContrastColors();
+        dc.lineweightOverride = -1;
+        dc.Begin();
+        drawing.Draw(dc);
+        dc.End();
+    }
+    state.counters["entities"] = kEntityCount;
+}
+BENCHMARK(BM_EntityDrawingAlone)->Unit(benchmark::kMillisecond);
 
 void BM_StaticRedrawAtExtents(benchmark::State& state)
 {

@@ -176,6 +176,49 @@ TEST_F(ViewTest, RubberBandIsDrawnOnTheDynamicLayerOnly)
     EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
 }
 
+// Object snap searches what the last redraw drew: the drawing's own entities,
+// lent, not copied. A change of the drawing takes them back at once, so that
+// an entity deleted before the next redraw is never searched.
+TEST_F(ViewTest, SnapCollectionLendsTheDrawnEntitiesUntilTheDrawingChanges)
+{
+    struct Case {
+        const char* name;
+        bool showObjects;
+        bool deleteFirst;
+        int expected;
+    };
+    const Case cases[] = {
+        {"every entity drawn", true, false, 5},
+        {"one deleted", true, true, 4},
+        {"objects hidden", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.GetDrawing()->Attach("", MakeFixtureCurves());
+        m_view->m_showObjects = c.showObjects;
+        m_view->RefreshView(true);
+        m_view->PaintNow();
+        CQVKCurves& curves = *m_doc.GetDrawing()->GetCurves();
+        CQVKCurves& snap = m_view->GetSnapCollection();
+        if (c.deleteFirst) {
+            ASSERT_EQ(snap.GetSize(), curves.GetSize());
+            curves.RemoveCurveAt(0);
+            m_view->RefreshView(false);
+            EXPECT_EQ(snap.GetSize(), 0);
+            m_view->PaintNow();
+        }
+        ASSERT_EQ(snap.GetSize(), c.expected);
+        for (int i = 0; i < snap.GetSize(); ++i)
+            EXPECT_EQ(snap.GetAt(i), curves.GetAt(i));
+        // A mouse move paints the dynamic layer only: the lent entities stay.
+        m_view->OnMouseMove(QPoint(kWidth / 2, kHeight / 2));
+        m_view->PaintNow();
+        EXPECT_EQ(snap.GetSize(), c.expected);
+        m_view->RefreshView(false);
+        EXPECT_EQ(snap.GetSize(), 0);
+    }
+}
+
 TEST(StaticBitmap, CreationShrinksAFewTimesThenGivesUp)
 {
     struct Case {
