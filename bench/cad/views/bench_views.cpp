@@ -43,7 +43,8 @@ std::unique_ptr<CQVKCurves> MakeCurves()
         case 2: c->MakeCircle(x + 5, y + 5, 3); break;
         case 7: {
             TextParams p;
-            p.content = "T" + std::to_string(i % 100);
+            p.content = "T";
+            p.content += std::to_string(i % 100);
             p.insertPoint = CPoint2D(x, y);
             p.height = 5.0;
             MakeText(*c, p);
