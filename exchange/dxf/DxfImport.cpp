@@ -5,10 +5,16 @@
 #include <numbers>
 
 #include "core/geometry/CPointList.h"
+#include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CCadDrawing.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimLeader.h"
+#include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
@@ -37,6 +43,12 @@ constexpr double kMTextHeightFactor = 1.5;
 constexpr double kMTextLineSpacing = 1.5;
 constexpr double kMTextDirection = 1e-6;
 constexpr double kTextRotated = 1e-7;
+// A linear dimension this close to the X or Y direction measures along it.
+constexpr double kAxisDirection = 1e-7;
+// A leader needs an arrow at least this long (its own, else the drawing's).
+constexpr double kMinLeaderArrow = 1e-6;
+// Arrowhead kind of a leader: the closed blank arrow of the catalogue.
+constexpr int16_t kLeaderArrowKind = 1;
 // Flattening of control-point splines: chord deviation per drawing extent.
 constexpr double kSplineFlatness = 1e-4;
 constexpr int kSplineMaxDepth = 10;
@@ -411,31 +423,139 @@ void ConvertSolid(CQVKCurves& target, const EntityStyle& s, const DxfSolidData& 
 void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& e,
                        const int16_t* by_block_colour);
 
-void ConvertInsert(DxfDatabase& db, CQVKCurves& owner, const EntityStyle& s, const DxfInsertData& d)
+void ConvertInsert(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const EntityStyle& s, const DxfInsertData& d)
 {
     const DxfBlock* block = d.block != -1 ? DxfBlockByHandle(static_cast<const DxfDatabase&>(db), d.block)
                                           : DxfBlockByName(db, d.block_name);
     if (!block || block->entities.entities.empty())
         return;
     CBlockTable* table = owner.GetBlockTable();
-    if (!table || table->Find(block->record.name))
+    if (!table)
         return;
-    CBlockDef* def = table->Add(&owner, block->record.name);
-    if (!def || !def->entities)
+    CBlockDef* def = table->Find(block->record.name);
+    if (!def) {
+        def = table->Add(&owner, block->record.name);
+        if (!def || !def->entities)
+            return;
+        def->name = block->record.name;
+        def->baseX = block->record.base.x;
+        def->baseY = block->record.base.y;
+        def->text1 = block->record.second_name;
+        // The definition is in the table before its entities are converted,
+        // so a block that inserts itself finds it and is not converted again.
+        // Converting adds no DXF block, so the list stays where it is.
+        for (const DxfEntity& inner : block->entities.entities)
+            ConvertEntityWith(db, *def->entities, owner, inner, &s.colour);
+    }
+    if (CCurve* c = Create(target, s))
+        MakeInsert(*c, *def, false, owner, CPoint2D(d.point.x, d.point.y), 0.0, 0.0, d.x_scale, d.y_scale,
+                   d.rotation * kDegToRad, false);
+}
+
+// "<>" in a dimension's text stands for the measurement: the text around it
+// goes before and after the measured value; "<>" alone is the plain measure.
+void SplitDimensionText(const std::string& text, std::string& own, CDimensionStyle& style)
+{
+    const std::size_t at = text.find("<>");
+    if (at == std::string::npos) {
+        own = text;
         return;
-    def->name = block->record.name;
-    def->baseX = block->record.base.x;
-    def->baseY = block->record.base.y;
-    def->text1 = block->record.second_name;
-    // The definition is in the table before its entities are converted, so a
-    // block that inserts itself finds it and is not converted again. The
-    // entities are copied first: converting may add blocks to the database's
-    // caller-visible lists only through this table, but the walk must not
-    // depend on the block staying where it is.
-    const std::vector<DxfEntity, DxfListAllocator<DxfEntity>> entities = block->entities.entities;
-    for (const DxfEntity& inner : entities)
-        ConvertEntityWith(db, *def->entities, owner, inner, &s.colour);
-    // The insert entity itself waits for the model's block insert kind.
+    }
+    own.clear();
+    style.textBefore = text.substr(0, at);
+    style.textAfter = text.substr(at + 2);
+}
+
+void ConvertDimension(const DxfDatabase& db, CQVKCurves& target, const EntityStyle& s, const DxfDimensionData& d)
+{
+    const DxfBlock* block = DxfBlockByHandle(db, d.block);
+    if (!block || block->entities.entities.empty())
+        return;
+    CDimensionStyle style = DxfDimensionStyleFor(db, target, d);
+    CCurve* c = Create(target, s);
+    if (!c)
+        return;
+    const double rotation = d.rotation * kDegToRad;
+    const double text_rotation = d.text_rotation * kDegToRad;
+    const uint8_t rotated = std::fabs(text_rotation) > kTextRotated ? 1 : 0;
+    const std::optional<DxfDimensionPlan> plan = DxfClassifyDimension(d.type, rotation);
+    if (!plan)
+        return;  // the empty entity goes in the clean-up
+    std::string text;
+    SplitDimensionText(d.text, text, style);
+    switch (plan->kind) {
+    case CurveKind::LinearDim: {
+        LinearDimParams p;
+        p.DefPoint1 = P(d.def1);
+        p.DefPoint2 = P(d.def2);
+        p.LinePoint = P(d.definition);
+        p.Angle = rotation;
+        p.Orientation = static_cast<int16_t>(plan->mode);
+        p.TextAngle = text_rotation;
+        p.TextAngleSet = 1;
+        p.Text = text;
+        p.Style = &style;
+        MakeLinearDimensionFull(*c, std::move(p));
+        break;
+    }
+    case CurveKind::AngularDim: {
+        AngularDimParams p;
+        p.vertex = P(d.def3);
+        p.first = P(d.def1);
+        p.second = P(d.def2);
+        p.arcLocation = P(d.definition);
+        p.textAngle = text_rotation;
+        p.textAngleSet = rotated;
+        p.text = text;
+        p.style = &style;
+        MakeAngularDimensionFull(*c, p);
+        break;
+    }
+    case CurveKind::OrdinateDim: {
+        OrdinateDimParams p;
+        p.Origin = P(d.definition);
+        p.FeaturePoint = P(d.def1);
+        p.LeaderEnd = P(d.def2);
+        p.Axis = static_cast<int16_t>(plan->axis);
+        p.TextAngle = text_rotation;
+        p.TextAngleSet = rotated;
+        p.Text = text;
+        p.Style = &style;
+        MakeOrdinateDimensionFull(*c, std::move(p));
+        break;
+    }
+    case CurveKind::RadialDim: {
+        RadialDimParams p;
+        p.Centre = plan->diameter ? CPoint2D((d.definition.x + d.def3.x) / 2, (d.definition.y + d.def3.y) / 2)
+                                  : P(d.definition);
+        p.CirclePoint = P(d.def3);
+        p.TextPos = P(d.text_middle);
+        p.TextAngle = text_rotation;
+        p.TextAngleSet = rotated;
+        p.Text = text;
+        p.Style = &style;
+        p.Diameter = static_cast<uint8_t>(plan->diameter);
+        MakeRadialDimensionFull(*c, std::move(p));
+        break;
+    }
+    default: break;
+    }
+}
+
+void ConvertLeader(const DxfDatabase& db, CQVKCurves& target, const EntityStyle& s, const DxfLeaderData& d)
+{
+    const double arrow = d.value > kMinLeaderArrow ? d.value : db.arrow_size;
+    if (d.points.size() < 2 || !(arrow >= kMinLeaderArrow))
+        return;
+    CPointList points;
+    // Stored last point first.
+    for (auto it = d.points.rbegin(); it != d.points.rend(); ++it)
+        points.AddCopy(CPoint2D(it->x, it->y));
+    CDimensionStyle style;
+    style.arrowSize = static_cast<float>(arrow);
+    style.leaderArrowKind = kLeaderArrowKind;
+    if (CCurve* c = Create(target, s))
+        MakeLeader(*c, points, d.path_type == 1 ? 1 : 0, style, CLeaderSettings{});
 }
 
 bool Converts(DxfEntityKind k)
@@ -532,11 +652,11 @@ void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, c
     case DxfEntityKind::Solid: ConvertSolid(target, s, std::get<DxfSolidData>(e.data)); break;
     case DxfEntityKind::Text: ConvertText(db, target, s, *std::get<DxfBoxed<DxfTextData>>(e.data)); break;
     case DxfEntityKind::MText: ConvertMText(db, target, s, *std::get<DxfBoxed<DxfTextData>>(e.data)); break;
-    case DxfEntityKind::Insert: ConvertInsert(db, owner, s, std::get<DxfInsertData>(e.data)); break;
+    case DxfEntityKind::Insert: ConvertInsert(db, target, owner, s, std::get<DxfInsertData>(e.data)); break;
     case DxfEntityKind::Dimension:
-    case DxfEntityKind::Leader:
-        // The model has no dimension or leader kinds yet: nothing is made.
+        ConvertDimension(db, target, s, *std::get<DxfBoxed<DxfDimensionData>>(e.data));
         break;
+    case DxfEntityKind::Leader: ConvertLeader(db, target, s, std::get<DxfLeaderData>(e.data)); break;
     }
     // An entity whose maker refused the geometry goes again at once; only
     // this conversion's entities are looked at.
@@ -720,30 +840,44 @@ bool DxfTextUsesSecondPoint(uint16_t j)
 
 std::optional<DxfDimensionPlan> DxfClassifyDimension(int32_t type, double rotation)
 {
+    // Bit 32 marks a block of this dimension alone; bit 128 text the user
+    // placed, which only the radial rows carry (a diameter or radius takes
+    // its text point either way); bit 64 the X ordinate.
+    int32_t t = type & ~32;
+    if (t == 3 || t == 4)
+        t += 128;
+    else if ((t & 128) && t != 131 && t != 132)
+        t &= ~128;
     DxfDimensionPlan plan;
-    switch (type & ~32) {
+    switch (t) {
     case 0:
         plan.kind = CurveKind::LinearDim;
-        plan.mode = std::fabs(rotation) <= kTextRotated ? 1 : 2;
+        // Along X or Y by the rotation; any other direction stays as given.
+        if (std::fabs(std::sin(rotation)) <= kAxisDirection)
+            plan.mode = LinearOrientation::Horizontal;
+        else if (std::fabs(std::cos(rotation)) <= kAxisDirection)
+            plan.mode = LinearOrientation::Vertical;
+        else
+            plan.mode = LinearOrientation::Rotated;
         return plan;
     case 1:
         plan.kind = CurveKind::LinearDim;
-        plan.mode = 3;
+        plan.mode = LinearOrientation::Aligned;
         return plan;
     case 5: plan.kind = CurveKind::AngularDim; return plan;
     case 6:
         plan.kind = CurveKind::OrdinateDim;
-        plan.axis = 2;
+        plan.axis = OrdinateAxis::Y;
         return plan;
-    case 70 & ~32:  // 70 is 64 + 6: the ordinate of the X axis
+    case 70:  // 64 + 6: the ordinate of the X axis
         plan.kind = CurveKind::OrdinateDim;
-        plan.axis = 1;
+        plan.axis = OrdinateAxis::X;
         return plan;
-    case 131 & ~32:
+    case 131:
         plan.kind = CurveKind::RadialDim;
         plan.diameter = 1;
         return plan;
-    case 132 & ~32:
+    case 132:
         plan.kind = CurveKind::RadialDim;
         plan.diameter = 0;
         return plan;

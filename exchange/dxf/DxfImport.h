@@ -40,10 +40,12 @@ int32_t DxfTextAlignmentCode(uint16_t justification);
 bool DxfTextUsesSecondPoint(uint16_t justification);
 
 // What a DIMENSION becomes, by its type (70). The bit of value 32 only marks
-// a block that this dimension alone uses and is ignored.
+// a block that this dimension alone uses and is ignored; so is the bit of
+// value 128 (text placed by the user) where only the radial rows know it.
+// Angular dimensions between two lines (2) make nothing.
 struct DxfDimensionPlan {
     int16_t kind = 0;  // entity kind: 17 linear, 19 ordinate, 20 angular, 21 radial
-    int mode = 0;      // linear: 1 horizontal/vertical by rotation, 3 aligned
+    int mode = 0;      // linear orientation: 1 horizontal, 2 vertical, 3 aligned, 4 rotated
     int axis = 0;      // ordinate: 1 X, 2 Y
     int diameter = 0;  // radial: 1 diameter, 0 radius
 };
@@ -61,8 +63,8 @@ void DxfSetDimVariables(CDimensionStyle& style, const DxfDimVariables& vars, int
 CDimensionStyle DxfDimensionStyleFor(const DxfDatabase& db, const CQVKCurves& target, const DxfDimensionData& dim);
 
 // Converts one entity into target; block definitions go to owner's block
-// table. Kinds the model cannot hold yet (block inserts, dimensions,
-// leaders) create nothing; an insert still creates its block definition.
+// table (an insert's block is defined there at its first insert, nested
+// blocks before the inserts that use them).
 void DxfConvertEntity(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& entity);
 // Converts the model space in order. Sends percentages to progress; a stop
 // asked through it ends the walk after the entity in hand, what was

@@ -31,16 +31,29 @@ struct FixtureCleanup {
 
 }  // namespace
 
+namespace {
+
+std::filesystem::path MadeBy(const char* script)
+{
+    const auto dir = FixtureFolder();
+    std::filesystem::create_directories(dir);
+    std::string out;
+    if (!run_python(quote(TestDataFolder() / "dxf" / script) + " " + quote(dir), &out))
+        ADD_FAILURE() << out;
+    return dir;
+}
+
+}  // namespace
+
 const std::filesystem::path& Fixtures()
 {
-    static const std::filesystem::path folder = [] {
-        const auto dir = FixtureFolder();
-        std::filesystem::create_directories(dir);
-        std::string out;
-        if (!run_python(quote(TestDataFolder() / "dxf" / "exchange_fixtures.py") + " " + quote(dir), &out))
-            ADD_FAILURE() << out;
-        return dir;
-    }();
+    static const std::filesystem::path folder = MadeBy("exchange_fixtures.py");
+    return folder;
+}
+
+const std::filesystem::path& InsertFixtures()
+{
+    static const std::filesystem::path folder = MadeBy("insert_fixtures.py");
     return folder;
 }
 

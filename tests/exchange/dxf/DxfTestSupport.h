@@ -41,6 +41,9 @@ inline std::string quote(const std::filesystem::path& p)
 // Folder of the fixtures ezdxf writes (r12, r2000, r2018 .dxf with a .txt
 // listing each), made once per run and removed at its end.
 const std::filesystem::path& Fixtures();
+// Folder of the insert, dimension and leader drawings ezdxf writes
+// (inserts_r12, inserts_r2000, inserts_r2018 .dxf with a .txt listing each).
+const std::filesystem::path& InsertFixtures();
 
 // One line per model-space entity, then the layers sorted by name.
 std::string Listing(const DxfDatabase& db);

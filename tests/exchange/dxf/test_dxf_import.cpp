@@ -13,9 +13,15 @@
 #include <vector>
 
 #include "core/geometry/CPointList.h"
+#include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"
+#include "core/model/CDimLeader.h"
+#include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
+#include "core/model/CDimension.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/styles/CDimensionStyle.h"
@@ -86,6 +92,12 @@ CPoint2D Centre(CCurve& c)
     return CPoint2D((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// Difference of two angles in radians, whole turns left out.
+double AngleGap(double a, double b)
+{
+    return std::remainder(a - b, 2 * std::numbers::pi);
+}
+
 class Recorder final : public DxfProgressSink {
 public:
     void Progress(int percent) override { sent.push_back(percent); }
@@ -150,20 +162,28 @@ TEST(DxfImport, AlignmentCodesAndDimensionTypes)
     }
 
     // The bit of value 32 only marks the dimension's own block: every type
-    // reads as without it; the rest of the table stands as it is.
+    // reads as without it. The bit of value 128 (text placed by the user) is
+    // kept only where a radial row knows it; a diameter or radius without it
+    // reads as with it. Two-line angular dimensions (2) make nothing.
+    const double deg = std::numbers::pi / 180;
     const struct {
         int32_t type;
         double rotation;
         int16_t kind;  // 0: nothing
         int mode, axis, diameter;
     } dims[] = {
-        {0, 0.0, 17, 1, 0, 0},   {32, 0.0, 17, 1, 0, 0},  {0, std::numbers::pi / 2, 17, 2, 0, 0},
-        {1, 0.0, 17, 3, 0, 0},   {33, 0.0, 17, 3, 0, 0},  {5, 0.0, 20, 0, 0, 0},
-        {37, 0.0, 20, 0, 0, 0},  {6, 0.0, 19, 0, 2, 0},   {38, 0.0, 19, 0, 2, 0},
-        {70, 0.0, 19, 0, 1, 0},  {102, 0.0, 19, 0, 1, 0}, {131, 0.0, 21, 0, 0, 1},
-        {163, 0.0, 21, 0, 0, 1}, {132, 0.0, 21, 0, 0, 0}, {164, 0.0, 21, 0, 0, 0},
-        {2, 0.0, 0, 0, 0, 0},    {3, 0.0, 0, 0, 0, 0},    {160, 0.0, 0, 0, 0, 0},
-        {128, 0.0, 0, 0, 0, 0},  {4, 0.0, 0, 0, 0, 0},
+        {0, 0.0, 17, 1, 0, 0},        {32, 0.0, 17, 1, 0, 0},      {0, 90 * deg, 17, 2, 0, 0},
+        {0, 270 * deg, 17, 2, 0, 0},  {0, 180 * deg, 17, 1, 0, 0}, {0, 30 * deg, 17, 4, 0, 0},
+        {32, -45 * deg, 17, 4, 0, 0}, {160, 0.0, 17, 1, 0, 0},     {128, 0.0, 17, 1, 0, 0},
+        {1, 0.0, 17, 3, 0, 0},        {33, 0.0, 17, 3, 0, 0},      {161, 0.0, 17, 3, 0, 0},
+        {5, 0.0, 20, 0, 0, 0},        {37, 0.0, 20, 0, 0, 0},      {165, 0.0, 20, 0, 0, 0},
+        {6, 0.0, 19, 0, 2, 0},        {38, 0.0, 19, 0, 2, 0},      {70, 0.0, 19, 0, 1, 0},
+        {102, 0.0, 19, 0, 1, 0},      {230, 0.0, 19, 0, 1, 0},     {131, 0.0, 21, 0, 0, 1},
+        {163, 0.0, 21, 0, 0, 1},      {3, 0.0, 21, 0, 0, 1},       {35, 0.0, 21, 0, 0, 1},
+        {132, 0.0, 21, 0, 0, 0},      {164, 0.0, 21, 0, 0, 0},     {4, 0.0, 21, 0, 0, 0},
+        {36, 0.0, 21, 0, 0, 0},       {2, 0.0, 0, 0, 0, 0},        {34, 0.0, 0, 0, 0, 0},
+        {162, 0.0, 0, 0, 0, 0},       {7, 0.0, 0, 0, 0, 0},        {64, 0.0, 0, 0, 0, 0},
+        {-1, 0.0, 0, 0, 0, 0},
     };
     for (const auto& d : dims) {
         SCOPED_TRACE(d.type);
@@ -314,12 +334,38 @@ TEST(DxfImport, EzdxfFilesImportWithItsKindsLayersAndCoordinates)
                     }
                     y -= 1.5;
                 }
+            } else if (kind == "INSERT") {
+                std::string block;
+                double x, y, sx, sy, rotation;
+                in >> block >> x >> y >> sx >> sy >> rotation;
+                if (CCurve* c = take(CurveKind::Insert, layer)) {
+                    EXPECT_EQ(GetInsertBlockName(*c), block);
+                    EXPECT_NEAR(GetInsertPoint(*c).x, x, kExact);
+                    EXPECT_NEAR(GetInsertPoint(*c).y, y, kExact);
+                    double ax = 0, ay = 0;
+                    GetInsertScale(*c, ax, ay);
+                    EXPECT_NEAR(ax, sx, kExact);
+                    EXPECT_NEAR(ay, sy, kExact);
+                    EXPECT_NEAR(AngleGap(GetInsertAngle(*c), rotation * std::numbers::pi / 180), 0.0, kExact);
+                }
+            } else if (kind == "DIMENSION") {
+                int type;
+                std::string block, style;
+                double arrow;
+                in >> type >> block >> style >> arrow;
+                // A linear dimension carrying its arrow size as an override.
+                if (CCurve* c = take(CurveKind::LinearDim, layer)) {
+                    ASSERT_NE(GetDimensionStyle(*c), nullptr);
+                    EXPECT_FLOAT_EQ(GetDimensionStyle(*c)->arrowSize, static_cast<float>(arrow));
+                    bool angular = true;
+                    EXPECT_NEAR(GetDimensionMeasurement(*c, angular), 10.0, kExact);
+                    EXPECT_FALSE(angular);
+                }
             } else if (kind == "LAYER") {
                 bool found = false;
                 curves->GetLayerTable()->FindIndex(layer, found);
                 EXPECT_TRUE(found);
             }
-            // INSERT and DIMENSION make no entity yet.
         }
         EXPECT_EQ(next, curves->GetSize());
         // The nested blocks became definitions; the inner one holds its line.
@@ -328,6 +374,161 @@ TEST(DxfImport, EzdxfFilesImportWithItsKindsLayersAndCoordinates)
         ASSERT_EQ(inner->entities->GetSize(), 1);
         EXPECT_EQ(inner->entities->GetAt(0)->GetKind(), CurveKind::Line);
         EXPECT_NE(curves->GetBlockTable()->Find("OUTER"), nullptr);
+    }
+}
+
+// Inserts (scaled, rotated, mirrored, nested, with attributes), dimensions
+// of every type ezdxf writes and leaders, against what ezdxf itself makes of
+// the same files: where the block's lines and circles land, the measured
+// values, the leader's points.
+TEST(DxfImport, EzdxfInsertsDimensionsAndLeaders)
+{
+    if (!have_ezdxf())
+        GTEST_SKIP() << "/usr/bin/python3 with ezdxf is not installed";
+    const std::pair<const char*, int16_t> dimension_kinds[] = {
+        {"linear", CurveKind::LinearDim},       {"aligned", CurveKind::LinearDim},
+        {"angular3p", CurveKind::AngularDim},   {"angular2l", 0},
+        {"radius", CurveKind::RadialDim},       {"diameter", CurveKind::RadialDim},
+        {"ordinate_x", CurveKind::OrdinateDim}, {"ordinate_y", CurveKind::OrdinateDim},
+    };
+    for (const char* name : {"inserts_r12", "inserts_r2000", "inserts_r2018"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<CQVKCurves> curves = Import(ReadBytes(InsertFixtures() / (std::string(name) + ".dxf")));
+        ASSERT_NE(curves, nullptr);
+        std::istringstream listing(ReadBytes(InsertFixtures() / (std::string(name) + ".txt")));
+        int next = 0, inserts = 0, dimensions = 0, leaders = 0;
+        CCurve* last_dimension = nullptr;
+        std::string line;
+        while (std::getline(listing, line)) {
+            SCOPED_TRACE(line);
+            std::istringstream in(line);
+            std::string kind, layer;
+            in >> kind >> layer;
+            CCurve* c = nullptr;
+            if (kind != "FLAT") {
+                c = curves->GetAt(next);
+                if (kind == "DIMENSION") {
+                    std::string how;
+                    in >> how;
+                    int16_t want = -1;
+                    for (const auto& [h, k] : dimension_kinds)
+                        if (how == h)
+                            want = k;
+                    ASSERT_NE(want, -1) << how;
+                    if (want == 0)
+                        continue;  // made nothing
+                    ASSERT_NE(c, nullptr);
+                    ASSERT_EQ(c->GetKind(), want);
+                    int type;
+                    double measured;
+                    in >> type >> measured;
+                    bool angular = false;
+                    const double ours = GetDimensionMeasurement(*c, angular);
+                    EXPECT_EQ(angular, want == CurveKind::AngularDim);
+                    EXPECT_NEAR(angular ? ours * 180 / std::numbers::pi : ours, std::fabs(measured), kExact);
+                    last_dimension = c;
+                    ++dimensions;
+                }
+                ASSERT_NE(c, nullptr);
+                ++next;
+                EXPECT_EQ(curves->GetLayerName(c->layer), layer);
+            }
+            if (kind == "INSERT") {
+                ASSERT_EQ(c->GetKind(), CurveKind::Insert);
+                std::string block;
+                double x, y, sx, sy, rotation;
+                std::size_t count = 0;
+                in >> block >> x >> y >> sx >> sy >> rotation >> count;
+                EXPECT_EQ(GetInsertBlockName(*c), block);
+                EXPECT_NEAR(GetInsertPoint(*c).x, x, kExact);
+                EXPECT_NEAR(GetInsertPoint(*c).y, y, kExact);
+                // Scales and rotation as the placement's axes (a mirrored
+                // insert may be held as the opposite turn with Y mirrored).
+                const CTransform2D t = GetInsertTransform(*c);
+                const double a = rotation * std::numbers::pi / 180;
+                double ux = 1, uy = 0, vx = 0, vy = 1;
+                t.TransformVector(ux, uy);
+                t.TransformVector(vx, vy);
+                EXPECT_NEAR(ux, sx * std::cos(a), kExact);
+                EXPECT_NEAR(uy, sx * std::sin(a), kExact);
+                EXPECT_NEAR(vx, -sy * std::sin(a), kExact);
+                EXPECT_NEAR(vy, sy * std::cos(a), kExact);
+                // The expansion, nested inserts flattened, against ezdxf's.
+                CQVKCurves* flat = GetInsertCurves(*c);
+                ASSERT_NE(flat, nullptr);
+                ASSERT_EQ(static_cast<std::size_t>(flat->GetSize()), count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    ASSERT_TRUE(std::getline(listing, line));
+                    SCOPED_TRACE(line);
+                    std::istringstream item(line);
+                    std::string flat_tag, flat_kind;
+                    item >> flat_tag >> flat_kind;
+                    CCurve* e = flat->GetAt(static_cast<int>(i));
+                    if (flat_kind == "LINE") {
+                        double x1, y1, x2, y2;
+                        item >> x1 >> y1 >> x2 >> y2;
+                        ASSERT_EQ(e->GetKind(), CurveKind::Line);
+                        EXPECT_NEAR(End(*e, 0).x, x1, kExact);
+                        EXPECT_NEAR(End(*e, 0).y, y1, kExact);
+                        EXPECT_NEAR(End(*e, 1).x, x2, kExact);
+                        EXPECT_NEAR(End(*e, 1).y, y2, kExact);
+                    } else {
+                        double cx, cy, r;
+                        item >> cx >> cy >> r;
+                        // A circle through a composed placement may be held as an
+                        // ellipse of equal axes: its extents tell.
+                        const CRect2D box = e->GetExtents();
+                        EXPECT_TRUE(e->GetKind() == CurveKind::Circle || e->GetKind() == CurveKind::Ellipse);
+                        EXPECT_NEAR(Centre(*e).x, cx, 1e-6);
+                        EXPECT_NEAR(Centre(*e).y, cy, 1e-6);
+                        if (flat_kind == "CIRCLE") {
+                            EXPECT_NEAR(std::fabs(box.right - box.left), 2 * r, 1e-6);
+                            EXPECT_NEAR(std::fabs(box.top - box.bottom), 2 * r, 1e-6);
+                        }
+                    }
+                }
+                ++inserts;
+            } else if (kind == "LEADER") {
+                ASSERT_EQ(c->GetKind(), CurveKind::Leader);
+                double arrow;
+                std::size_t n;
+                in >> arrow >> n;
+                const CLeaderData* d = GetLeaderData(*c);
+                ASSERT_NE(d, nullptr);
+                EXPECT_FLOAT_EQ(d->Style.arrowSize, static_cast<float>(arrow));
+                EXPECT_EQ(d->Style.leaderArrowKind, 1);
+                ASSERT_EQ(static_cast<std::size_t>(d->Points.GetSize()), n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    double x, y;
+                    in >> x >> y;
+                    EXPECT_NEAR(d->Points.GetAt(static_cast<int>(i))->x, x, kExact);
+                    EXPECT_NEAR(d->Points.GetAt(static_cast<int>(i))->y, y, kExact);
+                }
+                ++leaders;
+            } else if (kind == "LINE") {
+                // Read past the insert's attributes.
+                double x1, y1, x2, y2;
+                in >> x1 >> y1 >> x2 >> y2;
+                ASSERT_EQ(c->GetKind(), CurveKind::Line);
+                EXPECT_NEAR(End(*c, 1).x, x2, kExact);
+                EXPECT_NEAR(End(*c, 1).y, y2, kExact);
+            }
+        }
+        EXPECT_EQ(next, curves->GetSize());
+        EXPECT_EQ(inserts, 5);
+        EXPECT_EQ(dimensions, 13);
+        EXPECT_EQ(leaders, std::string(name) == "inserts_r12" ? 0 : 2);
+        // The last dimension carries arrow size 0.75, DIMTAD 2 and line colour 1 of its own.
+        ASSERT_NE(last_dimension, nullptr);
+        const CDimensionStyle* style = GetDimensionStyle(*last_dimension);
+        ASSERT_NE(style, nullptr);
+        EXPECT_FLOAT_EQ(style->arrowSize, 0.75f);
+        EXPECT_EQ(style->textVerticalPlacement, 1);
+        EXPECT_EQ(style->dimLineColour, 1);
+        // Nested blocks are definitions of the drawing, made once each.
+        for (const char* block : {"INNER", "OUTER", "TAGGED"})
+            EXPECT_NE(curves->GetBlockTable()->Find(block), nullptr) << block;
+        EXPECT_EQ(curves->GetBlockTable()->Find("OUTER")->entities->GetSize(), 3);
     }
 }
 
@@ -476,7 +677,22 @@ TEST(DxfImport, BlocksFromInserts)
     CQVKCurves curves;
     dxf.ImportLayers(*curves.GetLinePatternTable(), *curves.GetLayerTable(), true);
     ASSERT_TRUE(dxf.ToCurves(curves));
-    EXPECT_EQ(curves.GetSize(), 0);
+    // Two inserts of B and one of SELF; the insert of the empty block makes nothing.
+    ASSERT_EQ(curves.GetSize(), 3);
+    const char* names[] = {"B", "B", "SELF"};
+    const int16_t colours[] = {3, 5, -1};
+    for (int i = 0; i < 3; ++i) {
+        CCurve* c = curves.GetAt(i);
+        ASSERT_EQ(c->GetKind(), CurveKind::Insert) << i;
+        EXPECT_EQ(GetInsertBlockName(*c), names[i]) << i;
+        EXPECT_EQ(c->color, colours[i]) << i;
+    }
+    // The base point (1, 2) of B lands on the insertion point (5, 0).
+    EXPECT_NEAR(GetInsertPoint(*curves.GetAt(1)).x, 5.0, kExact);
+    EXPECT_NEAR(GetInsertPoint(*curves.GetAt(1)).y, 0.0, kExact);
+    ASSERT_EQ(GetInsertCurves(*curves.GetAt(1))->GetSize(), 2);
+    EXPECT_NEAR(End(*GetInsertCurves(*curves.GetAt(1))->GetAt(0), 0).x, 4.0, kExact);
+    EXPECT_NEAR(End(*GetInsertCurves(*curves.GetAt(1))->GetAt(0), 0).y, -2.0, kExact);
     CBlockTable& table = *curves.GetBlockTable();
     ASSERT_EQ(table.GetSize(), 2);  // B and SELF once each; EMPTY not at all
     const CBlockDef* b = table.Find("B");
@@ -488,7 +704,10 @@ TEST(DxfImport, BlocksFromInserts)
     EXPECT_EQ(b->entities->GetAt(1)->color, 4);
     const CBlockDef* self = table.Find("SELF");
     ASSERT_NE(self, nullptr);
-    EXPECT_EQ(self->entities->GetSize(), 1);
+    // The block that inserts itself holds its line and the insert of itself, drawn once.
+    ASSERT_EQ(self->entities->GetSize(), 2);
+    EXPECT_EQ(self->entities->GetAt(0)->GetKind(), CurveKind::Insert);
+    EXPECT_EQ(GetInsertCurves(*curves.GetAt(2))->GetSize(), 1);
 
     // Imported with the blocks first, by block stays by block.
     CQVKCurves again;
