@@ -453,7 +453,8 @@ void ConvertInsert(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const
 }
 
 // "<>" in a dimension's text stands for the measurement: the text around it
-// goes before and after the measured value; "<>" alone is the plain measure.
+// goes before and after the measured value (outside the style's own prefix
+// and suffix); "<>" alone is the plain measure.
 void SplitDimensionText(const std::string& text, std::string& own, CDimensionStyle& style)
 {
     const std::size_t at = text.find("<>");
@@ -462,8 +463,8 @@ void SplitDimensionText(const std::string& text, std::string& own, CDimensionSty
         return;
     }
     own.clear();
-    style.textBefore = text.substr(0, at);
-    style.textAfter = text.substr(at + 2);
+    style.prefix = text.substr(0, at) + style.prefix;
+    style.suffix += text.substr(at + 2);
 }
 
 void ConvertDimension(const DxfDatabase& db, CQVKCurves& target, const EntityStyle& s, const DxfDimensionData& d)

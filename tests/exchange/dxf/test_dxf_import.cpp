@@ -662,6 +662,87 @@ TEST(DxfImport, EntityRules)
     EXPECT_NEAR(End(*at(12), 1).x, 10.0, kExact);
 }
 
+TEST(DxfImport, DimensionAndLeaderRules)
+{
+    const std::string block = "0\nBLOCK\n2\n*D1\n70\n1\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+    auto dimension = [](const std::string& type, const std::string& rotation, const std::string& block_name,
+                        const std::string& text, const std::string& xdata = "") {
+        return "0\nDIMENSION\n2\n" + block_name + "\n10\n0\n20\n5\n13\n1\n23\n0\n14\n4\n24\n3\n50\n" + rotation +
+               "\n70\n" + type + "\n1\n" + text + "\n" + xdata;
+    };
+    const std::string overrides = "1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n77\n1070\n2\n1070\n176\n1070\n300\n"
+                                  "1070\n41\n1040\n2.5\n1002\n}\n";
+    const std::string entities =
+        // no block: nothing
+        dimension("0", "0", "*NONE", "") +
+        // 0: vertical by its rotation, with overrides and a text around the measure
+        dimension("32", "90", "*D1", "pre <> post", overrides) +
+        // an unknown type: nothing
+        dimension("7", "0", "*D1", "") +
+        // 1: a rotated one measures along its direction; 2: along X by 180 degrees
+        dimension("0", "30", "*D1", "own text") + dimension("0", "180", "*D1", "") +
+        // leaders: one point, then a spline one of three points with the drawing's arrow size
+        "0\nLEADER\n10\n0\n20\n0\n" + "0\nLEADER\n72\n1\n10\n0\n20\n0\n10\n2\n20\n2\n10\n5\n20\n2\n" +
+        // one with its own arrow size
+        "0\nLEADER\n10\n1\n20\n1\n10\n3\n20\n1\n1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n41\n1040\n0.5\n1002\n}\n";
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$DIMASZ\n40\n3\n0\nENDSEC\n";
+    std::unique_ptr<CQVKCurves> curves = Import(header + Minimal(entities, block));
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->GetSize(), 5);
+    auto linear = [&](int i) {
+        EXPECT_EQ(curves->GetAt(i)->GetKind(), CurveKind::LinearDim) << i;
+        return GetLinearDimData(*curves->GetAt(i));
+    };
+    const CLinearDimData* vertical = linear(0);
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->Orientation, LinearOrientation::Vertical);
+    EXPECT_NEAR(vertical->Measure, 3.0, kExact);
+    EXPECT_EQ(vertical->Style.textVerticalPlacement, 1);
+    EXPECT_EQ(vertical->Style.dimLineColour, -1);
+    EXPECT_FLOAT_EQ(vertical->Style.arrowSize, 2.5f);
+    EXPECT_EQ(vertical->Text, "");
+    EXPECT_EQ(vertical->Style.prefix, "pre ");
+    EXPECT_EQ(vertical->Style.suffix, " post");
+    const CLinearDimData* rotated = linear(1);
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(rotated->Orientation, LinearOrientation::Rotated);
+    EXPECT_NEAR(rotated->Measure, 3 * std::cos(std::numbers::pi / 6) + 3 * std::sin(std::numbers::pi / 6), kExact);
+    EXPECT_EQ(rotated->Text, "own text");
+    const CLinearDimData* flipped = linear(2);
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_EQ(flipped->Orientation, LinearOrientation::Horizontal);
+    EXPECT_NEAR(flipped->Measure, 3.0, kExact);
+
+    const struct {
+        int index;
+        float arrow;
+        uint8_t spline;
+        std::vector<CPoint2D> points;
+    } leaders[] = {
+        {3, 3.0f, 1, {CPoint2D(0, 0), CPoint2D(2, 2), CPoint2D(5, 2)}},
+        {4, 0.5f, 0, {CPoint2D(1, 1), CPoint2D(3, 1)}},
+    };
+    for (const auto& l : leaders) {
+        SCOPED_TRACE(l.index);
+        ASSERT_EQ(curves->GetAt(l.index)->GetKind(), CurveKind::Leader);
+        const CLeaderData* d = GetLeaderData(*curves->GetAt(l.index));
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->Style.arrowSize, l.arrow);
+        EXPECT_EQ(d->Spline, l.spline);
+        ASSERT_EQ(static_cast<std::size_t>(d->Points.GetSize()), l.points.size());
+        for (std::size_t i = 0; i < l.points.size(); ++i) {
+            EXPECT_NEAR(d->Points.GetAt(static_cast<int>(i))->x, l.points[i].x, kExact);
+            EXPECT_NEAR(d->Points.GetAt(static_cast<int>(i))->y, l.points[i].y, kExact);
+        }
+    }
+
+    // Without an arrow size of its own or the drawing's, a leader makes nothing.
+    const std::string no_arrow = "0\nSECTION\n2\nHEADER\n9\n$DIMASZ\n40\n0\n0\nENDSEC\n";
+    curves = Import(no_arrow + Minimal("0\nLEADER\n10\n0\n20\n0\n10\n2\n20\n2\n"));
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(curves->GetSize(), 0);
+}
+
 TEST(DxfImport, BlocksFromInserts)
 {
     const std::string blocks = "0\nBLOCK\n2\nB\n10\n1\n20\n2\n0\nLINE\n62\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
@@ -860,11 +941,15 @@ TEST(DxfImport, FailedImportLeavesTheDrawingAsItWas)
     const std::string question =
         "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nL\n6\nMISSING\n0\nENDTAB\n0\nENDSEC\n" +
         Minimal("0\nLINE\n8\nL\n10\n0\n20\n0\n11\n1\n21\n1\n");
+    const std::string inserts = Minimal("0\nINSERT\n2\nB\n10\n0\n20\n0\n0\nINSERT\n2\nB\n10\n5\n20\n0\n",
+                                        "0\nBLOCK\n2\nB\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n");
+    const int blocks = drawing.GetBlockTable()->GetSize();
     const struct {
         const char* what;
         std::string bytes;
     } cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
+        {"truncated after an insert", inserts.substr(0, inserts.size() - 30)},
         {"garbage", "this is\nno drawing\n"},
         {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\2ENTITIES\0", 42)},
         {"line type refused", question},
@@ -881,6 +966,7 @@ TEST(DxfImport, FailedImportLeavesTheDrawingAsItWas)
         EXPECT_EQ(drawing.GetSize(), 1);
         EXPECT_EQ(drawing.GetAt(0)->GetKind(), CurveKind::Circle);
         EXPECT_EQ(drawing.GetLayerTable()->GetSize(), layers);
+        EXPECT_EQ(drawing.GetBlockTable()->GetSize(), blocks);
     }
     // A good file gives a new collection with the old units; merged, the old entity stays.
     const auto file = TestHome() / "good.dxf";
