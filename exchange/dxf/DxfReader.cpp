@@ -12,43 +12,87 @@
 
 namespace {
 
-const char* skip_blanks(const char* s)
+std::string_view skip_blanks(std::string_view s)
 {
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    return s;
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    return s.substr(i);
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double k_exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A plain decimal ("-12.5", "3", "0.25") of at most 15 digits is an integer
+// that a double holds exactly divided by an exact power of ten: one correctly
+// rounded division, the same value the full parse gives. False for anything
+// else (exponents, more digits), which takes the full parse.
+bool plain_decimal(std::string_view s, double& out)
+{
+    std::size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (negative)
+        ++i;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = -1;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+            if (++digits > 15)
+                return false;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    // Trailing text after the number is left, as the full parse leaves it.
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+        return false;
+    const double v = static_cast<double>(mantissa) / k_exact_powers[fraction > 0 ? fraction : 0];
+    out = negative ? -v : v;
+    return true;
 }
 
 // atof and atoi without the locale: the leading number, 0 when none.
-double to_real(const char* text)
+double to_real(std::string_view text)
 {
-    const char* s = skip_blanks(text);
-    if (*s == '+')
-        ++s;
+    std::string_view s = skip_blanks(text);
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
     double v = 0.0;
-    const auto res = std::from_chars(s, s + std::strlen(s), v);
+    if (plain_decimal(s, v))
+        return v;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc() || !std::isfinite(v))
         return 0.0;
     return v;
 }
 
-long long to_int(const char* text)
+long long to_int(std::string_view text)
 {
-    const char* s = skip_blanks(text);
-    if (*s == '+')
-        ++s;
+    std::string_view s = skip_blanks(text);
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
     long long v = 0;
-    const auto res = std::from_chars(s, s + std::strlen(s), v);
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     return res.ec == std::errc() ? v : 0;
 }
 
-int16_t to_int16(const char* text)
+int16_t to_int16(std::string_view text)
 {
     const long long v = to_int(text);
     return static_cast<int16_t>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
-int32_t to_int32(const char* text)
+int32_t to_int32(std::string_view text)
 {
     const long long v = to_int(text);
     return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
@@ -105,17 +149,17 @@ private:
     {
         if (!Good()) {
             m_code = 0;
-            m_value[0] = '\0';
+            m_value = {};
             return false;
         }
         int32_t c = 0;
         switch (m_in.ReadCode(&c)) {
         case PathDxfGroupStream::CodeResult::Ok:
             m_code = c;
-            if (!m_in.ReadLine(m_value, static_cast<int32_t>(sizeof m_value))) {
+            if (!m_in.ReadLineView(m_value, DXF_TEXT_WIDTH)) {
                 m_ended = true;  // a code without its value: cut short
                 m_code = 0;
-                m_value[0] = '\0';
+                m_value = {};
                 return false;
             }
             return true;
@@ -123,11 +167,11 @@ private:
         case PathDxfGroupStream::CodeResult::NotACode: m_failed = true; break;
         }
         m_code = 0;
-        m_value[0] = '\0';
+        m_value = {};
         return false;
     }
     bool Good() const { return !m_failed && !m_ended; }
-    bool Is(const char* name) const { return m_code == 0 && std::strcmp(m_value, name) == 0; }
+    bool Is(std::string_view name) const { return m_code == 0 && m_value == name; }
     // Reads pairs up to the next code 0.
     void SkipToCodeZero()
     {
@@ -136,6 +180,29 @@ private:
         while (Good() && m_code != 0);
     }
     double Real() const { return to_real(m_value); }
+    // The pair's value into a point's X, Y or Z when its code is base, base +
+    // 10 or base + 20 (the value is parsed only then).
+    bool Coordinate(int32_t base, DxfPoint3& p) const
+    {
+        if (m_code == base)
+            p.x = Real();
+        else if (m_code == base + 10)
+            p.y = Real();
+        else if (m_code == base + 20)
+            p.z = Real();
+        else
+            return false;
+        return true;
+    }
+    bool Extrusion(DxfPoint3& e) const
+    {
+        switch (m_code) {
+        case 210: e.x = Real(); return true;
+        case 220: e.y = Real(); return true;
+        case 230: e.z = Real(); return true;
+        default: return false;
+        }
+    }
 
     bool ReadHeader();
     bool ReadTables();
@@ -148,7 +215,7 @@ private:
     bool CommonGroup(ParsedHeader& h, bool read_scales, bool read_weight);
     bool Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityData data);
     DxfHandle LayerFor(const std::string& name);
-    void ApplyDimOverride(int32_t code, const char* value, DxfDimensionData& dim);
+    void ApplyDimOverride(int32_t code, std::string_view value, DxfDimensionData& dim);
     bool Progress()
     {
         m_progress.Report(m_in.Tell(), m_in.Size());
@@ -161,7 +228,10 @@ private:
     DxfProgressState m_progress;
     PathDxfGroupStream m_in;
     int32_t m_code = 0;
-    char m_value[DXF_TEXT_WIDTH] = {};
+    // The value of the pair in hand, valid until the next pair is read.
+    std::string_view m_value;
+    std::string m_last_layer;
+    DxfHandle m_last_layer_handle = 0;
     bool m_failed = false;
     bool m_ended = false;
 };
@@ -196,7 +266,7 @@ bool Reader::Load(DxfHandle target)
         if (!Good() || m_code != 2)
             return false;
         ++sections;
-        const std::string name = m_value;
+        const std::string name(m_value);
         Pair();
         bool done = false;
         if (name == "HEADER") {
@@ -232,7 +302,7 @@ bool Reader::ReadHeader()
             return true;
         if (m_code == 0)
             return false;  // another record where a variable belongs
-        if (m_code == 9 && (std::strcmp(m_value, "$LTSCALE") == 0 || std::strcmp(m_value, "$DIMASZ") == 0)) {
+        if (m_code == 9 && (m_value == "$LTSCALE" || m_value == "$DIMASZ")) {
             double& slot = m_value[1] == 'L' ? m_db.line_type_scale : m_db.arrow_size;
             Pair();
             while (Good() && m_code != 9 && m_code != 0) {
@@ -258,13 +328,13 @@ bool Reader::ReadTables()
             Pair();
             int kind = k_other;
             if (m_code == 2) {
-                if (std::strcmp(m_value, "LAYER") == 0)
+                if (m_value == "LAYER")
                     kind = k_layer;
-                else if (std::strcmp(m_value, "LTYPE") == 0)
+                else if (m_value == "LTYPE")
                     kind = k_ltype;
-                else if (std::strcmp(m_value, "STYLE") == 0)
+                else if (m_value == "STYLE")
                     kind = k_style;
-                else if (std::strcmp(m_value, "DIMSTYLE") == 0)
+                else if (m_value == "DIMSTYLE")
                     kind = k_dimstyle;
             }
             SkipToCodeZero();
@@ -480,7 +550,7 @@ bool Reader::ReadEntities(DxfHandle target, bool in_block)
             return true;
         if (Is("ENDSEC") || Is("EOF"))
             return false;  // a block without its end
-        const std::string name = m_value;
+        const std::string name(m_value);
         if (!ReadEntity(name, target, in_block))
             return false;
     }
@@ -506,16 +576,6 @@ bool Reader::CommonGroup(ParsedHeader& h, bool read_scales, bool read_weight)
         if (read_weight)
             h.header.line_weight = to_int16(m_value);
         return read_weight;
-    default: return false;
-    }
-}
-
-bool read_extrusion(int32_t code, double value, DxfPoint3& e)
-{
-    switch (code) {
-    case 210: e.x = value; return true;
-    case 220: e.y = value; return true;
-    case 230: e.z = value; return true;
     default: return false;
     }
 }
@@ -550,9 +610,8 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Line;
         DxfLineData d;
         for (; Good() && m_code != 0; Pair())
-            if (!CommonGroup(h, true, true) && !set_coordinate(m_code, 10, Real(), d.start) &&
-                !set_coordinate(m_code, 11, Real(), d.end))
-                read_extrusion(m_code, Real(), ext);
+            if (!CommonGroup(h, true, true) && !Coordinate(10, d.start) && !Coordinate(11, d.end))
+                Extrusion(ext);
         if (ext.z < -DXF_TOLERANCE)
             ext.z = 1.0;
         return Store(h, target, in_block, d);
@@ -562,15 +621,14 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         DxfPointData d;
         for (; Good() && m_code != 0; Pair())
             if (!CommonGroup(h, true, true))
-                set_coordinate(m_code, 10, Real(), d.point);
+                Coordinate(10, d.point);
         return Store(h, target, in_block, d);
     }
     if (name == "CIRCLE") {
         hd.kind = DxfEntityKind::Circle;
         DxfCircleData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.centre) ||
-                read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, true, true) || Coordinate(10, d.centre) || Extrusion(ext))
                 continue;
             if (m_code == 40)
                 d.radius = Real();
@@ -585,8 +643,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Ellipse;
         DxfEllipseData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.centre) ||
-                set_coordinate(m_code, 11, Real(), d.major_axis))
+            if (CommonGroup(h, true, true) || Coordinate(10, d.centre) || Coordinate(11, d.major_axis))
                 continue;
             if (m_code == 40)
                 d.ratio = Real();
@@ -602,20 +659,20 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = mtext ? DxfEntityKind::MText : DxfEntityKind::Text;
         DxfTextData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.point))
+            if (CommonGroup(h, true, true) || Coordinate(10, d.point))
                 continue;
-            if (!mtext && (set_coordinate(m_code, 11, Real(), d.second) || read_extrusion(m_code, Real(), ext)))
+            if (!mtext && (Coordinate(11, d.second) || Extrusion(ext)))
                 continue;
             switch (m_code) {
             case 1:
                 if (mtext)
-                    d.text = DxfCopyText(d.text + m_value, DXF_TEXT_WIDTH);
+                    d.text = DxfCopyText(std::string(d.text).append(m_value), DXF_TEXT_WIDTH);
                 else
                     d.text = DxfCopyText(m_value, DXF_TEXT_WIDTH);
                 break;
             case 3:
                 if (mtext)
-                    d.text = DxfCopyText(d.text + m_value, DXF_TEXT_WIDTH);
+                    d.text = DxfCopyText(std::string(d.text).append(m_value), DXF_TEXT_WIDTH);
                 break;
             case 7: d.style_name = m_value; break;
             case 40: d.height = Real(); break;
@@ -649,7 +706,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
             case 21:
             case 31:
                 if (mtext) {
-                    set_coordinate(m_code, 11, Real(), d.second);
+                    Coordinate(11, d.second);
                     if (m_code != 31)
                         d.rotation = 0.0;
                 }
@@ -668,8 +725,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Arc;
         DxfArcData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || set_coordinate(m_code, 10, Real(), d.centre) ||
-                read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, true, true) || Coordinate(10, d.centre) || Extrusion(ext))
                 continue;
             if (m_code == 40)
                 d.radius = Real();
@@ -693,10 +749,10 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Solid;
         DxfSolidData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, true, true) || Extrusion(ext))
                 continue;
             for (int i = 0; i < 4; ++i)
-                if (set_coordinate(m_code, 10 + i, Real(), d.corners[static_cast<std::size_t>(i)]))
+                if (Coordinate(10 + i, d.corners[static_cast<std::size_t>(i)]))
                     break;
         }
         if (ext.z < DXF_TOLERANCE) {
@@ -710,8 +766,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Insert;
         DxfInsertData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, false, false) || set_coordinate(m_code, 10, Real(), d.point) ||
-                read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, false, false) || Coordinate(10, d.point) || Extrusion(ext))
                 continue;
             switch (m_code) {
             case 2: d.block_name = DxfCopyText(m_value); break;
@@ -734,7 +789,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Polyline;
         DxfPolylineData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, true, true) || Extrusion(ext))
                 continue;
             if (m_code == 30)
                 d.elevation = Real();
@@ -771,7 +826,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         DxfPolylineData d;
         int32_t edge_flags = 0;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, true, true) || Extrusion(ext))
                 continue;
             const int32_t c = m_code;
             if (c == 10 || (face && c >= 11 && c <= 13)) {
@@ -817,7 +872,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         hd.kind = DxfEntityKind::Spline;
         DxfSplineData d;
         for (; Good() && m_code != 0; Pair()) {
-            if (CommonGroup(h, true, true) || read_extrusion(m_code, Real(), ext))
+            if (CommonGroup(h, true, true) || Extrusion(ext))
                 continue;
             const double r = Real();
             switch (m_code) {
@@ -941,7 +996,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
     return Good();
 }
 
-void Reader::ApplyDimOverride(int32_t code, const char* value, DxfDimensionData& dim)
+void Reader::ApplyDimOverride(int32_t code, std::string_view value, DxfDimensionData& dim)
 {
     auto& o = dim.overrides;
     if (code == 176) {
@@ -975,8 +1030,15 @@ DxfHandle Reader::LayerFor(const std::string& name)
 {
     if (name.empty())
         return 0;
-    if (const DxfLayerRecord* l = DxfLayerByName(m_db, name))
+    // Entities come in runs on one layer: the last answer is asked first.
+    // Layers are only ever added while reading, so it stays true.
+    if (m_last_layer_handle != 0 && name == m_last_layer)
+        return m_last_layer_handle;
+    if (const DxfLayerRecord* l = DxfLayerByName(m_db, name)) {
+        m_last_layer = name;
+        m_last_layer_handle = l->handle;
         return l->handle;
+    }
     if (m_db.layers.size() >= DXF_MAX_LAYERS)
         return 0;
     DxfLayerRecord layer;

@@ -211,8 +211,68 @@ bool PathDxfGroupStream::ReadLine(std::string& out, std::size_t width)
     return ok;
 }
 
+bool PathDxfGroupStream::ReadLineView(std::string_view& out, std::size_t width)
+{
+    if (width == 0)
+        return false;
+    if (m_pos < m_count) {
+        const uint8_t* begin = m_data + m_pos;
+        const uint8_t* end = m_data + m_count;
+        const uint8_t* p = begin;
+        unsigned high = 0;
+        while (p < end && *p != '\n' && *p != '\r' && *p != '\0')
+            high |= *p++;
+        std::size_t next = static_cast<std::size_t>(p - m_data) + 1;
+        const bool whole = p < end && *p != '\0' && (*p == '\n' || next < m_count);
+        if (whole && high < 0x80) {
+            if (*p == '\r' && m_data[next] == '\n')
+                ++next;
+            const std::size_t len = static_cast<std::size_t>(p - begin);
+            out = std::string_view(reinterpret_cast<const char*>(begin), len < width - 1 ? len : width - 1);
+            m_pos = next;
+            return true;
+        }
+    }
+    m_scratch.resize(width);
+    const bool ok = ReadLine(m_scratch.data(), static_cast<int32_t>(width));
+    out = std::string_view(m_scratch.data(), std::strlen(m_scratch.data()));
+    return ok;
+}
+
 PathDxfGroupStream::CodeResult PathDxfGroupStream::ReadCode(int32_t* code)
 {
+    // Nearly every code line is a few digits lying whole in the buffer:
+    // parsed where it lies. Anything unusual takes the full way below, which
+    // gives the same answer.
+    if (m_pos < m_count) {
+        const uint8_t* start = m_data + m_pos;
+        const uint8_t* end = m_data + m_count;
+        const uint8_t* p = start;
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        const uint8_t* digits = p;
+        int32_t v = 0;
+        while (p < end && *p >= '0' && *p <= '9' && p - digits < 6)
+            v = v * 10 + (*p++ - '0');
+        while (p > digits && p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        const auto len = static_cast<std::size_t>(p - start);
+        if (p > digits && len < k_code_line && p < end && (*p == '\n' || (*p == '\r' && p + 1 < end))) {
+            if (negative)
+                v = -v;
+            if (v >= -32768 && v <= 100000) {
+                std::size_t next = static_cast<std::size_t>(p - m_data) + 1;
+                if (*p == '\r' && m_data[next] == '\n')
+                    ++next;
+                m_pos = next;
+                *code = v;
+                return CodeResult::Ok;
+            }
+        }
+    }
     char line[k_code_line];
     if (!ReadLine(line, static_cast<int32_t>(sizeof line)))
         return CodeResult::End;

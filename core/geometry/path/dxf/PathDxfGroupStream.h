@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class PathDxfGroupStream {
@@ -62,6 +63,10 @@ public:
     // with nothing to read.
     bool ReadLine(char* out, int32_t width);
     bool ReadLine(std::string& out, std::size_t width);
+    // The same line without a copy where it can be had: a view into the
+    // input when the line lies whole in the buffer and is plain ASCII, else
+    // into a scratch line of the stream. Valid until the next read.
+    bool ReadLineView(std::string_view& out, std::size_t width);
 
     // A group code line: an integer with optional blanks around it. False at
     // the end of the input or when the line holds no integer: a reader must
@@ -83,6 +88,7 @@ private:
     std::FILE* m_file = nullptr;
     const uint8_t* m_memory = nullptr;
     std::vector<uint8_t> m_buffer;
+    std::vector<char> m_scratch;
     const uint8_t* m_data = nullptr;  // the buffer, or the memory itself
     std::size_t m_count = 0;          // bytes in m_data
     std::size_t m_pos = 0;            // read position in m_data
