@@ -3,7 +3,10 @@
 // database, beside ezdxf.readfile on the same file timed in Python in the
 // same run. Counters: ezdxf_seconds (best of three), ratio (our time over
 // ezdxf's: the goal is at most 0.02) and the peak resident size of this
-// process in MB.
+// process in MB while the benchmark ran.
+//
+// The second benchmark is the whole import of the same file: reading, the
+// tables and blocks, and the conversion into a new curve collection.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -15,7 +18,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/model/CQVKCurves.h"
 #include "exchange/dxf/DxfFile.h"
+#include "exchange/dxf/DxfImport.h"
 
 namespace {
 
@@ -55,10 +60,28 @@ double EzdxfSeconds()
     return seconds;
 }
 
+// Starts the count of the peak resident size afresh (Linux), so that each
+// benchmark reports its own.
+void ResetPeakMemory()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_DxfLoad100k(benchmark::State& state)
 {
     const auto& file = DrawingFile();
     const double peer = EzdxfSeconds();
+    ResetPeakMemory();
     std::size_t entities = 0;
     double total = 0.0;
     long long rounds = 0;
@@ -74,14 +97,31 @@ void BM_DxfLoad100k(benchmark::State& state)
         entities = db.model_space.entities.size();
         benchmark::DoNotOptimize(db);
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["entities"] = static_cast<double>(entities);
     state.counters["ezdxf_seconds"] = peer;
     state.counters["ratio"] = rounds > 0 && peer > 0.0 ? (total / static_cast<double>(rounds)) / peer : 0.0;
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_DxfLoad100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DxfImport100k(benchmark::State& state)
+{
+    const auto& file = DrawingFile();
+    ResetPeakMemory();
+    int entities = 0;
+    for (auto _ : state) {
+        std::unique_ptr<CQVKCurves> curves = DxfImportDrawing(file, nullptr, false);
+        if (!curves) {
+            state.SkipWithError("import failed");
+            break;
+        }
+        entities = curves->GetSize();
+        benchmark::DoNotOptimize(curves);
+    }
+    state.counters["entities"] = entities;
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_DxfImport100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 struct Cleanup {
     ~Cleanup()
