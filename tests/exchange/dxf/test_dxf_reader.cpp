@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -263,4 +266,124 @@ TEST(DxfReader, ProgressAndStop)
     DxfDatabase kept;
     EXPECT_FALSE(LoadBytes(kept, text, &stop));
     EXPECT_TRUE(kept.model_space.entities.empty());
+}
+
+namespace {
+
+// What a number text reads as: the leading number after blanks and a '+', 0
+// when there is none or it is not finite.
+double Expected(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return 0.0;
+    if (text[i] == '+')
+        ++i;
+    double v = 0.0;
+    const auto res = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    return res.ec == std::errc() && std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace
+
+// Numbers are read to the last bit as the full decimal conversion reads them,
+// whichever way the reader takes (plain decimals are read on a short way).
+TEST(DxfReader, NumbersReadToTheLastBit)
+{
+    std::vector<std::string> texts = {
+        "2.5",
+        "-0.125",
+        "+7",
+        ".5",
+        "5.",
+        "-0",
+        "0",
+        "  3.25",
+        "3.25abc",
+        "abc",
+        "",
+        "-",
+        "+",
+        ".",
+        "1.2.3",
+        "0.1",
+        "0.30000000000000004",
+        "123456789012345",
+        "1234567890123456",
+        "12345678901234.5",
+        "0.000000000000001",
+        "0.00000000000000123",
+        "9007199254740993",
+        "1e3",
+        "1.5E-2",
+        "-2.5e+10",
+        "1.7976931348623157e308",
+        "1e400",
+        "-1e400",
+        "nan",
+        "inf",
+        "0.7071067811865476",
+        "-999999999999999",
+        "99999999999999.9",
+        "000000000000000001.5",
+        "-.75",
+    };
+    // And many plain decimals of every length and place of the point.
+    std::mt19937_64 random(24);
+    for (int i = 0; i < 3000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string t = random() % 2 ? "-" : "";
+        const int point = static_cast<int>(random() % static_cast<uint64_t>(digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                t += '.';
+            t += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(t);
+    }
+    std::string entities;
+    for (const std::string& t : texts)
+        entities += "0\nPOINT\n10\n" + t + "\n20\n0\n";
+    DxfDatabase db;
+    ASSERT_TRUE(LoadBytes(db, Minimal(entities)));
+    ASSERT_EQ(db.model_space.entities.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const double x = std::get<DxfPointData>(db.model_space.entities[i].data).point.x;
+        const double want = Expected(texts[i]);
+        EXPECT_EQ(x, want) << '"' << texts[i] << '"';
+        EXPECT_EQ(std::signbit(x), std::signbit(want)) << '"' << texts[i] << '"';
+    }
+}
+
+// Group code lines: blanks around the number and a '+' are allowed, anything
+// else on the line is no code and the load fails; every line end reads alike.
+TEST(DxfReader, GroupCodeLines)
+{
+    const struct {
+        std::string code;
+        bool reads;
+    } cases[] = {
+        {"10", true},        {" 10", true},
+        {"10 ", true},       {"\t10\t", true},
+        {"+10", true},       {"0010", true},
+        {"  10  ", true},    {"1 0", false},
+        {"x", false},        {"10a", false},
+        {"", false},         {"-", false},
+        {"1.0", false},      {std::string(40, ' ') + "10", false},
+        {"99999999", false}, {"100001", false},
+    };
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("code '" + c.code + "'");
+            const std::string text =
+                WithLineEnds(Minimal("0\nPOINT\n" + c.code + "\n4.5\n20\n0\n0\nLINE\n11\n1\n"), end);
+            DxfDatabase db;
+            ASSERT_EQ(LoadBytes(db, text), c.reads);
+            if (!c.reads)
+                continue;
+            ASSERT_EQ(db.model_space.entities.size(), 2u);
+            EXPECT_EQ(std::get<DxfPointData>(db.model_space.entities[0].data).point.x, 4.5);
+            EXPECT_EQ(std::get<DxfLineData>(db.model_space.entities[1].data).end.x, 1.0);
+        }
+    }
 }
