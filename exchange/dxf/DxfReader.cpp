@@ -593,10 +593,11 @@ bool set_coordinate(int32_t code, int32_t base, double value, DxfPoint3& p)
     return true;
 }
 
+// Arrays are kept last element first; turned in place, with no second array.
 template <class T>
-std::vector<T> reversed(std::vector<T> v)
+void reverse_order(std::vector<T>& v)
 {
-    return std::vector<T>(v.rbegin(), v.rend());
+    std::reverse(v.begin(), v.end());
 }
 
 bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block)
@@ -817,7 +818,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         }
         if (ext.z < 0.0)
             ext.z = 1.0;
-        d.vertices = reversed(std::move(d.vertices));
+        reverse_order(d.vertices);
         return Store(h, target, in_block, std::move(d));
     }
     if (name == "LWPOLYLINE" || name == "3DFACE") {
@@ -856,7 +857,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
                 v.x *= ext.z;
             ext.z = 1.0;
         }
-        d.vertices = reversed(std::move(d.vertices));
+        reverse_order(d.vertices);
         if (face) {
             d.flags = 0;
             // With hidden edges the last corner read is left out; its slot
@@ -907,10 +908,10 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
                 break;
             }
         }
-        d.control = reversed(std::move(d.control));
-        d.fit = reversed(std::move(d.fit));
-        d.knots = reversed(std::move(d.knots));
-        d.weights = reversed(std::move(d.weights));
+        reverse_order(d.control);
+        reverse_order(d.fit);
+        reverse_order(d.knots);
+        reverse_order(d.weights);
         return Store(h, target, in_block, DxfBoxed<DxfSplineData>(std::move(d)));
     }
     if (name == "LEADER") {
@@ -936,7 +937,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
             default: break;
             }
         }
-        d.points = reversed(std::move(d.points));
+        reverse_order(d.points);
         return Store(h, target, in_block, std::move(d));
     }
     if (name == "DIMENSION") {
