@@ -38,6 +38,23 @@ inline std::string quote(const std::filesystem::path& p)
     return s + "'";
 }
 
+// The text with every line end (CR LF, LF or CR) made the given one.
+inline std::string WithLineEnds(const std::string& text, const char* end)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            out += end;
+            ++i;
+        } else if (text[i] == '\n' || text[i] == '\r') {
+            out += end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // Folder of the fixtures ezdxf writes (r12, r2000, r2018 .dxf with a .txt
 // listing each), made once per run and removed at its end.
 const std::filesystem::path& Fixtures();

@@ -391,9 +391,18 @@ TEST(DxfImport, EzdxfInsertsDimensionsAndLeaders)
         {"radius", CurveKind::RadialDim},       {"diameter", CurveKind::RadialDim},
         {"ordinate_x", CurveKind::OrdinateDim}, {"ordinate_y", CurveKind::OrdinateDim},
     };
-    for (const char* name : {"inserts_r12", "inserts_r2000", "inserts_r2018"}) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<CQVKCurves> curves = Import(ReadBytes(InsertFixtures() / (std::string(name) + ".dxf")));
+    const struct {
+        const char* name;
+        const char* end;  // null: as written
+    } files[] = {{"inserts_r12", nullptr},
+                 {"inserts_r2000", nullptr},
+                 {"inserts_r2018", nullptr},
+                 {"inserts_r2018", "\n"},
+                 {"inserts_r2018", "\r"}};
+    for (const auto& [name, end] : files) {
+        SCOPED_TRACE(std::string(name) + (end ? (end[0] == '\n' ? " LF" : " CR") : ""));
+        const std::string bytes = ReadBytes(InsertFixtures() / (std::string(name) + ".dxf"));
+        std::unique_ptr<CQVKCurves> curves = Import(end ? WithLineEnds(bytes, end) : bytes);
         ASSERT_NE(curves, nullptr);
         std::istringstream listing(ReadBytes(InsertFixtures() / (std::string(name) + ".txt")));
         int next = 0, inserts = 0, dimensions = 0, leaders = 0;
@@ -748,9 +757,12 @@ TEST(DxfImport, BlocksFromInserts)
     const std::string blocks = "0\nBLOCK\n2\nB\n10\n1\n20\n2\n0\nLINE\n62\n0\n10\n0\n20\n0\n11\n1\n21\n0\n"
                                "0\nCIRCLE\n62\n4\n10\n0\n20\n0\n40\n1\n0\nENDBLK\n"
                                "0\nBLOCK\n2\nSELF\n0\nINSERT\n2\nSELF\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n"
-                               "0\nBLOCK\n2\nEMPTY\n0\nENDBLK\n";
+                               "0\nBLOCK\n2\nEMPTY\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nOUTER\n0\nINSERT\n62\n0\n2\nINNER\n10\n0\n20\n0\n0\nENDBLK\n"
+                               "0\nBLOCK\n2\nINNER\n0\nLINE\n62\n0\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
     const std::string entities = "0\nINSERT\n62\n3\n2\nB\n10\n0\n20\n0\n0\nINSERT\n62\n5\n2\nB\n10\n5\n20\n0\n"
-                                 "0\nINSERT\n2\nSELF\n10\n0\n20\n0\n0\nINSERT\n2\nEMPTY\n10\n0\n20\n0\n";
+                                 "0\nINSERT\n2\nSELF\n10\n0\n20\n0\n0\nINSERT\n2\nEMPTY\n10\n0\n20\n0\n"
+                                 "0\nINSERT\n62\n4\n2\nOUTER\n10\n0\n20\n0\n";
     // Definitions made at the first insert: entities by block take its colour.
     CDxfDrawing dxf;
     dxf.Create();
@@ -758,8 +770,8 @@ TEST(DxfImport, BlocksFromInserts)
     CQVKCurves curves;
     dxf.ImportLayers(*curves.GetLinePatternTable(), *curves.GetLayerTable(), true);
     ASSERT_TRUE(dxf.ToCurves(curves));
-    // Two inserts of B and one of SELF; the insert of the empty block makes nothing.
-    ASSERT_EQ(curves.GetSize(), 3);
+    // Two inserts of B, one of SELF and one of OUTER; the insert of the empty block makes nothing.
+    ASSERT_EQ(curves.GetSize(), 4);
     const char* names[] = {"B", "B", "SELF"};
     const int16_t colours[] = {3, 5, -1};
     for (int i = 0; i < 3; ++i) {
@@ -775,7 +787,7 @@ TEST(DxfImport, BlocksFromInserts)
     EXPECT_NEAR(End(*GetInsertCurves(*curves.GetAt(1))->GetAt(0), 0).x, 4.0, kExact);
     EXPECT_NEAR(End(*GetInsertCurves(*curves.GetAt(1))->GetAt(0), 0).y, -2.0, kExact);
     CBlockTable& table = *curves.GetBlockTable();
-    ASSERT_EQ(table.GetSize(), 2);  // B and SELF once each; EMPTY not at all
+    ASSERT_EQ(table.GetSize(), 4);  // B, SELF, OUTER and INNER once each; EMPTY not at all
     const CBlockDef* b = table.Find("B");
     ASSERT_NE(b, nullptr);
     EXPECT_DOUBLE_EQ(b->baseX, 1.0);
@@ -790,10 +802,21 @@ TEST(DxfImport, BlocksFromInserts)
     EXPECT_EQ(self->entities->GetAt(0)->GetKind(), CurveKind::Insert);
     EXPECT_EQ(GetInsertCurves(*curves.GetAt(2))->GetSize(), 1);
 
+    // By block down the nesting: the inner insert takes the outer's colour, and so its line.
+    const CBlockDef* outer = table.Find("OUTER");
+    const CBlockDef* inner = table.Find("INNER");
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(outer->entities->GetSize(), 1);
+    EXPECT_EQ(outer->entities->GetAt(0)->color, 4);
+    ASSERT_EQ(inner->entities->GetSize(), 1);
+    EXPECT_EQ(inner->entities->GetAt(0)->color, 4);
+    EXPECT_EQ(GetInsertCurves(*curves.GetAt(3))->GetSize(), 1);
+
     // Imported with the blocks first, by block stays by block.
     CQVKCurves again;
     ASSERT_TRUE(dxf.ImportBlocks(again, true));
-    EXPECT_EQ(again.GetBlockTable()->GetSize(), 2);
+    EXPECT_EQ(again.GetBlockTable()->GetSize(), 4);
     EXPECT_EQ(again.GetBlockTable()->Find("B")->entities->GetAt(0)->color, -2);
 }
 

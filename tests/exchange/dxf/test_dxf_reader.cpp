@@ -24,22 +24,6 @@ bool LoadBytes(DxfDatabase& db, const std::string& bytes, DxfProgressSink* sink 
     return DxfLoadMemory(db, 0, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), sink);
 }
 
-std::string WithLineEnds(const std::string& text, const char* end)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out += end;
-            ++i;
-        } else if (text[i] == '\n' || text[i] == '\r') {
-            out += end;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // A small release-12 file written by hand.
 std::string Minimal(const std::string& entities, const std::string& blocks = "")
 {
