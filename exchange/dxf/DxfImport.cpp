@@ -420,33 +420,123 @@ void ConvertSolid(CQVKCurves& target, const EntityStyle& s, const DxfSolidData& 
         MakeRegion(*c, outline, true, false, false);
 }
 
+bool Converts(DxfEntityKind k)
+{
+    switch (k) {
+    case DxfEntityKind::Line:
+    case DxfEntityKind::Point:
+    case DxfEntityKind::Circle:
+    case DxfEntityKind::Ellipse:
+    case DxfEntityKind::Spline:
+    case DxfEntityKind::Text:
+    case DxfEntityKind::Arc:
+    case DxfEntityKind::Solid:
+    case DxfEntityKind::Insert:
+    case DxfEntityKind::Polyline:
+    case DxfEntityKind::Dimension:
+    case DxfEntityKind::MText:
+    case DxfEntityKind::Leader: return true;
+    }
+    return false;
+}
+
+// The style an entity is converted with; none for one that is passed over
+// (skipped, of a kind not converted, on a layer that is off or frozen).
+std::optional<EntityStyle> StyleOf(const DxfDatabase& db, const CQVKCurves& target, const DxfEntity& e,
+                                   const int16_t* by_block_colour)
+{
+    const DxfEntityHeader& h = e.header;
+    if (h.skip || !Converts(h.kind) || !DxfDataFitsKind(h.kind, e.data))
+        return std::nullopt;
+    std::optional<EntityStyle> s = ResolveStyle(db, target, h);
+    if (s && by_block_colour && h.color == 0)
+        s->colour = *by_block_colour;
+    return s;
+}
+
 void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& e,
                        const int16_t* by_block_colour);
 
-void ConvertInsert(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const EntityStyle& s, const DxfInsertData& d)
+// The DXF block an insert places, when it has entities: by handle, or by
+// name when the reader found no block of that name.
+const DxfBlock* InsertedBlock(DxfDatabase& db, const DxfInsertData& d)
 {
     const DxfBlock* block = d.block != -1 ? DxfBlockByHandle(static_cast<const DxfDatabase&>(db), d.block)
                                           : DxfBlockByName(db, d.block_name);
-    if (!block || block->entities.entities.empty())
-        return;
+    return block && !block->entities.entities.empty() ? block : nullptr;
+}
+
+// A new definition of the block in the owner's table, filled with its
+// converted entities; entities by block take the colour given. A definition
+// is in the table before its entities are converted, so a block that inserts
+// itself finds it and is not converted again. Blocks that the entities
+// insert and that have no definition yet are defined first, before the
+// insert that uses them, walking down with a stack of our own: a chain of
+// blocks as long as a file holds must not run out of the thread's stack.
+CBlockDef* DefineBlock(DxfDatabase& db, CQVKCurves& owner, const DxfBlock& block, int16_t colour)
+{
     CBlockTable* table = owner.GetBlockTable();
     if (!table)
+        return nullptr;
+    auto open = [&](const DxfBlock& b) -> CBlockDef* {
+        CBlockDef* def = table->Add(&owner, b.record.name);
+        if (!def || !def->entities)
+            return nullptr;
+        def->name = b.record.name;
+        def->baseX = b.record.base.x;
+        def->baseY = b.record.base.y;
+        def->text1 = b.record.second_name;
+        return def;
+    };
+    struct Step {
+        const DxfBlock* block;
+        CBlockDef* def;
+        std::size_t next;  // converting adds no DXF block: the lists stay where they are
+        int16_t colour;
+    };
+    CBlockDef* first = open(block);
+    if (!first)
+        return nullptr;
+    std::vector<Step> steps{{&block, first, 0, colour}};
+    while (!steps.empty()) {
+        Step& step = steps.back();
+        const auto& list = step.block->entities.entities;
+        if (step.next == list.size()) {
+            steps.pop_back();
+            continue;
+        }
+        const DxfEntity& e = list[step.next];
+        if (e.header.kind == DxfEntityKind::Insert) {
+            const std::optional<EntityStyle> s = StyleOf(db, *step.def->entities, e, &step.colour);
+            const DxfBlock* inner = s ? InsertedBlock(db, std::get<DxfInsertData>(e.data)) : nullptr;
+            if (inner && !table->Find(inner->record.name)) {
+                // That block first; this insert is converted when it is done.
+                CBlockDef* def = open(*inner);
+                if (def) {
+                    steps.push_back({inner, def, 0, s->colour});
+                    continue;
+                }
+                ++step.next;
+                continue;
+            }
+        }
+        ConvertEntityWith(db, *step.def->entities, owner, e, &step.colour);
+        ++step.next;
+    }
+    return first;
+}
+
+void ConvertInsert(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const EntityStyle& s, const DxfInsertData& d)
+{
+    const DxfBlock* block = InsertedBlock(db, d);
+    CBlockTable* table = owner.GetBlockTable();
+    if (!block || !table)
         return;
     CBlockDef* def = table->Find(block->record.name);
-    if (!def) {
-        def = table->Add(&owner, block->record.name);
-        if (!def || !def->entities)
-            return;
-        def->name = block->record.name;
-        def->baseX = block->record.base.x;
-        def->baseY = block->record.base.y;
-        def->text1 = block->record.second_name;
-        // The definition is in the table before its entities are converted,
-        // so a block that inserts itself finds it and is not converted again.
-        // Converting adds no DXF block, so the list stays where it is.
-        for (const DxfEntity& inner : block->entities.entities)
-            ConvertEntityWith(db, *def->entities, owner, inner, &s.colour);
-    }
+    if (!def)
+        def = DefineBlock(db, owner, *block, s.colour);
+    if (!def)
+        return;
     if (CCurve* c = Create(target, s))
         MakeInsert(*c, *def, false, owner, CPoint2D(d.point.x, d.point.y), 0.0, 0.0, d.x_scale, d.y_scale,
                    d.rotation * kDegToRad, false);
@@ -559,38 +649,14 @@ void ConvertLeader(const DxfDatabase& db, CQVKCurves& target, const EntityStyle&
         MakeLeader(*c, points, d.path_type == 1 ? 1 : 0, style, CLeaderSettings{});
 }
 
-bool Converts(DxfEntityKind k)
-{
-    switch (k) {
-    case DxfEntityKind::Line:
-    case DxfEntityKind::Point:
-    case DxfEntityKind::Circle:
-    case DxfEntityKind::Ellipse:
-    case DxfEntityKind::Spline:
-    case DxfEntityKind::Text:
-    case DxfEntityKind::Arc:
-    case DxfEntityKind::Solid:
-    case DxfEntityKind::Insert:
-    case DxfEntityKind::Polyline:
-    case DxfEntityKind::Dimension:
-    case DxfEntityKind::MText:
-    case DxfEntityKind::Leader: return true;
-    }
-    return false;
-}
-
 void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const DxfEntity& e,
                        const int16_t* by_block_colour)
 {
     const DxfEntityHeader& h = e.header;
-    if (h.skip || !Converts(h.kind) || !DxfDataFitsKind(h.kind, e.data))
-        return;
-    std::optional<EntityStyle> resolved = ResolveStyle(db, target, h);
+    const std::optional<EntityStyle> resolved = StyleOf(db, target, e, by_block_colour);
     if (!resolved)
         return;
-    EntityStyle s = *resolved;
-    if (by_block_colour && h.color == 0)
-        s.colour = *by_block_colour;
+    const EntityStyle& s = *resolved;
     const int before = target.GetSize();
     switch (h.kind) {
     case DxfEntityKind::Line: {

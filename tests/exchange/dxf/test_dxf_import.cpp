@@ -820,6 +820,31 @@ TEST(DxfImport, BlocksFromInserts)
     EXPECT_EQ(again.GetBlockTable()->Find("B")->entities->GetAt(0)->color, -2);
 }
 
+// A chain of blocks each inserting the next, as deep as a file can hold
+// blocks: the import neither runs out of stack nor loses the chain's ends.
+TEST(DxfImport, LongChainOfNestedBlocks)
+{
+    const int depth = 2000;
+    std::string blocks;
+    for (int i = 0; i < depth; ++i) {
+        blocks += "0\nBLOCK\n2\nB" + std::to_string(i) + "\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n";
+        if (i + 1 < depth)
+            blocks += "0\nINSERT\n2\nB" + std::to_string(i + 1) + "\n10\n1\n20\n0\n";
+        blocks += "0\nENDBLK\n";
+    }
+    std::unique_ptr<CQVKCurves> curves = Import(Minimal("0\nINSERT\n2\nB0\n10\n0\n20\n0\n", blocks));
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->GetSize(), 1);
+    EXPECT_EQ(curves->GetAt(0)->GetKind(), CurveKind::Insert);
+    const CBlockTable& table = *curves->GetBlockTable();
+    EXPECT_EQ(table.GetSize(), depth);
+    for (int i = 0; i < depth; ++i) {
+        const CBlockDef* b = table.Find("B" + std::to_string(i));
+        ASSERT_NE(b, nullptr) << i;
+        ASSERT_EQ(b->entities->GetSize(), i + 1 < depth ? 2 : 1) << i;
+    }
+}
+
 TEST(DxfImport, TablesIntoTheProgramsTables)
 {
     CDxfDrawing dxf;
