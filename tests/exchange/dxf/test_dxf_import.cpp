@@ -843,6 +843,19 @@ TEST(DxfImport, LongChainOfNestedBlocks)
         ASSERT_NE(b, nullptr) << i;
         ASSERT_EQ(b->entities->GetSize(), i + 1 < depth ? 2 : 1) << i;
     }
+
+    // Two blocks that insert each other: each defined once, each insert drawn.
+    const std::string pair = "0\nBLOCK\n2\nP\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nINSERT\n2\nQ\n10\n0\n20\n1\n"
+                             "0\nENDBLK\n0\nBLOCK\n2\nQ\n0\nINSERT\n2\nP\n10\n0\n20\n1\n0\nCIRCLE\n10\n0\n20\n0\n"
+                             "40\n1\n0\nENDBLK\n";
+    curves = Import(Minimal("0\nINSERT\n2\nP\n10\n0\n20\n0\n0\nINSERT\n2\nQ\n10\n5\n20\n0\n", pair));
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->GetSize(), 2);
+    EXPECT_EQ(curves->GetBlockTable()->GetSize(), 2);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(curves->GetAt(i)->GetKind(), CurveKind::Insert);
+        EXPECT_GE(GetInsertCurves(*curves->GetAt(i))->GetSize(), 2);
+    }
 }
 
 TEST(DxfImport, TablesIntoTheProgramsTables)
