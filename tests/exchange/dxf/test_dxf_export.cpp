@@ -170,11 +170,11 @@ TEST(DxfExport, CollectionPassesEzdxfAuditAndKeepsItsNames)
     for (int i = 0; i < again->GetSize(); ++i)
         kinds.push_back(again->GetAt(i)->GetKind());
     EXPECT_EQ(kinds, (std::vector<int16_t>{CurveKind::Line, CurveKind::Polyline, CurveKind::Polyline, CurveKind::Circle,
-                                           CurveKind::Polyline, CurveKind::Text}));
+                                           CurveKind::Polyline, CurveKind::Insert, CurveKind::Text}));
     EXPECT_EQ(again->GetLayerName(again->GetAt(0)->layer), "Part_1_A_1");
     EXPECT_EQ(again->GetAt(0)->color, -1);
     EXPECT_EQ(again->GetAt(1)->color, 3);
-    const CTextData* t = again->GetAt(5)->GetTextData();
+    const CTextData* t = again->GetAt(6)->GetTextData();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->alignment, 11);
     EXPECT_FLOAT_EQ(t->style.height, 2.4f);  // 3 / 1.5 in the file, then 1.2 times that
