@@ -547,8 +547,10 @@ QImage* CQPainterDevice::DirectPixels(int32_t left, int32_t top, int32_t right, 
     if (image == nullptr || m_openPath || m_state.complexClip || !m_state.transform.IsIdentity() ||
         image->format() != QImage::Format_RGB32)
         return nullptr;
-    const QRect box(QPoint(left, top), QPoint(right, bottom));
-    if (!image->rect().contains(box) || (m_state.clipRect && !m_state.clipRect->contains(box)))
+    if (left < 0 || top < 0 || right >= image->width() || bottom >= image->height())
+        return nullptr;
+    if (const std::optional<QRect>& clip = m_state.clipRect;
+        clip && (left < clip->left() || top < clip->top() || right > clip->right() || bottom > clip->bottom()))
         return nullptr;
     return image;
 }
