@@ -217,9 +217,13 @@ TEST_F(EntityFixture, OutlinesAreReplayedUntilTheViewOrThePathChanges)
         {"small text", makeText, [](CCurve& e, double dx) { ShiftPath(e.GetPath(1), dx); }},
     };
     for (const Case& c : cases) {
-        auto e = c.make(0.0);
-        e->color = 1;
-        e->linePattern = -3;
+        const auto make = [&](double dx) {
+            auto e = c.make(dx);
+            e->color = 1;
+            e->linePattern = -3;
+            return e;
+        };
+        auto e = make(0.0);
         const auto first = Draw(*e);
         ASSERT_GT(first.size(), 2u) << c.name;
         ASSERT_NE(e->deviceOutline, nullptr) << c.name;
@@ -227,20 +231,14 @@ TEST_F(EntityFixture, OutlinesAreReplayedUntilTheViewOrThePathChanges)
 
         mapping.scaleX = 7.0;
         mapping.scaleY = -7.0;
-        auto fresh = c.make(0.0);
-        fresh->color = 1;
-        fresh->linePattern = -3;
-        const auto zoomed = Draw(*fresh);
+        const auto zoomed = Draw(*make(0.0));
         EXPECT_NE(zoomed, first) << c.name;
         EXPECT_EQ(Draw(*e), zoomed) << c.name << ": another view";
         mapping.scaleX = 10.0;
         mapping.scaleY = -10.0;
 
         c.shift(*e, 2.0);
-        auto moved = c.make(2.0);
-        moved->color = 1;
-        moved->linePattern = -3;
-        const auto expected = Draw(*moved);
+        const auto expected = Draw(*make(2.0));
         EXPECT_NE(expected, first) << c.name;
         EXPECT_EQ(Draw(*e), expected) << c.name << ": path changed in place";
 
