@@ -1,6 +1,7 @@
 // Drawing 100,000 entities (lines, arcs, dashed polylines, texts) onto a 1920 x 1080
 // image through the painter device, the whole drawing in view: the first pass
-// builds the dashed entities' primitive lists, the repeat pass replays them.
+// builds the dashed entities' primitive lists and the device outlines of arcs
+// and small texts, the repeat pass replays them.
 #include <benchmark/benchmark.h>
 
 #include "core/model/CCurve.h"
