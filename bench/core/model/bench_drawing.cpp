@@ -126,4 +126,23 @@ void BM_DrawRepeatPass(benchmark::State& state)
 }
 BENCHMARK(BM_DrawRepeatPass)->Unit(benchmark::kMillisecond);
 
+// A view that pans by a pixel between passes: every cached outline is made
+// again for the new mapping.
+void BM_DrawPannedPass(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CQImageDevice device(kWidth, kHeight);
+    scene.Draw(device);
+    const CViewMapping home = scene.mapping;
+    double shift = 1.0;
+    for (auto _ : state) {
+        scene.mapping.originX = home.originX + shift / home.scaleX;
+        shift = -shift;
+        scene.Draw(device);
+    }
+    scene.mapping = home;
+    state.counters["entities"] = kEntityCount;
+}
+BENCHMARK(BM_DrawPannedPass)->Unit(benchmark::kMillisecond);
+
 }  // namespace
