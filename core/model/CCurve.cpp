@@ -79,6 +79,7 @@ void CCurve::FreeDerivedPath()
 void CCurve::FreeCache()
 {
     primitives.reset();
+    deviceOutline.reset();
     if (record)
         record->FreeCache();
 }

@@ -412,6 +412,9 @@ public:
                                 double start, double extent, int direction, bool moveFirst);
     static void DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, double x1, double y1, double x2,
                               double y2);
+    // DrawPath of one of the entity's paths through its device outline: kept
+    // from the last pass while the view mapping and the path are the same.
+    void DrawPathCached(CDrawContext& dc, const PathObj* path);
     // Direction marks along the path: points with their direction in
     // milliradians in tag1. With onlyWhenEmpty a list that holds marks stays.
     void BuildDirectionMarks(CDrawContext& dc, const PathObj* p, CPointList& marks, bool onlyWhenEmpty);
@@ -708,6 +711,8 @@ public:
     PathObjPtr path;
     PathObjPtr derivedPath;
     std::unique_ptr<CPrimitiveList> primitives;
+    // The device points of the last outline drawn (see DrawPathCached).
+    std::unique_ptr<CDeviceOutline> deviceOutline;
     uint16_t flags = 0;
     std::unique_ptr<CKindRecord> record;
     CPointList gripPoints;

@@ -14,6 +14,9 @@
 #include <vector>
 
 struct CDrawContext;
+struct CViewMapping;
+struct PathObj;
+class IRenderDevice;
 class CCurve;
 class CQVKCurves;
 class CLinePattern;
@@ -144,4 +147,47 @@ private:
     double m_scaledLength = 0.0;
     int m_savedPenStyle = 0;
     CPoint2D m_origin{0.0, 0.0, 0};
+};
+
+// The device points an entity's outline was drawn with, kept for the view
+// mapping and path they were made for: a repeat pass with an unchanged view
+// replays them instead of walking and flattening the path again. The key
+// holds a digest of the path's contents, so a path changed in place is
+// never replayed stale.
+class CDeviceOutline {
+public:
+    struct Key {
+        double scaleX = 0.0;
+        double scaleY = 0.0;
+        double originX = 0.0;
+        double originY = 0.0;
+        const PathObj* path = nullptr;
+        uint64_t digest = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Step {
+        int32_t x = 0;
+        int32_t y = 0;
+        bool move = false;  // a move to the point, else a line to it
+    };
+
+    static Key MakeKey(const CViewMapping& mapping, const PathObj* path);
+    bool Matches(const Key& key) const { return m_valid && m_key == key; }
+    // Starts recording for the key; the room of earlier recordings is reused.
+    void Begin(const Key& key)
+    {
+        m_key = key;
+        m_steps.clear();
+        m_valid = true;
+    }
+    void Forget() { m_valid = false; }
+    void MoveTo(int32_t x, int32_t y) { m_steps.push_back(Step{x, y, true}); }
+    void LineTo(int32_t x, int32_t y) { m_steps.push_back(Step{x, y, false}); }
+    void Replay(IRenderDevice& device) const;
+    const std::vector<Step>& Steps() const { return m_steps; }
+
+private:
+    Key m_key;
+    bool m_valid = false;
+    std::vector<Step> m_steps;
 };

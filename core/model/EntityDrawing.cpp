@@ -15,6 +15,7 @@
 #include "core/settings/COpzioni.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -32,6 +33,124 @@ DevicePoint ToDevice(const CViewMapping& m, double x, double y)
     return DevicePoint{m.ToDeviceX(x), m.ToDeviceY(y)};
 }
 
+// Where path outlines go: straight onto the device, or into an entity's
+// device outline for later passes.
+struct DeviceSink {
+    IRenderDevice& device;
+    void MoveTo(DevicePoint p) { device.MoveTo(p.x, p.y); }
+    void LineTo(DevicePoint p) { device.LineTo(p.x, p.y); }
+};
+
+struct OutlineSink {
+    CDeviceOutline& outline;
+    void MoveTo(DevicePoint p) { outline.MoveTo(p.x, p.y); }
+    void LineTo(DevicePoint p) { outline.LineTo(p.x, p.y); }
+};
+
+// Flattening steps by pixel radius: the step whose sagitta is half a pixel
+// costs an arc cosine, and small radii come back on every arc of a drawing.
+double FlatteningStep(int32_t pixels)
+{
+    constexpr int32_t kTabled = 256;
+    static const auto table = [] {
+        std::array<double, kTabled> t{};
+        for (int32_t i = 0; i < kTabled; ++i)
+            t[static_cast<std::size_t>(i)] = 2.0 * std::acos(1.0 - kHalfPixel / (i < 2 ? 1.0 : i));
+        return t;
+    }();
+    if (pixels >= 0 && pixels < kTabled)
+        return table[static_cast<std::size_t>(pixels)];
+    const double n = pixels < 2 ? 1.0 : pixels;
+    return 2.0 * std::acos(1.0 - kHalfPixel / n);
+}
+
+template <class Sink>
+void ArcPolyline(Sink& sink, const CViewMapping& mapping, double cx, double cy, double r, double start, double extent,
+                 int direction, bool moveFirst)
+{
+    double step = FlatteningStep(mapping.LengthToDevice(r));
+    step = std::max(std::min(step, kMaxFlatteningStep), kMinFlatteningShare * std::abs(extent));
+    step *= direction < 0 ? -1.0 : 1.0;
+    const DevicePoint first = ToDevice(mapping, cx + r * std::cos(start), cy + r * std::sin(start));
+    if (moveFirst)
+        sink.MoveTo(first);
+    else
+        sink.LineTo(first);
+    const double end = start + extent;
+    if (step != 0.0) {
+        // The points turn by the step: one sine and cosine for the whole arc.
+        const double cs = std::cos(step), sn = std::sin(step);
+        double ux = std::cos(start), uy = std::sin(start);
+        for (double a = start + step; step > 0.0 ? a < end : a > end; a += step) {
+            const double nx = ux * cs - uy * sn;
+            uy = ux * sn + uy * cs;
+            ux = nx;
+            sink.LineTo(ToDevice(mapping, cx + r * ux, cy + r * uy));
+        }
+    }
+    sink.LineTo(ToDevice(mapping, cx + r * std::cos(end), cy + r * std::sin(end)));
+}
+
+template <class Sink>
+void PathOutline(Sink& sink, const CViewMapping& mapping, const PathObj* p)
+{
+    if (!p)
+        return;
+    // Single lines and arcs are not walked by segments.
+    if (p->kind == PATH_LINE || p->kind == PATH_ARC) {
+        PathPoint a{}, b{};
+        if (p->kind == PATH_LINE) {
+            if (path_start_point(p, &a) && path_end_point(p, &b)) {
+                sink.MoveTo(ToDevice(mapping, a.x, a.y));
+                sink.LineTo(ToDevice(mapping, b.x, b.y));
+            }
+            return;
+        }
+        PathPoint centre{};
+        double r = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir))
+            ArcPolyline(sink, mapping, centre.x, centre.y, r, a0, std::abs(sweep), dir, true);
+        return;
+    }
+    const int32_t vertices = path_vertex_count(p);
+    if (vertices < 1)
+        return;
+    PathPoint start{};
+    if (!path_start_point(p, &start))
+        return;
+    sink.MoveTo(ToDevice(mapping, start.x, start.y));
+    for (int32_t i = 0; i + 1 < vertices; ++i) {
+        bool isArc = false;
+        PathPoint centre{}, end{};
+        double radius = 0.0, a0 = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (!path_poly_segment(p, i, &isArc, &centre, &end, &radius, &a0, &sweep, &dir))
+            break;
+        if (isArc)
+            ArcPolyline(sink, mapping, centre.x, centre.y, radius, a0, std::abs(sweep), dir, false);
+        else
+            sink.LineTo(ToDevice(mapping, end.x, end.y));
+    }
+}
+
+// Draws what `outline` puts into a sink through the entity's device outline:
+// recorded when the view mapping or the path changed, replayed otherwise.
+template <class Outline>
+void DrawThroughOutline(CCurve& c, CDrawContext& dc, const PathObj* keyPath, Outline&& outline)
+{
+    const CDeviceOutline::Key key = CDeviceOutline::MakeKey(*dc.mapping, keyPath);
+    if (!c.deviceOutline)
+        c.deviceOutline = std::make_unique<CDeviceOutline>();
+    CDeviceOutline& cached = *c.deviceOutline;
+    if (!cached.Matches(key)) {
+        cached.Begin(key);
+        OutlineSink sink{cached};
+        outline(sink);
+    }
+    cached.Replay(*dc.device);
+}
+
 }  // namespace
 
 void CCurve::DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, double x1, double y1, double x2,
@@ -46,74 +165,21 @@ void CCurve::DrawWorldLine(IRenderDevice& device, const CViewMapping& mapping, d
 void CCurve::DrawArcPolyline(IRenderDevice& device, const CViewMapping& mapping, double cx, double cy, double r,
                              double start, double extent, int direction, bool moveFirst)
 {
-    const int32_t pixels = mapping.LengthToDevice(r);
-    const double n = pixels < 2 ? 1.0 : pixels;
-    double step = 2.0 * std::acos(1.0 - kHalfPixel / n);
-    step = std::max(std::min(step, kMaxFlatteningStep), kMinFlatteningShare * std::abs(extent));
-    step *= direction < 0 ? -1.0 : 1.0;
-    const DevicePoint first = ToDevice(mapping, cx + r * std::cos(start), cy + r * std::sin(start));
-    if (moveFirst)
-        device.MoveTo(first.x, first.y);
-    else
-        device.LineTo(first.x, first.y);
-    const double end = start + extent;
-    if (step != 0.0) {
-        // The points turn by the step: one sine and cosine for the whole arc.
-        const double cs = std::cos(step), sn = std::sin(step);
-        double ux = std::cos(start), uy = std::sin(start);
-        for (double a = start + step; step > 0.0 ? a < end : a > end; a += step) {
-            const double nx = ux * cs - uy * sn;
-            uy = ux * sn + uy * cs;
-            ux = nx;
-            const DevicePoint p = ToDevice(mapping, cx + r * ux, cy + r * uy);
-            device.LineTo(p.x, p.y);
-        }
-    }
-    const DevicePoint last = ToDevice(mapping, cx + r * std::cos(end), cy + r * std::sin(end));
-    device.LineTo(last.x, last.y);
+    DeviceSink sink{device};
+    ArcPolyline(sink, mapping, cx, cy, r, start, extent, direction, moveFirst);
 }
 
 void CCurve::DrawPath(IRenderDevice& device, const CViewMapping& mapping, const PathObj* p)
 {
-    if (!p)
+    DeviceSink sink{device};
+    PathOutline(sink, mapping, p);
+}
+
+void CCurve::DrawPathCached(CDrawContext& dc, const PathObj* p)
+{
+    if (!p || !dc.device || !dc.mapping)
         return;
-    // Single lines and arcs are not walked by segments.
-    if (p->kind == PATH_LINE || p->kind == PATH_ARC) {
-        PathPoint a{}, b{};
-        if (p->kind == PATH_LINE) {
-            if (path_start_point(p, &a) && path_end_point(p, &b))
-                DrawWorldLine(device, mapping, a.x, a.y, b.x, b.y);
-            return;
-        }
-        PathPoint centre{};
-        double r = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir))
-            DrawArcPolyline(device, mapping, centre.x, centre.y, r, a0, std::abs(sweep), dir, true);
-        return;
-    }
-    const int32_t vertices = path_vertex_count(p);
-    if (vertices < 1)
-        return;
-    PathPoint start{};
-    if (!path_start_point(p, &start))
-        return;
-    const DevicePoint s = ToDevice(mapping, start.x, start.y);
-    device.MoveTo(s.x, s.y);
-    for (int32_t i = 0; i + 1 < vertices; ++i) {
-        bool isArc = false;
-        PathPoint centre{}, end{};
-        double radius = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (!path_poly_segment(p, i, &isArc, &centre, &end, &radius, &a0, &sweep, &dir))
-            break;
-        if (isArc) {
-            DrawArcPolyline(device, mapping, centre.x, centre.y, radius, a0, std::abs(sweep), dir, false);
-        } else {
-            const DevicePoint e = ToDevice(mapping, end.x, end.y);
-            device.LineTo(e.x, e.y);
-        }
-    }
+    DrawThroughOutline(*this, dc, p, [&](OutlineSink& sink) { PathOutline(sink, *dc.mapping, p); });
 }
 
 bool CCurve::IsPatternable() const
@@ -352,23 +418,25 @@ void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLineP
                 starts.AddPoint(a.x, a.y);
             BuildDirectionMarks(dc, path.get(), markerPoints, true);
         }
-        DrawPath(dev, m, path.get());
+        DrawPathCached(dc, path.get());
         break;
     }
-    case CurveKind::SmartShape: DrawPath(dev, m, GetPath(0)); break;
+    case CurveKind::SmartShape: DrawPathCached(dc, GetPath(0)); break;
     case CurveKind::Circle: {
         PathPoint centre{};
         double r = 0.0, a0 = 0.0, sweep = 0.0;
         int32_t dir = 1;
         if (path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir)) {
-            DrawArcPolyline(dev, m, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+            DrawThroughOutline(*this, dc, path.get(), [&](OutlineSink& sink) {
+                ArcPolyline(sink, m, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+            });
             if (dc.startPoints)
                 starts.AddPoint(centre.x + r, centre.y);
         }
         break;
     }
     case CurveKind::Spline: {
-        DrawPath(dev, m, GetPath(0));
+        DrawPathCached(dc, GetPath(0));
         // Being edited: the end tangents towards the fit points' handles.
         const CSplineData* spline = GetSplineData();
         if ((flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 &&
@@ -406,7 +474,7 @@ void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLineP
             }
             break;
         }
-        DrawPath(dev, m, GetPath(0));
+        DrawPathCached(dc, GetPath(0));
         break;
     }
     case CurveKind::Text:

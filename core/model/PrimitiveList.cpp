@@ -1,6 +1,7 @@
 #include "core/model/CPrimitiveList.h"
 
 #include "core/geometry/LengthTolerance.h"
+#include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
@@ -8,6 +9,7 @@
 #include "core/settings/CColorPalette.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -58,6 +60,96 @@ int DrawArc(CDrawContext& dc, double cx, double cy, double r, double a0, double 
     const DevicePoint e = ToDevice(m, cx + r * std::cos(end), cy + r * std::sin(end));
     dev.LineTo(e.x, e.y);
     return 1;
+}
+
+// A 64-bit digest of the values that decide a path's shape: one multiply
+// per value, a final mix so that near values land far apart.
+class PathDigest {
+public:
+    void Add(uint64_t v) { m_hash = (std::rotl(m_hash, 23) ^ v) * kMultiplier; }
+    void Add(double v) { Add(std::bit_cast<uint64_t>(v)); }
+    void Add(int32_t v) { Add(static_cast<uint64_t>(static_cast<uint32_t>(v))); }
+    void Add(const PathPoint& p)
+    {
+        Add(p.x);
+        Add(p.y);
+    }
+    void Add(const PathParam& p)
+    {
+        Add(p.t);
+        Add(p.span);
+    }
+    uint64_t Value() const
+    {
+        uint64_t h = m_hash;
+        h ^= h >> 33;
+        h *= kFinalMultiplier;
+        h ^= h >> 29;
+        return h;
+    }
+
+private:
+    static constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    static constexpr uint64_t kFinalMultiplier = 0xFF51AFD7ED558CCDULL;
+    uint64_t m_hash = 0x6A09E667F3BCC909ULL;
+};
+
+uint64_t DigestOf(const PathObj* p)
+{
+    PathDigest d;
+    if (!p || !p->body)
+        return d.Value();
+    d.Add(p->kind);
+    d.Add(p->start);
+    d.Add(p->end);
+    switch (p->kind) {
+    case PATH_LINE: {
+        const PathLineBody& b = *path_line_body_of(p);
+        d.Add(b.p0);
+        d.Add(b.p1);
+        break;
+    }
+    case PATH_ARC: {
+        const PathArcBody& b = *path_arc_body_of(p);
+        d.Add(b.seg.p0);
+        d.Add(b.seg.bulge);
+        d.Add(b.seg.p1);
+        d.Add(static_cast<int32_t>(b.degenerate));
+        break;
+    }
+    case PATH_POLYLINE:
+        path_walk::blocks(path_poly_body_of(p), [&](const PathVertexBlock* block, int32_t) {
+            d.Add(block->count);
+            for (int32_t i = 0; i < block->count; ++i) {
+                d.Add(block->vertices[i].x);
+                d.Add(block->vertices[i].y);
+                d.Add(block->vertices[i].bulge);
+            }
+            return true;
+        });
+        break;
+    case PATH_CORNER: {
+        const PathCornerBody& b = *path_corner_body_of(p);
+        d.Add(b.point);
+        d.Add(b.dir0);
+        d.Add(b.dir1);
+        break;
+    }
+    default: {
+        const PathSplineBody& b = *path_spline_body_of(p);
+        d.Add(b.count);
+        d.Add(b.order);
+        d.Add(b.offset);
+        if (b.control)
+            for (int32_t i = 0; i < 3 * b.count; ++i)
+                d.Add(b.control[i]);
+        if (b.knots)
+            for (int32_t i = 0; i < b.count + b.order; ++i)
+                d.Add(b.knots[i]);
+        break;
+    }
+    }
+    return d.Value();
 }
 
 bool PointsDiffer(double x1, double y1, double x2, double y2)
@@ -346,5 +438,20 @@ void CPrimitiveList::WriteDxf(IDxfPrimitiveSink& sink, int defaultColor, const C
                              p.f5 * kRadToDeg, style->widthFactor);
             break;
         }
+    }
+}
+
+CDeviceOutline::Key CDeviceOutline::MakeKey(const CViewMapping& mapping, const PathObj* path)
+{
+    return Key{mapping.scaleX, mapping.scaleY, mapping.originX, mapping.originY, path, DigestOf(path)};
+}
+
+void CDeviceOutline::Replay(IRenderDevice& device) const
+{
+    for (const Step& s : m_steps) {
+        if (s.move)
+            device.MoveTo(s.x, s.y);
+        else
+            device.LineTo(s.x, s.y);
     }
 }

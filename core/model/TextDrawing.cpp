@@ -149,7 +149,7 @@ void DrawText(CCurve& c, CDrawContext& dc)
     const CViewMapping& m = *dc.mapping;
     const CTextStyle& style = *f->style;
     if (m.LengthToDevice(style.height) < dc.minimumTextHeight || !dc.glyphs) {
-        CCurve::DrawPath(dev, m, c.GetPath(1));
+        c.DrawPathCached(dc, c.GetPath(1));
         return;
     }
     if (!dc.SelectFont(style))
@@ -200,7 +200,7 @@ bool DrawCurvedText(CCurve& c, CDrawContext* dc)
         if (!dc->device || !dc->mapping)
             return true;
         if (dc->mapping->LengthToDevice(d->style.height) < kMinCurvedTextPixels || !dc->glyphs) {
-            CCurve::DrawPath(*dc->device, *dc->mapping, c.GetPath(1));
+            c.DrawPathCached(*dc, c.GetPath(1));
             return true;
         }
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,56 @@ QImage View(const CRgbaBitmap& source, const DeviceRect& sourceRect, bool alpha)
                        alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     const QRect area = Area(sourceRect).intersected(whole.rect());
     return whole.copy(area);
+}
+
+// 16.16 fixed-point quotient of two 26.6 values.
+int32_t FixedDiv(int32_t x, int32_t y)
+{
+    return static_cast<int32_t>(static_cast<int64_t>(x) * 65536 / y);
+}
+
+// The pixels of an aliased one-pixel line with flat ends between two pixel
+// centres, as the painter sets them: the minor coordinate is stepped in 16.16
+// fixed point along the major axis, from the smaller major end up to but not
+// including the larger one; a line of no length is its one pixel.
+template <class Plot>
+void WalkThinLine(DevicePoint a, DevicePoint b, Plot&& plot)
+{
+    constexpr int32_t kSub = 64;  // 26.6 sub-pixels
+    constexpr int32_t kHalf = kSub / 2;
+    constexpr int kSubShift = 6;
+    constexpr int kFixedShift = 16;
+    constexpr int kToFixed = kFixedShift - kSubShift;
+    int32_t x1 = a.x * kSub, y1 = a.y * kSub, x2 = b.x * kSub, y2 = b.y * kSub;
+    if (x1 == x2 && y1 == y2) {
+        plot(a.x, a.y);
+        return;
+    }
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    if (steep) {
+        std::swap(x1, y1);
+        std::swap(x2, y2);
+    }
+    // Now x is the major axis.
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int32_t inc = FixedDiv(y2 - y1, x2 - x1);
+    int32_t minor = y1 * (1 << kToFixed);
+    int32_t major = (x1 + kHalf) >> kSubShift;
+    const int32_t majorEnd = (x2 + kHalf) >> kSubShift;
+    if (major == majorEnd)
+        return;
+    const int32_t round = inc > 0 ? kHalf : 0;
+    minor += (major * kSub + round - x1) * inc >> kSubShift;
+    do {
+        if (steep)
+            plot(minor >> kFixedShift, major);
+        else
+            plot(major, minor >> kFixedShift);
+        minor += inc;
+    } while (++major < majorEnd);
 }
 
 }  // namespace
@@ -191,6 +242,10 @@ QTransform CQPainterDevice::Transform() const
 
 void CQPainterDevice::IntersectClipRect(const DeviceRect& rect)
 {
+    if (m_state.transform.IsIdentity() && !m_state.complexClip)
+        m_state.clipRect = m_state.clipRect ? m_state.clipRect->intersected(Area(rect)) : Area(rect);
+    else
+        m_state.complexClip = true;
     m_painter.setClipRect(Area(rect), m_painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
@@ -212,6 +267,7 @@ bool CQPainterDevice::SelectClipPath()
 {
     if (!m_closedPath)
         return false;
+    m_state.complexClip = true;
     // The path was gathered in device pixels.
     const QTransform world = m_painter.worldTransform();
     m_painter.setWorldTransform(QTransform());
@@ -292,6 +348,18 @@ void CQPainterDevice::LineTo(int32_t x, int32_t y)
             m_openPath->currentPosition() != Transform().map(QPointF(ToQPoint(m_position))))
             m_openPath->moveTo(Transform().map(QPointF(ToQPoint(m_position))));
         m_openPath->lineTo(to);
+    } else if (QImage* image = ThinLineImage(x, y)) {
+        // Lines are the bulk of a drawing and mostly a few pixels long: thin
+        // solid ones set their pixels here, as the painter would, without the
+        // painter's fixed cost per call.
+        const QRgb colour = qRgb(RedOf(m_state.pen.color), GreenOf(m_state.pen.color), BlueOf(m_state.pen.color));
+        // While the painter is active every copy of the image is a deep one:
+        // the pixels are the painter's alone and are written in place, with
+        // no detaching that would move them away from it.
+        uchar* bits = const_cast<uchar*>(image->constBits());
+        const qsizetype stride = image->bytesPerLine();
+        WalkThinLine(m_position, DevicePoint{x, y},
+                     [&](int32_t px, int32_t py) { reinterpret_cast<QRgb*>(bits + py * stride)[px] = colour; });
     } else {
         // Runs of lines with one pen are the bulk of a drawing: the painter's
         // pen is set again only when the device pen changed, and the mode only
@@ -473,10 +541,38 @@ DeviceTextMetrics CQPainterDevice::GetTextMetrics()
                              static_cast<int32_t>(std::lround(metrics.descent()))};
 }
 
+QImage* CQPainterDevice::DirectPixels(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    QImage* image = Pixels();
+    if (image == nullptr || m_openPath || m_state.complexClip || !m_state.transform.IsIdentity() ||
+        image->format() != QImage::Format_RGB32)
+        return nullptr;
+    if (left < 0 || top < 0 || right >= image->width() || bottom >= image->height())
+        return nullptr;
+    if (const std::optional<QRect>& clip = m_state.clipRect;
+        clip && (left < clip->left() || top < clip->top() || right > clip->right() || bottom > clip->bottom()))
+        return nullptr;
+    return image;
+}
+
+QImage* CQPainterDevice::ThinLineImage(int32_t x, int32_t y)
+{
+    if (m_state.rop != RasterOp::CopyPen || m_state.pen.style != PenStyle::Solid || m_state.pen.width > 1)
+        return nullptr;
+    return DirectPixels(std::min(x, m_position.x), std::min(y, m_position.y), std::max(x, m_position.x),
+                        std::max(y, m_position.y));
+}
+
 void CQPainterDevice::SetPixel(int32_t x, int32_t y, ColorRef color)
 {
     if (m_openPath)
         return;
+    // Tiny entities are single pixels by the ten thousand.
+    if (QImage* image = DirectPixels(x, y, x, y)) {
+        const_cast<QRgb*>(reinterpret_cast<const QRgb*>(image->constScanLine(y)))[x] =
+            qRgb(RedOf(color), GreenOf(color), BlueOf(color));
+        return;
+    }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }

@@ -106,6 +106,10 @@ private:
         RasterOp rop = RasterOp::CopyPen;
         StretchMode stretch = StretchMode::ColorOnColor;
         WorldTransform transform;
+        // The clip in device pixels while it is a rectangle set without a
+        // transform; complexClip once it is anything else.
+        std::optional<QRect> clipRect;
+        bool complexClip = false;
     };
 
     QPen MakePen() const;
@@ -116,6 +120,13 @@ private:
     void Draw(const QPainterPath& figure, bool fill);
     void ApplyRasterOp();
     void Blit(const DeviceRect& destination, const QImage& source, bool smooth, double opacity);
+    // The image when pixels from (left, top) to (right, bottom), both
+    // included, can be written straight into it: no path open, no transform,
+    // inside the image and the clip. Else null.
+    QImage* DirectPixels(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The image when a line from the current position to (x, y) is drawn
+    // straight into it: a thin solid pen, copying, and DirectPixels for its box.
+    QImage* ThinLineImage(int32_t x, int32_t y);
 
 protected:
     QPainter m_painter;

@@ -1,6 +1,7 @@
 // Drawing 100,000 entities (lines, arcs, dashed polylines, texts) onto a 1920 x 1080
 // image through the painter device, the whole drawing in view: the first pass
-// builds the dashed entities' primitive lists, the repeat pass replays them.
+// builds the dashed entities' primitive lists and the device outlines of arcs
+// and small texts, the repeat pass replays them.
 #include <benchmark/benchmark.h>
 
 #include "core/model/CCurve.h"
@@ -124,5 +125,24 @@ void BM_DrawRepeatPass(benchmark::State& state)
     state.counters["entities"] = kEntityCount;
 }
 BENCHMARK(BM_DrawRepeatPass)->Unit(benchmark::kMillisecond);
+
+// A view that pans by a pixel between passes: every cached outline is made
+// again for the new mapping.
+void BM_DrawPannedPass(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    CQImageDevice device(kWidth, kHeight);
+    scene.Draw(device);
+    const CViewMapping home = scene.mapping;
+    double shift = 1.0;
+    for (auto _ : state) {
+        scene.mapping.originX = home.originX + shift / home.scaleX;
+        shift = -shift;
+        scene.Draw(device);
+    }
+    scene.mapping = home;
+    state.counters["entities"] = kEntityCount;
+}
+BENCHMARK(BM_DrawPannedPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CPrimitiveList.h"
+#include "core/model/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/gdi/RecordingDevice.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,98 @@ TEST_F(EntityFixture, CirclesAndPolylinesAreFlattened)
     ASSERT_GT(calls.size(), 16u);
     EXPECT_EQ(calls.front(), "MoveTo 100 0");
     EXPECT_EQ(calls.back(), "LineTo 100 0");
+}
+
+// Moves a path's points along x in its record, as an edit that forgets to
+// tell its entity would.
+void ShiftPath(PathObj* p, double dx)
+{
+    ASSERT_NE(p, nullptr);
+    if (p->kind == PATH_ARC) {
+        PathArcBody& b = *path_arc_body_of(p);
+        b.seg.p0.x += dx;
+        b.seg.p1.x += dx;
+    } else {
+        ASSERT_EQ(p->kind, PATH_POLYLINE);
+        PathPolyBody& b = *path_poly_body_of(p);
+        for (int32_t i = 0; i < b.count; ++i)
+            b.vertices[i].x += dx;
+    }
+}
+
+// Outlines of arcs, circles, polylines and texts below their minimum height
+// are flattened once and replayed while the view and the path stay as they
+// are; another view, or a path changed in place without the entity being
+// told, draws what a fresh entity draws.
+TEST_F(EntityFixture, OutlinesAreReplayedUntilTheViewOrThePathChanges)
+{
+    const auto makeArc = [](double dx) {
+        auto e = std::make_unique<CCurve>();
+        e->MakeArcCenterRadiusAngles(CPoint2D(5.0 + dx, 5.0), 4.0, 0.3, 2.5);
+        return e;
+    };
+    const auto makeCircle = [](double dx) {
+        auto e = std::make_unique<CCurve>();
+        e->MakeCircle(dx, 0.0, 6.0);
+        e->kind = CurveKind::Circle;
+        return e;
+    };
+    const auto makePolyline = [](double dx) {
+        auto e = std::make_unique<CCurve>();
+        e->BeginPolyline(dx, 0.0);
+        e->AddPoint(4.0 + dx, 6.0);
+        e->AddPoint(8.0 + dx, 0.0);
+        return e;
+    };
+    const auto makeText = [](double dx) {
+        auto e = std::make_unique<CCurve>();
+        TextParams p;
+        p.content = "AB";
+        p.insertPoint = CPoint2D(dx, 1.0);
+        p.height = 0.3;  // 3 pixels: drawn as its box
+        MakeText(*e, p);
+        return e;
+    };
+    const struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CCurve>(double)> make;
+        // Moves the geometry by the amount straight in the path record.
+        std::function<void(CCurve&, double)> shift;
+    } cases[] = {
+        {"arc", makeArc, [](CCurve& e, double dx) { ShiftPath(e.path.get(), dx); }},
+        {"circle", makeCircle, [](CCurve& e, double dx) { ShiftPath(e.path.get(), dx); }},
+        {"polyline", makePolyline, [](CCurve& e, double dx) { ShiftPath(e.path.get(), dx); }},
+        {"small text", makeText, [](CCurve& e, double dx) { ShiftPath(e.GetPath(1), dx); }},
+    };
+    for (const Case& c : cases) {
+        const auto make = [&](double dx) {
+            auto e = c.make(dx);
+            e->color = 1;
+            e->linePattern = -3;
+            return e;
+        };
+        auto e = make(0.0);
+        const auto first = Draw(*e);
+        ASSERT_GT(first.size(), 2u) << c.name;
+        ASSERT_NE(e->deviceOutline, nullptr) << c.name;
+        EXPECT_EQ(Draw(*e), first) << c.name << ": replayed";
+
+        mapping.scaleX = 7.0;
+        mapping.scaleY = -7.0;
+        const auto zoomed = Draw(*make(0.0));
+        EXPECT_NE(zoomed, first) << c.name;
+        EXPECT_EQ(Draw(*e), zoomed) << c.name << ": another view";
+        mapping.scaleX = 10.0;
+        mapping.scaleY = -10.0;
+
+        c.shift(*e, 2.0);
+        const auto expected = Draw(*make(2.0));
+        EXPECT_NE(expected, first) << c.name;
+        EXPECT_EQ(Draw(*e), expected) << c.name << ": path changed in place";
+
+        e->FreeCache();
+        EXPECT_EQ(e->deviceOutline, nullptr) << c.name;
+    }
 }
 
 TEST_F(EntityFixture, BoxedEllipsesDrawTheirAxisRectangle)

@@ -3,8 +3,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFontDatabase>
+#include <QPainter>
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -247,6 +249,127 @@ TEST(QImageDevice, WorldTransformAndClipRectangle)
     EXPECT_EQ(Count(clipped, kRed), 5 * 20);
     EXPECT_EQ(At(clipped, 10, 10), kRed);
     EXPECT_EQ(At(clipped, 15, 10), kWhite);
+}
+
+// Thin solid lines are set into the image by the device itself; every pixel
+// must be the one the painter sets for the same line on its own, in every
+// octant, for lines of no length, and where clipping or a transform hand the
+// line back to the painter.
+TEST(QImageDevice, ThinLinesSetTheSamePixelsAsThePainter)
+{
+    const struct Case {
+        const char* name;
+        DevicePoint from;
+        DevicePoint to;
+    } cases[] = {
+        {"horizontal right", {3, 20}, {50, 20}}, {"horizontal left", {50, 21}, {3, 21}},
+        {"vertical down", {7, 2}, {7, 55}},      {"vertical up", {8, 55}, {8, 2}},
+        {"diagonal", {2, 2}, {40, 40}},          {"anti-diagonal up", {2, 50}, {45, 7}},
+        {"shallow right", {1, 10}, {57, 23}},    {"shallow left", {57, 30}, {1, 22}},
+        {"steep down", {20, 1}, {31, 58}},       {"steep up", {33, 58}, {21, 1}},
+        {"one step", {10, 10}, {11, 11}},        {"two pixels", {30, 30}, {32, 31}},
+        {"no length", {25, 40}, {25, 40}},       {"to the last column", {0, 0}, {59, 59}},
+        {"partly outside", {-20, 10}, {30, 70}}, {"wholly outside", {-20, -5}, {-3, -40}},
+    };
+    constexpr ColorRef kInk = DeviceRgb(10, 20, 30);
+    for (const Case& c : cases) {
+        for (const bool clip : {false, true}) {
+            CQImageDevice ours(60, 60);
+            if (clip)
+                ours.IntersectClipRect({5, 5, 40, 45});
+            ours.SetPen({PenStyle::Solid, 0, kInk});
+            ours.MoveTo(c.from.x, c.from.y);
+            ours.LineTo(c.to.x, c.to.y);
+
+            QImage expected(60, 60, QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            if (clip)
+                painter.setClipRect(QRect(5, 5, 35, 40));
+            QPen pen(QColor(10, 20, 30));
+            pen.setWidth(0);
+            pen.setCosmetic(true);
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.drawLine(QPoint(c.from.x, c.from.y), QPoint(c.to.x, c.to.y));
+            painter.end();
+            EXPECT_TRUE(ours.Image() == expected) << c.name << (clip ? " clipped" : "");
+            EXPECT_EQ(ours.GetCurrentPosition(), c.to) << c.name;
+        }
+    }
+}
+
+// Runs of lines drawn one after another (an arc's chords) match the painter
+// drawing each line alone, whatever their turns.
+TEST(QImageDevice, ChainsOfLinesMatchThePainterLineByLine)
+{
+    CQImageDevice ours(80, 80);
+    QImage expected(80, 80, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    QPen pen(QColor(200, 0, 0));
+    pen.setWidth(0);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    ours.SetPen({PenStyle::Solid, 1, DeviceRgb(200, 0, 0)});
+    // A zigzag that reverses in both axes, with repeated points.
+    const DevicePoint points[] = {{5, 5},   {40, 9}, {12, 30}, {12, 30}, {60, 70},
+                                  {61, 20}, {3, 75}, {3, 40},  {77, 41}, {77, 41}};
+    ours.MoveTo(points[0].x, points[0].y);
+    for (std::size_t i = 1; i < std::size(points); ++i) {
+        ours.LineTo(points[i].x, points[i].y);
+        painter.drawLine(QPoint(points[i - 1].x, points[i - 1].y), QPoint(points[i].x, points[i].y));
+    }
+    painter.end();
+    EXPECT_TRUE(ours.Image() == expected);
+}
+
+// Pixels set straight into the image keep to the clip and the transform.
+TEST(QImageDevice, SinglePixelsKeepToTheClipAndTheTransform)
+{
+    CQImageDevice d(20, 20);
+    const int level = d.SaveDC();
+    d.IntersectClipRect({5, 5, 10, 10});
+    d.SetPixel(4, 7, kRed);
+    d.SetPixel(10, 7, kRed);
+    d.SetPixel(5, 9, kRed);
+    EXPECT_EQ(At(d, 4, 7), kWhite) << "left of the clip";
+    EXPECT_EQ(At(d, 10, 7), kWhite) << "the clip's right edge is outside";
+    EXPECT_EQ(At(d, 5, 9), kRed);
+    // A thin line across the clip is cut by it as well.
+    d.SetPen({PenStyle::Solid, 0, kBlue});
+    d.MoveTo(0, 6);
+    d.LineTo(20, 6);
+    EXPECT_EQ(Count(d, kBlue), 5);
+    d.RestoreDC(level);
+    d.SetPixel(4, 7, kRed);
+    EXPECT_EQ(At(d, 4, 7), kRed) << "restoring drops the clip";
+    d.SetWorldTransform({1, 0, 0, 1, 3, 2});
+    d.SetPixel(1, 1, kBlue);
+    EXPECT_EQ(At(d, 4, 3), kBlue);
+    d.SetPixel(-1, -1, kBlue);
+    d.SetPixel(25, 3, kBlue);
+    EXPECT_EQ(At(d, 2, 1), kBlue);
+    EXPECT_EQ(Count(d, kBlue), 5 + 2);
+}
+
+// Exclusive-or lines still go through the painter and undo themselves.
+TEST(QImageDevice, XorLinesOverDirectLinesUndoThemselves)
+{
+    CQImageDevice d(40, 40);
+    d.SetPen({PenStyle::Solid, 0, kBlack});
+    d.MoveTo(2, 2);
+    d.LineTo(35, 30);
+    const QImage before = d.Image().copy();
+    d.SetROP2(RasterOp::XorPen);
+    d.SetPen({PenStyle::Solid, 0, DeviceRgb(255, 255, 255)});
+    for (int pass = 0; pass < 2; ++pass) {
+        d.MoveTo(0, 20);
+        d.LineTo(39, 5);
+    }
+    EXPECT_TRUE(d.Image() == before);
 }
 
 TEST(QImageDevice, BlitsStretchKeyOutAndBlend)
