@@ -709,6 +709,38 @@ int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
     return r;
 }
 
+namespace {
+
+// Tests of one chain after which a long chain is read through a locator
+// (whose making costs about as much as a few plain tests).
+constexpr int32_t kChainLocatorTests = 4;
+
+}  // namespace
+
+PathChainPointTest::PathChainPointTest(const PathChain* chain)
+    : chain_(chain), positive_(chain && path_chain_orientation(chain) == 0)
+{
+}
+
+int32_t PathChainPointTest::inside(const PathPoint& point)
+{
+    if (!chain_)
+        return PATH_UNDECIDED;
+    if (!locator_ && ++tests_ > kChainLocatorTests && chain_->edges && chain_->edges->count > kChainLocatorTests) {
+        std::vector<const PathObj*> paths;
+        paths.reserve(static_cast<std::size_t>(chain_->edges->count));
+        chain_paths(chain_)([&](const PathObj* path) {
+            paths.push_back(path);
+            return true;
+        });
+        locator_ = std::make_unique<PathPointLocator>(std::move(paths));
+    }
+    const int32_t r = locator_ ? locator_->locate(point) : path_chain_point_inside_geometric(chain_, point);
+    if (positive_ || (r != PATH_INSIDE && r != PATH_OUTSIDE))
+        return r;
+    return r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
+}
+
 int32_t path_chains_point_inside(const PathList* chains, const PathPoint& point)
 {
     const int32_t sum = sum_chains(chains, [&](const PathObj* path) { return path_path_ray_count(path, point, true); });
