@@ -712,8 +712,8 @@ int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
 namespace {
 
 // Tests of one chain after which a long chain is read through a locator
-// (whose making costs about as much as a few plain tests).
-constexpr int32_t kChainLocatorTests = 4;
+// (whose making costs about as much as a plain test: both read every path).
+constexpr int32_t kChainLocatorTests = 1;
 
 }  // namespace
 
