@@ -167,22 +167,8 @@ void PathBoxIndex::build_cells() const
 
     const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
     std::vector<int32_t> count(cells + 1, 0);
-    struct Range {
-        int32_t x0, x1, y0, y1;
-    };
-    std::vector<Range> ranges(boxes_.size(), Range{0, -1, 0, -1});
-    for (int32_t i = 0; i < n; ++i) {
-        const PathBox& b = boxes_[static_cast<std::size_t>(i)];
-        if (!finite_box(b)) {
-            always_.push_back(i);
-            continue;
-        }
-        const Range r{cell_x(b.xmin), cell_x(b.xmax), cell_y(b.ymin), cell_y(b.ymax)};
-        if (static_cast<int64_t>(r.x1 - r.x0 + 1) * static_cast<int64_t>(r.y1 - r.y0 + 1) > kMaxCellsPerItem) {
-            always_.push_back(i);
-            continue;
-        }
-        ranges[static_cast<std::size_t>(i)] = r;
+    const std::vector<CellRange> ranges = item_cells();
+    for (const CellRange& r : ranges) {
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
@@ -193,11 +179,30 @@ void PathBoxIndex::build_cells() const
     cell_items_.assign(static_cast<std::size_t>(count[cells]), 0);
     std::vector<int32_t> fill(count.begin(), count.end() - 1);
     for (int32_t i = 0; i < n; ++i) {
-        const Range& r = ranges[static_cast<std::size_t>(i)];
+        const CellRange& r = ranges[static_cast<std::size_t>(i)];
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 cell_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(y) * nx_ + x]++)] = i;
     }
+}
+
+std::vector<PathBoxIndex::CellRange> PathBoxIndex::item_cells() const
+{
+    std::vector<CellRange> ranges(boxes_.size(), CellRange{0, -1, 0, -1});
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const PathBox& b = boxes_[i];
+        if (!finite_box(b)) {
+            always_.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        const CellRange r{cell_x(b.xmin), cell_x(b.xmax), cell_y(b.ymin), cell_y(b.ymax)};
+        if (r.cells() > kMaxCellsPerItem) {
+            always_.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        ranges[i] = r;
+    }
+    return ranges;
 }
 
 bool PathBoxIndex::try_sparse(int32_t n, double w, double h) const
@@ -246,26 +251,10 @@ void PathBoxIndex::build_sparse(double side) const
     nx_ = static_cast<int32_t>(std::floor((extent_.xmax - extent_.xmin) * sx_)) + 1;
     ny_ = static_cast<int32_t>(std::floor((extent_.ymax - extent_.ymin) * sy_)) + 1;
     const auto n = static_cast<int32_t>(boxes_.size());
-    struct Range {
-        int32_t x0, x1, y0, y1;
-    };
-    std::vector<Range> ranges(boxes_.size(), Range{0, -1, 0, -1});
+    const std::vector<CellRange> ranges = item_cells();
     std::size_t registrations = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const PathBox& b = boxes_[static_cast<std::size_t>(i)];
-        if (!finite_box(b)) {
-            always_.push_back(i);
-            continue;
-        }
-        const Range r{cell_x(b.xmin), cell_x(b.xmax), cell_y(b.ymin), cell_y(b.ymax)};
-        const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * static_cast<int64_t>(r.y1 - r.y0 + 1);
-        if (cells > kMaxCellsPerItem) {
-            always_.push_back(i);
-            continue;
-        }
-        ranges[static_cast<std::size_t>(i)] = r;
-        registrations += static_cast<std::size_t>(cells);
-    }
+    for (const CellRange& r : ranges)
+        registrations += static_cast<std::size_t>(r.cells());
     std::size_t size = 16;
     while (size < registrations + registrations / 2)
         size *= 2;
@@ -279,7 +268,7 @@ void PathBoxIndex::build_sparse(double side) const
     uint64_t last_key = kEmptyKey;
     int32_t last_cell = -1;
     for (int32_t i = 0; i < n; ++i) {
-        const Range& r = ranges[static_cast<std::size_t>(i)];
+        const CellRange& r = ranges[static_cast<std::size_t>(i)];
         for (int32_t y = r.y0; y <= r.y1; ++y) {
             for (int32_t x = r.x0; x <= r.x1; ++x) {
                 const uint64_t key = cell_key(x, y);
@@ -307,9 +296,8 @@ void PathBoxIndex::build_sparse(double side) const
     std::vector<int32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
     std::size_t k = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const Range& r = ranges[static_cast<std::size_t>(i)];
-        const int64_t cells = static_cast<int64_t>(r.x1 - r.x0 + 1) * static_cast<int64_t>(r.y1 - r.y0 + 1);
-        for (int64_t c = 0; c < cells; ++c)
+        const CellRange& r = ranges[static_cast<std::size_t>(i)];
+        for (int64_t c = 0; c < r.cells(); ++c)
             cell_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(reg_cells[k++])]++)] = i;
     }
 }

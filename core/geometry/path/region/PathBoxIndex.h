@@ -51,6 +51,12 @@ private:
     PathBox extent_{0.0, 0.0, 0.0, 0.0};
     // The cells, made on the first box query.
     void build_cells() const;
+    // The cells each item covers (none for the items put in always_).
+    struct CellRange {
+        int32_t x0, x1, y0, y1;
+        int64_t cells() const { return static_cast<int64_t>(x1 - x0 + 1) * static_cast<int64_t>(y1 - y0 + 1); }
+    };
+    std::vector<CellRange> item_cells() const;
     mutable bool cells_pending_ = false;
     mutable int32_t nx_ = 0;
     mutable int32_t ny_ = 0;

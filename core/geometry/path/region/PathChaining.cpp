@@ -122,7 +122,7 @@ public:
                       double* distance, int32_t* code, int32_t* id_out)
     {
         candidates_.clear();
-        gather(s, reach);
+        gather_start(s, reach);
         gather(e, reach);
         std::sort(candidates_.begin(), candidates_.end());
         const Entry* best = nullptr;
@@ -196,8 +196,9 @@ private:
     }
 
     // The ends in the cells that the square of half-width `reach` about P
-    // meets (at most 2 x 2 cells, the cell being at least twice the reach).
-    void gather(const PathPoint& p, double reach)
+    // meets (at most 2 x 2 cells, the cell being at least twice the reach),
+    // alive or not.
+    void gather_all(const PathPoint& p, double reach, std::vector<int32_t>* out) const
     {
         const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
         const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
@@ -206,11 +207,44 @@ private:
                 const Key c{x, y};
                 for (int32_t s = heads_[hash(c)]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
                     const Slot& slot = slots_[static_cast<std::size_t>(s)];
-                    if (slot.key == c && entries_[static_cast<std::size_t>(slot.id)].alive)
-                        candidates_.push_back(slot.id);
+                    if (slot.key == c)
+                        out->push_back(slot.id);
                 }
             }
         }
+    }
+
+    void gather(const PathPoint& p, double reach)
+    {
+        const std::size_t from = candidates_.size();
+        gather_all(p, reach, &candidates_);
+        keep_alive(from);
+    }
+
+    // The chain's start stays where it is while the chain grows at its end:
+    // the ends about it are looked up once.
+    void gather_start(const PathPoint& s, double reach)
+    {
+        if (!(have_start_ && s.x == start_.x && s.y == start_.y && reach == start_reach_)) {
+            start_ids_.clear();
+            gather_all(s, reach, &start_ids_);
+            have_start_ = true;
+            start_ = s;
+            start_reach_ = reach;
+        }
+        const std::size_t from = candidates_.size();
+        candidates_.insert(candidates_.end(), start_ids_.begin(), start_ids_.end());
+        keep_alive(from);
+    }
+
+    void keep_alive(std::size_t from)
+    {
+        std::size_t keep = from;
+        for (std::size_t i = from; i < candidates_.size(); ++i) {
+            if (entries_[static_cast<std::size_t>(candidates_[i])].alive)
+                candidates_[keep++] = candidates_[i];
+        }
+        candidates_.resize(keep);
     }
 
     double cell_;
@@ -220,6 +254,10 @@ private:
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
     std::vector<int32_t> candidates_;
+    bool have_start_ = false;
+    PathPoint start_{0.0, 0.0};
+    double start_reach_ = 0.0;
+    std::vector<int32_t> start_ids_;
 };
 
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
