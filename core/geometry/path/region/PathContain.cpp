@@ -711,22 +711,27 @@ int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
 
 namespace {
 
-// Tests of one chain after which a long chain is read through a locator
-// (whose making costs about as much as a plain test: both read every path).
+// Tests of one chain after which a chain of more than kChainLocatorEdges
+// edges is read through a locator (whose making costs about as much as a
+// plain test: both read every path).
 constexpr int32_t kChainLocatorTests = 1;
+constexpr int32_t kChainLocatorEdges = 32;
 
 }  // namespace
 
-PathChainPointTest::PathChainPointTest(const PathChain* chain)
-    : chain_(chain), positive_(chain && path_chain_orientation(chain) == 0)
-{
-}
+PathChainPointTest::PathChainPointTest(const PathChain* chain) : chain_(chain) {}
 
 int32_t PathChainPointTest::inside(const PathPoint& point)
 {
     if (!chain_)
         return PATH_UNDECIDED;
-    if (!locator_ && ++tests_ > kChainLocatorTests && chain_->edges && chain_->edges->count > kChainLocatorTests) {
+    if (!oriented_) {
+        positive_ = path_chain_orientation(chain_) == 0;
+        oriented_ = true;
+    }
+    if (!locator_ && tests_ < kChainLocatorTests) {
+        ++tests_;
+    } else if (!locator_ && chain_->edges && chain_->edges->count > kChainLocatorEdges) {
         std::vector<const PathObj*> paths;
         paths.reserve(static_cast<std::size_t>(chain_->edges->count));
         chain_paths(chain_)([&](const PathObj* path) {

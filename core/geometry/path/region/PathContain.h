@@ -50,8 +50,8 @@ private:
 };
 
 // path_chain_point_inside for many points against one chain: the chain's
-// orientation is read once, and after a few tests of a long chain its paths
-// are read through a point locator. The answers are those of
+// orientation is read once (at the first test), and after a few tests of a
+// long chain its paths are read through a point locator. The answers are those of
 // path_chain_point_inside; the chain and the tolerances must stay as they
 // were while the test is used.
 class PathChainPointTest {
@@ -61,8 +61,9 @@ public:
 
 private:
     const PathChain* chain_;
+    bool oriented_ = false;
     bool positive_ = false;
-    int32_t tests_ = 0;
+    int32_t tests_ = 0;  // plain tests made, up to kChainLocatorTests
     std::unique_ptr<PathPointLocator> locator_;
 };
 

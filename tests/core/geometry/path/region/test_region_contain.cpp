@@ -421,13 +421,13 @@ TEST_F(RegionContain, RightmostPoints)
     EXPECT_EQ(probe.edge, nullptr);
 }
 
-// A star of 24 points with every vertex pair level across the centre, so
+// A star of 48 points with every vertex pair level across the centre, so
 // that rays from points level with a vertex must be turned.
 std::vector<PathPoint> star()
 {
     std::vector<PathPoint> pts;
-    for (int i = 0; i < 24; ++i) {
-        const double a = 2.0 * kPi * i / 24;
+    for (int i = 0; i < 48; ++i) {
+        const double a = 2.0 * kPi * i / 48;
         const double r = i % 2 == 0 ? 10.0 : 6.0;
         pts.push_back({r * std::cos(a), r * std::sin(a)});
     }
@@ -440,8 +440,9 @@ TEST_F(RegionContain, RepeatedTestsOfOneChainAnswerAsSingleTests)
     const PointCase cases[] = {
         {"centre, ray through a vertex", {0.0, 0.0}, PATH_INSIDE},
         {"between the arms", {5.0, 0.5}, PATH_INSIDE},
-        {"in an arm", {9.0, 0.1}, PATH_INSIDE},
-        {"outside between two arms", {8.0, 2.5}, PATH_OUTSIDE},
+        {"in an arm, level with its tip", {9.5, 0.0}, PATH_INSIDE},
+        {"in an arm", {8.0, 0.2}, PATH_INSIDE},
+        {"outside between two arms", {9.0, 1.8}, PATH_OUTSIDE},
         {"left, level with the far left vertex", {-20.0, 0.0}, PATH_OUTSIDE},
         {"level with an inner vertex", {-20.0, pts[1].y}, PATH_OUTSIDE},
         {"on a vertex", pts[6], PATH_ON_BOUNDARY},
