@@ -80,6 +80,14 @@ std::vector<IndexCase> cases()
         out.push_back({"fine outline crossed by " + std::to_string(bars) + " long bars", b, 1e-6});
     }
     {
+        // Upright bars of every height over a fine outline: the ray bands
+        // hold them at several levels.
+        std::vector<PathBox> b = outline(4000, 100.0, {0, 0});
+        for (int k = 0; k < 200; ++k)
+            b.push_back(PathBox{-100.0 + k, -100.0 + 0.5 * k, -100.0 + k, -100.0 + 0.5 * k + 0.37 * k * (k % 7)});
+        out.push_back({"fine outline with upright bars", b, 1e-6});
+    }
+    {
         std::vector<PathBox> b = outline(3000, 50.0, {0, 0});
         b[7] = PathBox{kNaN, 0.0, 1.0, 1.0};
         b[2500] = PathBox{0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0};
@@ -155,6 +163,46 @@ TEST(PathBoxIndexTest, RebuildingForgetsTheFormerCells)
     index.build_fitted(fine, 1e-6);
     index.query(q, &got);
     EXPECT_EQ(got, expected(fine, 1e-6, q));
+}
+
+// What every ray query must answer: the items whose grown boxes reach the
+// ray from (x, y) towards +x, or all of them for a point that is not finite.
+std::vector<int32_t> expected_ray(const std::vector<PathBox>& boxes, double margin, double x, double y)
+{
+    std::vector<int32_t> out;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PathBox b = grown(boxes[i], margin);
+        const bool reaches = !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y);
+        if (!std::isfinite(x) || !std::isfinite(y) || !finite(b) || reaches)
+            out.push_back(static_cast<int32_t>(i));
+    }
+    return out;
+}
+
+TEST(PathBoxIndexTest, RaysAnswerEveryReachedBoxInOrder)
+{
+    for (const IndexCase& c : cases()) {
+        PathBoxIndex index;
+        index.build(c.boxes, c.margin);
+        std::vector<PathPoint> from;
+        // From the corners and middles of some boxes (rays along their
+        // edges and through their ends), and from points outside them all.
+        for (std::size_t i = 0; i < c.boxes.size(); i += 11) {
+            const PathBox b = grown(c.boxes[i], c.margin);
+            from.push_back({b.xmin, b.ymin});
+            from.push_back({b.xmax, b.ymax});
+            from.push_back({(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2});
+        }
+        from.push_back({-1e9, 0.0});
+        from.push_back({0.0, 1e9});
+        from.push_back({1e9, 0.0});
+        from.push_back({kNaN, 0.0});
+        std::vector<int32_t> got;
+        for (const PathPoint& p : from) {
+            index.query_ray(p.x, p.y, &got);
+            EXPECT_EQ(got, expected_ray(c.boxes, c.margin, p.x, p.y)) << c.name << " from " << p.x << ", " << p.y;
+        }
+    }
 }
 
 TEST(PathBoxIndexTest, RayQueriesDoNotNeedTheCells)
