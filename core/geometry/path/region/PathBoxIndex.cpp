@@ -417,17 +417,18 @@ void PathBoxIndex::build_bands() const
         nb_ = 1;
     auto band_of = [&](double y, double scale) { return clamp_cell((y - extent_.ymin) * scale, nb_); };
     const int64_t budget = 8 * static_cast<int64_t>(n) + 1024;
-    while (nb_ > 1) {
-        const double scale = nb_ / h;
-        int64_t total = 0;
-        for (const PathBox& b : boxes_) {
-            if (finite_box(b))
-                total += band_of(b.ymax, scale) - band_of(b.ymin, scale) + 1;
+    // An item of height t meets about t * scale + 1 bands: the total for
+    // every band count comes from the sum of the heights, read once.
+    double heights = 0.0;
+    double items = 0.0;
+    for (const PathBox& b : boxes_) {
+        if (finite_box(b)) {
+            heights += b.ymax - b.ymin;
+            items += 1.0;
         }
-        if (total <= budget)
-            break;
-        nb_ /= 2;
     }
+    while (nb_ > 1 && heights * (nb_ / h) + items > static_cast<double>(budget))
+        nb_ /= 2;
     sb_ = nb_ > 1 ? nb_ / h : 0.0;
     auto band = [&](double y) { return band_of(y, sb_); };
     std::vector<int32_t> count(static_cast<std::size_t>(nb_) + 1, 0);
