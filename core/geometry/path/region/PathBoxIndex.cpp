@@ -19,6 +19,7 @@ constexpr double kSparseGain = 0.25;
 // into at most this many cells along an axis (keys pack into 64 bits).
 constexpr double kSparseCellItems = 2.0;
 constexpr double kMaxSparseCellsPerAxis = 1048576.0;
+constexpr double kSparseMaxRegistrations = 8.0;
 constexpr uint64_t kEmptyKey = ~0ull;
 
 uint64_t cell_key(int32_t x, int32_t y)
@@ -221,22 +222,28 @@ bool PathBoxIndex::try_sparse(int32_t n, double w, double h) const
     auto mid = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
     std::nth_element(sizes.begin(), mid, sizes.end());
     double side = std::max(kSparseCellItems * *mid, std::max(w, h) / kMaxSparseCellsPerAxis);
-    // Coarser while many items would cover too many cells to be registered:
-    // those are tested on every query.
+    // Coarser while many items would cover too many cells to be registered
+    // (those are tested on every query), or the registrations would take
+    // more than a few times the items' room.
     const int64_t spare = std::max<int64_t>(64, n / 64);
+    const double most = kSparseMaxRegistrations * n;
     for (;;) {
         if (!(side > 0.0) || !(side < kSparseGain * dense_cell))
             return false;
         int64_t large = 0;
+        double registrations = 0.0;
         for (const PathBox& b : boxes_) {
             if (!finite_box(b))
                 continue;
             const double cx = std::floor((b.xmax - extent_.xmin) / side) - std::floor((b.xmin - extent_.xmin) / side);
             const double cy = std::floor((b.ymax - extent_.ymin) / side) - std::floor((b.ymin - extent_.ymin) / side);
-            if ((cx + 1.0) * (cy + 1.0) > static_cast<double>(kMaxCellsPerItem))
+            const double cells = (cx + 1.0) * (cy + 1.0);
+            if (cells > static_cast<double>(kMaxCellsPerItem))
                 ++large;
+            else
+                registrations += cells;
         }
-        if (large <= spare)
+        if (large <= spare && registrations <= most)
             break;
         side *= 2.0;
     }

@@ -80,6 +80,15 @@ std::vector<IndexCase> cases()
         out.push_back({"fine outline crossed by " + std::to_string(bars) + " long bars", b, 1e-6});
     }
     {
+        // Half the boxes eight times the size of the others: the fitted
+        // cells grow rather than register the larger ones many times over.
+        std::vector<PathBox> b = outline(3000, 100.0, {0, 0});
+        for (const PathBox& t : outline(3000, 80.0, {0, 0}))
+            b.push_back(PathBox{t.xmin, t.ymin, t.xmin + 8.0 * (t.xmax - t.xmin) + 1.5,
+                                t.ymin + 8.0 * (t.ymax - t.ymin) + 1.5});
+        out.push_back({"small and middling boxes", b, 1e-6});
+    }
+    {
         // Upright bars of every height over a fine outline: the ray bands
         // hold them at several levels.
         std::vector<PathBox> b = outline(4000, 100.0, {0, 0});
