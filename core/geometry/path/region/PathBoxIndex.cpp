@@ -11,6 +11,32 @@ namespace {
 constexpr int64_t kMaxCellsPerItem = 64;
 constexpr int32_t kMaxCellsPerAxis = 4096;
 
+// Fine cells are tried from this many items on, when they come out at most
+// this fraction of the side of the cells of the plain grid.
+constexpr int32_t kSparseMinItems = 1024;
+constexpr double kSparseGain = 0.25;
+// The fine cell is this many typical item sizes, and the extent is cut
+// into at most this many cells along an axis (keys pack into 64 bits).
+constexpr double kSparseCellItems = 2.0;
+constexpr double kMaxSparseCellsPerAxis = 1048576.0;
+constexpr double kSparseMaxRegistrations = 8.0;
+constexpr uint64_t kEmptyKey = ~0ull;
+
+uint64_t cell_key(int32_t x, int32_t y)
+{
+    return (static_cast<uint64_t>(x) << 32) | static_cast<uint32_t>(y);
+}
+
+// The slot of a cell: blocks of 8 x 8 cells are hashed, and the cells of a
+// block take neighbouring slots, so that the cells along an outline, met
+// one after another, stay within a few cache lines.
+uint64_t slot_of(int32_t x, int32_t y, uint64_t mask)
+{
+    uint64_t block = cell_key(x >> 3, y >> 3) * 0x9E3779B97F4A7C15ull;
+    block ^= block >> 29;
+    return ((block << 6) + static_cast<uint64_t>(((x & 7) << 3) | (y & 7))) & mask;
+}
+
 bool finite_box(const PathBox& b)
 {
     return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
@@ -48,9 +74,21 @@ int32_t PathBoxIndex::cell_y(double y) const
     return clamp_cell((y - extent_.ymin) * sy_, ny_);
 }
 
+void PathBoxIndex::build_fitted(std::vector<PathBox> boxes, double margin)
+{
+    build(std::move(boxes), margin);
+    fitted_ = true;
+}
+
 void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
 {
+    fitted_ = false;
     bands_built_ = false;
+    cells_pending_ = false;
+    sparse_ = false;
+    slots_.clear();
+    last_cell_ = -1;
+    sparse_cells_ = 0;
     band_start_.clear();
     band_items_.clear();
     band_always_.clear();
@@ -99,8 +137,19 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
             always_.push_back(i);
         return;
     }
+    // The cells are made by the first box query: users that only cast rays
+    // never need them.
+    cells_pending_ = true;
+}
+
+void PathBoxIndex::build_cells() const
+{
+    cells_pending_ = false;
+    const auto n = static_cast<int32_t>(boxes_.size());
     const double w = extent_.xmax - extent_.xmin;
     const double h = extent_.ymax - extent_.ymin;
+    if (try_sparse(n, w, h))
+        return;
     const double target = std::max(1.0, static_cast<double>(n));
     double fx = 1.0;
     double fy = 1.0;
@@ -119,22 +168,8 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
 
     const std::size_t cells = static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_);
     std::vector<int32_t> count(cells + 1, 0);
-    struct Range {
-        int32_t x0, x1, y0, y1;
-    };
-    std::vector<Range> ranges(boxes_.size(), Range{0, -1, 0, -1});
-    for (int32_t i = 0; i < n; ++i) {
-        const PathBox& b = boxes_[static_cast<std::size_t>(i)];
-        if (!finite_box(b)) {
-            always_.push_back(i);
-            continue;
-        }
-        const Range r{cell_x(b.xmin), cell_x(b.xmax), cell_y(b.ymin), cell_y(b.ymax)};
-        if (static_cast<int64_t>(r.x1 - r.x0 + 1) * static_cast<int64_t>(r.y1 - r.y0 + 1) > kMaxCellsPerItem) {
-            always_.push_back(i);
-            continue;
-        }
-        ranges[static_cast<std::size_t>(i)] = r;
+    const std::vector<CellRange> ranges = item_cells();
+    for (const CellRange& r : ranges) {
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 ++count[static_cast<std::size_t>(y) * nx_ + x + 1];
@@ -145,10 +180,172 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
     cell_items_.assign(static_cast<std::size_t>(count[cells]), 0);
     std::vector<int32_t> fill(count.begin(), count.end() - 1);
     for (int32_t i = 0; i < n; ++i) {
-        const Range& r = ranges[static_cast<std::size_t>(i)];
+        const CellRange& r = ranges[static_cast<std::size_t>(i)];
         for (int32_t y = r.y0; y <= r.y1; ++y)
             for (int32_t x = r.x0; x <= r.x1; ++x)
                 cell_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(y) * nx_ + x]++)] = i;
+    }
+}
+
+std::vector<PathBoxIndex::CellRange> PathBoxIndex::item_cells() const
+{
+    std::vector<CellRange> ranges(boxes_.size(), CellRange{0, -1, 0, -1});
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const PathBox& b = boxes_[i];
+        if (!finite_box(b)) {
+            always_.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        const CellRange r{cell_x(b.xmin), cell_x(b.xmax), cell_y(b.ymin), cell_y(b.ymax)};
+        if (r.cells() > kMaxCellsPerItem) {
+            always_.push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        ranges[i] = r;
+    }
+    return ranges;
+}
+
+bool PathBoxIndex::try_sparse(int32_t n, double w, double h) const
+{
+    if (!fitted_ || n < kSparseMinItems || !(w > 0.0) || !(h > 0.0) || !std::isfinite(w) || !std::isfinite(h))
+        return false;
+    const double dense_cell = std::max({std::sqrt(w * h / n), w / kMaxCellsPerAxis, h / kMaxCellsPerAxis});
+    std::vector<double> sizes;
+    sizes.reserve(boxes_.size());
+    for (const PathBox& b : boxes_) {
+        if (finite_box(b))
+            sizes.push_back(std::max(b.xmax - b.xmin, b.ymax - b.ymin));
+    }
+    if (sizes.empty())
+        return false;
+    auto mid = sizes.begin() + static_cast<std::ptrdiff_t>(sizes.size() / 2);
+    std::nth_element(sizes.begin(), mid, sizes.end());
+    double side = std::max(kSparseCellItems * *mid, std::max(w, h) / kMaxSparseCellsPerAxis);
+    // Coarser while many items would cover too many cells to be registered
+    // (those are tested on every query), or the registrations would take
+    // more than a few times the items' room.
+    const int64_t spare = std::max<int64_t>(64, n / 64);
+    const double most = kSparseMaxRegistrations * n;
+    for (;;) {
+        if (!(side > 0.0) || !(side < kSparseGain * dense_cell))
+            return false;
+        int64_t large = 0;
+        double registrations = 0.0;
+        for (const PathBox& b : boxes_) {
+            if (!finite_box(b))
+                continue;
+            const double cx = std::floor((b.xmax - extent_.xmin) / side) - std::floor((b.xmin - extent_.xmin) / side);
+            const double cy = std::floor((b.ymax - extent_.ymin) / side) - std::floor((b.ymin - extent_.ymin) / side);
+            const double cells = (cx + 1.0) * (cy + 1.0);
+            if (cells > static_cast<double>(kMaxCellsPerItem))
+                ++large;
+            else
+                registrations += cells;
+        }
+        if (large <= spare && registrations <= most)
+            break;
+        side *= 2.0;
+    }
+    build_sparse(side);
+    return true;
+}
+
+void PathBoxIndex::build_sparse(double side) const
+{
+    sparse_ = true;
+    sx_ = sy_ = 1.0 / side;
+    nx_ = static_cast<int32_t>(std::floor((extent_.xmax - extent_.xmin) * sx_)) + 1;
+    ny_ = static_cast<int32_t>(std::floor((extent_.ymax - extent_.ymin) * sy_)) + 1;
+    const auto n = static_cast<int32_t>(boxes_.size());
+    const std::vector<CellRange> ranges = item_cells();
+    std::size_t registrations = 0;
+    for (const CellRange& r : ranges)
+        registrations += static_cast<std::size_t>(r.cells());
+    std::size_t size = 16;
+    while (size < registrations + registrations / 2)
+        size *= 2;
+    slot_mask_ = size - 1;
+    slots_.assign(size, Slot{kEmptyKey, -1});
+    // Each registration's cell, in item order, and the items per cell.
+    std::vector<int32_t> reg_cells;
+    reg_cells.reserve(registrations);
+    std::vector<int32_t> count;
+    count.reserve(registrations / 2 + 1);
+    uint64_t last_key = kEmptyKey;
+    int32_t last_cell = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const CellRange& r = ranges[static_cast<std::size_t>(i)];
+        for (int32_t y = r.y0; y <= r.y1; ++y) {
+            for (int32_t x = r.x0; x <= r.x1; ++x) {
+                const uint64_t key = cell_key(x, y);
+                if (key != last_key) {
+                    uint64_t slot = slot_of(x, y, slot_mask_);
+                    while (slots_[slot].key != kEmptyKey && slots_[slot].key != key)
+                        slot = (slot + 1) & slot_mask_;
+                    if (slots_[slot].key == kEmptyKey) {
+                        slots_[slot] = Slot{key, static_cast<int32_t>(count.size())};
+                        count.push_back(0);
+                    }
+                    last_key = key;
+                    last_cell = slots_[slot].cell;
+                }
+                ++count[static_cast<std::size_t>(last_cell)];
+                reg_cells.push_back(last_cell);
+            }
+        }
+    }
+    sparse_cells_ = static_cast<int32_t>(count.size());
+    cell_start_.assign(count.size() + 1, 0);
+    for (std::size_t c = 0; c < count.size(); ++c)
+        cell_start_[c + 1] = cell_start_[c] + count[c];
+    cell_items_.assign(registrations, 0);
+    std::vector<int32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+    std::size_t k = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const CellRange& r = ranges[static_cast<std::size_t>(i)];
+        for (int64_t c = 0; c < r.cells(); ++c)
+            cell_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(reg_cells[k++])]++)] = i;
+    }
+}
+
+int32_t PathBoxIndex::find_cell(int32_t x, int32_t y) const
+{
+    const uint64_t key = cell_key(x, y);
+    if (last_cell_ >= 0 && key == last_key_)
+        return last_cell_;
+    uint64_t slot = slot_of(x, y, slot_mask_);
+    while (slots_[slot].key != kEmptyKey) {
+        if (slots_[slot].key == key) {
+            last_key_ = key;
+            last_cell_ = slots_[slot].cell;
+            return last_cell_;
+        }
+        slot = (slot + 1) & slot_mask_;
+    }
+    return -1;
+}
+
+void PathBoxIndex::collect_sparse(const PathBox& box, std::vector<int32_t>* out) const
+{
+    const int32_t x0 = cell_x(box.xmin);
+    const int32_t x1 = cell_x(box.xmax);
+    const int32_t y0 = cell_y(box.ymin);
+    const int32_t y1 = cell_y(box.ymax);
+    for (int32_t y = y0; y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+            const int32_t c = find_cell(x, y);
+            if (c < 0)
+                continue;
+            for (int32_t k = cell_start_[static_cast<std::size_t>(c)]; k < cell_start_[static_cast<std::size_t>(c) + 1];
+                 ++k) {
+                const int32_t item = cell_items_[static_cast<std::size_t>(k)];
+                if (stamp_[static_cast<std::size_t>(item)] == epoch_)
+                    continue;
+                stamp_[static_cast<std::size_t>(item)] = epoch_;
+                out->push_back(item);
+            }
+        }
     }
 }
 
@@ -175,15 +372,32 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     out->clear();
     if (boxes_.empty())
         return;
+    if (cells_pending_)
+        build_cells();
     if (++epoch_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0u);
         epoch_ = 1;
     }
     const bool finite = finite_box(box);
-    if (finite)
+    if (sparse_) {
+        const double cells = finite ? (static_cast<double>(cell_x(box.xmax)) - cell_x(box.xmin) + 1.0) *
+                                          (static_cast<double>(cell_y(box.ymax)) - cell_y(box.ymin) + 1.0)
+                                    : 0.0;
+        if (!finite || cells > static_cast<double>(sparse_cells_)) {
+            // A query over more cells than hold items: every item in turn.
+            for (std::size_t i = 0; i < boxes_.size(); ++i) {
+                const PathBox& b = boxes_[i];
+                if (!finite || !finite_box(b) || overlaps(b, box))
+                    out->push_back(static_cast<int32_t>(i));
+            }
+            return;
+        }
+        collect_sparse(box, out);
+    } else if (finite) {
         collect(cell_x(box.xmin), cell_y(box.ymin), cell_x(box.xmax), cell_y(box.ymax), out);
-    else
+    } else {
         collect(0, 0, nx_ - 1, ny_ - 1, out);
+    }
     std::size_t keep = 0;
     for (int32_t item : *out) {
         if (!finite || overlaps(boxes_[static_cast<std::size_t>(item)], box))
@@ -210,17 +424,18 @@ void PathBoxIndex::build_bands() const
         nb_ = 1;
     auto band_of = [&](double y, double scale) { return clamp_cell((y - extent_.ymin) * scale, nb_); };
     const int64_t budget = 8 * static_cast<int64_t>(n) + 1024;
-    while (nb_ > 1) {
-        const double scale = nb_ / h;
-        int64_t total = 0;
-        for (const PathBox& b : boxes_) {
-            if (finite_box(b))
-                total += band_of(b.ymax, scale) - band_of(b.ymin, scale) + 1;
+    // An item of height t meets about t * scale + 1 bands: the total for
+    // every band count comes from the sum of the heights, read once.
+    double heights = 0.0;
+    double items = 0.0;
+    for (const PathBox& b : boxes_) {
+        if (finite_box(b)) {
+            heights += b.ymax - b.ymin;
+            items += 1.0;
         }
-        if (total <= budget)
-            break;
-        nb_ /= 2;
     }
+    while (nb_ > 1 && heights * (nb_ / h) + items > static_cast<double>(budget))
+        nb_ /= 2;
     sb_ = nb_ > 1 ? nb_ / h : 0.0;
     auto band = [&](double y) { return band_of(y, sb_); };
     std::vector<int32_t> count(static_cast<std::size_t>(nb_) + 1, 0);

@@ -23,6 +23,13 @@ public:
     // Without `grid` only the ray queries are served.
     void build(std::vector<PathBox> boxes, double margin, bool grid = true);
 
+    // As build, for an index whose queries are its own items' boxes (a
+    // search for the crossings of a long outline with itself): where the
+    // items follow a curve through a wide extent, the cells are sized to
+    // the items rather than to the extent, so that a query meets a few
+    // items instead of a growing share of the outline.
+    void build_fitted(std::vector<PathBox> boxes, double margin);
+
     // Items whose grown box overlaps the query box (closed intervals), in
     // ascending order, into `out` (cleared first).
     void query(const PathBox& box, std::vector<int32_t>* out) const;
@@ -42,13 +49,44 @@ private:
 
     std::vector<PathBox> boxes_;
     PathBox extent_{0.0, 0.0, 0.0, 0.0};
-    int32_t nx_ = 0;
-    int32_t ny_ = 0;
-    double sx_ = 1.0;  // cells per unit in x
-    double sy_ = 1.0;
-    std::vector<int32_t> cell_start_;  // nx * ny + 1 offsets into cell_items_
-    std::vector<int32_t> cell_items_;
-    std::vector<int32_t> always_;  // items too large for the cells, or not finite
+    // The cells, made on the first box query.
+    void build_cells() const;
+    // The cells each item covers (none for the items put in always_).
+    struct CellRange {
+        int32_t x0, x1, y0, y1;
+        int64_t cells() const { return static_cast<int64_t>(x1 - x0 + 1) * static_cast<int64_t>(y1 - y0 + 1); }
+    };
+    std::vector<CellRange> item_cells() const;
+    mutable bool cells_pending_ = false;
+    mutable int32_t nx_ = 0;
+    mutable int32_t ny_ = 0;
+    mutable double sx_ = 1.0;  // cells per unit in x
+    mutable double sy_ = 1.0;
+    mutable std::vector<int32_t> cell_start_;  // nx * ny + 1 offsets into cell_items_
+    mutable std::vector<int32_t> cell_items_;
+    mutable std::vector<int32_t> always_;  // items too large for the cells, or not finite
+
+    // Fine cells for items that follow a curve through a wide extent (the
+    // edges of a densely sampled outline): a grid of as many cells as items
+    // over the extent would hold hundreds of them per cell. The cells are
+    // squares of side 1 / sx_ sized to the items, and only those that hold
+    // an item are kept, in a hash table of their keys.
+    bool fitted_ = false;
+    mutable bool sparse_ = false;
+    struct Slot {
+        uint64_t key;  // all ones where free
+        int32_t cell;
+    };
+    mutable std::vector<Slot> slots_;
+    mutable uint64_t slot_mask_ = 0;
+    // The last cell looked up: neighbouring items and queries mostly share it.
+    mutable uint64_t last_key_ = 0;
+    mutable int32_t last_cell_ = -1;
+    mutable int32_t sparse_cells_ = 0;  // cells that hold an item
+    bool try_sparse(int32_t n, double w, double h) const;
+    void build_sparse(double side) const;
+    int32_t find_cell(int32_t x, int32_t y) const;
+    void collect_sparse(const PathBox& box, std::vector<int32_t>* out) const;
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t epoch_ = 0;
 

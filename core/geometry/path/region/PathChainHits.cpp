@@ -252,7 +252,7 @@ bool chain_is_simple(const PathChain* chain)
     const double pt = path_tol_point();
     const double joint = path_gap_factor() * pt;
     PathBoxIndex index;
-    index.build(boxes, pt);
+    index.build_fitted(boxes, pt);
     std::vector<int32_t> candidates;
     // Whether the meeting point is the joint of two consecutive edges.
     auto at_joint = [&](int32_t i, int32_t j, const PathPoint& x) {
@@ -500,7 +500,7 @@ public:
             idx->edges.push_back(e);
             boxes.push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
         }
-        idx->index.build(std::move(boxes), 2.0 * path_tol_point());
+        idx->index.build_fitted(std::move(boxes), 2.0 * path_tol_point());
         ChainEdgeIndex* raw = idx.get();
         indexes_.emplace(chain, std::move(idx));
         return raw;
@@ -1469,7 +1469,7 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
             boxes.push_back(path_edge_usable(edge) ? edge->path->box : PathBox{NAN, NAN, NAN, NAN});
         }
     }
-    all.index.build(std::move(boxes), 2.0 * path_tol_point());
+    all.index.build_fitted(std::move(boxes), 2.0 * path_tol_point());
     PathOffsetNearestScope nearest(input);
     ci = 0;
     for (PathNode* n = pieces->head; n; n = n->next, ++ci) {

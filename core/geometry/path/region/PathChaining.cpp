@@ -21,6 +21,9 @@ namespace {
 // Below this many paths the plain scan of the list is as quick as the index.
 constexpr int32_t kEndIndexThreshold = 48;
 
+// The end index's cell, in chain tolerances (at least one).
+constexpr double kEndCellReaches = 8.0;
+
 double dist(const PathPoint& a, const PathPoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -92,29 +95,38 @@ public:
             if (!(k1 == key_of(e.p0)))
                 insert(k1, static_cast<int32_t>(i));
         }
-        sorted_.reserve(n);
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            sorted_.push_back(std::pair<const PathObj*, int32_t>(entries_[i].path, static_cast<int32_t>(i)));
-        std::sort(sorted_.begin(), sorted_.end());
+        candidates_.reserve(16);
     }
 
+    // Takes a seed out: the chain grower seeds with the head of the list,
+    // which is the first entry still alive (entries leave the list and the
+    // index together), so the search from there ends at once; a seed the
+    // caller names is found further on.
     void remove(const PathObj* path)
     {
-        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<const PathObj*, int32_t>(path, -1));
-        for (; it != sorted_.end() && it->first == path; ++it)
-            entries_[static_cast<std::size_t>(it->second)].alive = false;
+        while (first_alive_ < entries_.size() && !entries_[first_alive_].alive)
+            ++first_alive_;
+        for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
+            if (entries_[i].alive && entries_[i].path == path) {
+                entries_[i].alive = false;
+                return;
+            }
+        }
     }
+
+    void remove_at(int32_t id) { entries_[static_cast<std::size_t>(id)].alive = false; }
 
     // The nearest end among the paths that have an end within `reach` of S
     // or E; null when none has.
     PathNode* nearest(const PathPoint& s, const PathPoint& e, double reach, PathPoint* p0, PathPoint* p1,
-                      double* distance, int32_t* code)
+                      double* distance, int32_t* code, int32_t* id_out)
     {
         candidates_.clear();
-        gather(s, reach);
+        gather_start(s, reach);
         gather(e, reach);
         std::sort(candidates_.begin(), candidates_.end());
         const Entry* best = nullptr;
+        int32_t best_id = -1;
         double best_d = 0.0;
         int32_t best_code = 0;
         int32_t last = -1;
@@ -130,6 +142,7 @@ public:
                 continue;
             if (!best || d < best_d) {
                 best = &entry;
+                best_id = id;
                 best_d = d;
                 best_code = c;
             }
@@ -140,6 +153,7 @@ public:
         *p1 = best->p1;
         *distance = best_d;
         *code = best_code;
+        *id_out = best_id;
         return best->node;
     }
 
@@ -182,8 +196,9 @@ private:
     }
 
     // The ends in the cells that the square of half-width `reach` about P
-    // meets (at most 2 x 2 cells, the cell being at least the reach).
-    void gather(const PathPoint& p, double reach)
+    // meets (at most 2 x 2 cells, the cell being at least twice the reach),
+    // alive or not.
+    void gather_all(const PathPoint& p, double reach, std::vector<int32_t>* out) const
     {
         const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
         const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
@@ -192,20 +207,57 @@ private:
                 const Key c{x, y};
                 for (int32_t s = heads_[hash(c)]; s >= 0; s = slots_[static_cast<std::size_t>(s)].next) {
                     const Slot& slot = slots_[static_cast<std::size_t>(s)];
-                    if (slot.key == c && entries_[static_cast<std::size_t>(slot.id)].alive)
-                        candidates_.push_back(slot.id);
+                    if (slot.key == c)
+                        out->push_back(slot.id);
                 }
             }
         }
     }
 
+    void gather(const PathPoint& p, double reach)
+    {
+        const std::size_t from = candidates_.size();
+        gather_all(p, reach, &candidates_);
+        keep_alive(from);
+    }
+
+    // The chain's start stays where it is while the chain grows at its end:
+    // the ends about it are looked up once.
+    void gather_start(const PathPoint& s, double reach)
+    {
+        if (!(have_start_ && s.x == start_.x && s.y == start_.y && reach == start_reach_)) {
+            start_ids_.clear();
+            gather_all(s, reach, &start_ids_);
+            have_start_ = true;
+            start_ = s;
+            start_reach_ = reach;
+        }
+        const std::size_t from = candidates_.size();
+        candidates_.insert(candidates_.end(), start_ids_.begin(), start_ids_.end());
+        keep_alive(from);
+    }
+
+    void keep_alive(std::size_t from)
+    {
+        std::size_t keep = from;
+        for (std::size_t i = from; i < candidates_.size(); ++i) {
+            if (entries_[static_cast<std::size_t>(candidates_[i])].alive)
+                candidates_[keep++] = candidates_[i];
+        }
+        candidates_.resize(keep);
+    }
+
     double cell_;
     std::vector<Entry> entries_;  // in list order
-    std::vector<std::pair<const PathObj*, int32_t>> sorted_;
+    std::size_t first_alive_ = 0;
     std::size_t mask_ = 0;
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
     std::vector<int32_t> candidates_;
+    bool have_start_ = false;
+    PathPoint start_{0.0, 0.0};
+    double start_reach_ = 0.0;
+    std::vector<int32_t> start_ids_;
 };
 
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
@@ -246,7 +298,8 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
         PathPoint p1{};
         double d = 0.0;
         int32_t code = 0;
-        PathNode* node = index ? index->nearest(s, e, tol, &p0, &p1, &d, &code)
+        int32_t id = -1;
+        PathNode* node = index ? index->nearest(s, e, tol, &p0, &p1, &d, &code, &id)
                                : path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
         if (!node || d > tol)
             break;
@@ -254,7 +307,7 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
         if (!attach_known(chain, path, code, tol, &s, &e, p0, p1))
             break;
         if (index)
-            index->remove(path);
+            index->remove_at(id);
         path_list_remove_node(paths, node);
     }
 }
@@ -301,28 +354,12 @@ bool point_in_box(const PathBox& box, const PathPoint& p, double margin)
     return !(p.x < box.xmin - margin || p.x > box.xmax + margin || p.y < box.ymin - margin || p.y > box.ymax + margin);
 }
 
-// The start point lies geometrically inside the chain (the material test
-// read through the chain's orientation).
 // Above this many closed chains the nesting finds the chains round a point
 // through a box index.
 constexpr std::size_t kNestIndexThreshold = 32;
 
-// Above this many point tests against a chain of more than this many edges
-// the nesting reads the chain through a point locator.
-constexpr int32_t kLocatorThreshold = 32;
-
-// The chain's edge paths in order.
-std::vector<const PathObj*> chain_path_vector(const PathChain* chain)
-{
-    std::vector<const PathObj*> paths;
-    for (PathNode* n = path_list_first(chain ? chain->edges : nullptr); n; n = n->next) {
-        const auto* edge = static_cast<const PathEdge*>(n->data);
-        if (edge && edge->path)
-            paths.push_back(edge->path);
-    }
-    return paths;
-}
-
+// The start point lies geometrically inside the chain (the material test
+// read through the chain's orientation).
 bool start_inside(const ChainSortRecord& y, const PathPoint& p)
 {
     const double margin = path_tol_point() + 100.0 * path_tol_base();
@@ -483,7 +520,9 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
         path_list_delete(result);
         return nullptr;
     }
-    const double cell = std::max(chain_tolerance, path_tol_point()) * 1.0000001;
+    // Cells of several reaches: a search square then mostly meets one cell
+    // instead of the 3 x 3 a cell of one reach gives.
+    const double cell = std::max(chain_tolerance, path_tol_point()) * kEndCellReaches;
     std::unique_ptr<EndIndex> index;
     if (paths->count > kEndIndexThreshold && std::isfinite(cell) && cell > 0.0)
         index = std::make_unique<EndIndex>(paths, cell);
@@ -704,25 +743,14 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
         // The material test against the outer chain: its orientation is
         // read once, and with many holes to test against a long outer chain
         // the paths the ray reaches come from an index.
-        const bool outer_positive = path_chain_orientation(outer.chain) == 0;
-        std::unique_ptr<PathPointLocator> locator;
-        int32_t tests = 0;
-        auto outer_side = [&](const PathPoint& p) {
-            if (!locator && ++tests > kLocatorThreshold && outer.chain->edges &&
-                outer.chain->edges->count > kLocatorThreshold)
-                locator = std::make_unique<PathPointLocator>(chain_path_vector(outer.chain));
-            const int32_t r = locator ? locator->locate(p) : path_chain_point_inside_geometric(outer.chain, p);
-            if (outer_positive || (r != PATH_INSIDE && r != PATH_OUTSIDE))
-                return r;
-            return r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
-        };
+        PathChainPointTest outer_test(outer.chain);
         for (std::size_t i = 0; i < records.size(); ++i) {
             ChainSortRecord& r = records[i];
             bool hole = false;
             if (candidate[i] && r.top_level) {
                 PathPoint p{};
                 if (path_chain_start_point(r.chain, &p)) {
-                    const int32_t side = outer_side(p);
+                    const int32_t side = outer_test.inside(p);
                     hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
                 }
             }

@@ -709,6 +709,43 @@ int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
     return r;
 }
 
+namespace {
+
+// Tests of one chain after which a chain of more than kChainLocatorEdges
+// edges is read through a locator (whose making costs about as much as a
+// plain test: both read every path).
+constexpr int32_t kChainLocatorTests = 1;
+constexpr int32_t kChainLocatorEdges = 32;
+
+}  // namespace
+
+PathChainPointTest::PathChainPointTest(const PathChain* chain) : chain_(chain) {}
+
+int32_t PathChainPointTest::inside(const PathPoint& point)
+{
+    if (!chain_)
+        return PATH_UNDECIDED;
+    if (!oriented_) {
+        positive_ = path_chain_orientation(chain_) == 0;
+        oriented_ = true;
+    }
+    if (!locator_ && tests_ < kChainLocatorTests) {
+        ++tests_;
+    } else if (!locator_ && chain_->edges && chain_->edges->count > kChainLocatorEdges) {
+        std::vector<const PathObj*> paths;
+        paths.reserve(static_cast<std::size_t>(chain_->edges->count));
+        chain_paths(chain_)([&](const PathObj* path) {
+            paths.push_back(path);
+            return true;
+        });
+        locator_ = std::make_unique<PathPointLocator>(std::move(paths));
+    }
+    const int32_t r = locator_ ? locator_->locate(point) : path_chain_point_inside_geometric(chain_, point);
+    if (positive_ || (r != PATH_INSIDE && r != PATH_OUTSIDE))
+        return r;
+    return r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
+}
+
 int32_t path_chains_point_inside(const PathList* chains, const PathPoint& point)
 {
     const int32_t sum = sum_chains(chains, [&](const PathObj* path) { return path_path_ray_count(path, point, true); });

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/geometry/path/base/PathList.h"
@@ -46,6 +47,24 @@ private:
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;
     PathObjPtr ray_;
+};
+
+// path_chain_point_inside for many points against one chain: the chain's
+// orientation is read once (at the first test), and after a few tests of a
+// long chain its paths are read through a point locator. The answers are those of
+// path_chain_point_inside; the chain and the tolerances must stay as they
+// were while the test is used.
+class PathChainPointTest {
+public:
+    explicit PathChainPointTest(const PathChain* chain);
+    int32_t inside(const PathPoint& point);
+
+private:
+    const PathChain* chain_;
+    bool oriented_ = false;
+    bool positive_ = false;
+    int32_t tests_ = 0;  // plain tests made, up to kChainLocatorTests
+    std::unique_ptr<PathPointLocator> locator_;
 };
 
 // One path in a counting pass of the ray casting, the ray being the line

@@ -441,13 +441,17 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges)
             holes.push_back(c);
     }
     if (!holes.empty()) {
+        std::vector<PathChainPointTest> hole_tests;
+        hole_tests.reserve(holes.size());
+        for (const PathChain* h : holes)
+            hole_tests.emplace_back(h);
         std::vector<ChainPiece> kept;
         for (const ChainPiece& piece : pieces) {
             PathPoint probe{};
             bool drop = false;
             if (path_piece_probe_point(piece, &probe)) {
-                for (const PathChain* h : holes) {
-                    if (h != piece.first_edge->chain && path_chain_point_inside(h, probe) == PATH_OUTSIDE) {
+                for (std::size_t k = 0; k < holes.size(); ++k) {
+                    if (holes[k] != piece.first_edge->chain && hole_tests[k].inside(probe) == PATH_OUTSIDE) {
                         drop = true;
                         break;
                     }
@@ -470,11 +474,17 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
     std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
     path_list_clear(chains);
     path_chain_sort_records(&records);
-    auto probe_answer = [](const PathChain* against, const PathChain* c) {
+    // Each chain is tested against through one point test, made when first
+    // needed (the chains stay as they are until the regions are made).
+    std::unordered_map<const PathChain*, std::unique_ptr<PathChainPointTest>> tests;
+    auto probe_answer = [&](const PathChain* against, const PathChain* c) {
         PathPoint p{};
         if (!path_chain_probe_point(c, &p, nullptr))
             return PATH_UNDECIDED;
-        return path_chain_point_inside(against, p);
+        std::unique_ptr<PathChainPointTest>& test = tests[against];
+        if (!test)
+            test = std::make_unique<PathChainPointTest>(against);
+        return test->inside(p);
     };
     // Holes without an outer boundary go, with whatever lies inside them.
     while (!records.empty() && !records.front().ccw) {
@@ -489,6 +499,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
                 remaining.push_back(r);
         }
         records.swap(remaining);
+        tests.erase(hole);
         path_chain_free(hole);
     }
     while (!records.empty()) {

@@ -421,4 +421,50 @@ TEST_F(RegionContain, RightmostPoints)
     EXPECT_EQ(probe.edge, nullptr);
 }
 
+// A star of 48 points with every vertex pair level across the centre, so
+// that rays from points level with a vertex must be turned.
+std::vector<PathPoint> star()
+{
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < 48; ++i) {
+        const double a = 2.0 * kPi * i / 48;
+        const double r = i % 2 == 0 ? 10.0 : 6.0;
+        pts.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return pts;
+}
+
+TEST_F(RegionContain, RepeatedTestsOfOneChainAnswerAsSingleTests)
+{
+    const std::vector<PathPoint> pts = star();
+    const PointCase cases[] = {
+        {"centre, ray through a vertex", {0.0, 0.0}, PATH_INSIDE},
+        {"between the arms", {5.0, 0.5}, PATH_INSIDE},
+        {"in an arm, level with its tip", {9.5, 0.0}, PATH_INSIDE},
+        {"in an arm", {8.0, 0.2}, PATH_INSIDE},
+        {"outside between two arms", {9.0, 1.8}, PATH_OUTSIDE},
+        {"left, level with the far left vertex", {-20.0, 0.0}, PATH_OUTSIDE},
+        {"level with an inner vertex", {-20.0, pts[1].y}, PATH_OUTSIDE},
+        {"on a vertex", pts[6], PATH_ON_BOUNDARY},
+        {"on an edge", {(pts[2].x + pts[3].x) / 2, (pts[2].y + pts[3].y) / 2}, PATH_ON_BOUNDARY},
+        {"far right", {30.0, 0.0}, PATH_OUTSIDE},
+        {"far above", {0.0, 30.0}, PATH_OUTSIDE},
+    };
+    // Each chain tested twice over the table: the later tests are read
+    // through the locator the test makes for a chain asked often.
+    for (bool ccw : {true, false}) {
+        ChainPtr c = polygon(ccw ? pts : reversed(pts));
+        PathChainPointTest test(c.get());
+        for (int round = 0; round < 2; ++round) {
+            for (const PointCase& k : cases) {
+                const int32_t expected = ccw ? k.expected : flipped(k.expected);
+                EXPECT_EQ(path_chain_point_inside(c.get(), k.p), expected) << k.name;
+                EXPECT_EQ(test.inside(k.p), expected) << k.name << " round " << round << (ccw ? "" : " clockwise");
+            }
+        }
+    }
+    PathChainPointTest none(nullptr);
+    EXPECT_EQ(none.inside({0.0, 0.0}), PATH_UNDECIDED);
+}
+
 }  // namespace

@@ -1,0 +1,233 @@
+// The box index answers exactly the items whose grown boxes meet the query
+// box, in ascending order, whichever cells it builds: plain cells over the
+// extent, or cells fitted to the items of a long, finely sampled outline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/region/PathBoxIndex.h"
+#include "tests/core/geometry/path/PathTestHelpers.h"
+
+namespace {
+
+using path_test::kPi;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+PathBox grown(const PathBox& b, double m)
+{
+    return PathBox{b.xmin - m, b.ymin - m, b.xmax + m, b.ymax + m};
+}
+
+bool finite(const PathBox& b)
+{
+    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+}
+
+// What every query must answer, read off all the boxes.
+std::vector<int32_t> expected(const std::vector<PathBox>& boxes, double margin, const PathBox& q)
+{
+    std::vector<int32_t> out;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PathBox b = grown(boxes[i], margin);
+        const bool meets = !(b.xmax < q.xmin || q.xmax < b.xmin || b.ymax < q.ymin || q.ymax < b.ymin);
+        if (!finite(q) || !finite(b) || meets)
+            out.push_back(static_cast<int32_t>(i));
+    }
+    return out;
+}
+
+// The boxes of the segments of a lobed outline of n vertices.
+std::vector<PathBox> outline(int n, double r, const PathPoint& centre)
+{
+    std::vector<PathBox> boxes;
+    auto at = [&](int i) {
+        const double a = 2.0 * kPi * i / n;
+        const double rho = r + 0.05 * r * std::sin(7.0 * a);
+        return PathPoint{centre.x + rho * std::cos(a), centre.y + rho * std::sin(a)};
+    };
+    for (int i = 0; i < n; ++i) {
+        const PathPoint p = at(i);
+        const PathPoint q = at(i + 1);
+        boxes.push_back(PathBox{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+    }
+    return boxes;
+}
+
+struct IndexCase {
+    std::string name;
+    std::vector<PathBox> boxes;
+    double margin;
+};
+
+std::vector<IndexCase> cases()
+{
+    std::vector<IndexCase> out;
+    out.push_back({"few boxes", outline(40, 10.0, {0, 0}), 1e-6});
+    out.push_back({"fine outline", outline(6000, 100.0, {0, 0}), 1e-6});
+    out.push_back({"fine outline far from the origin", outline(6000, 100.0, {1e6, -2e6}), 1e-6});
+    // Long bars across a fine outline: a few are tested on every query;
+    // with many the fitted cells grow until they hold them.
+    for (int bars : {50, 300}) {
+        std::vector<PathBox> b = outline(6000, 100.0, {0, 0});
+        for (int k = 0; k < bars; ++k)
+            b.push_back(PathBox{-150.0, -100.0 + 180.0 * k / bars, 150.0, -100.0 + 180.0 * k / bars});
+        out.push_back({"fine outline crossed by " + std::to_string(bars) + " long bars", b, 1e-6});
+    }
+    {
+        // Half the boxes eight times the size of the others: the fitted
+        // cells grow rather than register the larger ones many times over.
+        std::vector<PathBox> b = outline(3000, 100.0, {0, 0});
+        for (const PathBox& t : outline(3000, 80.0, {0, 0}))
+            b.push_back(PathBox{t.xmin, t.ymin, t.xmin + 8.0 * (t.xmax - t.xmin) + 1.5,
+                                t.ymin + 8.0 * (t.ymax - t.ymin) + 1.5});
+        out.push_back({"small and middling boxes", b, 1e-6});
+    }
+    {
+        // Upright bars of every height over a fine outline: the ray bands
+        // hold them at several levels.
+        std::vector<PathBox> b = outline(4000, 100.0, {0, 0});
+        for (int k = 0; k < 200; ++k)
+            b.push_back(PathBox{-100.0 + k, -100.0 + 0.5 * k, -100.0 + k, -100.0 + 0.5 * k + 0.37 * k * (k % 7)});
+        out.push_back({"fine outline with upright bars", b, 1e-6});
+    }
+    {
+        std::vector<PathBox> b = outline(3000, 50.0, {0, 0});
+        b[7] = PathBox{kNaN, 0.0, 1.0, 1.0};
+        b[2500] = PathBox{0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0};
+        out.push_back({"fine outline with boxes that are not finite", b, 1e-6});
+    }
+    {
+        // Every box on one horizontal line: an extent of no height.
+        std::vector<PathBox> b;
+        for (int i = 0; i < 3000; ++i)
+            b.push_back(PathBox{0.01 * i, 5.0, 0.01 * i + 0.01, 5.0});
+        out.push_back({"boxes along a line", b, 0.0});
+    }
+    {
+        // A dense cloud: the plain cells already fit.
+        std::vector<PathBox> b;
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 60; ++j)
+                b.push_back(PathBox{1.0 * i, 1.0 * j, 1.0 * i + 0.9, 1.0 * j + 0.9});
+        out.push_back({"a grid of squares", b, 0.05});
+    }
+    return out;
+}
+
+// Queries: every item's own box, a few wide and narrow boxes, points, and
+// boxes that are not finite.
+std::vector<PathBox> queries(const std::vector<PathBox>& boxes)
+{
+    std::vector<PathBox> q;
+    for (std::size_t i = 0; i < boxes.size(); i += 7)
+        q.push_back(boxes[i]);
+    q.push_back(PathBox{-1e9, -1e9, 1e9, 1e9});
+    q.push_back(PathBox{-30.0, -30.0, 30.0, 30.0});
+    q.push_back(PathBox{90.0, -5.0, 110.0, 5.0});
+    q.push_back(PathBox{100.0, 0.0, 100.0, 0.0});
+    q.push_back(PathBox{0.305, 5.0, 0.305, 5.0});
+    q.push_back(PathBox{1e6 + 95.0, -2e6 - 10.0, 1e6 + 105.0, -2e6 + 10.0});
+    q.push_back(PathBox{kNaN, 0.0, 1.0, 1.0});
+    return q;
+}
+
+TEST(PathBoxIndexTest, QueriesAnswerEveryMeetingBoxInOrder)
+{
+    for (const IndexCase& c : cases()) {
+        PathBoxIndex plain;
+        plain.build(c.boxes, c.margin);
+        PathBoxIndex fitted;
+        fitted.build_fitted(c.boxes, c.margin);
+        std::vector<int32_t> got;
+        for (const PathBox& q : queries(c.boxes)) {
+            const std::vector<int32_t> want = expected(c.boxes, c.margin, q);
+            plain.query(q, &got);
+            EXPECT_EQ(got, want) << c.name << " (plain cells)";
+            fitted.query(q, &got);
+            EXPECT_EQ(got, want) << c.name << " (fitted cells)";
+        }
+    }
+}
+
+TEST(PathBoxIndexTest, RebuildingForgetsTheFormerCells)
+{
+    // A fitted index built again as a plain one over other boxes, and back.
+    const std::vector<PathBox> fine = outline(6000, 100.0, {0, 0});
+    const std::vector<PathBox> few = outline(40, 10.0, {3, 3});
+    PathBoxIndex index;
+    std::vector<int32_t> got;
+    const PathBox q{-200.0, -1.0, 200.0, 1.0};
+    index.build_fitted(fine, 1e-6);
+    index.query(q, &got);
+    EXPECT_EQ(got, expected(fine, 1e-6, q));
+    index.build(few, 1e-6);
+    index.query(q, &got);
+    EXPECT_EQ(got, expected(few, 1e-6, q));
+    index.build_fitted(fine, 1e-6);
+    index.query(q, &got);
+    EXPECT_EQ(got, expected(fine, 1e-6, q));
+}
+
+// What every ray query must answer: the items whose grown boxes reach the
+// ray from (x, y) towards +x, or all of them for a point that is not finite.
+std::vector<int32_t> expected_ray(const std::vector<PathBox>& boxes, double margin, double x, double y)
+{
+    std::vector<int32_t> out;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PathBox b = grown(boxes[i], margin);
+        const bool reaches = !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y);
+        if (!std::isfinite(x) || !std::isfinite(y) || !finite(b) || reaches)
+            out.push_back(static_cast<int32_t>(i));
+    }
+    return out;
+}
+
+TEST(PathBoxIndexTest, RaysAnswerEveryReachedBoxInOrder)
+{
+    for (const IndexCase& c : cases()) {
+        PathBoxIndex index;
+        index.build(c.boxes, c.margin);
+        std::vector<PathPoint> from;
+        // From the corners and middles of some boxes (rays along their
+        // edges and through their ends), and from points outside them all.
+        for (std::size_t i = 0; i < c.boxes.size(); i += 11) {
+            const PathBox b = grown(c.boxes[i], c.margin);
+            from.push_back({b.xmin, b.ymin});
+            from.push_back({b.xmax, b.ymax});
+            from.push_back({(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2});
+        }
+        from.push_back({-1e9, 0.0});
+        from.push_back({0.0, 1e9});
+        from.push_back({1e9, 0.0});
+        from.push_back({kNaN, 0.0});
+        std::vector<int32_t> got;
+        for (const PathPoint& p : from) {
+            index.query_ray(p.x, p.y, &got);
+            EXPECT_EQ(got, expected_ray(c.boxes, c.margin, p.x, p.y)) << c.name << " from " << p.x << ", " << p.y;
+        }
+    }
+}
+
+TEST(PathBoxIndexTest, RayQueriesDoNotNeedTheCells)
+{
+    const std::vector<PathBox> fine = outline(6000, 100.0, {0, 0});
+    PathBoxIndex index;
+    index.build_fitted(fine, 0.0);
+    std::vector<int32_t> got;
+    index.query_ray(0.0, 0.0, &got);
+    std::vector<int32_t> want;
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        if (!(fine[i].xmax < 0.0) && fine[i].ymin <= 0.0 && fine[i].ymax >= 0.0)
+            want.push_back(static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(want.empty());
+}
+
+}  // namespace
