@@ -10,6 +10,7 @@
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -49,12 +50,76 @@ double Manhattan(const Pt& a, const Pt& b)
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);
 }
 
+// The run walk takes its hundreds of distances per sample point by square
+// root, which is several times cheaper than hypot; wherever such a rough
+// value comes within this share of a threshold, the decision is taken again
+// on hypot, so that every answer is the one hypot gives. Both forms stay
+// within a few units in the last place of the true distance.
+constexpr double kRoughShare = 1e-12;
+// Outside this range of squared lengths the square root form over- or
+// underflows, and hypot is used from the start.
+constexpr double kRoughSquareMin = 1e-280;
+constexpr double kRoughSquareMax = 1e280;
+
+double RoughLength(double dx, double dy)
+{
+    const double q = dx * dx + dy * dy;
+    if (q >= kRoughSquareMin && q <= kRoughSquareMax)
+        return std::sqrt(q);
+    return std::hypot(dx, dy);
+}
+
+double RoughDist(const Pt& a, const Pt& b)
+{
+    return RoughLength(a.x - b.x, a.y - b.y);
+}
+
+// Whether x >= y, when rough values of both decide it; none when they are too
+// close to tell (or not numbers).
+std::optional<bool> RoughAtLeast(double x, double y)
+{
+    const double margin = kRoughShare * (std::fabs(x) + std::fabs(y));
+    if (x - y > margin)
+        return true;
+    if (y - x > margin)
+        return false;
+    return std::nullopt;
+}
+
+// The centre of the circle through a, a + (bx, by) and a + (cx, cy), once
+// the determinant is known to be far enough from zero.
+CPoint2D CentreFromSides(const CPoint2D& a, double bx, double by, double cx, double cy, double det)
+{
+    const double b2 = bx * bx + by * by;
+    const double c2 = cx * cx + cy * cy;
+    return CPoint2D(a.x + (cy * b2 - by * c2) / det, a.y + (bx * c2 - cx * b2) / det);
+}
+
+// ArcCentreThrough3Points with its length tests taken on rough lengths when
+// they decide them.
 std::optional<Pt> Centre(const Pt& a, const Pt& b, const Pt& c)
 {
-    const auto centre = ArcCentreThrough3Points(CPoint2D(a.x, a.y), CPoint2D(b.x, b.y), CPoint2D(c.x, c.y));
-    if (!centre)
+    const double bx = b.x - a.x, by = b.y - a.y;
+    const double cx = c.x - a.x, cy = c.y - a.y;
+    const double lb = RoughLength(bx, by);
+    const double lc = RoughLength(cx, cy);
+    const double lbc = RoughLength(c.x - b.x, c.y - b.y);
+    const double det = 2.0 * (bx * cy - by * cx);
+    const std::optional<bool> longB = RoughAtLeast(lb, kModelGeomTolerance);
+    const std::optional<bool> longC = RoughAtLeast(lc, kModelGeomTolerance);
+    const std::optional<bool> longBC = RoughAtLeast(lbc, kModelGeomTolerance);
+    const std::optional<bool> bent = RoughAtLeast(std::fabs(det), kModelGeomTolerance * lb * lc);
+    if (!longB || !longC || !longBC || (*longB && *longC && *longBC && !bent)) {
+        const auto exact = ArcCentreThrough3Points(CPoint2D(a.x, a.y), CPoint2D(b.x, b.y), CPoint2D(c.x, c.y));
+        if (!exact)
+            return std::nullopt;
+        return Pt{exact->x, exact->y};
+    }
+    // The exact test is "not above": a rough tie went to hypot above.
+    if (!*longB || !*longC || !*longBC || !*bent)
         return std::nullopt;
-    return Pt{centre->x, centre->y};
+    const CPoint2D centre = CentreFromSides(CPoint2D(a.x, a.y), bx, by, cx, cy, det);
+    return Pt{centre.x, centre.y};
 }
 
 // The sample points of a polyline path: its vertices, arcs flattened within
@@ -104,12 +169,173 @@ struct FitLimits {
     double rMax;
 };
 
+// Whether p lies within tol of the circle; the one test every point of a
+// run must pass.
+// gap is set to the rough distance of p from the circle.
+bool NearCircle(const Pt& p, const Pt& c, double r, double tol, double& gap)
+{
+    const double s = RoughDist(p, c);
+    gap = std::fabs(s - r);
+    const double margin = kRoughShare * (s + std::fabs(r) + tol);
+    if (gap < tol - margin)
+        return true;
+    if (gap > tol + margin)
+        return false;
+    return !(std::fabs(Dist(p, c) - r) > tol);
+}
+
+bool NearCircle(const Pt& p, const Pt& c, double r, double tol)
+{
+    double gap = 0.0;
+    return NearCircle(p, c, r, tol, gap);
+}
+
+// Share of the probes that may need a fresh test at each step before the
+// reference circle moves to the current one.
+constexpr std::size_t kRebaseShare = 4;
+constexpr std::size_t kRebaseFloor = 8;
+// Rounding allowance of the bound, relative to the radii in play: far above
+// the few units in the last place the distances carry.
+constexpr double kBoundRounding = 1e-12;
+
+// The run walk's memory, reused from run to run.
+//
+// A run from V[d] grows one point at a time and every step brings a new
+// circle, on which every sample point and chord midpoint of the run must lie
+// within the tolerance. Testing them all at every step costs the square of
+// the run length. The circles of one run move little, so each probe keeps its
+// slack (tol minus its distance from the circle) against a reference circle:
+// when the current circle is within delta = |c - c_ref| + |r - r_ref| of the
+// reference, a probe whose slack exceeds delta lies within the tolerance of
+// the current circle as well (triangle inequality), and only the probes whose
+// slack delta has reached need the real test. When too many do, the current
+// circle becomes the reference.
+class RunProbes {
+public:
+    void Start(const std::vector<Pt>& v, int d)
+    {
+        m_v = &v;
+        m_last = d;
+        m_probes.assign(1, v[static_cast<std::size_t>(d)]);
+        m_cold.clear();
+        m_hot.clear();
+        m_hasRef = false;
+    }
+
+    // True when every probe of V[d..j] passes on circle (c, r); the probes up
+    // to V[j] are added first.
+    bool Extend(int j, const Pt& c, double r, double tol)
+    {
+        const std::vector<Pt>& v = *m_v;
+        const std::size_t before = m_probes.size();
+        for (; m_last < j; ++m_last) {
+            const Pt& pk = v[static_cast<std::size_t>(m_last)];
+            const Pt& pn = v[static_cast<std::size_t>(m_last + 1)];
+            m_probes.push_back({(pk.x + pn.x) / 2.0, (pk.y + pn.y) / 2.0});
+            m_probes.push_back(pn);
+        }
+        const double delta = m_hasRef ? RoughDist(c, m_refC) + std::fabs(r - m_refR) : 0.0;
+        if (!m_hasRef || !std::isfinite(delta) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y))
+            return Rebase(c, r, tol);
+        const double reach = delta + kBoundRounding * (r + m_refR + tol + delta);
+        for (const int k : m_hot)
+            if (!NearCircle(m_probes[static_cast<std::size_t>(k)], c, r, tol))
+                return false;
+        while (!m_cold.empty() && m_cold.front().slack <= reach) {
+            std::pop_heap(m_cold.begin(), m_cold.end(), Greater);
+            const int k = m_cold.back().index;
+            m_cold.pop_back();
+            m_hot.push_back(k);
+            if (!NearCircle(m_probes[static_cast<std::size_t>(k)], c, r, tol))
+                return false;
+        }
+        // A new probe's slack against the reference is at least its slack on
+        // the current circle less delta.
+        for (std::size_t k = before; k < m_probes.size(); ++k) {
+            double gap = 0.0;
+            if (!NearCircle(m_probes[k], c, r, tol, gap))
+                return false;
+            File(static_cast<int>(k), tol - gap - delta, reach);
+        }
+        if (m_hot.size() > m_probes.size() / kRebaseShare + kRebaseFloor)
+            return Rebase(c, r, tol);
+        return true;
+    }
+
+private:
+    struct Slack {
+        double slack;
+        int index;
+    };
+    static bool Greater(const Slack& a, const Slack& b) { return a.slack > b.slack; }
+
+    void File(int k, double slack, double reach)
+    {
+        if (!(slack > reach)) {
+            m_hot.push_back(k);
+            return;
+        }
+        m_cold.push_back({slack, k});
+        std::push_heap(m_cold.begin(), m_cold.end(), Greater);
+    }
+
+    // Tests every probe on the circle and, when all pass and the circle is
+    // finite, makes it the reference.
+    bool Rebase(const Pt& c, double r, double tol)
+    {
+        m_cold.clear();
+        m_hot.clear();
+        m_hasRef = std::isfinite(r) && std::isfinite(c.x) && std::isfinite(c.y);
+        m_refC = c;
+        m_refR = r;
+        const double reach = kBoundRounding * (2.0 * r + tol);
+        for (std::size_t k = 0; k < m_probes.size(); ++k) {
+            double gap = 0.0;
+            if (!NearCircle(m_probes[k], c, r, tol, gap))
+                return false;
+            if (!m_hasRef)
+                continue;
+            const double slack = tol - gap;
+            if (slack > reach)
+                m_cold.push_back({slack, static_cast<int>(k)});
+            else
+                m_hot.push_back(static_cast<int>(k));
+        }
+        std::make_heap(m_cold.begin(), m_cold.end(), Greater);
+        return true;
+    }
+
+    const std::vector<Pt>* m_v = nullptr;
+    int m_last = 0;             // the last sample point among the probes
+    std::vector<Pt> m_probes;   // V[d], mid(d, d + 1), V[d + 1], ...
+    std::vector<Slack> m_cold;  // min-heap on slack against the reference
+    std::vector<int> m_hot;     // tested at every step until the next rebase
+    bool m_hasRef = false;
+    Pt m_refC{0.0, 0.0};
+    double m_refR = 0.0;
+};
+
+// |e - a| exceeds both |b - a| and |e - b| by at least the model tolerance.
+bool Unfolded(const Pt& a, const Pt& b, const Pt& e)
+{
+    constexpr double kMargin = kModelGeomTolerance;
+    const std::optional<bool> first = RoughAtLeast(RoughDist(e, a), RoughDist(b, a) + kMargin);
+    const std::optional<bool> second = RoughAtLeast(RoughDist(e, a), RoughDist(e, b) + kMargin);
+    if (first && second)
+        return *first && *second;
+    if ((first && !*first) || (second && !*second))
+        return false;
+    const double span = Dist(e, a);
+    return span >= Dist(b, a) + kMargin && span >= Dist(e, b) + kMargin;
+}
+
 // The last index e > d + 1 such that V[d..e] lies on one circle within the
 // tolerance; none when even V[d..d+2] does not.
-std::optional<int> ArcRunEnd(const std::vector<Pt>& v, int d, const FitLimits& lim)
+std::optional<int> ArcRunEnd(const std::vector<Pt>& v, int d, const FitLimits& lim, RunProbes& probes)
 {
     const int n = static_cast<int>(v.size());
     std::optional<int> end;
+    probes.Start(v, d);
     for (int j = d + 2; j < n; ++j) {
         const auto c = Centre(v[static_cast<std::size_t>(d)], v[static_cast<std::size_t>((d + j) / 2)],
                               v[static_cast<std::size_t>(j)]);
@@ -118,26 +344,13 @@ std::optional<int> ArcRunEnd(const std::vector<Pt>& v, int d, const FitLimits& l
         const double rc = Dist(v[static_cast<std::size_t>(d)], *c);
         if (rc < lim.rMin || rc > lim.rMax)
             break;
-        bool onCircle = true;
-        for (int k = d; k <= j && onCircle; ++k) {
-            const Pt& pk = v[static_cast<std::size_t>(k)];
-            if (std::fabs(Dist(pk, *c) - rc) > lim.tol)
-                onCircle = false;
-            if (k < j) {
-                const Pt& pn = v[static_cast<std::size_t>(k + 1)];
-                const Pt mid{(pk.x + pn.x) / 2.0, (pk.y + pn.y) / 2.0};
-                if (std::fabs(Dist(mid, *c) - rc) > lim.tol)
-                    onCircle = false;
-            }
-        }
-        if (!onCircle)
-            break;
         // The run must not fold back on itself.
         const Pt& a = v[static_cast<std::size_t>(j - 2)];
         const Pt& b = v[static_cast<std::size_t>(j - 1)];
         const Pt& e = v[static_cast<std::size_t>(j)];
-        const double span = Dist(e, a);
-        if (!(span >= Dist(b, a) + kModelGeomTolerance && span >= Dist(e, b) + kModelGeomTolerance))
+        if (!Unfolded(a, b, e))
+            break;
+        if (!probes.Extend(j, *c, rc, lim.tol))
             break;
         end = j;
     }
@@ -184,6 +397,7 @@ void AddClosedRun(FitBuilder& out, const std::vector<Pt>& v, int d, int e)
 PathObj* FitPoints(const std::vector<Pt>& v, const FitLimits& lim, bool strict)
 {
     FitBuilder out;
+    RunProbes probes;
     const int n = static_cast<int>(v.size());
     int d = 0;
     while (d < n) {
@@ -194,7 +408,7 @@ PathObj* FitPoints(const std::vector<Pt>& v, const FitLimits& lim, bool strict)
         }
         if (d == 0)
             out.Add(v[0]);
-        const std::optional<int> run = ArcRunEnd(v, d, lim);
+        const std::optional<int> run = ArcRunEnd(v, d, lim, probes);
         if (!run) {
             out.Add(v[static_cast<std::size_t>(d + 1)]);
             ++d;
@@ -258,9 +472,7 @@ std::optional<CPoint2D> ArcCentreThrough3Points(const CPoint2D& a, const CPoint2
     // Collinear within rounding: the circle would be beyond any drawing.
     if (std::fabs(det) <= kModelGeomTolerance * lb * lc)
         return std::nullopt;
-    const double b2 = bx * bx + by * by;
-    const double c2 = cx * cx + cy * cy;
-    return CPoint2D(a.x + (cy * b2 - by * c2) / det, a.y + (bx * c2 - cx * b2) / det);
+    return CentreFromSides(a, bx, by, cx, cy, det);
 }
 
 void FitArcs(CCurve& c, double tol, PathObj* p, bool force)
