@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -132,7 +133,8 @@ std::optional<std::vector<Pt>> SamplePath(const PathObj* p, double tol)
         return std::nullopt;
     v.push_back({first.x, first.y});
     const auto add = [&](double x, double y) {
-        if (Dist(v.back(), {x, y}) >= kModelGeomTolerance)
+        const std::optional<bool> apart = RoughAtLeast(RoughDist(v.back(), {x, y}), kModelGeomTolerance);
+        if (apart ? *apart : Dist(v.back(), {x, y}) >= kModelGeomTolerance)
             v.push_back({x, y});
     };
     const int n = path_vertex_count(p) - 1;
@@ -169,25 +171,54 @@ struct FitLimits {
     double rMax;
 };
 
-// Whether p lies within tol of the circle; the one test every point of a
-// run must pass.
-// gap is set to the rough distance of p from the circle.
-bool NearCircle(const Pt& p, const Pt& c, double r, double tol, double& gap)
+// A candidate circle of a run: its centre and its radius |V[d] - centre|,
+// rough, with the hypot value taken only when a decision needs it.
+class RunCircle {
+public:
+    RunCircle(const Pt& centre, const Pt& from) : c(centre), r(RoughDist(from, centre)), m_from(from) {}
+    double ExactRadius() const
+    {
+        if (!m_exact) {
+            m_exactR = Dist(m_from, c);
+            m_exact = true;
+        }
+        return m_exactR;
+    }
+
+    Pt c;
+    double r;
+
+private:
+    Pt m_from;
+    mutable double m_exactR = 0.0;
+    mutable bool m_exact = false;
+};
+
+// Whether p lies within tol of the circle, the one test every point of a run
+// must pass; gap is set to the rough distance of p from the circle.
+bool NearCircle(const Pt& p, const RunCircle& k, double tol, double& gap)
 {
-    const double s = RoughDist(p, c);
-    gap = std::fabs(s - r);
-    const double margin = kRoughShare * (s + std::fabs(r) + tol);
+    const double s = RoughDist(p, k.c);
+    gap = std::fabs(s - k.r);
+    const double margin = kRoughShare * (s + k.r + tol);
     if (gap < tol - margin)
         return true;
     if (gap > tol + margin)
         return false;
-    return !(std::fabs(Dist(p, c) - r) > tol);
+    return !(std::fabs(Dist(p, k.c) - k.ExactRadius()) > tol);
 }
 
-bool NearCircle(const Pt& p, const Pt& c, double r, double tol)
+// rMin <= radius <= rMax.
+bool RadiusInRange(const RunCircle& k, double rMin, double rMax)
 {
-    double gap = 0.0;
-    return NearCircle(p, c, r, tol, gap);
+    const std::optional<bool> aboveMin = RoughAtLeast(k.r, rMin);
+    const std::optional<bool> belowMax = RoughAtLeast(rMax, k.r);
+    if (aboveMin && belowMax)
+        return *aboveMin && *belowMax;
+    if ((aboveMin && !*aboveMin) || (belowMax && !*belowMax))
+        return false;
+    const double r = k.ExactRadius();
+    return !(r < rMin || r > rMax);
 }
 
 // Share of the probes that may need a fresh test at each step before the
@@ -218,13 +249,14 @@ public:
         m_last = d;
         m_probes.assign(1, v[static_cast<std::size_t>(d)]);
         m_cold.clear();
+        m_fresh.clear();
         m_hot.clear();
         m_hasRef = false;
     }
 
-    // True when every probe of V[d..j] passes on circle (c, r); the probes up
-    // to V[j] are added first.
-    bool Extend(int j, const Pt& c, double r, double tol)
+    // True when every probe of V[d..j] passes on the circle; the probes up to
+    // V[j] are added first.
+    bool Extend(int j, const RunCircle& k, double tol)
     {
         const std::vector<Pt>& v = *m_v;
         const std::size_t before = m_probes.size();
@@ -234,31 +266,55 @@ public:
             m_probes.push_back({(pk.x + pn.x) / 2.0, (pk.y + pn.y) / 2.0});
             m_probes.push_back(pn);
         }
-        const double delta = m_hasRef ? RoughDist(c, m_refC) + std::fabs(r - m_refR) : 0.0;
-        if (!m_hasRef || !std::isfinite(delta) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y))
-            return Rebase(c, r, tol);
-        const double reach = delta + kBoundRounding * (r + m_refR + tol + delta);
-        for (const int k : m_hot)
-            if (!NearCircle(m_probes[static_cast<std::size_t>(k)], c, r, tol))
+        const double delta = m_hasRef ? RoughDist(k.c, m_refC) + std::fabs(k.r - m_refR) : 0.0;
+        if (!m_hasRef || !std::isfinite(delta) || !std::isfinite(k.r) || !std::isfinite(k.c.x) || !std::isfinite(k.c.y))
+            return Rebase(k, tol);
+        const double reach = delta + kBoundRounding * (k.r + m_refR + tol + delta);
+        // No slack exceeds tol: beyond it every probe needs the test.
+        if (reach >= tol)
+            return Rebase(k, tol);
+        double gap = 0.0;
+        for (const int i : m_hot)
+            if (!NearCircle(m_probes[static_cast<std::size_t>(i)], k, tol, gap))
                 return false;
-        while (!m_cold.empty() && m_cold.front().slack <= reach) {
-            std::pop_heap(m_cold.begin(), m_cold.end(), Greater);
-            const int k = m_cold.back().index;
+        if (!(m_freshMin > reach)) {
+            for (const Slack& f : m_fresh) {
+                if (f.slack > reach) {
+                    m_cold.push_back(f);
+                    std::push_heap(m_cold.begin(), m_cold.end(), SlackAbove{});
+                } else {
+                    m_hot.push_back(f.index);
+                    if (!NearCircle(m_probes[static_cast<std::size_t>(f.index)], k, tol, gap))
+                        return false;
+                }
+            }
+            m_fresh.clear();
+            m_freshMin = kNoSlack;
+        }
+        while (!m_cold.empty() && !(m_cold.front().slack > reach)) {
+            std::pop_heap(m_cold.begin(), m_cold.end(), SlackAbove{});
+            const int i = m_cold.back().index;
             m_cold.pop_back();
-            m_hot.push_back(k);
-            if (!NearCircle(m_probes[static_cast<std::size_t>(k)], c, r, tol))
+            m_hot.push_back(i);
+            if (!NearCircle(m_probes[static_cast<std::size_t>(i)], k, tol, gap))
                 return false;
         }
         // A new probe's slack against the reference is at least its slack on
-        // the current circle less delta.
-        for (std::size_t k = before; k < m_probes.size(); ++k) {
-            double gap = 0.0;
-            if (!NearCircle(m_probes[k], c, r, tol, gap))
+        // the current circle less delta. New probes wait unsorted until the
+        // reach comes near the least of them.
+        for (std::size_t i = before; i < m_probes.size(); ++i) {
+            if (!NearCircle(m_probes[i], k, tol, gap))
                 return false;
-            File(static_cast<int>(k), tol - gap - delta, reach);
+            const double slack = tol - gap - delta;
+            if (slack > reach) {
+                m_fresh.push_back({slack, static_cast<int>(i)});
+                m_freshMin = std::min(m_freshMin, slack);
+            } else {
+                m_hot.push_back(static_cast<int>(i));
+            }
         }
         if (m_hot.size() > m_probes.size() / kRebaseShare + kRebaseFloor)
-            return Rebase(c, r, tol);
+            return Rebase(k, tol);
         return true;
     }
 
@@ -267,49 +323,48 @@ private:
         double slack;
         int index;
     };
-    static bool Greater(const Slack& a, const Slack& b) { return a.slack > b.slack; }
-
-    void File(int k, double slack, double reach)
-    {
-        if (!(slack > reach)) {
-            m_hot.push_back(k);
-            return;
-        }
-        m_cold.push_back({slack, k});
-        std::push_heap(m_cold.begin(), m_cold.end(), Greater);
-    }
+    // Orders the heap with the least slack on top.
+    struct SlackAbove {
+        bool operator()(const Slack& a, const Slack& b) const { return a.slack > b.slack; }
+    };
+    static constexpr double kNoSlack = std::numeric_limits<double>::infinity();
 
     // Tests every probe on the circle and, when all pass and the circle is
     // finite, makes it the reference.
-    bool Rebase(const Pt& c, double r, double tol)
+    bool Rebase(const RunCircle& k, double tol)
     {
         m_cold.clear();
+        m_fresh.clear();
+        m_freshMin = kNoSlack;
         m_hot.clear();
-        m_hasRef = std::isfinite(r) && std::isfinite(c.x) && std::isfinite(c.y);
-        m_refC = c;
-        m_refR = r;
-        const double reach = kBoundRounding * (2.0 * r + tol);
-        for (std::size_t k = 0; k < m_probes.size(); ++k) {
+        m_hasRef = std::isfinite(k.r) && std::isfinite(k.c.x) && std::isfinite(k.c.y);
+        m_refC = k.c;
+        m_refR = k.r;
+        const double reach = kBoundRounding * (2.0 * k.r + tol);
+        for (std::size_t i = 0; i < m_probes.size(); ++i) {
             double gap = 0.0;
-            if (!NearCircle(m_probes[k], c, r, tol, gap))
+            if (!NearCircle(m_probes[i], k, tol, gap))
                 return false;
             if (!m_hasRef)
                 continue;
             const double slack = tol - gap;
-            if (slack > reach)
-                m_cold.push_back({slack, static_cast<int>(k)});
-            else
-                m_hot.push_back(static_cast<int>(k));
+            if (slack > reach) {
+                m_fresh.push_back({slack, static_cast<int>(i)});
+                m_freshMin = std::min(m_freshMin, slack);
+            } else {
+                m_hot.push_back(static_cast<int>(i));
+            }
         }
-        std::make_heap(m_cold.begin(), m_cold.end(), Greater);
         return true;
     }
 
     const std::vector<Pt>* m_v = nullptr;
-    int m_last = 0;             // the last sample point among the probes
-    std::vector<Pt> m_probes;   // V[d], mid(d, d + 1), V[d + 1], ...
-    std::vector<Slack> m_cold;  // min-heap on slack against the reference
-    std::vector<int> m_hot;     // tested at every step until the next rebase
+    int m_last = 0;              // the last sample point among the probes
+    std::vector<Pt> m_probes;    // V[d], mid(d, d + 1), V[d + 1], ...
+    std::vector<Slack> m_cold;   // min-heap on slack against the reference
+    std::vector<Slack> m_fresh;  // added since the reach last came near them
+    double m_freshMin = kNoSlack;
+    std::vector<int> m_hot;  // tested at every step until the next rebase
     bool m_hasRef = false;
     Pt m_refC{0.0, 0.0};
     double m_refR = 0.0;
@@ -336,21 +391,19 @@ std::optional<int> ArcRunEnd(const std::vector<Pt>& v, int d, const FitLimits& l
     const int n = static_cast<int>(v.size());
     std::optional<int> end;
     probes.Start(v, d);
+    const Pt& first = v[static_cast<std::size_t>(d)];
     for (int j = d + 2; j < n; ++j) {
-        const auto c = Centre(v[static_cast<std::size_t>(d)], v[static_cast<std::size_t>((d + j) / 2)],
-                              v[static_cast<std::size_t>(j)]);
+        const auto c = Centre(first, v[static_cast<std::size_t>((d + j) / 2)], v[static_cast<std::size_t>(j)]);
         if (!c)
             break;
-        const double rc = Dist(v[static_cast<std::size_t>(d)], *c);
-        if (rc < lim.rMin || rc > lim.rMax)
+        const RunCircle circle(*c, first);
+        if (!RadiusInRange(circle, lim.rMin, lim.rMax))
             break;
         // The run must not fold back on itself.
-        const Pt& a = v[static_cast<std::size_t>(j - 2)];
-        const Pt& b = v[static_cast<std::size_t>(j - 1)];
-        const Pt& e = v[static_cast<std::size_t>(j)];
-        if (!Unfolded(a, b, e))
+        if (!Unfolded(v[static_cast<std::size_t>(j - 2)], v[static_cast<std::size_t>(j - 1)],
+                      v[static_cast<std::size_t>(j)]))
             break;
-        if (!probes.Extend(j, *c, rc, lim.tol))
+        if (!probes.Extend(j, circle, lim.tol))
             break;
         end = j;
     }
