@@ -182,7 +182,10 @@ void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, b
     // everything reachable from its first piece, in collection order.
     CBoxGrid<int> grid(GridCell(work, tol));
     std::vector<CRect2D> boxes(static_cast<std::size_t>(n));
+    // Each piece lengthened by tol once, for the touching test of every pair.
+    std::vector<std::unique_ptr<CCurve>> lengthened(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
+        lengthened[static_cast<std::size_t>(i)] = LengthenedPiece(*work.GetAt(i), tol);
         boxes[static_cast<std::size_t>(i)] = work.GetAt(i)->GetExtents();
         const CRect2D& b = boxes[static_cast<std::size_t>(i)];
         grid.Add(i, b.left, b.bottom, b.right, b.top);
@@ -201,7 +204,9 @@ void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, b
             const CRect2D& b = boxes[static_cast<std::size_t>(members[k])];
             CCurve* m = work.GetAt(members[k]);
             for (int j : grid.Near(b.left - 2 * tol, b.bottom - 2 * tol, b.right + 2 * tol, b.top + 2 * tol)) {
-                if (used[static_cast<std::size_t>(j)] || !PiecesTouch(*m, *work.GetAt(j), tol))
+                if (used[static_cast<std::size_t>(j)] ||
+                    !PiecesTouch(*m, *work.GetAt(j), *lengthened[static_cast<std::size_t>(members[k])],
+                                 *lengthened[static_cast<std::size_t>(j)], tol))
                     continue;
                 used[static_cast<std::size_t>(j)] = 1;
                 members.push_back(j);

@@ -10,39 +10,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// Points along a piece at which it is compared with another: every vertex and
-// the middle and quarter points of every segment.
-std::vector<CPoint2D> SamplePoints(CCurve& c)
+// Directions of pieces that lie along each other differ by at most this
+// (radians, either way round).
+constexpr double kAlongAngle = 0.1;
+// Lengths and areas of the same contour differ by at most this many tolerances.
+constexpr double kSameContourSpread = 5.0;
+
+// The angle between two directions taken as lines: 0 .. pi / 2.
+double LineAngle(double a, double b)
 {
-    std::vector<CPoint2D> out;
-    std::vector<CSegment> segs;
-    if (!GetPathSegments(c, segs)) {
-        PathObj* p = c.GetPath();
-        if (!p)
-            return out;
-        PathObj* poly = PathToPolylinePath(p, 1e-3);
-        if (!poly)
-            return out;
-        CCurve tmp(-1);
-        tmp.SetPath(poly, false, CurveKind::Polyline);
-        GetPathSegments(tmp, segs);
+    const double d = std::fmod(std::fabs(a - b), std::numbers::pi);
+    return std::min(d, std::numbers::pi - d);
+}
+
+// Whether the direction at the end of d that lies at distance `at` along it
+// (0 or its length) runs along f: f's direction at the foot of that end, or
+// at the foot of a point a little way in (where the end meets a corner of f),
+// is within kAlongAngle of d's.
+bool EndRunsAlong(CCurve& d, CCurve& f, double at, double inward)
+{
+    const std::optional<PathPointAngle> end = PointAtDistance(d, at);
+    const std::optional<PathPointAngle> inner = PointAtDistance(d, at + inward);
+    if (!end || !inner)
+        return false;
+    for (const PathPointAngle* q : {&*end, &*inner}) {
+        const std::optional<PathPointAngle> foot = ProjectPointWithTangent(f, q->x, q->y);
+        if (foot && LineAngle(foot->angle, end->angle) <= kAlongAngle)
+            return true;
     }
-    for (const CSegment& s : segs) {
-        out.emplace_back(s.sx, s.sy);
-        const double len = s.Length();
-        for (double f : {0.25, 0.5, 0.75}) {
-            double x = 0.0, y = 0.0;
-            if (s.PointAtDistance(f * len, x, y))
-                out.emplace_back(x, y);
-        }
-    }
-    if (!segs.empty())
-        out.emplace_back(segs.back().ex, segs.back().ey);
-    return out;
+    return false;
 }
 
 bool EndPoints(CCurve& c, CPoint2D& s, CPoint2D& e)
@@ -50,7 +53,7 @@ bool EndPoints(CCurve& c, CPoint2D& s, CPoint2D& e)
     return c.GetEndPoint(0, s) && c.GetEndPoint(1, e);
 }
 
-bool Crosses(CCurve& a, CCurve& b)
+bool PathsMeet(CCurve& a, CCurve& b)
 {
     PathObj* pa = a.GetPath();
     PathObj* pb = b.GetPath();
@@ -122,6 +125,14 @@ bool AppendCurvePath(CCurve& target, CCurve& source)
     return true;
 }
 
+std::unique_ptr<CCurve> LengthenedPiece(CCurve& c, double tol)
+{
+    auto out = std::make_unique<CCurve>(-1);
+    out->Copy(c);
+    ExtendOpenEnds(*out, tol, 1);
+    return out;
+}
+
 bool PiecesTouch(CCurve& c, CCurve& g, double tol)
 {
     if (&c == &g || !c.GetPath() || !g.GetPath())
@@ -130,19 +141,25 @@ bool PiecesTouch(CCurve& c, CCurve& g, double tol)
     box.Inflate(2 * tol, 2 * tol);
     if (!box.Overlaps(g.GetExtents()))
         return false;
+    const std::unique_ptr<CCurve> cLong = LengthenedPiece(c, tol);
+    const std::unique_ptr<CCurve> gLong = LengthenedPiece(g, tol);
+    return PiecesTouch(c, g, *cLong, *gLong, tol);
+}
+
+bool PiecesTouch(CCurve& c, CCurve& g, CCurve& cLong, CCurve& gLong, double tol)
+{
+    if (&c == &g || !c.GetPath() || !g.GetPath())
+        return false;
+    CRect2D box = c.GetExtents();
+    box.Inflate(2 * tol, 2 * tol);
+    if (!box.Overlaps(g.GetExtents()))
+        return false;
     CPoint2D cs, ce, gs, ge;
-    const bool cEnds = EndPoints(c, cs, ce);
-    const bool gEnds = EndPoints(g, gs, ge);
-    if (cEnds && gEnds &&
+    if (EndPoints(c, cs, ce) && EndPoints(g, gs, ge) &&
         (PointsCloser(cs, gs, tol) || PointsCloser(cs, ge, tol) || PointsCloser(ce, gs, tol) ||
          PointsCloser(ce, ge, tol)))
         return true;
-    if (Crosses(c, g))
-        return true;
-    // Lengthened by tol, an end that stops short of the other piece reaches it.
-    if (cEnds && !c.IsClosed() && (g.DistanceToPath(cs.x, cs.y) < tol || g.DistanceToPath(ce.x, ce.y) < tol))
-        return true;
-    return gEnds && !g.IsClosed() && (c.DistanceToPath(gs.x, gs.y) < tol || c.DistanceToPath(ge.x, ge.y) < tol);
+    return PathsMeet(cLong, gLong);
 }
 
 bool TouchesAny(CCurve& c, CQVKCurves& group, double tol)
@@ -153,12 +170,20 @@ bool TouchesAny(CCurve& c, CQVKCurves& group, double tol)
     return false;
 }
 
-bool LiesAlong(CCurve& d, CCurve& f, double tol, int /*type*/)
+bool LiesAlong(CCurve& d, CCurve& f, double tol, int type)
 {
-    const std::vector<CPoint2D> pts = SamplePoints(d);
-    if (pts.empty())
+    if (!d.GetPath() || !f.GetPath())
         return false;
-    return std::all_of(pts.begin(), pts.end(), [&](const CPoint2D& p) { return f.DistanceToPath(p.x, p.y) < tol; });
+    const double length = d.GetMeasure();
+    for (const double at : {0.0, length / 2.0, length}) {
+        const std::optional<PathPointAngle> q = PointAtDistance(d, at);
+        if (!q || !(f.DistanceToPath(q->x, q->y) < tol))
+            return false;
+    }
+    if (type == kAlongEndsOnly)
+        return true;
+    const double inward = std::min(tol, length / 2.0);
+    return EndRunsAlong(d, f, 0.0, inward) && EndRunsAlong(d, f, length, -inward);
 }
 
 bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
@@ -201,7 +226,22 @@ bool IsSameContour(CCurve& a, CCurve& b, double tol)
     if (std::fabs(ba.left - bb.left) >= tol || std::fabs(ba.right - bb.right) >= tol ||
         std::fabs(ba.top - bb.top) >= tol || std::fabs(ba.bottom - bb.bottom) >= tol)
         return false;
-    return a.IsClosed() && b.IsClosed() && LiesAlong(a, b, tol, 0) && LiesAlong(b, a, tol, 0);
+    if (!a.IsClosed() || !b.IsClosed())
+        return false;
+    const double spread = kSameContourSpread * tol;
+    if (std::fabs(a.GetMeasure() - b.GetMeasure()) > spread ||
+        std::fabs(CCurve::GetPathArea(a.GetPath(), true) - CCurve::GetPathArea(b.GetPath(), true)) > spread)
+        return false;
+    const auto verticesOn = [tol](CCurve& from, CCurve& on) {
+        CPointList v;
+        if (!from.GetVertices(v) || v.GetSize() == 0)
+            return false;
+        for (int i = 0; i < v.GetSize(); ++i)
+            if (!(on.DistanceToPath(v.GetAt(i)->x, v.GetAt(i)->y) < tol))
+                return false;
+        return true;
+    };
+    return verticesOn(a, b) && verticesOn(b, a);
 }
 
 void JoinCurvePair(CCurve& target, CCurve& partner, bool reverseTarget, bool reversePartner)

@@ -5,6 +5,8 @@
 
 #include "core/geometry/CPoint2D.h"
 
+#include <memory>
+
 class CCurve;
 class CQVKCurves;
 
@@ -19,19 +21,30 @@ bool ClosePath(CCurve& c);
 // Appends the source's course (from its start) to the end of the target,
 // which becomes a polyline. False when either has no usable path.
 bool AppendCurvePath(CCurve& target, CCurve& source);
-// An end of one lies within tol of an end of the other, or they cross once
+// An end of one lies within tol of an end of the other, or they meet once
 // both are lengthened by tol at their ends.
 bool PiecesTouch(CCurve& a, CCurve& b, double tol);
+// The same with the lengthened copies made beforehand (LengthenedPiece), for
+// callers that test each piece against many others.
+bool PiecesTouch(CCurve& a, CCurve& b, CCurve& aLong, CCurve& bLong, double tol);
+// A copy of the piece lengthened by tol at its open ends; closed pieces stay
+// as they are.
+std::unique_ptr<CCurve> LengthenedPiece(CCurve& c, double tol);
 // An end of c lies within tol of an end of a piece of the group, or c crosses
 // a piece once both are lengthened by tol at their ends.
 bool TouchesAny(CCurve& c, CQVKCurves& group, double tol);
-// Every point of d lies within tol of f (type 0: plain pieces).
+// The type of LiesAlong that compares positions only.
+inline constexpr int kAlongEndsOnly = 2;
+// Both ends of d and the point halfway along it lie within tol of f; unless
+// type is kAlongEndsOnly, d's direction at each end also runs within 0.1
+// radians (either way round) of f's direction at the nearest point.
 bool LiesAlong(CCurve& d, CCurve& f, double tol, int type);
 // Cuts from d the stretch at one of its ends that runs along f; true when d
 // was cut.
 bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int type);
 // Two closed pieces that run over the same course within tol (either way
-// round, from any start).
+// round, from any start): boxes within tol, lengths and areas within 5 tol,
+// every vertex of each within tol of the other.
 bool IsSameContour(CCurve& a, CCurve& b, double tol);
 // Strict end distance tests of the assembly: closer than tol.
 bool PointsCloser(const CPoint2D& a, const CPoint2D& b, double tol);
