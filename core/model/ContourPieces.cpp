@@ -174,16 +174,25 @@ bool LiesAlong(CCurve& d, CCurve& f, double tol, int type)
 {
     if (!d.GetPath() || !f.GetPath())
         return false;
-    const double length = d.GetMeasure();
+    // Points and directions along d are read on a polyline with its course.
+    CCurve copy(-1);
+    CCurve* along = &d;
+    if (d.GetKind() != CurveKind::Polyline) {
+        copy.Copy(d);
+        if (!MakePolylinePiece(copy))
+            return false;
+        along = &copy;
+    }
+    const double length = along->GetMeasure();
     for (const double at : {0.0, length / 2.0, length}) {
-        const std::optional<PathPointAngle> q = PointAtDistance(d, at);
+        const std::optional<PathPointAngle> q = PointAtDistance(*along, at);
         if (!q || !(f.DistanceToPath(q->x, q->y) < tol))
             return false;
     }
     if (type == kAlongEndsOnly)
         return true;
     const double inward = std::min(tol, length / 2.0);
-    return EndRunsAlong(d, f, 0.0, inward) && EndRunsAlong(d, f, length, -inward);
+    return EndRunsAlong(*along, f, 0.0, inward) && EndRunsAlong(*along, f, length, -inward);
 }
 
 bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)

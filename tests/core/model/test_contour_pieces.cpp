@@ -1,0 +1,166 @@
+// The tests of single pieces that contour assembly and clean-up rest on:
+// touching, lying along and the same contour twice.
+
+#include "core/model/ContourPieces.h"
+
+#include "EntityShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+using namespace entity_test;
+
+using Make = std::function<std::unique_ptr<CCurve>()>;
+
+constexpr double kTol = 0.1;
+
+class ContourPieces : public EntityOpsTest {};
+
+TEST_F(ContourPieces, PiecesTouchWhenTheirLengthenedCopiesMeet)
+{
+    struct {
+        const char* name;
+        Make a;
+        Make b;
+        bool touch;
+    } cases[] = {
+        {"ends half a tolerance apart", [] { return Line(0, 0, 10, 0); }, [] { return Line(10.05, 0, 10.05, 10); },
+         true},
+        // The ends are 0.113 apart and each 0.113 from the other piece, yet
+        // both lengthened by 0.1 they cross at the corner.
+        {"corner whose two ends both stop 0.08 short", [] { return Line(0, 0, 9.92, 0); },
+         [] { return Line(10, 0.08, 10, 10); }, true},
+        {"corner whose ends stop 0.15 short", [] { return Line(0, 0, 9.85, 0); }, [] { return Line(10, 0.15, 10, 10); },
+         false},
+        {"stem stopping half a tolerance below a bar", [] { return Line(0, 0, 10, 0); },
+         [] { return Line(5, 0.05, 5, 10); }, true},
+        {"stem stopping three tolerances below a bar", [] { return Line(0, 0, 10, 0); },
+         [] { return Line(5, 0.3, 5, 10); }, false},
+        {"crossing lines", [] { return Line(0, 0, 10, 10); }, [] { return Line(0, 10, 10, 0); }, true},
+        {"line stopping short of a closed square", [] { return Square(0, 0, 10); },
+         [] { return Line(5, -5, 5, -0.05); }, true},
+        {"arc whose end stops short of a line", [] { return Arc(0, 0, 5, 0, kPi / 2); },
+         [] { return Line(-0.05, 0, -0.05, 10); }, true},
+        // An end beside the other piece does not make them touch unless the
+        // lengthened ends reach it.
+        {"parallel lines half a tolerance apart, ends far off", [] { return Line(0, 0, 10, 0); },
+         [] { return Line(12, 0.05, 5, 0.05); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = c.a();
+        auto b = c.b();
+        EXPECT_EQ(PiecesTouch(*a, *b, kTol), c.touch);
+        EXPECT_EQ(PiecesTouch(*b, *a, kTol), c.touch);
+        auto aLong = LengthenedPiece(*a, kTol);
+        auto bLong = LengthenedPiece(*b, kTol);
+        EXPECT_EQ(PiecesTouch(*a, *b, *aLong, *bLong, kTol), c.touch);
+    }
+}
+
+TEST_F(ContourPieces, LyingAlongComparesEndsMiddleAndEndDirections)
+{
+    struct {
+        const char* name;
+        Make d;
+        Make f;
+        bool along;          // type 0
+        bool alongEndsOnly;  // positions only
+    } cases[] = {
+        {"stretch of one side up to the corner", [] { return Line(2, 0, 10, 0); },
+         [] {
+             return Polyline({{0, 0}, {10, 0}, {10, 10}});
+         },
+         true, true},
+        {"copy offset by half the tolerance", [] { return Line(1, 0.05, 9, 0.05); }, [] { return Line(0, 0, 10, 0); },
+         true, true},
+        {"reversed stretch", [] { return Line(8, 0, 2, 0); }, [] { return Line(0, 0, 10, 0); }, true, true},
+        {"short stub across the piece", [] { return Line(5, -0.04, 5, 0.04); }, [] { return Line(0, 0, 10, 0); }, false,
+         true},
+        {"piece running past the other's end", [] { return Line(5, 0, 15, 0); }, [] { return Line(0, 0, 10, 0); },
+         false, false},
+        {"arc between two points of a line, bulging away",
+         [] { return Arc(5, -10, 11.180339887498949, 1.1071487177940904, 0.9272952180016122); },
+         [] { return Line(0, 0, 10, 0); }, false, false},
+        {"quarter arc along a close chord polyline", [] { return Arc(0, 0, 10, 0, kPi / 2); },
+         [] {
+             auto p = std::make_unique<CCurve>(1);
+             p->BeginPolyline(10, 0);
+             for (int i = 1; i <= 32; ++i)
+                 p->AddPoint(10 * std::cos(kPi / 2 * i / 32), 10 * std::sin(kPi / 2 * i / 32));
+             return p;
+         },
+         true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = c.d();
+        auto f = c.f();
+        EXPECT_EQ(LiesAlong(*d, *f, kTol, 0), c.along);
+        EXPECT_EQ(LiesAlong(*d, *f, kTol, kAlongEndsOnly), c.alongEndsOnly);
+    }
+}
+
+TEST_F(ContourPieces, SameContourComparesBoxesLengthsAreasAndVertices)
+{
+    struct {
+        const char* name;
+        Make a;
+        Make b;
+        bool same;
+    } cases[] = {
+        {"square from another start", [] { return Square(0, 0, 10); },
+         [] {
+             return Polyline({{10, 0}, {10, 10}, {0, 10}, {0, 0}, {10, 0}});
+         },
+         true},
+        {"square the other way round", [] { return Square(0, 0, 10); },
+         [] {
+             return Polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}});
+         },
+         true},
+        {"square shifted by half a tolerance", [] { return Square(0, 0, 10); }, [] { return Square(0.05, 0, 10); },
+         true},
+        // Each vertex within a quarter tolerance, but the area grows by 1.0,
+        // more than five tolerances.
+        {"square grown by half a tolerance", [] { return Square(0, 0, 10); },
+         [] { return Square(-0.025, -0.025, 10.05); }, false},
+        {"square with a notch", [] { return Square(0, 0, 10); },
+         [] {
+             return Polyline({{0, 0}, {4, 0}, {4, 0.5}, {6, 0.5}, {6, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+         },
+         false},
+        // Every vertex matches and the bulge stays within the tolerance, but
+        // the area grows by 0.6, more than five tolerances.
+        {"square with one side bulging by 0.09", [] { return Square(0, 0, 10); },
+         [] {
+             auto p = std::make_unique<CCurve>(1);
+             const double r = (25.0 + 0.09 * 0.09) / (2 * 0.09);
+             const double half = std::asin(5.0 / r);
+             p->BeginPolyline(0, 0);
+             p->AddArc(5, r - 0.09, r, -kPi / 2 - half, 2 * half, 1, false);
+             p->AddPoint(10, 10);
+             p->AddPoint(0, 10);
+             p->AddPoint(0, 0);
+             return p;
+         },
+         false},
+        {"open and closed", [] { return Square(0, 0, 10); },
+         [] {
+             return Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0.05}});
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto a = c.a();
+        auto b = c.b();
+        EXPECT_EQ(IsSameContour(*a, *b, kTol), c.same);
+        EXPECT_EQ(IsSameContour(*b, *a, kTol), c.same);
+    }
+}
+
+}  // namespace
