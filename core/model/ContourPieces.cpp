@@ -7,6 +7,7 @@
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityProjection.h"
+#include "core/model/ModelTolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,9 @@ namespace {
 // Directions of pieces that lie along each other differ by at most this
 // (radians, either way round).
 constexpr double kAlongAngle = 0.1;
+// An end lies on the other piece within this share of the tolerance (and the
+// model tolerance on top).
+constexpr double kSharedEndShare = 1.01;
 // Lengths and areas of the same contour differ by at most this many tolerances.
 constexpr double kSameContourSpread = 5.0;
 
@@ -197,34 +201,57 @@ bool LiesAlong(CCurve& d, CCurve& f, double tol, int type)
 
 bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
 {
-    if (d.IsClosed())
+    if (d.IsClosed() || !f.GetPath())
         return false;
-    std::vector<CSegment> segs;
-    if (!GetPathSegments(d, segs) || segs.size() < 2)
+    // The search runs on a polyline copy; d takes it over only when cut.
+    CCurve work(-1);
+    work.Copy(d);
+    if (!MakePolylinePiece(work))
         return false;
-    const auto along = [&](const CSegment& s) {
-        double mx = 0.0, my = 0.0;
-        s.PointAtDistance(0.5 * s.Length(), mx, my);
-        return f.DistanceToPath(s.sx, s.sy) < tol && f.DistanceToPath(s.ex, s.ey) < tol &&
-               f.DistanceToPath(mx, my) < tol;
-    };
-    std::size_t head = 0;
-    while (head < segs.size() && along(segs[head]))
-        ++head;
-    std::size_t tail = 0;
-    while (tail < segs.size() - head && along(segs[segs.size() - 1 - tail]))
-        ++tail;
-    if ((head == 0 && tail == 0) || head + tail >= segs.size())
+    PathObj* dp = work.GetPath();
+    CPoint2D ends[2];
+    if (!EndPoints(work, ends[0], ends[1]))
         return false;
-    std::vector<CSegment> keep(segs.begin() + static_cast<std::ptrdiff_t>(head),
-                               segs.end() - static_cast<std::ptrdiff_t>(tail));
-    PathObj* p = PolylineFromSegments(keep);
-    if (!p)
-        return false;
-    d.SetPath(p, false, CurveKind::Polyline);
-    d.InvalidateCache();
-    d.SetGeometryChanged(true);
-    return true;
+    const double limit = kSharedEndShare * tol + kModelGeomTolerance;
+    const double length = work.GetMeasure();
+    // Where the shared stretch may stop on d: the feet of f's ends, and d's
+    // own vertices (where d turns away from f).
+    std::vector<CPoint2D> stops;
+    CPoint2D fs, fe;
+    if (!f.IsClosed() && EndPoints(f, fs, fe))
+        stops.insert(stops.end(), {fs, fe});
+    CPointList vertices;
+    if (work.GetVertices(vertices))
+        for (int i = 1; i + 1 < vertices.GetSize(); ++i)
+            stops.push_back(*vertices.GetAt(i));
+    for (const int end : {0, 1}) {
+        if (!(f.DistanceToPath(ends[end].x, ends[end].y) <= limit))
+            continue;
+        // The longest stretch from this end to a stop that runs along f.
+        std::optional<PathParam> cut;
+        double longest = limit;
+        for (const CPoint2D& stop : stops) {
+            const std::optional<PathFoot> foot = NearestPathPoint(dp, stop.x, stop.y);
+            if (!foot || !(std::hypot(foot->point.x - stop.x, foot->point.y - stop.y) <= limit))
+                continue;
+            CCurve stretch(-1);
+            stretch.Copy(work);
+            if (!(end == 0 ? TrimEndTo(stretch, foot->param) : TrimStartTo(stretch, foot->param)))
+                continue;
+            const double l = stretch.GetMeasure();
+            if (l > longest && l < length - limit && LiesAlong(stretch, f, limit, kAlongEndsOnly)) {
+                longest = l;
+                cut = foot->param;
+            }
+        }
+        if (cut && (end == 0 ? TrimStartTo(work, *cut) : TrimEndTo(work, *cut))) {
+            d.Copy(work);
+            d.InvalidateCache();
+            d.SetGeometryChanged(true);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsSameContour(CCurve& a, CCurve& b, double tol)

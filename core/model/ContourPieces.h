@@ -39,8 +39,9 @@ inline constexpr int kAlongEndsOnly = 2;
 // type is kAlongEndsOnly, d's direction at each end also runs within 0.1
 // radians (either way round) of f's direction at the nearest point.
 bool LiesAlong(CCurve& d, CCurve& f, double tol, int type);
-// Cuts from d the stretch at one of its ends that runs along f; true when d
-// was cut.
+// When an end of d lies on f (within 1.01 tol + 1e-7), cuts from d the
+// longest stretch from that end that runs along f, up to the foot of an end
+// of f or to a vertex of d; d becomes a polyline. True when d was cut.
 bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int type);
 // Two closed pieces that run over the same course within tol (either way
 // round, from any start): boxes within tol, lengths and areas within 5 tol,

@@ -104,6 +104,44 @@ TEST_F(ContourPieces, LyingAlongComparesEndsMiddleAndEndDirections)
     }
 }
 
+TEST_F(ContourPieces, TrimSharedEndCutsTheStretchRunningAlongTheOther)
+{
+    struct {
+        const char* name;
+        Make d;
+        Make f;
+        bool cut;
+        double sx, sy, ex, ey;  // d's ends afterwards
+    } cases[] = {
+        {"line running onto the start of another", [] { return Line(0, 0, 10, 0); }, [] { return Line(5, 0, 15, 0); },
+         true, 0, 0, 5, 0},
+        {"line starting on the end of another", [] { return Line(5, 0, 15, 0); }, [] { return Line(0, 0, 10, 0); },
+         true, 10, 0, 15, 0},
+        {"first leg along the middle of a longer line",
+         [] {
+             return Polyline({{2, 0}, {6, 0}, {6, 5}});
+         },
+         [] { return Line(0, 0, 10, 0); }, true, 6, 0, 6, 5},
+        {"overlap a tolerance off to the side", [] { return Line(0, 0.1, 10, 0.1); }, [] { return Line(5, 0, 15, 0); },
+         true, 0, 0.1, 5, 0.1},
+        {"pieces meeting end to end", [] { return Line(0, 0, 10, 0); }, [] { return Line(10, 0, 10, 10); }, false, 0, 0,
+         10, 0},
+        {"crossing pieces", [] { return Line(0, 0, 10, 0); }, [] { return Line(5, -5, 5, 5); }, false, 0, 0, 10, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = c.d();
+        auto f = c.f();
+        EXPECT_EQ(TrimSharedEnd(*d, *f, kTol, 0), c.cut);
+        CPoint2D s, e;
+        ASSERT_TRUE(d->GetEndPoint(0, s) && d->GetEndPoint(1, e));
+        EXPECT_NEAR(s.x, c.sx, 1e-9);
+        EXPECT_NEAR(s.y, c.sy, 1e-9);
+        EXPECT_NEAR(e.x, c.ex, 1e-9);
+        EXPECT_NEAR(e.y, c.ey, 1e-9);
+    }
+}
+
 TEST_F(ContourPieces, SameContourComparesBoxesLengthsAreasAndVertices)
 {
     struct {
