@@ -203,6 +203,10 @@ bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
 {
     if (d.IsClosed() || !f.GetPath())
         return false;
+    const double limit = kSharedEndShare * tol + kModelGeomTolerance;
+    CPoint2D ds, de;
+    if (!EndPoints(d, ds, de) || !(f.DistanceToPath(ds.x, ds.y) <= limit || f.DistanceToPath(de.x, de.y) <= limit))
+        return false;
     // The search runs on a polyline copy; d takes it over only when cut.
     CCurve work(-1);
     work.Copy(d);
@@ -212,7 +216,6 @@ bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
     CPoint2D ends[2];
     if (!EndPoints(work, ends[0], ends[1]))
         return false;
-    const double limit = kSharedEndShare * tol + kModelGeomTolerance;
     const double length = work.GetMeasure();
     // Where the shared stretch may stop on d: the feet of f's ends, and d's
     // own vertices (where d turns away from f).
