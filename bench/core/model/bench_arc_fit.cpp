@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace {
 
@@ -87,5 +88,43 @@ void BM_FitArcsInRadiusRangeTracedContour(benchmark::State& state)
     state.counters["segments_out"] = segments;
 }
 BENCHMARK(BM_FitArcsInRadiusRangeTracedContour)->Unit(benchmark::kMillisecond);
+
+// A rounded slot whose ends are sampled ever more densely, as the part
+// extraction hands its contours to the fitting: each end is one long run.
+// The time grows with the vertex count, not with its square.
+void BM_FitArcsDenseSlotEnds(benchmark::State& state)
+{
+    PathToleranceScope scope(1000.0, 1e-8);
+    const int perEnd = static_cast<int>(state.range(0));
+    CCurve source(1);
+    source.BeginPolyline(0, 0);
+    source.AddPoint(8, 0);
+    for (int i = 1; i <= perEnd; ++i) {
+        const double a = -std::numbers::pi / 2 + std::numbers::pi * i / perEnd;
+        source.AddPoint(8 + 2 * std::cos(a), 2 + 2 * std::sin(a));
+    }
+    source.AddPoint(0, 4);
+    for (int i = 1; i <= perEnd; ++i) {
+        const double a = std::numbers::pi / 2 + std::numbers::pi * i / perEnd;
+        source.AddPoint(2 * std::cos(a), 2 + 2 * std::sin(a));
+    }
+    int segments = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CCurve work(3);
+        work.Copy(source);
+        state.ResumeTiming();
+        FitArcs(work, 5e-7, nullptr, true);
+        segments = work.get_num_tratti_curve();
+        benchmark::DoNotOptimize(segments);
+    }
+    state.counters["segments_out"] = segments;
+    state.SetComplexityN(2 * perEnd);
+}
+BENCHMARK(BM_FitArcsDenseSlotEnds)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 16)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -209,6 +209,17 @@ Signature SignatureOf(CCurve& c)
     return s;
 }
 
+// The signature printed as a table row, so that a changed one can be read off.
+void ExpectSignature(CCurve& c, int segments, int arcs, uint64_t hash)
+{
+    const Signature s = SignatureOf(c);
+    std::ostringstream got;
+    got << s.segments << ", " << s.arcs << ", " << s.hash << "ULL";
+    EXPECT_EQ(s.segments, segments) << got.str();
+    EXPECT_EQ(s.arcs, arcs) << got.str();
+    EXPECT_EQ(s.hash, hash) << got.str();
+}
+
 class ArcFitPinned : public EntityOpsTest {};
 
 TEST_F(ArcFitPinned, LongOutlinesFitAsBefore)
@@ -253,12 +264,7 @@ TEST_F(ArcFitPinned, LongOutlinesFitAsBefore)
         SCOPED_TRACE(c.name);
         auto e = c.make();
         FitArcs(*e, c.tol, nullptr, c.force);
-        const Signature s = SignatureOf(*e);
-        std::ostringstream got;
-        got << s.segments << ", " << s.arcs << ", " << s.hash << "ULL";
-        EXPECT_EQ(s.segments, c.segments) << got.str();
-        EXPECT_EQ(s.arcs, c.arcs) << got.str();
-        EXPECT_EQ(s.hash, c.hash) << got.str();
+        ExpectSignature(*e, c.segments, c.arcs, c.hash);
     }
 }
 
@@ -287,12 +293,7 @@ TEST_F(ArcFitPinned, TracingVariantFitsAsBefore)
         SCOPED_TRACE(c.name);
         auto e = c.make();
         FitArcsInRadiusRange(*e, c.tol, c.rMin, c.rMax);
-        const Signature s = SignatureOf(*e);
-        std::ostringstream got;
-        got << s.segments << ", " << s.arcs << ", " << s.hash << "ULL";
-        EXPECT_EQ(s.segments, c.segments) << got.str();
-        EXPECT_EQ(s.arcs, c.arcs) << got.str();
-        EXPECT_EQ(s.hash, c.hash) << got.str();
+        ExpectSignature(*e, c.segments, c.arcs, c.hash);
     }
 }
 
