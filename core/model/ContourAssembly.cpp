@@ -549,6 +549,9 @@ bool CQVKCurves::ExtractFacesAtSeeds(const CPointList& seeds, CQVKCurves& out, d
             for (const CEdgeGraphHalfEdge& h : loop)
                 c->AddPoint(h.ToNode()->x, h.ToNode()->y);
             c->InvalidateCache();
+            // The graph holds curves as chords: arcs are fitted back and
+            // collinear vertices merged before the contour is taken.
+            contour.CleanClosedContours();
             n += contour.MoveClosedContours(out, tol, true);
         }
     }

@@ -656,3 +656,39 @@ TEST_F(ContourAssemblyTest, ResetHooksRunWithTheRunState)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContourAssemblyTest, FaceContoursAreCleanedBeforeTheyAreTaken)
+{
+    struct {
+        const char* name;
+        double splitAt;  // where the bottom side is cut into two lines; 0: one line
+        int segments;
+    } cases[] = {
+        {"bottom side in one piece", 0.0, 4},
+        {"bottom side in two collinear pieces", 4.0, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVKCurves source;
+        if (c.splitAt > 0.0) {
+            AddLine(source, 0, 0, c.splitAt, 0);
+            AddLine(source, c.splitAt, 0, 10, 0);
+        } else {
+            AddLine(source, 0, 0, 10, 0);
+        }
+        AddLine(source, 10, 0, 10, 10);
+        AddLine(source, 10, 10, 0, 10);
+        AddLine(source, 0, 10, 0, 0);
+        CPointList seeds;
+        seeds.AddPoint(5, 5);
+        CQVKCurves out;
+        ASSERT_TRUE(source.ExtractFacesAtSeeds(seeds, out, 0.001, true));
+        ASSERT_EQ(out.GetSize(), 1);
+        EXPECT_EQ(out.GetAt(0)->get_num_tratti_curve(out.GetAt(0)->GetPath(1)), c.segments);
+        EXPECT_NEAR(Area(*out.GetAt(0)), 100.0, 1e-9);
+    }
+}
+
+}  // namespace
