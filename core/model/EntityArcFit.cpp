@@ -96,31 +96,44 @@ CPoint2D CentreFromSides(const CPoint2D& a, double bx, double by, double cx, dou
     return CPoint2D(a.x + (cy * b2 - by * c2) / det, a.y + (bx * c2 - cx * b2) / det);
 }
 
-// ArcCentreThrough3Points with its length tests taken on rough lengths when
-// they decide them.
+// Squares of lengths in this range are compared as they are: neither they
+// nor their products over- or underflow.
+constexpr double kSquareCompareMin = 1e-140;
+constexpr double kSquareCompareMax = 1e140;
+
+// ArcCentreThrough3Points with its length tests taken on squared lengths
+// (no root at all) when they decide them.
 std::optional<Pt> Centre(const Pt& a, const Pt& b, const Pt& c)
 {
     const double bx = b.x - a.x, by = b.y - a.y;
     const double cx = c.x - a.x, cy = c.y - a.y;
-    const double lb = RoughLength(bx, by);
-    const double lc = RoughLength(cx, cy);
-    const double lbc = RoughLength(c.x - b.x, c.y - b.y);
+    const double dx = c.x - b.x, dy = c.y - b.y;
+    const double qb = bx * bx + by * by;
+    const double qc = cx * cx + cy * cy;
+    const double qbc = dx * dx + dy * dy;
     const double det = 2.0 * (bx * cy - by * cx);
-    const std::optional<bool> longB = RoughAtLeast(lb, kModelGeomTolerance);
-    const std::optional<bool> longC = RoughAtLeast(lc, kModelGeomTolerance);
-    const std::optional<bool> longBC = RoughAtLeast(lbc, kModelGeomTolerance);
-    const std::optional<bool> bent = RoughAtLeast(std::fabs(det), kModelGeomTolerance * lb * lc);
-    if (!longB || !longC || !longBC || (*longB && *longC && *longBC && !bent)) {
-        const auto exact = ArcCentreThrough3Points(CPoint2D(a.x, a.y), CPoint2D(b.x, b.y), CPoint2D(c.x, c.y));
-        if (!exact)
-            return std::nullopt;
-        return Pt{exact->x, exact->y};
+    const auto comparable = [](double q) { return q >= kSquareCompareMin && q <= kSquareCompareMax; };
+    if (comparable(qb) && comparable(qc) && comparable(qbc)) {
+        constexpr double kShortest = kModelGeomTolerance * kModelGeomTolerance;
+        const std::optional<bool> longB = RoughAtLeast(qb, kShortest);
+        const std::optional<bool> longC = RoughAtLeast(qc, kShortest);
+        const std::optional<bool> longBC = RoughAtLeast(qbc, kShortest);
+        if (longB && longC && longBC) {
+            if (!*longB || !*longC || !*longBC)
+                return std::nullopt;
+            // The exact test is "not above": a rough tie goes to hypot below.
+            if (const std::optional<bool> bent = RoughAtLeast(det * det, kShortest * qb * qc)) {
+                if (!*bent)
+                    return std::nullopt;
+                const CPoint2D centre = CentreFromSides(CPoint2D(a.x, a.y), bx, by, cx, cy, det);
+                return Pt{centre.x, centre.y};
+            }
+        }
     }
-    // The exact test is "not above": a rough tie went to hypot above.
-    if (!*longB || !*longC || !*longBC || !*bent)
+    const auto exact = ArcCentreThrough3Points(CPoint2D(a.x, a.y), CPoint2D(b.x, b.y), CPoint2D(c.x, c.y));
+    if (!exact)
         return std::nullopt;
-    const CPoint2D centre = CentreFromSides(CPoint2D(a.x, a.y), bx, by, cx, cy, det);
-    return Pt{centre.x, centre.y};
+    return Pt{exact->x, exact->y};
 }
 
 // The sample points of a polyline path: its vertices, arcs flattened within
