@@ -9,6 +9,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathSegment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,13 +152,12 @@ std::optional<std::vector<Pt>> SamplePath(const PathObj* p, double tol)
             v.push_back({x, y});
     };
     const int n = path_vertex_count(p) - 1;
+    v.reserve(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
         PathSegment seg{};
-        bool isArc = false;
-        if (!poly_body_segment(path_poly_body_of(p), i, &seg) ||
-            !path_poly_segment(p, i, &isArc, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
+        if (!poly_body_segment(path_poly_body_of(p), i, &seg))
             return std::nullopt;
-        if (!isArc) {
+        if (!path_seg_arc_data(seg, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
             add(seg.p1.x, seg.p1.y);
             continue;
         }
