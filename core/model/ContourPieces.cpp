@@ -201,11 +201,32 @@ bool LiesAlong(CCurve& d, CCurve& f, double tol, int type)
 
 bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
 {
-    if (d.IsClosed() || !f.GetPath())
+    if (d.IsClosed() || !f.GetPath() || !d.GetPath())
         return false;
     const double limit = kSharedEndShare * tol + kModelGeomTolerance;
-    CPoint2D ds, de;
-    if (!EndPoints(d, ds, de) || !(f.DistanceToPath(ds.x, ds.y) <= limit || f.DistanceToPath(de.x, de.y) <= limit))
+    CPoint2D ends[2];
+    if (!EndPoints(d, ends[0], ends[1]))
+        return false;
+    const bool onF[2] = {f.DistanceToPath(ends[0].x, ends[0].y) <= limit,
+                         f.DistanceToPath(ends[1].x, ends[1].y) <= limit};
+    if (!onF[0] && !onF[1])
+        return false;
+    // Where the shared stretch may stop on d: the ends of f that lie on d,
+    // and d's own vertices that lie on f (where d turns away from f).
+    std::vector<CPoint2D> stops;
+    CPoint2D fs, fe;
+    if (!f.IsClosed() && EndPoints(f, fs, fe))
+        for (const CPoint2D& q : {fs, fe})
+            if (d.DistanceToPath(q.x, q.y) <= limit)
+                stops.push_back(q);
+    CPointList vertices;
+    if (d.GetKind() == CurveKind::Polyline && d.GetVertices(vertices))
+        for (int i = 1; i + 1 < vertices.GetSize(); ++i)
+            if (f.DistanceToPath(vertices.GetAt(i)->x, vertices.GetAt(i)->y) <= limit)
+                stops.push_back(*vertices.GetAt(i));
+    const auto away = [&](int end, const CPoint2D& q) { return !PointsCloser(q, ends[end], limit); };
+    if (std::none_of(stops.begin(), stops.end(),
+                     [&](const CPoint2D& q) { return (onF[0] && away(0, q)) || (onF[1] && away(1, q)); }))
         return false;
     // The search runs on a polyline copy; d takes it over only when cut.
     CCurve work(-1);
@@ -213,27 +234,16 @@ bool TrimSharedEnd(CCurve& d, CCurve& f, double tol, int /*type*/)
     if (!MakePolylinePiece(work))
         return false;
     PathObj* dp = work.GetPath();
-    CPoint2D ends[2];
-    if (!EndPoints(work, ends[0], ends[1]))
-        return false;
     const double length = work.GetMeasure();
-    // Where the shared stretch may stop on d: the feet of f's ends, and d's
-    // own vertices (where d turns away from f).
-    std::vector<CPoint2D> stops;
-    CPoint2D fs, fe;
-    if (!f.IsClosed() && EndPoints(f, fs, fe))
-        stops.insert(stops.end(), {fs, fe});
-    CPointList vertices;
-    if (work.GetVertices(vertices))
-        for (int i = 1; i + 1 < vertices.GetSize(); ++i)
-            stops.push_back(*vertices.GetAt(i));
     for (const int end : {0, 1}) {
-        if (!(f.DistanceToPath(ends[end].x, ends[end].y) <= limit))
+        if (!onF[end])
             continue;
         // The longest stretch from this end to a stop that runs along f.
         std::optional<PathParam> cut;
         double longest = limit;
         for (const CPoint2D& stop : stops) {
+            if (!away(end, stop))
+                continue;
             const std::optional<PathFoot> foot = NearestPathPoint(dp, stop.x, stop.y);
             if (!foot || !(std::hypot(foot->point.x - stop.x, foot->point.y - stop.y) <= limit))
                 continue;
