@@ -203,7 +203,8 @@ void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, b
         for (std::size_t k = 0; k < members.size(); ++k) {
             const CRect2D& b = boxes[static_cast<std::size_t>(members[k])];
             CCurve* m = work.GetAt(members[k]);
-            for (int j : grid.Near(b.left - 2 * tol, b.bottom - 2 * tol, b.right + 2 * tol, b.top + 2 * tol)) {
+            const double reach = TouchReach(tol);
+            for (int j : grid.Near(b.left - reach, b.bottom - reach, b.right + reach, b.top + reach)) {
                 if (used[static_cast<std::size_t>(j)] ||
                     !PiecesTouch(*m, *work.GetAt(j), *lengthened[static_cast<std::size_t>(members[k])],
                                  *lengthened[static_cast<std::size_t>(j)], tol))

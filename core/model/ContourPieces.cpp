@@ -129,6 +129,11 @@ bool AppendCurvePath(CCurve& target, CCurve& source)
     return true;
 }
 
+double TouchReach(double tol)
+{
+    return 2 * tol + kModelGeomTolerance;
+}
+
 std::unique_ptr<CCurve> LengthenedPiece(CCurve& c, double tol)
 {
     auto out = std::make_unique<CCurve>(-1);
@@ -142,7 +147,7 @@ bool PiecesTouch(CCurve& c, CCurve& g, double tol)
     if (&c == &g || !c.GetPath() || !g.GetPath())
         return false;
     CRect2D box = c.GetExtents();
-    box.Inflate(2 * tol, 2 * tol);
+    box.Inflate(TouchReach(tol), TouchReach(tol));
     if (!box.Overlaps(g.GetExtents()))
         return false;
     const std::unique_ptr<CCurve> cLong = LengthenedPiece(c, tol);
@@ -155,7 +160,7 @@ bool PiecesTouch(CCurve& c, CCurve& g, CCurve& cLong, CCurve& gLong, double tol)
     if (&c == &g || !c.GetPath() || !g.GetPath())
         return false;
     CRect2D box = c.GetExtents();
-    box.Inflate(2 * tol, 2 * tol);
+    box.Inflate(TouchReach(tol), TouchReach(tol));
     if (!box.Overlaps(g.GetExtents()))
         return false;
     CPoint2D cs, ce, gs, ge;

@@ -21,8 +21,11 @@ bool ClosePath(CCurve& c);
 // Appends the source's course (from its start) to the end of the target,
 // which becomes a polyline. False when either has no usable path.
 bool AppendCurvePath(CCurve& target, CCurve& source);
+// How far beyond a piece's box another piece may lie and still touch it.
+double TouchReach(double tol);
 // An end of one lies within tol of an end of the other, or they meet once
-// both are lengthened by tol at their ends.
+// both are lengthened by tol at their ends (only pieces whose boxes come
+// within TouchReach of each other are tested).
 bool PiecesTouch(CCurve& a, CCurve& b, double tol);
 // The same with the lengthened copies made beforehand (LengthenedPiece), for
 // callers that test each piece against many others.
