@@ -288,6 +288,17 @@ TEST_F(ArcFitPinned, TracingVariantFitsAsBefore)
         {"dense circle, radius below the range", [] { return FromPoints(CirclePoints(0, 0, 50, 2000)); }, 0.01, 60,
          1000, 2000, 0, 8855400569825181807ULL},
         {"spiral", [] { return FromPoints(Spiral(5, 1.5, 3, 3000)); }, 0.05, 10, 30, 794, 9, 16687436458161800947ULL},
+        // Squared lengths beyond the range of doubles.
+        {"huge circle", [] { return FromPoints(CirclePoints(3e154, -2e154, 1e155, 500)); }, 1e152, 1e150, 1e160, 2, 1,
+         605691791952409662ULL},
+        // The sampling drops a vertex that is not a number.
+        {"circle with a vertex that is not a number",
+         [] {
+             Points pts = CirclePoints(0, 0, 30, 400);
+             pts[200].first = std::nan("");
+             return FromPoints(pts);
+         },
+         0.05, 1, 1000, 2, 1, 14594424239856000380ULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
