@@ -1,5 +1,8 @@
 #include "core/model/ContourPieces.h"
 
+#include "core/geometry/path/base/PathVector.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/curve/PathSegment.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
@@ -111,14 +114,64 @@ bool ClosePath(CCurve& c)
     return true;
 }
 
+namespace {
+
+// Appends the source's vertices after the first (with their bulges) to a
+// single-block polyline path of at least one segment, in place: the first new
+// segment starts at the path's last vertex, the path's own vertices stay as
+// they are and its box grows by the new segments only, so that a chain built
+// piece by piece costs no more than its length. False, nothing changed, when
+// the path is not such a polyline or has no room.
+bool AppendVerticesInPlace(PathObj* p, const std::vector<PathVertex>& source)
+{
+    const auto added = static_cast<int32_t>(source.size()) - 1;
+    if (!p || p->kind != PATH_POLYLINE || added < 1 || !path_reserve_points(p, added))
+        return false;
+    PathPolyBody* body = path_poly_body_of(p);
+    if (!body || body->more || body->count < 2 || body->capacity - body->count < added)
+        return false;
+    for (std::size_t k = 1; k < source.size(); ++k) {
+        PathVertex& last = body->vertices[body->count - 1];
+        last.bulge = source[k - 1].bulge;
+        const PathPoint end{source[k].x, source[k].y};
+        if (last.bulge == 0.0)
+            path_box_add_point(&p->box, end);
+        else
+            path_seg_box_extend(PathSegment{{last.x, last.y}, last.bulge, end}, 0.0, 1.0, &p->box);
+        body->vertices[body->count] = {end.x, end.y, 0.0};
+        ++body->count;
+    }
+    p->end.t = body->count - 1;
+    p->end.span = std::max(body->count - 2, 0);
+    return true;
+}
+
+// The vertices of a polyline path with their bulges; a single block is read
+// as it is stored.
+std::vector<PathVertex> VertexRun(const PathObj* p)
+{
+    const PathPolyBody* body = p && p->kind == PATH_POLYLINE ? path_poly_body_of(p) : nullptr;
+    if (body && !body->more && body->vertices && body->count > 0)
+        return std::vector<PathVertex>(body->vertices, body->vertices + body->count);
+    return PolylineVertexList(p);
+}
+
+}  // namespace
+
 bool AppendCurvePath(CCurve& target, CCurve& source)
 {
-    std::vector<CSegment> a, b;
-    if (!GetPathSegments(target, a) || !GetPathSegments(source, b) || b.empty())
-        return false;
     // The partner's course goes on from the target's last vertex: a gap
     // below the join tolerance closes by moving the partner's first vertex
     // there (an arc keeps its bulge).
+    if (target.GetKind() == CurveKind::Polyline && source.GetPath() && source.GetPath()->kind == PATH_POLYLINE &&
+        AppendVerticesInPlace(target.GetPath(), VertexRun(source.GetPath()))) {
+        target.InvalidateCache();
+        target.SetGeometryChanged(true);
+        return true;
+    }
+    std::vector<CSegment> a, b;
+    if (!GetPathSegments(target, a) || !GetPathSegments(source, b) || b.empty())
+        return false;
     a.insert(a.end(), b.begin(), b.end());
     PathObj* p = PolylineFromSegments(a);
     if (!p)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 using namespace entity_test;
@@ -139,6 +140,63 @@ TEST_F(ContourPieces, TrimSharedEndCutsTheStretchRunningAlongTheOther)
         EXPECT_NEAR(s.y, c.sy, 1e-9);
         EXPECT_NEAR(e.x, c.ex, 1e-9);
         EXPECT_NEAR(e.y, c.ey, 1e-9);
+    }
+}
+
+TEST_F(ContourPieces, AppendCurvePathGoesOnFromTheTargetsLastVertex)
+{
+    // A half circle of radius 5 from (10, 0) to (20, 0) bulging downwards.
+    const auto halfCircle = [] {
+        auto c = std::make_unique<CCurve>(1);
+        c->BeginPolyline(10.0005, 0);
+        c->AddArc(15.0005, 0, 5, kPi, kPi, 1, false);
+        c->AddPoint(20.0005, 10);
+        return c;
+    };
+    struct {
+        const char* name;
+        Make target;
+        Make source;
+        int segments;
+        double bottom;  // of the joined box: the arc's lowest point
+    } cases[] = {
+        {"polyline target, arc source a little off its end",
+         [] {
+             return Polyline({{0, 0}, {5, 5}, {10, 0}});
+         },
+         halfCircle, 4, -5.0},
+        {"line target", [] { return Line(0, 0, 10, 0); }, halfCircle, 3, -5.0},
+        {"polyline target, line source",
+         [] {
+             return Polyline({{0, 0}, {5, 5}, {10, 0}});
+         },
+         [] { return Line(10, 0, 10, -3); }, 3, -3.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = c.target();
+        auto source = c.source();
+        CPointList before;
+        target->GetVertices(before);
+        ASSERT_TRUE(AppendCurvePath(*target, *source));
+        EXPECT_EQ(target->GetKind(), CurveKind::Polyline);
+        std::vector<CSegment> segs;
+        target->GetSegments(segs, true, target->GetPath(1));
+        ASSERT_EQ(static_cast<int>(segs.size()), c.segments);
+        // The target's own course stays; the source's first vertex moves onto
+        // the target's end.
+        for (int i = 0; i + 1 < before.GetSize(); ++i) {
+            EXPECT_EQ(segs[static_cast<std::size_t>(i)].sx, before.GetAt(i)->x);
+            EXPECT_EQ(segs[static_cast<std::size_t>(i)].sy, before.GetAt(i)->y);
+        }
+        const CSegment& joint = segs[static_cast<std::size_t>(before.GetSize() - 1)];
+        EXPECT_EQ(joint.sx, before.GetAt(before.GetSize() - 1)->x);
+        EXPECT_EQ(joint.sy, before.GetAt(before.GetSize() - 1)->y);
+        EXPECT_NEAR(target->GetExtents().bottom, c.bottom, 1e-3);
+        CPoint2D end, sourceEnd;
+        ASSERT_TRUE(target->GetEndPoint(1, end) && source->GetEndPoint(1, sourceEnd));
+        EXPECT_EQ(end.x, sourceEnd.x);
+        EXPECT_EQ(end.y, sourceEnd.y);
     }
 }
 
