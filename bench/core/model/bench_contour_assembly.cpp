@@ -166,4 +166,33 @@ void BM_AssembleContours(benchmark::State& state)
 }
 BENCHMARK(BM_AssembleContours)->Unit(benchmark::kMillisecond);
 
+// One long outline of n shuffled chords of a circle: the pieces join into a
+// single chain piece by piece, which should take time near n, not n squared.
+void BM_AssembleOneLongChain(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::mt19937 rng(5);
+    std::shuffle(order.begin(), order.end(), rng);
+    CQVKCurves source;
+    for (const int k : order) {
+        const double a0 = 2 * kPi * k / n, a1 = 2 * kPi * (k + 1) / n;
+        source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(100 * std::cos(a0), 100 * std::sin(a0)),
+                                                 CPoint2D(100 * std::cos(a1), 100 * std::sin(a1)), CurveKind::Line);
+    }
+    int contours = 0;
+    for (auto _ : state) {
+        ResetPartRunState();
+        CQVKCurves out;
+        source.AssembleContours(out, 0.05, false);
+        contours = out.GetSize();
+    }
+    if (contours != 1)
+        state.SkipWithError(("wrong contour count " + std::to_string(contours)).c_str());
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_AssembleOneLongChain)->RangeMultiplier(2)->Range(2500, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace
