@@ -540,6 +540,30 @@ void CAngularDimData::MoveGrip(CCurve& self, double x, double y, int index)
     }
 }
 
+void CAngularDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    CDimensionData::SecondaryGripPoints(self, list);
+    list.AddPoint(Vertex.x, Vertex.y);
+}
+
+std::optional<CPoint2D> CAngularDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index == 0)
+        return CDimensionData::MoveSecondaryGrip(self, x, y, index);
+    if (index != 1)
+        return std::nullopt;
+    // The vertex moves alone: both sides start there, and the arc passes
+    // through the point a third along its old sweep, measuring the angle it
+    // measured before (the reflex one stays reflex).
+    const bool reflex = IsReflex(*this);
+    const CPoint2D through = GetAngularDimArcGripPoint(self);
+    ClearAnchors(*this);
+    Side1Start = DimPoint(x, y);
+    Side2Start = DimPoint(x, y);
+    Replace(self, *this, through, through, reflex);
+    return std::nullopt;
+}
+
 // --- makers --------------------------------------------------------------------------------------
 
 namespace {

@@ -376,6 +376,22 @@ void CArcLengthDimData::GripPoints(CCurve& self, CPointList& list)
         list.AddPoint(p.x, p.y);
 }
 
+void CArcLengthDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    CDimensionData::SecondaryGripPoints(self, list);
+    list.AddPoint(ArcCenter.x, ArcCenter.y);
+}
+
+std::optional<CPoint2D> CArcLengthDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index == 0)
+        return CDimensionData::MoveSecondaryGrip(self, x, y, index);
+    // The centre carries the whole dimension along.
+    if (index == 1)
+        self.MoveCurve(x - ArcCenter.x, y - ArcCenter.y);
+    return std::nullopt;
+}
+
 void CArcLengthDimData::MoveGrip(CCurve& self, double x, double y, int index)
 {
     const CPoint2D p = DimPoint(x, y);

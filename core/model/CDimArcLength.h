@@ -49,6 +49,8 @@ public:
     void Slant(CCurve& self, const CTransform2D& transform) override;
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     std::array<DimAnchor, 2> GetAnchors() const override;
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
 

@@ -292,6 +292,60 @@ void CLeaderData::MoveGrip(CCurve& self, double x, double y, int index)
     RebuildLeader(self);
 }
 
+namespace {
+// Annotations smaller than this take the text height for their handle's distance.
+constexpr double kTinyAnnotation = 1e-7;
+}  // namespace
+
+void CLeaderData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    for (int i = 0; i + 1 < Points.GetSize(); ++i) {
+        const CPoint2D* a = Points.GetAt(i);
+        const CPoint2D* b = Points.GetAt(i + 1);
+        list.AddPoint((a->x + b->x) / 2.0, (a->y + b->y) / 2.0);
+    }
+    if (TextLines.empty() && !ToleranceGrid)
+        return;
+    double distance = 0.0;
+    if (GeneratedTexts && GeneratedTexts->GetSize() > 0) {
+        const CRect2D box = GeneratedTexts->GetExtents(false);
+        distance = (box.Width() + box.Height()) / 2.0;
+    }
+    if (distance < kTinyAnnotation)
+        distance = static_cast<double>(Style.textHeight) * static_cast<double>(Style.featureScale);
+    const CPoint2D e = GetLeaderEndPoint(self);
+    list.AddPoint(e.x + distance * std::cos(AnnotationAngle), e.y + distance * std::sin(AnnotationAngle));
+}
+
+std::optional<CPoint2D> CLeaderData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    const int legs = Points.GetSize() - 1;
+    if (index < 0)
+        return std::nullopt;
+    if (index < legs) {
+        CPoint2D* a = Points.GetAt(index);
+        CPoint2D* b = Points.GetAt(index + 1);
+        const double dx = x - (a->x + b->x) / 2.0, dy = y - (a->y + b->y) / 2.0;
+        a->x += dx;
+        a->y += dy;
+        b->x += dx;
+        b->y += dy;
+        RebuildLeader(self);
+        return std::nullopt;
+    }
+    if (index != std::max(legs, 0) || (TextLines.empty() && !ToleranceGrid))
+        return std::nullopt;
+    // The annotation turns about the end point and never reads upside down.
+    const CPoint2D e = GetLeaderEndPoint(self);
+    if (std::fabs(x - e.x) + std::fabs(y - e.y) >= kDimPointTolerance) {
+        double angle = std::atan2(y - e.y, x - e.x);
+        NormalizeAngleInRange(angle, -kHalfPi, kHalfPi);
+        AnnotationAngle = angle;
+        RebuildLeader(self);
+    }
+    return e;
+}
+
 // --- accessors -----------------------------------------------------------------------------------
 
 CLeaderData* GetLeaderData(const CCurve& c)

@@ -76,6 +76,10 @@ public:
     // The leader's points; a dragged one takes the new place.
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
+    // The midpoints of the line's legs (dragging one moves its two points),
+    // then, with an annotation, the handle that turns it about the end point.
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
 
     CPointList Points;  // the first is the arrow tip
     uint8_t Spline = 0;

@@ -232,7 +232,7 @@ void COrdinateDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
     list.AddPoint(Origin.x, Origin.y);
 }
 
-void COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+std::optional<CPoint2D> COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
 {
     TextPos = LeaderEnd;
     if (index == 0) {
@@ -241,6 +241,7 @@ void COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int i
         Origin = DimPoint(x, y);
         LayoutOrdinateDimension(self);
     }
+    return std::nullopt;
 }
 
 std::array<DimAnchor, 2> COrdinateDimData::GetAnchors() const

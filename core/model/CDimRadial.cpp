@@ -339,7 +339,7 @@ void CRadialDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
     list.AddPoint(Centre.x, Centre.y);
 }
 
-void CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+std::optional<CPoint2D> CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
 {
     if (index == 0) {
         CDimensionData::MoveSecondaryGrip(self, x, y, index);
@@ -349,6 +349,7 @@ void CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int ind
         RebuildPath(self, *this);
         LayoutRadialDimension(self);
     }
+    return std::nullopt;
 }
 
 std::array<DimAnchor, 2> CRadialDimData::GetAnchors() const

@@ -81,6 +81,10 @@ public:
     // The outline's vertices; dragging any but the first moves the frame.
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
+    // The direction handle: along the frame, its first row's length from the
+    // insertion point; dragging it turns the frame about that point.
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
 
     CPoint2D InsertionPoint{0.0, 0.0};
     double Angle = 0.0;

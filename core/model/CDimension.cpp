@@ -103,10 +103,13 @@ void InstallDimensionHooks()
     g.moveSecondaryGripPoint = [prev = g.moveSecondaryGripPoint](CCurve& c, double x, double y, int index,
                                                                  CDrawContext* context, const GripMoveOutputs& out,
                                                                  CVisitTracker* store) {
-        if (auto* r = GetDimensionRecord(c))
-            r->MoveSecondaryGrip(c, x, y, index);
-        else if (prev)
+        if (auto* r = GetDimensionRecord(c)) {
+            const std::optional<CPoint2D> anchor = r->MoveSecondaryGrip(c, x, y, index);
+            if (anchor && out.anchor)
+                *out.anchor = *anchor;
+        } else if (prev) {
             prev(c, x, y, index, context, out, store);
+        }
     };
     g.moveGripPoint = [prev = g.moveGripPoint](CCurve& c, double x, double y, int index, const GripMoveOutputs& out,
                                                CVisitTracker* store) {
@@ -239,13 +242,14 @@ void CDimensionData::SecondaryGripPoints(CCurve&, CPointList& list)
     list.AddPoint(h.x, h.y);
 }
 
-void CDimensionData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+std::optional<CPoint2D> CDimensionData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
 {
     if (index != 0 || std::fabs(x - TextPos.x) + std::fabs(y - TextPos.y) < kDimPointTolerance)
-        return;
+        return std::nullopt;
     TextAngle = std::atan2(y - TextPos.y, x - TextPos.x);
     TextAngleSet = 1;
     Layout(self);
+    return std::nullopt;
 }
 
 CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c)

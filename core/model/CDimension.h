@@ -153,11 +153,13 @@ public:
     // First-family grips, and the move of one.
     virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
     virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
-    // Second-family grips (handles), and the move of one.
+    // Second-family grips (handles), and the move of one; the move gives the
+    // fixed point of the edit when the kind has one.
     virtual void SecondaryGripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
-    virtual void MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+    virtual std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index)
     {
         (void)self, (void)x, (void)y, (void)index;
+        return std::nullopt;
     }
 
     // The associations of the record (ids and indexes), cleared by the
@@ -194,7 +196,7 @@ public:
     virtual CPoint2D TextAngleHandle() const;
     // Handle 0 turns the text; the kinds add their own handles after it.
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
-    void MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     // Builds the text box, texts and line pieces once; true when usable.
     virtual bool BuildCache(CCurve& self, CDrawContext* dc)
     {

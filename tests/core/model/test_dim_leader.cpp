@@ -398,4 +398,58 @@ TEST_F(LeaderTest, WholeEntityChangesMoveThePointsAndRebuild)
     }
 }
 
+// Second-family handles: a leg's midpoint drags the leg's two points, the
+// annotation handle turns the annotation and never upside down.
+TEST_F(LeaderTest, HandlesDragLegsAndTurnTheAnnotation)
+{
+    struct Case {
+        const char* name;
+        int grip;
+        CPoint2D to;
+        CPoint2D first, second, end;
+        double angle;
+    };
+    const Case cases[] = {
+        {"first leg", 0, CPoint2D(5.0, 5.0), {0.0, 2.5}, {10.0, 7.5}, {18.0, 5.0}, 0.0},
+        {"last leg", 1, CPoint2D(14.0, 0.0), {0.0, 0.0}, {10.0, 0.0}, {18.0, 0.0}, 0.0},
+        {"annotation up", 2, CPoint2D(18.0, 9.0), {0.0, 0.0}, {10.0, 5.0}, {18.0, 5.0}, kPi / 2},
+        {"annotation to the left reads forward", 2, CPoint2D(14.0, 1.0), {0.0, 0.0}, {10.0, 5.0}, {18.0, 5.0}, kPi / 4},
+        {"beyond the handles", 3, CPoint2D(40.0, 40.0), {0.0, 0.0}, {10.0, 5.0}, {18.0, 5.0}, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CCurve c(1);
+        MakeLeaderWithText(c, Points({{0, 0}, {10, 5}, {18, 5}}), 0, PlainStyle(), CLeaderSettings(), {"T"});
+        c.GetSecondaryGripPoints(nullptr);
+        ASSERT_EQ(c.gripPoints.GetSize(), 3);
+        EXPECT_NEAR(c.gripPoints.GetAt(1)->x, 14.0, 1e-9);
+        // Without a built annotation the handle stands a text height out.
+        EXPECT_NEAR(c.gripPoints.GetAt(2)->x, 18.0 + 2.5, 1e-9);
+        CPoint2D anchor(-1, -1);
+        GripMoveOutputs out;
+        out.anchor = &anchor;
+        c.MoveSecondaryGripPoint(k.to.x, k.to.y, k.grip, nullptr, out, nullptr);
+        const CLeaderData* d = GetLeaderData(c);
+        EXPECT_NEAR(d->Points.GetAt(0)->x, k.first.x, 1e-9);
+        EXPECT_NEAR(d->Points.GetAt(0)->y, k.first.y, 1e-9);
+        EXPECT_NEAR(d->Points.GetAt(1)->x, k.second.x, 1e-9);
+        EXPECT_NEAR(d->Points.GetAt(1)->y, k.second.y, 1e-9);
+        EXPECT_NEAR(GetLeaderEndPoint(c).x, k.end.x, 1e-9);
+        EXPECT_NEAR(GetLeaderEndPoint(c).y, k.end.y, 1e-9);
+        EXPECT_NEAR(d->AnnotationAngle, k.angle, 1e-9);
+        if (k.grip == 2) {
+            EXPECT_NEAR(anchor.x, 18.0, 1e-9);
+            EXPECT_NEAR(anchor.y, 5.0, 1e-9);
+        }
+        CPoint2D last;
+        ASSERT_TRUE(c.GetEndPoint(1, last));
+        EXPECT_NEAR(last.y, k.end.y, 1e-9) << "the line is rebuilt";
+    }
+    // A leader without an annotation has leg handles only.
+    CCurve bare(2);
+    MakeLeader(bare, Points({{0, 0}, {10, 0}}), 0, PlainStyle(), CLeaderSettings());
+    bare.GetSecondaryGripPoints(nullptr);
+    EXPECT_EQ(bare.gripPoints.GetSize(), 1);
+}
+
 }  // namespace
