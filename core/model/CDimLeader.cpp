@@ -346,6 +346,38 @@ std::optional<CPoint2D> CLeaderData::MoveSecondaryGrip(CCurve& self, double x, d
     return e;
 }
 
+std::optional<CRect2D> CLeaderData::ShownExtents(CCurve& self)
+{
+    std::optional<CRect2D> shown;
+    auto take = [&shown](const CRect2D& box) {
+        if (shown)
+            shown->Union(*shown, box);
+        else
+            shown = box;
+    };
+    // A drawn leader has its annotation made already, turned as it shows.
+    if (GeneratedTexts && GeneratedTexts->GetSize() > 0) {
+        GeneratedTexts->RecalcExtents(false);
+        take(GeneratedTexts->GetExtents(false));
+    }
+    if (!TextLines.empty()) {
+        if (!TextFramePath)
+            BuildLeaderTextFrame(self);
+        if (TextFramePath)
+            take(CRect2D(TextFramePath->box.xmin, TextFramePath->box.ymax, TextFramePath->box.xmax,
+                         TextFramePath->box.ymin));
+    }
+    if (ToleranceGrid && (!GeneratedTexts || GeneratedTexts->GetSize() == 0)) {
+        CCurve frame;
+        MakeLeaderToleranceFrame(self, frame);
+        if (AnnotationAngle != 0.0)
+            frame.Rotate(GetLeaderEndPoint(self), AnnotationAngle);
+        if (frame.GetPath(1))
+            take(frame.GetExtents());
+    }
+    return shown;
+}
+
 // --- accessors -----------------------------------------------------------------------------------
 
 CLeaderData* GetLeaderData(const CCurve& c)
@@ -569,6 +601,20 @@ void BuildLeaderTextFrame(CCurve& c)
     d->TextFramePath.reset(p);
 }
 
+void MakeLeaderToleranceFrame(CCurve& c, CCurve& frame)
+{
+    CLeaderData* d = GetLeaderData(c);
+    if (!d || !d->ToleranceGrid)
+        return;
+    const CPoint2D e = GetLeaderEndPoint(c);
+    MakeTolerance(frame, e, 0.0, *d->ToleranceGrid, d->Style);
+    if (!IsLeaderTextOnRight(c)) {
+        // On the left the frame ends at the end point.
+        const CPoint2D moved(e.x - frame.GetMeasure(), e.y);
+        MakeTolerance(frame, moved, 0.0, *d->ToleranceGrid, d->Style);
+    }
+}
+
 bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc)
 {
     CLeaderData* d = GetLeaderData(c);
@@ -582,15 +628,8 @@ bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc)
     if (!d->TextLines.empty())
         LayoutLeaderText(c, true);
     const CPoint2D e = GetLeaderEndPoint(c);
-    if (d->ToleranceGrid) {
-        CCurve* frame = d->GeneratedTexts->AddNewCurve(nullptr);
-        MakeTolerance(*frame, e, 0.0, *d->ToleranceGrid, d->Style);
-        if (!IsLeaderTextOnRight(c)) {
-            // On the left the frame ends at the end point.
-            const CPoint2D moved(e.x - frame->GetMeasure(), e.y);
-            MakeTolerance(*frame, moved, 0.0, *d->ToleranceGrid, d->Style);
-        }
-    }
+    if (d->ToleranceGrid)
+        MakeLeaderToleranceFrame(c, *d->GeneratedTexts->AddNewCurve(nullptr));
     RecolourDimensionTexts(c);
     if (d->AnnotationAngle != 0.0)
         d->GeneratedTexts->RotateAll(e, d->AnnotationAngle);

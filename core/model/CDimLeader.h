@@ -80,6 +80,8 @@ public:
     // then, with an annotation, the handle that turns it about the end point.
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
     std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    // The annotation: the text block with its frame, or the tolerance frame.
+    std::optional<CRect2D> ShownExtents(CCurve& self) override;
 
     CPointList Points;  // the first is the arrow tip
     uint8_t Spline = 0;
@@ -111,6 +113,9 @@ void RebuildLeader(CCurve& c);
 // when create is set); the rectangle of the text block grown by the gap.
 CRect2D LayoutLeaderText(CCurve& c, bool create);
 void BuildLeaderTextFrame(CCurve& c);
+// Makes the entity the leader's tolerance annotation, unturned: from the end
+// point on the right side, ending there on the left.
+void MakeLeaderToleranceFrame(CCurve& c, CCurve& frame);
 // The annotation and the line pieces, when not built yet; false for another kind.
 bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc);
 bool DrawLeader(CCurve& c, CDrawContext& dc);

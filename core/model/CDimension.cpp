@@ -252,6 +252,19 @@ std::optional<CPoint2D> CDimensionData::MoveSecondaryGrip(CCurve& self, double x
     return std::nullopt;
 }
 
+std::optional<CRect2D> CDimensionData::ShownExtents(CCurve& self)
+{
+    PathObjPtr temporary;
+    const PathObj* text = TextBoxPath.get();
+    if (!text) {
+        temporary = BuildTextBox(self, nullptr);
+        text = temporary.get();
+    }
+    if (!text)
+        return std::nullopt;
+    return CRect2D(text->box.xmin, text->box.ymax, text->box.xmax, text->box.ymin);
+}
+
 CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c)
 {
     if (!c.IsDimension())

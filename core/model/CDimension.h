@@ -11,6 +11,7 @@
 // functions below.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"
@@ -153,6 +154,13 @@ public:
     // First-family grips, and the move of one.
     virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
     virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
+    // The box of what the entity shows beside its main path (a text box, an
+    // annotation), which its extents take in; laid out first when missing.
+    virtual std::optional<CRect2D> ShownExtents(CCurve& self)
+    {
+        (void)self;
+        return std::nullopt;
+    }
     // Second-family grips (handles), and the move of one; the move gives the
     // fixed point of the edit when the kind has one.
     virtual void SecondaryGripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
@@ -197,6 +205,8 @@ public:
     // Handle 0 turns the text; the kinds add their own handles after it.
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
     std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    // The text box (a temporary one when none is built).
+    std::optional<CRect2D> ShownExtents(CCurve& self) override;
     // Builds the text box, texts and line pieces once; true when usable.
     virtual bool BuildCache(CCurve& self, CDrawContext* dc)
     {

@@ -171,6 +171,51 @@ TEST_F(LeaderTest, ToleranceAnnotationEndsOrStartsAtTheEndPoint)
     }
 }
 
+// The extents take in the annotation, before and after it is drawn: on the
+// right the text block or frame reaches past the end point, on the left it
+// reaches back past the line's start.
+TEST_F(LeaderTest, ExtentsTakeInTheAnnotation)
+{
+    CToleranceFrameData grid;
+    grid.rowSymbol[0] = 'j';
+    grid.toleranceValue[0][0] = "0.125";
+    struct Case {
+        const char* name;
+        double direction;
+        bool frame;
+    };
+    for (const Case& k : {Case{"text right", 0.0, false}, Case{"text left", kPi, false}, Case{"frame right", 0.0, true},
+                          Case{"frame left", kPi, true}}) {
+        SCOPED_TRACE(k.name);
+        CCurve c;
+        if (k.frame)
+            MakeLeaderWithTolerance(c, PointsEndingAt(k.direction), 0, PlainStyle(), CLeaderSettings(), grid);
+        else
+            MakeLeaderWithText(c, PointsEndingAt(k.direction), 0, PlainStyle(), CLeaderSettings(),
+                               {"A LONG NOTE TEXT"});
+        const CRect2D line(c.GetPath(1)->box.xmin, c.GetPath(1)->box.ymax, c.GetPath(1)->box.xmax,
+                           c.GetPath(1)->box.ymin);
+        const CPoint2D e = GetLeaderEndPoint(c);
+        const CRect2D before = c.GetExtents();
+        Build(c);
+        const CRect2D after = c.GetExtents();
+        for (const CRect2D& box : {before, after}) {
+            if (k.direction == 0.0)
+                EXPECT_GT(box.right, e.x + 10.0);
+            else
+                EXPECT_LT(box.left, line.left - 10.0);
+            EXPECT_GE(box.top, line.top);
+            EXPECT_LE(box.bottom, line.bottom);
+        }
+        EXPECT_NEAR(before.left, after.left, 1e-6);
+        EXPECT_NEAR(before.right, after.right, 1e-6);
+    }
+    // A bare leader is its line.
+    CCurve bare;
+    MakeLeader(bare, PointsEndingAt(0.0), 0, PlainStyle(), CLeaderSettings());
+    EXPECT_NEAR(bare.GetExtents().right, 18.0, kTol);
+}
+
 TEST_F(LeaderTest, TextFrameRunsFromAndBackToTheEndPoint)
 {
     for (double direction : {0.0, kPi}) {
