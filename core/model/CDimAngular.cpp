@@ -204,12 +204,6 @@ bool PickTest(CCurve& c, double x, double y, double tol)
     return d && arcdim::HitArcDimension(c, *d, d->Vertex, x, y, tol);
 }
 
-void EnsureAngularPickTest()
-{
-    static const bool registered = (RegisterPickTest(CurveKind::AngularDim, PickTest), true);
-    (void)registered;
-}
-
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
@@ -217,46 +211,7 @@ void EnsureAngularPickTest()
 CAngularDimData::CAngularDimData()
     : DimLinePrims(std::make_unique<CPrimitiveList>()), ExtLinePrims(std::make_unique<CPrimitiveList>())
 {
-    EnsureAngularPickTest();
-}
-
-CAngularDimData::~CAngularDimData() = default;
-
-std::unique_ptr<CKindRecord> CAngularDimData::Clone() const
-{
-    auto copy = std::make_unique<CAngularDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void CAngularDimData::CopyFrom(const CAngularDimData& o)
-{
-    if (this == &o)
-        return;
-    CopyCommon(o);
-    Side1Start = o.Side1Start;
-    Side1End = o.Side1End;
-    Side2Start = o.Side2Start;
-    Side2End = o.Side2End;
-    Definition = o.Definition;
-    AnchorCurveId1 = o.AnchorCurveId1;
-    AnchorCurveId2 = o.AnchorCurveId2;
-    AnchorIndex1 = o.AnchorIndex1;
-    AnchorIndex2 = o.AnchorIndex2;
-    ArcReversed = o.ArcReversed;
-    Side1Reversed = o.Side1Reversed;
-    Side2Reversed = o.Side2Reversed;
-    Vertex = o.Vertex;
-    Radius = o.Radius;
-    StartAngle = o.StartAngle;
-    EndAngle = o.EndAngle;
-    SplitAngle1 = o.SplitAngle1;
-    SplitAngle2 = o.SplitAngle2;
-    TextLeaderStart = o.TextLeaderStart;
-    TextLeaderEnd = o.TextLeaderEnd;
-    TextPlacedByUser = o.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    ExtLinePrims = std::make_unique<CPrimitiveList>();
+    EnsureKindPickTest(CurveKind::AngularDim, PickTest);
 }
 
 void CAngularDimData::FreeCache()
@@ -330,7 +285,7 @@ bool CAngularDimData::Read(CMemFile& file)
                             r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y, r.TextAngle,
                             r.TextPos.x,         r.TextPos.y}))
         return false;
-    CopyFrom(r);
+    *this = r;
     Text = r.Text;
     GeneratedTexts->RemoveAllCurves();
     TextBoxPath.reset();

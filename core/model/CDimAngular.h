@@ -23,12 +23,10 @@ struct CDrawContext;
 // How the sides are given.
 enum class AngularDefinition : int16_t { ThreePoints = 0, Arc = 1, TwoLines = 2 };
 
-class CAngularDimData final : public CDimensionData {
+class CAngularDimData final : public CDimensionKindRecord<CAngularDimData, CDimensionData> {
 public:
     CAngularDimData();
-    ~CAngularDimData() override;
 
-    std::unique_ptr<CKindRecord> Clone() const override;
     void FreeCache() override;
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
@@ -59,8 +57,6 @@ public:
     std::array<DimAnchor, 2> GetAnchors() const override;
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
 
-    void CopyFrom(const CAngularDimData& other);
-
     CPoint2D Side1Start = DimPoint();
     CPoint2D Side1End = DimPoint();
     CPoint2D Side2Start = DimPoint();
@@ -82,8 +78,8 @@ public:
     CPoint2D TextLeaderStart = DimPoint();
     CPoint2D TextLeaderEnd = DimPoint();
     uint8_t TextPlacedByUser = 0;
-    std::unique_ptr<CPrimitiveList> DimLinePrims;
-    std::unique_ptr<CPrimitiveList> ExtLinePrims;
+    RecordCache<CPrimitiveList> DimLinePrims;
+    RecordCache<CPrimitiveList> ExtLinePrims;
 };
 
 // Makers' parameters. The reflex choice (the Ctrl key of the command) is read

@@ -92,12 +92,6 @@ bool PickTest(CCurve& c, double x, double y, double tol)
     return d && arcdim::HitArcDimension(c, *d, d->ArcCenter, x, y, tol);
 }
 
-void EnsureArcLengthPickTest()
-{
-    static const bool registered = (RegisterPickTest(CurveKind::ArcLengthDim, PickTest), true);
-    (void)registered;
-}
-
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
@@ -105,37 +99,7 @@ void EnsureArcLengthPickTest()
 CArcLengthDimData::CArcLengthDimData()
     : DimLinePrims(std::make_unique<CPrimitiveList>()), ExtLinePrims(std::make_unique<CPrimitiveList>())
 {
-    EnsureArcLengthPickTest();
-}
-
-CArcLengthDimData::~CArcLengthDimData() = default;
-
-std::unique_ptr<CKindRecord> CArcLengthDimData::Clone() const
-{
-    auto copy = std::make_unique<CArcLengthDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void CArcLengthDimData::CopyFrom(const CArcLengthDimData& o)
-{
-    if (this == &o)
-        return;
-    CopyCommon(o);
-    ArcRadius = o.ArcRadius;
-    StartAngle = o.StartAngle;
-    EndAngle = o.EndAngle;
-    ArcCenter = o.ArcCenter;
-    AnchorCurveId = o.AnchorCurveId;
-    AnchorIndex = o.AnchorIndex;
-    DimRadius = o.DimRadius;
-    SplitAngle1 = o.SplitAngle1;
-    SplitAngle2 = o.SplitAngle2;
-    TextLeaderStart = o.TextLeaderStart;
-    TextLeaderEnd = o.TextLeaderEnd;
-    TextPlacedByUser = o.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    ExtLinePrims = std::make_unique<CPrimitiveList>();
+    EnsureKindPickTest(CurveKind::ArcLengthDim, PickTest);
 }
 
 void CArcLengthDimData::FreeCache()
@@ -188,7 +152,7 @@ bool CArcLengthDimData::Read(CMemFile& file)
                             r.SplitAngle1, r.SplitAngle2, r.TextLeaderStart.x, r.TextLeaderStart.y, r.TextLeaderEnd.x,
                             r.TextLeaderEnd.y, r.TextAngle, r.TextPos.x, r.TextPos.y}))
         return false;
-    CopyFrom(r);
+    *this = r;
     GeneratedTexts->RemoveAllCurves();
     TextBoxPath.reset();
     return true;

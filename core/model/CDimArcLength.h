@@ -18,12 +18,10 @@ class CMemFile;
 class CQVKCurves;
 struct CDrawContext;
 
-class CArcLengthDimData final : public CDimensionData {
+class CArcLengthDimData final : public CDimensionKindRecord<CArcLengthDimData, CDimensionData> {
 public:
     CArcLengthDimData();
-    ~CArcLengthDimData() override;
 
-    std::unique_ptr<CKindRecord> Clone() const override;
     void FreeCache() override;
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
@@ -54,8 +52,6 @@ public:
     std::array<DimAnchor, 2> GetAnchors() const override;
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
 
-    void CopyFrom(const CArcLengthDimData& other);
-
     double ArcRadius = 0.0;
     double StartAngle = 0.0;
     double EndAngle = 0.0;
@@ -68,8 +64,8 @@ public:
     CPoint2D TextLeaderStart = DimPoint();
     CPoint2D TextLeaderEnd = DimPoint();
     uint8_t TextPlacedByUser = 0;
-    std::unique_ptr<CPrimitiveList> DimLinePrims;
-    std::unique_ptr<CPrimitiveList> ExtLinePrims;
+    RecordCache<CPrimitiveList> DimLinePrims;
+    RecordCache<CPrimitiveList> ExtLinePrims;
 };
 
 struct ArcLengthDimPickParams {

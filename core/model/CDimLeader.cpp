@@ -100,32 +100,28 @@ bool PickTest(CCurve& c, double x, double y, double tol)
 
 CLeaderData::CLeaderData()
 {
-    static const bool registered = (RegisterPickTest(CurveKind::Leader, PickTest), true);
-    (void)registered;
+    EnsureKindPickTest(CurveKind::Leader, PickTest);
 }
 
-CLeaderData::~CLeaderData() = default;
-
-std::unique_ptr<CKindRecord> CLeaderData::Clone() const
+CLeaderData::CLeaderData(const CLeaderData& other) : CLeaderData()
 {
-    auto copy = std::make_unique<CLeaderData>();
-    copy->CopyFrom(*this);
-    return copy;
+    *this = other;
 }
 
-void CLeaderData::CopyFrom(const CLeaderData& other)
+CLeaderData& CLeaderData::operator=(const CLeaderData& other)
 {
     if (this == &other)
-        return;
+        return *this;
+    CDimensionFamilyRecord::operator=(other);
     Points.CopyFrom(other.Points);
     Spline = other.Spline;
     Settings = other.Settings;
-    CopyFamily(other);
     TextLines = other.TextLines;
     ToleranceGrid = other.ToleranceGrid ? std::make_unique<CToleranceFrameData>(*other.ToleranceGrid) : nullptr;
     AnnotationAngle = other.AnnotationAngle;
     TextFramePath.reset(other.TextFramePath ? path_clone(other.TextFramePath.get()) : nullptr);
     LinePrims = std::make_unique<CPrimitiveList>();
+    return *this;
 }
 
 void CLeaderData::Write(CMemFile& file) const

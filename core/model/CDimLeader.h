@@ -48,12 +48,12 @@ struct CLeaderSettings {
     bool Read(CMemFile& file);
 };
 
-class CLeaderData final : public CDimensionFamilyRecord {
+class CLeaderData final : public CDimensionKindRecord<CLeaderData, CDimensionFamilyRecord> {
 public:
     CLeaderData();
-    ~CLeaderData() override;
-
-    std::unique_ptr<CKindRecord> Clone() const override;
+    // A copy has its own grid and text frame; its line pieces are made anew.
+    CLeaderData(const CLeaderData& other);
+    CLeaderData& operator=(const CLeaderData& other);
     // Drops the line pieces; the annotation is made again with them.
     void FreeCache() override { LinePrims.reset(); }
     // A count beyond the bytes left is a format error; the record is then unchanged.
@@ -61,7 +61,6 @@ public:
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
-    void CopyFrom(const CLeaderData& other);
     void Layout(CCurve& self) override;
     void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
 
@@ -90,7 +89,7 @@ public:
     std::unique_ptr<CToleranceFrameData> ToleranceGrid;
     double AnnotationAngle = 0.0;
     PathObjPtr TextFramePath;
-    std::unique_ptr<CPrimitiveList> LinePrims;
+    RecordCache<CPrimitiveList> LinePrims;
 };
 
 CLeaderData* GetLeaderData(const CCurve& c);

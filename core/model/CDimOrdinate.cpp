@@ -54,26 +54,6 @@ COrdinateDimData::COrdinateDimData() : Origin(DimPoint()), FeaturePoint(DimPoint
     TextPos = DimPoint();
 }
 
-void COrdinateDimData::CopyFrom(const COrdinateDimData& source)
-{
-    if (this == &source)
-        return;
-    CopyCommon(source);
-    Origin = source.Origin;
-    FeaturePoint = source.FeaturePoint;
-    LeaderEnd = source.LeaderEnd;
-    AnchorCurveId = source.AnchorCurveId;
-    AnchorIndex = source.AnchorIndex;
-    Axis = source.Axis;
-}
-
-std::unique_ptr<CKindRecord> COrdinateDimData::Clone() const
-{
-    auto copy = std::make_unique<COrdinateDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 void COrdinateDimData::Write(CMemFile& file) const
 {
     WriteDimPoint(file, Origin);
@@ -103,7 +83,7 @@ bool COrdinateDimData::Read(CMemFile& file)
         return false;
     if (!staged.Style.Read(file, true) || file.Failed())
         return false;
-    CopyFrom(staged);
+    *this = staged;
     MeasureFromAxis();
     return true;
 }

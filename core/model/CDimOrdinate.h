@@ -16,14 +16,9 @@ inline constexpr int32_t X = 1;          // measures x, leader vertical
 inline constexpr int32_t Y = 2;          // measures y, leader horizontal
 }  // namespace OrdinateAxis
 
-class COrdinateDimData : public CDimensionData {
+class COrdinateDimData final : public CDimensionKindRecord<COrdinateDimData, CDimensionData> {
 public:
     COrdinateDimData();
-    COrdinateDimData(const COrdinateDimData&) = delete;
-    COrdinateDimData& operator=(const COrdinateDimData&) = delete;
-    void CopyFrom(const COrdinateDimData& source);
-
-    std::unique_ptr<CKindRecord> Clone() const override;
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;

@@ -71,8 +71,7 @@ void Remake(CCurve& c, CCurve& target, int segment)
         ClearAssociation(*d);
         return;
     }
-    CRadialDimData copy;
-    copy.CopyFrom(*d);
+    const CRadialDimData copy(*d);
     const uint16_t keptFlags = c.flags;
     const int16_t keptErase = c.eraseMark;
     RadialDimPickParams p;
@@ -99,32 +98,6 @@ CRadialDimData::CRadialDimData()
       DimLinePrims(std::make_unique<CPrimitiveList>()), CentreMarkPrims(std::make_unique<CPrimitiveList>())
 {
     TextPos = DimPoint();
-}
-
-void CRadialDimData::CopyFrom(const CRadialDimData& source)
-{
-    if (this == &source)
-        return;
-    CopyCommon(source);
-    CircleRadius = source.CircleRadius;
-    DimDistance = source.DimDistance;
-    DimAngle = source.DimAngle;
-    Centre = source.Centre;
-    Diameter = source.Diameter;
-    AnchorCurveId = source.AnchorCurveId;
-    AnchorIndex = source.AnchorIndex;
-    TextLeaderStart = source.TextLeaderStart;
-    TextLeaderEnd = source.TextLeaderEnd;
-    TextPlacedByUser = source.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    CentreMarkPrims = std::make_unique<CPrimitiveList>();
-}
-
-std::unique_ptr<CKindRecord> CRadialDimData::Clone() const
-{
-    auto copy = std::make_unique<CRadialDimData>();
-    copy->CopyFrom(*this);
-    return copy;
 }
 
 void CRadialDimData::Write(CMemFile& file) const
@@ -166,7 +139,7 @@ bool CRadialDimData::Read(CMemFile& file)
         return false;
     if (!staged.Style.Read(file, true) || file.Failed())
         return false;
-    CopyFrom(staged);
+    *this = staged;
     Measure = Diameter == 1 ? 2.0 * CircleRadius : CircleRadius;
     return true;
 }

@@ -15,14 +15,9 @@
 inline constexpr const char* kRadiusPrefix = "R";
 inline constexpr const char* kDiameterPrefix = "\u00D8";
 
-class CRadialDimData : public CDimensionData {
+class CRadialDimData final : public CDimensionKindRecord<CRadialDimData, CDimensionData> {
 public:
     CRadialDimData();
-    CRadialDimData(const CRadialDimData&) = delete;
-    CRadialDimData& operator=(const CRadialDimData&) = delete;
-    void CopyFrom(const CRadialDimData& source);
-
-    std::unique_ptr<CKindRecord> Clone() const override;
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
@@ -65,8 +60,8 @@ public:
     CPoint2D TextLeaderStart;
     CPoint2D TextLeaderEnd;
     uint8_t TextPlacedByUser = 0;
-    std::unique_ptr<CPrimitiveList> DimLinePrims;
-    std::unique_ptr<CPrimitiveList> CentreMarkPrims;
+    RecordCache<CPrimitiveList> DimLinePrims;
+    RecordCache<CPrimitiveList> CentreMarkPrims;
 };
 
 struct RadialDimPickParams {

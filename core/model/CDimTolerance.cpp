@@ -126,28 +126,6 @@ bool CToleranceFrameData::Read(CMemFile& file)
 
 // --- the record ----------------------------------------------------------------------------------
 
-CToleranceData::CToleranceData() = default;
-
-CToleranceData::~CToleranceData() = default;
-
-std::unique_ptr<CKindRecord> CToleranceData::Clone() const
-{
-    auto copy = std::make_unique<CToleranceData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void CToleranceData::CopyFrom(const CToleranceData& other)
-{
-    if (this == &other)
-        return;
-    InsertionPoint = other.InsertionPoint;
-    Angle = other.Angle;
-    Grid = other.Grid;
-    CopyFamily(other);
-    FrameLines.reset();
-}
-
 void CToleranceData::Write(CMemFile& file) const
 {
     WriteValue(file, InsertionPoint.x);
@@ -575,7 +553,7 @@ bool DrawTolerance(CCurve& c, CDrawContext& dc)
         return false;
     if (d->GeneratedTexts->GetSize() == 0)
         UpdateToleranceGeometry(c);
-    if (!d->FrameLines)
+    if (!d->FrameLines || d->FrameLines->IsEmpty())
         BuildToleranceFrameLines(c, dc);
     DrawDimensionOwnLines(c, d->Style, dc, *d->FrameLines);
     DrawDimensionGenerated(c, dc);

@@ -23,7 +23,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -186,6 +188,19 @@ CDimensionFamilyRecord::CDimensionFamilyRecord() : GeneratedTexts(std::make_uniq
 
 CDimensionFamilyRecord::~CDimensionFamilyRecord() = default;
 
+CDimensionFamilyRecord::CDimensionFamilyRecord(const CDimensionFamilyRecord& source)
+    : CKindRecord(source), GeneratedTexts(std::make_unique<CQVKCurves>())
+{
+    CopyFamily(source);
+}
+
+CDimensionFamilyRecord& CDimensionFamilyRecord::operator=(const CDimensionFamilyRecord& source)
+{
+    if (this != &source)
+        CopyFamily(source);
+    return *this;
+}
+
 void CDimensionFamilyRecord::CopyFamily(const CDimensionFamilyRecord& source)
 {
     Style.Copy(source.Style);
@@ -197,15 +212,34 @@ void CDimensionFamilyRecord::CopyFamily(const CDimensionFamilyRecord& source)
             GeneratedTexts->AddNewCurve(nullptr)->Copy(*source.GeneratedTexts->GetAt(i));
 }
 
-void CDimensionData::CopyCommon(const CDimensionData& source)
+CDimensionData::CDimensionData(const CDimensionData& source)
+    : CDimensionFamilyRecord(source), Text(source.Text), Measure(source.Measure), TextAngle(source.TextAngle),
+      TextAngleSet(source.TextAngleSet), TextPos(source.TextPos)
 {
-    CopyFamily(source);
+}
+
+CDimensionData& CDimensionData::operator=(const CDimensionData& source)
+{
+    if (this == &source)
+        return *this;
+    CDimensionFamilyRecord::operator=(source);
     Text = source.Text;
     Measure = source.Measure;
     TextAngle = source.TextAngle;
     TextAngleSet = source.TextAngleSet;
     TextPos = source.TextPos;
     TextBoxPath.reset();
+    return *this;
+}
+
+void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double, double, double))
+{
+    // Records are made on the drawing's thread and the backup writer's.
+    static std::mutex guard;
+    static std::set<int16_t> registered;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (registered.insert(kind).second)
+        RegisterPickTest(kind, test);
 }
 
 DimensionTextSizes CDimensionData::MeasureOwnTexts() const

@@ -80,8 +80,9 @@ class CDimensionFamilyRecord : public CKindRecord {
 public:
     CDimensionFamilyRecord();
     ~CDimensionFamilyRecord() override;
-    CDimensionFamilyRecord(const CDimensionFamilyRecord&) = delete;
-    CDimensionFamilyRecord& operator=(const CDimensionFamilyRecord&) = delete;
+    // A copy takes the style and its own copy of the generated texts.
+    CDimensionFamilyRecord(const CDimensionFamilyRecord& source);
+    CDimensionFamilyRecord& operator=(const CDimensionFamilyRecord& source);
 
     // Lays the entity out again from its record (after a style change, a
     // transform, a read).
@@ -178,15 +179,55 @@ public:
     CDimensionStyle Style;
     std::unique_ptr<CQVKCurves> GeneratedTexts;
 
-protected:
-    // Copies the style and the generated texts of the source.
+private:
     void CopyFamily(const CDimensionFamilyRecord& source);
+};
+
+// A drawing cache a record owns. Caches are never copied: a copy of the
+// record starts with an empty one (none when the source had none).
+template <class T>
+class RecordCache : public std::unique_ptr<T> {
+public:
+    RecordCache() = default;
+    RecordCache(std::unique_ptr<T> cache) noexcept : std::unique_ptr<T>(std::move(cache)) {}
+    RecordCache(const RecordCache& source) : std::unique_ptr<T>(source ? std::make_unique<T>() : nullptr) {}
+    RecordCache& operator=(const RecordCache& source)
+    {
+        if (this != &source)
+            this->reset(source ? new T() : nullptr);
+        return *this;
+    }
+    RecordCache(RecordCache&&) noexcept = default;
+    RecordCache& operator=(RecordCache&&) noexcept = default;
+    RecordCache& operator=(std::unique_ptr<T> cache) noexcept
+    {
+        std::unique_ptr<T>::operator=(std::move(cache));
+        return *this;
+    }
+    ~RecordCache() = default;
+};
+
+// Registers the pick test of a kind once, whichever record is made first.
+void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double x, double y, double tol));
+
+// What every record of the family repeats: the clone, as a copy of the
+// record (the kinds' copies are the members' own).
+template <class Derived, class Base>
+class CDimensionKindRecord : public Base {
+public:
+    std::unique_ptr<CKindRecord> Clone() const override
+    {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
 };
 
 // The common record of the measuring kinds 17 to 21.
 class CDimensionData : public CDimensionFamilyRecord {
 public:
     CDimensionData() = default;
+    // A copy lays its text box out again.
+    CDimensionData(const CDimensionData& source);
+    CDimensionData& operator=(const CDimensionData& source);
 
     void FreeCache() override { TextBoxPath.reset(); }
     // The measured value is an angle (the text is formatted as one).
@@ -222,8 +263,6 @@ public:
     PathObjPtr TextBoxPath;
 
 protected:
-    // Copies the common members; the text box is left to be built again.
-    void CopyCommon(const CDimensionData& source);
     // Measures the texts of Text and Measure with the record's style.
     DimensionTextSizes MeasureOwnTexts() const;
 };

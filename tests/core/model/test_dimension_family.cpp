@@ -27,12 +27,7 @@ namespace {
 // A measuring record with no geometry of its own: the common members only.
 class ProbeDim : public CDimensionData {
 public:
-    std::unique_ptr<CKindRecord> Clone() const override
-    {
-        auto c = std::make_unique<ProbeDim>();
-        c->CopyCommon(*this);
-        return c;
-    }
+    std::unique_ptr<CKindRecord> Clone() const override { return std::make_unique<ProbeDim>(*this); }
     bool Read(CMemFile&) override { return true; }
     void Write(CMemFile&) const override {}
 };
