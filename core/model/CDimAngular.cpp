@@ -182,22 +182,6 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
     return std::fabs(FromStart(Direction(vertex, point) - angle, 0.0) - kPi) < kSame;
 }
 
-arcdim::ArcGeometry GeometryOf(const CAngularDimData& d)
-{
-    arcdim::ArcGeometry g;
-    g.centre = d.Vertex;
-    g.radius = d.Radius;
-    g.start = d.StartAngle;
-    g.end = d.EndAngle;
-    g.split1 = d.SplitAngle1;
-    g.split2 = d.SplitAngle2;
-    g.leaderStart = d.TextLeaderStart;
-    g.leaderEnd = d.TextLeaderEnd;
-    g.textPos = d.TextPos;
-    g.textAngle = d.TextAngle;
-    return g;
-}
-
 bool PickTest(CCurve& c, double x, double y, double tol)
 {
     const CAngularDimData* d = GetAngularDimData(c);
@@ -209,7 +193,6 @@ bool PickTest(CCurve& c, double x, double y, double tol)
 // --- the record ----------------------------------------------------------------------------------
 
 CAngularDimData::CAngularDimData()
-    : DimLinePrims(std::make_unique<CPrimitiveList>()), ExtLinePrims(std::make_unique<CPrimitiveList>())
 {
     EnsureKindPickTest(CurveKind::AngularDim, PickTest);
 }
@@ -302,18 +285,6 @@ void CAngularDimData::UpdateMeasure(const CCurve& /*self*/)
     Measure = EndAngle - StartAngle;
 }
 
-PathObjPtr CAngularDimData::BuildTextBox(CCurve& self, const DimensionTextSizes* sizes)
-{
-    if (GetAngularDimData(self) != this)
-        return nullptr;
-    if (!sizes) {
-        Measure = EndAngle - StartAngle;
-        const DimensionTextSizes own = MeasureDimensionTexts(Style, Text, Measure, false);
-        return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
-    }
-    return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
-}
-
 bool CAngularDimData::BuildCache(CCurve& self, CDrawContext* dc)
 {
     return BuildAngularDimCache(self, dc) != 0;
@@ -347,11 +318,6 @@ std::optional<CPoint2D> CAngularDimData::FirstPoint(const CCurve& self) const
 std::optional<CPoint2D> CAngularDimData::SecondPoint(const CCurve& self) const
 {
     return GetAngularDimSecondPoint(self);
-}
-
-void CAngularDimData::GetArrowheads(const CCurve& /*self*/, DimensionArrowheads& out) const
-{
-    arcdim::ArcArrowheads(GeometryOf(*this), Style, out);
 }
 
 std::array<DimAnchor, 2> CAngularDimData::GetAnchors() const
@@ -776,16 +742,7 @@ void LayoutAngularDimension(CCurve& c)
         return;
     d->Style.textBefore.clear();
     d->Style.textAfter.clear();
-    d->TextBoxPath.reset();
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, false);
-    arcdim::ArcGeometry g = GeometryOf(*d);
-    arcdim::LayoutArc(g, d->Style, sizes, d->TextAngleSet, d->TextPlacedByUser);
-    d->TextPos = g.textPos;
-    d->TextAngle = g.textAngle;
-    d->SplitAngle1 = g.split1;
-    d->SplitAngle2 = g.split2;
-    d->TextLeaderStart = g.leaderStart;
-    d->TextLeaderEnd = g.leaderEnd;
+    d->PlaceTextOnArc();
 }
 
 PathObjPtr BuildAngularDimTextBox(CCurve& c, const DimensionTextSizes* sizes)
@@ -801,21 +758,12 @@ int BuildAngularDimCache(CCurve& c, CDrawContext* dc)
         return 0;
     if (d->TextBoxPath)
         return 1;
-    if (!d->DimLinePrims)
-        d->DimLinePrims = std::make_unique<CPrimitiveList>();
-    if (!d->ExtLinePrims)
-        d->ExtLinePrims = std::make_unique<CPrimitiveList>();
-    d->Measure = d->EndAngle - d->StartAngle;
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, false);
-    d->TextBoxPath = MakeDimensionTextBox(d->Style, sizes, d->TextPos, d->TextAngle);
-    BuildDimensionTextBlock(c, *d, d->TextPos, d->TextAngle, sizes, false);
+    d->StartArcCache(c);
 
     const auto [dimColour, extColour, dimPattern, ext1, ext2, scale] = ResolveDimensionLineStyles(c, dc, d->Style);
-    const arcdim::ArcGeometry g = GeometryOf(*d);
-    d->DimLinePrims->RemoveAll();
+    const arcdim::ArcGeometry g = d->Geometry();
     arcdim::AddArcPieces(*d->DimLinePrims, g, d->Style, dimPattern, scale, dimColour);
 
-    d->ExtLinePrims->RemoveAll();
     const double s = d->Style.featureScale;
     const double R = d->Radius;
     for (int k = 1; k <= 2; ++k) {
@@ -852,7 +800,7 @@ int DrawAngularDimension(CCurve& c, CDrawContext& dc)
     CAngularDimData* d = GetAngularDimData(c);
     if (!d || !BuildAngularDimCache(c, &dc))
         return 0;
-    arcdim::DrawArcDimension(c, dc, *d, GeometryOf(*d), *d->ExtLinePrims, *d->DimLinePrims,
+    arcdim::DrawArcDimension(c, dc, *d, d->Geometry(), *d->ExtLinePrims, *d->DimLinePrims,
                              {d->Vertex, GetAngularDimFirstPoint(c), GetAngularDimSecondPoint(c)});
     return 1;
 }

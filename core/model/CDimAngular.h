@@ -8,6 +8,7 @@
 // entities they measure.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/model/CDimAngularLayout.h"
 #include "core/model/CDimension.h"
 #include "core/model/CPrimitiveList.h"
 
@@ -23,7 +24,7 @@ struct CDrawContext;
 // How the sides are given.
 enum class AngularDefinition : int16_t { ThreePoints = 0, Arc = 1, TwoLines = 2 };
 
-class CAngularDimData final : public CDimensionKindRecord<CAngularDimData, CDimensionData> {
+class CAngularDimData final : public CDimensionKindRecord<CAngularDimData, CArcDimensionData> {
 public:
     CAngularDimData();
 
@@ -35,7 +36,6 @@ public:
 
     bool IsAngular() const override { return true; }
     void UpdateMeasure(const CCurve& self) override;
-    PathObjPtr BuildTextBox(CCurve& self, const DimensionTextSizes* sizes) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
     void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
@@ -43,7 +43,8 @@ public:
     void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
     std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
     std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
-    void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
+    CPoint2D DimArcCentre() const override { return Vertex; }
+    double DimArcRadius() const override { return Radius; }
     void Move(CCurve& self, double dx, double dy) override;
     void Rotate(CCurve& self, const CPoint2D& centre, double angle) override;
     void Scale(CCurve& self, const CPoint2D& centre, double factor) override;
@@ -71,15 +72,6 @@ public:
     uint8_t Side2Reversed = 0;
     CPoint2D Vertex = DimPoint();
     double Radius = 0.0;
-    double StartAngle = 0.0;
-    double EndAngle = 0.0;
-    double SplitAngle1 = 0.0;
-    double SplitAngle2 = 0.0;
-    CPoint2D TextLeaderStart = DimPoint();
-    CPoint2D TextLeaderEnd = DimPoint();
-    uint8_t TextPlacedByUser = 0;
-    RecordCache<CPrimitiveList> DimLinePrims;
-    RecordCache<CPrimitiveList> ExtLinePrims;
 };
 
 // Makers' parameters. The reflex choice (the Ctrl key of the command) is read

@@ -433,3 +433,54 @@ bool AllFinite(std::initializer_list<double> values)
 }
 
 }  // namespace arcdim
+
+// --- the shared record part -------------------------------------------------------------------
+
+arcdim::ArcGeometry CArcDimensionData::Geometry() const
+{
+    arcdim::ArcGeometry g;
+    g.centre = DimArcCentre();
+    g.radius = DimArcRadius();
+    g.start = StartAngle;
+    g.end = EndAngle;
+    g.split1 = SplitAngle1;
+    g.split2 = SplitAngle2;
+    g.leaderStart = TextLeaderStart;
+    g.leaderEnd = TextLeaderEnd;
+    g.textPos = TextPos;
+    g.textAngle = TextAngle;
+    return g;
+}
+
+void CArcDimensionData::GetArrowheads(const CCurve& /*self*/, DimensionArrowheads& out) const
+{
+    arcdim::ArcArrowheads(Geometry(), Style, out);
+}
+
+void CArcDimensionData::PlaceTextOnArc()
+{
+    TextBoxPath.reset();
+    const DimensionTextSizes sizes = MeasureOwnTexts();
+    arcdim::ArcGeometry g = Geometry();
+    arcdim::LayoutArc(g, Style, sizes, TextAngleSet, TextPlacedByUser);
+    TextPos = g.textPos;
+    TextAngle = g.textAngle;
+    SplitAngle1 = g.split1;
+    SplitAngle2 = g.split2;
+    TextLeaderStart = g.leaderStart;
+    TextLeaderEnd = g.leaderEnd;
+}
+
+void CArcDimensionData::StartArcCache(CCurve& self)
+{
+    if (!DimLinePrims)
+        DimLinePrims = std::make_unique<CPrimitiveList>();
+    if (!ExtLinePrims)
+        ExtLinePrims = std::make_unique<CPrimitiveList>();
+    UpdateMeasure(self);
+    const DimensionTextSizes sizes = MeasureOwnTexts();
+    TextBoxPath = MakeDimensionTextBox(Style, sizes, TextPos, TextAngle);
+    BuildDimensionTextBlock(self, *this, TextPos, TextAngle, sizes, !IsAngular());
+    DimLinePrims->RemoveAll();
+    ExtLinePrims->RemoveAll();
+}

@@ -40,22 +40,6 @@ int SegmentCount(CCurve& e)
     return n;
 }
 
-arcdim::ArcGeometry GeometryOf(const CArcLengthDimData& d)
-{
-    arcdim::ArcGeometry g;
-    g.centre = d.ArcCenter;
-    g.radius = d.DimRadius;
-    g.start = d.StartAngle;
-    g.end = d.EndAngle;
-    g.split1 = d.SplitAngle1;
-    g.split2 = d.SplitAngle2;
-    g.leaderStart = d.TextLeaderStart;
-    g.leaderEnd = d.TextLeaderEnd;
-    g.textPos = d.TextPos;
-    g.textAngle = d.TextAngle;
-    return g;
-}
-
 void Changed(CCurve& c)
 {
     c.SetGeometryChanged(true);
@@ -97,7 +81,6 @@ bool PickTest(CCurve& c, double x, double y, double tol)
 // --- the record ----------------------------------------------------------------------------------
 
 CArcLengthDimData::CArcLengthDimData()
-    : DimLinePrims(std::make_unique<CPrimitiveList>()), ExtLinePrims(std::make_unique<CPrimitiveList>())
 {
     EnsureKindPickTest(CurveKind::ArcLengthDim, PickTest);
 }
@@ -168,18 +151,6 @@ void CArcLengthDimData::UpdateMeasure(const CCurve& /*self*/)
     Measure = (EndAngle - StartAngle) * ArcRadius;
 }
 
-PathObjPtr CArcLengthDimData::BuildTextBox(CCurve& self, const DimensionTextSizes* sizes)
-{
-    if (GetArcLengthDimData(self) != this)
-        return nullptr;
-    if (!sizes) {
-        UpdateMeasure(self);
-        const DimensionTextSizes own = MeasureDimensionTexts(Style, Text, Measure, true);
-        return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
-    }
-    return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
-}
-
 bool CArcLengthDimData::BuildCache(CCurve& self, CDrawContext* dc)
 {
     return BuildArcLengthDimCache(self, dc) != 0;
@@ -218,11 +189,6 @@ std::optional<CPoint2D> CArcLengthDimData::FirstPoint(const CCurve& self) const
 std::optional<CPoint2D> CArcLengthDimData::SecondPoint(const CCurve& self) const
 {
     return GetArcLengthDimEnd(self);
-}
-
-void CArcLengthDimData::GetArrowheads(const CCurve& /*self*/, DimensionArrowheads& out) const
-{
-    arcdim::ArcArrowheads(GeometryOf(*this), Style, out);
 }
 
 std::array<DimAnchor, 2> CArcLengthDimData::GetAnchors() const
@@ -546,16 +512,7 @@ void FitArcLengthDimText(CCurve& c)
         break;
     default: break;
     }
-    d->TextBoxPath.reset();
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, true);
-    arcdim::ArcGeometry g = GeometryOf(*d);
-    arcdim::LayoutArc(g, d->Style, sizes, d->TextAngleSet, d->TextPlacedByUser);
-    d->TextPos = g.textPos;
-    d->TextAngle = g.textAngle;
-    d->SplitAngle1 = g.split1;
-    d->SplitAngle2 = g.split2;
-    d->TextLeaderStart = g.leaderStart;
-    d->TextLeaderEnd = g.leaderEnd;
+    d->PlaceTextOnArc();
 }
 
 PathObjPtr BuildArcLengthDimTextBox(CCurve& c, const DimensionTextSizes* sizes)
@@ -571,20 +528,11 @@ int BuildArcLengthDimCache(CCurve& c, CDrawContext* dc)
         return 0;
     if (d->TextBoxPath)
         return 1;
-    if (!d->DimLinePrims)
-        d->DimLinePrims = std::make_unique<CPrimitiveList>();
-    if (!d->ExtLinePrims)
-        d->ExtLinePrims = std::make_unique<CPrimitiveList>();
-    d->Measure = (d->EndAngle - d->StartAngle) * d->ArcRadius;
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, true);
-    d->TextBoxPath = MakeDimensionTextBox(d->Style, sizes, d->TextPos, d->TextAngle);
-    BuildDimensionTextBlock(c, *d, d->TextPos, d->TextAngle, sizes, true);
+    d->StartArcCache(c);
 
     const auto [dimColour, extColour, dimPattern, ext1, ext2, scale] = ResolveDimensionLineStyles(c, dc, d->Style);
-    d->DimLinePrims->RemoveAll();
-    arcdim::AddArcPieces(*d->DimLinePrims, GeometryOf(*d), d->Style, dimPattern, scale, dimColour);
+    arcdim::AddArcPieces(*d->DimLinePrims, d->Geometry(), d->Style, dimPattern, scale, dimColour);
 
-    d->ExtLinePrims->RemoveAll();
     const double s = d->Style.featureScale;
     const double R = d->DimRadius;
     const bool outside = R > d->ArcRadius;
@@ -612,7 +560,7 @@ int DrawArcLengthDimension(CCurve& c, CDrawContext& dc)
     CArcLengthDimData* d = GetArcLengthDimData(c);
     if (!d || !BuildArcLengthDimCache(c, &dc))
         return 0;
-    arcdim::DrawArcDimension(c, dc, *d, GeometryOf(*d), *d->ExtLinePrims, *d->DimLinePrims,
+    arcdim::DrawArcDimension(c, dc, *d, d->Geometry(), *d->ExtLinePrims, *d->DimLinePrims,
                              {d->ArcCenter, GetArcLengthDimStart(c), GetArcLengthDimEnd(c)});
     return 1;
 }

@@ -6,6 +6,7 @@
 // measures.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/model/CDimAngularLayout.h"
 #include "core/model/CDimension.h"
 #include "core/model/CPrimitiveList.h"
 
@@ -18,7 +19,7 @@ class CMemFile;
 class CQVKCurves;
 struct CDrawContext;
 
-class CArcLengthDimData final : public CDimensionKindRecord<CArcLengthDimData, CDimensionData> {
+class CArcLengthDimData final : public CDimensionKindRecord<CArcLengthDimData, CArcDimensionData> {
 public:
     CArcLengthDimData();
 
@@ -29,7 +30,6 @@ public:
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void UpdateMeasure(const CCurve& self) override;
-    PathObjPtr BuildTextBox(CCurve& self, const DimensionTextSizes* sizes) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
     void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
@@ -38,7 +38,8 @@ public:
     int Reattach(CCurve& self, CCurve& target, int segment) override;
     std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
     std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
-    void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
+    CPoint2D DimArcCentre() const override { return ArcCenter; }
+    double DimArcRadius() const override { return DimRadius; }
     void Move(CCurve& self, double dx, double dy) override;
     void Rotate(CCurve& self, const CPoint2D& centre, double angle) override;
     void Scale(CCurve& self, const CPoint2D& centre, double factor) override;
@@ -53,19 +54,10 @@ public:
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
 
     double ArcRadius = 0.0;
-    double StartAngle = 0.0;
-    double EndAngle = 0.0;
     CPoint2D ArcCenter = DimPoint();
     int32_t AnchorCurveId = 0;
     int32_t AnchorIndex = 0;
     double DimRadius = 0.0;
-    double SplitAngle1 = 0.0;
-    double SplitAngle2 = 0.0;
-    CPoint2D TextLeaderStart = DimPoint();
-    CPoint2D TextLeaderEnd = DimPoint();
-    uint8_t TextPlacedByUser = 0;
-    RecordCache<CPrimitiveList> DimLinePrims;
-    RecordCache<CPrimitiveList> ExtLinePrims;
 };
 
 struct ArcLengthDimPickParams {
