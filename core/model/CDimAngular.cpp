@@ -182,24 +182,13 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
     return std::fabs(FromStart(Direction(vertex, point) - angle, 0.0) - kPi) < kSame;
 }
 
-bool PickTest(CCurve& c, double x, double y, double tol)
-{
-    const CAngularDimData* d = GetAngularDimData(c);
-    return d && arcdim::HitArcDimension(c, *d, d->Vertex, x, y, tol);
-}
-
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
 
 CAngularDimData::CAngularDimData()
 {
-    EnsureKindPickTest(CurveKind::AngularDim, PickTest);
-}
-
-void CAngularDimData::FreeCache()
-{
-    TextBoxPath.reset();
+    EnsureKindPickTest(CurveKind::AngularDim, HitTest);
 }
 
 void CAngularDimData::Write(CMemFile& file) const
@@ -220,16 +209,7 @@ void CAngularDimData::Write(CMemFile& file) const
     WriteValue(file, Radius);
     WriteValue(file, StartAngle);
     WriteValue(file, EndAngle);
-    WriteValue(file, SplitAngle1);
-    WriteValue(file, SplitAngle2);
-    WritePoint(file, TextLeaderStart);
-    WritePoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WritePoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WriteArcTail(file);
 }
 
 bool CAngularDimData::Read(CMemFile& file)
@@ -251,25 +231,12 @@ bool CAngularDimData::Read(CMemFile& file)
     r.Radius = ReadValue<double>(file);
     r.StartAngle = ReadValue<double>(file);
     r.EndAngle = ReadValue<double>(file);
-    r.SplitAngle1 = ReadValue<double>(file);
-    r.SplitAngle2 = ReadValue<double>(file);
-    r.TextLeaderStart = ReadPoint(file);
-    r.TextLeaderEnd = ReadPoint(file);
-    r.TextAngleSet = ReadValue<uint8_t>(file);
-    r.TextAngle = ReadValue<double>(file);
-    r.TextPlacedByUser = ReadValue<uint8_t>(file);
-    r.TextPos = ReadPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
+    if (!r.ReadArcTail(file))
         return false;
-    if (!arcdim::AllFinite({r.Side1Start.x,      r.Side1Start.y,    r.Side1End.x,      r.Side1End.y,
-                            r.Side2Start.x,      r.Side2Start.y,    r.Side2End.x,      r.Side2End.y,
-                            r.Vertex.x,          r.Vertex.y,        r.Radius,          r.StartAngle,
-                            r.EndAngle,          r.SplitAngle1,     r.SplitAngle2,     r.TextLeaderStart.x,
-                            r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y, r.TextAngle,
-                            r.TextPos.x,         r.TextPos.y}))
+    if (!arcdim::AllFinite({r.Side1Start.x, r.Side1Start.y, r.Side1End.x, r.Side1End.y, r.Side2Start.x, r.Side2Start.y,
+                            r.Side2End.x, r.Side2End.y, r.Vertex.x, r.Vertex.y, r.Radius, r.StartAngle, r.EndAngle}))
         return false;
     *this = r;
-    Text = r.Text;
     GeneratedTexts->RemoveAllCurves();
     TextBoxPath.reset();
     return true;

@@ -28,7 +28,6 @@ class CAngularDimData final : public CDimensionKindRecord<CAngularDimData, CArcD
 public:
     CAngularDimData();
 
-    void FreeCache() override;
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;

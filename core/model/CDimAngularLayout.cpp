@@ -457,6 +457,12 @@ void CArcDimensionData::GetArrowheads(const CCurve& /*self*/, DimensionArrowhead
     arcdim::ArcArrowheads(Geometry(), Style, out);
 }
 
+bool CArcDimensionData::HitTest(CCurve& c, double x, double y, double tol)
+{
+    const auto* d = dynamic_cast<const CArcDimensionData*>(c.GetRecord());
+    return d && arcdim::HitArcDimension(c, *d, d->DimArcCentre(), x, y, tol);
+}
+
 void CArcDimensionData::PlaceTextOnArc()
 {
     TextBoxPath.reset();
@@ -483,4 +489,34 @@ void CArcDimensionData::StartArcCache(CCurve& self)
     BuildDimensionTextBlock(self, *this, TextPos, TextAngle, sizes, !IsAngular());
     DimLinePrims->RemoveAll();
     ExtLinePrims->RemoveAll();
+}
+
+void CArcDimensionData::WriteArcTail(CMemFile& file) const
+{
+    WriteValue(file, SplitAngle1);
+    WriteValue(file, SplitAngle2);
+    arcdim::WritePoint(file, TextLeaderStart);
+    arcdim::WritePoint(file, TextLeaderEnd);
+    WriteValue(file, TextAngleSet);
+    WriteValue(file, TextAngle);
+    WriteValue(file, TextPlacedByUser);
+    arcdim::WritePoint(file, TextPos);
+    WriteStringToMemFile(file, Text);
+    Style.Write(file, true);
+}
+
+bool CArcDimensionData::ReadArcTail(CMemFile& file)
+{
+    SplitAngle1 = ReadValue<double>(file);
+    SplitAngle2 = ReadValue<double>(file);
+    TextLeaderStart = arcdim::ReadPoint(file);
+    TextLeaderEnd = arcdim::ReadPoint(file);
+    TextAngleSet = ReadValue<uint8_t>(file);
+    TextAngle = ReadValue<double>(file);
+    TextPlacedByUser = ReadValue<uint8_t>(file);
+    TextPos = arcdim::ReadPoint(file);
+    if (file.Failed() || !ReadStringFromMemFile(file, Text) || !Style.Read(file, true) || file.Failed())
+        return false;
+    return arcdim::AllFinite({SplitAngle1, SplitAngle2, TextLeaderStart.x, TextLeaderStart.y, TextLeaderEnd.x,
+                              TextLeaderEnd.y, TextAngle, TextPos.x, TextPos.y});
 }

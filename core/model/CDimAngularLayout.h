@@ -92,6 +92,8 @@ public:
     virtual double DimArcRadius() const = 0;
 
     void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
+    // The pick test of the kinds: the centre, the text box or the drawn frame.
+    static bool HitTest(CCurve& c, double x, double y, double tol);
     // The dimension arc and what its layout placed.
     arcdim::ArcGeometry Geometry() const;
     // Lays the text out on the arc and keeps what the layout placed; the
@@ -100,6 +102,11 @@ public:
     // The first steps of a cache build: the measure, the text box and the
     // texts, and empty line pieces.
     void StartArcCache(CCurve& self);
+    // The end of the stream both kinds share: split angles, text leader, text
+    // angle and position, text and style. The reader is false on a short
+    // stream or on values that are no numbers.
+    void WriteArcTail(CMemFile& file) const;
+    bool ReadArcTail(CMemFile& file);
 
     double StartAngle = 0.0;
     double EndAngle = 0.0;

@@ -70,24 +70,13 @@ void NormaliseAngles(CArcLengthDimData& d)
     NormalizeAngleFrom(d.EndAngle, d.StartAngle);
 }
 
-bool PickTest(CCurve& c, double x, double y, double tol)
-{
-    const CArcLengthDimData* d = GetArcLengthDimData(c);
-    return d && arcdim::HitArcDimension(c, *d, d->ArcCenter, x, y, tol);
-}
-
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
 
 CArcLengthDimData::CArcLengthDimData()
 {
-    EnsureKindPickTest(CurveKind::ArcLengthDim, PickTest);
-}
-
-void CArcLengthDimData::FreeCache()
-{
-    TextBoxPath.reset();
+    EnsureKindPickTest(CurveKind::ArcLengthDim, HitTest);
 }
 
 void CArcLengthDimData::Write(CMemFile& file) const
@@ -99,16 +88,7 @@ void CArcLengthDimData::Write(CMemFile& file) const
     WriteValue(file, AnchorCurveId);
     WriteValue(file, AnchorIndex);
     WriteValue(file, DimRadius);
-    WriteValue(file, SplitAngle1);
-    WriteValue(file, SplitAngle2);
-    WritePoint(file, TextLeaderStart);
-    WritePoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WritePoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WriteArcTail(file);
 }
 
 bool CArcLengthDimData::Read(CMemFile& file)
@@ -121,19 +101,9 @@ bool CArcLengthDimData::Read(CMemFile& file)
     r.AnchorCurveId = ReadValue<int32_t>(file);
     r.AnchorIndex = ReadValue<int32_t>(file);
     r.DimRadius = ReadValue<double>(file);
-    r.SplitAngle1 = ReadValue<double>(file);
-    r.SplitAngle2 = ReadValue<double>(file);
-    r.TextLeaderStart = ReadPoint(file);
-    r.TextLeaderEnd = ReadPoint(file);
-    r.TextAngleSet = ReadValue<uint8_t>(file);
-    r.TextAngle = ReadValue<double>(file);
-    r.TextPlacedByUser = ReadValue<uint8_t>(file);
-    r.TextPos = ReadPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
+    if (!r.ReadArcTail(file))
         return false;
-    if (!arcdim::AllFinite({r.ArcRadius, r.StartAngle, r.EndAngle, r.ArcCenter.x, r.ArcCenter.y, r.DimRadius,
-                            r.SplitAngle1, r.SplitAngle2, r.TextLeaderStart.x, r.TextLeaderStart.y, r.TextLeaderEnd.x,
-                            r.TextLeaderEnd.y, r.TextAngle, r.TextPos.x, r.TextPos.y}))
+    if (!arcdim::AllFinite({r.ArcRadius, r.StartAngle, r.EndAngle, r.ArcCenter.x, r.ArcCenter.y, r.DimRadius}))
         return false;
     *this = r;
     GeneratedTexts->RemoveAllCurves();

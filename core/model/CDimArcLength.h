@@ -23,7 +23,6 @@ class CArcLengthDimData final : public CDimensionKindRecord<CArcLengthDimData, C
 public:
     CArcLengthDimData();
 
-    void FreeCache() override;
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
