@@ -120,7 +120,7 @@ CLeaderData& CLeaderData::operator=(const CLeaderData& other)
     ToleranceGrid = other.ToleranceGrid ? std::make_unique<CToleranceFrameData>(*other.ToleranceGrid) : nullptr;
     AnnotationAngle = other.AnnotationAngle;
     TextFramePath.reset(other.TextFramePath ? path_clone(other.TextFramePath.get()) : nullptr);
-    LinePrims = std::make_unique<CPrimitiveList>();
+    LinePrims.reset();
     return *this;
 }
 

@@ -553,7 +553,7 @@ bool DrawTolerance(CCurve& c, CDrawContext& dc)
         return false;
     if (d->GeneratedTexts->GetSize() == 0)
         UpdateToleranceGeometry(c);
-    if (!d->FrameLines || d->FrameLines->IsEmpty())
+    if (!d->FrameLines)
         BuildToleranceFrameLines(c, dc);
     DrawDimensionOwnLines(c, d->Style, dc, *d->FrameLines);
     DrawDimensionGenerated(c, dc);

@@ -184,17 +184,17 @@ private:
 };
 
 // A drawing cache a record owns. Caches are never copied: a copy of the
-// record starts with an empty one (none when the source had none).
+// record starts without one and builds its own on first use.
 template <class T>
 class RecordCache : public std::unique_ptr<T> {
 public:
     RecordCache() = default;
     RecordCache(std::unique_ptr<T> cache) noexcept : std::unique_ptr<T>(std::move(cache)) {}
-    RecordCache(const RecordCache& source) : std::unique_ptr<T>(source ? std::make_unique<T>() : nullptr) {}
-    RecordCache& operator=(const RecordCache& source)
+    RecordCache(const RecordCache&) noexcept : std::unique_ptr<T>() {}
+    RecordCache& operator=(const RecordCache& source) noexcept
     {
         if (this != &source)
-            this->reset(source ? new T() : nullptr);
+            this->reset();
         return *this;
     }
     RecordCache(RecordCache&&) noexcept = default;
