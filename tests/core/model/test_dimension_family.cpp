@@ -538,25 +538,24 @@ TEST(DimensionFamily, CopiesOfDrawnRecordsDrawTheSame)
              MakeLeaderWithText(c, points, 0, s, settings, {"NOTE"});
          }},
     };
+    // What drawing the entity asks of the device.
+    auto drawn = [](CCurve& c) {
+        RecordingContext rc;
+        EXPECT_TRUE(GetDimensionRecord(c)->Draw(c, rc.dc));
+        return rc.device.Calls();
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CCurve original(1);
         k.make(original, style);
-        RecordingContext first;
-        ASSERT_TRUE(GetDimensionRecord(original)->Draw(original, first.dc));
-        ASSERT_FALSE(first.device.Calls().empty());
+        const auto first = drawn(original);
+        ASSERT_FALSE(first.empty());
         CCurve copy(1);
         copy.Copy(original);
-        RecordingContext second;
-        ASSERT_TRUE(GetDimensionRecord(copy)->Draw(copy, second.dc));
-        EXPECT_EQ(second.device.Calls(), first.device.Calls());
-        // And the clone of the record alone draws the same too.
-        CCurve cloned(1);
-        cloned.Copy(original);
-        cloned.record = original.GetRecord()->Clone();
-        RecordingContext third;
-        ASSERT_TRUE(GetDimensionRecord(cloned)->Draw(cloned, third.dc));
-        EXPECT_EQ(third.device.Calls(), first.device.Calls());
+        EXPECT_EQ(drawn(copy), first);
+        // The clone of the record alone draws the same too.
+        copy.record = original.GetRecord()->Clone();
+        EXPECT_EQ(drawn(copy), first);
     }
 }
 
