@@ -351,8 +351,10 @@ std::optional<CRect2D> CLeaderData::ShownExtents(CCurve& self)
         else
             shown = box;
     };
-    // A drawn leader has its annotation made already, turned as it shows.
-    if (GeneratedTexts && GeneratedTexts->GetSize() > 0) {
+    // A leader drawn since its last change has its annotation made already,
+    // turned as it shows; after a change it is made again on the next drawing.
+    const bool made = LinePrims && !LinePrims->IsEmpty() && GeneratedTexts && GeneratedTexts->GetSize() > 0;
+    if (made) {
         GeneratedTexts->RecalcExtents(false);
         take(GeneratedTexts->GetExtents(false));
     }
@@ -363,7 +365,7 @@ std::optional<CRect2D> CLeaderData::ShownExtents(CCurve& self)
             take(CRect2D(TextFramePath->box.xmin, TextFramePath->box.ymax, TextFramePath->box.xmax,
                          TextFramePath->box.ymin));
     }
-    if (ToleranceGrid && (!GeneratedTexts || GeneratedTexts->GetSize() == 0)) {
+    if (ToleranceGrid && !made) {
         CCurve frame;
         MakeLeaderToleranceFrame(self, frame);
         if (AnnotationAngle != 0.0)

@@ -209,6 +209,11 @@ TEST_F(LeaderTest, ExtentsTakeInTheAnnotation)
         }
         EXPECT_NEAR(before.left, after.left, 1e-6);
         EXPECT_NEAR(before.right, after.right, 1e-6);
+        // Moved after drawing, the extents go along before the next drawing.
+        c.MoveCurve(100.0, 0.0);
+        const CRect2D moved = c.GetExtents();
+        EXPECT_NEAR(moved.left, after.left + 100.0, 1e-6);
+        EXPECT_NEAR(moved.right, after.right + 100.0, 1e-6);
     }
     // A bare leader is its line.
     CCurve bare;
