@@ -24,7 +24,6 @@ using arcdim::Direction;
 using arcdim::Distance;
 using arcdim::PointAt;
 using arcdim::ReadPoint;
-using arcdim::WritePoint;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -193,10 +192,10 @@ CAngularDimData::CAngularDimData()
 
 void CAngularDimData::Write(CMemFile& file) const
 {
-    WritePoint(file, Side1Start);
-    WritePoint(file, Side1End);
-    WritePoint(file, Side2Start);
-    WritePoint(file, Side2End);
+    WriteDimPoint(file, Side1Start);
+    WriteDimPoint(file, Side1End);
+    WriteDimPoint(file, Side2Start);
+    WriteDimPoint(file, Side2End);
     WriteValue(file, Definition);
     WriteValue(file, AnchorCurveId1);
     WriteValue(file, AnchorCurveId2);
@@ -205,7 +204,7 @@ void CAngularDimData::Write(CMemFile& file) const
     WriteValue(file, ArcReversed);
     WriteValue(file, Side1Reversed);
     WriteValue(file, Side2Reversed);
-    WritePoint(file, Vertex);
+    WriteDimPoint(file, Vertex);
     WriteValue(file, Radius);
     WriteValue(file, StartAngle);
     WriteValue(file, EndAngle);

@@ -411,12 +411,6 @@ bool SegmentAt(CCurve& e, int i, CSegment& out)
     }
 }
 
-void WritePoint(CMemFile& file, const CPoint2D& p)
-{
-    WriteValue(file, p.x);
-    WriteValue(file, p.y);
-}
-
 CPoint2D ReadPoint(CMemFile& file)
 {
     const double x = ReadValue<double>(file);
@@ -495,14 +489,9 @@ void CArcDimensionData::WriteArcTail(CMemFile& file) const
 {
     WriteValue(file, SplitAngle1);
     WriteValue(file, SplitAngle2);
-    arcdim::WritePoint(file, TextLeaderStart);
-    arcdim::WritePoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    arcdim::WritePoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WriteDimPoint(file, TextLeaderStart);
+    WriteDimPoint(file, TextLeaderEnd);
+    WritePlacedText(file);
 }
 
 bool CArcDimensionData::ReadArcTail(CMemFile& file)

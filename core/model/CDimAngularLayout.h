@@ -76,8 +76,8 @@ bool HitArcDimension(CCurve& c, const CDimensionData& d, const CPoint2D& centre,
 // Segment i of an arc or polyline, or of a region by its region-wide number.
 bool SegmentAt(CCurve& e, int i, CSegment& out);
 
-// Points of the records as two doubles; reads mark the file failed when short.
-void WritePoint(CMemFile& file, const CPoint2D& p);
+// A point of the records as two doubles, as it stands (WriteDimPoint writes
+// it); a short stream marks the file failed.
 CPoint2D ReadPoint(CMemFile& file);
 bool AllFinite(std::initializer_list<double> values);
 
@@ -114,7 +114,6 @@ public:
     double SplitAngle2 = 0.0;
     CPoint2D TextLeaderStart = DimPoint();
     CPoint2D TextLeaderEnd = DimPoint();
-    uint8_t TextPlacedByUser = 0;
     RecordCache<CPrimitiveList> DimLinePrims{std::make_unique<CPrimitiveList>()};
     RecordCache<CPrimitiveList> ExtLinePrims{std::make_unique<CPrimitiveList>()};
 };

@@ -22,7 +22,6 @@ using arcdim::Direction;
 using arcdim::Distance;
 using arcdim::PointAt;
 using arcdim::ReadPoint;
-using arcdim::WritePoint;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kOneThird = 0.3333333333333333;
@@ -84,7 +83,7 @@ void CArcLengthDimData::Write(CMemFile& file) const
     WriteValue(file, ArcRadius);
     WriteValue(file, StartAngle);
     WriteValue(file, EndAngle);
-    WritePoint(file, ArcCenter);
+    WriteDimPoint(file, ArcCenter);
     WriteValue(file, AnchorCurveId);
     WriteValue(file, AnchorIndex);
     WriteValue(file, DimRadius);

@@ -132,12 +132,7 @@ void CLinearDimData::Write(CMemFile& file) const
     WriteValue(file, Orientation);
     WriteValue(file, ObliqueAngle);
     WriteValue(file, Oblique);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WriteDimPoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WritePlacedText(file);
 }
 
 bool CLinearDimData::Read(CMemFile& file)
@@ -160,13 +155,7 @@ bool CLinearDimData::Read(CMemFile& file)
     staged.Orientation = ReadValue<int16_t>(file);
     staged.ObliqueAngle = ReadDimDouble(file);
     staged.Oblique = ReadValue<uint8_t>(file);
-    staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadDimDouble(file);
-    staged.TextPlacedByUser = ReadValue<uint8_t>(file);
-    staged.TextPos = ReadDimPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
-        return false;
-    if (!staged.Style.Read(file, true) || file.Failed())
+    if (!staged.ReadPlacedText(file))
         return false;
     *this = staged;
     Measure = DimDistance(DimLineStart, DimLineEnd);

@@ -61,7 +61,6 @@ public:
     int16_t Orientation = 0;
     double ObliqueAngle = 0.0;
     uint8_t Oblique = 0;
-    uint8_t TextPlacedByUser = 0;
     RecordCache<CPrimitiveList> DimLinePrims;
     RecordCache<CPrimitiveList> ExtLinePrims;
 };

@@ -111,12 +111,7 @@ void CRadialDimData::Write(CMemFile& file) const
     WriteValue(file, AnchorIndex);
     WriteDimPoint(file, TextLeaderStart);
     WriteDimPoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WriteDimPoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WritePlacedText(file);
 }
 
 bool CRadialDimData::Read(CMemFile& file)
@@ -131,13 +126,7 @@ bool CRadialDimData::Read(CMemFile& file)
     staged.AnchorIndex = ReadValue<int32_t>(file);
     staged.TextLeaderStart = ReadDimPoint(file);
     staged.TextLeaderEnd = ReadDimPoint(file);
-    staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadDimDouble(file);
-    staged.TextPlacedByUser = ReadValue<uint8_t>(file);
-    staged.TextPos = ReadDimPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
-        return false;
-    if (!staged.Style.Read(file, true) || file.Failed())
+    if (!staged.ReadPlacedText(file))
         return false;
     *this = staged;
     Measure = Diameter == 1 ? 2.0 * CircleRadius : CircleRadius;

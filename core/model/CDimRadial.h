@@ -59,7 +59,6 @@ public:
     int32_t AnchorIndex = 0;
     CPoint2D TextLeaderStart;
     CPoint2D TextLeaderEnd;
-    uint8_t TextPlacedByUser = 0;
     RecordCache<CPrimitiveList> DimLinePrims;
     RecordCache<CPrimitiveList> CentreMarkPrims;
 };

@@ -214,7 +214,7 @@ void CDimensionFamilyRecord::CopyFamily(const CDimensionFamilyRecord& source)
 
 CDimensionData::CDimensionData(const CDimensionData& source)
     : CDimensionFamilyRecord(source), Text(source.Text), Measure(source.Measure), TextAngle(source.TextAngle),
-      TextAngleSet(source.TextAngleSet), TextPos(source.TextPos)
+      TextAngleSet(source.TextAngleSet), TextPos(source.TextPos), TextPlacedByUser(source.TextPlacedByUser)
 {
 }
 
@@ -228,8 +228,30 @@ CDimensionData& CDimensionData::operator=(const CDimensionData& source)
     TextAngle = source.TextAngle;
     TextAngleSet = source.TextAngleSet;
     TextPos = source.TextPos;
+    TextPlacedByUser = source.TextPlacedByUser;
     TextBoxPath.reset();
     return *this;
+}
+
+void CDimensionData::WritePlacedText(CMemFile& file) const
+{
+    WriteValue(file, TextAngleSet);
+    WriteValue(file, TextAngle);
+    WriteValue(file, TextPlacedByUser);
+    WriteDimPoint(file, TextPos);
+    WriteStringToMemFile(file, Text);
+    Style.Write(file, true);
+}
+
+bool CDimensionData::ReadPlacedText(CMemFile& file)
+{
+    TextAngleSet = ReadValue<uint8_t>(file);
+    TextAngle = ReadDimDouble(file);
+    TextPlacedByUser = ReadValue<uint8_t>(file);
+    TextPos = ReadDimPoint(file);
+    if (file.Failed() || !ReadStringFromMemFile(file, Text) || file.Failed())
+        return false;
+    return Style.Read(file, true) && !file.Failed();
 }
 
 void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double, double, double))

@@ -260,7 +260,15 @@ public:
     double TextAngle = 0.0;
     uint8_t TextAngleSet = 0;
     CPoint2D TextPos;
+    // The user placed the text (kinds that place it themselves otherwise).
+    uint8_t TextPlacedByUser = 0;
     PathObjPtr TextBoxPath;
+
+    // The end of the stream of the kinds that keep a placed text: text angle
+    // switch and angle, placed-by-user byte, text position, text and style.
+    void WritePlacedText(CMemFile& file) const;
+    // False on a short stream; values that are no numbers are read as 0.
+    bool ReadPlacedText(CMemFile& file);
 
 protected:
     // Measures the texts of Text and Measure with the record's style.
