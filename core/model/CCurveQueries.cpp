@@ -30,20 +30,11 @@ CRect2D CCurve::GetExtents()
         if (const CTextData* t = GetTextData())
             box.Inflate(t->style.height, t->style.height);
     }
-    if (CDimensionData* d = GetDimensionData(*this)) {
-        // The text box belongs to the extents; without a built one a
-        // temporary box stands in.
-        PathObjPtr temporary;
-        const PathObj* text = d->TextBoxPath.get();
-        if (!text) {
-            temporary = d->BuildTextBox(*this, nullptr);
-            text = temporary.get();
+    if (CDimensionFamilyRecord* d = GetDimensionRecord(*this))
+        if (const std::optional<CRect2D> shown = d->ShownExtents(*this)) {
+            const CRect2D own = box;
+            box.Union(own, *shown);
         }
-        if (text) {
-            CRect2D own = box;
-            box.Union(own, CRect2D(text->box.xmin, text->box.ymax, text->box.xmax, text->box.ymin));
-        }
-    }
     box = CRect2D(Sane(box.left), Sane(box.top), Sane(box.right), Sane(box.bottom));
     return box;
 }

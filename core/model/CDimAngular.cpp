@@ -24,7 +24,6 @@ using arcdim::Direction;
 using arcdim::Distance;
 using arcdim::PointAt;
 using arcdim::ReadPoint;
-using arcdim::WritePoint;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
@@ -182,94 +181,21 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
     return std::fabs(FromStart(Direction(vertex, point) - angle, 0.0) - kPi) < kSame;
 }
 
-arcdim::ArcGeometry GeometryOf(const CAngularDimData& d)
-{
-    arcdim::ArcGeometry g;
-    g.centre = d.Vertex;
-    g.radius = d.Radius;
-    g.start = d.StartAngle;
-    g.end = d.EndAngle;
-    g.split1 = d.SplitAngle1;
-    g.split2 = d.SplitAngle2;
-    g.leaderStart = d.TextLeaderStart;
-    g.leaderEnd = d.TextLeaderEnd;
-    g.textPos = d.TextPos;
-    g.textAngle = d.TextAngle;
-    return g;
-}
-
-bool PickTest(CCurve& c, double x, double y, double tol)
-{
-    const CAngularDimData* d = GetAngularDimData(c);
-    return d && arcdim::HitArcDimension(c, *d, d->Vertex, x, y, tol);
-}
-
-void EnsureAngularPickTest()
-{
-    static const bool registered = (RegisterPickTest(CurveKind::AngularDim, PickTest), true);
-    (void)registered;
-}
-
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
 
 CAngularDimData::CAngularDimData()
-    : DimLinePrims(std::make_unique<CPrimitiveList>()), ExtLinePrims(std::make_unique<CPrimitiveList>())
 {
-    EnsureAngularPickTest();
-}
-
-CAngularDimData::~CAngularDimData() = default;
-
-std::unique_ptr<CKindRecord> CAngularDimData::Clone() const
-{
-    auto copy = std::make_unique<CAngularDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void CAngularDimData::CopyFrom(const CAngularDimData& o)
-{
-    if (this == &o)
-        return;
-    CopyCommon(o);
-    Side1Start = o.Side1Start;
-    Side1End = o.Side1End;
-    Side2Start = o.Side2Start;
-    Side2End = o.Side2End;
-    Definition = o.Definition;
-    AnchorCurveId1 = o.AnchorCurveId1;
-    AnchorCurveId2 = o.AnchorCurveId2;
-    AnchorIndex1 = o.AnchorIndex1;
-    AnchorIndex2 = o.AnchorIndex2;
-    ArcReversed = o.ArcReversed;
-    Side1Reversed = o.Side1Reversed;
-    Side2Reversed = o.Side2Reversed;
-    Vertex = o.Vertex;
-    Radius = o.Radius;
-    StartAngle = o.StartAngle;
-    EndAngle = o.EndAngle;
-    SplitAngle1 = o.SplitAngle1;
-    SplitAngle2 = o.SplitAngle2;
-    TextLeaderStart = o.TextLeaderStart;
-    TextLeaderEnd = o.TextLeaderEnd;
-    TextPlacedByUser = o.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    ExtLinePrims = std::make_unique<CPrimitiveList>();
-}
-
-void CAngularDimData::FreeCache()
-{
-    TextBoxPath.reset();
+    EnsureKindPickTest(CurveKind::AngularDim, HitTest);
 }
 
 void CAngularDimData::Write(CMemFile& file) const
 {
-    WritePoint(file, Side1Start);
-    WritePoint(file, Side1End);
-    WritePoint(file, Side2Start);
-    WritePoint(file, Side2End);
+    WriteDimPoint(file, Side1Start);
+    WriteDimPoint(file, Side1End);
+    WriteDimPoint(file, Side2Start);
+    WriteDimPoint(file, Side2End);
     WriteValue(file, Definition);
     WriteValue(file, AnchorCurveId1);
     WriteValue(file, AnchorCurveId2);
@@ -278,20 +204,11 @@ void CAngularDimData::Write(CMemFile& file) const
     WriteValue(file, ArcReversed);
     WriteValue(file, Side1Reversed);
     WriteValue(file, Side2Reversed);
-    WritePoint(file, Vertex);
+    WriteDimPoint(file, Vertex);
     WriteValue(file, Radius);
     WriteValue(file, StartAngle);
     WriteValue(file, EndAngle);
-    WriteValue(file, SplitAngle1);
-    WriteValue(file, SplitAngle2);
-    WritePoint(file, TextLeaderStart);
-    WritePoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WritePoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WriteArcTail(file);
 }
 
 bool CAngularDimData::Read(CMemFile& file)
@@ -313,25 +230,12 @@ bool CAngularDimData::Read(CMemFile& file)
     r.Radius = ReadValue<double>(file);
     r.StartAngle = ReadValue<double>(file);
     r.EndAngle = ReadValue<double>(file);
-    r.SplitAngle1 = ReadValue<double>(file);
-    r.SplitAngle2 = ReadValue<double>(file);
-    r.TextLeaderStart = ReadPoint(file);
-    r.TextLeaderEnd = ReadPoint(file);
-    r.TextAngleSet = ReadValue<uint8_t>(file);
-    r.TextAngle = ReadValue<double>(file);
-    r.TextPlacedByUser = ReadValue<uint8_t>(file);
-    r.TextPos = ReadPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
+    if (!r.ReadArcTail(file))
         return false;
-    if (!arcdim::AllFinite({r.Side1Start.x,      r.Side1Start.y,    r.Side1End.x,      r.Side1End.y,
-                            r.Side2Start.x,      r.Side2Start.y,    r.Side2End.x,      r.Side2End.y,
-                            r.Vertex.x,          r.Vertex.y,        r.Radius,          r.StartAngle,
-                            r.EndAngle,          r.SplitAngle1,     r.SplitAngle2,     r.TextLeaderStart.x,
-                            r.TextLeaderStart.y, r.TextLeaderEnd.x, r.TextLeaderEnd.y, r.TextAngle,
-                            r.TextPos.x,         r.TextPos.y}))
+    if (!arcdim::AllFinite({r.Side1Start.x, r.Side1Start.y, r.Side1End.x, r.Side1End.y, r.Side2Start.x, r.Side2Start.y,
+                            r.Side2End.x, r.Side2End.y, r.Vertex.x, r.Vertex.y, r.Radius, r.StartAngle, r.EndAngle}))
         return false;
-    CopyFrom(r);
-    Text = r.Text;
+    *this = r;
     GeneratedTexts->RemoveAllCurves();
     TextBoxPath.reset();
     return true;
@@ -345,18 +249,6 @@ bool CAngularDimData::Draw(CCurve& owner, CDrawContext& dc)
 void CAngularDimData::UpdateMeasure(const CCurve& /*self*/)
 {
     Measure = EndAngle - StartAngle;
-}
-
-PathObjPtr CAngularDimData::BuildTextBox(CCurve& self, const DimensionTextSizes* sizes)
-{
-    if (GetAngularDimData(self) != this)
-        return nullptr;
-    if (!sizes) {
-        Measure = EndAngle - StartAngle;
-        const DimensionTextSizes own = MeasureDimensionTexts(Style, Text, Measure, false);
-        return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
-    }
-    return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
 }
 
 bool CAngularDimData::BuildCache(CCurve& self, CDrawContext* dc)
@@ -392,11 +284,6 @@ std::optional<CPoint2D> CAngularDimData::FirstPoint(const CCurve& self) const
 std::optional<CPoint2D> CAngularDimData::SecondPoint(const CCurve& self) const
 {
     return GetAngularDimSecondPoint(self);
-}
-
-void CAngularDimData::GetArrowheads(const CCurve& /*self*/, DimensionArrowheads& out) const
-{
-    arcdim::ArcArrowheads(GeometryOf(*this), Style, out);
 }
 
 std::array<DimAnchor, 2> CAngularDimData::GetAnchors() const
@@ -538,6 +425,30 @@ void CAngularDimData::MoveGrip(CCurve& self, double x, double y, int index)
         break;
     default: return;
     }
+}
+
+void CAngularDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    CDimensionData::SecondaryGripPoints(self, list);
+    list.AddPoint(Vertex.x, Vertex.y);
+}
+
+std::optional<CPoint2D> CAngularDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index == 0)
+        return CDimensionData::MoveSecondaryGrip(self, x, y, index);
+    if (index != 1)
+        return std::nullopt;
+    // The vertex moves alone: both sides start there, and the arc passes
+    // through the point a third along its old sweep, measuring the angle it
+    // measured before (the reflex one stays reflex).
+    const bool reflex = IsReflex(*this);
+    const CPoint2D through = GetAngularDimArcGripPoint(self);
+    ClearAnchors(*this);
+    Side1Start = DimPoint(x, y);
+    Side2Start = DimPoint(x, y);
+    Replace(self, *this, through, through, reflex);
+    return std::nullopt;
 }
 
 // --- makers --------------------------------------------------------------------------------------
@@ -797,16 +708,7 @@ void LayoutAngularDimension(CCurve& c)
         return;
     d->Style.textBefore.clear();
     d->Style.textAfter.clear();
-    d->TextBoxPath.reset();
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, false);
-    arcdim::ArcGeometry g = GeometryOf(*d);
-    arcdim::LayoutArc(g, d->Style, sizes, d->TextAngleSet, d->TextPlacedByUser);
-    d->TextPos = g.textPos;
-    d->TextAngle = g.textAngle;
-    d->SplitAngle1 = g.split1;
-    d->SplitAngle2 = g.split2;
-    d->TextLeaderStart = g.leaderStart;
-    d->TextLeaderEnd = g.leaderEnd;
+    d->PlaceTextOnArc();
 }
 
 PathObjPtr BuildAngularDimTextBox(CCurve& c, const DimensionTextSizes* sizes)
@@ -822,21 +724,12 @@ int BuildAngularDimCache(CCurve& c, CDrawContext* dc)
         return 0;
     if (d->TextBoxPath)
         return 1;
-    if (!d->DimLinePrims)
-        d->DimLinePrims = std::make_unique<CPrimitiveList>();
-    if (!d->ExtLinePrims)
-        d->ExtLinePrims = std::make_unique<CPrimitiveList>();
-    d->Measure = d->EndAngle - d->StartAngle;
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, false);
-    d->TextBoxPath = MakeDimensionTextBox(d->Style, sizes, d->TextPos, d->TextAngle);
-    BuildDimensionTextBlock(c, *d, d->TextPos, d->TextAngle, sizes, false);
+    d->StartArcCache(c);
 
     const auto [dimColour, extColour, dimPattern, ext1, ext2, scale] = ResolveDimensionLineStyles(c, dc, d->Style);
-    const arcdim::ArcGeometry g = GeometryOf(*d);
-    d->DimLinePrims->RemoveAll();
+    const arcdim::ArcGeometry g = d->Geometry();
     arcdim::AddArcPieces(*d->DimLinePrims, g, d->Style, dimPattern, scale, dimColour);
 
-    d->ExtLinePrims->RemoveAll();
     const double s = d->Style.featureScale;
     const double R = d->Radius;
     for (int k = 1; k <= 2; ++k) {
@@ -873,7 +766,7 @@ int DrawAngularDimension(CCurve& c, CDrawContext& dc)
     CAngularDimData* d = GetAngularDimData(c);
     if (!d || !BuildAngularDimCache(c, &dc))
         return 0;
-    arcdim::DrawArcDimension(c, dc, *d, GeometryOf(*d), *d->ExtLinePrims, *d->DimLinePrims,
+    arcdim::DrawArcDimension(c, dc, *d, d->Geometry(), *d->ExtLinePrims, *d->DimLinePrims,
                              {d->Vertex, GetAngularDimFirstPoint(c), GetAngularDimSecondPoint(c)});
     return 1;
 }

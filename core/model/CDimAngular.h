@@ -8,6 +8,7 @@
 // entities they measure.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/model/CDimAngularLayout.h"
 #include "core/model/CDimension.h"
 #include "core/model/CPrimitiveList.h"
 
@@ -23,13 +24,10 @@ struct CDrawContext;
 // How the sides are given.
 enum class AngularDefinition : int16_t { ThreePoints = 0, Arc = 1, TwoLines = 2 };
 
-class CAngularDimData final : public CDimensionData {
+class CAngularDimData final : public CDimensionKindRecord<CAngularDimData, CArcDimensionData> {
 public:
     CAngularDimData();
-    ~CAngularDimData() override;
 
-    std::unique_ptr<CKindRecord> Clone() const override;
-    void FreeCache() override;
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
@@ -37,7 +35,6 @@ public:
 
     bool IsAngular() const override { return true; }
     void UpdateMeasure(const CCurve& self) override;
-    PathObjPtr BuildTextBox(CCurve& self, const DimensionTextSizes* sizes) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
     void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
@@ -45,7 +42,8 @@ public:
     void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
     std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
     std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
-    void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
+    CPoint2D DimArcCentre() const override { return Vertex; }
+    double DimArcRadius() const override { return Radius; }
     void Move(CCurve& self, double dx, double dy) override;
     void Rotate(CCurve& self, const CPoint2D& centre, double angle) override;
     void Scale(CCurve& self, const CPoint2D& centre, double factor) override;
@@ -54,10 +52,10 @@ public:
     void Slant(CCurve& self, const CTransform2D& transform) override;
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     std::array<DimAnchor, 2> GetAnchors() const override;
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
-
-    void CopyFrom(const CAngularDimData& other);
 
     CPoint2D Side1Start = DimPoint();
     CPoint2D Side1End = DimPoint();
@@ -73,15 +71,6 @@ public:
     uint8_t Side2Reversed = 0;
     CPoint2D Vertex = DimPoint();
     double Radius = 0.0;
-    double StartAngle = 0.0;
-    double EndAngle = 0.0;
-    double SplitAngle1 = 0.0;
-    double SplitAngle2 = 0.0;
-    CPoint2D TextLeaderStart = DimPoint();
-    CPoint2D TextLeaderEnd = DimPoint();
-    uint8_t TextPlacedByUser = 0;
-    std::unique_ptr<CPrimitiveList> DimLinePrims;
-    std::unique_ptr<CPrimitiveList> ExtLinePrims;
 };
 
 // Makers' parameters. The reflex choice (the Ctrl key of the command) is read

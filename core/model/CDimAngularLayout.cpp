@@ -411,12 +411,6 @@ bool SegmentAt(CCurve& e, int i, CSegment& out)
     }
 }
 
-void WritePoint(CMemFile& file, const CPoint2D& p)
-{
-    WriteValue(file, p.x);
-    WriteValue(file, p.y);
-}
-
 CPoint2D ReadPoint(CMemFile& file)
 {
     const double x = ReadValue<double>(file);
@@ -433,3 +427,85 @@ bool AllFinite(std::initializer_list<double> values)
 }
 
 }  // namespace arcdim
+
+// --- the shared record part -------------------------------------------------------------------
+
+arcdim::ArcGeometry CArcDimensionData::Geometry() const
+{
+    arcdim::ArcGeometry g;
+    g.centre = DimArcCentre();
+    g.radius = DimArcRadius();
+    g.start = StartAngle;
+    g.end = EndAngle;
+    g.split1 = SplitAngle1;
+    g.split2 = SplitAngle2;
+    g.leaderStart = TextLeaderStart;
+    g.leaderEnd = TextLeaderEnd;
+    g.textPos = TextPos;
+    g.textAngle = TextAngle;
+    return g;
+}
+
+void CArcDimensionData::GetArrowheads(const CCurve& /*self*/, DimensionArrowheads& out) const
+{
+    arcdim::ArcArrowheads(Geometry(), Style, out);
+}
+
+bool CArcDimensionData::HitTest(CCurve& c, double x, double y, double tol)
+{
+    const auto* d = dynamic_cast<const CArcDimensionData*>(c.GetRecord());
+    return d && arcdim::HitArcDimension(c, *d, d->DimArcCentre(), x, y, tol);
+}
+
+void CArcDimensionData::PlaceTextOnArc()
+{
+    TextBoxPath.reset();
+    const DimensionTextSizes sizes = MeasureOwnTexts();
+    arcdim::ArcGeometry g = Geometry();
+    arcdim::LayoutArc(g, Style, sizes, TextAngleSet, TextPlacedByUser);
+    TextPos = g.textPos;
+    TextAngle = g.textAngle;
+    SplitAngle1 = g.split1;
+    SplitAngle2 = g.split2;
+    TextLeaderStart = g.leaderStart;
+    TextLeaderEnd = g.leaderEnd;
+}
+
+void CArcDimensionData::StartArcCache(CCurve& self)
+{
+    if (!DimLinePrims)
+        DimLinePrims = std::make_unique<CPrimitiveList>();
+    if (!ExtLinePrims)
+        ExtLinePrims = std::make_unique<CPrimitiveList>();
+    UpdateMeasure(self);
+    const DimensionTextSizes sizes = MeasureOwnTexts();
+    TextBoxPath = MakeDimensionTextBox(Style, sizes, TextPos, TextAngle);
+    BuildDimensionTextBlock(self, *this, TextPos, TextAngle, sizes, !IsAngular());
+    DimLinePrims->RemoveAll();
+    ExtLinePrims->RemoveAll();
+}
+
+void CArcDimensionData::WriteArcTail(CMemFile& file) const
+{
+    WriteValue(file, SplitAngle1);
+    WriteValue(file, SplitAngle2);
+    WriteDimPoint(file, TextLeaderStart);
+    WriteDimPoint(file, TextLeaderEnd);
+    WritePlacedText(file);
+}
+
+bool CArcDimensionData::ReadArcTail(CMemFile& file)
+{
+    SplitAngle1 = ReadValue<double>(file);
+    SplitAngle2 = ReadValue<double>(file);
+    TextLeaderStart = arcdim::ReadPoint(file);
+    TextLeaderEnd = arcdim::ReadPoint(file);
+    TextAngleSet = ReadValue<uint8_t>(file);
+    TextAngle = ReadValue<double>(file);
+    TextPlacedByUser = ReadValue<uint8_t>(file);
+    TextPos = arcdim::ReadPoint(file);
+    if (file.Failed() || !ReadStringFromMemFile(file, Text) || !Style.Read(file, true) || file.Failed())
+        return false;
+    return arcdim::AllFinite({SplitAngle1, SplitAngle2, TextLeaderStart.x, TextLeaderStart.y, TextLeaderEnd.x,
+                              TextLeaderEnd.y, TextAngle, TextPos.x, TextPos.y});
+}

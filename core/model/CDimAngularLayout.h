@@ -5,6 +5,8 @@
 // off the arc; the arc pieces and the arrowheads drawn from them.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/model/CDimension.h"
+#include "core/model/CPrimitiveList.h"
 #include "core/model/DimensionTextFormat.h"
 
 #include <cstdint>
@@ -12,7 +14,6 @@
 #include <vector>
 
 class CCurve;
-class CDimensionData;
 class CDimensionStyle;
 class CLinePattern;
 class CMemFile;
@@ -75,9 +76,44 @@ bool HitArcDimension(CCurve& c, const CDimensionData& d, const CPoint2D& centre,
 // Segment i of an arc or polyline, or of a region by its region-wide number.
 bool SegmentAt(CCurve& e, int i, CSegment& out);
 
-// Points of the records as two doubles; reads mark the file failed when short.
-void WritePoint(CMemFile& file, const CPoint2D& p);
+// A point of the records as two doubles, as it stands (WriteDimPoint writes
+// it); a short stream marks the file failed.
 CPoint2D ReadPoint(CMemFile& file);
 bool AllFinite(std::initializer_list<double> values);
 
 }  // namespace arcdim
+
+// The record part of the dimensions shown on a dimension arc: the arc's
+// angles, what the layout placed, and the line pieces.
+class CArcDimensionData : public CDimensionData {
+public:
+    // The centre and radius of the dimension arc.
+    virtual CPoint2D DimArcCentre() const = 0;
+    virtual double DimArcRadius() const = 0;
+
+    void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
+    // The pick test of the kinds: the centre, the text box or the drawn frame.
+    static bool HitTest(CCurve& c, double x, double y, double tol);
+    // The dimension arc and what its layout placed.
+    arcdim::ArcGeometry Geometry() const;
+    // Lays the text out on the arc and keeps what the layout placed; the
+    // text box is built again.
+    void PlaceTextOnArc();
+    // The first steps of a cache build: the measure, the text box and the
+    // texts, and empty line pieces.
+    void StartArcCache(CCurve& self);
+    // The end of the stream both kinds share: split angles, text leader, text
+    // angle and position, text and style. The reader is false on a short
+    // stream or on values that are no numbers.
+    void WriteArcTail(CMemFile& file) const;
+    bool ReadArcTail(CMemFile& file);
+
+    double StartAngle = 0.0;
+    double EndAngle = 0.0;
+    double SplitAngle1 = 0.0;
+    double SplitAngle2 = 0.0;
+    CPoint2D TextLeaderStart = DimPoint();
+    CPoint2D TextLeaderEnd = DimPoint();
+    RecordCache<CPrimitiveList> DimLinePrims{std::make_unique<CPrimitiveList>()};
+    RecordCache<CPrimitiveList> ExtLinePrims{std::make_unique<CPrimitiveList>()};
+};

@@ -22,7 +22,6 @@ using arcdim::Direction;
 using arcdim::Distance;
 using arcdim::PointAt;
 using arcdim::ReadPoint;
-using arcdim::WritePoint;
 
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kOneThird = 0.3333333333333333;
@@ -38,22 +37,6 @@ int SegmentCount(CCurve& e)
             if (CCurve* island = GetIsland(e, i))
                 n += island->get_num_tratti_curve(island->GetPath(1));
     return n;
-}
-
-arcdim::ArcGeometry GeometryOf(const CArcLengthDimData& d)
-{
-    arcdim::ArcGeometry g;
-    g.centre = d.ArcCenter;
-    g.radius = d.DimRadius;
-    g.start = d.StartAngle;
-    g.end = d.EndAngle;
-    g.split1 = d.SplitAngle1;
-    g.split2 = d.SplitAngle2;
-    g.leaderStart = d.TextLeaderStart;
-    g.leaderEnd = d.TextLeaderEnd;
-    g.textPos = d.TextPos;
-    g.textAngle = d.TextAngle;
-    return g;
 }
 
 void Changed(CCurve& c)
@@ -86,61 +69,13 @@ void NormaliseAngles(CArcLengthDimData& d)
     NormalizeAngleFrom(d.EndAngle, d.StartAngle);
 }
 
-bool PickTest(CCurve& c, double x, double y, double tol)
-{
-    const CArcLengthDimData* d = GetArcLengthDimData(c);
-    return d && arcdim::HitArcDimension(c, *d, d->ArcCenter, x, y, tol);
-}
-
-void EnsureArcLengthPickTest()
-{
-    static const bool registered = (RegisterPickTest(CurveKind::ArcLengthDim, PickTest), true);
-    (void)registered;
-}
-
 }  // namespace
 
 // --- the record ----------------------------------------------------------------------------------
 
 CArcLengthDimData::CArcLengthDimData()
-    : DimLinePrims(std::make_unique<CPrimitiveList>()), ExtLinePrims(std::make_unique<CPrimitiveList>())
 {
-    EnsureArcLengthPickTest();
-}
-
-CArcLengthDimData::~CArcLengthDimData() = default;
-
-std::unique_ptr<CKindRecord> CArcLengthDimData::Clone() const
-{
-    auto copy = std::make_unique<CArcLengthDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void CArcLengthDimData::CopyFrom(const CArcLengthDimData& o)
-{
-    if (this == &o)
-        return;
-    CopyCommon(o);
-    ArcRadius = o.ArcRadius;
-    StartAngle = o.StartAngle;
-    EndAngle = o.EndAngle;
-    ArcCenter = o.ArcCenter;
-    AnchorCurveId = o.AnchorCurveId;
-    AnchorIndex = o.AnchorIndex;
-    DimRadius = o.DimRadius;
-    SplitAngle1 = o.SplitAngle1;
-    SplitAngle2 = o.SplitAngle2;
-    TextLeaderStart = o.TextLeaderStart;
-    TextLeaderEnd = o.TextLeaderEnd;
-    TextPlacedByUser = o.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    ExtLinePrims = std::make_unique<CPrimitiveList>();
-}
-
-void CArcLengthDimData::FreeCache()
-{
-    TextBoxPath.reset();
+    EnsureKindPickTest(CurveKind::ArcLengthDim, HitTest);
 }
 
 void CArcLengthDimData::Write(CMemFile& file) const
@@ -148,20 +83,11 @@ void CArcLengthDimData::Write(CMemFile& file) const
     WriteValue(file, ArcRadius);
     WriteValue(file, StartAngle);
     WriteValue(file, EndAngle);
-    WritePoint(file, ArcCenter);
+    WriteDimPoint(file, ArcCenter);
     WriteValue(file, AnchorCurveId);
     WriteValue(file, AnchorIndex);
     WriteValue(file, DimRadius);
-    WriteValue(file, SplitAngle1);
-    WriteValue(file, SplitAngle2);
-    WritePoint(file, TextLeaderStart);
-    WritePoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WritePoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WriteArcTail(file);
 }
 
 bool CArcLengthDimData::Read(CMemFile& file)
@@ -174,21 +100,11 @@ bool CArcLengthDimData::Read(CMemFile& file)
     r.AnchorCurveId = ReadValue<int32_t>(file);
     r.AnchorIndex = ReadValue<int32_t>(file);
     r.DimRadius = ReadValue<double>(file);
-    r.SplitAngle1 = ReadValue<double>(file);
-    r.SplitAngle2 = ReadValue<double>(file);
-    r.TextLeaderStart = ReadPoint(file);
-    r.TextLeaderEnd = ReadPoint(file);
-    r.TextAngleSet = ReadValue<uint8_t>(file);
-    r.TextAngle = ReadValue<double>(file);
-    r.TextPlacedByUser = ReadValue<uint8_t>(file);
-    r.TextPos = ReadPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, r.Text) || !r.Style.Read(file, true) || file.Failed())
+    if (!r.ReadArcTail(file))
         return false;
-    if (!arcdim::AllFinite({r.ArcRadius, r.StartAngle, r.EndAngle, r.ArcCenter.x, r.ArcCenter.y, r.DimRadius,
-                            r.SplitAngle1, r.SplitAngle2, r.TextLeaderStart.x, r.TextLeaderStart.y, r.TextLeaderEnd.x,
-                            r.TextLeaderEnd.y, r.TextAngle, r.TextPos.x, r.TextPos.y}))
+    if (!arcdim::AllFinite({r.ArcRadius, r.StartAngle, r.EndAngle, r.ArcCenter.x, r.ArcCenter.y, r.DimRadius}))
         return false;
-    CopyFrom(r);
+    *this = r;
     GeneratedTexts->RemoveAllCurves();
     TextBoxPath.reset();
     return true;
@@ -202,18 +118,6 @@ bool CArcLengthDimData::Draw(CCurve& owner, CDrawContext& dc)
 void CArcLengthDimData::UpdateMeasure(const CCurve& /*self*/)
 {
     Measure = (EndAngle - StartAngle) * ArcRadius;
-}
-
-PathObjPtr CArcLengthDimData::BuildTextBox(CCurve& self, const DimensionTextSizes* sizes)
-{
-    if (GetArcLengthDimData(self) != this)
-        return nullptr;
-    if (!sizes) {
-        UpdateMeasure(self);
-        const DimensionTextSizes own = MeasureDimensionTexts(Style, Text, Measure, true);
-        return MakeDimensionTextBox(Style, own, TextPos, TextAngle);
-    }
-    return MakeDimensionTextBox(Style, *sizes, TextPos, TextAngle);
 }
 
 bool CArcLengthDimData::BuildCache(CCurve& self, CDrawContext* dc)
@@ -254,11 +158,6 @@ std::optional<CPoint2D> CArcLengthDimData::FirstPoint(const CCurve& self) const
 std::optional<CPoint2D> CArcLengthDimData::SecondPoint(const CCurve& self) const
 {
     return GetArcLengthDimEnd(self);
-}
-
-void CArcLengthDimData::GetArrowheads(const CCurve& /*self*/, DimensionArrowheads& out) const
-{
-    arcdim::ArcArrowheads(GeometryOf(*this), Style, out);
 }
 
 std::array<DimAnchor, 2> CArcLengthDimData::GetAnchors() const
@@ -374,6 +273,22 @@ void CArcLengthDimData::GripPoints(CCurve& self, CPointList& list)
     for (const CPoint2D& p : {GetArcLengthDimStart(self), GetArcLengthDimEnd(self), GetArcLengthDimArcStart(self),
                               GetArcLengthDimArcEnd(self), GetArcLengthDimArcGripPoint(self), TextPos})
         list.AddPoint(p.x, p.y);
+}
+
+void CArcLengthDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    CDimensionData::SecondaryGripPoints(self, list);
+    list.AddPoint(ArcCenter.x, ArcCenter.y);
+}
+
+std::optional<CPoint2D> CArcLengthDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index == 0)
+        return CDimensionData::MoveSecondaryGrip(self, x, y, index);
+    // The centre carries the whole dimension along.
+    if (index == 1)
+        self.MoveCurve(x - ArcCenter.x, y - ArcCenter.y);
+    return std::nullopt;
 }
 
 void CArcLengthDimData::MoveGrip(CCurve& self, double x, double y, int index)
@@ -566,16 +481,7 @@ void FitArcLengthDimText(CCurve& c)
         break;
     default: break;
     }
-    d->TextBoxPath.reset();
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, true);
-    arcdim::ArcGeometry g = GeometryOf(*d);
-    arcdim::LayoutArc(g, d->Style, sizes, d->TextAngleSet, d->TextPlacedByUser);
-    d->TextPos = g.textPos;
-    d->TextAngle = g.textAngle;
-    d->SplitAngle1 = g.split1;
-    d->SplitAngle2 = g.split2;
-    d->TextLeaderStart = g.leaderStart;
-    d->TextLeaderEnd = g.leaderEnd;
+    d->PlaceTextOnArc();
 }
 
 PathObjPtr BuildArcLengthDimTextBox(CCurve& c, const DimensionTextSizes* sizes)
@@ -591,20 +497,11 @@ int BuildArcLengthDimCache(CCurve& c, CDrawContext* dc)
         return 0;
     if (d->TextBoxPath)
         return 1;
-    if (!d->DimLinePrims)
-        d->DimLinePrims = std::make_unique<CPrimitiveList>();
-    if (!d->ExtLinePrims)
-        d->ExtLinePrims = std::make_unique<CPrimitiveList>();
-    d->Measure = (d->EndAngle - d->StartAngle) * d->ArcRadius;
-    const DimensionTextSizes sizes = MeasureDimensionTexts(d->Style, d->Text, d->Measure, true);
-    d->TextBoxPath = MakeDimensionTextBox(d->Style, sizes, d->TextPos, d->TextAngle);
-    BuildDimensionTextBlock(c, *d, d->TextPos, d->TextAngle, sizes, true);
+    d->StartArcCache(c);
 
     const auto [dimColour, extColour, dimPattern, ext1, ext2, scale] = ResolveDimensionLineStyles(c, dc, d->Style);
-    d->DimLinePrims->RemoveAll();
-    arcdim::AddArcPieces(*d->DimLinePrims, GeometryOf(*d), d->Style, dimPattern, scale, dimColour);
+    arcdim::AddArcPieces(*d->DimLinePrims, d->Geometry(), d->Style, dimPattern, scale, dimColour);
 
-    d->ExtLinePrims->RemoveAll();
     const double s = d->Style.featureScale;
     const double R = d->DimRadius;
     const bool outside = R > d->ArcRadius;
@@ -632,7 +529,7 @@ int DrawArcLengthDimension(CCurve& c, CDrawContext& dc)
     CArcLengthDimData* d = GetArcLengthDimData(c);
     if (!d || !BuildArcLengthDimCache(c, &dc))
         return 0;
-    arcdim::DrawArcDimension(c, dc, *d, GeometryOf(*d), *d->ExtLinePrims, *d->DimLinePrims,
+    arcdim::DrawArcDimension(c, dc, *d, d->Geometry(), *d->ExtLinePrims, *d->DimLinePrims,
                              {d->ArcCenter, GetArcLengthDimStart(c), GetArcLengthDimEnd(c)});
     return 1;
 }

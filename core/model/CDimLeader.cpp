@@ -100,32 +100,28 @@ bool PickTest(CCurve& c, double x, double y, double tol)
 
 CLeaderData::CLeaderData()
 {
-    static const bool registered = (RegisterPickTest(CurveKind::Leader, PickTest), true);
-    (void)registered;
+    EnsureKindPickTest(CurveKind::Leader, PickTest);
 }
 
-CLeaderData::~CLeaderData() = default;
-
-std::unique_ptr<CKindRecord> CLeaderData::Clone() const
+CLeaderData::CLeaderData(const CLeaderData& other) : CLeaderData()
 {
-    auto copy = std::make_unique<CLeaderData>();
-    copy->CopyFrom(*this);
-    return copy;
+    *this = other;
 }
 
-void CLeaderData::CopyFrom(const CLeaderData& other)
+CLeaderData& CLeaderData::operator=(const CLeaderData& other)
 {
     if (this == &other)
-        return;
+        return *this;
+    CDimensionFamilyRecord::operator=(other);
     Points.CopyFrom(other.Points);
     Spline = other.Spline;
     Settings = other.Settings;
-    CopyFamily(other);
     TextLines = other.TextLines;
     ToleranceGrid = other.ToleranceGrid ? std::make_unique<CToleranceFrameData>(*other.ToleranceGrid) : nullptr;
     AnnotationAngle = other.AnnotationAngle;
     TextFramePath.reset(other.TextFramePath ? path_clone(other.TextFramePath.get()) : nullptr);
-    LinePrims = std::make_unique<CPrimitiveList>();
+    LinePrims.reset();
+    return *this;
 }
 
 void CLeaderData::Write(CMemFile& file) const
@@ -290,6 +286,94 @@ void CLeaderData::MoveGrip(CCurve& self, double x, double y, int index)
     p->x = x;
     p->y = y;
     RebuildLeader(self);
+}
+
+namespace {
+// Annotations smaller than this take the text height for their handle's distance.
+constexpr double kTinyAnnotation = 1e-7;
+}  // namespace
+
+void CLeaderData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    for (int i = 0; i + 1 < Points.GetSize(); ++i) {
+        const CPoint2D* a = Points.GetAt(i);
+        const CPoint2D* b = Points.GetAt(i + 1);
+        list.AddPoint((a->x + b->x) / 2.0, (a->y + b->y) / 2.0);
+    }
+    if (TextLines.empty() && !ToleranceGrid)
+        return;
+    double distance = 0.0;
+    if (GeneratedTexts && GeneratedTexts->GetSize() > 0) {
+        const CRect2D box = GeneratedTexts->GetExtents(false);
+        distance = (box.Width() + box.Height()) / 2.0;
+    }
+    if (distance < kTinyAnnotation)
+        distance = static_cast<double>(Style.textHeight) * static_cast<double>(Style.featureScale);
+    const CPoint2D e = GetLeaderEndPoint(self);
+    list.AddPoint(e.x + distance * std::cos(AnnotationAngle), e.y + distance * std::sin(AnnotationAngle));
+}
+
+std::optional<CPoint2D> CLeaderData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    const int legs = Points.GetSize() - 1;
+    if (index < 0)
+        return std::nullopt;
+    if (index < legs) {
+        CPoint2D* a = Points.GetAt(index);
+        CPoint2D* b = Points.GetAt(index + 1);
+        const double dx = x - (a->x + b->x) / 2.0, dy = y - (a->y + b->y) / 2.0;
+        a->x += dx;
+        a->y += dy;
+        b->x += dx;
+        b->y += dy;
+        RebuildLeader(self);
+        return std::nullopt;
+    }
+    if (index != std::max(legs, 0) || (TextLines.empty() && !ToleranceGrid))
+        return std::nullopt;
+    // The annotation turns about the end point and never reads upside down.
+    const CPoint2D e = GetLeaderEndPoint(self);
+    if (std::fabs(x - e.x) + std::fabs(y - e.y) >= kDimPointTolerance) {
+        double angle = std::atan2(y - e.y, x - e.x);
+        NormalizeAngleInRange(angle, -kHalfPi, kHalfPi);
+        AnnotationAngle = angle;
+        RebuildLeader(self);
+    }
+    return e;
+}
+
+std::optional<CRect2D> CLeaderData::ShownExtents(CCurve& self)
+{
+    std::optional<CRect2D> shown;
+    auto take = [&shown](const CRect2D& box) {
+        if (shown)
+            shown->Union(*shown, box);
+        else
+            shown = box;
+    };
+    // A leader drawn since its last change has its annotation made already,
+    // turned as it shows; after a change it is made again on the next drawing.
+    const bool made = LinePrims && !LinePrims->IsEmpty() && GeneratedTexts && GeneratedTexts->GetSize() > 0;
+    if (made) {
+        GeneratedTexts->RecalcExtents(false);
+        take(GeneratedTexts->GetExtents(false));
+    }
+    if (!TextLines.empty()) {
+        if (!TextFramePath)
+            BuildLeaderTextFrame(self);
+        if (TextFramePath)
+            take(CRect2D(TextFramePath->box.xmin, TextFramePath->box.ymax, TextFramePath->box.xmax,
+                         TextFramePath->box.ymin));
+    }
+    if (ToleranceGrid && !made) {
+        CCurve frame;
+        MakeLeaderToleranceFrame(self, frame);
+        if (AnnotationAngle != 0.0)
+            frame.Rotate(GetLeaderEndPoint(self), AnnotationAngle);
+        if (frame.GetPath(1))
+            take(frame.GetExtents());
+    }
+    return shown;
 }
 
 // --- accessors -----------------------------------------------------------------------------------
@@ -515,6 +599,20 @@ void BuildLeaderTextFrame(CCurve& c)
     d->TextFramePath.reset(p);
 }
 
+void MakeLeaderToleranceFrame(CCurve& c, CCurve& frame)
+{
+    CLeaderData* d = GetLeaderData(c);
+    if (!d || !d->ToleranceGrid)
+        return;
+    const CPoint2D e = GetLeaderEndPoint(c);
+    MakeTolerance(frame, e, 0.0, *d->ToleranceGrid, d->Style);
+    if (!IsLeaderTextOnRight(c)) {
+        // On the left the frame ends at the end point.
+        const CPoint2D moved(e.x - frame.GetMeasure(), e.y);
+        MakeTolerance(frame, moved, 0.0, *d->ToleranceGrid, d->Style);
+    }
+}
+
 bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc)
 {
     CLeaderData* d = GetLeaderData(c);
@@ -528,15 +626,8 @@ bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc)
     if (!d->TextLines.empty())
         LayoutLeaderText(c, true);
     const CPoint2D e = GetLeaderEndPoint(c);
-    if (d->ToleranceGrid) {
-        CCurve* frame = d->GeneratedTexts->AddNewCurve(nullptr);
-        MakeTolerance(*frame, e, 0.0, *d->ToleranceGrid, d->Style);
-        if (!IsLeaderTextOnRight(c)) {
-            // On the left the frame ends at the end point.
-            const CPoint2D moved(e.x - frame->GetMeasure(), e.y);
-            MakeTolerance(*frame, moved, 0.0, *d->ToleranceGrid, d->Style);
-        }
-    }
+    if (d->ToleranceGrid)
+        MakeLeaderToleranceFrame(c, *d->GeneratedTexts->AddNewCurve(nullptr));
     RecolourDimensionTexts(c);
     if (d->AnnotationAngle != 0.0)
         d->GeneratedTexts->RotateAll(e, d->AnnotationAngle);

@@ -48,12 +48,12 @@ struct CLeaderSettings {
     bool Read(CMemFile& file);
 };
 
-class CLeaderData final : public CDimensionFamilyRecord {
+class CLeaderData final : public CDimensionKindRecord<CLeaderData, CDimensionFamilyRecord> {
 public:
     CLeaderData();
-    ~CLeaderData() override;
-
-    std::unique_ptr<CKindRecord> Clone() const override;
+    // A copy has its own grid and text frame; its line pieces are made anew.
+    CLeaderData(const CLeaderData& other);
+    CLeaderData& operator=(const CLeaderData& other);
     // Drops the line pieces; the annotation is made again with them.
     void FreeCache() override { LinePrims.reset(); }
     // A count beyond the bytes left is a format error; the record is then unchanged.
@@ -61,7 +61,6 @@ public:
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
-    void CopyFrom(const CLeaderData& other);
     void Layout(CCurve& self) override;
     void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
 
@@ -76,6 +75,12 @@ public:
     // The leader's points; a dragged one takes the new place.
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
+    // The midpoints of the line's legs (dragging one moves its two points),
+    // then, with an annotation, the handle that turns it about the end point.
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    // The annotation: the text block with its frame, or the tolerance frame.
+    std::optional<CRect2D> ShownExtents(CCurve& self) override;
 
     CPointList Points;  // the first is the arrow tip
     uint8_t Spline = 0;
@@ -84,7 +89,7 @@ public:
     std::unique_ptr<CToleranceFrameData> ToleranceGrid;
     double AnnotationAngle = 0.0;
     PathObjPtr TextFramePath;
-    std::unique_ptr<CPrimitiveList> LinePrims;
+    RecordCache<CPrimitiveList> LinePrims;
 };
 
 CLeaderData* GetLeaderData(const CCurve& c);
@@ -107,6 +112,9 @@ void RebuildLeader(CCurve& c);
 // when create is set); the rectangle of the text block grown by the gap.
 CRect2D LayoutLeaderText(CCurve& c, bool create);
 void BuildLeaderTextFrame(CCurve& c);
+// Makes the entity the leader's tolerance annotation, unturned: from the end
+// point on the right side, ending there on the left.
+void MakeLeaderToleranceFrame(CCurve& c, CCurve& frame);
 // The annotation and the line pieces, when not built yet; false for another kind.
 bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc);
 bool DrawLeader(CCurve& c, CDrawContext& dc);

@@ -114,39 +114,6 @@ CLinearDimData::CLinearDimData()
     TextPos = DimPoint();
 }
 
-void CLinearDimData::CopyFrom(const CLinearDimData& source)
-{
-    if (this == &source)
-        return;
-    CopyCommon(source);
-    DefPoint1 = source.DefPoint1;
-    DefPoint2 = source.DefPoint2;
-    AnchorCurveId1 = source.AnchorCurveId1;
-    AnchorCurveId2 = source.AnchorCurveId2;
-    AnchorIndex1 = source.AnchorIndex1;
-    AnchorIndex2 = source.AnchorIndex2;
-    DimLineStart = source.DimLineStart;
-    DimLineEnd = source.DimLineEnd;
-    SplitPoint1 = source.SplitPoint1;
-    SplitPoint2 = source.SplitPoint2;
-    TextLeaderStart = source.TextLeaderStart;
-    TextLeaderEnd = source.TextLeaderEnd;
-    Angle = source.Angle;
-    Orientation = source.Orientation;
-    ObliqueAngle = source.ObliqueAngle;
-    Oblique = source.Oblique;
-    TextPlacedByUser = source.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    ExtLinePrims = std::make_unique<CPrimitiveList>();
-}
-
-std::unique_ptr<CKindRecord> CLinearDimData::Clone() const
-{
-    auto copy = std::make_unique<CLinearDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 void CLinearDimData::Write(CMemFile& file) const
 {
     WriteDimPoint(file, DefPoint1);
@@ -165,12 +132,7 @@ void CLinearDimData::Write(CMemFile& file) const
     WriteValue(file, Orientation);
     WriteValue(file, ObliqueAngle);
     WriteValue(file, Oblique);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WriteDimPoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WritePlacedText(file);
 }
 
 bool CLinearDimData::Read(CMemFile& file)
@@ -193,15 +155,9 @@ bool CLinearDimData::Read(CMemFile& file)
     staged.Orientation = ReadValue<int16_t>(file);
     staged.ObliqueAngle = ReadDimDouble(file);
     staged.Oblique = ReadValue<uint8_t>(file);
-    staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadDimDouble(file);
-    staged.TextPlacedByUser = ReadValue<uint8_t>(file);
-    staged.TextPos = ReadDimPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
+    if (!staged.ReadPlacedText(file))
         return false;
-    if (!staged.Style.Read(file, true) || file.Failed())
-        return false;
-    CopyFrom(staged);
+    *this = staged;
     Measure = DimDistance(DimLineStart, DimLineEnd);
     return true;
 }
@@ -501,8 +457,7 @@ int ReattachLinearDimension(CCurve& c, CCurve& target, int segment)
     const CLinearDimData* d = GetLinearDimData(c);
     if (!d || !IsDimensionable(target))
         return 0;
-    CLinearDimData copy;
-    copy.CopyFrom(*d);
+    const CLinearDimData copy(*d);
     LinearDimPickParams params;
     params.Entity = &target;
     params.Segment = segment;

@@ -11,16 +11,11 @@
 #include <memory>
 #include <string>
 
-class CLinearDimData : public CDimensionData {
+// A copy takes every stored member, Measure, the style and the texts; the
+// text box and the line pieces are built again.
+class CLinearDimData final : public CDimensionKindRecord<CLinearDimData, CDimensionData> {
 public:
     CLinearDimData();
-    CLinearDimData(const CLinearDimData&) = delete;
-    CLinearDimData& operator=(const CLinearDimData&) = delete;
-    // Every stored member, Measure and a copy of the style; the texts copied,
-    // the text box left to be built again.
-    void CopyFrom(const CLinearDimData& source);
-
-    std::unique_ptr<CKindRecord> Clone() const override;
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
@@ -66,9 +61,8 @@ public:
     int16_t Orientation = 0;
     double ObliqueAngle = 0.0;
     uint8_t Oblique = 0;
-    uint8_t TextPlacedByUser = 0;
-    std::unique_ptr<CPrimitiveList> DimLinePrims;
-    std::unique_ptr<CPrimitiveList> ExtLinePrims;
+    RecordCache<CPrimitiveList> DimLinePrims;
+    RecordCache<CPrimitiveList> ExtLinePrims;
 };
 
 // Orientation codes of a linear dimension, as stored.

@@ -54,26 +54,6 @@ COrdinateDimData::COrdinateDimData() : Origin(DimPoint()), FeaturePoint(DimPoint
     TextPos = DimPoint();
 }
 
-void COrdinateDimData::CopyFrom(const COrdinateDimData& source)
-{
-    if (this == &source)
-        return;
-    CopyCommon(source);
-    Origin = source.Origin;
-    FeaturePoint = source.FeaturePoint;
-    LeaderEnd = source.LeaderEnd;
-    AnchorCurveId = source.AnchorCurveId;
-    AnchorIndex = source.AnchorIndex;
-    Axis = source.Axis;
-}
-
-std::unique_ptr<CKindRecord> COrdinateDimData::Clone() const
-{
-    auto copy = std::make_unique<COrdinateDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 void COrdinateDimData::Write(CMemFile& file) const
 {
     WriteDimPoint(file, Origin);
@@ -103,7 +83,7 @@ bool COrdinateDimData::Read(CMemFile& file)
         return false;
     if (!staged.Style.Read(file, true) || file.Failed())
         return false;
-    CopyFrom(staged);
+    *this = staged;
     MeasureFromAxis();
     return true;
 }
@@ -232,7 +212,7 @@ void COrdinateDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
     list.AddPoint(Origin.x, Origin.y);
 }
 
-void COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+std::optional<CPoint2D> COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
 {
     TextPos = LeaderEnd;
     if (index == 0) {
@@ -241,6 +221,7 @@ void COrdinateDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int i
         Origin = DimPoint(x, y);
         LayoutOrdinateDimension(self);
     }
+    return std::nullopt;
 }
 
 std::array<DimAnchor, 2> COrdinateDimData::GetAnchors() const

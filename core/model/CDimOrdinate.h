@@ -16,14 +16,9 @@ inline constexpr int32_t X = 1;          // measures x, leader vertical
 inline constexpr int32_t Y = 2;          // measures y, leader horizontal
 }  // namespace OrdinateAxis
 
-class COrdinateDimData : public CDimensionData {
+class COrdinateDimData final : public CDimensionKindRecord<COrdinateDimData, CDimensionData> {
 public:
     COrdinateDimData();
-    COrdinateDimData(const COrdinateDimData&) = delete;
-    COrdinateDimData& operator=(const COrdinateDimData&) = delete;
-    void CopyFrom(const COrdinateDimData& source);
-
-    std::unique_ptr<CKindRecord> Clone() const override;
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
@@ -47,7 +42,7 @@ public:
     void MoveGrip(CCurve& self, double x, double y, int index) override;
     CPoint2D TextAngleHandle() const override;
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
-    void MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     std::array<DimAnchor, 2> GetAnchors() const override;
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;

@@ -71,8 +71,7 @@ void Remake(CCurve& c, CCurve& target, int segment)
         ClearAssociation(*d);
         return;
     }
-    CRadialDimData copy;
-    copy.CopyFrom(*d);
+    const CRadialDimData copy(*d);
     const uint16_t keptFlags = c.flags;
     const int16_t keptErase = c.eraseMark;
     RadialDimPickParams p;
@@ -101,32 +100,6 @@ CRadialDimData::CRadialDimData()
     TextPos = DimPoint();
 }
 
-void CRadialDimData::CopyFrom(const CRadialDimData& source)
-{
-    if (this == &source)
-        return;
-    CopyCommon(source);
-    CircleRadius = source.CircleRadius;
-    DimDistance = source.DimDistance;
-    DimAngle = source.DimAngle;
-    Centre = source.Centre;
-    Diameter = source.Diameter;
-    AnchorCurveId = source.AnchorCurveId;
-    AnchorIndex = source.AnchorIndex;
-    TextLeaderStart = source.TextLeaderStart;
-    TextLeaderEnd = source.TextLeaderEnd;
-    TextPlacedByUser = source.TextPlacedByUser;
-    DimLinePrims = std::make_unique<CPrimitiveList>();
-    CentreMarkPrims = std::make_unique<CPrimitiveList>();
-}
-
-std::unique_ptr<CKindRecord> CRadialDimData::Clone() const
-{
-    auto copy = std::make_unique<CRadialDimData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
 void CRadialDimData::Write(CMemFile& file) const
 {
     WriteValue(file, CircleRadius);
@@ -138,12 +111,7 @@ void CRadialDimData::Write(CMemFile& file) const
     WriteValue(file, AnchorIndex);
     WriteDimPoint(file, TextLeaderStart);
     WriteDimPoint(file, TextLeaderEnd);
-    WriteValue(file, TextAngleSet);
-    WriteValue(file, TextAngle);
-    WriteValue(file, TextPlacedByUser);
-    WriteDimPoint(file, TextPos);
-    WriteStringToMemFile(file, Text);
-    Style.Write(file, true);
+    WritePlacedText(file);
 }
 
 bool CRadialDimData::Read(CMemFile& file)
@@ -158,15 +126,9 @@ bool CRadialDimData::Read(CMemFile& file)
     staged.AnchorIndex = ReadValue<int32_t>(file);
     staged.TextLeaderStart = ReadDimPoint(file);
     staged.TextLeaderEnd = ReadDimPoint(file);
-    staged.TextAngleSet = ReadValue<uint8_t>(file);
-    staged.TextAngle = ReadDimDouble(file);
-    staged.TextPlacedByUser = ReadValue<uint8_t>(file);
-    staged.TextPos = ReadDimPoint(file);
-    if (file.Failed() || !ReadStringFromMemFile(file, staged.Text) || file.Failed())
+    if (!staged.ReadPlacedText(file))
         return false;
-    if (!staged.Style.Read(file, true) || file.Failed())
-        return false;
-    CopyFrom(staged);
+    *this = staged;
     Measure = Diameter == 1 ? 2.0 * CircleRadius : CircleRadius;
     return true;
 }
@@ -339,7 +301,7 @@ void CRadialDimData::SecondaryGripPoints(CCurve& self, CPointList& list)
     list.AddPoint(Centre.x, Centre.y);
 }
 
-void CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+std::optional<CPoint2D> CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
 {
     if (index == 0) {
         CDimensionData::MoveSecondaryGrip(self, x, y, index);
@@ -349,6 +311,7 @@ void CRadialDimData::MoveSecondaryGrip(CCurve& self, double x, double y, int ind
         RebuildPath(self, *this);
         LayoutRadialDimension(self);
     }
+    return std::nullopt;
 }
 
 std::array<DimAnchor, 2> CRadialDimData::GetAnchors() const

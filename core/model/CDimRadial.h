@@ -15,14 +15,9 @@
 inline constexpr const char* kRadiusPrefix = "R";
 inline constexpr const char* kDiameterPrefix = "\u00D8";
 
-class CRadialDimData : public CDimensionData {
+class CRadialDimData final : public CDimensionKindRecord<CRadialDimData, CDimensionData> {
 public:
     CRadialDimData();
-    CRadialDimData(const CRadialDimData&) = delete;
-    CRadialDimData& operator=(const CRadialDimData&) = delete;
-    void CopyFrom(const CRadialDimData& source);
-
-    std::unique_ptr<CKindRecord> Clone() const override;
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
@@ -44,7 +39,7 @@ public:
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
-    void MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
     std::array<DimAnchor, 2> GetAnchors() const override;
     void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;
@@ -64,9 +59,8 @@ public:
     int32_t AnchorIndex = 0;
     CPoint2D TextLeaderStart;
     CPoint2D TextLeaderEnd;
-    uint8_t TextPlacedByUser = 0;
-    std::unique_ptr<CPrimitiveList> DimLinePrims;
-    std::unique_ptr<CPrimitiveList> CentreMarkPrims;
+    RecordCache<CPrimitiveList> DimLinePrims;
+    RecordCache<CPrimitiveList> CentreMarkPrims;
 };
 
 struct RadialDimPickParams {

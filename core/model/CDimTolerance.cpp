@@ -126,28 +126,6 @@ bool CToleranceFrameData::Read(CMemFile& file)
 
 // --- the record ----------------------------------------------------------------------------------
 
-CToleranceData::CToleranceData() = default;
-
-CToleranceData::~CToleranceData() = default;
-
-std::unique_ptr<CKindRecord> CToleranceData::Clone() const
-{
-    auto copy = std::make_unique<CToleranceData>();
-    copy->CopyFrom(*this);
-    return copy;
-}
-
-void CToleranceData::CopyFrom(const CToleranceData& other)
-{
-    if (this == &other)
-        return;
-    InsertionPoint = other.InsertionPoint;
-    Angle = other.Angle;
-    Grid = other.Grid;
-    CopyFamily(other);
-    FrameLines.reset();
-}
-
 void CToleranceData::Write(CMemFile& file) const
 {
     WriteValue(file, InsertionPoint.x);
@@ -272,6 +250,31 @@ void CToleranceData::MoveGrip(CCurve& self, double x, double y, int index)
         return;
     const CPoint2D* v = vertices.GetAt(index);
     self.MoveCurve(x - v->x, y - v->y);
+}
+
+namespace {
+// The direction handle's distance from the insertion point of a frame without an outline.
+constexpr double kDefaultHandleLength = 10.0;
+}  // namespace
+
+void CToleranceData::SecondaryGripPoints(CCurve& self, CPointList& list)
+{
+    double length = kDefaultHandleLength;
+    CPointList vertices;
+    if (self.path && self.GetVertices(vertices, self.path.get()) && vertices.GetSize() > 2)
+        length = std::hypot(vertices.GetAt(2)->x - vertices.GetAt(1)->x, vertices.GetAt(2)->y - vertices.GetAt(1)->y);
+    list.AddPoint(InsertionPoint.x + length * std::cos(Angle), InsertionPoint.y + length * std::sin(Angle));
+}
+
+std::optional<CPoint2D> CToleranceData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+{
+    if (index != 0)
+        return std::nullopt;
+    if (std::fabs(x - InsertionPoint.x) + std::fabs(y - InsertionPoint.y) >= kDimPointTolerance) {
+        Angle = std::atan2(y - InsertionPoint.y, x - InsertionPoint.x);
+        UpdateToleranceGeometry(self);
+    }
+    return CPoint2D(InsertionPoint.x, InsertionPoint.y);
 }
 
 // --- accessors -----------------------------------------------------------------------------------

@@ -52,20 +52,16 @@ public:
     uint8_t projectedZone = 0;
 };
 
-class CToleranceData final : public CDimensionFamilyRecord {
+// A copy takes the point, angle, grid, style and texts; its frame lines are
+// drawn anew.
+class CToleranceData final : public CDimensionKindRecord<CToleranceData, CDimensionFamilyRecord> {
 public:
-    CToleranceData();
-    ~CToleranceData() override;
-
-    std::unique_ptr<CKindRecord> Clone() const override;
     // Drops the frame lines; the texts stay until the geometry is rebuilt.
     void FreeCache() override { FrameLines.reset(); }
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
-    // Point, angle, grid and style of the other; a copy of its texts; no frame lines.
-    void CopyFrom(const CToleranceData& other);
     void Layout(CCurve& self) override;
     std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
     std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
@@ -81,11 +77,15 @@ public:
     // The outline's vertices; dragging any but the first moves the frame.
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
+    // The direction handle: along the frame, its first row's length from the
+    // insertion point; dragging it turns the frame about that point.
+    void SecondaryGripPoints(CCurve& self, CPointList& list) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
 
     CPoint2D InsertionPoint{0.0, 0.0};
     double Angle = 0.0;
     CToleranceFrameData Grid;
-    std::unique_ptr<CPrimitiveList> FrameLines;
+    RecordCache<CPrimitiveList> FrameLines;
 };
 
 // What the cell layout found: the column widths of rows 1 and 2 (symbol,

@@ -23,7 +23,9 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
+#include <set>
 
 namespace {
 
@@ -103,10 +105,13 @@ void InstallDimensionHooks()
     g.moveSecondaryGripPoint = [prev = g.moveSecondaryGripPoint](CCurve& c, double x, double y, int index,
                                                                  CDrawContext* context, const GripMoveOutputs& out,
                                                                  CVisitTracker* store) {
-        if (auto* r = GetDimensionRecord(c))
-            r->MoveSecondaryGrip(c, x, y, index);
-        else if (prev)
+        if (auto* r = GetDimensionRecord(c)) {
+            const std::optional<CPoint2D> anchor = r->MoveSecondaryGrip(c, x, y, index);
+            if (anchor && out.anchor)
+                *out.anchor = *anchor;
+        } else if (prev) {
             prev(c, x, y, index, context, out, store);
+        }
     };
     g.moveGripPoint = [prev = g.moveGripPoint](CCurve& c, double x, double y, int index, const GripMoveOutputs& out,
                                                CVisitTracker* store) {
@@ -183,6 +188,19 @@ CDimensionFamilyRecord::CDimensionFamilyRecord() : GeneratedTexts(std::make_uniq
 
 CDimensionFamilyRecord::~CDimensionFamilyRecord() = default;
 
+CDimensionFamilyRecord::CDimensionFamilyRecord(const CDimensionFamilyRecord& source)
+    : CKindRecord(source), GeneratedTexts(std::make_unique<CQVKCurves>())
+{
+    CopyFamily(source);
+}
+
+CDimensionFamilyRecord& CDimensionFamilyRecord::operator=(const CDimensionFamilyRecord& source)
+{
+    if (this != &source)
+        CopyFamily(source);
+    return *this;
+}
+
 void CDimensionFamilyRecord::CopyFamily(const CDimensionFamilyRecord& source)
 {
     Style.Copy(source.Style);
@@ -194,15 +212,56 @@ void CDimensionFamilyRecord::CopyFamily(const CDimensionFamilyRecord& source)
             GeneratedTexts->AddNewCurve(nullptr)->Copy(*source.GeneratedTexts->GetAt(i));
 }
 
-void CDimensionData::CopyCommon(const CDimensionData& source)
+CDimensionData::CDimensionData(const CDimensionData& source)
+    : CDimensionFamilyRecord(source), Text(source.Text), Measure(source.Measure), TextAngle(source.TextAngle),
+      TextAngleSet(source.TextAngleSet), TextPos(source.TextPos), TextPlacedByUser(source.TextPlacedByUser)
 {
-    CopyFamily(source);
+}
+
+CDimensionData& CDimensionData::operator=(const CDimensionData& source)
+{
+    if (this == &source)
+        return *this;
+    CDimensionFamilyRecord::operator=(source);
     Text = source.Text;
     Measure = source.Measure;
     TextAngle = source.TextAngle;
     TextAngleSet = source.TextAngleSet;
     TextPos = source.TextPos;
+    TextPlacedByUser = source.TextPlacedByUser;
     TextBoxPath.reset();
+    return *this;
+}
+
+void CDimensionData::WritePlacedText(CMemFile& file) const
+{
+    WriteValue(file, TextAngleSet);
+    WriteValue(file, TextAngle);
+    WriteValue(file, TextPlacedByUser);
+    WriteDimPoint(file, TextPos);
+    WriteStringToMemFile(file, Text);
+    Style.Write(file, true);
+}
+
+bool CDimensionData::ReadPlacedText(CMemFile& file)
+{
+    TextAngleSet = ReadValue<uint8_t>(file);
+    TextAngle = ReadDimDouble(file);
+    TextPlacedByUser = ReadValue<uint8_t>(file);
+    TextPos = ReadDimPoint(file);
+    if (file.Failed() || !ReadStringFromMemFile(file, Text) || file.Failed())
+        return false;
+    return Style.Read(file, true) && !file.Failed();
+}
+
+void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double, double, double))
+{
+    // Records are made on the drawing's thread and the backup writer's.
+    static std::mutex guard;
+    static std::set<int16_t> registered;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (registered.insert(kind).second)
+        RegisterPickTest(kind, test);
 }
 
 DimensionTextSizes CDimensionData::MeasureOwnTexts() const
@@ -239,13 +298,27 @@ void CDimensionData::SecondaryGripPoints(CCurve&, CPointList& list)
     list.AddPoint(h.x, h.y);
 }
 
-void CDimensionData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+std::optional<CPoint2D> CDimensionData::MoveSecondaryGrip(CCurve& self, double x, double y, int index)
 {
     if (index != 0 || std::fabs(x - TextPos.x) + std::fabs(y - TextPos.y) < kDimPointTolerance)
-        return;
+        return std::nullopt;
     TextAngle = std::atan2(y - TextPos.y, x - TextPos.x);
     TextAngleSet = 1;
     Layout(self);
+    return std::nullopt;
+}
+
+std::optional<CRect2D> CDimensionData::ShownExtents(CCurve& self)
+{
+    PathObjPtr temporary;
+    const PathObj* text = TextBoxPath.get();
+    if (!text) {
+        temporary = BuildTextBox(self, nullptr);
+        text = temporary.get();
+    }
+    if (!text)
+        return std::nullopt;
+    return CRect2D(text->box.xmin, text->box.ymax, text->box.xmax, text->box.ymin);
 }
 
 CDimensionFamilyRecord* GetDimensionRecord(const CCurve& c)

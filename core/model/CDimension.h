@@ -11,6 +11,7 @@
 // functions below.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"
@@ -79,8 +80,9 @@ class CDimensionFamilyRecord : public CKindRecord {
 public:
     CDimensionFamilyRecord();
     ~CDimensionFamilyRecord() override;
-    CDimensionFamilyRecord(const CDimensionFamilyRecord&) = delete;
-    CDimensionFamilyRecord& operator=(const CDimensionFamilyRecord&) = delete;
+    // A copy takes the style and its own copy of the generated texts.
+    CDimensionFamilyRecord(const CDimensionFamilyRecord& source);
+    CDimensionFamilyRecord& operator=(const CDimensionFamilyRecord& source);
 
     // Lays the entity out again from its record (after a style change, a
     // transform, a read).
@@ -153,11 +155,20 @@ public:
     // First-family grips, and the move of one.
     virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
     virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
-    // Second-family grips (handles), and the move of one.
+    // The box of what the entity shows beside its main path (a text box, an
+    // annotation), which its extents take in; laid out first when missing.
+    virtual std::optional<CRect2D> ShownExtents(CCurve& self)
+    {
+        (void)self;
+        return std::nullopt;
+    }
+    // Second-family grips (handles), and the move of one; the move gives the
+    // fixed point of the edit when the kind has one.
     virtual void SecondaryGripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
-    virtual void MoveSecondaryGrip(CCurve& self, double x, double y, int index)
+    virtual std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index)
     {
         (void)self, (void)x, (void)y, (void)index;
+        return std::nullopt;
     }
 
     // The associations of the record (ids and indexes), cleared by the
@@ -168,15 +179,55 @@ public:
     CDimensionStyle Style;
     std::unique_ptr<CQVKCurves> GeneratedTexts;
 
-protected:
-    // Copies the style and the generated texts of the source.
+private:
     void CopyFamily(const CDimensionFamilyRecord& source);
+};
+
+// A drawing cache a record owns. Caches are never copied: a copy of the
+// record starts without one and builds its own on first use.
+template <class T>
+class RecordCache : public std::unique_ptr<T> {
+public:
+    RecordCache() = default;
+    RecordCache(std::unique_ptr<T> cache) noexcept : std::unique_ptr<T>(std::move(cache)) {}
+    RecordCache(const RecordCache&) noexcept : std::unique_ptr<T>() {}
+    RecordCache& operator=(const RecordCache& source) noexcept
+    {
+        if (this != &source)
+            this->reset();
+        return *this;
+    }
+    RecordCache(RecordCache&&) noexcept = default;
+    RecordCache& operator=(RecordCache&&) noexcept = default;
+    RecordCache& operator=(std::unique_ptr<T> cache) noexcept
+    {
+        std::unique_ptr<T>::operator=(std::move(cache));
+        return *this;
+    }
+    ~RecordCache() = default;
+};
+
+// Registers the pick test of a kind once, whichever record is made first.
+void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double x, double y, double tol));
+
+// What every record of the family repeats: the clone, as a copy of the
+// record (the kinds' copies are the members' own).
+template <class Derived, class Base>
+class CDimensionKindRecord : public Base {
+public:
+    std::unique_ptr<CKindRecord> Clone() const override
+    {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
 };
 
 // The common record of the measuring kinds 17 to 21.
 class CDimensionData : public CDimensionFamilyRecord {
 public:
     CDimensionData() = default;
+    // A copy lays its text box out again.
+    CDimensionData(const CDimensionData& source);
+    CDimensionData& operator=(const CDimensionData& source);
 
     void FreeCache() override { TextBoxPath.reset(); }
     // The measured value is an angle (the text is formatted as one).
@@ -194,7 +245,9 @@ public:
     virtual CPoint2D TextAngleHandle() const;
     // Handle 0 turns the text; the kinds add their own handles after it.
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
-    void MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
+    // The text box (a temporary one when none is built).
+    std::optional<CRect2D> ShownExtents(CCurve& self) override;
     // Builds the text box, texts and line pieces once; true when usable.
     virtual bool BuildCache(CCurve& self, CDrawContext* dc)
     {
@@ -207,11 +260,17 @@ public:
     double TextAngle = 0.0;
     uint8_t TextAngleSet = 0;
     CPoint2D TextPos;
+    // The user placed the text (kinds that place it themselves otherwise).
+    uint8_t TextPlacedByUser = 0;
     PathObjPtr TextBoxPath;
 
+    // The end of the stream of the kinds that keep a placed text: text angle
+    // switch and angle, placed-by-user byte, text position, text and style.
+    void WritePlacedText(CMemFile& file) const;
+    // False on a short stream; values that are no numbers are read as 0.
+    bool ReadPlacedText(CMemFile& file);
+
 protected:
-    // Copies the common members; the text box is left to be built again.
-    void CopyCommon(const CDimensionData& source);
     // Measures the texts of Text and Measure with the record's style.
     DimensionTextSizes MeasureOwnTexts() const;
 };

@@ -3,6 +3,7 @@
 // the selection, and the stretch of picked vertices.
 
 #include "core/model/CQVKCurves.h"
+#include "core/model/CDimension.h"
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/KindHooks.h"
 #include "core/model/EntityEditOps.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -47,26 +49,93 @@ bool ForEachGripRun(const CSelectedGripArray& grips, Fn&& fn)
     return true;
 }
 
+bool IsAssociated(const CCurve& c)
+{
+    const CDimensionFamilyRecord* r = GetDimensionRecord(c);
+    if (!r)
+        return false;
+    for (const DimAnchor& a : r->GetAnchors())
+        if (a.id != 0)
+            return true;
+    return false;
+}
+
+// A dimension transformed together with the entities it measures keeps its
+// associations: the change runs through the change record, which puts them
+// back, where the dimension's own transform would drop them.
+template <class Fn>
+void TransformKeepingAssociation(CCurve& c, const CDimChangeRecord& change, Fn plain)
+{
+    if (!IsAssociated(c) || !ApplyDimChange(c, change))
+        plain(c);
+}
+
+CDimChangeRecord MoveRecord(double dx, double dy)
+{
+    CDimChangeRecord r;
+    r.code = DimChangeCode::Move;
+    r.dx = dx;
+    r.dy = dy;
+    return r;
+}
+
+CDimChangeRecord AboutRecord(DimChangeCode code, const CPoint2D& centre, double value)
+{
+    CDimChangeRecord r;
+    r.code = code;
+    r.centre = centre;
+    r.value = value;
+    return r;
+}
+
+// The dimensions left out of a transform of some entities that are associated
+// with one of them: each is handed the change records in order, so that it
+// follows the entities it measures.
+void FollowTransformedEntities(CQVKCurves& curves, const std::unordered_set<int32_t>& transformed,
+                               const std::vector<CDimChangeRecord>& changes, CUndoStep& step, int sizeHint)
+{
+    if (transformed.empty())
+        return;
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        CCurve* c = curves.GetAt(i);
+        const CDimensionFamilyRecord* r = GetDimensionRecord(*c);
+        if (!r || c->IsErased() || transformed.count(c->id) != 0)
+            continue;
+        bool follows = false;
+        for (const DimAnchor& a : r->GetAnchors())
+            follows = follows || (a.id != 0 && transformed.count(a.id) != 0);
+        if (!follows)
+            continue;
+        // The dimension changes as a whole, so undo must bring it back as a whole.
+        step.RecordCurve(*c, sizeHint);
+        for (const CDimChangeRecord& change : changes)
+            FollowDimAnchors(*c, curves, false, &change);
+    }
+}
+
 }  // namespace
 
 // --- whole collection --------------------------------------------------------------------------
 
 void CQVKCurves::MoveAll(double dx, double dy)
 {
+    const CDimChangeRecord change = MoveRecord(dx, dy);
     for (CCurve* c : m_curves)
-        c->MoveCurve(dx, dy);
+        TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.MoveCurve(dx, dy); });
 }
 
 void CQVKCurves::RotateAll(const CPoint2D& centre, double angle)
 {
+    const CDimChangeRecord change = AboutRecord(DimChangeCode::Rotate, centre, angle);
     for (CCurve* c : m_curves)
-        c->Rotate(centre, angle);
+        TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.Rotate(centre, angle); });
 }
 
 void CQVKCurves::ScaleAll(const CPoint2D& centre, double factor)
 {
+    const CDimChangeRecord change = AboutRecord(DimChangeCode::Scale, centre, factor);
     for (CCurve* c : m_curves)
-        c->Scale(centre, factor);
+        TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.Scale(centre, factor); });
 }
 
 void CQVKCurves::ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoStep* step)
@@ -82,9 +151,13 @@ void CQVKCurves::ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoS
 
 void CQVKCurves::MirrorAll(const CPoint2D& a, const CPoint2D& b)
 {
+    CDimChangeRecord change;
+    change.code = DimChangeCode::Mirror;
+    change.mirror1 = a;
+    change.mirror2 = b;
     for (CCurve* c : m_curves)
         if (!c->IsErased())
-            c->Mirror(a, b);
+            TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.Mirror(a, b); });
 }
 
 void CQVKCurves::ExtendOpenEnds(double distance, int anyKind)
@@ -253,6 +326,11 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
     const double angle = std::atan2(t2.y - t1.y, t2.x - t1.x) - std::atan2(s2.y - s1.y, s2.x - s1.x);
     const double ox = t1.x - s1.x;
     const double oy = t1.y - s1.y;
+    std::vector<CDimChangeRecord> changes;
+    if (scaleToo)
+        changes.push_back(AboutRecord(DimChangeCode::Scale, s1, factor));
+    changes.push_back(AboutRecord(DimChangeCode::Rotate, s1, angle));
+    changes.push_back(MoveRecord(ox, oy));
     auto place = [&](CCurve& c) {
         if (scaleToo)
             c.Scale(s1, factor);
@@ -262,7 +340,21 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
     int transformed = 0;
     const int n = GetSize();
     const int selected = CountSelected();
-    // Entities placed in place carry their dimensions along afterwards.
+    std::unordered_set<int32_t> placedInPlace;
+    if (step)
+        for (int i = 0; i < n; ++i)
+            if (GetAt(i)->IsSelected() && IsCurveEditable(i))
+                placedInPlace.insert(GetAt(i)->id);
+    // A dimension placed with every entity it measures keeps its associations.
+    auto measuresOnlyPlaced = [&](const CCurve& c) {
+        const CDimensionFamilyRecord* r = GetDimensionRecord(c);
+        if (!r || !IsAssociated(c))
+            return false;
+        for (const DimAnchor& a : r->GetAnchors())
+            if (a.id != 0 && placedInPlace.count(a.id) == 0)
+                return false;
+        return true;
+    };
     for (int i = 0; i < n; ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsSelected())
@@ -271,7 +363,12 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
             if (!IsCurveEditable(i))
                 continue;
             step->RecordCurve(c, selected);
-            place(*c);
+            if (measuresOnlyPlaced(*c)) {
+                for (const CDimChangeRecord& change : changes)
+                    ApplyDimChange(*c, change);
+            } else {
+                place(*c);
+            }
         } else {
             CCurve* copy = AddNewCurve(nullptr);
             copy->Copy(*c);
@@ -280,8 +377,12 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
         }
         ++transformed;
     }
-    if (step)
+    if (step) {
+        // Dimensions left where they were follow the entities they measure,
+        // the way those went; the rest read their anchors again.
+        FollowTransformedEntities(*this, placedInPlace, changes, *step, selected);
         RegenAssociatedDimensions(1, nullptr);
+    }
     LimitGrips(kGripsAfterCopy);
     RecalcExtents(false);
     return transformed > 0;

@@ -402,6 +402,59 @@ TEST_F(AngularTest, RecordWritesReadsAndWritesTheSameBytes)
     dim_test::ExpectEveryCutRefused(first);
 }
 
+// The vertex handle moves the vertex alone: both sides start there, the
+// dimension lets go of its lines and keeps measuring the angle it measured.
+TEST_F(AngularTest, VertexHandleMovesTheVertexAndKeepsTheChosenAngle)
+{
+    struct Case {
+        const char* name;
+        bool twoLines;
+        bool reflex;
+    };
+    const CDimensionStyle style = PlainStyle();
+    const CPoint2D moved(1.0, 1.0);
+    for (const Case& k :
+         {Case{"three points", false, false}, Case{"two lines", true, false}, Case{"two lines, reflex", true, true}}) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves curves;
+        CCurve* l1 = curves.AddNewCurve(nullptr);
+        CCurve* l2 = curves.AddNewCurve(nullptr);
+        MakeLineThrough(*l1, CPoint2D(0, 0), 0.0, 0.0, 10.0, false);
+        MakeLineThrough(*l2, CPoint2D(0, 0), kPi / 2, 0.0, 10.0, false);
+        CCurve* dim = curves.AddNewCurve(nullptr);
+        if (k.twoLines) {
+            AngularDimPickParams p;
+            p.entity1 = l1;
+            p.entity2 = l2;
+            p.arcLocation = At(CPoint2D(0, 0), 5.0, 0.7);
+            p.style = &style;
+            p.reflex = k.reflex;
+            MakeAngularDimension(*dim, p);
+        } else {
+            AngularDimParams p;
+            p.first = CPoint2D(10.0, 0.0);
+            p.second = CPoint2D(0.0, 10.0);
+            p.arcLocation = At(CPoint2D(0, 0), 5.0, 0.7);
+            p.style = &style;
+            MakeAngularDimensionFull(*dim, p);
+        }
+        dim->GetSecondaryGripPoints(nullptr);
+        ASSERT_EQ(dim->gripPoints.GetSize(), 2);
+        EXPECT_NEAR(dim->gripPoints.GetAt(1)->x, 0.0, kTol);
+        EXPECT_NEAR(dim->gripPoints.GetAt(1)->y, 0.0, kTol);
+
+        dim->MoveSecondaryGripPoint(moved.x, moved.y, 1, nullptr, GripMoveOutputs{}, nullptr);
+        const CAngularDimData* d = GetAngularDimData(*dim);
+        EXPECT_NEAR(d->Vertex.x, moved.x, kTol);
+        EXPECT_NEAR(d->Vertex.y, moved.y, kTol);
+        EXPECT_EQ(d->AnchorCurveId1, 0);
+        EXPECT_EQ(d->AnchorCurveId2, 0);
+        // From (1, 1) the sides run to (10, 0) and (0, 10).
+        const double inner = std::atan2(9.0, -1.0) - std::atan2(-1.0, 9.0);
+        EXPECT_NEAR(Measure(*dim), k.reflex ? 2 * kPi - inner : inner, 1e-9);
+    }
+}
+
 TEST_F(AngularTest, GripsAndPointQueries)
 {
     const CDimensionStyle style = PlainStyle();

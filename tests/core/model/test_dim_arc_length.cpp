@@ -256,4 +256,30 @@ TEST_F(ArcLengthTest, GripsMoveTheDimensionArc)
     EXPECT_NEAR(GetArcLengthDimData(dim)->Measure, 20.0 * kPi, 1e-9);
 }
 
+TEST_F(ArcLengthTest, HandlesTurnTheTextAndCarryTheDimensionByItsCentre)
+{
+    const CDimensionStyle style = PlainStyle();
+    CCurve arc(4), dim(5);
+    MakeQuarter(arc, dim, style);
+    dim.GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(dim.gripPoints.GetSize(), 2);
+    EXPECT_NEAR(dim.gripPoints.GetAt(1)->x, 0.0, kTol);
+    EXPECT_NEAR(dim.gripPoints.GetAt(1)->y, 0.0, kTol);
+
+    // The text handle turns the text and keeps the angle for later layouts.
+    const CPoint2D text = GetArcLengthDimData(dim)->TextPos;
+    dim.MoveSecondaryGripPoint(text.x, text.y + 5, 0, nullptr, GripMoveOutputs{}, nullptr);
+    EXPECT_NEAR(GetArcLengthDimData(dim)->TextAngle, kPi / 2, kTol);
+    EXPECT_EQ(GetArcLengthDimData(dim)->TextAngleSet, 1);
+
+    // The centre handle moves everything by the drag.
+    dim.MoveSecondaryGripPoint(3, 4, 1, nullptr, GripMoveOutputs{}, nullptr);
+    const CArcLengthDimData* d = GetArcLengthDimData(dim);
+    EXPECT_NEAR(d->ArcCenter.x, 3.0, kTol);
+    EXPECT_NEAR(d->ArcCenter.y, 4.0, kTol);
+    EXPECT_NEAR(d->DimRadius, 14.0, kTol);
+    EXPECT_NEAR(d->Measure, 15.707963267948966, 1e-9);
+    EXPECT_NEAR(GetArcLengthDimStart(dim).x, 13.0, kTol);
+}
+
 }  // namespace

@@ -171,6 +171,56 @@ TEST_F(LeaderTest, ToleranceAnnotationEndsOrStartsAtTheEndPoint)
     }
 }
 
+// The extents take in the annotation, before and after it is drawn: on the
+// right the text block or frame reaches past the end point, on the left it
+// reaches back past the line's start.
+TEST_F(LeaderTest, ExtentsTakeInTheAnnotation)
+{
+    CToleranceFrameData grid;
+    grid.rowSymbol[0] = 'j';
+    grid.toleranceValue[0][0] = "0.125";
+    struct Case {
+        const char* name;
+        double direction;
+        bool frame;
+    };
+    for (const Case& k : {Case{"text right", 0.0, false}, Case{"text left", kPi, false}, Case{"frame right", 0.0, true},
+                          Case{"frame left", kPi, true}}) {
+        SCOPED_TRACE(k.name);
+        CCurve c;
+        if (k.frame)
+            MakeLeaderWithTolerance(c, PointsEndingAt(k.direction), 0, PlainStyle(), CLeaderSettings(), grid);
+        else
+            MakeLeaderWithText(c, PointsEndingAt(k.direction), 0, PlainStyle(), CLeaderSettings(),
+                               {"A LONG NOTE TEXT"});
+        const CRect2D line(c.GetPath(1)->box.xmin, c.GetPath(1)->box.ymax, c.GetPath(1)->box.xmax,
+                           c.GetPath(1)->box.ymin);
+        const CPoint2D e = GetLeaderEndPoint(c);
+        const CRect2D before = c.GetExtents();
+        Build(c);
+        const CRect2D after = c.GetExtents();
+        for (const CRect2D& box : {before, after}) {
+            if (k.direction == 0.0)
+                EXPECT_GT(box.right, e.x + 10.0);
+            else
+                EXPECT_LT(box.left, line.left - 10.0);
+            EXPECT_GE(box.top, line.top);
+            EXPECT_LE(box.bottom, line.bottom);
+        }
+        EXPECT_NEAR(before.left, after.left, 1e-6);
+        EXPECT_NEAR(before.right, after.right, 1e-6);
+        // Moved after drawing, the extents go along before the next drawing.
+        c.MoveCurve(100.0, 0.0);
+        const CRect2D moved = c.GetExtents();
+        EXPECT_NEAR(moved.left, after.left + 100.0, 1e-6);
+        EXPECT_NEAR(moved.right, after.right + 100.0, 1e-6);
+    }
+    // A bare leader is its line.
+    CCurve bare;
+    MakeLeader(bare, PointsEndingAt(0.0), 0, PlainStyle(), CLeaderSettings());
+    EXPECT_NEAR(bare.GetExtents().right, 18.0, kTol);
+}
+
 TEST_F(LeaderTest, TextFrameRunsFromAndBackToTheEndPoint)
 {
     for (double direction : {0.0, kPi}) {
@@ -396,6 +446,60 @@ TEST_F(LeaderTest, WholeEntityChangesMoveThePointsAndRebuild)
         ASSERT_TRUE(c.GetGripPoints(grips, true));
         EXPECT_EQ(grips.GetSize(), 3);
     }
+}
+
+// Second-family handles: a leg's midpoint drags the leg's two points, the
+// annotation handle turns the annotation and never upside down.
+TEST_F(LeaderTest, HandlesDragLegsAndTurnTheAnnotation)
+{
+    struct Case {
+        const char* name;
+        int grip;
+        CPoint2D to;
+        CPoint2D first, second, end;
+        double angle;
+    };
+    const Case cases[] = {
+        {"first leg", 0, CPoint2D(5.0, 5.0), {0.0, 2.5}, {10.0, 7.5}, {18.0, 5.0}, 0.0},
+        {"last leg", 1, CPoint2D(14.0, 0.0), {0.0, 0.0}, {10.0, 0.0}, {18.0, 0.0}, 0.0},
+        {"annotation up", 2, CPoint2D(18.0, 9.0), {0.0, 0.0}, {10.0, 5.0}, {18.0, 5.0}, kPi / 2},
+        {"annotation to the left reads forward", 2, CPoint2D(14.0, 1.0), {0.0, 0.0}, {10.0, 5.0}, {18.0, 5.0}, kPi / 4},
+        {"beyond the handles", 3, CPoint2D(40.0, 40.0), {0.0, 0.0}, {10.0, 5.0}, {18.0, 5.0}, 0.0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CCurve c(1);
+        MakeLeaderWithText(c, Points({{0, 0}, {10, 5}, {18, 5}}), 0, PlainStyle(), CLeaderSettings(), {"T"});
+        c.GetSecondaryGripPoints(nullptr);
+        ASSERT_EQ(c.gripPoints.GetSize(), 3);
+        EXPECT_NEAR(c.gripPoints.GetAt(1)->x, 14.0, 1e-9);
+        // Without a built annotation the handle stands a text height out.
+        EXPECT_NEAR(c.gripPoints.GetAt(2)->x, 18.0 + 2.5, 1e-9);
+        CPoint2D anchor(-1, -1);
+        GripMoveOutputs out;
+        out.anchor = &anchor;
+        c.MoveSecondaryGripPoint(k.to.x, k.to.y, k.grip, nullptr, out, nullptr);
+        const CLeaderData* d = GetLeaderData(c);
+        EXPECT_NEAR(d->Points.GetAt(0)->x, k.first.x, 1e-9);
+        EXPECT_NEAR(d->Points.GetAt(0)->y, k.first.y, 1e-9);
+        EXPECT_NEAR(d->Points.GetAt(1)->x, k.second.x, 1e-9);
+        EXPECT_NEAR(d->Points.GetAt(1)->y, k.second.y, 1e-9);
+        EXPECT_NEAR(GetLeaderEndPoint(c).x, k.end.x, 1e-9);
+        EXPECT_NEAR(GetLeaderEndPoint(c).y, k.end.y, 1e-9);
+        EXPECT_NEAR(d->AnnotationAngle, k.angle, 1e-9);
+        if (k.grip == 2) {
+            EXPECT_NEAR(anchor.x, 18.0, 1e-9);
+            EXPECT_NEAR(anchor.y, 5.0, 1e-9);
+        }
+        CPoint2D last;
+        ASSERT_TRUE(c.GetEndPoint(1, last));
+        EXPECT_NEAR(last.y, k.end.y, 1e-9) << "the line is rebuilt";
+    }
+    // A leader without an annotation has leg handles only.
+    CCurve bare(2);
+    MakeLeader(bare, Points({{0, 0}, {10, 0}}), 0, PlainStyle(), CLeaderSettings());
+    bare.GetSecondaryGripPoints(nullptr);
+    EXPECT_EQ(bare.gripPoints.GetSize(), 1);
 }
 
 }  // namespace

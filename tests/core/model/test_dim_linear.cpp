@@ -8,6 +8,7 @@
 #include "core/geometry/CTransform2D.h"
 #include "core/model/CDimLinear.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/UndoHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,64 @@ TEST_F(LinearDimTest, ChangeRecordsTransformTheWholeDimensionAndKeepTheAssociati
     // The same transform of the dimension alone clears the association.
     dim->MoveCurve(1, 1);
     EXPECT_EQ(GetLinearDimData(*dim)->AnchorCurveId1, 0);
+}
+
+// Collection transforms: a dimension moved with the line it measures keeps
+// its association; one left out of an aligned selection follows the line.
+TEST_F(LinearDimTest, CollectionTransformsCarryAssociatedDimensions)
+{
+    struct Case {
+        const char* name;
+        void (*apply)(CQVKCurves&);
+        CPoint2D def1, def2, line1;
+    };
+    const Case cases[] = {
+        {"move all", [](CQVKCurves& c) { c.MoveAll(3, 4); }, {3, 4}, {13, 4}, {3, 14}},
+        {"rotate all", [](CQVKCurves& c) { c.RotateAll(CPoint2D(0, 0), kPi / 2); }, {0, 0}, {0, 10}, {-10, 0}},
+        {"scale all", [](CQVKCurves& c) { c.ScaleAll(CPoint2D(0, 0), 2.0); }, {0, 0}, {20, 0}, {0, 20}},
+        {"mirror all", [](CQVKCurves& c) { c.MirrorAll(CPoint2D(0, 0), CPoint2D(1, 0)); }, {0, 0}, {10, 0}, {0, -10}},
+        // Only the line is selected: the dimension follows it as a whole.
+        {"align the line, turned and moved",
+         [](CQVKCurves& c) {
+             CUndoStep step;
+             ASSERT_TRUE(
+                 c.AlignSelection(CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(5, 5), CPoint2D(5, 6), false, &step));
+             // The dimension changed as a whole: undo keeps it too.
+             EXPECT_EQ(step.curveIds.size(), 2u);
+         },
+         {5, 5},
+         {5, 15},
+         {-5, 5}},
+        {"align the line, scaled",
+         [](CQVKCurves& c) {
+             CUndoStep step;
+             ASSERT_TRUE(c.AlignSelection(CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(0, 0), CPoint2D(3, 0), true, &step));
+         },
+         {0, 0},
+         {30, 0},
+         {0, 30}},
+    };
+    for (const Case& k : cases) {
+        CQVKCurves curves;
+        CCurve* line = curves.AddNewCurve(nullptr);
+        line->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+        line->SetSelected(true, 1);
+        CCurve* dim = curves.AddNewCurve(nullptr);
+        LinearDimPickParams pick;
+        pick.Entity = line;
+        pick.PickPoint = CPoint2D(5, 10);
+        pick.Orientation = 3;
+        pick.Style = &style;
+        MakeLinearDimension(*dim, pick);
+        k.apply(curves);
+        const CLinearDimData* d = GetLinearDimData(*dim);
+        ASSERT_NE(d, nullptr) << k.name;
+        ExpectPoint(d->DefPoint1, k.def1.x, k.def1.y, k.name);
+        ExpectPoint(d->DefPoint2, k.def2.x, k.def2.y, k.name);
+        ExpectPoint(d->DimLineStart, k.line1.x, k.line1.y, k.name);
+        EXPECT_EQ(d->AnchorCurveId1, line->id) << k.name;
+        EXPECT_EQ(d->AnchorCurveId2, line->id) << k.name;
+    }
 }
 
 TEST_F(LinearDimTest, GripsPlaceTheDimensionAgain)

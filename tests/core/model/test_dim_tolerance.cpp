@@ -143,6 +143,38 @@ TEST_F(ToleranceTest, OnlyARowOneSymbolMakesOneCellFrame)
     EXPECT_NEAR(GetTextInsertionPoint(*d->GeneratedTexts->GetAt(0)).x, g, kTol);
 }
 
+// The direction handle lies the first row's length along the frame; dragged,
+// it turns the frame about its insertion point, which stays fixed.
+TEST_F(ToleranceTest, DirectionHandleTurnsTheFrame)
+{
+    CToleranceFrameData grid;
+    grid.rowSymbol[0] = kPosition;
+    CCurve c;
+    MakeTolerance(c, CPoint2D(2.0, 3.0), 0.0, grid, PlainStyle());
+    const double width = 2 * g + SymbolWidth(kPosition);
+    c.GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(c.gripPoints.GetSize(), 1);
+    EXPECT_NEAR(c.gripPoints.GetAt(0)->x, 2.0 + width, kTol);
+    EXPECT_NEAR(c.gripPoints.GetAt(0)->y, 3.0, kTol);
+
+    CPoint2D anchor;
+    GripMoveOutputs out;
+    out.anchor = &anchor;
+    c.MoveSecondaryGripPoint(2.0, 10.0, 0, nullptr, out, nullptr);
+    EXPECT_NEAR(GetToleranceAngle(c), std::numbers::pi / 2, kTol);
+    EXPECT_NEAR(anchor.x, 2.0, kTol);
+    EXPECT_NEAR(anchor.y, 3.0, kTol);
+    // The outline turned with it: the frame now runs up from the point.
+    EXPECT_NEAR(c.GetPath(1)->box.ymax - c.GetPath(1)->box.ymin, width, kTol);
+    c.GetSecondaryGripPoints(nullptr);
+    ASSERT_EQ(c.gripPoints.GetSize(), 1);
+    EXPECT_NEAR(c.gripPoints.GetAt(0)->x, 2.0, kTol);
+    EXPECT_NEAR(c.gripPoints.GetAt(0)->y, 3.0 + width, kTol);
+    // Dropped on the insertion point it keeps its direction.
+    c.MoveSecondaryGripPoint(2.0, 3.0, 0, nullptr, out, nullptr);
+    EXPECT_NEAR(GetToleranceAngle(c), std::numbers::pi / 2, kTol);
+}
+
 TEST_F(ToleranceTest, EmptyRowOneLetsRowTwoStandOnTheInsertionLine)
 {
     CToleranceFrameData grid;

@@ -4,9 +4,13 @@
 #include "DimensionTestSupport.h"
 #include "EntityShapes.h"
 
+#include "core/model/CDimAngular.h"
+#include "core/model/CDimArcLength.h"
+#include "core/model/CDimLeader.h"
 #include "core/model/CDimLinear.h"
 #include "core/model/CDimOrdinate.h"
 #include "core/model/CDimRadial.h"
+#include "core/model/CDimTolerance.h"
 #include "core/model/CDimension.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
@@ -27,12 +31,7 @@ namespace {
 // A measuring record with no geometry of its own: the common members only.
 class ProbeDim : public CDimensionData {
 public:
-    std::unique_ptr<CKindRecord> Clone() const override
-    {
-        auto c = std::make_unique<ProbeDim>();
-        c->CopyCommon(*this);
-        return c;
-    }
+    std::unique_ptr<CKindRecord> Clone() const override { return std::make_unique<ProbeDim>(*this); }
     bool Read(CMemFile&) override { return true; }
     void Write(CMemFile&) const override {}
 };
@@ -471,3 +470,93 @@ TEST(DimensionFamily, DispatchReachesEachKindsOwnRoutine)
     const CCurve plain(9);
     EXPECT_EQ(GetDimensionFirstPoint(plain).x, 0.0);
 }
+
+namespace {
+
+// A copy of a drawn record of every kind of the family draws exactly what
+// the original draws: the drawing caches are not copied, they are built again.
+TEST(DimensionFamily, CopiesOfDrawnRecordsDrawTheSame)
+{
+    ExactFontsScope fonts;
+    const CDimensionStyle style = RoundStyle();
+    struct Case {
+        const char* name;
+        void (*make)(CCurve&, const CDimensionStyle&);
+    };
+    const Case cases[] = {
+        {"linear",
+         [](CCurve& c, const CDimensionStyle& s) {
+             LinearDimParams p;
+             p.DefPoint2 = CPoint2D(60, 0);
+             p.LinePoint = CPoint2D(30, 10);
+             p.Orientation = 1;
+             p.Style = &s;
+             MakeLinearDimensionFull(c, p);
+         }},
+        {"radial",
+         [](CCurve& c, const CDimensionStyle& s) {
+             RadialDimParams p;
+             p.Centre = CPoint2D(0, 0);
+             p.CirclePoint = CPoint2D(10, 0);
+             p.TextPos = CPoint2D(20, 5);
+             p.Style = &s;
+             MakeRadialDimensionFull(c, p);
+         }},
+        {"angular",
+         [](CCurve& c, const CDimensionStyle& s) {
+             AngularDimParams p;
+             p.first = CPoint2D(40, 0);
+             p.second = CPoint2D(0, 40);
+             p.arcLocation = CPoint2D(20, 20);
+             p.style = &s;
+             MakeAngularDimensionFull(c, p);
+         }},
+        {"arc length",
+         [](CCurve& c, const CDimensionStyle& s) {
+             ArcLengthDimParams p;
+             p.endAngle = 1.5;
+             p.radius = 40;
+             p.arcLocation = CPoint2D(30, 30);
+             p.style = &s;
+             MakeArcLengthDimensionFull(c, p);
+         }},
+        {"tolerance frame",
+         [](CCurve& c, const CDimensionStyle& s) {
+             CToleranceFrameData grid;
+             grid.rowSymbol[0] = 'j';
+             grid.toleranceValue[0][0] = "0.1";
+             MakeTolerance(c, CPoint2D(0, 0), 0.0, grid, s);
+         }},
+        {"leader",
+         [](CCurve& c, const CDimensionStyle& s) {
+             CPointList points;
+             points.AddPoint(0, 0);
+             points.AddPoint(10, 10);
+             points.AddPoint(20, 10);
+             CLeaderSettings settings;
+             settings.drawFrameText = 1;
+             MakeLeaderWithText(c, points, 0, s, settings, {"NOTE"});
+         }},
+    };
+    // What drawing the entity asks of the device.
+    auto drawn = [](CCurve& c) {
+        RecordingContext rc;
+        EXPECT_TRUE(GetDimensionRecord(c)->Draw(c, rc.dc));
+        return rc.device.Calls();
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CCurve original(1);
+        k.make(original, style);
+        const auto first = drawn(original);
+        ASSERT_FALSE(first.empty());
+        CCurve copy(1);
+        copy.Copy(original);
+        EXPECT_EQ(drawn(copy), first);
+        // The clone of the record alone draws the same too.
+        copy.record = original.GetRecord()->Clone();
+        EXPECT_EQ(drawn(copy), first);
+    }
+}
+
+}  // namespace

@@ -1,18 +1,23 @@
-// A sheet of dimensions, a tolerance frame and leaders drawn by the painter
-// device, against the stored picture. Every face, the symbol face of the
-// frames included, is the fixture font.
+// One sheet with every dimension kind (linear, aligned, ordinate, radial,
+// diameter, angular, arc length), tolerance frames and leaders, drawn by the
+// painter device against the stored picture. Every face, the symbol face of
+// the frames included, is the fixture font.
 
 #include "core/geometry/LengthTolerance.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDimAngular.h"
 #include "core/model/CDimArcLength.h"
 #include "core/model/CDimLeader.h"
+#include "core/model/CDimLinear.h"
+#include "core/model/CDimOrdinate.h"
+#include "core/model/CDimRadial.h"
 #include "core/model/CDimTolerance.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/gdi/FontService.h"
+#include "platform/gdi/FreeTypeOutlineService.h"
 #include "platform/qt/QPainterDevice.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/TestSupport.h"
@@ -25,10 +30,96 @@
 
 namespace {
 
-constexpr int kWidth = 480;
+constexpr int kWidth = 880;
 constexpr int kHeight = 320;
+// The annotations stand right of the measuring kinds.
+constexpr double kAnnotationsX = 400.0;
 
-CDimensionStyle SheetStyle()
+// The measuring kinds with the entities they measure.
+CDimensionStyle MeasuringStyle(const std::string& face)
+{
+    CDimensionStyle s;
+    s.name = "Sheet";
+    s.featureScale = 1.0f;
+    s.arrowSize = 4.0f;
+    s.textHeight = 10.0f;
+    s.textOffset = 1.0f;
+    s.extLineOffset = 2.0f;
+    s.extendBeyondDimLines = 3.0f;
+    s.linearPrecision = 1;
+    s.centerMarkType = 1;
+    s.centerMarkSize = 4.0f;
+    s.dimLineColour = 1;
+    s.extLineColour = 3;
+    s.textColour = 5;
+    s.textStyle.fontFace = face;
+    return s;
+}
+
+void BuildMeasuring(CQVKCurves& curves, const CDimensionStyle& style)
+{
+    CCurve* line = curves.AddNewCurve(nullptr);
+    line->MakeSegment(CPoint2D(30, 200), CPoint2D(170, 240), CurveKind::Line);
+    line->color = 7;
+    CCurve* horizontal = curves.AddNewCurve(nullptr);
+    LinearDimPickParams pick;
+    pick.Entity = line;
+    pick.PickPoint = CPoint2D(100, 270);
+    pick.Orientation = LinearOrientation::Horizontal;
+    pick.Style = &style;
+    MakeLinearDimension(*horizontal, pick);
+    CCurve* aligned = curves.AddNewCurve(nullptr);
+    pick.Orientation = LinearOrientation::Aligned;
+    pick.PickPoint = CPoint2D(90, 190);
+    MakeLinearDimension(*aligned, pick);
+    // Too short for its text: the text moves beside the line.
+    CCurve* shortOne = curves.AddNewCurve(nullptr);
+    LinearDimParams full;
+    full.DefPoint1 = CPoint2D(30, 150);
+    full.DefPoint2 = CPoint2D(42, 150);
+    full.LinePoint = CPoint2D(36, 130);
+    full.Orientation = LinearOrientation::Horizontal;
+    full.Style = &style;
+    MakeLinearDimensionFull(*shortOne, full);
+
+    CCurve* circle = curves.AddNewCurve(nullptr);
+    circle->MakeCircle(280, 200, 40);
+    circle->color = 7;
+    CCurve* radius = curves.AddNewCurve(nullptr);
+    RadialDimPickParams radial;
+    radial.Entity = circle;
+    radial.PickPoint = CPoint2D(340, 250);
+    radial.Style = &style;
+    MakeRadialDimension(*radius, radial);
+    CCurve* diameter = curves.AddNewCurve(nullptr);
+    radial.PickPoint = CPoint2D(250, 190);
+    radial.Diameter = 1;
+    MakeRadialDimension(*diameter, radial);
+
+    const double xs[] = {200, 240, 300};
+    CCurve* previous = nullptr;
+    for (double x : xs) {
+        CCurve* ordinate = curves.AddNewCurve(nullptr);
+        if (!previous) {
+            OrdinateDimParams p;
+            p.Origin = CPoint2D(180, 40);
+            p.FeaturePoint = CPoint2D(x, 40);
+            p.LeaderEnd = CPoint2D(x + 10, 110);
+            p.Style = &style;
+            MakeOrdinateDimensionFull(*ordinate, p);
+        } else {
+            MakeContinuedOrdinateDimension(*ordinate, &curves, *previous, CPoint2D(x, 40));
+        }
+        previous = ordinate;
+    }
+    CCurve* datum = curves.AddNewCurve(nullptr);
+    datum->MakeSegment(CPoint2D(180, 40), CPoint2D(320, 40), CurveKind::Line);
+    datum->color = 8;
+}
+
+// Angular and arc length dimensions, tolerance frames and leaders with text
+// on either side and with a frame.
+CDimensionStyle AnnotationStyle(const std::string& face)
 {
     CDimensionStyle s;
     s.featureScale = 1.0f;
@@ -41,7 +132,7 @@ CDimensionStyle SheetStyle()
     s.extLineColour = 3;
     s.textColour = 5;
     s.textFillColour = -10;
-    s.textStyle.fontFace = "DejaVu Sans";
+    s.textStyle.fontFace = face;
     s.textStyle.height = 0.0f;
     return s;
 }
@@ -51,9 +142,8 @@ CPoint2D At(const CPoint2D& c, double r, double a)
     return CPoint2D(c.x + r * std::cos(a), c.y + r * std::sin(a));
 }
 
-void BuildSheet(CQVKCurves& curves)
+void BuildAnnotations(CQVKCurves& curves, const CDimensionStyle& style)
 {
-    const CDimensionStyle style = SheetStyle();
     // Two crossing lines with an angular dimension between them.
     CCurve* l1 = curves.AddNewCurve(nullptr);
     l1->MakeSegment(CPoint2D(20, 200), CPoint2D(200, 230), CurveKind::Line);
@@ -121,23 +211,32 @@ void BuildSheet(CQVKCurves& curves)
     MakeLeaderWithTolerance(*frameLeader, toFrame, 0, style, CLeaderSettings(), small);
 }
 
-TEST(DimAnnotationSheet, DrawingMatchesTheStoredPicture)
+TEST(DimensionSheet, EveryKindDrawnMatchesTheStoredPicture)
 {
     const double savedTolerance = LengthTolerance;
     LengthTolerance = 1e-6;
     static CFreeTypeFontService fonts(false);
-    static const bool fontsAdded = fonts.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf");
+    static CFreeTypeOutlineService outlines(false);
+    static const bool fontsAdded = fonts.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf") &&
+                                   outlines.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf");
     ASSERT_TRUE(fontsAdded);
     SetTextFontService(&fonts);
-    CQVKCurves curves;
-    BuildSheet(curves);
+    SetTextOutlineService(&outlines);
 
     CQImageDevice device(kWidth, kHeight);
     const int fontId = QFontDatabase::addApplicationFont(
         QString::fromStdString((TestDataFolder() / "fonts" / "DejaVuSans.ttf").string()));
     const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
     ASSERT_FALSE(families.isEmpty());
-    device.SetFaceSubstitute(families.front().toStdString());
+    const std::string face = families.front().toStdString();
+    device.SetFaceSubstitute(face);
+
+    CQVKCurves curves;
+    BuildMeasuring(curves, MeasuringStyle(face));
+    CQVKCurves annotations;
+    BuildAnnotations(annotations, AnnotationStyle(face));
+    annotations.MoveAll(kAnnotationsX, 0.0);
+
     CViewMapping mapping;
     mapping.scaleX = 1.0;
     mapping.scaleY = -1.0;
@@ -151,12 +250,14 @@ TEST(DimAnnotationSheet, DrawingMatchesTheStoredPicture)
     dc.visibleBox = &box;
     dc.Begin();
     curves.DrawAll(dc);
+    annotations.DrawAll(dc);
     dc.End();
     LengthTolerance = savedTolerance;
     SetTextFontService(nullptr);
+    SetTextOutlineService(nullptr);
 
     const ImageCompareResult r =
-        CompareWithReference(device.Image(), TestDataFolder() / "render" / "dim_annotation_sheet.png",
+        CompareWithReference(device.Image(), TestDataFolder() / "render" / "dimension_sheet.png",
                              std::filesystem::temp_directory_path() / "ombrix-render");
     EXPECT_TRUE(r.matches) << r.message;
 }
