@@ -122,6 +122,24 @@ namespace {
 // they are and its box grows by the new segments only, so that a chain built
 // piece by piece costs no more than its length. False, nothing changed, when
 // the path is not such a polyline or has no room.
+// Touching ends this far apart (sum of the coordinate differences) meet at
+// their midpoint before a join; closer ones count as one point, farther ones
+// keep the target's end.
+constexpr double kJoinMeetMinGap = 1e-7;
+constexpr double kJoinMeetMaxGap = 1.0;
+
+// Moves the target's end (tx, ty) to the midpoint of it and the source's
+// start when the two differ by a join gap; true when it moved.
+bool MeetHalfway(double& tx, double& ty, double sx, double sy)
+{
+    const double gap = std::fabs(tx - sx) + std::fabs(ty - sy);
+    if (gap <= kJoinMeetMinGap || gap >= kJoinMeetMaxGap)
+        return false;
+    tx = (tx + sx) / 2.0;
+    ty = (ty + sy) / 2.0;
+    return true;
+}
+
 bool AppendVerticesInPlace(PathObj* p, const std::vector<PathVertex>& source)
 {
     const auto added = static_cast<int32_t>(source.size()) - 1;
@@ -130,6 +148,17 @@ bool AppendVerticesInPlace(PathObj* p, const std::vector<PathVertex>& source)
     PathPolyBody* body = path_poly_body_of(p);
     if (!body || body->more || body->count < 2 || body->capacity - body->count < added)
         return false;
+    PathVertex& joint = body->vertices[body->count - 1];
+    if (MeetHalfway(joint.x, joint.y, source[0].x, source[0].y)) {
+        // The target's last segment keeps its bulge; the box only grows, so
+        // it still covers the path.
+        const PathVertex& before = body->vertices[body->count - 2];
+        const PathPoint end{joint.x, joint.y};
+        if (before.bulge == 0.0)
+            path_box_add_point(&p->box, end);
+        else
+            path_seg_box_extend(PathSegment{{before.x, before.y}, before.bulge, end}, 0.0, 1.0, &p->box);
+    }
     for (std::size_t k = 1; k < source.size(); ++k) {
         PathVertex& last = body->vertices[body->count - 1];
         last.bulge = source[k - 1].bulge;
@@ -160,9 +189,8 @@ std::vector<PathVertex> VertexRun(const PathObj* p)
 
 bool AppendCurvePath(CCurve& target, CCurve& source)
 {
-    // The partner's course goes on from the target's last vertex: a gap
-    // below the join tolerance closes by moving the partner's first vertex
-    // there (an arc keeps its bulge).
+    // The partner's course goes on from the target's last vertex: ends a
+    // little apart first meet at their midpoint (arcs keep their bulges).
     if (target.GetKind() == CurveKind::Polyline && source.GetPath() && source.GetPath()->kind == PATH_POLYLINE &&
         AppendVerticesInPlace(target.GetPath(), VertexRun(source.GetPath()))) {
         target.InvalidateCache();
@@ -172,6 +200,8 @@ bool AppendCurvePath(CCurve& target, CCurve& source)
     std::vector<CSegment> a, b;
     if (!GetPathSegments(target, a) || !GetPathSegments(source, b) || b.empty())
         return false;
+    if (!a.empty())
+        MeetHalfway(a.back().ex, a.back().ey, b.front().sx, b.front().sy);
     a.insert(a.end(), b.begin(), b.end());
     PathObj* p = PolylineFromSegments(a);
     if (!p)

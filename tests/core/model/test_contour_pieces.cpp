@@ -143,7 +143,7 @@ TEST_F(ContourPieces, TrimSharedEndCutsTheStretchRunningAlongTheOther)
     }
 }
 
-TEST_F(ContourPieces, AppendCurvePathGoesOnFromTheTargetsLastVertex)
+TEST_F(ContourPieces, AppendCurvePathJoinsEndsAtTheirMidpoint)
 {
     // A half circle of radius 5 from (10, 0) to (20, 0) bulging downwards.
     const auto halfCircle = [] {
@@ -183,15 +183,19 @@ TEST_F(ContourPieces, AppendCurvePathGoesOnFromTheTargetsLastVertex)
         std::vector<CSegment> segs;
         target->GetSegments(segs, true, target->GetPath(1));
         ASSERT_EQ(static_cast<int>(segs.size()), c.segments);
-        // The target's own course stays; the source's first vertex moves onto
-        // the target's end.
+        // The target's own course stays up to its last vertex; that vertex
+        // and the source's first meet halfway when they are a little apart.
         for (int i = 0; i + 1 < before.GetSize(); ++i) {
             EXPECT_EQ(segs[static_cast<std::size_t>(i)].sx, before.GetAt(i)->x);
             EXPECT_EQ(segs[static_cast<std::size_t>(i)].sy, before.GetAt(i)->y);
         }
+        CPoint2D sourceStart;
+        ASSERT_TRUE(source->GetEndPoint(0, sourceStart));
+        const CPoint2D targetEnd = *before.GetAt(before.GetSize() - 1);
         const CSegment& joint = segs[static_cast<std::size_t>(before.GetSize() - 1)];
-        EXPECT_EQ(joint.sx, before.GetAt(before.GetSize() - 1)->x);
-        EXPECT_EQ(joint.sy, before.GetAt(before.GetSize() - 1)->y);
+        EXPECT_NEAR(joint.sx, (targetEnd.x + sourceStart.x) / 2.0, 1e-12);
+        EXPECT_NEAR(joint.sy, (targetEnd.y + sourceStart.y) / 2.0, 1e-12);
+        EXPECT_NEAR(segs[static_cast<std::size_t>(before.GetSize() - 2)].ex, joint.sx, 1e-12);
         EXPECT_NEAR(target->GetExtents().bottom, c.bottom, 1e-3);
         CPoint2D end, sourceEnd;
         ASSERT_TRUE(target->GetEndPoint(1, end) && source->GetEndPoint(1, sourceEnd));
