@@ -475,6 +475,30 @@ void UpdateInsertOutline(CCurve& c)
     SetContentOutline(c, d->Expanded());
 }
 
+CInsertContextScope::CInsertContextScope(const CCurve& insert, CDrawContext& dc)
+    : m_dc(dc), m_wasInside(dc.insideInsert), m_color(dc.blockColor), m_linePattern(dc.blockLinePattern),
+      m_lineweight(dc.blockLineweight), m_layer(dc.insertLayer)
+{
+    if (!m_wasInside) {
+        dc.blockColor = insert.color;
+        dc.blockLinePattern = insert.linePattern;
+        dc.blockLineweight = insert.lineweight;
+        dc.insertLayer = dc.layers && insert.layer >= 0 && insert.layer < dc.layers->GetSize()
+                             ? dc.layers->GetLayer(insert.layer)
+                             : nullptr;
+    }
+    dc.insideInsert = true;
+}
+
+CInsertContextScope::~CInsertContextScope()
+{
+    m_dc.insideInsert = m_wasInside;
+    m_dc.blockColor = m_color;
+    m_dc.blockLinePattern = m_linePattern;
+    m_dc.blockLineweight = m_lineweight;
+    m_dc.insertLayer = m_layer;
+}
+
 int DrawInsert(CCurve& c, CDrawContext& dc)
 {
     CInsertData* d = GetInsertData(c);
@@ -482,26 +506,9 @@ int DrawInsert(CCurve& c, CDrawContext& dc)
         return 0;
     if (d->Expanded().GetSize() == 0)
         ExpandInsert(c);
-    const bool wasInside = dc.insideInsert;
-    const int16_t color = dc.blockColor, pattern = dc.blockLinePattern, weight = dc.blockLineweight;
-    const CLayer* layer = dc.insertLayer;
-    if (!wasInside) {
-        dc.blockColor = c.color;
-        dc.blockLinePattern = c.linePattern;
-        dc.blockLineweight = c.lineweight;
-        dc.insertLayer =
-            dc.layers && c.layer >= 0 && c.layer < dc.layers->GetSize() ? dc.layers->GetLayer(c.layer) : nullptr;
-    }
-    dc.insideInsert = true;
+    const CInsertContextScope scope(c, dc);
     d->Expanded().SelectAll(c.IsSelected(), 0);
     d->Expanded().DrawAll(dc);
-    dc.insideInsert = wasInside;
-    if (!wasInside) {
-        dc.blockColor = color;
-        dc.blockLinePattern = pattern;
-        dc.blockLineweight = weight;
-        dc.insertLayer = layer;
-    }
     return 1;
 }
 

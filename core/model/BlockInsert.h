@@ -16,6 +16,7 @@
 #include <string>
 
 class CBlockDef;
+class CLayer;
 class CStringCountTable;
 class CCurve;
 class CMemFile;
@@ -107,6 +108,23 @@ void ExpandInsert(CCurve& c);
 // The main path becomes the closed outline of the expansion's extents.
 void UpdateInsertOutline(CCurve& c);
 int DrawInsert(CCurve& c, CDrawContext& dc);
+
+// What is drawn or written inside an insert takes the by-block values of the
+// outermost insert (its colour, line pattern, lineweight and layer); the
+// context gets its own values back when the scope ends.
+class CInsertContextScope {
+public:
+    CInsertContextScope(const CCurve& insert, CDrawContext& dc);
+    ~CInsertContextScope();
+    CInsertContextScope(const CInsertContextScope&) = delete;
+    CInsertContextScope& operator=(const CInsertContextScope&) = delete;
+
+private:
+    CDrawContext& m_dc;
+    bool m_wasInside;
+    int16_t m_color, m_linePattern, m_lineweight;
+    const CLayer* m_layer;
+};
 
 CBlockDef* GetInsertBlock(const CCurve& c);
 std::string GetInsertBlockName(const CCurve& c);

@@ -647,16 +647,22 @@ bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc)
     return true;
 }
 
-bool DrawLeader(CCurve& c, CDrawContext& dc)
+CLeaderData* BuildLeaderCache(CCurve& c, CDrawContext& dc)
 {
     CLeaderData* d = GetLeaderData(c);
     if (!d)
-        return false;
+        return nullptr;
     if (!c.path)
         RebuildLeader(c);
     else if (!d->TextFramePath && !d->TextLines.empty())
         BuildLeaderTextFrame(c);  // a read record has no frame yet
-    if (!BuildLeaderPrimitives(c, dc))
+    return BuildLeaderPrimitives(c, dc) ? d : nullptr;
+}
+
+bool DrawLeader(CCurve& c, CDrawContext& dc)
+{
+    CLeaderData* d = BuildLeaderCache(c, dc);
+    if (!d)
         return false;
     DrawDimensionOwnLines(c, d->Style, dc, *d->LinePrims);
     if (c.path && d->Points.GetSize() > 1 && dc.device && dc.mapping) {

@@ -117,4 +117,8 @@ void BuildLeaderTextFrame(CCurve& c);
 void MakeLeaderToleranceFrame(CCurve& c, CCurve& frame);
 // The annotation and the line pieces, when not built yet; false for another kind.
 bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc);
+// The path, text frame and line pieces a leader is drawn or written with,
+// built when missing; null when the entity is no leader or its pieces cannot
+// be built.
+CLeaderData* BuildLeaderCache(CCurve& c, CDrawContext& dc);
 bool DrawLeader(CCurve& c, CDrawContext& dc);

@@ -546,15 +546,23 @@ void BuildToleranceFrameLines(CCurve& c, CDrawContext& dc)
     }
 }
 
-bool DrawTolerance(CCurve& c, CDrawContext& dc)
+CToleranceData* BuildToleranceCache(CCurve& c, CDrawContext& dc)
 {
     CToleranceData* d = GetToleranceData(c);
     if (!d)
-        return false;
+        return nullptr;
     if (d->GeneratedTexts->GetSize() == 0)
         UpdateToleranceGeometry(c);
     if (!d->FrameLines)
         BuildToleranceFrameLines(c, dc);
+    return d;
+}
+
+bool DrawTolerance(CCurve& c, CDrawContext& dc)
+{
+    CToleranceData* d = BuildToleranceCache(c, dc);
+    if (!d)
+        return false;
     DrawDimensionOwnLines(c, d->Style, dc, *d->FrameLines);
     DrawDimensionGenerated(c, dc);
     return true;

@@ -121,6 +121,9 @@ ToleranceFrameLayout LayoutToleranceFrame(CCurve& c, bool create);
 void UpdateToleranceGeometry(CCurve& c);
 // The outline and the separators into the record's frame-line list.
 void BuildToleranceFrameLines(CCurve& c, CDrawContext& dc);
+// The texts and frame lines a frame is drawn or written with, built when
+// missing; null when the entity is no tolerance frame.
+CToleranceData* BuildToleranceCache(CCurve& c, CDrawContext& dc);
 // False when the entity is no tolerance frame.
 bool DrawTolerance(CCurve& c, CDrawContext& dc);
 

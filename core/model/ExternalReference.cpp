@@ -339,21 +339,13 @@ void UpdateXrefOutline(CCurve& c)
     SetContentOutline(c, d->Curves());
 }
 
-int DrawXref(CCurve& c, CDrawContext& dc)
+CReferenceContextScope::CReferenceContextScope(CXrefData& reference, CDrawContext& dc)
+    : m_dc(dc), m_symbols(dc.symbolLibrary), m_linePatterns(dc.linePatterns), m_hatchStyles(dc.hatchStyles),
+      m_palette(dc.palette), m_lineweights(dc.lineweights), m_unitFactor(dc.unitFactor), m_unitScale(dc.unitScale),
+      m_lineweightScale(dc.lineweightScale)
 {
-    CXrefData* d = GetXrefData(c);
-    if (!d)
-        return 0;
-    if (dc.referenceDepth > 0 && d->referenceType == XrefType::Overlay)
-        return 0;
-    CCadDrawing& drawing = d->Drawing();
-    CQVKCurves& curves = d->Curves();
-    const SymbolLookup symbols = dc.symbolLibrary;
-    CLinePatternTable* patterns = dc.linePatterns;
-    CHatchStyleTable* hatches = dc.hatchStyles;
-    CColorPalette* palette = dc.palette;
-    CLineweightTable* lineweights = dc.lineweights;
-    const double a = dc.unitFactor, b = dc.unitScale, s = dc.lineweightScale;
+    CCadDrawing& drawing = reference.Drawing();
+    CQVKCurves& curves = reference.Curves();
     dc.symbolLibrary = [&drawing](const std::string& name) -> const CSymbol* {
         return drawing.symbols.FindByName(name);
     };
@@ -363,19 +355,33 @@ int DrawXref(CCurve& c, CDrawContext& dc)
     dc.palette = &drawing.palette;
     dc.lineweights = &drawing.lineweights;
     dc.unitFactor = curves.globalPatternScale;
-    dc.unitScale = curves.unitFactor;
+    dc.unitScale = curves.unitFactor > 0.0 ? curves.unitFactor : 1.0;
     dc.lineweightScale = curves.defaultScale;
     ++dc.referenceDepth;
-    curves.DrawAll(dc);
-    --dc.referenceDepth;
-    dc.symbolLibrary = symbols;
-    dc.linePatterns = patterns;
-    dc.hatchStyles = hatches;
-    dc.palette = palette;
-    dc.lineweights = lineweights;
-    dc.unitFactor = a;
-    dc.unitScale = b;
-    dc.lineweightScale = s;
+}
+
+CReferenceContextScope::~CReferenceContextScope()
+{
+    --m_dc.referenceDepth;
+    m_dc.symbolLibrary = m_symbols;
+    m_dc.linePatterns = m_linePatterns;
+    m_dc.hatchStyles = m_hatchStyles;
+    m_dc.palette = m_palette;
+    m_dc.lineweights = m_lineweights;
+    m_dc.unitFactor = m_unitFactor;
+    m_dc.unitScale = m_unitScale;
+    m_dc.lineweightScale = m_lineweightScale;
+}
+
+int DrawXref(CCurve& c, CDrawContext& dc)
+{
+    CXrefData* d = GetXrefData(c);
+    if (!d)
+        return 0;
+    if (dc.referenceDepth > 0 && d->referenceType == XrefType::Overlay)
+        return 0;
+    const CReferenceContextScope scope(*d, dc);
+    d->Curves().DrawAll(dc);
     return 1;
 }
 

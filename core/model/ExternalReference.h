@@ -9,6 +9,7 @@
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CTransform2D.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CKindRecord.h"
 
 #include <cstdint>
@@ -109,6 +110,27 @@ void ReloadXref(CCurve& c, const std::string& basePath);
 void UnloadXref(CCurve& c);
 void UpdateXrefOutline(CCurve& c);
 int DrawXref(CCurve& c, CDrawContext& dc);
+
+// What is drawn or written inside a reference resolves its symbols, line
+// patterns, hatch styles, colours, lineweights and units in the referenced
+// drawing's own tables, one reference level deeper; the context gets its own
+// back when the scope ends.
+class CReferenceContextScope {
+public:
+    CReferenceContextScope(CXrefData& reference, CDrawContext& dc);
+    ~CReferenceContextScope();
+    CReferenceContextScope(const CReferenceContextScope&) = delete;
+    CReferenceContextScope& operator=(const CReferenceContextScope&) = delete;
+
+private:
+    CDrawContext& m_dc;
+    SymbolLookup m_symbols;
+    CLinePatternTable* m_linePatterns;
+    CHatchStyleTable* m_hatchStyles;
+    CColorPalette* m_palette;
+    CLineweightTable* m_lineweights;
+    double m_unitFactor, m_unitScale, m_lineweightScale;
+};
 void SaveXrefLayerStates(CCurve& c);
 void ApplyXrefLayerStates(CCurve& c);
 CTransform2D GetXrefTransform(const CCurve& c);

@@ -551,20 +551,8 @@ private:
     bool BuildDimension(CCurve& c)
     {
         switch (c.GetKind()) {
-        case CurveKind::Leader:
-            if (!c.path)
-                RebuildLeader(c);
-            return BuildLeaderPrimitives(c, *m_dc);
-        case CurveKind::Tolerance: {
-            CToleranceData* d = GetToleranceData(c);
-            if (!d)
-                return false;
-            if (d->GeneratedTexts->GetSize() == 0)
-                UpdateToleranceGeometry(c);
-            if (!d->FrameLines)
-                BuildToleranceFrameLines(c, *m_dc);
-            return true;
-        }
+        case CurveKind::Leader: return BuildLeaderCache(c, *m_dc) != nullptr;
+        case CurveKind::Tolerance: return BuildToleranceCache(c, *m_dc) != nullptr;
         default: {
             CDimensionData* d = GetDimensionData(c);
             return d && d->BuildCache(c, m_dc);

@@ -448,17 +448,10 @@ void CHpglWriter::WriteDimension(CCurve& entity, CDrawContext& context)
     if (CDimensionData* measuring = GetDimensionData(entity)) {
         if (!measuring->BuildCache(entity, &context))
             return;
-    } else if (CToleranceData* frame = GetToleranceData(entity)) {
-        if (frame->GeneratedTexts->GetSize() == 0)
-            UpdateToleranceGeometry(entity);
-        if (!frame->FrameLines)
-            BuildToleranceFrameLines(entity, context);
-    } else if (CLeaderData* leader = GetLeaderData(entity)) {
-        if (!entity.path)
-            RebuildLeader(entity);
-        else if (!leader->TextFramePath && !leader->TextLines.empty())
-            BuildLeaderTextFrame(entity);
-        if (!BuildLeaderPrimitives(entity, context))
+    } else if (GetToleranceData(entity)) {
+        BuildToleranceCache(entity, context);
+    } else if (GetLeaderData(entity)) {
+        if (!BuildLeaderCache(entity, context))
             return;
     }
     // What each kind plots besides its pen (nothing for a record of another kind): the text frame when its switch
@@ -573,25 +566,9 @@ void CHpglWriter::WriteInsert(CCurve& entity, CDrawContext& context)
         return;
     if (d->Expanded().GetSize() == 0)
         ExpandInsert(entity);
-    const bool wasInside = context.insideInsert;
-    const int16_t color = context.blockColor, pattern = context.blockLinePattern, weight = context.blockLineweight;
-    const CLayer* layer = context.insertLayer;
     // Nested inserts keep the by-block values of the outermost one.
-    if (!wasInside) {
-        context.blockColor = entity.color;
-        context.blockLinePattern = entity.linePattern;
-        context.blockLineweight = entity.lineweight;
-        CLayerTable* layers = context.layers;
-        context.insertLayer =
-            layers && entity.layer >= 0 && entity.layer < layers->GetSize() ? layers->GetLayer(entity.layer) : nullptr;
-    }
-    context.insideInsert = true;
+    const CInsertContextScope scope(entity, context);
     WriteCurves(d->Expanded(), context);
-    context.insideInsert = wasInside;
-    context.blockColor = color;
-    context.blockLinePattern = pattern;
-    context.blockLineweight = weight;
-    context.insertLayer = layer;
 }
 
 void CHpglWriter::WriteReference(CCurve& entity, CDrawContext& context)
@@ -602,37 +579,17 @@ void CHpglWriter::WriteReference(CCurve& entity, CDrawContext& context)
     // An overlay is shown only in the drawing that refers to it directly.
     if (context.referenceDepth > 0 && d->referenceType == XrefType::Overlay)
         return;
-    CCadDrawing& drawing = d->Drawing();
     CQVKCurves& curves = d->Curves();
-    CLayerTable* const layers = context.layers;
-    CLinePatternTable* const patterns = context.linePatterns;
-    CHatchStyleTable* const hatches = context.hatchStyles;
-    CColorPalette* const palette = context.palette;
-    CLineweightTable* const lineweights = context.lineweights;
-    const double a = context.unitFactor, b = context.unitScale, c = context.lineweightScale;
     // The referenced drawing's entities resolve their layers, styles and
     // colours in its own tables, as they are shown.
+    CLayerTable* const layers = context.layers;
     if (curves.GetLayerTable())
         context.layers = curves.GetLayerTable();
-    context.linePatterns = curves.GetLinePatternTable();
-    context.hatchStyles = curves.GetHatchStyleTable();
-    drawing.palette.SetWhiteBlackEntries(context.darkBackground);
-    context.palette = &drawing.palette;
-    context.lineweights = &drawing.lineweights;
-    context.unitFactor = curves.globalPatternScale;
-    context.unitScale = curves.unitFactor > 0.0 ? curves.unitFactor : 1.0;
-    context.lineweightScale = curves.defaultScale;
-    ++context.referenceDepth;
-    WriteCurves(curves, context);
-    --context.referenceDepth;
+    {
+        const CReferenceContextScope scope(*d, context);
+        WriteCurves(curves, context);
+    }
     context.layers = layers;
-    context.linePatterns = patterns;
-    context.hatchStyles = hatches;
-    context.palette = palette;
-    context.lineweights = lineweights;
-    context.unitFactor = a;
-    context.unitScale = b;
-    context.lineweightScale = c;
 }
 
 void CHpglWriter::WriteCurves(const CQVKCurves& curves, CDrawContext& context)
