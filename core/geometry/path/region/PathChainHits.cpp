@@ -1512,6 +1512,8 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.
     const int32_t bounding = turn == 0 ? 0 : -1;
+    std::vector<PathOffsetWinding::Query> queries;
+    std::vector<std::pair<EdgeHit*, EdgeHit*>> parts;
     int32_t ci = 0;
     for (PathNode* n = pieces->head; n; n = n->next, ++ci) {
         auto* piece = static_cast<PathChain*>(n->data);
@@ -1542,13 +1544,17 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
             PathPoint t{};
             if (!part_probe(h1, h2, &at, &probe) || !unit_tangent(at.edge, at.param, &t))
                 continue;
-            int32_t w = 0;
-            const bool keep = raw.right_winding(at.edge, ci, edge_position(at.edge), probe, t, &w) ==
-                                  PathOffsetWinding::Side::Counted &&
-                              w == bounding;
-            h1->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
-            h2->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
+            queries.push_back(PathOffsetWinding::Query{at.edge, ci, edge_position(at.edge), probe, t});
+            parts.emplace_back(h1, h2);
         }
+    }
+    // The windings of all parts at once: each part's answer is its own, so
+    // the order of the count does not matter.
+    const std::vector<PathOffsetWinding::Answer> answers = raw.right_windings(queries);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool keep = answers[i].side == PathOffsetWinding::Side::Counted && answers[i].winding == bounding;
+        parts[i].first->flags |= keep ? PATH_HIT_AFTER_1 : PATH_HIT_AFTER_0;
+        parts[i].second->flags |= keep ? PATH_HIT_BEFORE_1 : PATH_HIT_BEFORE_0;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "core/geometry/path/region/PathOffsetWinding.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -14,6 +15,25 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr double kAlongSine = 0.005729577951308231;
 // Relative size of the rounding of a crossing's place along the ray.
 constexpr double kRoundingNear = 64.0 * 2.220446049250313e-16;
+// Bound on the rounding of a crossing's place along a line, relative to the
+// size of the line's coordinates, and an absolute floor below every length
+// the tolerances allow.
+constexpr double kRoundingSlack = 16.0 * 2.220446049250313e-16;
+constexpr double kTiny = 1e-300;
+// Below this many parts of one ray direction, each is cast by itself.
+constexpr std::size_t kFewRays = 64;
+// Lines up to this many typical line lengths of the curve are swept whole;
+// longer ones are cut into stretches of kLongStretch times that, and lines
+// of more than kMaxStretches stretches are cast against.
+constexpr double kSweptLines = 8.0;
+constexpr double kLongStretch = 8.0;
+constexpr double kMaxStretches = 64.0;
+// How a line is counted: swept whole, swept in stretches, or cast against.
+constexpr char kShortLine = 0;
+constexpr char kLongLine = 1;
+constexpr char kCastLine = 2;
+// Most columns of the sweep's table of crossed stretches.
+constexpr double kMostColumns = 1048576.0;
 
 // The frame in which the ray of direction k (0 +x, 1 +y, 2 -x, 3 -y) runs
 // along +u: a quarter turn or two, so orientation is kept.
@@ -101,7 +121,10 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
 bool PathOffsetWinding::build(const PathList* pieces, double distance)
 {
     segments_.clear();
+    cast_.clear();
+    cast_line_.clear();
     built_ = {};
+    cast_built_ = {};
     struct Ends {
         PathPoint start, start_tangent, end, end_tangent;
     };
@@ -136,7 +159,38 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
         add_line(v, w);
         add_line(w, f.start);
     }
+    // How each segment is counted for many parts at once: lines of a few
+    // typical lengths are swept whole, longer ones (the joins through the
+    // input corners, mostly) in stretches, arcs and the longest lines are
+    // cast against.
+    std::vector<double> lengths;
+    lengths.reserve(segments_.size());
+    for (const Segment& s : segments_) {
+        if (s.radius == 0.0)
+            lengths.push_back(std::hypot(s.b.x - s.a.x, s.b.y - s.a.y));
+    }
+    stretch_ = 0.0;
+    if (!lengths.empty()) {
+        auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+        std::nth_element(lengths.begin(), mid, lengths.end());
+        stretch_ = kSweptLines * *mid;
+    }
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const Segment& s = segments_[i];
+        const double len = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+        const bool cast = s.radius > 0.0 || !(len <= stretch_ * kLongStretch * kMaxStretches);
+        cast_line_.push_back(cast ? kCastLine : len <= stretch_ ? kShortLine : kLongLine);
+        if (cast)
+            cast_.push_back(static_cast<int32_t>(i));
+    }
     return true;
+}
+
+PathBox PathOffsetWinding::box_of(const Segment& s)
+{
+    if (s.radius > 0.0)
+        return s.edge->path->box;
+    return PathBox{std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
 }
 
 const PathBoxIndex& PathOffsetWinding::index(int32_t k)
@@ -145,99 +199,359 @@ const PathBoxIndex& PathOffsetWinding::index(int32_t k)
     if (!built_[static_cast<std::size_t>(k)]) {
         std::vector<PathBox> boxes;
         boxes.reserve(segments_.size());
-        for (const Segment& s : segments_) {
-            PathBox b{std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y), std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
-            if (s.radius > 0.0)
-                b = s.edge->path->box;
-            boxes.push_back(turn_box(k, b));
-        }
+        for (const Segment& s : segments_)
+            boxes.push_back(turn_box(k, box_of(s)));
         idx.build(std::move(boxes), 2.0 * path_tol_point(), false);
         built_[static_cast<std::size_t>(k)] = true;
     }
     return idx;
 }
 
-PathOffsetWinding::Side PathOffsetWinding::right_winding(const PathEdge* own, int32_t chain, int32_t position,
-                                                         const PathPoint& point, const PathPoint& tangent,
-                                                         int32_t* winding)
+const PathBoxIndex& PathOffsetWinding::cast_index(int32_t k)
+{
+    auto& idx = cast_indices_[static_cast<std::size_t>(k)];
+    if (!cast_built_[static_cast<std::size_t>(k)]) {
+        std::vector<PathBox> boxes;
+        boxes.reserve(cast_.size());
+        for (int32_t i : cast_)
+            boxes.push_back(turn_box(k, box_of(segments_[static_cast<std::size_t>(i)])));
+        idx.build(std::move(boxes), 2.0 * path_tol_point(), false);
+        cast_built_[static_cast<std::size_t>(k)] = true;
+    }
+    return idx;
+}
+
+PathOffsetWinding::Ray PathOffsetWinding::ray_of(const Query& q)
 {
     // The axis nearest the right-hand normal: the ray leaves the part at
     // 45 degrees or steeper, into its right side.
-    const PathPoint normal{tangent.y, -tangent.x};
+    const PathPoint normal{q.tangent.y, -q.tangent.x};
     int32_t k = 0;
     if (std::fabs(normal.y) > std::fabs(normal.x))
         k = normal.y > 0.0 ? 1 : 3;
     else
         k = normal.x >= 0.0 ? 0 : 2;
-    const PathPoint p = turn(k, point);
-    const PathPoint tu = turn(k, tangent);
-    const int64_t own_order = (static_cast<int64_t>(chain) << 32) | position;
+    Ray r{};
+    r.k = k;
+    r.p = turn(k, q.point);
+    r.tu = turn(k, q.tangent);
     // Another piece counts as running through the point only when the
     // crossing lies within rounding of it: nearer pieces are told apart by
     // the exact side they lie on, however close.
-    const double near = kRoundingNear * (std::fabs(p.x) + std::fabs(p.y) + 1.0);
-    index(k).query_ray(p.x, p.y, &candidates_);
+    r.near = kRoundingNear * (std::fabs(r.p.x) + std::fabs(r.p.y) + 1.0);
+    r.own = q.own;
+    r.own_order = (static_cast<int64_t>(q.chain) << 32) | q.position;
+    return r;
+}
+
+bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w)
+{
+    if (s.edge == r.own && s.radius == 0.0)
+        return true;
+    const PathPoint& p = r.p;
+    // A crossing of the ray at u with the segment's sense along v.
+    auto count = [&](double u, double dv, double du) -> bool {
+        const double gap = u - p.x;
+        if (gap < -r.near)
+            return true;
+        if (gap > r.near) {
+            *w += dv > 0.0 ? 1 : -1;
+            return true;
+        }
+        if (s.edge == r.own)
+            return true;
+        // At the part itself: another piece running along it.
+        const double len = std::hypot(du, dv);
+        const double sine = len > 0.0 ? (r.tu.x * dv - r.tu.y * du) / len : 1.0;
+        if (s.edge && std::fabs(sine) < kAlongSine) {
+            if (r.tu.x * du + r.tu.y * dv < 0.0)
+                return false;
+            if (s.order < r.own_order)
+                *w += dv > 0.0 ? 1 : -1;
+            return true;
+        }
+        if (gap > 0.0)
+            *w += dv > 0.0 ? 1 : -1;
+        return true;
+    };
+    if (s.radius == 0.0) {
+        const PathPoint a = turn(r.k, s.a);
+        const PathPoint b = turn(r.k, s.b);
+        if ((a.y > p.y) == (b.y > p.y))
+            return true;
+        const double u = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+        return count(u, b.y - a.y, b.x - a.x);
+    }
+    const PathPoint c = turn(r.k, s.centre);
+    const double dv = p.y - c.y;
+    if (!(std::fabs(dv) < s.radius))
+        return true;
+    const double h = std::sqrt(s.radius * s.radius - dv * dv);
+    const PathPoint a = turn(r.k, s.a);
+    const double start = std::atan2(a.y - c.y, a.x - c.x);
+    for (double sx : {h, -h}) {
+        const double phi = std::atan2(dv, sx);
+        const double along = s.sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
+        if (along > std::fabs(s.sweep))
+            continue;
+        // Tangent at the crossing: (-dv, sx) counter-clockwise.
+        const double tdu = s.sweep > 0.0 ? -dv : dv;
+        const double tdv = s.sweep > 0.0 ? sx : -sx;
+        if (tdv == 0.0)
+            continue;
+        if (!count(c.x + sx, tdv, tdu))
+            return false;
+    }
+    return true;
+}
+
+PathOffsetWinding::Side PathOffsetWinding::right_winding(const PathEdge* own, int32_t chain, int32_t position,
+                                                         const PathPoint& point, const PathPoint& tangent,
+                                                         int32_t* winding)
+{
+    const Ray r = ray_of(Query{own, chain, position, point, tangent});
+    index(r.k).query_ray(r.p.x, r.p.y, &candidates_);
     int32_t w = 0;
     for (int32_t i : candidates_) {
-        const Segment& s = segments_[static_cast<std::size_t>(i)];
-        if (s.edge == own && s.radius == 0.0)
-            continue;
-        // A crossing of the ray at u with the segment's sense along v.
-        auto count = [&](double u, double dv, double du) -> bool {
-            const double gap = u - p.x;
-            if (gap < -near)
-                return true;
-            if (gap > near) {
-                w += dv > 0.0 ? 1 : -1;
-                return true;
-            }
-            if (s.edge == own)
-                return true;
-            // At the part itself: another piece running along it.
-            const double len = std::hypot(du, dv);
-            const double sine = len > 0.0 ? (tu.x * dv - tu.y * du) / len : 1.0;
-            if (s.edge && std::fabs(sine) < kAlongSine) {
-                if (tu.x * du + tu.y * dv < 0.0)
-                    return false;
-                if (s.order < own_order)
-                    w += dv > 0.0 ? 1 : -1;
-                return true;
-            }
-            if (gap > 0.0)
-                w += dv > 0.0 ? 1 : -1;
-            return true;
-        };
-        if (s.radius == 0.0) {
-            const PathPoint a = turn(k, s.a);
-            const PathPoint b = turn(k, s.b);
-            if ((a.y > p.y) == (b.y > p.y))
-                continue;
-            const double u = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (!count(u, b.y - a.y, b.x - a.x))
-                return Side::Opposite;
-            continue;
-        }
-        const PathPoint c = turn(k, s.centre);
-        const double dv = p.y - c.y;
-        if (!(std::fabs(dv) < s.radius))
-            continue;
-        const double h = std::sqrt(s.radius * s.radius - dv * dv);
-        const PathPoint a = turn(k, s.a);
-        const double start = std::atan2(a.y - c.y, a.x - c.x);
-        for (double sx : {h, -h}) {
-            const double phi = std::atan2(dv, sx);
-            const double along = s.sweep > 0.0 ? ccw_angle(start, phi) : ccw_angle(phi, start);
-            if (along > std::fabs(s.sweep))
-                continue;
-            // Tangent at the crossing: (-dv, sx) counter-clockwise.
-            const double tdu = s.sweep > 0.0 ? -dv : dv;
-            const double tdv = s.sweep > 0.0 ? sx : -sx;
-            if (tdv == 0.0)
-                continue;
-            if (!count(c.x + sx, tdv, tdu))
-                return Side::Opposite;
-        }
+        if (!count_segment(segments_[static_cast<std::size_t>(i)], r, &w))
+            return Side::Opposite;
     }
     *winding = w;
     return Side::Counted;
+}
+
+void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which,
+                              std::vector<Answer>* out)
+{
+    // A line crossing the horizontal through a point (one end above, one at
+    // or below) wholly beyond the point's rounding band along the ray counts
+    // its sense, whatever the part: those are summed in a sweep over the
+    // rays. Only the lines near a point are looked at one by one; arcs and
+    // the longest lines are cast against as by right_winding.
+    struct Stretch {
+        double lo, hi;  // v range: crossed for lo <= v < hi
+        double u0, u1;  // u range
+        int32_t sense;
+        int32_t segment;
+        int32_t rank;
+    };
+    std::vector<Stretch> st;
+    st.reserve(segments_.size());
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const Segment& s = segments_[i];
+        if (s.radius > 0.0)
+            continue;
+        const PathPoint a = turn(k, s.a);
+        const PathPoint b = turn(k, s.b);
+        if (a.y == b.y)
+            continue;
+        if (cast_line_[i] == kCastLine)
+            continue;
+        // Long lines are cut into stretches of v, each with its own u
+        // range. The place of the crossing rounds monotonically in v, so a
+        // stretch's u range, taken from its ends by the same formula, holds
+        // every crossing placed on it.
+        auto u_at = [&](double v) { return a.x + (v - a.y) * (b.x - a.x) / (b.y - a.y); };
+        const double slack = kRoundingSlack * (std::fabs(a.x) + std::fabs(b.x)) + kTiny;
+        const double lo = std::min(a.y, b.y);
+        const double hi = std::max(a.y, b.y);
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const int32_t m =
+            cast_line_[i] == kLongLine ? static_cast<int32_t>(std::ceil(len / (stretch_ * kLongStretch))) : 1;
+        double v0 = lo;
+        double w0 = u_at(lo);
+        for (int32_t j = 1; j <= m; ++j) {
+            const double v1 = j == m ? hi : lo + (hi - lo) * j / m;
+            if (!(v1 > v0))
+                continue;
+            const double w1 = u_at(v1);
+            st.push_back(Stretch{v0, v1, std::min(w0, w1) - slack, std::max(w0, w1) + slack, b.y > a.y ? 1 : -1,
+                                 static_cast<int32_t>(i), 0});
+            v0 = v1;
+            w0 = w1;
+        }
+    }
+    const std::size_t n = st.size();
+    // The rays in order of v, and each ray's place in order of the end of
+    // its band.
+    const std::size_t q = which.size();
+    std::vector<std::pair<double, int32_t>> by(q);
+    std::vector<double> edges(q);
+    for (std::size_t i = 0; i < q; ++i) {
+        const Ray& r = rays[static_cast<std::size_t>(which[i])];
+        by[i] = {r.p.x + reach_of(r), which[i]};
+    }
+    std::sort(by.begin(), by.end());
+    std::vector<int32_t> edge_rank(rays.size(), 0);
+    for (std::size_t i = 0; i < q; ++i) {
+        edges[i] = by[i].first;
+        edge_rank[static_cast<std::size_t>(by[i].second)] = static_cast<int32_t>(i);
+    }
+    for (std::size_t i = 0; i < q; ++i)
+        by[i] = {rays[static_cast<std::size_t>(which[i])].p.y, which[i]};
+    std::sort(by.begin(), by.end());
+    std::vector<double> vs(q);
+    for (std::size_t i = 0; i < q; ++i)
+        vs[i] = by[i].first;
+    // A stretch is crossed by the rays from the first at or above its low
+    // end to the last below its high end; it counts for those whose band
+    // ends short of its u range: the rays before its place (`rank`) in band
+    // order. Its entries and exits, by the ray they come at, as offsets
+    // into one list (the exit as the stretch's number plus n).
+    std::vector<int32_t> start(q + 2, 0);
+    std::vector<int32_t> at_in(n);
+    std::vector<int32_t> at_out(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        Stretch& t = st[j];
+        at_in[j] = static_cast<int32_t>(std::lower_bound(vs.begin(), vs.end(), t.lo) - vs.begin());
+        at_out[j] = static_cast<int32_t>(std::lower_bound(vs.begin(), vs.end(), t.hi) - vs.begin());
+        t.rank = static_cast<int32_t>(std::lower_bound(edges.begin(), edges.end(), t.u0) - edges.begin());
+        if (at_in[j] < at_out[j]) {
+            ++start[static_cast<std::size_t>(at_in[j]) + 1];
+            ++start[static_cast<std::size_t>(at_out[j]) + 1];
+        }
+    }
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<int32_t> events(static_cast<std::size_t>(start[q + 1]));
+    {
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (at_in[j] >= at_out[j])
+                continue;
+            events[static_cast<std::size_t>(fill[static_cast<std::size_t>(at_in[j])]++)] = static_cast<int32_t>(j);
+            events[static_cast<std::size_t>(fill[static_cast<std::size_t>(at_out[j])]++)] = static_cast<int32_t>(j + n);
+        }
+    }
+    // Sums over the rays before a place in band order: a stretch at place
+    // r adds to the ray ranks below r, read back as a sum from the ray's
+    // rank up.
+    std::vector<int32_t> tree(q + 1, 0);
+    auto add = [&](int32_t rank, int32_t v) {
+        for (std::size_t i = static_cast<std::size_t>(rank); i > 0; i -= i & (~i + 1))
+            tree[i] += v;
+    };
+    auto from = [&](int32_t rank) {
+        int32_t sum = 0;
+        for (std::size_t i = static_cast<std::size_t>(rank) + 1; i <= q; i += i & (~i + 1))
+            sum += tree[i];
+        return sum;
+    };
+    // The stretches crossed so far, in columns of u: a stretch is put in
+    // the columns its u range meets when the sweep reaches it, and taken out
+    // of a column when the column is next read after the sweep has passed
+    // it (the sweep only goes up).
+    double umin = 0.0;
+    double umax = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        umin = j == 0 ? st[j].u0 : std::min(umin, st[j].u0);
+        umax = j == 0 ? st[j].u1 : std::max(umax, st[j].u1);
+    }
+    const double span = umax - umin;
+    // Columns of about a short line's length, no more than about as many
+    // as the stretches.
+    const double most = std::min(kMostColumns, 2.0 * static_cast<double>(n) + 1.0);
+    double width = std::max(stretch_, span / most);
+    if (!(width > 0.0) || !std::isfinite(width))
+        width = 1.0;
+    const auto columns = static_cast<int32_t>(std::clamp(std::floor(span / width) + 1.0, 1.0, most + 1.0));
+    std::vector<std::vector<int32_t>> column(static_cast<std::size_t>(columns));
+    auto column_of = [&](double u) {
+        const double c = std::floor((u - umin) / width);
+        return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(columns - 1)));
+    };
+    const PathBoxIndex& cast = cast_index(k);
+    for (std::size_t oi = 0; oi < q; ++oi) {
+        for (int32_t e = start[oi]; e < start[oi + 1]; ++e) {
+            const int32_t ev = events[static_cast<std::size_t>(e)];
+            const bool exit = ev >= static_cast<int32_t>(n);
+            const Stretch& t = st[static_cast<std::size_t>(exit ? ev - static_cast<int32_t>(n) : ev)];
+            if (t.rank > 0)
+                add(t.rank, exit ? -t.sense : t.sense);
+            if (!exit) {
+                for (int32_t c = column_of(t.u0), c1 = column_of(t.u1); c <= c1; ++c)
+                    column[static_cast<std::size_t>(c)].push_back(ev);
+            }
+        }
+        const int32_t qi = by[oi].second;
+        const Ray& r = rays[static_cast<std::size_t>(qi)];
+        const double v = r.p.y;
+        const double reach = reach_of(r);
+        const double edge = r.p.x + reach;
+        int32_t w = from(edge_rank[static_cast<std::size_t>(qi)]);
+        bool opposite = false;
+        // The stretches near the point, one by one: a stretch meeting two
+        // of the columns read is counted in the first only.
+        const int32_t c0 = column_of(r.p.x - reach);
+        const int32_t c1 = column_of(edge);
+        for (int32_t c = c0; c <= c1 && !opposite; ++c) {
+            std::vector<int32_t>& list = column[static_cast<std::size_t>(c)];
+            std::size_t keep = 0;
+            for (std::size_t li = 0; li < list.size(); ++li) {
+                const int32_t j = list[li];
+                const Stretch& t = st[static_cast<std::size_t>(j)];
+                if (!(v < t.hi))
+                    continue;  // passed: taken out
+                list[keep++] = j;
+                if (opposite || t.u0 > edge || t.u1 < r.p.x - reach || c != std::max(c0, column_of(t.u0)))
+                    continue;  // summed above, behind the band, or read in another column
+                if (!count_segment(segments_[static_cast<std::size_t>(t.segment)], r, &w))
+                    opposite = true;
+            }
+            list.resize(keep);
+        }
+        // The arcs and long lines the ray meets.
+        if (!opposite) {
+            cast.query_ray(r.p.x, r.p.y, &candidates_);
+            for (int32_t i : candidates_) {
+                if (!count_segment(segments_[static_cast<std::size_t>(cast_[static_cast<std::size_t>(i)])], r, &w)) {
+                    opposite = true;
+                    break;
+                }
+            }
+        }
+        Answer& ans = (*out)[static_cast<std::size_t>(qi)];
+        ans = opposite ? Answer{Side::Opposite, 0} : Answer{Side::Counted, w};
+    }
+}
+
+double PathOffsetWinding::reach_of(const Ray& r)
+{
+    return r.near + kRoundingSlack * std::fabs(r.p.x) + kTiny;
+}
+
+std::vector<PathOffsetWinding::Answer> PathOffsetWinding::right_windings(const std::vector<Query>& queries)
+{
+    std::vector<Answer> out(queries.size(), Answer{Side::Counted, 0});
+    std::vector<Ray> rays;
+    rays.reserve(queries.size());
+    std::array<std::vector<int32_t>, 4> which;
+    bool finite = true;
+    for (const Segment& s : segments_)
+        finite = finite && std::isfinite(s.a.x) && std::isfinite(s.a.y) && std::isfinite(s.b.x) && std::isfinite(s.b.y);
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        rays.push_back(ray_of(queries[i]));
+        const Ray& r = rays.back();
+        if (finite && std::isfinite(r.p.x) && std::isfinite(r.p.y))
+            which[static_cast<std::size_t>(r.k)].push_back(static_cast<int32_t>(i));
+        else
+            out[i].side = right_winding(queries[i].own, queries[i].chain, queries[i].position, queries[i].point,
+                                        queries[i].tangent, &out[i].winding);
+    }
+    // A few parts are cheaper cast one by one than swept.
+    for (int32_t k = 0; k < 4; ++k) {
+        const auto& w = which[static_cast<std::size_t>(k)];
+        if (w.empty())
+            continue;
+        if (w.size() < kFewRays) {
+            for (int32_t i : w) {
+                const Query& q = queries[static_cast<std::size_t>(i)];
+                Answer& a = out[static_cast<std::size_t>(i)];
+                a.side = right_winding(q.own, q.chain, q.position, q.point, q.tangent, &a.winding);
+            }
+            continue;
+        }
+        sweep(k, rays, w, &out);
+    }
+    return out;
 }

@@ -47,6 +47,23 @@ public:
     Side right_winding(const PathEdge* own, int32_t chain, int32_t position, const PathPoint& point,
                        const PathPoint& tangent, int32_t* winding);
 
+    // The same count for many parts at once, answered in the order asked.
+    // The lines of the curve are counted for all parts of one ray direction
+    // in one sweep across the rays; only the lines that pass near a part,
+    // and the arcs and long lines the ray meets, are looked at one by one.
+    struct Query {
+        const PathEdge* own;
+        int32_t chain;
+        int32_t position;
+        PathPoint point;
+        PathPoint tangent;
+    };
+    struct Answer {
+        Side side;
+        int32_t winding;
+    };
+    std::vector<Answer> right_windings(const std::vector<Query>& queries);
+
 private:
     struct Segment {
         PathPoint a;           // start
@@ -57,12 +74,37 @@ private:
         const PathEdge* edge;  // null on the joins through the input corners
         int64_t order;         // piece index and position in it
     };
+    // A ray from a part, in the frame turned so that it runs along +u.
+    struct Ray {
+        int32_t k;            // direction: 0 +x, 1 +y, 2 -x, 3 -y
+        PathPoint p;          // the part's point, turned
+        PathPoint tu;         // the part's tangent, turned
+        double near;          // crossings this near the point are at it
+        const PathEdge* own;  // the part's edge
+        int64_t own_order;
+    };
+    static Ray ray_of(const Query& q);
+    // Half width of the band about the point within which crossings are
+    // looked at one by one.
+    static double reach_of(const Ray& r);
+    // Adds the crossings of the segment with the ray to *w; false when the
+    // segment runs back along the part (the part bounds nothing).
+    static bool count_segment(const Segment& s, const Ray& r, int32_t* w);
     bool add_edge(const PathEdge* edge, int64_t order);
     void add_line(const PathPoint& a, const PathPoint& b);
+    static PathBox box_of(const Segment& s);
     const PathBoxIndex& index(int32_t direction);
+    const PathBoxIndex& cast_index(int32_t direction);
+    // The counts of one ray direction over the parts `which`.
+    void sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which, std::vector<Answer>* out);
 
     std::vector<Segment> segments_;
+    std::vector<int32_t> cast_;    // segments counted by casting: arcs and long lines
+    std::vector<char> cast_line_;  // per segment: in cast_
     std::array<PathBoxIndex, 4> indices_;
     std::array<bool, 4> built_{};
+    std::array<PathBoxIndex, 4> cast_indices_;
+    std::array<bool, 4> cast_built_{};
+    double stretch_ = 0.0;  // longest line swept
     std::vector<int32_t> candidates_;
 };

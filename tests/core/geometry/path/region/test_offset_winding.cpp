@@ -1,0 +1,199 @@
+// The winding numbers of a raw offset counted for many parts at once must
+// be the ones counted part by part, on fine outlines, arcs, axis-aligned
+// combs (points level with line ends) and pieces running along each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/geometry/path/region/PathOffsetWinding.h"
+#include "tests/core/geometry/path/RegionTestHelpers.h"
+
+namespace {
+
+using region_test::kPi;
+
+// The pieces of a raw offset as line and arc edges, owned.
+struct Pieces {
+    PathList* list = path_list_new();
+    Pieces() = default;
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    ~Pieces() { path_list_free(list, path_chain_free); }
+    void add(std::vector<PathObj*> paths)
+    {
+        PathList* edges = path_list_new();
+        for (PathObj* p : paths)
+            path_list_append(edges, path_edge_new(nullptr, p, 1));
+        path_list_append(list, path_chain_new(nullptr, edges));
+    }
+};
+
+// A closed polyline cut into pieces of `run` lines each.
+void add_polyline(Pieces* pieces, const std::vector<PathPoint>& pts, std::size_t run)
+{
+    std::vector<PathObj*> paths;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        paths.push_back(path_line_new(pts[i], pts[(i + 1) % pts.size()]));
+        if (paths.size() == run || i + 1 == pts.size()) {
+            pieces->add(paths);
+            paths.clear();
+        }
+    }
+}
+
+std::vector<PathPoint> toothed(int n, double r, double tooth, int teeth, bool ccw)
+{
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = (ccw ? 1.0 : -1.0) * 2.0 * kPi * i / n;
+        const double rho = r + tooth * std::tanh(3.0 * std::sin(teeth * a));
+        pts.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    return pts;
+}
+
+// A comb of axis-aligned teeth on integer coordinates, counter-clockwise.
+std::vector<PathPoint> comb(int teeth)
+{
+    std::vector<PathPoint> pts{{0.0, 0.0}, {2.0 * teeth, 0.0}};
+    for (int i = teeth; i > 0; --i) {
+        const double x = 2.0 * i;
+        pts.push_back(PathPoint{x, 3.0});
+        pts.push_back(PathPoint{x - 1.0, 3.0});
+        pts.push_back(PathPoint{x - 1.0, 1.0});
+        pts.push_back(PathPoint{x - 2.0, 1.0});
+    }
+    return pts;
+}
+
+struct Case {
+    std::string name;
+    void (*make)(Pieces*);
+    double distance;
+    bool all_outside;  // every line part of a counter-clockwise outline: winding 0
+};
+
+void fine_ring(Pieces* p)
+{
+    add_polyline(p, toothed(3000, 10.0, 1.5, 12, true), 97);
+}
+void fine_ring_cw(Pieces* p)
+{
+    add_polyline(p, toothed(2000, 8.0, 1.0, 9, false), 13);
+}
+void comb_pieces(Pieces* p)
+{
+    add_polyline(p, comb(40), 5);
+}
+void square_grid(Pieces* p)
+{
+    // A square of 400 unit steps per side: every step end is level with
+    // the ends of the other side's steps.
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < 400; ++i)
+        pts.push_back(PathPoint{static_cast<double>(i), 0.0});
+    for (int i = 0; i < 400; ++i)
+        pts.push_back(PathPoint{400.0, static_cast<double>(i)});
+    for (int i = 0; i < 400; ++i)
+        pts.push_back(PathPoint{400.0 - i, 400.0});
+    for (int i = 0; i < 400; ++i)
+        pts.push_back(PathPoint{0.0, 400.0 - i});
+    add_polyline(p, pts, 31);
+}
+void rounded_star(Pieces* p)
+{
+    // Lines and arcs in turn, the arcs bulging out and in.
+    const int n = 300;
+    std::vector<PathPoint> pts;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const double rho = 20.0 + 3.0 * std::sin(7.0 * a);
+        pts.push_back(PathPoint{rho * std::cos(a), rho * std::sin(a)});
+    }
+    std::vector<PathObj*> paths;
+    for (int i = 0; i < n; ++i) {
+        const PathPoint& a = pts[static_cast<std::size_t>(i)];
+        const PathPoint& b = pts[static_cast<std::size_t>((i + 1) % n)];
+        paths.push_back(i % 3 == 0 ? path_arc_new_bulge(a, b, i % 2 == 0 ? 0.3 : -0.2) : path_line_new(a, b));
+        if (paths.size() == 11 || i + 1 == n) {
+            p->add(paths);
+            paths.clear();
+        }
+    }
+}
+void overlapping_runs(Pieces* p)
+{
+    // Pieces lying along one another the same way and the opposite way,
+    // over a ring fine enough to be swept.
+    add_polyline(p, toothed(1200, 30.0, 0.5, 5, true), 40);
+    for (int i = 0; i < 100; ++i) {
+        const double y = 0.1 * i;
+        p->add({path_line_new(PathPoint{0.0, y}, PathPoint{10.0, y})});
+        p->add({path_line_new(PathPoint{2.0, y}, PathPoint{8.0, y})});
+        p->add({path_line_new(PathPoint{7.0, y}, PathPoint{3.0, y})});
+    }
+}
+
+const Case kCases[] = {
+    {"fine_toothed_ring", fine_ring, 0.5, false},   {"fine_clockwise_ring", fine_ring_cw, -0.4, false},
+    {"axis_aligned_comb", comb_pieces, 0.25, true}, {"square_of_unit_steps", square_grid, 1.0, true},
+    {"lines_and_arcs", rounded_star, 0.7, false},   {"pieces_along_each_other", overlapping_runs, 0.2, false},
+};
+
+class OffsetWindingTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OffsetWindingTest, CountsForManyPartsMatchThoseCountedOneByOne)
+{
+    const Case& c = GetParam();
+    Pieces pieces;
+    c.make(&pieces);
+    PathOffsetWinding raw;
+    ASSERT_TRUE(raw.build(pieces.list, c.distance));
+    // Points a quarter and half way along every line, and at its start.
+    std::vector<PathOffsetWinding::Query> queries;
+    int32_t ci = 0;
+    for (PathNode* n = path_list_first(pieces.list); n; n = n->next, ++ci) {
+        const auto* chain = static_cast<const PathChain*>(n->data);
+        int32_t pos = 0;
+        for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++pos) {
+            const auto* edge = static_cast<const PathEdge*>(en->data);
+            if (edge->path->kind != PATH_LINE)
+                continue;
+            const PathPoint a = region_test::start_of(edge);
+            const PathPoint b = region_test::end_of(edge);
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const PathPoint t{(b.x - a.x) / len, (b.y - a.y) / len};
+            for (double f : {0.0, 0.25, 0.5})
+                queries.push_back(PathOffsetWinding::Query{edge, ci, pos,
+                                                           PathPoint{a.x + f * (b.x - a.x), a.y + f * (b.y - a.y)}, t});
+        }
+    }
+    const std::vector<PathOffsetWinding::Answer> all = raw.right_windings(queries);
+    ASSERT_EQ(all.size(), queries.size());
+    int32_t opposite = 0;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const PathOffsetWinding::Query& q = queries[i];
+        int32_t w = 0;
+        const PathOffsetWinding::Side side = raw.right_winding(q.own, q.chain, q.position, q.point, q.tangent, &w);
+        ASSERT_EQ(all[i].side, side) << "part " << i << " at " << q.point.x << ", " << q.point.y;
+        if (side == PathOffsetWinding::Side::Counted) {
+            ASSERT_EQ(all[i].winding, w) << "part " << i << " at " << q.point.x << ", " << q.point.y;
+        } else {
+            ++opposite;
+        }
+        if (c.all_outside && q.point.x != 0.0 && q.point.y != 0.0) {
+            EXPECT_EQ(side, PathOffsetWinding::Side::Counted);
+            EXPECT_EQ(w, 0) << "part " << i << " at " << q.point.x << ", " << q.point.y;
+        }
+    }
+    if (c.name == "pieces_along_each_other")
+        EXPECT_GT(opposite, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, OffsetWindingTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
