@@ -26,7 +26,7 @@ constexpr std::size_t kFewRays = 64;
 // longer ones are cut into stretches of kLongStretch times that, and lines
 // of more than kMaxStretches stretches are cast against.
 constexpr double kSweptLines = 8.0;
-constexpr double kLongStretch = 8.0;
+constexpr double kLongStretch = 32.0;
 constexpr double kMaxStretches = 64.0;
 // How a line is counted: swept whole, swept in stretches, or cast against.
 constexpr char kShortLine = 0;
