@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ struct Case {
     std::string name;
     void (*make)(Pieces*);
     double distance;
-    bool all_outside;  // every line part of a counter-clockwise outline: winding 0
+    bool all_outside;    // every line part of a counter-clockwise outline: winding 0
+    bool some_opposite;  // some parts have another piece running back along them
 };
 
 void fine_ring(Pieces* p)
@@ -137,11 +139,21 @@ void overlapping_runs(Pieces* p)
     }
 }
 
+// clang-format off
 const Case kCases[] = {
-    {"fine_toothed_ring", fine_ring, 0.5, false},   {"fine_clockwise_ring", fine_ring_cw, -0.4, false},
-    {"axis_aligned_comb", comb_pieces, 0.25, true}, {"square_of_unit_steps", square_grid, 1.0, true},
-    {"lines_and_arcs", rounded_star, 0.7, false},   {"pieces_along_each_other", overlapping_runs, 0.2, false},
+    {"fine_toothed_ring", fine_ring, 0.5, false, false},
+    {"fine_clockwise_ring", fine_ring_cw, -0.4, false, false},
+    {"axis_aligned_comb", comb_pieces, 0.25, true, false},
+    {"square_of_unit_steps", square_grid, 1.0, true, false},
+    {"lines_and_arcs", rounded_star, 0.7, false, false},
+    {"pieces_along_each_other", overlapping_runs, 0.2, false, true},
 };
+// clang-format on
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OffsetWindingTest : public ::testing::TestWithParam<Case> {};
 
@@ -189,8 +201,9 @@ TEST_P(OffsetWindingTest, CountsForManyPartsMatchThoseCountedOneByOne)
             EXPECT_EQ(w, 0) << "part " << i << " at " << q.point.x << ", " << q.point.y;
         }
     }
-    if (c.name == "pieces_along_each_other")
+    if (c.some_opposite) {
         EXPECT_GT(opposite, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Curves, OffsetWindingTest, ::testing::ValuesIn(kCases),
