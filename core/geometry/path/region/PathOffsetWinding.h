@@ -47,10 +47,11 @@ public:
     Side right_winding(const PathEdge* own, int32_t chain, int32_t position, const PathPoint& point,
                        const PathPoint& tangent, int32_t* winding);
 
-    // The same count for many parts at once, answered in the order asked.
-    // The lines of the curve are counted for all parts of one ray direction
-    // in one sweep across the rays; only the lines that pass near a part,
-    // and the arcs and long lines the ray meets, are looked at one by one.
+    // The same count for many parts at once, answered in the order asked,
+    // each answer exactly the one right_winding gives. The lines of the
+    // curve are counted for all parts of one ray direction in one sweep
+    // across the rays; only the lines that pass near a part, and the arcs
+    // and longest lines the ray meets, are looked at one by one.
     struct Query {
         const PathEdge* own;
         int32_t chain;
@@ -99,12 +100,12 @@ private:
     void sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which, std::vector<Answer>* out);
 
     std::vector<Segment> segments_;
-    std::vector<int32_t> cast_;    // segments counted by casting: arcs and long lines
-    std::vector<char> cast_line_;  // per segment: in cast_
+    std::vector<int32_t> cast_;    // segments counted by casting: arcs and the longest lines
+    std::vector<char> cast_line_;  // per segment: swept whole, in stretches, or cast
     std::array<PathBoxIndex, 4> indices_;
     std::array<bool, 4> built_{};
     std::array<PathBoxIndex, 4> cast_indices_;
     std::array<bool, 4> cast_built_{};
-    double stretch_ = 0.0;  // longest line swept
+    double stretch_ = 0.0;  // longest line swept whole
     std::vector<int32_t> candidates_;
 };
