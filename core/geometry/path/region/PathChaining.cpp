@@ -48,13 +48,21 @@ bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
 void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e, double* best,
                   int32_t* code)
 {
-    const double d[4] = {dist(e, p0), dist(e, p1), dist(s, p0), dist(s, p1)};
+    const PathPoint* from[4] = {&e, &e, &s, &s};
+    const PathPoint* to[4] = {&p0, &p1, &p0, &p1};
     const int32_t codes[4] = {10, 11, 0, 1};
-    *best = d[0];
+    *best = dist(e, p0);
     *code = codes[0];
     for (int i = 1; i < 4; ++i) {
-        if (d[i] < *best) {
-            *best = d[i];
+        // The larger coordinate difference bounds the distance from below:
+        // where it already reaches the best, the root cannot win.
+        const double dx = std::fabs(from[i]->x - to[i]->x);
+        const double dy = std::fabs(from[i]->y - to[i]->y);
+        if (!(std::max(dx, dy) < *best))
+            continue;
+        const double d = dist(*from[i], *to[i]);
+        if (d < *best) {
+            *best = d;
             *code = codes[i];
         }
     }
