@@ -474,7 +474,8 @@ namespace {
 // The snapping of A's vertices onto B through an index over B's edges grown
 // by at least twice the tolerance. One index serves both searches: a vertex
 // of B is the start of one of its edges and lies in that edge's box.
-void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCandidates* known, double tolerance)
+void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCandidates* known, double tolerance,
+                   bool update_boxes = true)
 {
     std::vector<PathPoint> vertices;
     vertices.reserve(other.edges.size());
@@ -527,7 +528,8 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCand
                     rebuild_joint(prev, edge, foot);
             }
         }
-        path_chain_update_box(chain);
+        if (update_boxes)
+            path_chain_update_box(chain);
     }
 }
 
@@ -806,14 +808,15 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     const EdgeCandidates b_near_a(edges_b, edges_a, margin);
     auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
     auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
+    // No step up to the splitting reads a chain's box (the searches go
+    // through the edge indexes), so the boxes are brought up to date once,
+    // after the last edge has moved: each update walks every edge.
     if (a0 && b0 && a0->edges && b0->edges) {
         close_gaps(b0->edges, edges_a, b_near_a, d);
-        path_chain_update_box(b0);
         close_gaps(a0->edges, edges_b, a_near_b, d);
-        path_chain_update_box(a0);
     }
-    snap_vertices(a, edges_b, &a_near_b, snap);
-    snap_vertices(b, edges_a, &b_near_a, snap);
+    snap_vertices(a, edges_b, &a_near_b, snap, false);
+    snap_vertices(b, edges_a, &b_near_a, snap, false);
     update_region_boxes(a->region);
     update_region_boxes(b->region);
     split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region));
