@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -351,6 +352,62 @@ bool fragment_sample(const BoolFragment* f, PathPoint* point)
     return path_point_at_param(path, param, point);
 }
 
+// Kept fragments by their path, the first of equal paths kept: an open
+// addressing table over the pointers, so that a look-up reads one short
+// probe run where a search of a sorted list reads some twenty records
+// scattered over the whole list.
+class FragmentsByPath {
+public:
+    explicit FragmentsByPath(std::size_t n)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * n)
+            capacity <<= 1;
+        slots_.assign(capacity, Slot{nullptr, nullptr});
+        mask_ = capacity - 1;
+    }
+
+    void insert(const PathObj* path, const BoolFragment* fragment)
+    {
+        for (std::size_t i = slot_of(path);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (!s.path) {
+                s = Slot{path, fragment};
+                return;
+            }
+            if (s.path == path)
+                return;
+        }
+    }
+
+    const BoolFragment* find(const PathObj* path) const
+    {
+        for (std::size_t i = slot_of(path);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (!s.path)
+                return nullptr;
+            if (s.path == path)
+                return s.fragment;
+        }
+    }
+
+private:
+    struct Slot {
+        const PathObj* path;
+        const BoolFragment* fragment;
+    };
+
+    std::size_t slot_of(const PathObj* path) const
+    {
+        const auto x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
+        const uint64_t h = (x ^ (x >> 29)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h ^ (h >> 32)) & mask_;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
+
 PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 {
     out = output_list(out);
@@ -377,8 +434,7 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     }
 
     PathList* paths = path_list_new();
-    // Kept fragments by key, the first of equal keys first.
-    std::vector<std::pair<const PathObj*, const BoolFragment*>> by_key;
+    FragmentsByPath by_key(kept ? static_cast<std::size_t>(kept->count) : 0);
     if (paths) {
         for (PathNode* n = path_list_first(kept); n; n = n->next) {
             auto* f = static_cast<BoolFragment*>(n->data);
@@ -386,12 +442,10 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
                 continue;
             f->key = f->path;
             if (f->path && path_list_append(paths, f->path)) {
-                by_key.emplace_back(f->key, f);
+                by_key.insert(f->key, f);
                 f->path = nullptr;
             }
         }
-        std::stable_sort(by_key.begin(), by_key.end(),
-                         [](const auto& x, const auto& y) { return std::less<const PathObj*>()(x.first, y.first); });
         PathNode* last_before = out->tail;
         path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
         // The caller's word of each result edge comes from the input edge
@@ -404,11 +458,9 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
                     auto* edge = static_cast<PathEdge*>(en->data);
                     if (!edge || !edge->path)
                         continue;
-                    auto it = std::lower_bound(
-                        by_key.begin(), by_key.end(), edge->path,
-                        [](const auto& x, const PathObj* key) { return std::less<const PathObj*>()(x.first, key); });
-                    if (it != by_key.end() && it->first == edge->path && it->second->source && it->second->source->path)
-                        path_copy_tag(it->second->source->path, edge->path);
+                    const BoolFragment* f = by_key.find(edge->path);
+                    if (f && f->source && f->source->path)
+                        path_copy_tag(f->source->path, edge->path);
                 }
             }
         }

@@ -885,6 +885,26 @@ void path_bool_sets_free(BoolFragmentSets* sets)
 // Short edges
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Whether the path is not shorter than the limit (a length that is not a
+// number counts as not shorter). A line whose larger coordinate difference
+// over its range already reaches the limit needs no root: its length is
+// never below that.
+bool not_shorter(const PathObj* path, double limit)
+{
+    if (path->kind == PATH_LINE && path->body) {
+        const PathLineBody& body = *path_line_body_of(path);
+        const double w = std::fabs(path->end.t - path->start.t);
+        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
+        if (m * w >= limit)
+            return true;
+    }
+    return !(path_length(path) < limit);
+}
+
+}  // namespace
+
 void path_chains_drop_short_edges(PathRegion* region)
 {
     if (!region)
@@ -900,7 +920,7 @@ void path_chains_drop_short_edges(PathRegion* region)
         PathNode* n = chain->edges->head;
         while (n) {
             auto* e = static_cast<PathEdge*>(n->data);
-            if (e && e->path && !(path_length(e->path) < limit)) {
+            if (e && e->path && not_shorter(e->path, limit)) {
                 prev = e;
                 n = n->next;
                 continue;
