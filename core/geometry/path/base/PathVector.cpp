@@ -304,16 +304,6 @@ bool path_box_overlap_extra(const PathBox& a, const PathBox& b, double extra)
     return path_box_overlap_by(a, b, path_tol_point() + extra);
 }
 
-int64_t path_grid_cell(double v, double cell)
-{
-    const double c = std::floor(v / cell);
-    if (!(c > -4.0e18))
-        return static_cast<int64_t>(-4.0e18);
-    if (c > 4.0e18)
-        return static_cast<int64_t>(4.0e18);
-    return static_cast<int64_t>(c);
-}
-
 bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin)
 {
     if (b.xmin - margin > a.xmax || a.xmin - margin > b.xmax)

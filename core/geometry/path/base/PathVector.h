@@ -104,5 +104,14 @@ bool path_box_overlap(const PathBox& a, const PathBox& b);
 bool path_box_overlap_extra(const PathBox& a, const PathBox& b, double extra);
 bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin);
 // The cell of a coordinate on a grid of the given cell size: floor(v / cell),
-// held within +-4e18 (NaN counts as the lowest cell).
-int64_t path_grid_cell(double v, double cell);
+// held within +-4e18 (NaN counts as the lowest cell). Inline: the box
+// indexes ask for it for every item and every query.
+inline int64_t path_grid_cell(double v, double cell)
+{
+    const double c = std::floor(v / cell);
+    if (!(c > -4.0e18))
+        return static_cast<int64_t>(-4.0e18);
+    if (c > 4.0e18)
+        return static_cast<int64_t>(4.0e18);
+    return static_cast<int64_t>(c);
+}
