@@ -396,10 +396,6 @@ void InstallBlockInsertKind()
     (void)installed;
 }
 
-namespace {
-const bool g_insertKindInstalled = (InstallBlockInsertKind(), true);
-}  // namespace
-
 // --- entity operations -------------------------------------------------------------------------------
 
 CInsertData* GetInsertData(const CCurve& c)

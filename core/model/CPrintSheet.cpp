@@ -305,10 +305,6 @@ void InstallPrintSheetKind()
     (void)installed;
 }
 
-namespace {
-const bool g_printSheetKindInstalled = (InstallPrintSheetKind(), true);
-}  // namespace
-
 // --- entity operations -------------------------------------------------------------------------------
 
 CPrintSheetData* GetPrintSheetData(const CCurve& c)

@@ -235,10 +235,6 @@ void InstallExternalReferenceKind()
     (void)installed;
 }
 
-namespace {
-const bool g_xrefKindInstalled = (InstallExternalReferenceKind(), true);
-}  // namespace
-
 // --- entity operations -------------------------------------------------------------------------------
 
 CXrefData* GetXrefData(const CCurve& c)

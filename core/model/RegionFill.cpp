@@ -419,10 +419,6 @@ void InstallRegionFillKind()
     (void)installed;
 }
 
-namespace {
-const bool g_regionFillInstalled = (InstallRegionFillKind(), true);
-}  // namespace
-
 void DrawRegionFill(CCurve& c, CDrawContext& dc)
 {
     if (!dc.fills || c.kind != CurveKind::Region || !GetRegionData(c) || !dc.mapping || !dc.device)
