@@ -74,9 +74,13 @@ void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, 
 // distance is within the tolerance (the only case in which the grower uses
 // it); list order is kept through each path's position in the list. The
 // hash table and its chains live in flat arrays.
+//
+// Paths taken out stay in the caller's list until sweep(): unlinking each
+// node as its path is taken reaches into the list at random places, while
+// the sweep walks it once in order.
 class EndIndex {
 public:
-    EndIndex(PathList* paths, double cell) : cell_(cell)
+    EndIndex(PathList* paths, double cell) : paths_(paths), cell_(cell)
     {
         const auto n = static_cast<std::size_t>(paths->count);
         entries_.reserve(n);
@@ -85,9 +89,9 @@ public:
             entry.path = static_cast<PathObj*>(nd->data);
             entry.node = nd;
             entry.valid = path_ends(entry.path, &entry.p0, &entry.p1);
-            entry.alive = true;
             entries_.push_back(entry);
         }
+        alive_.assign(entries_.size(), 1);
         std::size_t size = 16;
         while (size < 4 * n)
             size *= 2;
@@ -106,33 +110,65 @@ public:
         candidates_.reserve(16);
     }
 
-    // Takes a seed out: the chain grower seeds with the head of the list,
-    // which is the first entry still alive (entries leave the list and the
-    // index together), so the search from there ends at once; a seed the
-    // caller names is found further on.
-    void remove(const PathObj* path)
+    // The paths of the caller's list not taken yet.
+    int32_t remaining() const { return paths_->count - taken_; }
+
+    // The head of the list once the taken paths are swept out: the first
+    // entry still alive; null when every entry is taken.
+    PathObj* first_remaining()
     {
-        while (first_alive_ < entries_.size() && !entries_[first_alive_].alive)
+        while (first_alive_ < entries_.size() && !alive_[first_alive_])
+            ++first_alive_;
+        return first_alive_ < entries_.size() ? entries_[first_alive_].path : nullptr;
+    }
+
+    // Takes a path out (its node stays until the sweep): the chain grower
+    // seeds with the first entry still alive, so the search from there ends
+    // at once; a seed the caller names is found further on. False for a
+    // path the index does not hold.
+    bool take(const PathObj* path)
+    {
+        while (first_alive_ < entries_.size() && !alive_[first_alive_])
             ++first_alive_;
         for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
-            if (entries_[i].alive && entries_[i].path == path) {
-                entries_[i].alive = false;
-                return;
+            if (alive_[i] && entries_[i].path == path) {
+                take_at(static_cast<int32_t>(i));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void take_at(int32_t id)
+    {
+        alive_[static_cast<std::size_t>(id)] = 0;
+        ++taken_;
+    }
+
+    PathObj* path_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].path; }
+
+    // Unlinks the nodes of the taken paths, in list order.
+    void sweep()
+    {
+        for (std::size_t i = 0; i < entries_.size() && taken_ > 0; ++i) {
+            if (!alive_[i] && entries_[i].node) {
+                path_list_remove_node(paths_, entries_[i].node);
+                entries_[i].node = nullptr;
+                --taken_;
             }
         }
     }
 
-    void remove_at(int32_t id) { entries_[static_cast<std::size_t>(id)].alive = false; }
-
     // The nearest end among the paths that have an end within `reach` of S
-    // or E; null when none has.
-    PathNode* nearest(const PathPoint& s, const PathPoint& e, double reach, PathPoint* p0, PathPoint* p1,
-                      double* distance, int32_t* code, int32_t* id_out)
+    // or E; -1 when none has.
+    int32_t nearest(const PathPoint& s, const PathPoint& e, double reach, PathPoint* p0, PathPoint* p1,
+                    double* distance, int32_t* code)
     {
         candidates_.clear();
         gather_start(s, reach);
         gather(e, reach);
-        std::sort(candidates_.begin(), candidates_.end());
+        if (candidates_.size() > 1)
+            std::sort(candidates_.begin(), candidates_.end());
         const Entry* best = nullptr;
         int32_t best_id = -1;
         double best_d = 0.0;
@@ -156,13 +192,12 @@ public:
             }
         }
         if (!best)
-            return nullptr;
+            return -1;
         *p0 = best->p0;
         *p1 = best->p1;
         *distance = best_d;
         *code = best_code;
-        *id_out = best_id;
-        return best->node;
+        return best_id;
     }
 
 private:
@@ -172,7 +207,6 @@ private:
         PathPoint p0;
         PathPoint p1;
         bool valid;
-        bool alive;
     };
 
     struct Key {
@@ -249,14 +283,17 @@ private:
     {
         std::size_t keep = from;
         for (std::size_t i = from; i < candidates_.size(); ++i) {
-            if (entries_[static_cast<std::size_t>(candidates_[i])].alive)
+            if (alive_[static_cast<std::size_t>(candidates_[i])])
                 candidates_[keep++] = candidates_[i];
         }
         candidates_.resize(keep);
     }
 
+    PathList* paths_;
     double cell_;
     std::vector<Entry> entries_;  // in list order
+    std::vector<uint8_t> alive_;  // per entry: not taken yet
+    int32_t taken_ = 0;           // taken, node not swept yet
     std::size_t first_alive_ = 0;
     std::size_t mask_ = 0;
     std::vector<int32_t> heads_;
@@ -273,9 +310,16 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
 
 bool remove_path(PathList* paths, PathObj* path, EndIndex* index)
 {
-    if (index)
-        index->remove(path);
+    if (index && index->take(path))
+        return true;
     return path_list_remove_data(paths, path) != 0;
+}
+
+int32_t remaining(const PathList* paths, const EndIndex* index)
+{
+    if (!paths)
+        return 0;
+    return index ? index->remaining() : paths->count;
 }
 
 void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, EndIndex* index)
@@ -285,7 +329,9 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     PathPoint s{0.0, 0.0};
     PathPoint e{0.0, 0.0};
     if (!chain->edges || chain->edges->count == 0) {
-        PathObj* seed = first ? first : static_cast<PathObj*>(path_list_first_data(paths));
+        PathObj* seed = first   ? first
+                        : index ? index->first_remaining()
+                                : static_cast<PathObj*>(path_list_first_data(paths));
         if (!seed)
             return;
         if (!path_chain_attach_path(chain, seed, PATH_END_CODE_ANY, tol, &s, &e))
@@ -300,23 +346,27 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     for (;;) {
         if (!farther_than(s, e, tol))
             break;
-        if (!paths || paths->count == 0)
+        if (remaining(paths, index) == 0)
             break;
         PathPoint p0{};
         PathPoint p1{};
         double d = 0.0;
         int32_t code = 0;
-        int32_t id = -1;
-        PathNode* node = index ? index->nearest(s, e, tol, &p0, &p1, &d, &code, &id)
-                               : path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
-        if (!node || d > tol)
-            break;
-        auto* path = static_cast<PathObj*>(node->data);
-        if (!attach_known(chain, path, code, tol, &s, &e, p0, p1))
-            break;
-        if (index)
-            index->remove_at(id);
-        path_list_remove_node(paths, node);
+        if (index) {
+            const int32_t id = index->nearest(s, e, tol, &p0, &p1, &d, &code);
+            if (id < 0 || d > tol)
+                break;
+            if (!attach_known(chain, index->path_at(id), code, tol, &s, &e, p0, p1))
+                break;
+            index->take_at(id);
+        } else {
+            PathNode* node = path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
+            if (!node || d > tol)
+                break;
+            if (!attach_known(chain, static_cast<PathObj*>(node->data), code, tol, &s, &e, p0, p1))
+                break;
+            path_list_remove_node(paths, node);
+        }
     }
 }
 
@@ -430,7 +480,7 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
     const double eff = std::max(chain_tolerance, path_tol_point());
     PathEdge* edge = nullptr;
     if (!chain->edges || chain->edges->count == 0) {
-        edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, true);
+        edge = path_chain_push_path(chain, path, 1, true);
         if (!edge)
             return nullptr;
         *s = p0;
@@ -451,22 +501,22 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
         }
         switch (code) {
         case 10:
-            edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, true);
+            edge = path_chain_push_path(chain, path, 1, true);
             if (edge)
                 *e = p1;
             break;
         case 11:
-            edge = path_chain_add_path(chain, path, -1, PATH_CORNER_UNKNOWN, true);
+            edge = path_chain_push_path(chain, path, -1, true);
             if (edge)
                 *e = p0;
             break;
         case 0:
-            edge = path_chain_add_path(chain, path, -1, PATH_CORNER_UNKNOWN, false);
+            edge = path_chain_push_path(chain, path, -1, false);
             if (edge)
                 *s = p1;
             break;
         case 1:
-            edge = path_chain_add_path(chain, path, 1, PATH_CORNER_UNKNOWN, false);
+            edge = path_chain_push_path(chain, path, 1, false);
             if (edge)
                 *s = p0;
             break;
@@ -535,8 +585,8 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
     if (paths->count > kEndIndexThreshold && std::isfinite(cell) && cell > 0.0)
         index = std::make_unique<EndIndex>(paths, cell);
     bool use_first = first != nullptr;
-    while (paths->count > 0) {
-        const int32_t before = paths->count;
+    while (remaining(paths, index.get()) > 0) {
+        const int32_t before = remaining(paths, index.get());
         PathChain* chain = build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get());
         use_first = false;
         if (!chain)
@@ -546,9 +596,11 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
             path_chain_dissolve(chain, paths);
             break;
         }
-        if (paths->count >= before)
+        if (remaining(paths, index.get()) >= before)
             break;  // nothing was taken: the rest cannot be chained
     }
+    if (index)
+        index->sweep();
     for (PathNode* n = path_list_first(open); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         if (dissolve_open)

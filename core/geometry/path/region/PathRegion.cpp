@@ -184,10 +184,11 @@ PathChain* path_chain_new(PathRegion* region, PathList* edges)
     return chain;
 }
 
-bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front)
+namespace {
+
+// The edge inserted and the box grown; closed is left to the caller.
+bool push_edge(PathChain* chain, PathEdge* edge, bool at_front)
 {
-    if (!chain || !edge)
-        return false;
     if (!chain->edges) {
         chain->edges = path_list_new();
         if (!chain->edges)
@@ -202,11 +203,11 @@ bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front)
             path_box_merge(&chain->box, edge->path->box);
     }
     edge->chain = chain;
-    path_chain_update_closed(chain);
     return true;
 }
 
-PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back)
+PathEdge* push_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back,
+                    bool update_closed)
 {
     if (!chain || !path)
         return nullptr;
@@ -214,12 +215,36 @@ PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction
     if (!edge)
         return nullptr;
     edge->convexity = convexity;
-    if (!path_chain_add_edge(chain, edge, !at_back)) {
+    if (!push_edge(chain, edge, !at_back)) {
         edge->path = nullptr;  // the path stays with the caller
         path_edge_free(edge);
         return nullptr;
     }
+    if (update_closed)
+        path_chain_update_closed(chain);
     return edge;
+}
+
+}  // namespace
+
+bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front)
+{
+    if (!chain || !edge)
+        return false;
+    if (!push_edge(chain, edge, at_front))
+        return false;
+    path_chain_update_closed(chain);
+    return true;
+}
+
+PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back)
+{
+    return push_path(chain, path, direction, convexity, at_back, true);
+}
+
+PathEdge* path_chain_push_path(PathChain* chain, PathObj* path, int32_t direction, bool at_back)
+{
+    return push_path(chain, path, direction, PATH_CORNER_UNKNOWN, at_back, false);
 }
 
 void path_chain_free(PathChain* chain)

@@ -160,6 +160,9 @@ bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front);
 // the back or the front. Null when memory runs out (the path stays with the
 // caller).
 PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back);
+// As path_chain_add_path (convexity unknown) with the closed flag left as it
+// was: for a caller that knows where the chain's ends lie and sets it.
+PathEdge* path_chain_push_path(PathChain* chain, PathObj* path, int32_t direction, bool at_back);
 // Every edge, then the hits, then the chain; null is ignored.
 void path_chain_free(PathChain* chain);
 
