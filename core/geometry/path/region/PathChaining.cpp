@@ -29,13 +29,18 @@ double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// A coordinate difference beyond the limit: the distance is too (hypot is
+// never below the larger coordinate difference).
+bool farther_by_coordinate(const PathPoint& a, const PathPoint& b, double limit)
+{
+    return std::fabs(a.x - b.x) > limit || std::fabs(a.y - b.y) > limit;
+}
+
 // dist(a, b) > limit, skipping the root where one coordinate already tells
 // (hypot is never below the larger coordinate difference).
 bool farther_than(const PathPoint& a, const PathPoint& b, double limit)
 {
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return std::fabs(dx) > limit || std::fabs(dy) > limit || std::hypot(dx, dy) > limit;
+    return farther_by_coordinate(a, b, limit) || dist(a, b) > limit;
 }
 
 bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
@@ -43,19 +48,75 @@ bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
     return path && path->body && path_start_point(path, p0) && path_end_point(path, p1);
 }
 
+bool finite_point(const PathPoint& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
 // The four join candidates of one path against the chain ends, in the order
-// and with the tie rule of the nearest-end search.
+// 10, 11, 0, 1: the nearest, the first of equally near ones.
+struct PathJoinBound {
+    double bound[4];  // larger coordinate difference of each candidate
+    double least;     // the smallest of them
+    int32_t first;    // the first candidate with the smallest
+};
+
+// Lower bounds of the four distances (hypot is never below the larger
+// coordinate difference, and is 0 only where both differences are).
+PathJoinBound join_bounds(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e)
+{
+    const PathPoint* from[4] = {&e, &e, &s, &s};
+    const PathPoint* to[4] = {&p0, &p1, &p0, &p1};
+    PathJoinBound b{};
+    for (int i = 0; i < 4; ++i) {
+        b.bound[i] = std::max(std::fabs(from[i]->x - to[i]->x), std::fabs(from[i]->y - to[i]->y));
+        if (i == 0 || b.bound[i] < b.least) {
+            b.least = b.bound[i];
+            b.first = i;
+        }
+    }
+    return b;
+}
+
+// The nearest candidate with its bounds known (finite points): the first
+// by bound is measured, then only those whose bound lets them win, so that
+// an exact match takes no root at all.
+void best_of_bounded(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e,
+                     const PathJoinBound& b, double* best, int32_t* code)
+{
+    const PathPoint* from[4] = {&e, &e, &s, &s};
+    const PathPoint* to[4] = {&p0, &p1, &p0, &p1};
+    const int32_t codes[4] = {10, 11, 0, 1};
+    int32_t k = b.first;
+    double d = b.least == 0.0 ? 0.0 : dist(*from[k], *to[k]);
+    for (int32_t i = 0; i < 4; ++i) {
+        if (i == b.first || b.bound[i] > d || (b.bound[i] == d && i > k))
+            continue;
+        const double di = dist(*from[i], *to[i]);
+        if (di < d || (di == d && i < k)) {
+            d = di;
+            k = i;
+        }
+    }
+    *best = d;
+    *code = codes[k];
+}
+
+// The same for any points: a later candidate wins only when strictly
+// nearer.
 void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e, double* best,
                   int32_t* code)
 {
+    if (finite_point(p0) && finite_point(p1) && finite_point(s) && finite_point(e)) {
+        best_of_bounded(p0, p1, s, e, join_bounds(p0, p1, s, e), best, code);
+        return;
+    }
     const PathPoint* from[4] = {&e, &e, &s, &s};
     const PathPoint* to[4] = {&p0, &p1, &p0, &p1};
     const int32_t codes[4] = {10, 11, 0, 1};
     *best = dist(e, p0);
     *code = codes[0];
     for (int i = 1; i < 4; ++i) {
-        // The larger coordinate difference bounds the distance from below:
-        // where it already reaches the best, the root cannot win.
         const double dx = std::fabs(from[i]->x - to[i]->x);
         const double dy = std::fabs(from[i]->y - to[i]->y);
         if (!(std::max(dx, dy) < *best))
@@ -173,24 +234,28 @@ public:
         int32_t best_id = -1;
         double best_d = 0.0;
         int32_t best_code = 0;
-        int32_t last = -1;
-        for (int32_t id : candidates_) {
-            if (id == last)
-                continue;
-            last = id;
-            const Entry& entry = entries_[static_cast<std::size_t>(id)];
-            double d = 0.0;
-            int32_t c = 0;
-            best_of_path(entry.p0, entry.p1, s, e, &d, &c);
-            if (d > reach)
-                continue;
-            if (!best || d < best_d) {
-                best = &entry;
-                best_id = id;
-                best_d = d;
-                best_code = c;
+        if (!pick_bounded(s, e, reach, &best_id, &best_d, &best_code)) {
+            // Points that are not finite: the plain scan's order and tie rule.
+            int32_t last = -1;
+            for (int32_t id : candidates_) {
+                if (id == last)
+                    continue;
+                last = id;
+                const Entry& entry = entries_[static_cast<std::size_t>(id)];
+                double d = 0.0;
+                int32_t c = 0;
+                best_of_path(entry.p0, entry.p1, s, e, &d, &c);
+                if (d > reach)
+                    continue;
+                if (best_id < 0 || d < best_d) {
+                    best_id = id;
+                    best_d = d;
+                    best_code = c;
+                }
             }
         }
+        if (best_id >= 0)
+            best = &entries_[static_cast<std::size_t>(best_id)];
         if (!best)
             return -1;
         *p0 = best->p0;
@@ -220,6 +285,60 @@ private:
         int32_t id;
         int32_t next;
     };
+
+    // The nearest of the sorted candidates within the reach (the smallest
+    // distance, then the first in list order), measuring first the one whose
+    // bound is least and then only those whose bound lets them win. False
+    // when a point is not finite.
+    bool pick_bounded(const PathPoint& s, const PathPoint& e, double reach, int32_t* best_id, double* best_d,
+                      int32_t* best_code)
+    {
+        if (!finite_point(s) || !finite_point(e))
+            return false;
+        bounds_.clear();
+        int32_t last = -1;
+        std::size_t first = 0;
+        for (int32_t id : candidates_) {
+            if (id == last)
+                continue;
+            last = id;
+            const Entry& entry = entries_[static_cast<std::size_t>(id)];
+            if (!finite_point(entry.p0) || !finite_point(entry.p1))
+                return false;
+            const PathJoinBound b = join_bounds(entry.p0, entry.p1, s, e);
+            if (b.least > reach)
+                continue;  // every distance is beyond the reach
+            if (bounds_.empty() || b.least < bounds_[first].second.least)
+                first = bounds_.size();
+            bounds_.emplace_back(id, b);
+        }
+        *best_id = -1;
+        auto consider = [&](std::size_t i) {
+            const int32_t id = bounds_[i].first;
+            const PathJoinBound& b = bounds_[i].second;
+            if (*best_id >= 0 && (b.least > *best_d || (b.least == *best_d && id > *best_id)))
+                return;
+            const Entry& entry = entries_[static_cast<std::size_t>(id)];
+            double d = 0.0;
+            int32_t c = 0;
+            best_of_bounded(entry.p0, entry.p1, s, e, b, &d, &c);
+            if (d > reach)
+                return;
+            if (*best_id < 0 || d < *best_d || (d == *best_d && id < *best_id)) {
+                *best_id = id;
+                *best_d = d;
+                *best_code = c;
+            }
+        };
+        if (bounds_.empty())
+            return true;
+        consider(first);
+        for (std::size_t i = 0; i < bounds_.size(); ++i) {
+            if (i != first)
+                consider(i);
+        }
+        return true;
+    }
 
     Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
 
@@ -299,6 +418,7 @@ private:
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
     std::vector<int32_t> candidates_;
+    std::vector<std::pair<int32_t, PathJoinBound>> bounds_;
     bool have_start_ = false;
     PathPoint start_{0.0, 0.0};
     double start_reach_ = 0.0;

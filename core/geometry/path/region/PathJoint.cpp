@@ -48,7 +48,11 @@ bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
         df = PathPoint{-df.x, -df.y};
     }
     unit_of(dj, &side->tangent);
-    unit_of(df, &side->far_tan);
+    // A line's derivative is the same at every parameter: so is its unit.
+    if (path->kind == PATH_LINE)
+        side->far_tan = side->tangent;
+    else
+        unit_of(df, &side->far_tan);
     return true;
 }
 
