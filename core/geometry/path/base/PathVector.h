@@ -108,7 +108,14 @@ bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin);
 // indexes ask for it for every item and every query.
 inline int64_t path_grid_cell(double v, double cell)
 {
-    const double c = std::floor(v / cell);
+    const double q = v / cell;
+    if (std::fabs(q) < 4.0e18) {
+        // floor without the library call: truncation, one down for a
+        // negative fraction (exact: every value here converts exactly).
+        const auto i = static_cast<int64_t>(q);
+        return static_cast<double>(i) > q ? i - 1 : i;
+    }
+    const double c = std::floor(q);
     if (!(c > -4.0e18))
         return static_cast<int64_t>(-4.0e18);
     if (c > 4.0e18)

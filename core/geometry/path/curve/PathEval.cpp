@@ -84,6 +84,10 @@ bool path_eval_derivs(const PathObj* path, const PathParam& param, int32_t n, Pa
 
 bool path_point_at_param(const PathObj* path, const PathParam& param, PathPoint* point)
 {
+    // Lines straight to their body routine: most points asked for are ends
+    // of lines.
+    if (path_has_body(path) && path->kind == PATH_LINE)
+        return path_line_eval(*path_line_body_of(path), param.t, point, nullptr);
     PathPoint p[1];
     if (!path_eval_derivs(path, param, 0, p))
         return false;

@@ -116,16 +116,6 @@ PathLineBody* path_line_body_new(const PathPoint& p0, const PathPoint& p1)
     return body;
 }
 
-bool path_line_eval(const PathLineBody& body, double t, PathPoint* point, PathPoint* deriv)
-{
-    const PathLineBody b = body;
-    if (point)
-        *point = PathPoint{(1.0 - t) * b.p0.x + t * b.p1.x, (1.0 - t) * b.p0.y + t * b.p1.y};
-    if (deriv)
-        *deriv = PathPoint{b.p1.x - b.p0.x, b.p1.y - b.p0.y};
-    return true;
-}
-
 bool path_line_derivs(const PathLineBody& body, double t, int32_t n, PathPoint* out)
 {
     if (n < 0 || !out)

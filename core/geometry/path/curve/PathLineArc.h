@@ -22,7 +22,16 @@
 PathLineBody* path_line_body_new(const PathPoint& p0, const PathPoint& p1);
 
 // (1 - t) P0 + t P1 and P1 - P0 (either optional); any t. Always true.
-bool path_line_eval(const PathLineBody& body, double t, PathPoint* point, PathPoint* deriv);
+// Inline: every point query on a line ends here.
+inline bool path_line_eval(const PathLineBody& body, double t, PathPoint* point, PathPoint* deriv)
+{
+    const PathLineBody b = body;
+    if (point)
+        *point = PathPoint{(1.0 - t) * b.p0.x + t * b.p1.x, (1.0 - t) * b.p0.y + t * b.p1.y};
+    if (deriv)
+        *deriv = PathPoint{b.p1.x - b.p0.x, b.p1.y - b.p0.y};
+    return true;
+}
 // Point, derivative, then zeros: out[0..n]. Always true.
 bool path_line_derivs(const PathLineBody& body, double t, int32_t n, PathPoint* out);
 // Foot of Q on the line's carrier: param (t, span 1); t = 0 when the line is

@@ -40,9 +40,14 @@ bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
     const PathParam far_param = joint_at_path_end ? path->start : path->end;
     PathPoint dj{};
     PathPoint df{};
-    if (!path_eval_tangent(path, joint_param, &side->joint, &dj) ||
-        !path_eval_tangent(path, far_param, &side->far, &df))
+    if (path->kind == PATH_LINE) {
+        // The evaluation path_eval_tangent would make, without its dispatch.
+        path_line_eval(*path_line_body_of(path), joint_param.t, &side->joint, &dj);
+        path_line_eval(*path_line_body_of(path), far_param.t, &side->far, &df);
+    } else if (!path_eval_tangent(path, joint_param, &side->joint, &dj) ||
+               !path_eval_tangent(path, far_param, &side->far, &df)) {
         return false;
+    }
     if (side->direction == -1) {
         dj = PathPoint{-dj.x, -dj.y};
         df = PathPoint{-df.x, -df.y};

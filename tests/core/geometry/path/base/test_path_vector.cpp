@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -266,4 +268,43 @@ TEST_F(PathVectorTest, BoxOverlap)
     EXPECT_FALSE(path_box_overlap_extra(a, {1.5, 0, 2, 1}, 0.4));
     EXPECT_TRUE(path_box_overlap_by(a, {1.5, 0, 2, 1}, 0.5));
     EXPECT_FALSE(path_box_overlap_by(a, {1.5, 0, 2, 1}, 0.49));
+}
+
+TEST_F(PathVectorTest, GridCellIsTheFloorOfTheQuotient)
+{
+    // The cell is floor(v / cell) held within +-4e18, NaN the lowest cell,
+    // on both sides of zero, at whole and fractional quotients and where
+    // doubles are whole numbers only.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double v;
+        double cell;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 0},
+        {-0.0, 1.0, 0},
+        {2.5, 1.0, 2},
+        {-2.5, 1.0, -3},
+        {3.0, 1.0, 3},
+        {-3.0, 1.0, -3},
+        {-1e-300, 1.0, -1},
+        {1e-300, 1.0, 0},
+        {0.3, 0.1, 2},  // 0.3 / 0.1 rounds to 2.9999999999999996
+        {-0.3, 0.1, -3},
+        {9007199254740993.0, 1.0, 9007199254740992},
+        {-4503599627370495.5, 1.0, -4503599627370496},
+        {3.9e18, 1.0, 3900000000000000000},
+        {-3.9e18, 1.0, -3900000000000000000},
+        {5e18, 1.0, 4000000000000000000},
+        {-5e18, 1.0, -4000000000000000000},
+        {inf, 1.0, 4000000000000000000},
+        {-inf, 1.0, -4000000000000000000},
+        {nan, 1.0, -4000000000000000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(path_grid_cell(c.v, c.cell), c.expected);
+    }
 }

@@ -275,6 +275,93 @@ TEST_F(ChainingTest, IndexedGrowthMatchesTheListScan)
     }
 }
 
+TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
+{
+    // Scrambled segments of closed outlines and of open strands (a strand's
+    // ends meet nothing), built in one go (the ends indexed) and grown one
+    // chain at a time with the plain list scan: the same chains, and the
+    // same paths left in the caller's list in the same order, whether open
+    // chains are kept or given back.
+    struct Case {
+        const char* name;
+        int closed;  // closed outlines of 60 segments
+        int open;    // open strands of 40 segments
+        bool dissolve_open;
+    };
+    const Case cases[] = {
+        {"closed only", 3, 0, false},
+        {"open strands kept", 2, 3, false},
+        {"open strands given back", 2, 3, true},
+        {"open strands only, given back", 0, 4, true},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        std::mt19937 rng(5);
+        std::vector<std::pair<PathPoint, PathPoint>> segs;
+        for (int k = 0; k < tc.closed + tc.open; ++k) {
+            const bool closed = k < tc.closed;
+            const int n = closed ? 60 : 40;
+            const double r = 3.0 + 5.0 * k;
+            auto at = [&](int i) {
+                const double a = (closed ? 2.0 : 1.5) * kPi * i / n;
+                const double rho = r + 0.3 * std::sin(7 * a);
+                return PathPoint{rho * std::cos(a), rho * std::sin(a)};
+            };
+            const std::size_t first = segs.size();
+            for (int i = 0; i < n; ++i)
+                segs.push_back({at(i), closed && i == n - 1 ? segs[first].first : at(i + 1)});
+        }
+        std::shuffle(segs.begin(), segs.end(), rng);
+        auto fill = [&](Paths* paths) {
+            for (std::size_t i = 0; i < segs.size(); ++i)
+                paths->add(i % 3 ? path_line_new(segs[i].first, segs[i].second)
+                                 : path_line_new(segs[i].second, segs[i].first));
+        };
+        Paths a;
+        fill(&a);
+        ChainList built{path_chain_build_all(nullptr, a.list, nullptr, tc.dissolve_open, 1e-7)};
+        // The reference: one chain at a time, closed ones first, the open
+        // ones then kept or given back in order.
+        Paths b;
+        fill(&b);
+        std::vector<ChainPtr> closed_chains;
+        std::vector<ChainPtr> open_chains;
+        while (b.list->count > 0) {
+            ChainPtr c(path_chain_build_one(nullptr, b.list, nullptr, 1e-7));
+            ASSERT_TRUE(c);
+            (c->closed ? closed_chains : open_chains).push_back(std::move(c));
+        }
+        std::vector<PathChain*> expected;
+        for (const ChainPtr& c : closed_chains)
+            expected.push_back(c.get());
+        for (ChainPtr& c : open_chains) {
+            if (tc.dissolve_open)
+                path_chain_dissolve(c.release(), b.list);
+            else
+                expected.push_back(c.get());
+        }
+        ASSERT_EQ(built.list->count, static_cast<int32_t>(expected.size()));
+        std::size_t k = 0;
+        for (PathNode* n = built.list->head; n; n = n->next, ++k) {
+            const auto* c = static_cast<const PathChain*>(n->data);
+            ASSERT_EQ(c->edges->count, expected[k]->edges->count);
+            EXPECT_EQ(c->closed, expected[k]->closed);
+            for (int i = 0; i < c->edges->count; ++i) {
+                EXPECT_EQ(edge_at(c, i)->direction, edge_at(expected[k], i)->direction);
+                EXPECT_POINT_NEAR(start_of(edge_at(c, i)), start_of(edge_at(expected[k], i)), 0.0);
+            }
+        }
+        ASSERT_EQ(a.list->count, b.list->count);
+        for (PathNode *na = a.list->head, *nb = b.list->head; na && nb; na = na->next, nb = nb->next) {
+            PathPoint pa{};
+            PathPoint pb{};
+            ASSERT_TRUE(path_start_point(static_cast<const PathObj*>(na->data), &pa));
+            ASSERT_TRUE(path_start_point(static_cast<const PathObj*>(nb->data), &pb));
+            EXPECT_POINT_NEAR(pa, pb, 0.0);
+        }
+    }
+}
+
 TEST_F(ChainingTest, RegionFromPathsKeepsChainsInsideTheOuter)
 {
     Paths paths;
