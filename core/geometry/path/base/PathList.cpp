@@ -194,6 +194,11 @@ void path_list_remove_node(PathList* list, PathNode* node)
 
 void path_list_move_node(PathList* from, PathNode* node, PathList* to)
 {
+    path_list_move_node_to(from, node, to, false);
+}
+
+void path_list_move_node_to(PathList* from, PathNode* node, PathList* to, bool at_head)
+{
     if (!from || !node || !to)
         return;
     if (node->prev)
@@ -205,13 +210,23 @@ void path_list_move_node(PathList* from, PathNode* node, PathList* to)
     else
         from->tail = node->prev;
     --from->count;
-    node->next = nullptr;
-    node->prev = to->tail;
-    if (to->tail)
-        to->tail->next = node;
-    else
+    if (at_head) {
+        node->prev = nullptr;
+        node->next = to->head;
+        if (to->head)
+            to->head->prev = node;
+        else
+            to->tail = node;
         to->head = node;
-    to->tail = node;
+    } else {
+        node->next = nullptr;
+        node->prev = to->tail;
+        if (to->tail)
+            to->tail->next = node;
+        else
+            to->head = node;
+        to->tail = node;
+    }
     ++to->count;
 }
 

@@ -55,6 +55,8 @@ void path_list_move_to_front(PathList* list, PathNode* node);
 // Unlinks the node of `from` and appends it, data and all, to `to`; nothing
 // is allocated or freed.
 void path_list_move_node(PathList* from, PathNode* node, PathList* to);
+// The same, to the head of `to` or to its tail.
+void path_list_move_node_to(PathList* from, PathNode* node, PathList* to, bool at_head);
 // Moves every node of `second` behind `first`, leaving `second` empty.
 PathList* path_list_concat(PathList* first, PathList* second);
 PathList* path_list_reverse(PathList* list);

@@ -135,13 +135,9 @@ void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, 
 // distance is within the tolerance (the only case in which the grower uses
 // it); list order is kept through each path's position in the list. The
 // hash table and its chains live in flat arrays.
-//
-// Paths taken out stay in the caller's list until sweep(): unlinking each
-// node as its path is taken reaches into the list at random places, while
-// the sweep walks it once in order.
 class EndIndex {
 public:
-    EndIndex(PathList* paths, double cell) : paths_(paths), cell_(cell)
+    EndIndex(PathList* paths, double cell) : cell_(cell)
     {
         const auto n = static_cast<std::size_t>(paths->count);
         entries_.reserve(n);
@@ -171,54 +167,32 @@ public:
         candidates_.reserve(16);
     }
 
-    // The paths of the caller's list not taken yet.
-    int32_t remaining() const { return paths_->count - taken_; }
-
-    // The head of the list once the taken paths are swept out: the first
-    // entry still alive; null when every entry is taken.
-    PathObj* first_remaining()
+    // The first entry still alive (the head of the caller's list, whose
+    // nodes leave it with their paths); -1 when every entry is taken.
+    int32_t first_alive()
     {
         while (first_alive_ < entries_.size() && !alive_[first_alive_])
             ++first_alive_;
-        return first_alive_ < entries_.size() ? entries_[first_alive_].path : nullptr;
+        return first_alive_ < entries_.size() ? static_cast<int32_t>(first_alive_) : -1;
     }
 
-    // Takes a path out (its node stays until the sweep): the chain grower
-    // seeds with the first entry still alive, so the search from there ends
-    // at once; a seed the caller names is found further on. False for a
-    // path the index does not hold.
-    bool take(const PathObj* path)
+    // The entry of a path still alive, -1 when the index does not hold it:
+    // the chain grower seeds with the first entry alive, so the search from
+    // there ends at once; a seed the caller names is found further on.
+    int32_t find(const PathObj* path)
     {
-        while (first_alive_ < entries_.size() && !alive_[first_alive_])
-            ++first_alive_;
-        for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
-            if (alive_[i] && entries_[i].path == path) {
-                take_at(static_cast<int32_t>(i));
-                return true;
-            }
+        const int32_t from = first_alive();
+        for (std::size_t i = from < 0 ? entries_.size() : static_cast<std::size_t>(from); i < entries_.size(); ++i) {
+            if (alive_[i] && entries_[i].path == path)
+                return static_cast<int32_t>(i);
         }
-        return false;
+        return -1;
     }
 
-    void take_at(int32_t id)
-    {
-        alive_[static_cast<std::size_t>(id)] = 0;
-        ++taken_;
-    }
+    void take_at(int32_t id) { alive_[static_cast<std::size_t>(id)] = 0; }
 
     PathObj* path_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].path; }
-
-    // Unlinks the nodes of the taken paths, in list order.
-    void sweep()
-    {
-        for (std::size_t i = 0; i < entries_.size() && taken_ > 0; ++i) {
-            if (!alive_[i] && entries_[i].node) {
-                path_list_remove_node(paths_, entries_[i].node);
-                entries_[i].node = nullptr;
-                --taken_;
-            }
-        }
-    }
+    PathNode* node_at(int32_t id) const { return entries_[static_cast<std::size_t>(id)].node; }
 
     // The nearest end among the paths that have an end within `reach` of S
     // or E; -1 when none has.
@@ -408,11 +382,9 @@ private:
         candidates_.resize(keep);
     }
 
-    PathList* paths_;
     double cell_;
     std::vector<Entry> entries_;  // in list order
     std::vector<uint8_t> alive_;  // per entry: not taken yet
-    int32_t taken_ = 0;           // taken, node not swept yet
     std::size_t first_alive_ = 0;
     std::size_t mask_ = 0;
     std::vector<int32_t> heads_;
@@ -426,20 +398,42 @@ private:
 };
 
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
-                       PathPoint* e, const PathPoint& p0, const PathPoint& p1);
+                       PathPoint* e, const PathPoint& p0, const PathPoint& p1, PathList* from, PathNode* node);
 
 bool remove_path(PathList* paths, PathObj* path, EndIndex* index)
 {
-    if (index && index->take(path))
-        return true;
-    return path_list_remove_data(paths, path) != 0;
+    const int32_t id = index ? index->find(path) : -1;
+    if (id < 0)
+        return path_list_remove_data(paths, path) != 0;
+    index->take_at(id);
+    path_list_remove_node(paths, index->node_at(id));
+    return true;
 }
 
-int32_t remaining(const PathList* paths, const EndIndex* index)
+// The chain's first edge: the seed (or the head of the list) with its node,
+// which moves into the chain.
+bool seed_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, EndIndex* index, PathPoint* s,
+                PathPoint* e)
 {
-    if (!paths)
-        return 0;
-    return index ? index->remaining() : paths->count;
+    int32_t id = -1;
+    PathNode* node = nullptr;
+    if (index) {
+        id = first ? index->find(first) : index->first_alive();
+        if (id >= 0)
+            node = index->node_at(id);
+    }
+    if (!node)
+        node = first ? path_list_find(paths, first) : path_list_first(paths);
+    PathObj* seed = first ? first : static_cast<PathObj*>(path_node_data(node));
+    PathPoint p0{};
+    PathPoint p1{};
+    if (!seed || !path_ends(seed, &p0, &p1))
+        return false;
+    if (!attach_known(chain, seed, PATH_END_CODE_ANY, tol, s, e, p0, p1, paths, node))
+        return false;
+    if (id >= 0)
+        index->take_at(id);
+    return true;
 }
 
 void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, EndIndex* index)
@@ -449,24 +443,19 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
     PathPoint s{0.0, 0.0};
     PathPoint e{0.0, 0.0};
     if (!chain->edges || chain->edges->count == 0) {
-        PathObj* seed = first   ? first
-                        : index ? index->first_remaining()
-                                : static_cast<PathObj*>(path_list_first_data(paths));
-        if (!seed)
+        if (!seed_chain(chain, paths, first, tol, index, &s, &e))
             return;
-        if (!path_chain_attach_path(chain, seed, PATH_END_CODE_ANY, tol, &s, &e))
-            return;
-        remove_path(paths, seed, index);
     } else {
         path_chain_start_point(chain, &s);
         path_chain_end_point(chain, &e);
         if (first && path_chain_attach_path(chain, first, PATH_END_CODE_ANY, tol, &s, &e))
             remove_path(paths, first, index);
     }
+    // Each path taken brings its list node along into the chain.
     for (;;) {
         if (!farther_than(s, e, tol))
             break;
-        if (remaining(paths, index) == 0)
+        if (!paths || paths->count == 0)
             break;
         PathPoint p0{};
         PathPoint p1{};
@@ -476,16 +465,15 @@ void grow_chain(PathChain* chain, PathList* paths, PathObj* first, double tol, E
             const int32_t id = index->nearest(s, e, tol, &p0, &p1, &d, &code);
             if (id < 0 || d > tol)
                 break;
-            if (!attach_known(chain, index->path_at(id), code, tol, &s, &e, p0, p1))
+            if (!attach_known(chain, index->path_at(id), code, tol, &s, &e, p0, p1, paths, index->node_at(id)))
                 break;
             index->take_at(id);
         } else {
             PathNode* node = path_list_nearest_end(paths, s, e, &p0, &p1, &d, &code);
             if (!node || d > tol)
                 break;
-            if (!attach_known(chain, static_cast<PathObj*>(node->data), code, tol, &s, &e, p0, p1))
+            if (!attach_known(chain, static_cast<PathObj*>(node->data), code, tol, &s, &e, p0, p1, paths, node))
                 break;
-            path_list_remove_node(paths, node);
         }
     }
 }
@@ -593,14 +581,19 @@ PathNode* path_list_nearest_end(const PathList* paths, const PathPoint& s, const
 
 namespace {
 
-// The attachment with the path's end points already known.
+// The attachment with the path's end points already known. With a node,
+// the path's node moves from `from` into the chain's edge list.
 PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double chain_tolerance, PathPoint* s,
-                       PathPoint* e, const PathPoint& p0, const PathPoint& p1)
+                       PathPoint* e, const PathPoint& p0, const PathPoint& p1, PathList* from, PathNode* node)
 {
+    auto add = [&](int32_t direction, bool at_back) {
+        return node ? path_chain_take_node(chain, from, node, direction, at_back)
+                    : path_chain_push_path(chain, path, direction, at_back);
+    };
     const double eff = std::max(chain_tolerance, path_tol_point());
     PathEdge* edge = nullptr;
     if (!chain->edges || chain->edges->count == 0) {
-        edge = path_chain_push_path(chain, path, 1, true);
+        edge = add(1, true);
         if (!edge)
             return nullptr;
         *s = p0;
@@ -621,22 +614,22 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
         }
         switch (code) {
         case 10:
-            edge = path_chain_push_path(chain, path, 1, true);
+            edge = add(1, true);
             if (edge)
                 *e = p1;
             break;
         case 11:
-            edge = path_chain_push_path(chain, path, -1, true);
+            edge = add(-1, true);
             if (edge)
                 *e = p0;
             break;
         case 0:
-            edge = path_chain_push_path(chain, path, -1, false);
+            edge = add(-1, false);
             if (edge)
                 *s = p1;
             break;
         case 1:
-            edge = path_chain_push_path(chain, path, 1, false);
+            edge = add(1, false);
             if (edge)
                 *s = p0;
             break;
@@ -660,7 +653,7 @@ PathEdge* path_chain_attach_path(PathChain* chain, PathObj* path, int32_t end_co
     PathPoint p1{};
     if (!path_ends(path, &p0, &p1))
         return nullptr;
-    return attach_known(chain, path, end_code, chain_tolerance, s, e, p0, p1);
+    return attach_known(chain, path, end_code, chain_tolerance, s, e, p0, p1, nullptr, nullptr);
 }
 
 void path_chain_grow(PathChain* chain, PathList* paths, PathObj* first, double chain_tolerance)
@@ -705,8 +698,8 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
     if (paths->count > kEndIndexThreshold && std::isfinite(cell) && cell > 0.0)
         index = std::make_unique<EndIndex>(paths, cell);
     bool use_first = first != nullptr;
-    while (remaining(paths, index.get()) > 0) {
-        const int32_t before = remaining(paths, index.get());
+    while (paths->count > 0) {
+        const int32_t before = paths->count;
         PathChain* chain = build_one(owner, paths, use_first ? first : nullptr, chain_tolerance, index.get());
         use_first = false;
         if (!chain)
@@ -716,11 +709,9 @@ PathList* path_chain_build_all(PathRegion* owner, PathList* paths, PathObj* firs
             path_chain_dissolve(chain, paths);
             break;
         }
-        if (remaining(paths, index.get()) >= before)
+        if (paths->count >= before)
             break;  // nothing was taken: the rest cannot be chained
     }
-    if (index)
-        index->sweep();
     for (PathNode* n = path_list_first(open); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         if (dissolve_open)

@@ -186,6 +186,18 @@ PathChain* path_chain_new(PathRegion* region, PathList* edges)
 
 namespace {
 
+// The box grown by the edge just linked in, the edge's chain set.
+void edge_linked(PathChain* chain, PathEdge* edge)
+{
+    if (edge->path) {
+        if (chain->edges->count == 1)
+            chain->box = edge->path->box;
+        else
+            path_box_merge(&chain->box, edge->path->box);
+    }
+    edge->chain = chain;
+}
+
 // The edge inserted and the box grown; closed is left to the caller.
 bool push_edge(PathChain* chain, PathEdge* edge, bool at_front)
 {
@@ -196,13 +208,7 @@ bool push_edge(PathChain* chain, PathEdge* edge, bool at_front)
     }
     if (!path_list_push(chain->edges, edge, at_front))
         return false;
-    if (edge->path) {
-        if (chain->edges->count == 1)
-            chain->box = edge->path->box;
-        else
-            path_box_merge(&chain->box, edge->path->box);
-    }
-    edge->chain = chain;
+    edge_linked(chain, edge);
     return true;
 }
 
@@ -245,6 +251,24 @@ PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction
 PathEdge* path_chain_push_path(PathChain* chain, PathObj* path, int32_t direction, bool at_back)
 {
     return push_path(chain, path, direction, PATH_CORNER_UNKNOWN, at_back, false);
+}
+
+PathEdge* path_chain_take_node(PathChain* chain, PathList* from, PathNode* node, int32_t direction, bool at_back)
+{
+    if (!chain || !from || !node || !node->data)
+        return nullptr;
+    if (!chain->edges) {
+        chain->edges = path_list_new();
+        if (!chain->edges)
+            return nullptr;
+    }
+    PathEdge* edge = path_edge_new(chain, static_cast<PathObj*>(node->data), direction);
+    if (!edge)
+        return nullptr;
+    path_list_move_node_to(from, node, chain->edges, !at_back);
+    node->data = edge;
+    edge_linked(chain, edge);
+    return edge;
 }
 
 void path_chain_free(PathChain* chain)

@@ -163,6 +163,10 @@ PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction
 // As path_chain_add_path (convexity unknown) with the closed flag left as it
 // was: for a caller that knows where the chain's ends lie and sets it.
 PathEdge* path_chain_push_path(PathChain* chain, PathObj* path, int32_t direction, bool at_back);
+// The same for the path of a node of `from`: the node itself moves into the
+// chain's edge list and holds the new edge (nothing is allocated for it).
+// Null, with the node left where it was, when memory runs out.
+PathEdge* path_chain_take_node(PathChain* chain, PathList* from, PathNode* node, int32_t direction, bool at_back);
 // Every edge, then the hits, then the chain; null is ignored.
 void path_chain_free(PathChain* chain);
 

@@ -159,6 +159,43 @@ TEST(PathList, MoveNodeRelinksWithoutCopying)
     path_list_delete(empty);
 }
 
+TEST(PathList, MoveNodeToHeadOrTail)
+{
+    // Which node of {1, 2, 3} moves (0 head, 1 middle, 2 tail), into {8, 9}
+    // or an empty list, at the head or the tail.
+    struct Case {
+        const char* name;
+        int which;
+        bool empty_target;
+        bool at_head;
+        V from;
+        V to;
+    };
+    const Case cases[] = {
+        {"head to head", 0, false, true, {2, 3}, {1, 8, 9}},
+        {"middle to head", 1, false, true, {1, 3}, {2, 8, 9}},
+        {"tail to head", 2, false, true, {1, 2}, {3, 8, 9}},
+        {"middle to tail", 1, false, false, {1, 3}, {8, 9, 2}},
+        {"tail to tail", 2, false, false, {1, 2}, {8, 9, 3}},
+        {"head to the head of an empty list", 0, true, true, {2, 3}, {1}},
+        {"tail to the tail of an empty list", 2, true, false, {1, 2}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathList* from = list_of({1, 2, 3});
+        PathList* to = c.empty_target ? path_list_new() : list_of({8, 9});
+        PathNode* node = from->head;
+        for (int i = 0; i < c.which; ++i)
+            node = node->next;
+        path_list_move_node_to(from, node, to, c.at_head);
+        EXPECT_EQ(items(from), c.from);
+        EXPECT_EQ(items(to), c.to);
+        EXPECT_EQ(c.at_head ? to->head : to->tail, node);  // the same node
+        path_list_delete(from);
+        path_list_delete(to);
+    }
+}
+
 TEST(PathList, ConcatWithEmptyLists)
 {
     struct Case {
