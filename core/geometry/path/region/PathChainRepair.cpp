@@ -104,6 +104,39 @@ bool gap_stays_within(const PathList* edges, const PathNode* node, double join_d
     return !(dist(e, f) > join_distance);
 }
 
+// The merge pass. After each node is dealt with, `settled` is given the
+// first node that later steps may still read or change (the edges before it
+// are final; null: none yet).
+template <typename Settled>
+void merge_edges(PathList* edges, double join_distance, Settled settled)
+{
+    if (!edges || edges->count < 2)
+        return;
+    PathNode* node = edges->head;
+    while (node) {
+        auto* cur = static_cast<PathEdge*>(node->data);
+        while (node->next) {
+            auto* next = static_cast<PathEdge*>(node->next->data);
+            if (!path_edge_pair_mergeable(cur, next, join_distance) || !path_edge_pair_merge(cur, next))
+                break;
+            path_edge_free(next);
+            path_list_remove_node(edges, node->next);
+        }
+        PathNode* following = node->next;
+        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance) &&
+            gap_stays_within(edges, node, join_distance)) {
+            path_edge_free(cur);
+            path_list_remove_node(edges, node);
+        }
+        node = following;
+        // The next step reads the edge before it (the gap test), never an
+        // earlier one: the head's wrap round reads the tail, which no joint
+        // reaches before the end.
+        if (node && node->prev)
+            settled(node->prev);
+    }
+}
+
 }  // namespace
 
 double path_chain_measure_joints(PathChain* chain, double join_distance)
@@ -120,13 +153,23 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
 {
     if (!edges)
         return 0.0;
-    path_edge_list_merge(edges, join_distance);
+    // The joints follow the merge pass closely, each once the merge is done
+    // with both its edges, while they are still at hand: the same joints in
+    // the same order as a pass of their own after the merge.
     double largest = 0.0;
-    for (PathNode* n = edges->head; n && n->next; n = n->next) {
-        const double gap = path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data));
-        if (gap > largest)
-            largest = gap;
-    }
+    PathNode* pending = nullptr;  // first edge whose joint with the next is not made
+    auto join_before = [&](const PathNode* limit) {
+        if (!pending)
+            pending = edges->head;
+        for (; pending && pending != limit && pending->next && pending->next != limit; pending = pending->next) {
+            const double gap =
+                path_edge_joint_gap(static_cast<PathEdge*>(pending->data), static_cast<PathEdge*>(pending->next->data));
+            if (gap > largest)
+                largest = gap;
+        }
+    };
+    merge_edges(edges, join_distance, join_before);
+    join_before(nullptr);
     if (edges->count > 1) {
         auto* last = static_cast<PathEdge*>(edges->tail->data);
         auto* first = static_cast<PathEdge*>(edges->head->data);
@@ -156,26 +199,7 @@ double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)
 
 void path_edge_list_merge(PathList* edges, double join_distance)
 {
-    if (!edges || edges->count < 2)
-        return;
-    PathNode* node = edges->head;
-    while (node) {
-        auto* cur = static_cast<PathEdge*>(node->data);
-        while (node->next) {
-            auto* next = static_cast<PathEdge*>(node->next->data);
-            if (!path_edge_pair_mergeable(cur, next, join_distance) || !path_edge_pair_merge(cur, next))
-                break;
-            path_edge_free(next);
-            path_list_remove_node(edges, node->next);
-        }
-        PathNode* following = node->next;
-        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance) &&
-            gap_stays_within(edges, node, join_distance)) {
-            path_edge_free(cur);
-            path_list_remove_node(edges, node);
-        }
-        node = following;
-    }
+    merge_edges(edges, join_distance, [](const PathNode*) {});
 }
 
 bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_distance)
