@@ -36,6 +36,75 @@ TEST_F(RegionRepair, MeasuringJointsClosesGapsOnce)
     EXPECT_EQ(path_chain_measure_joints(nullptr, jd), 0.0);
 }
 
+TEST_F(RegionRepair, MeasuringJointsIsTheMergeThenEveryJoint)
+{
+    // Measuring makes each joint as soon as the merge pass is done with its
+    // edges: the result must be that of the whole merge pass followed by
+    // the joints in order and the closing joint, to the last bit, whatever
+    // the merge drops or joins on the way (tiny edges at the head, in a run
+    // and before the last edge, collinear pieces, a finely sampled bend).
+    const double jd = 1e-5;
+    auto bend = [](int n, double r) {
+        std::vector<PathPoint> p;
+        for (int i = 0; i < n; ++i) {
+            const double a = 3.14159265358979323846 * i / n;
+            p.push_back({2.0 + r * std::cos(a), 1.0 + r * std::sin(a)});
+        }
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PathPoint> points;
+        bool closed;  // the last point joins the first
+    };
+    std::vector<Case> cases = {
+        {"tiny edge at the head", {{0, 0}, {1e-6, 1e-7}, {1, 0}, {1, 1}, {0, 1}}, true},
+        {"tiny edges in a run",
+         {{0, 0}, {0.5, 0}, {0.5 + 1e-6, 2e-7}, {0.5 + 2e-6, 1e-7}, {1, 0}, {1, 1}, {0, 1}},
+         true},
+        {"collinear pieces, some short",
+         {{0, 0}, {0.3, 0}, {0.3 + 4e-6, 0}, {0.6, 0}, {1, 0}, {1, 0.5}, {1, 0.5 + 3e-6}, {1, 1}, {0, 1}},
+         true},
+        {"open, tiny edge before the last", {{0, 0}, {1, 0}, {1, 1}, {1 + 1e-6, 1 + 1e-6}, {2, 1}}, false},
+        {"closing gap within the join distance", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 3e-6}}, false},
+        {"finely sampled bend", bend(400, 0.0005), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&]() {
+            PathList* edges = path_list_new();
+            const std::size_t n = c.points.size();
+            for (std::size_t i = 0; i + (c.closed ? 0 : 1) < n; ++i)
+                path_list_append(edges, path_edge_new(nullptr, path_line_new(c.points[i], c.points[(i + 1) % n]), 1));
+            return edges;
+        };
+        PathList* measured = make();
+        const double gap = path_edge_list_measure_joints(measured, jd);
+        PathList* stepwise = make();
+        path_edge_list_merge(stepwise, jd);
+        double largest = 0.0;
+        for (PathNode* n = stepwise->head; n && n->next; n = n->next)
+            largest = std::max(
+                largest, path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
+        if (stepwise->count > 1) {
+            auto* last = static_cast<PathEdge*>(stepwise->tail->data);
+            auto* first = static_cast<PathEdge*>(stepwise->head->data);
+            if (!(std::hypot(end_of(last).x - start_of(first).x, end_of(last).y - start_of(first).y) > jd))
+                largest = std::max(largest, path_edge_joint_gap(last, first));
+        }
+        EXPECT_EQ(gap, largest);
+        ASSERT_EQ(measured->count, stepwise->count);
+        for (PathNode *a = measured->head, *b = stepwise->head; a && b; a = a->next, b = b->next) {
+            const auto* ea = static_cast<const PathEdge*>(a->data);
+            const auto* eb = static_cast<const PathEdge*>(b->data);
+            EXPECT_POINT_NEAR(start_of(ea), start_of(eb), 0.0);
+            EXPECT_POINT_NEAR(end_of(ea), end_of(eb), 0.0);
+        }
+        path_list_free(measured, path_edge_free);
+        path_list_free(stepwise, path_edge_free);
+    }
+}
+
 TEST_F(RegionRepair, ClosingJointOnlyWithinTheJoinDistance)
 {
     PathList* edges = path_list_new();
