@@ -104,6 +104,72 @@ bool gap_stays_within(const PathList* edges, const PathNode* node, double join_d
     return !(dist(e, f) > join_distance);
 }
 
+// path_edge_pair_mergeable with the length test given (above(path): the
+// path is longer than the join distance).
+template <typename Above>
+bool mergeable_by(const PathEdge* edge1, const PathEdge* edge2, double join_distance, Above above)
+{
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
+        return false;
+    if (edge1->flags != edge2->flags)
+        return false;
+    if (above(edge1->path) && above(edge2->path))
+        return false;
+    const PathObj* a = edge1->path;
+    const PathObj* b = edge2->path;
+    if (a->kind != b->kind || !is_line_or_arc(a))
+        return false;
+    if (a->kind == PATH_ARC) {
+        PathPoint ca{};
+        PathPoint cb{};
+        double ra = 0.0;
+        double rb = 0.0;
+        if (!path_arc_centre(a, &ca) || !path_arc_centre(b, &cb) || !path_arc_radius(a, &ra) ||
+            !path_arc_radius(b, &rb))
+            return false;
+        if (!(dist(ca, cb) < join_distance) || !(std::fabs(ra - rb) < join_distance))
+            return false;
+    }
+    PathPoint e{};
+    PathPoint s{};
+    PathPoint t1{};
+    PathPoint t2{};
+    if (!path_edge_end_eval(edge1, &e, &t1) || !path_edge_start_eval(edge2, &s, &t2))
+        return false;
+    if (!(dist(e, s) < join_distance))
+        return false;
+    t1 = unit_or_zero(t1);
+    t2 = unit_or_zero(t2);
+    return 1.0 - path_vec_dot(t1, t2) < kMergeCosine && std::fabs(path_vec_cross(t1, t2)) < kMergeSine;
+}
+
+// Whether paths are longer than the join distance, for the last two paths
+// asked about: the merge pass asks about each path up to three times. It is
+// cleared whenever a path is replaced, freed or changed.
+class LengthMemo {
+public:
+    explicit LengthMemo(double limit) : limit_(limit) {}
+    bool above(const PathObj* path)
+    {
+        for (int i = 0; i < 2; ++i) {
+            if (paths_[i] == path)
+                return above_[i];
+        }
+        const bool a = path_length_above(path, limit_);
+        paths_[next_] = path;
+        above_[next_] = a;
+        next_ = 1 - next_;
+        return a;
+    }
+    void clear() { paths_[0] = paths_[1] = nullptr; }
+
+private:
+    double limit_;
+    const PathObj* paths_[2] = {nullptr, nullptr};
+    bool above_[2] = {false, false};
+    int next_ = 0;
+};
+
 // The merge pass. After each node is dealt with, `settled` is given the
 // first node that later steps may still read or change (the edges before it
 // are final; null: none yet).
@@ -112,19 +178,33 @@ void merge_edges(PathList* edges, double join_distance, Settled settled)
 {
     if (!edges || edges->count < 2)
         return;
+    LengthMemo lengths(join_distance);
+    auto above = [&lengths](const PathObj* path) { return lengths.above(path); };
     PathNode* node = edges->head;
     while (node) {
         auto* cur = static_cast<PathEdge*>(node->data);
         while (node->next) {
             auto* next = static_cast<PathEdge*>(node->next->data);
-            if (!path_edge_pair_mergeable(cur, next, join_distance) || !path_edge_pair_merge(cur, next))
+            if (!mergeable_by(cur, next, join_distance, above) || !path_edge_pair_merge(cur, next))
                 break;
+            lengths.clear();
             path_edge_free(next);
             path_list_remove_node(edges, node->next);
         }
         PathNode* following = node->next;
-        if (following && path_edge_usable(cur) && path_edge_is_tiny(cur, join_distance) &&
-            gap_stays_within(edges, node, join_distance)) {
+        // A line is tiny when it is not longer than the join distance; an
+        // arc's test may turn it into its chord.
+        bool tiny = false;
+        if (following && path_edge_usable(cur)) {
+            if (cur->path->kind == PATH_LINE) {
+                tiny = !lengths.above(cur->path);
+            } else {
+                tiny = path_edge_is_tiny(cur, join_distance);
+                lengths.clear();
+            }
+        }
+        if (tiny && gap_stays_within(edges, node, join_distance)) {
+            lengths.clear();
             path_edge_free(cur);
             path_list_remove_node(edges, node);
         }
@@ -188,6 +268,8 @@ double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)
 {
     if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
         return 0.0;
+    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path)
+        return path_line_pair_joint_gap(edge1->path, edge1->direction, edge2->path, edge2->direction);
     PathPoint e{};
     PathPoint s{};
     if (!path_edge_end_point(edge1, &e) || !path_edge_start_point(edge2, &s))
@@ -204,38 +286,8 @@ void path_edge_list_merge(PathList* edges, double join_distance)
 
 bool path_edge_pair_mergeable(const PathEdge* edge1, const PathEdge* edge2, double join_distance)
 {
-    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
-        return false;
-    if (edge1->flags != edge2->flags)
-        return false;
-    if (path_length_above(edge1->path, join_distance) && path_length_above(edge2->path, join_distance))
-        return false;
-    const PathObj* a = edge1->path;
-    const PathObj* b = edge2->path;
-    if (a->kind != b->kind || !is_line_or_arc(a))
-        return false;
-    if (a->kind == PATH_ARC) {
-        PathPoint ca{};
-        PathPoint cb{};
-        double ra = 0.0;
-        double rb = 0.0;
-        if (!path_arc_centre(a, &ca) || !path_arc_centre(b, &cb) || !path_arc_radius(a, &ra) ||
-            !path_arc_radius(b, &rb))
-            return false;
-        if (!(dist(ca, cb) < join_distance) || !(std::fabs(ra - rb) < join_distance))
-            return false;
-    }
-    PathPoint e{};
-    PathPoint s{};
-    PathPoint t1{};
-    PathPoint t2{};
-    if (!path_edge_end_eval(edge1, &e, &t1) || !path_edge_start_eval(edge2, &s, &t2))
-        return false;
-    if (!(dist(e, s) < join_distance))
-        return false;
-    t1 = unit_or_zero(t1);
-    t2 = unit_or_zero(t2);
-    return 1.0 - path_vec_dot(t1, t2) < kMergeCosine && std::fabs(path_vec_cross(t1, t2)) < kMergeSine;
+    return mergeable_by(edge1, edge2, join_distance,
+                        [join_distance](const PathObj* path) { return path_length_above(path, join_distance); });
 }
 
 bool path_edge_pair_merge(PathEdge* edge1, const PathEdge* edge2)

@@ -303,6 +303,18 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
     return join_arcs(s1, s2);
 }
 
+double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)
+{
+    JointSide s1{};
+    JointSide s2{};
+    // Lines always read.
+    read_side(line1, direction1, true, &s1);
+    read_side(line2, direction2, false, &s2);
+    const double gap = dist(s1.joint, s2.joint);
+    join_lines(s1, s2);
+    return gap;
+}
+
 int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,
                                  double d, [[maybe_unused]] bool junction, bool concave_junction, double* t1,
                                  double* t2, PathPoint* points, int32_t* kinds)

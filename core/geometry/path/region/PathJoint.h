@@ -16,6 +16,11 @@
 // works.
 bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2);
 
+// Two distinct lines with bodies: the distance between the first's end and
+// the second's start (in their directions), then the joint made as
+// path_edge_pair_join makes it, each line read once.
+double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2);
+
 // Intersection of two line bodies over the ranges [a, b] and [c, d] (junction:
 // the two edges meet at a chain junction; only a concave junction changes the
 // answer, forcing a crossing even for nearly parallel lines). Writes
