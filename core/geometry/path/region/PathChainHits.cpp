@@ -403,11 +403,38 @@ void edge_pair_records(const PathEdge* p, const PathEdge* q, bool junction, bool
     }
 }
 
+// Whether a record of p and q is only the joint of two consecutive edges of
+// one chain (it makes no hit).
+bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x)
+{
+    if (p == q || !p->chain || p->chain != q->chain)
+        return false;
+    const double g = 50.0 * path_tol_base();
+    PathPoint a{};
+    PathPoint b{};
+    if (next_edge(p) == q) {
+        path_edge_end_point(p, &a);
+        path_edge_start_point(q, &b);
+        if (dist(x.point, a) < g && dist(x.point, b) < g)
+            return true;
+    }
+    if (prev_edge(p) == q) {
+        a = PathPoint{};
+        b = PathPoint{};
+        path_edge_end_point(q, &a);
+        path_edge_start_point(p, &b);
+        if (dist(x.point, a) < g && dist(x.point, b) < g)
+            return true;
+    }
+    return false;
+}
+
 // Type of one record on p and q (0: dropped), with the alternation state of
 // the edge pair.
 int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t junction, int32_t* state)
 {
-    const double g = 50.0 * path_tol_base();
+    if (at_own_joint(p, q, x))
+        return 0;
     PathPoint ps{};
     PathPoint pe{};
     PathPoint qs{};
@@ -416,12 +443,6 @@ int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t 
     path_edge_end_point(p, &pe);
     path_edge_start_point(q, &qs);
     path_edge_end_point(q, &qe);
-    if (p != q && p->chain && p->chain == q->chain) {
-        if (next_edge(p) == q && dist(x.point, pe) < g && dist(x.point, qs) < g)
-            return 0;
-        if (prev_edge(p) == q && dist(x.point, qe) < g && dist(x.point, ps) < g)
-            return 0;
-    }
     const bool e0 = near_pt(x.point, ps);
     const bool e1 = near_pt(x.point, pe);
     const bool f0 = near_pt(x.point, qs);
@@ -484,8 +505,13 @@ struct ChainEdgeIndex {
     PathBoxIndex index;
 };
 
+int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed);
+
 class PairSearch {
 public:
+    // Untyped, the pairs made are plain crossings (see pair_hits).
+    explicit PairSearch(bool typed = true) : typed_(typed) {}
+
     ChainEdgeIndex* index_of(PathChain* chain)
     {
         if (!chain->edges || chain->edges->count <= kIndexedChainEdges)
@@ -542,7 +568,7 @@ public:
             PathEdge* p = ea[static_cast<std::size_t>(pi)];
             PathEdge* q = eb[static_cast<std::size_t>(qi)];
             if (path_edge_usable(p) && path_edge_usable(q))
-                made += path_edge_pair_hits(p, q, junction, scratch);
+                made += pair_hits(p, q, junction, scratch, typed_);
         }
         return made;
     }
@@ -558,7 +584,7 @@ private:
             for (PathNode* qn = a == b ? pn : b->edges->head; qn; qn = qn->next) {
                 auto* q = static_cast<PathEdge*>(qn->data);
                 if (path_edge_usable(q))
-                    made += path_edge_pair_hits(p, q, junction, scratch);
+                    made += pair_hits(p, q, junction, scratch, typed_);
             }
         }
         return made;
@@ -572,6 +598,7 @@ private:
         return *out;
     }
 
+    bool typed_;
     std::unordered_map<const PathChain*, std::unique_ptr<ChainEdgeIndex>> indexes_;
     std::vector<int32_t> candidates_;
     std::vector<std::pair<int32_t, int32_t>> pairs_;
@@ -670,7 +697,11 @@ EdgeHit* path_hit_pair_new(PathEdge* ea, const PathParam& pa, PathEdge* eb, cons
 // Finding hits
 // ---------------------------------------------------------------------------
 
-int32_t path_edge_pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch)
+namespace {
+
+// The hits of an edge pair; untyped, every pair made is a plain crossing
+// (for callers that decide every part themselves).
+int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed)
 {
     if (!path_edge_usable(p) || !path_edge_usable(q))
         return 0;
@@ -696,6 +727,15 @@ int32_t path_edge_pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList
     int32_t state = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const Record& r = records[i];
+        if (r.kind == -2 && i + 1 < records.size() && !typed) {
+            const Record& r2 = records[i + 1];
+            if (path_hit_pair_new(p, r.tp, q, r.tq, PATH_HIT_TYPE_CROSS, &r.point))
+                ++made;
+            if (path_hit_pair_new(p, r2.tp, q, r2.tq, PATH_HIT_TYPE_CROSS, &r2.point))
+                ++made;
+            ++i;
+            continue;
+        }
         if (r.kind == -2 && i + 1 < records.size()) {
             // A shared stretch: its two ends make two pairs, typed by the
             // order of the ends along A and the sense of the two edges.
@@ -717,13 +757,21 @@ int32_t path_edge_pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList
             state = 0;
             continue;
         }
-        const int32_t type = hit_type(p, q, r, junction, &state);
+        const int32_t type = typed ? hit_type(p, q, r, junction, &state)
+                                   : at_own_joint(p, q, r) ? 0 : PATH_HIT_TYPE_CROSS;
         if (type == 0)
             continue;
         if (path_hit_pair_new(p, r.tp, q, r.tq, type, &r.point))
             ++made;
     }
     return made;
+}
+
+}  // namespace
+
+int32_t path_edge_pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch)
+{
+    return pair_hits(p, q, junction, scratch, true);
 }
 
 int32_t path_chain_pair_hits(PathChain* a, PathChain* b, int32_t junction, PathList* scratch)
@@ -734,8 +782,9 @@ int32_t path_chain_pair_hits(PathChain* a, PathChain* b, int32_t junction, PathL
 
 namespace {
 
-// The hit search over chains whose edge order is already cached.
-void find_hits(PathList* chains, bool include_self, bool input_closed)
+// The hit search over chains whose edge order is already cached; untyped,
+// every pair made is a plain crossing.
+void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true)
 {
     std::vector<PathChain*> cs;
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
@@ -746,7 +795,7 @@ void find_hits(PathList* chains, bool include_self, bool input_closed)
     if (n == 0)
         return;
     PathHitListPtr scratch = path_hit_list_new();
-    PairSearch search;
+    PairSearch search(typed);
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
     std::vector<PathBox> boxes;
@@ -1507,7 +1556,9 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     if (!raw.build(pieces, distance))
         return false;
     EdgeOrderScope order(pieces);
-    find_hits(pieces, true, true);
+    // The winding decides every part below: the crossings' senses are not
+    // needed.
+    find_hits(pieces, true, true, false);
     const double base = path_tol_base();
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.

@@ -57,6 +57,43 @@ PathBox turn_box(int32_t k, const PathBox& b)
     }
 }
 
+// The first place in the sorted values not below x (as std::lower_bound
+// finds it), searched outwards from `hint` in steps that double, then by
+// halves: a few steps when the answer lies near the hint.
+std::size_t lower_bound_near(const std::vector<double>& v, double x, std::size_t hint)
+{
+    const std::size_t n = v.size();
+    hint = std::min(hint, n);
+    // Every value before lo is below x, none from hi on.
+    std::size_t lo = 0;
+    std::size_t hi = n;
+    std::size_t step = 1;
+    if (hint < n && v[hint] < x) {
+        lo = hint + 1;
+        while (lo + step - 1 < n) {
+            if (!(v[lo + step - 1] < x)) {
+                hi = lo + step - 1;
+                break;
+            }
+            lo += step;
+            step *= 2;
+        }
+    } else {
+        hi = hint;
+        while (hi >= step) {
+            if (v[hi - step] < x) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+            step *= 2;
+        }
+    }
+    return static_cast<std::size_t>(std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                     v.begin() + static_cast<std::ptrdiff_t>(hi), x) -
+                                    v.begin());
+}
+
 // Angle from a to b counter-clockwise, in [0, 2 pi).
 double ccw_angle(double a, double b)
 {
@@ -129,6 +166,14 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
         PathPoint start, start_tangent, end, end_tangent;
     };
     std::vector<Ends> ends;
+    // Every edge gives at most one segment, every piece end three.
+    std::size_t most = 0;
+    for (PathNode* n = path_list_first(pieces); n; n = n->next) {
+        const auto* piece = static_cast<const PathChain*>(n->data);
+        most += 3 + (piece && piece->edges ? static_cast<std::size_t>(piece->edges->count) : 0);
+    }
+    segments_.reserve(most);
+    ends.reserve(static_cast<std::size_t>(pieces ? pieces->count : 0));
     int64_t ci = 0;
     for (PathNode* n = path_list_first(pieces); n; n = n->next, ++ci) {
         const auto* piece = static_cast<const PathChain*>(n->data);
@@ -163,11 +208,14 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     // typical lengths are swept whole, longer ones (the joins through the
     // input corners, mostly) in stretches, arcs and the longest lines are
     // cast against.
+    std::vector<double> chord(segments_.size());
     std::vector<double> lengths;
     lengths.reserve(segments_.size());
-    for (const Segment& s : segments_) {
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const Segment& s = segments_[i];
+        chord[i] = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
         if (s.radius == 0.0)
-            lengths.push_back(std::hypot(s.b.x - s.a.x, s.b.y - s.a.y));
+            lengths.push_back(chord[i]);
     }
     stretch_ = 0.0;
     if (!lengths.empty()) {
@@ -175,9 +223,10 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
         std::nth_element(lengths.begin(), mid, lengths.end());
         stretch_ = kSweptLines * *mid;
     }
+    cast_line_.reserve(segments_.size());
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
-        const double len = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
+        const double len = chord[i];
         const bool cast = s.radius > 0.0 || !(len <= stretch_ * kLongStretch * kMaxStretches);
         cast_line_.push_back(cast ? kCastLine : len <= stretch_ ? kShortLine : kLongLine);
         if (cast)
@@ -355,9 +404,9 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         const double slack = kRoundingSlack * (std::fabs(a.x) + std::fabs(b.x)) + kTiny;
         const double lo = std::min(a.y, b.y);
         const double hi = std::max(a.y, b.y);
-        const double len = std::hypot(b.x - a.x, b.y - a.y);
-        const int32_t m =
-            cast_line_[i] == kLongLine ? static_cast<int32_t>(std::ceil(len / (stretch_ * kLongStretch))) : 1;
+        const int32_t m = cast_line_[i] == kLongLine
+                              ? static_cast<int32_t>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (stretch_ * kLongStretch)))
+                              : 1;
         double v0 = lo;
         double w0 = u_at(lo);
         for (int32_t j = 1; j <= m; ++j) {
@@ -401,12 +450,19 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     std::vector<int32_t> start(q + 2, 0);
     std::vector<int32_t> at_in(n);
     std::vector<int32_t> at_out(n);
+    // Successive stretches lie next to each other along the curve: each
+    // search starts from the answer for the stretch before.
+    std::size_t near_in = 0;
+    std::size_t near_rank = 0;
     for (std::size_t j = 0; j < n; ++j) {
         Stretch& t = st[j];
-        at_in[j] = static_cast<int32_t>(std::lower_bound(vs.begin(), vs.end(), t.lo) - vs.begin());
-        at_out[j] = static_cast<int32_t>(std::lower_bound(vs.begin(), vs.end(), t.hi) - vs.begin());
-        t.rank = static_cast<int32_t>(std::lower_bound(edges.begin(), edges.end(), t.u0) - edges.begin());
+        near_in = lower_bound_near(vs, t.lo, near_in);
+        at_in[j] = static_cast<int32_t>(near_in);
+        at_out[j] = static_cast<int32_t>(lower_bound_near(vs, t.hi, near_in));
         if (at_in[j] < at_out[j]) {
+            // Only a stretch some ray crosses needs its place in band order.
+            near_rank = lower_bound_near(edges, t.u0, near_rank);
+            t.rank = static_cast<int32_t>(near_rank);
             ++start[static_cast<std::size_t>(at_in[j]) + 1];
             ++start[static_cast<std::size_t>(at_out[j]) + 1];
         }
