@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,9 +49,9 @@ PathChain* chain_of(const EdgeHit* hit)
 // scanned, as the order of hits always allows.
 // ---------------------------------------------------------------------------
 
-// Every edge of the chains with its chain and position, sorted by address
-// for a binary search; the chains' edges in order in one array, with their
-// closed flags.
+// Every edge of the chains with its chain and position, found by address
+// through an open-addressed table; the chains' edges in order in one array,
+// with their closed flags.
 struct EdgeOrder {
     struct Place {
         const PathEdge* edge;
@@ -64,9 +65,46 @@ struct EdgeOrder {
         bool closed;
     };
     std::vector<Place> places;
+    std::vector<int32_t> slots;  // places by address: -1 free, probed onwards
+    int32_t shift = 64;          // 64 less the bits of the slot count
     std::vector<Chain> chains;
     std::vector<PathEdge*> edges;
     EdgeOrder* previous = nullptr;
+
+    std::size_t slot_of(const PathEdge* e) const
+    {
+        const auto a = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(e));
+        return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    // Each edge once: the first place it has.
+    void index_places()
+    {
+        int32_t bits = 4;
+        while ((std::size_t{1} << bits) < 2 * places.size())
+            ++bits;
+        shift = 64 - bits;
+        const std::size_t mask = (std::size_t{1} << bits) - 1;
+        slots.assign(mask + 1, -1);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            std::size_t h = slot_of(places[i].edge);
+            while (slots[h] >= 0 && places[static_cast<std::size_t>(slots[h])].edge != places[i].edge)
+                h = (h + 1) & mask;
+            if (slots[h] < 0)
+                slots[h] = static_cast<int32_t>(i);
+        }
+    }
+
+    const Place* find(const PathEdge* e) const
+    {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t h = slot_of(e); slots[h] >= 0; h = (h + 1) & mask) {
+            const Place& p = places[static_cast<std::size_t>(slots[h])];
+            if (p.edge == e)
+                return &p;
+        }
+        return nullptr;
+    }
 };
 
 thread_local EdgeOrder* g_order = nullptr;
@@ -99,8 +137,7 @@ public:
             }
             order_.chains.push_back(EdgeOrder::Chain{chain, begin, i, chain->closed != 0});
         }
-        std::sort(order_.places.begin(), order_.places.end(),
-                  [](const EdgeOrder::Place& a, const EdgeOrder::Place& b) { return a.edge < b.edge; });
+        order_.index_places();
         order_.previous = g_order;
         g_order = &order_;
     }
@@ -116,14 +153,10 @@ const EdgeOrder::Place* place_of(const PathEdge* e)
 {
     if (!g_order || !e)
         return nullptr;
-    const auto& places = g_order->places;
-    auto it = std::lower_bound(places.begin(), places.end(), e,
-                               [](const EdgeOrder::Place& p, const PathEdge* key) { return p.edge < key; });
-    if (it == places.end() || it->edge != e)
+    const EdgeOrder::Place* p = g_order->find(e);
+    if (!p || g_order->chains[static_cast<std::size_t>(p->chain)].chain != e->chain)
         return nullptr;
-    if (g_order->chains[static_cast<std::size_t>(it->chain)].chain != e->chain)
-        return nullptr;
-    return &*it;
+    return p;
 }
 
 PathEdge* order_edge(const EdgeOrder::Chain& c, int32_t i)
