@@ -577,7 +577,8 @@ public:
         ChainEdgeIndex* idx = index_of(index_on_a ? a : b);
         if (!idx)
             return brute_force(a, b, junction, scratch);
-        const std::vector<PathEdge*>& ea = index_on_a ? idx->edges : fill(a, &a_edges_);
+        // A chain paired with itself probes its own index's edge list.
+        const std::vector<PathEdge*>& ea = index_on_a || a == b ? idx->edges : fill(a, &a_edges_);
         const std::vector<PathEdge*>& eb = index_on_a ? fill(b, &b_edges_) : idx->edges;
         const std::vector<PathEdge*>& probe = index_on_a ? eb : ea;
         pairs_.clear();
