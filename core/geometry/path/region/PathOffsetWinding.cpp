@@ -26,8 +26,8 @@ constexpr std::size_t kFewRays = 64;
 // longer ones are cut into stretches of kLongStretch times that, and lines
 // of more than kMaxStretches stretches are cast against.
 constexpr double kSweptLines = 8.0;
-constexpr double kLongStretch = 32.0;
-constexpr double kMaxStretches = 64.0;
+constexpr double kLongStretch = 8.0;
+constexpr double kMaxStretches = 256.0;
 // How a line is counted: swept whole, swept in stretches, or cast against.
 constexpr char kShortLine = 0;
 constexpr char kLongLine = 1;
@@ -383,6 +383,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         int32_t sense;
         int32_t segment;
         int32_t rank;
+        int32_t column;  // of u0, set when the sweep reaches it
     };
     std::vector<Stretch> st;
     st.reserve(segments_.size());
@@ -415,7 +416,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
                 continue;
             const double w1 = u_at(v1);
             st.push_back(Stretch{v0, v1, std::min(w0, w1) - slack, std::max(w0, w1) + slack, b.y > a.y ? 1 : -1,
-                                 static_cast<int32_t>(i), 0});
+                                 static_cast<int32_t>(i), 0, 0});
             v0 = v1;
             w0 = w1;
         }
@@ -525,7 +526,9 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             if (t.rank > 0)
                 add(t.rank, exit ? -t.sense : t.sense);
             if (!exit) {
-                for (int32_t c = column_of(t.u0), c1 = column_of(t.u1); c <= c1; ++c)
+                const int32_t c0 = column_of(t.u0);
+                st[static_cast<std::size_t>(ev)].column = c0;
+                for (int32_t c = c0, c1 = column_of(t.u1); c <= c1; ++c)
                     column[static_cast<std::size_t>(c)].push_back(ev);
             }
         }
@@ -549,7 +552,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
                 if (!(v < t.hi))
                     continue;  // passed: taken out
                 list[keep++] = j;
-                if (opposite || t.u0 > edge || t.u1 < r.p.x - reach || c != std::max(c0, column_of(t.u0)))
+                if (opposite || t.u0 > edge || t.u1 < r.p.x - reach || c != std::max(c0, t.column))
                     continue;  // summed above, behind the band, or read in another column
                 if (!count_segment(segments_[static_cast<std::size_t>(t.segment)], r, &w))
                     opposite = true;
