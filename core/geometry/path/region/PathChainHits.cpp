@@ -817,8 +817,10 @@ int32_t path_chain_pair_hits(PathChain* a, PathChain* b, int32_t junction, PathL
 namespace {
 
 // The hit search over chains whose edge order is already cached; untyped,
-// every pair made is a plain crossing.
-void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true)
+// every pair made is a plain crossing. The pieces of an offset (many small
+// chains along a few long ones) find their neighbours through a fitted
+// index.
+void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true, bool pieces = false)
 {
     std::vector<PathChain*> cs;
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
@@ -836,7 +838,10 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     for (PathChain* c : cs)
         boxes.push_back(c->box);
     PathBoxIndex chain_index;
-    chain_index.build(std::move(boxes), 101.0 * path_tol_point());
+    if (pieces)
+        chain_index.build_fitted(std::move(boxes), 101.0 * path_tol_point());
+    else
+        chain_index.build(std::move(boxes), 101.0 * path_tol_point());
     std::vector<int32_t> partners;
     PathPoint first_start{};
     const bool have_first_start = path_chain_start_point(cs.front(), &first_start);
@@ -1395,7 +1400,7 @@ void path_offset_resolve_hits(const PathChain* input, double distance, const Off
     if (!pieces)
         return;
     EdgeOrderScope order(pieces);
-    find_hits(pieces, true, input && input->closed);
+    find_hits(pieces, true, input && input->closed, true, true);
     for (PathNode* n = pieces->head; n; n = n->next)
         path_chain_clean_joint_hits(static_cast<PathChain*>(n->data));
     PathOffsetNearestScope nearest(input);
@@ -1522,7 +1527,7 @@ void path_offset_resolve_hits_by_probes(const PathChain* input, double distance,
     if (!pieces)
         return;
     EdgeOrderScope order(pieces);
-    find_hits(pieces, true, input && input->closed);
+    find_hits(pieces, true, input && input->closed, true, true);
     const double base = path_tol_base();
     PieceEdges all;
     std::vector<PathBox> boxes;
@@ -1592,7 +1597,7 @@ bool path_offset_resolve_hits_by_winding(const PathChain* input, double distance
     EdgeOrderScope order(pieces);
     // The winding decides every part below: the crossings' senses are not
     // needed.
-    find_hits(pieces, true, true, false);
+    find_hits(pieces, true, true, false, true);
     const double base = path_tol_base();
     // Offset to the right of a counter-clockwise chain, a bounding part has
     // nothing winding to its right; of a clockwise chain, the chain itself.
