@@ -791,8 +791,9 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
             state = 0;
             continue;
         }
-        const int32_t type = typed ? hit_type(p, q, r, junction, &state)
-                                   : at_own_joint(p, q, r) ? 0 : PATH_HIT_TYPE_CROSS;
+        const int32_t type = typed                   ? hit_type(p, q, r, junction, &state)
+                             : at_own_joint(p, q, r) ? 0
+                                                     : PATH_HIT_TYPE_CROSS;
         if (type == 0)
             continue;
         if (path_hit_pair_new(p, r.tp, q, r.tq, type, &r.point))

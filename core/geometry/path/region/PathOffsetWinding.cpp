@@ -89,9 +89,9 @@ std::size_t lower_bound_near(const std::vector<double>& v, double x, std::size_t
             step *= 2;
         }
     }
-    return static_cast<std::size_t>(std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(lo),
-                                                     v.begin() + static_cast<std::ptrdiff_t>(hi), x) -
-                                    v.begin());
+    return static_cast<std::size_t>(
+        std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(lo), v.begin() + static_cast<std::ptrdiff_t>(hi), x) -
+        v.begin());
 }
 
 // Angle from a to b counter-clockwise, in [0, 2 pi).
@@ -293,44 +293,56 @@ PathOffsetWinding::Ray PathOffsetWinding::ray_of(const Query& q)
     return r;
 }
 
-bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w)
+inline bool PathOffsetWinding::count_crossing(const Segment& s, const Ray& r, double u, double dv, double du,
+                                              int32_t* w)
 {
-    if (s.edge == r.own && s.radius == 0.0)
+    const double gap = u - r.p.x;
+    if (gap < -r.near)
+        return true;
+    if (gap > r.near) {
+        *w += dv > 0.0 ? 1 : -1;
+        return true;
+    }
+    return count_at_part(s, r, gap, dv, du, w);
+}
+
+inline bool PathOffsetWinding::count_line(const Segment& s, const Ray& r, int32_t* w)
+{
+    if (s.edge == r.own)
         return true;
     const PathPoint& p = r.p;
-    // A crossing of the ray at u with the segment's sense along v.
-    auto count = [&](double u, double dv, double du) -> bool {
-        const double gap = u - p.x;
-        if (gap < -r.near)
-            return true;
-        if (gap > r.near) {
-            *w += dv > 0.0 ? 1 : -1;
-            return true;
-        }
-        if (s.edge == r.own)
-            return true;
-        // At the part itself: another piece running along it.
-        const double len = std::hypot(du, dv);
-        const double sine = len > 0.0 ? (r.tu.x * dv - r.tu.y * du) / len : 1.0;
-        if (s.edge && std::fabs(sine) < kAlongSine) {
-            if (r.tu.x * du + r.tu.y * dv < 0.0)
-                return false;
-            if (s.order < r.own_order)
-                *w += dv > 0.0 ? 1 : -1;
-            return true;
-        }
-        if (gap > 0.0)
+    const PathPoint a = turn(r.k, s.a);
+    const PathPoint b = turn(r.k, s.b);
+    if ((a.y > p.y) == (b.y > p.y))
+        return true;
+    const double u = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+    return count_crossing(s, r, u, b.y - a.y, b.x - a.x, w);
+}
+
+bool PathOffsetWinding::count_at_part(const Segment& s, const Ray& r, double gap, double dv, double du, int32_t* w)
+{
+    if (s.edge == r.own)
+        return true;
+    // At the part itself: another piece running along it.
+    const double len = std::hypot(du, dv);
+    const double sine = len > 0.0 ? (r.tu.x * dv - r.tu.y * du) / len : 1.0;
+    if (s.edge && std::fabs(sine) < kAlongSine) {
+        if (r.tu.x * du + r.tu.y * dv < 0.0)
+            return false;
+        if (s.order < r.own_order)
             *w += dv > 0.0 ? 1 : -1;
         return true;
-    };
-    if (s.radius == 0.0) {
-        const PathPoint a = turn(r.k, s.a);
-        const PathPoint b = turn(r.k, s.b);
-        if ((a.y > p.y) == (b.y > p.y))
-            return true;
-        const double u = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
-        return count(u, b.y - a.y, b.x - a.x);
     }
+    if (gap > 0.0)
+        *w += dv > 0.0 ? 1 : -1;
+    return true;
+}
+
+bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w)
+{
+    if (s.radius == 0.0)
+        return count_line(s, r, w);
+    const PathPoint& p = r.p;
     const PathPoint c = turn(r.k, s.centre);
     const double dv = p.y - c.y;
     if (!(std::fabs(dv) < s.radius))
@@ -348,7 +360,7 @@ bool PathOffsetWinding::count_segment(const Segment& s, const Ray& r, int32_t* w
         const double tdv = s.sweep > 0.0 ? sx : -sx;
         if (tdv == 0.0)
             continue;
-        if (!count(c.x + sx, tdv, tdu))
+        if (!count_crossing(s, r, c.x + sx, tdv, tdu, w))
             return false;
     }
     return true;
@@ -405,9 +417,10 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         const double slack = kRoundingSlack * (std::fabs(a.x) + std::fabs(b.x)) + kTiny;
         const double lo = std::min(a.y, b.y);
         const double hi = std::max(a.y, b.y);
-        const int32_t m = cast_line_[i] == kLongLine
-                              ? static_cast<int32_t>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (stretch_ * kLongStretch)))
-                              : 1;
+        const int32_t m =
+            cast_line_[i] == kLongLine
+                ? static_cast<int32_t>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (stretch_ * kLongStretch)))
+                : 1;
         double v0 = lo;
         double w0 = u_at(lo);
         for (int32_t j = 1; j <= m; ++j) {
@@ -554,7 +567,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
                 list[keep++] = j;
                 if (opposite || t.u0 > edge || t.u1 < r.p.x - reach || c != std::max(c0, t.column))
                     continue;  // summed above, behind the band, or read in another column
-                if (!count_segment(segments_[static_cast<std::size_t>(t.segment)], r, &w))
+                if (!count_line(segments_[static_cast<std::size_t>(t.segment)], r, &w))
                     opposite = true;
             }
             list.resize(keep);

@@ -91,6 +91,12 @@ private:
     // Adds the crossings of the segment with the ray to *w; false when the
     // segment runs back along the part (the part bounds nothing).
     static bool count_segment(const Segment& s, const Ray& r, int32_t* w);
+    // The same for a line.
+    static bool count_line(const Segment& s, const Ray& r, int32_t* w);
+    // A crossing of the ray at u, the segment running along (du, dv) there.
+    static bool count_crossing(const Segment& s, const Ray& r, double u, double dv, double du, int32_t* w);
+    // A crossing within rounding of the part's point (`gap` past it).
+    static bool count_at_part(const Segment& s, const Ray& r, double gap, double dv, double du, int32_t* w);
     bool add_edge(const PathEdge* edge, int64_t order);
     void add_line(const PathPoint& a, const PathPoint& b);
     static PathBox box_of(const Segment& s);
