@@ -397,44 +397,6 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         int32_t rank;
         int32_t column;  // of u0, set when the sweep reaches it
     };
-    std::vector<Stretch> st;
-    st.reserve(segments_.size());
-    for (std::size_t i = 0; i < segments_.size(); ++i) {
-        const Segment& s = segments_[i];
-        if (s.radius > 0.0)
-            continue;
-        const PathPoint a = turn(k, s.a);
-        const PathPoint b = turn(k, s.b);
-        if (a.y == b.y)
-            continue;
-        if (cast_line_[i] == kCastLine)
-            continue;
-        // Long lines are cut into stretches of v, each with its own u
-        // range. The place of the crossing rounds monotonically in v, so a
-        // stretch's u range, taken from its ends by the same formula, holds
-        // every crossing placed on it.
-        auto u_at = [&](double v) { return a.x + (v - a.y) * (b.x - a.x) / (b.y - a.y); };
-        const double slack = kRoundingSlack * (std::fabs(a.x) + std::fabs(b.x)) + kTiny;
-        const double lo = std::min(a.y, b.y);
-        const double hi = std::max(a.y, b.y);
-        const int32_t m =
-            cast_line_[i] == kLongLine
-                ? static_cast<int32_t>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (stretch_ * kLongStretch)))
-                : 1;
-        double v0 = lo;
-        double w0 = u_at(lo);
-        for (int32_t j = 1; j <= m; ++j) {
-            const double v1 = j == m ? hi : lo + (hi - lo) * j / m;
-            if (!(v1 > v0))
-                continue;
-            const double w1 = u_at(v1);
-            st.push_back(Stretch{v0, v1, std::min(w0, w1) - slack, std::max(w0, w1) + slack, b.y > a.y ? 1 : -1,
-                                 static_cast<int32_t>(i), 0, 0});
-            v0 = v1;
-            w0 = w1;
-        }
-    }
-    const std::size_t n = st.size();
     // The rays in order of v, and each ray's place in order of the end of
     // its band.
     const std::size_t q = which.size();
@@ -457,29 +419,70 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
     for (std::size_t i = 0; i < q; ++i)
         vs[i] = by[i].first;
     // A stretch is crossed by the rays from the first at or above its low
-    // end to the last below its high end; it counts for those whose band
-    // ends short of its u range: the rays before its place (`rank`) in band
-    // order. Its entries and exits, by the ray they come at, as offsets
-    // into one list (the exit as the stretch's number plus n).
-    std::vector<int32_t> start(q + 2, 0);
-    std::vector<int32_t> at_in(n);
-    std::vector<int32_t> at_out(n);
-    // Successive stretches lie next to each other along the curve: each
-    // search starts from the answer for the stretch before.
+    // end to the last below its high end (`at_in` up to `at_out`); only
+    // stretches some ray crosses are kept. It counts for the rays whose
+    // band ends short of its u range: those before its place (`rank`) in
+    // band order. Successive stretches lie next to each other along the
+    // curve: each search starts from the answer for the stretch before.
+    std::vector<Stretch> st;
+    std::vector<int32_t> at_in;
+    std::vector<int32_t> at_out;
     std::size_t near_in = 0;
     std::size_t near_rank = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        Stretch& t = st[j];
-        near_in = lower_bound_near(vs, t.lo, near_in);
-        at_in[j] = static_cast<int32_t>(near_in);
-        at_out[j] = static_cast<int32_t>(lower_bound_near(vs, t.hi, near_in));
-        if (at_in[j] < at_out[j]) {
-            // Only a stretch some ray crosses needs its place in band order.
-            near_rank = lower_bound_near(edges, t.u0, near_rank);
-            t.rank = static_cast<int32_t>(near_rank);
-            ++start[static_cast<std::size_t>(at_in[j]) + 1];
-            ++start[static_cast<std::size_t>(at_out[j]) + 1];
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+        const Segment& s = segments_[i];
+        if (s.radius > 0.0)
+            continue;
+        const PathPoint a = turn(k, s.a);
+        const PathPoint b = turn(k, s.b);
+        if (a.y == b.y)
+            continue;
+        if (cast_line_[i] == kCastLine)
+            continue;
+        const double lo = std::min(a.y, b.y);
+        const double hi = std::max(a.y, b.y);
+        near_in = lower_bound_near(vs, lo, near_in);
+        if (lower_bound_near(vs, hi, near_in) == near_in)
+            continue;  // between two rays
+        // Long lines are cut into stretches of v, each with its own u
+        // range. The place of the crossing rounds monotonically in v, so a
+        // stretch's u range, taken from its ends by the same formula, holds
+        // every crossing placed on it.
+        auto u_at = [&](double v) { return a.x + (v - a.y) * (b.x - a.x) / (b.y - a.y); };
+        const double slack = kRoundingSlack * (std::fabs(a.x) + std::fabs(b.x)) + kTiny;
+        const int32_t m =
+            cast_line_[i] == kLongLine
+                ? static_cast<int32_t>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / (stretch_ * kLongStretch)))
+                : 1;
+        double v0 = lo;
+        double w0 = u_at(lo);
+        std::size_t in = near_in;
+        for (int32_t j = 1; j <= m; ++j) {
+            const double v1 = j == m ? hi : lo + (hi - lo) * j / m;
+            if (!(v1 > v0))
+                continue;
+            const double w1 = u_at(v1);
+            const std::size_t out_at = lower_bound_near(vs, v1, in);
+            if (in < out_at) {
+                const double u0 = std::min(w0, w1) - slack;
+                near_rank = lower_bound_near(edges, u0, near_rank);
+                st.push_back(Stretch{v0, v1, u0, std::max(w0, w1) + slack, b.y > a.y ? 1 : -1, static_cast<int32_t>(i),
+                                     static_cast<int32_t>(near_rank), 0});
+                at_in.push_back(static_cast<int32_t>(in));
+                at_out.push_back(static_cast<int32_t>(out_at));
+            }
+            v0 = v1;
+            w0 = w1;
+            in = out_at;
         }
+    }
+    const std::size_t n = st.size();
+    // Each stretch's entry and exit, by the ray they come at, as offsets
+    // into one list (the exit as the stretch's number plus n).
+    std::vector<int32_t> start(q + 2, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+        ++start[static_cast<std::size_t>(at_in[j]) + 1];
+        ++start[static_cast<std::size_t>(at_out[j]) + 1];
     }
     for (std::size_t i = 1; i < start.size(); ++i)
         start[i] += start[i - 1];
