@@ -126,6 +126,12 @@ void rounded_star(Pieces* p)
         }
     }
 }
+void long_joins(Pieces* p)
+{
+    // Pieces of two lines at a distance of about two hundred line lengths:
+    // the joins through the corners are cut into several stretches each.
+    add_polyline(p, toothed(4000, 10.0, 2.0, 6, true), 2);
+}
 void overlapping_runs(Pieces* p)
 {
     // Pieces lying along one another the same way and the opposite way,
@@ -147,6 +153,7 @@ const Case kCases[] = {
     {"square_of_unit_steps", square_grid, 1.0, true, false},
     {"lines_and_arcs", rounded_star, 0.7, false, false},
     {"pieces_along_each_other", overlapping_runs, 0.2, false, true},
+    {"long_joins_cut_into_stretches", long_joins, 3.0, false, false},
 };
 // clang-format on
 
