@@ -207,16 +207,21 @@ bool PathOffsetWinding::build(const PathList* pieces, double distance)
     // How each segment is counted for many parts at once: lines of a few
     // typical lengths are swept whole, longer ones (the joins through the
     // input corners, mostly) in stretches, arcs and the longest lines are
-    // cast against.
+    // cast against. The typical length is that of the pieces' lines: where
+    // the pieces are short, their joins are as many and as long as the
+    // distance.
     std::vector<double> chord(segments_.size());
     std::vector<double> lengths;
+    std::vector<double> join_lengths;
     lengths.reserve(segments_.size());
     for (std::size_t i = 0; i < segments_.size(); ++i) {
         const Segment& s = segments_[i];
         chord[i] = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
         if (s.radius == 0.0)
-            lengths.push_back(chord[i]);
+            (s.edge ? lengths : join_lengths).push_back(chord[i]);
     }
+    if (lengths.empty())
+        lengths.swap(join_lengths);
     stretch_ = 0.0;
     if (!lengths.empty()) {
         auto mid = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
