@@ -447,7 +447,8 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
         const double lo = std::min(a.y, b.y);
         const double hi = std::max(a.y, b.y);
         near_in = lower_bound_near(vs, lo, near_in);
-        if (lower_bound_near(vs, hi, near_in) == near_in)
+        const std::size_t past = lower_bound_near(vs, hi, near_in);
+        if (past == near_in)
             continue;  // between two rays
         // Long lines are cut into stretches of v, each with its own u
         // range. The place of the crossing rounds monotonically in v, so a
@@ -467,7 +468,7 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             if (!(v1 > v0))
                 continue;
             const double w1 = u_at(v1);
-            const std::size_t out_at = lower_bound_near(vs, v1, in);
+            const std::size_t out_at = j == m ? past : lower_bound_near(vs, v1, in);
             if (in < out_at) {
                 const double u0 = std::min(w0, w1) - slack;
                 near_rank = lower_bound_near(edges, u0, near_rank);
