@@ -54,11 +54,12 @@ bool movable(const PathEdge* edge)
 
 // Every edge of every chain of a region, in order, with a box index.
 struct RegionEdges {
+    const PathRegion* region = nullptr;
     std::vector<PathEdge*> edges;
     std::vector<int32_t> chain_of;  // place of each edge's chain in the region
     PathBoxIndex index;
 
-    RegionEdges(const PathRegion* region, double margin)
+    RegionEdges(const PathRegion* of, double margin) : region(of)
     {
         std::size_t total = 0;
         for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
@@ -477,13 +478,22 @@ namespace {
 void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCandidates* known, double tolerance,
                    bool update_boxes = true)
 {
-    std::vector<PathPoint> vertices;
-    vertices.reserve(other.edges.size());
-    for (PathEdge* g : other.edges) {
-        PathPoint v{0.0, 0.0};
-        if (!path_edge_start_point(g, &v))
-            v = PathPoint{NAN, NAN};
-        vertices.push_back(v);
+    // The other region's vertices, read when an edge first names them: most
+    // edges name none. The other region does not move here, unless it is
+    // the region itself: then all are read before anything moves.
+    std::vector<PathPoint> vertices(other.edges.size());
+    std::vector<uint8_t> read(other.edges.size(), 0);
+    auto vertex = [&](std::size_t i) -> const PathPoint& {
+        if (!read[i]) {
+            read[i] = 1;
+            if (!path_edge_start_point(other.edges[i], &vertices[i]))
+                vertices[i] = PathPoint{NAN, NAN};
+        }
+        return vertices[i];
+    };
+    if (other.region == a->region) {
+        for (std::size_t i = 0; i < other.edges.size(); ++i)
+            vertex(i);
     }
     std::vector<int32_t> candidates;
     std::size_t k = 0;  // place of the next path_edge_usable edge among the indexed ones
@@ -498,18 +508,20 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCand
                                       : (chain->closed ? path_chain_last_edge(chain) : nullptr);
             if (!prev || prev == edge || !path_edge_usable(edge) || !path_edge_usable(prev))
                 continue;
+            // The edge's own list names every edge near its vertex, wherever
+            // the snapping moves it; an empty one leaves the vertex alone.
+            const bool listed = known && known->of(place, edge, &candidates);
+            if (listed && candidates.empty())
+                continue;
             PathPoint p{};
             if (!path_edge_start_point(edge, &p))
                 continue;
-            // The edge's own list names every edge near its vertex, wherever
-            // the snapping moves it.
-            const bool listed = known && known->of(place, edge, &candidates);
             if (!listed) {
                 const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
                 other.index.query(near, &candidates);
             }
             for (int32_t i : candidates) {
-                const PathPoint& v = vertices[static_cast<std::size_t>(i)];
+                const PathPoint& v = vertex(static_cast<std::size_t>(i));
                 if (dist(p, v) < tolerance)
                     rebuild_joint(prev, edge, v);
             }
@@ -581,14 +593,16 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
         PathObj* piece = path_clone(path);
         if (!piece)
             return;
-        PathParam pa{a, 0};
-        PathParam pb{b, 0};
-        path_param_normalise_span(path, &pa);
-        path_param_normalise_span(path, &pb);
-        if (a == path->start.t)
-            pa = path->start;
-        if (b == path->end.t)
-            pb = path->end;
+        PathParam pa = path->start;
+        PathParam pb = path->end;
+        if (a != path->start.t) {
+            pa = PathParam{a, 0};
+            path_param_normalise_span(path, &pa);
+        }
+        if (b != path->end.t) {
+            pb = PathParam{b, 0};
+            path_param_normalise_span(path, &pb);
+        }
         if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
             path_free(piece);
             return;
@@ -779,7 +793,9 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
                     cuts.push_back(static_cast<const PathHit*>(n->data)->p1.t);
                 std::stable_sort(cuts.begin(), cuts.end());
             }
-            collector.clear();
+            // Nothing to clear where nothing was collected.
+            if (many || hits->count > 0)
+                collector.clear();
             cut_edge(edge, cuts, fragments, &run, clean);
         }
     }
