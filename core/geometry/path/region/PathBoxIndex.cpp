@@ -85,6 +85,8 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
     fitted_ = false;
     bands_built_ = false;
     cells_pending_ = false;
+    plain_queries_ = 0;
+    plain_rays_ = 0;
     sparse_ = false;
     slots_.clear();
     last_cell_ = -1;
@@ -372,13 +374,22 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     out->clear();
     if (boxes_.empty())
         return;
+    const bool finite = finite_box(box);
+    if (cells_pending_ && plain_queries_ < plain_limit_) {
+        ++plain_queries_;
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            const PathBox& b = boxes_[i];
+            if (!finite || !finite_box(b) || overlaps(b, box))
+                out->push_back(static_cast<int32_t>(i));
+        }
+        return;
+    }
     if (cells_pending_)
         build_cells();
     if (++epoch_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0u);
         epoch_ = 1;
     }
-    const bool finite = finite_box(box);
     if (sparse_) {
         const double cells = finite ? (static_cast<double>(cell_x(box.xmax)) - cell_x(box.xmin) + 1.0) *
                                           (static_cast<double>(cell_y(box.ymax)) - cell_y(box.ymin) + 1.0)
@@ -471,10 +482,19 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
     out->clear();
     if (boxes_.empty())
         return;
-    if (!bands_built_)
-        build_bands();
     const bool finite = std::isfinite(x) && std::isfinite(y);
     auto reaches = [&](const PathBox& b) { return !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y); };
+    if (!bands_built_ && plain_rays_ < plain_limit_) {
+        ++plain_rays_;
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            const PathBox& b = boxes_[i];
+            if (!finite || !finite_box(b) || reaches(b))
+                out->push_back(static_cast<int32_t>(i));
+        }
+        return;
+    }
+    if (!bands_built_)
+        build_bands();
     if (finite) {
         const int32_t k = clamp_cell((y - extent_.ymin) * sb_, nb_);
         for (int32_t j = band_start_[static_cast<std::size_t>(k)]; j < band_start_[static_cast<std::size_t>(k) + 1];

@@ -39,6 +39,13 @@ public:
     // index of horizontal bands, built on first use.
     void query_ray(double x, double y, std::vector<int32_t>* out) const;
 
+    // The first `n` box queries, and the first `n` ray queries, read every
+    // box in turn instead of making the cells or the bands first (the same
+    // answers): for users that may ask only a handful of questions, where
+    // making the cells costs as much as a few dozen such reads. 0 (the
+    // default): made on the first query. Kept across builds.
+    void set_plain_queries(int32_t n) { plain_limit_ = n; }
+
     int32_t size() const { return static_cast<int32_t>(boxes_.size()); }
     const PathBox& box(int32_t i) const { return boxes_[static_cast<std::size_t>(i)]; }
 
@@ -58,6 +65,11 @@ private:
     };
     std::vector<CellRange> item_cells() const;
     mutable bool cells_pending_ = false;
+    // Queries answered by reading every box so far (box and ray queries
+    // apart), up to plain_limit_.
+    int32_t plain_limit_ = 0;
+    mutable int32_t plain_queries_ = 0;
+    mutable int32_t plain_rays_ = 0;
     mutable int32_t nx_ = 0;
     mutable int32_t ny_ = 0;
     mutable double sx_ = 1.0;  // cells per unit in x

@@ -636,13 +636,29 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point)
         point);
 }
 
-PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+namespace {
+
+std::vector<PathBox> located_boxes(const std::vector<const PathObj*>& paths)
 {
     std::vector<PathBox> boxes;
-    boxes.reserve(paths_.size());
-    for (const PathObj* p : paths_)
+    boxes.reserve(paths.size());
+    for (const PathObj* p : paths)
         boxes.push_back(usable(p) ? p->box : PathBox{NAN, NAN, NAN, NAN});
+    return boxes;
+}
+
+}  // namespace
+
+PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+{
     // Twice the widest band the counting reads; the exact box tests follow.
+    index_.build(located_boxes(paths_), 20.0 * path_tol_base() + path_tol_point(), false);
+}
+
+PathPointLocator::PathPointLocator(std::vector<const PathObj*> paths, std::vector<PathBox> boxes, int32_t plain_queries)
+    : paths_(std::move(paths))
+{
+    index_.set_plain_queries(plain_queries);
     index_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point(), false);
 }
 

@@ -34,6 +34,10 @@ int32_t path_point_in_paths(const PathList* paths, const PathPoint& point);
 class PathPointLocator {
 public:
     explicit PathPointLocator(std::vector<const PathObj*> paths);
+    // As above with the paths' boxes read already (boxes[i] the box of
+    // paths[i], NaN for a path without a body), the first `plain_queries`
+    // points read every box in turn instead of an index (see PathBoxIndex).
+    PathPointLocator(std::vector<const PathObj*> paths, std::vector<PathBox> boxes, int32_t plain_queries);
     int32_t locate(const PathPoint& point);
     // As locate, with `retry` deciding where the horizontal ray runs through
     // a vertex or along a path (locate alone turns the ray over every path).

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -39,6 +40,11 @@ constexpr double kFallbackFirstTurn = 0.0012345;
 constexpr double kFallbackTurnStep = 0.0007071;
 // A tilted ray's step over one path that leaves the count to the next path.
 constexpr int32_t kRayNext = -1;
+// Points asked of a fragment set before its indexes are made; until then
+// every box is read (the same candidates). Most operations cross the other
+// boundary a few times and ask a handful: a run of fragments between two
+// crossings takes its side from the first.
+constexpr int32_t kPlainQuestions = 4;
 
 void free_region_data(void* data)
 {
@@ -83,11 +89,22 @@ std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
 // path, slightly turned rays decide (fallback).
 class FragmentRayCaster {
 public:
-    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(paths), locator_(std::move(paths)) {}
+    // The boxes are read once, for both indexes.
+    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+    {
+        boxes_.reserve(paths_.size());
+        std::vector<PathBox> located;
+        located.reserve(paths_.size());
+        for (const PathObj* p : paths_) {
+            boxes_.push_back(p->box);
+            located.push_back(usable(p) ? p->box : PathBox{NAN, NAN, NAN, NAN});
+        }
+        locator_.emplace(paths_, std::move(located), kPlainQuestions);
+    }
 
     int32_t classify(const PathPoint& point)
     {
-        return locator_.locate(point, [this](const PathPoint& p) { return fallback(p); });
+        return locator_->locate(point, [this](const PathPoint& p) { return fallback(p); });
     }
 
     // The boundary band of classify alone: whether the point lies within
@@ -111,17 +128,15 @@ private:
         if (grid_built_)
             return;
         grid_built_ = true;
-        std::vector<PathBox> boxes;
-        boxes.reserve(paths_.size());
         extent_ = PathBox{point.x, point.y, point.x, point.y};
-        for (const PathObj* p : paths_) {
-            boxes.push_back(p->box);
-            extent_.xmin = std::min(extent_.xmin, p->box.xmin);
-            extent_.ymin = std::min(extent_.ymin, p->box.ymin);
-            extent_.xmax = std::max(extent_.xmax, p->box.xmax);
-            extent_.ymax = std::max(extent_.ymax, p->box.ymax);
+        for (const PathBox& b : boxes_) {
+            extent_.xmin = std::min(extent_.xmin, b.xmin);
+            extent_.ymin = std::min(extent_.ymin, b.ymin);
+            extent_.xmax = std::max(extent_.xmax, b.xmax);
+            extent_.ymax = std::max(extent_.ymax, b.ymax);
         }
-        grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
+        grid_.set_plain_queries(kPlainQuestions);
+        grid_.build(std::move(boxes_), 20.0 * path_tol_base() + path_tol_point());
     }
 
     // The horizontal ray ran through a vertex or along a path. Rays turned
@@ -221,7 +236,8 @@ public:
 
 private:
     std::vector<const PathObj*> paths_;
-    PathPointLocator locator_;
+    std::vector<PathBox> boxes_;  // of paths_, until the grid takes them
+    std::optional<PathPointLocator> locator_;
     std::vector<int32_t> candidates_;
     bool grid_built_ = false;
     PathBoxIndex grid_;

@@ -214,6 +214,46 @@ TEST(PathBoxIndexTest, RaysAnswerEveryReachedBoxInOrder)
     }
 }
 
+TEST(PathBoxIndexTest, PlainQueriesAnswerAsTheCellsAndBands)
+{
+    // The first queries read every box, the later ones go through the cells
+    // and bands made then: box and ray queries take turns, so that each
+    // kind switches over while the other is still plain or already indexed.
+    struct Plain {
+        int32_t limit;
+        bool fitted;
+    };
+    const Plain plains[] = {{1, false}, {3, false}, {3, true}, {1000000, false}};
+    for (const IndexCase& c : cases()) {
+        for (const Plain& plain : plains) {
+            PathBoxIndex index;
+            index.set_plain_queries(plain.limit);
+            for (int round = 0; round < 2; ++round) {
+                // A second build starts plain again.
+                if (plain.fitted)
+                    index.build_fitted(c.boxes, c.margin);
+                else
+                    index.build(c.boxes, c.margin);
+                // The wide, narrow and not finite queries first, then some
+                // of the items' own boxes.
+                std::vector<PathBox> q = queries(c.boxes);
+                std::rotate(q.begin(), q.end() - 7, q.end());
+                std::vector<int32_t> got;
+                for (std::size_t k = 0; k < q.size() && k < 14; ++k) {
+                    const std::string what = c.name + ", limit " + std::to_string(plain.limit) + ", query " +
+                                             std::to_string(k) + ", round " + std::to_string(round);
+                    index.query(q[k], &got);
+                    EXPECT_EQ(got, expected(c.boxes, c.margin, q[k])) << what;
+                    const double x = q[k].xmin;
+                    const double y = (q[k].ymin + q[k].ymax) / 2;
+                    index.query_ray(x, y, &got);
+                    EXPECT_EQ(got, expected_ray(c.boxes, c.margin, x, y)) << what << " (ray)";
+                }
+            }
+        }
+    }
+}
+
 TEST(PathBoxIndexTest, RayQueriesDoNotNeedTheCells)
 {
     const std::vector<PathBox> fine = outline(6000, 100.0, {0, 0});
