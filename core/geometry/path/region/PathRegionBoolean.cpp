@@ -424,6 +424,30 @@ private:
     std::size_t mask_ = 0;
 };
 
+// The caller's word of each result edge (of the regions from `first` on)
+// comes from the input edge its fragment was cut from; `handed` are the
+// fragments whose paths went to the chaining, each under its key.
+void copy_tags(const std::vector<const BoolFragment*>& handed, PathNode* first)
+{
+    FragmentsByPath by_key(handed.size());
+    for (const BoolFragment* f : handed)
+        by_key.insert(f->key, f);
+    for (PathNode* rn = first; rn; rn = rn->next) {
+        const auto* region = static_cast<const PathRegion*>(rn->data);
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
+                auto* edge = static_cast<PathEdge*>(en->data);
+                if (!edge || !edge->path)
+                    continue;
+                const BoolFragment* f = by_key.find(edge->path);
+                if (f && f->source && f->source->path)
+                    path_copy_tag(f->source->path, edge->path);
+            }
+        }
+    }
+}
+
 PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 {
     out = output_list(out);
@@ -450,36 +474,29 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     }
 
     PathList* paths = path_list_new();
-    FragmentsByPath by_key(kept ? static_cast<std::size_t>(kept->count) : 0);
     if (paths) {
+        std::vector<const BoolFragment*> handed;
+        handed.reserve(kept ? static_cast<std::size_t>(kept->count) : 0);
+        // Whether a handed path or its input edge's path carries a word.
+        bool tagged = false;
         for (PathNode* n = path_list_first(kept); n; n = n->next) {
             auto* f = static_cast<BoolFragment*>(n->data);
             if (!f)
                 continue;
             f->key = f->path;
             if (f->path && path_list_append(paths, f->path)) {
-                by_key.insert(f->key, f);
+                handed.push_back(f);
+                tagged = tagged || f->path->tag != 0 || (f->source && f->source->path && f->source->path->tag != 0);
                 f->path = nullptr;
             }
         }
         PathNode* last_before = out->tail;
         path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
-        // The caller's word of each result edge comes from the input edge
-        // its fragment was cut from.
-        for (PathNode* rn = last_before ? last_before->next : out->head; rn; rn = rn->next) {
-            const auto* region = static_cast<const PathRegion*>(rn->data);
-            for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
-                const auto* chain = static_cast<const PathChain*>(cn->data);
-                for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
-                    auto* edge = static_cast<PathEdge*>(en->data);
-                    if (!edge || !edge->path)
-                        continue;
-                    const BoolFragment* f = by_key.find(edge->path);
-                    if (f && f->source && f->source->path)
-                        path_copy_tag(f->source->path, edge->path);
-                }
-            }
-        }
+        // Without a word anywhere there is none to copy: the chaining makes
+        // its paths from the handed ones, whose words (copied from their
+        // edges when cut) are all 0, and new paths start with 0.
+        if (tagged)
+            copy_tags(handed, last_before ? last_before->next : out->head);
         path_list_free(paths, path_free);
     }
     path_bool_sets_free(p);

@@ -227,6 +227,56 @@ TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
     }
 }
 
+TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
+{
+    // Only one input carries words: the result edges cut from it keep
+    // theirs, the others stay without (0), for every operation.
+    struct Case {
+        const char* name;
+        BoolOp op;
+        bool tag_a;
+    };
+    const Case cases[] = {
+        {"union, words on A", path_regions_union, true},
+        {"union, words on B", path_regions_union, false},
+        {"subtract, words on A", path_regions_subtract, true},
+        {"subtract, words on B", path_regions_subtract, false},
+        {"intersect, words on A", path_regions_intersect, true},
+        {"intersect, words on B", path_regions_intersect, false},
+    };
+    for (const Case& c : cases) {
+        RegionPtr a = square(0, 0, 1);
+        RegionPtr b = square(0.5, 0.5, 1);
+        const auto* tagged = first_chain(c.tag_a ? a.get() : b.get());
+        const auto* plain = first_chain(c.tag_a ? b.get() : a.get());
+        struct Side {
+            uint32_t tag;
+            PathPoint p, q;
+        };
+        std::vector<Side> sides;
+        for (int i = 0; i < tagged->edges->count; ++i) {
+            edge_at(tagged, i)->path->tag = 40u + static_cast<uint32_t>(i);
+            sides.push_back({40u + static_cast<uint32_t>(i), start_of(edge_at(tagged, i)), end_of(edge_at(tagged, i))});
+        }
+        for (int i = 0; i < plain->edges->count; ++i)
+            sides.push_back({0u, start_of(edge_at(plain, i)), end_of(edge_at(plain, i))});
+        RegionList out{c.op(a.get(), b.get(), nullptr)};
+        ASSERT_EQ(out.count(), 1) << c.name;
+        const auto* chain = first_chain(out.at(0));
+        for (int i = 0; i < chain->edges->count; ++i) {
+            const PathEdge* e = edge_at(chain, i);
+            PathPoint m{};
+            path_edge_mid_point(e, &m);
+            bool found = false;
+            for (const Side& s : sides) {
+                const double cross = (s.q.x - s.p.x) * (m.y - s.p.y) - (s.q.y - s.p.y) * (m.x - s.p.x);
+                found = found || (s.tag == e->path->tag && std::fabs(cross) < 1e-9);
+            }
+            EXPECT_TRUE(found) << c.name << ": edge " << i << " tag " << e->path->tag;
+        }
+    }
+}
+
 TEST_F(RegionBooleanTest, NullInputs)
 {
     RegionPtr a = square(0, 0, 1);
