@@ -100,13 +100,16 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
     cell_start_.clear();
     const auto n = static_cast<int32_t>(boxes_.size());
     bool have_extent = false;
+    all_finite_ = true;
     for (PathBox& b : boxes_) {
         b.xmin -= margin;
         b.ymin -= margin;
         b.xmax += margin;
         b.ymax += margin;
-        if (!finite_box(b))
+        if (!finite_box(b)) {
+            all_finite_ = false;
             continue;
+        }
         if (!have_extent) {
             extent_ = b;
             have_extent = true;
@@ -117,7 +120,7 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
             extent_.ymax = std::max(extent_.ymax, b.ymax);
         }
     }
-    stamp_.assign(boxes_.size(), 0u);
+    stamp_.clear();
     epoch_ = 0;
     if (!grid) {
         // Everything in the fallback list: box queries still answer, slowly.
@@ -147,6 +150,8 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
 void PathBoxIndex::build_cells() const
 {
     cells_pending_ = false;
+    stamp_.assign(boxes_.size(), 0u);
+    epoch_ = 0;
     const auto n = static_cast<int32_t>(boxes_.size());
     const double w = extent_.xmax - extent_.xmin;
     const double h = extent_.ymax - extent_.ymin;
@@ -377,6 +382,12 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     const bool finite = finite_box(box);
     if (cells_pending_ && plain_queries_ < plain_limit_) {
         ++plain_queries_;
+        if (finite && all_finite_) {
+            for (std::size_t i = 0; i < boxes_.size(); ++i)
+                if (overlaps(boxes_[i], box))
+                    out->push_back(static_cast<int32_t>(i));
+            return;
+        }
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const PathBox& b = boxes_[i];
             if (!finite || !finite_box(b) || overlaps(b, box))
@@ -386,6 +397,20 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     }
     if (cells_pending_)
         build_cells();
+    if (finite && !sparse_ && always_.empty()) {
+        const int32_t x0 = cell_x(box.xmin);
+        const int32_t y0 = cell_y(box.ymin);
+        if (x0 == cell_x(box.xmax) && y0 == cell_y(box.ymax) && !cell_start_.empty()) {
+            // One cell: its items are distinct and ascending already.
+            const std::size_t c = static_cast<std::size_t>(y0) * nx_ + x0;
+            for (int32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
+                const int32_t item = cell_items_[static_cast<std::size_t>(k)];
+                if (overlaps(boxes_[static_cast<std::size_t>(item)], box))
+                    out->push_back(item);
+            }
+            return;
+        }
+    }
     if (++epoch_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0u);
         epoch_ = 1;
@@ -486,6 +511,12 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
     auto reaches = [&](const PathBox& b) { return !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y); };
     if (!bands_built_ && plain_rays_ < plain_limit_) {
         ++plain_rays_;
+        if (finite && all_finite_) {
+            for (std::size_t i = 0; i < boxes_.size(); ++i)
+                if (reaches(boxes_[i]))
+                    out->push_back(static_cast<int32_t>(i));
+            return;
+        }
         for (std::size_t i = 0; i < boxes_.size(); ++i) {
             const PathBox& b = boxes_[i];
             if (!finite || !finite_box(b) || reaches(b))

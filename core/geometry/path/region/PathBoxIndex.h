@@ -68,6 +68,7 @@ private:
     // Queries answered by reading every box so far (box and ray queries
     // apart), up to plain_limit_.
     int32_t plain_limit_ = 0;
+    bool all_finite_ = true;  // every grown box finite
     mutable int32_t plain_queries_ = 0;
     mutable int32_t plain_rays_ = 0;
     mutable int32_t nx_ = 0;
