@@ -393,6 +393,45 @@ void update_region_boxes(PathRegion* region)
 
 }  // namespace
 
+namespace {
+
+BoolFragment* init_fragment(void* block, PathEdge* source, PathObj* path, bool in_block)
+{
+    auto* f = new (block) BoolFragment{};
+    f->source = source;
+    f->path = path;
+    f->key = path;
+    f->marker = PATH_BOOL_FRAGMENT_MARKER;
+    f->in_block = in_block;
+    return f;
+}
+
+}  // namespace
+
+// Fragments side by side in blocks of growing size: one allocation serves
+// many fragments, and the classification and the clean-up read them in the
+// order they were cut.
+struct BoolFragmentBlocks {
+    std::vector<std::unique_ptr<BoolFragment[]>> blocks;
+    std::size_t used = 0;      // records taken from the last block
+    std::size_t capacity = 0;  // of the last block
+    int32_t sets = 0;          // sets that share the blocks
+
+    BoolFragment* make(PathEdge* source, PathObj* path)
+    {
+        if (used == capacity) {
+            const std::size_t size = std::min<std::size_t>(std::max<std::size_t>(2 * capacity, 64), 4096);
+            std::unique_ptr<BoolFragment[]> block(new (std::nothrow) BoolFragment[size]);
+            if (!block)
+                return nullptr;
+            blocks.push_back(std::move(block));
+            capacity = size;
+            used = 0;
+        }
+        return init_fragment(&blocks.back()[used++], source, path, true);
+    }
+};
+
 // ---------------------------------------------------------------------------
 // Gap closing and vertex snapping
 // ---------------------------------------------------------------------------
@@ -571,7 +610,7 @@ struct RunState {
 // (empty, or one flag per cut) marks the cuts where the other boundary
 // crosses the edge cleanly.
 int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments, RunState* run,
-                 const std::vector<uint8_t>& clean = {})
+                 const std::vector<uint8_t>& clean = {}, BoolFragmentBlocks* blocks = nullptr)
 {
     const PathObj* path = edge->path;
     const double keep = 10.0 * path_tol_base();
@@ -607,7 +646,7 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
             path_free(piece);
             return;
         }
-        BoolFragment* f = path_bool_fragment_new(edge, piece);
+        BoolFragment* f = blocks ? blocks->make(edge, piece) : path_bool_fragment_new(edge, piece);
         if (!f) {
             path_free(piece);
             return;
@@ -733,7 +772,7 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
 // `mark_clean` (the other region's chains all closed) the fragments that
 // start at clean crossings are marked.
 void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments,
-                  bool mark_clean = false)
+                  bool mark_clean, BoolFragmentBlocks* blocks)
 {
     const double gap = kCleanCrossingGap * path_tol_point();
     std::vector<const PathHit*> sorted;
@@ -796,7 +835,7 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
             // Nothing to clear where nothing was collected.
             if (many || hits->count > 0)
                 collector.clear();
-            cut_edge(edge, cuts, fragments, &run, clean);
+            cut_edge(edge, cuts, fragments, &run, clean, blocks);
         }
     }
 }
@@ -835,8 +874,19 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     snap_vertices(b, edges_a, &b_near_a, snap, false);
     update_region_boxes(a->region);
     update_region_boxes(b->region);
-    split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region));
-    split_region(b->region, edges_a, b_near_a, b->all, all_closed(a->region));
+    // The fragments of both regions in blocks the two sets share (when a
+    // set has blocks of another operation, each fragment on its own).
+    if (!a->blocks && !b->blocks) {
+        auto* blocks = new (std::nothrow) BoolFragmentBlocks;
+        if (blocks) {
+            blocks->sets = a == b ? 1 : 2;
+            a->blocks = blocks;
+            b->blocks = blocks;
+        }
+    }
+    BoolFragmentBlocks* blocks = a->blocks == b->blocks ? a->blocks : nullptr;
+    split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region), blocks);
+    split_region(b->region, edges_a, b_near_a, b->all, all_closed(a->region), blocks);
 }
 
 // ---------------------------------------------------------------------------
@@ -848,12 +898,7 @@ BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path)
     void* block = path_mem_alloc(sizeof(BoolFragment));
     if (!block)
         return nullptr;
-    auto* f = new (block) BoolFragment{};
-    f->source = source;
-    f->path = path;
-    f->key = path;
-    f->marker = PATH_BOOL_FRAGMENT_MARKER;
-    return f;
+    return init_fragment(block, source, path, false);
 }
 
 void path_bool_fragment_free(BoolFragment* fragment)
@@ -863,7 +908,8 @@ void path_bool_fragment_free(BoolFragment* fragment)
     path_free(fragment->path);
     fragment->path = nullptr;
     fragment->marker = 0;
-    path_mem_free(fragment);
+    if (!fragment->in_block)
+        path_mem_free(fragment);
 }
 
 BoolFragmentSets* path_bool_sets_new(PathRegion* region)
@@ -894,6 +940,8 @@ void path_bool_sets_free(BoolFragmentSets* sets)
     path_list_free(sets->outside, free_fragment_data);
     path_list_free(sets->same, free_fragment_data);
     path_list_free(sets->opposite, free_fragment_data);
+    if (sets->blocks && --sets->blocks->sets <= 0)
+        delete sets->blocks;
     path_mem_free(sets);
 }
 

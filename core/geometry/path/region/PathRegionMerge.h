@@ -35,7 +35,14 @@ struct BoolFragment {
     // and every other edge): the two lie on opposite sides of the other
     // region.
     bool flips;
+    // Held in the fragment blocks of its sets (made by the preparation):
+    // its memory goes with the last of the two sets, not with the record.
+    bool in_block;
 };
+
+// The blocks that hold the fragments the preparation cuts, shared by the two
+// sets of one operation.
+struct BoolFragmentBlocks;
 
 // The fragments of one input region during one operation.
 struct BoolFragmentSets {
@@ -45,16 +52,22 @@ struct BoolFragmentSets {
     PathList* outside;   // outside it
     PathList* same;      // on its boundary, running the same way
     PathList* opposite;  // on its boundary, running the opposite way
+    // Blocks of the fragments cut by the preparation (null before): freed
+    // with the last set that shares them, so that those fragments live as
+    // long as the sets do.
+    BoolFragmentBlocks* blocks;
 };
 
 // Fragment over a path (taken over); null when memory runs out (the path
 // then stays with the caller).
 BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path);
-// Frees the path when still attached, then the record.
+// Frees the path when still attached, then the record (unless it is held
+// in the blocks of its sets).
 void path_bool_fragment_free(BoolFragment* fragment);
 
 BoolFragmentSets* path_bool_sets_new(PathRegion* region);
-// Frees every fragment of the five lists, the lists and the record.
+// Frees every fragment of the five lists, the lists and the record, and the
+// fragment blocks when no other set shares them.
 void path_bool_sets_free(BoolFragmentSets* sets);
 
 // Removes from every chain of the region the edges shorter than 100 x the

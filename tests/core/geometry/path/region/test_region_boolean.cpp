@@ -709,6 +709,52 @@ TEST_F(RegionBooleanTest, RunsOfFragmentsShareTheirClass)
     }
 }
 
+TEST_F(RegionBooleanTest, PreparedFragmentsOutliveEitherSet)
+{
+    // The prepared fragments of both regions mixed in the lists of one set
+    // (as the operations gather the kept ones), the sets freed in either
+    // order, and a fragment freed on its own before: every record stays
+    // readable while a set holds it, and all memory goes (the sanitizer
+    // build checks both).
+    struct Case {
+        const char* name;
+        bool p_first;
+        bool mix;
+    };
+    const Case cases[] = {{"P freed first, mixed", true, true},
+                          {"Q freed first, mixed", false, true},
+                          {"Q freed first, apart", false, false}};
+    for (const Case& c : cases) {
+        RegionPtr a = square(0, 0, 2);
+        RegionPtr b = square(1, 1, 2);
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        ASSERT_GT(p->all->count, 4) << c.name;
+        ASSERT_GT(q->all->count, 4) << c.name;
+        // One fragment taken out and freed alone.
+        auto* lone = static_cast<BoolFragment*>(q->all->head->data);
+        path_list_pop_head(q->all);
+        EXPECT_EQ(lone->marker, PATH_BOOL_FRAGMENT_MARKER) << c.name;
+        path_bool_fragment_free(lone);
+        if (c.mix) {
+            PathList* other = c.p_first ? q->all : p->all;
+            PathList* into = c.p_first ? p->outside : q->outside;
+            while (other->count > 0) {
+                path_list_append(into, other->head->data);
+                path_list_pop_head(other);
+            }
+        }
+        BoolFragmentSets* first = c.p_first ? p : q;
+        BoolFragmentSets* second = c.p_first ? q : p;
+        path_bool_sets_free(first);
+        for (PathList* l : {second->all, second->outside})
+            for (PathNode* n = path_list_first(l); n; n = n->next)
+                EXPECT_EQ(static_cast<BoolFragment*>(n->data)->marker, PATH_BOOL_FRAGMENT_MARKER) << c.name;
+        path_bool_sets_free(second);
+    }
+}
+
 TEST_F(RegionBooleanTest, CoincidentFragments)
 {
     // Two boundary fragments along the same stretch, one each way.
