@@ -56,7 +56,9 @@ bool movable(const PathEdge* edge)
 struct RegionEdges {
     const PathRegion* region = nullptr;
     std::vector<PathEdge*> edges;
-    std::vector<int32_t> chain_of;  // place of each edge's chain in the region
+    std::vector<int32_t> chain_of;   // place of each edge's chain in the region
+    std::vector<PathNode*> nodes;    // of each edge in its chain's list
+    std::vector<PathChain*> chains;  // by place
     PathBoxIndex index;
 
     RegionEdges(const PathRegion* of, double margin) : region(of)
@@ -71,15 +73,18 @@ struct RegionEdges {
         boxes.reserve(total);
         edges.reserve(total);
         chain_of.reserve(total);
+        nodes.reserve(total);
         int32_t place = 0;
         for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next, ++place) {
-            const auto* chain = static_cast<const PathChain*>(cn->data);
+            auto* chain = static_cast<PathChain*>(cn->data);
+            chains.push_back(chain);
             for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
                 auto* e = static_cast<PathEdge*>(en->data);
                 if (!path_edge_usable(e))
                     continue;
                 edges.push_back(e);
                 chain_of.push_back(place);
+                nodes.push_back(en);
                 boxes.push_back(e->path->box);
             }
         }
@@ -107,6 +112,9 @@ struct EdgeCandidates {
             start.push_back(static_cast<int32_t>(items.size()));
         }
     }
+
+    // Whether the list of the k-th edge is empty.
+    bool empty_at(std::size_t k) const { return start[k] == start[k + 1]; }
 
     // The list of the k-th edge, which must be `edge`: the walks of the
     // chains meet the edges in the same order as the index did.
@@ -467,22 +475,39 @@ void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, Candidat
     }
 }
 
-// The same through the candidate lists of the region edges, onto the first
-// chain of the other region (chain place 0).
-void close_gaps(PathList* edges, const RegionEdges& into, const EdgeCandidates& known, double distance)
+// The same for the edges of the first chain of the region the candidate
+// lists are made for (the first in their order), onto the first chain of
+// the other region (chain place 0). An edge whose list is empty meets no
+// target: it is not read at all.
+void close_gaps(const RegionEdges& into, const EdgeCandidates& known, double distance)
 {
+    const RegionEdges& from = *known.from;
     std::vector<int32_t> all;
-    close_gaps(
-        edges, into.edges,
-        [&](const PathEdge* e, std::size_t place, std::vector<int32_t>* out) {
-            if (!known.of(place, e, &all))
-                into.index.query(e->path->box, &all);
-            out->clear();
-            for (int32_t i : all)
-                if (into.chain_of[static_cast<std::size_t>(i)] == 0)
-                    out->push_back(i);
-        },
-        distance);
+    std::vector<int32_t> candidates;
+    std::vector<EdgeContact> contacts;
+    for (std::size_t k = 0; k < from.edges.size() && from.chain_of[k] == 0; ++k) {
+        if (known.empty_at(k))
+            continue;
+        PathEdge* e = from.edges[k];
+        if (!movable(e))
+            continue;
+        known.of(k, e, &all);
+        candidates.clear();
+        for (int32_t i : all)
+            if (into.chain_of[static_cast<std::size_t>(i)] == 0)
+                candidates.push_back(i);
+        contacts.clear();
+        for (int32_t i : candidates) {
+            PathEdge* f = into.edges[static_cast<std::size_t>(i)];
+            if (f == e || !path_box_overlap(e->path->box, f->path->box))
+                continue;
+            find_contacts(e, f, distance, &contacts);
+        }
+        if (contacts.empty())
+            continue;
+        merge_contacts(&contacts, distance);
+        apply_contacts(e, contacts, distance);
+    }
 }
 
 }  // namespace
@@ -535,49 +560,69 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCand
             vertex(i);
     }
     std::vector<int32_t> candidates;
-    std::size_t k = 0;  // place of the next path_edge_usable edge among the indexed ones
+    // The joint where the edge starts, prev ending there: `listed` when
+    // `candidates` holds the edge's own list, which names every edge near
+    // its vertex wherever the snapping moves it.
+    auto snap_joint = [&](PathEdge* prev, PathEdge* edge, bool listed) {
+        PathPoint p{};
+        if (!path_edge_start_point(edge, &p))
+            return;
+        if (!listed) {
+            const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+            other.index.query(near, &candidates);
+        }
+        for (int32_t i : candidates) {
+            const PathPoint& v = vertex(static_cast<std::size_t>(i));
+            if (dist(p, v) < tolerance)
+                rebuild_joint(prev, edge, v);
+        }
+        // The vertex may have moved: ask again only then.
+        const PathPoint before = p;
+        path_edge_start_point(edge, &p);
+        if (!listed && !(p.x == before.x && p.y == before.y)) {
+            const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
+            other.index.query(near2, &candidates);
+        }
+        for (int32_t i : candidates) {
+            const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
+            PathParam param{};
+            PathPoint foot{};
+            if (path_project_point(g->path, p, &param, &foot) && dist(p, foot) < tolerance)
+                rebuild_joint(prev, edge, foot);
+        }
+    };
+    auto prev_of = [](const PathChain* chain, const PathNode* en) {
+        return en->prev ? static_cast<PathEdge*>(en->prev->data)
+                        : (chain->closed ? path_chain_last_edge(chain) : nullptr);
+    };
+    if (known && known->from->region == a->region) {
+        // Only the edges whose lists name something: an empty list leaves
+        // the vertex alone. The lists follow the walk of the chains.
+        const RegionEdges& own = *known->from;
+        for (std::size_t k = 0; k < own.edges.size(); ++k) {
+            if (known->empty_at(k))
+                continue;
+            PathEdge* edge = own.edges[k];
+            PathEdge* prev = prev_of(own.chains[static_cast<std::size_t>(own.chain_of[k])], own.nodes[k]);
+            if (!prev || prev == edge || !path_edge_usable(edge) || !path_edge_usable(prev))
+                continue;
+            known->of(k, edge, &candidates);
+            snap_joint(prev, edge, true);
+        }
+        if (update_boxes)
+            update_region_boxes(a->region);
+        return;
+    }
     for (PathNode* cn = path_list_first(a->region->chains); cn; cn = cn->next) {
         auto* chain = static_cast<PathChain*>(cn->data);
         if (!chain || !chain->edges)
             continue;
         for (PathNode* en = chain->edges->head; en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
-            const std::size_t place = path_edge_usable(edge) ? k++ : k;
-            PathEdge* prev = en->prev ? static_cast<PathEdge*>(en->prev->data)
-                                      : (chain->closed ? path_chain_last_edge(chain) : nullptr);
+            PathEdge* prev = prev_of(chain, en);
             if (!prev || prev == edge || !path_edge_usable(edge) || !path_edge_usable(prev))
                 continue;
-            // The edge's own list names every edge near its vertex, wherever
-            // the snapping moves it; an empty one leaves the vertex alone.
-            const bool listed = known && known->of(place, edge, &candidates);
-            if (listed && candidates.empty())
-                continue;
-            PathPoint p{};
-            if (!path_edge_start_point(edge, &p))
-                continue;
-            if (!listed) {
-                const PathBox near{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
-                other.index.query(near, &candidates);
-            }
-            for (int32_t i : candidates) {
-                const PathPoint& v = vertex(static_cast<std::size_t>(i));
-                if (dist(p, v) < tolerance)
-                    rebuild_joint(prev, edge, v);
-            }
-            // The vertex may have moved: ask again only then.
-            const PathPoint before = p;
-            path_edge_start_point(edge, &p);
-            if (!listed && !(p.x == before.x && p.y == before.y)) {
-                const PathBox near2{p.x - tolerance, p.y - tolerance, p.x + tolerance, p.y + tolerance};
-                other.index.query(near2, &candidates);
-            }
-            for (int32_t i : candidates) {
-                const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
-                PathParam param{};
-                PathPoint foot{};
-                if (path_project_point(g->path, p, &param, &foot) && dist(p, foot) < tolerance)
-                    rebuild_joint(prev, edge, foot);
-            }
+            snap_joint(prev, edge, false);
         }
         if (update_boxes)
             path_chain_update_box(chain);
@@ -867,8 +912,8 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     // through the edge indexes), so the boxes are brought up to date once,
     // after the last edge has moved: each update walks every edge.
     if (a0 && b0 && a0->edges && b0->edges) {
-        close_gaps(b0->edges, edges_a, b_near_a, d);
-        close_gaps(a0->edges, edges_b, a_near_b, d);
+        close_gaps(edges_a, b_near_a, d);
+        close_gaps(edges_b, a_near_b, d);
     }
     snap_vertices(a, edges_b, &a_near_b, snap, false);
     snap_vertices(b, edges_a, &b_near_a, snap, false);
