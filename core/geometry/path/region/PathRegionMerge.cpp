@@ -33,6 +33,9 @@ double dist(const PathPoint& a, const PathPoint& b)
 // sine of the crossing angle is above kCleanCrossingSine.
 constexpr double kCleanCrossingGap = 2.0;
 constexpr double kCleanCrossingSine = 1e-3;
+// Queries of an index that is mostly asked a few times before it makes its
+// cells (see PathBoxIndex::set_plain_queries).
+constexpr int32_t kFewQueries = 4;
 // Above this many candidate edges an edge's hits are collected through an
 // index.
 constexpr std::size_t kCollectorThreshold = 16;
@@ -61,7 +64,8 @@ struct RegionEdges {
     std::vector<PathChain*> chains;  // by place
     PathBoxIndex index;
 
-    RegionEdges(const PathRegion* of, double margin) : region(of)
+    // `plain_queries`: see PathBoxIndex::set_plain_queries.
+    RegionEdges(const PathRegion* of, double margin, int32_t plain_queries = 0) : region(of)
     {
         std::size_t total = 0;
         for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
@@ -88,6 +92,7 @@ struct RegionEdges {
                 boxes.push_back(e->path->box);
             }
         }
+        index.set_plain_queries(plain_queries);
         index.build(std::move(boxes), margin);
     }
 };
@@ -111,6 +116,28 @@ struct EdgeCandidates {
             items.insert(items.end(), found.begin(), found.end());
             start.push_back(static_cast<int32_t>(items.size()));
         }
+    }
+
+    // The lists the other way round, read off `known` (made for the edges
+    // of `edges`' other region against `edges`' index): edge i of `edges`
+    // meets edge j of the other region exactly when j's list names i, as
+    // long as the index's margin and the growth of `known`'s queries are
+    // the same (the test is then the same on both sides).
+    EdgeCandidates(const EdgeCandidates& known, const RegionEdges& edges) : from(&edges)
+    {
+        start.assign(edges.edges.size() + 1, 0);
+        for (int32_t i : known.items)
+            ++start[static_cast<std::size_t>(i) + 1];
+        for (std::size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        items.resize(known.items.size());
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        const auto others = static_cast<int32_t>(known.start.size()) - 1;
+        for (int32_t j = 0; j < others; ++j)
+            for (int32_t k = known.start[static_cast<std::size_t>(j)]; k < known.start[static_cast<std::size_t>(j) + 1];
+                 ++k)
+                items[static_cast<std::size_t>(
+                    fill[static_cast<std::size_t>(known.items[static_cast<std::size_t>(k)])]++)] = j;
     }
 
     // Whether the list of the k-th edge is empty.
@@ -901,11 +928,14 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     const double d = 10.0 * path_tol_base();
     const double snap = path_tol_base();
     const double margin = std::max(4.0 * path_tol_point(), 2.0 * d);
-    const RegionEdges edges_a(a->region, margin);
+    // A's index is asked only where B's edges are cut (B's candidate lists
+    // come from A's), mostly a few times.
+    const RegionEdges edges_a(a->region, margin, kFewQueries);
     const RegionEdges edges_b(b->region, margin);
-    // Each edge is asked for once with its box grown by the margin as well.
+    // Each edge is asked for once with its box grown by the margin as well;
+    // the test is then the same both ways, so B's lists are A's turned round.
     const EdgeCandidates a_near_b(edges_a, edges_b, margin);
-    const EdgeCandidates b_near_a(edges_b, edges_a, margin);
+    const EdgeCandidates b_near_a(a_near_b, edges_b);
     auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
     auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
     // No step up to the splitting reads a chain's box (the searches go
