@@ -477,8 +477,6 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     if (paths) {
         std::vector<const BoolFragment*> handed;
         handed.reserve(kept ? static_cast<std::size_t>(kept->count) : 0);
-        // Whether a handed path or its input edge's path carries a word.
-        bool tagged = false;
         for (PathNode* n = path_list_first(kept); n; n = n->next) {
             auto* f = static_cast<BoolFragment*>(n->data);
             if (!f)
@@ -486,7 +484,6 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
             f->key = f->path;
             if (f->path && path_list_append(paths, f->path)) {
                 handed.push_back(f);
-                tagged = tagged || f->path->tag != 0 || (f->source && f->source->path && f->source->path->tag != 0);
                 f->path = nullptr;
             }
         }
@@ -495,7 +492,7 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
         // Without a word anywhere there is none to copy: the chaining makes
         // its paths from the handed ones, whose words (copied from their
         // edges when cut) are all 0, and new paths start with 0.
-        if (tagged)
+        if (path_bool_sets_tagged(p) || path_bool_sets_tagged(q))
             copy_tags(handed, last_before ? last_before->next : out->head);
         path_list_free(paths, path_free);
     }

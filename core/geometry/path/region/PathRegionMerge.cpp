@@ -62,6 +62,7 @@ struct RegionEdges {
     std::vector<int32_t> chain_of;   // place of each edge's chain in the region
     std::vector<PathNode*> nodes;    // of each edge in its chain's list
     std::vector<PathChain*> chains;  // by place
+    bool tagged = false;             // an edge's path carries a caller's word
     PathBoxIndex index;
 
     // `plain_queries`: see PathBoxIndex::set_plain_queries.
@@ -90,6 +91,7 @@ struct RegionEdges {
                 chain_of.push_back(place);
                 nodes.push_back(en);
                 boxes.push_back(e->path->box);
+                tagged = tagged || e->path->tag != 0;
             }
         }
         index.set_plain_queries(plain_queries);
@@ -451,6 +453,7 @@ struct BoolFragmentBlocks {
     std::size_t used = 0;      // records taken from the last block
     std::size_t capacity = 0;  // of the last block
     int32_t sets = 0;          // sets that share the blocks
+    bool tagged = false;       // a fragment or its edge carries a caller's word
 
     BoolFragment* make(PathEdge* source, PathObj* path)
     {
@@ -960,6 +963,10 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
         }
     }
     BoolFragmentBlocks* blocks = a->blocks == b->blocks ? a->blocks : nullptr;
+    // The fragments' words are their edges' (gap closing and snapping keep
+    // them), and only usable edges are cut.
+    if (blocks)
+        blocks->tagged = blocks->tagged || edges_a.tagged || edges_b.tagged;
     split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region), blocks);
     split_region(b->region, edges_a, b_near_a, b->all, all_closed(a->region), blocks);
 }
@@ -1004,6 +1011,11 @@ BoolFragmentSets* path_bool_sets_new(PathRegion* region)
         return nullptr;
     }
     return sets;
+}
+
+bool path_bool_sets_tagged(const BoolFragmentSets* sets)
+{
+    return !sets || !sets->blocks || sets->blocks->tagged;
 }
 
 void path_bool_sets_free(BoolFragmentSets* sets)

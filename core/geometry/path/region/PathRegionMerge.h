@@ -66,6 +66,10 @@ BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path);
 void path_bool_fragment_free(BoolFragment* fragment);
 
 BoolFragmentSets* path_bool_sets_new(PathRegion* region);
+// Whether a fragment of the set, or the input edge it was cut from, may carry
+// a caller's word (path tag): false only when the set's fragments were all
+// cut by the preparation from edges without one.
+bool path_bool_sets_tagged(const BoolFragmentSets* sets);
 // Frees every fragment of the five lists, the lists and the record, and the
 // fragment blocks when no other set shares them.
 void path_bool_sets_free(BoolFragmentSets* sets);

@@ -755,6 +755,39 @@ TEST_F(RegionBooleanTest, PreparedFragmentsOutliveEitherSet)
     }
 }
 
+TEST_F(RegionBooleanTest, PreparedSetsKnowWhetherAWordIsCarried)
+{
+    // Unknown (true) before the preparation; after it, true exactly when an
+    // edge of either region carries a word.
+    struct Case {
+        const char* name;
+        int tag_a;  // edge of A tagged (-1: none)
+        int tag_b;
+        bool prepare;
+        bool want;
+    };
+    const Case cases[] = {{"not prepared", -1, -1, false, true},
+                          {"no words", -1, -1, true, false},
+                          {"a word on A", 2, -1, true, true},
+                          {"a word on B", -1, 0, true, true}};
+    for (const Case& c : cases) {
+        RegionPtr a = square(0, 0, 2);
+        RegionPtr b = square(1, 1, 2);
+        if (c.tag_a >= 0)
+            edge_at(first_chain(a.get()), c.tag_a)->path->tag = 7;
+        if (c.tag_b >= 0)
+            edge_at(first_chain(b.get()), c.tag_b)->path->tag = 9;
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        if (c.prepare)
+            path_regions_prepare_boolean(p, q);
+        EXPECT_EQ(path_bool_sets_tagged(p), c.want) << c.name;
+        EXPECT_EQ(path_bool_sets_tagged(q), c.want) << c.name;
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
 TEST_F(RegionBooleanTest, CoincidentFragments)
 {
     // Two boundary fragments along the same stretch, one each way.
