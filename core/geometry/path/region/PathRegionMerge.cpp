@@ -68,35 +68,68 @@ struct RegionEdges {
     // `plain_queries`: see PathBoxIndex::set_plain_queries.
     RegionEdges(const PathRegion* of, double margin, int32_t plain_queries = 0) : region(of)
     {
+        collect();
+        finish(margin, plain_queries);
+    }
+
+    // Empty, to be filled by add (or by collect) and then finished.
+    explicit RegionEdges(const PathRegion* of) : region(of) { reserve(); }
+
+    // Every usable edge of every chain, in order.
+    void collect()
+    {
+        edges.clear();
+        chain_of.clear();
+        nodes.clear();
+        boxes.clear();
+        tagged = false;
+        reserve();
+        int32_t place = 0;
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next, ++place) {
+            const auto* chain = static_cast<const PathChain*>(cn->data);
+            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next)
+                add(place, en);
+        }
+    }
+
+    // The edge of the node, in the chain at `place`, when usable; edges come
+    // in the order of collect.
+    void add(int32_t place, PathNode* en)
+    {
+        auto* e = static_cast<PathEdge*>(en->data);
+        if (!path_edge_usable(e))
+            return;
+        edges.push_back(e);
+        chain_of.push_back(place);
+        nodes.push_back(en);
+        boxes.push_back(e->path->box);
+        tagged = tagged || e->path->tag != 0;
+    }
+
+    void finish(double margin, int32_t plain_queries)
+    {
+        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next)
+            chains.push_back(static_cast<PathChain*>(cn->data));
+        index.set_plain_queries(plain_queries);
+        index.build(std::move(boxes), margin);
+    }
+
+private:
+    void reserve()
+    {
         std::size_t total = 0;
         for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
             const auto* chain = static_cast<const PathChain*>(cn->data);
             if (chain && chain->edges)
                 total += static_cast<std::size_t>(chain->edges->count);
         }
-        std::vector<PathBox> boxes;
         boxes.reserve(total);
         edges.reserve(total);
         chain_of.reserve(total);
         nodes.reserve(total);
-        int32_t place = 0;
-        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next, ++place) {
-            auto* chain = static_cast<PathChain*>(cn->data);
-            chains.push_back(chain);
-            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
-                auto* e = static_cast<PathEdge*>(en->data);
-                if (!path_edge_usable(e))
-                    continue;
-                edges.push_back(e);
-                chain_of.push_back(place);
-                nodes.push_back(en);
-                boxes.push_back(e->path->box);
-                tagged = tagged || e->path->tag != 0;
-            }
-        }
-        index.set_plain_queries(plain_queries);
-        index.build(std::move(boxes), margin);
     }
+
+    std::vector<PathBox> boxes;  // until the index takes them
 };
 
 // For every edge of one region (in RegionEdges order) the edges of the other
@@ -469,6 +502,82 @@ struct BoolFragmentBlocks {
         return init_fragment(&blocks.back()[used++], source, path, true);
     }
 };
+
+// ---------------------------------------------------------------------------
+// Short edges
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Whether the path is not shorter than the limit (a length that is not a
+// number counts as not shorter). A line whose larger coordinate difference
+// over its range already reaches the limit needs no root: its length is
+// never below that.
+bool not_shorter(const PathObj* path, double limit)
+{
+    if (path->kind == PATH_LINE && path->body) {
+        const PathLineBody& body = *path_line_body_of(path);
+        const double w = std::fabs(path->end.t - path->start.t);
+        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
+        if (m * w >= limit)
+            return true;
+    }
+    return !(path_length(path) < limit);
+}
+
+// The short-edge removal over the region's chains; `kept(place, node)` is
+// told of each edge the walk leaves in place as it passes it (place: of its
+// chain in the region). A later join may still change such an edge: the
+// answer says whether anything changed.
+template <typename Kept>
+bool drop_short_edges(PathRegion* region, Kept&& kept)
+{
+    const double limit = 100.0 * path_tol_base();
+    bool any = false;
+    int32_t place = -1;
+    for (PathNode* cn = path_list_first(region->chains); cn; cn = cn->next) {
+        ++place;
+        auto* chain = static_cast<PathChain*>(cn->data);
+        if (!chain || !chain->edges)
+            continue;
+        const bool closed = chain->closed != 0;
+        PathEdge* prev = closed ? path_chain_last_edge(chain) : nullptr;
+        bool changed = false;
+        PathNode* n = chain->edges->head;
+        while (n) {
+            auto* e = static_cast<PathEdge*>(n->data);
+            if (e && e->path && not_shorter(e->path, limit)) {
+                kept(place, n);
+                prev = e;
+                n = n->next;
+                continue;
+            }
+            PathNode* next = n->next;
+            if (prev == e)
+                prev = nullptr;
+            path_list_remove_node(chain->edges, n);
+            path_edge_free(e);
+            changed = true;
+            PathEdge* succ =
+                next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
+            if (succ && prev && succ != prev && succ->path && prev->path)
+                path_edge_pair_join(prev->path, prev->direction, succ->path, succ->direction);
+            if (succ) {
+                prev = succ;
+                n = next ? next->next : nullptr;
+            } else {
+                prev = nullptr;
+                n = next;
+            }
+        }
+        if (changed)
+            path_chain_update_box(chain);
+        any = any || changed;
+    }
+    return any;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Gap closing and vertex snapping
@@ -921,8 +1030,18 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
 {
     if (!a || !b || !a->region || !b->region)
         return;
-    path_chains_drop_short_edges(a->region);
-    path_chains_drop_short_edges(b->region);
+    // The edges of each region are listed as the short-edge removal passes
+    // them (their paths are read there anyway); listed again where it
+    // changed something, or where the second removal changed the same
+    // region.
+    RegionEdges edges_a(a->region);
+    RegionEdges edges_b(b->region);
+    const bool changed_a = drop_short_edges(a->region, [&](int32_t place, PathNode* n) { edges_a.add(place, n); });
+    const bool changed_b = drop_short_edges(b->region, [&](int32_t place, PathNode* n) { edges_b.add(place, n); });
+    if (changed_a || (changed_b && a->region == b->region))
+        edges_a.collect();
+    if (changed_b)
+        edges_b.collect();
     // One index over each region serves its gap closing, its snapping and its
     // splitting. Those move ends and vertices by no more than ten base
     // tolerances, far inside the margin, so an index read after its region
@@ -933,8 +1052,8 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     const double margin = std::max(4.0 * path_tol_point(), 2.0 * d);
     // A's index is asked only where B's edges are cut (B's candidate lists
     // come from A's), mostly a few times.
-    const RegionEdges edges_a(a->region, margin, kFewQueries);
-    const RegionEdges edges_b(b->region, margin);
+    edges_a.finish(margin, kFewQueries);
+    edges_b.finish(margin, 0);
     // Each edge is asked for once with its box grown by the margin as well;
     // the test is then the same both ways, so B's lists are A's turned round.
     const EdgeCandidates a_near_b(edges_a, edges_b, margin);
@@ -1036,65 +1155,8 @@ void path_bool_sets_free(BoolFragmentSets* sets)
 // Short edges
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// Whether the path is not shorter than the limit (a length that is not a
-// number counts as not shorter). A line whose larger coordinate difference
-// over its range already reaches the limit needs no root: its length is
-// never below that.
-bool not_shorter(const PathObj* path, double limit)
-{
-    if (path->kind == PATH_LINE && path->body) {
-        const PathLineBody& body = *path_line_body_of(path);
-        const double w = std::fabs(path->end.t - path->start.t);
-        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
-        if (m * w >= limit)
-            return true;
-    }
-    return !(path_length(path) < limit);
-}
-
-}  // namespace
-
 void path_chains_drop_short_edges(PathRegion* region)
 {
-    if (!region)
-        return;
-    const double limit = 100.0 * path_tol_base();
-    for (PathNode* cn = path_list_first(region->chains); cn; cn = cn->next) {
-        auto* chain = static_cast<PathChain*>(cn->data);
-        if (!chain || !chain->edges)
-            continue;
-        const bool closed = chain->closed != 0;
-        PathEdge* prev = closed ? path_chain_last_edge(chain) : nullptr;
-        bool changed = false;
-        PathNode* n = chain->edges->head;
-        while (n) {
-            auto* e = static_cast<PathEdge*>(n->data);
-            if (e && e->path && not_shorter(e->path, limit)) {
-                prev = e;
-                n = n->next;
-                continue;
-            }
-            PathNode* next = n->next;
-            if (prev == e)
-                prev = nullptr;
-            path_list_remove_node(chain->edges, n);
-            path_edge_free(e);
-            changed = true;
-            PathEdge* succ =
-                next ? static_cast<PathEdge*>(next->data) : (closed ? path_chain_first_edge(chain) : nullptr);
-            if (succ && prev && succ != prev && succ->path && prev->path)
-                path_edge_pair_join(prev->path, prev->direction, succ->path, succ->direction);
-            if (succ) {
-                prev = succ;
-                n = next ? next->next : nullptr;
-            } else {
-                prev = nullptr;
-                n = next;
-            }
-        }
-        if (changed)
-            path_chain_update_box(chain);
-    }
+    if (region)
+        drop_short_edges(region, [](int32_t, PathNode*) {});
 }
