@@ -585,6 +585,24 @@ bool drop_short_edges(PathRegion* region, Kept&& kept)
 
 namespace {
 
+// Gap closing of one movable edge onto the targets named (ascending) by
+// `candidates`.
+void close_edge_gaps(PathEdge* e, const std::vector<PathEdge*>& targets, const std::vector<int32_t>& candidates,
+                     double distance, std::vector<EdgeContact>* contacts)
+{
+    contacts->clear();
+    for (int32_t i : candidates) {
+        PathEdge* f = targets[static_cast<std::size_t>(i)];
+        if (f == e || !path_box_overlap(e->path->box, f->path->box))
+            continue;
+        find_contacts(e, f, distance, contacts);
+    }
+    if (contacts->empty())
+        return;
+    merge_contacts(contacts, distance);
+    apply_contacts(e, *contacts, distance);
+}
+
 // Gap closing of the edges onto the edges of the target list; `candidates`
 // names, ascending, the targets that can touch an edge (e, its place in the
 // list walk among the path_edge_usable edges, the list to fill).
@@ -599,18 +617,8 @@ void close_gaps(PathList* edges, const std::vector<PathEdge*>& targets, Candidat
         const std::size_t place = path_edge_usable(e) ? k++ : k;
         if (!movable(e))
             continue;
-        contacts.clear();
         candidates_of(e, place, &candidates);
-        for (int32_t i : candidates) {
-            PathEdge* f = targets[static_cast<std::size_t>(i)];
-            if (f == e || !path_box_overlap(e->path->box, f->path->box))
-                continue;
-            find_contacts(e, f, distance, &contacts);
-        }
-        if (contacts.empty())
-            continue;
-        merge_contacts(&contacts, distance);
-        apply_contacts(e, contacts, distance);
+        close_edge_gaps(e, targets, candidates, distance, &contacts);
     }
 }
 
@@ -635,17 +643,7 @@ void close_gaps(const RegionEdges& into, const EdgeCandidates& known, double dis
         for (int32_t i : all)
             if (into.chain_of[static_cast<std::size_t>(i)] == 0)
                 candidates.push_back(i);
-        contacts.clear();
-        for (int32_t i : candidates) {
-            PathEdge* f = into.edges[static_cast<std::size_t>(i)];
-            if (f == e || !path_box_overlap(e->path->box, f->path->box))
-                continue;
-            find_contacts(e, f, distance, &contacts);
-        }
-        if (contacts.empty())
-            continue;
-        merge_contacts(&contacts, distance);
-        apply_contacts(e, contacts, distance);
+        close_edge_gaps(e, into.edges, candidates, distance, &contacts);
     }
 }
 

@@ -193,6 +193,12 @@ TEST_F(RegionBooleanTest, ArcsAreKeptAsArcs)
     EXPECT_GE(arcs, 1);
 }
 
+// Whether m lies on the line through p and q.
+bool on_line(const PathPoint& m, const PathPoint& p, const PathPoint& q)
+{
+    return std::fabs((q.x - p.x) * (m.y - p.y) - (q.y - p.y) * (m.x - p.x)) < 1e-9;
+}
+
 TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
 {
     RegionPtr a = square(0, 0, 1);
@@ -218,10 +224,7 @@ TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
         for (const auto& s : sides) {
             if (s.first != e->path->tag)
                 continue;
-            const PathPoint& p = s.second.first;
-            const PathPoint& q = s.second.second;
-            const double cross = (q.x - p.x) * (m.y - p.y) - (q.y - p.y) * (m.x - p.x);
-            found = std::fabs(cross) < 1e-9;
+            found = on_line(m, s.second.first, s.second.second);
         }
         EXPECT_TRUE(found) << "edge " << i << " tag " << e->path->tag;
     }
@@ -268,10 +271,8 @@ TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
             PathPoint m{};
             path_edge_mid_point(e, &m);
             bool found = false;
-            for (const Side& s : sides) {
-                const double cross = (s.q.x - s.p.x) * (m.y - s.p.y) - (s.q.y - s.p.y) * (m.x - s.p.x);
-                found = found || (s.tag == e->path->tag && std::fabs(cross) < 1e-9);
-            }
+            for (const Side& s : sides)
+                found = found || (s.tag == e->path->tag && on_line(m, s.p, s.q));
             EXPECT_TRUE(found) << c.name << ": edge " << i << " tag " << e->path->tag;
         }
     }
