@@ -477,16 +477,31 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     if (paths) {
         std::vector<const BoolFragment*> handed;
         handed.reserve(kept ? static_cast<std::size_t>(kept->count) : 0);
-        for (PathNode* n = path_list_first(kept); n; n = n->next) {
+        // The kept list's own nodes carry the paths to the chaining, in its
+        // order: each node's fragment gives up its path (fragments without
+        // one leave the list). The records held in the sets' blocks go with
+        // the blocks; the others are freed here.
+        std::vector<BoolFragment*> loose;
+        PathNode* n = path_list_first(kept);
+        while (n) {
+            PathNode* next = n->next;
             auto* f = static_cast<BoolFragment*>(n->data);
-            if (!f)
-                continue;
-            f->key = f->path;
-            if (f->path && path_list_append(paths, f->path)) {
+            if (f)
+                f->key = f->path;
+            if (!f || !f->path) {
+                path_list_remove_node(kept, n);
+                if (f)
+                    loose.push_back(f);
+            } else {
                 handed.push_back(f);
+                n->data = f->path;
                 f->path = nullptr;
+                if (!f->in_block)
+                    loose.push_back(f);
             }
+            n = next;
         }
+        path_list_concat(paths, kept);
         PathNode* last_before = out->tail;
         path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
         // Without a word anywhere there is none to copy: the chaining makes
@@ -495,6 +510,8 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
         if (path_bool_sets_tagged(p) || path_bool_sets_tagged(q))
             copy_tags(handed, last_before ? last_before->next : out->head);
         path_list_free(paths, path_free);
+        for (BoolFragment* f : loose)
+            path_bool_fragment_free(f);
     }
     path_bool_sets_free(p);
     path_bool_sets_free(q);
