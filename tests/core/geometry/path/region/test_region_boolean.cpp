@@ -475,6 +475,32 @@ TEST_F(RegionBooleanTest, ShortEdgesAreDropped)
     EXPECT_NEAR(path_chain_signed_area(c), 1.0, 1e-9);
 }
 
+TEST_F(RegionBooleanTest, OperationsOnRegionsWithShortEdges)
+{
+    // A short side on A, on B or on both (the preparation lists the edges
+    // again after removing it): the operations answer as for the squares.
+    const double s = 20.0 * path_tol_base();
+    const std::vector<PathPoint> a_cut = {{0, 0}, {1, 0}, {1, 1 - s}, {1 - s, 1}, {0, 1}};
+    const std::vector<PathPoint> a_square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<PathPoint> b_cut = {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5 + s, 1.5}, {0.5, 1.5 - s}};
+    const std::vector<PathPoint> b_square = {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}};
+    struct Case {
+        const char* name;
+        BoolOp op;
+        double area;
+    };
+    const Case cases[] = {{"union", path_regions_union, 1.75},
+                          {"subtract", path_regions_subtract, 0.75},
+                          {"intersect", path_regions_intersect, 0.25}};
+    for (const Case& c : cases) {
+        for (int cut = 1; cut <= 3; ++cut) {
+            RegionList out = op_on(c.op, (cut & 1) ? a_cut : a_square, (cut & 2) ? b_cut : b_square);
+            EXPECT_EQ(out.count(), 1) << c.name << " " << cut;
+            EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name << " " << cut;
+        }
+    }
+}
+
 TEST_F(RegionBooleanTest, VerticesSnapOntoTheOtherRegion)
 {
     const double base = path_tol_base();
