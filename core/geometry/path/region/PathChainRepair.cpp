@@ -545,6 +545,7 @@ bool path_list_split_for_chaining(PathList* paths)
         if (path && path->body && path->kind == PATH_ARC && std::fabs(path->start.t) <= pt &&
             std::fabs(path->end.t - 2.0) <= pt) {
             PathObj* half = path_arc_complement(path);
+            path_copy_tag(path, half);
             if (half && path_list_insert_after(paths, node, half)) {
                 path_set_end_t(path, 1.0);
                 changed = true;
@@ -557,6 +558,8 @@ bool path_list_split_for_chaining(PathList* paths)
             if (pieces) {
                 bool ok = true;
                 for (PathNode* pn = pieces->head; pn; pn = pn->next) {
+                    // The pieces carry the caller's word of the whole.
+                    path_copy_tag(path, static_cast<PathObj*>(pn->data));
                     if (!path_list_insert_before(paths, node, pn->data)) {
                         ok = false;
                         break;

@@ -368,86 +368,6 @@ bool fragment_sample(const BoolFragment* f, PathPoint* point)
     return path_point_at_param(path, param, point);
 }
 
-// Kept fragments by their path, the first of equal paths kept: an open
-// addressing table over the pointers, so that a look-up reads one short
-// probe run where a search of a sorted list reads some twenty records
-// scattered over the whole list.
-class FragmentsByPath {
-public:
-    explicit FragmentsByPath(std::size_t n)
-    {
-        std::size_t capacity = 16;
-        while (capacity < 2 * n)
-            capacity <<= 1;
-        slots_.assign(capacity, Slot{nullptr, nullptr});
-        mask_ = capacity - 1;
-    }
-
-    void insert(const PathObj* path, const BoolFragment* fragment)
-    {
-        for (std::size_t i = slot_of(path);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (!s.path) {
-                s = Slot{path, fragment};
-                return;
-            }
-            if (s.path == path)
-                return;
-        }
-    }
-
-    const BoolFragment* find(const PathObj* path) const
-    {
-        for (std::size_t i = slot_of(path);; i = (i + 1) & mask_) {
-            const Slot& s = slots_[i];
-            if (!s.path)
-                return nullptr;
-            if (s.path == path)
-                return s.fragment;
-        }
-    }
-
-private:
-    struct Slot {
-        const PathObj* path;
-        const BoolFragment* fragment;
-    };
-
-    std::size_t slot_of(const PathObj* path) const
-    {
-        const auto x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(path));
-        const uint64_t h = (x ^ (x >> 29)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h ^ (h >> 32)) & mask_;
-    }
-
-    std::vector<Slot> slots_;
-    std::size_t mask_ = 0;
-};
-
-// The caller's word of each result edge (of the regions from `first` on)
-// comes from the input edge its fragment was cut from; `handed` are the
-// fragments whose paths went to the chaining, each under its key.
-void copy_tags(const std::vector<const BoolFragment*>& handed, PathNode* first)
-{
-    FragmentsByPath by_key(handed.size());
-    for (const BoolFragment* f : handed)
-        by_key.insert(f->key, f);
-    for (PathNode* rn = first; rn; rn = rn->next) {
-        const auto* region = static_cast<const PathRegion*>(rn->data);
-        for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
-            const auto* chain = static_cast<const PathChain*>(cn->data);
-            for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
-                auto* edge = static_cast<PathEdge*>(en->data);
-                if (!edge || !edge->path)
-                    continue;
-                const BoolFragment* f = by_key.find(edge->path);
-                if (f && f->source && f->source->path)
-                    path_copy_tag(f->source->path, edge->path);
-            }
-        }
-    }
-}
-
 PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 {
     out = output_list(out);
@@ -475,25 +395,22 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
 
     PathList* paths = path_list_new();
     if (paths) {
-        std::vector<const BoolFragment*> handed;
-        handed.reserve(kept ? static_cast<std::size_t>(kept->count) : 0);
         // The kept list's own nodes carry the paths to the chaining, in its
         // order: each node's fragment gives up its path (fragments without
         // one leave the list). The records held in the sets' blocks go with
-        // the blocks; the others are freed here.
+        // the blocks; the others are freed here. Each path carries the
+        // caller's word of the edge it was cut from, and the chaining hands
+        // it on to whatever it makes of the path.
         std::vector<BoolFragment*> loose;
         PathNode* n = path_list_first(kept);
         while (n) {
             PathNode* next = n->next;
             auto* f = static_cast<BoolFragment*>(n->data);
-            if (f)
-                f->key = f->path;
             if (!f || !f->path) {
                 path_list_remove_node(kept, n);
                 if (f)
                     loose.push_back(f);
             } else {
-                handed.push_back(f);
                 n->data = f->path;
                 f->path = nullptr;
                 if (!f->in_block)
@@ -502,13 +419,7 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
             n = next;
         }
         path_list_concat(paths, kept);
-        PathNode* last_before = out->tail;
         path_list_chain(paths, nullptr, 10.0 * path_tol_base(), out);
-        // Without a word anywhere there is none to copy: the chaining makes
-        // its paths from the handed ones, whose words (copied from their
-        // edges when cut) are all 0, and new paths start with 0.
-        if (path_bool_sets_tagged(p) || path_bool_sets_tagged(q))
-            copy_tags(handed, last_before ? last_before->next : out->head);
         path_list_free(paths, path_free);
         for (BoolFragment* f : loose)
             path_bool_fragment_free(f);

@@ -62,7 +62,6 @@ struct RegionEdges {
     std::vector<int32_t> chain_of;   // place of each edge's chain in the region
     std::vector<PathNode*> nodes;    // of each edge in its chain's list
     std::vector<PathChain*> chains;  // by place
-    bool tagged = false;             // an edge's path carries a caller's word
     PathBoxIndex index;
 
     // `plain_queries`: see PathBoxIndex::set_plain_queries.
@@ -82,7 +81,6 @@ struct RegionEdges {
         chain_of.clear();
         nodes.clear();
         boxes.clear();
-        tagged = false;
         reserve();
         int32_t place = 0;
         for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next, ++place) {
@@ -103,7 +101,6 @@ struct RegionEdges {
         chain_of.push_back(place);
         nodes.push_back(en);
         boxes.push_back(e->path->box);
-        tagged = tagged || e->path->tag != 0;
     }
 
     void finish(double margin, int32_t plain_queries)
@@ -486,7 +483,6 @@ struct BoolFragmentBlocks {
     std::size_t used = 0;      // records taken from the last block
     std::size_t capacity = 0;  // of the last block
     int32_t sets = 0;          // sets that share the blocks
-    bool tagged = false;       // a fragment or its edge carries a caller's word
 
     BoolFragment* make(PathEdge* source, PathObj* path)
     {
@@ -1080,10 +1076,6 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
         }
     }
     BoolFragmentBlocks* blocks = a->blocks == b->blocks ? a->blocks : nullptr;
-    // The fragments' words are their edges' (gap closing and snapping keep
-    // them), and only usable edges are cut.
-    if (blocks)
-        blocks->tagged = blocks->tagged || edges_a.tagged || edges_b.tagged;
     split_region(a->region, edges_b, a_near_b, a->all, all_closed(b->region), blocks);
     split_region(b->region, edges_a, b_near_a, b->all, all_closed(a->region), blocks);
 }
@@ -1128,11 +1120,6 @@ BoolFragmentSets* path_bool_sets_new(PathRegion* region)
         return nullptr;
     }
     return sets;
-}
-
-bool path_bool_sets_tagged(const BoolFragmentSets* sets)
-{
-    return !sets || !sets->blocks || sets->blocks->tagged;
 }
 
 void path_bool_sets_free(BoolFragmentSets* sets)

@@ -22,7 +22,7 @@ constexpr int32_t PATH_BOOL_FRAGMENT_MARKER = 117;
 struct BoolFragment {
     PathEdge* source;    // the input edge the piece came from
     PathObj* path;       // owned until handed to the chaining; null afterwards
-    const PathObj* key;  // the path, kept for the look-up after the hand-over
+    const PathObj* key;  // the path it was made with, named after the path is handed on
     int32_t marker;      // PATH_BOOL_FRAGMENT_MARKER
     // Place in the splitting order of its region (from 1; 0 when unknown),
     // and whether it continues the fragment before it there with no cut
@@ -66,10 +66,6 @@ BoolFragment* path_bool_fragment_new(PathEdge* source, PathObj* path);
 void path_bool_fragment_free(BoolFragment* fragment);
 
 BoolFragmentSets* path_bool_sets_new(PathRegion* region);
-// Whether a fragment of the set, or the input edge it was cut from, may carry
-// a caller's word (path tag): false only when the set's fragments were all
-// cut by the preparation from edges without one.
-bool path_bool_sets_tagged(const BoolFragmentSets* sets);
 // Frees every fragment of the five lists, the lists and the record, and the
 // fragment blocks when no other set shares them.
 void path_bool_sets_free(BoolFragmentSets* sets);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -274,6 +275,57 @@ TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
             for (const Side& s : sides)
                 found = found || (s.tag == e->path->tag && on_line(m, s.p, s.q));
             EXPECT_TRUE(found) << c.name << ": edge " << i << " tag " << e->path->tag;
+        }
+    }
+}
+
+TEST_F(RegionBooleanTest, CallerWordsOfPolylineEdges)
+{
+    // Each region is a closed chain of two polyline edges, each over two
+    // sides, with words of their own. The chaining cuts the polylines into
+    // lines and frees them; every result line keeps the word of the polyline
+    // it lies on, and never takes one from another path that happened to
+    // live at the same address.
+    auto two_polylines = [](double x, double y, uint32_t w0, uint32_t w1) {
+        const std::vector<PathPoint> c = square_pts(x, y, 1.0);
+        const PathPoint half0[] = {c[0], c[1], c[2]};
+        const PathPoint half1[] = {c[2], c[3], c[0]};
+        PathObj* p0 = path_poly_from_points(half0, 3);
+        PathObj* p1 = path_poly_from_points(half1, 3);
+        p0->tag = w0;
+        p1->tag = w1;
+        PathList* edges = path_list_new();
+        path_list_append(edges, path_edge_new(nullptr, p0, 1));
+        path_list_append(edges, path_edge_new(nullptr, p1, 1));
+        return RegionPtr(path_region_of_chain(path_chain_new(nullptr, edges)));
+    };
+    struct Side {
+        uint32_t tag;
+        PathPoint p, q;
+    };
+    std::vector<Side> sides;
+    for (auto [x, y, w] : {std::tuple<double, double, uint32_t>{0.0, 0.0, 10u}, {0.5, 0.5, 20u}}) {
+        const std::vector<PathPoint> c = square_pts(x, y, 1.0);
+        for (std::size_t i = 0; i < 4; ++i)
+            sides.push_back({w + static_cast<uint32_t>(i / 2), c[i], c[(i + 1) % 4]});
+    }
+    const std::pair<const char*, BoolOp> ops[] = {
+        {"union", path_regions_union}, {"subtract", path_regions_subtract}, {"intersect", path_regions_intersect}};
+    for (const auto& [name, op] : ops) {
+        RegionPtr a = two_polylines(0.0, 0.0, 10u, 11u);
+        RegionPtr b = two_polylines(0.5, 0.5, 20u, 21u);
+        RegionList out{op(a.get(), b.get(), nullptr)};
+        ASSERT_EQ(out.count(), 1) << name;
+        const auto* chain = first_chain(out.at(0));
+        ASSERT_GT(chain->edges->count, 3) << name;
+        for (int i = 0; i < chain->edges->count; ++i) {
+            const PathEdge* e = edge_at(chain, i);
+            PathPoint m{};
+            path_edge_mid_point(e, &m);
+            bool found = false;
+            for (const Side& s : sides)
+                found = found || (s.tag == e->path->tag && on_line(m, s.p, s.q));
+            EXPECT_TRUE(found) << name << ": edge " << i << " tag " << e->path->tag;
         }
     }
 }
@@ -782,34 +834,42 @@ TEST_F(RegionBooleanTest, PreparedFragmentsOutliveEitherSet)
     }
 }
 
-TEST_F(RegionBooleanTest, PreparedSetsKnowWhetherAWordIsCarried)
+TEST_F(RegionBooleanTest, PreparedFragmentsCarryTheWordsOfTheirEdges)
 {
-    // Unknown (true) before the preparation; after it, true exactly when an
-    // edge of either region carries a word.
+    // The operations hand the fragments' paths to the chaining and read no
+    // word back afterwards: every fragment must carry its edge's word from
+    // the cut on, also where the gap closing or the snapping rebuilt the edge.
     struct Case {
         const char* name;
         int tag_a;  // edge of A tagged (-1: none)
         int tag_b;
-        bool prepare;
-        bool want;
+        double shift;  // of B's corner; 1e-9 makes the two corners snap
     };
-    const Case cases[] = {{"not prepared", -1, -1, false, true},
-                          {"no words", -1, -1, true, false},
-                          {"a word on A", 2, -1, true, true},
-                          {"a word on B", -1, 0, true, true}};
+    const Case cases[] = {{"no words", -1, -1, 1.0},
+                          {"a word on A", 2, -1, 1.0},
+                          {"a word on B", -1, 0, 1.0},
+                          {"words on both, snapped corner", 1, 3, 2.0 + 1e-9}};
     for (const Case& c : cases) {
         RegionPtr a = square(0, 0, 2);
-        RegionPtr b = square(1, 1, 2);
+        RegionPtr b = square(c.shift, c.shift, 2);
         if (c.tag_a >= 0)
             edge_at(first_chain(a.get()), c.tag_a)->path->tag = 7;
         if (c.tag_b >= 0)
             edge_at(first_chain(b.get()), c.tag_b)->path->tag = 9;
         BoolFragmentSets* p = path_bool_sets_new(a.get());
         BoolFragmentSets* q = path_bool_sets_new(b.get());
-        if (c.prepare)
-            path_regions_prepare_boolean(p, q);
-        EXPECT_EQ(path_bool_sets_tagged(p), c.want) << c.name;
-        EXPECT_EQ(path_bool_sets_tagged(q), c.want) << c.name;
+        path_regions_prepare_boolean(p, q);
+        int tagged = 0;
+        for (BoolFragmentSets* sets : {p, q}) {
+            ASSERT_GT(sets->all->count, 0) << c.name;
+            for (PathNode* n = path_list_first(sets->all); n; n = n->next) {
+                const auto* f = static_cast<const BoolFragment*>(n->data);
+                ASSERT_TRUE(f->path && f->source && f->source->path) << c.name;
+                EXPECT_EQ(f->path->tag, f->source->path->tag) << c.name;
+                tagged += f->path->tag != 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(tagged > 0, c.tag_a >= 0 || c.tag_b >= 0) << c.name;
         path_bool_sets_free(p);
         path_bool_sets_free(q);
     }
