@@ -200,35 +200,43 @@ bool on_line(const PathPoint& m, const PathPoint& p, const PathPoint& q)
     return std::fabs((q.x - p.x) * (m.y - p.y) - (q.y - p.y) * (m.x - p.x)) < 1e-9;
 }
 
+// An input side with the caller's word of its path.
+struct Side {
+    uint32_t tag;
+    PathPoint p, q;
+};
+
+// Every result edge lies on an input side carrying the edge's word.
+void expect_words_on_their_sides(const PathChain* chain, const std::vector<Side>& sides, const char* name)
+{
+    for (int i = 0; i < chain->edges->count; ++i) {
+        const PathEdge* e = edge_at(chain, i);
+        PathPoint m{};
+        path_edge_mid_point(e, &m);
+        bool found = false;
+        for (const Side& s : sides)
+            found = found || (s.tag == e->path->tag && on_line(m, s.p, s.q));
+        EXPECT_TRUE(found) << name << ": edge " << i << " tag " << e->path->tag;
+    }
+}
+
 TEST_F(RegionBooleanTest, CallerWordsFollowTheirEdges)
 {
     RegionPtr a = square(0, 0, 1);
     RegionPtr b = square(0.5, 0.5, 1);
     // Tag every input path with its region and side: 10 + i for A, 20 + i
     // for B; keep copies of the sides to find which one an output edge is on.
-    std::vector<std::pair<uint32_t, std::pair<PathPoint, PathPoint>>> sides;
+    std::vector<Side> sides;
     for (auto [r, base] : {std::pair<PathRegion*, uint32_t>{a.get(), 10u}, {b.get(), 20u}}) {
         const auto* c = first_chain(r);
         for (int i = 0; i < c->edges->count; ++i) {
             edge_at(c, i)->path->tag = base + static_cast<uint32_t>(i);
-            sides.push_back({base + static_cast<uint32_t>(i), {start_of(edge_at(c, i)), end_of(edge_at(c, i))}});
+            sides.push_back({base + static_cast<uint32_t>(i), start_of(edge_at(c, i)), end_of(edge_at(c, i))});
         }
     }
     RegionList out{path_regions_union(a.get(), b.get(), nullptr)};
     ASSERT_EQ(out.count(), 1);
-    const auto* chain = first_chain(out.at(0));
-    for (int i = 0; i < chain->edges->count; ++i) {
-        const PathEdge* e = edge_at(chain, i);
-        PathPoint m{};
-        path_edge_mid_point(e, &m);
-        bool found = false;
-        for (const auto& s : sides) {
-            if (s.first != e->path->tag)
-                continue;
-            found = on_line(m, s.second.first, s.second.second);
-        }
-        EXPECT_TRUE(found) << "edge " << i << " tag " << e->path->tag;
-    }
+    expect_words_on_their_sides(first_chain(out.at(0)), sides, "union");
 }
 
 TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
@@ -253,10 +261,6 @@ TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
         RegionPtr b = square(0.5, 0.5, 1);
         const auto* tagged = first_chain(c.tag_a ? a.get() : b.get());
         const auto* plain = first_chain(c.tag_a ? b.get() : a.get());
-        struct Side {
-            uint32_t tag;
-            PathPoint p, q;
-        };
         std::vector<Side> sides;
         for (int i = 0; i < tagged->edges->count; ++i) {
             edge_at(tagged, i)->path->tag = 40u + static_cast<uint32_t>(i);
@@ -266,16 +270,7 @@ TEST_F(RegionBooleanTest, CallerWordsOfOneRegionOnly)
             sides.push_back({0u, start_of(edge_at(plain, i)), end_of(edge_at(plain, i))});
         RegionList out{c.op(a.get(), b.get(), nullptr)};
         ASSERT_EQ(out.count(), 1) << c.name;
-        const auto* chain = first_chain(out.at(0));
-        for (int i = 0; i < chain->edges->count; ++i) {
-            const PathEdge* e = edge_at(chain, i);
-            PathPoint m{};
-            path_edge_mid_point(e, &m);
-            bool found = false;
-            for (const Side& s : sides)
-                found = found || (s.tag == e->path->tag && on_line(m, s.p, s.q));
-            EXPECT_TRUE(found) << c.name << ": edge " << i << " tag " << e->path->tag;
-        }
+        expect_words_on_their_sides(first_chain(out.at(0)), sides, c.name);
     }
 }
 
@@ -299,10 +294,6 @@ TEST_F(RegionBooleanTest, CallerWordsOfPolylineEdges)
         path_list_append(edges, path_edge_new(nullptr, p1, 1));
         return RegionPtr(path_region_of_chain(path_chain_new(nullptr, edges)));
     };
-    struct Side {
-        uint32_t tag;
-        PathPoint p, q;
-    };
     std::vector<Side> sides;
     for (auto [x, y, w] : {std::tuple<double, double, uint32_t>{0.0, 0.0, 10u}, {0.5, 0.5, 20u}}) {
         const std::vector<PathPoint> c = square_pts(x, y, 1.0);
@@ -316,17 +307,8 @@ TEST_F(RegionBooleanTest, CallerWordsOfPolylineEdges)
         RegionPtr b = two_polylines(0.5, 0.5, 20u, 21u);
         RegionList out{op(a.get(), b.get(), nullptr)};
         ASSERT_EQ(out.count(), 1) << name;
-        const auto* chain = first_chain(out.at(0));
-        ASSERT_GT(chain->edges->count, 3) << name;
-        for (int i = 0; i < chain->edges->count; ++i) {
-            const PathEdge* e = edge_at(chain, i);
-            PathPoint m{};
-            path_edge_mid_point(e, &m);
-            bool found = false;
-            for (const Side& s : sides)
-                found = found || (s.tag == e->path->tag && on_line(m, s.p, s.q));
-            EXPECT_TRUE(found) << name << ": edge " << i << " tag " << e->path->tag;
-        }
+        ASSERT_GT(first_chain(out.at(0))->edges->count, 3) << name;
+        expect_words_on_their_sides(first_chain(out.at(0)), sides, name);
     }
 }
 
