@@ -2,6 +2,10 @@
 // ring about 250 units across (n = 20,000 and 200,000), handed over in ring
 // order or shuffled, as the Boolean and offset stages hand over their kept
 // pieces. Raced against GEOSPolygonize_r on the same segments.
+// Beside them, the cost of the result's form alone: a region of the ring's n
+// line edges (a path, an edge and a list node each) made and freed, against a
+// GEOS polygon of the same n coordinates made and destroyed; every Boolean
+// or offset whose result is such a ring pays at least the first.
 
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -102,6 +106,37 @@ void BM_GeosPolygonizeLines(benchmark::State& state)
     GEOS_finish_r(ctx);
 }
 
+// Arguments: segments.
+void BM_BuildRegion(benchmark::State& state)
+{
+    const auto& segs = Segments(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        PathList* edges = path_list_new();
+        for (const Segment& s : segs)
+            path_list_append(edges, path_edge_new(nullptr, path_line_new(s.a, s.b), 1));
+        PathRegion* region = path_region_of_chain(path_chain_new(nullptr, edges));
+        benchmark::DoNotOptimize(region);
+        path_region_free(region);
+    }
+}
+
+void BM_GeosBuildPolygon(benchmark::State& state)
+{
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    const auto& segs = Segments(static_cast<int>(state.range(0)), false);
+    const auto n = static_cast<unsigned>(segs.size());
+    for (auto _ : state) {
+        GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx, n + 1, 2);
+        for (unsigned i = 0; i < n; ++i)
+            GEOSCoordSeq_setXY_r(ctx, seq, i, segs[i].a.x, segs[i].a.y);
+        GEOSCoordSeq_setXY_r(ctx, seq, n, segs[0].a.x, segs[0].a.y);
+        GEOSGeometry* polygon = GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0);
+        benchmark::DoNotOptimize(polygon);
+        GEOSGeom_destroy_r(ctx, polygon);
+    }
+    GEOS_finish_r(ctx);
+}
+
 void ChainArgs(benchmark::internal::Benchmark* b)
 {
     for (int n : {20000, 200000})
@@ -113,3 +148,5 @@ void ChainArgs(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ChainLines)->Apply(ChainArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosPolygonizeLines)->Apply(ChainArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRegion)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeosBuildPolygon)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
