@@ -737,6 +737,11 @@ constexpr int32_t kChainLocatorEdges = 32;
 
 PathChainPointTest::PathChainPointTest(const PathChain* chain) : chain_(chain) {}
 
+PathChainPointTest::PathChainPointTest(const PathChain* chain, int32_t orientation)
+    : chain_(chain), oriented_(true), positive_(orientation == 0)
+{
+}
+
 int32_t PathChainPointTest::inside(const PathPoint& point)
 {
     if (!chain_)

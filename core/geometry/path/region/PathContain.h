@@ -61,6 +61,8 @@ private:
 class PathChainPointTest {
 public:
     explicit PathChainPointTest(const PathChain* chain);
+    // With the chain's orientation (path_chain_orientation) already known.
+    PathChainPointTest(const PathChain* chain, int32_t orientation);
     int32_t inside(const PathPoint& point);
 
 private:

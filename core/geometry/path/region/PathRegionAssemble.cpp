@@ -444,7 +444,7 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges)
         std::vector<PathChainPointTest> hole_tests;
         hole_tests.reserve(holes.size());
         for (const PathChain* h : holes)
-            hole_tests.emplace_back(h);
+            hole_tests.emplace_back(h, 1);
         std::vector<ChainPiece> kept;
         for (const ChainPiece& piece : pieces) {
             PathPoint probe{};
@@ -474,17 +474,34 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
     std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
     path_list_clear(chains);
     path_chain_sort_records(&records);
+    // The chains stay as they are until the regions are made: the areas
+    // their records measured stand for them.
+    std::unordered_map<const PathChain*, double> areas;
+    areas.reserve(records.size());
+    for (const ChainSortRecord& r : records)
+        areas.emplace(r.chain, r.area);
+    const double pt = path_tol_point();
     // Each chain is tested against through one point test, made when first
-    // needed (the chains stay as they are until the regions are made).
+    // needed, with the orientation its area gives.
     std::unordered_map<const PathChain*, std::unique_ptr<PathChainPointTest>> tests;
     auto probe_answer = [&](const PathChain* against, const PathChain* c) {
         PathPoint p{};
         if (!path_chain_probe_point(c, &p, nullptr))
             return PATH_UNDECIDED;
         std::unique_ptr<PathChainPointTest>& test = tests[against];
-        if (!test)
-            test = std::make_unique<PathChainPointTest>(against);
+        if (!test) {
+            const double area = areas.at(against);
+            const int32_t orientation = area > pt ? 0 : (area < -pt ? 1 : 2);
+            test = std::make_unique<PathChainPointTest>(against, orientation);
+        }
         return test->inside(p);
+    };
+    // path_chains_total_area over the list, from the records' areas.
+    auto total_area = [&](const PathList* list) {
+        double sum = 0.0;
+        for (PathNode* n = path_list_first(list); n; n = n->next)
+            sum += areas.at(static_cast<const PathChain*>(n->data));
+        return sum;
     };
     // Holes without an outer boundary go, with whatever lies inside them.
     while (!records.empty() && !records.front().ccw) {
@@ -541,7 +558,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
             remaining.push_back(r);
         }
         records.swap(remaining);
-        if (!(path_chains_total_area(list) > path_tol_point())) {
+        if (!(total_area(list) > pt)) {
             path_list_free(list, path_chain_free_data);
             continue;
         }
