@@ -753,17 +753,28 @@ void path_chain_dissolve(PathChain* chain, PathList* paths)
 // Ordering of closed chains
 // ---------------------------------------------------------------------------
 
-std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains)
+namespace {
+
+ChainSortRecord sort_record(PathChain* chain, double area);
+
+}  // namespace
+
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas)
 {
     std::vector<ChainSortRecord> records;
     for (PathNode* n = path_list_first(chains); n; n = n->next) {
         auto* chain = static_cast<PathChain*>(n->data);
         if (!chain)
             continue;
-        if (chain->closed)
-            records.push_back(path_chain_sort_record(chain));
-        else
+        if (!chain->closed) {
             path_chain_free(chain);
+            continue;
+        }
+        const auto known = areas ? areas->find(chain) : PathChainAreas::const_iterator{};
+        if (areas && known != areas->end())
+            records.push_back(sort_record(chain, known->second));
+        else
+            records.push_back(path_chain_sort_record(chain));
     }
     return records;
 }

@@ -78,8 +78,9 @@ struct ChainSortRecord {
 };
 
 // Records of the closed chains of the list, in list order; open chains are
-// freed. The list keeps its nodes: the caller deletes or clears it.
-std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains);
+// freed. The list keeps its nodes: the caller deletes or clears it. A chain
+// found in `areas` is taken to have the area given there.
+std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas = nullptr);
 // A record for the chain (rightmost point, area, orientation).
 ChainSortRecord path_chain_sort_record(PathChain* chain);
 // The order of outer boundaries: rightmost x first (beyond the point

@@ -243,6 +243,11 @@ bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front)
     return true;
 }
 
+bool path_chain_push_edge(PathChain* chain, PathEdge* edge, bool at_front)
+{
+    return chain && edge && push_edge(chain, edge, at_front);
+}
+
 PathEdge* path_chain_add_path(PathChain* chain, PathObj* path, int32_t direction, int32_t convexity, bool at_back)
 {
     return push_path(chain, path, direction, convexity, at_back, true);
@@ -750,7 +755,11 @@ int32_t path_chain_orientation(const PathChain* chain)
 {
     if (!chain || !chain->closed || !has_edges(chain))
         return 2;
-    const double area = path_chain_signed_area(chain);
+    return path_area_orientation(path_chain_signed_area(chain));
+}
+
+int32_t path_area_orientation(double area)
+{
     const double pt = path_tol_point();
     if (area > pt)
         return 0;

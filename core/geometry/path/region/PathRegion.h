@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "core/geometry/path/base/PathList.h"
 #include "core/geometry/path/base/PathObj.h"
@@ -156,6 +157,9 @@ PathChain* path_chain_new(PathRegion* region, PathList* edges);
 // the edge at the front or the back and recomputes closed. False when the
 // list cannot be grown (the edge then stays with the caller).
 bool path_chain_add_edge(PathChain* chain, PathEdge* edge, bool at_front);
+// As path_chain_add_edge with the closed flag left as it was: for a caller
+// adding many edges in a row, which sets it once at the end.
+bool path_chain_push_edge(PathChain* chain, PathEdge* edge, bool at_front);
 // New edge over the path (taken over) with direction and convexity, added at
 // the back or the front. Null when memory runs out (the path stays with the
 // caller).
@@ -273,11 +277,16 @@ double path_edge_area_term(const PathEdge* edge, const PathPoint& reference);
 // Sum of the edge terms about the centre of the chain's box: positive for a
 // counter-clockwise chain.
 double path_chain_signed_area(const PathChain* chain);
+// Signed areas (path_chain_signed_area) already measured, by chain, handed
+// on where a chain's area is read again before the chain changes.
+using PathChainAreas = std::unordered_map<const PathChain*, double>;
 // Sum of path_chain_signed_area over a list of chains.
 double path_chains_total_area(const PathList* chains);
 // 0 closed and counter-clockwise (signed area above the point tolerance),
 // 1 closed and clockwise, 2 otherwise (open, or area within the tolerance).
 int32_t path_chain_orientation(const PathChain* chain);
+// The orientation a closed chain with edges and this signed area has.
+int32_t path_area_orientation(double area);
 // Reverses a closed chain whose (orientation == 0) differs from `positive`.
 void path_chain_orient(PathChain* chain, bool positive);
 // Reverses the edge list (below) and the order of the hit list.

@@ -240,7 +240,7 @@ void extract(const ChainPiece& piece, PathList* edges, const PieceEnds* keep)
     }
 }
 
-void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner);
+void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas = nullptr);
 
 }  // namespace
 
@@ -256,7 +256,7 @@ void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out)
 
 namespace {
 
-void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
+void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, PathChainAreas* areas)
 {
     if (!pieces || !out)
         return;
@@ -361,19 +361,24 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner)
         chain->flags = flags;
         if (closed)
             chain->closed = 1;
-        if (closed && !(std::fabs(path_chain_signed_area(chain)) > pt)) {
+        const double area = closed ? path_chain_signed_area(chain) : 0.0;
+        if (closed && !(std::fabs(area) > pt)) {
             path_chain_free(chain);
             continue;
         }
-        if (!path_list_append(out, chain))
+        if (!path_list_append(out, chain)) {
             path_chain_free(chain);
+            continue;
+        }
+        if (closed && areas)
+            (*areas)[chain] = area;
     }
     pieces->clear();
 }
 
 }  // namespace
 
-void path_offset_assemble(PathList* chains, PathList* out, bool take_edges)
+void path_offset_assemble(PathList* chains, PathList* out, bool take_edges, PathChainAreas* areas)
 {
     if (!chains || !out)
         return;
@@ -381,7 +386,7 @@ void path_offset_assemble(PathList* chains, PathList* out, bool take_edges)
     for (PathNode* n = chains->head; n; n = n->next)
         path_chain_collect_pieces(static_cast<PathChain*>(n->data), PATH_PIECE_RULE_OFFSET, &pieces);
     PathNode* before = out->tail;
-    assemble(&pieces, out, take_edges);
+    assemble(&pieces, out, take_edges, areas);
     const double reach = path_gap_factor() * 10.0 * path_tol_point();
     PathNode* n = before ? before->next : out->head;
     while (n && n->next) {
@@ -425,7 +430,7 @@ bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point)
     return point_on_edge(a, piece.first_param.t, path_edge_end_param_of(a).t, point);
 }
 
-void path_region_finish(PathList* chains, PathList* out, bool take_edges)
+void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathChainAreas* areas)
 {
     if (!chains || !out)
         return;
@@ -462,16 +467,16 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges)
         }
         pieces.swap(kept);
     }
-    assemble(&pieces, out, take_edges);
+    assemble(&pieces, out, take_edges, areas);
     for (PathNode* n = chains->head; n; n = n->next)
         path_chain_clear_hits(static_cast<PathChain*>(n->data));
 }
 
-void path_chains_to_regions(PathList* chains, PathList* regions)
+void path_chains_to_regions(PathList* chains, PathList* regions, const PathChainAreas* known)
 {
     if (!chains)
         return;
-    std::vector<ChainSortRecord> records = path_chain_closed_records(chains);
+    std::vector<ChainSortRecord> records = path_chain_closed_records(chains, known);
     path_list_clear(chains);
     path_chain_sort_records(&records);
     // The chains stay as they are until the regions are made: the areas
@@ -480,7 +485,6 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
     areas.reserve(records.size());
     for (const ChainSortRecord& r : records)
         areas.emplace(r.chain, r.area);
-    const double pt = path_tol_point();
     // Each chain is tested against through one point test, made when first
     // needed, with the orientation its area gives.
     std::unordered_map<const PathChain*, std::unique_ptr<PathChainPointTest>> tests;
@@ -489,11 +493,8 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
         if (!path_chain_probe_point(c, &p, nullptr))
             return PATH_UNDECIDED;
         std::unique_ptr<PathChainPointTest>& test = tests[against];
-        if (!test) {
-            const double area = areas.at(against);
-            const int32_t orientation = area > pt ? 0 : (area < -pt ? 1 : 2);
-            test = std::make_unique<PathChainPointTest>(against, orientation);
-        }
+        if (!test)
+            test = std::make_unique<PathChainPointTest>(against, path_area_orientation(areas.at(against)));
         return test->inside(p);
     };
     // path_chains_total_area over the list, from the records' areas.
@@ -558,7 +559,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions)
             remaining.push_back(r);
         }
         records.swap(remaining);
-        if (!(total_area(list) > pt)) {
+        if (!(total_area(list) > path_tol_point())) {
             path_list_free(list, path_chain_free_data);
             continue;
         }

@@ -56,19 +56,22 @@ void path_pieces_assemble(std::vector<ChainPiece>* pieces, PathList* out);
 // With take_edges the edges lying wholly inside kept pieces move into the
 // results instead of being copied: for callers that free the input chains
 // next (the results are the same).
-void path_offset_assemble(PathList* chains, PathList* out, bool take_edges = false);
+// With `areas`, the signed area of every closed chain appended is recorded
+// there.
+void path_offset_assemble(PathList* chains, PathList* out, bool take_edges = false, PathChainAreas* areas = nullptr);
 
 // The region finish: hits between the chains classified, pieces by the
 // region rule, pieces lying in holes dropped, assembly into `out`; the hit
 // lists of the input chains are cleared. take_edges as for
-// path_offset_assemble.
-void path_region_finish(PathList* chains, PathList* out, bool take_edges = false);
+// path_offset_assemble, and so are `areas`.
+void path_region_finish(PathList* chains, PathList* out, bool take_edges = false, PathChainAreas* areas = nullptr);
 
 // Nests closed chains (consumed) into regions appended to `regions`: outer
 // boundaries in the order of path_chain_sort_before, each with the chains
 // inside it; regions whose total area is within the point tolerance, and
-// holes without an outer boundary, are freed.
-void path_chains_to_regions(PathList* chains, PathList* regions);
+// holes without an outer boundary, are freed. A chain found in `areas` is
+// taken to have the area given there.
+void path_chains_to_regions(PathList* chains, PathList* regions, const PathChainAreas* areas = nullptr);
 
 // Probe point of a piece (for the hole test).
 bool path_piece_probe_point(const ChainPiece& piece, PathPoint* point);

@@ -53,7 +53,7 @@ double piece_distance(const PathList* piece_overrides, const PathChain* piece, d
 // Steps 2 to 4 of the finish for a list of chains (consumed): open chains
 // freed after a closed source, else single-chain regions; closed chains
 // nested into regions.
-void regions_of(PathList* chains, bool source_closed, PathList* out)
+void regions_of(PathList* chains, bool source_closed, PathList* out, const PathChainAreas* areas = nullptr)
 {
     PathList* closed = path_list_new();
     if (!closed) {
@@ -82,14 +82,14 @@ void regions_of(PathList* chains, bool source_closed, PathList* out)
             path_region_free(region);
     }
     path_list_delete(chains);
-    path_chains_to_regions(closed, out);
+    path_chains_to_regions(closed, out, areas);
     path_list_delete(closed);
 }
 
 // The region finish of a lone chain done in place: edges of no parameter
 // span dropped, closed when the ends lie within the gap, the origin kept;
 // false (the chain freed) for a closed chain without area.
-bool settle_single(PathChain* chain)
+bool settle_single(PathChain* chain, PathChainAreas* areas)
 {
     const double base = path_tol_base();
     const double pt = path_tol_point();
@@ -117,10 +117,14 @@ bool settle_single(PathChain* chain)
     path_chain_update_closed(chain);
     if (closed)
         chain->closed = 1;
-    if (closed && !(std::fabs(path_chain_signed_area(chain)) > pt)) {
+    if (!closed)
+        return true;
+    const double area = path_chain_signed_area(chain);
+    if (!(std::fabs(area) > pt)) {
         path_chain_free(chain);
         return false;
     }
+    (*areas)[chain] = area;
     return true;
 }
 
@@ -288,7 +292,9 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
         path_offset_resolve_hits_by_probes(chain, d, options, offsets);
     else if (resolve == Resolve::Senses)
         path_offset_resolve_hits(chain, d, options, offsets);
-    path_offset_assemble(offsets, out, true);
+    // The areas of the closed results, read by the orientation test below.
+    PathChainAreas areas;
+    path_offset_assemble(offsets, out, true, &areas);
     path_list_free(copy_overrides, free_distance_data);
     path_list_free(piece_overrides, free_distance_data);
     if (reversed)
@@ -331,7 +337,9 @@ PathOffsetStatus offset_attempt(PathChain* chain, double distance, const OffsetS
             }
         }
         if (keep && shrinks) {
-            const int32_t turn = path_chain_orientation(r);
+            const auto known = areas.find(r);
+            const int32_t turn =
+                known != areas.end() ? path_area_orientation(known->second) : path_chain_orientation(r);
             keep = turn == 2 || (turn == source_turn) != reversed;
         }
         if (!keep) {
@@ -521,20 +529,24 @@ PathList* path_region_offset(PathRegion* region, double distance, const OffsetSp
         path_list_delete(results);
         first = false;
     }
+    // The areas of the finished chains, read again by the nesting.
+    PathChainAreas areas;
     PathList* finished = path_list_new();
     if (finished && outer->count == 1) {
         // One chain meets no other: the finish would hand back a copy of it
         // (its edges of no parameter span left out), so hand over the chain.
         auto* only = static_cast<PathChain*>(outer->head->data);
         path_list_clear(outer);
-        if (settle_single(only) && !path_list_append(finished, only))
+        if (settle_single(only, &areas) && !path_list_append(finished, only)) {
+            areas.erase(only);
             path_chain_free(only);
+        }
     } else if (finished) {
-        path_region_finish(outer, finished, true);
+        path_region_finish(outer, finished, true, &areas);
     }
     path_list_free(outer, path_chain_free_data);
     if (finished)
-        regions_of(finished, first_closed, out);
+        regions_of(finished, first_closed, out, &areas);
     regions_of(other, first_closed, out);
     return out;
 }
