@@ -1,6 +1,7 @@
 #include "core/geometry/path/region/PathChainRepair.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
@@ -510,26 +511,41 @@ void path_chains_gap_repair(PathList* chains, double gap_tolerance)
 {
     if (!chains)
         return;
+    // The chains an edge was rebuilt in: only their boxes change (a chain's
+    // box is the union of its edge boxes, whatever their order).
+    std::vector<PathChain*> changed;
+    auto mark = [&changed](PathChain* chain) {
+        if (chain && (changed.empty() || changed.back() != chain))
+            changed.push_back(chain);
+    };
     for (PathNode* cn = chains->head; cn; cn = cn->next) {
-        const auto* chain = static_cast<const PathChain*>(cn->data);
+        auto* chain = static_cast<PathChain*>(cn->data);
         if (!chain || !chain->edges)
             continue;
-        for (PathNode* n = chain->edges->head; n && n->next; n = n->next)
-            path_edge_pair_gap_repair(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data),
-                                      gap_tolerance);
+        for (PathNode* n = chain->edges->head; n && n->next; n = n->next) {
+            if (path_edge_pair_gap_repair(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data),
+                                          gap_tolerance))
+                mark(chain);
+        }
         if (cn->next) {
-            path_edge_pair_gap_repair(path_chain_last_edge(chain),
-                                      path_chain_first_edge(static_cast<const PathChain*>(cn->next->data)),
-                                      gap_tolerance);
+            auto* following = static_cast<PathChain*>(cn->next->data);
+            if (path_edge_pair_gap_repair(path_chain_last_edge(chain), path_chain_first_edge(following),
+                                          gap_tolerance)) {
+                mark(chain);
+                mark(following);
+            }
         }
     }
     if (chains->count > 0) {
-        path_edge_pair_gap_repair(path_chain_last_edge(static_cast<const PathChain*>(chains->tail->data)),
-                                  path_chain_first_edge(static_cast<const PathChain*>(chains->head->data)),
-                                  gap_tolerance);
+        auto* last = static_cast<PathChain*>(chains->tail->data);
+        auto* first = static_cast<PathChain*>(chains->head->data);
+        if (path_edge_pair_gap_repair(path_chain_last_edge(last), path_chain_first_edge(first), gap_tolerance)) {
+            mark(last);
+            mark(first);
+        }
     }
-    for (PathNode* cn = chains->head; cn; cn = cn->next)
-        path_chain_update_box(static_cast<PathChain*>(cn->data));
+    for (PathChain* chain : changed)
+        path_chain_update_box(chain);
 }
 
 bool path_list_split_for_chaining(PathList* paths)

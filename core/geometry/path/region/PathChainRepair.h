@@ -52,7 +52,8 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
 
 // Bridges small gaps (below 1.1 x gap tolerance) between consecutive edges
 // inside each chain, between consecutive chains and from the last chain
-// round to the first.
+// round to the first. The boxes of the chains whose edges were rebuilt are
+// brought up to date (the others are taken to be so already).
 void path_chains_gap_repair(PathList* chains, double gap_tolerance);
 // Repair of one pair (edge1 followed by edge2); true when an edge was rebuilt.
 bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tolerance);
