@@ -59,9 +59,27 @@ PathChain* new_piece(const PathChain* input)
     return piece;
 }
 
+// The closed flags of the pieces are set once they are complete.
 bool add_to_piece(PathChain* piece, PathEdge* edge)
 {
-    return piece && path_chain_add_edge(piece, edge, false);
+    return piece && path_chain_push_edge(piece, edge, false);
+}
+
+// The closed flag of a piece built by add_to_piece, as updating it after
+// every edge would leave it: read at the last edge whose end evaluates.
+void settle_piece_closed(PathChain* piece)
+{
+    PathPoint s{};
+    if (!path_chain_start_point(piece, &s))
+        return;
+    const double pt = path_tol_point();
+    for (PathNode* n = piece->edges ? piece->edges->tail : nullptr; n; n = n->prev) {
+        PathPoint e{};
+        if (path_edge_end_point(static_cast<const PathEdge*>(n->data), &e)) {
+            piece->closed = !(std::fabs(s.x - e.x) > pt) && !(std::fabs(s.y - e.y) > pt) ? 1 : 0;
+            return;
+        }
+    }
 }
 
 // The point 1% of the parameter span away from the edge's start (or end).
@@ -354,6 +372,8 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
         return fail();
     }
     path_list_delete(copies);
+    for (PathNode* n = pieces->head; n; n = n->next)
+        settle_piece_closed(static_cast<PathChain*>(n->data));
     return pieces;
 }
 
