@@ -711,6 +711,66 @@ int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoin
     return point_in_paths(chain_paths(chain), point);
 }
 
+std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points)
+{
+    std::vector<int32_t> out(points.size(), PATH_UNDECIDED);
+    if (!chain)
+        return out;
+    // The points by height: a path can only answer for those whose height
+    // lies within its box (both tests refuse the others within 10 x the base
+    // tolerance; the margin here is wider).
+    std::vector<std::size_t> order;
+    order.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].y))
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return points[a].y < points[b].y; });
+    std::vector<double> heights;
+    heights.reserve(order.size());
+    for (std::size_t i : order)
+        heights.push_back(points[i].y);
+    std::vector<PathObjPtr> rays;
+    rays.reserve(points.size());
+    for (const PathPoint& p : points)
+        rays.emplace_back(path_line_new_dir(p, PathPoint{10.0, 0.0}));
+    std::vector<uint8_t> near(points.size(), 0);
+    std::vector<PathRayStep> steps(points.size(), PathRayStep::Next);
+    std::vector<int32_t> counts(points.size(), 0);
+    // Wide enough for the rounding of the tests' own bounds far from the
+    // origin too.
+    auto margin = [base = 20.0 * path_tol_base()](double v) { return base + 1e-14 * std::fabs(v); };
+    std::vector<uint8_t> seen(points.size(), 0);
+    for (std::size_t i : order)
+        seen[i] = 1;
+    chain_paths(chain)([&](const PathObj* c) {
+        if (!usable(c))
+            return true;
+        const double lo = c->box.ymin - margin(c->box.ymin);
+        const double hi = c->box.ymax + margin(c->box.ymax);
+        auto k = std::lower_bound(heights.begin(), heights.end(), lo) - heights.begin();
+        for (; k < static_cast<std::ptrdiff_t>(heights.size()) && !(heights[k] > hi); ++k) {
+            const std::size_t i = order[static_cast<std::size_t>(k)];
+            if (!near[i])
+                near[i] = path_point_near_path(c, points[i]) ? 1 : 0;
+            if (!near[i] && rays[i] && steps[i] == PathRayStep::Next)
+                steps[i] = path_ray_cast_step(c, rays[i].get(), points[i], &counts[i]);
+        }
+        return true;
+    });
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (!seen[i])
+            out[i] = path_chain_point_inside_geometric(chain, points[i]);
+        else if (near[i] || steps[i] == PathRayStep::OnPath)
+            out[i] = PATH_ON_BOUNDARY;
+        else if (rays[i] && steps[i] == PathRayStep::Next)
+            out[i] = (counts[i] % 2 == 1) ? PATH_INSIDE : PATH_OUTSIDE;
+        else
+            out[i] = path_chain_point_inside_geometric(chain, points[i]);  // turned rays
+    }
+    return out;
+}
+
 int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
 {
     if (!chain)

@@ -87,6 +87,10 @@ bool path_point_near_path(const PathObj* path, const PathPoint& point);
 // geometrically inside).
 int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoint& point);
 
+// path_chain_point_inside_geometric for each of the points, in one pass over
+// the chain's paths (a point the first ray cannot decide is tested alone):
+// for a few points against a long chain.
+std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points);
 // path_point_in_paths on the chain's edge paths, in the material sense of the
 // chain's orientation (0 and 1 exchanged unless it is counter-clockwise).
 int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point);

@@ -472,6 +472,14 @@ void path_region_finish(PathList* chains, PathList* out, bool take_edges, PathCh
         path_chain_clear_hits(static_cast<PathChain*>(n->data));
 }
 
+namespace {
+
+// Up to this many probes against one chain are answered in one pass over
+// its paths.
+constexpr std::size_t kFewProbes = 64;
+
+}  // namespace
+
 void path_chains_to_regions(PathList* chains, PathList* regions, const PathChainAreas* known)
 {
     if (!chains)
@@ -497,6 +505,39 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
             test = std::make_unique<PathChainPointTest>(against, path_area_orientation(areas.at(against)));
         return test->inside(p);
     };
+    // The answers for every record's chain against one chain. A few probes
+    // are answered in one pass over its paths, without the locator a point
+    // test would build for them; the answers are the same.
+    auto probe_answers = [&](const PathChain* against, const std::vector<ChainSortRecord>& rs) {
+        std::vector<int32_t> answers(rs.size(), PATH_UNDECIDED);
+        if (rs.size() > kFewProbes || tests.count(against) > 0) {
+            for (std::size_t i = 0; i < rs.size(); ++i)
+                answers[i] = probe_answer(against, rs[i].chain);
+            return answers;
+        }
+        std::vector<PathPoint> points;
+        std::vector<std::size_t> at;
+        points.reserve(rs.size());
+        at.reserve(rs.size());
+        for (std::size_t i = 0; i < rs.size(); ++i) {
+            PathPoint p{};
+            if (path_chain_probe_point(rs[i].chain, &p, nullptr)) {
+                points.push_back(p);
+                at.push_back(i);
+            }
+        }
+        if (points.empty())
+            return answers;
+        const bool positive = path_area_orientation(areas.at(against)) == 0;
+        const std::vector<int32_t> sides = path_chain_points_inside_geometric(against, points);
+        for (std::size_t k = 0; k < at.size(); ++k) {
+            const int32_t r = sides[k];
+            answers[at[k]] = positive || (r != PATH_INSIDE && r != PATH_OUTSIDE)
+                                 ? r
+                                 : (r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE);
+        }
+        return answers;
+    };
     // path_chains_total_area over the list, from the records' areas.
     auto total_area = [&](const PathList* list) {
         double sum = 0.0;
@@ -509,12 +550,13 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         PathChain* hole = records.front().chain;
         records.erase(records.begin());
         std::vector<ChainSortRecord> remaining;
-        for (const ChainSortRecord& r : records) {
-            const int32_t a = probe_answer(hole, r.chain);
+        const std::vector<int32_t> answers = probe_answers(hole, records);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const int32_t a = answers[i];
             if (a == PATH_OUTSIDE || a == PATH_ON_BOUNDARY)
-                path_chain_free(r.chain);
+                path_chain_free(records[i].chain);
             else
-                remaining.push_back(r);
+                remaining.push_back(records[i]);
         }
         records.swap(remaining);
         tests.erase(hole);
@@ -538,8 +580,9 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
         enum class Role { Remaining, Island, Hole };
         std::vector<Role> roles(records.size(), Role::Remaining);
         std::vector<const PathChain*> islands;
+        const std::vector<int32_t> answers = probe_answers(outer, records);
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const int32_t a = probe_answer(outer, records[i].chain);
+            const int32_t a = answers[i];
             if (a != PATH_INSIDE && a != PATH_ON_BOUNDARY)
                 continue;
             roles[i] = records[i].ccw ? Role::Island : Role::Hole;

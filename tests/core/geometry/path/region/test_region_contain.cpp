@@ -467,4 +467,47 @@ TEST_F(RegionContain, RepeatedTestsOfOneChainAnswerAsSingleTests)
     EXPECT_EQ(none.inside({0.0, 0.0}), PATH_UNDECIDED);
 }
 
+TEST_F(RegionContain, PointsInOnePassAnswerAsSingleTests)
+{
+    const std::vector<PathPoint> pts = star();
+    const std::vector<PointCase> cases = {
+        {"centre, ray through a vertex", {0.0, 0.0}, PATH_INSIDE},
+        {"between the arms", {5.0, 0.5}, PATH_INSIDE},
+        {"in an arm, level with its tip", {9.5, 0.0}, PATH_INSIDE},
+        {"outside between two arms", {9.0, 1.8}, PATH_OUTSIDE},
+        {"level with an inner vertex", {-20.0, pts[1].y}, PATH_OUTSIDE},
+        {"on a vertex", pts[6], PATH_ON_BOUNDARY},
+        {"on an edge", {(pts[2].x + pts[3].x) / 2, (pts[2].y + pts[3].y) / 2}, PATH_ON_BOUNDARY},
+        {"level with the top, left", {-20.0, pts[12].y}, PATH_OUTSIDE},
+        {"just below the bottom tip", {pts[36].x, pts[36].y - 1e-6}, PATH_OUTSIDE},
+        {"far above", {0.0, 30.0}, PATH_OUTSIDE},
+        {"the centre again", {0.0, 0.0}, PATH_INSIDE},
+        {"not a number", {NAN, 0.0}, PATH_UNDECIDED},
+    };
+    // Near the origin and far from it, where the bounds of the tests round.
+    for (const PathPoint shift : {PathPoint{0.0, 0.0}, PathPoint{3.0e7, -1.0e7}}) {
+        for (bool ccw : {true, false}) {
+            ChainPtr c = polygon(ccw ? pts : reversed(pts));
+            translate_chain(c.get(), shift);
+            std::vector<PathPoint> points;
+            for (const PointCase& k : cases)
+                points.push_back({k.p.x + shift.x, k.p.y + shift.y});
+            const std::vector<int32_t> got = path_chain_points_inside_geometric(c.get(), points);
+            ASSERT_EQ(got.size(), cases.size());
+            PathChainPointTest known(c.get(), ccw ? 0 : 1);
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                const std::string name =
+                    std::string(cases[i].name) + (shift.x != 0.0 ? ", far" : "") + (ccw ? "" : ", clockwise");
+                EXPECT_EQ(got[i], path_chain_point_inside_geometric(c.get(), points[i])) << name;
+                if (shift.x == 0.0 && cases[i].expected != PATH_UNDECIDED)
+                    EXPECT_EQ(got[i], cases[i].expected) << name;
+                EXPECT_EQ(known.inside(points[i]), path_chain_point_inside(c.get(), points[i])) << name;
+            }
+        }
+    }
+    ChainPtr c = polygon(pts);
+    EXPECT_TRUE(path_chain_points_inside_geometric(c.get(), {}).empty());
+    EXPECT_EQ(path_chain_points_inside_geometric(nullptr, {{0.0, 0.0}}), std::vector<int32_t>{PATH_UNDECIDED});
+}
+
 }  // namespace
