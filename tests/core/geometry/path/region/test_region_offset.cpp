@@ -904,6 +904,49 @@ TEST_F(RegionOffsetTest, KeepRules)
     path_edge_hit_free(h2);
 }
 
+TEST_F(RegionOffsetTest, NestingWithTheAreasKnownGivesTheSameRegions)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<PathPoint>> chains;
+    };
+    const Case cases[] = {
+        {"an outline with a hole, and a hole without one",
+         {reversed({{2, 2}, {4, 2}, {4, 4}, {2, 4}}),
+          square_pts(10),
+          reversed({{20, 0}, {22, 0}, {22, 2}, {20, 2}}),
+          {{20.5, 0.5}, {21, 0.5}, {21, 1}, {20.5, 1}}}},
+        {"an island in a hole", {square_pts(10), reversed(square_pts(1, 1, 8)), square_pts(3, 3, 2)}},
+        {"two outlines side by side",
+         {square_pts(0, 0, 1), square_pts(5, 0, 1), reversed(square_pts(5.25, 0.25, 0.5))}},
+    };
+    auto nest = [](const std::vector<std::vector<PathPoint>>& loops, bool known) {
+        PathList* chains = path_list_new();
+        PathChainAreas areas;
+        for (const std::vector<PathPoint>& pts : loops) {
+            PathChain* c = polygon(pts).release();
+            path_list_append(chains, c);
+            areas[c] = path_chain_signed_area(c);
+        }
+        RegionList out{path_list_new()};
+        path_chains_to_regions(chains, out.list, known ? &areas : nullptr);
+        path_list_delete(chains);
+        std::vector<std::vector<double>> shape;
+        for (PathNode* n = path_list_first(out.list); n; n = n->next) {
+            std::vector<double> region;
+            for (PathNode* m = path_list_first(static_cast<PathRegion*>(n->data)->chains); m; m = m->next)
+                region.push_back(path_chain_signed_area(static_cast<const PathChain*>(m->data)));
+            shape.push_back(region);
+        }
+        return shape;
+    };
+    for (const Case& k : cases) {
+        const auto plain = nest(k.chains, false);
+        EXPECT_FALSE(plain.empty()) << k.name;
+        EXPECT_EQ(nest(k.chains, true), plain) << k.name;
+    }
+}
+
 TEST_F(RegionOffsetTest, NestingClosedChains)
 {
     PathList* chains = path_list_new();

@@ -177,6 +177,41 @@ TEST_F(RegionRecords, ClosedWithinThePointToleranceExactly)
     }
 }
 
+TEST_F(RegionRecords, PushedEdgesLeaveTheClosedFlagAsItWas)
+{
+    ChainPtr c(path_chain_new(nullptr, nullptr));
+    ASSERT_TRUE(c);
+    const std::vector<PathPoint> pts{{0, 0}, {2, 0}, {2, 1}, {0, 0}};
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        PathEdge* e = path_edge_new(nullptr, path_line_new(pts[i], pts[i + 1]), 1);
+        ASSERT_TRUE(path_chain_push_edge(c.get(), e, false));
+        EXPECT_EQ(e->chain, c.get());
+        EXPECT_EQ(c->closed, 0) << i;
+    }
+    EXPECT_EQ(c->edges->count, 3);
+    EXPECT_DOUBLE_EQ(c->box.xmax, 2.0);
+    EXPECT_DOUBLE_EQ(c->box.ymax, 1.0);
+    EXPECT_TRUE(path_chain_update_closed(c.get()));
+    EXPECT_FALSE(path_chain_push_edge(nullptr, nullptr, false));
+    EXPECT_FALSE(path_chain_push_edge(c.get(), nullptr, true));
+}
+
+TEST_F(RegionRecords, OrientationOfAnArea)
+{
+    const double pt = path_tol_point();
+    struct Case {
+        double area;
+        int32_t orientation;
+    };
+    const Case cases[] = {{1.0, 0}, {-1.0, 1}, {0.0, 2}, {pt, 2}, {-pt, 2}, {2.0 * pt, 0}, {-2.0 * pt, 1}, {NAN, 2}};
+    for (const Case& k : cases)
+        EXPECT_EQ(path_area_orientation(k.area), k.orientation) << k.area;
+    for (bool ccw : {true, false}) {
+        ChainPtr c = polygon(ccw ? unit_square() : reversed(unit_square()));
+        EXPECT_EQ(path_area_orientation(path_chain_signed_area(c.get())), path_chain_orientation(c.get()));
+    }
+}
+
 TEST_F(RegionRecords, NeighboursWrapOnlyOnClosedChains)
 {
     ChainPtr closed = polygon(unit_square());

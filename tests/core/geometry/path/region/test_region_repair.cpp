@@ -12,6 +12,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 using namespace region_test;
@@ -399,6 +400,43 @@ TEST_F(RegionRepair, GapRepairAcrossChains)
     EXPECT_POINT_NEAR(end_of(path_chain_last_edge(c1)), start_of(path_chain_first_edge(c2)), 1e-12);
     EXPECT_POINT_NEAR(end_of(path_chain_last_edge(c2)), start_of(path_chain_first_edge(c1)), 1e-12);
     path_list_free(chains, path_chain_free);
+}
+
+TEST_F(RegionRepair, GapRepairBringsTheBoxesOfChangedChainsUpToDate)
+{
+    // A chain's box is the union of its edge boxes, after the repair too.
+    auto union_box = [](const PathChain* c) {
+        PathBox b = static_cast<const PathEdge*>(c->edges->head->data)->path->box;
+        for (PathNode* n = c->edges->head; n; n = n->next)
+            path_box_merge(&b, static_cast<const PathEdge*>(n->data)->path->box);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<PathPoint> first;
+        std::vector<PathPoint> second;
+    };
+    const Case cases[] = {
+        {"the second chain's start moves out", {{0, 0}, {1, 0}, {1, 1}}, {{1 - 4e-4, 1 + 1e-4}, {0, 1}, {0, 2e-4}}},
+        {"the first chain's end moves out", {{0, 0}, {1, 0}, {1, 1 + 4e-4}}, {{1 + 2e-4, 1}, {0, 1}, {0, 0}}},
+        {"nothing to repair", {{0, 0}, {1, 0}, {1, 1}}, {{1, 1}, {0, 1}, {0, 0}}},
+    };
+    for (const Case& k : cases) {
+        PathList* chains = path_list_new();
+        PathChain* c1 = polygon(k.first, false).release();
+        PathChain* c2 = polygon(k.second, false).release();
+        path_list_append(chains, c1);
+        path_list_append(chains, c2);
+        path_chains_gap_repair(chains, 1e-3);
+        for (const PathChain* c : {c1, c2}) {
+            const PathBox b = union_box(c);
+            EXPECT_EQ(c->box.xmin, b.xmin) << k.name;
+            EXPECT_EQ(c->box.ymin, b.ymin) << k.name;
+            EXPECT_EQ(c->box.xmax, b.xmax) << k.name;
+            EXPECT_EQ(c->box.ymax, b.ymax) << k.name;
+        }
+        path_list_free(chains, path_chain_free);
+    }
 }
 
 TEST_F(RegionRepair, SplitForChaining)
