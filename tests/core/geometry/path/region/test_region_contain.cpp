@@ -499,8 +499,9 @@ TEST_F(RegionContain, PointsInOnePassAnswerAsSingleTests)
                 const std::string name =
                     std::string(cases[i].name) + (shift.x != 0.0 ? ", far" : "") + (ccw ? "" : ", clockwise");
                 EXPECT_EQ(got[i], path_chain_point_inside_geometric(c.get(), points[i])) << name;
-                if (shift.x == 0.0 && cases[i].expected != PATH_UNDECIDED)
+                if (shift.x == 0.0 && cases[i].expected != PATH_UNDECIDED) {
                     EXPECT_EQ(got[i], cases[i].expected) << name;
+                }
                 EXPECT_EQ(known.inside(points[i]), path_chain_point_inside(c.get(), points[i])) << name;
             }
         }
