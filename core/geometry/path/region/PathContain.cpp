@@ -775,14 +775,14 @@ int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point)
 {
     if (!chain)
         return PATH_UNDECIDED;
-    const int32_t r = path_chain_point_inside_geometric(chain, point);
-    if (path_chain_orientation(chain) == 0)
-        return r;
-    if (r == PATH_INSIDE)
-        return PATH_OUTSIDE;
-    if (r == PATH_OUTSIDE)
-        return PATH_INSIDE;
-    return r;
+    return path_material_answer(path_chain_point_inside_geometric(chain, point), path_chain_orientation(chain) == 0);
+}
+
+int32_t path_material_answer(int32_t geometric, bool positive)
+{
+    if (positive || (geometric != PATH_INSIDE && geometric != PATH_OUTSIDE))
+        return geometric;
+    return geometric == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
 }
 
 namespace {
@@ -821,10 +821,8 @@ int32_t PathChainPointTest::inside(const PathPoint& point)
         });
         locator_ = std::make_unique<PathPointLocator>(std::move(paths));
     }
-    const int32_t r = locator_ ? locator_->locate(point) : path_chain_point_inside_geometric(chain_, point);
-    if (positive_ || (r != PATH_INSIDE && r != PATH_OUTSIDE))
-        return r;
-    return r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE;
+    return path_material_answer(locator_ ? locator_->locate(point) : path_chain_point_inside_geometric(chain_, point),
+                                positive_);
 }
 
 int32_t path_chains_point_inside(const PathList* chains, const PathPoint& point)

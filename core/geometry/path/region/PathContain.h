@@ -91,6 +91,9 @@ int32_t path_chain_point_inside_geometric(const PathChain* chain, const PathPoin
 // the chain's paths (a point the first ray cannot decide is tested alone):
 // for a few points against a long chain.
 std::vector<int32_t> path_chain_points_inside_geometric(const PathChain* chain, const std::vector<PathPoint>& points);
+// A geometric answer in the material sense of a chain: inside and outside
+// exchanged unless the chain runs counter-clockwise (`positive`).
+int32_t path_material_answer(int32_t geometric, bool positive);
 // path_point_in_paths on the chain's edge paths, in the material sense of the
 // chain's orientation (0 and 1 exchanged unless it is counter-clockwise).
 int32_t path_chain_point_inside(const PathChain* chain, const PathPoint& point);

@@ -198,15 +198,18 @@ void edge_linked(PathChain* chain, PathEdge* edge)
     edge->chain = chain;
 }
 
+// The chain's edge list, made when it has none yet; false when it cannot be.
+bool has_edge_list(PathChain* chain)
+{
+    if (!chain->edges)
+        chain->edges = path_list_new();
+    return chain->edges != nullptr;
+}
+
 // The edge inserted and the box grown; closed is left to the caller.
 bool push_edge(PathChain* chain, PathEdge* edge, bool at_front)
 {
-    if (!chain->edges) {
-        chain->edges = path_list_new();
-        if (!chain->edges)
-            return false;
-    }
-    if (!path_list_push(chain->edges, edge, at_front))
+    if (!has_edge_list(chain) || !path_list_push(chain->edges, edge, at_front))
         return false;
     edge_linked(chain, edge);
     return true;
@@ -260,13 +263,8 @@ PathEdge* path_chain_push_path(PathChain* chain, PathObj* path, int32_t directio
 
 PathEdge* path_chain_take_node(PathChain* chain, PathList* from, PathNode* node, int32_t direction, bool at_back)
 {
-    if (!chain || !from || !node || !node->data)
+    if (!chain || !from || !node || !node->data || !has_edge_list(chain))
         return nullptr;
-    if (!chain->edges) {
-        chain->edges = path_list_new();
-        if (!chain->edges)
-            return nullptr;
-    }
     PathEdge* edge = path_edge_new(chain, static_cast<PathObj*>(node->data), direction);
     if (!edge)
         return nullptr;

@@ -489,7 +489,7 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
     path_chain_sort_records(&records);
     // The chains stay as they are until the regions are made: the areas
     // their records measured stand for them.
-    std::unordered_map<const PathChain*, double> areas;
+    PathChainAreas areas;
     areas.reserve(records.size());
     for (const ChainSortRecord& r : records)
         areas.emplace(r.chain, r.area);
@@ -530,12 +530,8 @@ void path_chains_to_regions(PathList* chains, PathList* regions, const PathChain
             return answers;
         const bool positive = path_area_orientation(areas.at(against)) == 0;
         const std::vector<int32_t> sides = path_chain_points_inside_geometric(against, points);
-        for (std::size_t k = 0; k < at.size(); ++k) {
-            const int32_t r = sides[k];
-            answers[at[k]] = positive || (r != PATH_INSIDE && r != PATH_OUTSIDE)
-                                 ? r
-                                 : (r == PATH_INSIDE ? PATH_OUTSIDE : PATH_INSIDE);
-        }
+        for (std::size_t k = 0; k < at.size(); ++k)
+            answers[at[k]] = path_material_answer(sides[k], positive);
         return answers;
     };
     // path_chains_total_area over the list, from the records' areas.
