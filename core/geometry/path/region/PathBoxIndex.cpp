@@ -47,6 +47,20 @@ bool overlaps(const PathBox& a, const PathBox& b)
     return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
 }
 
+// Every box in turn, as the cells and bands answer: a query or a box that is
+// not finite names every box it cannot rule out; `meets` decides the rest.
+template <typename Meets>
+void scan_every_box(const std::vector<PathBox>& boxes, bool finite, bool all_finite, Meets meets,
+                    std::vector<int32_t>* out)
+{
+    const bool exact = finite && all_finite;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PathBox& b = boxes[i];
+        if (exact ? meets(b) : (!finite || !finite_box(b) || meets(b)))
+            out->push_back(static_cast<int32_t>(i));
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -382,17 +396,8 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     const bool finite = finite_box(box);
     if (cells_pending_ && plain_queries_ < plain_limit_) {
         ++plain_queries_;
-        if (finite && all_finite_) {
-            for (std::size_t i = 0; i < boxes_.size(); ++i)
-                if (overlaps(boxes_[i], box))
-                    out->push_back(static_cast<int32_t>(i));
-            return;
-        }
-        for (std::size_t i = 0; i < boxes_.size(); ++i) {
-            const PathBox& b = boxes_[i];
-            if (!finite || !finite_box(b) || overlaps(b, box))
-                out->push_back(static_cast<int32_t>(i));
-        }
+        scan_every_box(
+            boxes_, finite, all_finite_, [&box](const PathBox& b) { return overlaps(b, box); }, out);
         return;
     }
     if (cells_pending_)
@@ -511,17 +516,7 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
     auto reaches = [&](const PathBox& b) { return !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y); };
     if (!bands_built_ && plain_rays_ < plain_limit_) {
         ++plain_rays_;
-        if (finite && all_finite_) {
-            for (std::size_t i = 0; i < boxes_.size(); ++i)
-                if (reaches(boxes_[i]))
-                    out->push_back(static_cast<int32_t>(i));
-            return;
-        }
-        for (std::size_t i = 0; i < boxes_.size(); ++i) {
-            const PathBox& b = boxes_[i];
-            if (!finite || !finite_box(b) || reaches(b))
-                out->push_back(static_cast<int32_t>(i));
-        }
+        scan_every_box(boxes_, finite, all_finite_, reaches, out);
         return;
     }
     if (!bands_built_)
