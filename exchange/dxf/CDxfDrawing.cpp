@@ -13,6 +13,7 @@ bool CDxfDrawing::Create()
     m_template.color = 256;
     m_template.line_weight = 0;
     m_template.extrusion = DxfPoint3{0.0, 0.0, 0.0};
+    m_unique_from.clear();
     return true;
 }
 
@@ -125,10 +126,8 @@ DxfHandle CDxfDrawing::FindBlock(std::string_view name) const
 std::string CDxfDrawing::MakeUniqueBlockName(char letter) const
 {
     const std::string base = std::string("*") + letter;
-    if (FindBlock(base) == 0)
-        return base;
-    for (int i = 1;; ++i) {
-        std::string name = base + std::to_string(i);
+    for (int& next = m_unique_from[letter];; ++next) {
+        std::string name = next == 0 ? base : base + std::to_string(next);
         if (FindBlock(name) == 0)
             return name;
     }

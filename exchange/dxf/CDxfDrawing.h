@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,7 +59,8 @@ public:
     bool SetCurrentBlock(DxfHandle block);
     DxfHandle FindBlock(std::string_view name) const;
     // "*" and the letter when no block has that name, else that name
-    // followed by the first free number.
+    // followed by the first free number. Blocks are never taken out, so the
+    // search for a letter goes on from where it last stopped.
     std::string MakeUniqueBlockName(char letter) const;
 
     DxfHandle AddEntity(DxfHandle block, const DxfEntityHeader& header, DxfEntityData data);
@@ -122,4 +124,6 @@ private:
     double m_thickness = 0.0;
     DxfHandle m_block = 0;
     DxfEntityHeader m_template;
+    // Per letter, the number below which every unique block name is taken.
+    mutable std::map<char, int> m_unique_from;
 };

@@ -333,27 +333,12 @@ private:
         m_dxf.SetCurrentBlock(block);
     }
 
-    std::string UniqueBlockName(char letter)
-    {
-        // Numbers only grow within one export, so the search goes on from
-        // the last one given instead of from the start.
-        int& next = m_block_counters[letter];
-        const std::string base = std::string("*") + letter;
-        for (;; ++next) {
-            std::string name = next == 0 ? base : base + std::to_string(next);
-            if (m_dxf.FindBlock(name) == 0) {
-                ++next;
-                return name;
-            }
-        }
-    }
-
     // An anonymous block on the current layer made current; 0 (nothing
     // changed) when the block table is full.
     DxfHandle OpenAnonymousBlock(char letter, const CPoint2D& base, std::string* name = nullptr)
     {
         DxfBlockRecord rec;
-        rec.name = UniqueBlockName(letter);
+        rec.name = m_dxf.MakeUniqueBlockName(letter);
         rec.flags = 1;
         rec.base = {base.x, base.y, 0.0};
         rec.layer = m_current_layer;
@@ -784,7 +769,6 @@ private:
     std::vector<DxfHandle> m_layer_handles;
     std::vector<std::string> m_layer_names;
     std::map<const CBlockDef*, std::string> m_block_names;
-    std::map<char, int> m_block_counters;
     const CBlockDef* m_filling = nullptr;
     int m_reference_depth = 0;
     int16_t m_reference_layer = -1;
