@@ -580,19 +580,6 @@ bool Reader::CommonGroup(ParsedHeader& h, bool read_scales, bool read_weight)
     }
 }
 
-bool set_coordinate(int32_t code, int32_t base, double value, DxfPoint3& p)
-{
-    if (code == base)
-        p.x = value;
-    else if (code == base + 10)
-        p.y = value;
-    else if (code == base + 20)
-        p.z = value;
-    else
-        return false;
-    return true;
-}
-
 // Arrays are kept last element first; turned in place, with no second array.
 template <class T>
 void reverse_order(std::vector<T>& v)
@@ -903,8 +890,8 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
             case 70: d.flags = to_int16(m_value); break;
             case 71: d.degree = to_int16(m_value); break;
             default:
-                if (!set_coordinate(m_code, 12, r, d.start_tangent))
-                    set_coordinate(m_code, 13, r, d.end_tangent);
+                if (!Coordinate(12, d.start_tangent))
+                    Coordinate(13, d.end_tangent);
                 break;
             }
         }
@@ -952,7 +939,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
                 continue;
             const int32_t c = m_code;
             if ((c >= 10 && c <= 16) || (c >= 20 && c <= 26) || (c >= 30 && c <= 36)) {
-                set_coordinate(c, 10 + c % 10, Real(), *points[c % 10]);
+                Coordinate(10 + c % 10, *points[c % 10]);
                 continue;
             }
             switch (c) {
