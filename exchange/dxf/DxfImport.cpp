@@ -562,16 +562,16 @@ void ConvertDimension(const DxfDatabase& db, CQVKCurves& target, const EntitySty
     const DxfBlock* block = DxfBlockByHandle(db, d.block);
     if (!block || block->entities.entities.empty())
         return;
+    const double rotation = d.rotation * kDegToRad;
+    const std::optional<DxfDimensionPlan> plan = DxfClassifyDimension(d.type, rotation);
+    if (!plan)
+        return;
     CDimensionStyle style = DxfDimensionStyleFor(db, target, d);
     CCurve* c = Create(target, s);
     if (!c)
         return;
-    const double rotation = d.rotation * kDegToRad;
     const double text_rotation = d.text_rotation * kDegToRad;
     const uint8_t rotated = std::fabs(text_rotation) > kTextRotated ? 1 : 0;
-    const std::optional<DxfDimensionPlan> plan = DxfClassifyDimension(d.type, rotation);
-    if (!plan)
-        return;  // the empty entity goes in the clean-up
     std::string text;
     SplitDimensionText(d.text, text, style);
     switch (plan->kind) {
