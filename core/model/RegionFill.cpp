@@ -557,8 +557,7 @@ void DrawRegionHatch(CCurve& c, CDrawContext& dc)
     }
     if (!rd->hatchPrimitives) {
         rd->hatchPrimitives = std::make_unique<CPrimitiveList>();
-        for (const CHatchLine& family : style->lines)
-            BuildHatchLines(c, dc, *style, family, *rd->hatchPrimitives);
+        BuildHatchLines(c, dc, *style, *rd->hatchPrimitives);
     }
     if (dc.colorOverride == -1) {
         dc.primitiveColor = dc.GetEntityColor(c);
@@ -668,6 +667,12 @@ std::vector<HatchRun> HatchFamilyRuns(CCurve& c, const CDrawContext& dc, const C
         }
     }
     return runs;
+}
+
+void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, CPrimitiveList& list)
+{
+    for (const CHatchLine& family : style.lines)
+        BuildHatchLines(c, dc, style, family, list);
 }
 
 void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, const CHatchLine& family,

@@ -59,6 +59,8 @@ std::vector<HatchRun> HatchFamilyRuns(CCurve& c, const CDrawContext& dc, const C
 // Appends the family's lines, clipped to the region, to the list.
 void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, const CHatchLine& family,
                      CPrimitiveList& list);
+// The lines of every family of the style, in order, as drawing lays them.
+void BuildHatchLines(CCurve& c, const CDrawContext& dc, const CHatchStyle& style, CPrimitiveList& list);
 // One stamp of a rendered symbol with its hotspot on the world point: source
 // pixels of the transparent colour are left out; stamps of 3000 pixels or more
 // go in tiles.

@@ -444,8 +444,7 @@ private:
             if (!style)
                 return nullptr;
             rd->hatchPrimitives = std::make_unique<CPrimitiveList>();
-            for (const CHatchLine& family : style->lines)
-                BuildHatchLines(c, *m_dc, *style, family, *rd->hatchPrimitives);
+            BuildHatchLines(c, *m_dc, *style, *rd->hatchPrimitives);
         }
         return rd->hatchPrimitives->IsEmpty() ? nullptr : rd->hatchPrimitives.get();
     }

@@ -396,8 +396,7 @@ void CHpglWriter::WriteRegionHatch(CCurve& region, CDrawContext& context)
         const CHatchStyle* style = index >= 0 ? context.GetHatchStyle(index) : nullptr;
         if (!style)
             return;
-        for (const CHatchLine& family : style->lines)
-            BuildHatchLines(region, context, *style, family, made);
+        BuildHatchLines(region, context, *style, made);
         list = &made;
     }
     if (HasPrimitives(list) && Ask(HpglQuestion::WriteHatches, m_hatchAnswer))
