@@ -187,7 +187,7 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
 
 CAngularDimData::CAngularDimData()
 {
-    EnsureKindPickTest(CurveKind::AngularDim, HitTest);
+    EnsureKindPickTest<CurveKind::AngularDim>(HitTest);
 }
 
 void CAngularDimData::Write(CMemFile& file) const

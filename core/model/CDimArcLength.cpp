@@ -75,7 +75,7 @@ void NormaliseAngles(CArcLengthDimData& d)
 
 CArcLengthDimData::CArcLengthDimData()
 {
-    EnsureKindPickTest(CurveKind::ArcLengthDim, HitTest);
+    EnsureKindPickTest<CurveKind::ArcLengthDim>(HitTest);
 }
 
 void CArcLengthDimData::Write(CMemFile& file) const

@@ -100,7 +100,7 @@ bool PickTest(CCurve& c, double x, double y, double tol)
 
 CLeaderData::CLeaderData()
 {
-    EnsureKindPickTest(CurveKind::Leader, PickTest);
+    EnsureKindPickTest<CurveKind::Leader>(PickTest);
 }
 
 CLeaderData::CLeaderData(const CLeaderData& other) : CLeaderData()

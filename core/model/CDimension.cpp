@@ -23,9 +23,7 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <numbers>
-#include <set>
 
 namespace {
 
@@ -252,16 +250,6 @@ bool CDimensionData::ReadPlacedText(CMemFile& file)
     if (file.Failed() || !ReadStringFromMemFile(file, Text) || file.Failed())
         return false;
     return Style.Read(file, true) && !file.Failed();
-}
-
-void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double, double, double))
-{
-    // Records are made on the drawing's thread and the backup writer's.
-    static std::mutex guard;
-    static std::set<int16_t> registered;
-    const std::lock_guard<std::mutex> lock(guard);
-    if (registered.insert(kind).second)
-        RegisterPickTest(kind, test);
 }
 
 DimensionTextSizes CDimensionData::MeasureOwnTexts() const

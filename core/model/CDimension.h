@@ -15,6 +15,7 @@
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"
+#include "core/model/CurvePick.h"
 #include "core/model/DimensionTextFormat.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/gdi/RenderDevice.h"
@@ -207,8 +208,14 @@ public:
     ~RecordCache() = default;
 };
 
-// Registers the pick test of a kind once, whichever record is made first.
-void EnsureKindPickTest(int16_t kind, bool (*test)(CCurve&, double x, double y, double tol));
+// Registers the pick test of a kind once, whichever record is made first;
+// later records pass the initialised static without a lock.
+template <int16_t Kind>
+void EnsureKindPickTest(bool (*test)(CCurve&, double x, double y, double tol))
+{
+    static const bool registered = (RegisterPickTest(Kind, test), true);
+    (void)registered;
+}
 
 // What every record of the family repeats: the clone, as a copy of the
 // record (the kinds' copies are the members' own).

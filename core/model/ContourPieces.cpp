@@ -116,12 +116,6 @@ bool ClosePath(CCurve& c)
 
 namespace {
 
-// Appends the source's vertices after the first (with their bulges) to a
-// single-block polyline path of at least one segment, in place: the first new
-// segment starts at the path's last vertex, the path's own vertices stay as
-// they are and its box grows by the new segments only, so that a chain built
-// piece by piece costs no more than its length. False, nothing changed, when
-// the path is not such a polyline or has no room.
 // Touching ends this far apart (sum of the coordinate differences) meet at
 // their midpoint before a join; closer ones count as one point, farther ones
 // keep the target's end.
@@ -140,6 +134,12 @@ bool MeetHalfway(double& tx, double& ty, double sx, double sy)
     return true;
 }
 
+// Appends the source's vertices after the first (with their bulges) to a
+// single-block polyline path of at least one segment, in place: the first new
+// segment starts at the path's last vertex, the path's own vertices stay as
+// they are and its box grows by the new segments only, so that a chain built
+// piece by piece costs no more than its length. False, nothing changed, when
+// the path is not such a polyline or has no room.
 bool AppendVerticesInPlace(PathObj* p, const std::vector<PathVertex>& source)
 {
     const auto added = static_cast<int32_t>(source.size()) - 1;
@@ -148,25 +148,23 @@ bool AppendVerticesInPlace(PathObj* p, const std::vector<PathVertex>& source)
     PathPolyBody* body = path_poly_body_of(p);
     if (!body || body->more || body->count < 2 || body->capacity - body->count < added)
         return false;
-    PathVertex& joint = body->vertices[body->count - 1];
-    if (MeetHalfway(joint.x, joint.y, source[0].x, source[0].y)) {
-        // The target's last segment keeps its bulge; the box only grows, so
-        // it still covers the path.
-        const PathVertex& before = body->vertices[body->count - 2];
-        const PathPoint end{joint.x, joint.y};
-        if (before.bulge == 0.0)
+    // The box takes in the segment from a vertex (with its bulge) to end.
+    const auto grow = [p](const PathVertex& from, const PathPoint& end) {
+        if (from.bulge == 0.0)
             path_box_add_point(&p->box, end);
         else
-            path_seg_box_extend(PathSegment{{before.x, before.y}, before.bulge, end}, 0.0, 1.0, &p->box);
-    }
+            path_seg_box_extend(PathSegment{{from.x, from.y}, from.bulge, end}, 0.0, 1.0, &p->box);
+    };
+    PathVertex& joint = body->vertices[body->count - 1];
+    // The target's last segment keeps its bulge; the box only grows, so it
+    // still covers the path.
+    if (MeetHalfway(joint.x, joint.y, source[0].x, source[0].y))
+        grow(body->vertices[body->count - 2], PathPoint{joint.x, joint.y});
     for (std::size_t k = 1; k < source.size(); ++k) {
         PathVertex& last = body->vertices[body->count - 1];
         last.bulge = source[k - 1].bulge;
         const PathPoint end{source[k].x, source[k].y};
-        if (last.bulge == 0.0)
-            path_box_add_point(&p->box, end);
-        else
-            path_seg_box_extend(PathSegment{{last.x, last.y}, last.bulge, end}, 0.0, 1.0, &p->box);
+        grow(last, end);
         body->vertices[body->count] = {end.x, end.y, 0.0};
         ++body->count;
     }
