@@ -174,62 +174,61 @@ void AtomicFileWriter::Discard()
     m_temp.clear();
 }
 
-bool AtomicFileWriter::Open(const std::filesystem::path& path, std::string* error)
+bool AtomicFileWriter::Refuse(const std::string& why, std::string* error)
+{
+    m_error = why;
+    SetError(error, m_error);
+    return false;
+}
+
+bool AtomicFileWriter::BeginOpen(const std::filesystem::path& path, std::string* error)
 {
     Discard();
     m_error.clear();
     m_target = ResolveWriteTarget(path);
-    if (const std::string refused = CheckTarget(m_target, nullptr); !refused.empty()) {
-        m_error = refused;
-        SetError(error, m_error);
+    const std::string refused = CheckTarget(m_target, nullptr);
+    return refused.empty() || Refuse(refused, error);
+}
+
+void AtomicFileWriter::Opened(int fd, std::filesystem::path temp)
+{
+    m_fd = fd;
+    m_temp = std::move(temp);
+    m_buffer.reserve(kWriteBufferSize);
+}
+
+bool AtomicFileWriter::Open(const std::filesystem::path& path, std::string* error)
+{
+    if (!BeginOpen(path, error))
         return false;
-    }
     const std::filesystem::path folder = FolderOf(m_target);
     const std::string name = ShortTempName(m_target.filename().string(), kTempSuffix, MaxNameBytes(folder));
     std::string tmpl = (folder / name).string();
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_error = ErrnoText(errno);
-        SetError(error, m_error);
-        return false;
-    }
-    m_fd = fd;
-    m_temp = tmpl;
-    m_buffer.reserve(kWriteBufferSize);
+    if (fd < 0)
+        return Refuse(ErrnoText(errno), error);
+    Opened(fd, tmpl);
     return true;
 }
 
 bool AtomicFileWriter::Open(const std::filesystem::path& path, const std::string& tempName, std::string* error)
 {
-    Discard();
-    m_error.clear();
-    m_target = ResolveWriteTarget(path);
-    std::string refused = CheckTarget(m_target, nullptr);
-    if (refused.empty() && (tempName.empty() || tempName.find('/') != std::string::npos || tempName == "." ||
-                            tempName == ".." || tempName == m_target.filename().string()))
-        refused = "invalid temporary file name";
-    if (!refused.empty()) {
-        m_error = refused;
-        SetError(error, m_error);
+    if (!BeginOpen(path, error))
         return false;
-    }
-    const std::filesystem::path temp = FolderOf(m_target) / tempName;
+    if (tempName.empty() || tempName.find('/') != std::string::npos || tempName == "." || tempName == ".." ||
+        tempName == m_target.filename().string())
+        return Refuse("invalid temporary file name", error);
+    std::filesystem::path temp = FolderOf(m_target) / tempName;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        m_error = ErrnoText(errno);
-        SetError(error, m_error);
-        return false;
-    }
+    if (fd < 0)
+        return Refuse(ErrnoText(errno), error);
     // Truncated only once it is ours: another writer's file stays whole.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-        m_error = errno == EWOULDBLOCK ? "the temporary file is in use" : ErrnoText(errno);
+        const std::string why = errno == EWOULDBLOCK ? "the temporary file is in use" : ErrnoText(errno);
         ::close(fd);
-        SetError(error, m_error);
-        return false;
+        return Refuse(why, error);
     }
-    m_fd = fd;
-    m_temp = temp;
-    m_buffer.reserve(kWriteBufferSize);
+    Opened(fd, std::move(temp));
     return true;
 }
 

@@ -80,6 +80,13 @@ private:
     bool FlushBuffer();
     void Fail(const std::string& what);
     void Close();
+    // The first step of either Open: the writer still open is dropped and the
+    // target resolved; false (refused) when it cannot be written.
+    bool BeginOpen(const std::filesystem::path& path, std::string* error);
+    // Keeps why the save cannot start; always false.
+    bool Refuse(const std::string& why, std::string* error);
+    // The temporary file is open: writes go to it.
+    void Opened(int fd, std::filesystem::path temp);
 
     int m_fd = -1;
     std::filesystem::path m_target;

@@ -31,10 +31,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-}  // namespace
-
 // --- font size factors -----------------------------------------------------------------
 
 TEST(FontMeasureQt, DejaVuSansFactorMatchesItsOutlinesAndIsMeasuredOnce)
