@@ -375,15 +375,21 @@ PathOffsetWinding::Side PathOffsetWinding::right_winding(const PathEdge* own, in
                                                          const PathPoint& point, const PathPoint& tangent,
                                                          int32_t* winding)
 {
-    const Ray r = ray_of(Query{own, chain, position, point, tangent});
+    const Answer a = cast(ray_of(Query{own, chain, position, point, tangent}));
+    if (a.side == Side::Counted)
+        *winding = a.winding;
+    return a.side;
+}
+
+PathOffsetWinding::Answer PathOffsetWinding::cast(const Ray& r)
+{
     index(r.k).query_ray(r.p.x, r.p.y, &candidates_);
     int32_t w = 0;
     for (int32_t i : candidates_) {
         if (!count_segment(segments_[static_cast<std::size_t>(i)], r, &w))
-            return Side::Opposite;
+            return Answer{Side::Opposite, 0};
     }
-    *winding = w;
-    return Side::Counted;
+    return Answer{Side::Counted, w};
 }
 
 void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std::vector<int32_t>& which,
@@ -616,8 +622,7 @@ std::vector<PathOffsetWinding::Answer> PathOffsetWinding::right_windings(const s
         if (finite && std::isfinite(r.p.x) && std::isfinite(r.p.y))
             which[static_cast<std::size_t>(r.k)].push_back(static_cast<int32_t>(i));
         else
-            out[i].side = right_winding(queries[i].own, queries[i].chain, queries[i].position, queries[i].point,
-                                        queries[i].tangent, &out[i].winding);
+            out[i] = cast(r);
     }
     // A few parts are cheaper cast one by one than swept.
     for (int32_t k = 0; k < 4; ++k) {
@@ -625,11 +630,8 @@ std::vector<PathOffsetWinding::Answer> PathOffsetWinding::right_windings(const s
         if (w.empty())
             continue;
         if (w.size() < kFewRays) {
-            for (int32_t i : w) {
-                const Query& q = queries[static_cast<std::size_t>(i)];
-                Answer& a = out[static_cast<std::size_t>(i)];
-                a.side = right_winding(q.own, q.chain, q.position, q.point, q.tangent, &a.winding);
-            }
+            for (int32_t i : w)
+                out[static_cast<std::size_t>(i)] = cast(rays[static_cast<std::size_t>(i)]);
             continue;
         }
         sweep(k, rays, w, &out);

@@ -85,6 +85,8 @@ private:
         int64_t own_order;
     };
     static Ray ray_of(const Query& q);
+    // The count along one ray against every segment it meets.
+    Answer cast(const Ray& r);
     // Half width of the band about the point within which crossings are
     // looked at one by one.
     static double reach_of(const Ray& r);
