@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <random>
 
@@ -32,25 +30,6 @@ std::vector<uint8_t> Contents(CMioMemFile* f)
     std::vector<uint8_t> out(f->GetLength());
     f->Read(out.data(), out.size());
     return out;
-}
-
-std::string RunCommand(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        std::size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-            out.append(buf.data(), n);
-        pclose(p);
-    }
-    return out;
-}
-
-std::string Slurp(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -109,14 +88,14 @@ TEST(BackgroundFileWriter, SavesAZipWithOneEntryThatReadsBack)
         if (compressedFirst)
             w.StartCompression();
         ASSERT_TRUE(w.SaveToFile(path, true)) << w.GetLastError();
-        const std::string listing = RunCommand("unzip -l '" + path.string() + "'");
+        const std::string listing = CommandOutput("unzip -l '" + path.string() + "'");
         EXPECT_NE(listing.find("a.dat"), std::string::npos) << listing;
         EXPECT_NE(listing.find("1 file"), std::string::npos) << listing;
-        const std::string extracted = RunCommand("unzip -p '" + path.string() + "' a.dat");
+        const std::string extracted = CommandOutput("unzip -p '" + path.string() + "' a.dat");
         EXPECT_EQ(extracted, std::string(bytes.begin(), bytes.end()));
 
         std::vector<uint8_t> back;
-        const std::string file = Slurp(path);
+        const std::string file = ReadBytes(path);
         ASSERT_TRUE(IsZipSignature(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
         ASSERT_TRUE(
             ZipExtractFirstEntry(reinterpret_cast<const uint8_t*>(file.data()), file.size(), back, bytes.size()));
@@ -147,7 +126,7 @@ TEST(BackgroundFileWriter, FailedSaveLeavesTheOldFile)
     Fill(w, Pattern(5000));
     EXPECT_FALSE(w.SaveToFile(target, false));
     EXPECT_FALSE(w.GetLastError().empty());
-    EXPECT_EQ(Slurp(target / "inside"), "keep");
+    EXPECT_EQ(ReadBytes(target / "inside"), "keep");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
     // The contents are still there and save elsewhere.
     EXPECT_TRUE(w.SaveToFile(folder / "ok.vk1", false));
@@ -165,7 +144,7 @@ TEST(BackgroundFileWriter, SavesThroughALinkOntoItsTarget)
     Fill(w, bytes);
     ASSERT_TRUE(w.SaveToFile(link, false)) << w.GetLastError();
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    const std::string file = Slurp(target);
+    const std::string file = ReadBytes(target);
     std::vector<uint8_t> back;
     ASSERT_TRUE(ZipExtractFirstEntry(reinterpret_cast<const uint8_t*>(file.data()), file.size(), back, bytes.size()));
     EXPECT_EQ(back, bytes);
@@ -185,7 +164,7 @@ TEST(BackgroundFileWriter, RefusesAReadOnlyFile)
             w.StartCompression();
         EXPECT_FALSE(w.SaveToFile(path, false));
         EXPECT_EQ(w.GetLastError(), "the file is read-only");
-        EXPECT_EQ(Slurp(path), "old");
+        EXPECT_EQ(ReadBytes(path), "old");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestHome()), {}), 1);
     }
 }
@@ -197,7 +176,7 @@ TEST(BackgroundFileWriter, SavesUnderTheLongestFileName)
     Fill(w, Pattern(5000));
     ASSERT_TRUE(w.SaveToFile(path, false)) << w.GetLastError();
     ASSERT_TRUE(w.SaveToFile(path, false)) << w.GetLastError();
-    EXPECT_TRUE(IsZipSignature(reinterpret_cast<const uint8_t*>(Slurp(path).data()), 2));
+    EXPECT_TRUE(IsZipSignature(reinterpret_cast<const uint8_t*>(ReadBytes(path).data()), 2));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TestHome()), {}), 1);
 }
 
