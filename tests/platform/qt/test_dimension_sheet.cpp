@@ -16,13 +16,11 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
-#include "platform/gdi/FontService.h"
-#include "platform/gdi/FreeTypeOutlineService.h"
 #include "platform/qt/QPainterDevice.h"
+#include "tests/platform/qt/FixtureFont.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,20 +213,12 @@ TEST(DimensionSheet, EveryKindDrawnMatchesTheStoredPicture)
 {
     const double savedTolerance = LengthTolerance;
     LengthTolerance = 1e-6;
-    static CFreeTypeFontService fonts(false);
-    static CFreeTypeOutlineService outlines(false);
-    static const bool fontsAdded = fonts.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf") &&
-                                   outlines.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf");
-    ASSERT_TRUE(fontsAdded);
-    SetTextFontService(&fonts);
-    SetTextOutlineService(&outlines);
+    const FixtureFontScope font;
+    ASSERT_TRUE(font.servicesReady);
 
     CQImageDevice device(kWidth, kHeight);
-    const int fontId = QFontDatabase::addApplicationFont(
-        QString::fromStdString((TestDataFolder() / "fonts" / "DejaVuSans.ttf").string()));
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    ASSERT_FALSE(families.isEmpty());
-    const std::string face = families.front().toStdString();
+    ASSERT_FALSE(font.face.empty());
+    const std::string& face = font.face;
     device.SetFaceSubstitute(face);
 
     CQVKCurves curves;
@@ -253,8 +243,6 @@ TEST(DimensionSheet, EveryKindDrawnMatchesTheStoredPicture)
     annotations.DrawAll(dc);
     dc.End();
     LengthTolerance = savedTolerance;
-    SetTextFontService(nullptr);
-    SetTextOutlineService(nullptr);
 
     const ImageCompareResult r =
         CompareWithReference(device.Image(), TestDataFolder() / "render" / "dimension_sheet.png",

@@ -14,14 +14,12 @@
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/settings/CColorPalette.h"
-#include "platform/gdi/FontService.h"
-#include "platform/gdi/FreeTypeOutlineService.h"
 #include "platform/gdi/MemoryDevice.h"
 #include "platform/qt/QPainterDevice.h"
+#include "tests/platform/qt/FixtureFont.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/TestSupport.h"
 
-#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,21 +104,13 @@ TEST(RenderFixture, DrawingMatchesTheStoredPicture)
     dashes.penSteps.AddPoint(8.0, 0.0, 1);
     dashes.penSteps.AddPoint(4.0, 0.0, 0);
     dashes.UpdateDerived();
-    static CFreeTypeFontService fonts(false);
-    static CFreeTypeOutlineService outlines(false);
-    static const bool fontsAdded = fonts.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf") &&
-                                   outlines.AddFontFile(TestDataFolder() / "fonts" / "DejaVuSans.ttf");
-    ASSERT_TRUE(fontsAdded);
-    SetTextFontService(&fonts);
-    SetTextOutlineService(&outlines);
+    const FixtureFontScope font;
+    ASSERT_TRUE(font.servicesReady);
     BuildFixture(curves, static_cast<int16_t>(curves.GetLinePatternTable()->Add(dashes)));
 
     CQImageDevice device(kWidth, kHeight);
-    const int fontId = QFontDatabase::addApplicationFont(
-        QString::fromStdString((TestDataFolder() / "fonts" / "DejaVuSans.ttf").string()));
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    ASSERT_FALSE(families.isEmpty());
-    device.SetFaceSubstitute(families.front().toStdString());
+    ASSERT_FALSE(font.face.empty());
+    device.SetFaceSubstitute(font.face);
     CViewMapping mapping;
     mapping.scaleX = 1.0;
     mapping.scaleY = -1.0;
@@ -142,8 +132,6 @@ TEST(RenderFixture, DrawingMatchesTheStoredPicture)
     dc.End();
     EntityDisplay() = savedDisplay;
     LengthTolerance = savedTolerance;
-    SetTextFontService(nullptr);
-    SetTextOutlineService(nullptr);
 
     const ImageCompareResult r = CompareWithReference(device.Image(), TestDataFolder() / "render" / "fixture.png",
                                                       std::filesystem::temp_directory_path() / "ombrix-render");
