@@ -11,7 +11,7 @@ export CCACHE_MAXSIZE := 8G
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps run build-release test build-test build-tsan bench fuzz clean
+.PHONY: deps run build-release test build-test build-tsan build-plain bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -41,12 +41,25 @@ build/tsan/build.ninja:
 build-tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan --target test_concurrency -j $(JOBS)
 
-test: build-test build-tsan
+# Sanitized builds run the geometry library on malloc; these tests run it as
+# released, on its own slot heap, so that its results are checked there too.
+PLAIN_TESTS := test_path_base test_path_curve test_path_intersect test_path_offset test_path_region test_geometry
+
+build/plain/build.ninja:
+	cmake -S . -B build/plain $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DOMBRIX_GUI=OFF
+
+build-plain: deps build/plain/build.ninja
+	cmake --build build/plain --target $(PLAIN_TESTS) -j $(JOBS)
+
+test: build-test build-tsan build-plain
 	@bash tools/check-format.sh
 	@python3 tools/check-layers.py
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" OMBRIX_TEST_DATA=$(CURDIR)/tests/data \
 	  setarch $$(uname -m) -R ./build/tsan/bin/test_concurrency
+	@set -e; for t in $(PLAIN_TESTS); do \
+	  echo "== $$t (release)"; OMBRIX_TEST_DATA=$(CURDIR)/tests/data ./build/plain/bin/$$t --gtest_brief=1; \
+	done
 
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
