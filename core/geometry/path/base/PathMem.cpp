@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PATH_MEM_PLAIN_MALLOC 1
@@ -15,16 +17,28 @@
 #endif
 #endif
 
+// Layout. The heap reserves one address range and cuts it into spans of
+// kSpanBytes; a span serves slots of one size and belongs to one thread,
+// which alone hands its slots out and takes back the ones it frees itself.
+// Slots freed by other threads go onto the span's remote list, which the
+// owner collects when it runs short. A thread fills one span of each size
+// at a time, so blocks made one after another lie close together however
+// the earlier ones were freed; a span whose slots all came back returns to
+// the arena and may then serve any size. Spans of a thread that ended are
+// kept by the arena for the next thread that needs their size.
+
 namespace {
 
 constexpr std::size_t kGranule = 8;
 constexpr std::size_t kClasses = path_heap_small_limit / kGranule;
-// Slots of one size are carved from spans of this many bytes, aligned to it.
 constexpr std::size_t kSpanBytes = std::size_t{64} * 1024;
-// The address range reserved for spans, and how much of it is made usable at a time.
 constexpr std::size_t kReserveBytes = std::size_t{16} << 30;
 constexpr std::size_t kCommitStep = std::size_t{4} << 20;
 constexpr std::size_t kSpanCount = kReserveBytes / kSpanBytes;
+// Free spans kept with their memory; the pages of further ones go back to the system.
+constexpr std::size_t kKeptFreeSpans = 256;
+// Threads known at once (their numbers are reused when they end).
+constexpr std::uint32_t kMaxThreads = 4096;
 
 struct FreeSlot {
     FreeSlot* next;
@@ -40,26 +54,104 @@ std::size_t class_size(std::size_t c)
     return (c + 1) * kGranule;
 }
 
-// The process-wide part: the reserved range, the size of the slots of each
-// span, and the free slots left by threads that ended.
+enum class SpanList : std::uint8_t { None, Available, Full };
+
+struct Span {
+    FreeSlot* free = nullptr;                // the owner's free slots
+    std::atomic<FreeSlot*> remote{nullptr};  // slots freed by other threads
+    char* tail = nullptr;                    // first slot never handed out
+    char* end = nullptr;                     // end of the last whole slot
+    std::uint32_t used = 0;                  // slots out, as the owner counts them
+    std::uint32_t size = 0;                  // slot bytes
+    std::atomic<std::uint32_t> owner{0};     // thread number, 0 while the arena holds it
+    std::uint8_t cls = 0;
+    SpanList list = SpanList::None;
+    Span* prev = nullptr;
+    Span* next = nullptr;
+};
+
+struct SpanChain {
+    Span* head = nullptr;
+
+    void push(Span* s)
+    {
+        s->prev = nullptr;
+        s->next = head;
+        if (head)
+            head->prev = s;
+        head = s;
+    }
+
+    void unlink(Span* s)
+    {
+        if (s->prev)
+            s->prev->next = s->next;
+        else
+            head = s->next;
+        if (s->next)
+            s->next->prev = s->prev;
+        s->prev = s->next = nullptr;
+    }
+
+    Span* pop()
+    {
+        Span* s = head;
+        if (s)
+            unlink(s);
+        return s;
+    }
+};
+
+// Moves the slots other threads freed onto the owner's list.
+void collect_remote(Span* s)
+{
+    FreeSlot* list = s->remote.exchange(nullptr, std::memory_order_acquire);
+    while (list) {
+        FreeSlot* next = list->next;
+        list->next = s->free;
+        s->free = list;
+        --s->used;
+        list = next;
+    }
+}
+
+bool has_room(const Span* s)
+{
+    return s->free || s->tail + s->size <= s->end;
+}
+
+// The process-wide part: the reserved range and its span records, free
+// spans, spans left by ended threads, thread numbers and the count of
+// remote frees waiting for each thread.
 struct SlotArena {
     char* base = nullptr;
+    Span* spans = nullptr;
     std::mutex lock;
-    std::size_t used = 0;       // bytes of the range handed out as spans
-    std::size_t committed = 0;  // bytes of the range made usable
-    std::atomic<std::uint8_t> span_class[kSpanCount] = {};
-    FreeSlot* orphans[kClasses] = {};
-    std::atomic<bool> has_orphans[kClasses] = {};
+    std::size_t used = 0;
+    std::size_t committed = 0;
+    Span* free_spans = nullptr;  // through Span::next
+    std::size_t free_count = 0;
+    SpanChain abandoned[kClasses];
+    std::vector<std::uint32_t> spare_ids;
+    std::uint32_t next_id = 1;
+    std::atomic<std::uint32_t> pending[kMaxThreads + 1] = {};
 
     SlotArena()
     {
         void* range =
             mmap(nullptr, kReserveBytes + kSpanBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (range == MAP_FAILED)
+        void* records = mmap(nullptr, kSpanCount * sizeof(Span), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED || records == MAP_FAILED) {
+            if (range != MAP_FAILED)
+                munmap(range, kReserveBytes + kSpanBytes);
+            if (records != MAP_FAILED)
+                munmap(records, kSpanCount * sizeof(Span));
             return;
-        // Spans are aligned to their size; the slack before the first is never used.
+        }
         const auto start = reinterpret_cast<std::uintptr_t>(range);
         base = reinterpret_cast<char*>((start + kSpanBytes - 1) & ~(kSpanBytes - 1));
+        spans = static_cast<Span*>(records);
     }
 
     bool owns(const void* block) const
@@ -67,48 +159,97 @@ struct SlotArena {
         return base && reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(base) < kReserveBytes;
     }
 
-    std::size_t class_of_slot(const void* block) const
-    {
-        const std::size_t span = (static_cast<const char*>(block) - base) / kSpanBytes;
-        return span_class[span].load(std::memory_order_relaxed);
-    }
+    Span* span_of(const void* block) const { return &spans[(static_cast<const char*>(block) - base) / kSpanBytes]; }
 
-    // A fresh span for slots of class c, or null when the range is used up.
-    char* take_span(std::size_t c)
+    char* span_memory(const Span* s) const { return base + static_cast<std::size_t>(s - spans) * kSpanBytes; }
+
+    std::uint32_t take_id()
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (!base || used + kSpanBytes > kReserveBytes)
-            return nullptr;
-        if (used + kSpanBytes > committed) {
-            if (mprotect(base + committed, kCommitStep, PROT_READ | PROT_WRITE) != 0)
-                return nullptr;
-            committed += kCommitStep;
+        if (!spare_ids.empty()) {
+            const std::uint32_t id = spare_ids.back();
+            spare_ids.pop_back();
+            return id;
         }
-        char* span = base + used;
-        span_class[used / kSpanBytes].store(static_cast<std::uint8_t>(c), std::memory_order_relaxed);
-        used += kSpanBytes;
-        return span;
+        return next_id <= kMaxThreads ? next_id++ : 0;
     }
 
-    // Every free slot of class c that ended threads left behind, or null.
-    FreeSlot* take_orphans(std::size_t c)
+    // A span for slots of class c owned by thread `id`: one an ended thread
+    // left, else a free one, else a new one; null when the range is used up.
+    Span* take_span(std::size_t c, std::uint32_t id)
     {
-        if (!has_orphans[c].load(std::memory_order_acquire))
+        std::lock_guard<std::mutex> hold(lock);
+        if (!base)
             return nullptr;
-        std::lock_guard<std::mutex> hold(lock);
-        FreeSlot* list = orphans[c];
-        orphans[c] = nullptr;
-        has_orphans[c].store(false, std::memory_order_release);
-        return list;
+        if (Span* s = abandoned[c].pop()) {
+            s->owner.store(id, std::memory_order_relaxed);
+            collect_remote(s);
+            return s;
+        }
+        Span* s = free_spans;
+        if (s) {
+            free_spans = s->next;
+            --free_count;
+        } else {
+            if (used + kSpanBytes > kReserveBytes)
+                return nullptr;
+            if (used + kSpanBytes > committed) {
+                if (mprotect(base + committed, kCommitStep, PROT_READ | PROT_WRITE) != 0)
+                    return nullptr;
+                committed += kCommitStep;
+            }
+            s = new (&spans[used / kSpanBytes]) Span();
+            used += kSpanBytes;
+        }
+        const std::size_t size = class_size(c);
+        char* memory = span_memory(s);
+        s->free = nullptr;
+        s->remote.store(nullptr, std::memory_order_relaxed);
+        s->tail = memory;
+        s->end = memory + (kSpanBytes / size) * size;
+        s->used = 0;
+        s->size = static_cast<std::uint32_t>(size);
+        s->cls = static_cast<std::uint8_t>(c);
+        s->list = SpanList::None;
+        s->prev = s->next = nullptr;
+        s->owner.store(id, std::memory_order_relaxed);
+        return s;
     }
 
-    // Hands a list of free slots of class c (first to last) to the arena.
-    void give_orphans(std::size_t c, FreeSlot* first, FreeSlot* last)
+    // A span none of whose slots is out; its pages go back to the system
+    // beyond the few kept.
+    void give_free_span(Span* s)
     {
         std::lock_guard<std::mutex> hold(lock);
-        last->next = orphans[c];
-        orphans[c] = first;
-        has_orphans[c].store(true, std::memory_order_release);
+        s->owner.store(0, std::memory_order_relaxed);
+        if (free_count >= kKeptFreeSpans)
+            madvise(span_memory(s), kSpanBytes, MADV_DONTNEED);
+        s->next = free_spans;
+        free_spans = s;
+        ++free_count;
+    }
+
+    // The spans of an ended thread: free ones back to the pool, the others
+    // kept for the next thread that needs their size.
+    void give_thread_spans(std::uint32_t id, std::vector<Span*>& spans_left)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        for (Span* s : spans_left) {
+            s->owner.store(0, std::memory_order_release);
+            collect_remote(s);
+            s->list = SpanList::None;
+            if (s->used == 0) {
+                if (free_count >= kKeptFreeSpans)
+                    madvise(span_memory(s), kSpanBytes, MADV_DONTNEED);
+                s->next = free_spans;
+                free_spans = s;
+                ++free_count;
+            } else {
+                abandoned[s->cls].push(s);
+            }
+        }
+        pending[id].store(0, std::memory_order_relaxed);
+        spare_ids.push_back(id);
     }
 };
 
@@ -119,80 +260,131 @@ SlotArena& arena()
     return *instance;
 }
 
-// A thread's own free slots and the unused rest of its current span of
-// each class. Plain data, so it stays readable after the thread's
-// destructors ran (frees then go to the arena).
-struct ThreadSlots {
-    FreeSlot* free[kClasses];
-    char* next[kClasses];
-    char* end[kClasses];
+// A thread's spans of each size. Plain data, so it stays readable after the
+// thread's destructors ran (its frees then go to the remote lists).
+struct ThreadSpans {
+    Span* current[kClasses];
+    SpanChain available[kClasses];  // spans with slots to hand out
+    SpanChain full[kClasses];       // spans without
+    std::uint32_t id;
     bool registered;
     bool retired;
 };
 
-thread_local ThreadSlots t_slots;
+thread_local ThreadSpans t_spans;
 
 void retire_thread();
 
-// Its destructor hands the thread's free slots to the arena when the thread ends.
 struct ThreadRetire {
     ~ThreadRetire() { retire_thread(); }
 };
 
 thread_local ThreadRetire t_retire;
 
-void register_thread(ThreadSlots& t)
+// False when the thread cannot own spans (it ended, or too many threads run).
+bool ready(ThreadSpans& t)
 {
-    t.registered = true;
-    static_cast<void>(&t_retire);  // makes the thread's retire object, and so its destructor run
+    if (t.retired)
+        return false;
+    if (!t.registered) {
+        t.registered = true;
+        t.id = arena().take_id();
+        static_cast<void>(&t_retire);  // makes the retire object, and so its destructor run
+    }
+    return t.id != 0;
 }
 
 void retire_thread()
 {
-    ThreadSlots& t = t_slots;
-    SlotArena& a = arena();
-    for (std::size_t c = 0; c < kClasses; ++c) {
-        // The unused rest of the span becomes free slots too.
-        const std::size_t size = class_size(c);
-        for (char* p = t.next[c]; p && p + size <= t.end[c]; p += size) {
-            auto* s = reinterpret_cast<FreeSlot*>(p);
-            s->next = t.free[c];
-            t.free[c] = s;
-        }
-        t.next[c] = t.end[c] = nullptr;
-        if (FreeSlot* first = t.free[c]) {
-            FreeSlot* last = first;
-            while (last->next)
-                last = last->next;
-            a.give_orphans(c, first, last);
-        }
-        t.free[c] = nullptr;
-    }
+    ThreadSpans& t = t_spans;
     t.retired = true;
+    if (t.id == 0)
+        return;
+    std::vector<Span*> left;
+    for (std::size_t c = 0; c < kClasses; ++c) {
+        if (t.current[c])
+            left.push_back(t.current[c]);
+        t.current[c] = nullptr;
+        while (Span* s = t.available[c].pop())
+            left.push_back(s);
+        while (Span* s = t.full[c].pop())
+            left.push_back(s);
+    }
+    arena().give_thread_spans(t.id, left);
 }
 
-void* refill(ThreadSlots& t, std::size_t c, std::size_t bytes)
+void* take_slot(Span* s)
 {
-    if (t.retired)
-        return std::malloc(bytes);
-    if (!t.registered)
-        register_thread(t);
-    SlotArena& a = arena();
-    if (FreeSlot* list = a.take_orphans(c)) {
-        t.free[c] = list->next;
-        return list;
+    ++s->used;
+    if (FreeSlot* slot = s->free) {
+        s->free = slot->next;
+        return slot;
     }
-    const std::size_t size = class_size(c);
-    if (!t.next[c] || t.next[c] + size > t.end[c]) {
-        char* span = a.take_span(c);
-        if (!span)
-            return std::malloc(bytes);
-        t.next[c] = span;
-        t.end[c] = span + kSpanBytes;
-    }
-    void* slot = t.next[c];
-    t.next[c] += size;
+    void* slot = s->tail;
+    s->tail += s->size;
     return slot;
+}
+
+// The current span of class c has no room: the next one that has.
+void* refill(ThreadSpans& t, std::size_t c, std::size_t bytes)
+{
+    if (!ready(t))
+        return std::malloc(bytes);
+    SlotArena& a = arena();
+    if (Span* s = t.current[c]) {
+        collect_remote(s);
+        if (has_room(s))
+            return take_slot(s);
+        s->list = SpanList::Full;
+        t.full[c].push(s);
+        t.current[c] = nullptr;
+    }
+    // Slots other threads gave back: their spans, of every size, become available.
+    if (a.pending[t.id].exchange(0, std::memory_order_acquire) > 0) {
+        for (std::size_t k = 0; k < kClasses; ++k) {
+            for (Span* s = t.full[k].head; s;) {
+                Span* next = s->next;
+                if (s->remote.load(std::memory_order_relaxed)) {
+                    t.full[k].unlink(s);
+                    s->list = SpanList::Available;
+                    t.available[k].push(s);
+                }
+                s = next;
+            }
+        }
+    }
+    while (Span* s = t.available[c].pop()) {
+        collect_remote(s);
+        s->list = SpanList::None;
+        if (has_room(s)) {
+            t.current[c] = s;
+            return take_slot(s);
+        }
+        s->list = SpanList::Full;
+        t.full[c].push(s);
+    }
+    Span* s = a.take_span(c, t.id);
+    if (!s)
+        return std::malloc(bytes);
+    t.current[c] = s;
+    if (!has_room(s)) {  // an abandoned span with nothing free
+        s->list = SpanList::Full;
+        t.full[c].push(s);
+        t.current[c] = nullptr;
+        return refill(t, c, bytes);
+    }
+    return take_slot(s);
+}
+
+void free_remote(SlotArena& a, Span* s, FreeSlot* slot)
+{
+    FreeSlot* head = s->remote.load(std::memory_order_relaxed);
+    do {
+        slot->next = head;
+    } while (!s->remote.compare_exchange_weak(head, slot, std::memory_order_release, std::memory_order_relaxed));
+    const std::uint32_t owner = s->owner.load(std::memory_order_relaxed);
+    if (owner != 0)
+        a.pending[owner].fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace
@@ -211,10 +403,19 @@ void* path_heap_alloc(std::size_t bytes)
     if (bytes > path_heap_small_limit)
         return std::malloc(bytes);
     const std::size_t c = class_of(bytes);
-    ThreadSlots& t = t_slots;
-    if (FreeSlot* s = t.free[c]) {
-        t.free[c] = s->next;
-        return s;
+    ThreadSpans& t = t_spans;
+    if (Span* s = t.current[c]) {
+        if (FreeSlot* slot = s->free) {
+            s->free = slot->next;
+            ++s->used;
+            return slot;
+        }
+        if (s->tail + s->size <= s->end) {
+            void* slot = s->tail;
+            s->tail += s->size;
+            ++s->used;
+            return slot;
+        }
     }
     return refill(t, c, bytes);
 }
@@ -228,17 +429,36 @@ void path_heap_free(void* block)
         std::free(block);
         return;
     }
-    const std::size_t c = a.class_of_slot(block);
-    auto* s = static_cast<FreeSlot*>(block);
-    ThreadSlots& t = t_slots;
-    if (t.retired) {
-        a.give_orphans(c, s, s);
+    Span* s = a.span_of(block);
+    auto* slot = static_cast<FreeSlot*>(block);
+    ThreadSpans& t = t_spans;
+    if (t.retired || t.id == 0 || s->owner.load(std::memory_order_relaxed) != t.id) {
+        free_remote(a, s, slot);
         return;
     }
-    if (!t.registered)
-        register_thread(t);
-    s->next = t.free[c];
-    t.free[c] = s;
+    slot->next = s->free;
+    s->free = slot;
+    --s->used;
+    const std::size_t c = s->cls;
+    if (s == t.current[c]) {
+        if (s->used == 0) {
+            // Every slot is back: hand them out from the start again, in address order.
+            s->free = nullptr;
+            s->tail = a.span_memory(s);
+        }
+        return;
+    }
+    if (s->used == 0 && !s->remote.load(std::memory_order_relaxed)) {
+        (s->list == SpanList::Full ? t.full[c] : t.available[c]).unlink(s);
+        s->list = SpanList::None;
+        a.give_free_span(s);
+        return;
+    }
+    if (s->list == SpanList::Full) {
+        t.full[c].unlink(s);
+        s->list = SpanList::Available;
+        t.available[c].push(s);
+    }
 }
 
 bool path_heap_owns(const void* block)

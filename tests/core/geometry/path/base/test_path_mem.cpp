@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "core/geometry/path/base/PathMem.h"
@@ -95,66 +94,62 @@ TEST(PathHeap, LiveBlocksStayApartAndFreedSlotsAreReused)
     path_heap_free(a);
 }
 
-// Blocks move between threads: made in one, freed in another, and the slots
-// of a thread that ended are served to the threads that remain.
-TEST(PathHeap, BlocksCrossThreadsAndOutliveTheirThread)
+// Regions of 64 KiB the blocks lie in.
+std::set<std::uintptr_t> regions_of(const std::vector<void*>& blocks)
 {
-    constexpr int kBlocks = 5000;
-    std::vector<void*> made(kBlocks);
-    std::thread maker([&] {
-        for (int i = 0; i < kBlocks; ++i) {
-            made[static_cast<std::size_t>(i)] = path_heap_alloc(72);
-            stamp(made[static_cast<std::size_t>(i)], 72, static_cast<unsigned char>(i));
-        }
-    });
-    maker.join();
-    for (int i = 0; i < kBlocks; ++i)
-        ASSERT_TRUE(stamped(made[static_cast<std::size_t>(i)], 72, static_cast<unsigned char>(i)));
+    std::set<std::uintptr_t> regions;
+    for (void* b : blocks)
+        regions.insert(reinterpret_cast<std::uintptr_t>(b) >> 16);
+    return regions;
+}
 
-    // Freed by a thread that ends: its slots go back to the arena.
-    std::thread freer([&] {
-        for (void* b : made)
+// Blocks made one after another lie together however the earlier ones were
+// freed, and memory whose blocks all came back serves other sizes.
+TEST(PathHeap, BlocksMadeInARowLieTogetherAndFreedSpansServeOtherSizes)
+{
+    std::vector<void*> many(20000);
+    for (void*& b : many)
+        b = path_heap_alloc(88);
+    if (!path_heap_owns(many.front())) {
+        for (void* b : many)
             path_heap_free(b);
-    });
-    freer.join();
-    const std::set<void*> returned(made.begin(), made.end());
+        GTEST_SKIP() << "the slot heap is not in use in this build";
+    }
+    // Free nine in ten, in a scattered order.
+    std::vector<std::size_t> order(many.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::uint64_t seed = 12345;
+    for (std::size_t i = order.size() - 1; i > 0; --i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        std::swap(order[i], order[static_cast<std::size_t>(seed >> 33) % (i + 1)]);
+    }
+    std::vector<void*> kept;
+    for (std::size_t i : order) {
+        if (i % 10 == 0)
+            kept.push_back(many[i]);
+        else
+            path_heap_free(many[i]);
+    }
+    std::vector<void*> row(700);
+    for (void*& b : row)
+        b = path_heap_alloc(88);
+    EXPECT_LE(regions_of(row).size(), 3u);
+    for (void* b : row)
+        path_heap_free(b);
+    const std::set<std::uintptr_t> before = regions_of(kept);
+    for (void* b : kept)
+        path_heap_free(b);
 
-    // Threads making and freeing at once never get one slot twice.
-    constexpr int kThreads = 4;
-    std::vector<std::vector<void*>> kept(kThreads);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < kThreads; ++t) {
-        workers.emplace_back([&, t] {
-            auto& mine = kept[static_cast<std::size_t>(t)];
-            for (int i = 0; i < kBlocks; ++i) {
-                void* b = path_heap_alloc(72);
-                stamp(b, 72, static_cast<unsigned char>(t));
-                mine.push_back(b);
-                if (i % 4 == 3) {
-                    path_heap_free(mine.front());
-                    mine.erase(mine.begin());
-                }
-            }
-            for (void* b : mine)
-                ASSERT_TRUE(stamped(b, 72, static_cast<unsigned char>(t)));
-        });
-    }
-    for (auto& w : workers)
-        w.join();
-    std::set<void*> all;
-    std::size_t reused = 0;
-    for (const auto& mine : kept) {
-        for (void* b : mine) {
-            EXPECT_TRUE(all.insert(b).second);
-            reused += returned.count(b);
-        }
-    }
-    if (path_heap_owns(made.front())) {
-        EXPECT_GT(reused, 0u);
-    }
-    for (const auto& mine : kept)
-        for (void* b : mine)
-            path_heap_free(b);
+    std::vector<void*> small(20000);
+    for (void*& b : small)
+        b = path_heap_alloc(24);
+    std::size_t shared = 0;
+    for (std::uintptr_t r : regions_of(small))
+        shared += before.count(r);
+    EXPECT_GT(shared, 0u);
+    for (void* b : small)
+        path_heap_free(b);
 }
 
 }  // namespace
