@@ -35,8 +35,9 @@ constexpr std::size_t kSpanBytes = std::size_t{64} * 1024;
 constexpr std::size_t kReserveBytes = std::size_t{16} << 30;
 constexpr std::size_t kCommitStep = std::size_t{4} << 20;
 constexpr std::size_t kSpanCount = kReserveBytes / kSpanBytes;
-// Free spans kept with their memory; the pages of further ones go back to the system.
-constexpr std::size_t kKeptFreeSpans = 256;
+// Free spans kept with their memory (256 MiB); the pages of the ones least
+// recently freed beyond that go back to the system.
+constexpr std::size_t kKeptFreeSpans = 4096;
 // Threads known at once (their numbers are reused when they end).
 constexpr std::uint32_t kMaxThreads = 4096;
 
@@ -72,6 +73,8 @@ struct Span {
 
 struct SpanChain {
     Span* head = nullptr;
+    Span* tail = nullptr;
+    std::size_t count = 0;
 
     void push(Span* s)
     {
@@ -79,7 +82,10 @@ struct SpanChain {
         s->next = head;
         if (head)
             head->prev = s;
+        else
+            tail = s;
         head = s;
+        ++count;
     }
 
     void unlink(Span* s)
@@ -90,12 +96,23 @@ struct SpanChain {
             head = s->next;
         if (s->next)
             s->next->prev = s->prev;
+        else
+            tail = s->prev;
         s->prev = s->next = nullptr;
+        --count;
     }
 
     Span* pop()
     {
         Span* s = head;
+        if (s)
+            unlink(s);
+        return s;
+    }
+
+    Span* pop_tail()
+    {
+        Span* s = tail;
         if (s)
             unlink(s);
         return s;
@@ -129,8 +146,8 @@ struct SlotArena {
     std::mutex lock;
     std::size_t used = 0;
     std::size_t committed = 0;
-    Span* free_spans = nullptr;  // through Span::next
-    std::size_t free_count = 0;
+    SpanChain warm;  // free spans with their memory, the last freed first
+    SpanChain cold;  // free spans whose pages went back to the system
     SpanChain abandoned[kClasses];
     std::vector<std::uint32_t> spare_ids;
     std::uint32_t next_id = 1;
@@ -186,11 +203,10 @@ struct SlotArena {
             collect_remote(s);
             return s;
         }
-        Span* s = free_spans;
-        if (s) {
-            free_spans = s->next;
-            --free_count;
-        } else {
+        Span* s = warm.pop();
+        if (!s)
+            s = cold.pop();
+        if (!s) {
             if (used + kSpanBytes > kReserveBytes)
                 return nullptr;
             if (used + kSpanBytes > committed) {
@@ -221,12 +237,20 @@ struct SlotArena {
     void give_free_span(Span* s)
     {
         std::lock_guard<std::mutex> hold(lock);
+        put_free(s);
+    }
+
+    // Under the lock.
+    void put_free(Span* s)
+    {
         s->owner.store(0, std::memory_order_relaxed);
-        if (free_count >= kKeptFreeSpans)
-            madvise(span_memory(s), kSpanBytes, MADV_DONTNEED);
-        s->next = free_spans;
-        free_spans = s;
-        ++free_count;
+        s->list = SpanList::None;
+        warm.push(s);
+        if (warm.count > kKeptFreeSpans) {
+            Span* oldest = warm.pop_tail();
+            madvise(span_memory(oldest), kSpanBytes, MADV_DONTNEED);
+            cold.push(oldest);
+        }
     }
 
     // The spans of an ended thread: free ones back to the pool, the others
@@ -239,11 +263,7 @@ struct SlotArena {
             collect_remote(s);
             s->list = SpanList::None;
             if (s->used == 0) {
-                if (free_count >= kKeptFreeSpans)
-                    madvise(span_memory(s), kSpanBytes, MADV_DONTNEED);
-                s->next = free_spans;
-                free_spans = s;
-                ++free_count;
+                put_free(s);
             } else {
                 abandoned[s->cls].push(s);
             }

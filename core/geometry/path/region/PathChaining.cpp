@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -155,6 +156,8 @@ public:
         mask_ = size - 1;
         heads_.assign(size, -1);
         slots_.reserve(2 * n);
+        exact_heads_.assign(size, -1);
+        exact_slots_.reserve(2 * n);
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const Entry& e = entries_[i];
             if (!e.valid)
@@ -163,6 +166,11 @@ public:
             const Key k1 = key_of(e.p1);
             if (!(k1 == key_of(e.p0)))
                 insert(k1, static_cast<int32_t>(i));
+            if (finite_point(e.p0) && finite_point(e.p1)) {
+                insert_exact(e.p0, static_cast<int32_t>(i));
+                if (!same_point(e.p1, e.p0))
+                    insert_exact(e.p1, static_cast<int32_t>(i));
+            }
         }
         candidates_.reserve(16);
     }
@@ -199,6 +207,22 @@ public:
     int32_t nearest(const PathPoint& s, const PathPoint& e, double reach, PathPoint* p0, PathPoint* p1,
                     double* distance, int32_t* code)
     {
+        // An end that meets S or E exactly is at distance 0, which no other
+        // can beat: the first such in list order wins, as in the search below.
+        if (finite_point(s) && finite_point(e) && std::isfinite(reach) && reach >= 0.0) {
+            const int32_t id = first_exact(e, first_exact_at_start(s));
+            if (id >= 0) {
+                const Entry& entry = entries_[static_cast<std::size_t>(id)];
+                double d = 0.0;
+                int32_t c = 0;
+                best_of_bounded(entry.p0, entry.p1, s, e, join_bounds(entry.p0, entry.p1, s, e), &d, &c);
+                *p0 = entry.p0;
+                *p1 = entry.p1;
+                *distance = d;
+                *code = c;
+                return id;
+            }
+        }
         candidates_.clear();
         gather_start(s, reach);
         gather(e, reach);
@@ -260,6 +284,12 @@ private:
         int32_t next;
     };
 
+    struct ExactSlot {
+        PathPoint p;
+        int32_t id;
+        int32_t next;
+    };
+
     // The nearest of the sorted candidates within the reach (the smallest
     // distance, then the first in list order), measuring first the one whose
     // bound is least and then only those whose bound lets them win. False
@@ -315,6 +345,62 @@ private:
     }
 
     Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
+
+    static bool same_point(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
+
+    // Equal points hash alike (0 and -0 included).
+    std::size_t exact_hash(const PathPoint& p) const
+    {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        const double px = p.x + 0.0;
+        const double py = p.y + 0.0;
+        std::memcpy(&x, &px, sizeof x);
+        std::memcpy(&y, &py, sizeof y);
+        const uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
+    }
+
+    void insert_exact(const PathPoint& p, int32_t id)
+    {
+        const std::size_t h = exact_hash(p);
+        exact_slots_.push_back(ExactSlot{p, id, exact_heads_[h]});
+        exact_heads_[h] = static_cast<int32_t>(exact_slots_.size() - 1);
+    }
+
+    // first_exact(S, -1) for the chain's start, which stays while the chain
+    // grows at its end: the entries there are looked up once.
+    int32_t first_exact_at_start(const PathPoint& s)
+    {
+        if (!(have_exact_start_ && same_point(s, exact_start_))) {
+            exact_start_ids_.clear();
+            for (int32_t i = exact_heads_[exact_hash(s)]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
+                const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
+                if (same_point(slot.p, s))
+                    exact_start_ids_.push_back(slot.id);
+            }
+            have_exact_start_ = true;
+            exact_start_ = s;
+        }
+        int32_t best = -1;
+        for (int32_t id : exact_start_ids_) {
+            if (alive_[static_cast<std::size_t>(id)] && (best < 0 || id < best))
+                best = id;
+        }
+        return best;
+    }
+
+    // The first entry alive, in list order, with an end exactly at P, if it
+    // comes before `best` (or best is -1); else best.
+    int32_t first_exact(const PathPoint& p, int32_t best) const
+    {
+        for (int32_t i = exact_heads_[exact_hash(p)]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
+            const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
+            if (same_point(slot.p, p) && alive_[static_cast<std::size_t>(slot.id)] && (best < 0 || slot.id < best))
+                best = slot.id;
+        }
+        return best;
+    }
 
     std::size_t hash(const Key& k) const
     {
@@ -389,6 +475,11 @@ private:
     std::size_t mask_ = 0;
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
+    std::vector<int32_t> exact_heads_;  // ends by their exact point
+    std::vector<ExactSlot> exact_slots_;
+    bool have_exact_start_ = false;
+    PathPoint exact_start_{0.0, 0.0};
+    std::vector<int32_t> exact_start_ids_;
     std::vector<int32_t> candidates_;
     std::vector<std::pair<int32_t, PathJoinBound>> bounds_;
     bool have_start_ = false;
