@@ -357,8 +357,16 @@ private:
         const double py = p.y + 0.0;
         std::memcpy(&x, &px, sizeof x);
         std::memcpy(&y, &py, sizeof y);
-        const uint64_t h = x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
+        // Coordinates a user types have all their low bits 0: mix the high
+        // ones down before the mask takes the low ones.
+        auto mix = [](uint64_t k) {
+            k ^= k >> 33;
+            k *= 0xFF51AFD7ED558CCDull;
+            k ^= k >> 33;
+            k *= 0xC4CEB9FE1A85EC53ull;
+            return k ^ (k >> 33);
+        };
+        return static_cast<std::size_t>(mix(x ^ mix(y))) & mask_;
     }
 
     void insert_exact(const PathPoint& p, int32_t id)
