@@ -3,6 +3,7 @@
 // others still free their blocks, and new threads taking over what they left.
 
 #include "core/geometry/path/base/PathMem.h"
+#include "tests/support/BlockStamp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 
 namespace {
 
-void stamp(void* block, std::size_t bytes, unsigned char mark)
-{
-    std::memset(block, mark, bytes);
-}
-
-bool stamped(const void* block, std::size_t bytes, unsigned char mark)
-{
-    const auto* p = static_cast<const unsigned char*>(block);
-    return std::all_of(p, p + bytes, [mark](unsigned char c) { return c == mark; });
-}
-
 // Blocks move between threads: made in one, freed in another, and the slots
 // of a thread that ended are served to the threads that remain.
 TEST(PathHeapThreads, BlocksCrossThreadsAndOutliveTheirThread)
@@ -35,12 +25,12 @@ TEST(PathHeapThreads, BlocksCrossThreadsAndOutliveTheirThread)
     std::thread maker([&] {
         for (int i = 0; i < kBlocks; ++i) {
             made[static_cast<std::size_t>(i)] = path_heap_alloc(72);
-            stamp(made[static_cast<std::size_t>(i)], 72, static_cast<unsigned char>(i));
+            StampBlock(made[static_cast<std::size_t>(i)], 72, static_cast<unsigned char>(i));
         }
     });
     maker.join();
     for (int i = 0; i < kBlocks; ++i)
-        ASSERT_TRUE(stamped(made[static_cast<std::size_t>(i)], 72, static_cast<unsigned char>(i)));
+        ASSERT_TRUE(IsStamped(made[static_cast<std::size_t>(i)], 72, static_cast<unsigned char>(i)));
 
     // Freed by a thread that ends: its slots go back to the arena.
     std::thread freer([&] {
@@ -59,7 +49,7 @@ TEST(PathHeapThreads, BlocksCrossThreadsAndOutliveTheirThread)
             auto& mine = kept[static_cast<std::size_t>(t)];
             for (int i = 0; i < kBlocks; ++i) {
                 void* b = path_heap_alloc(72);
-                stamp(b, 72, static_cast<unsigned char>(t));
+                StampBlock(b, 72, static_cast<unsigned char>(t));
                 mine.push_back(b);
                 if (i % 4 == 3) {
                     path_heap_free(mine.front());
@@ -67,7 +57,7 @@ TEST(PathHeapThreads, BlocksCrossThreadsAndOutliveTheirThread)
                 }
             }
             for (void* b : mine)
-                ASSERT_TRUE(stamped(b, 72, static_cast<unsigned char>(t)));
+                ASSERT_TRUE(IsStamped(b, 72, static_cast<unsigned char>(t)));
         });
     }
     for (auto& w : workers)

@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "core/geometry/path/base/PathMem.h"
+#include "tests/support/BlockStamp.h"
 
 namespace {
-
-// Fills a block with a pattern of its own, so that two blocks sharing memory show.
-void stamp(void* block, std::size_t bytes, unsigned char mark)
-{
-    std::memset(block, mark, bytes);
-}
-
-bool stamped(const void* block, std::size_t bytes, unsigned char mark)
-{
-    const auto* p = static_cast<const unsigned char*>(block);
-    return std::all_of(p, p + bytes, [mark](unsigned char c) { return c == mark; });
-}
 
 TEST(PathHeap, SlotSizesAndAlignment)
 {
@@ -66,7 +55,7 @@ TEST(PathHeap, LiveBlocksStayApartAndFreedSlotsAreReused)
         void* b = path_heap_alloc(bytes);
         ASSERT_NE(b, nullptr);
         const auto mark = static_cast<unsigned char>(i);
-        stamp(b, bytes, mark);
+        StampBlock(b, bytes, mark);
         live.push_back({b, bytes, mark});
         if (i % 3 == 2) {  // free one in three, from the middle
             const auto k = static_cast<long>(live.size() / 2);
@@ -75,7 +64,7 @@ TEST(PathHeap, LiveBlocksStayApartAndFreedSlotsAreReused)
         }
     }
     for (const Live& l : live)
-        ASSERT_TRUE(stamped(l.block, l.bytes, l.mark));
+        ASSERT_TRUE(IsStamped(l.block, l.bytes, l.mark));
     // No two live blocks share a byte.
     std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
     for (const Live& l : live)
