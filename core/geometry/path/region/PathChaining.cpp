@@ -157,7 +157,9 @@ public:
         heads_.assign(size, -1);
         slots_.reserve(2 * n);
         exact_heads_.assign(size, -1);
-        exact_slots_.reserve(2 * n);
+        exact_slots_.reserve(n);
+        end_group_.assign(2 * entries_.size(), -1);
+        std::vector<int32_t> group_sizes;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const Entry& e = entries_[i];
             if (!e.valid)
@@ -167,10 +169,23 @@ public:
             if (!(k1 == key_of(e.p0)))
                 insert(k1, static_cast<int32_t>(i));
             if (finite_point(e.p0) && finite_point(e.p1)) {
-                insert_exact(e.p0, static_cast<int32_t>(i));
-                if (!same_point(e.p1, e.p0))
-                    insert_exact(e.p1, static_cast<int32_t>(i));
+                end_group_[2 * i] = group_of_point(e.p0, &group_sizes);
+                end_group_[2 * i + 1] = group_of_point(e.p1, &group_sizes);
             }
+        }
+        // Each group's entries in list order, the groups one after another.
+        group_offsets_.assign(group_sizes.size() + 1, 0);
+        for (std::size_t g = 0; g < group_sizes.size(); ++g)
+            group_offsets_[g + 1] = group_offsets_[g] + group_sizes[g];
+        group_ids_.assign(static_cast<std::size_t>(group_offsets_.back()), -1);
+        std::vector<int32_t> filled(group_offsets_.begin(), group_offsets_.end() - 1);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const int32_t g0 = end_group_[2 * i];
+            const int32_t g1 = end_group_[2 * i + 1];
+            if (g0 >= 0)
+                group_ids_[static_cast<std::size_t>(filled[static_cast<std::size_t>(g0)]++)] = static_cast<int32_t>(i);
+            if (g1 >= 0 && g1 != g0)
+                group_ids_[static_cast<std::size_t>(filled[static_cast<std::size_t>(g1)]++)] = static_cast<int32_t>(i);
         }
         candidates_.reserve(16);
     }
@@ -210,7 +225,7 @@ public:
         // An end that meets S or E exactly is at distance 0, which no other
         // can beat: the first such in list order wins, as in the search below.
         if (finite_point(s) && finite_point(e) && std::isfinite(reach) && reach >= 0.0) {
-            const int32_t id = first_exact(e, first_exact_at_start(s));
+            const int32_t id = first_in_group(group_at(e, &end_), first_in_group(group_at(s, &start_end_), -1));
             if (id >= 0) {
                 const Entry& entry = entries_[static_cast<std::size_t>(id)];
                 double d = 0.0;
@@ -220,6 +235,7 @@ public:
                 *p1 = entry.p1;
                 *distance = d;
                 *code = c;
+                expect_attached(id, c);
                 return id;
             }
         }
@@ -256,6 +272,7 @@ public:
             best = &entries_[static_cast<std::size_t>(best_id)];
         if (!best)
             return -1;
+        expect_attached(best_id, best_code);
         *p0 = best->p0;
         *p1 = best->p1;
         *distance = best_d;
@@ -286,7 +303,7 @@ private:
 
     struct ExactSlot {
         PathPoint p;
-        int32_t id;
+        int32_t group;
         int32_t next;
     };
 
@@ -369,43 +386,84 @@ private:
         return static_cast<std::size_t>(mix(x ^ mix(y))) & mask_;
     }
 
-    void insert_exact(const PathPoint& p, int32_t id)
+    // The group of the ends exactly at P (a finite point), made when new;
+    // `sizes` counts the ends of each group.
+    int32_t group_of_point(const PathPoint& p, std::vector<int32_t>* sizes)
     {
         const std::size_t h = exact_hash(p);
-        exact_slots_.push_back(ExactSlot{p, id, exact_heads_[h]});
-        exact_heads_[h] = static_cast<int32_t>(exact_slots_.size() - 1);
-    }
-
-    // first_exact(S, -1) for the chain's start, which stays while the chain
-    // grows at its end: the entries there are looked up once.
-    int32_t first_exact_at_start(const PathPoint& s)
-    {
-        if (!(have_exact_start_ && same_point(s, exact_start_))) {
-            exact_start_ids_.clear();
-            for (int32_t i = exact_heads_[exact_hash(s)]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
-                const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
-                if (same_point(slot.p, s))
-                    exact_start_ids_.push_back(slot.id);
+        for (int32_t i = exact_heads_[h]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
+            const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
+            if (same_point(slot.p, p)) {
+                ++(*sizes)[static_cast<std::size_t>(slot.group)];
+                return slot.group;
             }
-            have_exact_start_ = true;
-            exact_start_ = s;
         }
-        int32_t best = -1;
-        for (int32_t id : exact_start_ids_) {
-            if (alive_[static_cast<std::size_t>(id)] && (best < 0 || id < best))
-                best = id;
-        }
-        return best;
+        const auto g = static_cast<int32_t>(sizes->size());
+        sizes->push_back(1);
+        exact_slots_.push_back(ExactSlot{p, g, exact_heads_[h]});
+        exact_heads_[h] = static_cast<int32_t>(exact_slots_.size() - 1);
+        return g;
     }
 
-    // The first entry alive, in list order, with an end exactly at P, if it
-    // comes before `best` (or best is -1); else best.
-    int32_t first_exact(const PathPoint& p, int32_t best) const
+    // The group of the ends exactly at P, -1 when none is.
+    int32_t find_group(const PathPoint& p) const
     {
         for (int32_t i = exact_heads_[exact_hash(p)]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
             const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
-            if (same_point(slot.p, p) && alive_[static_cast<std::size_t>(slot.id)] && (best < 0 || slot.id < best))
-                best = slot.id;
+            if (same_point(slot.p, p))
+                return slot.group;
+        }
+        return -1;
+    }
+
+    // A chain end and the group of the ends at its point: the chain grows
+    // from one entry's end to the next, so the group is mostly known from
+    // the entry just attached.
+    struct ChainEnd {
+        bool known = false;
+        PathPoint p{0.0, 0.0};
+        int32_t group = -1;
+    };
+
+    int32_t group_at(const PathPoint& p, ChainEnd* end) const
+    {
+        if (!(end->known && same_point(end->p, p))) {
+            end->known = true;
+            end->p = p;
+            end->group = find_group(p);
+        }
+        return end->group;
+    }
+
+    // The chain's end after entry `id` attaches by `code` is that entry's
+    // other end.
+    void expect_attached(int32_t id, int32_t code)
+    {
+        const auto i = static_cast<std::size_t>(id);
+        const Entry& entry = entries_[i];
+        ChainEnd* end = code == 10 || code == 11 ? &end_ : &start_end_;
+        const bool far_is_p1 = code == 10 || code == 0;
+        const int32_t g = end_group_[2 * i + (far_is_p1 ? 1 : 0)];
+        if (g < 0)
+            return;
+        end->known = true;
+        end->p = far_is_p1 ? entry.p1 : entry.p0;
+        end->group = g;
+    }
+
+    // The first entry alive in group g (list order), if it comes before
+    // `best` (or best is -1); else best.
+    int32_t first_in_group(int32_t g, int32_t best) const
+    {
+        if (g < 0)
+            return best;
+        const int32_t stop = group_offsets_[static_cast<std::size_t>(g) + 1];
+        for (int32_t k = group_offsets_[static_cast<std::size_t>(g)]; k < stop; ++k) {
+            const int32_t id = group_ids_[static_cast<std::size_t>(k)];
+            if (best >= 0 && id >= best)
+                return best;
+            if (alive_[static_cast<std::size_t>(id)])
+                return id;
         }
         return best;
     }
@@ -483,11 +541,15 @@ private:
     std::size_t mask_ = 0;
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
-    std::vector<int32_t> exact_heads_;  // ends by their exact point
+    // Ends grouped by their exact point: a table from the point to its
+    // group, each entry's two groups, and the groups' entries.
+    std::vector<int32_t> exact_heads_;
     std::vector<ExactSlot> exact_slots_;
-    bool have_exact_start_ = false;
-    PathPoint exact_start_{0.0, 0.0};
-    std::vector<int32_t> exact_start_ids_;
+    std::vector<int32_t> end_group_;
+    std::vector<int32_t> group_offsets_;
+    std::vector<int32_t> group_ids_;
+    ChainEnd end_;
+    ChainEnd start_end_;
     std::vector<int32_t> candidates_;
     std::vector<std::pair<int32_t, PathJoinBound>> bounds_;
     bool have_start_ = false;

@@ -287,12 +287,15 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
         int closed;  // closed outlines of 60 segments
         int open;    // open strands of 40 segments
         bool dissolve_open;
+        bool touching;  // every outline and strand starts at the origin: many ends meet there exactly
     };
     const Case cases[] = {
-        {"closed only", 3, 0, false},
-        {"open strands kept", 2, 3, false},
-        {"open strands given back", 2, 3, true},
-        {"open strands only, given back", 0, 4, true},
+        {"closed only", 3, 0, false, false},
+        {"open strands kept", 2, 3, false, false},
+        {"open strands given back", 2, 3, true, false},
+        {"open strands only, given back", 0, 4, true, false},
+        {"outlines touching at one vertex", 3, 0, false, true},
+        {"outlines and strands touching at one vertex", 2, 2, true, true},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -305,6 +308,8 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
             auto at = [&](int i) {
                 const double a = (closed ? 2.0 : 1.5) * kPi * i / n;
                 const double rho = r + 0.3 * std::sin(7 * a);
+                if (tc.touching)  // round the origin, on a circle through it
+                    return i == 0 ? PathPoint{0.0, 0.0} : PathPoint{rho - rho * std::cos(a), rho * std::sin(a)};
                 return PathPoint{rho * std::cos(a), rho * std::sin(a)};
             };
             const std::size_t first = segs.size();
