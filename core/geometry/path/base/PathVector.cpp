@@ -55,16 +55,6 @@ void path_vec_neg(const PathPoint& v, PathPoint* out)
     *out = PathPoint{-v.x, -v.y};
 }
 
-double path_vec_dot(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-double path_vec_cross(const PathPoint& a, const PathPoint& b)
-{
-    return a.x * b.y - a.y * b.x;
-}
-
 double path_vec_length(const PathPoint& v)
 {
     return std::hypot(v.x, v.y);
@@ -213,34 +203,6 @@ void path_box_of_point(PathBox* out, const PathPoint& p)
     *out = PathBox{p.x, p.y, p.x, p.y};
 }
 
-void path_box_add_point(PathBox* box, const PathPoint& p)
-{
-    if (p.x < box->xmin)
-        box->xmin = p.x;
-    else if (p.x > box->xmax)
-        box->xmax = p.x;
-    if (p.y < box->ymin)
-        box->ymin = p.y;
-    else if (p.y > box->ymax)
-        box->ymax = p.y;
-}
-
-void path_box_union(const PathBox& a, const PathBox& b, PathBox* out)
-{
-    *out = PathBox{a.xmin < b.xmin ? a.xmin : b.xmin, a.ymin < b.ymin ? a.ymin : b.ymin,
-                   a.xmax > b.xmax ? a.xmax : b.xmax, a.ymax > b.ymax ? a.ymax : b.ymax};
-}
-
-void path_box_merge(PathBox* box, const PathBox& other)
-{
-    path_box_union(*box, other, box);
-}
-
-void path_box_copy(const PathBox& src, PathBox* dst)
-{
-    *dst = src;
-}
-
 void path_box_grow(PathBox* box, double d)
 {
     box->xmin -= d;
@@ -302,13 +264,4 @@ bool path_box_overlap(const PathBox& a, const PathBox& b)
 bool path_box_overlap_extra(const PathBox& a, const PathBox& b, double extra)
 {
     return path_box_overlap_by(a, b, path_tol_point() + extra);
-}
-
-bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin)
-{
-    if (b.xmin - margin > a.xmax || a.xmin - margin > b.xmax)
-        return false;
-    if (b.ymin - margin > a.ymax || a.ymin - margin > b.ymax)
-        return false;
-    return true;
 }

@@ -47,8 +47,14 @@ void path_point_mid(const PathPoint& a, const PathPoint& b, PathPoint* out);
 void path_point_along(const PathPoint& origin, const PathPoint& direction, double t, PathPoint* out);
 void path_vec_sub(const PathPoint& a, const PathPoint& b, PathPoint* out);
 void path_vec_neg(const PathPoint& v, PathPoint* out);
-double path_vec_dot(const PathPoint& a, const PathPoint& b);
-double path_vec_cross(const PathPoint& a, const PathPoint& b);
+inline double path_vec_dot(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline double path_vec_cross(const PathPoint& a, const PathPoint& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 double path_vec_length(const PathPoint& v);
 // Unit vector: false when |x| + |y| is not above the base tolerance (out
 // untouched); scales by the L1 norm first, so huge vectors do not overflow.
@@ -86,11 +92,32 @@ double path_vec_angle_between(const PathPoint& a, const PathPoint& b);
 double path_bulge_term(double angle, double bulge);
 
 // --- boxes -------------------------------------------------------------------
+// The small box helpers are inline: every path and chain update runs them.
 void path_box_of_point(PathBox* out, const PathPoint& p);
-void path_box_add_point(PathBox* box, const PathPoint& p);
-void path_box_union(const PathBox& a, const PathBox& b, PathBox* out);
-void path_box_merge(PathBox* box, const PathBox& other);
-void path_box_copy(const PathBox& src, PathBox* dst);
+inline void path_box_add_point(PathBox* box, const PathPoint& p)
+{
+    if (p.x < box->xmin)
+        box->xmin = p.x;
+    else if (p.x > box->xmax)
+        box->xmax = p.x;
+    if (p.y < box->ymin)
+        box->ymin = p.y;
+    else if (p.y > box->ymax)
+        box->ymax = p.y;
+}
+inline void path_box_union(const PathBox& a, const PathBox& b, PathBox* out)
+{
+    *out = PathBox{a.xmin < b.xmin ? a.xmin : b.xmin, a.ymin < b.ymin ? a.ymin : b.ymin,
+                   a.xmax > b.xmax ? a.xmax : b.xmax, a.ymax > b.ymax ? a.ymax : b.ymax};
+}
+inline void path_box_merge(PathBox* box, const PathBox& other)
+{
+    path_box_union(*box, other, box);
+}
+inline void path_box_copy(const PathBox& src, PathBox* dst)
+{
+    *dst = src;
+}
 void path_box_grow(PathBox* box, double d);
 // Centre (origin when null) plus and minus |width|/2, |height|/2.
 void path_box_around(PathBox* out, const PathPoint* centre, double width, double height);
@@ -102,7 +129,14 @@ bool path_box_of_points(const PathPoint* points, int32_t n, PathBox* out);
 PathBox* path_box_of_hpoints(const double* hpoints, int32_t n, PathBox* out);
 bool path_box_overlap(const PathBox& a, const PathBox& b);
 bool path_box_overlap_extra(const PathBox& a, const PathBox& b, double extra);
-bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin);
+inline bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin)
+{
+    if (b.xmin - margin > a.xmax || a.xmin - margin > b.xmax)
+        return false;
+    if (b.ymin - margin > a.ymax || a.ymin - margin > b.ymax)
+        return false;
+    return true;
+}
 // The cell of a coordinate on a grid of the given cell size: floor(v / cell),
 // held within +-4e18 (NaN counts as the lowest cell). Inline: the box
 // indexes ask for it for every item and every query.
