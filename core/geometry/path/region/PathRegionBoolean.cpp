@@ -397,7 +397,7 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     if (paths) {
         // The kept list's own nodes carry the paths to the chaining, in its
         // order: each node's fragment gives up its path (fragments without
-        // one leave the list). The records held in the sets' blocks go with
+        // one leave the list; a borrowed path is copied). The records held in the sets' blocks go with
         // the blocks; the others are freed here. Each path carries the
         // caller's word of the edge it was cut from, and the chaining hands
         // it on to whatever it makes of the path.
@@ -411,8 +411,14 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
                 if (f)
                     loose.push_back(f);
             } else {
-                n->data = f->path;
-                f->path = nullptr;
+                PathObj* own = f->borrowed ? path_clone(f->path) : f->path;
+                if (own) {
+                    n->data = own;
+                    f->path = nullptr;
+                    f->borrowed = false;
+                } else {
+                    path_list_remove_node(kept, n);
+                }
                 if (!f->in_block)
                     loose.push_back(f);
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -784,9 +785,23 @@ struct RunState {
     bool open = false;
 };
 
+// Whether a whole-edge piece of the path may be the path itself: a line or
+// an arc whose box is the one its copy would be given with its own range.
+bool may_borrow(const PathObj* path)
+{
+    if (path->kind != PATH_LINE && path->kind != PATH_ARC)
+        return false;
+    if (path->start.t > path->end.t)
+        return false;
+    PathObj copy = *path;
+    path_update_box(&copy);
+    return std::memcmp(&copy.box, &path->box, sizeof(PathBox)) == 0;
+}
+
 // Cuts the edge at the parameters (ascending) into fragments; `clean`
 // (empty, or one flag per cut) marks the cuts where the other boundary
-// crosses the edge cleanly.
+// crosses the edge cleanly. With blocks, a whole edge that no cut touches
+// borrows the edge's path where it may.
 int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* fragments, RunState* run,
                  const std::vector<uint8_t>& clean = {}, BoolFragmentBlocks* blocks = nullptr)
 {
@@ -807,28 +822,40 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
         const bool forward = edge->direction != -1;
         const bool continues = run->open && a == path->start.t && (forward || b == path->end.t);
         run->open = false;
-        PathObj* piece = path_clone(path);
-        if (!piece)
-            return;
-        PathParam pa = path->start;
-        PathParam pb = path->end;
-        if (a != path->start.t) {
-            pa = PathParam{a, 0};
-            path_param_normalise_span(path, &pa);
-        }
-        if (b != path->end.t) {
-            pb = PathParam{b, 0};
-            path_param_normalise_span(path, &pb);
-        }
-        if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
-            path_free(piece);
-            return;
+        // The copy of a whole edge would be the path with its own range set
+        // again: only its box could differ.
+        const bool borrowed = blocks && cuts.empty() && may_borrow(path);
+        PathObj* piece = nullptr;
+        if (borrowed) {
+            if (!path_length_above(path, keep))
+                return;
+            piece = const_cast<PathObj*>(path);
+        } else {
+            piece = path_clone(path);
+            if (!piece)
+                return;
+            PathParam pa = path->start;
+            PathParam pb = path->end;
+            if (a != path->start.t) {
+                pa = PathParam{a, 0};
+                path_param_normalise_span(path, &pa);
+            }
+            if (b != path->end.t) {
+                pb = PathParam{b, 0};
+                path_param_normalise_span(path, &pb);
+            }
+            if (!path_set_range(piece, &pa, &pb) || !path_length_above(piece, keep)) {
+                path_free(piece);
+                return;
+            }
         }
         BoolFragment* f = blocks ? blocks->make(edge, piece) : path_bool_fragment_new(edge, piece);
         if (!f) {
-            path_free(piece);
+            if (!borrowed)
+                path_free(piece);
             return;
         }
+        f->borrowed = borrowed;
         if (!path_list_append(fragments, f)) {
             path_bool_fragment_free(f);
             return;
@@ -1096,7 +1123,8 @@ void path_bool_fragment_free(BoolFragment* fragment)
 {
     if (!fragment)
         return;
-    path_free(fragment->path);
+    if (!fragment->borrowed)
+        path_free(fragment->path);
     fragment->path = nullptr;
     fragment->marker = 0;
     if (!fragment->in_block)

@@ -22,6 +22,7 @@ constexpr int32_t PATH_BOOL_FRAGMENT_MARKER = 117;
 struct BoolFragment {
     PathEdge* source;    // the input edge the piece came from
     PathObj* path;       // owned until handed to the chaining; null afterwards
+                         // (unless borrowed)
     const PathObj* key;  // the path it was made with, named after the path is handed on
     int32_t marker;      // PATH_BOOL_FRAGMENT_MARKER
     // Place in the splitting order of its region (from 1; 0 when unknown),
@@ -38,6 +39,10 @@ struct BoolFragment {
     // Held in the fragment blocks of its sets (made by the preparation):
     // its memory goes with the last of the two sets, not with the record.
     bool in_block;
+    // The path is the source edge's own (a whole edge no cut touched, whose
+    // box is the one a copy would be given): read only, never freed with
+    // the record, and copied where it is handed on.
+    bool borrowed;
 };
 
 // The blocks that hold the fragments the preparation cuts, shared by the two
