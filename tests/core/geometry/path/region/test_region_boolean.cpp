@@ -194,6 +194,63 @@ TEST_F(RegionBooleanTest, ArcsAreKeptAsArcs)
     EXPECT_GE(arcs, 1);
 }
 
+// The start point, range and box of every edge of the region, in order.
+std::vector<std::tuple<double, double, double, double, double, double, double, double>>
+edge_records(const PathRegion* r)
+{
+    std::vector<std::tuple<double, double, double, double, double, double, double, double>> records;
+    for (PathNode* c = path_list_first(r->chains); c; c = c->next) {
+        const auto* chain = static_cast<const PathChain*>(c->data);
+        for (int i = 0; i < chain->edges->count; ++i) {
+            const PathEdge* e = edge_at(chain, i);
+            const PathPoint s = start_of(e);
+            const PathBox& b = e->path->box;
+            records.emplace_back(s.x, s.y, e->path->start.t, e->path->end.t, b.xmin, b.ymin, b.xmax, b.ymax);
+        }
+    }
+    return records;
+}
+
+TEST_F(RegionBooleanTest, ResultsOutliveTheirUntouchedInputs)
+{
+    // Most edges of both inputs meet no edge of the other region. The
+    // inputs stay as they were, and the results hold paths of their own:
+    // they are read after both inputs are gone (the sanitizer build checks).
+    struct Case {
+        const char* name;
+        BoolOp op;
+        bool disc;  // A a circle of arcs, else a square
+        PathPoint b_at;
+        int32_t regions;
+    };
+    const Case cases[] = {
+        {"squares overlapping, union", path_regions_union, false, {1, 1}, 1},
+        {"squares overlapping, A - B", path_regions_subtract, false, {1, 1}, 1},
+        {"squares overlapping, intersection", path_regions_intersect, false, {1, 1}, 1},
+        {"squares apart, union", path_regions_union, false, {5, 0}, 2},
+        {"squares apart, A - B", path_regions_subtract, false, {5, 0}, 1},
+        {"disc and square, union", path_regions_union, true, {0, 0}, 1},
+        {"disc and square, A - B", path_regions_subtract, true, {0, 0}, 1},
+        {"disc and square apart, union", path_regions_union, true, {5, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        RegionPtr a = c.disc ? RegionPtr(path_region_of_chain(circle_chain({0, 0}, 1.0).release())) : square(0, 0, 2);
+        RegionPtr b = square(c.b_at.x, c.b_at.y, 2);
+        const auto before_a = edge_records(a.get());
+        const auto before_b = edge_records(b.get());
+        RegionList out{c.op(a.get(), b.get(), nullptr)};
+        EXPECT_EQ(edge_records(a.get()), before_a) << c.name;
+        EXPECT_EQ(edge_records(b.get()), before_b) << c.name;
+        const double area = out.area();
+        a.reset();
+        b.reset();
+        ASSERT_EQ(out.count(), c.regions) << c.name;
+        EXPECT_EQ(out.area(), area) << c.name;
+        for (int i = 0; i < out.count(); ++i)
+            EXPECT_FALSE(edge_records(out.at(i)).empty()) << c.name;
+    }
+}
+
 // Whether m lies on the line through p and q.
 bool on_line(const PathPoint& m, const PathPoint& p, const PathPoint& q)
 {
