@@ -676,13 +676,25 @@ int32_t PathPointLocator::locate(const PathPoint& point)
     });
 }
 
-int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry)
+bool PathPointLocator::band_holds(const PathPoint& point)
 {
     index_.query_ray(point.x, point.y, &candidates_);
     for (int32_t i : candidates_) {
         if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
-            return PATH_ON_BOUNDARY;
+            return true;
     }
+    return false;
+}
+
+bool PathPointLocator::near_boundary(const PathPoint& point)
+{
+    return band_holds(point);
+}
+
+int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry)
+{
+    if (band_holds(point))
+        return PATH_ON_BOUNDARY;
     // The ray of the plain casting (the line from the point 10 units along
     // +x), one path moved from point to point.
     if (!ray_)

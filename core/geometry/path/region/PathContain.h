@@ -42,11 +42,19 @@ public:
     // As locate, with `retry` deciding where the horizontal ray runs through
     // a vertex or along a path (locate alone turns the ray over every path).
     int32_t locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry);
+    // The boundary band of locate alone: whether the point lies within 10 x
+    // the base tolerance of a path.
+    bool near_boundary(const PathPoint& point);
 
     PathPointLocator(const PathPointLocator&) = delete;
     PathPointLocator& operator=(const PathPointLocator&) = delete;
 
 private:
+    // The paths the horizontal ray from the point can reach into
+    // candidates_ (a box grown by the index margin reaches every path whose
+    // band holds the point), and whether the point lies in one's band.
+    bool band_holds(const PathPoint& point);
+
     std::vector<const PathObj*> paths_;
     PathBoxIndex index_;
     std::vector<int32_t> candidates_;

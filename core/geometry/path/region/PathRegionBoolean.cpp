@@ -107,20 +107,9 @@ public:
         return locator_->locate(point, [this](const PathPoint& p) { return fallback(p); });
     }
 
-    // The boundary band of classify alone: whether the point lies within
-    // the band of a path, read through the grid (a few paths near the point
-    // instead of every path the ray reaches).
-    bool near_boundary(const PathPoint& point)
-    {
-        build_grid(point);
-        const double t10 = 10.0 * path_tol_base();
-        grid_.query(PathBox{point.x - t10, point.y - t10, point.x + t10, point.y + t10}, &candidates_);
-        for (int32_t i : candidates_) {
-            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
-                return true;
-        }
-        return false;
-    }
+    // The boundary band of classify alone, through the locator's index (any
+    // path in the band answers, whatever the order).
+    bool near_boundary(const PathPoint& point) { return locator_->near_boundary(point); }
 
 private:
     void build_grid(const PathPoint& point)

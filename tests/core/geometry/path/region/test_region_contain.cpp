@@ -467,6 +467,50 @@ TEST_F(RegionContain, RepeatedTestsOfOneChainAnswerAsSingleTests)
     EXPECT_EQ(none.inside({0.0, 0.0}), PATH_UNDECIDED);
 }
 
+TEST_F(RegionContain, LocatorBandAnswersAsTheFullWalk)
+{
+    // The band test of the locator reads only the paths its index names;
+    // it answers as a walk over every path does, before and after the index
+    // is made (the first points read every box), for points left of, right
+    // of, above and below the paths near them.
+    const std::vector<PathPoint> pts = star();
+    const double band = 10.0 * path_tol_base();
+    const PathPoint mid{(pts[2].x + pts[3].x) / 2, (pts[2].y + pts[3].y) / 2};
+    struct Case {
+        const char* name;
+        PathPoint p;
+        bool near;
+    };
+    const Case cases[] = {
+        {"on an edge", mid, true},
+        {"within the band left of a vertex", {pts[6].x - 0.5 * band, pts[6].y}, true},
+        {"within the band right of a vertex", {pts[6].x + 0.5 * band, pts[6].y}, true},
+        {"within the band above a vertex", {pts[6].x, pts[6].y + 0.5 * band}, true},
+        {"within the band below a vertex", {pts[6].x, pts[6].y - 0.5 * band}, true},
+        {"beyond the band left of a vertex", {pts[6].x - 3.0 * band, pts[6].y}, false},
+        {"centre", {0.0, 0.0}, false},
+        {"far right", {30.0, 0.0}, false},
+        {"far left, level with a vertex", {-30.0, pts[6].y}, false},
+    };
+    ChainPtr c = polygon(pts);
+    std::vector<const PathObj*> paths;
+    std::vector<PathBox> boxes;
+    for (PathNode* n = c->edges->head; n; n = n->next) {
+        paths.push_back(static_cast<const PathEdge*>(n->data)->path);
+        boxes.push_back(paths.back()->box);
+    }
+    PathPointLocator locator(paths, boxes, 3);
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& k : cases) {
+            bool walked = false;
+            for (const PathObj* path : paths)
+                walked = walked || path_point_near_path(path, k.p);
+            EXPECT_EQ(walked, k.near) << k.name;
+            EXPECT_EQ(locator.near_boundary(k.p), k.near) << k.name << " round " << round;
+        }
+    }
+}
+
 TEST_F(RegionContain, PointsInOnePassAnswerAsSingleTests)
 {
     const std::vector<PathPoint> pts = star();
