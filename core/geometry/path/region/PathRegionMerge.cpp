@@ -924,9 +924,12 @@ double segment_distance(const PathPoint& p, const PathPoint& a, const PathPoint&
 // neighbours, and of the other region's edges (the index's margin is wider
 // than `gap`) exactly one comes within `gap` of the point, a straight one that the edge
 // crosses at an angle with the point well inside both. Moving along the edge
-// across such a point changes sides of the other region.
+// across such a point changes sides of the other region. `listed`, when not
+// null, holds the edge's candidate list: the point lies on the edge, well
+// inside the growth of the boxes the list was made with, so the list names
+// every edge the index would (and the answer does not depend on order).
 bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges& other, double gap,
-                    std::vector<int32_t>* near)
+                    const std::vector<int32_t>* listed, std::vector<int32_t>* near)
 {
     PathPoint a0{};
     PathPoint a1{};
@@ -941,8 +944,11 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
     PathPoint b0{};
     PathPoint b1{};
     // The index boxes are grown by more than the gap.
-    other.index.query(PathBox{x.x, x.y, x.x, x.y}, near);
-    for (int32_t i : *near) {
+    if (!listed) {
+        other.index.query(PathBox{x.x, x.y, x.x, x.y}, near);
+        listed = near;
+    }
+    for (int32_t i : *listed) {
         const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
         if (g == edge)
             continue;
@@ -1000,7 +1006,8 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
                 run.open = false;
                 continue;
             }
-            if (!known.of(k++, edge, &candidates))
+            const bool listed = known.of(k++, edge, &candidates);
+            if (!listed)
                 other.index.query(edge->path->box, &candidates);
             // An edge that meets many others collects its hits through an
             // index: the plain merge search reads every record so far.
@@ -1030,7 +1037,8 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
                     const bool apart = (i == 0 || dist(sorted[i - 1]->point, h->point) > gap) &&
                                        (i + 1 == sorted.size() || dist(sorted[i + 1]->point, h->point) > gap);
 
-                    clean.push_back(apart && clean_crossing(edge, *h, other, gap, &near) ? 1 : 0);
+                    clean.push_back(
+                        apart && clean_crossing(edge, *h, other, gap, listed ? &candidates : nullptr, &near) ? 1 : 0);
                 }
             } else {
                 for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
