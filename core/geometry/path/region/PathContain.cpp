@@ -686,9 +686,12 @@ bool PathPointLocator::band_holds(const PathPoint& point)
     return false;
 }
 
-bool PathPointLocator::near_boundary(const PathPoint& point)
+bool PathPointLocator::near_boundary(const PathPoint& point, std::size_t* read)
 {
-    return band_holds(point);
+    const bool near = band_holds(point);
+    if (read)
+        *read = candidates_.size();
+    return near;
 }
 
 int32_t PathPointLocator::locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry)

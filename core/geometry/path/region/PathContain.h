@@ -43,8 +43,9 @@ public:
     // a vertex or along a path (locate alone turns the ray over every path).
     int32_t locate(const PathPoint& point, const std::function<int32_t(const PathPoint&)>& retry);
     // The boundary band of locate alone: whether the point lies within 10 x
-    // the base tolerance of a path.
-    bool near_boundary(const PathPoint& point);
+    // the base tolerance of a path. `read` (optional) receives the number
+    // of paths the index named.
+    bool near_boundary(const PathPoint& point, std::size_t* read = nullptr);
 
     PathPointLocator(const PathPointLocator&) = delete;
     PathPointLocator& operator=(const PathPointLocator&) = delete;

@@ -107,9 +107,29 @@ public:
         return locator_->locate(point, [this](const PathPoint& p) { return fallback(p); });
     }
 
-    // The boundary band of classify alone, through the locator's index (any
-    // path in the band answers, whatever the order).
-    bool near_boundary(const PathPoint& point) { return locator_->near_boundary(point); }
+    // The boundary band of classify alone: whether the point lies within
+    // the band of a path (any path answers, whatever the order). Read
+    // through the locator's ray index while that names few paths; once its
+    // answers have named a quarter as many paths as there are, through a
+    // grid (a few paths near the point instead of every path the ray
+    // reaches).
+    bool near_boundary(const PathPoint& point)
+    {
+        if (band_reads_ <= paths_.size() / 4) {
+            std::size_t read = 0;
+            const bool near = locator_->near_boundary(point, &read);
+            band_reads_ += read;
+            return near;
+        }
+        build_grid(point);
+        const double t10 = 10.0 * path_tol_base();
+        grid_.query(PathBox{point.x - t10, point.y - t10, point.x + t10, point.y + t10}, &candidates_);
+        for (int32_t i : candidates_) {
+            if (path_point_near_path(paths_[static_cast<std::size_t>(i)], point))
+                return true;
+        }
+        return false;
+    }
 
 private:
     void build_grid(const PathPoint& point)
@@ -228,6 +248,7 @@ private:
     std::vector<PathBox> boxes_;  // of paths_, until the grid takes them
     std::optional<PathPointLocator> locator_;
     std::vector<int32_t> candidates_;
+    std::size_t band_reads_ = 0;  // paths named by the locator's band tests
     bool grid_built_ = false;
     PathBoxIndex grid_;
     PathBox extent_{0.0, 0.0, 0.0, 0.0};
