@@ -925,9 +925,10 @@ double segment_distance(const PathPoint& p, const PathPoint& a, const PathPoint&
 // than `gap`) exactly one comes within `gap` of the point, a straight one that the edge
 // crosses at an angle with the point well inside both. Moving along the edge
 // across such a point changes sides of the other region. `listed`, when not
-// null, holds the edge's candidate list: the point lies on the edge, well
-// inside the growth of the boxes the list was made with, so the list names
-// every edge the index would (and the answer does not depend on order).
+// null, holds the edge's candidate list (a short one: a long list is read
+// through the index): the point lies on the edge, well inside the growth of
+// the boxes the list was made with, so the list names every edge the index
+// would (and the answer does not depend on order).
 bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges& other, double gap,
                     const std::vector<int32_t>* listed, std::vector<int32_t>* near)
 {
@@ -1038,7 +1039,9 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
                                        (i + 1 == sorted.size() || dist(sorted[i + 1]->point, h->point) > gap);
 
                     clean.push_back(
-                        apart && clean_crossing(edge, *h, other, gap, listed ? &candidates : nullptr, &near) ? 1 : 0);
+                        apart && clean_crossing(edge, *h, other, gap, listed && !many ? &candidates : nullptr, &near)
+                            ? 1
+                            : 0);
                 }
             } else {
                 for (PathNode* n = path_list_first(hits.get()); n; n = n->next)
