@@ -407,10 +407,10 @@ PathList* run_operation(BoolOp op, PathRegion* a, PathRegion* b, PathList* out)
     if (paths) {
         // The kept list's own nodes carry the paths to the chaining, in its
         // order: each node's fragment gives up its path (fragments without
-        // one leave the list; a borrowed path is copied). The records held in the sets' blocks go with
-        // the blocks; the others are freed here. Each path carries the
-        // caller's word of the edge it was cut from, and the chaining hands
-        // it on to whatever it makes of the path.
+        // one leave the list; a borrowed path is copied). The records held
+        // in the sets' blocks go with the blocks; the others are freed here.
+        // Each path carries the caller's word of the edge it was cut from,
+        // and the chaining hands it on to whatever it makes of the path.
         std::vector<BoolFragment*> loose;
         PathNode* n = path_list_first(kept);
         while (n) {

@@ -21,8 +21,7 @@ constexpr int32_t PATH_BOOL_FRAGMENT_MARKER = 117;
 // One boundary piece of an input region.
 struct BoolFragment {
     PathEdge* source;    // the input edge the piece came from
-    PathObj* path;       // owned until handed to the chaining; null afterwards
-                         // (unless borrowed)
+    PathObj* path;       // owned until handed to the chaining (null afterwards), unless borrowed
     const PathObj* key;  // the path it was made with, named after the path is handed on
     int32_t marker;      // PATH_BOOL_FRAGMENT_MARKER
     // Place in the splitting order of its region (from 1; 0 when unknown),
