@@ -159,7 +159,7 @@ public:
         exact_heads_.assign(size, -1);
         exact_slots_.reserve(n);
         end_group_.assign(2 * entries_.size(), -1);
-        std::vector<int32_t> group_sizes;
+        int32_t groups = 0;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const Entry& e = entries_[i];
             if (!e.valid)
@@ -169,24 +169,31 @@ public:
             if (!(k1 == key_of(e.p0)))
                 insert(k1, static_cast<int32_t>(i));
             if (finite_point(e.p0) && finite_point(e.p1)) {
-                end_group_[2 * i] = group_of_point(e.p0, &group_sizes);
-                end_group_[2 * i + 1] = group_of_point(e.p1, &group_sizes);
+                end_group_[2 * i] = group_of_point(e.p0, &groups);
+                end_group_[2 * i + 1] = group_of_point(e.p1, &groups);
             }
         }
-        // Each group's entries in list order, the groups one after another.
-        group_offsets_.assign(group_sizes.size() + 1, 0);
-        for (std::size_t g = 0; g < group_sizes.size(); ++g)
-            group_offsets_[g + 1] = group_offsets_[g] + group_sizes[g];
+        // Each group's entries in list order, the groups one after another;
+        // an entry with both ends in one group is in it once.
+        auto each_membership = [&](auto&& take) {
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                const int32_t g0 = end_group_[2 * i];
+                const int32_t g1 = end_group_[2 * i + 1];
+                if (g0 >= 0)
+                    take(g0, static_cast<int32_t>(i));
+                if (g1 >= 0 && g1 != g0)
+                    take(g1, static_cast<int32_t>(i));
+            }
+        };
+        group_offsets_.assign(static_cast<std::size_t>(groups) + 1, 0);
+        each_membership([&](int32_t g, int32_t) { ++group_offsets_[static_cast<std::size_t>(g) + 1]; });
+        for (std::size_t g = 0; g < static_cast<std::size_t>(groups); ++g)
+            group_offsets_[g + 1] += group_offsets_[g];
         group_ids_.assign(static_cast<std::size_t>(group_offsets_.back()), -1);
         std::vector<int32_t> filled(group_offsets_.begin(), group_offsets_.end() - 1);
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const int32_t g0 = end_group_[2 * i];
-            const int32_t g1 = end_group_[2 * i + 1];
-            if (g0 >= 0)
-                group_ids_[static_cast<std::size_t>(filled[static_cast<std::size_t>(g0)]++)] = static_cast<int32_t>(i);
-            if (g1 >= 0 && g1 != g0)
-                group_ids_[static_cast<std::size_t>(filled[static_cast<std::size_t>(g1)]++)] = static_cast<int32_t>(i);
-        }
+        each_membership([&](int32_t g, int32_t id) {
+            group_ids_[static_cast<std::size_t>(filled[static_cast<std::size_t>(g)]++)] = id;
+        });
         candidates_.reserve(16);
     }
 
@@ -363,7 +370,7 @@ private:
 
     Key key_of(const PathPoint& p) const { return Key{path_grid_cell(p.x, cell_), path_grid_cell(p.y, cell_)}; }
 
-    static bool same_point(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
+    static bool exactly_at(const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; }
 
     // Equal points hash alike (0 and -0 included).
     std::size_t exact_hash(const PathPoint& p) const
@@ -386,20 +393,17 @@ private:
         return static_cast<std::size_t>(mix(x ^ mix(y))) & mask_;
     }
 
-    // The group of the ends exactly at P (a finite point), made when new;
-    // `sizes` counts the ends of each group.
-    int32_t group_of_point(const PathPoint& p, std::vector<int32_t>* sizes)
+    // The group of the ends exactly at P (a finite point), made (numbered
+    // from `groups`, which counts them) when new.
+    int32_t group_of_point(const PathPoint& p, int32_t* groups)
     {
         const std::size_t h = exact_hash(p);
         for (int32_t i = exact_heads_[h]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
             const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
-            if (same_point(slot.p, p)) {
-                ++(*sizes)[static_cast<std::size_t>(slot.group)];
+            if (exactly_at(slot.p, p))
                 return slot.group;
-            }
         }
-        const auto g = static_cast<int32_t>(sizes->size());
-        sizes->push_back(1);
+        const int32_t g = (*groups)++;
         exact_slots_.push_back(ExactSlot{p, g, exact_heads_[h]});
         exact_heads_[h] = static_cast<int32_t>(exact_slots_.size() - 1);
         return g;
@@ -410,7 +414,7 @@ private:
     {
         for (int32_t i = exact_heads_[exact_hash(p)]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
             const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
-            if (same_point(slot.p, p))
+            if (exactly_at(slot.p, p))
                 return slot.group;
         }
         return -1;
@@ -427,7 +431,7 @@ private:
 
     int32_t group_at(const PathPoint& p, ChainEnd* end) const
     {
-        if (!(end->known && same_point(end->p, p))) {
+        if (!(end->known && exactly_at(end->p, p))) {
             end->known = true;
             end->p = p;
             end->group = find_group(p);

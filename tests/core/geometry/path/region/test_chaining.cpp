@@ -287,7 +287,8 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
         int closed;  // closed outlines of 60 segments
         int open;    // open strands of 40 segments
         bool dissolve_open;
-        bool touching;  // every outline and strand starts at the origin: many ends meet there exactly
+        bool touching;      // every outline and strand starts at the origin: many ends meet there exactly
+        bool dots = false;  // a line of zero length at the far end of every strand
     };
     const Case cases[] = {
         {"closed only", 3, 0, false, false},
@@ -296,6 +297,7 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
         {"open strands only, given back", 0, 4, true, false},
         {"outlines touching at one vertex", 3, 0, false, true},
         {"outlines and strands touching at one vertex", 2, 2, true, true},
+        {"strands ending in a line of zero length", 2, 3, false, false, true},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -315,6 +317,8 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
             const std::size_t first = segs.size();
             for (int i = 0; i < n; ++i)
                 segs.push_back({at(i), closed && i == n - 1 ? segs[first].first : at(i + 1)});
+            if (!closed && tc.dots)
+                segs.push_back({at(n), at(n)});
         }
         std::shuffle(segs.begin(), segs.end(), rng);
         auto fill = [&](Paths* paths) {
