@@ -15,6 +15,43 @@ PathNode* new_node(void* data)
     return n;
 }
 
+// Links a free node in at the list's head or tail (count included).
+void link_at(PathList* list, PathNode* n, bool at_head)
+{
+    if (at_head) {
+        n->prev = nullptr;
+        n->next = list->head;
+        if (list->head)
+            list->head->prev = n;
+        else
+            list->tail = n;
+        list->head = n;
+    } else {
+        n->next = nullptr;
+        n->prev = list->tail;
+        if (list->tail)
+            list->tail->next = n;
+        else
+            list->head = n;
+        list->tail = n;
+    }
+    ++list->count;
+}
+
+// Takes a node out of its list (count included); the node keeps its data.
+void unlink(PathList* list, PathNode* n)
+{
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        list->head = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        list->tail = n->prev;
+    --list->count;
+}
+
 // Stable bubble sort shared by both sort forms: at most count - 1 passes,
 // stopping after a pass without an exchange.
 template <typename Less>
@@ -82,13 +119,7 @@ PathNode* path_list_append(PathList* list, void* data)
     PathNode* n = new_node(data);
     if (!n)
         return nullptr;
-    n->prev = list->tail;
-    if (list->tail)
-        list->tail->next = n;
-    else
-        list->head = n;
-    list->tail = n;
-    ++list->count;
+    link_at(list, n, false);
     return n;
 }
 
@@ -100,21 +131,16 @@ PathNode* path_list_insert_after(PathList* list, PathNode* node, void* data)
     if (!n)
         return nullptr;
     if (!node) {
-        n->next = list->head;
-        if (list->head)
-            list->head->prev = n;
-        else
-            list->tail = n;
-        list->head = n;
-    } else {
-        n->prev = node;
-        n->next = node->next;
-        if (node->next)
-            node->next->prev = n;
-        else
-            list->tail = n;
-        node->next = n;
+        link_at(list, n, true);
+        return n;
     }
+    n->prev = node;
+    n->next = node->next;
+    if (node->next)
+        node->next->prev = n;
+    else
+        list->tail = n;
+    node->next = n;
     ++list->count;
     return n;
 }
@@ -201,33 +227,8 @@ void path_list_move_node_to(PathList* from, PathNode* node, PathList* to, bool a
 {
     if (!from || !node || !to)
         return;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        from->head = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        from->tail = node->prev;
-    --from->count;
-    if (at_head) {
-        node->prev = nullptr;
-        node->next = to->head;
-        if (to->head)
-            to->head->prev = node;
-        else
-            to->tail = node;
-        to->head = node;
-    } else {
-        node->next = nullptr;
-        node->prev = to->tail;
-        if (to->tail)
-            to->tail->next = node;
-        else
-            to->head = node;
-        to->tail = node;
-    }
-    ++to->count;
+    unlink(from, node);
+    link_at(to, node, at_head);
 }
 
 PathNode* path_list_find(const PathList* list, const void* data)
@@ -252,20 +253,8 @@ void path_list_move_to_front(PathList* list, PathNode* node)
 {
     if (!list || !node || node == list->head)
         return;
-    // Unlink (the node is not the head, so it has a predecessor).
-    if (node->prev)
-        node->prev->next = node->next;
-    if (node->next)
-        node->next->prev = node->prev;
-    else
-        list->tail = node->prev;
-    node->prev = nullptr;
-    node->next = list->head;
-    if (list->head)
-        list->head->prev = node;
-    list->head = node;
-    if (!list->tail)
-        list->tail = node;
+    unlink(list, node);
+    link_at(list, node, true);
 }
 
 PathList* path_list_concat(PathList* first, PathList* second)

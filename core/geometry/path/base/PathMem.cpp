@@ -232,8 +232,8 @@ struct SlotArena {
         return s;
     }
 
-    // A span none of whose slots is out; its pages go back to the system
-    // beyond the few kept.
+    // A span none of whose slots is out; the pages of the least recently
+    // freed go back to the system beyond the kept reserve.
     void give_free_span(Span* s)
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -424,19 +424,8 @@ void* path_heap_alloc(std::size_t bytes)
         return std::malloc(bytes);
     const std::size_t c = class_of(bytes);
     ThreadSpans& t = t_spans;
-    if (Span* s = t.current[c]) {
-        if (FreeSlot* slot = s->free) {
-            s->free = slot->next;
-            ++s->used;
-            return slot;
-        }
-        if (s->tail + s->size <= s->end) {
-            void* slot = s->tail;
-            s->tail += s->size;
-            ++s->used;
-            return slot;
-        }
-    }
+    if (Span* s = t.current[c]; s && has_room(s))
+        return take_slot(s);
     return refill(t, c, bytes);
 }
 

@@ -4,13 +4,14 @@
 //
 // The engine makes and frees millions of small records (list nodes, edges,
 // path objects and their bodies) in one operation. Blocks up to
-// `path_heap_small_limit` bytes come from a heap of fixed-size slots: each
-// size (a multiple of 8 bytes) has its spans, carved from one reserved
-// address range, and every thread keeps its own list of free slots, so a
-// block costs a pointer pop and is never merged with its neighbours. Larger
-// blocks, and every block once the range is used up, come from malloc.
-// Blocks whose size is a multiple of 16 are 16-byte aligned, others 8.
-// Memory of the slots is kept for reuse, not given back to the system.
+// `path_heap_small_limit` bytes come from a heap of fixed-size slots: spans
+// of one reserved address range, each holding slots of one size (a multiple
+// of 8 bytes) and owned by one thread, which hands them out and takes its
+// own frees back without a lock, so a block costs a pointer pop and blocks
+// made one after another lie together. Larger blocks, and every block once
+// the range is used up, come from malloc. Blocks whose size is a multiple of
+// 16 are 16-byte aligned, others 8. Spans whose slots all came back serve
+// any size; beyond a kept reserve their pages go back to the system.
 // Builds with AddressSanitizer use malloc throughout, so that every record
 // keeps its guard zones.
 #pragma once
