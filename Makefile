@@ -41,9 +41,10 @@ build/tsan/build.ninja:
 build-tsan: deps build/tsan/build.ninja
 	cmake --build build/tsan --target test_concurrency -j $(JOBS)
 
-# Sanitized builds run the geometry library on malloc; these tests run it as
-# released, on its own slot heap, so that its results are checked there too.
-PLAIN_TESTS := test_path_base test_path_curve test_path_intersect test_path_offset test_path_region test_geometry
+# Sanitized builds run the geometry library and the process set-up on the
+# sanitizer's allocator; these tests run them as released (the slot heap, the
+# C library's heap settings), so that their results are checked there too.
+PLAIN_TESTS := test_platform_base test_path_base test_path_curve test_path_intersect test_path_offset test_path_region test_geometry
 
 build/plain/build.ninja:
 	cmake -S . -B build/plain $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DOMBRIX_GUI=OFF

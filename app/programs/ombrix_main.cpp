@@ -6,7 +6,7 @@
 #include "app/CGlobalObjects.h"
 #include "app/CMainFrame.h"
 #include "core/geometry/CGeosGeometryArray.h"
-#include "platform/base/FileIO.h"
+#include "platform/base/ProcessSetup.h"
 #include "platform/base/Folders.h"
 
 #include <QApplication>
@@ -25,8 +25,9 @@ struct GeosSession {
 
 int main(int argc, char** argv)
 {
-    // A save past the file-size limit must fail and clean up, not end the program.
-    IgnoreFileSizeSignal();
+    // A save past the file-size limit must fail and clean up, not end the program;
+    // freed working memory stays for the next operation.
+    SetUpProcess();
     CGlobalObjects globals;
     QApplication app(argc, argv);
     InitialiseProgram(app, "Ombrix");

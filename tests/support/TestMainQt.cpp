@@ -1,4 +1,4 @@
-#include "platform/base/FileIO.h"
+#include "platform/base/ProcessSetup.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -7,8 +7,9 @@
 
 int main(int argc, char** argv)
 {
-    // As in the programs: a write past the file-size limit fails instead of ending the run.
-    IgnoreFileSizeSignal();
+    // As in the programs: a write past the file-size limit fails instead of ending the
+    // run, and the heap keeps freed memory.
+    SetUpProcess();
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The application object resets the numeric locale; the system keeps "C".
