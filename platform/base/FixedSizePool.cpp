@@ -4,15 +4,9 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OMBRIX_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OMBRIX_POOL_ASAN 1
-#endif
-#endif
+#include "platform/base/Sanitizers.h"
 
-#ifdef OMBRIX_POOL_ASAN
+#ifdef OMBRIX_ASAN
 #include <sanitizer/asan_interface.h>
 // Free slots stay poisoned so that a use after free is still caught while
 // the slot waits for reuse.

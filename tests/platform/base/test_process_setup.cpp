@@ -9,13 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OMBRIX_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OMBRIX_TEST_ASAN 1
-#endif
-#endif
+#include "platform/base/Sanitizers.h"
 
 namespace {
 
@@ -47,7 +41,7 @@ void WorkingSetCycle(std::size_t blocks, std::size_t bytes)
 // every later cycle faults each page in again (about 6,000 faults a cycle).
 TEST(ProcessSetup, FreedWorkingSetsAreReusedWithoutFaults)
 {
-#ifdef OMBRIX_TEST_ASAN
+#ifdef OMBRIX_ASAN
     GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
 #else
     KeepFreedMemoryForReuse();

@@ -16,14 +16,8 @@
 #include <cstdio>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OMBRIX_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OMBRIX_TEST_ASAN 1
-#endif
-#endif
-#ifdef OMBRIX_TEST_ASAN
+#include "platform/base/Sanitizers.h"
+#ifdef OMBRIX_ASAN
 // The sanitizer's count of heap bytes in use (its runtime has it; not every
 // compiler ships the header).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -46,7 +40,7 @@ constexpr double k_sanitizer_overhead = 2.0;
 
 int64_t heap_bytes()
 {
-#ifdef OMBRIX_TEST_ASAN
+#ifdef OMBRIX_ASAN
     return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
     return 0;
@@ -170,7 +164,7 @@ TEST(DxfMemory, LongSequencesTakeMemoryInProportionToTheFile)
         EXPECT_EQ(growth.children, count);
         const double size = static_cast<double>(bytes.size());
         const double resident = static_cast<double>(growth.resident) / size;
-#ifdef OMBRIX_TEST_ASAN
+#ifdef OMBRIX_ASAN
         const double heap = static_cast<double>(growth.heap) / size;
         std::printf("  %-22s %8zu bytes of file: %.1f resident, %.1f heap bytes per byte\n", c.name, bytes.size(),
                     resident, heap);

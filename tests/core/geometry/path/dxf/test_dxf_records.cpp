@@ -3,7 +3,8 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/base/Sanitizers.h"
+#ifdef OMBRIX_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -459,7 +460,7 @@ TEST(DxfRecords, FreeReleasesChildrenAndStrings)
     ASSERT_EQ(vp->strings->count, 1);
     path_dxf_entity_free(vp);
     path_dxf_entity_free(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef OMBRIX_ASAN
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the free left blocks behind";
 #else
     GTEST_SKIP() << "the leak check needs the address sanitizer";
