@@ -3,7 +3,8 @@
 // - smooth lobed rings of 20,000 and 200,000 vertices, alone and with 25
 //   holes: union and difference of two of them (GEOSUnion_r,
 //   GEOSDifference_r), offsets by +1 and -1 (GEOSBuffer_r, 8 segments a
-//   quarter circle);
+//   quarter circle); and the chaining of the union's kept paths alone, the
+//   step every Boolean ends with;
 // - the union of two combs of n axis-aligned teeth crossing at right angles,
 //   n = 25, 50, 100, 400;
 // - the merge of n nested squares into regions, n = 1,000 and 4,000, as
@@ -28,6 +29,7 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/base/PathList.h"
+#include "core/geometry/path/region/PathChaining.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/region/PathRegionBoolean.h"
 #include "core/geometry/path/region/PathRegionMerge.h"
@@ -261,6 +263,40 @@ void BM_GeosLobedBoolean(benchmark::State& state, Op op)
     }
 }
 
+// The last step of the union alone: chaining the paths it keeps (those of
+// its result, copied) into chains and regions, joints made exact. Every
+// Boolean ends with it, so it bounds the union's time from below.
+void BM_FloorChainUnionResult(benchmark::State& state)
+{
+    PathToleranceScope tolerances(1000.0, 1e-8);
+    const auto& [sa, sb] = LobedPair(static_cast<int>(state.range(0)), false);
+    PathRegion* a = RegionOf(sa);
+    PathRegion* b = RegionOf(sb);
+    PathList* out = path_regions_union(a, b, nullptr);
+    std::vector<PathObj*> kept;
+    for (PathNode* rn = path_list_first(out); rn; rn = rn->next)
+        for (PathNode* cn = path_list_first(static_cast<PathRegion*>(rn->data)->chains); cn; cn = cn->next)
+            for (PathNode* en = path_list_first(static_cast<PathChain*>(cn->data)->edges); en; en = en->next)
+                kept.push_back(static_cast<PathEdge*>(en->data)->path);
+    state.counters["edges"] = static_cast<double>(kept.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        PathList* paths = path_list_new();
+        for (PathObj* p : kept)
+            path_list_append(paths, path_clone(p));
+        PathList* res = path_list_new();
+        state.ResumeTiming();
+        path_list_chain(paths, nullptr, 10.0 * path_tol_base(), res);
+        state.PauseTiming();
+        path_list_free(paths, path_free);
+        FreeRegions(res);
+        state.ResumeTiming();
+    }
+    FreeRegions(out);
+    path_region_free(a);
+    path_region_free(b);
+}
+
 // --- lobed rings: offsets ----------------------------------------------------------------
 
 // Arguments: vertices, holes (0/1), distance in tenths.
@@ -449,6 +485,7 @@ BENCHMARK_CAPTURE(BM_LobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(ben
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, union, Op::Union)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GeosLobedBoolean, difference, Op::Difference)->Apply(LobedArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorChainUnionResult)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LobedOffset)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeosLobedBuffer)->Apply(LobedOffsetArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToothedOffset)->Apply(ToothedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -150,27 +150,28 @@ public:
             entries_.push_back(entry);
         }
         alive_.assign(entries_.size(), 1);
-        std::size_t size = 16;
-        while (size < 4 * n)
-            size *= 2;
-        mask_ = size - 1;
-        heads_.assign(size, -1);
-        slots_.reserve(2 * n);
-        exact_heads_.assign(size, -1);
+        exact_mask_ = table_size(n) - 1;
+        exact_heads_.assign(exact_mask_ + 1, -1);
         exact_slots_.reserve(n);
         end_group_.assign(2 * entries_.size(), -1);
         int32_t groups = 0;
+        // Paths mostly come in the order they meet: an end often lies where
+        // the path before it ends or starts, whose groups are known.
+        auto group_of = [&](std::size_t i, const PathPoint& p) {
+            if (i > 0 && end_group_[2 * (i - 1)] >= 0) {
+                const Entry& before = entries_[i - 1];
+                if (exactly_at(p, before.p1))
+                    return end_group_[2 * (i - 1) + 1];
+                if (exactly_at(p, before.p0))
+                    return end_group_[2 * (i - 1)];
+            }
+            return group_of_point(p, &groups);
+        };
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             const Entry& e = entries_[i];
-            if (!e.valid)
-                continue;
-            insert(key_of(e.p0), static_cast<int32_t>(i));
-            const Key k1 = key_of(e.p1);
-            if (!(k1 == key_of(e.p0)))
-                insert(k1, static_cast<int32_t>(i));
-            if (finite_point(e.p0) && finite_point(e.p1)) {
-                end_group_[2 * i] = group_of_point(e.p0, &groups);
-                end_group_[2 * i + 1] = group_of_point(e.p1, &groups);
+            if (e.valid && finite_point(e.p0) && finite_point(e.p1)) {
+                end_group_[2 * i] = group_of(i, e.p0);
+                end_group_[2 * i + 1] = group_of(i, e.p1);
             }
         }
         // Each group's entries in list order, the groups one after another;
@@ -390,7 +391,7 @@ private:
             k *= 0xC4CEB9FE1A85EC53ull;
             return k ^ (k >> 33);
         };
-        return static_cast<std::size_t>(mix(x ^ mix(y))) & mask_;
+        return static_cast<std::size_t>(mix(x ^ mix(y))) & exact_mask_;
     }
 
     // The group of the ends exactly at P (a finite point), made (numbered
@@ -476,7 +477,41 @@ private:
     {
         const uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^
                            (static_cast<uint64_t>(k.y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h ^ (h >> 29)) & mask_;
+        return static_cast<std::size_t>(h ^ (h >> 29)) & cell_mask_;
+    }
+
+    static std::size_t table_size(std::size_t items)
+    {
+        std::size_t size = 16;
+        while (size < 4 * items)
+            size *= 2;
+        return size;
+    }
+
+    // The cell table is made at the first search that needs one, over the
+    // entries alive then: a taken entry never comes back and every search
+    // keeps only the living, so it answers as a table over all would. A
+    // chain that grows from exact meeting to exact meeting needs none until
+    // it closes, when few entries are left.
+    void build_cells()
+    {
+        cells_built_ = true;
+        std::size_t living = 0;
+        for (std::size_t i = first_alive_; i < entries_.size(); ++i)
+            living += alive_[i] && entries_[i].valid ? 1 : 0;
+        cell_mask_ = table_size(living) - 1;
+        heads_.assign(cell_mask_ + 1, -1);
+        slots_.reserve(2 * living);
+        for (std::size_t i = first_alive_; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (!alive_[i] || !e.valid)
+                continue;
+            const Key k0 = key_of(e.p0);
+            insert(k0, static_cast<int32_t>(i));
+            const Key k1 = key_of(e.p1);
+            if (!(k1 == k0))
+                insert(k1, static_cast<int32_t>(i));
+        }
     }
 
     void insert(const Key& k, int32_t id)
@@ -489,8 +524,10 @@ private:
     // The ends in the cells that the square of half-width `reach` about P
     // meets (at most 2 x 2 cells, the cell being at least twice the reach),
     // alive or not.
-    void gather_all(const PathPoint& p, double reach, std::vector<int32_t>* out) const
+    void gather_all(const PathPoint& p, double reach, std::vector<int32_t>* out)
     {
+        if (!cells_built_)
+            build_cells();
         const Key lo = key_of(PathPoint{p.x - reach, p.y - reach});
         const Key hi = key_of(PathPoint{p.x + reach, p.y + reach});
         for (int64_t x = lo.x; x <= hi.x; ++x) {
@@ -542,11 +579,14 @@ private:
     std::vector<Entry> entries_;  // in list order
     std::vector<uint8_t> alive_;  // per entry: not taken yet
     std::size_t first_alive_ = 0;
-    std::size_t mask_ = 0;
+    // Ends hashed by cell (made on demand).
+    bool cells_built_ = false;
+    std::size_t cell_mask_ = 0;
     std::vector<int32_t> heads_;
     std::vector<Slot> slots_;
     // Ends grouped by their exact point: a table from the point to its
     // group, each entry's two groups, and the groups' entries.
+    std::size_t exact_mask_ = 0;
     std::vector<int32_t> exact_heads_;
     std::vector<ExactSlot> exact_slots_;
     std::vector<int32_t> end_group_;
