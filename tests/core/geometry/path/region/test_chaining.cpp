@@ -289,7 +289,9 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
         bool dissolve_open;
         bool touching;      // every outline and strand starts at the origin: many ends meet there exactly
         bool dots = false;  // a line of zero length at the far end of every strand
-        bool near = false;  // one joint of every outline and strand meets within the tolerance, not exactly
+        // Joints of every outline and strand that meet within the tolerance,
+        // not exactly: none, the middle one, every one.
+        enum class Near { None, One, All } near = Near::None;
     };
     const Case cases[] = {
         {"closed only", 3, 0, false, false},
@@ -299,8 +301,9 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
         {"outlines touching at one vertex", 3, 0, false, true},
         {"outlines and strands touching at one vertex", 2, 2, true, true},
         {"strands ending in a line of zero length", 2, 3, false, false, true},
-        {"outlines and strands with a joint that meets only nearly", 3, 3, false, false, false, true},
-        {"outlines with a joint that meets only nearly, touching", 4, 0, false, true, false, true},
+        {"outlines and strands with a joint that meets only nearly", 3, 3, false, false, false, Case::Near::One},
+        {"outlines with a joint that meets only nearly, touching", 4, 0, false, true, false, Case::Near::One},
+        {"outlines and strands whose joints all meet only nearly", 3, 3, true, false, false, Case::Near::All},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -320,7 +323,7 @@ TEST_F(ChainingTest, IndexedBuildLeavesWhatTheListScanLeaves)
             const std::size_t first = segs.size();
             for (int i = 0; i < n; ++i) {
                 PathPoint to = closed && i == n - 1 ? segs[first].first : at(i + 1);
-                if (tc.near && i == n / 2)
+                if (tc.near == Case::Near::All || (tc.near == Case::Near::One && i == n / 2))
                     to = PathPoint{to.x + 3e-8, to.y - 2e-8};
                 segs.push_back({at(i), to});
             }
