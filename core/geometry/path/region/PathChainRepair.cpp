@@ -218,6 +218,49 @@ void merge_edges(PathList* edges, double join_distance, Settled settled)
     }
 }
 
+// The joints of one list in order, and the largest gap. A line rebuilt as
+// the second of a line pair is the first of the next pair, which rebuilds it
+// again before anything reads its box: its box is brought up to date once,
+// then (or before any other joint, or when the walk ends).
+class JointWalk {
+public:
+    void join(PathEdge* edge1, PathEdge* edge2)
+    {
+        double gap = 0.0;
+        if (path_edge_usable(edge1) && path_edge_usable(edge2) && edge1->path->kind == PATH_LINE &&
+            edge2->path->kind == PATH_LINE && edge1->path != edge2->path) {
+            if (stale_ != edge1->path)
+                flush();
+            // The first line is rebuilt with its box: the one left behind, if
+            // any, is up to date again.
+            const PathLineJoint j =
+                path_line_pair_join_in_walk(edge1->path, edge1->direction, edge2->path, edge2->direction);
+            stale_ = j.second_moved ? edge2->path : nullptr;
+            gap = j.gap;
+        } else {
+            flush();
+            gap = path_edge_joint_gap(edge1, edge2);
+        }
+        if (gap > largest_)
+            largest_ = gap;
+    }
+    double finish()
+    {
+        flush();
+        return largest_;
+    }
+
+private:
+    void flush()
+    {
+        if (stale_)
+            path_update_box(stale_);
+        stale_ = nullptr;
+    }
+    PathObj* stale_ = nullptr;  // line whose box is behind its body
+    double largest_ = 0.0;
+};
+
 }  // namespace
 
 double path_chain_measure_joints(PathChain* chain, double join_distance)
@@ -237,17 +280,13 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
     // The joints follow the merge pass closely, each once the merge is done
     // with both its edges, while they are still at hand: the same joints in
     // the same order as a pass of their own after the merge.
-    double largest = 0.0;
+    JointWalk walk;
     PathNode* pending = nullptr;  // first edge whose joint with the next is not made
     auto join_before = [&](const PathNode* limit) {
         if (!pending)
             pending = edges->head;
-        for (; pending && pending != limit && pending->next && pending->next != limit; pending = pending->next) {
-            const double gap =
-                path_edge_joint_gap(static_cast<PathEdge*>(pending->data), static_cast<PathEdge*>(pending->next->data));
-            if (gap > largest)
-                largest = gap;
-        }
+        for (; pending && pending != limit && pending->next && pending->next != limit; pending = pending->next)
+            walk.join(static_cast<PathEdge*>(pending->data), static_cast<PathEdge*>(pending->next->data));
     };
     merge_edges(edges, join_distance, join_before);
     join_before(nullptr);
@@ -256,13 +295,10 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
         auto* first = static_cast<PathEdge*>(edges->head->data);
         PathPoint e{};
         PathPoint s{};
-        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) && !(dist(e, s) > join_distance)) {
-            const double gap = path_edge_joint_gap(last, first);
-            if (gap > largest)
-                largest = gap;
-        }
+        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) && !(dist(e, s) > join_distance))
+            walk.join(last, first);
     }
-    return largest;
+    return walk.finish();
 }
 
 double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)

@@ -71,29 +71,34 @@ double dist(const PathPoint& a, const PathPoint& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-// Line body whose parameter range [a, b] runs from U (at a) to V (at b).
-void set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v)
+// Whether a rebuilt line's box follows its body at once or is left behind.
+enum class LineBox { Update, Leave };
+
+// Line body whose parameter range [a, b] runs from U (at a) to V (at b). True
+// when the body changed.
+bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBox box)
 {
     const double a = path->start.t;
     const double b = path->end.t;
     const double w = b - a;
     if (!(std::fabs(w) > path_tol_base()))
-        return;
+        return false;
     PathLineBody* body = path_line_body_of(path);
     body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
     body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
-    path_update_box(path);
+    if (box == LineBox::Update)
+        path_update_box(path);
+    return true;
 }
 
 // Rebuilds a line edge so that its joint end lies at J (far end kept).
-void rebuild_line(const JointSide& side, const PathPoint& j)
+bool rebuild_line(const JointSide& side, const PathPoint& j, LineBox box = LineBox::Update)
 {
     // In the path's own order: the first edge runs far -> J, the second J -> far.
     const bool far_first = side.first == (side.direction == 1);
     if (far_first)
-        set_line_ends(side.path, side.far, j);
-    else
-        set_line_ends(side.path, j, side.far);
+        return set_line_ends(side.path, side.far, j, box);
+    return set_line_ends(side.path, j, side.far, box);
 }
 
 // The arc segment (in the path's order) that keeps the far end and the far
@@ -150,7 +155,9 @@ PathPoint pick(const PathPoint& c0, const PathPoint& c1, const PathPoint& p1, co
     return d0 < d1 ? c0 : c1;
 }
 
-bool join_lines(const JointSide& s1, const JointSide& s2)
+// The joint of two lines; true when the second line's body changed (its box
+// as second_box says).
+bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
 {
     const double base = path_tol_base();
     const PathPoint& d1 = s1.tangent;
@@ -174,8 +181,7 @@ bool join_lines(const JointSide& s1, const JointSide& s2)
         j = crossing;
     }
     rebuild_line(s1, j);
-    rebuild_line(s2, j);
-    return true;
+    return rebuild_line(s2, j, second_box);
 }
 
 // Line edge `ln` followed by arc edge `ar` (the joint is the line's end and
@@ -298,8 +304,10 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
     }
     if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
         return false;
-    if (k1 == PATH_LINE)
-        return join_lines(s1, s2);
+    if (k1 == PATH_LINE) {
+        join_lines(s1, s2);
+        return true;
+    }
     return join_arcs(s1, s2);
 }
 
@@ -313,6 +321,18 @@ double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* lin
     const double gap = dist(s1.joint, s2.joint);
     join_lines(s1, s2);
     return gap;
+}
+
+PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)
+{
+    JointSide s1{};
+    JointSide s2{};
+    read_side(line1, direction1, true, &s1);
+    read_side(line2, direction2, false, &s2);
+    PathLineJoint out{};
+    out.gap = dist(s1.joint, s2.joint);
+    out.second_moved = join_lines(s1, s2, LineBox::Leave);
+    return out;
 }
 
 int32_t path_line_pair_intersect(const PathLineBody& line1, double a, double b, const PathLineBody& line2, double c,

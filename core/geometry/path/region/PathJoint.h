@@ -20,6 +20,14 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
 // the second's start (in their directions), then the joint made as
 // path_edge_pair_join makes it, each line read once.
 double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2);
+// The same for a walk along a chain, where the second line is the first of
+// the next joint, which rebuilds it again: its box is left as it was, for the
+// caller to bring up to date (path_update_box) once the line is final.
+struct PathLineJoint {
+    double gap = 0.0;
+    bool second_moved = false;  // the second line's body changed (its box did not)
+};
+PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2);
 
 // Intersection of two line bodies over the ranges [a, b] and [c, d] (junction:
 // the two edges meet at a chain junction; only a concave junction changes the
