@@ -234,7 +234,7 @@ public:
             // The first line is rebuilt with its box: the one left behind, if
             // any, is up to date again.
             const PathLineJoint j =
-                path_line_pair_join_in_walk(edge1->path, edge1->direction, edge2->path, edge2->direction);
+                path_line_pair_join_in_walk(edge1->path, edge1->direction, edge2->path, edge2->direction, largest_);
             stale_ = j.second_moved ? edge2->path : nullptr;
             gap = j.gap;
         } else {

@@ -29,35 +29,49 @@ bool unit_of(const PathPoint& v, PathPoint* out)
     return path_vec_unit(v, out);
 }
 
-bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+// A line side: the evaluation path_eval_tangent would make, without its
+// dispatch. A line's derivative is the same at every parameter: so is its
+// unit, at the joint and at the far end.
+void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* side)
 {
     side->path = path;
     side->direction = direction == -1 ? -1 : 1;
     side->first = first;
     // The first edge meets the joint at its end, the second at its start.
     const bool joint_at_path_end = first == (side->direction == 1);
+    const PathLineBody& body = *path_line_body_of(path);
+    PathPoint d{};
+    path_line_eval(body, joint_at_path_end ? path->end.t : path->start.t, &side->joint, &d);
+    path_line_eval(body, joint_at_path_end ? path->start.t : path->end.t, &side->far, nullptr);
+    if (side->direction == -1)
+        d = PathPoint{-d.x, -d.y};
+    unit_of(d, &side->tangent);
+    side->far_tan = side->tangent;
+}
+
+bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
+{
+    if (path->kind == PATH_LINE) {
+        read_line_side(path, direction, first, side);
+        return true;
+    }
+    side->path = path;
+    side->direction = direction == -1 ? -1 : 1;
+    side->first = first;
+    const bool joint_at_path_end = first == (side->direction == 1);
     const PathParam joint_param = joint_at_path_end ? path->end : path->start;
     const PathParam far_param = joint_at_path_end ? path->start : path->end;
     PathPoint dj{};
     PathPoint df{};
-    if (path->kind == PATH_LINE) {
-        // The evaluation path_eval_tangent would make, without its dispatch.
-        path_line_eval(*path_line_body_of(path), joint_param.t, &side->joint, &dj);
-        path_line_eval(*path_line_body_of(path), far_param.t, &side->far, &df);
-    } else if (!path_eval_tangent(path, joint_param, &side->joint, &dj) ||
-               !path_eval_tangent(path, far_param, &side->far, &df)) {
+    if (!path_eval_tangent(path, joint_param, &side->joint, &dj) ||
+        !path_eval_tangent(path, far_param, &side->far, &df))
         return false;
-    }
     if (side->direction == -1) {
         dj = PathPoint{-dj.x, -dj.y};
         df = PathPoint{-df.x, -df.y};
     }
     unit_of(dj, &side->tangent);
-    // A line's derivative is the same at every parameter: so is its unit.
-    if (path->kind == PATH_LINE)
-        side->far_tan = side->tangent;
-    else
-        unit_of(df, &side->far_tan);
+    unit_of(df, &side->far_tan);
     return true;
 }
 
@@ -84,8 +98,14 @@ bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBo
     if (!(std::fabs(w) > path_tol_base()))
         return false;
     PathLineBody* body = path_line_body_of(path);
-    body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
-    body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
+    if (w == 1.0) {
+        // The usual range [0, 1]: a division by 1 is exact, so left out.
+        body->p0 = PathPoint{b * u.x - a * v.x, b * u.y - a * v.y};
+        body->p1 = PathPoint{(1.0 - a) * v.x - (1.0 - b) * u.x, (1.0 - a) * v.y - (1.0 - b) * u.y};
+    } else {
+        body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
+        body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
+    }
     if (box == LineBox::Update)
         path_update_box(path);
     return true;
@@ -313,24 +333,29 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
 
 double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)
 {
-    JointSide s1{};
-    JointSide s2{};
-    // Lines always read.
-    read_side(line1, direction1, true, &s1);
-    read_side(line2, direction2, false, &s2);
+    JointSide s1;
+    JointSide s2;
+    read_line_side(line1, direction1, true, &s1);
+    read_line_side(line2, direction2, false, &s2);
     const double gap = dist(s1.joint, s2.joint);
     join_lines(s1, s2);
     return gap;
 }
 
-PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)
+PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
+                                          double largest)
 {
-    JointSide s1{};
-    JointSide s2{};
-    read_side(line1, direction1, true, &s1);
-    read_side(line2, direction2, false, &s2);
+    JointSide s1;
+    JointSide s2;
+    read_line_side(line1, direction1, true, &s1);
+    read_line_side(line2, direction2, false, &s2);
     PathLineJoint out{};
-    out.gap = dist(s1.joint, s2.joint);
+    // hypot stays within an ulp of the distance, which is at most 1/sqrt(2)
+    // of `largest` when both differences are within half of it.
+    const double dx = s1.joint.x - s2.joint.x;
+    const double dy = s1.joint.y - s2.joint.y;
+    if (std::fabs(dx) > 0.5 * largest || std::fabs(dy) > 0.5 * largest)
+        out.gap = std::hypot(dx, dy);
     out.second_moved = join_lines(s1, s2, LineBox::Leave);
     return out;
 }

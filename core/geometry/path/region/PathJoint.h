@@ -22,12 +22,15 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
 double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2);
 // The same for a walk along a chain, where the second line is the first of
 // the next joint, which rebuilds it again: its box is left as it was, for the
-// caller to bring up to date (path_update_box) once the line is final.
+// caller to bring up to date (path_update_box) once the line is final. The
+// walk wants the largest gap only: one that cannot exceed `largest` is
+// answered as 0 without its distance.
 struct PathLineJoint {
     double gap = 0.0;
     bool second_moved = false;  // the second line's body changed (its box did not)
 };
-PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2);
+PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
+                                          double largest);
 
 // Intersection of two line bodies over the ranges [a, b] and [c, d] (junction:
 // the two edges meet at a chain junction; only a concave junction changes the
