@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
@@ -103,6 +107,157 @@ TEST_F(RegionRepair, MeasuringJointsIsTheMergeThenEveryJoint)
         }
         path_list_free(measured, path_edge_free);
         path_list_free(stepwise, path_edge_free);
+    }
+}
+
+// The same bits: NaN coordinates compare too.
+template <typename T>
+bool same_bits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// A line whose range [t0, t1] runs over the body from p0 (t = 0) to p1 (t = 1).
+PathObj* line_over(const PathPoint& p0, const PathPoint& p1, double t0, double t1)
+{
+    PathObj* line = path_line_new(p0, p1);
+    const PathParam a{t0, 0};
+    const PathParam b{t1, 0};
+    path_set_range(line, &a, &b);
+    return line;
+}
+
+TEST_F(RegionRepair, MeasuredJointsLeaveEveryBoxAsAFreshPassMakesIt)
+{
+    // Measuring gives an edge its box once the joints are done with it, and
+    // the chain its box from the walk. Every box must be the one
+    // path_update_box and path_chain_update_box make afterwards, and the one
+    // the merge pass, the joints one by one and a box pass make, to the last
+    // bit; so must the largest gap.
+    const double jd = 1e-5;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<std::vector<Piece>()> pieces;
+    };
+    const Case cases[] = {
+        {"closed lines over [0, 1]",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
+                                       {path_line_new({1 + 3e-7, 0}, {1, 1}), 1},
+                                       {path_line_new({1, 1 + 1e-7}, {0, 1}), 1},
+                                       {path_line_new({0, 1}, {0, 2e-7}), 1}};
+         }},
+        {"the closing joint pulls the head's start in",
+         [] {
+             return std::vector<Piece>{{path_line_new({-4e-6, 0}, {1, 0}), 1},
+                                       {path_line_new({1, 0}, {1, 1}), 1},
+                                       {path_line_new({1, 1}, {0, 1}), 1},
+                                       {path_line_new({0, 1}, {0, 0}), 1}};
+         }},
+        {"lines over other ranges",
+         [] {
+             // Each runs from the first point to the second over its range.
+             return std::vector<Piece>{{line_over({-1, 0}, {3, 0}, 0.25, 0.5), 1},
+                                       {line_over({1, -1}, {1, 1}, 0.5, 1.0), 1},
+                                       {line_over({1, 2}, {0, 2}, -1.0, 0.0), 1},
+                                       {line_over({0, 1}, {0, 0.5}, 0.0, 2.0 - 4e-7), 1}};
+         }},
+        {"reversed lines",
+         [] {
+             return std::vector<Piece>{{path_line_new({1, 0}, {0, 0}), -1},
+                                       {path_line_new({1, 1}, {1, 2e-7}), -1},
+                                       {line_over({1, 1}, {-1, 1}, 0.0, 0.5), 1},
+                                       {line_over({0, -1}, {0, 1}, 0.5, 1.0), -1}};
+         }},
+        {"lines and arcs, open",
+         [] {
+             return std::vector<Piece>{{path_line_new({-2, 0}, {1, 0}), 1},
+                                       {path_arc_new({1, 1}, 1.0, -kPi / 2, kPi / 2, 1), 1},
+                                       {path_line_new({2, 1 + 1e-7}, {2, 3}), 1},
+                                       {path_line_new({2, 3}, {0, 3}), 1},
+                                       {path_arc_new({0, 2}, 1.0, kPi / 2, kPi / 2, 1), 1},
+                                       {path_arc_new({-2, 2}, 1.0, 0.0, kPi / 2, 0), 1}};
+         }},
+        {"an arc between lines, closed",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {2, 0}), 1},
+                                       {path_arc_new({2, 1}, 1.0, -kPi / 2, kPi, 1), 1},
+                                       {path_line_new({2, 2}, {0, 2 + 2e-7}), 1},
+                                       {path_line_new({0, 2}, {0, 0}), 1}};
+         }},
+        {"a tiny edge merged away, a short line kept last",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
+                                       {path_line_new({1, 0}, {1 + 1e-6, 1e-6}), 1},
+                                       {path_line_new({1 + 1e-6, 1e-6}, {1 + 1e-6, 1}), 1},
+                                       {path_line_new({1 + 1e-6, 1}, {1 + 1e-6, 1 + 1e-6}), 1}};
+         }},
+        {"gaps growing, then shrinking",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
+                                       {path_line_new({1 + 1e-8, 0}, {2, 1}), 1},
+                                       {path_line_new({2, 1 + 4e-7}, {3, 1}), 1},
+                                       {path_line_new({3 + 2e-7, 1 + 1e-7}, {4, 0}), 1},
+                                       {path_line_new({4, 1e-9}, {5, 0}), 1}};
+         }},
+        {"an edge without a path at the head",
+         [] {
+             return std::vector<Piece>{
+                 {nullptr, 1}, {path_line_new({0, 0}, {1, 0}), 1}, {path_line_new({1, 1e-7}, {1, 1}), 1}};
+         }},
+        {"a point at a NaN between lines",
+         [nan] {
+             // Only the plain pass gives the box that merging in order gives.
+             return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
+                                       {path_corner_new({nan, 0.5}, {1, 0}, {0, 1}), 1},
+                                       {path_line_new({2, 0}, {3, 0}), 1}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainPtr measured = chain_of(c.pieces());
+        const double gap = path_chain_measure_joints(measured.get(), jd);
+
+        ChainPtr stepwise = chain_of(c.pieces());
+        PathList* edges = stepwise->edges;
+        path_edge_list_merge(edges, jd);
+        double largest = 0.0;
+        for (PathNode* n = edges->head; n && n->next; n = n->next)
+            largest = std::max(
+                largest, path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
+        if (edges->count > 1) {
+            auto* last = static_cast<PathEdge*>(edges->tail->data);
+            auto* first = static_cast<PathEdge*>(edges->head->data);
+            PathPoint e{};
+            PathPoint s{};
+            if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
+                !(std::hypot(e.x - s.x, e.y - s.y) > jd))
+                largest = std::max(largest, path_edge_joint_gap(last, first));
+        }
+        path_chain_update_box(stepwise.get());
+
+        EXPECT_TRUE(same_bits(gap, largest)) << gap << " " << largest;
+        ASSERT_EQ(measured->edges->count, edges->count);
+        int i = 0;
+        for (PathNode *a = measured->edges->head, *b = edges->head; a && b; a = a->next, b = b->next, ++i) {
+            PathObj* pa = static_cast<PathEdge*>(a->data)->path;
+            const PathObj* pb = static_cast<const PathEdge*>(b->data)->path;
+            ASSERT_EQ(pa == nullptr, pb == nullptr) << i;
+            if (!pa)
+                continue;
+            EXPECT_TRUE(same_bits(pa->box, pb->box)) << i;
+            if (pa->kind == PATH_LINE) {
+                EXPECT_TRUE(same_bits(*path_line_body_of(pa), *path_line_body_of(pb))) << i;
+            }
+            const PathBox kept = pa->box;
+            path_update_box(pa);
+            EXPECT_TRUE(same_bits(kept, pa->box)) << i;
+        }
+        EXPECT_TRUE(same_bits(measured->box, stepwise->box));
+        const PathBox kept = measured->box;
+        path_chain_update_box(measured.get());
+        EXPECT_TRUE(same_bits(kept, measured->box));
     }
 }
 
