@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathLineArc.h"
@@ -18,7 +19,8 @@ struct JointSide {
     int32_t direction;
     bool first;         // the first edge of the pair (the joint is its end)
     PathPoint joint;    // point at the joint
-    PathPoint tangent;  // unit tangent at the joint, along the edge
+    PathPoint deriv;    // a line's derivative, along the edge
+    PathPoint tangent;  // unit tangent at the joint, along the edge (not made for a line's own joint)
     PathPoint far;      // point at the far end
     PathPoint far_tan;  // unit tangent at the far end, along the edge
 };
@@ -29,9 +31,9 @@ bool unit_of(const PathPoint& v, PathPoint* out)
     return path_vec_unit(v, out);
 }
 
-// A line side: the evaluation path_eval_tangent would make, without its
-// dispatch. A line's derivative is the same at every parameter: so is its
-// unit, at the joint and at the far end.
+// A line side for a joint with another line: the evaluation
+// path_eval_tangent would make, without its dispatch; the joint of two lines
+// reads their derivatives only (their units where it must, see join_lines).
 void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* side)
 {
     side->path = path;
@@ -45,14 +47,17 @@ void read_line_side(PathObj* path, int32_t direction, bool first, JointSide* sid
     path_line_eval(body, joint_at_path_end ? path->start.t : path->end.t, &side->far, nullptr);
     if (side->direction == -1)
         d = PathPoint{-d.x, -d.y};
-    unit_of(d, &side->tangent);
-    side->far_tan = side->tangent;
+    side->deriv = d;
 }
 
 bool read_side(PathObj* path, int32_t direction, bool first, JointSide* side)
 {
     if (path->kind == PATH_LINE) {
+        // A line's derivative is the same at every parameter: so is its
+        // unit, at the joint and at the far end.
         read_line_side(path, direction, first, side);
+        unit_of(side->deriv, &side->tangent);
+        side->far_tan = side->tangent;
         return true;
     }
     side->path = path;
@@ -175,22 +180,92 @@ PathPoint pick(const PathPoint& c0, const PathPoint& c1, const PathPoint& p1, co
     return d0 < d1 ? c0 : c1;
 }
 
+// How two lines are joined: at the middle of their ends (lines doubling
+// back), at the point between their far ends weighted by their lengths
+// (nearly in line, or not crossing once), or at their crossing.
+enum class LineJoin { Middle, Weighted, Crossing };
+
+// Sines of the angle between the lines at or below this: nearly in line.
+constexpr double kInLineSine = 0.001;
+
+// The choice from the lines' unit tangents (a crossing still to be found).
+LineJoin line_join_by_units(const PathPoint& t1, const PathPoint& t2, double base)
+{
+    const double x = path_vec_cross(t1, t2);
+    if (std::fabs(x) <= base && path_vec_dot(t1, t2) < 0.0)
+        return LineJoin::Middle;
+    return std::fabs(x) <= kInLineSine ? LineJoin::Weighted : LineJoin::Crossing;
+}
+
+// Where |sine| of the angle between two directions lies against a bound,
+// from the square c2 of their cross product and the product n of their
+// squared lengths: 1 above, -1 below, 0 within kSineMargin of it.
+constexpr double kSineMargin = 1e-12;
+int sine_against(double c2, double n, double bound)
+{
+    const double above = bound + kSineMargin;
+    if (c2 > above * above * n)
+        return 1;
+    const double below = bound - kSineMargin;
+    if (below > 0.0 && c2 < below * below * n)
+        return -1;
+    return 0;
+}
+
+// The choice line_join_by_units makes, from the derivatives d1 and d2 alone
+// where it is clear; none where it is not. The cross product of the units
+// (each within a few ulps of d / |d| along every component) is within 2e-15
+// of the sine of the angle, and so is the cross product of d1 and d2 over
+// |d1| |d2|: a sine farther than kSineMargin from a bound falls on the same
+// side of it either way. With a sine at most base (0.5 at most), the dot of
+// the units is near -1 or 1 and has the sign of d1 . d2. Lengths are kept
+// well within the range of doubles, where the squares stay exact to an ulp.
+std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint& d2, double base)
+{
+    // The unit of a vector whose |x| + |y| is within the base tolerance
+    // is (0, 0): left to the units.
+    if (!(std::fabs(d1.x) + std::fabs(d1.y) > base) || !(std::fabs(d2.x) + std::fabs(d2.y) > base) || base > 0.5)
+        return std::nullopt;
+    const double n1 = d1.x * d1.x + d1.y * d1.y;
+    const double n2 = d2.x * d2.x + d2.y * d2.y;
+    if (!(n1 >= 1e-100 && n1 <= 1e100 && n2 >= 1e-100 && n2 <= 1e100))
+        return std::nullopt;
+    const double n = n1 * n2;
+    const double c = path_vec_cross(d1, d2);
+    const double c2 = c * c;
+    const int against_base = sine_against(c2, n, base);
+    if (against_base == 0)
+        return std::nullopt;
+    if (against_base < 0 && path_vec_dot(d1, d2) < 0.0)
+        return LineJoin::Middle;
+    const int against_in_line = sine_against(c2, n, kInLineSine);
+    if (against_in_line == 0)
+        return std::nullopt;
+    return against_in_line < 0 ? LineJoin::Weighted : LineJoin::Crossing;
+}
+
 // The joint of two lines; true when the second line's body changed (its box
 // as second_box says).
 bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
 {
     const double base = path_tol_base();
-    const PathPoint& d1 = s1.tangent;
-    const PathPoint& d2 = s2.tangent;
-    const double x = path_vec_cross(d1, d2);
+    // The units serve the choice only, and are made only where it is close.
+    std::optional<LineJoin> choice = line_join_by_derivs(s1.deriv, s2.deriv, base);
+    if (!choice) {
+        PathPoint t1{};
+        PathPoint t2{};
+        unit_of(s1.deriv, &t1);
+        unit_of(s2.deriv, &t2);
+        choice = line_join_by_units(t1, t2, base);
+    }
     PathPoint j{};
     double p = 0.0;
     double q = 0.0;
     PathPoint crossing{};
     int32_t order = 0;
-    if (std::fabs(x) <= base && path_vec_dot(d1, d2) < 0.0) {
+    if (*choice == LineJoin::Middle) {
         path_point_mid(s1.joint, s2.joint, &j);
-    } else if (std::fabs(x) <= 0.001 ||
+    } else if (*choice == LineJoin::Weighted ||
                path_line_line_intersect(*path_line_body_of(s1.path), *path_line_body_of(s2.path), &p, &q, &crossing,
                                         &order, nullptr) != 1) {
         const double la = dist(s1.far, s1.joint);
@@ -322,12 +397,14 @@ bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int
             return false;
         return join_line_arc(s1, s2);
     }
-    if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
-        return false;
     if (k1 == PATH_LINE) {
+        read_line_side(path1, direction1, true, &s1);
+        read_line_side(path2, direction2, false, &s2);
         join_lines(s1, s2);
         return true;
     }
+    if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
+        return false;
     return join_arcs(s1, s2);
 }
 
