@@ -92,6 +92,67 @@ TEST_F(RegionJoint, LinesRunningBackMeetHalfway)
     EXPECT_POINT_NEAR(start_of(b.get()), PathPoint({2.25, 0}), 1e-15);
 }
 
+TEST_F(RegionJoint, LinePairConstructionFollowsTheAngleOnEitherSideOfItsBounds)
+{
+    // A runs from (-1, 0) to (0, 0); B starts 1e-6 above A's end and leaves
+    // at the angle whose sine is given (beyond pi/2: doubling back), so that
+    // the three constructions give points far apart. Nearly in line (a sine
+    // up to 0.001): the point between the far ends weighted by the lengths;
+    // beyond it: the crossing of the lines; doubling back within the base
+    // tolerance (1e-8): the middle of the two ends.
+    enum class Expect { Weighted, Crossing, Middle };
+    struct Case {
+        const char* name;
+        double sine;
+        bool back;
+        double length;  // of B
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"in line", 0.0, false, 1.0, Expect::Weighted},
+        {"well below the bound", 0.0005, false, 1.0, Expect::Weighted},
+        {"just below the bound", 0.001 * (1 - 1e-7), false, 1.0, Expect::Weighted},
+        {"just above the bound", 0.001 * (1 + 1e-7), false, 1.0, Expect::Crossing},
+        {"well above the bound", 0.002, false, 2.0, Expect::Crossing},
+        {"turning down, just above", -0.001 * (1 + 1e-7), false, 1.0, Expect::Crossing},
+        {"a right angle", 1.0, false, 1.0, Expect::Crossing},
+        {"doubling back within the base tolerance", 5e-9, true, 1.0, Expect::Middle},
+        {"doubling back beyond it", 2e-8, true, 1.0, Expect::Weighted},
+        {"doubling back past the bound", 0.0011, true, 1.0, Expect::Crossing},
+        {"a second line too short for a direction", 0.3, false, 4e-9, Expect::Weighted},
+    };
+    for (const Case& c : cases) {
+        for (int variant = 0; variant < 4; ++variant) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", variant " << variant);
+            const double cos = (c.back ? -1.0 : 1.0) * std::sqrt(1.0 - c.sine * c.sine);
+            const PathPoint a0{-1.0, 0.0};
+            const PathPoint a1{0.0, 0.0};
+            const PathPoint b0{0.0, 1e-6};
+            const PathPoint b1{b0.x + c.length * cos, b0.y + c.length * c.sine};
+            EdgePtr a = line_edge(a0, a1, variant & 1);
+            EdgePtr b = line_edge(b0, b1, variant & 2);
+            ASSERT_TRUE(join(a.get(), b.get()));
+            PathPoint j{};
+            switch (c.expect) {
+            case Expect::Weighted: {
+                const double k = 1.0 / (1.0 + path_test::dist(b0, b1));
+                j = PathPoint{(1.0 - k) * a0.x + k * b1.x, (1.0 - k) * a0.y + k * b1.y};
+                break;
+            }
+            case Expect::Crossing:
+                // On A's line y = 0.
+                j = PathPoint{b0.x - b0.y * (b1.x - b0.x) / (b1.y - b0.y), 0.0};
+                break;
+            case Expect::Middle: j = PathPoint{0.0, 0.5e-6}; break;
+            }
+            EXPECT_POINT_NEAR(end_of(a.get()), j, 1e-12);
+            EXPECT_POINT_NEAR(start_of(b.get()), j, 1e-12);
+            EXPECT_POINT_NEAR(start_of(a.get()), a0, 1e-15);
+            EXPECT_POINT_NEAR(end_of(b.get()), b1, 1e-15);
+        }
+    }
+}
+
 TEST_F(RegionJoint, LineRangeIsKeptWhenTheBodyChanges)
 {
     PathObj* p = path_line_new({0, 0}, {4, 0});
