@@ -111,8 +111,9 @@ bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBo
         body->p0 = PathPoint{(b * u.x - a * v.x) / w, (b * u.y - a * v.y) / w};
         body->p1 = PathPoint{((1.0 - a) * v.x - (1.0 - b) * u.x) / w, ((1.0 - a) * v.y - (1.0 - b) * u.y) / w};
     }
+    // path_update_box's line case, without its dispatch.
     if (box == LineBox::Update)
-        path_update_box(path);
+        path_line_box(*body, a, b, &path->box);
     return true;
 }
 

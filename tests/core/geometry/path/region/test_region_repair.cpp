@@ -129,8 +129,8 @@ PathObj* line_over(const PathPoint& p0, const PathPoint& p1, double t0, double t
 
 TEST_F(RegionRepair, MeasuredJointsLeaveEveryBoxAsAFreshPassMakesIt)
 {
-    // Measuring gives an edge its box once the joints are done with it, and
-    // the chain its box from the walk. Every box must be the one
+    // Measuring gives a line its box once the joints are done with it, not
+    // after each of its two joints. Every box must be the one
     // path_update_box and path_chain_update_box make afterwards, and the one
     // the merge pass, the joints one by one and a box pass make, to the last
     // bit; so must the largest gap.
@@ -208,7 +208,7 @@ TEST_F(RegionRepair, MeasuredJointsLeaveEveryBoxAsAFreshPassMakesIt)
          }},
         {"a point at a NaN between lines",
          [nan] {
-             // Only the plain pass gives the box that merging in order gives.
+             // A NaN coordinate in one edge's box.
              return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
                                        {path_corner_new({nan, 0.5}, {1, 0}, {0, 1}), 1},
                                        {path_line_new({2, 0}, {3, 0}), 1}};
