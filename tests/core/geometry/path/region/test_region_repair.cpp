@@ -25,6 +25,28 @@ namespace {
 
 class RegionRepair : public path_test::PathFixture {};
 
+// What measuring the joints of a list makes, step by step: the merge pass,
+// then each joint in order, then the closing joint when its gap is within
+// the join distance. Answers the largest gap.
+double stepwise_joints(PathList* edges, double jd)
+{
+    path_edge_list_merge(edges, jd);
+    double largest = 0.0;
+    for (PathNode* n = edges->head; n && n->next; n = n->next)
+        largest = std::max(largest,
+                           path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
+    if (edges->count > 1) {
+        auto* last = static_cast<PathEdge*>(edges->tail->data);
+        auto* first = static_cast<PathEdge*>(edges->head->data);
+        PathPoint e{};
+        PathPoint s{};
+        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
+            !(std::hypot(e.x - s.x, e.y - s.y) > jd))
+            largest = std::max(largest, path_edge_joint_gap(last, first));
+    }
+    return largest;
+}
+
 TEST_F(RegionRepair, MeasuringJointsClosesGapsOnce)
 {
     // A square whose corners miss by up to 3e-7.
@@ -86,17 +108,7 @@ TEST_F(RegionRepair, MeasuringJointsIsTheMergeThenEveryJoint)
         PathList* measured = make();
         const double gap = path_edge_list_measure_joints(measured, jd);
         PathList* stepwise = make();
-        path_edge_list_merge(stepwise, jd);
-        double largest = 0.0;
-        for (PathNode* n = stepwise->head; n && n->next; n = n->next)
-            largest = std::max(
-                largest, path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
-        if (stepwise->count > 1) {
-            auto* last = static_cast<PathEdge*>(stepwise->tail->data);
-            auto* first = static_cast<PathEdge*>(stepwise->head->data);
-            if (!(std::hypot(end_of(last).x - start_of(first).x, end_of(last).y - start_of(first).y) > jd))
-                largest = std::max(largest, path_edge_joint_gap(last, first));
-        }
+        const double largest = stepwise_joints(stepwise, jd);
         EXPECT_EQ(gap, largest);
         ASSERT_EQ(measured->count, stepwise->count);
         for (PathNode *a = measured->head, *b = stepwise->head; a && b; a = a->next, b = b->next) {
@@ -221,20 +233,7 @@ TEST_F(RegionRepair, MeasuredJointsLeaveEveryBoxAsAFreshPassMakesIt)
 
         ChainPtr stepwise = chain_of(c.pieces());
         PathList* edges = stepwise->edges;
-        path_edge_list_merge(edges, jd);
-        double largest = 0.0;
-        for (PathNode* n = edges->head; n && n->next; n = n->next)
-            largest = std::max(
-                largest, path_edge_joint_gap(static_cast<PathEdge*>(n->data), static_cast<PathEdge*>(n->next->data)));
-        if (edges->count > 1) {
-            auto* last = static_cast<PathEdge*>(edges->tail->data);
-            auto* first = static_cast<PathEdge*>(edges->head->data);
-            PathPoint e{};
-            PathPoint s{};
-            if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
-                !(std::hypot(e.x - s.x, e.y - s.y) > jd))
-                largest = std::max(largest, path_edge_joint_gap(last, first));
-        }
+        const double largest = stepwise_joints(edges, jd);
         path_chain_update_box(stepwise.get());
 
         EXPECT_TRUE(same_bits(gap, largest)) << gap << " " << largest;
