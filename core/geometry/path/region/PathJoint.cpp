@@ -20,7 +20,7 @@ struct JointSide {
     bool first;         // the first edge of the pair (the joint is its end)
     PathPoint joint;    // point at the joint
     PathPoint deriv;    // a line's derivative, along the edge
-    PathPoint tangent;  // unit tangent at the joint, along the edge (not made for a line's own joint)
+    PathPoint tangent;  // unit tangent at the joint, along the edge (not made when two lines meet)
     PathPoint far;      // point at the far end
     PathPoint far_tan;  // unit tangent at the far end, along the edge
 };
@@ -94,7 +94,7 @@ double dist(const PathPoint& a, const PathPoint& b)
 enum class LineBox { Update, Leave };
 
 // Line body whose parameter range [a, b] runs from U (at a) to V (at b). True
-// when the body changed.
+// when the body was rewritten.
 bool set_line_ends(PathObj* path, const PathPoint& u, const PathPoint& v, LineBox box)
 {
     const double a = path->start.t;
@@ -218,9 +218,9 @@ int sine_against(double c2, double n, double bound)
 // (each within a few ulps of d / |d| along every component) is within 2e-15
 // of the sine of the angle, and so is the cross product of d1 and d2 over
 // |d1| |d2|: a sine farther than kSineMargin from a bound falls on the same
-// side of it either way. With a sine at most base (0.5 at most), the dot of
-// the units is near -1 or 1 and has the sign of d1 . d2. Lengths are kept
-// well within the range of doubles, where the squares stay exact to an ulp.
+// side of it either way. With a sine below base (at most 0.5 here), the dot
+// of the units is near -1 or 1 and has the sign of d1 . d2. Lengths are kept
+// well within the range of doubles, where the squares are good to an ulp.
 std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint& d2, double base)
 {
     // The unit of a vector whose |x| + |y| is within the base tolerance
@@ -245,8 +245,8 @@ std::optional<LineJoin> line_join_by_derivs(const PathPoint& d1, const PathPoint
     return against_in_line < 0 ? LineJoin::Weighted : LineJoin::Crossing;
 }
 
-// The joint of two lines; true when the second line's body changed (its box
-// as second_box says).
+// The joint of two lines; true when the second line's body was rewritten (its
+// box as second_box says).
 bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = LineBox::Update)
 {
     const double base = path_tol_base();

@@ -27,7 +27,7 @@ double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* lin
 // answered as 0 without its distance.
 struct PathLineJoint {
     double gap = 0.0;
-    bool second_moved = false;  // the second line's body changed (its box did not)
+    bool second_moved = false;  // the second line's body was rewritten (its box was not)
 };
 PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2,
                                           double largest);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -150,6 +151,54 @@ TEST_F(RegionJoint, LinePairConstructionFollowsTheAngleOnEitherSideOfItsBounds)
             EXPECT_POINT_NEAR(start_of(a.get()), a0, 1e-15);
             EXPECT_POINT_NEAR(end_of(b.get()), b1, 1e-15);
         }
+    }
+}
+
+TEST_F(RegionJoint, LineJointInAWalkLeavesTheSecondBoxAndMeasuresOnlyALargerGap)
+{
+    // A rises slightly to (1, 0); B starts `gap` to the right of it and runs
+    // up, so that the joint at their crossing moves B's start. The walk's
+    // joint makes the joint path_line_pair_joint_gap makes, gives A its box
+    // but leaves B's as it was, and measures the gap only where it may
+    // exceed the largest so far (answering 0 otherwise).
+    struct Case {
+        const char* name;
+        double gap;
+        double largest;
+        bool measured;
+    };
+    const Case cases[] = {
+        {"no gap, none so far", 0.0, 0.0, false},
+        {"a gap, none so far", 3e-7, 0.0, true},
+        {"a gap well below the largest", 1e-7, 1e-6, false},
+        {"a gap just below the largest", 0.9e-6, 1e-6, true},
+        {"a gap above the largest", 2e-6, 1e-6, true},
+    };
+    auto same_box = [](const PathBox& p, const PathBox& q) {
+        return p.xmin == q.xmin && p.ymin == q.ymin && p.xmax == q.xmax && p.ymax == q.ymax;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pair = [&c]() {
+            return std::make_pair(line_edge({0, -1e-9}, {1, 0}, false),
+                                  line_edge({1 + c.gap, 0}, {1 + c.gap, 2}, false));
+        };
+        auto [a, b] = pair();
+        auto [ref_a, ref_b] = pair();
+        const PathBox b_box = b->path->box;
+        const PathLineJoint j = path_line_pair_join_in_walk(a->path, 1, b->path, 1, c.largest);
+        const double ref_gap = path_line_pair_joint_gap(ref_a->path, 1, ref_b->path, 1);
+        EXPECT_EQ(j.gap, c.measured ? ref_gap : 0.0);
+        if (!c.measured) {
+            EXPECT_LE(ref_gap, c.largest);
+        }
+        EXPECT_TRUE(j.second_moved);
+        EXPECT_POINT_NEAR(end_of(a.get()), end_of(ref_a.get()), 0.0);
+        EXPECT_POINT_NEAR(start_of(b.get()), start_of(ref_b.get()), 0.0);
+        EXPECT_TRUE(same_box(a->path->box, ref_a->path->box));
+        EXPECT_TRUE(same_box(b->path->box, b_box));
+        path_update_box(b->path);
+        EXPECT_TRUE(same_box(b->path->box, ref_b->path->box));
     }
 }
 
