@@ -34,6 +34,10 @@ public:
     // ascending order, into `out` (cleared first).
     void query(const PathBox& box, std::vector<int32_t>* out) const;
 
+    // Whether a query with the box, which must be finite, names the item:
+    // the answer of query is every item for which this holds.
+    bool names(int32_t item, const PathBox& box) const;
+
     // Items whose grown box reaches the horizontal ray from (x, y) towards +x
     // (box xmax >= x and ymin <= y <= ymax), ascending. Served by a finer
     // index of horizontal bands, built on first use.

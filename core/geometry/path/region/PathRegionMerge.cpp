@@ -40,6 +40,8 @@ constexpr int32_t kFewQueries = 4;
 // Above this many candidate edges an edge's hits are collected through an
 // index.
 constexpr std::size_t kCollectorThreshold = 16;
+// Consecutive edges whose candidates are asked for together.
+constexpr std::size_t kCandidateRun = 32;
 
 bool all_closed(const PathRegion* region)
 {
@@ -49,6 +51,11 @@ bool all_closed(const PathRegion* region)
             return false;
     }
     return true;
+}
+
+bool finite_box(const PathBox& b)
+{
+    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
 }
 
 bool movable(const PathEdge* edge)
@@ -131,23 +138,71 @@ private:
 };
 
 // For every edge of one region (in RegionEdges order) the edges of the other
-// region whose grown boxes meet its box grown by `grow`, ascending: one query
-// serves the gap closing, the snapping and the splitting of that edge.
+// region whose grown boxes meet its box grown by the same margin (as its own
+// index holds it), ascending: one list serves the gap closing, the snapping
+// and the splitting of that edge.
 struct EdgeCandidates {
     const RegionEdges* from = nullptr;
     std::vector<int32_t> start;  // from.edges.size() + 1 offsets into items
     std::vector<int32_t> items;
 
-    EdgeCandidates(const RegionEdges& edges, const RegionEdges& into, double grow) : from(&edges)
+    // The two indexes must be grown by the same margin.
+    //
+    // On a smooth outline most lists are empty. Consecutive edges are taken
+    // in runs, on both sides, and a run of the edges is compared only with
+    // the runs of the other region whose union box meets the union of its
+    // boxes: an item whose grown box meets an edge's grown box lies in such
+    // a run, and each edge's list is those runs' items the index would name
+    // for its box, ascending as the runs are. The other region's grid is
+    // not needed for that. A box that is not finite, on either side, is
+    // named by (or names) every query: then every edge asks the index.
+    EdgeCandidates(const RegionEdges& edges, const RegionEdges& into) : from(&edges)
     {
-        std::vector<int32_t> found;
-        start.reserve(edges.edges.size() + 1);
+        const auto n = static_cast<std::size_t>(edges.index.size());
+        const auto m = static_cast<std::size_t>(into.index.size());
+        start.reserve(n + 1);
         start.push_back(0);
-        for (const PathEdge* e : edges.edges) {
-            const PathBox& b = e->path->box;
-            into.index.query(PathBox{b.xmin - grow, b.ymin - grow, b.xmax + grow, b.ymax + grow}, &found);
-            items.insert(items.end(), found.begin(), found.end());
-            start.push_back(static_cast<int32_t>(items.size()));
+        auto asked = [&edges](std::size_t i) -> const PathBox& { return edges.index.box(static_cast<int32_t>(i)); };
+        bool finite = true;
+        for (std::size_t i = 0; i < n && finite; ++i)
+            finite = finite_box(asked(i));
+        for (std::size_t j = 0; j < m && finite; ++j)
+            finite = finite_box(into.index.box(static_cast<int32_t>(j)));
+        std::vector<int32_t> found;
+        if (!finite) {
+            for (std::size_t i = 0; i < n; ++i) {
+                into.index.query(asked(i), &found);
+                items.insert(items.end(), found.begin(), found.end());
+                start.push_back(static_cast<int32_t>(items.size()));
+            }
+            return;
+        }
+        std::vector<PathBox> run_boxes;
+        run_boxes.reserve(m / kCandidateRun + 1);
+        for (std::size_t j = 0; j < m; ++j) {
+            const PathBox& b = into.index.box(static_cast<int32_t>(j));
+            if (j % kCandidateRun == 0)
+                run_boxes.push_back(b);
+            else
+                path_box_merge(&run_boxes.back(), b);
+        }
+        PathBoxIndex runs;
+        runs.build(std::move(run_boxes), 0.0);
+        for (std::size_t r = 0; r < n; r += kCandidateRun) {
+            const std::size_t end = std::min(n, r + kCandidateRun);
+            PathBox all = asked(r);
+            for (std::size_t i = r + 1; i < end; ++i)
+                path_box_merge(&all, asked(i));
+            runs.query(all, &found);
+            for (std::size_t i = r; i < end; ++i) {
+                for (int32_t s : found) {
+                    const std::size_t last = std::min(m, (static_cast<std::size_t>(s) + 1) * kCandidateRun);
+                    for (std::size_t j = static_cast<std::size_t>(s) * kCandidateRun; j < last; ++j)
+                        if (into.index.names(static_cast<int32_t>(j), asked(i)))
+                            items.push_back(static_cast<int32_t>(j));
+                }
+                start.push_back(static_cast<int32_t>(items.size()));
+            }
         }
     }
 
@@ -1086,9 +1141,9 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     // come from A's), mostly a few times.
     edges_a.finish(margin, kFewQueries);
     edges_b.finish(margin, 0);
-    // Each edge is asked for once with its box grown by the margin as well;
-    // the test is then the same both ways, so B's lists are A's turned round.
-    const EdgeCandidates a_near_b(edges_a, edges_b, margin);
+    // Both indexes grow the boxes by the same margin: the test is then the
+    // same both ways, so B's lists are A's turned round.
+    const EdgeCandidates a_near_b(edges_a, edges_b);
     const EdgeCandidates b_near_a(a_near_b, edges_b);
     auto* a0 = static_cast<PathChain*>(path_list_first_data(a->region->chains));
     auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));

@@ -827,6 +827,93 @@ TEST_F(RegionBooleanTest, RunsOfFragmentsShareTheirClass)
     }
 }
 
+// The preparation finds the edges that can cut an edge for whole runs of
+// consecutive edges at once. Fine outlines (with a hole: runs that go on from
+// one chain into the next) crossed by a small square placed on one edge, at
+// the first or last edge of the walk, across the seam of two runs or in a
+// short last run: every edge must be cut exactly as a search of the whole
+// other region cuts it.
+TEST_F(RegionBooleanTest, PreparationCutsEveryEdgeTheOtherRegionCrosses)
+{
+    struct Case {
+        const char* name;
+        int vertices;  // of A's outer boundary (its hole has half as many)
+        bool hole;
+        int chain;       // where B sits: 0 outer boundary, 1 hole
+        double at;       // edge of that chain, fraction along it
+        double size;     // of B's square
+        bool a_crossed;  // B crosses A's boundary (false: B lies inside A, apart from it)
+    };
+    const Case cases[] = {
+        {"middle of the first edge", 96, false, 0, 0.5, 0.01, true},
+        {"last edge of a short last run", 97, false, 0, 96.5, 0.01, true},
+        {"across the seam of two runs", 96, false, 0, 32.0, 0.02, true},
+        {"across the joint that closes the chain", 96, false, 0, 0.0, 0.02, true},
+        {"over a run of edges", 200, false, 0, 40.0, 0.3, true},
+        {"on the hole, runs across chains", 70, true, 1, 3.5, 0.01, true},
+        {"on the hole's last edge", 70, true, 1, 34.5, 0.01, true},
+        {"nowhere near", 96, true, 0, 10.5, 0.01, false},
+    };
+    auto ring = [](int n, double r, bool ccw) {
+        std::vector<PathPoint> pts;
+        for (int i = 0; i < n; ++i) {
+            const double ang = 2 * kPi * i / n * (ccw ? 1 : -1);
+            pts.push_back({r * std::cos(ang), r * std::sin(ang)});
+        }
+        return pts;
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<PathPoint>> contours{ring(c.vertices, 1.0, true)};
+        if (c.hole)
+            contours.push_back(ring(c.vertices / 2, 0.5, false));
+        const std::vector<PathPoint>& on = contours[static_cast<std::size_t>(c.chain)];
+        const auto k = static_cast<std::size_t>(c.at);
+        const PathPoint& p0 = on[k % on.size()];
+        const PathPoint& p1 = on[(k + 1) % on.size()];
+        const double f = c.at - static_cast<double>(k);
+        PathPoint centre{p0.x + f * (p1.x - p0.x), p0.y + f * (p1.y - p0.y)};
+        if (!c.a_crossed)
+            centre = PathPoint{0.75 * centre.x, 0.75 * centre.y};
+        // A square turned a little, its corners well off A's edges.
+        std::vector<PathPoint> pb;
+        for (int i = 0; i < 4; ++i) {
+            const double ang = 0.3 + kPi / 2 * i;
+            pb.push_back({centre.x + c.size * std::cos(ang), centre.y + c.size * std::sin(ang)});
+        }
+        RegionPtr a = region_of_chains(contours);
+        RegionPtr b = region_of(pb);
+        // The pieces each edge is cut into by a search of the whole region.
+        std::vector<std::pair<const PathEdge*, int32_t>> expected;
+        int32_t cut = 0;
+        for (auto [from, other] : {std::pair{a.get(), b.get()}, std::pair{b.get(), a.get()}}) {
+            for (PathNode* cn = from->chains->head; cn; cn = cn->next) {
+                for (PathNode* en = static_cast<PathChain*>(cn->data)->edges->head; en; en = en->next) {
+                    auto* e = static_cast<PathEdge*>(en->data);
+                    PathListPtr pieces(path_list_new());
+                    const int32_t made = path_edge_split_by_region(e, other, pieces.get());
+                    for (PathNode* n = pieces->head; n; n = n->next)
+                        path_bool_fragment_free(static_cast<BoolFragment*>(n->data));
+                    expected.push_back({e, made});
+                    cut += made > 1 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(cut > 0, c.a_crossed) << c.name;
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        for (const auto& [e, made] : expected) {
+            int32_t got = 0;
+            for (const BoolFragmentSets* sets : {p, q})
+                for (PathNode* n = sets->all->head; n; n = n->next)
+                    got += static_cast<const BoolFragment*>(n->data)->source == e ? 1 : 0;
+            EXPECT_EQ(got, made) << c.name;
+        }
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
 TEST_F(RegionBooleanTest, PreparedFragmentsOutliveEitherSet)
 {
     // The prepared fragments of both regions mixed in the lists of one set
