@@ -12,6 +12,7 @@
 #include "core/geometry/path/region/PathContain.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -848,6 +849,12 @@ bool may_borrow(const PathObj* path)
         return false;
     if (path->start.t > path->end.t)
         return false;
+    if (path->kind == PATH_LINE && path->body) {
+        // What path_update_box gives a line.
+        PathBox box{};
+        path_line_box(*path_line_body_of(path), path->start.t, path->end.t, &box);
+        return std::memcmp(&box, &path->box, sizeof(PathBox)) == 0;
+    }
     PathObj copy = *path;
     path_update_box(&copy);
     return std::memcmp(&copy.box, &path->box, sizeof(PathBox)) == 0;
@@ -1037,8 +1044,9 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
 // Splits every edge of `region` by the other region's edges (indexed with a
 // margin of at least twice the point tolerance) into the list. With
 // `mark_clean` (the other region's chains all closed) the fragments that
-// start at clean crossings are marked.
-void split_region(const PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments,
+// start at clean crossings are marked. The walk brings each chain's box up
+// to date on the way (path_chain_update_box): nothing it does moves an edge.
+void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandidates& known, PathList* fragments,
                   bool mark_clean, BoolFragmentBlocks* blocks)
 {
     const double gap = kCleanCrossingGap * path_tol_point();
@@ -1054,10 +1062,19 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
     RunState run;
     std::size_t k = 0;
     for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
-        const auto* chain = static_cast<const PathChain*>(cn->data);
+        auto* chain = static_cast<PathChain*>(cn->data);
         run.open = false;
+        bool boxed = false;
+        PathBox box{};
         for (PathNode* en = path_list_first(chain ? chain->edges : nullptr); en; en = en->next) {
             auto* edge = static_cast<PathEdge*>(en->data);
+            if (edge && edge->path) {
+                if (boxed)
+                    path_box_merge(&box, edge->path->box);
+                else
+                    box = edge->path->box;
+                boxed = true;
+            }
             if (!path_edge_usable(edge)) {
                 run.open = false;
                 continue;
@@ -1108,6 +1125,8 @@ void split_region(const PathRegion* region, const RegionEdges& other, const Edge
                 collector.clear();
             cut_edge(edge, cuts, fragments, &run, clean, blocks);
         }
+        if (boxed)
+            chain->box = box;
     }
 }
 
@@ -1149,15 +1168,13 @@ void path_regions_prepare_boolean(BoolFragmentSets* a, BoolFragmentSets* b)
     auto* b0 = static_cast<PathChain*>(path_list_first_data(b->region->chains));
     // No step up to the splitting reads a chain's box (the searches go
     // through the edge indexes), so the boxes are brought up to date once,
-    // after the last edge has moved: each update walks every edge.
+    // after the last edge has moved, by the splitting's walk of the edges.
     if (a0 && b0 && a0->edges && b0->edges) {
         close_gaps(edges_a, b_near_a, d);
         close_gaps(edges_b, a_near_b, d);
     }
     snap_vertices(a, edges_b, &a_near_b, snap, false);
     snap_vertices(b, edges_a, &b_near_a, snap, false);
-    update_region_boxes(a->region);
-    update_region_boxes(b->region);
     // The fragments of both regions in blocks the two sets share (when a
     // set has blocks of another operation, each fragment on its own).
     if (!a->blocks && !b->blocks) {

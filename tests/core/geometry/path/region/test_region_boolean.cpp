@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <tuple>
@@ -909,6 +910,57 @@ TEST_F(RegionBooleanTest, PreparationCutsEveryEdgeTheOtherRegionCrosses)
                     got += static_cast<const BoolFragment*>(n->data)->source == e ? 1 : 0;
             EXPECT_EQ(got, made) << c.name;
         }
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
+// A whole edge that no cut touches lends its own path to its fragment only
+// where a copy would carry the same box, bit for bit; otherwise the fragment
+// is a copy with the box of its range.
+TEST_F(RegionBooleanTest, WholeEdgesLendTheirPathOnlyWithTheBoxOfACopy)
+{
+    struct Case {
+        const char* name;
+        int shape;  // 0 square, 1 square with its lines stored backward, 2 circle of two arcs
+        int edge;
+        int stale;  // 0 box as made, 1 grown on one side, 2 a zero turned into -0
+        bool borrowed;
+    };
+    const Case cases[] = {
+        {"line with its own box", 0, 1, 0, true},    {"line stored backward", 1, 2, 0, true},
+        {"arc with its own box", 2, 1, 0, true},     {"line whose box is stale", 0, 1, 1, false},
+        {"line whose box holds -0", 0, 0, 2, false}, {"arc whose box is stale", 2, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        ChainPtr chain = c.shape == 0   ? polygon(square_pts(1.0))
+                         : c.shape == 1 ? polygon_reversed_bodies(square_pts(1.0))
+                                        : circle_chain({0.5, 0.5}, 0.5);
+        PathEdge* e = edge_at(chain.get(), c.edge);
+        if (c.stale == 1)
+            e->path->box.xmax += 0.25;
+        if (c.stale == 2) {
+            ASSERT_EQ(e->path->box.ymin, 0.0) << c.name;
+            e->path->box.ymin = -0.0;
+        }
+        RegionPtr a(path_region_of_chain(chain.release()));
+        RegionPtr b = square(10, 10, 1);
+        PathObjPtr fresh(path_clone(e->path));
+        path_update_box(fresh.get());
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        int found = 0;
+        for (PathNode* n = p->all->head; n; n = n->next) {
+            const auto* f = static_cast<const BoolFragment*>(n->data);
+            if (f->source != e)
+                continue;
+            ++found;
+            EXPECT_EQ(f->borrowed, c.borrowed) << c.name;
+            EXPECT_EQ(f->path == e->path, c.borrowed) << c.name;
+            EXPECT_EQ(std::memcmp(&f->path->box, &fresh->box, sizeof(PathBox)), 0) << c.name;
+        }
+        EXPECT_EQ(found, 1) << c.name;
         path_bool_sets_free(p);
         path_bool_sets_free(q);
     }
