@@ -213,7 +213,9 @@ std::vector<PathBoxIndex::CellRange> PathBoxIndex::item_cells() const
     std::vector<CellRange> ranges(boxes_.size(), CellRange{0, -1, 0, -1});
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         const PathBox& b = boxes_[i];
-        if (!finite_box(b)) {
+        // A box turned inside out covers no cell of its own, yet a query
+        // that spans it meets it.
+        if (!finite_box(b) || b.xmin > b.xmax || b.ymin > b.ymax) {
             always_.push_back(static_cast<int32_t>(i));
             continue;
         }
@@ -465,12 +467,14 @@ void PathBoxIndex::build_bands() const
     const auto n = static_cast<int32_t>(boxes_.size());
     const double h = extent_.ymax - extent_.ymin;
     // As many bands as items, fewer when tall items would fill them too
-    // often: the registrations stay within a few times the item count.
+    // often: the registrations stay within a few times the item count. A
+    // ray reads one band, so a few more items per band cost little, while
+    // each registration is a scattered write when the bands are made.
     nb_ = static_cast<int32_t>(std::clamp(static_cast<double>(n), 1.0, 65536.0));
     if (!(h > 0.0) || !std::isfinite(h))
         nb_ = 1;
     auto band_of = [&](double y, double scale) { return clamp_cell((y - extent_.ymin) * scale, nb_); };
-    const int64_t budget = 8 * static_cast<int64_t>(n) + 1024;
+    const int64_t budget = 3 * static_cast<int64_t>(n) + 1024;
     // An item of height t meets about t * scale + 1 bands: the total for
     // every band count comes from the sum of the heights, read once.
     double heights = 0.0;
@@ -484,32 +488,32 @@ void PathBoxIndex::build_bands() const
     while (nb_ > 1 && heights * (nb_ / h) + items > static_cast<double>(budget))
         nb_ /= 2;
     sb_ = nb_ > 1 ? nb_ / h : 0.0;
-    auto band = [&](double y) { return band_of(y, sb_); };
+    // The first and last band of each item (first -1: in band_always_).
+    std::vector<std::pair<int32_t, int32_t>> spans(boxes_.size(), {-1, -1});
     std::vector<int32_t> count(static_cast<std::size_t>(nb_) + 1, 0);
-    std::vector<uint8_t> banded(boxes_.size(), 0);
     for (int32_t i = 0; i < n; ++i) {
         const PathBox& b = boxes_[static_cast<std::size_t>(i)];
         if (!finite_box(b)) {
             band_always_.push_back(i);
             continue;
         }
-        const int32_t b0 = band(b.ymin);
-        const int32_t b1 = band(b.ymax);
-        banded[static_cast<std::size_t>(i)] = 1;
+        const int32_t b0 = band_of(b.ymin, sb_);
+        const int32_t b1 = band_of(b.ymax, sb_);
+        spans[static_cast<std::size_t>(i)] = {b0, b1};
         for (int32_t k = b0; k <= b1; ++k)
             ++count[static_cast<std::size_t>(k) + 1];
     }
     for (std::size_t k = 1; k < count.size(); ++k)
         count[k] += count[k - 1];
-    band_start_ = count;
     band_items_.assign(static_cast<std::size_t>(count.back()), 0);
     std::vector<int32_t> fill(count.begin(), count.end() - 1);
+    band_start_ = std::move(count);
+    int32_t* items_out = band_items_.data();
+    int32_t* next = fill.data();
     for (int32_t i = 0; i < n; ++i) {
-        if (!banded[static_cast<std::size_t>(i)])
-            continue;
-        const PathBox& b = boxes_[static_cast<std::size_t>(i)];
-        for (int32_t k = band(b.ymin); k <= band(b.ymax); ++k)
-            band_items_[static_cast<std::size_t>(fill[static_cast<std::size_t>(k)]++)] = i;
+        const auto [b0, b1] = spans[static_cast<std::size_t>(i)];
+        for (int32_t k = b0; k <= b1 && b0 >= 0; ++k)
+            items_out[next[k]++] = i;
     }
 }
 

@@ -103,6 +103,16 @@ std::vector<IndexCase> cases()
         out.push_back({"fine outline with boxes that are not finite", b, 1e-6});
     }
     {
+        // Boxes turned inside out (top below bottom, right left of left)
+        // meet nothing, though they lie within the extent of the others.
+        std::vector<PathBox> b = outline(3000, 50.0, {0, 0});
+        for (std::size_t i = 5; i < b.size(); i += 97)
+            b[i] = PathBox{b[i].xmin, b[i].ymax + 0.5, b[i].xmax, b[i].ymin - 0.5};
+        for (std::size_t i = 11; i < b.size(); i += 89)
+            b[i] = PathBox{b[i].xmax + 0.5, b[i].ymin, b[i].xmin - 0.5, b[i].ymax};
+        out.push_back({"fine outline with boxes turned inside out", b, 1e-6});
+    }
+    {
         // Every box on one horizontal line: an extent of no height.
         std::vector<PathBox> b;
         for (int i = 0; i < 3000; ++i)
