@@ -455,12 +455,6 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     std::sort(out->begin(), out->end());
 }
 
-bool PathBoxIndex::names(int32_t item, const PathBox& box) const
-{
-    const PathBox& b = boxes_[static_cast<std::size_t>(item)];
-    return !finite_box(b) || overlaps(b, box);
-}
-
 void PathBoxIndex::build_bands() const
 {
     bands_built_ = true;

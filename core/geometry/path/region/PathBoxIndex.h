@@ -8,6 +8,7 @@
 // items the exact test would have refused anyway.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,7 +37,13 @@ public:
 
     // Whether a query with the box, which must be finite, names the item:
     // the answer of query is every item for which this holds.
-    bool names(int32_t item, const PathBox& box) const;
+    bool names(int32_t item, const PathBox& box) const
+    {
+        const PathBox& b = boxes_[static_cast<std::size_t>(item)];
+        const bool finite =
+            std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+        return !finite || !(b.xmax < box.xmin || box.xmax < b.xmin || b.ymax < box.ymin || box.ymax < b.ymin);
+    }
 
     // Items whose grown box reaches the horizontal ray from (x, y) towards +x
     // (box xmax >= x and ymin <= y <= ymax), ascending. Served by a finer

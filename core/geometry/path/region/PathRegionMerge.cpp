@@ -197,6 +197,10 @@ struct EdgeCandidates {
             runs.query(all, &found);
             for (std::size_t i = r; i < end; ++i) {
                 for (int32_t s : found) {
+                    // A run whose union the edge's box does not meet holds
+                    // no item for it.
+                    if (!runs.names(s, asked(i)))
+                        continue;
                     const std::size_t last = std::min(m, (static_cast<std::size_t>(s) + 1) * kCandidateRun);
                     for (std::size_t j = static_cast<std::size_t>(s) * kCandidateRun; j < last; ++j)
                         if (into.index.names(static_cast<int32_t>(j), asked(i)))
