@@ -128,6 +128,10 @@ bool path_box_of_points(const PathPoint* points, int32_t n, PathBox* out);
 // weight is not above the base tolerance.
 PathBox* path_box_of_hpoints(const double* hpoints, int32_t n, PathBox* out);
 bool path_box_overlap(const PathBox& a, const PathBox& b);
+inline bool path_box_finite(const PathBox& b)
+{
+    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+}
 bool path_box_overlap_extra(const PathBox& a, const PathBox& b, double extra);
 inline bool path_box_overlap_by(const PathBox& a, const PathBox& b, double margin)
 {

@@ -37,16 +37,6 @@ uint64_t slot_of(int32_t x, int32_t y, uint64_t mask)
     return ((block << 6) + static_cast<uint64_t>(((x & 7) << 3) | (y & 7))) & mask;
 }
 
-bool finite_box(const PathBox& b)
-{
-    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
-}
-
-bool overlaps(const PathBox& a, const PathBox& b)
-{
-    return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
-}
-
 // Every box in turn, as the cells and bands answer: a query or a box that is
 // not finite names every box it cannot rule out; `meets` decides the rest.
 template <typename Meets>
@@ -56,7 +46,7 @@ void scan_every_box(const std::vector<PathBox>& boxes, bool finite, bool all_fin
     const bool exact = finite && all_finite;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const PathBox& b = boxes[i];
-        if (exact ? meets(b) : (!finite || !finite_box(b) || meets(b)))
+        if (exact ? meets(b) : (!finite || !path_box_finite(b) || meets(b)))
             out->push_back(static_cast<int32_t>(i));
     }
 }
@@ -120,7 +110,7 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
         b.ymin -= margin;
         b.xmax += margin;
         b.ymax += margin;
-        if (!finite_box(b)) {
+        if (!path_box_finite(b)) {
             all_finite_ = false;
             continue;
         }
@@ -215,7 +205,7 @@ std::vector<PathBoxIndex::CellRange> PathBoxIndex::item_cells() const
         const PathBox& b = boxes_[i];
         // A box turned inside out covers no cell of its own, yet a query
         // that spans it meets it.
-        if (!finite_box(b) || b.xmin > b.xmax || b.ymin > b.ymax) {
+        if (!path_box_finite(b) || b.xmin > b.xmax || b.ymin > b.ymax) {
             always_.push_back(static_cast<int32_t>(i));
             continue;
         }
@@ -237,7 +227,7 @@ bool PathBoxIndex::try_sparse(int32_t n, double w, double h) const
     std::vector<double> sizes;
     sizes.reserve(boxes_.size());
     for (const PathBox& b : boxes_) {
-        if (finite_box(b))
+        if (path_box_finite(b))
             sizes.push_back(std::max(b.xmax - b.xmin, b.ymax - b.ymin));
     }
     if (sizes.empty())
@@ -256,7 +246,7 @@ bool PathBoxIndex::try_sparse(int32_t n, double w, double h) const
         int64_t large = 0;
         double registrations = 0.0;
         for (const PathBox& b : boxes_) {
-            if (!finite_box(b))
+            if (!path_box_finite(b))
                 continue;
             const double cx = std::floor((b.xmax - extent_.xmin) / side) - std::floor((b.xmin - extent_.xmin) / side);
             const double cy = std::floor((b.ymax - extent_.ymin) / side) - std::floor((b.ymin - extent_.ymin) / side);
@@ -395,7 +385,7 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     out->clear();
     if (boxes_.empty())
         return;
-    const bool finite = finite_box(box);
+    const bool finite = path_box_finite(box);
     if (cells_pending_ && plain_queries_ < plain_limit_) {
         ++plain_queries_;
         scan_every_box(
@@ -430,7 +420,7 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
             // A query over more cells than hold items: every item in turn.
             for (std::size_t i = 0; i < boxes_.size(); ++i) {
                 const PathBox& b = boxes_[i];
-                if (!finite || !finite_box(b) || overlaps(b, box))
+                if (!finite || !path_box_finite(b) || overlaps(b, box))
                     out->push_back(static_cast<int32_t>(i));
             }
             return;
@@ -449,7 +439,7 @@ void PathBoxIndex::query(const PathBox& box, std::vector<int32_t>* out) const
     out->resize(keep);
     for (int32_t item : always_) {
         const PathBox& b = boxes_[static_cast<std::size_t>(item)];
-        if (!finite || !finite_box(b) || overlaps(b, box))
+        if (!finite || !path_box_finite(b) || overlaps(b, box))
             out->push_back(item);
     }
     std::sort(out->begin(), out->end());
@@ -474,7 +464,7 @@ void PathBoxIndex::build_bands() const
     double heights = 0.0;
     double items = 0.0;
     for (const PathBox& b : boxes_) {
-        if (finite_box(b)) {
+        if (path_box_finite(b)) {
             heights += b.ymax - b.ymin;
             items += 1.0;
         }
@@ -487,7 +477,7 @@ void PathBoxIndex::build_bands() const
     std::vector<int32_t> count(static_cast<std::size_t>(nb_) + 1, 0);
     for (int32_t i = 0; i < n; ++i) {
         const PathBox& b = boxes_[static_cast<std::size_t>(i)];
-        if (!finite_box(b)) {
+        if (!path_box_finite(b)) {
             band_always_.push_back(i);
             continue;
         }
@@ -542,7 +532,7 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
         return;
     for (int32_t item : band_always_) {
         const PathBox& b = boxes_[static_cast<std::size_t>(item)];
-        if (!finite_box(b) || reaches(b))
+        if (!path_box_finite(b) || reaches(b))
             out->push_back(item);
     }
     std::sort(out->begin(), out->end());

@@ -8,11 +8,11 @@
 // items the exact test would have refused anyway.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/geometry/path/base/PathObj.h"
+#include "core/geometry/path/base/PathVector.h"
 
 class PathBoxIndex {
 public:
@@ -40,9 +40,13 @@ public:
     bool names(int32_t item, const PathBox& box) const
     {
         const PathBox& b = boxes_[static_cast<std::size_t>(item)];
-        const bool finite =
-            std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
-        return !finite || !(b.xmax < box.xmin || box.xmax < b.xmin || b.ymax < box.ymin || box.ymax < b.ymin);
+        return !path_box_finite(b) || overlaps(b, box);
+    }
+
+    // The test of a grown box against a query box (closed intervals).
+    static bool overlaps(const PathBox& a, const PathBox& b)
+    {
+        return !(a.xmax < b.xmin || b.xmax < a.xmin || a.ymax < b.ymin || b.ymax < a.ymin);
     }
 
     // Items whose grown box reaches the horizontal ray from (x, y) towards +x

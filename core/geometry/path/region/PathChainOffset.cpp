@@ -609,7 +609,7 @@ struct PathOffsetNearestScope::Index {
             if (!path_edge_usable(e))
                 continue;
             PathBox b = e->path->box;
-            if (!(std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax))) {
+            if (!path_box_finite(b)) {
                 const double inf = std::numeric_limits<double>::infinity();
                 b = PathBox{-inf, -inf, inf, inf};
             } else {

@@ -399,11 +399,9 @@ private:
     int32_t group_of_point(const PathPoint& p, int32_t* groups)
     {
         const std::size_t h = exact_hash(p);
-        for (int32_t i = exact_heads_[h]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
-            const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
-            if (exactly_at(slot.p, p))
-                return slot.group;
-        }
+        const int32_t known = group_in_bucket(h, p);
+        if (known >= 0)
+            return known;
         const int32_t g = (*groups)++;
         exact_slots_.push_back(ExactSlot{p, g, exact_heads_[h]});
         exact_heads_[h] = static_cast<int32_t>(exact_slots_.size() - 1);
@@ -411,9 +409,12 @@ private:
     }
 
     // The group of the ends exactly at P, -1 when none is.
-    int32_t find_group(const PathPoint& p) const
+    int32_t find_group(const PathPoint& p) const { return group_in_bucket(exact_hash(p), p); }
+
+    // The group of P among the points of bucket h, -1 when P is not there.
+    int32_t group_in_bucket(std::size_t h, const PathPoint& p) const
     {
-        for (int32_t i = exact_heads_[exact_hash(p)]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
+        for (int32_t i = exact_heads_[h]; i >= 0; i = exact_slots_[static_cast<std::size_t>(i)].next) {
             const ExactSlot& slot = exact_slots_[static_cast<std::size_t>(i)];
             if (exactly_at(slot.p, p))
                 return slot.group;

@@ -54,11 +54,6 @@ bool all_closed(const PathRegion* region)
     return true;
 }
 
-bool finite_box(const PathBox& b)
-{
-    return std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
-}
-
 bool movable(const PathEdge* edge)
 {
     return path_edge_usable(edge) && (edge->path->kind == PATH_LINE || edge->path->kind == PATH_ARC);
@@ -166,9 +161,9 @@ struct EdgeCandidates {
         auto asked = [&edges](std::size_t i) -> const PathBox& { return edges.index.box(static_cast<int32_t>(i)); };
         bool finite = true;
         for (std::size_t i = 0; i < n && finite; ++i)
-            finite = finite_box(asked(i));
+            finite = path_box_finite(asked(i));
         for (std::size_t j = 0; j < m && finite; ++j)
-            finite = finite_box(into.index.box(static_cast<int32_t>(j)));
+            finite = path_box_finite(into.index.box(static_cast<int32_t>(j)));
         std::vector<int32_t> found;
         if (!finite) {
             for (std::size_t i = 0; i < n; ++i) {
