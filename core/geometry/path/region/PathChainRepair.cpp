@@ -1,6 +1,8 @@
 #include "core/geometry/path/region/PathChainRepair.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -54,6 +56,18 @@ PathObj* rebuilt_path(const PathPoint& a, const PathPoint* through, const PathPo
 // their middle point); the new path runs forward.
 bool rebuild_edge(PathEdge* edge, const PathPoint& from, const PathPoint& to)
 {
+    if (edge->path->kind == PATH_LINE) {
+        // The line path_line_new(from, to) would make, written over the old
+        // one (whose tag the new one would take over).
+        PathObj* path = edge->path;
+        *path_line_body_of(path) = PathLineBody{from, to};
+        path->start = PathParam{0.0, 1};
+        path->end = PathParam{1.0, 2};
+        path_box_of_point(&path->box, from);
+        path_box_add_point(&path->box, to);
+        edge->direction = 1;
+        return true;
+    }
     PathPoint mid{};
     const bool arc = edge->path->kind == PATH_ARC && path_mid_point(edge->path, &mid);
     PathObj* path = rebuilt_path(from, arc ? &mid : nullptr, to);
@@ -79,6 +93,48 @@ void arc_range_chord(const PathObj* path, double* chord, double* bulge)
     }
     const double sweep = path_arc_body_sweep(body, path->start.t, path->end.t);
     *bulge = path_arc_body_direction(body) * std::tan(sweep / 4.0);
+}
+
+// Whether the distance of the two points lies strictly between `floor` and
+// `limit`, as their hypot tells it. The hypot of the differences is never
+// below the larger of the two (a faithfully rounded result of a number that
+// is at least a double) and at most sqrt(2) times it, so that larger
+// difference mostly decides alone.
+bool gap_within(const PathPoint& p, const PathPoint& q, double floor, double limit)
+{
+    const double dx = std::fabs(p.x - q.x);
+    const double dy = std::fabs(p.y - q.y);
+    if (std::isfinite(dx) && std::isfinite(dy)) {
+        const double m = std::max(dx, dy);
+        if (!(m < limit) || !(m > 0.5 * floor))
+            return false;
+        if (m > floor && 1.5 * m < limit)
+            return true;
+    }
+    const double gap = dist(p, q);
+    return gap > floor && gap < limit;
+}
+
+// Whether the lengths of two lines are known to lie within a factor of ten
+// of each other without their hypots. A line's length is hypot(dx, dy) |w|
+// (w its parameter width), between m |w| and sqrt(2) m |w| for the larger
+// coordinate difference m of its body; with both bounds normal doubles
+// within a factor of 4 of each other, neither length reaches 4 sqrt(2) < 10
+// times the other, however each is rounded.
+bool lines_within_tenfold(const PathObj* a, const PathObj* b)
+{
+    if (a->kind != PATH_LINE || b->kind != PATH_LINE)
+        return false;
+    auto bound = [](const PathObj* line) {
+        const PathLineBody& body = *path_line_body_of(line);
+        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
+        return m * std::fabs(line->end.t - line->start.t);
+    };
+    constexpr double kLow = std::numeric_limits<double>::min();
+    constexpr double kHigh = 1e300;
+    const double ba = bound(a);
+    const double bb = bound(b);
+    return ba >= kLow && bb >= kLow && ba <= kHigh && bb <= kHigh && ba <= 4.0 * bb && bb <= 4.0 * ba;
 }
 
 // Whether the edges on either side of the node's edge still meet within the
@@ -499,39 +555,37 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
     if (!path_edge_end_point(edge1, &p) || !path_edge_start_point(edge2, &q))
         return false;
     const double limit = 1.1 * gap_tolerance;
-    const double gap = dist(p, q);
-    if (!(gap > kGapFloor && gap < limit))
+    if (!gap_within(p, q, kGapFloor, limit))
         return false;
     // Only lines and arcs can be rebuilt without changing their shape class.
     if (!is_line_or_arc(edge1->path) || !is_line_or_arc(edge2->path))
         return false;
     PathPoint m{};
     path_point_mid(p, q, &m);
-    PathHitListPtr hits = path_hit_list_new();
-    if (!hits)
-        return false;
-    const int32_t n = path_intersect_general(edge1->path, edge2->path, hits.get());
-    const int32_t count = n < 0 ? 0 : hits->count;
-    if (count >= 3)
-        return false;
-    const auto* h0 = count > 0 ? static_cast<const PathHit*>(hits->head->data) : nullptr;
+    // Two lines or arcs meet in at most two points.
+    PathHit rows[2];
+    const int32_t n = path_intersect_general_rows(edge1->path, edge2->path, rows);
+    const int32_t count = n < 0 ? 0 : n;
+    const PathHit* h0 = count > 0 ? &rows[0] : nullptr;
     if (count == 1 && !(dist(h0->point, m) < limit))
         return false;
-    const double l1 = path_length(edge1->path);
-    const double l2 = path_length(edge2->path);
     PathPoint s1{};
     PathPoint e2{};
     path_edge_start_point(edge1, &s1);
     path_edge_end_point(edge2, &e2);
-    if (l1 > 10.0 * l2)
-        return rebuild_edge(edge1, s1, q);
-    if (l2 > 10.0 * l1)
-        return rebuild_edge(edge2, p, e2);
+    if (!lines_within_tenfold(edge1->path, edge2->path)) {
+        const double l1 = path_length(edge1->path);
+        const double l2 = path_length(edge2->path);
+        if (l1 > 10.0 * l2)
+            return rebuild_edge(edge1, s1, q);
+        if (l2 > 10.0 * l1)
+            return rebuild_edge(edge2, p, e2);
+    }
     PathPoint x = m;
     if (count == 1) {
         x = h0->point;
     } else if (count == 2) {
-        const auto* h1 = static_cast<const PathHit*>(hits->head->next->data);
+        const PathHit* h1 = &rows[1];
         PathPoint mid{};
         path_point_mid(h0->point, h1->point, &mid);
         if (!(dist(h0->point, h1->point) < limit) || !(dist(mid, m) < limit))

@@ -14,6 +14,7 @@
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
+#include "core/geometry/path/intersect/PathIntersect.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
@@ -531,6 +532,152 @@ TEST_F(RegionRepair, GapRepairBridgesSmallGapsOnly)
         }
         EXPECT_POINT_NEAR(start_of(a.get()), PathPoint({0, 0}), 1e-15) << k.name;
         EXPECT_POINT_NEAR(end_of(b.get()), PathPoint({2, 0.01}), 1e-15) << k.name;
+    }
+}
+
+// The gap repair of one joint worked out in full: the gap by its hypot, the
+// hits through a list, both lengths, and new paths for the rebuilt edges.
+bool full_gap_repair(PathEdge* e1, PathEdge* e2, double tolerance)
+{
+    auto dist = [](const PathPoint& a, const PathPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    PathPoint p{};
+    PathPoint q{};
+    path_edge_end_point(e1, &p);
+    path_edge_start_point(e2, &q);
+    const double limit = 1.1 * tolerance;
+    const double gap = dist(p, q);
+    if (!(gap > 1e-6 && gap < limit))
+        return false;
+    PathPoint m{};
+    path_point_mid(p, q, &m);
+    PathList* hits = path_list_new();
+    const int32_t n = path_intersect_general(e1->path, e2->path, hits);
+    const int32_t count = n < 0 ? 0 : hits->count;
+    std::vector<PathPoint> points;
+    for (PathNode* h = hits->head; h; h = h->next)
+        points.push_back(static_cast<const PathHit*>(h->data)->point);
+    path_list_free(hits, path_hit_free);
+    if (count >= 3 || (count == 1 && !(dist(points[0], m) < limit)))
+        return false;
+    auto rebuild = [](PathEdge* e, const PathPoint& from, const PathPoint& to) {
+        PathPoint mid{};
+        PathObj* path =
+            e->path->kind == PATH_ARC && path_mid_point(e->path, &mid) ? path_arc_new_3pt(from, mid, to) : nullptr;
+        path_edge_replace_path(e, path ? path : path_line_new(from, to));
+        e->direction = 1;
+        return true;
+    };
+    const double l1 = path_length(e1->path);
+    const double l2 = path_length(e2->path);
+    PathPoint s1{};
+    PathPoint e2_end{};
+    path_edge_start_point(e1, &s1);
+    path_edge_end_point(e2, &e2_end);
+    if (l1 > 10.0 * l2)
+        return rebuild(e1, s1, q);
+    if (l2 > 10.0 * l1)
+        return rebuild(e2, p, e2_end);
+    PathPoint x = m;
+    if (count == 1) {
+        x = points[0];
+    } else if (count == 2) {
+        path_point_mid(points[0], points[1], &x);
+        if (!(dist(points[0], points[1]) < limit) || !(dist(x, m) < limit))
+            return false;
+    }
+    rebuild(e1, s1, x);
+    rebuild(e2, x, e2_end);
+    return true;
+}
+
+// The two edges hold the same paths to the last bit.
+void expect_same_edge(const PathEdge* a, const PathEdge* b, const char* name)
+{
+    EXPECT_EQ(a->direction, b->direction) << name;
+    const PathObj* p = a->path;
+    const PathObj* q = b->path;
+    ASSERT_EQ(p->kind, q->kind) << name;
+    EXPECT_EQ(p->tag, q->tag) << name;
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+    EXPECT_TRUE(same(p->start.t, q->start.t) && p->start.span == q->start.span) << name;
+    EXPECT_TRUE(same(p->end.t, q->end.t) && p->end.span == q->end.span) << name;
+    EXPECT_TRUE(same(p->box, q->box)) << name;
+    if (p->kind == PATH_LINE) {
+        EXPECT_TRUE(same(*path_line_body_of(p), *path_line_body_of(q))) << name;
+    } else if (p->kind == PATH_ARC) {
+        const PathSegment& a = path_arc_body_of(p)->seg;
+        const PathSegment& b = path_arc_body_of(q)->seg;
+        EXPECT_TRUE(same(a.p0, b.p0) && same(a.bulge, b.bulge) && same(a.p1, b.p1)) << name;
+    }
+}
+
+TEST_F(RegionRepair, GapRepairAgreesWithTheFullComputation)
+{
+    // The repair tells most gaps and length ratios of lines from their
+    // larger coordinate differences, without hypots, and rebuilds a line
+    // over its old record: every answer and every path must be the one the
+    // full computation gives, at the edges of those shortcuts too.
+    const double g = 1e-3;  // repair window 1e-6 .. 1.1e-3
+    struct Case {
+        const char* name;
+        PathPoint a0, a1;  // first line, its end at the joint
+        PathPoint b0, b1;  // second line, its start at the joint
+        int32_t da = 1;
+        int32_t db = 1;
+        double ta0 = 0.0, ta1 = 1.0;  // parameter range of the first line
+        bool arc = false;             // the second edge an arc through b0, b1
+    };
+    const Case cases[] = {
+        {"touching", {0, 0}, {1, 0}, {1, 0}, {2, 0.001}},
+        {"gap below half the floor", {0, 0}, {1, 0}, {1 + 4.9e-7, 0}, {2, 0.001}},
+        {"diagonal gap of 0.85e-6", {0, 0}, {1, 0}, {1 + 6e-7, 6e-7}, {2, 0.001}},
+        {"diagonal gap of 1.06e-6", {0, 0}, {1, 0}, {1 + 7.5e-7, 7.5e-7}, {2, 0.001}},
+        {"gap exactly at the floor", {0, 0}, {1, 0}, {1 + 1e-6, 0}, {2, 0.001}},
+        {"gap just above the floor", {0, 0}, {1, 0}, {1 + 1.0001e-6, 0}, {2, 0.001}},
+        {"diagonal gap just inside the limit", {0, 0}, {1, 0}, {1 + 7.7e-4, 7.7e-4}, {2, 0.001}},
+        {"diagonal gap just beyond the limit", {0, 0}, {1, 0}, {1 + 7.8e-4, 7.8e-4}, {2, 0.001}},
+        {"gap of the limit along x", {0, 0}, {1, 0}, {1 + 1.1e-3, 0}, {2, 0.001}},
+        {"tangent joint, equal lengths", {0, 0}, {1, 0}, {1 + 1e-4, 1e-6}, {2, 1e-5}},
+        {"second line 4 times shorter", {0, 0}, {1, 0}, {1 + 1e-4, 0}, {1.25, 1e-6}},
+        {"second line 4.01 times shorter", {0, 0}, {1, 0}, {1 + 1e-4, 0}, {1.0001 + 0.99 / 4.01, 1e-6}},
+        {"second line 10 times shorter", {0, 0}, {1, 0}, {1 + 1e-4, 0}, {1.1001, 1e-6}},
+        {"second line 10.01 times shorter", {0, 0}, {1, 0}, {1 + 1e-4, 0}, {1.0001 + 1.0 / 10.01, 1e-6}},
+        {"first line 10.5 times shorter", {0.9, 0}, {1, 0}, {1 + 1e-4, 0}, {2.05, 1e-6}},
+        {"diagonal line 10.03 times shorter", {0, 0}, {1, 0}, {1 + 1e-4, 0}, {1.0706, 0.0705}},
+        {"diagonal lines 4 times apart", {0, 0}, {1, 1}, {1 + 1e-4, 1}, {1.354, 1.001}},
+        {"tiny second line", {0, 0}, {1, 0}, {1 + 1e-4, 0}, {1 + 1e-4 + 1e-9, 0}},
+        {"two tiny lines", {1 - 2e-9, 0}, {1, 0}, {1 + 5e-6, 0}, {1 + 5e-6 + 3e-9, 1e-12}},
+        {"crossing near the joint", {0, 0}, {1, 0}, {1 - 1e-4, -1e-4}, {1.2, 0.2}},
+        {"crossing far from the joint", {0, 0}, {1, 0}, {1, 5e-4}, {2, 0.0005 - 0.5}},
+        {"near-parallel lines", {0, 0}, {1, 0}, {1 + 2e-4, 1e-12}, {2, 2e-12}},
+        {"first line reversed", {1, 0}, {0, 0}, {1e-4, 1e-7}, {-1, 0}, -1},
+        {"second line reversed", {0, 0}, {1, 0}, {2, 0.001}, {1 + 3e-4, 0}, 1, -1},
+        {"first line over part of its body", {0, 0}, {2, 0}, {1 + 2e-4, 0}, {2, 0.001}, 1, 1, 0.0, 0.5},
+        {"first line over a long range", {0, 0}, {0.5, 0}, {1 + 2e-4, 0}, {2, 0.001}, 1, 1, 0.0, 2.0},
+        {"line then arc", {0, 0}, {1, 0}, {1 + 3e-4, 0}, {2, 0.5}, 1, 1, 0.0, 1.0, true},
+    };
+    for (const Case& k : cases) {
+        EdgePtr edges[2][2];
+        for (auto& pair : edges) {
+            PathObj* a = path_line_new(k.a0, k.a1);
+            PathLineBody& body = *path_line_body_of(a);
+            if (k.da == -1)
+                std::swap(body.p0, body.p1);
+            a->start = PathParam{k.ta0, 0};
+            a->end = PathParam{k.ta1, 0};
+            path_update_box(a);
+            a->tag = 7;
+            PathObj* b = k.arc ? path_arc_new_3pt(k.b0, PathPoint{0.5 * (k.b0.x + k.b1.x), k.b0.y + 0.1}, k.b1)
+                               : path_line_new(k.db == -1 ? k.b1 : k.b0, k.db == -1 ? k.b0 : k.b1);
+            b->tag = 9;
+            pair[0].reset(path_edge_new(nullptr, a, k.da));
+            pair[1].reset(path_edge_new(nullptr, b, k.db));
+        }
+        const bool fast = path_edge_pair_gap_repair(edges[0][0].get(), edges[0][1].get(), g);
+        const bool full = full_gap_repair(edges[1][0].get(), edges[1][1].get(), g);
+        EXPECT_EQ(fast, full) << k.name;
+        expect_same_edge(edges[0][0].get(), edges[1][0].get(), k.name);
+        expect_same_edge(edges[0][1].get(), edges[1][1].get(), k.name);
     }
 }
 
