@@ -13,6 +13,7 @@
 #include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/region/PathCorner.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/offset/PathOffset.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/base/PathTolerance.h"
@@ -469,6 +470,33 @@ bool path_offset_edge(const PathEdge* edge, double distance, const OffsetSpec* o
     return false;
 }
 
+namespace {
+
+// path_offset_edge for a line edge of a piece that gives its edges up: the
+// edge and its path records are reused for the offset, which is the one
+// path_offset_edge would make (the same body, range, box and tag; the same
+// source, flags, direction and convexity). Only for an edge that names its
+// source, which the new edge would take over. False, with the edge as it
+// was, where the line has no offset (path_offset_edge then fails as well)
+// or is not such an edge.
+bool offset_line_in_place(PathEdge* edge, double distance)
+{
+    if (!path_edge_usable(edge) || edge->path->kind != PATH_LINE || !edge->source)
+        return false;
+    const double d = edge->direction == -1 ? -distance : distance;
+    PathLineBody& body = *path_line_body_of(edge->path);
+    PathLineBody moved{};
+    if (!std::isfinite(d) || !std::isfinite(body.p0.x) || !std::isfinite(body.p0.y) || !std::isfinite(body.p1.x) ||
+        !std::isfinite(body.p1.y) || !path_line_offset(body, d, &moved))
+        return false;
+    body = moved;
+    path_update_box(edge->path);
+    edge->chain = nullptr;
+    return true;
+}
+
+}  // namespace
+
 PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec* options,
                              const PathList* piece_overrides)
 {
@@ -489,14 +517,26 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             path_chain_free(piece);
             continue;
         }
+        // Edges taken over by the fresh list leave a null behind.
         for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
-            if (!path_offset_edge(static_cast<const PathEdge*>(en->data), d, options, fresh)) {
-                running = false;
-                if (fresh->tail)
-                    static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
+            auto* edge = static_cast<PathEdge*>(en->data);
+            if (offset_line_in_place(edge, d)) {
+                if (path_list_append(fresh, edge)) {
+                    en->data = nullptr;
+                    continue;
+                }
+            } else if (path_offset_edge(edge, d, options, fresh)) {
+                continue;
             }
+            running = false;
+            if (fresh->tail)
+                static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
         }
-        path_list_free(piece->edges, path_edge_free_data);
+        for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
+            if (en->data)
+                path_edge_free(static_cast<PathEdge*>(en->data));
+        }
+        path_list_delete(piece->edges);
         piece->edges = nullptr;
         if (fresh->count == 0) {
             path_list_delete(fresh);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/geometry/path/region/PathChainHits.h"
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/region/PathChainOffset.h"
+#include "core/geometry/path/region/PathChainRepair.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/region/PathRegion.h"
 #include "core/geometry/path/region/PathRegionAssemble.h"
@@ -470,6 +472,122 @@ TEST_F(RegionOffsetTest, OpenLineGetsCapsAndHalfCircles)
     EXPECT_POINT_NEAR(start_of(edge_at(c, 0)), (PathPoint{0, 1}), 1e-12);
     EXPECT_POINT_NEAR(start_of(edge_at(c, 1)), (PathPoint{0, -1}), 1e-12);
     EXPECT_POINT_NEAR(end_of(edge_at(c, 2)), (PathPoint{4, 1}), 1e-12);
+}
+
+TEST_F(RegionOffsetTest, OffsetPiecesAreTheOffsetsOfTheirEdges)
+{
+    // The offset of the pieces reuses the records of line edges that name
+    // their source: every edge must come out as path_offset_edge makes it
+    // from the piece's edge (then the gap repair), to the last bit, for
+    // lines in either direction, over part of their body or a longer range,
+    // tagged and flagged, beside corners and lines without a source.
+    ChainPtr input = polygon({{0, 0}, {4, 0}, {4, 4}}, false);
+    struct Spec {
+        PathPoint a, b;     // line ends (a corner at a when `corner`)
+        int32_t direction;  // of the edge
+        double t0, t1;      // parameter range of a line
+        bool sourced;       // names an input edge as its source
+        bool corner;        // a corner edge turning from (1, 0) to (0, 1)
+    };
+    struct Case {
+        const char* name;
+        double distance;
+        std::vector<std::vector<Spec>> pieces;
+    };
+    const Case cases[] = {
+        {"one line", 1.0, {{{{0, 0}, {4, 0}, 1, 0.0, 1.0, true, false}}}},
+        {"reversed line",
+         0.5,
+         {{{{4, 0}, {0, 0}, -1, 0.0, 1.0, true, false}, {{0, 0}, {0, 3}, -1, 0.0, 1.0, true, false}}}},
+        {"line over part of its body and a long range",
+         2.0,
+         {{{{0, 0}, {8, 0}, 1, 0.0, 0.5, true, false}, {{4, 0}, {4, 2}, 1, 0.0, 2.0, true, false}}}},
+        {"corner between lines",
+         1.0,
+         {{{{0, 0}, {4, 0}, 1, 0.0, 1.0, true, false},
+           {{4, 0}, {0, 0}, 1, 0.0, 1.0, false, true},
+           {{4, 0}, {4, 4}, 1, 0.0, 1.0, true, false}}}},
+        {"line without a source", 1.0, {{{{0, 0}, {4, 0}, 1, 0.0, 1.0, false, false}}}},
+        {"almost tangent lines with a gap to repair",
+         1.0,
+         {{{{0, 0}, {4, 0}, 1, 0.0, 1.0, true, false}, {{4, 0}, {8, 4e-4}, 1, 0.0, 1.0, true, false}},
+          {{{8, 4e-4}, {12, 1e-3}, 1, 0.0, 1.0, true, false}}}},
+    };
+    auto make_pieces = [&](const Case& k) {
+        PathList* pieces = path_list_new();
+        int32_t i = 0;
+        for (const auto& specs : k.pieces) {
+            PathList* edges = path_list_new();
+            for (const Spec& sp : specs) {
+                PathObj* path = sp.corner ? path_corner_new(sp.a, {1, 0}, {0, 1}) : path_line_new(sp.a, sp.b);
+                if (!sp.corner) {
+                    path->start = PathParam{sp.t0, 0};
+                    path->end = PathParam{sp.t1, 0};
+                    path_update_box(path);
+                }
+                path->tag = static_cast<uint32_t>(10 + i);
+                PathEdge* e = path_edge_new(nullptr, path, sp.direction);
+                e->source = sp.sourced ? edge_at(input.get(), i % 2) : nullptr;
+                e->flags = (i % 2) ? PATH_EDGE_SIDE_1 : 0;
+                e->convexity = (i % 3) ? PATH_CORNER_TANGENT : PATH_CORNER_CONVEX;
+                path_list_append(edges, e);
+                ++i;
+            }
+            PathChain* piece = path_chain_new(nullptr, edges);
+            for (PathNode* n = edges->head; n; n = n->next)
+                static_cast<PathEdge*>(n->data)->chain = piece;
+            path_list_append(pieces, piece);
+        }
+        return pieces;
+    };
+    for (const Case& k : cases) {
+        // Edge by edge from a second set of the same pieces.
+        PathList* twins = make_pieces(k);
+        ChainList expected{path_list_new()};
+        for (PathNode* n = twins->head; n; n = n->next) {
+            auto* piece = static_cast<PathChain*>(n->data);
+            PathList* fresh = path_list_new();
+            for (PathNode* en = piece->edges->head; en; en = en->next)
+                ASSERT_TRUE(path_offset_edge(static_cast<const PathEdge*>(en->data), k.distance, nullptr, fresh))
+                    << k.name;
+            PathChain* chain = path_chain_new(nullptr, fresh);
+            for (PathNode* en = fresh->head; en; en = en->next)
+                static_cast<PathEdge*>(en->data)->chain = chain;
+            expected.add(chain);
+        }
+        path_chains_gap_repair(expected.list, k.distance * 0.000174532925199433);
+        ChainList got{path_offset_chains(make_pieces(k), k.distance, nullptr, nullptr)};
+        ASSERT_EQ(got.count(), expected.count()) << k.name;
+        for (int c = 0; c < got.count(); ++c) {
+            const PathList* ge = got.at(c)->edges;
+            const PathList* ee = expected.at(c)->edges;
+            ASSERT_EQ(ge->count, ee->count) << k.name;
+            for (PathNode *g = ge->head, *e = ee->head; g && e; g = g->next, e = e->next) {
+                const auto* a = static_cast<const PathEdge*>(g->data);
+                const auto* b = static_cast<const PathEdge*>(e->data);
+                EXPECT_EQ(a->direction, b->direction) << k.name;
+                EXPECT_EQ(a->flags, b->flags) << k.name;
+                EXPECT_EQ(a->convexity, b->convexity) << k.name;
+                // A source-less piece edge is named by the new edge, so the
+                // two sets name different records then.
+                EXPECT_TRUE(a->source && b->source) << k.name;
+                if (a->source == edge_at(input.get(), 0) || a->source == edge_at(input.get(), 1)) {
+                    EXPECT_EQ(a->source, b->source) << k.name;
+                }
+                ASSERT_EQ(a->path->kind, b->path->kind) << k.name;
+                EXPECT_EQ(a->path->tag, b->path->tag) << k.name;
+                auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+                EXPECT_TRUE(same(a->path->start.t, b->path->start.t) && a->path->start.span == b->path->start.span)
+                    << k.name;
+                EXPECT_TRUE(same(a->path->end.t, b->path->end.t) && a->path->end.span == b->path->end.span) << k.name;
+                EXPECT_TRUE(same(a->path->box, b->path->box)) << k.name;
+                if (a->path->kind == PATH_LINE) {
+                    EXPECT_TRUE(same(*path_line_body_of(a->path), *path_line_body_of(b->path))) << k.name;
+                }
+            }
+        }
+        path_list_free(twins, path_chain_free);
+    }
 }
 
 TEST_F(RegionOffsetTest, ConcaveCornerSplitsThePieces)
