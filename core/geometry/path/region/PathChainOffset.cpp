@@ -305,12 +305,13 @@ PathList* path_offset_split_at_corners(PathChain* chain, PathList* copies, doubl
     if (path_offset_distance_in_list(copy_overrides, e1, distance, &d1))
         path_edge_distance_add(piece_overrides, piece, nullptr, d1);
     bool ok = add_to_piece(piece, e1);
+    PathCornerCarry carry;
     for (node = node->next; node && ok; node = node->next) {
         auto* e2 = static_cast<PathEdge*>(node->data);
         const double d2 = lookup(copy_overrides, e2, distance);
         const bool same = !(std::fabs(d1 - d2) > pt);
         PathEdge* corner = nullptr;
-        const int32_t c = path_corner_classify(e1, e2, node, copies, same, &corner);
+        const int32_t c = path_corner_classify(e1, e2, node, copies, same, &corner, &carry);
         PathPoint t1{};
         PathPoint t2{};
         if (c == PATH_CORNER_CONCAVE && same && turns_round_a_spike(e1, e2, &t1, &t2)) {
@@ -475,13 +476,13 @@ namespace {
 // path_offset_edge for a line edge of a piece that gives its edges up: the
 // edge and its path records are reused for the offset, which is the one
 // path_offset_edge would make (the same body, range, box and tag; the same
-// source, flags, direction and convexity). Only for an edge that names its
-// source, which the new edge would take over. False, with the edge as it
-// was, where the line has no offset (path_offset_edge then fails as well)
-// or is not such an edge.
+// flags, direction and convexity; the same source: the edge's own, or the
+// edge's address when it names none). False, with the edge as it was, where
+// the line has no offset (path_offset_edge then fails as well) or the edge
+// is no line.
 bool offset_line_in_place(PathEdge* edge, double distance)
 {
-    if (!path_edge_usable(edge) || edge->path->kind != PATH_LINE || !edge->source)
+    if (!path_edge_usable(edge) || edge->path->kind != PATH_LINE)
         return false;
     const double d = edge->direction == -1 ? -distance : distance;
     PathLineBody& body = *path_line_body_of(edge->path);
@@ -492,6 +493,8 @@ bool offset_line_in_place(PathEdge* edge, double distance)
     body = moved;
     path_update_box(edge->path);
     edge->chain = nullptr;
+    if (!edge->source)
+        edge->source = edge;
     return true;
 }
 
@@ -517,26 +520,20 @@ PathList* path_offset_chains(PathList* pieces, double distance, const OffsetSpec
             path_chain_free(piece);
             continue;
         }
-        // Edges taken over by the fresh list leave a null behind.
-        for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
+        // Edges offset in place move over to the fresh list with their nodes.
+        for (PathNode* en = path_list_first(piece->edges); en;) {
+            PathNode* following = en->next;
             auto* edge = static_cast<PathEdge*>(en->data);
             if (offset_line_in_place(edge, d)) {
-                if (path_list_append(fresh, edge)) {
-                    en->data = nullptr;
-                    continue;
-                }
-            } else if (path_offset_edge(edge, d, options, fresh)) {
-                continue;
+                path_list_move_node(piece->edges, en, fresh);
+            } else if (!path_offset_edge(edge, d, options, fresh)) {
+                running = false;
+                if (fresh->tail)
+                    static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
             }
-            running = false;
-            if (fresh->tail)
-                static_cast<PathEdge*>(fresh->tail->data)->convexity = PATH_CORNER_UNKNOWN;
+            en = following;
         }
-        for (PathNode* en = path_list_first(piece->edges); en; en = en->next) {
-            if (en->data)
-                path_edge_free(static_cast<PathEdge*>(en->data));
-        }
-        path_list_delete(piece->edges);
+        path_list_free(piece->edges, path_edge_free_data);
         piece->edges = nullptr;
         if (fresh->count == 0) {
             path_list_delete(fresh);

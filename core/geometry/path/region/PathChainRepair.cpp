@@ -9,6 +9,7 @@
 #include "core/geometry/path/region/PathChainMeasure.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/intersect/PathIntersect.h"
+#include "core/geometry/path/intersect/PathLineArcIntersect.h"
 #include "core/geometry/path/region/PathJoint.h"
 #include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
@@ -113,6 +114,18 @@ bool gap_within(const PathPoint& p, const PathPoint& q, double floor, double lim
     }
     const double gap = dist(p, q);
     return gap > floor && gap < limit;
+}
+
+// The start or end point of an edge as path_edge_start_point and
+// path_edge_end_point give it; a line's straight from its body.
+bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
+{
+    if (path_edge_usable(edge) && edge->path->kind == PATH_LINE) {
+        const PathObj* path = edge->path;
+        const bool end = at_end == (edge->direction != -1);
+        return path_line_eval(*path_line_body_of(path), end ? path->end.t : path->start.t, point, nullptr);
+    }
+    return at_end ? path_edge_end_point(edge, point) : path_edge_start_point(edge, point);
 }
 
 // Whether the lengths of two lines are known to lie within a factor of ten
@@ -552,7 +565,7 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
         return false;
     PathPoint p{};
     PathPoint q{};
-    if (!path_edge_end_point(edge1, &p) || !path_edge_start_point(edge2, &q))
+    if (!edge_end_point(edge1, true, &p) || !edge_end_point(edge2, false, &q))
         return false;
     const double limit = 1.1 * gap_tolerance;
     if (!gap_within(p, q, kGapFloor, limit))
@@ -562,17 +575,28 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
         return false;
     PathPoint m{};
     path_point_mid(p, q, &m);
-    // Two lines or arcs meet in at most two points.
+    // Two lines or arcs meet in at most two points. Two lines straight
+    // through their pair routine: its one crossing is the one row the
+    // dispatcher would hand on (it has no seams to fold).
     PathHit rows[2];
-    const int32_t n = path_intersect_general_rows(edge1->path, edge2->path, rows);
+    int32_t n = 0;
+    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path) {
+        double ta = 0.0;
+        double tb = 0.0;
+        int32_t order = 0;
+        n = path_line_line_intersect(*path_line_body_of(edge1->path), *path_line_body_of(edge2->path), &ta, &tb,
+                                     &rows[0].point, &order, nullptr);
+    } else {
+        n = path_intersect_general_rows(edge1->path, edge2->path, rows);
+    }
     const int32_t count = n < 0 ? 0 : n;
     const PathHit* h0 = count > 0 ? &rows[0] : nullptr;
     if (count == 1 && !(dist(h0->point, m) < limit))
         return false;
     PathPoint s1{};
     PathPoint e2{};
-    path_edge_start_point(edge1, &s1);
-    path_edge_end_point(edge2, &e2);
+    edge_end_point(edge1, false, &s1);
+    edge_end_point(edge2, true, &e2);
     if (!lines_within_tenfold(edge1->path, edge2->path)) {
         const double l1 = path_length(edge1->path);
         const double l2 = path_length(edge2->path);

@@ -1,9 +1,11 @@
 #include "core/geometry/path/region/PathCorner.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathLineArc.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 
@@ -46,20 +48,42 @@ int32_t cusp_convexity(const PathEdge* edge1, const PathEdge* edge2)
     return std::fabs(k1) <= std::fabs(k2) ? PATH_CORNER_CONVEX : PATH_CORNER_CONCAVE;
 }
 
-}  // namespace
+bool same_bits(const PathPoint& a, const PathPoint& b)
+{
+    return std::memcmp(&a, &b, sizeof(PathPoint)) == 0;
+}
 
-int32_t path_edge_convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2)
+// The tangent of an edge at its start or end as path_edge_start_tangent and
+// path_edge_end_tangent read it ({0, 0} when they cannot); a line's straight
+// from its body, the same at both ends.
+PathPoint edge_tangent(const PathEdge* edge, bool at_end)
+{
+    PathPoint t{0.0, 0.0};
+    if (path_edge_usable(edge) && edge->path->kind == PATH_LINE) {
+        path_line_eval(*path_line_body_of(edge->path), 0.0, nullptr, &t);
+        return edge->direction == -1 ? PathPoint{-t.x, -t.y} : t;
+    }
+    if (at_end)
+        path_edge_end_tangent(edge, &t);
+    else
+        path_edge_start_tangent(edge, &t);
+    return t;
+}
+
+int32_t convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2, PathCornerCarry* carry)
 {
     if (!edge1 || !edge2)
         return PATH_CORNER_UNKNOWN;
     int32_t result = PATH_CORNER_TANGENT;
     if (!is_corner_edge(edge1) && !is_corner_edge(edge2)) {
-        PathPoint t1{0.0, 0.0};
-        PathPoint t2{0.0, 0.0};
-        path_edge_end_tangent(edge1, &t1);
-        path_edge_start_tangent(edge2, &t2);
-        t1 = unit_or_same(t1);
-        t2 = unit_or_same(t2);
+        // The unit is a function of the tangent alone: one read before to
+        // the last bit has it already.
+        const PathPoint r1 = edge_tangent(edge1, true);
+        const PathPoint r2 = edge_tangent(edge2, false);
+        const PathPoint t1 = carry && carry->valid && same_bits(carry->tangent, r1) ? carry->unit : unit_or_same(r1);
+        const PathPoint t2 = unit_or_same(r2);
+        if (carry)
+            *carry = PathCornerCarry{r2, t2, true};
         if (tangent1)
             *tangent1 = t1;
         if (tangent2)
@@ -75,6 +99,13 @@ int32_t path_edge_convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent
     }
     edge1->convexity = result;
     return result;
+}
+
+}  // namespace
+
+int32_t path_edge_convexity(PathEdge* edge1, PathEdge* edge2, PathPoint* tangent1, PathPoint* tangent2)
+{
+    return convexity(edge1, edge2, tangent1, tangent2, nullptr);
 }
 
 bool path_edge_curvature_sign(const PathEdge* edge, const PathParam& param, double* curvature, int32_t* sign)
@@ -126,11 +157,17 @@ PathEdge* path_corner_edge_new(const PathEdge* edge1, const PathEdge* edge2, con
 int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
                              PathEdge** inserted)
 {
+    return path_corner_classify(edge1, edge2, node, edges, insert, inserted, nullptr);
+}
+
+int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
+                             PathEdge** inserted, PathCornerCarry* carry)
+{
     if (inserted)
         *inserted = nullptr;
     PathPoint t1{0.0, 0.0};
     PathPoint t2{0.0, 0.0};
-    const int32_t result = path_edge_convexity(edge1, edge2, &t1, &t2);
+    const int32_t result = convexity(edge1, edge2, &t1, &t2, carry);
     if (result != PATH_CORNER_CONVEX || !insert || !edges)
         return result;
     PathEdge* corner = path_corner_edge_new(edge1, edge2, t1, t2);

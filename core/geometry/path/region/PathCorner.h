@@ -32,3 +32,17 @@ PathEdge* path_corner_edge_new(const PathEdge* edge1, const PathEdge* edge2, con
 // also handed back through `inserted` (null when none was made).
 int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
                              PathEdge** inserted = nullptr);
+
+// The tangent a corner read at the start of its second edge, and its unit.
+// The next corner, at the end of that edge, takes the unit over when the
+// tangent it reads there is the same to the last bit (as a line's is at both
+// ends) instead of working it out again.
+struct PathCornerCarry {
+    PathPoint tangent{};
+    PathPoint unit{};
+    bool valid = false;
+};
+// path_corner_classify for corners taken in order along a list, passing the
+// unit tangent of a line from one corner to the next through `carry`.
+int32_t path_corner_classify(PathEdge* edge1, PathEdge* edge2, PathNode* node, PathList* edges, bool insert,
+                             PathEdge** inserted, PathCornerCarry* carry);

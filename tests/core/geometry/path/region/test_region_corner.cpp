@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,85 @@ TEST_F(RegionCorner, ClassifyInsertsCornerEdgesOnlyForConvexCorners)
     EXPECT_EQ(c->edges->count, 4);
     EXPECT_EQ(path_corner_classify(e0, e1, nullptr, c->edges, true, &inserted), PATH_CORNER_CONVEX);
     EXPECT_EQ(path_chain_last_edge(c.get()), inserted);
+}
+
+// A line piece from a to b, its body stored backward when asked.
+Piece mk(PathPoint a, PathPoint b, bool reversed = false)
+{
+    return reversed ? Piece{path_line_new(b, a), -1} : Piece{path_line_new(a, b), 1};
+}
+
+TEST_F(RegionCorner, CarriedTangentsClassifyAsFreshOnes)
+{
+    // Corners taken in order along a list pass a line's unit tangent on to
+    // the next corner: every code, tangent and inserted corner must be the
+    // one a fresh classification gives, for lines in either direction,
+    // tiny and near-parallel ones, a turn back on itself, signed zeros in
+    // the tangents, arcs and corner edges between them.
+    struct Case {
+        const char* name;
+        std::vector<Piece> (*make)();
+    };
+    const Case cases[] = {
+        {"convex, tangent and concave lines",
+         [] {
+             return std::vector<Piece>{mk({0, 0}, {1, 0}), mk({1, 0}, {2, 1e-5}), mk({2, 1e-5}, {2, 1}),
+                                       mk({2, 1}, {3, 0.5})};
+         }},
+        {"reversed lines",
+         [] {
+             return std::vector<Piece>{mk({0, 0}, {1, 0}, true), mk({1, 0}, {1, 1}, true), mk({1, 1}, {0, 2}),
+                                       mk({0, 2}, {-1, 2}, true)};
+         }},
+        {"signed zeros",
+         [] {
+             return std::vector<Piece>{mk({1, 0.0}, {2, 0.0}), mk({2, 0.0}, {3, -0.0}), mk({3, -0.0}, {2, 0.0}, true),
+                                       mk({3, 0.0}, {4, 0.0})};
+         }},
+        {"tiny and near-parallel",
+         [] {
+             return std::vector<Piece>{mk({0, 0}, {1, 0}), mk({1, 0}, {1 + 1e-13, 1e-20}),
+                                       mk({1 + 1e-13, 1e-20}, {2, 1e-9}), mk({2, 1e-9}, {3, 3.4e-4})};
+         }},
+        {"turning back",
+         [] {
+             return std::vector<Piece>{mk({0, 0}, {1, 0}), mk({1, 0}, {0, 0}), mk({0, 0}, {0, 1})};
+         }},
+        {"arcs and corners between lines",
+         [] {
+             return std::vector<Piece>{mk({0, 0}, {1, 0}), Piece{path_arc_new_3pt({1, 0}, {1.5, 0.2}, {2, 0}), 1},
+                                       mk({2, 0}, {3, 0}), Piece{path_corner_new({3, 0}, {1, 0}, {0, 1}), 1},
+                                       mk({3, 0}, {3, 1}), mk({3, 1}, {3, 2})};
+         }},
+    };
+    for (const Case& k : cases) {
+        ChainPtr carried = chain_of(k.make());
+        ChainPtr fresh = chain_of(k.make());
+        PathCornerCarry carry;
+        for (int i = 0; i + 1 < carried->edges->count; ++i) {
+            PathEdge* c1 = edge_at(carried.get(), i);
+            PathEdge* c2 = edge_at(carried.get(), i + 1);
+            PathEdge* f1 = edge_at(fresh.get(), i);
+            PathEdge* f2 = edge_at(fresh.get(), i + 1);
+            PathList* cl = path_list_new();
+            PathList* fl = path_list_new();
+            PathEdge* ci = nullptr;
+            PathEdge* fi = nullptr;
+            const int32_t a = path_corner_classify(c1, c2, nullptr, cl, true, &ci, &carry);
+            const int32_t b = path_corner_classify(f1, f2, nullptr, fl, true, &fi);
+            const std::string at = std::string(k.name) + " corner " + std::to_string(i);
+            EXPECT_EQ(a, b) << at;
+            EXPECT_EQ(c1->convexity, f1->convexity) << at;
+            ASSERT_EQ(ci != nullptr, fi != nullptr) << at;
+            if (ci) {
+                const PathCornerBody& x = *path_corner_body_of(ci->path);
+                const PathCornerBody& y = *path_corner_body_of(fi->path);
+                EXPECT_EQ(std::memcmp(&x, &y, sizeof(PathCornerBody)), 0) << at;
+            }
+            path_list_free(cl, path_edge_free);
+            path_list_free(fl, path_edge_free);
+        }
+    }
 }
 
 }  // namespace
