@@ -6,6 +6,7 @@
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/base/PathVector.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathLineArc.h"
 
 namespace {
 
@@ -121,13 +122,19 @@ bool PathOffsetWinding::add_edge(const PathEdge* edge, int64_t order)
         return true;
     PathPoint a{};
     PathPoint b{};
-    if (!path_edge_start_point(edge, &a) || !path_edge_end_point(edge, &b))
-        return false;
     if (kind == PATH_LINE) {
+        // The ends as path_edge_start_point and path_edge_end_point read them.
+        const PathObj* path = edge->path;
+        const PathLineBody& body = *path_line_body_of(path);
+        const bool reversed = edge->direction == -1;
+        path_line_eval(body, reversed ? path->end.t : path->start.t, &a, nullptr);
+        path_line_eval(body, reversed ? path->start.t : path->end.t, &b, nullptr);
         if (a.x != b.x || a.y != b.y)
             segments_.push_back(Segment{a, b, PathPoint{0.0, 0.0}, 0.0, 0.0, edge, order});
         return true;
     }
+    if (!path_edge_start_point(edge, &a) || !path_edge_end_point(edge, &b))
+        return false;
     if (kind != PATH_ARC)
         return false;
     PathPoint c{};
@@ -452,10 +459,17 @@ void PathOffsetWinding::sweep(int32_t k, const std::vector<Ray>& rays, const std
             continue;
         const double lo = std::min(a.y, b.y);
         const double hi = std::max(a.y, b.y);
-        near_in = lower_bound_near(vs, lo, near_in);
-        const std::size_t past = lower_bound_near(vs, hi, near_in);
-        if (past == near_in)
+        // Most lines lie between the same two rays as the line before: the
+        // answer of the search, whose values before it are below lo and
+        // whose value there is not, is known then without it; and none of
+        // the rays from there on lies below hi when its first does not.
+        const bool same_place =
+            near_in < q ? !(vs[near_in] < lo) && (near_in == 0 || vs[near_in - 1] < lo) : q == 0 || vs[q - 1] < lo;
+        if (!same_place)
+            near_in = lower_bound_near(vs, lo, near_in);
+        if (near_in == q || !(vs[near_in] < hi))
             continue;  // between two rays
+        const std::size_t past = lower_bound_near(vs, hi, near_in);
         // Long lines are cut into stretches of v, each with its own u
         // range. The place of the crossing rounds monotonically in v, so a
         // stretch's u range, taken from its ends by the same formula, holds

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/region/PathOffsetWinding.h"
@@ -29,6 +30,20 @@ struct Pieces {
         for (PathObj* p : paths)
             path_list_append(edges, path_edge_new(nullptr, p, 1));
         path_list_append(list, path_chain_new(nullptr, edges));
+    }
+    // The same edges with their bodies stored backward (direction -1).
+    void reverse_bodies()
+    {
+        for (PathNode* n = path_list_first(list); n; n = n->next) {
+            for (PathNode* en = path_list_first(static_cast<PathChain*>(n->data)->edges); en; en = en->next) {
+                auto* e = static_cast<PathEdge*>(en->data);
+                if (e->path->kind != PATH_LINE)
+                    continue;
+                PathLineBody& body = *path_line_body_of(e->path);
+                std::swap(body.p0, body.p1);
+                e->direction = -e->direction;
+            }
+        }
     }
 };
 
@@ -76,6 +91,7 @@ struct Case {
     double distance;
     bool all_outside;    // every line part of a counter-clockwise outline: winding 0
     bool some_opposite;  // some parts have another piece running back along them
+    int stride = 1;      // parts on every stride-th line only: most lines lie between two rays
 };
 
 void fine_ring(Pieces* p)
@@ -126,6 +142,11 @@ void rounded_star(Pieces* p)
         }
     }
 }
+void fine_ring_reversed(Pieces* p)
+{
+    add_polyline(p, toothed(1500, 10.0, 1.5, 7, true), 23);
+    p->reverse_bodies();
+}
 void long_joins(Pieces* p)
 {
     // Pieces of two lines at a distance of about two hundred line lengths:
@@ -154,6 +175,9 @@ const Case kCases[] = {
     {"lines_and_arcs", rounded_star, 0.7, false, false},
     {"pieces_along_each_other", overlapping_runs, 0.2, false, true},
     {"long_joins_cut_into_stretches", long_joins, 3.0, false, false},
+    {"lines_stored_backward", fine_ring_reversed, 0.5, false, false},
+    {"few_parts_on_a_fine_ring", fine_ring, 0.5, false, false, 13},
+    {"few_parts_on_unit_steps", square_grid, 1.0, true, false, 11},
 };
 // clang-format on
 
@@ -174,12 +198,13 @@ TEST_P(OffsetWindingTest, CountsForManyPartsMatchThoseCountedOneByOne)
     // Points a quarter and half way along every line, and at its start.
     std::vector<PathOffsetWinding::Query> queries;
     int32_t ci = 0;
+    int32_t line = 0;
     for (PathNode* n = path_list_first(pieces.list); n; n = n->next, ++ci) {
         const auto* chain = static_cast<const PathChain*>(n->data);
         int32_t pos = 0;
         for (PathNode* en = path_list_first(chain->edges); en; en = en->next, ++pos) {
             const auto* edge = static_cast<const PathEdge*>(en->data);
-            if (edge->path->kind != PATH_LINE)
+            if (edge->path->kind != PATH_LINE || line++ % c.stride != 0)
                 continue;
             const PathPoint a = region_test::start_of(edge);
             const PathPoint b = region_test::end_of(edge);
