@@ -330,32 +330,71 @@ private:
     double largest_ = 0.0;
 };
 
-}  // namespace
+// The union of the path boxes of the edges after the head, in list order,
+// each taken once its joints are made: nothing changes an edge's path after
+// its joint with the next one, and the last edge's after the closing joint.
+// The chain's box is the head's box merged with it. With no NaN that is the
+// box of merging them all in list order: a union keeps the later of equal
+// values, and either way that is the last edge reaching the extreme. An
+// edge without a path or a box with NaN leaves it unusable.
+class TailBox {
+public:
+    void add(const PathEdge* edge)
+    {
+        if (!usable_)
+            return;
+        if (!edge || !edge->path || has_nan(edge->path->box)) {
+            usable_ = false;
+            return;
+        }
+        if (any_)
+            path_box_merge(&box_, edge->path->box);
+        else
+            box_ = edge->path->box;
+        any_ = true;
+    }
+    // The chain box of a list whose edges after the head were all added.
+    bool chain_box(const PathList* edges, PathBox* out) const
+    {
+        const auto* head = static_cast<const PathEdge*>(edges->head->data);
+        if (!usable_ || !head || !head->path || has_nan(head->path->box))
+            return false;
+        *out = head->path->box;
+        if (any_)
+            path_box_merge(out, box_);
+        return true;
+    }
 
-double path_chain_measure_joints(PathChain* chain, double join_distance)
-{
-    if (!chain || (chain->flags & PATH_CHAIN_JOINTS_DONE))
-        return 0.0;
-    const double gap = path_edge_list_measure_joints(chain->edges, join_distance);
-    chain->flags |= PATH_CHAIN_JOINTS_DONE;
-    path_chain_update_box(chain);
-    return gap;
-}
+private:
+    static bool has_nan(const PathBox& b)
+    {
+        return std::isnan(b.xmin) || std::isnan(b.ymin) || std::isnan(b.xmax) || std::isnan(b.ymax);
+    }
+    bool usable_ = true;
+    bool any_ = false;
+    PathBox box_{0.0, 0.0, 0.0, 0.0};
+};
 
-double path_edge_list_measure_joints(PathList* edges, double join_distance)
+double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
 {
     if (!edges)
         return 0.0;
     // The joints follow the merge pass closely, each once the merge is done
     // with both its edges, while they are still at hand: the same joints in
-    // the same order as a pass of their own after the merge.
+    // the same order as a pass of their own after the merge. Only an edge
+    // the merge has gone past is removed before its joints are made, so the
+    // head stays the head once the first joint is made.
     JointWalk walk;
     PathNode* pending = nullptr;  // first edge whose joint with the next is not made
     auto join_before = [&](const PathNode* limit) {
         if (!pending)
             pending = edges->head;
-        for (; pending && pending != limit && pending->next && pending->next != limit; pending = pending->next)
-            walk.join(static_cast<PathEdge*>(pending->data), static_cast<PathEdge*>(pending->next->data));
+        for (; pending && pending != limit && pending->next && pending->next != limit; pending = pending->next) {
+            auto* edge = static_cast<PathEdge*>(pending->data);
+            walk.join(edge, static_cast<PathEdge*>(pending->next->data));
+            if (tail_box && pending != edges->head)
+                tail_box->add(edge);
+        }
     };
     merge_edges(edges, join_distance, join_before);
     join_before(nullptr);
@@ -367,7 +406,29 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
         if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) && !(dist(e, s) > join_distance))
             walk.join(last, first);
     }
-    return walk.finish();
+    const double gap = walk.finish();
+    if (tail_box && edges->count > 1)
+        tail_box->add(static_cast<const PathEdge*>(edges->tail->data));
+    return gap;
+}
+
+}  // namespace
+
+double path_chain_measure_joints(PathChain* chain, double join_distance)
+{
+    if (!chain || (chain->flags & PATH_CHAIN_JOINTS_DONE))
+        return 0.0;
+    TailBox tail_box;
+    const double gap = measure_joints(chain->edges, join_distance, &tail_box);
+    chain->flags |= PATH_CHAIN_JOINTS_DONE;
+    if (chain->edges && chain->edges->count > 0 && !tail_box.chain_box(chain->edges, &chain->box))
+        path_chain_update_box(chain);
+    return gap;
+}
+
+double path_edge_list_measure_joints(PathList* edges, double join_distance)
+{
+    return measure_joints(edges, join_distance, nullptr);
 }
 
 double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)

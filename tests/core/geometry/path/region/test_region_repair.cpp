@@ -219,12 +219,51 @@ TEST_F(RegionRepair, MeasuredJointsLeaveEveryBoxAsAFreshPassMakesIt)
              return std::vector<Piece>{
                  {nullptr, 1}, {path_line_new({0, 0}, {1, 0}), 1}, {path_line_new({1, 1e-7}, {1, 1}), 1}};
          }},
+        {"one line",
+         [] {
+             return std::vector<Piece>{{path_line_new({-1, 2}, {3, -4}), 1}};
+         }},
+        {"two lines doubling back",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {2, 1}), 1},
+                                       {path_line_new({2, 1 + 1e-7}, {0, 2e-7}), 1}};
+         }},
+        {"zeros of both signs on the box's sides, the head's among them",
+         [] {
+             // Several edges reach each side of the box at 0 or -0: the box
+             // keeps the sign of the last one in list order.
+             return std::vector<Piece>{{path_line_new({-0.0, -0.0}, {1, 0}), 1},
+                                       {path_line_new({1, 0}, {1, 1}), 1},
+                                       {path_line_new({1, 1}, {0, 1}), 1},
+                                       {path_line_new({0.0, 1}, {-0.0, 0.5}), 1},
+                                       {path_line_new({-0.0, 0.5}, {0.0, -0.0}), 1}};
+         }},
+        {"a tiny head dropped, the next edge the head",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {1e-6, 0}), 1},
+                                       {path_line_new({1e-6, 0}, {1, 0}), 1},
+                                       {path_line_new({1, 0}, {1, 1}), 1},
+                                       {path_line_new({1, 1}, {0, 0}), 1}};
+         }},
+        {"an edge without a path inside",
+         [] {
+             return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
+                                       {nullptr, 1},
+                                       {path_line_new({1, 1e-7}, {1, 1}), 1},
+                                       {path_line_new({1, 1}, {0, 0}), 1}};
+         }},
         {"a point at a NaN between lines",
          [nan] {
              // A NaN coordinate in one edge's box.
              return std::vector<Piece>{{path_line_new({0, 0}, {1, 0}), 1},
                                        {path_corner_new({nan, 0.5}, {1, 0}, {0, 1}), 1},
                                        {path_line_new({2, 0}, {3, 0}), 1}};
+         }},
+        {"a NaN in the head's box",
+         [nan] {
+             return std::vector<Piece>{{path_corner_new({0.5, nan}, {1, 0}, {0, 1}), 1},
+                                       {path_line_new({0, 0}, {1, 0}), 1},
+                                       {path_line_new({1, 0}, {0, 1}), 1}};
          }},
     };
     for (const Case& c : cases) {
