@@ -103,6 +103,20 @@ void best_of_bounded(const PathPoint& p0, const PathPoint& p1, const PathPoint& 
     *code = codes[k];
 }
 
+// The code best_of_bounded gives a path with an end exactly at S or E (all
+// four points finite): the bounds that are 0 are those of the equal pairs, so
+// the first equal pair in the order 10, 11, 0, 1 is measured first, at 0,
+// and no candidate after it can be nearer.
+int32_t exact_code(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e)
+{
+    auto equal = [](const PathPoint& a, const PathPoint& b) { return a.x == b.x && a.y == b.y; };
+    if (equal(e, p0))
+        return 10;
+    if (equal(e, p1))
+        return 11;
+    return equal(s, p0) ? 0 : 1;
+}
+
 // The same for any points: a later candidate wins only when strictly
 // nearer.
 void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, const PathPoint& e, double* best,
@@ -236,12 +250,10 @@ public:
             const int32_t id = first_in_group(group_at(e, &end_), first_in_group(group_at(s, &start_end_), -1));
             if (id >= 0) {
                 const Entry& entry = entries_[static_cast<std::size_t>(id)];
-                double d = 0.0;
-                int32_t c = 0;
-                best_of_bounded(entry.p0, entry.p1, s, e, join_bounds(entry.p0, entry.p1, s, e), &d, &c);
+                const int32_t c = exact_code(entry.p0, entry.p1, s, e);
                 *p0 = entry.p0;
                 *p1 = entry.p1;
-                *distance = d;
+                *distance = 0.0;
                 *code = c;
                 expect_attached(id, c);
                 return id;
@@ -1143,7 +1155,10 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
                 }
             }
             if (hole) {
-                orient_by_area(r.chain, false);
+                // Turned clockwise by its area, which its record holds: the
+                // chain is as it was when the record measured it.
+                if (r.area > 0.0)
+                    path_chain_reverse(r.chain);
                 if (!path_list_append(list, r.chain))
                     path_chain_free(r.chain);
             } else {

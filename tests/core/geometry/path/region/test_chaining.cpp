@@ -122,6 +122,49 @@ TEST_F(ChainingTest, NestedSquaresGiveTwoRegions)
         EXPECT_EQ(path_chains_point_inside(all.get(), c.p), c.expected) << c.name;
 }
 
+TEST_F(ChainingTest, HolesComeOutClockwiseWhicheverWayTheyWereGiven)
+{
+    // An outer square with holes whose sides are handed over running either
+    // way round; a hole's area may lie within the point tolerance and still
+    // decides its direction.
+    struct Hole {
+        double x, y, side;
+        bool clockwise;  // the sides as handed over
+    };
+    struct Case {
+        const char* name;
+        bool outer_clockwise;
+        std::vector<Hole> holes;
+    };
+    const double tiny = std::sqrt(path_tol_point()) / 4.0;
+    const Case cases[] = {
+        {"a hole given counter-clockwise", false, {{1, 1, 2, false}}},
+        {"a hole given clockwise", false, {{1, 1, 2, true}}},
+        {"an outer given clockwise, holes either way", true, {{1, 1, 2, true}, {5, 5, 1, false}}},
+        {"a hole smaller than the point tolerance, given counter-clockwise", false, {{3, 3, tiny, false}}},
+        {"a hole smaller than the point tolerance, given clockwise", false, {{3, 3, tiny, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paths paths;
+        auto add = [&](double x, double y, double side, bool clockwise) {
+            const std::vector<PathPoint> p = square_pts(x, y, side);
+            for (std::size_t i = 0; i < 4; ++i)
+                paths.add(clockwise ? path_line_new(p[(i + 1) % 4], p[i]) : path_line_new(p[i], p[(i + 1) % 4]));
+        };
+        add(0, 0, 8, c.outer_clockwise);
+        for (const Hole& h : c.holes)
+            add(h.x, h.y, h.side, h.clockwise);
+        RegionList out{path_list_chain(paths.list, nullptr, 1e-9, nullptr)};
+        ASSERT_EQ(out.count(), 1);
+        const PathRegion* r = out.at(0);
+        ASSERT_EQ(r->chains->count, static_cast<int32_t>(c.holes.size()) + 1);
+        EXPECT_NEAR(path_chain_signed_area(chain_at(r, 0)), 64.0, 1e-9);
+        for (int32_t i = 1; i < r->chains->count; ++i)
+            EXPECT_LT(path_chain_signed_area(chain_at(r, i)), 0.0) << i;
+    }
+}
+
 TEST_F(ChainingTest, OpenPolylineMakesNoRegion)
 {
     const PathPoint pts[] = {{0, 0}, {2, 0}, {2, 1}, {1, 2}};
