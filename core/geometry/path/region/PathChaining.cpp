@@ -975,6 +975,68 @@ namespace {
 
 ChainSortRecord sort_record(PathChain* chain, double area);
 
+// What a record needs of a chain, from one walk of its edges: the signed
+// area, as path_chain_signed_area sums it, and, when every edge with a
+// path is a line, the rightmost point as path_chain_rightmost_point finds it
+// (the first of equal x from the first edge's start, an edge whose box lies
+// left of the best so far passed over).
+struct ChainMeasure {
+    double area = 0.0;
+    bool right_known = false;
+    double right = 0.0;
+    EdgeMark rightmost{nullptr, PathParam{0.0, 0}};
+};
+
+ChainMeasure measure_chain(const PathChain* chain)
+{
+    ChainMeasure m;
+    PathEdge* first = path_chain_first_edge(chain);
+    if (!first) {
+        // No edges (area 0), or none at the head: left to the plain measures.
+        m.area = path_chain_signed_area(chain);
+        return m;
+    }
+    PathPoint centre{};
+    path_box_centre(chain->box, &centre);
+    PathPoint start{0.0, 0.0};
+    path_edge_start_point(first, &start);
+    double x = start.x;
+    EdgeMark mark{first, PathParam{0.0, 0}};
+    path_edge_start_param(first, &mark.param);
+    bool lines = true;
+    double sum = 0.0;
+    for (PathNode* n = chain->edges->head; n; n = n->next) {
+        auto* edge = static_cast<PathEdge*>(n->data);
+        sum += path_edge_area_term(edge, centre);
+        if (!lines || !edge || !edge->path || !edge->path->body)
+            continue;
+        const PathObj* path = edge->path;
+        if (path->kind != PATH_LINE) {
+            lines = false;
+            continue;
+        }
+        if (path->box.xmax < x)
+            continue;
+        PathPoint a{};
+        PathPoint b{};
+        path_point_at_param(path, path->start, &a);
+        path_point_at_param(path, path->end, &b);
+        const bool end_wins = b.x > a.x;
+        const double cx = end_wins ? b.x : a.x;
+        if (cx > x) {
+            x = cx;
+            mark = EdgeMark{edge, end_wins ? path->end : path->start};
+        }
+    }
+    m.area = sum;
+    m.right_known = lines;
+    m.right = x;
+    m.rightmost = mark;
+    return m;
+}
+
+ChainSortRecord sort_record(PathChain* chain, const ChainMeasure& m);
+
 }  // namespace
 
 std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const PathChainAreas* areas)
@@ -999,13 +1061,12 @@ std::vector<ChainSortRecord> path_chain_closed_records(PathList* chains, const P
 
 namespace {
 
-// The record with the chain's signed area already known.
-ChainSortRecord sort_record(PathChain* chain, double area)
+// The record's fields other than the rightmost point.
+ChainSortRecord sort_record_fields(PathChain* chain, double area)
 {
     ChainSortRecord r{};
     r.chain = chain;
     r.rightmost = EdgeMark{nullptr, PathParam{0.0, 0}};
-    r.right = path_chain_rightmost_point(chain, &r.rightmost);
     r.area = area;
     // The orientation test reads the same area.
     r.ccw = chain && chain->closed && chain->edges && chain->edges->count > 0 && area > path_tol_point() ? 1 : 0;
@@ -1013,11 +1074,29 @@ ChainSortRecord sort_record(PathChain* chain, double area)
     return r;
 }
 
+// The record with the chain's signed area already known.
+ChainSortRecord sort_record(PathChain* chain, double area)
+{
+    ChainSortRecord r = sort_record_fields(chain, area);
+    r.right = path_chain_rightmost_point(chain, &r.rightmost);
+    return r;
+}
+
+ChainSortRecord sort_record(PathChain* chain, const ChainMeasure& m)
+{
+    if (!m.right_known)
+        return sort_record(chain, m.area);
+    ChainSortRecord r = sort_record_fields(chain, m.area);
+    r.rightmost = m.rightmost;
+    r.right = m.right;
+    return r;
+}
+
 }  // namespace
 
 ChainSortRecord path_chain_sort_record(PathChain* chain)
 {
-    return sort_record(chain, path_chain_signed_area(chain));
+    return sort_record(chain, measure_chain(chain));
 }
 
 bool path_chain_sort_before(const ChainSortRecord& a, const ChainSortRecord& b)
@@ -1077,12 +1156,12 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             path_chain_free(chain);
             continue;
         }
-        const double area = path_chain_signed_area(chain);
-        if (area < 0.0) {
+        const ChainMeasure m = measure_chain(chain);
+        if (m.area < 0.0) {
             path_chain_reverse(chain);
             records.push_back(path_chain_sort_record(chain));
         } else {
-            records.push_back(sort_record(chain, area));
+            records.push_back(sort_record(chain, m));
         }
     }
     path_list_delete(chains);

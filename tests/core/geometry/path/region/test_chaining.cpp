@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -500,6 +503,85 @@ TEST_F(ChainingTest, SortOrderOfClosedChains)
     EXPECT_EQ(records[2].chain, same_x_cw.get());
     EXPECT_EQ(records[3].chain, left.get());
     EXPECT_DOUBLE_EQ(records[0].right, 6.0);
+}
+
+TEST_F(ChainingTest, SortRecordsMeasureWhatTheChainMeasuresGive)
+{
+    // A record takes a chain's area and rightmost point from one walk of its
+    // edges where they are all lines: to the last bit what the area and the
+    // rightmost-point queries give, mark included, on ties, reversed edges,
+    // other ranges, boxes left behind their bodies, arcs and missing paths.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto over = [](const PathPoint& p0, const PathPoint& p1, double t0, double t1) {
+        PathObj* line = path_line_new(p0, p1);
+        const PathParam a{t0, 0};
+        const PathParam b{t1, 0};
+        path_set_range(line, &a, &b);
+        return line;
+    };
+    struct Case {
+        const char* name;
+        std::function<ChainPtr()> chain;
+    };
+    const Case cases[] = {
+        {"counter-clockwise square", [] { return polygon(square_pts(1, 1, 2)); }},
+        {"clockwise square", [] { return polygon(reversed(square_pts(1, 1, 2))); }},
+        {"the rightmost x reached by three vertices",
+         [] {
+             return polygon({{0, 0}, {3, 0}, {3, 1}, {1, 2}, {3, 3}, {0, 3}});
+         }},
+        {"the rightmost x at the first edge's start",
+         [] {
+             return polygon({{3, 1}, {0, 2}, {0, 0}});
+         }},
+        {"reversed edges over other ranges",
+         [&] {
+             return chain_of({{over({4, 0}, {0, 0}, 0.0, 1.0), -1},
+                              {over({4, -4}, {4, 4}, 0.5, 1.0), -1},
+                              {over({-4, 4}, {4, 4}, 0.5, 1.0), -1},
+                              {over({0, 8}, {0, 0}, 0.5, 1.0), -1}});
+         }},
+        {"a box left behind its line",
+         [] {
+             ChainPtr c = polygon({{0, 0}, {2, 0}, {5, 1}, {2, 2}, {0, 2}});
+             static_cast<PathEdge*>(c->edges->head->next->data)->path->box = PathBox{0, 0, 1, 1};
+             return c;
+         }},
+        {"a NaN in a line's box",
+         [nan] {
+             ChainPtr c = polygon({{0, 0}, {2, 0}, {5, 1}, {2, 2}});
+             static_cast<PathEdge*>(c->edges->head->next->data)->path->box.xmax = nan;
+             return c;
+         }},
+        {"an arc after the rightmost line",
+         [] {
+             return chain_of({{path_line_new({0, 0}, {2, 0}), 1},
+                              {path_arc_new({2, 1}, 1.0, -kPi / 2, kPi, 1), 1},
+                              {path_line_new({2, 2}, {0, 0}), 1}});
+         }},
+        {"an edge without a path at the head",
+         [] {
+             return chain_of({{nullptr, 1}, {path_line_new({0, 0}, {1, 0}), 1}, {path_line_new({1, 0}, {0, 1}), 1}});
+         }},
+        {"an edge without a path inside",
+         [] {
+             return chain_of({{path_line_new({0, 0}, {1, 0}), 1}, {nullptr, 1}, {path_line_new({1, 0}, {0, 1}), 1}});
+         }},
+        {"no edges", [] { return ChainPtr(path_chain_new(nullptr, nullptr)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainPtr chain = c.chain();
+        const ChainSortRecord r = path_chain_sort_record(chain.get());
+        const double area = path_chain_signed_area(chain.get());
+        EdgeMark mark{nullptr, PathParam{0.0, 0}};
+        const double right = path_chain_rightmost_point(chain.get(), &mark);
+        EXPECT_EQ(std::memcmp(&r.area, &area, sizeof area), 0) << r.area << " " << area;
+        EXPECT_EQ(std::memcmp(&r.right, &right, sizeof right), 0) << r.right << " " << right;
+        EXPECT_EQ(r.rightmost.edge, mark.edge);
+        EXPECT_EQ(std::memcmp(&r.rightmost.param.t, &mark.param.t, sizeof mark.param.t), 0);
+        EXPECT_EQ(r.rightmost.param.span, mark.param.span);
+    }
 }
 
 }  // namespace
