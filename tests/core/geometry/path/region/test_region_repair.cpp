@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -297,6 +299,60 @@ TEST_F(RegionRepair, MeasuredJointsLeaveEveryBoxAsAFreshPassMakesIt)
         const PathBox kept = measured->box;
         path_chain_update_box(measured.get());
         EXPECT_TRUE(same_bits(kept, measured->box));
+    }
+}
+
+TEST_F(RegionRepair, MeasuredChainBoxIsTheBoxOfItsFinalEdges)
+{
+    // Chains of many edges whose joints move, some merged or dropped as
+    // tiny, heads and tails among them: the chain's box after measuring is,
+    // to the bit, the one a pass over its final edges makes.
+    const double jd = 1e-5;
+    struct Case {
+        const char* name;
+        bool closed;
+        double tiny_share;  // share of edges shorter than the join distance
+        double in_line;     // share of edges continuing the one before in line
+        double arc_share;   // share of edges that are arcs
+        double gap;         // largest gap left at a joint
+    };
+    const Case cases[] = {
+        {"closed lines with gaps", true, 0.0, 0.0, 0.0, 4e-6},
+        {"closed lines, tiny edges and runs in line", true, 0.2, 0.3, 0.0, 2e-6},
+        {"open lines, tiny edges at either end", false, 0.3, 0.1, 0.0, 1e-6},
+        {"closed lines and arcs", true, 0.1, 0.1, 0.3, 1e-6},
+        {"open lines and arcs", false, 0.0, 0.0, 0.5, 3e-6},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> u(0.0, 1.0);
+            std::vector<Piece> pieces;
+            const int n = 40;
+            PathPoint at{0.0, 0.0};
+            double heading = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const bool last = c.closed && i == n - 1;
+                const double len = u(rng) < c.tiny_share ? 0.5 * jd * u(rng) : 0.5 + u(rng);
+                if (!(u(rng) < c.in_line))
+                    heading += 0.5 + u(rng);
+                PathPoint to{at.x + len * std::cos(heading), at.y + len * std::sin(heading)};
+                if (last)
+                    to = PathPoint{c.gap * u(rng), -c.gap * u(rng)};
+                const PathPoint from{at.x + c.gap * (u(rng) - 0.5), at.y + c.gap * (u(rng) - 0.5)};
+                if (!last && u(rng) < c.arc_share)
+                    pieces.push_back({path_arc_new_bulge(from, to, 0.3), 1});
+                else
+                    pieces.push_back({path_line_new(from, to), 1});
+                at = to;
+            }
+            ChainPtr chain = chain_of(pieces);
+            path_chain_measure_joints(chain.get(), jd);
+            const PathBox measured = chain->box;
+            path_chain_update_box(chain.get());
+            EXPECT_TRUE(same_bits(measured, chain->box));
+        }
     }
 }
 
