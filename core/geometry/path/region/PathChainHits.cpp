@@ -462,6 +462,58 @@ bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x)
     return false;
 }
 
+// Whether line edge q, which follows line edge p in their chain, can meet p
+// only at their shared end, so that the search of the pair makes no hit.
+// Both run forwards over [0, 1] and q starts bitwise where p ends (J = P1 =
+// Q0; an edge is in its chain's list once, so at_own_joint sees q as p's
+// next edge). path_line_pair_intersect (no junction) then answers:
+// - one line body (ends within the point tolerance): refused here;
+// - the crossing branch: w = Q0 - P0 is d1 bitwise, so u = x / x = 1 and
+//   v = 0 / x, or NaN; at most one record, at P0 + 1 * d1, asked here to be
+//   J exactly;
+// - the nearly parallel branch, unless it returns early with nothing: of
+//   the four contacts, P1 (u = 1) and Q0 (u = dot(d1, d1) / dd1 = 1, or
+//   NaN) are the same point P0 + 1 * d1 = J and merge, while P0 and Q1 are
+//   asked here to lie outside the other line's range, by the same
+//   expressions. At most one record again, at J.
+// A single record, of any kind, lies at p's end and q's start (the line's
+// ends at 1 and 0 evaluate to P1 and Q0 exactly), which at_own_joint drops.
+bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
+{
+    const PathObj* lp = p->path;
+    const PathObj* lq = q->path;
+    if (lp->kind != PATH_LINE || lq->kind != PATH_LINE || p->direction != 1 || q->direction != 1 || !p->chain ||
+        p->chain != q->chain)
+        return false;
+    if (lp->start.t != 0.0 || lp->end.t != 1.0 || lq->start.t != 0.0 || lq->end.t != 1.0)
+        return false;
+    const PathLineBody& l1 = *path_line_body_of(lp);
+    const PathLineBody& l2 = *path_line_body_of(lq);
+    if (!std::isfinite(l1.p0.x) || !std::isfinite(l1.p0.y) || !std::isfinite(l1.p1.x) || !std::isfinite(l1.p1.y) ||
+        !std::isfinite(l2.p1.x) || !std::isfinite(l2.p1.y) || l2.p0.x != l1.p1.x || l2.p0.y != l1.p1.y)
+        return false;
+    const PathPoint d1{l1.p1.x - l1.p0.x, l1.p1.y - l1.p0.y};
+    const PathPoint d2{l2.p1.x - l2.p0.x, l2.p1.y - l2.p0.y};
+    if (l1.p0.x + d1.x != l1.p1.x || l1.p0.y + d1.y != l1.p1.y)
+        return false;
+    const double pt = path_tol_point();
+    auto near = [pt](const PathPoint& a, const PathPoint& b) {
+        return std::fabs(a.x - b.x) <= pt && std::fabs(a.y - b.y) <= pt;
+    };
+    if (near(l1.p0, l2.p0) && near(l1.p1, l2.p1))
+        return false;
+    const double base = path_tol_base();
+    const double dd1 = d1.x * d1.x + d1.y * d1.y;
+    const double dd2 = d2.x * d2.x + d2.y * d2.y;
+    const PathPoint p0{l1.p0.x + 0.0 * d1.x, l1.p0.y + 0.0 * d1.y};
+    const double v = path_vec_dot(PathPoint{p0.x - l2.p0.x, p0.y - l2.p0.y}, d2) / dd2;
+    if (v >= 0.0 - base && v <= 1.0 + base)
+        return false;
+    const PathPoint q1{l2.p0.x + 1.0 * d2.x, l2.p0.y + 1.0 * d2.y};
+    const double u = path_vec_dot(PathPoint{q1.x - l1.p0.x, q1.y - l1.p0.y}, d1) / dd1;
+    return !(u >= 0.0 - base && u <= 1.0 + base);
+}
+
 // Type of one record on p and q (0: dropped), with the alternation state of
 // the edge pair.
 int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t junction, int32_t* state)
@@ -538,7 +590,7 @@ struct ChainEdgeIndex {
     PathBoxIndex index;
 };
 
-int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed);
+int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows = false);
 
 class PairSearch {
 public:
@@ -602,7 +654,7 @@ public:
             PathEdge* p = ea[static_cast<std::size_t>(pi)];
             PathEdge* q = eb[static_cast<std::size_t>(qi)];
             if (path_edge_usable(p) && path_edge_usable(q))
-                made += pair_hits(p, q, junction, scratch, typed_);
+                made += pair_hits(p, q, junction, scratch, typed_, a == b && qi == pi + 1);
         }
         return made;
     }
@@ -618,7 +670,7 @@ private:
             for (PathNode* qn = a == b ? pn : b->edges->head; qn; qn = qn->next) {
                 auto* q = static_cast<PathEdge*>(qn->data);
                 if (path_edge_usable(q))
-                    made += pair_hits(p, q, junction, scratch, typed_);
+                    made += pair_hits(p, q, junction, scratch, typed_, a == b && qn == pn->next);
             }
         }
         return made;
@@ -735,9 +787,13 @@ namespace {
 
 // The hits of an edge pair; untyped, every pair made is a plain crossing
 // (for callers that decide every part themselves).
-int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed)
+int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows)
 {
     if (!path_edge_usable(p) || !path_edge_usable(q))
+        return 0;
+    // Only polylines and splines can cross themselves (path_self_intersect
+    // answers nothing for the other kinds).
+    if (p == q && p->path->kind != PATH_POLYLINE && p->path->kind != PATH_SPLINE)
         return 0;
     if (p != q && !path_box_overlap(p->path->box, q->path->box))
         return 0;
@@ -753,6 +809,8 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
         at_junction = true;
         concave = concave || q->convexity == PATH_CORNER_CONCAVE;
     }
+    if (follows && !at_junction && meets_next_only_at_joint(p, q))
+        return 0;
     // Not re-entered: the hit records made below never search for hits.
     static thread_local std::vector<Record> records;
     records.clear();
