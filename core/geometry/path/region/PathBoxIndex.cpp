@@ -537,3 +537,147 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
     }
     std::sort(out->begin(), out->end());
 }
+
+namespace {
+
+// Runs shorter than this on average do not pay for their bisections.
+constexpr int32_t kMinMeanRunItems = 4;
+
+// The items of the run whose boxes overlap the fixed box (closed intervals):
+// [*lo, *hi). Along the run each side of the items' boxes moves one way, so
+// each of the four tests of PathBoxIndex::overlaps holds on a prefix or a
+// suffix of the run.
+void run_stretch(const std::vector<PathBox>& items, int32_t begin, int32_t end, bool x_up, bool y_up,
+                 const PathBox& fixed, int32_t* lo, int32_t* hi)
+{
+    const PathBox* first = items.data() + begin;
+    const PathBox* last = items.data() + end;
+    auto bound = [&](auto holds, bool on_suffix) {
+        if (on_suffix) {
+            const PathBox* p = std::partition_point(first, last, [&](const PathBox& b) { return !holds(b); });
+            *lo = std::max(*lo, static_cast<int32_t>(p - items.data()));
+        } else {
+            const PathBox* p = std::partition_point(first, last, holds);
+            *hi = std::min(*hi, static_cast<int32_t>(p - items.data()));
+        }
+    };
+    *lo = begin;
+    *hi = end;
+    bound([&](const PathBox& b) { return !(b.xmax < fixed.xmin); }, x_up);
+    bound([&](const PathBox& b) { return !(fixed.xmax < b.xmin); }, !x_up);
+    bound([&](const PathBox& b) { return !(b.ymax < fixed.ymin); }, y_up);
+    bound([&](const PathBox& b) { return !(fixed.ymax < b.ymin); }, !y_up);
+}
+
+PathBox grown_by(const PathBox& b, double margin)
+{
+    return PathBox{b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
+}
+
+}  // namespace
+
+bool PathBoxRuns::build(const std::vector<PathBox>& boxes, double margin)
+{
+    boxes_.clear();
+    grown_.clear();
+    runs_.clear();
+    margin_ = margin;
+    const auto n = static_cast<int32_t>(boxes.size());
+    if (n == 0)
+        return false;
+    for (const PathBox& b : boxes) {
+        if (!path_box_finite(b) || !path_box_finite(grown_by(b, margin)))
+            return false;
+    }
+    // Which ways the current run may still move along each axis.
+    bool x_up = true;
+    bool x_down = true;
+    bool y_up = true;
+    bool y_down = true;
+    int32_t begin = 0;
+    PathBox box = boxes[0];
+    for (int32_t j = 1; j <= n; ++j) {
+        if (j < n) {
+            const PathBox& a = boxes[static_cast<std::size_t>(j - 1)];
+            const PathBox& b = boxes[static_cast<std::size_t>(j)];
+            const bool xu = x_up && b.xmin >= a.xmin && b.xmax >= a.xmax;
+            const bool xd = x_down && b.xmin <= a.xmin && b.xmax <= a.xmax;
+            const bool yu = y_up && b.ymin >= a.ymin && b.ymax >= a.ymax;
+            const bool yd = y_down && b.ymin <= a.ymin && b.ymax <= a.ymax;
+            if ((xu || xd) && (yu || yd)) {
+                x_up = xu;
+                x_down = xd;
+                y_up = yu;
+                y_down = yd;
+                path_box_merge(&box, b);
+                continue;
+            }
+        }
+        runs_.push_back(Run{begin, j, x_up, y_up, box});
+        if (j < n) {
+            begin = j;
+            x_up = x_down = y_up = y_down = true;
+            box = boxes[static_cast<std::size_t>(j)];
+        }
+    }
+    if (static_cast<int64_t>(runs_.size()) * kMinMeanRunItems > n) {
+        runs_.clear();
+        return false;
+    }
+    boxes_ = boxes;
+    grown_.reserve(boxes.size());
+    for (const PathBox& b : boxes)
+        grown_.push_back(grown_by(b, margin));
+    return true;
+}
+
+void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) const
+{
+    out->clear();
+    if (runs_.empty())
+        return;
+    // The runs whose items can pair: a run's grown box is the union of its
+    // items' grown boxes (rounding keeps the order of the sides).
+    std::vector<PathBox> run_boxes;
+    run_boxes.reserve(runs_.size());
+    for (const Run& r : runs_)
+        run_boxes.push_back(r.box);
+    PathBoxIndex index;
+    index.build(std::move(run_boxes), margin_);
+    struct Partner {
+        const Run* run;
+        int32_t i0, i1;  // the items of the own run that can meet it
+    };
+    std::vector<int32_t> near;
+    std::vector<Partner> partners;
+    for (std::size_t ri = 0; ri < runs_.size(); ++ri) {
+        const Run& r = runs_[ri];
+        index.query(r.box, &near);
+        partners.clear();
+        for (int32_t si : near) {
+            if (si <= static_cast<int32_t>(ri))
+                continue;
+            const Run& s = runs_[static_cast<std::size_t>(si)];
+            int32_t i0 = 0;
+            int32_t i1 = 0;
+            run_stretch(boxes_, r.begin, r.end, r.x_up, r.y_up, grown_by(s.box, margin_), &i0, &i1);
+            if (i0 < i1)
+                partners.push_back(Partner{&s, i0, i1});
+        }
+        for (int32_t i = r.begin; i < r.end; ++i) {
+            const PathBox& b = boxes_[static_cast<std::size_t>(i)];
+            // In its own run the items meeting box i are a stretch through i.
+            for (int32_t k = i; k < r.end && PathBoxIndex::overlaps(grown_[static_cast<std::size_t>(k)], b); ++k)
+                out->emplace_back(i, k);
+            for (const Partner& p : partners) {
+                if (i < p.i0 || i >= p.i1)
+                    continue;
+                int32_t k0 = 0;
+                int32_t k1 = 0;
+                run_stretch(grown_, p.run->begin, p.run->end, p.run->x_up, p.run->y_up, b, &k0, &k1);
+                for (int32_t k = k0; k < k1; ++k)
+                    out->emplace_back(i, k);
+            }
+        }
+    }
+}

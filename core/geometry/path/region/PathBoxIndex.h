@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/base/PathObj.h"
@@ -128,4 +129,36 @@ private:
     mutable std::vector<int32_t> band_start_;
     mutable std::vector<int32_t> band_items_;
     mutable std::vector<int32_t> band_always_;
+};
+
+// The boxes of a sequence of items searched against themselves (the edges of
+// a long chain, for the places where it meets itself), cut into runs of
+// consecutive boxes that move one way along each axis: each box's low and
+// high sides no lower than the previous box's, or no higher. Within a run
+// the items whose grown boxes meet a given box form one stretch, so that the
+// pairs come from the runs' boxes and bisection instead of cells.
+class PathBoxRuns {
+public:
+    // Grows every box by `margin` as PathBoxIndex does. False (nothing to
+    // ask) when a box is not finite, or when the runs are too short for the
+    // search to gain over a PathBoxIndex.
+    bool build(const std::vector<PathBox>& boxes, double margin);
+
+    // Every pair (i, k), i <= k, whose grown box k overlaps box i (closed
+    // intervals), ascending by i, then k: what a query of each box i on a
+    // PathBoxIndex over the same boxes and margin names with k >= i.
+    void self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) const;
+
+    int32_t runs() const { return static_cast<int32_t>(runs_.size()); }
+
+private:
+    struct Run {
+        int32_t begin, end;
+        bool x_up, y_up;  // the sides grow along the run (else they shrink)
+        PathBox box;      // union of the items' boxes
+    };
+    std::vector<PathBox> boxes_;  // as given
+    std::vector<PathBox> grown_;
+    std::vector<Run> runs_;
+    double margin_ = 0.0;
 };

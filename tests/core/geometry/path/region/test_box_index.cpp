@@ -1,6 +1,8 @@
 // The box index answers exactly the items whose grown boxes meet the query
 // box, in ascending order, whichever cells it builds: plain cells over the
 // extent, or cells fitted to the items of a long, finely sampled outline.
+// The runs of a sequence of boxes name the same pairs for the sequence
+// searched against itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/geometry/path/region/PathBoxIndex.h"
@@ -278,6 +281,146 @@ TEST(PathBoxIndexTest, RayQueriesDoNotNeedTheCells)
     }
     EXPECT_EQ(got, want);
     EXPECT_FALSE(want.empty());
+}
+
+// Boxes of the segments through the points, in order.
+std::vector<PathBox> segment_boxes(const std::vector<PathPoint>& pts)
+{
+    std::vector<PathBox> boxes;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const PathPoint& p = pts[i];
+        const PathPoint& q = pts[i + 1];
+        boxes.push_back(PathBox{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+    }
+    return boxes;
+}
+
+// Every pair (i, k), i <= k, whose grown box k meets box i, read off all the
+// boxes.
+std::vector<std::pair<int32_t, int32_t>> expected_self_pairs(const std::vector<PathBox>& boxes, double margin)
+{
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (int32_t k : expected(boxes, margin, boxes[i])) {
+            if (k >= static_cast<int32_t>(i))
+                out.emplace_back(static_cast<int32_t>(i), k);
+        }
+    }
+    return out;
+}
+
+TEST(PathBoxRunsTest, SelfPairsAreThoseOfTheIndex)
+{
+    struct Case {
+        std::string name;
+        std::vector<PathBox> boxes;
+        double margin;
+        bool runs;  // long enough runs to be made
+    };
+    std::vector<Case> cases;
+    cases.push_back({"fine outline", outline(3000, 100.0, {0, 0}), 1e-6, true});
+    cases.push_back({"fine outline far from the origin", outline(3000, 100.0, {1e6, -2e6}), 1e-6, true});
+    cases.push_back({"few boxes", outline(40, 10.0, {0, 0}), 1e-6, true});
+    {
+        // A figure of eight: runs far apart along the sequence cross.
+        std::vector<PathPoint> pts;
+        for (int i = 0; i <= 2000; ++i) {
+            const double a = 2.0 * kPi * i / 2000;
+            pts.push_back(PathPoint{100.0 * std::sin(a), 60.0 * std::sin(a) * std::cos(a)});
+        }
+        cases.push_back({"figure of eight", segment_boxes(pts), 1e-6, true});
+    }
+    {
+        // A hairpin: the way back runs beside the way out within the margin.
+        std::vector<PathPoint> pts;
+        for (int i = 0; i <= 600; ++i)
+            pts.push_back(PathPoint{0.01 * i, 0.0});
+        for (int i = 600; i >= 0; --i)
+            pts.push_back(PathPoint{0.01 * i + 0.003, 0.5e-6});
+        cases.push_back({"hairpin within the margin", segment_boxes(pts), 1e-6, true});
+    }
+    {
+        // A spiral whose turns lie a margin apart, and just over it.
+        for (double gap : {1e-3, 1e-3 + 1e-9}) {
+            std::vector<PathPoint> pts;
+            for (int i = 0; i <= 2400; ++i) {
+                const double a = 2.0 * kPi * i / 600;
+                const double r = 1.0 + gap * a / (2.0 * kPi);
+                pts.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+            }
+            cases.push_back({"spiral, turns " + std::to_string(gap) + " apart", segment_boxes(pts), 1e-3, true});
+        }
+    }
+    {
+        // A staircase whose steps' boxes touch at corners, boxes of no size
+        // and repeated boxes: runs with sides that stay put.
+        std::vector<PathBox> b;
+        for (int i = 0; i < 300; ++i) {
+            const double x = std::floor(i / 2.0);
+            const double y = std::floor((i + 1) / 2.0);
+            b.push_back(i % 2 ? PathBox{x, y - 1.0, x, y} : PathBox{x - 1.0, y, x, y});
+        }
+        for (int i = 0; i < 40; ++i)
+            b.push_back(PathBox{150.0, 150.0, 150.0, 150.0});
+        for (int i = 0; i < 40; ++i)
+            b.push_back(PathBox{150.0, 150.0, 151.0, 152.0});
+        cases.push_back({"staircase, points and repeats", b, 0.0, true});
+        cases.push_back({"staircase, points and repeats, grown", b, 0.5, true});
+    }
+    {
+        // Two rows of boxes, out along y = 0 and back along y = 1: grown by
+        // exactly the rows' distance they touch, by a little less they do not.
+        std::vector<PathBox> b;
+        for (int i = 0; i < 100; ++i)
+            b.push_back(PathBox{1.0 * i, 0.0, 1.0 * i + 1.0, 0.0});
+        b.push_back(PathBox{100.0, 0.0, 100.0, 1.0});
+        for (int i = 99; i >= 0; --i)
+            b.push_back(PathBox{1.0 * i, 1.0, 1.0 * i + 1.0, 1.0});
+        cases.push_back({"two rows grown to touch", b, 1.0, true});
+        cases.push_back({"two rows grown not to touch", b, 0.999, true});
+    }
+    {
+        // Dashes with gaps as wide as the margin, in one run.
+        std::vector<PathBox> b;
+        for (int i = 0; i < 200; ++i)
+            b.push_back(PathBox{2.0 * i, 0.5 * i, 2.0 * i + 1.0, 0.5 * i});
+        cases.push_back({"dashes a margin apart", b, 1.0, true});
+    }
+    {
+        // Boxes growing both ways in y: no two make a run.
+        std::vector<PathBox> b;
+        for (int i = 0; i < 200; ++i)
+            b.push_back(PathBox{1.0 * i, -1.0 * i, 1.0 * i + 1.0, 1.0 * i});
+        cases.push_back({"boxes growing up and down", b, 0.0, false});
+    }
+    {
+        // Teeth of two depths: the boxes' bottoms go down and up again every
+        // three boxes, runs too short.
+        const double depth[] = {0.0, 1.0, 0.5, 1.0};
+        std::vector<PathPoint> pts;
+        for (int i = 0; i <= 500; ++i)
+            pts.push_back(PathPoint{0.1 * i, depth[i % 4]});
+        cases.push_back({"zigzag", segment_boxes(pts), 1e-6, false});
+    }
+    {
+        std::vector<PathBox> b = outline(300, 50.0, {0, 0});
+        b[7] = PathBox{kNaN, 0.0, 1.0, 1.0};
+        cases.push_back({"a box that is not a number", b, 1e-6, false});
+        b[7] = PathBox{0.0, 0.0, std::numeric_limits<double>::infinity(), 1.0};
+        cases.push_back({"an infinite box", b, 1e-6, false});
+        cases.push_back({"boxes grown beyond the largest number", outline(300, 1e299, {1e300, 0}),
+                         std::numeric_limits<double>::max(), false});
+    }
+    cases.push_back({"no boxes", {}, 1e-6, false});
+    for (const Case& c : cases) {
+        PathBoxRuns runs;
+        ASSERT_EQ(runs.build(c.boxes, c.margin), c.runs) << c.name;
+        if (!c.runs)
+            continue;
+        std::vector<std::pair<int32_t, int32_t>> got;
+        runs.self_pairs(&got);
+        EXPECT_EQ(got, expected_self_pairs(c.boxes, c.margin)) << c.name << ", " << runs.runs() << " runs";
+    }
 }
 
 }  // namespace
