@@ -802,6 +802,174 @@ TEST_F(RegionOffsetTest, SharedStretches)
     }
 }
 
+// A chain searched against itself gives the hits of every pair of its edges
+// searched in turn, p before q: the pairs the search passes over (an edge
+// with itself, a line with the next one where they can meet only at their
+// shared end, boxes apart) would have made none.
+TEST_F(RegionOffsetTest, SelfSearchGivesTheHitsOfEveryEdgePair)
+{
+    using Make = ChainPtr (*)();
+    struct Case {
+        const char* name;
+        Make make;
+        int32_t hits;  // in the chain's list, -1 where not checked
+    };
+    static const auto circle_pts = [](int n, double r, const PathPoint& c) {
+        std::vector<PathPoint> pts;
+        for (int i = 0; i < n; ++i) {
+            const double a = 2.0 * kPi * i / n;
+            pts.push_back(PathPoint{c.x + r * std::cos(a), c.y + r * std::sin(a)});
+        }
+        return pts;
+    };
+    const Case cases[] = {
+        {"fine circle",
+         [] {
+             return polygon(circle_pts(400, 10.0, {0, 0}));
+         },
+         0},
+        {"fine circle far from the origin",
+         [] {
+             return polygon(circle_pts(400, 10.0, {3e8, -7e8}));
+         },
+         0},
+        {"pentagram",
+         [] {
+             return polygon({{0, 10}, {5.88, -8.09}, {-9.51, 3.09}, {9.51, 3.09}, {-5.88, -8.09}});
+         },
+         10},
+        {"pentagram, bodies stored backward",
+         [] {
+             return polygon_reversed_bodies({{0, 10}, {5.88, -8.09}, {-9.51, 3.09}, {9.51, 3.09}, {-5.88, -8.09}});
+         },
+         10},
+        {"folding back along itself",
+         [] {
+             return polygon({{0, 0}, {2, 0}, {1, 0}}, false);
+         },
+         4},
+        {"folding back within the point tolerance",
+         [] {
+             return polygon({{0, 0}, {2, 0}, {1, 4e-6}}, false);
+         },
+         4},
+        {"folding back at a slant",
+         [] {
+             return polygon({{0, 0}, {2, 0}, {1, 1e-3}}, false);
+         },
+         0},
+        {"a turn of a hundredth of the tolerance",
+         [] {
+             return polygon({{0, 0}, {1, 0}, {2, 1e-7}, {3, 3e-7}}, false);
+         },
+         0},
+        {"edges shorter than the point tolerance",
+         [] {
+             return polygon({{0, 0}, {1, 0}, {1 + 3e-6, 0}, {1 + 6e-6, 1e-6}, {1 + 4e-6, 2e-6}, {2, 1}}, false);
+         },
+         -1},
+        {"an edge of no length",
+         [] {
+             return polygon({{0, 0}, {1, 0}, {1, 0}, {2, 0}}, false);
+         },
+         -1},
+        {"ends a little apart",
+         [] {
+             return chain_of({Piece{path_line_new({0, 0}, {1, 0}), 1},
+                              Piece{path_line_new({1 + 1e-12, 0}, {0.5, 0}), 1},
+                              Piece{path_line_new({0.5, 0}, {0.5, 1}), 1}});
+         },
+         -1},
+        {"a long chain folding back along itself",
+         [] {
+             std::vector<PathPoint> pts = circle_pts(200, 10.0, {0, 0});
+             pts.resize(60);
+             for (int i = 58; i > 30; --i)
+                 pts.push_back(pts[static_cast<std::size_t>(i)]);
+             return polygon(pts, false);
+         },
+         -1},
+        {"a long chain crossing itself",
+         [] {
+             std::vector<PathPoint> pts;
+             for (int i = 0; i <= 300; ++i) {
+                 const double a = 2.0 * kPi * i / 300;
+                 pts.push_back(PathPoint{10.0 * std::sin(a), 6.0 * std::sin(a) * std::cos(a)});
+             }
+             return polygon(pts, false);
+         },
+         8},
+        {"a polyline crossing itself",
+         [] {
+             const PathPoint pts[] = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, -1}};
+             return chain_of({Piece{path_poly_from_points(pts, 5), 1}, Piece{path_line_new({1, -1}, {0, -2}), 1}});
+         },
+         2},
+        {"folding back past its start",
+         [] {
+             return polygon({{0, 0}, {1, 0}, {-1, 0}}, false);
+         },
+         4},
+        {"ends overlapping a little, at an obtuse angle",
+         [] {
+             return chain_of(
+                 {Piece{path_line_new({0, 0}, {1, 0}), 1}, Piece{path_line_new({1 - 1e-6, 0}, {1.5 - 1e-6, 1}), 1}});
+         },
+         2},
+        {"an edge stored backward, the next one starting at its start",
+         [] {
+             return chain_of({Piece{path_line_new({0, 0}, {1, 0}), -1}, Piece{path_line_new({1, 0}, {1.5, 1}), 1}});
+         },
+         2},
+        // P0 + (P1 - P0) rounds two micrometres away from P1: the crossing
+        // of the two lines is not taken for their joint.
+        {"a joint far out, missed by the rounding",
+         [] {
+             const PathPoint a{-5772559729.826639, 0.0};
+             const PathPoint b{12479820666.192318, 0.0};
+             return chain_of({Piece{path_line_new(a, b), 1}, Piece{path_line_new(b, {b.x + 1e10, 1e10}), 1}});
+         },
+         2},
+        {"fine circle where coordinates are ten micrometres apart",
+         [] {
+             return polygon(circle_pts(400, 10.0, {1e11, -1e11}));
+         },
+         -1},
+    };
+    auto hits_of = [](const PathChain* c) {
+        std::vector<std::vector<double>> out;
+        for (PathNode* n = path_list_first(c->hits); n; n = n->next) {
+            const auto* h = static_cast<const EdgeHit*>(n->data);
+            std::vector<double> row{h->param.t, h->point.x, h->point.y, static_cast<double>(h->flags)};
+            for (int i = 0; i < c->edges->count; ++i) {
+                if (edge_at(c, i) == h->edge)
+                    row.push_back(i);
+                if (h->partner && edge_at(c, i) == h->partner->edge)
+                    row.push_back(-1.0 - i);
+            }
+            if (h->partner)
+                row.push_back(h->partner->param.t);
+            out.push_back(row);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        ChainPtr searched = c.make();
+        ChainPtr pairwise = c.make();
+        path_chain_pair_hits(searched.get(), searched.get(), 0, nullptr);
+        const int32_t n = pairwise->edges->count;
+        for (int32_t i = 0; i < n; ++i) {
+            for (int32_t k = i; k < n; ++k)
+                path_edge_pair_hits(edge_at(pairwise.get(), i), edge_at(pairwise.get(), k), 0, nullptr);
+        }
+        const auto got = hits_of(searched.get());
+        EXPECT_EQ(got, hits_of(pairwise.get())) << c.name;
+        if (c.hits >= 0) {
+            EXPECT_EQ(static_cast<int32_t>(got.size()), c.hits) << c.name;
+        }
+    }
+}
+
 TEST_F(RegionOffsetTest, HitOrderAlongAChain)
 {
     PathToleranceScope fine(10.0, 1e-12);
