@@ -893,6 +893,86 @@ namespace {
 // every pair made is a plain crossing. The pieces of an offset (many small
 // chains along a few long ones) find their neighbours through a fitted
 // index.
+// The search below over the edges of all chains at once, for chains that
+// follow one another along a curve (the pieces of an offset, or one long
+// chain): the edges in chain order, cut into box runs, name every edge pair
+// whose boxes meet, and the pairs are visited as the chain-by-chain search
+// visits them (by chain pair, then by edge pair, both ascending), those of
+// chain pairs that search passes over left out. The chain-by-chain search
+// names a superset of these pairs, and the pairs it adds have boxes apart,
+// which pair_hits refuses at once. False (nothing done) when the runs do not
+// serve.
+template <typename Admits, typename JunctionOf>
+bool find_hits_by_runs(const std::vector<PathChain*>& cs, Admits admits, JunctionOf junction_of, bool typed,
+                       PathList* scratch)
+{
+    std::vector<PathEdge*> edges;
+    std::vector<int32_t> chain;  // of each edge
+    std::vector<PathBox> boxes;
+    std::vector<const PathChain*> seen(cs.begin(), cs.end());
+    std::sort(seen.begin(), seen.end());
+    if (std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+        return false;
+    for (std::size_t ci = 0; ci < cs.size(); ++ci) {
+        for (PathNode* en = path_list_first(cs[ci]->edges); en; en = en->next) {
+            auto* e = static_cast<PathEdge*>(en->data);
+            if (!path_edge_usable(e))
+                return false;
+            edges.push_back(e);
+            chain.push_back(static_cast<int32_t>(ci));
+            boxes.push_back(e->path->box);
+        }
+    }
+    if (edges.size() <= static_cast<std::size_t>(kIndexedChainEdges))
+        return false;
+    PathBoxRuns runs;
+    if (!runs.build(boxes, 2.0 * path_tol_point()))
+        return false;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    runs.self_pairs(&pairs);
+    // The pairs come by first edge, which keeps the first chain in order;
+    // within each first chain they are put in order of the second chain.
+    auto second_chain = [&chain](const std::pair<int32_t, int32_t>& p) {
+        return chain[static_cast<std::size_t>(p.second)];
+    };
+    for (std::size_t b = 0; b < pairs.size();) {
+        const int32_t ci = chain[static_cast<std::size_t>(pairs[b].first)];
+        std::size_t e = b;
+        while (e < pairs.size() && chain[static_cast<std::size_t>(pairs[e].first)] == ci)
+            ++e;
+        const auto first = pairs.begin() + static_cast<std::ptrdiff_t>(b);
+        const auto last = pairs.begin() + static_cast<std::ptrdiff_t>(e);
+        auto by_second = [&](const std::pair<int32_t, int32_t>& x, const std::pair<int32_t, int32_t>& y) {
+            return second_chain(x) < second_chain(y);
+        };
+        if (!std::is_sorted(first, last, by_second))
+            std::stable_sort(first, last, by_second);
+        b = e;
+    }
+    int32_t ci = -1;
+    int32_t cj = -1;
+    bool admitted = false;
+    int32_t junction = 0;
+    for (const auto& [pe, qe] : pairs) {
+        const int32_t i = chain[static_cast<std::size_t>(pe)];
+        const int32_t j = chain[static_cast<std::size_t>(qe)];
+        if (i != ci || j != cj) {
+            ci = i;
+            cj = j;
+            admitted = admits(i, j);
+            junction = admitted ? junction_of(i, j) : 0;
+        }
+        if (admitted)
+            pair_hits(edges[static_cast<std::size_t>(pe)], edges[static_cast<std::size_t>(qe)], junction, scratch,
+                      typed, i == j && qe == pe + 1);
+    }
+    return true;
+}
+
+// The hit search over chains whose edge order is already cached; untyped,
+// every pair made is a plain crossing. The pieces of an offset (many small
+// chains along a few long ones) find their neighbours through a fitted
+// index.
 void find_hits(PathList* chains, bool include_self, bool input_closed, bool typed = true, bool pieces = false)
 {
     std::vector<PathChain*> cs;
@@ -904,7 +984,6 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
     if (n == 0)
         return;
     PathHitListPtr scratch = path_hit_list_new();
-    PairSearch search(typed);
     // Chain pairs whose boxes can overlap, found through an index over the
     // chain boxes and visited in the order of the full double loop.
     std::vector<PathBox> boxes;
@@ -915,26 +994,43 @@ void find_hits(PathList* chains, bool include_self, bool input_closed, bool type
         chain_index.build_fitted(std::move(boxes), 101.0 * path_tol_point());
     else
         chain_index.build(std::move(boxes), 101.0 * path_tol_point());
-    std::vector<int32_t> partners;
     PathPoint first_start{};
     const bool have_first_start = path_chain_start_point(cs.front(), &first_start);
+    auto junction_of = [&](int32_t i, int32_t j) {
+        const PathChain* a = cs[static_cast<std::size_t>(i)];
+        const PathChain* b = cs[static_cast<std::size_t>(j)];
+        int32_t junction = 0;
+        if (j == i + 1 && !a->closed)
+            junction |= PATH_JUNCTION_FOLLOWS;
+        if (i == 0 && j == n - 1 && (i != j || n == 1) && (i == j || !b->closed)) {
+            PathPoint end{};
+            const bool meet = have_first_start && path_chain_end_point(b, &end) && near_pt(end, first_start);
+            if (input_closed || meet)
+                junction |= PATH_JUNCTION_CLOSING;
+        }
+        return junction;
+    };
+    // Whether the search below pairs the edges of chains i <= j at all.
+    auto admits = [&](int32_t i, int32_t j) {
+        const PathChain* a = cs[static_cast<std::size_t>(i)];
+        const PathChain* b = cs[static_cast<std::size_t>(j)];
+        if (i == j && !include_self)
+            return false;
+        if (path_box_finite(a->box) && !chain_index.names(j, a->box))
+            return false;
+        return a->edges && b->edges && path_box_overlap_by(a->box, b->box, 100.0 * path_tol_point());
+    };
+    if (find_hits_by_runs(cs, admits, junction_of, typed, scratch.get()))
+        return;
+    PairSearch search(typed);
+    std::vector<int32_t> partners;
     for (int32_t i = 0; i < n; ++i) {
         chain_index.query(cs[static_cast<std::size_t>(i)]->box, &partners);
         for (int32_t j : partners) {
             if (j < i || (j == i && !include_self))
                 continue;
-            PathChain* a = cs[static_cast<std::size_t>(i)];
-            PathChain* b = cs[static_cast<std::size_t>(j)];
-            int32_t junction = 0;
-            if (j == i + 1 && !a->closed)
-                junction |= PATH_JUNCTION_FOLLOWS;
-            if (i == 0 && j == n - 1 && (i != j || n == 1) && (i == j || !b->closed)) {
-                PathPoint end{};
-                const bool meet = have_first_start && path_chain_end_point(b, &end) && near_pt(end, first_start);
-                if (input_closed || meet)
-                    junction |= PATH_JUNCTION_CLOSING;
-            }
-            search.pair(a, b, junction, scratch.get());
+            search.pair(cs[static_cast<std::size_t>(i)], cs[static_cast<std::size_t>(j)], junction_of(i, j),
+                        scratch.get());
         }
     }
 }

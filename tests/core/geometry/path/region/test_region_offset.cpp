@@ -20,6 +20,7 @@
 #include "core/geometry/path/region/PathRegionAssemble.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
 
 namespace {
@@ -967,6 +968,130 @@ TEST_F(RegionOffsetTest, SelfSearchGivesTheHitsOfEveryEdgePair)
         if (c.hits >= 0) {
             EXPECT_EQ(static_cast<int32_t>(got.size()), c.hits) << c.name;
         }
+    }
+}
+
+// The search over a list of chains gives the hits of every edge pair of
+// every pair of chains whose boxes come near, searched in turn: chain pairs
+// in order, each chain with itself when asked, and within a chain pair its
+// edge pairs in order, with the junction of consecutive chains.
+TEST_F(RegionOffsetTest, ChainListSearchGivesTheHitsOfEveryEdgePair)
+{
+    using Make = std::vector<ChainPtr> (*)();
+    struct Case {
+        const char* name;
+        Make make;
+        bool include_self;
+        bool input_closed;
+    };
+    static const auto wavy = [](int n, double from, double to, double wave) {
+        std::vector<PathPoint> pts;
+        for (int i = 0; i <= n; ++i) {
+            const double a = from + (to - from) * i / n;
+            const double r = 10.0 + wave * std::sin(9.0 * a);
+            pts.push_back(PathPoint{r * std::cos(a), r * std::sin(a)});
+        }
+        return pts;
+    };
+    // The curve cut into pieces of `each` edges, the last piece ending where
+    // the first begins.
+    static const auto pieces = [](const std::vector<PathPoint>& pts, int each) {
+        std::vector<ChainPtr> out;
+        for (std::size_t i = 0; i + 1 < pts.size(); i += static_cast<std::size_t>(each)) {
+            const std::size_t end = std::min(pts.size() - 1, i + static_cast<std::size_t>(each));
+            out.push_back(polygon(std::vector<PathPoint>(pts.begin() + static_cast<std::ptrdiff_t>(i),
+                                                         pts.begin() + static_cast<std::ptrdiff_t>(end) + 1),
+                                  false));
+        }
+        return out;
+    };
+    const Case cases[] = {
+        {"pieces of a closed wavy curve", [] { return pieces(wavy(300, 0.0, 2.0 * kPi, 0.5), 7); }, true, true},
+        {"pieces of a wavy curve crossing itself", [] { return pieces(wavy(300, 0.0, 2.4 * kPi, 0.5), 11); }, true,
+         false},
+        {"pieces of a wavy curve, not each with itself", [] { return pieces(wavy(300, 0.0, 2.4 * kPi, 0.5), 11); },
+         false, false},
+        {"one long closed chain",
+         [] {
+             std::vector<ChainPtr> out;
+             out.push_back(polygon(wavy(400, 0.0, 2.0 * kPi, 3.0)));
+             return out;
+         },
+         true, true},
+        {"pieces folding back along themselves",
+         [] {
+             std::vector<PathPoint> pts = wavy(200, 0.0, kPi, 0.5);
+             for (int i = 199; i > 120; --i)
+                 pts.push_back(pts[static_cast<std::size_t>(i)]);
+             return pieces(pts, 9);
+         },
+         true, false},
+        {"two long chains crossing",
+         [] {
+             std::vector<ChainPtr> out;
+             out.push_back(polygon(wavy(250, 0.0, 2.0 * kPi, 0.5)));
+             std::vector<PathPoint> other = wavy(250, 0.0, 2.0 * kPi, 0.5);
+             for (PathPoint& p : other)
+                 p = PathPoint{p.x + 3.0, p.y - 2.0};
+             out.push_back(polygon(other));
+             return out;
+         },
+         false, false},
+    };
+    auto hits_of = [](const std::vector<ChainPtr>& chains) {
+        std::vector<std::vector<double>> out;
+        for (std::size_t c = 0; c < chains.size(); ++c) {
+            for (PathNode* n = path_list_first(chains[c]->hits); n; n = n->next) {
+                const auto* h = static_cast<const EdgeHit*>(n->data);
+                std::vector<double> row{static_cast<double>(c), h->param.t, h->point.x, h->point.y,
+                                        static_cast<double>(h->flags)};
+                for (std::size_t d = 0; d < chains.size(); ++d) {
+                    for (int i = 0; i < chains[d]->edges->count; ++i) {
+                        if (edge_at(chains[d].get(), i) == h->edge)
+                            row.push_back(i);
+                        if (h->partner && edge_at(chains[d].get(), i) == h->partner->edge)
+                            row.insert(row.end(), {-1.0 - static_cast<double>(d), -1.0 - i, h->partner->param.t});
+                    }
+                }
+                out.push_back(row);
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        std::vector<ChainPtr> searched = c.make();
+        std::vector<ChainPtr> pairwise = c.make();
+        PathList* list = path_list_new();
+        for (ChainPtr& chain : searched)
+            path_list_append(list, chain.get());
+        path_chains_find_hits(list, c.include_self, c.input_closed);
+        path_list_delete(list);
+        const auto n = static_cast<int32_t>(pairwise.size());
+        PathPoint first_start{};
+        ASSERT_TRUE(path_chain_start_point(pairwise.front().get(), &first_start));
+        for (int32_t i = 0; i < n; ++i) {
+            for (int32_t j = i; j < n; ++j) {
+                PathChain* a = pairwise[static_cast<std::size_t>(i)].get();
+                PathChain* b = pairwise[static_cast<std::size_t>(j)].get();
+                if ((i == j && !c.include_self) || !path_box_overlap_by(a->box, b->box, 100.0 * path_tol_point()))
+                    continue;
+                int32_t junction = 0;
+                if (j == i + 1 && !a->closed)
+                    junction |= PATH_JUNCTION_FOLLOWS;
+                PathPoint end{};
+                if (i == 0 && j == n - 1 && (i != j || n == 1) && (i == j || !b->closed) &&
+                    (c.input_closed || (path_chain_end_point(b, &end) && std::fabs(end.x - first_start.x) <= 1e-5 &&
+                                        std::fabs(end.y - first_start.y) <= 1e-5)))
+                    junction |= PATH_JUNCTION_CLOSING;
+                for (int32_t p = 0; p < a->edges->count; ++p) {
+                    for (int32_t q = i == j ? p : 0; q < b->edges->count; ++q)
+                        path_edge_pair_hits(edge_at(a, p), edge_at(b, q), junction, nullptr);
+                }
+            }
+        }
+        const auto got = hits_of(searched);
+        EXPECT_EQ(got, hits_of(pairwise)) << c.name;
+        EXPECT_FALSE(got.empty()) << c.name;
     }
 }
 
