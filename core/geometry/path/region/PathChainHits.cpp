@@ -588,10 +588,6 @@ int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t 
 struct ChainEdgeIndex {
     std::vector<PathEdge*> edges;
     PathBoxIndex index;
-    // For the chain against itself, made on first use.
-    PathBoxRuns runs;
-    bool runs_tried = false;
-    bool runs_made = false;
 };
 
 int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch, bool typed, bool follows = false);
@@ -637,18 +633,8 @@ public:
         const std::vector<PathEdge*>& ea = index_on_a || a == b ? idx->edges : fill(a, &a_edges_);
         const std::vector<PathEdge*>& eb = index_on_a ? fill(b, &b_edges_) : idx->edges;
         const std::vector<PathEdge*>& probe = index_on_a ? eb : ea;
-        if (a == b && !idx->runs_tried) {
-            idx->runs_tried = true;
-            std::vector<PathBox> boxes;
-            boxes.reserve(idx->edges.size());
-            for (const PathEdge* e : idx->edges)
-                boxes.push_back(path_edge_usable(e) ? e->path->box : PathBox{NAN, NAN, NAN, NAN});
-            idx->runs_made = idx->runs.build(boxes, 2.0 * path_tol_point());
-        }
         pairs_.clear();
-        if (a == b && idx->runs_made)
-            idx->runs.self_pairs(&pairs_);
-        for (std::size_t i = 0; i < probe.size() && !(a == b && idx->runs_made); ++i) {
+        for (std::size_t i = 0; i < probe.size(); ++i) {
             const PathEdge* e = probe[i];
             if (!path_edge_usable(e))
                 continue;
