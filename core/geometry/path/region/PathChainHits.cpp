@@ -875,10 +875,6 @@ int32_t path_chain_pair_hits(PathChain* a, PathChain* b, int32_t junction, PathL
 
 namespace {
 
-// The hit search over chains whose edge order is already cached; untyped,
-// every pair made is a plain crossing. The pieces of an offset (many small
-// chains along a few long ones) find their neighbours through a fitted
-// index.
 // The search below over the edges of all chains at once, for chains that
 // follow one another along a curve (the pieces of an offset, or one long
 // chain): the edges in chain order, cut into box runs, name every edge pair
