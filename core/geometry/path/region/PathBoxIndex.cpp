@@ -645,11 +645,13 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
     PathBoxIndex index;
     index.build(std::move(run_boxes), margin_);
     struct Partner {
-        const Run* run;
+        const Run* run;  // later runs come later in the list
         int32_t i0, i1;  // the items of the own run that can meet it
     };
     std::vector<int32_t> near;
     std::vector<Partner> partners;
+    std::vector<int32_t> by_start;  // partners by i0
+    std::vector<int32_t> active;    // partners with i0 <= i < i1, in run order
     for (std::size_t ri = 0; ri < runs_.size(); ++ri) {
         const Run& r = runs_[ri];
         index.query(r.box, &near);
@@ -664,17 +666,27 @@ void PathBoxRuns::self_pairs(std::vector<std::pair<int32_t, int32_t>>* out) cons
             if (i0 < i1)
                 partners.push_back(Partner{&s, i0, i1});
         }
+        by_start.resize(partners.size());
+        for (std::size_t p = 0; p < partners.size(); ++p)
+            by_start[p] = static_cast<int32_t>(p);
+        std::stable_sort(by_start.begin(), by_start.end(),
+                         [&](int32_t x, int32_t y) { return partners[x].i0 < partners[y].i0; });
+        active.clear();
+        std::size_t next = 0;
         for (int32_t i = r.begin; i < r.end; ++i) {
             const PathBox& b = boxes_[static_cast<std::size_t>(i)];
             // In its own run the items meeting box i are a stretch through i.
             for (int32_t k = i; k < r.end && PathBoxIndex::overlaps(grown_[static_cast<std::size_t>(k)], b); ++k)
                 out->emplace_back(i, k);
-            for (const Partner& p : partners) {
-                if (i < p.i0 || i >= p.i1)
-                    continue;
+            active.erase(std::remove_if(active.begin(), active.end(), [&](int32_t p) { return partners[p].i1 <= i; }),
+                         active.end());
+            for (; next < by_start.size() && partners[by_start[next]].i0 <= i; ++next)
+                active.insert(std::lower_bound(active.begin(), active.end(), by_start[next]), by_start[next]);
+            for (int32_t p : active) {
+                const Run& s = *partners[static_cast<std::size_t>(p)].run;
                 int32_t k0 = 0;
                 int32_t k1 = 0;
-                run_stretch(grown_, p.run->begin, p.run->end, p.run->x_up, p.run->y_up, b, &k0, &k1);
+                run_stretch(grown_, s.begin, s.end, s.x_up, s.y_up, b, &k0, &k1);
                 for (int32_t k = k0; k < k1; ++k)
                     out->emplace_back(i, k);
             }

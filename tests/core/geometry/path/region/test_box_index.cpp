@@ -380,6 +380,20 @@ TEST(PathBoxRunsTest, SelfPairsAreThoseOfTheIndex)
         cases.push_back({"two rows grown not to touch", b, 0.999, true});
     }
     {
+        // A long row out along y = 0, then teeth coming back over it whose
+        // tips reach down to it: one long run met by hundreds of short ones,
+        // each beside a few of its boxes.
+        std::vector<PathPoint> pts;
+        for (int i = 0; i <= 2000; ++i)
+            pts.push_back(PathPoint{0.5 * i, 0.0});
+        pts.push_back(PathPoint{1000.0, 3.0});
+        for (int i = 499; i >= 0; --i) {
+            pts.push_back(PathPoint{2.0 * i + 1.0, i % 3 ? 1e-7 : 0.5});
+            pts.push_back(PathPoint{2.0 * i, 3.0});
+        }
+        cases.push_back({"teeth over a long row", segment_boxes(pts), 1e-6, true});
+    }
+    {
         // Dashes with gaps as wide as the margin, in one run.
         std::vector<PathBox> b;
         for (int i = 0; i < 200; ++i)
