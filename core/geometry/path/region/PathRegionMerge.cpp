@@ -938,6 +938,36 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
     return made;
 }
 
+// The fragment of a whole edge that no cut touches, made as cut_edge makes
+// it, where the edge lends its path (else cut_edge is asked): most edges of
+// an operation are such, and this way they skip the general cutting.
+int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragmentBlocks* blocks)
+{
+    const PathObj* path = edge->path;
+    if (!blocks || !may_borrow(path))
+        return cut_edge(edge, {}, fragments, run, {}, blocks);
+    const double a = path->start.t;
+    const double b = path->end.t;
+    const bool forward = edge->direction != -1;
+    const bool continues = run->open && a == path->start.t && (forward || b == path->end.t);
+    run->open = false;
+    if (!path_length_above(path, 10.0 * path_tol_base()))
+        return 0;
+    BoolFragment* f = blocks->make(edge, const_cast<PathObj*>(path));
+    if (!f)
+        return 0;
+    f->borrowed = true;
+    if (!path_list_append(fragments, f)) {
+        path_bool_fragment_free(f);
+        return 0;
+    }
+    f->seq = ++run->seq;
+    f->continues = continues;
+    f->flips = false;
+    run->open = b == path->end.t && (forward || a == path->start.t);
+    return 1;
+}
+
 }  // namespace
 
 int32_t path_edge_split_by_region(PathEdge* edge, const PathRegion* region, PathList* fragments)
@@ -1122,7 +1152,10 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
             // Nothing to clear where nothing was collected.
             if (many || hits->count > 0)
                 collector.clear();
-            cut_edge(edge, cuts, fragments, &run, clean, blocks);
+            if (cuts.empty())
+                whole_edge(edge, fragments, &run, blocks);
+            else
+                cut_edge(edge, cuts, fragments, &run, clean, blocks);
         }
         if (boxed)
             chain->box = box;

@@ -966,6 +966,54 @@ TEST_F(RegionBooleanTest, WholeEdgesLendTheirPathOnlyWithTheBoxOfACopy)
     }
 }
 
+TEST_F(RegionBooleanTest, UncutEdgesMakeOneFragmentEachInOneRun)
+{
+    // A closed chain that nothing cuts, of a line, a line stored backward,
+    // an arc and a polyline: the edges that may lend their path and those
+    // that are copied (the polyline, a stale box) take turns, and every
+    // fragment must continue the one before it in one run, in chain order.
+    struct Case {
+        const char* name;
+        int stale;  // edge whose box is grown, -1 none
+        std::vector<bool> borrowed;
+    };
+    const Case cases[] = {{"boxes as made", -1, {true, true, true, false}},
+                          {"the line's box stale", 0, {false, true, true, false}},
+                          {"the arc's box stale", 2, {true, true, false, false}}};
+    for (const Case& c : cases) {
+        const PathPoint poly[] = {{0, 1}, {0, 0.5}, {0, 0}};
+        std::vector<Piece> pieces = {Piece{path_line_new({0, 0}, {1, 0}), 1}, Piece{path_line_new({1, 1}, {1, 0}), -1},
+                                     Piece{path_arc_new_3pt({1, 1}, {0.5, 1.3}, {0, 1}), 1},
+                                     Piece{path_poly_from_points(poly, 3), 1}};
+        ChainPtr chain = chain_of(pieces);
+        if (c.stale >= 0)
+            edge_at(chain.get(), c.stale)->path->box.xmax += 0.25;
+        std::vector<PathEdge*> edges;
+        for (int i = 0; i < 4; ++i)
+            edges.push_back(edge_at(chain.get(), i));
+        RegionPtr a(path_region_of_chain(chain.release()));
+        RegionPtr b = square(10, 10, 1);
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        ASSERT_EQ(p->all->count, 4) << c.name;
+        int i = 0;
+        for (PathNode* n = p->all->head; n; n = n->next, ++i) {
+            const auto* f = static_cast<const BoolFragment*>(n->data);
+            const std::size_t k = static_cast<std::size_t>(i);
+            EXPECT_EQ(f->source, edges[k]) << c.name << " " << i;
+            EXPECT_EQ(f->seq, i + 1) << c.name << " " << i;
+            EXPECT_EQ(f->continues, i > 0) << c.name << " " << i;
+            EXPECT_FALSE(f->flips) << c.name << " " << i;
+            EXPECT_EQ(f->borrowed, c.borrowed[k]) << c.name << " " << i;
+            EXPECT_EQ(f->path == edges[k]->path, c.borrowed[k]) << c.name << " " << i;
+            EXPECT_NEAR(path_length(f->path), path_length(edges[k]->path), 1e-12) << c.name << " " << i;
+        }
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
 TEST_F(RegionBooleanTest, PreparedFragmentsOutliveEitherSet)
 {
     // The prepared fragments of both regions mixed in the lists of one set
