@@ -233,6 +233,12 @@ struct EdgeCandidates {
 
     // The list of the k-th edge, which must be `edge`: the walks of the
     // chains meet the edges in the same order as the index did.
+    // Whether the list of the k-th edge, which must be `edge`, is empty.
+    bool names_none(std::size_t k, const PathEdge* edge) const
+    {
+        return k < from->edges.size() && from->edges[k] == edge && start[k] == start[k + 1];
+    }
+
     bool of(std::size_t k, const PathEdge* edge, std::vector<int32_t>* out) const
     {
         if (k >= from->edges.size() || from->edges[k] != edge)
@@ -561,19 +567,26 @@ struct BoolFragmentBlocks {
 
 namespace {
 
+// For a line with a body, the larger coordinate difference over its range
+// times the range (its length is never below that: hypot is never below the
+// larger of |dx| and |dy|); NaN for any other path.
+double line_span(const PathObj* path)
+{
+    if (path->kind != PATH_LINE || !path->body)
+        return NAN;
+    const PathLineBody& body = *path_line_body_of(path);
+    const double w = std::fabs(path->end.t - path->start.t);
+    const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
+    return m * w;
+}
+
 // Whether the path is not shorter than the limit (a length that is not a
-// number counts as not shorter). A line whose larger coordinate difference
-// over its range already reaches the limit needs no root: its length is
-// never below that.
+// number counts as not shorter). A line whose span already reaches the
+// limit needs no root.
 bool not_shorter(const PathObj* path, double limit)
 {
-    if (path->kind == PATH_LINE && path->body) {
-        const PathLineBody& body = *path_line_body_of(path);
-        const double w = std::fabs(path->end.t - path->start.t);
-        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
-        if (m * w >= limit)
-            return true;
-    }
+    if (line_span(path) >= limit)
+        return true;
     return !(path_length(path) < limit);
 }
 
@@ -951,7 +964,10 @@ int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragm
     const bool forward = edge->direction != -1;
     const bool continues = run->open && a == path->start.t && (forward || b == path->end.t);
     run->open = false;
-    if (!path_length_above(path, 10.0 * path_tol_base()))
+    // path_length_above answers a line whose span is above the limit at
+    // once, by the same product.
+    const double keep = 10.0 * path_tol_base();
+    if (!(line_span(path) > keep) && !path_length_above(path, keep))
         return 0;
     BoolFragment* f = blocks->make(edge, const_cast<PathObj*>(path));
     if (!f)
@@ -1106,6 +1122,13 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
             }
             if (!path_edge_usable(edge)) {
                 run.open = false;
+                continue;
+            }
+            // An edge whose list names nothing meets no edge of the other
+            // region: it is not cut.
+            if (known.names_none(k, edge)) {
+                ++k;
+                whole_edge(edge, fragments, &run, blocks);
                 continue;
             }
             const bool listed = known.of(k++, edge, &candidates);
