@@ -1017,16 +1017,7 @@ ChainMeasure measure_chain(const PathChain* chain)
         }
         if (path->box.xmax < x)
             continue;
-        PathPoint a{};
-        PathPoint b{};
-        path_point_at_param(path, path->start, &a);
-        path_point_at_param(path, path->end, &b);
-        const bool end_wins = b.x > a.x;
-        const double cx = end_wins ? b.x : a.x;
-        if (cx > x) {
-            x = cx;
-            mark = EdgeMark{edge, end_wins ? path->end : path->start};
-        }
+        path_line_edge_rightmost_step(edge, &x, &mark);
     }
     m.area = sum;
     m.right_known = lines;

@@ -931,6 +931,21 @@ int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, dou
     return ray_count_turned(turned.get(), point, on_boundary);
 }
 
+void path_line_edge_rightmost_step(PathEdge* edge, double* x, EdgeMark* mark)
+{
+    const PathObj* path = edge->path;
+    PathPoint a{};
+    PathPoint b{};
+    path_point_at_param(path, path->start, &a);
+    path_point_at_param(path, path->end, &b);
+    const bool end_wins = b.x > a.x;
+    const double cx = end_wins ? b.x : a.x;
+    if (cx > *x) {
+        *x = cx;
+        *mark = EdgeMark{edge, end_wins ? path->end : path->start};
+    }
+}
+
 double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
 {
     PathEdge* first = path_chain_first_edge(chain);
@@ -952,19 +967,7 @@ double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe)
         if (path->box.xmax < x)
             continue;
         switch (path->kind) {
-        case PATH_LINE: {
-            PathPoint a{};
-            PathPoint b{};
-            path_point_at_param(path, path->start, &a);
-            path_point_at_param(path, path->end, &b);
-            const bool end_wins = b.x > a.x;
-            const double cx = end_wins ? b.x : a.x;
-            if (cx > x) {
-                x = cx;
-                mark = EdgeMark{edge, end_wins ? path->end : path->start};
-            }
-            break;
-        }
+        case PATH_LINE: path_line_edge_rightmost_step(edge, &x, &mark); break;
         case PATH_ARC: {
             const Rightmost r = arc_rightmost(path);
             if (r.found && r.x >= x + pt) {

@@ -127,3 +127,6 @@ int32_t path_path_ray_count_dir(const PathObj* path, const PathPoint& point, dou
 // edge and parameter of that point. 0 for a chain without edges (probe edge
 // null).
 double path_chain_rightmost_point(const PathChain* chain, EdgeMark* probe);
+// One line edge's step of that search: its end farther right replaces the
+// point (x, mark) found so far when it lies beyond it.
+void path_line_edge_rightmost_step(PathEdge* edge, double* x, EdgeMark* mark);
