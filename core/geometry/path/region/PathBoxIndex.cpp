@@ -22,6 +22,11 @@ constexpr double kMaxSparseCellsPerAxis = 1048576.0;
 constexpr double kSparseMaxRegistrations = 8.0;
 constexpr uint64_t kEmptyKey = ~0ull;
 
+// Ray queries before the bands: items per run and runs per group, and how
+// many times the item count the runs may be read before the bands are made.
+constexpr std::size_t kRayBlock = 16;
+constexpr int64_t kRayBlockReads = 4;
+
 uint64_t cell_key(int32_t x, int32_t y)
 {
     return (static_cast<uint64_t>(x) << 32) | static_cast<uint32_t>(y);
@@ -88,6 +93,8 @@ void PathBoxIndex::build(std::vector<PathBox> boxes, double margin, bool grid)
 {
     fitted_ = false;
     bands_built_ = false;
+    blocks_built_ = false;
+    block_reads_ = 0;
     cells_pending_ = false;
     plain_queries_ = 0;
     plain_rays_ = 0;
@@ -501,6 +508,79 @@ void PathBoxIndex::build_bands() const
     }
 }
 
+namespace {
+
+// The union of the boxes, NaN when one is not finite (every ray reaches
+// it then).
+template <typename Box>
+PathBox union_of(std::size_t begin, std::size_t end, Box box)
+{
+    PathBox u = box(begin);
+    bool finite = path_box_finite(u);
+    for (std::size_t i = begin + 1; i < end && finite; ++i) {
+        const PathBox& b = box(i);
+        finite = path_box_finite(b);
+        u.xmin = std::min(u.xmin, b.xmin);
+        u.ymin = std::min(u.ymin, b.ymin);
+        u.xmax = std::max(u.xmax, b.xmax);
+        u.ymax = std::max(u.ymax, b.ymax);
+    }
+    return finite ? u : PathBox{NAN, NAN, NAN, NAN};
+}
+
+}  // namespace
+
+void PathBoxIndex::build_blocks() const
+{
+    blocks_built_ = true;
+    const std::size_t n = boxes_.size();
+    const std::size_t blocks = (n + kRayBlock - 1) / kRayBlock;
+    block_boxes_.resize(blocks);
+    for (std::size_t k = 0; k < blocks; ++k)
+        block_boxes_[k] = union_of(k * kRayBlock, std::min(n, (k + 1) * kRayBlock),
+                                   [this](std::size_t i) -> const PathBox& { return boxes_[i]; });
+    const std::size_t groups = (blocks + kRayBlock - 1) / kRayBlock;
+    group_boxes_.resize(groups);
+    for (std::size_t g = 0; g < groups; ++g)
+        group_boxes_[g] = union_of(g * kRayBlock, std::min(blocks, (g + 1) * kRayBlock),
+                                   [this](std::size_t k) -> const PathBox& { return block_boxes_[k]; });
+    block_reads_ += static_cast<int64_t>(n);
+}
+
+// A finite ray. A union reaches the ray whenever one of its boxes does (its
+// sides are the extremes of theirs, and NaN reaches every ray), so the
+// items skipped are items the bands would not name; the rest are tested as
+// the bands test them, in ascending order.
+void PathBoxIndex::query_blocks(double x, double y, std::vector<int32_t>* out) const
+{
+    if (!blocks_built_)
+        build_blocks();
+    auto reaches = [&](const PathBox& b) { return !(b.xmax < x) && !(y < b.ymin) && !(b.ymax < y); };
+    const std::size_t n = boxes_.size();
+    const std::size_t blocks = block_boxes_.size();
+    int64_t reads = static_cast<int64_t>(group_boxes_.size());
+    for (std::size_t g = 0; g < group_boxes_.size(); ++g) {
+        if (!reaches(group_boxes_[g]))
+            continue;
+        const std::size_t k1 = std::min(blocks, (g + 1) * kRayBlock);
+        reads += static_cast<int64_t>(k1 - g * kRayBlock);
+        for (std::size_t k = g * kRayBlock; k < k1; ++k) {
+            const PathBox& bb = block_boxes_[k];
+            if (!reaches(bb))
+                continue;
+            const bool finite = path_box_finite(bb);
+            const std::size_t i1 = std::min(n, (k + 1) * kRayBlock);
+            reads += static_cast<int64_t>(i1 - k * kRayBlock);
+            for (std::size_t i = k * kRayBlock; i < i1; ++i) {
+                const PathBox& b = boxes_[i];
+                if ((finite || path_box_finite(b)) ? reaches(b) : true)
+                    out->push_back(static_cast<int32_t>(i));
+            }
+        }
+    }
+    block_reads_ += reads;
+}
+
 void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) const
 {
     out->clear();
@@ -511,6 +591,10 @@ void PathBoxIndex::query_ray(double x, double y, std::vector<int32_t>* out) cons
     if (!bands_built_ && plain_rays_ < plain_limit_) {
         ++plain_rays_;
         scan_every_box(boxes_, finite, all_finite_, reaches, out);
+        return;
+    }
+    if (!bands_built_ && finite && block_reads_ < kRayBlockReads * static_cast<int64_t>(boxes_.size())) {
+        query_blocks(x, y, out);
         return;
     }
     if (!bands_built_)

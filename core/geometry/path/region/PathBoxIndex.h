@@ -119,6 +119,19 @@ private:
     mutable std::vector<uint32_t> stamp_;
     mutable uint32_t epoch_ = 0;
 
+    // Before the bands, ray queries read the boxes of runs of consecutive
+    // items (16 items a run, 16 runs a group) and only the items
+    // of the runs the ray reaches: items in list order lie mostly near one
+    // another, so a handful of rays costs a pass over the items once and a
+    // few hundredths of one per ray. The bands are made once the rays have
+    // read as many boxes as there are items several times over.
+    void build_blocks() const;
+    void query_blocks(double x, double y, std::vector<int32_t>* out) const;
+    mutable bool blocks_built_ = false;
+    mutable std::vector<PathBox> block_boxes_;  // NaN where an item's box is not finite
+    mutable std::vector<PathBox> group_boxes_;
+    mutable int64_t block_reads_ = 0;
+
     // Horizontal bands for the ray queries: band b holds the items whose y
     // range meets it, ascending; items spanning too many bands (and boxes
     // that are not finite) are in band_always_.

@@ -227,6 +227,68 @@ TEST(PathBoxIndexTest, RaysAnswerEveryReachedBoxInOrder)
     }
 }
 
+TEST(PathBoxIndexTest, RaysThroughRunsOfItemsAnswerAsTheBands)
+{
+    // The first rays read runs of consecutive items, the later ones the
+    // bands: item counts about the run and group sizes, boxes that are not
+    // finite or turned inside out at the ends of runs, rays along the runs'
+    // own sides. Each index is asked the same rays twice over, so that the
+    // second round goes through the bands.
+    struct RunCase {
+        std::string name;
+        int count;
+        std::vector<std::pair<int, PathBox>> replaced;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    auto not_finite = [](int first, int count) {
+        std::vector<std::pair<int, PathBox>> out;
+        for (int i = first; i < first + count; ++i)
+            out.emplace_back(i, PathBox{kNaN, 0.0, 0.0, 0.0});
+        return out;
+    };
+    const std::vector<RunCase> table = {
+        {"one item", 1, {}},
+        {"one run less one", 15, {}},
+        {"one run", 16, {}},
+        {"one run and one", 17, {}},
+        {"a group and one", 257, {}},
+        {"many groups", 5000, {}},
+        {"not finite first in a run", 100, {{16, PathBox{kNaN, kNaN, kNaN, kNaN}}}},
+        {"not finite last in a group", 600, {{255, PathBox{0.0, -inf, 1.0, 0.0}}}},
+        {"not finite alone in the last run", 33, {{32, PathBox{kNaN, 0.0, 1.0, 1.0}}}},
+        {"every item of a run not finite", 48, not_finite(16, 16)},
+        {"inside out at a run's end", 300, {{47, PathBox{60.0, 9.0, -60.0, -9.0}}}},
+    };
+    for (const RunCase& c : table) {
+        std::vector<PathBox> boxes = outline(std::max(c.count, 3), 50.0, {0, 0});
+        boxes.resize(static_cast<std::size_t>(c.count));
+        for (const auto& [i, b] : c.replaced)
+            boxes[static_cast<std::size_t>(i)] = b;
+        std::vector<PathPoint> from;
+        for (const PathBox& b : boxes) {
+            if (finite(b)) {
+                from.push_back({b.xmax, b.ymin});
+                from.push_back({b.xmin, b.ymax});
+                from.push_back({(b.xmin + b.xmax) / 2, (b.ymin + b.ymax) / 2});
+            }
+        }
+        from.push_back({0.0, 0.0});
+        from.push_back({-100.0, 50.0});
+        from.push_back({100.0, -50.0});
+        from.push_back({0.5, 0.0});
+        PathBoxIndex index;
+        index.build(boxes, 0.0);
+        std::vector<int32_t> got;
+        for (int round = 0; round < 2; ++round) {
+            for (const PathPoint& p : from) {
+                index.query_ray(p.x, p.y, &got);
+                EXPECT_EQ(got, expected_ray(boxes, 0.0, p.x, p.y))
+                    << c.name << " from " << p.x << ", " << p.y << ", round " << round;
+            }
+        }
+    }
+}
+
 TEST(PathBoxIndexTest, PlainQueriesAnswerAsTheCellsAndBands)
 {
     // The first queries read every box, the later ones go through the cells
