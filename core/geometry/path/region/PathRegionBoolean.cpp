@@ -40,7 +40,7 @@ constexpr double kFallbackFirstTurn = 0.0012345;
 constexpr double kFallbackTurnStep = 0.0007071;
 // A tilted ray's step over one path that leaves the count to the next path.
 constexpr int32_t kRayNext = -1;
-// Points asked of a fragment set before its indexes are made; until then
+// Points asked of a fragment set before its grid is made; until then
 // every box is read (the same candidates). Most operations cross the other
 // boundary a few times and ask a handful: a run of fragments between two
 // crossings takes its side from the first.
@@ -82,24 +82,38 @@ std::vector<const PathObj*> fragment_paths(const BoolFragmentSets* sets)
     return paths;
 }
 
-// Ray casting over a fixed set of paths with a box index. The first counting
-// pass (and the boundary band test before it) runs over the paths that the
-// horizontal ray can reach, in list order, exactly as the plain ray casting
-// does over the whole list; where that ray runs through a vertex or along a
-// path, slightly turned rays decide (fallback).
+// Ray casting over the paths of the fragments of a set (all five lists, in
+// list order) with a box index. The first counting pass (and the boundary
+// band test before it) runs over the paths that the horizontal ray can
+// reach, in list order, exactly as the plain ray casting does over the whole
+// list; where that ray runs through a vertex or along a path, slightly
+// turned rays decide (fallback).
 class FragmentRayCaster {
 public:
-    // The boxes are read once, for both indexes.
-    explicit FragmentRayCaster(std::vector<const PathObj*> paths) : paths_(std::move(paths))
+    explicit FragmentRayCaster(const BoolFragmentSets* sets)
     {
-        boxes_.reserve(paths_.size());
+        std::size_t count = 0;
+        for (PathList* l : lists_of(sets))
+            count += l ? static_cast<std::size_t>(l->count) : 0;
+        paths_.reserve(count);
         std::vector<PathBox> located;
-        located.reserve(paths_.size());
-        for (const PathObj* p : paths_) {
-            boxes_.push_back(p->box);
-            located.push_back(usable(p) ? p->box : PathBox{NAN, NAN, NAN, NAN});
+        located.reserve(count);
+        for (PathList* l : lists_of(sets)) {
+            for (PathNode* n = path_list_first(l); n; n = n->next) {
+                const auto* f = static_cast<const BoolFragment*>(n->data);
+                if (!f || !f->path)
+                    continue;
+                paths_.push_back(f->path);
+                // A record of the preparation holds its path's box, and its
+                // path has a body.
+                if (f->in_block)
+                    located.push_back(f->box);
+                else
+                    located.push_back(usable(f->path) ? f->path->box : PathBox{NAN, NAN, NAN, NAN});
+            }
         }
-        locator_.emplace(paths_, std::move(located), kPlainQuestions);
+        // The rays read the boxes a run at a time from the first question.
+        locator_.emplace(paths_, std::move(located), 0);
     }
 
     int32_t classify(const PathPoint& point)
@@ -137,15 +151,20 @@ private:
         if (grid_built_)
             return;
         grid_built_ = true;
+        // Made only where a question needs it: most operations never do.
+        std::vector<PathBox> boxes;
+        boxes.reserve(paths_.size());
+        for (const PathObj* p : paths_)
+            boxes.push_back(p->box);
         extent_ = PathBox{point.x, point.y, point.x, point.y};
-        for (const PathBox& b : boxes_) {
+        for (const PathBox& b : boxes) {
             extent_.xmin = std::min(extent_.xmin, b.xmin);
             extent_.ymin = std::min(extent_.ymin, b.ymin);
             extent_.xmax = std::max(extent_.xmax, b.xmax);
             extent_.ymax = std::max(extent_.ymax, b.ymax);
         }
         grid_.set_plain_queries(kPlainQuestions);
-        grid_.build(std::move(boxes_), 20.0 * path_tol_base() + path_tol_point());
+        grid_.build(std::move(boxes), 20.0 * path_tol_base() + path_tol_point());
     }
 
     // The horizontal ray ran through a vertex or along a path. Rays turned
@@ -245,7 +264,6 @@ public:
 
 private:
     std::vector<const PathObj*> paths_;
-    std::vector<PathBox> boxes_;  // of paths_, until the grid takes them
     std::optional<PathPointLocator> locator_;
     std::vector<int32_t> candidates_;
     std::size_t band_reads_ = 0;  // paths named by the locator's band tests
@@ -504,7 +522,7 @@ void path_bool_classify(BoolFragmentSets* p, BoolFragmentSets* q)
         return;
     PathToleranceScope scope;
     path_tol_set(0.01 * scope.saved_base());
-    FragmentRayCaster caster(fragment_paths(q));
+    FragmentRayCaster caster(q);
     CoincidentFinder finder(q);
     // A fragment that continues the one just classified inside or outside,
     // with no cut between them, lies on the same side: the boundary of the

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -760,6 +761,70 @@ TEST_F(RegionBooleanTest, ClassifyMatchesThePlainRayCasting)
                 EXPECT_TRUE(path_list_find(want, f)) << "round " << round;
             }
         }
+        path_bool_sets_free(p);
+        path_bool_sets_free(q);
+    }
+}
+
+// The classification reads the boxes of the preparation's fragments from
+// their records: each must be its path's box, for whole edges lent as they
+// are and for cut pieces alike, from the preparation through both
+// classifications. Pairs that cross, touch along an edge, meet at a corner,
+// leave tiny pieces next to a cut, or bring arcs and holes.
+TEST_F(RegionBooleanTest, PreparedFragmentsHoldTheirPathsBoxes)
+{
+    struct Pair {
+        const char* name;
+        std::function<RegionPtr()> a;
+        std::function<RegionPtr()> b;
+    };
+    const std::vector<Pair> table = {
+        {"crossing squares", [] { return square(0, 0, 1); }, [] { return square(0.5, 0.5, 1); }},
+        {"squares sharing an edge", [] { return square(0, 0, 1); }, [] { return square(1, 0, 1); }},
+        {"squares meeting at a corner", [] { return square(0, 0, 1); }, [] { return square(1, 1, 1); }},
+        {"a cut next to a vertex", [] { return square(0, 0, 1); },
+         [] {
+             return region_of({{1e-9, -1}, {2, -1}, {2, 2}, {1e-9, 2}});
+         }},
+        {"a disc over a square",
+         [] {
+             return RegionPtr(path_region_of_chain(circle_chain({0, 0}, 1.0).release()));
+         },
+         [] { return square(0, 0, 2); }},
+        {"a ring and a bar into its hole",
+         [] {
+             return region_of_chains({square_pts(0, 0, 10), reversed(square_pts(3, 3, 4))});
+         },
+         [] {
+             return region_of({{4, -1}, {6, -1}, {6, 4}, {4, 4}});
+         }},
+        {"apart", [] { return square(0, 0, 1); }, [] { return square(5, 5, 1); }},
+    };
+    auto check = [](const BoolFragmentSets* sets, const std::string& what) {
+        int32_t seen = 0;
+        for (PathList* l : {sets->all, sets->inside, sets->outside, sets->same, sets->opposite}) {
+            for (PathNode* n = path_list_first(l); n; n = n->next) {
+                const auto* f = static_cast<const BoolFragment*>(n->data);
+                ASSERT_TRUE(f && f->path) << what;
+                EXPECT_TRUE(f->in_block) << what;
+                EXPECT_EQ(std::memcmp(&f->box, &f->path->box, sizeof(PathBox)), 0) << what;
+                ++seen;
+            }
+        }
+        EXPECT_GT(seen, 0) << what;
+    };
+    for (const Pair& c : table) {
+        RegionPtr a = c.a();
+        RegionPtr b = c.b();
+        BoolFragmentSets* p = path_bool_sets_new(a.get());
+        BoolFragmentSets* q = path_bool_sets_new(b.get());
+        path_regions_prepare_boolean(p, q);
+        check(p, std::string(c.name) + ", prepared");
+        check(q, std::string(c.name) + ", prepared");
+        path_bool_classify(p, q);
+        path_bool_classify(q, p);
+        check(p, std::string(c.name) + ", classified");
+        check(q, std::string(c.name) + ", classified");
         path_bool_sets_free(p);
         path_bool_sets_free(q);
     }
