@@ -88,6 +88,13 @@ bool path_point_at_param(const PathObj* path, const PathParam& param, PathPoint*
     // of lines.
     if (path_has_body(path) && path->kind == PATH_LINE)
         return path_line_eval(*path_line_body_of(path), param.t, point, nullptr);
+    if (path_has_body(path) && path->kind == PATH_ARC) {
+        PathPoint p{};
+        path_arc_point(*path_arc_body_of(path), param.t, &p);
+        if (point)
+            *point = p;
+        return true;
+    }
     PathPoint p[1];
     if (!path_eval_derivs(path, param, 0, p))
         return false;

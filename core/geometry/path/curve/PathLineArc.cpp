@@ -325,6 +325,20 @@ bool path_arc_derivs(const PathArcBody& body, double t, int32_t n, PathPoint* ou
     return path_seg_derivs(seg, u, n, out);
 }
 
+bool path_arc_point(const PathArcBody& body, double t, PathPoint* point)
+{
+    if (body.degenerate) {
+        path_seg_centre(body.seg, point);
+        return true;
+    }
+    // The stored arc without a copy of it; the complement as arc_piece makes it.
+    if (t <= 1.0)
+        return path_seg_eval(body.seg, t <= 0.0 ? 0.0 : t, point, nullptr);
+    double u = 0.0;
+    const PathSegment seg = arc_piece(body, t, &u);
+    return path_seg_eval(seg, u, point, nullptr);
+}
+
 double path_arc_length(const PathArcBody& body, double t0, double t1)
 {
     if (body.degenerate)

@@ -81,6 +81,8 @@ bool path_arc_eval(const PathArcBody& body, double t, PathPoint* point, PathPoin
 // Point and derivatives 1..n at t (parameter rule of path_arc_eval); a
 // degenerate arc answers its centre and zero derivatives.
 bool path_arc_derivs(const PathArcBody& body, double t, int32_t n, PathPoint* out);
+// The point alone, as path_arc_derivs answers it for n = 0. Always true.
+bool path_arc_point(const PathArcBody& body, double t, PathPoint* point);
 // Arc length of [t0, t1], the complementary arc included; 0 when degenerate.
 double path_arc_length(const PathArcBody& body, double t0, double t1);
 // Box of [t0, t1]: the centre for a degenerate arc, the segment's box when t1

@@ -55,6 +55,28 @@ void seg_deriv(const SegTerms& k, double t, PathPoint* out)
     out->y = (f * k.dx + g * k.dy) / (den * den);
 }
 
+// The point at t = 0 or t = 1 without the terms: there the weights of the
+// other two control points are zero and the denominator is exactly 1, so the
+// point formula adds two signed zeros to the end point's coordinates, which
+// leaves a nonzero coordinate as it is. The zeros are zeros only while the
+// middle control point and the other end are finite, which the bound on
+// every input keeps (|s| <= 1 and |w| <= 1 within rounding). A zero
+// coordinate would take the sign of the sum, so it is left to the formula.
+bool seg_end_point(const PathSegment& seg, double t, PathPoint* out)
+{
+    if (t != 0.0 && t != 1.0)
+        return false;
+    constexpr double kFar = 1e300;
+    if (!(std::fabs(seg.bulge) <= kFar && std::fabs(seg.p0.x) <= kFar && std::fabs(seg.p0.y) <= kFar &&
+          std::fabs(seg.p1.x) <= kFar && std::fabs(seg.p1.y) <= kFar))
+        return false;
+    const PathPoint& e = t == 0.0 ? seg.p0 : seg.p1;
+    if (e.x == 0.0 || e.y == 0.0)
+        return false;
+    *out = e;
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,9 +90,14 @@ bool path_seg_is_straight(const PathSegment& seg)
 
 bool path_seg_eval(const PathSegment& seg, double t, PathPoint* point, PathPoint* deriv)
 {
-    const SegTerms k = seg_terms(seg);
     PathPoint p{}, d{};
-    if (point)
+    const bool at_end = point && seg_end_point(seg, t, &p);
+    if (at_end && !deriv) {
+        *point = p;
+        return true;
+    }
+    const SegTerms k = seg_terms(seg);
+    if (point && !at_end)
         seg_point(seg, k, t, &p);
     if (deriv)
         seg_deriv(k, t, &d);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -287,6 +288,25 @@ void merge_edges(PathList* edges, double join_distance, Settled settled)
     }
 }
 
+// The gap of one joint, then the joint; a gap that cannot exceed `largest`
+// may be answered as 0 (see path_edge_pair_joint_gap).
+double joint_gap(PathEdge* edge1, PathEdge* edge2, double largest)
+{
+    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
+        return 0.0;
+    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path)
+        return path_line_pair_joint_gap(edge1->path, edge1->direction, edge2->path, edge2->direction);
+    if (const std::optional<double> gap =
+            path_edge_pair_joint_gap(edge1->path, edge1->direction, edge2->path, edge2->direction, largest))
+        return *gap;
+    // A pair the joint declines keeps its ends: its gap alone.
+    PathPoint e{};
+    PathPoint s{};
+    if (!path_edge_end_point(edge1, &e) || !path_edge_start_point(edge2, &s))
+        return 0.0;
+    return dist(e, s);
+}
+
 // The joints of one list in order, and the largest gap. A line rebuilt as
 // the second of a line pair is the first of the next pair, which rebuilds it
 // again before anything reads its box: its box is brought up to date once,
@@ -308,7 +328,7 @@ public:
             gap = j.gap;
         } else {
             flush();
-            gap = path_edge_joint_gap(edge1, edge2);
+            gap = joint_gap(edge1, edge2, largest_);
         }
         if (gap > largest_)
             largest_ = gap;
@@ -433,17 +453,7 @@ double path_edge_list_measure_joints(PathList* edges, double join_distance)
 
 double path_edge_joint_gap(PathEdge* edge1, PathEdge* edge2)
 {
-    if (!path_edge_usable(edge1) || !path_edge_usable(edge2))
-        return 0.0;
-    if (edge1->path->kind == PATH_LINE && edge2->path->kind == PATH_LINE && edge1->path != edge2->path)
-        return path_line_pair_joint_gap(edge1->path, edge1->direction, edge2->path, edge2->direction);
-    PathPoint e{};
-    PathPoint s{};
-    if (!path_edge_end_point(edge1, &e) || !path_edge_start_point(edge2, &s))
-        return 0.0;
-    const double gap = dist(e, s);
-    path_edge_pair_join(edge1->path, edge1->direction, edge2->path, edge2->direction);
-    return gap;
+    return joint_gap(edge1, edge2, -1.0);
 }
 
 void path_edge_list_merge(PathList* edges, double join_distance)

@@ -373,40 +373,81 @@ bool join_arcs(const JointSide& a, const JointSide& b)
     return rebuild_arcs(a, b, j);
 }
 
-}  // namespace
+// The distance from a to b where it may exceed `largest`, else 0: hypot
+// stays within an ulp of the distance, which is at most 1/sqrt(2) of
+// `largest` when both differences are within half of it.
+double gap_above(const PathPoint& a, const PathPoint& b, double largest)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    if (std::fabs(dx) <= 0.5 * largest && std::fabs(dy) <= 0.5 * largest)
+        return 0.0;
+    return std::hypot(dx, dy);
+}
 
-bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2)
+enum class PairJoin { Declined, Failed, Made };
+
+// path_edge_pair_join, each side read once. Unless the pair is declined
+// before it is read, `gap` (optional) receives the distance between the
+// first edge's end and the second's start as the sides read them (as
+// gap_above answers it against `largest`), before anything moves.
+PairJoin join_pair(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2, double* gap, double largest)
 {
     if (!path1 || !path2 || !path1->body || !path2->body || path1 == path2)
-        return false;
+        return PairJoin::Declined;
     const int32_t k1 = path1->kind;
     const int32_t k2 = path2->kind;
     if ((k1 != PATH_LINE && k1 != PATH_ARC) || (k2 != PATH_LINE && k2 != PATH_ARC))
-        return false;
+        return PairJoin::Declined;
     if ((k1 == PATH_ARC && !is_usable_arc(path1)) || (k2 == PATH_ARC && !is_usable_arc(path2)))
-        return false;
+        return PairJoin::Declined;
     JointSide s1{};
     JointSide s2{};
+    auto made = [](bool ok) { return ok ? PairJoin::Made : PairJoin::Failed; };
     if (k1 == PATH_LINE && k2 == PATH_ARC) {
         if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
-            return false;
-        return join_line_arc(s1, s2);
+            return PairJoin::Declined;
+        if (gap)
+            *gap = gap_above(s1.joint, s2.joint, largest);
+        return made(join_line_arc(s1, s2));
     }
     if (k1 == PATH_ARC && k2 == PATH_LINE) {
         // The same construction on the pair read backward: the line first.
         if (!read_side(path2, -direction2, true, &s1) || !read_side(path1, -direction1, false, &s2))
-            return false;
-        return join_line_arc(s1, s2);
+            return PairJoin::Declined;
+        if (gap)
+            *gap = gap_above(s2.joint, s1.joint, largest);
+        return made(join_line_arc(s1, s2));
     }
     if (k1 == PATH_LINE) {
         read_line_side(path1, direction1, true, &s1);
         read_line_side(path2, direction2, false, &s2);
+        if (gap)
+            *gap = gap_above(s1.joint, s2.joint, largest);
         join_lines(s1, s2);
-        return true;
+        return PairJoin::Made;
     }
     if (!read_side(path1, direction1, true, &s1) || !read_side(path2, direction2, false, &s2))
-        return false;
-    return join_arcs(s1, s2);
+        return PairJoin::Declined;
+    if (gap)
+        *gap = gap_above(s1.joint, s2.joint, largest);
+    return made(join_arcs(s1, s2));
+}
+
+}  // namespace
+
+bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2)
+{
+    return join_pair(path1, direction1, path2, direction2, nullptr, 0.0) == PairJoin::Made;
+}
+
+std::optional<double> path_edge_pair_joint_gap(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2,
+                                               double largest)
+{
+    double gap = 0.0;
+    if (join_pair(path1, direction1, path2, direction2, &gap, largest) == PairJoin::Declined)
+        return std::nullopt;
+    return gap;
 }
 
 double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* line2, int32_t direction2)
@@ -428,12 +469,7 @@ PathLineJoint path_line_pair_join_in_walk(PathObj* line1, int32_t direction1, Pa
     read_line_side(line1, direction1, true, &s1);
     read_line_side(line2, direction2, false, &s2);
     PathLineJoint out{};
-    // hypot stays within an ulp of the distance, which is at most 1/sqrt(2)
-    // of `largest` when both differences are within half of it.
-    const double dx = s1.joint.x - s2.joint.x;
-    const double dy = s1.joint.y - s2.joint.y;
-    if (std::fabs(dx) > 0.5 * largest || std::fabs(dy) > 0.5 * largest)
-        out.gap = std::hypot(dx, dy);
+    out.gap = gap_above(s1.joint, s2.joint, largest);
     out.second_moved = join_lines(s1, s2, LineBox::Leave);
     return out;
 }

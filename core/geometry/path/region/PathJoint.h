@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/geometry/path/base/PathObj.h"
 
@@ -15,6 +16,14 @@
 // pairs; false for other kinds, for degenerate arcs and when no construction
 // works.
 bool path_edge_pair_join(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2);
+
+// The pairs path_edge_pair_join handles, each side read once: the distance
+// between the first edge's end and the second's start (in their directions),
+// then the joint. The walk along a chain wants the largest gap only: one that
+// cannot exceed `largest` is answered as 0 without its distance (pass -1 for
+// every distance). None, with nothing read or moved, for a pair it declines.
+std::optional<double> path_edge_pair_joint_gap(PathObj* path1, int32_t direction1, PathObj* path2, int32_t direction2,
+                                               double largest);
 
 // Two distinct lines with bodies: the distance between the first's end and
 // the second's start (in their directions), then the joint made as

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -351,6 +352,37 @@ TEST_F(LineArcTest, ArcEvaluationRunsOntoTheComplement)
         PathPoint out[3];
         ASSERT_TRUE(path_arc_derivs(q, c.t, 2, out));
         EXPECT_NEAR(dist(out[0], p), 0.0, 1e-12);
+    }
+}
+
+TEST_F(LineArcTest, ArcPointIsTheFirstOfItsDerivatives)
+{
+    // The point alone, over the stored arc, its ends, the complement, past
+    // it and before the start, as path_arc_derivs answers it for n = 0.
+    PathArcBody degenerate{};
+    path_arc_body_make(&degenerate, PathPoint{4, 5}, 0, 0, kPi, 1, nullptr);
+    struct Case {
+        const char* name;
+        PathArcBody body;
+    };
+    const Case cases[] = {
+        {"quarter", quarter_arc({2, -3}, 1.5)},
+        {"clockwise", PathArcBody{{{1, 2}, -0.4, {3, -1}}, 0}},
+        {"end on an axis", PathArcBody{{{0, -1}, 0.4, {1, 0}}, 0}},
+        {"circle", unit_circle()},
+        {"straight", PathArcBody{{{1, 1}, 0.0, {2, 3}}, 0}},
+        {"degenerate", degenerate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double t : {-1.0, -0.0, 0.0, 0.25, 1.0, 1.5, 2.0, 3.0, std::nan("")}) {
+            SCOPED_TRACE(t);
+            PathPoint want[1]{};
+            ASSERT_TRUE(path_arc_derivs(c.body, t, 0, want));
+            PathPoint p{};
+            ASSERT_TRUE(path_arc_point(c.body, t, &p));
+            EXPECT_EQ(std::memcmp(&p, &want[0], sizeof p), 0) << p.x << " " << p.y;
+        }
     }
 }
 

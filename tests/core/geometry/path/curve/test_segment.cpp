@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "core/geometry/path/curve/PathSegFlatten.h"
@@ -85,6 +87,75 @@ TEST_F(SegmentTest, EndsAndEndDerivativesAreExact)
         const double chord = dist(c.s.p0, c.s.p1);
         EXPECT_NEAR(std::hypot(t0.x, t0.y), chord, 1e-12 * (1 + chord));
         EXPECT_NEAR(std::hypot(t1.x, t1.y), chord, 1e-12 * (1 + chord));
+    }
+}
+
+// The rational point formula written out in its order of operations.
+PathPoint formula_point(const PathSegment& sg, double t)
+{
+    const double b = sg.bulge;
+    const double dx = sg.p1.x - sg.p0.x;
+    const double dy = sg.p1.y - sg.p0.y;
+    const double sn = 2.0 * b / (1.0 + b * b);
+    const double w = 1.0 - sn * b;
+    const double hx = w * (0.5 * (sg.p0.x + sg.p1.x)) + 0.5 * sn * dy;
+    const double hy = w * (0.5 * (sg.p0.y + sg.p1.y)) - 0.5 * sn * dx;
+    const double u = 1.0 - t;
+    const double a0 = u * u;
+    const double a1 = 2.0 * t * u;
+    const double a2 = t * t;
+    const double den = a0 + a1 * w + a2;
+    return PathPoint{(a0 * sg.p0.x + a1 * hx + a2 * sg.p1.x) / den, (a0 * sg.p0.y + a1 * hy + a2 * sg.p1.y) / den};
+}
+
+bool same_bits(const PathPoint& a, const PathPoint& b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+}
+
+TEST_F(SegmentTest, EndPointsAreTheFormulaBitForBit)
+{
+    // The ends are answered without the formula where its two zero terms
+    // cannot change the end's coordinates; elsewhere (zero coordinates,
+    // signed zeros, values near the range's limit, non-finite input) the
+    // formula runs. Either way the answer is the formula's, bit for bit,
+    // with or without the derivative.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        PathSegment s;
+    };
+    const Case cases[] = {
+        {"quarter", quarter()},
+        {"clockwise", seg(1, 2, -0.4, 3, -1)},
+        {"half circle", seg(-1, 0.5, 1.0, 1, 0.5)},
+        {"straight", seg(1, 1, 0.0, 2, 3)},
+        {"nearly straight", seg(1, 1, 1e-17, 2, 3)},
+        {"tiny chord", seg(1, 1, 0.3, 1 + 1e-12, 1 - 1e-12)},
+        {"large bulge", seg(1, 2, 1e200, 3, 4)},
+        {"bulge past the bound", seg(1, 2, 1e305, 3, 4)},
+        {"zero coordinates", seg(0, 1, 0.3, 1, 0)},
+        {"negative zeros", seg(-0.0, 2, -0.7, 3, -0.0)},
+        {"subnormal coordinate", seg(1e-310, 2, 0.2, 3, -1e-310)},
+        {"far coordinates", seg(1e300, -1e300, 0.5, -1e300, 1e300)},
+        {"coordinates past the bound", seg(1e301, 1, 0.5, -1e301, 2)},
+        {"infinite coordinate", seg(inf, 1, 0.5, 2, 3)},
+        {"NaN bulge", seg(1, 1, nan, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double t : {0.0, -0.0, 1.0, 0.5}) {
+            SCOPED_TRACE(t);
+            const PathPoint want = formula_point(c.s, t);
+            PathPoint p{};
+            PathPoint q{};
+            PathPoint d{};
+            path_seg_eval(c.s, t, &p, nullptr);
+            path_seg_eval(c.s, t, &q, &d);
+            EXPECT_TRUE(same_bits(p, want)) << p.x << " " << p.y << " / " << want.x << " " << want.y;
+            EXPECT_TRUE(same_bits(q, want));
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -329,6 +331,175 @@ TEST_F(RegionJoint, KindsItDoesNotJoin)
     PathPoint e{};
     path_end_point(line.get(), &e);
     EXPECT_POINT_NEAR(e, before, 0.0);
+}
+
+// Bulge of a quarter circle.
+double quarter_bulge()
+{
+    return std::tan(kPi / 8);
+}
+
+// Whether two paths hold the same bits: kind, range, box and body.
+bool same_path(const PathObj* p, const PathObj* q)
+{
+    auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto same_pt = [&same](const PathPoint& a, const PathPoint& b) { return same(a.x, b.x) && same(a.y, b.y); };
+    if (p->kind != q->kind || !same(p->start.t, q->start.t) || !same(p->end.t, q->end.t) ||
+        !same(p->box.xmin, q->box.xmin) || !same(p->box.ymin, q->box.ymin) || !same(p->box.xmax, q->box.xmax) ||
+        !same(p->box.ymax, q->box.ymax))
+        return false;
+    if (p->kind == PATH_LINE)
+        return same_pt(path_line_body_of(p)->p0, path_line_body_of(q)->p0) &&
+               same_pt(path_line_body_of(p)->p1, path_line_body_of(q)->p1);
+    if (p->kind == PATH_ARC) {
+        const PathArcBody& a = *path_arc_body_of(p);
+        const PathArcBody& b = *path_arc_body_of(q);
+        return same_pt(a.seg.p0, b.seg.p0) && same_pt(a.seg.p1, b.seg.p1) && same(a.seg.bulge, b.seg.bulge) &&
+               a.degenerate == b.degenerate;
+    }
+    return true;
+}
+
+TEST_F(RegionJoint, JointGapReadsEachSideOnceAndAgreesWithTheJointAlone)
+{
+    // The gap and the joint of one pair against the gap of the edges' end
+    // points followed by path_edge_pair_join, bit for bit; with a largest gap
+    // so far, a gap not above it may be answered as 0. Declined pairs answer
+    // nothing and keep their paths.
+    using Make = std::pair<EdgePtr, EdgePtr> (*)();
+    struct Case {
+        const char* name;
+        Make make;
+        bool declined;
+    };
+    const Case cases[] = {
+        {"line then tangent arc",
+         [] {
+             return std::make_pair(line_edge({0, 0}, {2 - 1e-6, 0}, false),
+                                   arc_edge({2, 1e-7}, {3, 1}, quarter_bulge(), false));
+         },
+         false},
+        {"line then tangent arc, both stored backward",
+         [] {
+             return std::make_pair(line_edge({0, 0}, {2 - 1e-6, 0}, true),
+                                   arc_edge({2, 1e-7}, {3, 1}, quarter_bulge(), true));
+         },
+         false},
+        {"arc then line",
+         [] {
+             return std::make_pair(arc_edge({3, 1}, {2, 1e-7}, -quarter_bulge(), false),
+                                   line_edge({2 - 1e-6, 0}, {0, 0}, false));
+         },
+         false},
+        {"arc stored backward then line",
+         [] {
+             return std::make_pair(arc_edge({3, 1}, {2, 1e-7}, -quarter_bulge(), true),
+                                   line_edge({2 - 1e-6, 0}, {0, 0}, true));
+         },
+         false},
+        {"line crossing an arc",
+         [] {
+             return std::make_pair(line_edge({1, -1}, {2, 0.02}, false), arc_edge({2, 0}, {2, 2}, 1.0, false));
+         },
+         false},
+        {"far tangent parallel to the line",
+         [] {
+             return std::make_pair(line_edge({0, 0.5}, {2.2, 0.5}, false), arc_edge({2, 0}, {2, 2}, 1.0, false));
+         },
+         false},
+        {"nearly tangent line",
+         [] {
+             return std::make_pair(line_edge({0, 1e-13}, {2, 1e-13}, false),
+                                   arc_edge({2, 0}, {3, 1}, quarter_bulge(), false));
+         },
+         false},
+        {"touching: one shared point",
+         [] {
+             return std::make_pair(line_edge({0, 0}, {2, 0}, false), arc_edge({2, 0}, {3, 1}, quarter_bulge(), false));
+         },
+         false},
+        {"tiny line then arc",
+         [] {
+             return std::make_pair(line_edge({2 - 1e-9, 0}, {2, 0}, false),
+                                   arc_edge({2, 0}, {3, 1}, quarter_bulge(), false));
+         },
+         false},
+        {"tiny arc then line",
+         [] {
+             return std::make_pair(arc_edge({0, 0}, {1e-9, 1e-10}, 0.1, false),
+                                   line_edge({1e-9, 1e-10}, {1, 1}, false));
+         },
+         false},
+        {"arc ends on an axis",
+         [] {
+             return std::make_pair(line_edge({-1, -1}, {0, -1}, false),
+                                   arc_edge({0, -1}, {1, 0}, quarter_bulge(), false));
+         },
+         false},
+        {"smooth arcs",
+         [] {
+             return std::make_pair(arc_edge({2, 0}, {0, 2}, quarter_bulge(), false),
+                                   arc_edge({-1e-7, 2}, {-2, 0}, quarter_bulge(), false));
+         },
+         false},
+        {"arcs turning back",
+         [] {
+             return std::make_pair(arc_edge({0, 0}, {1, 0}, 0.3, false), arc_edge({1, 1e-8}, {0, 0}, 0.3, false));
+         },
+         false},
+        {"two lines",
+         [] {
+             return std::make_pair(line_edge({0, 0}, {1, 1e-9}, false), line_edge({1 + 1e-9, 0}, {1, 2}, true));
+         },
+         false},
+        {"degenerate arc",
+         [] {
+             return std::make_pair(line_edge({0, 0}, {1, 0}, false),
+                                   EdgePtr(path_edge_new(nullptr, path_arc_new({1, 0}, 0.0, 0.0, 1.0, 1), 1)));
+         },
+         true},
+        {"ellipse",
+         [] {
+             return std::make_pair(line_edge({0, 0}, {1, 0}, false),
+                                   EdgePtr(path_edge_new(nullptr, path_ellipse_new({3, 0}, 2.0, 1.0, 0.0), 1)));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double largest : {-1.0, 0.0, 1e-7, 1e-3}) {
+            SCOPED_TRACE(largest);
+            auto [a, b] = c.make();
+            auto [ref_a, ref_b] = c.make();
+            PathPoint e{};
+            PathPoint s{};
+            ASSERT_TRUE(path_edge_end_point(ref_a.get(), &e));
+            ASSERT_TRUE(path_edge_start_point(ref_b.get(), &s));
+            const double ref_gap = std::hypot(e.x - s.x, e.y - s.y);
+            path_edge_pair_join(ref_a->path, ref_a->direction, ref_b->path, ref_b->direction);
+            const std::optional<double> gap =
+                path_edge_pair_joint_gap(a->path, a->direction, b->path, b->direction, largest);
+            EXPECT_TRUE(same_path(a->path, ref_a->path));
+            EXPECT_TRUE(same_path(b->path, ref_b->path));
+            if (c.declined) {
+                EXPECT_FALSE(gap.has_value());
+                continue;
+            }
+            ASSERT_TRUE(gap.has_value());
+            if (*gap == 0.0 && ref_gap != 0.0) {
+                EXPECT_LE(ref_gap, largest);
+            } else {
+                EXPECT_EQ(std::memcmp(&*gap, &ref_gap, sizeof ref_gap), 0) << *gap << " " << ref_gap;
+            }
+            if (ref_gap > largest) {
+                EXPECT_EQ(*gap, ref_gap);
+            }
+        }
+    }
+    // One path for both edges: declined, untouched.
+    PathObjPtr line(path_line_new({0, 0}, {1, 0}));
+    EXPECT_FALSE(path_edge_pair_joint_gap(line.get(), 1, line.get(), -1, -1.0).has_value());
+    EXPECT_POINT_NEAR(path_line_body_of(line.get())->p1, PathPoint({1, 0}), 0.0);
 }
 
 TEST_F(RegionJoint, LinePairIntersection)
