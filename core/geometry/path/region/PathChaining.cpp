@@ -1163,7 +1163,8 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
     while (!records.empty()) {
         ChainSortRecord outer = records.front();
         records.erase(records.begin());
-        if (!outer.ccw && outer.area < 0.0)
+        const bool outer_turned = !outer.ccw && outer.area < 0.0;
+        if (outer_turned)
             path_chain_reverse(outer.chain);  // as orienting by its area would
         PathList* list = path_list_new();
         if (!list || !path_list_append(list, outer.chain)) {
@@ -1208,21 +1209,38 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             }
             records[i].top_level = top ? 1 : 0;
         }
+        // The material test against the outer chain, of every candidate's
+        // start at once: one pass over the outer chain's paths answers each
+        // point as the plain test of that point alone does. Nothing below
+        // moves the outer chain, and a candidate's chain is turned only at
+        // its own turn, after its start was read. The outer chain's
+        // orientation is the one its record's area gives (the area of the
+        // chain as it is), unless it was just turned.
+        std::vector<PathPoint> starts;
+        std::vector<std::size_t> start_of(records.size(), records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            PathPoint p{};
+            if (candidate[i] && records[i].top_level && path_chain_start_point(records[i].chain, &p)) {
+                start_of[i] = starts.size();
+                starts.push_back(p);
+            }
+        }
+        std::vector<int32_t> sides;
+        if (!starts.empty()) {
+            const int32_t orientation =
+                outer_turned ? path_chain_orientation(outer.chain) : path_area_orientation(outer.area);
+            sides = path_chain_points_inside_geometric(outer.chain, starts);
+            for (int32_t& side : sides)
+                side = path_material_answer(side, orientation == 0);
+        }
         std::vector<ChainSortRecord> remaining;
         remaining.reserve(records.size());
-        // The material test against the outer chain: its orientation is
-        // read once, and with many holes to test against a long outer chain
-        // the paths the ray reaches come from an index.
-        PathChainPointTest outer_test(outer.chain);
         for (std::size_t i = 0; i < records.size(); ++i) {
             ChainSortRecord& r = records[i];
             bool hole = false;
-            if (candidate[i] && r.top_level) {
-                PathPoint p{};
-                if (path_chain_start_point(r.chain, &p)) {
-                    const int32_t side = outer_test.inside(p);
-                    hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
-                }
+            if (start_of[i] < starts.size()) {
+                const int32_t side = sides[start_of[i]];
+                hole = side == PATH_INSIDE || side == PATH_ON_BOUNDARY;
             }
             if (hole) {
                 // Turned clockwise by its area, which its record holds: the

@@ -168,6 +168,79 @@ TEST_F(ChainingTest, HolesComeOutClockwiseWhicheverWayTheyWereGiven)
     }
 }
 
+TEST_F(ChainingTest, HoleStartsAreTestedAgainstTheOuterChainTogether)
+{
+    // The starts of the chains that may be holes are tested against the
+    // outer chain in one pass; each must get the answer of its own test, on
+    // short and long outer chains (the latter once read through an index),
+    // for starts inside, on the outer chain, just outside it and far off.
+    struct Loop {
+        std::vector<PathPoint> pts;
+        bool clockwise = false;
+    };
+    auto ngon = [](double cx, double cy, double r, int n) {
+        std::vector<PathPoint> p;
+        for (int i = 0; i < n; ++i)
+            p.push_back({cx + r * std::cos(2 * kPi * i / n), cy + r * std::sin(2 * kPi * i / n)});
+        return p;
+    };
+    auto grid = [](int k, double from, double step, double side) {
+        std::vector<Loop> loops;
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j)
+                loops.push_back({square_pts(from + i * step, from + j * step, side)});
+        return loops;
+    };
+    struct Case {
+        const char* name;
+        Loop outer;
+        std::vector<Loop> others;
+        std::vector<int32_t> chains_per_region;  // in the order the regions come out
+    };
+    const std::vector<PathPoint> square = square_pts(0, 0, 8);
+    const std::vector<PathPoint> round = ngon(4, 4, 5, 96);
+    const Case cases[] = {
+        {"square, holes inside", {square}, {{square_pts(1, 1, 2)}, {square_pts(5, 5, 2)}}, {3}},
+        {"long outer, holes inside", {round}, {{square_pts(1, 1, 2)}, {square_pts(5, 5, 2), true}}, {3}},
+        {"a hole whose corner lies on the outer chain", {square}, {{{{8, 4}, {6, 5}, {6, 3}}}}, {2}},
+        {"a hole whose corner lies on the long outer chain", {round}, {{{{9, 4}, {7, 5}, {7, 3}}}}, {2}},
+        {"a chain just outside, its box overlapping the outer's",
+         {round},
+         {{{{8.9, 7.2}, {9.5, 7.2}, {9.5, 7.8}}}},
+         {1, 1}},
+        {"a chain far off to the left", {round}, {{square_pts(-20, 0, 1)}}, {1, 1}},
+        {"an island in a hole", {square}, {{square_pts(1, 1, 6)}, {square_pts(3, 3, 2)}}, {2, 1}},
+        {"many holes in a long outer", {round}, grid(6, 1.4, 0.9, 0.5), {37}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Paths paths;
+        auto add = [&paths](const Loop& loop) {
+            const std::size_t n = loop.pts.size();
+            for (std::size_t i = 0; i < n; ++i)
+                paths.add(loop.clockwise ? path_line_new(loop.pts[(i + 1) % n], loop.pts[i])
+                                         : path_line_new(loop.pts[i], loop.pts[(i + 1) % n]));
+        };
+        add(c.outer);
+        for (const Loop& l : c.others)
+            add(l);
+        RegionList out{path_list_chain(paths.list, nullptr, 1e-9, nullptr)};
+        ASSERT_EQ(out.count(), static_cast<int32_t>(c.chains_per_region.size()));
+        for (int32_t i = 0; i < out.count(); ++i) {
+            const PathRegion* r = out.at(i);
+            EXPECT_EQ(r->chains->count, c.chains_per_region[static_cast<std::size_t>(i)]) << i;
+            // Each hole's start, tested alone, lies in the outer chain's
+            // material or on it.
+            for (int32_t h = 1; h < r->chains->count; ++h) {
+                PathPoint p{};
+                ASSERT_TRUE(path_chain_start_point(chain_at(r, h), &p));
+                const int32_t side = path_chain_point_inside(chain_at(r, 0), p);
+                EXPECT_TRUE(side == PATH_INSIDE || side == PATH_ON_BOUNDARY) << i << " " << h;
+            }
+        }
+    }
+}
+
 TEST_F(ChainingTest, OpenPolylineMakesNoRegion)
 {
     const PathPoint pts[] = {{0, 0}, {2, 0}, {2, 1}, {1, 2}};
