@@ -514,6 +514,91 @@ bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
     return !(u >= 0.0 - base && u <= 1.0 + base);
 }
 
+// Whether a line and an arc that follow one another in their chain and are
+// tangent where they meet (the offset of an edge and the round corner after
+// or before it: an arc about the input vertex through the offset line's
+// end) can make no hit. J is the joint, bitwise the line's end and the arc's
+// start (or the arc's end and the line's start); both run forwards over
+// [0, 1]; w is the base tolerance, L the line's length, c the arc's chord
+// (the speed of its parameter at both ends), r its radius. The rows of
+// path_line_arc_intersect (orders 1 and 2 only: the arc is neither straight
+// nor a point) lie on the line's carrier, spread along it by the rounding
+// of the tangency. What the clean-up of path_intersect_rows keeps is
+// - a row inside both ranges by one parameter margin (w / L on the line,
+//   w / c on the arc), its point unchanged, or
+// - a row moved onto a path end within w of the other path, or a pair of
+//   near-tangent rows replaced by two ends within w of each other.
+// The far ends (the line's P, the arc's A) lie at least 64 w from J and
+// from the other path: the arc (sweep at most 106 degrees) lies wholly on
+// its side of the normal through J and P on the other, at distance L from
+// J; A is c from J and its parameter on the line's carrier is at most
+// -0.6 c / L < -w (c >= 4 w L), so its nearest point of the line is J. The
+// ends are tried in the order line start, line end (line first) or arc
+// start, arc end (arc first), and the joint end always qualifies: a moved
+// or replaced row sits at J. Take a row X at s from J. Line first: X past
+// J has the line parameter 1 + s / L, inside the margin only when s < w;
+// X before J projects onto the circle within 90 degrees before the arc's
+// start, where the stored arc's rational parameter is -s / c up to the
+// curvature (its pole is at least 127 degrees away) and the complement's
+// is near 1 (its start, the arc's far end, at least 164 degrees away):
+// inside the margin only when s < w. Where the projection finds neither
+// candidate in its window (a sliver at s = w c, one window closing as the
+// other opens) it answers the middle parameter 1, inside the range: that
+// row lies within w c <= 32 w of J. Arc first: X before J has the line
+// parameter -s / L, X past J projects past the arc's end at 1 + s / c
+// (the stored arc's parameter or the complement's): inside the margin
+// only when s < w. The tangency is asked to within an angle whose second
+// crossing 2 r sin(angle) stays below w / 8, and the rounding of each step
+// (err, 35 ulp of the largest coordinate plus the radius) below w / 16 and
+// below half the margins' steps w L and w c. Every row kept thus lies
+// within 40 w of J, and at_own_joint drops what lies within 50 w.
+bool tangent_arc_meets_only_at_joint(const PathEdge* p, const PathEdge* q)
+{
+    const PathObj* a = p->path;
+    const PathObj* b = q->path;
+    const bool line_first = a->kind == PATH_LINE && b->kind == PATH_ARC;
+    if (!line_first && !(a->kind == PATH_ARC && b->kind == PATH_LINE))
+        return false;
+    if (p->direction != 1 || q->direction != 1 || !p->chain || p->chain != q->chain)
+        return false;
+    if (a->start.t != 0.0 || a->end.t != 1.0 || b->start.t != 0.0 || b->end.t != 1.0)
+        return false;
+    const PathLineBody& line = *path_line_body_of(line_first ? a : b);
+    const PathArcBody& arc = *path_arc_body_of(line_first ? b : a);
+    if (arc.degenerate)
+        return false;
+    const PathSegment& seg = arc.seg;
+    const PathPoint& lj = line_first ? line.p1 : line.p0;
+    const PathPoint& aj = line_first ? seg.p0 : seg.p1;
+    if (lj.x != aj.x || lj.y != aj.y)
+        return false;
+    const double m = std::max({std::fabs(line.p0.x), std::fabs(line.p0.y), std::fabs(line.p1.x), std::fabs(line.p1.y),
+                               std::fabs(seg.p0.x), std::fabs(seg.p0.y), std::fabs(seg.p1.x), std::fabs(seg.p1.y)});
+    const double bulge = seg.bulge;
+    const double w = path_tol_base();
+    if (!std::isfinite(m) || !(4.0 * std::fabs(bulge) > w) || !(std::fabs(bulge) <= 0.5))
+        return false;
+    const PathPoint d{line.p1.x - line.p0.x, line.p1.y - line.p0.y};
+    const PathPoint k{seg.p1.x - seg.p0.x, seg.p1.y - seg.p0.y};
+    const double len = std::hypot(d.x, d.y);
+    const double c = std::hypot(k.x, k.y);
+    const double r = c * (bulge * bulge + 1.0) / (4.0 * std::fabs(bulge));
+    const double err = std::ldexp(m + r, -48);
+    if (!(err <= w / 16.0) || !(len >= 64.0 * w) || !(len >= 2.0 * path_tol_point()) || !(c >= 64.0 * w) ||
+        !(c <= 32.0) || !(c >= 4.0 * w * len) || !(w * len >= 2.0 * err) || !(w * c >= 2.0 * err))
+        return false;
+    // The arc's direction at J: the derivative of the bulge segment at 0
+    // (line first) or at 1, of length c.
+    const double sn = 2.0 * bulge / (1.0 + bulge * bulge);
+    const double wk = 1.0 - sn * bulge;
+    const PathPoint t = line_first ? PathPoint{sn * k.y + wk * k.x, -sn * k.x + wk * k.y}
+                                   : PathPoint{-sn * k.y + wk * k.x, sn * k.x + wk * k.y};
+    if (!(d.x * t.x + d.y * t.y > 0.0))
+        return false;
+    // sin(angle) = cross / (L c) and r = c / (2 |sn|): 2 r sin(angle) <= w / 8.
+    return std::fabs(d.x * t.y - d.y * t.x) <= std::fabs(sn) * len * w / 8.0;
+}
+
 // Type of one record on p and q (0: dropped), with the alternation state of
 // the edge pair.
 int32_t hit_type(const PathEdge* p, const PathEdge* q, const Record& x, int32_t junction, int32_t* state)
@@ -809,7 +894,7 @@ int32_t pair_hits(PathEdge* p, PathEdge* q, int32_t junction, PathList* scratch,
         at_junction = true;
         concave = concave || q->convexity == PATH_CORNER_CONCAVE;
     }
-    if (follows && !at_junction && meets_next_only_at_joint(p, q))
+    if (follows && !at_junction && (meets_next_only_at_joint(p, q) || tangent_arc_meets_only_at_joint(p, q)))
         return 0;
     // Not re-entered: the hit records made below never search for hits.
     static thread_local std::vector<Record> records;

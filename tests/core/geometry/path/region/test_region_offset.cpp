@@ -95,6 +95,27 @@ int32_t count_kind(const PathChain* c, int32_t kind)
     return k;
 }
 
+// The hits of a chain's list, each as its parameter, point, flags, the
+// positions of its edge and its partner's edge, and the partner's parameter.
+std::vector<std::vector<double>> hit_rows(const PathChain* c)
+{
+    std::vector<std::vector<double>> out;
+    for (PathNode* n = path_list_first(c->hits); n; n = n->next) {
+        const auto* h = static_cast<const EdgeHit*>(n->data);
+        std::vector<double> row{h->param.t, h->point.x, h->point.y, static_cast<double>(h->flags)};
+        for (int i = 0; i < c->edges->count; ++i) {
+            if (edge_at(c, i) == h->edge)
+                row.push_back(i);
+            if (h->partner && edge_at(c, i) == h->partner->edge)
+                row.push_back(-1.0 - i);
+        }
+        if (h->partner)
+            row.push_back(h->partner->param.t);
+        out.push_back(row);
+    }
+    return out;
+}
+
 class RegionOffsetTest : public PathFixture {};
 
 // --- the driver ---------------------------------------------------------------------------
@@ -937,23 +958,7 @@ TEST_F(RegionOffsetTest, SelfSearchGivesTheHitsOfEveryEdgePair)
          },
          -1},
     };
-    auto hits_of = [](const PathChain* c) {
-        std::vector<std::vector<double>> out;
-        for (PathNode* n = path_list_first(c->hits); n; n = n->next) {
-            const auto* h = static_cast<const EdgeHit*>(n->data);
-            std::vector<double> row{h->param.t, h->point.x, h->point.y, static_cast<double>(h->flags)};
-            for (int i = 0; i < c->edges->count; ++i) {
-                if (edge_at(c, i) == h->edge)
-                    row.push_back(i);
-                if (h->partner && edge_at(c, i) == h->partner->edge)
-                    row.push_back(-1.0 - i);
-            }
-            if (h->partner)
-                row.push_back(h->partner->param.t);
-            out.push_back(row);
-        }
-        return out;
-    };
+    const auto hits_of = hit_rows;
     for (const Case& c : cases) {
         ChainPtr searched = c.make();
         ChainPtr pairwise = c.make();
@@ -975,6 +980,156 @@ TEST_F(RegionOffsetTest, SelfSearchGivesTheHitsOfEveryEdgePair)
 // every pair of chains whose boxes come near, searched in turn: chain pairs
 // in order, each chain with itself when asked, and within a chain pair its
 // edge pairs in order, with the junction of consecutive chains.
+// A line and a round corner tangent to it at their joint (the offset of an
+// edge and its corner arc): the search over the chain, which passes over
+// such pairs when they can only meet at the joint, gives what searching
+// every edge pair gives, on the edge cases of the pair.
+TEST_F(RegionOffsetTest, TangentLineAndArcPairsAgreeWithThePairwiseSearch)
+{
+    struct Case {
+        const char* name;
+        bool line_first;
+        double turn;  // signed sweep of the arc, counter-clockwise positive
+        double r;
+        double length;       // of the line
+        PathPoint joint;     // J
+        double heading;      // direction of travel at J
+        double tilt;         // of the line against the arc's tangent
+        int nudge;           // ulps the arc's end at J lies off the line's
+        bool stored_back;    // bodies stored backward, edges reversed
+        bool closing_round;  // a closed outline of such pairs instead
+    };
+    const Case cases[] = {
+        {"corner after a line", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, false, false},
+        {"corner before a line", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, false, false},
+        {"clockwise corner after a line", true, -0.6, 1.0, 1.0, {-3.0, 2.0}, 2.0, 0.0, 0, false, false},
+        {"clockwise corner before a line", false, -0.6, 1.0, 1.0, {-3.0, 2.0}, 2.0, 0.0, 0, false, false},
+        {"tiny arc after a line", true, 1e-6, 1.0, 0.04, {95.0, 31.0}, 1.1, 0.0, 0, false, false},
+        {"tiny arc before a line", false, 1e-6, 1.0, 0.04, {95.0, 31.0}, 1.1, 0.0, 0, false, false},
+        {"arc of one micro-radian sweep on a tiny line", true, 1e-6, 1.0, 1e-6, {1.0, 1.0}, 0.0, 0.0, 0, false, false},
+        {"tiny line after an arc", false, 0.4, 1.0, 1e-6, {1.0, 1.0}, 0.0, 0.0, 0, false, false},
+        {"line of a few base tolerances", true, 0.4, 1.0, 7e-8, {1.0, 1.0}, 0.7, 0.0, 0, false, false},
+        {"sweep near zero", true, 5e-8, 1.0, 1.0, {2.0, -1.0}, 0.2, 0.0, 0, false, false},
+        {"sweep at the limit of the rule", true, 4.0 * std::atan(0.5), 1.0, 1.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
+        {"half turn", true, kPi, 1.0, 1.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
+        {"nearly a full turn after a line", true, 2.0 * kPi - 1e-3, 1.0, 3.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
+        {"nearly a full turn before a line", false, 2.0 * kPi - 1e-3, 1.0, 3.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
+        {"nearly a full turn coming back across a tilted line",
+         true,
+         2.0 * kPi - 1e-3,
+         1.0,
+         3.0,
+         {2.0, 5.0},
+         0.2,
+         1e-3,
+         0,
+         false,
+         false},
+        {"nearly a full turn coming back across a tilted line, other tilt",
+         true,
+         2.0 * kPi - 1e-3,
+         1.0,
+         3.0,
+         {2.0, 5.0},
+         0.2,
+         -1e-3,
+         0,
+         false,
+         false},
+        {"nearly a full turn ending across a tilted line",
+         false,
+         2.0 * kPi - 1e-3,
+         1.0,
+         3.0,
+         {2.0, 5.0},
+         0.2,
+         1e-3,
+         0,
+         false,
+         false},
+        {"nearly a full turn ending across a tilted line, other tilt",
+         false,
+         2.0 * kPi - 1e-3,
+         1.0,
+         3.0,
+         {2.0, 5.0},
+         0.2,
+         -1e-3,
+         0,
+         false,
+         false},
+        {"huge radius", true, 2e-4, 5e3, 3.0, {7.0, 1.0}, 0.9, 0.0, 0, false, false},
+        {"huge radius before a line", false, -2e-4, 5e3, 3.0, {7.0, 1.0}, 0.9, 0.0, 0, false, false},
+        {"long chord past the rule", true, 0.5, 40.0, 1.0, {0.5, 0.5}, 0.0, 0.0, 0, false, false},
+        {"far from the origin", true, 0.6, 1.0, 1.0, {3e5, -2e5}, 0.3, 0.0, 0, false, false},
+        {"line tilted across the arc", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 1e-5, 0, false, false},
+        {"line tilted away from the arc", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, -1e-5, 0, false, false},
+        {"line tilted within the rounding", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 1e-15, 0, false, false},
+        {"joint off by an ulp after a line", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 1, false, false},
+        {"joint off by an ulp before a line", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, -1, false, false},
+        {"bodies stored backward", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, true, false},
+        {"bodies stored backward, arc first", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, true, false},
+        {"outline of rounded corners", true, 0.0, 0.5, 0.0, {0.0, 0.0}, 0.0, 0.0, 0, false, true},
+    };
+    auto rot = [](const PathPoint& v, double a) {
+        return PathPoint{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
+    };
+    auto make = [&rot](const Case& c) {
+        if (c.closing_round) {
+            std::vector<PathPoint> pts;
+            for (int i = 0; i < 40; ++i) {
+                const double a = 2.0 * kPi * i / 40;
+                const double rr = 10.0 + 3.0 * std::sin(5.0 * a);
+                pts.push_back(PathPoint{rr * std::cos(a), rr * std::sin(a)});
+            }
+            std::vector<int> round;
+            for (int i = 0; i < 40; ++i)
+                round.push_back(i);
+            return filleted(pts, round, c.r);
+        }
+        const PathPoint u{std::cos(c.heading), std::sin(c.heading)};
+        const PathPoint left{-u.y, u.x};
+        const double side = c.turn < 0.0 ? -1.0 : 1.0;
+        const PathPoint centre{c.joint.x + side * c.r * left.x, c.joint.y + side * c.r * left.y};
+        const PathPoint jc{c.joint.x - centre.x, c.joint.y - centre.y};
+        const PathPoint far = c.line_first ? rot(jc, c.turn) : rot(jc, -c.turn);
+        const PathPoint a{centre.x + far.x, centre.y + far.y};
+        const PathPoint lu = rot(u, c.tilt);
+        const PathPoint l{c.joint.x + (c.line_first ? -c.length : c.length) * lu.x,
+                          c.joint.y + (c.line_first ? -c.length : c.length) * lu.y};
+        PathPoint ja = c.joint;
+        for (int i = 0; i < std::abs(c.nudge); ++i)
+            ja.x = std::nextafter(ja.x, c.nudge > 0 ? 1e300 : -1e300);
+        const double bulge = std::tan(c.turn / 4.0);
+        std::vector<Piece> pieces;
+        if (c.line_first) {
+            pieces.push_back(c.stored_back ? Piece{path_line_new(c.joint, l), -1}
+                                           : Piece{path_line_new(l, c.joint), 1});
+            pieces.push_back(c.stored_back ? Piece{path_arc_new_bulge(a, ja, -bulge), -1}
+                                           : Piece{path_arc_new_bulge(ja, a, bulge), 1});
+        } else {
+            pieces.push_back(c.stored_back ? Piece{path_arc_new_bulge(ja, a, -bulge), -1}
+                                           : Piece{path_arc_new_bulge(a, ja, bulge), 1});
+            pieces.push_back(c.stored_back ? Piece{path_line_new(l, c.joint), -1}
+                                           : Piece{path_line_new(c.joint, l), 1});
+        }
+        return chain_of(pieces);
+    };
+    const auto hits_of = hit_rows;
+    for (const Case& c : cases) {
+        ChainPtr searched = make(c);
+        ChainPtr pairwise = make(c);
+        ASSERT_TRUE(searched && pairwise) << c.name;
+        path_chain_pair_hits(searched.get(), searched.get(), 0, nullptr);
+        const int32_t n = pairwise->edges->count;
+        for (int32_t i = 0; i < n; ++i) {
+            for (int32_t k = i; k < n; ++k)
+                path_edge_pair_hits(edge_at(pairwise.get(), i), edge_at(pairwise.get(), k), 0, nullptr);
+        }
+        EXPECT_EQ(hits_of(searched.get()), hits_of(pairwise.get())) << c.name;
+    }
+}
+
 TEST_F(RegionOffsetTest, ChainListSearchGivesTheHitsOfEveryEdgePair)
 {
     using Make = std::vector<ChainPtr> (*)();
