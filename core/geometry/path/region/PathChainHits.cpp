@@ -517,10 +517,11 @@ bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
 // Whether a line and an arc that follow one another in their chain and are
 // tangent where they meet (the offset of an edge and the round corner after
 // or before it: an arc about the input vertex through the offset line's
-// end) can make no hit. J is the joint, bitwise the line's end and the arc's
-// start (or the arc's end and the line's start); both run forwards over
-// [0, 1]; w is the base tolerance, L the line's length, c the arc's chord
-// (the speed of its parameter at both ends), r its radius. The rows of
+// end) can make no hit. J is the joint: p's end and q's start, bitwise an
+// end of the line's body and an end of the arc's; both paths run over
+// [0, 1] and leave J in opposite senses along one tangent; w is the base
+// tolerance, L the line's length, c the arc's chord (the speed of its
+// parameter at both ends), r its radius. The rows of
 // path_line_arc_intersect (orders 1 and 2 only: the arc is neither straight
 // nor a point) lie on the line's carrier, spread along it by the rounding
 // of the tangency. What the clean-up of path_intersect_rows keeps is
@@ -531,45 +532,52 @@ bool meets_next_only_at_joint(const PathEdge* p, const PathEdge* q)
 // The far ends (the line's P, the arc's A) lie at least 64 w from J and
 // from the other path: the arc (sweep at most 106 degrees) lies wholly on
 // its side of the normal through J and P on the other, at distance L from
-// J; A is c from J and its parameter on the line's carrier is at most
-// -0.6 c / L < -w (c >= 4 w L), so its nearest point of the line is J. The
-// ends are tried in the order line start, line end (line first) or arc
-// start, arc end (arc first), and the joint end always qualifies: a moved
-// or replaced row sits at J. Take a row X at s from J. Line first: X past
-// J has the line parameter 1 + s / L, inside the margin only when s < w;
-// X before J projects onto the circle within 90 degrees before the arc's
-// start, where the stored arc's rational parameter is -s / c up to the
-// curvature (its pole is at least 127 degrees away) and the complement's
-// is near 1 (its start, the arc's far end, at least 164 degrees away):
-// inside the margin only when s < w. Where the projection finds neither
-// candidate in its window (a sliver at s = w c, one window closing as the
-// other opens) it answers the middle parameter 1, inside the range: that
-// row lies within w c <= 32 w of J. Arc first: X before J has the line
-// parameter -s / L, X past J projects past the arc's end at 1 + s / c
-// (the stored arc's parameter or the complement's): inside the margin
-// only when s < w. The tangency is asked to within an angle whose second
+// J; A is c from J and its parameter on the line's carrier lies past the
+// line's end at J by at least 0.6 c / L > w (c >= 4 w L), so its nearest
+// point of the line is J. Only the joint end qualifies, whatever the order
+// the ends are tried in: a moved or replaced row sits at J. Take a row X
+// at s from J. On the arc's side, X has a line parameter past the line's
+// end at J by s / L: inside the margin only when s < w. On the line's side
+// X projects onto the circle within 90 degrees of J, outside the arc, at
+// least 164 degrees from A along the complement. Past the arc's end (at 1)
+// its parameter is 1 + s / c, on the stored arc or the complement: inside
+// the margin only when s < w. Before the arc's start (at 0) the stored
+// arc's rational parameter is -s / c up to the curvature (its pole is at
+// least 127 degrees away) and the complement's is near 1: inside the margin
+// only when s < w; where the projection finds neither candidate in its
+// window (a sliver at s = w c, one window closing as the other opens) it
+// answers the middle parameter 1, inside the range: that row lies within
+// w c <= 32 w of J. The tangency is asked to within an angle whose second
 // crossing 2 r sin(angle) stays below w / 8, and the rounding of each step
 // (err, 35 ulp of the largest coordinate plus the radius) below w / 16 and
 // below half the margins' steps w L and w c. Every row kept thus lies
 // within 40 w of J, and at_own_joint drops what lies within 50 w.
 bool tangent_arc_meets_only_at_joint(const PathEdge* p, const PathEdge* q)
 {
-    const PathObj* a = p->path;
-    const PathObj* b = q->path;
-    const bool line_first = a->kind == PATH_LINE && b->kind == PATH_ARC;
-    if (!line_first && !(a->kind == PATH_ARC && b->kind == PATH_LINE))
+    if (!p->chain || p->chain != q->chain || (p->direction != 1 && p->direction != -1) ||
+        (q->direction != 1 && q->direction != -1))
         return false;
-    if (p->direction != 1 || q->direction != 1 || !p->chain || p->chain != q->chain)
+    const bool line_is_p = p->path->kind == PATH_LINE && q->path->kind == PATH_ARC;
+    if (!line_is_p && !(p->path->kind == PATH_ARC && q->path->kind == PATH_LINE))
         return false;
-    if (a->start.t != 0.0 || a->end.t != 1.0 || b->start.t != 0.0 || b->end.t != 1.0)
+    const PathEdge* le = line_is_p ? p : q;
+    const PathEdge* ae = line_is_p ? q : p;
+    const PathObj* lo = le->path;
+    const PathObj* ao = ae->path;
+    if (lo->start.t != 0.0 || lo->end.t != 1.0 || ao->start.t != 0.0 || ao->end.t != 1.0)
         return false;
-    const PathLineBody& line = *path_line_body_of(line_first ? a : b);
-    const PathArcBody& arc = *path_arc_body_of(line_first ? b : a);
+    const PathLineBody& line = *path_line_body_of(lo);
+    const PathArcBody& arc = *path_arc_body_of(ao);
     if (arc.degenerate)
         return false;
     const PathSegment& seg = arc.seg;
-    const PathPoint& lj = line_first ? line.p1 : line.p0;
-    const PathPoint& aj = line_first ? seg.p0 : seg.p1;
+    // The body ends at J: p's edge ends at its body's p1 when it runs
+    // forwards, q's starts at its body's p1 when it runs backwards.
+    const bool line_j1 = (le->direction == 1) == line_is_p;
+    const bool arc_j1 = (ae->direction == 1) != line_is_p;
+    const PathPoint& lj = line_j1 ? line.p1 : line.p0;
+    const PathPoint& lf = line_j1 ? line.p0 : line.p1;
+    const PathPoint& aj = arc_j1 ? seg.p1 : seg.p0;
     if (lj.x != aj.x || lj.y != aj.y)
         return false;
     const double m = std::max({std::fabs(line.p0.x), std::fabs(line.p0.y), std::fabs(line.p1.x), std::fabs(line.p1.y),
@@ -578,7 +586,7 @@ bool tangent_arc_meets_only_at_joint(const PathEdge* p, const PathEdge* q)
     const double w = path_tol_base();
     if (!std::isfinite(m) || !(4.0 * std::fabs(bulge) > w) || !(std::fabs(bulge) <= 0.5))
         return false;
-    const PathPoint d{line.p1.x - line.p0.x, line.p1.y - line.p0.y};
+    const PathPoint d{lf.x - lj.x, lf.y - lj.y};  // from J into the line
     const PathPoint k{seg.p1.x - seg.p0.x, seg.p1.y - seg.p0.y};
     const double len = std::hypot(d.x, d.y);
     const double c = std::hypot(k.x, k.y);
@@ -587,13 +595,13 @@ bool tangent_arc_meets_only_at_joint(const PathEdge* p, const PathEdge* q)
     if (!(err <= w / 16.0) || !(len >= 64.0 * w) || !(len >= 2.0 * path_tol_point()) || !(c >= 64.0 * w) ||
         !(c <= 32.0) || !(c >= 4.0 * w * len) || !(w * len >= 2.0 * err) || !(w * c >= 2.0 * err))
         return false;
-    // The arc's direction at J: the derivative of the bulge segment at 0
-    // (line first) or at 1, of length c.
+    // From J into the arc: the derivative of the bulge segment at 0, or
+    // against it at 1; of length c.
     const double sn = 2.0 * bulge / (1.0 + bulge * bulge);
     const double wk = 1.0 - sn * bulge;
-    const PathPoint t = line_first ? PathPoint{sn * k.y + wk * k.x, -sn * k.x + wk * k.y}
-                                   : PathPoint{-sn * k.y + wk * k.x, sn * k.x + wk * k.y};
-    if (!(d.x * t.x + d.y * t.y > 0.0))
+    const PathPoint t = arc_j1 ? PathPoint{sn * k.y - wk * k.x, -sn * k.x - wk * k.y}
+                               : PathPoint{sn * k.y + wk * k.x, -sn * k.x + wk * k.y};
+    if (!(d.x * t.x + d.y * t.y < 0.0))
         return false;
     // sin(angle) = cross / (L c) and r = c / (2 |sn|): 2 r sin(angle) <= w / 8.
     return std::fabs(d.x * t.y - d.y * t.x) <= std::fabs(sn) * len * w / 8.0;
