@@ -996,80 +996,43 @@ TEST_F(RegionOffsetTest, TangentLineAndArcPairsAgreeWithThePairwiseSearch)
         double heading;      // direction of travel at J
         double tilt;         // of the line against the arc's tangent
         int nudge;           // ulps the arc's end at J lies off the line's
-        bool stored_back;    // bodies stored backward, edges reversed
+        int stored_back;     // bodies stored backward, edges reversed: 1 both, 2 the arc's only
         bool closing_round;  // a closed outline of such pairs instead
     };
+    const double kNearlyFull = 2.0 * kPi - 1e-3;
     const Case cases[] = {
-        {"corner after a line", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, false, false},
-        {"corner before a line", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, false, false},
-        {"clockwise corner after a line", true, -0.6, 1.0, 1.0, {-3.0, 2.0}, 2.0, 0.0, 0, false, false},
-        {"clockwise corner before a line", false, -0.6, 1.0, 1.0, {-3.0, 2.0}, 2.0, 0.0, 0, false, false},
-        {"tiny arc after a line", true, 1e-6, 1.0, 0.04, {95.0, 31.0}, 1.1, 0.0, 0, false, false},
-        {"tiny arc before a line", false, 1e-6, 1.0, 0.04, {95.0, 31.0}, 1.1, 0.0, 0, false, false},
-        {"arc of one micro-radian sweep on a tiny line", true, 1e-6, 1.0, 1e-6, {1.0, 1.0}, 0.0, 0.0, 0, false, false},
-        {"tiny line after an arc", false, 0.4, 1.0, 1e-6, {1.0, 1.0}, 0.0, 0.0, 0, false, false},
-        {"line of a few base tolerances", true, 0.4, 1.0, 7e-8, {1.0, 1.0}, 0.7, 0.0, 0, false, false},
-        {"sweep near zero", true, 5e-8, 1.0, 1.0, {2.0, -1.0}, 0.2, 0.0, 0, false, false},
-        {"sweep at the limit of the rule", true, 4.0 * std::atan(0.5), 1.0, 1.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
-        {"half turn", true, kPi, 1.0, 1.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
-        {"nearly a full turn after a line", true, 2.0 * kPi - 1e-3, 1.0, 3.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
-        {"nearly a full turn before a line", false, 2.0 * kPi - 1e-3, 1.0, 3.0, {2.0, 5.0}, 0.2, 0.0, 0, false, false},
-        {"nearly a full turn coming back across a tilted line",
-         true,
-         2.0 * kPi - 1e-3,
-         1.0,
-         3.0,
-         {2.0, 5.0},
-         0.2,
-         1e-3,
-         0,
-         false,
-         false},
-        {"nearly a full turn coming back across a tilted line, other tilt",
-         true,
-         2.0 * kPi - 1e-3,
-         1.0,
-         3.0,
-         {2.0, 5.0},
-         0.2,
-         -1e-3,
-         0,
-         false,
-         false},
-        {"nearly a full turn ending across a tilted line",
-         false,
-         2.0 * kPi - 1e-3,
-         1.0,
-         3.0,
-         {2.0, 5.0},
-         0.2,
-         1e-3,
-         0,
-         false,
-         false},
-        {"nearly a full turn ending across a tilted line, other tilt",
-         false,
-         2.0 * kPi - 1e-3,
-         1.0,
-         3.0,
-         {2.0, 5.0},
-         0.2,
-         -1e-3,
-         0,
-         false,
-         false},
-        {"huge radius", true, 2e-4, 5e3, 3.0, {7.0, 1.0}, 0.9, 0.0, 0, false, false},
-        {"huge radius before a line", false, -2e-4, 5e3, 3.0, {7.0, 1.0}, 0.9, 0.0, 0, false, false},
-        {"long chord past the rule", true, 0.5, 40.0, 1.0, {0.5, 0.5}, 0.0, 0.0, 0, false, false},
-        {"far from the origin", true, 0.6, 1.0, 1.0, {3e5, -2e5}, 0.3, 0.0, 0, false, false},
-        {"line tilted across the arc", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 1e-5, 0, false, false},
-        {"line tilted away from the arc", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, -1e-5, 0, false, false},
-        {"line tilted within the rounding", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 1e-15, 0, false, false},
-        {"joint off by an ulp after a line", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 1, false, false},
-        {"joint off by an ulp before a line", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, -1, false, false},
-        {"bodies stored backward", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, true, false},
-        {"bodies stored backward, arc first", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, true, false},
-        {"outline of rounded corners", true, 0.0, 0.5, 0.0, {0.0, 0.0}, 0.0, 0.0, 0, false, true},
+        {"corner after a line", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, 0, false},
+        {"corner before a line", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, 0, false},
+        {"clockwise corner after a line", true, -0.6, 1.0, 1.0, {-3.0, 2.0}, 2.0, 0.0, 0, 0, false},
+        {"clockwise corner before a line", false, -0.6, 1.0, 1.0, {-3.0, 2.0}, 2.0, 0.0, 0, 0, false},
+        {"tiny arc after a line", true, 1e-6, 1.0, 0.04, {95.0, 31.0}, 1.1, 0.0, 0, 0, false},
+        {"tiny arc before a line", false, 1e-6, 1.0, 0.04, {95.0, 31.0}, 1.1, 0.0, 0, 0, false},
+        {"arc of one micro-radian sweep on a tiny line", true, 1e-6, 1.0, 1e-6, {1.0, 1.0}, 0.0, 0.0, 0, 0, false},
+        {"tiny line after an arc", false, 0.4, 1.0, 1e-6, {1.0, 1.0}, 0.0, 0.0, 0, 0, false},
+        {"line of a few base tolerances", true, 0.4, 1.0, 7e-8, {1.0, 1.0}, 0.7, 0.0, 0, 0, false},
+        {"sweep near zero", true, 5e-8, 1.0, 1.0, {2.0, -1.0}, 0.2, 0.0, 0, 0, false},
+        {"sweep at the limit of the rule", true, 4.0 * std::atan(0.5), 1.0, 1.0, {2.0, 5.0}, 0.2, 0.0, 0, 0, false},
+        {"half turn", true, kPi, 1.0, 1.0, {2.0, 5.0}, 0.2, 0.0, 0, 0, false},
+        {"nearly a full turn after a line", true, kNearlyFull, 1.0, 3.0, {2.0, 5.0}, 0.2, 0.0, 0, 0, false},
+        {"nearly a full turn before a line", false, kNearlyFull, 1.0, 3.0, {2.0, 5.0}, 0.2, 0.0, 0, 0, false},
+        {"full turn back across a tilted line", true, kNearlyFull, 1.0, 3.0, {2.0, 5.0}, 0.2, 1e-3, 0, 0, false},
+        {"full turn back across, other tilt", true, kNearlyFull, 1.0, 3.0, {2.0, 5.0}, 0.2, -1e-3, 0, 0, false},
+        {"full turn ending across a tilted line", false, kNearlyFull, 1.0, 3.0, {2.0, 5.0}, 0.2, 1e-3, 0, 0, false},
+        {"full turn ending across, other tilt", false, kNearlyFull, 1.0, 3.0, {2.0, 5.0}, 0.2, -1e-3, 0, 0, false},
+        {"huge radius", true, 2e-4, 5e3, 3.0, {7.0, 1.0}, 0.9, 0.0, 0, 0, false},
+        {"huge radius before a line", false, -2e-4, 5e3, 3.0, {7.0, 1.0}, 0.9, 0.0, 0, 0, false},
+        {"long chord past the rule", true, 0.5, 40.0, 1.0, {0.5, 0.5}, 0.0, 0.0, 0, 0, false},
+        {"far from the origin", true, 0.6, 1.0, 1.0, {3e5, -2e5}, 0.3, 0.0, 0, 0, false},
+        {"line tilted across the arc", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 1e-5, 0, 0, false},
+        {"line tilted away from the arc", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, -1e-5, 0, 0, false},
+        {"line tilted within the rounding", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 1e-15, 0, 0, false},
+        {"joint off by an ulp after a line", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 1, 0, false},
+        {"joint off by an ulp before a line", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, -1, 0, false},
+        {"bodies stored backward", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, 1, false},
+        {"the arc's body stored backward", true, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, 2, false},
+        {"the arc's body stored backward, arc first", false, -0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, 2, false},
+        {"bodies stored backward, arc first", false, 0.6, 1.0, 1.0, {3.0, 2.0}, 0.3, 0.0, 0, 1, false},
+        {"outline of rounded corners", true, 0.0, 0.5, 0.0, {0.0, 0.0}, 0.0, 0.0, 0, 0, true},
     };
     auto rot = [](const PathPoint& v, double a) {
         return PathPoint{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
@@ -1103,15 +1066,15 @@ TEST_F(RegionOffsetTest, TangentLineAndArcPairsAgreeWithThePairwiseSearch)
         const double bulge = std::tan(c.turn / 4.0);
         std::vector<Piece> pieces;
         if (c.line_first) {
-            pieces.push_back(c.stored_back ? Piece{path_line_new(c.joint, l), -1}
-                                           : Piece{path_line_new(l, c.joint), 1});
-            pieces.push_back(c.stored_back ? Piece{path_arc_new_bulge(a, ja, -bulge), -1}
-                                           : Piece{path_arc_new_bulge(ja, a, bulge), 1});
+            pieces.push_back(c.stored_back == 1 ? Piece{path_line_new(c.joint, l), -1}
+                                                : Piece{path_line_new(l, c.joint), 1});
+            pieces.push_back(c.stored_back != 0 ? Piece{path_arc_new_bulge(a, ja, -bulge), -1}
+                                                : Piece{path_arc_new_bulge(ja, a, bulge), 1});
         } else {
-            pieces.push_back(c.stored_back ? Piece{path_arc_new_bulge(ja, a, -bulge), -1}
-                                           : Piece{path_arc_new_bulge(a, ja, bulge), 1});
-            pieces.push_back(c.stored_back ? Piece{path_line_new(l, c.joint), -1}
-                                           : Piece{path_line_new(c.joint, l), 1});
+            pieces.push_back(c.stored_back != 0 ? Piece{path_arc_new_bulge(ja, a, -bulge), -1}
+                                                : Piece{path_arc_new_bulge(a, ja, bulge), 1});
+            pieces.push_back(c.stored_back == 1 ? Piece{path_line_new(l, c.joint), -1}
+                                                : Piece{path_line_new(c.joint, l), 1});
         }
         return chain_of(pieces);
     };
