@@ -262,17 +262,20 @@ double path_length(const PathObj* path)
     return path_length_between(path, &path->start, &path->end);
 }
 
+double path_line_span(const PathObj* path)
+{
+    if (!path_has_body(path) || path->kind != PATH_LINE)
+        return NAN;
+    const PathLineBody& body = *path_line_body_of(path);
+    const double w = std::fabs(path->end.t - path->start.t);
+    const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
+    return m * w;
+}
+
 bool path_length_above(const PathObj* path, double limit)
 {
-    if (path_has_body(path) && path->kind == PATH_LINE) {
-        // The length is hypot(dx, dy) (t1 - t0) and hypot is never below the
-        // larger of |dx| and |dy|.
-        const PathLineBody& body = *path_line_body_of(path);
-        const double w = std::fabs(path->end.t - path->start.t);
-        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
-        if (m * w > limit)
-            return true;
-    }
+    if (path_line_span(path) > limit)
+        return true;
     return path_length(path) > limit;
 }
 

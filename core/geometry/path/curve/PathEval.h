@@ -56,9 +56,14 @@ PathBox* path_update_box(PathObj* path);
 double path_length(const PathObj* path);
 // Length between two parameters (absent ones: start, end), in either order.
 double path_length_between(const PathObj* path, const PathParam* from, const PathParam* to);
-// path_length(path) > limit; a line whose longer extent along x or y already
-// exceeds the limit is answered without its length.
+// path_length(path) > limit; a line whose span already exceeds the limit is
+// answered without its length.
 bool path_length_above(const PathObj* path, double limit);
+// For a line with a body, the larger coordinate difference of its body
+// times its parameter width: its length is never below that (hypot is never
+// below the larger of |dx| and |dy|) and at most sqrt(2) times it. NaN for
+// any other path.
+double path_line_span(const PathObj* path);
 bool path_is_closed(const PathObj* path);
 // Nearest point of the path to q; true when it lies within [start, end].
 bool path_project_point(const PathObj* path, const PathPoint& q, PathParam* param, PathPoint* foot);

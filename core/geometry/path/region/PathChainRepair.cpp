@@ -134,20 +134,14 @@ bool edge_end_point(const PathEdge* edge, bool at_end, PathPoint* point)
 // (w its parameter width), between m |w| and sqrt(2) m |w| for the larger
 // coordinate difference m of its body; with both bounds normal doubles
 // within a factor of 4 of each other, neither length reaches 4 sqrt(2) < 10
-// times the other, however each is rounded.
+// times the other, however each is rounded. Any other path has no span
+// (NaN) and fails the test.
 bool lines_within_tenfold(const PathObj* a, const PathObj* b)
 {
-    if (a->kind != PATH_LINE || b->kind != PATH_LINE)
-        return false;
-    auto bound = [](const PathObj* line) {
-        const PathLineBody& body = *path_line_body_of(line);
-        const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
-        return m * std::fabs(line->end.t - line->start.t);
-    };
     constexpr double kLow = std::numeric_limits<double>::min();
     constexpr double kHigh = 1e300;
-    const double ba = bound(a);
-    const double bb = bound(b);
+    const double ba = path_line_span(a);
+    const double bb = path_line_span(b);
     return ba >= kLow && bb >= kLow && ba <= kHigh && bb <= kHigh && ba <= 4.0 * bb && bb <= 4.0 * ba;
 }
 

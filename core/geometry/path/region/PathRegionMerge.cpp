@@ -569,25 +569,12 @@ struct BoolFragmentBlocks {
 
 namespace {
 
-// For a line with a body, the larger coordinate difference over its range
-// times the range (its length is never below that: hypot is never below the
-// larger of |dx| and |dy|); NaN for any other path.
-double line_span(const PathObj* path)
-{
-    if (path->kind != PATH_LINE || !path->body)
-        return NAN;
-    const PathLineBody& body = *path_line_body_of(path);
-    const double w = std::fabs(path->end.t - path->start.t);
-    const double m = std::max(std::fabs(body.p1.x - body.p0.x), std::fabs(body.p1.y - body.p0.y));
-    return m * w;
-}
-
 // Whether the path is not shorter than the limit (a length that is not a
 // number counts as not shorter). A line whose span already reaches the
 // limit needs no root.
 bool not_shorter(const PathObj* path, double limit)
 {
-    if (line_span(path) >= limit)
+    if (path_line_span(path) >= limit)
         return true;
     return !(path_length(path) < limit);
 }
@@ -969,7 +956,7 @@ int32_t whole_edge(PathEdge* edge, PathList* fragments, RunState* run, BoolFragm
     // path_length_above answers a line whose span is above the limit at
     // once, by the same product.
     const double keep = 10.0 * path_tol_base();
-    if (!(line_span(path) > keep) && !path_length_above(path, keep))
+    if (!(path_line_span(path) > keep) && !path_length_above(path, keep))
         return 0;
     BoolFragment* f = blocks->make(edge, const_cast<PathObj*>(path));
     if (!f)

@@ -504,7 +504,7 @@ TEST_F(RegionOffsetTest, OffsetPiecesAreTheOffsetsOfTheirEdges)
     // lines in either direction, over part of their body or a longer range,
     // tagged and flagged, beside corners and lines without a source.
     ChainPtr input = polygon({{0, 0}, {4, 0}, {4, 4}}, false);
-    struct Spec {
+    struct PieceEdge {
         PathPoint a, b;     // line ends (a corner at a when `corner`)
         int32_t direction;  // of the edge
         double t0, t1;      // parameter range of a line
@@ -514,7 +514,7 @@ TEST_F(RegionOffsetTest, OffsetPiecesAreTheOffsetsOfTheirEdges)
     struct Case {
         const char* name;
         double distance;
-        std::vector<std::vector<Spec>> pieces;
+        std::vector<std::vector<PieceEdge>> pieces;
     };
     const Case cases[] = {
         {"one line", 1.0, {{{{0, 0}, {4, 0}, 1, 0.0, 1.0, true, false}}}},
@@ -538,18 +538,18 @@ TEST_F(RegionOffsetTest, OffsetPiecesAreTheOffsetsOfTheirEdges)
     auto make_pieces = [&](const Case& k) {
         PathList* pieces = path_list_new();
         int32_t i = 0;
-        for (const auto& specs : k.pieces) {
+        for (const auto& piece_edges : k.pieces) {
             PathList* edges = path_list_new();
-            for (const Spec& sp : specs) {
-                PathObj* path = sp.corner ? path_corner_new(sp.a, {1, 0}, {0, 1}) : path_line_new(sp.a, sp.b);
-                if (!sp.corner) {
-                    path->start = PathParam{sp.t0, 0};
-                    path->end = PathParam{sp.t1, 0};
+            for (const PieceEdge& pe : piece_edges) {
+                PathObj* path = pe.corner ? path_corner_new(pe.a, {1, 0}, {0, 1}) : path_line_new(pe.a, pe.b);
+                if (!pe.corner) {
+                    path->start = PathParam{pe.t0, 0};
+                    path->end = PathParam{pe.t1, 0};
                     path_update_box(path);
                 }
                 path->tag = static_cast<uint32_t>(10 + i);
-                PathEdge* e = path_edge_new(nullptr, path, sp.direction);
-                e->source = sp.sourced ? edge_at(input.get(), i % 2) : nullptr;
+                PathEdge* e = path_edge_new(nullptr, path, pe.direction);
+                e->source = pe.sourced ? edge_at(input.get(), i % 2) : nullptr;
                 e->flags = (i % 2) ? PATH_EDGE_SIDE_1 : 0;
                 e->convexity = (i % 3) ? PATH_CORNER_TANGENT : PATH_CORNER_CONVEX;
                 path_list_append(edges, e);
