@@ -44,7 +44,7 @@ build-tsan: deps build/tsan/build.ninja
 # Sanitized builds run the geometry library and the process set-up on the
 # sanitizer's allocator; these tests run them as released (the slot heap, the
 # C library's heap settings), so that their results are checked there too.
-PLAIN_TESTS := test_platform_base test_path_base test_path_curve test_path_intersect test_path_offset test_path_region test_geometry
+PLAIN_TESTS := test_platform_base test_path_base test_path_curve test_path_intersect test_path_offset test_path_region test_geometry test_geometry3d
 
 build/plain/build.ninja:
 	cmake -S . -B build/plain $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release -DOMBRIX_GUI=OFF

@@ -3,7 +3,7 @@
 // must write back to bytes that read again and write the same; one that does
 // not read leaves the record as it was.
 
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstddef>
 #include <cstdint>

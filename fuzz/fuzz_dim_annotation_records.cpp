@@ -3,11 +3,11 @@
 // write back to bytes that read again and write the same; one that does not
 // read leaves the record as it was.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CDimAngular.h"
 #include "core/model/CDimArcLength.h"
 #include "core/model/CDimLeader.h"
 #include "core/model/CDimTolerance.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstdint>
 #include <vector>

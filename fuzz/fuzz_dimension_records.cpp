@@ -4,11 +4,11 @@
 // record as it was. A record that reads is then laid out, built, picked and
 // transformed as an entity, which must end.
 
-#include "core/geometry/CMioMemFile.h"
+#include "core/model/CCurve.h"
 #include "core/model/CDimLinear.h"
 #include "core/model/CDimOrdinate.h"
 #include "core/model/CDimRadial.h"
-#include "core/model/CCurve.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstdint>
 #include <memory>

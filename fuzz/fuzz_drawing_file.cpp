@@ -3,10 +3,10 @@
 // was; one that reads writes back to a stream that reads again to the same
 // entities.
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/ZipImage.h"
 #include "core/model/CCadDrawing.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/ZipImage.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 // records fit in the input, no entry twice, and a refused list keeps the
 // list as it was.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CCadDrawingList.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

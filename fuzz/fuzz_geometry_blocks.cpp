@@ -3,9 +3,9 @@
 // start of the input as its reader would meet it.
 
 #include "core/geometry/CDrawingBasePoint.h"
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CNamedObjectMap.h"
 #include "core/geometry/CPointList.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // has at least one line family, writes and reads back through the table
 // block, and draws its previews in bounded time.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/styles/CHatchStyle.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

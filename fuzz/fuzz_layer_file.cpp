@@ -3,9 +3,9 @@
 // table as it was. A table that reads is merged into a drawing, once declined
 // (the drawing's layers stay as they were) and once confirmed.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

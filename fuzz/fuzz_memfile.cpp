@@ -1,7 +1,7 @@
 // Memory-file readers on arbitrary bytes: strings and rectangles, as records are read.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CRect2D.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstdint>
 #include <vector>

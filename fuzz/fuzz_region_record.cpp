@@ -3,9 +3,9 @@
 // write back to bytes that read again and write the same; one that does not
 // read must leave the entity it was read into as it was.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CCurve.h"
 #include "core/model/CRegion.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstdint>
 #include <vector>

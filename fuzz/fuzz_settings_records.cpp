@@ -1,10 +1,10 @@
 // Records of drawing files that the settings layer reads: the line-weight table, the
 // file-history record and the palette block. The first byte picks the reader.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/CFileHistorySettings.h"
 #include "core/settings/CLineweightTable.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

@@ -5,12 +5,12 @@
 // read again and write the same; a library block that does not read must leave
 // the library as it was.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

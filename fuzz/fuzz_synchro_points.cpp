@@ -1,8 +1,8 @@
 // The synchro point record of an entity on arbitrary bytes, read from the start
 // of the input as the entity reader meets it.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CSynchroPoint.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // ZIP images on arbitrary bytes, as a compressed drawing file or undo step is read back.
 
-#include "core/geometry/ZipImage.h"
+#include "platform/base/ZipImage.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "core/geometry/CDrawingBasePoint.h"
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/LengthTolerance.h"
-#include "core/geometry/RecordVersion.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 std::string& GetVersion101(std::string& text)
 {

@@ -1,7 +1,7 @@
 #include "core/geometry/CNamedObjectMap.h"
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/RecordVersion.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <utility>
 #include <vector>

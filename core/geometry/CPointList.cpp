@@ -1,6 +1,7 @@
 #include "core/geometry/CPointList.h"
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
 #include "platform/base/MemFile.h"
 
 #include <algorithm>
@@ -8,11 +9,6 @@
 #include <utility>
 
 namespace {
-
-double Distance(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 
 // File sizes of one point in the two memory-file forms.
 constexpr std::size_t kXYBytes = 2 * sizeof(double);
@@ -115,7 +111,7 @@ int CPointList::FindNearestIndex(const CPoint2D& point) const
     int best = -1;
     double bestDist = 0.0;
     for (int i = 0; i < GetSize(); ++i) {
-        const double d = Distance(*m_points[static_cast<std::size_t>(i)], point);
+        const double d = PointDistance(*m_points[static_cast<std::size_t>(i)], point);
         if (best < 0 || d < bestDist) {
             best = i;
             bestDist = d;
@@ -138,7 +134,7 @@ bool CPointList::FindNearestBeyond(const CPoint2D& point, CPoint2D& nearest) con
     double bestDist = 1e12;
     const CPoint2D* best = nullptr;
     for (const auto& p : m_points) {
-        const double d = Distance(*p, point);
+        const double d = PointDistance(*p, point);
         if (d > LengthTolerance && d < bestDist) {
             best = p.get();
             bestDist = d;
@@ -152,14 +148,15 @@ bool CPointList::FindNearestBeyond(const CPoint2D& point, CPoint2D& nearest) con
 
 bool CPointList::HasPointNear(const CPoint2D& point, double distance) const
 {
-    return std::any_of(m_points.begin(), m_points.end(), [&](const auto& p) { return Distance(*p, point) < distance; });
+    return std::any_of(m_points.begin(), m_points.end(),
+                       [&](const auto& p) { return PointDistance(*p, point) < distance; });
 }
 
 int CPointList::FindIndex(const CPoint2D& point, double distance) const
 {
     for (int i = 0; i < GetSize(); ++i) {
         const CPoint2D& p = *m_points[static_cast<std::size_t>(i)];
-        if (distance != 0.0 ? Distance(p, point) < distance : (p.x == point.x && p.y == point.y))
+        if (distance != 0.0 ? PointDistance(p, point) < distance : (p.x == point.x && p.y == point.y))
             return i;
     }
     return -1;
@@ -215,7 +212,7 @@ double CPointList::Length() const
 {
     double length = 0.0;
     for (std::size_t i = 1; i < m_points.size(); ++i)
-        length += Distance(*m_points[i - 1], *m_points[i]);
+        length += PointDistance(*m_points[i - 1], *m_points[i]);
     return length;
 }
 
@@ -293,7 +290,7 @@ void CPointList::RemoveClosePoints(double distance)
     // One pass: each point is measured against the last one kept before it.
     std::size_t kept = 1;
     for (std::size_t i = 1; i < m_points.size(); ++i) {
-        if (Distance(*m_points[i], *m_points[kept - 1]) < distance)
+        if (PointDistance(*m_points[i], *m_points[kept - 1]) < distance)
             continue;
         if (kept != i)
             m_points[kept] = std::move(m_points[i]);
@@ -308,9 +305,9 @@ void CPointList::RemoveShortestSegment()
     if (m_points.size() < 2)
         return;
     std::size_t best = 1;
-    double bestDist = Distance(*m_points[0], *m_points[1]);
+    double bestDist = PointDistance(*m_points[0], *m_points[1]);
     for (std::size_t i = 2; i < m_points.size(); ++i) {
-        const double d = Distance(*m_points[i - 1], *m_points[i]);
+        const double d = PointDistance(*m_points[i - 1], *m_points[i]);
         if (d < bestDist) {
             best = i;
             bestDist = d;

@@ -1,6 +1,6 @@
 #include "core/geometry/CSnapCandidateList.h"
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 
 #include <cmath>
 #include <ctime>

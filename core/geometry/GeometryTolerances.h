@@ -1,11 +1,19 @@
-// Named tolerances of the plain geometry classes (points, segments,
-// triangles, transforms, views). The path library keeps its own in path/base/PathTolerance.h.
+// Every tolerance of the geometry and of the entity model, by name, in one
+// place: the fixed ones below, and the one settable length tolerance that all
+// length comparisons read. The path library's three tolerances are its own
+// process-wide values (path/base/PathTolerance.h, below this folder, which sets
+// and reads them); they are included here so that this header is the one to read.
 #pragma once
+
+#include "core/geometry/path/base/PathTolerance.h"
 
 namespace geometry_tol {
 
-// Lengths, coordinates and matrix entries closer than this are equal.
+// Lengths, coordinates and matrix entries closer than this are equal; the
+// model refuses lengths and sweeps below it in constructions and clean-up.
 inline constexpr double kLength = 1e-7;
+// The settable length tolerance is never read below this.
+inline constexpr double kMinLength = 1e-6;
 // Slack of a point-on-segment test and of a segment parameter at its ends.
 inline constexpr double kOnSegment = 1e-9;
 // The largest segment parameter still taken as lying on it (1 plus the slack).
@@ -18,3 +26,18 @@ inline constexpr double kNullVector = 1e-10;
 inline constexpr double kSameViewRatio = 0.05;
 
 }  // namespace geometry_tol
+
+// The program-wide length tolerance: one double that all code reads. It is 0.0
+// until the CAD options are applied; the CAD documents then keep it at the
+// options' value or the current drawing's precision (never below 1e-6). Long
+// operations that need another value save, set and restore it. User-interface
+// thread only.
+extern double LengthTolerance;
+
+// The length tolerance as the model reads it: the program-wide value, or its
+// floor while no drawing has set it yet (std::max written out, to keep this
+// header light).
+inline double ModelLengthTolerance()
+{
+    return LengthTolerance < geometry_tol::kMinLength ? geometry_tol::kMinLength : LengthTolerance;
+}

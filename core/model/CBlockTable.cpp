@@ -1,10 +1,10 @@
 #include "core/model/CBlockTable.h"
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/RecordVersion.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <cctype>
 #include <cstdlib>

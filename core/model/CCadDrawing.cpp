@@ -3,7 +3,7 @@
 
 #include "core/model/CCadDrawing.h"
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CDrawContext.h"
@@ -12,6 +12,7 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 // The stored form of one entity: a record in a memory file.
 
 #include "core/model/CCurve.h"
-#include "core/model/CRegion.h"
 #include "core/model/CQVKCurves.h"
+#include "core/model/CRegion.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
 
-#include "core/geometry/RecordVersion.h"
+#include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
-#include "core/geometry/path/base/PathTolerance.h"
+#include "platform/base/RecordVersion.h"
 
 #include <cmath>
 #include <cstring>

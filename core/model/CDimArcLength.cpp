@@ -1,6 +1,5 @@
 #include "core/model/CDimArcLength.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/CCurve.h"
@@ -13,6 +12,7 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cmath>
 

@@ -1,17 +1,17 @@
 #include "core/model/CDimLeader.h"
 
-#include "core/geometry/CMioMemFile.h"
+#include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/model/Arrowheads.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
-#include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurvePick.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #include "core/model/CDimTolerance.h"
 
-#include "core/geometry/CMioMemFile.h"
+#include "core/geometry/CTransform2D.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
-#include "core/geometry/CTransform2D.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Encoding.h"
 
 #include <cmath>

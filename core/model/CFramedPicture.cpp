@@ -1,6 +1,6 @@
 #include "core/model/CFramedPicture.h"
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathTransform.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"

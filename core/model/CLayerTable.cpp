@@ -1,13 +1,14 @@
 #include "core/model/CLayerTable.h"
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/RecordVersion.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/IdSearch.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/StyleTable.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/RecordVersion.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 namespace {

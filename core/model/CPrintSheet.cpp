@@ -14,6 +14,7 @@
 #include "core/model/CurveTransformHooks.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>

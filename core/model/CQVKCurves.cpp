@@ -9,6 +9,7 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <chrono>

@@ -12,7 +12,8 @@
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 
-#include "core/geometry/RecordVersion.h"
+#include "platform/base/RecordVersion.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "core/settings/FileUtils.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <algorithm>

@@ -3,14 +3,15 @@
 
 #include "core/model/CCadDrawing.h"
 
-#include "core/geometry/LengthTolerance.h"
-#include "core/geometry/RecordVersion.h"
-#include "core/geometry/ZipImage.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/model/KindHooks.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/RecordVersion.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "platform/base/ZipImage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,12 @@
 
 #include "core/model/CCadDrawingList.h"
 
-#include "core/geometry/RecordVersion.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/RecordVersion.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
-#include "core/geometry/C3DPolylineObject.h"
+#include "core/geometry/3d/C3DPolylineObject.h"
 #include "platform/base/Reporter.h"
 
 #include <GL/glu.h>

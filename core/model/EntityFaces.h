@@ -3,7 +3,7 @@
 // closed contour (islands as holes) becomes a flat face at a height, and
 // optionally the walls between two heights, as 3D display objects.
 
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DPoint.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // list: the phase of a run (element and length used of it) flows across the
 // joins of one entity's pieces, so dashes turn corners.
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"

@@ -3,7 +3,7 @@
 // zero and marks the file failed, so a reader takes a run of fields and then
 // asks the file once whether they were all there.
 
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstdint>
 #include <string>

@@ -1,18 +1,12 @@
 #pragma once
-// Named tolerances of the entity model.
+// The entity model's names of the tolerances kept in core/geometry/GeometryTolerances.h,
+// which also holds the settable length tolerance and ModelLengthTolerance().
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
 
 // Lengths and sweeps below this are refused by constructions and clean-up.
-inline constexpr double kModelGeomTolerance = 1e-7;
+inline constexpr double kModelGeomTolerance = geometry_tol::kLength;
 // The program-wide length tolerance is never below this.
-inline constexpr double kMinLengthTolerance = 1e-6;
-
-// The length tolerance as the model reads it: the program-wide value, or its
-// floor while no drawing has set it yet.
-inline double ModelLengthTolerance()
-{
-    return std::max(LengthTolerance, kMinLengthTolerance);
-}
+inline constexpr double kMinLengthTolerance = geometry_tol::kMinLength;

@@ -1,6 +1,6 @@
 #include "core/model/CPrimitiveList.h"
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"

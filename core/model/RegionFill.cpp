@@ -4,7 +4,7 @@
 
 #include "core/model/RegionFill.h"
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"

@@ -11,8 +11,8 @@
 #include "core/model/EntityProjection.h"
 #include "core/model/ModelTolerance.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 
 #include <algorithm>

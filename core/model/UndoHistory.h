@@ -20,9 +20,9 @@
 // Created entities need nothing: every id above the step's start id is
 // taken away by undo and brought back by redo.
 
-#include "core/geometry/CBackgroundFileWriter.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/model/CQVKCurves.h"
+#include "platform/base/CBackgroundFileWriter.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "core/settings/CFileHistorySettings.h"
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/RecordVersion.h"
 #include "core/settings/IniFilePath.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <ctime>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "core/settings/CLineweightTable.h"
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/RecordVersion.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileException.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/RecordVersion.h"
 
 #include <cmath>
 #include <cstdio>

@@ -218,3 +218,39 @@ DxfHandle CDxfDrawing::AddInsertByName(std::string_view block_name, double x, do
         return 0;
     return AddInsert(b, x, y, x_scale, y_scale, rotation);
 }
+
+// Painting and the view, through the painter's functions on the database.
+
+void CDxfDrawing::Paint(IRenderDevice& device, DxfProgressSink* stop)
+{
+    if (m_db)
+        DxfPaint(*m_db, device, stop);
+}
+
+void CDxfDrawing::SetViewWindow(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (m_db)
+        DxfSetViewWindow(*m_db, x, y, width, height);
+}
+
+DxfViewRecord CDxfDrawing::GetView() const
+{
+    return m_db ? DxfGetView(*m_db) : DxfViewRecord{};
+}
+
+void CDxfDrawing::SetView(const DxfViewRecord& view)
+{
+    if (m_db)
+        DxfSetView(*m_db, view);
+}
+
+DxfRect CDxfDrawing::GetExtents() const
+{
+    return m_db ? DxfGetExtents(*m_db) : DxfRect{};
+}
+
+void CDxfDrawing::ZoomExtents(const DxfRect* rect)
+{
+    if (m_db)
+        DxfZoomExtents(*m_db, rect);
+}

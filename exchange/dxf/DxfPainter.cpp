@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
-#include "exchange/dxf/CDxfDrawing.h"
-#include "exchange/dxf/DxfImport.h"
+#include "exchange/dxf/DxfText.h"
 
 namespace {
 
@@ -298,7 +298,7 @@ struct Painter {
         const bool et = std::fabs(d.end_tangent.x) > kTinyValue || std::fabs(d.end_tangent.y) > kTinyValue;
         const bool before = closed || st, after = closed || et;
         const std::size_t n0 = q.size();
-        auto dist = [](const Vec& a, const Vec& b) { return std::hypot(b.x - a.x, b.y - a.y); };
+        auto dist = [](const Vec& a, const Vec& b) { return PointDistance(a.x, a.y, b.x, b.y); };
         Vec pre, post;
         if (closed) {
             pre = q[n0 - 2];
@@ -879,38 +879,4 @@ std::vector<std::string> DxfWrapParagraph(const std::string& paragraph, int32_t 
         lines.push_back(line);
     }
     return lines;
-}
-
-void CDxfDrawing::Paint(IRenderDevice& device, DxfProgressSink* stop)
-{
-    if (m_db)
-        DxfPaint(*m_db, device, stop);
-}
-
-void CDxfDrawing::SetViewWindow(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    if (m_db)
-        DxfSetViewWindow(*m_db, x, y, width, height);
-}
-
-DxfViewRecord CDxfDrawing::GetView() const
-{
-    return m_db ? DxfGetView(*m_db) : DxfViewRecord{};
-}
-
-void CDxfDrawing::SetView(const DxfViewRecord& view)
-{
-    if (m_db)
-        DxfSetView(*m_db, view);
-}
-
-DxfRect CDxfDrawing::GetExtents() const
-{
-    return m_db ? DxfGetExtents(*m_db) : DxfRect{};
-}
-
-void CDxfDrawing::ZoomExtents(const DxfRect* rect)
-{
-    if (m_db)
-        DxfZoomExtents(*m_db, rect);
 }

@@ -4,14 +4,13 @@
 // The user interface installs a reporter that shows message boxes; tests install
 // one that records what was said.
 
+#include "platform/base/MessageArg.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
-
-using MessageArg = std::variant<std::string, long long, double>;
 
 enum class MessageType { Information, Warning, Error };
 

@@ -2,7 +2,7 @@
 // The system's messages by id, and printf-style formatting of them that never
 // trusts the format: every conversion takes an argument of its own kind.
 
-#include "platform/base/Reporter.h"
+#include "platform/base/MessageArg.h"
 
 #include <initializer_list>
 #include <string>

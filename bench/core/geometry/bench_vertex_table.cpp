@@ -1,7 +1,7 @@
 // Welding the corners of triangle soups into unique vertices: the blocked table
 // against the same rule on one plain sorted array.
 
-#include "core/geometry/C3DVertexTable.h"
+#include "core/geometry/3d/C3DVertexTable.h"
 
 #include <benchmark/benchmark.h>
 

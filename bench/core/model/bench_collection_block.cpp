@@ -7,9 +7,9 @@
 // reported for this process and for the Python process as counters in MB.
 #include <benchmark/benchmark.h>
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

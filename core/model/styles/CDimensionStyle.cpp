@@ -1,9 +1,9 @@
 #include "core/model/styles/CDimensionStyle.h"
 
-#include "core/geometry/RecordVersion.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/CUnitOfMeasure.h"
+#include "platform/base/RecordVersion.h"
 
 #include <cmath>
 #include <type_traits>

@@ -1,10 +1,10 @@
 #include "core/model/styles/CHatchStyle.h"
 
-#include "core/geometry/RecordVersion.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/TextFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,9 @@
 #include "core/model/styles/StyleFiles.h"
 
-#include "core/geometry/RecordVersion.h"
 #include "core/settings/FileUtils.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/RecordVersion.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 namespace fs = std::filesystem;

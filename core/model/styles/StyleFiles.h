@@ -8,8 +8,8 @@
 // folder writes every file first and only then removes the stale files of that
 // extension, so that a failed save loses nothing.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/styles/StyleTable.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <filesystem>
 #include <memory>

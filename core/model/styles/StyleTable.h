@@ -3,8 +3,8 @@
 // an index from the upper-cased name to the position, unique names, and the
 // table block of memory files (version, count, records with their names).
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/RecordVersion.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/RecordVersion.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // Small helpers shared by the tests of the geometry types.
 #pragma once
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 
 namespace geometry_test {
 

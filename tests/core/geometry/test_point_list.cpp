@@ -1,6 +1,6 @@
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CPointList.h"
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/core/geometry/GeometryTestHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include <cmath>
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CViewMapping.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 

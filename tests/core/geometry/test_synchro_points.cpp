@@ -1,8 +1,8 @@
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CSynchroPoint.h"
+#include "core/geometry/path/base/PathObj.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
-#include "core/geometry/path/base/PathObj.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

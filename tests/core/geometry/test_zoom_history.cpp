@@ -1,6 +1,6 @@
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CNamedObjectMap.h"
 #include "core/geometry/CZoomHistory.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // kinds are laid out with in tests: the one fixture font answers every face,
 // the symbol face of the frames included.
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/CCurve.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/gdi/FontService.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,13 +3,13 @@
 // (every character 0.6 of the height wide, the height tall), a dimension style
 // of round sizes, and a recording drawing context.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CViewMapping.h"
 #include "core/model/CCurve.h"
-#include "core/model/CPrimitiveList.h"
 #include "core/model/CDrawContext.h"
+#include "core/model/CPrimitiveList.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/RecordingDevice.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Collections and blocks the model tests share.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CQVKCurves.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,6 @@
 // Block inserts and external references: placement, expansion, attributes,
 // stored form, loading referenced drawings and the guards of that loading.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/SortedStringArrays.h"
 #include "core/model/BlockInsert.h"
 #include "core/model/CBlockTable.h"
@@ -13,6 +12,7 @@
 #include "core/model/DrawingKinds.h"
 #include "core/model/ExternalReference.h"
 #include "core/model/KindHooks.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "tests/support/TestSupport.h"

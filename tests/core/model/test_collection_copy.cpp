@@ -1,7 +1,6 @@
 // Whole-collection copies, block import between collections, dependent
 // entities and text styles, layer file merging and the layer combo entries.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
@@ -11,6 +10,7 @@
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "tests/core/model/ModelTestHelpers.h"
 #include "tests/support/TestSupport.h"

@@ -1,9 +1,9 @@
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDimAngular.h"
 #include "core/model/CDimension.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/core/model/DimAnnotationTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CSegment.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDimArcLength.h"
 #include "core/model/CDimension.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/TextLayout.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/core/model/DimAnnotationTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDimLeader.h"
 #include "core/model/CDrawContext.h"
@@ -6,6 +5,7 @@
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "tests/core/model/DimAnnotationTestSupport.h"
 

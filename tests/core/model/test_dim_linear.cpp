@@ -4,11 +4,11 @@
 #include "DimensionTestSupport.h"
 #include "EntityShapes.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/CDimLinear.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/UndoHistory.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 

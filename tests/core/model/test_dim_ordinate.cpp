@@ -4,9 +4,9 @@
 #include "DimensionTestSupport.h"
 #include "EntityShapes.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CDimOrdinate.h"
 #include "core/model/CQVKCurves.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 

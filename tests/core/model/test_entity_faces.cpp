@@ -8,7 +8,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/EntityFaces.h"
 
-#include "core/geometry/C3DPolylineObject.h"
+#include "core/geometry/3d/C3DPolylineObject.h"
 
 #include <gtest/gtest.h>
 

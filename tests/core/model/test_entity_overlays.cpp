@@ -1,6 +1,6 @@
 // Overlays of entity drawing, placed and collection drawing, snap markers.
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"

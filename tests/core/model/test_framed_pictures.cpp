@@ -1,8 +1,7 @@
 // Formatted-text pictures and raster images: records, frames, drawing; and the
 // layer repair of collections when they are read.
 
-#include "core/geometry/CMioMemFile.h"
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
@@ -11,6 +10,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/RichTextRenderer.h"
 #include "core/settings/CColorPalette.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/CPrimitiveList.h"
 #include "core/model/styles/CLinePattern.h"
 

@@ -1,11 +1,11 @@
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CPrimitiveList.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CColorPalette.h"
-#include "tests/core/model/RecordingDxfSink.h"
 #include "platform/gdi/RecordingDevice.h"
+#include "tests/core/model/RecordingDxfSink.h"
 
 #include <gtest/gtest.h>
 

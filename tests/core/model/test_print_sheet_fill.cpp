@@ -2,7 +2,6 @@
 // form) and region fills and hatches (alpha, spacing, hatch lines against an
 // independent clip, the symbol walk).
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CPrintSheet.h"
@@ -12,6 +11,7 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/settings/CColorPalette.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "tests/core/model/ModelTestHelpers.h"

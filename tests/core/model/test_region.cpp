@@ -9,8 +9,8 @@
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/path/curve/PathEval.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Style record files and the style folders: names of files, what a save
 // writes and removes, what a load keeps; style comparison.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/model/styles/StyleFiles.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 

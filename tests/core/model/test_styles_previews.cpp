@@ -1,12 +1,12 @@
 // Hatch pattern import, hatch families, style previews and the style lists.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CColorPalette.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/model/SynchroPoints.h"
 #include "tests/support/TestSupport.h"
 
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 

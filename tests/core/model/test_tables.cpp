@@ -1,6 +1,5 @@
 // Layer, block and style tables and their stored forms.
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
@@ -10,6 +9,7 @@
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CUnitOfMeasure.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // Texts under the cursor and exploded into the regions of their letters,
 // with the fixture font; the independent font reader counts the contours.
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"

@@ -1,4 +1,4 @@
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveRecords.h"

@@ -1,7 +1,7 @@
 #include "core/settings/CFileHistorySettings.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/settings/IniFilePath.h"
+#include "platform/base/CMioMemFile.h"
 #include "platform/base/Folders.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 #include "core/settings/CLineweightTable.h"
 #include "core/settings/COpzioni.h"
 
-#include "core/geometry/CMioMemFile.h"
 #include "core/geometry/CPoint2D.h"
+#include "platform/base/CMioMemFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

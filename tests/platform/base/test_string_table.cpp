@@ -1,3 +1,4 @@
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 

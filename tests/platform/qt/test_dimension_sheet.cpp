@@ -3,7 +3,7 @@
 // painter device against the stored picture. Every face, the symbol face of
 // the frames included, is the fixture font.
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDimAngular.h"
 #include "core/model/CDimArcLength.h"

@@ -2,7 +2,7 @@
 // selected entity with numbered grips, drawn by the painter device, against
 // the stored picture.
 
-#include "core/geometry/LengthTolerance.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/Arrowheads.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"

@@ -25,11 +25,6 @@ double path_point_dist2(const PathPoint& a, const PathPoint& b)
     return dx * dx + dy * dy;
 }
 
-double path_point_dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 double point_manhattan_dist(const PathPoint& a, const PathPoint& b)
 {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y);

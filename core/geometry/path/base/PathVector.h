@@ -40,7 +40,12 @@ inline double path_side(const PathPoint& a, const PathPoint& b, const PathPoint&
 void path_point_set(double x, double y, PathPoint* out);
 void path_point_copy(const PathPoint& src, PathPoint* dst);
 double path_point_dist2(const PathPoint& a, const PathPoint& b);
-double path_point_dist(const PathPoint& a, const PathPoint& b);
+// The one distance of two path points (hypot, bit for bit what every caller
+// has always used); inline, as the chaining loops call it for every end pair.
+inline double path_point_dist(const PathPoint& a, const PathPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 double point_manhattan_dist(const PathPoint& a, const PathPoint& b);
 void path_point_mid(const PathPoint& a, const PathPoint& b, PathPoint* out);
 // origin + t direction

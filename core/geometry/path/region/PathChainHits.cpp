@@ -27,11 +27,6 @@ constexpr double kSmoothJointSine = 0.005729577951308231;
 // Chains with more edges than this get a box index for their pair search.
 constexpr int32_t kIndexedChainEdges = 24;
 
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 bool near_pt(const PathPoint& a, const PathPoint& b)
 {
     const double pt = path_tol_point();
@@ -292,9 +287,9 @@ bool chain_is_simple(const PathChain* chain)
         PathPoint end{};
         PathPoint start{};
         if (j == i + 1)
-            return path_edge_end_point(edges[static_cast<std::size_t>(i)], &end) && dist(end, x) <= joint;
+            return path_edge_end_point(edges[static_cast<std::size_t>(i)], &end) && path_point_dist(end, x) <= joint;
         if (chain->closed && i == 0 && j == count - 1)
-            return path_edge_start_point(edges[0], &start) && dist(start, x) <= joint;
+            return path_edge_start_point(edges[0], &start) && path_point_dist(start, x) <= joint;
         return false;
     };
     for (int32_t i = 0; i < count; ++i) {
@@ -448,7 +443,7 @@ bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x)
     if (next_edge(p) == q) {
         path_edge_end_point(p, &a);
         path_edge_start_point(q, &b);
-        if (dist(x.point, a) < g && dist(x.point, b) < g)
+        if (path_point_dist(x.point, a) < g && path_point_dist(x.point, b) < g)
             return true;
     }
     if (prev_edge(p) == q) {
@@ -456,7 +451,7 @@ bool at_own_joint(const PathEdge* p, const PathEdge* q, const Record& x)
         b = PathPoint{};
         path_edge_end_point(q, &a);
         path_edge_start_point(p, &b);
-        if (dist(x.point, a) < g && dist(x.point, b) < g)
+        if (path_point_dist(x.point, a) < g && path_point_dist(x.point, b) < g)
             return true;
     }
     return false;
@@ -1296,7 +1291,7 @@ bool path_chain_clean_joint_hits(PathChain* chain)
         }
         const PathEdge* e1 = h1->edge;
         const PathEdge* e2 = h2->edge;
-        if (e1 != e2 && dist(h1->point, h2->point) < near) {
+        if (e1 != e2 && path_point_dist(h1->point, h2->point) < near) {
             const PathEdge* earlier = nullptr;
             const PathEdge* later = nullptr;
             if (next_edge(e1) == e2) {
@@ -1308,7 +1303,7 @@ bool path_chain_clean_joint_hits(PathChain* chain)
             }
             if (earlier) {
                 PathPoint joint{};
-                const bool at_joint = path_edge_end_point(earlier, &joint) && dist(h1->point, joint) < near;
+                const bool at_joint = path_edge_end_point(earlier, &joint) && path_point_dist(h1->point, joint) < near;
                 if (at_joint || smooth_joint(earlier, later)) {
                     path_hit_discard(h1, true);
                     return true;

@@ -26,11 +26,6 @@ constexpr double kMergeCosine = 1e-6;
 // Gaps this small are left to the joint snapping.
 constexpr double kGapFloor = 1e-6;
 
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 PathPoint unit_or_zero(const PathPoint& v)
 {
     PathPoint u{0.0, 0.0};
@@ -88,7 +83,7 @@ void arc_range_chord(const PathObj* path, double* chord, double* bulge)
     PathPoint b{};
     path_point_at_param(path, path->start, &a);
     path_point_at_param(path, path->end, &b);
-    *chord = dist(a, b);
+    *chord = path_point_dist(a, b);
     if (path_arc_is_degenerate(body)) {
         *bulge = 0.0;
         return;
@@ -113,7 +108,7 @@ bool gap_within(const PathPoint& p, const PathPoint& q, double floor, double lim
         if (m > floor && 1.5 * m < limit)
             return true;
     }
-    const double gap = dist(p, q);
+    const double gap = path_point_dist(p, q);
     return gap > floor && gap < limit;
 }
 
@@ -164,9 +159,9 @@ bool gap_stays_within(const PathList* edges, const PathNode* node, double join_d
     if (!path_edge_end_point(prev, &e) || !path_edge_start_point(cur, &s) || !path_edge_start_point(following, &f))
         return true;
     // The last edge of an open list does not lead into the first.
-    if (!node->prev && dist(e, s) > join_distance)
+    if (!node->prev && path_point_dist(e, s) > join_distance)
         return true;
-    return !(dist(e, f) > join_distance);
+    return !(path_point_dist(e, f) > join_distance);
 }
 
 // path_edge_pair_mergeable with the length test given (above(path): the
@@ -192,7 +187,7 @@ bool mergeable_by(const PathEdge* edge1, const PathEdge* edge2, double join_dist
         if (!path_arc_centre(a, &ca) || !path_arc_centre(b, &cb) || !path_arc_radius(a, &ra) ||
             !path_arc_radius(b, &rb))
             return false;
-        if (!(dist(ca, cb) < join_distance) || !(std::fabs(ra - rb) < join_distance))
+        if (!(path_point_dist(ca, cb) < join_distance) || !(std::fabs(ra - rb) < join_distance))
             return false;
     }
     PathPoint e{};
@@ -201,7 +196,7 @@ bool mergeable_by(const PathEdge* edge1, const PathEdge* edge2, double join_dist
     PathPoint t2{};
     if (!path_edge_end_eval(edge1, &e, &t1) || !path_edge_start_eval(edge2, &s, &t2))
         return false;
-    if (!(dist(e, s) < join_distance))
+    if (!(path_point_dist(e, s) < join_distance))
         return false;
     t1 = unit_or_zero(t1);
     t2 = unit_or_zero(t2);
@@ -298,7 +293,7 @@ double joint_gap(PathEdge* edge1, PathEdge* edge2, double largest)
     PathPoint s{};
     if (!path_edge_end_point(edge1, &e) || !path_edge_start_point(edge2, &s))
         return 0.0;
-    return dist(e, s);
+    return path_point_dist(e, s);
 }
 
 // The joints of one list in order, and the largest gap. A line rebuilt as
@@ -417,7 +412,8 @@ double measure_joints(PathList* edges, double join_distance, TailBox* tail_box)
         auto* first = static_cast<PathEdge*>(edges->head->data);
         PathPoint e{};
         PathPoint s{};
-        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) && !(dist(e, s) > join_distance))
+        if (path_edge_end_point(last, &e) && path_edge_start_point(first, &s) &&
+            !(path_point_dist(e, s) > join_distance))
             walk.join(last, first);
     }
     const double gap = walk.finish();
@@ -528,7 +524,7 @@ bool path_chain_close(PathChain* chain, double closing_distance)
     PathPoint s{};
     PathPoint e{};
     if (path_edge_usable(first) && path_edge_usable(last) && first != last && path_edge_start_point(first, &s) &&
-        path_edge_end_point(last, &e) && !(dist(s, e) > closing_distance)) {
+        path_edge_end_point(last, &e) && !(path_point_dist(s, e) > closing_distance)) {
         PathHitListPtr hits = path_hit_list_new();
         if (hits && path_intersect_general(last->path, first->path, hits.get()) > 0 && hits->count > 0) {
             PathParam last_end{};
@@ -545,7 +541,8 @@ bool path_chain_close(PathChain* chain, double closing_distance)
                     best_sum = sum;
                 }
             }
-            if (!(dist(best->point, s) > closing_distance) && !(dist(best->point, e) > closing_distance)) {
+            if (!(path_point_dist(best->point, s) > closing_distance) &&
+                !(path_point_dist(best->point, e) > closing_distance)) {
                 path_edge_set_range(last, nullptr, &best->p1);
                 path_edge_set_range(first, &best->p2, nullptr);
                 path_chain_update_box(chain);
@@ -585,7 +582,8 @@ bool path_edges_chain_by_proximity(PathList* edges, double join_distance, PathLi
             PathPoint ce{};
             if (!path_edge_start_point(edge, &cs) || !path_edge_end_point(edge, &ce))
                 continue;
-            const double d[4] = {dist(cs, e), dist(ce, e), dist(cs, s), dist(ce, s)};
+            const double d[4] = {path_point_dist(cs, e), path_point_dist(ce, e), path_point_dist(cs, s),
+                                 path_point_dist(ce, s)};
             const int32_t codes[4] = {PATH_JOIN_START_AT_END, PATH_JOIN_END_AT_END, PATH_JOIN_START_AT_START,
                                       PATH_JOIN_END_AT_START};
             int32_t k = 0;
@@ -656,7 +654,7 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
     }
     const int32_t count = n < 0 ? 0 : n;
     const PathHit* h0 = count > 0 ? &rows[0] : nullptr;
-    if (count == 1 && !(dist(h0->point, m) < limit))
+    if (count == 1 && !(path_point_dist(h0->point, m) < limit))
         return false;
     PathPoint s1{};
     PathPoint e2{};
@@ -677,7 +675,7 @@ bool path_edge_pair_gap_repair(PathEdge* edge1, PathEdge* edge2, double gap_tole
         const PathHit* h1 = &rows[1];
         PathPoint mid{};
         path_point_mid(h0->point, h1->point, &mid);
-        if (!(dist(h0->point, h1->point) < limit) || !(dist(mid, m) < limit))
+        if (!(path_point_dist(h0->point, h1->point) < limit) || !(path_point_dist(mid, m) < limit))
             return false;
         x = mid;
     }

@@ -25,11 +25,6 @@ constexpr int32_t kEndIndexThreshold = 48;
 // The end index's cell, in chain tolerances (at least one).
 constexpr double kEndCellReaches = 8.0;
 
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // A coordinate difference beyond the limit: the distance is too (hypot is
 // never below the larger coordinate difference).
 bool farther_by_coordinate(const PathPoint& a, const PathPoint& b, double limit)
@@ -37,11 +32,11 @@ bool farther_by_coordinate(const PathPoint& a, const PathPoint& b, double limit)
     return std::fabs(a.x - b.x) > limit || std::fabs(a.y - b.y) > limit;
 }
 
-// dist(a, b) > limit, skipping the root where one coordinate already tells
+// path_point_dist(a, b) > limit, skipping the root where one coordinate already tells
 // (hypot is never below the larger coordinate difference).
 bool farther_than(const PathPoint& a, const PathPoint& b, double limit)
 {
-    return farther_by_coordinate(a, b, limit) || dist(a, b) > limit;
+    return farther_by_coordinate(a, b, limit) || path_point_dist(a, b) > limit;
 }
 
 bool path_ends(const PathObj* path, PathPoint* p0, PathPoint* p1)
@@ -89,11 +84,11 @@ void best_of_bounded(const PathPoint& p0, const PathPoint& p1, const PathPoint& 
     const PathPoint* to[4] = {&p0, &p1, &p0, &p1};
     const int32_t codes[4] = {10, 11, 0, 1};
     int32_t k = b.first;
-    double d = b.least == 0.0 ? 0.0 : dist(*from[k], *to[k]);
+    double d = b.least == 0.0 ? 0.0 : path_point_dist(*from[k], *to[k]);
     for (int32_t i = 0; i < 4; ++i) {
         if (i == b.first || b.bound[i] > d || (b.bound[i] == d && i > k))
             continue;
-        const double di = dist(*from[i], *to[i]);
+        const double di = path_point_dist(*from[i], *to[i]);
         if (di < d || (di == d && i < k)) {
             d = di;
             k = i;
@@ -129,14 +124,14 @@ void best_of_path(const PathPoint& p0, const PathPoint& p1, const PathPoint& s, 
     const PathPoint* from[4] = {&e, &e, &s, &s};
     const PathPoint* to[4] = {&p0, &p1, &p0, &p1};
     const int32_t codes[4] = {10, 11, 0, 1};
-    *best = dist(e, p0);
+    *best = path_point_dist(e, p0);
     *code = codes[0];
     for (int i = 1; i < 4; ++i) {
         const double dx = std::fabs(from[i]->x - to[i]->x);
         const double dy = std::fabs(from[i]->y - to[i]->y);
         if (!(std::max(dx, dy) < *best))
             continue;
-        const double d = dist(*from[i], *to[i]);
+        const double d = path_point_dist(*from[i], *to[i]);
         if (d < *best) {
             *best = d;
             *code = codes[i];
@@ -819,13 +814,13 @@ PathEdge* attach_known(PathChain* chain, PathObj* path, int32_t end_code, double
     } else {
         int32_t code = end_code;
         if (code == PATH_END_CODE_ANY) {
-            if (!(dist(p0, *e) > eff))
+            if (!(path_point_dist(p0, *e) > eff))
                 code = 10;
-            else if (!(dist(p1, *e) > eff))
+            else if (!(path_point_dist(p1, *e) > eff))
                 code = 11;
-            else if (!(dist(p0, *s) > eff))
+            else if (!(path_point_dist(p0, *s) > eff))
                 code = 0;
-            else if (!(dist(p1, *s) > eff))
+            else if (!(path_point_dist(p1, *s) > eff))
                 code = 1;
             else
                 return nullptr;

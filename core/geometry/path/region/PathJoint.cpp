@@ -85,11 +85,6 @@ bool is_usable_arc(const PathObj* path)
     return path->kind == PATH_ARC && !path_arc_is_degenerate(*path_arc_body_of(path));
 }
 
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // Whether a rebuilt line's box follows its body at once or is left behind.
 enum class LineBox { Update, Leave };
 
@@ -176,8 +171,8 @@ bool rebuild_arcs(const JointSide& a, const JointSide& b, const PathPoint& j)
 // second wins a tie.
 PathPoint pick(const PathPoint& c0, const PathPoint& c1, const PathPoint& p1, const PathPoint& p2)
 {
-    const double d0 = dist(c0, p1) + dist(c0, p2);
-    const double d1 = dist(c1, p1) + dist(c1, p2);
+    const double d0 = path_point_dist(c0, p1) + path_point_dist(c0, p2);
+    const double d1 = path_point_dist(c1, p1) + path_point_dist(c1, p2);
     return d0 < d1 ? c0 : c1;
 }
 
@@ -269,8 +264,8 @@ bool join_lines(const JointSide& s1, const JointSide& s2, LineBox second_box = L
     } else if (*choice == LineJoin::Weighted ||
                path_line_line_intersect(*path_line_body_of(s1.path), *path_line_body_of(s2.path), &p, &q, &crossing,
                                         &order, nullptr) != 1) {
-        const double la = dist(s1.far, s1.joint);
-        const double lb = dist(s2.joint, s2.far);
+        const double la = path_point_dist(s1.far, s1.joint);
+        const double lb = path_point_dist(s2.joint, s2.far);
         const double k = la + lb > 0.0 ? la / (la + lb) : 0.5;
         j = PathPoint{(1.0 - k) * s1.far.x + k * s2.far.x, (1.0 - k) * s1.far.y + k * s2.far.y};
     } else {
@@ -456,7 +451,7 @@ double path_line_pair_joint_gap(PathObj* line1, int32_t direction1, PathObj* lin
     JointSide s2;
     read_line_side(line1, direction1, true, &s1);
     read_line_side(line2, direction2, false, &s2);
-    const double gap = dist(s1.joint, s2.joint);
+    const double gap = path_point_dist(s1.joint, s2.joint);
     join_lines(s1, s2);
     return gap;
 }

@@ -22,11 +22,6 @@ namespace {
 // Below this many pieces the next piece is found by scanning them all.
 constexpr std::size_t kPieceGridThreshold = 48;
 
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 bool has(int32_t flags, int32_t bit)
 {
     return (flags & bit) != 0;
@@ -290,7 +285,9 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
         const auto it = starts.find(std::make_pair(from.across_edge, from.across_t));
         if (it == starts.end() || !alive[static_cast<std::size_t>(it->second)])
             return -1;
-        return dist((*pieces)[static_cast<std::size_t>(it->second)].start, from.end) > exact_gap ? -1 : it->second;
+        return path_point_dist((*pieces)[static_cast<std::size_t>(it->second)].start, from.end) > exact_gap
+                   ? -1
+                   : it->second;
     };
     // The next piece: the first whose start meets E (within a tenth of the
     // point tolerance), else the nearest start within the gap.
@@ -305,13 +302,13 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
             }
         }
         for (int32_t i : candidates) {
-            if (!(dist((*pieces)[static_cast<std::size_t>(i)].start, e) > exact_gap))
+            if (!(path_point_dist((*pieces)[static_cast<std::size_t>(i)].start, e) > exact_gap))
                 return i;
         }
         int32_t best = -1;
         double best_d = 0.0;
         for (int32_t i : candidates) {
-            const double d = dist((*pieces)[static_cast<std::size_t>(i)].start, e);
+            const double d = path_point_dist((*pieces)[static_cast<std::size_t>(i)].start, e);
             if (best < 0 || d < best_d) {
                 best = i;
                 best_d = d;
@@ -338,7 +335,7 @@ void assemble(std::vector<ChainPiece>* pieces, PathList* out, bool take_inner, P
             extract(piece, edges, take_inner ? &ends : nullptr);
             const PathPoint e = piece.end;
             alive[static_cast<std::size_t>(cur)] = 0;
-            if (edges->count > 0 && !(dist(s, e) > close_gap)) {
+            if (edges->count > 0 && !(path_point_dist(s, e) > close_gap)) {
                 closed = true;
                 break;
             }
@@ -402,7 +399,7 @@ void path_offset_assemble(PathList* chains, PathList* out, bool take_edges, Path
             PathPoint us{};
             if (path_chain_end_eval(c, &e, &te) && path_chain_start_eval(next, &s, &ts) && path_vec_unit(te, &ue) &&
                 path_vec_unit(ts, &us)) {
-                merge = !(dist(e, s) > reach) && !(std::fabs(ue.x * us.y - ue.y * us.x) > reach);
+                merge = !(path_point_dist(e, s) > reach) && !(std::fabs(ue.x * us.y - ue.y * us.x) > reach);
             }
         }
         if (!merge) {

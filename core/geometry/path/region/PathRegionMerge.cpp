@@ -25,11 +25,6 @@ void free_fragment_data(void* data)
     path_bool_fragment_free(static_cast<BoolFragment*>(data));
 }
 
-double dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // A cut is a clean crossing when no other edge of the other region, and no
 // end of an edge, comes within this many point tolerances of it, and the
 // sine of the crossing angle is above kCleanCrossingSine.
@@ -306,7 +301,7 @@ std::vector<PathHit> contact_points(const PathEdge* e, const PathEdge* f, double
         const auto* h = static_cast<const PathHit*>(n->data);
         bool near = false;
         for (const PathHit& k : out) {
-            if (dist(k.point, h->point) < d) {
+            if (path_point_dist(k.point, h->point) < d) {
                 near = true;
                 break;
             }
@@ -341,7 +336,7 @@ void find_contacts(PathEdge* e, PathEdge* f, double d, std::vector<EdgeContact>*
     const std::vector<PathHit> hits = contact_points(e, f, d);
     if (hits.size() == 1) {
         const PathHit& x = hits[0];
-        if (!(dist(x.point, s) > d) || !(dist(x.point, t) > d))
+        if (!(path_point_dist(x.point, s) > d) || !(path_point_dist(x.point, t) > d))
             contacts->push_back(point_contact(x, f));
         return;
     }
@@ -353,10 +348,10 @@ void find_contacts(PathEdge* e, PathEdge* f, double d, std::vector<EdgeContact>*
         std::swap(x1, x2);
     // The stretch runs from the point at E's path start to the point at its
     // path end, whichever way F runs.
-    const bool s1 = !(dist(x1.point, s) > d);
-    const bool e2 = !(dist(x2.point, t) > d);
-    const bool s2 = !(dist(x2.point, s) > d);
-    const bool e1 = !(dist(x1.point, t) > d);
+    const bool s1 = !(path_point_dist(x1.point, s) > d);
+    const bool e2 = !(path_point_dist(x2.point, t) > d);
+    const bool s2 = !(path_point_dist(x2.point, s) > d);
+    const bool e1 = !(path_point_dist(x1.point, t) > d);
     const PathHit* first = nullptr;
     const PathHit* second = nullptr;
     if (s1 && e2) {
@@ -408,7 +403,7 @@ void merge_contacts(std::vector<EdgeContact>* contacts, double d)
         EdgeContact& c1 = list[i];
         EdgeContact& c2 = list[i + 1];
         if (c1.kind == PATH_CONTACT_POINT) {
-            if (dist(c1.first, c2.first) < d) {
+            if (path_point_dist(c1.first, c2.first) < d) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 continue;
             }
@@ -416,7 +411,7 @@ void merge_contacts(std::vector<EdgeContact>* contacts, double d)
             continue;
         }
         const PathPoint tail = last_of(c1).second;
-        if (dist(c2.first, tail) < d) {
+        if (path_point_dist(c2.first, tail) < d) {
             if (c2.kind == PATH_CONTACT_STRETCH) {
                 EdgeContact moved = c2;
                 moved.next = -1;
@@ -474,9 +469,9 @@ void apply_contacts(PathEdge* e, const std::vector<EdgeContact>& contacts, doubl
             PathPoint x{};
             if (!other_point(c, c.param, &x))
                 continue;
-            if (!(dist(s, c.first) > d))
+            if (!(path_point_dist(s, c.first) > d))
                 s = x;
-            else if (!(dist(t, c.first) > d))
+            else if (!(path_point_dist(t, c.first) > d))
                 t = x;
             else if (e->path->kind == PATH_ARC)
                 m = x;
@@ -489,11 +484,11 @@ void apply_contacts(PathEdge* e, const std::vector<EdgeContact>& contacts, doubl
         const EdgeContact* last = &c;
         while (last->next >= 0)
             last = &contacts[static_cast<std::size_t>(last->next)];
-        const double chord = dist(s, t);
+        const double chord = path_point_dist(s, t);
         if (!(chord > 0.0))
             continue;
         const double r = std::min(10.0 * path_tol_base() / chord, 0.05);
-        const double ratio = dist(c.first, last->second) / chord;
+        const double ratio = path_point_dist(c.first, last->second) / chord;
         if (ratio < 1.0 - r || ratio > 1.0 + r)
             continue;
         PathPoint a{};
@@ -764,7 +759,7 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCand
         }
         for (int32_t i : candidates) {
             const PathPoint& v = vertex(static_cast<std::size_t>(i));
-            if (dist(p, v) < tolerance)
+            if (path_point_dist(p, v) < tolerance)
                 rebuild_joint(prev, edge, v);
         }
         // The vertex may have moved: ask again only then.
@@ -778,7 +773,7 @@ void snap_vertices(BoolFragmentSets* a, const RegionEdges& other, const EdgeCand
             const PathEdge* g = other.edges[static_cast<std::size_t>(i)];
             PathParam param{};
             PathPoint foot{};
-            if (path_project_point(g->path, p, &param, &foot) && dist(p, foot) < tolerance)
+            if (path_project_point(g->path, p, &param, &foot) && path_point_dist(p, foot) < tolerance)
                 rebuild_joint(prev, edge, foot);
         }
     };
@@ -1012,7 +1007,7 @@ double segment_distance(const PathPoint& p, const PathPoint& a, const PathPoint&
     const double len2 = ab.x * ab.x + ab.y * ab.y;
     double t = len2 > 0.0 ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0.0;
     t = std::clamp(t, 0.0, 1.0);
-    return dist(p, PathPoint{a.x + t * ab.x, a.y + t * ab.y});
+    return path_point_dist(p, PathPoint{a.x + t * ab.x, a.y + t * ab.y});
 }
 
 // Whether the hit, on a straight edge, is a clean crossing of the other
@@ -1034,7 +1029,7 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
         return false;
     }
     const PathPoint& x = hit.point;
-    if (!(dist(x, a0) > gap) || !(dist(x, a1) > gap)) {
+    if (!(path_point_dist(x, a0) > gap) || !(path_point_dist(x, a1) > gap)) {
         return false;
     }
     const PathEdge* crossing = nullptr;
@@ -1065,7 +1060,7 @@ bool clean_crossing(const PathEdge* edge, const PathHit& hit, const RegionEdges&
         b0 = g0;
         b1 = g1;
     }
-    if (!crossing || !(dist(x, b0) > gap) || !(dist(x, b1) > gap)) {
+    if (!crossing || !(path_point_dist(x, b0) > gap) || !(path_point_dist(x, b1) > gap)) {
         return false;
     }
     const PathPoint u{a1.x - a0.x, a1.y - a0.y};
@@ -1148,8 +1143,9 @@ void split_region(PathRegion* region, const RegionEdges& other, const EdgeCandid
                 for (std::size_t i = 0; i < sorted.size(); ++i) {
                     const PathHit* h = sorted[i];
                     cuts.push_back(h->p1.t);
-                    const bool apart = (i == 0 || dist(sorted[i - 1]->point, h->point) > gap) &&
-                                       (i + 1 == sorted.size() || dist(sorted[i + 1]->point, h->point) > gap);
+                    const bool apart =
+                        (i == 0 || path_point_dist(sorted[i - 1]->point, h->point) > gap) &&
+                        (i + 1 == sorted.size() || path_point_dist(sorted[i + 1]->point, h->point) > gap);
 
                     clean.push_back(
                         apart && clean_crossing(edge, *h, other, gap, listed && !many ? &candidates : nullptr, &near)

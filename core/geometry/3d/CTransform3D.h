@@ -3,7 +3,7 @@
 // method takes "before": 0 puts the new step after the transform built so far,
 // non-zero puts it before.
 
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DPoint.h"
 
 #include <cstdint>
 

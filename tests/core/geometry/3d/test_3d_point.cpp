@@ -1,6 +1,6 @@
-#include "core/geometry/C3DPoint.h"
-#include "core/geometry/C3DGeometryObject.h"
-#include "core/geometry/CTransform3D.h"
+#include "core/geometry/3d/C3DGeometryObject.h"
+#include "core/geometry/3d/C3DPoint.h"
+#include "core/geometry/3d/CTransform3D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,11 @@
 #pragma once
 // Point and segment predicates in 3D, and the intersections of segment with
-// segment, edge with plane and triangle with plane. Only x, y and z are used.
+// segment and of edge with plane. Only x, y and z are used.
 // Several tolerances apply to products of lengths, as noted.
 
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DPoint.h"
 
 #include <cstdint>
-
-class C3DTriangle;
 
 // p on the closed segment a-b: |(p - a) x (b - a)| (length times distance from the
 // line) within the tolerance, and p neither before a nor beyond b by more than it
@@ -43,8 +41,3 @@ void IntersectEdgePlane3D(C3DPoint a, C3DPoint b, C3DPoint c, C3DPoint n, C3DPoi
 
 // Removes every point equal (C3DPoint::IsEqual) to an earlier one.
 void RemoveDuplicatePoints3D(C3DPointArray& points);
-
-// The section of the triangle with the plane through c with normal n: true with
-// the two ends when it is a segment; false (outputs untouched) for no crossing, a
-// touching vertex, or a triangle lying in the plane.
-bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second);

@@ -9,7 +9,7 @@
 // and meshes of millions of corners weld in O(n log^2 n) instead of O(n^2)
 // element moves.
 
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DPoint.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
 
 #include "platform/base/Encoding.h"
 

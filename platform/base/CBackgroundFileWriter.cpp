@@ -1,9 +1,9 @@
-#include "core/geometry/CBackgroundFileWriter.h"
+#include "platform/base/CBackgroundFileWriter.h"
 
-#include "core/geometry/ZipImage.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "platform/base/ZipImage.h"
 
 #include <chrono>
 #include <optional>

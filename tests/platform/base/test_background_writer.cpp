@@ -1,6 +1,6 @@
-#include "core/geometry/CBackgroundFileWriter.h"
-#include "core/geometry/ZipImage.h"
+#include "platform/base/CBackgroundFileWriter.h"
 #include "platform/base/StringTable.h"
+#include "platform/base/ZipImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // The facet of every mesh, and the owning triangle array with its cached box and
 // the operations that clean a mesh.
 
-#include "core/geometry/C3DBox.h"
-#include "core/geometry/C3DGeometryObject.h"
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DBox.h"
+#include "core/geometry/3d/C3DGeometryObject.h"
+#include "core/geometry/3d/C3DPoint.h"
 #include "core/geometry/PtrArray.h"
 
 #include <cstdint>
@@ -106,3 +106,8 @@ public:
 
     C3DBox extents;  // all zero: not computed
 };
+
+// The section of the triangle with the plane through c with normal n: true with
+// the two ends when it is a segment; false (outputs untouched) for no crossing, a
+// touching vertex, or a triangle lying in the plane.
+bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second);

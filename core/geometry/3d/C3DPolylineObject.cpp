@@ -1,4 +1,4 @@
-#include "core/geometry/C3DPolylineObject.h"
+#include "core/geometry/3d/C3DPolylineObject.h"
 
 std::vector<std::array<C3DPoint, 3>> C3DPolylineObject::Triangles() const
 {

@@ -1,6 +1,5 @@
-#include "core/geometry/Segment3D.h"
+#include "core/geometry/3d/Segment3D.h"
 
-#include "core/geometry/C3DTriangle.h"
 #include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
@@ -214,20 +213,4 @@ void RemoveDuplicatePoints3D(C3DPointArray& points)
                 ++j;
         }
     }
-}
-
-bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second)
-{
-    const C3DPoint* v = triangle.vertices;
-    C3DPointArray crossings;
-    IntersectEdgePlane3D(v[0], v[1], c, n, crossings);
-    IntersectEdgePlane3D(v[1], v[2], c, n, crossings);
-    IntersectEdgePlane3D(v[2], v[0], c, n, crossings);
-    // A crossing at a vertex is found by both of its edges.
-    RemoveDuplicatePoints3D(crossings);
-    if (crossings.size() != 2)
-        return false;
-    first = *crossings[0];
-    second = *crossings[1];
-    return true;
 }

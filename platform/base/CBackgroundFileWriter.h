@@ -4,7 +4,7 @@
 // "a.dat". Undo steps keep their entities in such writers; the compressed
 // drawing format is written by it.
 
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <atomic>
 #include <condition_variable>

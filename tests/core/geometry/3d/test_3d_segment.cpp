@@ -1,6 +1,6 @@
-#include "core/geometry/C3DTriangle.h"
-#include "core/geometry/CTransform3D.h"
-#include "core/geometry/Segment3D.h"
+#include "core/geometry/3d/C3DTriangle.h"
+#include "core/geometry/3d/CTransform3D.h"
+#include "core/geometry/3d/Segment3D.h"
 
 #include <gtest/gtest.h>
 

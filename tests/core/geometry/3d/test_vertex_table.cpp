@@ -1,4 +1,4 @@
-#include "core/geometry/C3DVertexTable.h"
+#include "core/geometry/3d/C3DVertexTable.h"
 
 #include <gtest/gtest.h>
 

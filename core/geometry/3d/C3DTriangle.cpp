@@ -1,8 +1,8 @@
-#include "core/geometry/C3DTriangle.h"
+#include "core/geometry/3d/C3DTriangle.h"
 
-#include "core/geometry/CTransform3D.h"
+#include "core/geometry/3d/CTransform3D.h"
+#include "core/geometry/3d/Segment3D.h"
 #include "core/geometry/GeometryTolerances.h"
-#include "core/geometry/Segment3D.h"
 
 #include <algorithm>
 
@@ -218,4 +218,20 @@ int32_t C3DTriangleArray::CountNeedles() const
             ++count;
     }
     return count;
+}
+
+bool IntersectTrianglePlane3D(const C3DTriangle& triangle, C3DPoint c, C3DPoint n, C3DPoint& first, C3DPoint& second)
+{
+    const C3DPoint* v = triangle.vertices;
+    C3DPointArray crossings;
+    IntersectEdgePlane3D(v[0], v[1], c, n, crossings);
+    IntersectEdgePlane3D(v[1], v[2], c, n, crossings);
+    IntersectEdgePlane3D(v[2], v[0], c, n, crossings);
+    // A crossing at a vertex is found by both of its edges.
+    RemoveDuplicatePoints3D(crossings);
+    if (crossings.size() != 2)
+        return false;
+    first = *crossings[0];
+    second = *crossings[1];
+    return true;
 }

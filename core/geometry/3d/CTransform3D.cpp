@@ -1,4 +1,4 @@
-#include "core/geometry/CTransform3D.h"
+#include "core/geometry/3d/CTransform3D.h"
 
 #include <cmath>
 
@@ -128,4 +128,11 @@ void CTransform3D::TransformPoint(C3DPoint& point) const
     point = C3DPoint(m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3],  //
                      m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3],  //
                      m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]);
+}
+
+// Defined beside the transform: the point's own files know the transform only by
+// a declaration, so the two units do not include each other.
+void C3DPoint::Transform(const CTransform3D& transform)
+{
+    transform.TransformPoint(*this);
 }

@@ -4,7 +4,7 @@
 // part models and the entities' 3D faces fill it; the 3D scene draws it.
 // This holds what the fillers set; the scene keeps its own device buffers.
 
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DPoint.h"
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "core/geometry/C3DTriangle.h"
-#include "core/geometry/CTransform3D.h"
+#include "core/geometry/3d/C3DTriangle.h"
+#include "core/geometry/3d/CTransform3D.h"
 
 #include <gtest/gtest.h>
 

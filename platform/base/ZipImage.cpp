@@ -1,4 +1,4 @@
-#include "core/geometry/ZipImage.h"
+#include "platform/base/ZipImage.h"
 
 #include <algorithm>
 #include <cstring>

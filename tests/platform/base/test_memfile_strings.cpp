@@ -1,4 +1,4 @@
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 

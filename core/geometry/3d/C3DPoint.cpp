@@ -1,6 +1,5 @@
-#include "core/geometry/C3DPoint.h"
+#include "core/geometry/3d/C3DPoint.h"
 
-#include "core/geometry/CTransform3D.h"
 #include "core/geometry/GeometryTolerances.h"
 
 #include <algorithm>
@@ -53,11 +52,6 @@ void C3DPoint::SnapToStep(double step)
     x = SnapValue(x, step);
     y = SnapValue(y, step);
     z = SnapValue(z, step);
-}
-
-void C3DPoint::Transform(const CTransform3D& transform)
-{
-    transform.TransformPoint(*this);
 }
 
 void CrossProduct3D(C3DPoint& out, const C3DPoint& a, const C3DPoint& b)

@@ -1,6 +1,7 @@
-#include "core/geometry/RecordVersion.h"
+#include "platform/base/RecordVersion.h"
 
-#include "core/geometry/CMioMemFile.h"
+#include "platform/base/CMioMemFile.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 bool VersionIsNewer(std::string_view version, std::string_view than)

@@ -1,0 +1,3 @@
+#include "core/geometry/GeometryTolerances.h"
+
+double LengthTolerance = 0.0;

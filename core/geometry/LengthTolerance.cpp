@@ -1,3 +1,0 @@
-#include "core/geometry/LengthTolerance.h"
-
-double LengthTolerance = 0.0;
