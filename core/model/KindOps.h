@@ -10,8 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CCurve;
+class CQVKCurves;
+struct CPoint2D;
+struct PathParam;
 
 class CKindOps {
 public:
@@ -20,6 +24,33 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions ---------------------
 
     // --- geometry queries and edits --------------------------------------------------------------
+    // Whether the kind offsets the polyline of its drawn path (the offsets'
+    // defaults do so only for such kinds and refuse the rest).
+    virtual bool OffsetsDrawnPath() const;
+    // The offset of the entity by a signed distance, added to result; true
+    // when it added something (regions: when their offset succeeded).
+    virtual bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const;
+    // The offset pieces of the entity, added to result.
+    virtual bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const;
+    // The offset of the entity through a point, added to result; true when
+    // it added something.
+    virtual bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const;
+    // Moves the picked grip vertices of the entity by (dx, dy).
+    virtual void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const;
+    // Adds a vertex on the entity near the point; true when it did.
+    virtual bool InsertVertexNear(CCurve& c, const CPoint2D& point) const;
+    // Whether the entity has a vertex to spare.
+    virtual bool CanRemoveVertex(CCurve& c) const;
+    // Removes vertex i of the entity; true when it did.
+    virtual bool RemoveVertexAt(CCurve& c, int i) const;
+    // Trims the entity at the position (the point (x, y) on it), keeping the part
+    // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
+    virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
+    // Whether the entity can be trimmed.
+    virtual bool CanBeTrimmed() const;
+    // Adds the entity to the trim boundaries with its ends run on by about e;
+    // 1 when added.
+    virtual int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

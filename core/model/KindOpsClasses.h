@@ -11,6 +11,13 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -18,6 +25,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
 };
 
 class CRayKindOps : public CKindOps {
@@ -25,6 +34,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -32,6 +44,10 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -39,6 +55,11 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -46,6 +67,13 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -53,6 +81,12 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -60,6 +94,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -67,6 +104,10 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -81,6 +122,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -88,6 +131,15 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -95,6 +147,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -109,6 +162,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
 };
 
 class CRasterImageKindOps : public CKindOps {
@@ -116,6 +171,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
 };
 
 class CLinearDimKindOps : public CKindOps {
@@ -172,6 +229,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -179,6 +237,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -186,6 +245,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {
@@ -193,4 +253,5 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
 };
