@@ -10,12 +10,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCurve;
+class CLinePattern;
+class CPointList;
+struct CDrawContext;
 class CQVKCurves;
 struct CPoint2D;
 struct PathParam;
+struct PathObj;
 
 class CKindOps {
 public:
@@ -51,6 +56,30 @@ public:
     // Adds the entity to the trim boundaries with its ends run on by about e;
     // 1 when added.
     virtual int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const;
+    // The foot of the perpendicular from (qx, qy) on the drawn path p of the
+    // entity nearest to (fx, fy); none when there is none.
+    virtual std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                      double fy) const;
+    // The direction (radians) of the entity at its end; none for kinds without one.
+    virtual std::optional<double> EndDirection(CCurve& c) const;
+    // The centre of the entity (of its segment, for kinds of several).
+    virtual std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const;
+    // Whether the kind draws with its line pattern's runs.
+    virtual bool IsPatternable() const;
+    // Adds the pattern runs of the entity's geometry to its primitives, the
+    // pattern scaled by scale; 1 when done.
+    virtual int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const;
+    // Draws the entity's own geometry (past the checks every kind shares),
+    // gathering the start points the context asks for.
+    virtual void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const;
+    // Turns the entity round (kinds without a direction stay as they are).
+    virtual void ReverseDirection(CCurve& c) const;
+    // Turns round the entity, or the boundary of it nearest to (x, y); true
+    // when it did.
+    virtual bool ReverseAt(CCurve& c, double x, double y) const;
+    // Moves the start of the entity (or of its boundary nearest to the point)
+    // to the point; true when it did.
+    virtual bool SetStartPoint(CCurve& c, double x, double y) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

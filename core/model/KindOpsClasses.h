@@ -18,6 +18,15 @@ public:
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -27,6 +36,7 @@ public:
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
 };
 
 class CRayKindOps : public CKindOps {
@@ -37,6 +47,7 @@ public:
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -48,6 +59,14 @@ public:
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -60,6 +79,14 @@ public:
     bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -74,6 +101,14 @@ public:
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -87,6 +122,13 @@ public:
     bool CanRemoveVertex(CCurve& c) const override;
     bool RemoveVertexAt(CCurve& c, int i) const override;
     bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -97,6 +139,12 @@ public:
     bool OffsetsDrawnPath() const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -108,6 +156,14 @@ public:
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -115,6 +171,10 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -124,6 +184,11 @@ public:
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
     bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -140,6 +205,9 @@ public:
     bool RemoveVertexAt(CCurve& c, int i) const override;
     int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
     bool CanBeTrimmed() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -148,6 +216,7 @@ public:
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -155,6 +224,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -238,6 +309,7 @@ public:
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -253,5 +325,4 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
-    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
 };
