@@ -21,6 +21,7 @@ class CQVKCurves;
 struct CPoint2D;
 struct PathParam;
 struct PathObj;
+struct PathPoint;
 
 class CKindOps {
 public:
@@ -80,6 +81,22 @@ public:
     // Moves the start of the entity (or of its boundary nearest to the point)
     // to the point; true when it did.
     virtual bool SetStartPoint(CCurve& c, double x, double y) const;
+    // The entity's measure: its length, a text's width, a dimension's value.
+    virtual double Measure(CCurve& c) const;
+    // The area the entity encloses (0 for kinds that enclose none).
+    virtual double Area(CCurve& c) const;
+    // The centre of the entity's area; none for kinds without one.
+    virtual std::optional<CPoint2D> Centroid(CCurve& c) const;
+    // Whether the entity can be lengthened.
+    virtual bool CanLengthen(CCurve& c) const;
+    // Lengthens the entity of length L by d (to target = L + d) at its end or
+    // start; true when it did.
+    virtual bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const;
+    // Lengthens the entity's end (or start) whose point is end and direction
+    // angle towards (x, y), ext along that direction; the new end point, none
+    // when it could not.
+    virtual std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
+                                                     double, double ext) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

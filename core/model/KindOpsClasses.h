@@ -27,6 +27,10 @@ public:
     void ReverseDirection(CCurve& c) const override;
     bool ReverseAt(CCurve& c, double x, double y) const override;
     bool SetStartPoint(CCurve& c, double x, double y) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
+                                             double ext) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -37,6 +41,7 @@ public:
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CRayKindOps : public CKindOps {
@@ -48,6 +53,7 @@ public:
     bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -67,6 +73,11 @@ public:
     void ReverseDirection(CCurve& c) const override;
     bool ReverseAt(CCurve& c, double x, double y) const override;
     bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
+                                             double ext) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -87,6 +98,9 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     bool ReverseAt(CCurve& c, double x, double y) const override;
     bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Measure(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -109,6 +123,12 @@ public:
     void ReverseDirection(CCurve& c) const override;
     bool ReverseAt(CCurve& c, double x, double y) const override;
     bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
+                                             double ext) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -129,6 +149,8 @@ public:
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -145,6 +167,8 @@ public:
     bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -164,6 +188,11 @@ public:
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
+                                             double ext) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -175,6 +204,7 @@ public:
                                               double fy) const override;
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -189,6 +219,8 @@ public:
     bool IsPatternable() const override;
     int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -208,6 +240,7 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     bool ReverseAt(CCurve& c, double x, double y) const override;
     bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -217,6 +250,7 @@ public:
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -226,6 +260,7 @@ public:
     // --- geometry queries and edits
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -251,6 +286,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
 };
 
 class CArcLengthDimKindOps : public CKindOps {
@@ -258,6 +294,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
 };
 
 class COrdinateDimKindOps : public CKindOps {
@@ -265,6 +302,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
 };
 
 class CAngularDimKindOps : public CKindOps {
@@ -272,6 +310,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
 };
 
 class CRadialDimKindOps : public CKindOps {
@@ -279,6 +318,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
 };
 
 class CToleranceKindOps : public CKindOps {
@@ -286,6 +326,7 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
 };
 
 class CLeaderKindOps : public CKindOps {
@@ -310,6 +351,7 @@ public:
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -325,4 +367,6 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    double Measure(CCurve& c) const override;
 };
