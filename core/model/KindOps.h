@@ -18,6 +18,7 @@ class CLinePattern;
 class CPointList;
 struct CDrawContext;
 class CQVKCurves;
+class CUndoStep;
 struct CPoint2D;
 struct PathParam;
 struct PathObj;
@@ -97,6 +98,21 @@ public:
     // when it could not.
     virtual std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
                                                      double, double ext) const;
+    // Whether the entity can be exploded.
+    virtual bool CanExplode(const CCurve& c) const;
+    // Explodes the entity into target (or in place, recorded in step); the
+    // explode result, 1 when the caller removes or erases the entity.
+    virtual int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const;
+    // Adds the entity's polyline form to target; false for kinds without one.
+    virtual bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const;
+    // Whether the entity can be broken between two points.
+    virtual bool CanBreak() const;
+    // Whether the entity can be broken at one point.
+    virtual bool CanBreakAtPoint(CCurve& c) const;
+    // Adds to target what is left of the entity (drawn along drawable) once
+    // the stretch from p1 to p2 is taken out; true when something is left.
+    virtual bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                              const PathParam& p2) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

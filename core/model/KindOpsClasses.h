@@ -31,6 +31,12 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
                                              double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -78,6 +84,11 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
                                              double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -101,6 +112,12 @@ public:
     double Measure(CCurve& c) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -129,6 +146,13 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
                                              double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -151,6 +175,13 @@ public:
     void ReverseDirection(CCurve& c) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -169,6 +200,12 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -193,6 +230,12 @@ public:
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
     std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
                                              double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -221,6 +264,13 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -241,6 +291,9 @@ public:
     bool ReverseAt(CCurve& c, double x, double y) const override;
     bool SetStartPoint(CCurve& c, double x, double y) const override;
     double Area(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -251,6 +304,9 @@ public:
     bool OffsetsDrawnPath() const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -261,6 +317,9 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     void ReverseDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -342,6 +401,8 @@ public:
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -360,6 +421,8 @@ public:
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {
