@@ -16,6 +16,7 @@
 class CCurve;
 class CLinePattern;
 class CPointList;
+class CPrimitiveList;
 struct CDrawContext;
 class CQVKCurves;
 class CUndoStep;
@@ -113,6 +114,20 @@ public:
     // the stretch from p1 to p2 is taken out; true when something is left.
     virtual bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                               const PathParam& p2) const;
+    // Adds the entity, scaled, turned about the centre and moved by (dx, dy),
+    // to the primitive list.
+    virtual void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
+                                    double s, const CPoint2D& rotationCentre) const;
+    // Draws the entity scaled, turned by the angle of cosine c and sine s and
+    // moved to the position (an insert's pieces).
+    virtual void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                 double s) const;
+    // Adds the grip points the display shows for the entity of drawn path p
+    // (until the editing code installs its own lists).
+    virtual void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const;
+    // Adds the entity's special grip points (midpoints, centres) to its grip
+    // list; p is its path.
+    virtual void OverlaySpecialPoints(CCurve& c, const PathObj* p) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

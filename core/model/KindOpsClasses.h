@@ -37,6 +37,11 @@ public:
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -89,6 +94,11 @@ public:
     bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -118,6 +128,12 @@ public:
     bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -153,6 +169,11 @@ public:
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -182,6 +203,10 @@ public:
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -206,6 +231,10 @@ public:
     bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -236,6 +265,10 @@ public:
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -248,6 +281,7 @@ public:
     std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -271,6 +305,10 @@ public:
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -294,6 +332,11 @@ public:
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
 };
 
 class CTextKindOps : public CKindOps {
