@@ -25,6 +25,16 @@ struct PathParam;
 struct PathObj;
 struct PathPoint;
 
+// One contour of an entity's face: the path on its owner (the entity or one
+// of its islands), whether it is the outline, and whether it is curved and
+// tessellated as its polyline approximation.
+struct CFaceContour {
+    CCurve* owner = nullptr;
+    PathObj* path = nullptr;
+    bool outline = true;
+    bool flatten = false;
+};
+
 class CKindOps {
 public:
     virtual ~CKindOps() = default;
@@ -128,6 +138,10 @@ public:
     // Adds the entity's special grip points (midpoints, centres) to its grip
     // list; p is its path.
     virtual void OverlaySpecialPoints(CCurve& c, const PathObj* p) const;
+    // The contours of the entity's face, outline first; none for kinds without a face.
+    virtual std::vector<CFaceContour> FaceContours(CCurve& c) const;
+    // Whether the entity bounds a face that can be tessellated.
+    virtual bool CanTessellate(CCurve& c) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

@@ -134,6 +134,8 @@ public:
                          double s) const override;
     void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -174,6 +176,8 @@ public:
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -207,6 +211,8 @@ public:
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -235,6 +241,8 @@ public:
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -309,6 +317,8 @@ public:
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -337,6 +347,8 @@ public:
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
     void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
 };
 
 class CTextKindOps : public CKindOps {
