@@ -8,6 +8,8 @@
 //
 // The objects are registered through the kind registry of CKindRecord.h.
 
+#include "core/geometry/path/base/PathObj.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -142,6 +144,17 @@ public:
     virtual std::vector<CFaceContour> FaceContours(CCurve& c) const;
     // Whether the entity bounds a face that can be tessellated.
     virtual bool CanTessellate(CCurve& c) const;
+    // Whether the entity, drawn along p, is closed.
+    virtual bool IsClosed(CCurve& c, PathObj* p) const;
+    // Adds the entity's node points (ends, centres, fit points, vertices) to out.
+    virtual void NodePoints(CCurve& c, CPointList& out) const;
+    // Whether the entity can be offset.
+    virtual bool CanOffset() const;
+    // What a circle tangent to the entity (drawn along p, picked on the
+    // segment) must touch, pieces run on by reach; null when the kind has none.
+    virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
+    // Whether the entity is an open path.
+    virtual bool IsOpenPath(CCurve& c) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

@@ -42,6 +42,10 @@ public:
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -53,6 +57,9 @@ public:
     bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CRayKindOps : public CKindOps {
@@ -65,6 +72,9 @@ public:
     int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
     std::optional<double> EndDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -99,6 +109,8 @@ public:
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -136,6 +148,9 @@ public:
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -178,6 +193,8 @@ public:
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -213,6 +230,10 @@ public:
                          double s) const override;
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -243,6 +264,8 @@ public:
                          double s) const override;
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -277,6 +300,8 @@ public:
                             const CPoint2D& rotationCentre) const override;
     void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
                          double s) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -290,6 +315,9 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
     void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    bool CanOffset() const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -319,6 +347,8 @@ public:
                          double s) const override;
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -349,6 +379,7 @@ public:
     void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -362,6 +393,7 @@ public:
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -375,6 +407,7 @@ public:
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanOffset() const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -384,6 +417,7 @@ public:
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
 };
 
 class CRasterImageKindOps : public CKindOps {
@@ -393,6 +427,7 @@ public:
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
 };
 
 class CLinearDimKindOps : public CKindOps {
@@ -401,6 +436,8 @@ public:
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CArcLengthDimKindOps : public CKindOps {
@@ -409,6 +446,8 @@ public:
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class COrdinateDimKindOps : public CKindOps {
@@ -417,6 +456,8 @@ public:
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CAngularDimKindOps : public CKindOps {
@@ -425,6 +466,8 @@ public:
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CRadialDimKindOps : public CKindOps {
@@ -433,6 +476,8 @@ public:
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CToleranceKindOps : public CKindOps {
@@ -441,6 +486,8 @@ public:
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CLeaderKindOps : public CKindOps {
@@ -448,6 +495,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CInsertKindOps : public CKindOps {
@@ -458,6 +507,8 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -468,6 +519,8 @@ public:
     bool OffsetsDrawnPath() const override;
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -478,6 +531,8 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool CanExplode(const CCurve& c) const override;
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {
@@ -487,4 +542,5 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
 };
