@@ -155,6 +155,11 @@ public:
     virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
     // Whether the entity is an open path.
     virtual bool IsOpenPath(CCurve& c) const;
+    // Whether the entity is kept when it is added to a symbol.
+    virtual bool DrawsInSymbol() const;
+    // Converts a normalised copy of the entity into pieces (w2) or parts
+    // (out); false for the kinds that are ignored and for regions.
+    virtual bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

@@ -46,6 +46,8 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -111,6 +113,8 @@ public:
     void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -151,6 +155,8 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -195,6 +201,8 @@ public:
     bool CanTessellate(CCurve& c) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -234,6 +242,8 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -266,6 +276,8 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -302,6 +314,8 @@ public:
                          double s) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -349,6 +363,8 @@ public:
     bool CanTessellate(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -380,6 +396,8 @@ public:
     std::vector<CFaceContour> FaceContours(CCurve& c) const override;
     bool CanTessellate(CCurve& c) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -394,6 +412,7 @@ public:
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -408,6 +427,7 @@ public:
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanOffset() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
