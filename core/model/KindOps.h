@@ -16,6 +16,8 @@
 #include <vector>
 
 class CCurve;
+class CEdgeGraph;
+enum class GeosGeometryClass;
 class CLinePattern;
 class CPointList;
 class CPrimitiveList;
@@ -160,6 +162,16 @@ public:
     // Converts a normalised copy of the entity into pieces (w2) or parts
     // (out); false for the kinds that are ignored and for regions.
     virtual bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const;
+    // What the entity becomes in the geometry engine: a point, a line string or
+    // a polygon (none for the kinds it leaves out).
+    virtual GeosGeometryClass GeosClass() const;
+    // Splits the entity at the positions into pieces added to target; true
+    // when it did.
+    virtual bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                  bool select) const;
+    // Adds the entity's edges to the graph, setting approximated when curves
+    // went in as polylines; false when the export must stop.
+    virtual bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

@@ -48,6 +48,10 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -115,6 +119,8 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -157,6 +163,10 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -203,6 +213,8 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -244,6 +256,8 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -278,6 +292,10 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -316,6 +334,10 @@ public:
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -332,6 +354,7 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     void NodePoints(CCurve& c, CPointList& out) const override;
     bool CanOffset() const override;
+    GeosGeometryClass GeosClass() const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -365,6 +388,8 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -398,6 +423,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -413,6 +439,8 @@ public:
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -428,6 +456,8 @@ public:
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanOffset() const override;
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -438,6 +468,8 @@ public:
     bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CRasterImageKindOps : public CKindOps {
@@ -448,6 +480,9 @@ public:
     bool OffsetsDrawnPath() const override;
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CLinearDimKindOps : public CKindOps {
@@ -529,6 +564,7 @@ public:
     int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
+    GeosGeometryClass GeosClass() const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -541,6 +577,8 @@ public:
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -563,4 +601,6 @@ public:
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
