@@ -172,6 +172,9 @@ public:
     // Adds the entity's edges to the graph, setting approximated when curves
     // went in as polylines; false when the export must stop.
     virtual bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const;
+    // Turns the entity into the piece a contour around a point is traced
+    // through; false when it takes no part and is dropped.
+    virtual bool PrepareForContour(CCurve& c) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

@@ -52,6 +52,7 @@ public:
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -121,6 +122,7 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -167,6 +169,7 @@ public:
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -215,6 +218,7 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -258,6 +262,7 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -296,6 +301,7 @@ public:
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -338,6 +344,7 @@ public:
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -390,6 +397,7 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CRegionKindOps : public CKindOps {
