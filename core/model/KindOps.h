@@ -175,6 +175,12 @@ public:
     // Turns the entity into the piece a contour around a point is traced
     // through; false when it takes no part and is dropped.
     virtual bool PrepareForContour(CCurve& c) const;
+    // Makes piece the part of source (its kind's object answers) that a fillet
+    // runs from, picked on the segment; false when it has none.
+    virtual bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const;
+    // Moves the entity's end (or start) to the point along its own course;
+    // true when it did.
+    virtual bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

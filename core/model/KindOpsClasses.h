@@ -53,6 +53,8 @@ public:
                           bool select) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -123,6 +125,8 @@ public:
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -219,6 +223,8 @@ public:
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -263,6 +269,7 @@ public:
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -345,6 +352,8 @@ public:
                           bool select) const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CPointKindOps : public CKindOps {
