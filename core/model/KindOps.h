@@ -111,13 +111,13 @@ public:
     // Lengthens the entity's end (or start) whose point is end and direction
     // angle towards (x, y), ext along that direction; the new end point, none
     // when it could not.
-    virtual std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
-                                                     double, double ext) const;
+    virtual std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                                     double angle, double ext) const;
     // Whether the entity can be exploded.
     virtual bool CanExplode(const CCurve& c) const;
     // Explodes the entity into target (or in place, recorded in step); the
     // explode result, 1 when the caller removes or erases the entity.
-    virtual int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const;
+    virtual int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const;
     // Adds the entity's polyline form to target; false for kinds without one.
     virtual bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const;
     // Whether the entity can be broken between two points.
@@ -161,7 +161,7 @@ public:
     virtual bool DrawsInSymbol() const;
     // Converts a normalised copy of the entity into pieces (w2) or parts
     // (out); false for the kinds that are ignored and for regions.
-    virtual bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const;
+    virtual bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const;
     // What the entity becomes in the geometry engine: a point, a line string or
     // a polygon (none for the kinds it leaves out).
     virtual GeosGeometryClass GeosClass() const;

@@ -29,10 +29,10 @@ public:
     bool SetStartPoint(CCurve& c, double x, double y) const override;
     bool CanLengthen(CCurve& c) const override;
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
-    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
-                                             double ext) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
@@ -47,7 +47,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
@@ -106,10 +106,10 @@ public:
     double Area(CCurve& c) const override;
     bool CanLengthen(CCurve& c) const override;
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
-    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
-                                             double ext) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
                       const PathParam& p2) const override;
@@ -121,7 +121,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -151,7 +151,7 @@ public:
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
@@ -168,7 +168,7 @@ public:
     void NodePoints(CCurve& c, CPointList& out) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
@@ -200,10 +200,10 @@ public:
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
     bool CanLengthen(CCurve& c) const override;
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
-    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
-                                             double ext) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
@@ -219,7 +219,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -248,7 +248,7 @@ public:
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
@@ -265,7 +265,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -289,7 +289,7 @@ public:
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanBreak() const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
@@ -303,7 +303,7 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
@@ -331,10 +331,10 @@ public:
     double Area(CCurve& c) const override;
     bool CanLengthen(CCurve& c) const override;
     bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
-    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&, double,
-                                             double ext) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
     bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
@@ -346,7 +346,7 @@ public:
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool IsOpenPath(CCurve& c) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
@@ -388,7 +388,7 @@ public:
     double Area(CCurve& c) const override;
     std::optional<CPoint2D> Centroid(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanBreak() const override;
     bool CanBreakAtPoint(CCurve& c) const override;
@@ -403,7 +403,7 @@ public:
     bool IsClosed(CCurve& c, PathObj* p) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
     bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
     bool PrepareForContour(CCurve& c) const override;
@@ -428,7 +428,7 @@ public:
     bool SetStartPoint(CCurve& c, double x, double y) const override;
     double Area(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                             const CPoint2D& rotationCentre) const override;
@@ -439,7 +439,7 @@ public:
     bool CanTessellate(CCurve& c) const override;
     PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
     bool DrawsInSymbol() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     GeosGeometryClass GeosClass() const override;
 };
 
@@ -452,10 +452,10 @@ public:
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
     double Measure(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
 };
@@ -469,10 +469,10 @@ public:
     void ReverseDirection(CCurve& c) const override;
     double Measure(CCurve& c) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
     bool CanOffset() const override;
-    bool ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
 };
@@ -578,7 +578,7 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
     GeosGeometryClass GeosClass() const override;
@@ -605,7 +605,7 @@ public:
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
     bool CanExplode(const CCurve& c) const override;
-    int Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
     bool CanOffset() const override;
 };
