@@ -5,6 +5,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -125,45 +126,98 @@ PathObjPtr ExtendPiece(const PathObj* piece, double reach)
     return nullptr;
 }
 
+// Straight kinds are touched anywhere on their infinite line.
+PathObjPtr StraightTangentTarget(CCurve& c, double reach)
+{
+    PathPoint s{};
+    PathPoint e{};
+    PathObj* main = c.GetPath(1);
+    if (!main || !path_start_point(main, &s) || !path_end_point(main, &e))
+        return nullptr;
+    return InfiniteLine(s, e, reach);
+}
+
+PathObjPtr PickedPieceExtended(CCurve& c, int segment, double reach)
+{
+    PathObjPtr piece = PickedPiece(c, segment);
+    return ExtendPiece(piece.get(), reach);
+}
+
+}  // namespace
+
+PathObjPtr CKindOps::TangentTarget(CCurve&, PathObj*, int, double) const
+{
+    return nullptr;
+}
+
+PathObjPtr CLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
+{
+    return StraightTangentTarget(c, reach);
+}
+
+PathObjPtr CConstructionLineKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
+{
+    return StraightTangentTarget(c, reach);
+}
+
+PathObjPtr CRayKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
+{
+    return StraightTangentTarget(c, reach);
+}
+
+PathObjPtr CArcKindOps::TangentTarget(CCurve& c, PathObj*, int, double reach) const
+{
+    return PickedPieceExtended(c, 0, reach);
+}
+
+PathObjPtr CCircleKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
+{
+    return PathObjPtr(path_clone(p));
+}
+
+PathObjPtr CSplineKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
+{
+    return PathObjPtr(path_clone(p));
+}
+
+PathObjPtr CEllipseKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
+{
+    return PathObjPtr(path_clone(p));
+}
+
+PathObjPtr CEllipticalArcKindOps::TangentTarget(CCurve&, PathObj* p, int, double) const
+{
+    return PathObjPtr(path_clone(p));
+}
+
+// A smart shape's short sides are too short to extend: the whole shape is touched.
+PathObjPtr CSmartShapeKindOps::TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const
+{
+    PathObjPtr piece = PickedPiece(c, segment);
+    if (piece && path_length(piece.get()) < kShortSideFactor * ModelLengthTolerance())
+        return PathObjPtr(path_clone(p));
+    return ExtendPiece(piece.get(), reach);
+}
+
+PathObjPtr CPolylineKindOps::TangentTarget(CCurve& c, PathObj*, int segment, double reach) const
+{
+    return PickedPieceExtended(c, segment, reach);
+}
+
+PathObjPtr CRegionKindOps::TangentTarget(CCurve& c, PathObj*, int segment, double reach) const
+{
+    return PickedPieceExtended(c, segment, reach);
+}
+
+namespace {
+
 // What a circle tangent to the entity must touch; null when the kind has none.
 PathObjPtr TangentTarget(CCurve& c, int segment, double reach)
 {
-    using namespace CurveKind;
     PathObj* p = c.GetPath();
     if (!p)
         return nullptr;
-    switch (c.kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        PathPoint s{};
-        PathPoint e{};
-        PathObj* main = c.GetPath(1);
-        if (!main || !path_start_point(main, &s) || !path_end_point(main, &e))
-            return nullptr;
-        return InfiniteLine(s, e, reach);
-    }
-    case Arc: {
-        PathObjPtr piece = PickedPiece(c, 0);
-        return ExtendPiece(piece.get(), reach);
-    }
-    case Circle:
-    case Spline:
-    case Ellipse:
-    case EllipticalArc: return PathObjPtr(path_clone(p));
-    case SmartShape: {
-        PathObjPtr piece = PickedPiece(c, segment);
-        if (piece && path_length(piece.get()) < kShortSideFactor * ModelLengthTolerance())
-            return PathObjPtr(path_clone(p));
-        return ExtendPiece(piece.get(), reach);
-    }
-    case Polyline:
-    case Region: {
-        PathObjPtr piece = PickedPiece(c, segment);
-        return ExtendPiece(piece.get(), reach);
-    }
-    default: return nullptr;
-    }
+    return GetKindOps(c.kind).TangentTarget(c, p, segment, reach);
 }
 }  // namespace
 
@@ -357,16 +411,39 @@ bool CCurve::MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double 
     return true;
 }
 
+bool CKindOps::IsOpenPath(CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::IsOpenPath(CCurve&) const
+{
+    return true;
+}
+
+bool CArcKindOps::IsOpenPath(CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::IsOpenPath(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::IsOpenPath(CCurve& c) const
+{
+    return !c.IsClosed();
+}
+
+bool CSplineKindOps::IsOpenPath(CCurve& c) const
+{
+    return !c.IsClosed();
+}
+
 bool CCurve::IsOpenPathKind()
 {
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::EllipticalArc: return true;
-    case CurveKind::Polyline:
-    case CurveKind::Spline: return !IsClosed();
-    default: return false;
-    }
+    return GetKindOps(kind).IsOpenPath(*this);
 }
 
 bool CCurve::MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius)

@@ -1,4 +1,5 @@
 #include "core/model/CCurve.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/TextLayout.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -223,17 +224,74 @@ int32_t CCurve::MatchesFilter(int32_t mask) const
     return mask & FilterBitsOf(kind);
 }
 
+bool CKindOps::CanOffset() const
+{
+    return true;
+}
+
+bool CPointKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CMultilineTextKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CInsertKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CAttributeKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CXrefKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CLinearDimKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CArcLengthDimKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool COrdinateDimKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CAngularDimKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CRadialDimKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CToleranceKindOps::CanOffset() const
+{
+    return false;
+}
+
+bool CLeaderKindOps::CanOffset() const
+{
+    return false;
+}
+
 bool CCurve::CanOffset() const
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Point:
-    case MultilineText:
-    case Insert:
-    case Attribute:
-    case Xref: return false;
-    default: return !(kind >= LinearDim && kind <= Leader);
-    }
+    return GetKindOps(kind).CanOffset();
 }
 
 // --- kind records ----------------------------------------------------------------------------

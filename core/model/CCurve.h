@@ -727,6 +727,9 @@ public:
     std::vector<CSynchroPoint> syncPoints;
 
 private:
+    // A region draws through its own routine below.
+    friend class CRegionKindOps;
+
     // The fillet of pieces that are not all lines and arcs: through offsets
     // of working copies and their intersections.
     bool ComputeFilletOfPaths(CCurve& b, CPoint2D pickA, CPoint2D pickB, double r, int& tangentA, int& tangentB,

@@ -5,6 +5,7 @@
 #include "core/model/CCurveTransformInternal.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -73,33 +74,219 @@ double EccentricAngle(const EllipseGeometry& g, double x, double y)
 
 }  // namespace
 
+bool CKindOps::CanBreak() const
+{
+    return false;
+}
+
+bool CLineKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CArcKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CCircleKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CSplineKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanBreak() const
+{
+    return true;
+}
+
 bool CCurve::CanBreak() const
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Line:
-    case Arc:
-    case Circle:
-    case Polyline:
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: return true;
-    default: return false;
-    }
+    return GetKindOps(kind).CanBreak();
+}
+
+bool CKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CSplineKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanBreakAtPoint(CCurve& c) const
+{
+    return !c.IsClosed();
 }
 
 bool CCurve::CanBreakAtPoint()
 {
+    return GetKindOps(kind).CanBreakAtPoint(*this);
+}
+
+namespace {
+
+// A piece left by a break takes the entity's style and layer.
+void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece)
+{
+    piece.CopyStyle(c);
+    target.InsertCurveCopy(&piece, nullptr, c.layer);
+}
+
+// Lines and arcs keep their kind; the pieces of the other kinds that break
+// along their drawn path are polylines.
+bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1, const PathParam& p2)
+{
     using namespace CurveKind;
-    switch (kind) {
-    case Line:
-    case Spline:
-    case EllipticalArc:
-    case SmartShape: return true;
-    case Polyline: return !IsClosed();
-    default: return false;
+    const int16_t pieceKind = c.kind == Line || c.kind == Arc ? c.kind : Polyline;
+    auto a = PieceOf(c, drawable, nullptr, &p1, pieceKind);
+    auto b = PieceOf(c, drawable, &p2, nullptr, pieceKind);
+    if (a && pieceKind == Polyline)
+        FlattenToPolyline(*a);
+    if (b && pieceKind == Polyline)
+        FlattenToPolyline(*b);
+    if (pieceKind == Polyline && c.IsClosed() && a && b) {
+        // The stretch over the closing point is one piece.
+        PathObj* joined = b->TakePath();
+        CCurve::AppendPathToPath(a->GetPath(1), joined);
+        b->SetPath(joined, false, Polyline);
+        b->UpdatePathBox();
+        AddBreakPiece(c, target, *b);
+        return true;
     }
+    if (a)
+        AddBreakPiece(c, target, *a);
+    if (b)
+        AddBreakPiece(c, target, *b);
+    return a || b;
+}
+
+}  // namespace
+
+bool CKindOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
+{
+    return false;
+}
+
+bool CLineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                               const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CPolylineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                    const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CSplineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                  const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CSmartShapeKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                      const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CCircleKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                  const PathParam& p2) const
+{
+    auto g = CircleOf(c);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
+        return false;
+    CCurve arc;
+    if (!arc.MakeArcStartCenterEndDirected(CPoint2D(x2, y2), g->centre, CPoint2D(x1, y1), 1))
+        return false;
+    AddBreakPiece(c, target, arc);
+    return true;
+}
+
+bool CEllipseKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                   const PathParam& p2) const
+{
+    auto g = EllipseOfCurve(c);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
+        return false;
+    CCurve arc;
+    arc.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, EccentricAngle(*g, x2, y2),
+                          EccentricAngle(*g, x1, y1), true, true);
+    AddBreakPiece(c, target, arc);
+    return true;
+}
+
+bool CEllipticalArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                         const PathParam& p2) const
+{
+    auto g = EllipseOfCurve(c);
+    const CEllipticalArcData* d = c.GetEllipticalArcData();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!g || !d || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
+        return false;
+    double t1 = EccentricAngle(*g, x1, y1);
+    double t2 = EccentricAngle(*g, x2, y2);
+    NormalizeAngleFrom(t1, d->startAngle);
+    NormalizeAngleFrom(t2, d->startAngle);
+    bool any = false;
+    if (t1 - d->startAngle > kModelGeomTolerance) {
+        CCurve a;
+        a.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, t1, true, true);
+        AddBreakPiece(c, target, a);
+        any = true;
+    }
+    if (d->endAngle - t2 > kModelGeomTolerance) {
+        CCurve b;
+        b.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, t2, d->endAngle, true, true);
+        AddBreakPiece(c, target, b);
+        any = true;
+    }
+    return any;
 }
 
 bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second)
@@ -112,86 +299,5 @@ bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBr
     PathObj* drawable = GetPath(0);
     if (!drawable)
         return false;
-    using namespace CurveKind;
-    const auto add = [&](CCurve& piece) {
-        piece.CopyStyle(*this);
-        target.InsertCurveCopy(&piece, nullptr, layer);
-    };
-    switch (kind) {
-    case Line:
-    case Arc:
-    case Polyline:
-    case Spline:
-    case SmartShape: {
-        const int16_t pieceKind = kind == Line || kind == Arc ? kind : Polyline;
-        auto a = PieceOf(*this, drawable, nullptr, &p1, pieceKind);
-        auto b = PieceOf(*this, drawable, &p2, nullptr, pieceKind);
-        if (a && pieceKind == Polyline)
-            FlattenToPolyline(*a);
-        if (b && pieceKind == Polyline)
-            FlattenToPolyline(*b);
-        if (pieceKind == Polyline && IsClosed() && a && b) {
-            // The stretch over the closing point is one piece.
-            PathObj* joined = b->TakePath();
-            AppendPathToPath(a->GetPath(1), joined);
-            b->SetPath(joined, false, Polyline);
-            b->UpdatePathBox();
-            add(*b);
-            return true;
-        }
-        if (a)
-            add(*a);
-        if (b)
-            add(*b);
-        return a || b;
-    }
-    case Circle: {
-        auto g = CircleOf(*this);
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!g || !GetPointAtParam(p1, x1, y1) || !GetPointAtParam(p2, x2, y2))
-            return false;
-        CCurve arc;
-        if (!arc.MakeArcStartCenterEndDirected(CPoint2D(x2, y2), g->centre, CPoint2D(x1, y1), 1))
-            return false;
-        add(arc);
-        return true;
-    }
-    case Ellipse: {
-        auto g = EllipseOfCurve(*this);
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!g || !GetPointAtParam(p1, x1, y1) || !GetPointAtParam(p2, x2, y2))
-            return false;
-        CCurve arc;
-        arc.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, EccentricAngle(*g, x2, y2),
-                              EccentricAngle(*g, x1, y1), true, true);
-        add(arc);
-        return true;
-    }
-    case EllipticalArc: {
-        auto g = EllipseOfCurve(*this);
-        const CEllipticalArcData* d = GetEllipticalArcData();
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!g || !d || !GetPointAtParam(p1, x1, y1) || !GetPointAtParam(p2, x2, y2))
-            return false;
-        double t1 = EccentricAngle(*g, x1, y1);
-        double t2 = EccentricAngle(*g, x2, y2);
-        NormalizeAngleFrom(t1, d->startAngle);
-        NormalizeAngleFrom(t2, d->startAngle);
-        bool any = false;
-        if (t1 - d->startAngle > kModelGeomTolerance) {
-            CCurve a;
-            a.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, t1, true, true);
-            add(a);
-            any = true;
-        }
-        if (d->endAngle - t2 > kModelGeomTolerance) {
-            CCurve b;
-            b.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, t2, d->endAngle, true, true);
-            add(b);
-            any = true;
-        }
-        return any;
-    }
-    default: return false;
-    }
+    return GetKindOps(kind).BreakBetween(*this, target, drawable, p1, p2);
 }

@@ -10,6 +10,7 @@
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/TextLayout.h"
 #include "core/model/UndoHistory.h"
@@ -245,111 +246,274 @@ ExplodeFn RegisterExplode(int16_t kind, ExplodeFn fn)
     return previous;
 }
 
+bool CKindOps::CanExplode(const CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CArcKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CCircleKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CSplineKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CEllipseKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CRegionKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CTextKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CMultilineTextKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CXrefKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+// Only inserts of blocks marked explodable.
+bool CInsertKindOps::CanExplode(const CCurve& c) const
+{
+    const CKindHooks& hooks = GetKindHooks();
+    const CBlockDef* block = hooks.insertBlock ? hooks.insertBlock(c) : nullptr;
+    return block && block->byte1 != 0;
+}
+
 bool CCurve::CanExplode() const
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Line:
-    case Arc:
-    case Circle:
-    case Polyline:
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape:
-    case Region:
-    case Text:
-    case MultilineText:
-    case Xref: return true;
-    case Insert: {
-        const CKindHooks& hooks = GetKindHooks();
-        const CBlockDef* block = hooks.insertBlock ? hooks.insertBlock(*this) : nullptr;
-        return block && block->byte1 != 0;
-    }
-    default: return false;
-    }
+    return GetKindOps(kind).CanExplode(*this);
+}
+
+int CKindOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
+{
+    return 0;
+}
+
+int CLineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return c.primitives ? PrimitivesToCurves(c, target) : 0;
+}
+
+namespace {
+
+// Arcs and circles become the polyline of their path, curved kinds the
+// polyline they are drawn with; both in place, recorded for undo first.
+int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
+{
+    PathObj* p = c.GetPath(1);
+    if (!p)
+        return 0;
+    if (step)
+        step->RecordCurve(&c, expectedCount);
+    BecomePolyline(c, PathToPolylinePath(p, ModelLengthTolerance()));
+    return 0;
+}
+
+int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
+{
+    PathObj* drawn = c.GetPath();
+    if (!drawn)
+        return 0;
+    if (step)
+        step->RecordCurve(&c, expectedCount);
+    BecomePolyline(c, path_clone(drawn));
+    return 0;
+}
+
+}  // namespace
+
+int CArcKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeArcInPlace(c, step, expectedCount);
+}
+
+int CCircleKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeArcInPlace(c, step, expectedCount);
+}
+
+int CSplineKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CEllipseKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CEllipticalArcKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CSmartShapeKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CPolylineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    if (c.primitives)
+        return PrimitivesToCurves(c, target);
+    if (target)
+        ExplodePolylineSegments(c, *target);
+    return 1;
+}
+
+int CRegionKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    if (c.primitives)
+        return PrimitivesToCurves(c, target);
+    return ExplodeRegion(c, target);
+}
+
+int CXrefKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return ExplodeXref(c, target);
+}
+
+int CTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return ExplodeText(c, target);
+}
+
+int CMultilineTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return ExplodeText(c, target);
+}
+
+int CInsertKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return RunExplodeHook(c, target);
 }
 
 int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Line: return primitives ? PrimitivesToCurves(*this, target) : 0;
-    case Arc:
-    case Circle: {
-        PathObj* p = GetPath(1);
-        if (!p)
-            return 0;
-        if (step)
-            step->RecordCurve(this, expectedCount);
-        BecomePolyline(*this, PathToPolylinePath(p, ModelLengthTolerance()));
-        return 0;
-    }
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: {
-        PathObj* drawn = GetPath();
-        if (!drawn)
-            return 0;
-        if (step)
-            step->RecordCurve(this, expectedCount);
-        BecomePolyline(*this, path_clone(drawn));
-        return 0;
-    }
-    case Polyline:
-        if (primitives)
-            return PrimitivesToCurves(*this, target);
-        if (target)
-            ExplodePolylineSegments(*this, *target);
-        return 1;
-    case Region:
-        if (primitives)
-            return PrimitivesToCurves(*this, target);
-        return ExplodeRegion(*this, target);
-    case Xref: return ExplodeXref(*this, target);
-    case Text:
-    case MultilineText: return ExplodeText(*this, target);
-    case Insert: return RunExplodeHook(*this, target);
-    default: return 0;
-    }
+    return GetKindOps(kind).Explode(*this, target, step, expectedCount);
+}
+
+bool CKindOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
+{
+    return false;
+}
+
+// A circle becomes a closed polyline of two half arcs.
+bool CCircleKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    PathObj* p = c.GetPath(1);
+    PathPoint centre{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t direction = 0;
+    if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &direction))
+        return false;
+    CCurve* made = target.AddNewCurve(nullptr);
+    made->Copy(c);
+    made->BeginPolyline(centre.x + r, centre.y);
+    made->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
+    made->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
+    return true;
+}
+
+bool CPolylineKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    return true;
+}
+
+bool CRegionKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    return true;
+}
+
+namespace {
+
+// Curved kinds become their drawn polyline with arcs fitted back in.
+bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
+{
+    CCurve* made = target.AddNewCurve(nullptr);
+    made->Copy(c);
+    made->Explode(nullptr, nullptr, 1);
+    FitArcs(*made, ModelLengthTolerance());
+    return true;
+}
+
+bool ConvertText(CCurve& c, CQVKCurves& target)
+{
+    CCurve temporary(-1);
+    temporary.Copy(c);
+    return temporary.Explode(&target, nullptr, 1) != 0;
+}
+
+}  // namespace
+
+bool CSplineKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertFittingArcs(c, target);
+}
+
+bool CEllipseKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertFittingArcs(c, target);
+}
+
+bool CSmartShapeKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertFittingArcs(c, target);
+}
+
+bool CTextKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertText(c, target);
+}
+
+bool CMultilineTextKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertText(c, target);
 }
 
 bool CCurve::ConvertToPolylines(CQVKCurves& target)
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Circle: {
-        PathObj* p = GetPath(1);
-        PathPoint centre{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t direction = 0;
-        if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &direction))
-            return false;
-        CCurve* c = target.AddNewCurve(nullptr);
-        c->Copy(*this);
-        c->BeginPolyline(centre.x + r, centre.y);
-        c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
-        c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
-        return true;
-    }
-    case Polyline:
-    case Region: target.InsertCurveCopy(this, nullptr, kCurrentLayerCode); return true;
-    case Spline:
-    case Ellipse:
-    case SmartShape: {
-        CCurve* c = target.AddNewCurve(nullptr);
-        c->Copy(*this);
-        c->Explode(nullptr, nullptr, 1);
-        FitArcs(*c, ModelLengthTolerance());
-        return true;
-    }
-    case Text:
-    case MultilineText: {
-        CCurve temporary(-1);
-        temporary.Copy(*this);
-        return temporary.Explode(&target, nullptr, 1) != 0;
-    }
-    default: return false;
-    }
+    return GetKindOps(kind).ConvertToPolylines(*this, target);
 }

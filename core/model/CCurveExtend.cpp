@@ -6,6 +6,7 @@
 #include "core/model/EntityDirection.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityProjection.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -143,118 +144,128 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
     return true;
 }
 
+bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
+{
+    return false;
+}
+
+bool CLineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return false;
+    const CPoint2D fixed = atEnd ? s : e;
+    const CPoint2D moved = atEnd ? e : s;
+    const double len = Dist(fixed, moved);
+    if (len < kModelGeomTolerance)
+        return false;
+    const double d = Dist(fixed, point);
+    const CPoint2D to(fixed.x + (moved.x - fixed.x) / len * d, fixed.y + (moved.y - fixed.y) / len * d);
+    c.MakeSegment(atEnd ? fixed : to, atEnd ? to : fixed, CurveKind::Line);
+    return true;
+}
+
+bool CArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    CSegment seg;
+    if (!c.GetSegment(seg, 0, true) || !seg.arc)
+        return false;
+    const bool ccw = seg.sweep >= 0.0;
+    const double aP = AngleFrom(seg.cx, seg.cy, point);
+    const double aS = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.sx, seg.sy));
+    const double aE = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.ex, seg.ey));
+    const double sweep = atEnd ? SweepTowards(aS, aP, ccw) : SweepTowards(aP, aE, ccw);
+    const CPoint2D start = atEnd ? CPoint2D(seg.sx, seg.sy) : OnCircle(seg, point);
+    CCurve made(-1);
+    if (!made.MakeArcStartCenterAngle(start, CPoint2D(seg.cx, seg.cy), sweep))
+        return false;
+    c.SetPath(made.TakePath(), false, CurveKind::Arc);
+    return true;
+}
+
+bool CPolylineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true) || segs.empty())
+        return false;
+    int segment = 0;
+    double t = 0.0;
+    if (c.ProjectPoint(segment, t, point.x, point.y)) {
+        PathPoint foot{};
+        if (path_point_at_param(c.GetPath(), PathParam{t, segment}, &foot) &&
+            std::hypot(foot.x - point.x, foot.y - point.y) < ModelLengthTolerance()) {
+            const PathParam at{t, segment};
+            if (!(atEnd ? TrimEndTo(c, at) : TrimStartTo(c, at)))
+                return false;
+            return true;
+        }
+    }
+    if (atEnd) {
+        CSegment& last = segs.back();
+        if (last.arc) {
+            const CPoint2D to = OnCircle(last, point);
+            last.sweep = SweepTowards(last.startAngle, AngleFrom(last.cx, last.cy, to), last.sweep >= 0.0);
+            last.ex = to.x;
+            last.ey = to.y;
+        } else {
+            const double len = std::hypot(last.ex - last.sx, last.ey - last.sy);
+            if (len < kModelGeomTolerance)
+                return false;
+            const double d = std::hypot(point.x - last.sx, point.y - last.sy);
+            CSegment extra;
+            extra.sx = last.ex;
+            extra.sy = last.ey;
+            extra.ex = last.sx + (last.ex - last.sx) / len * d;
+            extra.ey = last.sy + (last.ey - last.sy) / len * d;
+            segs.push_back(extra);
+        }
+    } else {
+        CSegment& first = segs.front();
+        if (first.arc) {
+            const CPoint2D from = OnCircle(first, point);
+            const double aE = AngleFrom(first.cx, first.cy, CPoint2D(first.ex, first.ey));
+            first.sweep = SweepTowards(AngleFrom(first.cx, first.cy, from), aE, first.sweep >= 0.0);
+            first.sx = from.x;
+            first.sy = from.y;
+        } else {
+            const double len = std::hypot(first.ex - first.sx, first.ey - first.sy);
+            if (len < kModelGeomTolerance)
+                return false;
+            const double d = std::hypot(point.x - first.ex, point.y - first.ey);
+            first.sx = first.ex + (first.sx - first.ex) / len * d;
+            first.sy = first.ey + (first.sy - first.ey) / len * d;
+        }
+    }
+    PathObj* rebuilt = PolylineFromSegments(segs);
+    if (!rebuilt)
+        return false;
+    c.SetPath(rebuilt, false, CurveKind::Polyline);
+    return true;
+}
+
+bool CEllipticalArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    const auto ellipse = EllipseOf(c);
+    const CEllipticalArcData* data = c.GetEllipticalArcData();
+    if (!ellipse || !data)
+        return false;
+    PathObjPtr full(path_ellipse_new(ellipse->centre, ellipse->a, ellipse->b, ellipse->rotation));
+    PathParam param{};
+    PathPoint foot{};
+    if (!full || !path_project_point(full.get(), {point.x, point.y}, &param, &foot))
+        return false;
+    // The geometric angle in the ellipse's own frame; the arc maker turns it into its parameter.
+    const double a = std::atan2(foot.y - ellipse->centre.y, foot.x - ellipse->centre.x) - ellipse->rotation;
+    const double start = data->startAngle, stop = data->endAngle;
+    c.MakeEllipticalArc(ellipse->centre.x, ellipse->centre.y, ellipse->a, ellipse->b, ellipse->rotation,
+                        atEnd ? start : a, atEnd ? a : stop, !atEnd, atEnd);
+    return true;
+}
+
 bool CCurve::MoveEndTo(const CPoint2D& point, int end)
 {
-    using namespace CurveKind;
-    const bool atEnd = end != 0;
-    switch (kind) {
-    case Line: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s) || !GetEndPoint(1, e))
-            return false;
-        const CPoint2D fixed = atEnd ? s : e;
-        const CPoint2D moved = atEnd ? e : s;
-        const double len = Dist(fixed, moved);
-        if (len < kModelGeomTolerance)
-            return false;
-        const double d = Dist(fixed, point);
-        const CPoint2D to(fixed.x + (moved.x - fixed.x) / len * d, fixed.y + (moved.y - fixed.y) / len * d);
-        MakeSegment(atEnd ? fixed : to, atEnd ? to : fixed, Line);
-        break;
-    }
-    case Arc: {
-        CSegment seg;
-        if (!GetSegment(seg, 0, true) || !seg.arc)
-            return false;
-        const bool ccw = seg.sweep >= 0.0;
-        const double aP = AngleFrom(seg.cx, seg.cy, point);
-        const double aS = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.sx, seg.sy));
-        const double aE = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.ex, seg.ey));
-        const double sweep = atEnd ? SweepTowards(aS, aP, ccw) : SweepTowards(aP, aE, ccw);
-        const CPoint2D start = atEnd ? CPoint2D(seg.sx, seg.sy) : OnCircle(seg, point);
-        CCurve made(-1);
-        if (!made.MakeArcStartCenterAngle(start, CPoint2D(seg.cx, seg.cy), sweep))
-            return false;
-        SetPath(made.TakePath(), false, Arc);
-        break;
-    }
-    case Polyline: {
-        std::vector<CSegment> segs;
-        if (!GetSegments(segs, true) || segs.empty())
-            return false;
-        int segment = 0;
-        double t = 0.0;
-        if (ProjectPoint(segment, t, point.x, point.y)) {
-            PathPoint foot{};
-            if (path_point_at_param(GetPath(), PathParam{t, segment}, &foot) &&
-                std::hypot(foot.x - point.x, foot.y - point.y) < ModelLengthTolerance()) {
-                const PathParam at{t, segment};
-                if (!(atEnd ? TrimEndTo(*this, at) : TrimStartTo(*this, at)))
-                    return false;
-                break;
-            }
-        }
-        if (atEnd) {
-            CSegment& last = segs.back();
-            if (last.arc) {
-                const CPoint2D to = OnCircle(last, point);
-                last.sweep = SweepTowards(last.startAngle, AngleFrom(last.cx, last.cy, to), last.sweep >= 0.0);
-                last.ex = to.x;
-                last.ey = to.y;
-            } else {
-                const double len = std::hypot(last.ex - last.sx, last.ey - last.sy);
-                if (len < kModelGeomTolerance)
-                    return false;
-                const double d = std::hypot(point.x - last.sx, point.y - last.sy);
-                CSegment extra;
-                extra.sx = last.ex;
-                extra.sy = last.ey;
-                extra.ex = last.sx + (last.ex - last.sx) / len * d;
-                extra.ey = last.sy + (last.ey - last.sy) / len * d;
-                segs.push_back(extra);
-            }
-        } else {
-            CSegment& first = segs.front();
-            if (first.arc) {
-                const CPoint2D from = OnCircle(first, point);
-                const double aE = AngleFrom(first.cx, first.cy, CPoint2D(first.ex, first.ey));
-                first.sweep = SweepTowards(AngleFrom(first.cx, first.cy, from), aE, first.sweep >= 0.0);
-                first.sx = from.x;
-                first.sy = from.y;
-            } else {
-                const double len = std::hypot(first.ex - first.sx, first.ey - first.sy);
-                if (len < kModelGeomTolerance)
-                    return false;
-                const double d = std::hypot(point.x - first.ex, point.y - first.ey);
-                first.sx = first.ex + (first.sx - first.ex) / len * d;
-                first.sy = first.ey + (first.sy - first.ey) / len * d;
-            }
-        }
-        PathObj* rebuilt = PolylineFromSegments(segs);
-        if (!rebuilt)
-            return false;
-        SetPath(rebuilt, false, Polyline);
-        break;
-    }
-    case EllipticalArc: {
-        const auto ellipse = EllipseOf(*this);
-        const CEllipticalArcData* data = GetEllipticalArcData();
-        if (!ellipse || !data)
-            return false;
-        PathObjPtr full(path_ellipse_new(ellipse->centre, ellipse->a, ellipse->b, ellipse->rotation));
-        PathParam param{};
-        PathPoint foot{};
-        if (!full || !path_project_point(full.get(), {point.x, point.y}, &param, &foot))
-            return false;
-        // The geometric angle in the ellipse's own frame; the arc maker turns it into its parameter.
-        const double a = std::atan2(foot.y - ellipse->centre.y, foot.x - ellipse->centre.x) - ellipse->rotation;
-        const double start = data->startAngle, stop = data->endAngle;
-        MakeEllipticalArc(ellipse->centre.x, ellipse->centre.y, ellipse->a, ellipse->b, ellipse->rotation,
-                          atEnd ? start : a, atEnd ? a : stop, !atEnd, atEnd);
-        break;
-    }
-    default: return false;
-    }
+    if (!GetKindOps(kind).MoveEndTo(*this, point, end != 0))
+        return false;
     InvalidateCache();
     SetGeometryChanged(true);
     return true;

@@ -6,6 +6,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityIntersect.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -212,31 +213,62 @@ void OffsetBothWays(CCurve& copy, double r, CQVKCurves& out)
 
 }  // namespace
 
+bool CKindOps::MakeFilletPiece(CCurve&, CCurve&, int) const
+{
+    return false;
+}
+
+bool CLineKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+{
+    piece.Copy(source);
+    return true;
+}
+
+bool CArcKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+{
+    piece.Copy(source);
+    return true;
+}
+
+// A polyline's straight segment, as a line.
+bool CPolylineKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const
+{
+    CSegment s;
+    if (!source.GetSegment(s, segment, true) || s.arc)
+        return false;
+    piece.Clear(false, false);
+    piece.MakeSegment(CPoint2D(s.sx, s.sy), CPoint2D(s.ex, s.ey), CurveKind::Line);
+    return true;
+}
+
+namespace {
+
+// Curved kinds fillet as the polyline they are drawn with.
+bool DrawnPathFilletPiece(CCurve& piece, CCurve& source)
+{
+    PathObj* p = source.GetPath();
+    if (!p)
+        return false;
+    piece.Clear(false, false);
+    piece.SetPath(path_clone(p), false, CurveKind::Polyline);
+    return true;
+}
+
+}  // namespace
+
+bool CSplineKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+{
+    return DrawnPathFilletPiece(piece, source);
+}
+
+bool CEllipticalArcKindOps::MakeFilletPiece(CCurve& piece, CCurve& source, int) const
+{
+    return DrawnPathFilletPiece(piece, source);
+}
+
 bool CCurve::MakeFilletPiece(CCurve& source, int segment)
 {
-    using namespace CurveKind;
-    switch (source.kind) {
-    case Line:
-    case Arc: Copy(source); return true;
-    case Polyline: {
-        CSegment s;
-        if (!source.GetSegment(s, segment, true) || s.arc)
-            return false;
-        Clear(false, false);
-        MakeSegment(CPoint2D(s.sx, s.sy), CPoint2D(s.ex, s.ey), Line);
-        return true;
-    }
-    case Spline:
-    case EllipticalArc: {
-        PathObj* p = source.GetPath();
-        if (!p)
-            return false;
-        Clear(false, false);
-        SetPath(path_clone(p), false, Polyline);
-        return true;
-    }
-    default: return false;
-    }
+    return GetKindOps(source.kind).MakeFilletPiece(*this, source, segment);
 }
 
 bool CCurve::FilletPolylineVertex(CSegmentList& segments, int i, double r)

@@ -3,6 +3,7 @@
 
 #include "core/model/CCurve.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -163,15 +164,146 @@ void RebuildEndArc(CCurve& c, const CSegment& arc, int index, bool atEnd, double
 }
 }  // namespace
 
+bool CKindOps::CanLengthen(CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::CanLengthen(CCurve&) const
+{
+    return true;
+}
+
+bool CArcKindOps::CanLengthen(CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanLengthen(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanLengthen(CCurve& c) const
+{
+    return !c.IsClosed();
+}
+
 bool CCurve::CanLengthen()
 {
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::EllipticalArc: return true;
-    case CurveKind::Polyline: return !IsClosed();
-    default: return false;
+    return GetKindOps(kind).CanLengthen(*this);
+}
+
+bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
+{
+    return false;
+}
+
+bool CLineKindOps::LengthenBy(CCurve& c, double, bool atEnd, double, double target) const
+{
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    if (!c.GetEndPointXY(0, sx, sy) || !c.GetEndPointXY(1, ex, ey))
+        return false;
+    const double len = Dist(sx, sy, ex, ey);
+    if (len < kModelGeomTolerance)
+        return false;
+    const double ux = (ex - sx) / len, uy = (ey - sy) / len;
+    if (atEnd)
+        c.MakeSegment(CPoint2D(sx, sy), CPoint2D(sx + target * ux, sy + target * uy), CurveKind::Line);
+    else
+        c.MakeSegment(CPoint2D(ex - target * ux, ey - target * uy), CPoint2D(ex, ey), CurveKind::Line);
+    return true;
+}
+
+bool CArcKindOps::LengthenBy(CCurve& c, double, bool atEnd, double L, double target) const
+{
+    int index = 0;
+    const std::optional<CSegment> arc = EndArc(c, atEnd, &index);
+    if (!arc || kTwoPi * arc->radius < target)
+        return false;
+    const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
+    const double sweep = arc->sweep * target / L;
+    RebuildEndArc(c, *arc, index, atEnd, atEnd ? start : start - (sweep - arc->sweep), sweep);
+    return true;
+}
+
+bool CPolylineKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double, double target) const
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return false;
+    if (d <= 0.0) {
+        const std::optional<PathPoint> cut = PointAtDistance(segs, atEnd ? target : -d);
+        if (!cut || !TrimPolylineAt(c, *cut, atEnd))
+            return false;
+        return true;
     }
+    CSegment seg = atEnd ? segs.back() : segs.front();
+    const double len = seg.Length();
+    if (len < kModelGeomTolerance)
+        return false;
+    if (seg.arc) {
+        if (d + len > kTwoPi * seg.radius)
+            return false;
+        const double sweep = seg.sweep * (1.0 + d / len);
+        const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
+        RebuildEndArc(c, seg, atEnd ? static_cast<int>(segs.size()) - 1 : 0, atEnd,
+                      atEnd ? start : start - (sweep - seg.sweep), sweep);
+        return true;
+    }
+    const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
+    if (atEnd) {
+        const PathPoint end{seg.sx + (len + d) * ux, seg.sy + (len + d) * uy};
+        ReplaceLastSegment(c, seg, 0.0, &end);
+    } else {
+        segs.front().sx = seg.ex - (len + d) * ux;
+        segs.front().sy = seg.ey - (len + d) * uy;
+        RebuildPolyline(c, segs);
+    }
+    return true;
+}
+
+bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const
+{
+    const std::optional<EllipseGeometry> g = EllipseOf(c);
+    const CEllipticalArcData* data = c.GetEllipticalArcData();
+    if (!g || !data)
+        return false;
+    CCurve whole(-1);
+    whole.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
+    if (whole.GetMeasure() < target)
+        return false;
+    CCurve saved(-1);
+    saved.Copy(c);
+    double start = data->startAngle;
+    double end = data->endAngle;
+    double delta = (end - start) * d / L;
+    bool done = false;
+    for (int round = 0; round < kMaxEllipseRounds; ++round) {
+        if (ModelLengthTolerance() * kEllipseStepFraction >= std::fabs(delta * (g->a + g->b) / 4.0)) {
+            done = true;
+            break;
+        }
+        if (atEnd)
+            end += delta;
+        else
+            start -= delta;
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
+        start = c.GetEllipticalArcData()->startAngle;
+        end = c.GetEllipticalArcData()->endAngle;
+        const double l = c.GetMeasure();
+        if (l < kModelGeomTolerance)
+            break;
+        const double next = (target - l) / l * (end - start);
+        if (std::fabs(next) > std::fabs(delta))
+            break;
+        delta = next;
+    }
+    if (!done) {
+        c.Copy(saved);
+        return false;
+    }
+    return true;
 }
 
 bool CCurve::Lengthen(double d, bool atEnd)
@@ -180,109 +312,8 @@ bool CCurve::Lengthen(double d, bool atEnd)
     const double tol = ModelLengthTolerance();
     if (!CanLengthen() || !(L + d >= tol) || L < kModelGeomTolerance)
         return false;
-    const double target = L + d;
-    switch (kind) {
-    case CurveKind::Line: {
-        double sx = 0, sy = 0, ex = 0, ey = 0;
-        if (!GetEndPointXY(0, sx, sy) || !GetEndPointXY(1, ex, ey))
-            return false;
-        const double len = Dist(sx, sy, ex, ey);
-        if (len < kModelGeomTolerance)
-            return false;
-        const double ux = (ex - sx) / len, uy = (ey - sy) / len;
-        if (atEnd)
-            MakeSegment(CPoint2D(sx, sy), CPoint2D(sx + target * ux, sy + target * uy), CurveKind::Line);
-        else
-            MakeSegment(CPoint2D(ex - target * ux, ey - target * uy), CPoint2D(ex, ey), CurveKind::Line);
-        break;
-    }
-    case CurveKind::Arc: {
-        int index = 0;
-        const std::optional<CSegment> arc = EndArc(*this, atEnd, &index);
-        if (!arc || kTwoPi * arc->radius < target)
-            return false;
-        const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
-        const double sweep = arc->sweep * target / L;
-        RebuildEndArc(*this, *arc, index, atEnd, atEnd ? start : start - (sweep - arc->sweep), sweep);
-        break;
-    }
-    case CurveKind::Polyline: {
-        std::vector<CSegment> segs;
-        if (!GetSegments(segs, true, GetPath(1)) || segs.empty())
-            return false;
-        if (d <= 0.0) {
-            const std::optional<PathPoint> cut = PointAtDistance(segs, atEnd ? target : -d);
-            if (!cut || !TrimPolylineAt(*this, *cut, atEnd))
-                return false;
-            break;
-        }
-        CSegment seg = atEnd ? segs.back() : segs.front();
-        const double len = seg.Length();
-        if (len < kModelGeomTolerance)
-            return false;
-        if (seg.arc) {
-            if (d + len > kTwoPi * seg.radius)
-                return false;
-            const double sweep = seg.sweep * (1.0 + d / len);
-            const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
-            RebuildEndArc(*this, seg, atEnd ? static_cast<int>(segs.size()) - 1 : 0, atEnd,
-                          atEnd ? start : start - (sweep - seg.sweep), sweep);
-            break;
-        }
-        const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
-        if (atEnd) {
-            const PathPoint end{seg.sx + (len + d) * ux, seg.sy + (len + d) * uy};
-            ReplaceLastSegment(*this, seg, 0.0, &end);
-        } else {
-            segs.front().sx = seg.ex - (len + d) * ux;
-            segs.front().sy = seg.ey - (len + d) * uy;
-            RebuildPolyline(*this, segs);
-        }
-        break;
-    }
-    case CurveKind::EllipticalArc: {
-        const std::optional<EllipseGeometry> g = EllipseOf(*this);
-        const CEllipticalArcData* data = GetEllipticalArcData();
-        if (!g || !data)
-            return false;
-        CCurve whole(-1);
-        whole.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-        if (whole.GetMeasure() < target)
-            return false;
-        CCurve saved(-1);
-        saved.Copy(*this);
-        double start = data->startAngle;
-        double end = data->endAngle;
-        double delta = (end - start) * d / L;
-        bool done = false;
-        for (int round = 0; round < kMaxEllipseRounds; ++round) {
-            if (tol * kEllipseStepFraction >= std::fabs(delta * (g->a + g->b) / 4.0)) {
-                done = true;
-                break;
-            }
-            if (atEnd)
-                end += delta;
-            else
-                start -= delta;
-            MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
-            start = GetEllipticalArcData()->startAngle;
-            end = GetEllipticalArcData()->endAngle;
-            const double l = GetMeasure();
-            if (l < kModelGeomTolerance)
-                break;
-            const double next = (target - l) / l * (end - start);
-            if (std::fabs(next) > std::fabs(delta))
-                break;
-            delta = next;
-        }
-        if (!done) {
-            Copy(saved);
-            return false;
-        }
-        break;
-    }
-    default: return false;
-    }
+    if (!GetKindOps(kind).LengthenBy(*this, d, atEnd, L, L + d))
+        return false;
     SetGeometryChanged(true);
     return true;
 }
@@ -366,6 +397,122 @@ int CCurve::PickEnd(double t, double x, double y)
     return t > 0.5 ? 1 : 0;
 }
 
+std::optional<PathPoint> CKindOps::LengthenToPoint(CCurve&, double, double, bool, const PathPoint&, double,
+                                                   double) const
+{
+    return std::nullopt;
+}
+
+std::optional<PathPoint> CLineKindOps::LengthenToPoint(CCurve& c, double, double, bool atEnd, const PathPoint& end,
+                                                       double angle, double ext) const
+{
+    const PathPoint moved{end.x + ext * std::cos(angle), end.y + ext * std::sin(angle)};
+    double ox = 0, oy = 0;
+    c.GetEndPointXY(atEnd ? 0 : 1, ox, oy);
+    if (atEnd)
+        c.MakeSegment(CPoint2D(ox, oy), CPoint2D(moved.x, moved.y), CurveKind::Line);
+    else
+        c.MakeSegment(CPoint2D(moved.x, moved.y), CPoint2D(ox, oy), CurveKind::Line);
+    return moved;
+}
+
+namespace {
+
+// Arcs and polylines move their end segment, straight or curved, to the
+// point's projection onto it (open polylines ending inside are cut there).
+std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y, bool atEnd, double ext)
+{
+    PathPoint moved{};
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return std::nullopt;
+    const int index = atEnd ? static_cast<int>(segs.size()) - 1 : 0;
+    const CSegment seg = segs[static_cast<std::size_t>(index)];
+    if (seg.arc) {
+        // The point's projection onto the arc's whole circle.
+        const double r = Dist(seg.cx, seg.cy, x, y);
+        if (r < kModelGeomTolerance)
+            return std::nullopt;
+        const double a = AngleOf(seg.cx, seg.cy, x, y);
+        moved = {seg.cx + seg.radius * std::cos(a), seg.cy + seg.radius * std::sin(a)};
+    } else {
+        const double len = Dist(seg.sx, seg.sy, seg.ex, seg.ey);
+        if (len < kModelGeomTolerance)
+            return std::nullopt;
+        const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
+        const double u = (x - seg.sx) * ux + (y - seg.sy) * uy;
+        moved = {seg.sx + u * ux, seg.sy + u * uy};
+    }
+    if (c.kind == CurveKind::Polyline && ext <= 0.0) {
+        // Inside the path: cut it there.
+        if (!TrimPolylineAt(c, moved, atEnd))
+            return std::nullopt;
+        return moved;
+    }
+    if (seg.arc) {
+        const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
+        const double endAngle = start + seg.sweep;
+        const double target = AngleOf(seg.cx, seg.cy, moved.x, moved.y);
+        // The sweep keeps the arc's turning direction.
+        double sweep = atEnd ? target - start : endAngle - target;
+        if (seg.sweep >= 0.0) {
+            NormalizeAngleFrom(sweep, 0.0);
+        } else {
+            NormalizeAngleFrom(sweep, -kTwoPi);
+            if (sweep >= 0.0)
+                sweep -= kTwoPi;
+        }
+        if (std::fabs(sweep) < kModelGeomTolerance)
+            return std::nullopt;
+        RebuildEndArc(c, seg, index, atEnd, atEnd ? start : target, sweep);
+    } else if (atEnd) {
+        ReplaceLastSegment(c, seg, 0.0, &moved);
+    } else {
+        segs.front().sx = moved.x;
+        segs.front().sy = moved.y;
+        RebuildPolyline(c, segs);
+    }
+    return moved;
+}
+
+}  // namespace
+
+std::optional<PathPoint> CArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
+                                                      double, double ext) const
+{
+    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
+}
+
+std::optional<PathPoint> CPolylineKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
+                                                           double, double ext) const
+{
+    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
+}
+
+std::optional<PathPoint> CEllipticalArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd,
+                                                                const PathPoint&, double, double) const
+{
+    PathPoint moved{};
+    const std::optional<EllipseGeometry> g = EllipseOf(c);
+    const CEllipticalArcData* data = c.GetEllipticalArcData();
+    if (!g || !data)
+        return std::nullopt;
+    PathObjPtr whole(path_ellipse_new(g->centre, g->a, g->b, g->rotation));
+    PathParam param{};
+    if (!whole || !path_project_point(whole.get(), {x, y}, &param, &moved))
+        return std::nullopt;
+    double t = path_ellipse_angle_at(whole.get(), param);
+    const double old = atEnd ? data->endAngle : data->startAngle;
+    // Whole turns only: half a turn would name the opposite point.
+    while (t - old > kPi)
+        t -= kTwoPi;
+    while (old - t > kPi)
+        t += kTwoPi;
+    c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, atEnd ? data->startAngle : t,
+                        atEnd ? t : data->endAngle, true, true);
+    return moved;
+}
+
 bool CCurve::LengthenToPoint(double x, double y, int end, CPoint2D* newEnd)
 {
     const bool atEnd = end != 0;
@@ -375,95 +522,12 @@ bool CCurve::LengthenToPoint(double x, double y, int end, CPoint2D* newEnd)
     if (!atEnd)
         angle += kPi;
     const double ext = Dist(px, py, x, y) * std::cos(AngleOf(px, py, x, y) - angle);
-    PathPoint moved{};
-    switch (kind) {
-    case CurveKind::Line: {
-        moved = {px + ext * std::cos(angle), py + ext * std::sin(angle)};
-        double ox = 0, oy = 0;
-        GetEndPointXY(atEnd ? 0 : 1, ox, oy);
-        if (atEnd)
-            MakeSegment(CPoint2D(ox, oy), CPoint2D(moved.x, moved.y), CurveKind::Line);
-        else
-            MakeSegment(CPoint2D(moved.x, moved.y), CPoint2D(ox, oy), CurveKind::Line);
-        break;
-    }
-    case CurveKind::Arc:
-    case CurveKind::Polyline: {
-        std::vector<CSegment> segs;
-        if (!GetSegments(segs, true, GetPath(1)) || segs.empty())
-            return false;
-        const int index = atEnd ? static_cast<int>(segs.size()) - 1 : 0;
-        const CSegment seg = segs[static_cast<std::size_t>(index)];
-        if (seg.arc) {
-            // The point's projection onto the arc's whole circle.
-            const double r = Dist(seg.cx, seg.cy, x, y);
-            if (r < kModelGeomTolerance)
-                return false;
-            const double a = AngleOf(seg.cx, seg.cy, x, y);
-            moved = {seg.cx + seg.radius * std::cos(a), seg.cy + seg.radius * std::sin(a)};
-        } else {
-            const double len = Dist(seg.sx, seg.sy, seg.ex, seg.ey);
-            if (len < kModelGeomTolerance)
-                return false;
-            const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
-            const double u = (x - seg.sx) * ux + (y - seg.sy) * uy;
-            moved = {seg.sx + u * ux, seg.sy + u * uy};
-        }
-        if (kind == CurveKind::Polyline && ext <= 0.0) {
-            // Inside the path: cut it there.
-            if (!TrimPolylineAt(*this, moved, atEnd))
-                return false;
-            break;
-        }
-        if (seg.arc) {
-            const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
-            const double endAngle = start + seg.sweep;
-            const double target = AngleOf(seg.cx, seg.cy, moved.x, moved.y);
-            // The sweep keeps the arc's turning direction.
-            double sweep = atEnd ? target - start : endAngle - target;
-            if (seg.sweep >= 0.0) {
-                NormalizeAngleFrom(sweep, 0.0);
-            } else {
-                NormalizeAngleFrom(sweep, -kTwoPi);
-                if (sweep >= 0.0)
-                    sweep -= kTwoPi;
-            }
-            if (std::fabs(sweep) < kModelGeomTolerance)
-                return false;
-            RebuildEndArc(*this, seg, index, atEnd, atEnd ? start : target, sweep);
-        } else if (atEnd) {
-            ReplaceLastSegment(*this, seg, 0.0, &moved);
-        } else {
-            segs.front().sx = moved.x;
-            segs.front().sy = moved.y;
-            RebuildPolyline(*this, segs);
-        }
-        break;
-    }
-    case CurveKind::EllipticalArc: {
-        const std::optional<EllipseGeometry> g = EllipseOf(*this);
-        const CEllipticalArcData* data = GetEllipticalArcData();
-        if (!g || !data)
-            return false;
-        PathObjPtr whole(path_ellipse_new(g->centre, g->a, g->b, g->rotation));
-        PathParam param{};
-        if (!whole || !path_project_point(whole.get(), {x, y}, &param, &moved))
-            return false;
-        double t = path_ellipse_angle_at(whole.get(), param);
-        const double old = atEnd ? data->endAngle : data->startAngle;
-        // Whole turns only: half a turn would name the opposite point.
-        while (t - old > kPi)
-            t -= kTwoPi;
-        while (old - t > kPi)
-            t += kTwoPi;
-        MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, atEnd ? data->startAngle : t,
-                          atEnd ? t : data->endAngle, true, true);
-        break;
-    }
-    default: return false;
-    }
+    const std::optional<PathPoint> moved =
+        GetKindOps(kind).LengthenToPoint(*this, x, y, atEnd, PathPoint{px, py}, angle, ext);
+    if (!moved)
+        return false;
     if (newEnd)
-        *newEnd = CPoint2D(moved.x, moved.y);
+        *newEnd = CPoint2D(moved->x, moved->y);
     SetGeometryChanged(true);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "core/model/CDimension.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -39,58 +40,156 @@ double ArcCapArea(double r, double s)
 }
 }  // namespace
 
+double CKindOps::Measure(CCurve& c) const
+{
+    PathObj* p = c.GetPath();
+    return p ? path_length(p) : 0.0;
+}
+
+double CConstructionLineKindOps::Measure(CCurve&) const
+{
+    return 0.0;
+}
+
+double CRayKindOps::Measure(CCurve&) const
+{
+    return 0.0;
+}
+
+double CPointKindOps::Measure(CCurve&) const
+{
+    return 0.0;
+}
+
+double CPrintSheetKindOps::Measure(CCurve&) const
+{
+    return 0.0;
+}
+
+double CCircleKindOps::Measure(CCurve& c) const
+{
+    double r = 0.0;
+    return c.path && path_arc_radius(c.path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
+}
+
+double CTextKindOps::Measure(CCurve& c) const
+{
+    return c.GetTextData() ? c.GetTextData()->width : 0.0;
+}
+
+double CMultilineTextKindOps::Measure(CCurve& c) const
+{
+    return c.GetTextData() ? c.GetTextData()->width : 0.0;
+}
+
+double CAttributeKindOps::Measure(CCurve& c) const
+{
+    return c.GetAttributeData() ? c.GetAttributeData()->width : 0.0;
+}
+
+namespace {
+
+double DimensionMeasure(CCurve& c)
+{
+    bool angular = false;
+    return GetDimensionMeasurement(c, angular);
+}
+
+}  // namespace
+
+double CLinearDimKindOps::Measure(CCurve& c) const
+{
+    return DimensionMeasure(c);
+}
+
+double CArcLengthDimKindOps::Measure(CCurve& c) const
+{
+    return DimensionMeasure(c);
+}
+
+double COrdinateDimKindOps::Measure(CCurve& c) const
+{
+    return DimensionMeasure(c);
+}
+
+double CAngularDimKindOps::Measure(CCurve& c) const
+{
+    return DimensionMeasure(c);
+}
+
+double CRadialDimKindOps::Measure(CCurve& c) const
+{
+    return DimensionMeasure(c);
+}
+
+double CToleranceKindOps::Measure(CCurve& c) const
+{
+    CSegment seg;
+    return c.GetSegment(seg, 1, false) ? seg.Length() : 0.0;
+}
+
 double CCurve::GetMeasure()
 {
-    using namespace CurveKind;
-    if (kind <= 0 || kind > PrintSheet || kind == ConstructionLine || kind == Ray || kind == Point ||
-        kind == Unused24 || kind == PrintSheet)
+    // Codes that name no kind measure nothing.
+    if (kind <= CurveKind::Empty || kind > CurveKind::PrintSheet || kind == CurveKind::Unused24)
         return 0.0;
-    switch (kind) {
-    case Circle: {
-        double r = 0.0;
-        return path && path_arc_radius(path.get(), &r) ? 2.0 * std::numbers::pi * r : 0.0;
-    }
-    case Text:
-    case MultilineText: return GetTextData() ? GetTextData()->width : 0.0;
-    case Attribute: return GetAttributeData() ? GetAttributeData()->width : 0.0;
-    default: break;
-    }
-    if (kind >= LinearDim && kind <= RadialDim) {
-        bool angular = false;
-        return GetDimensionMeasurement(*this, angular);
-    }
-    if (kind == Tolerance) {
-        CSegment seg;
-        return GetSegment(seg, 1, false) ? seg.Length() : 0.0;
-    }
-    PathObj* p = GetPath();
-    return p ? path_length(p) : 0.0;
+    return GetKindOps(kind).Measure(*this);
+}
+
+double CKindOps::Area(CCurve&) const
+{
+    return 0.0;
+}
+
+double CArcKindOps::Area(CCurve& c) const
+{
+    return CCurve::GetPathArea(c.GetPath(), true);
+}
+
+double CPolylineKindOps::Area(CCurve& c) const
+{
+    return CCurve::GetPathArea(c.GetPath(), true);
+}
+
+double CSplineKindOps::Area(CCurve& c) const
+{
+    return CCurve::GetPathArea(c.GetPath(), true);
+}
+
+double CEllipseKindOps::Area(CCurve& c) const
+{
+    return CCurve::GetPathArea(c.GetPath(), true);
+}
+
+double CEllipticalArcKindOps::Area(CCurve& c) const
+{
+    return CCurve::GetPathArea(c.GetPath(), true);
+}
+
+double CSmartShapeKindOps::Area(CCurve& c) const
+{
+    return CCurve::GetPathArea(c.GetPath(), true);
+}
+
+double CCircleKindOps::Area(CCurve& c) const
+{
+    double r = 0.0;
+    return c.path && path_arc_radius(c.path.get(), &r) ? std::numbers::pi * r * r : 0.0;
+}
+
+// The outline less its islands.
+double CRegionKindOps::Area(CCurve& c) const
+{
+    double area = CCurve::GetPathArea(c.GetPath(1), true);
+    for (int i = 0; i < ::GetIslandCount(c); ++i)
+        if (CCurve* island = ::GetIsland(c, i))
+            area -= CCurve::GetPathArea(island->GetPath(1), true);
+    return area;
 }
 
 double CCurve::GetArea()
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Arc:
-    case Polyline:
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: return GetPathArea(GetPath(), true);
-    case Circle: {
-        double r = 0.0;
-        return path && path_arc_radius(path.get(), &r) ? std::numbers::pi * r * r : 0.0;
-    }
-    case Region: {
-        // The outline less its islands.
-        double area = GetPathArea(GetPath(1), true);
-        for (int i = 0; i < ::GetIslandCount(*this); ++i)
-            if (CCurve* island = ::GetIsland(*this, i))
-                area -= GetPathArea(island->GetPath(1), true);
-        return area;
-    }
-    default: return 0.0;
-    }
+    return GetKindOps(kind).Area(*this);
 }
 
 double CCurve::GetPathArea(const PathObj* p, bool absolute)
@@ -207,28 +306,57 @@ bool CCurve::CombineWeightedCentroids(const std::vector<CPoint2D>& points, const
     return true;
 }
 
+std::optional<CPoint2D> CKindOps::Centroid(CCurve&) const
+{
+    return std::nullopt;
+}
+
+std::optional<CPoint2D> CCircleKindOps::Centroid(CCurve& c) const
+{
+    PathPoint centre{};
+    if (!c.path || !path_arc_centre(c.path.get(), &centre))
+        return std::nullopt;
+    return CPoint2D(centre.x, centre.y);
+}
+
+std::optional<CPoint2D> CEllipseKindOps::Centroid(CCurve& c) const
+{
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rot = 0.0;
+    if (!c.path || !path_curve_query(c.path.get(), &centre, &a, &b, &rot))
+        return std::nullopt;
+    return CPoint2D(centre.x, centre.y);
+}
+
+std::optional<CPoint2D> CPolylineKindOps::Centroid(CCurve& c) const
+{
+    CPoint2D out;
+    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<CPoint2D> CSplineKindOps::Centroid(CCurve& c) const
+{
+    CPoint2D out;
+    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<CPoint2D> CSmartShapeKindOps::Centroid(CCurve& c) const
+{
+    CPoint2D out;
+    if (!CCurve::GetPathCentroid(c.GetPath(), out, nullptr))
+        return std::nullopt;
+    return out;
+}
+
 bool CCurve::GetCentroid(CPoint2D& out)
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Circle: {
-        PathPoint c{};
-        if (!path || !path_arc_centre(path.get(), &c))
-            return false;
-        out = CPoint2D(c.x, c.y);
-        return true;
-    }
-    case Ellipse: {
-        PathPoint c{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (!path || !path_curve_query(path.get(), &c, &a, &b, &rot))
-            return false;
-        out = CPoint2D(c.x, c.y);
-        return true;
-    }
-    case Polyline:
-    case Spline:
-    case SmartShape: return GetPathCentroid(GetPath(), out, nullptr);
-    default: return false;
-    }
+    const std::optional<CPoint2D> centroid = GetKindOps(kind).Centroid(*this);
+    if (!centroid)
+        return false;
+    out = *centroid;
+    return true;
 }

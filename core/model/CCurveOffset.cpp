@@ -12,6 +12,7 @@
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityOverlap.h"
 #include "core/model/EntityProjection.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/base/PathList.h"
@@ -187,24 +188,6 @@ Side SideOfClick(CCurve& c, const CPoint2D& click)
     return side;
 }
 
-bool IsPolylineOffsetKind(int16_t kind)
-{
-    using namespace CurveKind;
-    switch (kind) {
-    case Arc:
-    case Polyline:
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape:
-    case Text:
-    case TextPicture:
-    case RasterImage:
-    case Attribute: return true;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 bool CCurve::FromPathLoop(const PathChain* loop, CCurve& target)
@@ -294,55 +277,144 @@ bool CCurve::OffsetIntoCollection(CQVKCurves& result, double distance, const Pat
     return true;
 }
 
+namespace {
+
+// A line offsets as its two-point polyline.
+bool OffsetLineAsPolyline(CCurve& c, CQVKCurves& result, double distance)
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return false;
+    const int before = result.GetSize();
+    CCurve temp(-1);
+    temp.MakeTwoPointPolyline(s, e);
+    c.OffsetIntoCollection(result, distance, temp.GetPath(1));
+    return result.GetSize() > before;
+}
+
+// Infinite lines keep their kind and move sideways.
+bool OffsetInfiniteLine(CCurve& c, CQVKCurves& result, double distance)
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s, c.GetPath(1)) || !c.GetEndPoint(1, e, c.GetPath(1)))
+        return false;
+    if (std::fabs(e.x - s.x) <= kModelGeomTolerance && std::fabs(e.y - s.y) <= kModelGeomTolerance)
+        return false;
+    const int before = result.GetSize();
+    const double len = std::hypot(e.x - s.x, e.y - s.y);
+    const double nx = (e.y - s.y) / len * distance, ny = -(e.x - s.x) / len * distance;
+    CCurve temp(-1);
+    temp.Copy(c);
+    temp.MakeSegment(CPoint2D(s.x + nx, s.y + ny), CPoint2D(e.x + nx, e.y + ny), c.GetKind());
+    result.InsertCurveCopy(&temp, nullptr, kCurrentLayerCode);
+    return result.GetSize() > before;
+}
+
+}  // namespace
+
+bool CKindOps::OffsetsDrawnPath() const
+{
+    return false;
+}
+
+// These kinds offset the polyline of their drawn path.
+bool CArcKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CPolylineKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CSplineKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CTextKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CTextPictureKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CRasterImageKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CAttributeKindOps::OffsetsDrawnPath() const
+{
+    return true;
+}
+
+bool CKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    if (!OffsetsDrawnPath())
+        return false;
+    const int before = result.GetSize();
+    if (PathObj* p = c.GetPath(); p && p->kind == PATH_POLYLINE)
+        c.OffsetIntoCollection(result, distance, p);
+    return result.GetSize() > before;
+}
+
+bool CLineKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return OffsetLineAsPolyline(c, result, distance);
+}
+
+bool CConstructionLineKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return OffsetInfiniteLine(c, result, distance);
+}
+
+bool CRayKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return OffsetInfiniteLine(c, result, distance);
+}
+
+bool CCircleKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    PathPoint centre{};
+    double r = 0.0;
+    if (!path_arc_data(c.GetPath(1), &centre, &r, nullptr, nullptr, nullptr) || !(r + distance > kModelGeomTolerance))
+        return false;
+    const int before = result.GetSize();
+    if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r + distance))
+        result.RemoveLastCurve();
+    return result.GetSize() > before;
+}
+
+bool CRegionKindOps::OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return c.OffsetRegion(result, -distance);
+}
+
 bool CCurve::OffsetByDistance(CQVKCurves& result, double distance, bool emptyFirst)
 {
-    using namespace CurveKind;
     if (emptyFirst)
         result.RemoveAllCurves();
-    const int before = result.GetSize();
-    switch (kind) {
-    case Line: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s) || !GetEndPoint(1, e))
-            return false;
-        CCurve temp(-1);
-        temp.MakeTwoPointPolyline(s, e);
-        OffsetIntoCollection(result, distance, temp.GetPath(1));
-        break;
-    }
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s, GetPath(1)) || !GetEndPoint(1, e, GetPath(1)))
-            return false;
-        if (std::fabs(e.x - s.x) <= kModelGeomTolerance && std::fabs(e.y - s.y) <= kModelGeomTolerance)
-            return false;
-        const double len = std::hypot(e.x - s.x, e.y - s.y);
-        const double nx = (e.y - s.y) / len * distance, ny = -(e.x - s.x) / len * distance;
-        CCurve temp(-1);
-        temp.Copy(*this);
-        temp.MakeSegment(CPoint2D(s.x + nx, s.y + ny), CPoint2D(e.x + nx, e.y + ny), kind);
-        result.InsertCurveCopy(&temp, nullptr, kCurrentLayerCode);
-        break;
-    }
-    case Circle: {
-        PathPoint centre{};
-        double r = 0.0;
-        if (!path_arc_data(GetPath(1), &centre, &r, nullptr, nullptr, nullptr) || !(r + distance > kModelGeomTolerance))
-            return false;
-        if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r + distance))
-            result.RemoveLastCurve();
-        break;
-    }
-    case Region: return OffsetRegion(result, -distance);
-    default:
-        if (!IsPolylineOffsetKind(kind))
-            return false;
-        if (PathObj* p = GetPath(); p && p->kind == PATH_POLYLINE)
-            OffsetIntoCollection(result, distance, p);
-        break;
-    }
-    return result.GetSize() > before;
+    return GetKindOps(kind).OffsetByDistance(*this, result, distance);
 }
 
 bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj* p)
@@ -370,42 +442,60 @@ bool CCurve::OffsetPathPieces(CQVKCurves& result, double distance, const PathObj
     return true;
 }
 
+bool CKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    if (!OffsetsDrawnPath())
+        return false;
+    return c.OffsetPathPieces(result, distance, c.GetPath());
+}
+
+bool CLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return false;
+    CCurve temp(-1);
+    temp.MakeTwoPointPolyline(s, e);
+    return c.OffsetPathPieces(result, distance, temp.GetPath(1));
+}
+
+// Kinds whose pieces are the whole offset.
+bool CConstructionLineKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return c.OffsetByDistance(result, distance, false);
+}
+
+bool CRayKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return c.OffsetByDistance(result, distance, false);
+}
+
+bool CCircleKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    return c.OffsetByDistance(result, distance, false);
+}
+
+bool CRegionKindOps::OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const
+{
+    if (!c.OffsetPathPieces(result, distance, c.GetPath(1)))
+        return false;
+    const bool outlineClockwise = CCurve::IsPathClockwise(c.GetPath(1));
+    for (int i = 0; i < GetIslandCount(c); ++i) {
+        CCurve* island = GetIsland(c, i);
+        if (!island)
+            continue;
+        const double d = CCurve::IsPathClockwise(island->GetPath(1)) != outlineClockwise ? distance : -distance;
+        if (!c.OffsetPathPieces(result, d, island->GetPath(1)))
+            return false;
+    }
+    return true;
+}
+
 bool CCurve::OffsetPiecesByDistance(CQVKCurves& result, double distance, bool emptyFirst)
 {
-    using namespace CurveKind;
     if (emptyFirst)
         result.RemoveAllCurves();
-    switch (kind) {
-    case Line: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s) || !GetEndPoint(1, e))
-            return false;
-        CCurve temp(-1);
-        temp.MakeTwoPointPolyline(s, e);
-        return OffsetPathPieces(result, distance, temp.GetPath(1));
-    }
-    case ConstructionLine:
-    case Ray:
-    case Circle: return OffsetByDistance(result, distance, false);
-    case Region: {
-        if (!OffsetPathPieces(result, distance, GetPath(1)))
-            return false;
-        const bool outlineClockwise = IsPathClockwise(GetPath(1));
-        for (int i = 0; i < GetIslandCount(*this); ++i) {
-            CCurve* island = GetIsland(*this, i);
-            if (!island)
-                continue;
-            const double d = IsPathClockwise(island->GetPath(1)) != outlineClockwise ? distance : -distance;
-            if (!OffsetPathPieces(result, d, island->GetPath(1)))
-                return false;
-        }
-        return true;
-    }
-    default:
-        if (!IsPolylineOffsetKind(kind))
-            return false;
-        return OffsetPathPieces(result, distance, GetPath());
-    }
+    return GetKindOps(kind).OffsetPiecesByDistance(*this, result, distance);
 }
 
 bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, const PathObj* p)
@@ -419,41 +509,53 @@ bool CCurve::OffsetPathThroughPoint(CQVKCurves& result, const CPoint2D& point, c
     return true;
 }
 
+bool CKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+{
+    if (!OffsetsDrawnPath())
+        return false;
+    const int before = result.GetSize();
+    c.OffsetPathThroughPoint(result, point, c.GetPath());
+    return result.GetSize() > before;
+}
+
+bool CLineKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return false;
+    const int before = result.GetSize();
+    CCurve temp(-1);
+    temp.MakeTwoPointPolyline(s, e);
+    c.OffsetPathThroughPoint(result, point, temp.GetPath(1));
+    return result.GetSize() > before;
+}
+
+bool CCircleKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+{
+    PathPoint centre{};
+    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
+        return false;
+    const double r = std::hypot(point.x - centre.x, point.y - centre.y);
+    if (!(r > kModelGeomTolerance))
+        return false;
+    const int before = result.GetSize();
+    if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r))
+        result.RemoveLastCurve();
+    return result.GetSize() > before;
+}
+
+bool CRegionKindOps::OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const
+{
+    const int before = result.GetSize();
+    c.OffsetPathThroughPoint(result, point, c.GetPath(1));
+    return result.GetSize() > before;
+}
+
 bool CCurve::OffsetThroughPoint(CQVKCurves& result, const CPoint2D& point, bool emptyFirst)
 {
-    using namespace CurveKind;
     if (emptyFirst)
         result.RemoveAllCurves();
-    const int before = result.GetSize();
-    switch (kind) {
-    case Line: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s) || !GetEndPoint(1, e))
-            return false;
-        CCurve temp(-1);
-        temp.MakeTwoPointPolyline(s, e);
-        OffsetPathThroughPoint(result, point, temp.GetPath(1));
-        break;
-    }
-    case Circle: {
-        PathPoint centre{};
-        if (!GetPath(1) || !path_arc_centre(GetPath(1), &centre))
-            return false;
-        const double r = std::hypot(point.x - centre.x, point.y - centre.y);
-        if (!(r > kModelGeomTolerance))
-            return false;
-        if (!result.AddNewCurve(nullptr)->MakeCircleCenterRadius(CPoint2D(centre.x, centre.y), r))
-            result.RemoveLastCurve();
-        break;
-    }
-    case Region: OffsetPathThroughPoint(result, point, GetPath(1)); break;
-    default:
-        if (!IsPolylineOffsetKind(kind))
-            return false;
-        OffsetPathThroughPoint(result, point, GetPath());
-        break;
-    }
-    return result.GetSize() > before;
+    return GetKindOps(kind).OffsetThroughPoint(*this, result, point);
 }
 
 bool CCurve::OffsetToClickSide(CQVKCurves& result, double distance, const CPoint2D& click, bool full)

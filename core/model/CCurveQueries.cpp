@@ -3,6 +3,7 @@
 #include "core/model/CCurve.h"
 #include "core/model/CDimension.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -47,47 +48,135 @@ double CCurve::GetRelativeTolerance()
     return tol / (m + tol);
 }
 
-bool CCurve::IsClosed()
+bool CKindOps::IsClosed(CCurve& c, PathObj* p) const
 {
-    using namespace CurveKind;
-    PathObj* p = GetPath();
-    if (!p)
-        return false;
-    switch (kind) {
-    case Empty:
-    case Line:
-    case ConstructionLine:
-    case Ray:
-    case Point:
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Leader:
-    case Insert:
-    case Xref:
-    case PrintSheet: return false;
-    case Circle:
-    case Ellipse:
-    case SmartShape:
-    case Text:
-    case TextPicture:
-    case RasterImage:
-    case Tolerance:
-    case Attribute: return true;
-    case Spline:
-        if (const CSplineData* d = GetSplineData(); d && d->closed)
-            return true;
-        return path_is_closed(p);
-    default: break;
-    }
     const double tol = ModelLengthTolerance();
     PathPoint s{};
     PathPoint e{};
-    if (get_num_tratti_curve(p) >= 2 && path_first_point(p, &s) && path_last_point(p, &e))
+    if (c.get_num_tratti_curve(p) >= 2 && path_first_point(p, &s) && path_last_point(p, &e))
         return std::fabs(s.x - e.x) < tol && std::fabs(s.y - e.y) < tol;
     return path_is_closed(p);
+}
+
+bool CLineKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CConstructionLineKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CRayKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CLinearDimKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CArcLengthDimKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool COrdinateDimKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CAngularDimKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CRadialDimKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CPrintSheetKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CCircleKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CEllipseKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CTextPictureKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CRasterImageKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CToleranceKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CSplineKindOps::IsClosed(CCurve& c, PathObj* p) const
+{
+    if (const CSplineData* d = c.GetSplineData(); d && d->closed)
+        return true;
+    return path_is_closed(p);
+}
+
+bool CCurve::IsClosed()
+{
+    PathObj* p = GetPath();
+    // An empty entity is never closed.
+    if (!p || kind == CurveKind::Empty)
+        return false;
+    return GetKindOps(kind).IsClosed(*this, p);
 }
 
 bool CCurve::GetEndPointOfPath(int which, PathPoint& out, PathObj* p)
@@ -311,34 +400,66 @@ bool CCurve::FindNearestVertex(double x, double y, CPoint2D& out, int& index, Pa
     return true;
 }
 
+void CKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    c.GetVertices(out, c.GetPath(), false);
+}
+
+namespace {
+
+void AddPathEnds(CCurve& c, CPointList& out)
+{
+    PathPoint s{};
+    PathPoint e{};
+    if (c.path && path_start_point(c.path.get(), &s) && path_end_point(c.path.get(), &e)) {
+        out.AddPoint(s.x, s.y);
+        out.AddPoint(e.x, e.y);
+    }
+}
+
+void AddArcCentre(CCurve& c, CPointList& out)
+{
+    PathPoint centre{};
+    if (c.path && path_arc_centre(c.path.get(), &centre))
+        out.AddPoint(centre.x, centre.y);
+}
+
+}  // namespace
+
+void CLineKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddPathEnds(c, out);
+}
+
+void CConstructionLineKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddPathEnds(c, out);
+}
+
+void CRayKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddPathEnds(c, out);
+}
+
+void CCircleKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddArcCentre(c, out);
+}
+
+void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddArcCentre(c, out);
+}
+
+void CSplineKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    if (const CSplineData* d = c.GetSplineData())
+        out.Append(d->points, true);
+}
+
 bool CCurve::GetNodePoints(CPointList& out)
 {
-    using namespace CurveKind;
     out.RemoveAll();
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        PathPoint s{};
-        PathPoint e{};
-        if (path && path_start_point(path.get(), &s) && path_end_point(path.get(), &e)) {
-            out.AddPoint(s.x, s.y);
-            out.AddPoint(e.x, e.y);
-        }
-        break;
-    }
-    case Circle:
-    case Point: {
-        PathPoint c{};
-        if (path && path_arc_centre(path.get(), &c))
-            out.AddPoint(c.x, c.y);
-        break;
-    }
-    case Spline:
-        if (const CSplineData* d = GetSplineData())
-            out.Append(d->points, true);
-        break;
-    default: GetVertices(out, GetPath(), false); break;
-    }
+    GetKindOps(kind).NodePoints(*this, out);
     return !out.IsEmpty();
 }

@@ -13,6 +13,7 @@
 #include "core/model/EntityDirection.h"
 #include "core/model/EntityIntersect.h"
 #include "core/model/EntitySplit.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 #include "platform/base/Cancellation.h"
 
@@ -77,36 +78,76 @@ enum class TraceMode { Full, Quick, Exploded };
 
 }  // namespace
 
+bool CKindOps::PrepareForContour(CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::PrepareForContour(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::PrepareForContour(CCurve&) const
+{
+    return true;
+}
+
+bool CArcKindOps::PrepareForContour(CCurve& c) const
+{
+    MakePolylinePiece(c);
+    return true;
+}
+
+namespace {
+
+// Curved kinds become the polyline of their region outline, keeping id and style.
+bool ReplaceByRegionPolyline(CCurve& c)
+{
+    CCurve poly(c.id);
+    if (!RegionPolylineFromCurve(c, poly, false, false))
+        return false;
+    const int32_t id = c.id;
+    CCurve style(-1);
+    style.CopyStyle(c);
+    c.Copy(poly);
+    c.CopyStyle(style);
+    c.id = id;
+    return true;
+}
+
+}  // namespace
+
+bool CCircleKindOps::PrepareForContour(CCurve& c) const
+{
+    return ReplaceByRegionPolyline(c);
+}
+
+bool CSplineKindOps::PrepareForContour(CCurve& c) const
+{
+    return ReplaceByRegionPolyline(c);
+}
+
+bool CEllipseKindOps::PrepareForContour(CCurve& c) const
+{
+    return ReplaceByRegionPolyline(c);
+}
+
+bool CEllipticalArcKindOps::PrepareForContour(CCurve& c) const
+{
+    return ReplaceByRegionPolyline(c);
+}
+
+bool CSmartShapeKindOps::PrepareForContour(CCurve& c) const
+{
+    return ReplaceByRegionPolyline(c);
+}
+
 void CQVKCurves::PrepareForContour()
 {
-    using namespace CurveKind;
-    for (int i = GetSize() - 1; i >= 0; --i) {
-        CCurve* c = GetAt(i);
-        switch (c->GetKind()) {
-        case Line:
-        case Polyline: break;
-        case Arc: MakePolylinePiece(*c); break;
-        case Circle:
-        case Spline:
-        case Ellipse:
-        case EllipticalArc:
-        case SmartShape: {
-            CCurve poly(c->id);
-            if (RegionPolylineFromCurve(*c, poly, false, false)) {
-                const int32_t id = c->id;
-                CCurve style(-1);
-                style.CopyStyle(*c);
-                c->Copy(poly);
-                c->CopyStyle(style);
-                c->id = id;
-            } else {
-                RemoveCurveAt(i);
-            }
-            break;
-        }
-        default: RemoveCurveAt(i);
-        }
-    }
+    for (int i = GetSize() - 1; i >= 0; --i)
+        if (!GetKindOps(GetAt(i)->GetKind()).PrepareForContour(*GetAt(i)))
+            RemoveCurveAt(i);
 }
 
 void CQVKCurves::ExtendLooseEnds(double extension)

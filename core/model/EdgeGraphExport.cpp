@@ -5,6 +5,7 @@
 #include "core/model/ContourPieces.h"
 #include "core/model/EdgeGraph.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 #include "platform/base/Cancellation.h"
 
@@ -35,48 +36,91 @@ bool CCurve::AddPathEdges(CEdgeGraph& graph, const PathObj* p)
     return true;
 }
 
+bool CKindOps::AddToEdgeGraph(CCurve&, CEdgeGraph&, bool&) const
+{
+    return true;
+}
+
+bool CLineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool&) const
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return true;
+    CEdgeGraphVertex* a = graph.AddVertex(s.x, s.y, 0.0);
+    CEdgeGraphVertex* b = graph.AddVertex(e.x, e.y, 0.0);
+    if (a && b)
+        graph.AddEdge(a->id, b->id);
+    return true;
+}
+
+namespace {
+
+// Arcs (and polylines with arcs) give the edges of their polyline approximation.
+bool AddApproximatedEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
+{
+    PathObj* main = c.GetPath(1);
+    if (!main)
+        return true;
+    PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
+    approximated = true;
+    return c.AddPathEdges(graph, poly.get());
+}
+
+// Curved kinds give the edges of the polyline they are drawn with.
+bool AddDrawnPathEdges(CCurve& c, CEdgeGraph& graph, bool& approximated)
+{
+    PathObj* drawn = c.GetPath(0);
+    approximated = true;
+    if (drawn && drawn->kind != PATH_POLYLINE) {
+        PathObjPtr poly(PathToPolylinePath(drawn, ModelLengthTolerance()));
+        return c.AddPathEdges(graph, poly.get());
+    }
+    return c.AddPathEdges(graph, drawn);
+}
+
+}  // namespace
+
+bool CPolylineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    if (HasOnlyStraightSegments(c))
+        return c.AddPathEdges(graph, c.GetPath(1));
+    return AddApproximatedEdges(c, graph, approximated);
+}
+
+bool CArcKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    return AddApproximatedEdges(c, graph, approximated);
+}
+
+bool CCircleKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    return AddApproximatedEdges(c, graph, approximated);
+}
+
+bool CSplineKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    return AddDrawnPathEdges(c, graph, approximated);
+}
+
+bool CEllipseKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    return AddDrawnPathEdges(c, graph, approximated);
+}
+
+bool CEllipticalArcKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    return AddDrawnPathEdges(c, graph, approximated);
+}
+
+bool CSmartShapeKindOps::AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const
+{
+    return AddDrawnPathEdges(c, graph, approximated);
+}
+
 bool CCurve::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)
 {
-    using namespace CurveKind;
     approximated = false;
-    switch (kind) {
-    case Line: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s) || !GetEndPoint(1, e))
-            return true;
-        CEdgeGraphVertex* a = graph.AddVertex(s.x, s.y, 0.0);
-        CEdgeGraphVertex* b = graph.AddVertex(e.x, e.y, 0.0);
-        if (a && b)
-            graph.AddEdge(a->id, b->id);
-        return true;
-    }
-    case Polyline:
-        if (HasOnlyStraightSegments(*this))
-            return AddPathEdges(graph, GetPath(1));
-        [[fallthrough]];
-    case Arc:
-    case Circle: {
-        PathObj* main = GetPath(1);
-        if (!main)
-            return true;
-        PathObjPtr poly(PathToPolylinePath(main, ModelLengthTolerance()));
-        approximated = true;
-        return AddPathEdges(graph, poly.get());
-    }
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: {
-        PathObj* drawn = GetPath(0);
-        approximated = true;
-        if (drawn && drawn->kind != PATH_POLYLINE) {
-            PathObjPtr poly(PathToPolylinePath(drawn, ModelLengthTolerance()));
-            return AddPathEdges(graph, poly.get());
-        }
-        return AddPathEdges(graph, drawn);
-    }
-    default: return true;
-    }
+    return GetKindOps(kind).AddToEdgeGraph(*this, graph, approximated);
 }
 
 bool CQVKCurves::AddToEdgeGraph(CEdgeGraph& graph, bool& approximated)

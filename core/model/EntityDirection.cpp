@@ -3,6 +3,7 @@
 #include "core/model/EntityDirection.h"
 
 #include "core/model/CCurve.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityProjection.h"
 #include "core/model/ModelTolerance.h"
@@ -150,51 +151,74 @@ PathObj* ReversedPolylinePath(const PathObj* path)
     return PolylinePathOf(r);
 }
 
+namespace {
+
+// A line turns round by swapping its ends.
+bool SwapLineEnds(CCurve& c)
+{
+    CPoint2D s;
+    CPoint2D e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return false;
+    c.MakeLinePath(e, s);
+    return true;
+}
+
+}  // namespace
+
+void CKindOps::ReverseDirection(CCurve&) const {}
+
+void CLineKindOps::ReverseDirection(CCurve& c) const
+{
+    SwapLineEnds(c);
+}
+
+void CArcKindOps::ReverseDirection(CCurve& c) const
+{
+    Reverse(c, c.GetPath(1));
+}
+
+void CPolylineKindOps::ReverseDirection(CCurve& c) const
+{
+    Reverse(c, c.GetPath(1));
+}
+
+void CSplineKindOps::ReverseDirection(CCurve& c) const
+{
+    const CSplineData* data = c.GetSplineData();
+    if (!data)
+        return;
+    const CSplineData old = *data;
+    CPointList points;
+    for (int i = old.points.GetSize() - 1; i >= 0; --i)
+        points.AddCopy(*old.points.GetAt(i));
+    c.Clear(false, false);
+    if (old.closed)
+        c.MakeClosedSpline(&points);
+    else if (old.hasTangents)
+        c.MakeSplineWithTangents(&points, -old.endTangentX, -old.endTangentY, -old.startTangentX, -old.startTangentY);
+    else
+        c.MakeSplineThroughPoints(&points);
+}
+
+void CEllipticalArcKindOps::ReverseDirection(CCurve& c) const
+{
+    PathObj* drawn = c.BuildDerivedPath();
+    if (PathObj* reversed = ReversedPolylinePath(drawn))
+        c.SetDerivedPath(reversed);
+}
+
+void CMultilineTextKindOps::ReverseDirection(CCurve& c) const
+{
+    Reverse(c, c.GetPath(1));
+    c.InvalidateCache();
+}
+
 void ReverseDirection(CCurve& c)
 {
-    using namespace CurveKind;
     if (!c.GetPath(1))
         return;
-    switch (c.GetKind()) {
-    case Line: {
-        CPoint2D s;
-        CPoint2D e;
-        if (c.GetEndPoint(0, s) && c.GetEndPoint(1, e))
-            c.MakeLinePath(e, s);
-        break;
-    }
-    case Arc:
-    case Polyline: Reverse(c, c.GetPath(1)); break;
-    case Spline: {
-        const CSplineData* data = c.GetSplineData();
-        if (!data)
-            break;
-        const CSplineData old = *data;
-        CPointList points;
-        for (int i = old.points.GetSize() - 1; i >= 0; --i)
-            points.AddCopy(*old.points.GetAt(i));
-        c.Clear(false, false);
-        if (old.closed)
-            c.MakeClosedSpline(&points);
-        else if (old.hasTangents)
-            c.MakeSplineWithTangents(&points, -old.endTangentX, -old.endTangentY, -old.startTangentX,
-                                     -old.startTangentY);
-        else
-            c.MakeSplineThroughPoints(&points);
-        break;
-    }
-    case EllipticalArc: {
-        PathObj* drawn = c.BuildDerivedPath();
-        if (PathObj* reversed = ReversedPolylinePath(drawn))
-            c.SetDerivedPath(reversed);
-        break;
-    }
-    case MultilineText:
-        Reverse(c, c.GetPath(1));
-        c.InvalidateCache();
-        break;
-    default: break;
-    }
+    GetKindOps(c.GetKind()).ReverseDirection(c);
 }
 
 int FindNearestIsland(CCurve& c, double x, double y)
@@ -214,65 +238,94 @@ int FindNearestIsland(CCurve& c, double x, double y)
     return found;
 }
 
+bool CKindOps::ReverseAt(CCurve&, double, double) const
+{
+    return false;
+}
+
+bool CLineKindOps::ReverseAt(CCurve& c, double, double) const
+{
+    return SwapLineEnds(c);
+}
+
+bool CCircleKindOps::ReverseAt(CCurve& c, double, double) const
+{
+    if (!CircleToTwoArcPolyline(c))
+        return false;
+    Reverse(c, c.GetPath(1));
+    return true;
+}
+
+bool CArcKindOps::ReverseAt(CCurve& c, double, double) const
+{
+    Reverse(c, c.GetPath(1));
+    return true;
+}
+
+bool CPolylineKindOps::ReverseAt(CCurve& c, double, double) const
+{
+    Reverse(c, c.GetPath(1));
+    return true;
+}
+
+// A region reverses the boundary nearest to the point.
+bool CRegionKindOps::ReverseAt(CCurve& c, double x, double y) const
+{
+    const int island = FindNearestIsland(c, x, y);
+    if (island >= 0) {
+        CCurve* target = GetIslands(c)[static_cast<std::size_t>(island)];
+        Reverse(*target, target->GetPath(1));
+        target->InvalidateCache();
+    } else {
+        Reverse(c, c.GetPath(1));
+    }
+    c.InvalidateCache();
+    return true;
+}
+
 bool ReverseAt(CCurve& c, double x, double y)
 {
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Line: {
-        CPoint2D s;
-        CPoint2D e;
-        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-            return false;
-        c.MakeLinePath(e, s);
-        return true;
-    }
-    case Circle:
-        if (!CircleToTwoArcPolyline(c))
-            return false;
-        Reverse(c, c.GetPath(1));
-        return true;
-    case Arc:
-    case Polyline: Reverse(c, c.GetPath(1)); return true;
-    case Region: {
-        const int island = FindNearestIsland(c, x, y);
-        if (island >= 0) {
-            CCurve* target = GetIslands(c)[static_cast<std::size_t>(island)];
-            Reverse(*target, target->GetPath(1));
-            target->InvalidateCache();
-        } else {
-            Reverse(c, c.GetPath(1));
-        }
-        c.InvalidateCache();
-        return true;
-    }
-    default: return false;
-    }
+    return GetKindOps(c.GetKind()).ReverseAt(c, x, y);
+}
+
+bool CKindOps::SetStartPoint(CCurve&, double, double) const
+{
+    return false;
+}
+
+bool CLineKindOps::SetStartPoint(CCurve& c, double, double) const
+{
+    return SwapLineEnds(c);
+}
+
+bool CArcKindOps::SetStartPoint(CCurve& c, double x, double y) const
+{
+    return SetPolylineStartPoint(c, x, y);
+}
+
+bool CPolylineKindOps::SetStartPoint(CCurve& c, double x, double y) const
+{
+    return SetPolylineStartPoint(c, x, y);
+}
+
+bool CCircleKindOps::SetStartPoint(CCurve& c, double x, double y) const
+{
+    return CircleToTwoArcPolyline(c) && SetPolylineStartPoint(c, x, y);
+}
+
+// A region moves the start of the boundary nearest to the point.
+bool CRegionKindOps::SetStartPoint(CCurve& c, double x, double y) const
+{
+    const int island = FindNearestIsland(c, x, y);
+    const bool done = island >= 0 ? SetPolylineStartPoint(*GetIslands(c)[static_cast<std::size_t>(island)], x, y)
+                                  : SetPolylineStartPoint(c, x, y);
+    c.InvalidateCache();
+    return done;
 }
 
 bool SetStartPoint(CCurve& c, double x, double y)
 {
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Line: {
-        CPoint2D s;
-        CPoint2D e;
-        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
-            return false;
-        c.MakeLinePath(e, s);
-        return true;
-    }
-    case Arc:
-    case Polyline: return SetPolylineStartPoint(c, x, y);
-    case Circle: return CircleToTwoArcPolyline(c) && SetPolylineStartPoint(c, x, y);
-    case Region: {
-        const int island = FindNearestIsland(c, x, y);
-        const bool done = island >= 0 ? SetPolylineStartPoint(*GetIslands(c)[static_cast<std::size_t>(island)], x, y)
-                                      : SetPolylineStartPoint(c, x, y);
-        c.InvalidateCache();
-        return done;
-    }
-    default: return false;
-    }
+    return GetKindOps(c.GetKind()).SetStartPoint(c, x, y);
 }
 
 bool SetPolylineStartPoint(CCurve& c, double x, double y)

@@ -4,6 +4,7 @@
 
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurve.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/CCurveRecords.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
@@ -182,19 +183,54 @@ void CCurve::DrawPathCached(CDrawContext& dc, const PathObj* p)
     DrawThroughOutline(*this, dc, p, [&](OutlineSink& sink) { PathOutline(sink, *dc.mapping, p); });
 }
 
+bool CKindOps::IsPatternable() const
+{
+    return false;
+}
+
+bool CLineKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CArcKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CCircleKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CPolylineKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CSplineKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::IsPatternable() const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::IsPatternable() const
+{
+    return true;
+}
+
 bool CCurve::IsPatternable() const
 {
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::Circle:
-    case CurveKind::Polyline:
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape: return true;
-    default: return false;
-    }
+    return GetKindOps(kind).IsPatternable();
 }
 
 int CCurve::AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePattern* pattern, double scale)
@@ -274,34 +310,66 @@ int CCurve::AddPatternedPath(const PathObj* p, CDrawContext& dc, const CLinePatt
     return 1;
 }
 
+int CKindOps::BuildPatternRuns(CCurve&, CDrawContext&, const CLinePattern*, double) const
+{
+    return 1;
+}
+
+int CLineKindOps::BuildPatternRuns(CCurve& c, CDrawContext&, const CLinePattern* pattern, double scale) const
+{
+    PathPoint a{}, b{};
+    if (c.path.get() && path_start_point(c.path.get(), &a) && path_end_point(c.path.get(), &b))
+        c.primitives->AddStyledLine(a.x, a.y, b.x, b.y, pattern, scale, c.color);
+    return 1;
+}
+
+int CArcKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
+{
+    return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
+}
+
+int CPolylineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
+{
+    return c.AddPatternedPath(c.path.get(), dc, pattern, scale);
+}
+
+int CCircleKindOps::BuildPatternRuns(CCurve& c, CDrawContext&, const CLinePattern* pattern, double scale) const
+{
+    PathPoint centre{};
+    double r = 0.0, a0 = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (c.path.get() && path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir))
+        c.primitives->AddStyledCircle(centre.x, centre.y, r, pattern, scale, c.color);
+    return 1;
+}
+
+int CSplineKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
+{
+    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
+}
+
+int CEllipseKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
+{
+    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
+}
+
+int CEllipticalArcKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern,
+                                            double scale) const
+{
+    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
+}
+
+int CSmartShapeKindOps::BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const
+{
+    return c.AddPatternedPath(c.GetPath(0), dc, pattern, scale);
+}
+
 int CCurve::BuildPatternRuns(CDrawContext& dc, const CLinePattern* pattern)
 {
     if (!primitives)
         return 0;
     const double s = patternScale * dc.unitFactor / dc.unitScale * dc.lineweightScale;
-    switch (kind) {
-    case CurveKind::Line: {
-        PathPoint a{}, b{};
-        if (path.get() && path_start_point(path.get(), &a) && path_end_point(path.get(), &b))
-            primitives->AddStyledLine(a.x, a.y, b.x, b.y, pattern, s, color);
-        return 1;
-    }
-    case CurveKind::Arc:
-    case CurveKind::Polyline: return AddPatternedPath(path.get(), dc, pattern, s);
-    case CurveKind::Circle: {
-        PathPoint centre{};
-        double r = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (path.get() && path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir))
-            primitives->AddStyledCircle(centre.x, centre.y, r, pattern, s, color);
-        return 1;
-    }
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape: return AddPatternedPath(GetPath(0), dc, pattern, s);
-    default: return 1;
-    }
+    return GetKindOps(kind).BuildPatternRuns(*this, dc, pattern, s);
 }
 
 int CCurve::DrawPatterned(CDrawContext& dc, const CLinePattern* pattern)
@@ -375,7 +443,6 @@ void CCurve::Draw(CDrawContext& dc)
 void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLinePattern* pattern, CPointList& starts)
 {
     IRenderDevice& dev = *dc.device;
-    const CViewMapping& m = *dc.mapping;
     const int32_t w = box.right - box.left;
     const int32_t h = box.bottom - box.top;
     if (((w >= 1 && h < 1) || (w < 1 && h >= 1)) && !pattern && kind < CurveKind::Region && !dc.startPoints &&
@@ -394,119 +461,171 @@ void CCurve::DrawGeometry(CDrawContext& dc, const CDeviceRect& box, const CLineP
         if (DrawPatterned(dc, pattern) == 1)
             return;
     }
-    const bool gatherStart = dc.startPoints || dc.directions;
-    switch (kind) {
-    case CurveKind::Line: {
-        PathPoint a{}, b{};
-        if (path_start_point(path.get(), &a) && path_end_point(path.get(), &b)) {
-            const DevicePoint da = ToDevice(m, a.x, a.y);
-            const DevicePoint db = ToDevice(m, b.x, b.y);
-            dev.MoveTo(da.x, da.y);
-            dev.LineTo(db.x, db.y);
-            if (dc.startPoints) {
-                starts.AddPoint(a.x, a.y);
-                BuildDirectionMarks(dc, path.get(), markerPoints, true);
-            }
+    GetKindOps(kind).DrawKindGeometry(*this, dc, pattern, starts);
+}
+
+void CKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    // Kinds with records of their own draw through them.
+    if (c.record)
+        c.record->Draw(c, dc);
+}
+
+void CLineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+{
+    PathPoint a{}, b{};
+    if (path_start_point(c.path.get(), &a) && path_end_point(c.path.get(), &b)) {
+        const DevicePoint da = ToDevice(*dc.mapping, a.x, a.y);
+        const DevicePoint db = ToDevice(*dc.mapping, b.x, b.y);
+        dc.device->MoveTo(da.x, da.y);
+        dc.device->LineTo(db.x, db.y);
+        if (dc.startPoints) {
+            starts.AddPoint(a.x, a.y);
+            c.BuildDirectionMarks(dc, c.path.get(), c.markerPoints, true);
         }
-        break;
     }
-    case CurveKind::Arc:
-    case CurveKind::Polyline: {
-        if (gatherStart) {
-            PathPoint a{};
-            if (path_start_point(path.get(), &a))
-                starts.AddPoint(a.x, a.y);
-            BuildDirectionMarks(dc, path.get(), markerPoints, true);
+}
+
+namespace {
+
+// Arcs and polylines mark their start and direction when asked.
+void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
+{
+    if (dc.startPoints || dc.directions) {
+        PathPoint a{};
+        if (path_start_point(c.path.get(), &a))
+            starts.AddPoint(a.x, a.y);
+        c.BuildDirectionMarks(dc, c.path.get(), c.markerPoints, true);
+    }
+    c.DrawPathCached(dc, c.path.get());
+}
+
+void DrawEllipseGeometry(CCurve& c, CDrawContext& dc)
+{
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rot = 0.0;
+    if (c.GetKind() == CurveKind::Ellipse && c.boxDisplay != 0 &&
+        path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
+        // The axis rectangle, closed through its first corner again.
+        const double cs = std::fabs(rot) > kDrawEpsilon ? std::cos(rot) : 1.0;
+        const double sn = std::fabs(rot) > kDrawEpsilon ? std::sin(rot) : 0.0;
+        const double sx[5] = {1, -1, -1, 1, 1};
+        const double sy[5] = {1, 1, -1, -1, 1};
+        double px[5], py[5];
+        for (int i = 0; i < 5; ++i) {
+            px[i] = centre.x + sx[i] * a * cs - sy[i] * b * sn;
+            py[i] = centre.y + sx[i] * a * sn + sy[i] * b * cs;
         }
-        DrawPathCached(dc, path.get());
-        break;
-    }
-    case CurveKind::SmartShape: DrawPathCached(dc, GetPath(0)); break;
-    case CurveKind::Circle: {
-        PathPoint centre{};
-        double r = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (path_arc_data(path.get(), &centre, &r, &a0, &sweep, &dir)) {
-            DrawThroughOutline(*this, dc, path.get(), [&](OutlineSink& sink) {
-                ArcPolyline(sink, m, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
-            });
-            if (dc.startPoints)
-                starts.AddPoint(centre.x + r, centre.y);
+        const DevicePoint first = ToDevice(*dc.mapping, px[0], py[0]);
+        dc.device->MoveTo(first.x, first.y);
+        for (int i = 1; i < 5; ++i) {
+            const DevicePoint p = ToDevice(*dc.mapping, px[i], py[i]);
+            dc.device->LineTo(p.x, p.y);
         }
-        break;
+        return;
     }
-    case CurveKind::Spline: {
-        DrawPathCached(dc, GetPath(0));
-        // Being edited: the end tangents towards the fit points' handles.
-        const CSplineData* spline = GetSplineData();
-        if ((flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 &&
-            EntityDisplay().specialPoints) {
-            EntityDisplay().specialPoints(*this);
-            if (gripPoints.GetSize() == 2) {
-                const CPoint2D* f0 = spline->points.GetAt(0);
-                const CPoint2D* f1 = spline->points.GetAt(spline->points.GetSize() - 1);
-                DrawWorldLine(dev, m, f0->x, f0->y, gripPoints.GetAt(0)->x, gripPoints.GetAt(0)->y);
-                DrawWorldLine(dev, m, f1->x, f1->y, gripPoints.GetAt(1)->x, gripPoints.GetAt(1)->y);
-            }
+    c.DrawPathCached(dc, c.GetPath(0));
+}
+
+}  // namespace
+
+void CArcKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+{
+    DrawMarkedPath(c, dc, starts);
+}
+
+void CPolylineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+{
+    DrawMarkedPath(c, dc, starts);
+}
+
+void CSmartShapeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    c.DrawPathCached(dc, c.GetPath(0));
+}
+
+void CCircleKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList& starts) const
+{
+    PathPoint centre{};
+    double r = 0.0, a0 = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (path_arc_data(c.path.get(), &centre, &r, &a0, &sweep, &dir)) {
+        DrawThroughOutline(c, dc, c.path.get(), [&](OutlineSink& sink) {
+            ArcPolyline(sink, *dc.mapping, centre.x, centre.y, r, 0.0, 2.0 * std::numbers::pi, 1, true);
+        });
+        if (dc.startPoints)
+            starts.AddPoint(centre.x + r, centre.y);
+    }
+}
+
+void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    c.DrawPathCached(dc, c.GetPath(0));
+    // Being edited: the end tangents towards the fit points' handles.
+    const CSplineData* spline = c.GetSplineData();
+    if ((c.flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 && EntityDisplay().specialPoints) {
+        EntityDisplay().specialPoints(c);
+        if (c.gripPoints.GetSize() == 2) {
+            const CPoint2D* f0 = spline->points.GetAt(0);
+            const CPoint2D* f1 = spline->points.GetAt(spline->points.GetSize() - 1);
+            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f0->x, f0->y, c.gripPoints.GetAt(0)->x,
+                                  c.gripPoints.GetAt(0)->y);
+            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f1->x, f1->y, c.gripPoints.GetAt(1)->x,
+                                  c.gripPoints.GetAt(1)->y);
         }
-        break;
     }
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc: {
-        PathPoint c{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (kind == CurveKind::Ellipse && boxDisplay != 0 && path_curve_query(GetPath(1), &c, &a, &b, &rot)) {
-            // The axis rectangle, closed through its first corner again.
-            const double cs = std::fabs(rot) > kDrawEpsilon ? std::cos(rot) : 1.0;
-            const double sn = std::fabs(rot) > kDrawEpsilon ? std::sin(rot) : 0.0;
-            const double sx[5] = {1, -1, -1, 1, 1};
-            const double sy[5] = {1, 1, -1, -1, 1};
-            double px[5], py[5];
-            for (int i = 0; i < 5; ++i) {
-                px[i] = c.x + sx[i] * a * cs - sy[i] * b * sn;
-                py[i] = c.y + sx[i] * a * sn + sy[i] * b * cs;
-            }
-            const DevicePoint first = ToDevice(m, px[0], py[0]);
-            dev.MoveTo(first.x, first.y);
-            for (int i = 1; i < 5; ++i) {
-                const DevicePoint p = ToDevice(m, px[i], py[i]);
-                dev.LineTo(p.x, p.y);
-            }
-            break;
-        }
-        DrawPathCached(dc, GetPath(0));
-        break;
+}
+
+void CEllipseKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    DrawEllipseGeometry(c, dc);
+}
+
+void CEllipticalArcKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    DrawEllipseGeometry(c, dc);
+}
+
+void CTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    DrawText(c, dc);
+}
+
+void CAttributeKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    DrawText(c, dc);
+}
+
+void CMultilineTextKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    DrawCurvedText(c, &dc);
+}
+
+void CPointKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern*, CPointList&) const
+{
+    const CPointData* pd = c.GetPointData();
+    if (!pd)
+        return;
+    if (pd->displayWord == 0) {
+        const bool savedOn = dc.primitiveColorOn;
+        const ColorRef savedColor = dc.primitiveColor;
+        const bool savedPreview = dc.previewPen;
+        dc.primitiveColor = static_cast<ColorRef>(dc.penColor);
+        dc.primitiveColorOn = true;
+        if ((c.flags & CurveFlag::Selected) != 0)
+            dc.previewPen = true;
+        c.DrawPointMarker(dc);
+        dc.primitiveColorOn = savedOn;
+        dc.primitiveColor = savedColor;
+        dc.previewPen = savedPreview;
+    } else {
+        dc.primitiveColor = dc.GetEntityColor(c);
+        c.DrawPointCached(dc);
     }
-    case CurveKind::Text:
-    case CurveKind::Attribute: DrawText(*this, dc); break;
-    case CurveKind::MultilineText: DrawCurvedText(*this, &dc); break;
-    case CurveKind::Point: {
-        const CPointData* pd = GetPointData();
-        if (!pd)
-            break;
-        if (pd->displayWord == 0) {
-            const bool savedOn = dc.primitiveColorOn;
-            const ColorRef savedColor = dc.primitiveColor;
-            const bool savedPreview = dc.previewPen;
-            dc.primitiveColor = static_cast<ColorRef>(dc.penColor);
-            dc.primitiveColorOn = true;
-            if ((flags & CurveFlag::Selected) != 0)
-                dc.previewPen = true;
-            DrawPointMarker(dc);
-            dc.primitiveColorOn = savedOn;
-            dc.primitiveColor = savedColor;
-            dc.previewPen = savedPreview;
-        } else {
-            dc.primitiveColor = dc.GetEntityColor(*this);
-            DrawPointCached(dc);
-        }
-        break;
-    }
-    case CurveKind::Region: DrawRegion(dc, pattern, starts); break;
-    default:
-        // Kinds with records of their own draw through them.
-        if (record)
-            record->Draw(*this, dc);
-        break;
-    }
+}
+
+void CRegionKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern,
+                                      CPointList& starts) const
+{
+    c.DrawRegion(dc, pattern, starts);
 }

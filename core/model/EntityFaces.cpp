@@ -9,6 +9,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/EntityDirection.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/3d/C3DPolylineObject.h"
@@ -220,24 +221,10 @@ void TessellateContours(CCurve& c, GLUtesselator* tess, double z, int planeType,
     build.reverse = reverse;
     if (face && tess)
         gluTessBeginPolygon(tess, &build);
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Circle: {
-        PathObjPtr flat(PathToPolylinePath(c.GetPath(1), ModelLengthTolerance()));
-        TessellateContour(c, tess, flat.get(), true, z, planeType, h, wallColor, face, build);
-        break;
-    }
-    case Polyline: TessellateContour(c, tess, c.GetPath(1), true, z, planeType, h, wallColor, face, build); break;
-    case SmartShape:
-    case Spline:
-    case Ellipse: TessellateContour(c, tess, c.GetPath(0), true, z, planeType, h, wallColor, face, build); break;
-    case Region:
-        TessellateContour(c, tess, c.GetPath(1), true, z, planeType, h, wallColor, face, build);
-        for (int k = 0; k < GetIslandCount(c); ++k)
-            if (CCurve* island = GetIsland(c, k))
-                TessellateContour(*island, tess, island->GetPath(1), false, z, planeType, h, wallColor, face, build);
-        break;
-    default: break;
+    for (const CFaceContour& contour : GetKindOps(c.GetKind()).FaceContours(c)) {
+        PathObjPtr flat(contour.flatten ? PathToPolylinePath(contour.path, ModelLengthTolerance()) : nullptr);
+        TessellateContour(*contour.owner, tess, contour.flatten ? flat.get() : contour.path, contour.outline, z,
+                          planeType, h, wallColor, face, build);
     }
     if (face && tess)
         gluTessEndPolygon(tess);
@@ -245,6 +232,81 @@ void TessellateContours(CCurve& c, GLUtesselator* tess, double z, int planeType,
 }
 
 }  // namespace
+
+std::vector<CFaceContour> CKindOps::FaceContours(CCurve&) const
+{
+    return {};
+}
+
+// A circle is tessellated as its polyline approximation.
+std::vector<CFaceContour> CCircleKindOps::FaceContours(CCurve& c) const
+{
+    return {CFaceContour{&c, c.GetPath(1), true, true}};
+}
+
+std::vector<CFaceContour> CPolylineKindOps::FaceContours(CCurve& c) const
+{
+    return {CFaceContour{&c, c.GetPath(1), true, false}};
+}
+
+std::vector<CFaceContour> CSmartShapeKindOps::FaceContours(CCurve& c) const
+{
+    return {CFaceContour{&c, c.GetPath(0), true, false}};
+}
+
+std::vector<CFaceContour> CSplineKindOps::FaceContours(CCurve& c) const
+{
+    return {CFaceContour{&c, c.GetPath(0), true, false}};
+}
+
+std::vector<CFaceContour> CEllipseKindOps::FaceContours(CCurve& c) const
+{
+    return {CFaceContour{&c, c.GetPath(0), true, false}};
+}
+
+std::vector<CFaceContour> CRegionKindOps::FaceContours(CCurve& c) const
+{
+    std::vector<CFaceContour> contours{CFaceContour{&c, c.GetPath(1), true, false}};
+    for (int k = 0; k < GetIslandCount(c); ++k)
+        if (CCurve* island = GetIsland(c, k))
+            contours.push_back(CFaceContour{island, island->GetPath(1), false, false});
+    return contours;
+}
+
+bool CKindOps::CanTessellate(CCurve&) const
+{
+    return false;
+}
+
+bool CCircleKindOps::CanTessellate(CCurve&) const
+{
+    return true;
+}
+
+bool CEllipseKindOps::CanTessellate(CCurve&) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanTessellate(CCurve&) const
+{
+    return true;
+}
+
+bool CRegionKindOps::CanTessellate(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanTessellate(CCurve& c) const
+{
+    return c.IsClosed();
+}
+
+bool CSplineKindOps::CanTessellate(CCurve& c) const
+{
+    return c.IsClosed();
+}
 
 std::optional<C3DPoint> MapPlaneCoordinates(double x, double y, double z, int planeType)
 {
@@ -274,16 +336,7 @@ C3DPoint GetPlaneNormal(int planeType)
 
 bool CanTessellate(CCurve& c)
 {
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Circle:
-    case Ellipse:
-    case SmartShape:
-    case Region: return true;
-    case Polyline:
-    case Spline: return c.IsClosed();
-    default: return false;
-    }
+    return GetKindOps(c.GetKind()).CanTessellate(c);
 }
 
 bool BuildPrismFaces(CCurve& c, C3DPolylineObjectArray& out, double z0, double h, int planeType, uint32_t faceColor,

@@ -8,6 +8,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/EntityDisplay.h"
 #include "core/model/EntityDrawHelpers.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/settings/COpzioni.h"
 
 #include <algorithm>
@@ -52,6 +53,112 @@ bool ArcOf(const CCurve& c, PathPoint& centre, double& r, double& a0, double& sw
     return p->kind == PATH_POLYLINE && path_poly_segment(p, 0, &isArc, &centre, &end, &r, &a0, &sweep, &dir) && isArc;
 }
 
+// The grip points of a path: a polyline's vertices, another path's ends.
+void AddPathVertices(CPointList& out, const PathObj* q)
+{
+    if (!q)
+        return;
+    if (q->kind == PATH_POLYLINE) {
+        CPointList v;
+        const int32_t n = path_vertex_count(q);
+        PathPoint s{};
+        if (path_start_point(q, &s))
+            out.AddPoint(s.x, s.y);
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            bool isArc = false;
+            PathPoint centre{}, end{};
+            double r = 0.0, a0 = 0.0, sweep = 0.0;
+            int32_t dir = 1;
+            if (!path_poly_segment(q, i, &isArc, &centre, &end, &r, &a0, &sweep, &dir))
+                break;
+            out.AddPoint(end.x, end.y);
+        }
+        return;
+    }
+    PathPoint a{}, b{};
+    if (path_start_point(q, &a))
+        out.AddPoint(a.x, a.y);
+    if (q->kind != PATH_ARC || !path_is_closed(q))
+        if (path_end_point(q, &b))
+            out.AddPoint(b.x, b.y);
+}
+
+}  // namespace
+
+void CKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
+{
+    AddPathVertices(out, p);
+}
+
+void CRegionKindOps::OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const
+{
+    AddPathVertices(out, p);
+    for (int i = 0; i < GetIslandCount(c); ++i)
+        if (CCurve* island = GetIsland(c, i))
+            AddPathVertices(out, island->path.get());
+}
+
+namespace {
+
+void AddArcPathCentre(CPointList& out, const PathObj* p)
+{
+    PathPoint centre{};
+    double r = 0.0, a0 = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir))
+        out.AddPoint(centre.x, centre.y);
+}
+
+}  // namespace
+
+void CCircleKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
+{
+    AddArcPathCentre(out, p);
+}
+
+void CPointKindOps::OverlayGripPoints(CCurve&, CPointList& out, const PathObj* p) const
+{
+    AddArcPathCentre(out, p);
+}
+
+void CKindOps::OverlaySpecialPoints(CCurve&, const PathObj*) const {}
+
+void CLineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
+{
+    PathPoint mid{};
+    if (path_mid_point(p, &mid))
+        c.gripPoints.AddPoint(mid.x, mid.y);
+}
+
+void CArcKindOps::OverlaySpecialPoints(CCurve& c, const PathObj*) const
+{
+    PathPoint centre{};
+    double r = 0.0, a0 = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (ArcOf(c, centre, r, a0, sweep, dir)) {
+        const double a = a0 + (dir < 0 ? -1.0 : 1.0) * std::abs(sweep) / 2.0;
+        c.gripPoints.AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+        c.gripPoints.AddPoint(centre.x, centre.y);
+    }
+}
+
+void CCircleKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
+{
+    AddArcPathCentre(c.gripPoints, p);
+}
+
+void CPolylineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
+{
+    const int32_t n = path_vertex_count(p);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        PathPoint mid{};
+        if (path_point_at_param(p, PathParam{i + 0.5, i}, &mid))
+            c.gripPoints.AddPoint(mid.x, mid.y);
+    }
+}
+
+namespace {
+
 // The default grip lists until the editing code installs its own.
 bool DefaultGripPoints(CCurve& c, CPointList& out, bool clear)
 {
@@ -60,51 +167,7 @@ bool DefaultGripPoints(CCurve& c, CPointList& out, bool clear)
     PathObj* p = c.path.get();
     if (!p)
         return false;
-    auto addVertices = [&out](const PathObj* q) {
-        if (!q)
-            return;
-        if (q->kind == PATH_POLYLINE) {
-            CPointList v;
-            const int32_t n = path_vertex_count(q);
-            PathPoint s{};
-            if (path_start_point(q, &s))
-                out.AddPoint(s.x, s.y);
-            for (int32_t i = 0; i + 1 < n; ++i) {
-                bool isArc = false;
-                PathPoint centre{}, end{};
-                double r = 0.0, a0 = 0.0, sweep = 0.0;
-                int32_t dir = 1;
-                if (!path_poly_segment(q, i, &isArc, &centre, &end, &r, &a0, &sweep, &dir))
-                    break;
-                out.AddPoint(end.x, end.y);
-            }
-            return;
-        }
-        PathPoint a{}, b{};
-        if (path_start_point(q, &a))
-            out.AddPoint(a.x, a.y);
-        if (q->kind != PATH_ARC || !path_is_closed(q))
-            if (path_end_point(q, &b))
-                out.AddPoint(b.x, b.y);
-    };
-    switch (c.kind) {
-    case CurveKind::Region:
-        addVertices(p);
-        for (int i = 0; i < GetIslandCount(c); ++i)
-            if (CCurve* island = GetIsland(c, i))
-                addVertices(island->path.get());
-        break;
-    case CurveKind::Circle:
-    case CurveKind::Point: {
-        PathPoint centre{};
-        double r = 0.0, a0 = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir))
-            out.AddPoint(centre.x, centre.y);
-        break;
-    }
-    default: addVertices(p); break;
-    }
+    GetKindOps(c.kind).OverlayGripPoints(c, out, p);
     return true;
 }
 
@@ -112,39 +175,7 @@ void DefaultSpecialPoints(CCurve& c)
 {
     if (!c.gripPoints.IsEmpty() || !c.path.get())
         return;
-    const PathObj* p = c.path.get();
-    PathPoint centre{};
-    double r = 0.0, a0 = 0.0, sweep = 0.0;
-    int32_t dir = 1;
-    switch (c.kind) {
-    case CurveKind::Line: {
-        PathPoint mid{};
-        if (path_mid_point(p, &mid))
-            c.gripPoints.AddPoint(mid.x, mid.y);
-        break;
-    }
-    case CurveKind::Arc:
-        if (ArcOf(c, centre, r, a0, sweep, dir)) {
-            const double a = a0 + (dir < 0 ? -1.0 : 1.0) * std::abs(sweep) / 2.0;
-            c.gripPoints.AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-            c.gripPoints.AddPoint(centre.x, centre.y);
-        }
-        break;
-    case CurveKind::Circle:
-        if (path_arc_data(p, &centre, &r, &a0, &sweep, &dir))
-            c.gripPoints.AddPoint(centre.x, centre.y);
-        break;
-    case CurveKind::Polyline: {
-        const int32_t n = path_vertex_count(p);
-        for (int32_t i = 0; i + 1 < n; ++i) {
-            PathPoint mid{};
-            if (path_point_at_param(p, PathParam{i + 0.5, i}, &mid))
-                c.gripPoints.AddPoint(mid.x, mid.y);
-        }
-        break;
-    }
-    default: break;
-    }
+    GetKindOps(c.kind).OverlaySpecialPoints(c, c.path.get());
 }
 
 // Arcs: at 1/4 and 3/4 of the sweep, each with its direction of travel in

@@ -9,6 +9,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/EntityDisplay.h"
 #include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 
@@ -202,50 +203,7 @@ void CCurve::DrawTransformed(CDrawContext& dc, const CPoint2D& position, double 
         dc.SelectPen(PenStyle::Dot, 0, colour);
     else
         dc.SelectEntityPen(*this);
-    const PathPoint origin{0.0, 0.0};
-    auto drawPlaced = [&](const PathObj* p) {
-        if (PathObjPtr copy = PlacedCopy(p, 0.0, 0.0, scale, c, s, origin)) {
-            if (std::abs(position.x) > kPlacementEpsilon || std::abs(position.y) > kPlacementEpsilon)
-                path_translate(copy.get(), PathPoint{position.x, position.y});
-            DrawPath(dev, m, copy.get());
-        }
-    };
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::Circle:
-    case CurveKind::Polyline: drawPlaced(path.get()); break;
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape: drawPlaced(GetPath(0)); break;
-    case CurveKind::Region: {
-        if (GetKindHooks().drawRegionFill) {
-            // The fill is painted from a placed copy of the region.
-            CCurve copy;
-            copy.Copy(*this);
-            copy.SetPath(PlacedCopy(path.get(), 0.0, 0.0, scale, c, s, origin).release(), false, -1);
-            if (copy.path.get())
-                path_translate(copy.path.get(), PathPoint{position.x, position.y});
-            for (int i = 0; i < GetIslandCount(copy); ++i)
-                if (CCurve* island = GetIsland(copy, i)) {
-                    island->SetPath(PlacedCopy(island->path.get(), 0.0, 0.0, scale, c, s, origin).release(), false, -1);
-                    if (island->path.get())
-                        path_translate(island->path.get(), PathPoint{position.x, position.y});
-                }
-            GetKindHooks().drawRegionFill(copy, dc);
-        }
-        const CRegionData* rd = GetRegionData(*this);
-        if (rd && !rd->boundaryVisible)
-            break;
-        drawPlaced(path.get());
-        for (int i = 0; i < GetIslandCount(*this); ++i)
-            if (CCurve* island = GetIsland(*this, i))
-                drawPlaced(island->path.get());
-        break;
-    }
-    default: break;
-    }
+    GetKindOps(kind).DrawTransformed(*this, dc, position, scale, c, s);
 }
 
 void CCurve::AddPathToPrimitiveList(CPrimitiveList& list, const PathObj* p, double dx, double dy, double scale,
@@ -295,35 +253,170 @@ void CCurve::AddPathToPrimitiveList(CPrimitiveList& list, const PathObj* p, doub
     }
 }
 
+void CKindOps::AddToPrimitiveList(CCurve&, CPrimitiveList&, double, double, double, double, double,
+                                  const CPoint2D&) const
+{
+}
+
+void CLineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
+                                      double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CArcKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
+                                     double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CCircleKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                        double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CPolylineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                          double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CSplineKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                        double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CEllipseKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                         double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CEllipticalArcKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                               double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CSmartShapeKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                            double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.GetPath(0), dx, dy, scale, c, s, rotationCentre, curve.color, false);
+}
+
+void CRegionKindOps::AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale,
+                                        double c, double s, const CPoint2D& rotationCentre) const
+{
+    CCurve::AddPathToPrimitiveList(list, curve.path.get(), dx, dy, scale, c, s, rotationCentre, curve.color, true);
+    for (int i = 0; i < GetIslandCount(curve); ++i)
+        if (CCurve* island = GetIsland(curve, i))
+            CCurve::AddPathToPrimitiveList(list, island->path.get(), dx, dy, scale, c, s, rotationCentre, curve.color,
+                                           true);
+    const CRegionData* rd = GetRegionData(curve);
+    if (rd && rd->IsCentroidValid()) {
+        const CRect2D e = curve.GetExtents();
+        list.AddFill(rd->referencePoint.x * scale + dx, rd->referencePoint.y * scale + dy, rd->fillColor,
+                     e.Width() * scale, e.Height() * scale);
+    }
+}
+
 void CCurve::AddToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                                 const CPoint2D& rotationCentre)
 {
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::Circle:
-    case CurveKind::Polyline:
-        AddPathToPrimitiveList(list, path.get(), dx, dy, scale, c, s, rotationCentre, color, false);
-        break;
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape:
-        AddPathToPrimitiveList(list, GetPath(0), dx, dy, scale, c, s, rotationCentre, color, false);
-        break;
-    case CurveKind::Region: {
-        AddPathToPrimitiveList(list, path.get(), dx, dy, scale, c, s, rotationCentre, color, true);
-        for (int i = 0; i < GetIslandCount(*this); ++i)
-            if (CCurve* island = GetIsland(*this, i))
-                AddPathToPrimitiveList(list, island->path.get(), dx, dy, scale, c, s, rotationCentre, color, true);
-        const CRegionData* rd = GetRegionData(*this);
-        if (rd && rd->IsCentroidValid()) {
-            const CRect2D e = GetExtents();
-            list.AddFill(rd->referencePoint.x * scale + dx, rd->referencePoint.y * scale + dy, rd->fillColor,
-                         e.Width() * scale, e.Height() * scale);
-        }
-        break;
+    GetKindOps(kind).AddToPrimitiveList(*this, list, dx, dy, scale, c, s, rotationCentre);
+}
+
+namespace {
+
+// Draws a copy of the path scaled, turned (by the angle of cosine c and sine
+// s) about the origin and moved to the position.
+void DrawPlacedPath(CDrawContext& dc, const PathObj* p, const CPoint2D& position, double scale, double c, double s)
+{
+    if (PathObjPtr copy = PlacedCopy(p, 0.0, 0.0, scale, c, s, PathPoint{0.0, 0.0})) {
+        if (std::abs(position.x) > kPlacementEpsilon || std::abs(position.y) > kPlacementEpsilon)
+            path_translate(copy.get(), PathPoint{position.x, position.y});
+        CCurve::DrawPath(*dc.device, *dc.mapping, copy.get());
     }
-    default: break;
+}
+
+}  // namespace
+
+void CKindOps::DrawTransformed(CCurve&, CDrawContext&, const CPoint2D&, double, double, double) const {}
+
+void CLineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                   double s) const
+{
+    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
+}
+
+void CArcKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                  double s) const
+{
+    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
+}
+
+void CCircleKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                     double s) const
+{
+    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
+}
+
+void CPolylineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
+                                       double c, double s) const
+{
+    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
+}
+
+void CSplineKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                     double s) const
+{
+    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
+}
+
+void CEllipseKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                      double s) const
+{
+    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
+}
+
+void CEllipticalArcKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
+                                            double c, double s) const
+{
+    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
+}
+
+void CSmartShapeKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale,
+                                         double c, double s) const
+{
+    DrawPlacedPath(dc, curve.GetPath(0), position, scale, c, s);
+}
+
+void CRegionKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                     double s) const
+{
+    const PathPoint origin{0.0, 0.0};
+    if (GetKindHooks().drawRegionFill) {
+        // The fill is painted from a placed copy of the region.
+        CCurve copy;
+        copy.Copy(curve);
+        copy.SetPath(PlacedCopy(curve.path.get(), 0.0, 0.0, scale, c, s, origin).release(), false, -1);
+        if (copy.path.get())
+            path_translate(copy.path.get(), PathPoint{position.x, position.y});
+        for (int i = 0; i < GetIslandCount(copy); ++i)
+            if (CCurve* island = GetIsland(copy, i)) {
+                island->SetPath(PlacedCopy(island->path.get(), 0.0, 0.0, scale, c, s, origin).release(), false, -1);
+                if (island->path.get())
+                    path_translate(island->path.get(), PathPoint{position.x, position.y});
+            }
+        GetKindHooks().drawRegionFill(copy, dc);
     }
+    const CRegionData* rd = GetRegionData(curve);
+    if (rd && !rd->boundaryVisible)
+        return;
+    DrawPlacedPath(dc, curve.path.get(), position, scale, c, s);
+    for (int i = 0; i < GetIslandCount(curve); ++i)
+        if (CCurve* island = GetIsland(curve, i))
+            DrawPlacedPath(dc, island->path.get(), position, scale, c, s);
 }

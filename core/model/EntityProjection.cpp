@@ -3,6 +3,7 @@
 #include "core/model/EntityProjection.h"
 
 #include "core/model/CCurve.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityIntersect.h"
 #include "core/model/ModelTolerance.h"
@@ -228,62 +229,108 @@ bool IsPointOnCurve(CCurve& c, double x, double y, double tol, bool /*wide*/, in
     return false;
 }
 
-std::optional<CPoint2D> GetPerpendicularFoot(CCurve& c, double qx, double qy, double fx, double fy)
+namespace {
+
+// Curved kinds answer through the arcs through each three consecutive vertices
+// of their drawn path.
+std::optional<CPoint2D> FootOnVertexArcs(CCurve& c, PathObj* p, double qx, double qy, double fx, double fy)
 {
-    using namespace CurveKind;
     FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
     const CPoint2D q(qx, qy);
+    CPointList v;
+    c.GetVertices(v, p);
+    if (c.IsClosed() && !v.IsEmpty())
+        v.AddCopy(*v.GetAt(0));
+    for (int i = 1; i + 1 < v.GetSize(); ++i) {
+        const CPoint2D& a = *v.GetAt(i - 1);
+        const CPoint2D& m = *v.GetAt(i);
+        const CPoint2D& b = *v.GetAt(i + 1);
+        PathObjPtr arc(path_arc_new_3pt({a.x, a.y}, {m.x, m.y}, {b.x, b.y}));
+        PathPoint centre{};
+        double r = 0.0;
+        if (arc && path_arc_data(arc.get(), &centre, &r, nullptr, nullptr, nullptr))
+            OfferRadialHits(search, q, CPoint2D(centre.x, centre.y), r, arc.get());
+    }
+    return search.found;
+}
+
+}  // namespace
+
+std::optional<CPoint2D> CKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                    double fy) const
+{
+    FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
+    const CPoint2D q(qx, qy);
+    std::vector<CSegment> segs;
+    c.GetSegments(segs, true, p);
+    for (const CSegment& s : segs) {
+        if (s.arc) {
+            CCurve arc(-1);
+            arc.SetArcPathFwd(s.cx, s.cy, s.radius, s.startAngle, s.sweep, s.direction);
+            OfferRadialHits(search, q, CPoint2D(s.cx, s.cy), s.radius, arc.GetPath(1));
+        } else {
+            PathObjPtr line(path_line_new({s.sx, s.sy}, {s.ex, s.ey}));
+            if (line)
+                OfferLineFoot(search, line.get(), qx, qy);
+        }
+    }
+    return search.found;
+}
+
+std::optional<CPoint2D> CPointKindOps::PerpendicularFoot(CCurve&, PathObj*, double, double, double, double) const
+{
+    return std::nullopt;
+}
+
+std::optional<CPoint2D> CLineKindOps::PerpendicularFoot(CCurve&, PathObj* p, double qx, double qy, double fx,
+                                                        double fy) const
+{
+    FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
+    OfferLineFoot(search, p, qx, qy);
+    return search.found;
+}
+
+std::optional<CPoint2D> CCircleKindOps::PerpendicularFoot(CCurve&, PathObj* p, double qx, double qy, double fx,
+                                                          double fy) const
+{
+    FootSearch search{fx, fy, kFootStartSquared, std::nullopt};
+    PathPoint centre{};
+    double r = 0.0;
+    if (path_arc_data(p, &centre, &r, nullptr, nullptr, nullptr))
+        OfferRadialHits(search, CPoint2D(qx, qy), CPoint2D(centre.x, centre.y), r, p);
+    return search.found;
+}
+
+std::optional<CPoint2D> CSplineKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                          double fy) const
+{
+    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
+}
+
+std::optional<CPoint2D> CEllipseKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                           double fy) const
+{
+    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
+}
+
+std::optional<CPoint2D> CEllipticalArcKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                                 double fy) const
+{
+    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
+}
+
+std::optional<CPoint2D> CSmartShapeKindOps::PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                              double fy) const
+{
+    return FootOnVertexArcs(c, p, qx, qy, fx, fy);
+}
+
+std::optional<CPoint2D> GetPerpendicularFoot(CCurve& c, double qx, double qy, double fx, double fy)
+{
     PathObj* p = c.GetPath();
     if (!p)
         return std::nullopt;
-    switch (c.GetKind()) {
-    case Point: return std::nullopt;
-    case Line: OfferLineFoot(search, p, qx, qy); break;
-    case Circle: {
-        PathPoint centre{};
-        double r = 0.0;
-        if (path_arc_data(p, &centre, &r, nullptr, nullptr, nullptr))
-            OfferRadialHits(search, q, CPoint2D(centre.x, centre.y), r, p);
-        break;
-    }
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: {
-        CPointList v;
-        c.GetVertices(v, p);
-        if (c.IsClosed() && !v.IsEmpty())
-            v.AddCopy(*v.GetAt(0));
-        for (int i = 1; i + 1 < v.GetSize(); ++i) {
-            const CPoint2D& a = *v.GetAt(i - 1);
-            const CPoint2D& m = *v.GetAt(i);
-            const CPoint2D& b = *v.GetAt(i + 1);
-            PathObjPtr arc(path_arc_new_3pt({a.x, a.y}, {m.x, m.y}, {b.x, b.y}));
-            PathPoint centre{};
-            double r = 0.0;
-            if (arc && path_arc_data(arc.get(), &centre, &r, nullptr, nullptr, nullptr))
-                OfferRadialHits(search, q, CPoint2D(centre.x, centre.y), r, arc.get());
-        }
-        break;
-    }
-    default: {
-        std::vector<CSegment> segs;
-        c.GetSegments(segs, true, p);
-        for (const CSegment& s : segs) {
-            if (s.arc) {
-                CCurve arc(-1);
-                arc.SetArcPathFwd(s.cx, s.cy, s.radius, s.startAngle, s.sweep, s.direction);
-                OfferRadialHits(search, q, CPoint2D(s.cx, s.cy), s.radius, arc.GetPath(1));
-            } else {
-                PathObjPtr line(path_line_new({s.sx, s.sy}, {s.ex, s.ey}));
-                if (line)
-                    OfferLineFoot(search, line.get(), qx, qy);
-            }
-        }
-        break;
-    }
-    }
-    return search.found;
+    return GetKindOps(c.GetKind()).PerpendicularFoot(c, p, qx, qy, fx, fy);
 }
 
 CPoint2D SnapToEndIfOff(CCurve& c, int which, double x, double y)
@@ -299,34 +346,73 @@ CPoint2D SnapToEndIfOff(CCurve& c, int which, double x, double y)
     return out;
 }
 
+namespace {
+
+std::optional<double> StraightEndDirection(CCurve& c)
+{
+    PathPoint s{};
+    PathPoint e{};
+    PathObj* p = c.GetPath(1);
+    if (!p || !path_start_point(p, &s) || !path_end_point(p, &e))
+        return std::nullopt;
+    return std::atan2(e.y - s.y, e.x - s.x);
+}
+
+std::optional<double> DrawnPathEndDirection(CCurve& c)
+{
+    PathObj* p = c.GetPath();
+    if (!p)
+        return std::nullopt;
+    return TangentAngleAt(p, p->end);
+}
+
+}  // namespace
+
+std::optional<double> CKindOps::EndDirection(CCurve&) const
+{
+    return std::nullopt;
+}
+
+std::optional<double> CLineKindOps::EndDirection(CCurve& c) const
+{
+    return StraightEndDirection(c);
+}
+
+std::optional<double> CConstructionLineKindOps::EndDirection(CCurve& c) const
+{
+    return StraightEndDirection(c);
+}
+
+std::optional<double> CRayKindOps::EndDirection(CCurve& c) const
+{
+    return StraightEndDirection(c);
+}
+
+std::optional<double> CPolylineKindOps::EndDirection(CCurve& c) const
+{
+    if (c.get_num_tratti_curve() < 1)
+        return std::nullopt;
+    return DrawnPathEndDirection(c);
+}
+
+std::optional<double> CArcKindOps::EndDirection(CCurve& c) const
+{
+    return DrawnPathEndDirection(c);
+}
+
+std::optional<double> CSplineKindOps::EndDirection(CCurve& c) const
+{
+    return DrawnPathEndDirection(c);
+}
+
+std::optional<double> CEllipticalArcKindOps::EndDirection(CCurve& c) const
+{
+    return DrawnPathEndDirection(c);
+}
+
 std::optional<double> GetEndDirection(CCurve& c)
 {
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        PathPoint s{};
-        PathPoint e{};
-        PathObj* p = c.GetPath(1);
-        if (!p || !path_start_point(p, &s) || !path_end_point(p, &e))
-            return std::nullopt;
-        return std::atan2(e.y - s.y, e.x - s.x);
-    }
-    case Polyline:
-        if (c.get_num_tratti_curve() < 1)
-            return std::nullopt;
-        [[fallthrough]];
-    case Arc:
-    case Spline:
-    case EllipticalArc: {
-        PathObj* p = c.GetPath();
-        if (!p)
-            return std::nullopt;
-        return TangentAngleAt(p, p->end);
-    }
-    default: return std::nullopt;
-    }
+    return GetKindOps(c.GetKind()).EndDirection(c);
 }
 
 std::optional<CPoint2D> EvalPointAtParam(CCurve& c, const PathParam& position, PathObj* p)
@@ -339,34 +425,73 @@ std::optional<CPoint2D> EvalPointAtParam(CCurve& c, const PathParam& position, P
     return CPoint2D(pt.x, pt.y);
 }
 
+namespace {
+
+std::optional<CPoint2D> SegmentArcCentre(CCurve& c, int segment)
+{
+    CSegment s;
+    if (!c.GetSegment(s, segment, true) || !s.arc)
+        return std::nullopt;
+    return CPoint2D(s.cx, s.cy);
+}
+
+std::optional<CPoint2D> ArcPathCentre(CCurve& c)
+{
+    PathPoint centre{};
+    if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
+        return std::nullopt;
+    return CPoint2D(centre.x, centre.y);
+}
+
+std::optional<CPoint2D> EllipseCentre(CCurve& c)
+{
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rot = 0.0;
+    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
+        return std::nullopt;
+    return CPoint2D(centre.x, centre.y);
+}
+
+}  // namespace
+
+std::optional<CPoint2D> CKindOps::CenterPoint(CCurve&, int) const
+{
+    return std::nullopt;
+}
+
+std::optional<CPoint2D> CArcKindOps::CenterPoint(CCurve& c, int segment) const
+{
+    return SegmentArcCentre(c, segment);
+}
+
+std::optional<CPoint2D> CPolylineKindOps::CenterPoint(CCurve& c, int segment) const
+{
+    return SegmentArcCentre(c, segment);
+}
+
+std::optional<CPoint2D> CCircleKindOps::CenterPoint(CCurve& c, int) const
+{
+    return ArcPathCentre(c);
+}
+
+std::optional<CPoint2D> CPointKindOps::CenterPoint(CCurve& c, int) const
+{
+    return ArcPathCentre(c);
+}
+
+std::optional<CPoint2D> CEllipseKindOps::CenterPoint(CCurve& c, int) const
+{
+    return EllipseCentre(c);
+}
+
+std::optional<CPoint2D> CEllipticalArcKindOps::CenterPoint(CCurve& c, int) const
+{
+    return EllipseCentre(c);
+}
+
 std::optional<CPoint2D> GetCenterPoint(CCurve& c, int segment)
 {
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Arc:
-    case Polyline: {
-        CSegment s;
-        if (!c.GetSegment(s, segment, true) || !s.arc)
-            return std::nullopt;
-        return CPoint2D(s.cx, s.cy);
-    }
-    case Circle:
-    case Point: {
-        PathPoint centre{};
-        if (!c.GetPath(1) || !path_arc_centre(c.GetPath(1), &centre))
-            return std::nullopt;
-        return CPoint2D(centre.x, centre.y);
-    }
-    case Ellipse:
-    case EllipticalArc: {
-        PathPoint centre{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
-            return std::nullopt;
-        return CPoint2D(centre.x, centre.y);
-    }
-    default: return std::nullopt;
-    }
+    return GetKindOps(c.GetKind()).CenterPoint(c, segment);
 }
 
 std::optional<PathPointAngle> PointAtDistance(CCurve& c, double d, PathObj* p)

@@ -5,6 +5,7 @@
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -377,23 +378,71 @@ PathObj* SubPathBetween(const PathObj* path, const PathParam& first, const PathP
     return out.Take();
 }
 
+bool CKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                bool select) const
+{
+    return SplitPath(e, target, positions, select);
+}
+
+bool CLineKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                    bool select) const
+{
+    return SplitLine(e, target, positions, select);
+}
+
+bool CCircleKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                      bool select) const
+{
+    return SplitCircle(e, target, positions, select);
+}
+
+bool CEllipseKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                       bool select) const
+{
+    return SplitEllipse(e, target, positions, select);
+}
+
+bool CEllipticalArcKindOps::SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                             bool select) const
+{
+    return SplitEllipse(e, target, positions, select);
+}
+
+// Texts, pictures and sheets are not split.
+bool CTextKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+{
+    return false;
+}
+
+bool CMultilineTextKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+{
+    return false;
+}
+
+bool CTextPictureKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+{
+    return false;
+}
+
+bool CRasterImageKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+{
+    return false;
+}
+
+bool CAttributeKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+{
+    return false;
+}
+
+bool CPrintSheetKindOps::SplitAtPositions(CCurve&, CQVKCurves&, const std::vector<PathParam>&, bool) const
+{
+    return false;
+}
+
 bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions, bool select)
 {
-    using namespace CurveKind;
     const std::size_t n = positions.size();
     if (n == 0 || (n == 1 && e.IsClosed()))
         return false;
-    switch (e.GetKind()) {
-    case Line: return SplitLine(e, target, positions, select);
-    case Circle: return SplitCircle(e, target, positions, select);
-    case Ellipse:
-    case EllipticalArc: return SplitEllipse(e, target, positions, select);
-    case Text:
-    case MultilineText:
-    case TextPicture:
-    case RasterImage:
-    case Attribute:
-    case PrintSheet: return false;
-    default: return SplitPath(e, target, positions, select);
-    }
+    return GetKindOps(e.GetKind()).SplitAtPositions(e, target, positions, select);
 }

@@ -8,6 +8,7 @@
 #include "core/model/ContourPieces.h"
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include <geos_c.h>
@@ -174,24 +175,74 @@ void DestroyGeos(GEOSGeom_t* geometry)
         GEOSGeom_destroy_r(ThreadGeosContext(), geometry);
 }
 
+GeosGeometryClass CKindOps::GeosClass() const
+{
+    return GeosGeometryClass::None;
+}
+
+GeosGeometryClass CPointKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Point;
+}
+
+GeosGeometryClass CRasterImageKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Point;
+}
+
+GeosGeometryClass CInsertKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Point;
+}
+
+GeosGeometryClass CLineKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CArcKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CCircleKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CPolylineKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CSplineKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CEllipseKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CEllipticalArcKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CSmartShapeKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Linear;
+}
+
+GeosGeometryClass CRegionKindOps::GeosClass() const
+{
+    return GeosGeometryClass::Polygon;
+}
+
 GeosGeometryClass GetGeosClass(const CCurve& c)
 {
-    using namespace CurveKind;
-    switch (c.GetKind()) {
-    case Point:
-    case RasterImage:
-    case Insert: return GeosGeometryClass::Point;
-    case Line:
-    case Arc:
-    case Circle:
-    case Polyline:
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: return GeosGeometryClass::Linear;
-    case Region: return GeosGeometryClass::Polygon;
-    default: return GeosGeometryClass::None;
-    }
+    return GetKindOps(c.GetKind()).GeosClass();
 }
 
 GEOSGeom_t* CCurve::ToGeos()

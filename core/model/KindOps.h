@@ -8,10 +8,36 @@
 //
 // The objects are registered through the kind registry of CKindRecord.h.
 
+#include "core/geometry/path/base/PathObj.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CCurve;
+class CEdgeGraph;
+enum class GeosGeometryClass;
+class CLinePattern;
+class CPointList;
+class CPrimitiveList;
+struct CDrawContext;
+class CQVKCurves;
+class CUndoStep;
+struct CPoint2D;
+struct PathParam;
+struct PathObj;
+struct PathPoint;
+
+// One contour of an entity's face: the path on its owner (the entity or one
+// of its islands), whether it is the outline, and whether it is curved and
+// tessellated as its polyline approximation.
+struct CFaceContour {
+    CCurve* owner = nullptr;
+    PathObj* path = nullptr;
+    bool outline = true;
+    bool flatten = false;
+};
 
 class CKindOps {
 public:
@@ -20,6 +46,141 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions ---------------------
 
     // --- geometry queries and edits --------------------------------------------------------------
+    // Whether the kind offsets the polyline of its drawn path (the offsets'
+    // defaults do so only for such kinds and refuse the rest).
+    virtual bool OffsetsDrawnPath() const;
+    // The offset of the entity by a signed distance, added to result; true
+    // when it added something (regions: when their offset succeeded).
+    virtual bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const;
+    // The offset pieces of the entity, added to result.
+    virtual bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const;
+    // The offset of the entity through a point, added to result; true when
+    // it added something.
+    virtual bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const;
+    // Moves the picked grip vertices of the entity by (dx, dy).
+    virtual void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const;
+    // Adds a vertex on the entity near the point; true when it did.
+    virtual bool InsertVertexNear(CCurve& c, const CPoint2D& point) const;
+    // Whether the entity has a vertex to spare.
+    virtual bool CanRemoveVertex(CCurve& c) const;
+    // Removes vertex i of the entity; true when it did.
+    virtual bool RemoveVertexAt(CCurve& c, int i) const;
+    // Trims the entity at the position (the point (x, y) on it), keeping the part
+    // after it (start) or before it; 1 when trimmed, 0 when the kind is not.
+    virtual int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const;
+    // Whether the entity can be trimmed.
+    virtual bool CanBeTrimmed() const;
+    // Adds the entity to the trim boundaries with its ends run on by about e;
+    // 1 when added.
+    virtual int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const;
+    // The foot of the perpendicular from (qx, qy) on the drawn path p of the
+    // entity nearest to (fx, fy); none when there is none.
+    virtual std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                                      double fy) const;
+    // The direction (radians) of the entity at its end; none for kinds without one.
+    virtual std::optional<double> EndDirection(CCurve& c) const;
+    // The centre of the entity (of its segment, for kinds of several).
+    virtual std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const;
+    // Whether the kind draws with its line pattern's runs.
+    virtual bool IsPatternable() const;
+    // Adds the pattern runs of the entity's geometry to its primitives, the
+    // pattern scaled by scale; 1 when done.
+    virtual int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const;
+    // Draws the entity's own geometry (past the checks every kind shares),
+    // gathering the start points the context asks for.
+    virtual void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const;
+    // Turns the entity round (kinds without a direction stay as they are).
+    virtual void ReverseDirection(CCurve& c) const;
+    // Turns round the entity, or the boundary of it nearest to (x, y); true
+    // when it did.
+    virtual bool ReverseAt(CCurve& c, double x, double y) const;
+    // Moves the start of the entity (or of its boundary nearest to the point)
+    // to the point; true when it did.
+    virtual bool SetStartPoint(CCurve& c, double x, double y) const;
+    // The entity's measure: its length, a text's width, a dimension's value.
+    virtual double Measure(CCurve& c) const;
+    // The area the entity encloses (0 for kinds that enclose none).
+    virtual double Area(CCurve& c) const;
+    // The centre of the entity's area; none for kinds without one.
+    virtual std::optional<CPoint2D> Centroid(CCurve& c) const;
+    // Whether the entity can be lengthened.
+    virtual bool CanLengthen(CCurve& c) const;
+    // Lengthens the entity of length L by d (to target = L + d) at its end or
+    // start; true when it did.
+    virtual bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const;
+    // Lengthens the entity's end (or start) whose point is end and direction
+    // angle towards (x, y), ext along that direction; the new end point, none
+    // when it could not.
+    virtual std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                                     double angle, double ext) const;
+    // Whether the entity can be exploded.
+    virtual bool CanExplode(const CCurve& c) const;
+    // Explodes the entity into target (or in place, recorded in step); the
+    // explode result, 1 when the caller removes or erases the entity.
+    virtual int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const;
+    // Adds the entity's polyline form to target; false for kinds without one.
+    virtual bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const;
+    // Whether the entity can be broken between two points.
+    virtual bool CanBreak() const;
+    // Whether the entity can be broken at one point.
+    virtual bool CanBreakAtPoint(CCurve& c) const;
+    // Adds to target what is left of the entity (drawn along drawable) once
+    // the stretch from p1 to p2 is taken out; true when something is left.
+    virtual bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                              const PathParam& p2) const;
+    // Adds the entity, scaled, turned about the centre and moved by (dx, dy),
+    // to the primitive list.
+    virtual void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c,
+                                    double s, const CPoint2D& rotationCentre) const;
+    // Draws the entity scaled, turned by the angle of cosine c and sine s and
+    // moved to the position (an insert's pieces).
+    virtual void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                                 double s) const;
+    // Adds the grip points the display shows for the entity of drawn path p
+    // (until the editing code installs its own lists).
+    virtual void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const;
+    // Adds the entity's special grip points (midpoints, centres) to its grip
+    // list; p is its path.
+    virtual void OverlaySpecialPoints(CCurve& c, const PathObj* p) const;
+    // The contours of the entity's face, outline first; none for kinds without a face.
+    virtual std::vector<CFaceContour> FaceContours(CCurve& c) const;
+    // Whether the entity bounds a face that can be tessellated.
+    virtual bool CanTessellate(CCurve& c) const;
+    // Whether the entity, drawn along p, is closed.
+    virtual bool IsClosed(CCurve& c, PathObj* p) const;
+    // Adds the entity's node points (ends, centres, fit points, vertices) to out.
+    virtual void NodePoints(CCurve& c, CPointList& out) const;
+    // Whether the entity can be offset.
+    virtual bool CanOffset() const;
+    // What a circle tangent to the entity (drawn along p, picked on the
+    // segment) must touch, pieces run on by reach; null when the kind has none.
+    virtual PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const;
+    // Whether the entity is an open path.
+    virtual bool IsOpenPath(CCurve& c) const;
+    // Whether the entity is kept when it is added to a symbol.
+    virtual bool DrawsInSymbol() const;
+    // Converts a normalised copy of the entity into pieces (w2) or parts
+    // (out); false for the kinds that are ignored and for regions.
+    virtual bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const;
+    // What the entity becomes in the geometry engine: a point, a line string or
+    // a polygon (none for the kinds it leaves out).
+    virtual GeosGeometryClass GeosClass() const;
+    // Splits the entity at the positions into pieces added to target; true
+    // when it did.
+    virtual bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                                  bool select) const;
+    // Adds the entity's edges to the graph, setting approximated when curves
+    // went in as polylines; false when the export must stop.
+    virtual bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const;
+    // Turns the entity into the piece a contour around a point is traced
+    // through; false when it takes no part and is dropped.
+    virtual bool PrepareForContour(CCurve& c) const;
+    // Makes piece the part of source (its kind's object answers) that a fillet
+    // runs from, picked on the segment; false when it has none.
+    virtual bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const;
+    // Moves the entity's end (or start) to the point along its own course;
+    // true when it did.
+    virtual bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const;
 };
 
 // The operations object of the kind (the defaults for kinds without one).

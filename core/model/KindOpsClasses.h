@@ -11,6 +11,50 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CConstructionLineKindOps : public CKindOps {
@@ -18,6 +62,13 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CRayKindOps : public CKindOps {
@@ -25,6 +76,14 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
 };
 
 class CArcKindOps : public CKindOps {
@@ -32,6 +91,42 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CCircleKindOps : public CKindOps {
@@ -39,6 +134,46 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Measure(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CPolylineKindOps : public CKindOps {
@@ -46,6 +181,50 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CSplineKindOps : public CKindOps {
@@ -53,6 +232,44 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
 };
 
 class CEllipseKindOps : public CKindOps {
@@ -60,6 +277,38 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CEllipticalArcKindOps : public CKindOps {
@@ -67,6 +316,44 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
 };
 
 class CPointKindOps : public CKindOps {
@@ -74,6 +361,16 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    bool CanOffset() const override;
+    GeosGeometryClass GeosClass() const override;
 };
 
 class CSmartShapeKindOps : public CKindOps {
@@ -81,6 +378,35 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
 };
 
 class CRegionKindOps : public CKindOps {
@@ -88,6 +414,33 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
 };
 
 class CTextKindOps : public CKindOps {
@@ -95,6 +448,16 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -102,6 +465,16 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanOffset() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {
@@ -109,6 +482,11 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CRasterImageKindOps : public CKindOps {
@@ -116,6 +494,12 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CLinearDimKindOps : public CKindOps {
@@ -123,6 +507,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CArcLengthDimKindOps : public CKindOps {
@@ -130,6 +517,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class COrdinateDimKindOps : public CKindOps {
@@ -137,6 +527,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CAngularDimKindOps : public CKindOps {
@@ -144,6 +537,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CRadialDimKindOps : public CKindOps {
@@ -151,6 +547,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CToleranceKindOps : public CKindOps {
@@ -158,6 +557,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CLeaderKindOps : public CKindOps {
@@ -165,6 +567,8 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CInsertKindOps : public CKindOps {
@@ -172,6 +576,12 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+    GeosGeometryClass GeosClass() const override;
 };
 
 class CAttributeKindOps : public CKindOps {
@@ -179,6 +589,13 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };
 
 class CXrefKindOps : public CKindOps {
@@ -186,6 +603,11 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
 };
 
 class CPrintSheetKindOps : public CKindOps {
@@ -193,4 +615,9 @@ public:
     // --- transforms, grips, pick, snap points and the collection's questions
 
     // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
 };

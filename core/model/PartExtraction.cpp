@@ -14,6 +14,7 @@
 #include "core/model/EntityIntersect.h"
 #include "core/model/EntityOverlap.h"
 #include "core/model/EntityProjection.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/PartRunState.h"
 #include "platform/base/Reporter.h"
@@ -65,75 +66,135 @@ void SmoothPieces(CQVKCurves& pieces)
 
 // One normalised copy converted into pieces (w2) or parts (out). False for
 // the kinds that are ignored and for regions, which leave regionsOnly as it is.
-bool ConvertCopy(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts)
+// Curved kinds become their drawn polyline with arcs fitted back in.
+void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
 {
-    using namespace CurveKind;
-    const double t = ModelLengthTolerance();
-    switch (e.GetKind()) {
-    case Line: {
-        CPoint2D a, b;
-        if (e.GetEndPoint(0, a) && e.GetEndPoint(1, b)) {
-            CCurve* c = w2.AddNewCurve(nullptr);
-            c->CopyStyle(e);
-            c->BeginPolylineSized(a.x, a.y, 2);
-            c->AddPoint(b.x, b.y);
-        }
-        return true;
+    const int i = w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    CCurve& c = *w2.GetAt(i);
+    c.Explode(nullptr, nullptr, 1);
+    FitArcs(c, ModelLengthTolerance(), nullptr, false);
+}
+
+// Texts: their letters as parts, or the letters' pieces.
+void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
+{
+    CCurve copy(-1);
+    copy.Copy(e);
+    if (forParts) {
+        copy.Explode(&out, nullptr, 1);
+    } else {
+        CQVKCurves letters;
+        copy.Explode(&letters, nullptr, 1);
+        for (int i = 0; i < letters.GetSize(); ++i)
+            if (letters.GetAt(i)->Explode(&out, nullptr, 1) == 0)
+                out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
     }
-    case Arc:
-    case Polyline: w2.InsertCurveCopy(&e, nullptr, kCurrentLayer); return true;
-    case Circle: {
-        PathPoint centre{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t direction = 0;
-        if (!path_arc_data(e.GetPath(1), &centre, &r, &start, &sweep, &direction))
-            return true;
+}
+
+}  // namespace
+
+bool CKindOps::ConvertForParts(CCurve&, CQVKCurves&, CQVKCurves&, bool) const
+{
+    return false;
+}
+
+bool CLineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    CPoint2D a, b;
+    if (e.GetEndPoint(0, a) && e.GetEndPoint(1, b)) {
         CCurve* c = w2.AddNewCurve(nullptr);
         c->CopyStyle(e);
-        c->BeginPolyline(centre.x + r, centre.y);
-        c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
-        c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
+        c->BeginPolylineSized(a.x, a.y, 2);
+        c->AddPoint(b.x, b.y);
+    }
+    return true;
+}
+
+bool CArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    return true;
+}
+
+bool CPolylineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    return true;
+}
+
+bool CCircleKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    PathPoint centre{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t direction = 0;
+    if (!path_arc_data(e.GetPath(1), &centre, &r, &start, &sweep, &direction))
         return true;
-    }
-    case Spline:
-    case Ellipse:
-    case EllipticalArc:
-    case SmartShape: {
-        const int i = w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-        CCurve& c = *w2.GetAt(i);
-        c.Explode(nullptr, nullptr, 1);
-        FitArcs(c, t, nullptr, false);
-        return true;
-    }
-    case Region: {
-        SetHatchStyle(e, -1);
-        if (forParts) {
-            const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-            out.GetAt(i)->cutAttributes.partTag = kPartTakenOver;
-        } else {
-            CCurve copy(-1);
-            copy.Copy(e);
-            copy.Explode(&out, nullptr, 1);
-        }
-        return false;
-    }
-    case Text:
-    case MultilineText: {
+    CCurve* c = w2.AddNewCurve(nullptr);
+    c->CopyStyle(e);
+    c->BeginPolyline(centre.x + r, centre.y);
+    c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
+    c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
+    return true;
+}
+
+bool CSplineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+bool CEllipseKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+bool CEllipticalArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+bool CSmartShapeKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+// Regions are parts already (or give their pieces); they leave regionsOnly as it is.
+bool CRegionKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+{
+    SetHatchStyle(e, -1);
+    if (forParts) {
+        const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+        out.GetAt(i)->cutAttributes.partTag = kPartTakenOver;
+    } else {
         CCurve copy(-1);
         copy.Copy(e);
-        if (forParts) {
-            copy.Explode(&out, nullptr, 1);
-        } else {
-            CQVKCurves letters;
-            copy.Explode(&letters, nullptr, 1);
-            for (int i = 0; i < letters.GetSize(); ++i)
-                if (letters.GetAt(i)->Explode(&out, nullptr, 1) == 0)
-                    out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
-        }
-        return true;
+        copy.Explode(&out, nullptr, 1);
     }
-    default: return false;
-    }
+    return false;
+}
+
+bool CTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+{
+    ConvertTextCopy(e, out, forParts);
+    return true;
+}
+
+bool CMultilineTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+{
+    ConvertTextCopy(e, out, forParts);
+    return true;
+}
+
+namespace {
+
+// One normalised copy converted into pieces (w2) or parts (out). False for
+// the kinds that are ignored and for regions, which leave regionsOnly as it is.
+bool ConvertCopy(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts)
+{
+    return GetKindOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
 }
 
 bool IsClosedPolyline(CCurve& e)

@@ -8,6 +8,7 @@
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityGeometryOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 
 #include <algorithm>
@@ -193,48 +194,72 @@ std::vector<CPoint2D> MovedSplinePoints(std::vector<CPoint2D> pts, double dx, do
 
 }  // namespace
 
+void CKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
+{
+    c.MovePathVertices(c.GetPath(1), dx, dy, picked);
+}
+
+void CLineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s, c.GetPath(1)) || !c.GetEndPoint(1, e, c.GetPath(1)))
+        return;
+    for (int g : picked) {
+        CPoint2D& p = g == 0 ? s : e;
+        p.x += dx;
+        p.y += dy;
+    }
+    c.MakeSegment(s, e, CurveKind::Line);
+}
+
+void CSplineKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
+{
+    if (const CSplineData* d = c.GetSplineData()) {
+        bool refused = false;
+        RebuildSplineWith(c, MovedSplinePoints(SplinePoints(*d), dx, dy, picked, refused));
+    }
+}
+
+void CRegionKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const
+{
+    c.MoveRegionVertices(dx, dy, picked);
+}
+
+void CTextPictureKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        d->reference.x += dx;
+        d->reference.y += dy;
+        UpdatePictureFrame(c);
+    }
+}
+
+void CRasterImageKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        d->reference.x += dx;
+        d->reference.y += dy;
+        UpdateRasterFrame(c);
+    }
+}
+
+// Blocks move whole.
+void CInsertKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
+{
+    c.MoveCurve(dx, dy);
+}
+
+void CXrefKindOps::MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>&) const
+{
+    c.MoveCurve(dx, dy);
+}
+
+// A print sheet's vertices stay where they are.
+void CPrintSheetKindOps::MovePickedVertices(CCurve&, double, double, const std::vector<int>&) const {}
+
 void CCurve::MovePickedVertices(double dx, double dy, const std::vector<int>& picked)
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Line: {
-        CPoint2D s, e;
-        if (!GetEndPoint(0, s, GetPath(1)) || !GetEndPoint(1, e, GetPath(1)))
-            break;
-        for (int g : picked) {
-            CPoint2D& p = g == 0 ? s : e;
-            p.x += dx;
-            p.y += dy;
-        }
-        MakeSegment(s, e, Line);
-        break;
-    }
-    case Spline:
-        if (const CSplineData* d = GetSplineData()) {
-            bool refused = false;
-            RebuildSplineWith(*this, MovedSplinePoints(SplinePoints(*d), dx, dy, picked, refused));
-        }
-        break;
-    case Region: MoveRegionVertices(dx, dy, picked); break;
-    case TextPicture:
-        if (CTextPictureData* d = GetTextPictureData(*this)) {
-            d->reference.x += dx;
-            d->reference.y += dy;
-            UpdatePictureFrame(*this);
-        }
-        break;
-    case RasterImage:
-        if (CRasterImageData* d = GetRasterImageData(*this)) {
-            d->reference.x += dx;
-            d->reference.y += dy;
-            UpdateRasterFrame(*this);
-        }
-        break;
-    case Insert:
-    case Xref: MoveCurve(dx, dy); break;
-    case PrintSheet: break;
-    default: MovePathVertices(GetPath(1), dx, dy, picked); break;
-    }
+    GetKindOps(kind).MovePickedVertices(*this, dx, dy, picked);
     InvalidateCache();
     SetGeometryChanged(true);
 }
@@ -485,83 +510,114 @@ bool InsertIntoRegion(CCurve& c, const CPoint2D& point)
 
 }  // namespace
 
+bool CKindOps::InsertVertexNear(CCurve&, const CPoint2D&) const
+{
+    return false;
+}
+
+bool CPolylineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
+{
+    return InsertIntoPolyline(c, point);
+}
+
+bool CSplineKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
+{
+    return InsertIntoSpline(c, point);
+}
+
+bool CRegionKindOps::InsertVertexNear(CCurve& c, const CPoint2D& point) const
+{
+    return InsertIntoRegion(c, point);
+}
+
 bool InsertVertexNear(CCurve& c, const CPoint2D& point)
 {
-    bool done = false;
-    switch (c.GetKind()) {
-    case CurveKind::Polyline: done = InsertIntoPolyline(c, point); break;
-    case CurveKind::Spline: done = InsertIntoSpline(c, point); break;
-    case CurveKind::Region: done = InsertIntoRegion(c, point); break;
-    default: break;
-    }
+    const bool done = GetKindOps(c.GetKind()).InsertVertexNear(c, point);
     if (done)
         Changed(c);
     return done;
 }
 
+bool CKindOps::CanRemoveVertex(CCurve&) const
+{
+    return false;
+}
+
+bool CPolylineKindOps::CanRemoveVertex(CCurve& c) const
+{
+    return c.GetVertexSegmentCount() > 1;
+}
+
+bool CSplineKindOps::CanRemoveVertex(CCurve& c) const
+{
+    const CSplineData* d = c.GetSplineData();
+    return d && d->points.GetSize() > 2;
+}
+
+bool CRegionKindOps::CanRemoveVertex(CCurve& c) const
+{
+    if (c.get_num_tratti_curve(c.GetPath(1)) >= 4)
+        return true;
+    for (int k = 0; k < GetIslandCount(c); ++k) {
+        CCurve* island = GetIsland(c, k);
+        if (island && island->get_num_tratti_curve(island->GetPath(1)) > 3)
+            return true;
+    }
+    return false;
+}
+
 bool CanRemoveVertex(CCurve& c)
 {
-    switch (c.GetKind()) {
-    case CurveKind::Polyline: return c.GetVertexSegmentCount() > 1;
-    case CurveKind::Spline: {
-        const CSplineData* d = c.GetSplineData();
-        return d && d->points.GetSize() > 2;
-    }
-    case CurveKind::Region: {
-        if (c.get_num_tratti_curve(c.GetPath(1)) >= 4)
-            return true;
-        for (int k = 0; k < GetIslandCount(c); ++k) {
-            CCurve* island = GetIsland(c, k);
-            if (island && island->get_num_tratti_curve(island->GetPath(1)) > 3)
-                return true;
-        }
+    return GetKindOps(c.GetKind()).CanRemoveVertex(c);
+}
+
+bool CKindOps::RemoveVertexAt(CCurve&, int) const
+{
+    return false;
+}
+
+bool CPolylineKindOps::RemoveVertexAt(CCurve& c, int i) const
+{
+    PathObj* p = c.GetPath(1);
+    if (!p || p->kind != PATH_POLYLINE || i < 0 || i > c.GetVertexSegmentCount())
         return false;
-    }
-    default: return false;
-    }
+    std::vector<PathVertex> v = PolylineVertexList(p);
+    const bool ring = IsClosedRing(v);
+    v.erase(v.begin() + i);
+    // A closed polyline stays closed whichever end lost its vertex.
+    if (ring && i == 0)
+        v.back() = PathVertex{v.front().x, v.front().y, v.back().bulge};
+    else if (ring && static_cast<std::size_t>(i) == v.size())
+        v.front() = PathVertex{v.back().x, v.back().y, v.front().bulge};
+    c.path.reset(PolylinePathOf(v));
+    c.UpdatePathBox();
+    return true;
+}
+
+bool CSplineKindOps::RemoveVertexAt(CCurve& c, int i) const
+{
+    const CSplineData* d = c.GetSplineData();
+    if (!d || i < 0 || i >= d->points.GetSize())
+        return false;
+    std::vector<CPoint2D> pts = SplinePoints(*d);
+    pts.erase(pts.begin() + i);
+    return RebuildSplineWith(c, pts);
+}
+
+bool CRegionKindOps::RemoveVertexAt(CCurve& c, int i) const
+{
+    CCurve copy(-1);
+    copy.Copy(c);
+    if (!RemoveRegionVertex(copy, i, true))
+        return false;
+    RemoveRegionVertex(c, i, false);
+    return true;
 }
 
 bool RemoveVertex(CCurve& c, int i)
 {
-    if (!CanRemoveVertex(c))
+    if (!CanRemoveVertex(c) || !GetKindOps(c.GetKind()).RemoveVertexAt(c, i))
         return false;
-    switch (c.GetKind()) {
-    case CurveKind::Polyline: {
-        PathObj* p = c.GetPath(1);
-        if (!p || p->kind != PATH_POLYLINE || i < 0 || i > c.GetVertexSegmentCount())
-            return false;
-        std::vector<PathVertex> v = PolylineVertexList(p);
-        const bool ring = IsClosedRing(v);
-        v.erase(v.begin() + i);
-        // A closed polyline stays closed whichever end lost its vertex.
-        if (ring && i == 0)
-            v.back() = PathVertex{v.front().x, v.front().y, v.back().bulge};
-        else if (ring && static_cast<std::size_t>(i) == v.size())
-            v.front() = PathVertex{v.back().x, v.back().y, v.front().bulge};
-        c.path.reset(PolylinePathOf(v));
-        c.UpdatePathBox();
-        break;
-    }
-    case CurveKind::Spline: {
-        const CSplineData* d = c.GetSplineData();
-        if (!d || i < 0 || i >= d->points.GetSize())
-            return false;
-        std::vector<CPoint2D> pts = SplinePoints(*d);
-        pts.erase(pts.begin() + i);
-        if (!RebuildSplineWith(c, pts))
-            return false;
-        break;
-    }
-    case CurveKind::Region: {
-        CCurve copy(-1);
-        copy.Copy(c);
-        if (!RemoveRegionVertex(copy, i, true))
-            return false;
-        RemoveRegionVertex(c, i, false);
-        break;
-    }
-    default: return false;
-    }
     Changed(c);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/FileUtils.h"
@@ -44,22 +45,6 @@ constexpr int kMaxColourBitmapSize = 500;
 constexpr uint32_t kFirstDarkColour = 0x010000;
 constexpr uint32_t kFirstLightColour = 0xfeffff;
 
-bool DrawsAsSymbol(int16_t kind)
-{
-    switch (kind) {
-    case CurveKind::Line:
-    case CurveKind::Arc:
-    case CurveKind::Circle:
-    case CurveKind::Polyline:
-    case CurveKind::Spline:
-    case CurveKind::Ellipse:
-    case CurveKind::EllipticalArc:
-    case CurveKind::SmartShape:
-    case CurveKind::Region: return true;
-    default: return false;
-    }
-}
-
 int CompareNoCase(const std::string& a, const std::string& b)
 {
     const std::size_t n = std::min(a.size(), b.size());
@@ -85,6 +70,56 @@ void CSymbol::Copy(const CSymbol& other)
     curves.ReadFromMemFile(buffer, false, true, false, false);
 }
 
+bool CKindOps::DrawsInSymbol() const
+{
+    return false;
+}
+
+bool CLineKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CArcKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CCircleKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CPolylineKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CSplineKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
+bool CRegionKindOps::DrawsInSymbol() const
+{
+    return true;
+}
+
 void CSymbol::AddCurve(CCurve* entity)
 {
     if (!entity)
@@ -95,7 +130,7 @@ void CSymbol::AddCurve(CCurve* entity)
         SetFillTransparency(*entity, 0);
         SetHatchStyle(*entity, -1);
     }
-    if (DrawsAsSymbol(entity->kind))
+    if (GetKindOps(entity->kind).DrawsInSymbol())
         curves.InsertCurveCopy(entity, nullptr, kCurrentLayerCode);
 }
 

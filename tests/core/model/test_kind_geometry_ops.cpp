@@ -1,0 +1,76 @@
+// The geometry queries and edits of an entity ask its kind's operations
+// object: a replacement object answers for its kind, and codes without an
+// object of their own get the defaults.
+
+#include "core/model/CCurve.h"
+#include "core/model/KindOpsClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+// A line kind that refuses offsets and reports every line as closed.
+class RefusingLineOps : public CLineKindOps {
+public:
+    bool CanOffset() const override { return false; }
+    bool IsClosed(CCurve&, PathObj*) const override { return true; }
+};
+
+// Puts the kind's previous object back when the test ends.
+class ReplacedKindOps {
+public:
+    ReplacedKindOps(int16_t kind, std::unique_ptr<CKindOps> ops)
+        : m_kind(kind), m_previous(RegisterKindOps(kind, std::move(ops)))
+    {
+    }
+    ~ReplacedKindOps() { RegisterKindOps(m_kind, std::move(m_previous)); }
+    ReplacedKindOps(const ReplacedKindOps&) = delete;
+    ReplacedKindOps& operator=(const ReplacedKindOps&) = delete;
+
+private:
+    int16_t m_kind;
+    std::unique_ptr<CKindOps> m_previous;
+};
+
+void MakeLine(CCurve& line)
+{
+    line.MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+}
+
+TEST(KindGeometryOps, AReplacementObjectAnswersForItsKind)
+{
+    CCurve line(1);
+    MakeLine(line);
+    EXPECT_TRUE(line.CanOffset());
+    EXPECT_FALSE(line.IsClosed());
+    {
+        ReplacedKindOps replaced(CurveKind::Line, std::make_unique<RefusingLineOps>());
+        EXPECT_FALSE(line.CanOffset());
+        EXPECT_TRUE(line.IsClosed());
+        // What the replacement does not answer stays the line's own.
+        EXPECT_TRUE(line.CanBreak());
+        EXPECT_NEAR(line.GetMeasure(), 10.0, 1e-9);
+    }
+    EXPECT_TRUE(line.CanOffset());
+    EXPECT_FALSE(line.IsClosed());
+}
+
+TEST(KindGeometryOps, CodesWithoutAnObjectGetTheDefaults)
+{
+    CCurve unknown(1);
+    MakeLine(unknown);
+    unknown.kind = CurveKind::Unused24;
+    EXPECT_TRUE(unknown.CanOffset());
+    EXPECT_FALSE(unknown.CanBreak());
+    EXPECT_FALSE(unknown.CanExplode());
+    EXPECT_FALSE(unknown.IsPatternable());
+    EXPECT_DOUBLE_EQ(unknown.GetArea(), 0.0);
+    EXPECT_DOUBLE_EQ(unknown.GetMeasure(), 0.0);
+    CPoint2D centroid;
+    EXPECT_FALSE(unknown.GetCentroid(centroid));
+}
+
+}  // namespace
