@@ -1,5 +1,5 @@
 // Every keyword the engine knows, started at idle with none, one and two
-// objects selected: what the start leaves behind (state, pane text, repaints,
+// objects selected, and typed while another command runs: what the start leaves behind (state, pane text, repaints,
 // the first step's prompt after a step back) compared with a recorded case file.
 //
 // The case file was recorded from the engine as it answered before its
@@ -39,16 +39,26 @@ std::string Escaped(const std::string& text)
     return out;
 }
 
-// One line: keyword, selected count, then name=value fields.
+// Where a keyword is given: at idle with 0, 1 or 2 objects selected, or
+// typed while LINE runs (3: at its first point, 4: while a press is held).
+constexpr int kDuringLine = 3;
+constexpr int kDuringLinePress = 4;
+
+// One line: keyword, where it was given, then name=value fields.
 std::string Outcome(const std::string& keyword, int selected)
 {
     CommandFixture f;
-    for (int i = 0; i < selected; ++i)
+    for (int i = 0; i < selected && i < 2; ++i)
         f.AddLine(i, 0, i, 10, true);
     f.AddLine(0, 20, 10, 20, false);
+    if (selected >= kDuringLine) {
+        f.core->RunCommandString("LINE");
+        if (selected == kDuringLinePress)
+            f.State().selectionState = SelectionState::PressRelative;
+    }
     const int refreshesBefore = f.host.refreshes;
     const int redrawsBefore = f.host.redraws;
-    const int result = f.core->ParseCommand(keyword, 0);
+    const int result = selected >= kDuringLine ? f.core->DispatchTypedInput(keyword) : f.core->ParseCommand(keyword, 0);
     const CadCommandState& s = f.State();
     std::ostringstream o;
     o << keyword << '\t' << selected << "\tresult=" << result << "\tcmd=" << s.commandId << "\tstep=" << s.step
@@ -59,11 +69,12 @@ std::string Outcome(const std::string& keyword, int selected)
       << "\tgridSnap=" << s.gridSnap << "\tpolar=" << s.polarSnap << "\tortho=" << s.ortho
       << "\tradial=" << s.radialSnap << "\traster=" << s.rasterSnap << "\tdline=" << s.doubleLineMode
       << "\tlines=" << s.linesInserted << "\tcopyOption=" << s.defaults.copyOption << "\tshear=" << s.defaults.shearMode
-      << "\twindowMode=" << s.defaults.polygonWindowMode << "\tinterrupted=" << s.interrupted << "\trepeat=" << s.repeat
-      << "\tselected=" << f.Curves().CountSelected() << "\trefreshes=" << f.host.refreshes - refreshesBefore
-      << "\tredraws=" << f.host.redraws - redrawsBefore << "\thelp=" << f.host.helpOpened.size()
-      << "\tmessages=" << TestReporter().messages.size() << "\thistory=" << f.core->StepHistory().GetSize()
-      << "\tprompt=" << Escaped(s.currentPrompt) << "\tpane=" << Escaped(f.Text());
+      << "\twindowMode=" << s.defaults.polygonWindowMode << "\tinterrupted=" << s.interrupted
+      << "\tsaved=" << s.saved.commandId << "\trepeat=" << s.repeat << "\tselected=" << f.Curves().CountSelected()
+      << "\trefreshes=" << f.host.refreshes - refreshesBefore << "\tredraws=" << f.host.redraws - redrawsBefore
+      << "\thelp=" << f.host.helpOpened.size() << "\tmessages=" << TestReporter().messages.size()
+      << "\thistory=" << f.core->StepHistory().GetSize() << "\tprompt=" << Escaped(s.currentPrompt)
+      << "\tpane=" << Escaped(f.Text());
     // A step back from a second step shows the first step's prompt again
     // (without its default), read back through the prompt's id where it has one.
     if (f.core->StepHistory().GetSize() > 0) {
@@ -105,9 +116,10 @@ TEST(EveryKeyword, StartsWhatItStartedBefore)
 {
     if (const char* record = std::getenv("OMBRIX_RECORD_KEYWORD_CASES")) {
         std::ofstream out(record, std::ios::binary);
-        out << "# keyword, objects selected, then what the start left behind\n";
+        out << "# keyword, where it was given (0-2 objects selected at idle, 3-4 during LINE), then what it left "
+               "behind\n";
         for (const std::string& keyword : RegisteredKeywords())
-            for (int selected : {0, 1, 2})
+            for (int selected : {0, 1, 2, kDuringLine, kDuringLinePress})
                 out << Outcome(keyword, selected) << '\n';
         GTEST_SKIP() << "recorded " << record;
     }
