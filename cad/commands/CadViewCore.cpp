@@ -1,6 +1,8 @@
 #include "cad/commands/CadViewCore.h"
 
+#include "cad/commands/CadCommand.h"
 #include "cad/commands/CommandKeywords.h"
+#include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
 #include "cad/commands/TypedValues.h"
 #include "core/model/CCadDrawing.h"
@@ -35,8 +37,6 @@ constexpr int32_t kStepTrackPoint = 205;
 constexpr int32_t kStepSelectionFirst = 246;
 
 // Command ids that the engine itself knows.
-constexpr int32_t kCmdLine = 9;
-constexpr int32_t kCmdXline = 10;
 constexpr int32_t kCmdPromptPoint = 33;
 constexpr int32_t kCmdPromptInt = 34;
 constexpr int32_t kCmdPromptLong = 35;
@@ -56,7 +56,6 @@ constexpr int32_t kStepMpoint = 110;
 // Layer code of the collection's copy functions: the current layer.
 constexpr int kCurrentLayerCode = -998;
 
-const char* const kImpossible = "Impossible to apply the command";
 const char* const kUnknownError = "unknown error";
 
 bool IsAddingCommand(int32_t id)
@@ -163,7 +162,7 @@ public:
     void ClearDynamicElements() override { m_core.ClearDynamicElements(); }
     int GetRunningCommand() const override { return m_core.GetCommandId(); }
     void RedrawNow() override { m_core.Host().RedrawNow(); }
-    std::string LoadPromptText(int32_t promptId) const override { return LoadCommandString(promptId); }
+    std::string LoadPromptText(int32_t promptId) const override { return m_core.LoadString(promptId); }
 
 private:
     CadViewCore& m_core;
@@ -172,7 +171,6 @@ private:
 CadViewCore::CadViewCore(ICadViewHost& host) : m_host(host), m_historyBridge(std::make_unique<StepHistoryBridge>(*this))
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
-    RegisterBuiltInActions();
 }
 
 CadViewCore::~CadViewCore() = default;
@@ -200,7 +198,16 @@ void CadViewCore::RegisterAction(const std::string& keyword, KeywordAction actio
 
 std::string CadViewCore::LoadString(int id) const
 {
+    if (const char* prompt = Commands().StarterPromptText(id))
+        return prompt;
     return LoadCommandString(id);
+}
+
+CadCommand* CadViewCore::RunningCommand() const
+{
+    if (!m_running.command || m_running.commandId == 0 || m_running.commandId != m_state.commandId)
+        return nullptr;
+    return m_running.command.get();
 }
 
 // --- printing ------------------------------------------------------------------------------------
@@ -344,8 +351,8 @@ void CadViewCore::CancelCommand(int print)
         auto it = m_steps.find(m_state.commandId);
         if (it != m_steps.end() && it->second.cancel && it->second.cancel(*this))
             return;
-        if (m_state.commandId == kCmdLine && m_state.linesInserted > 0)
-            SaveUndo(IDS_NEW_LINE_INSERTED, IDS_INSERTING_NEW_LINES, 1);
+        if (CadCommand* running = RunningCommand(); running && running->OnEscape(*this))
+            return;
         if (print)
             PrintString(IDS_ACTION_CANCELLED);
         UnselectAll(0);
@@ -444,6 +451,8 @@ void CadViewCore::SaveInterruptedCommand()
     s.prompt = m_state.currentPrompt;
     s.dragKind = m_state.dragKind;
     m_state.interrupted = true;
+    m_interruptedObject = std::move(m_running);
+    m_running = {};
 }
 
 void CadViewCore::ResumeInterruptedCommand(int restorePoints)
@@ -464,6 +473,9 @@ void CadViewCore::ResumeInterruptedCommand(int restorePoints)
         m_state.pressPoint = s.pressPoint;
     }
     m_state.pointExpected = s.pointExpected;
+    m_retired = std::move(m_running);
+    m_running = std::move(m_interruptedObject);
+    m_interruptedObject = {};
     PrintPrompt(s.prompt);
     m_state.interrupted = false;
 }
@@ -786,7 +798,7 @@ int CadViewCore::ParseCommand(const std::string& keyword, int echo)
         if (it != m_actions.end())
             result = it->second(*this, keyword);
         else
-            result = StartFromTable(keyword);
+            result = StartRegistered(keyword);
         if (result == 0)
             return 0;
         if (result > 0)
@@ -801,371 +813,33 @@ int CadViewCore::ParseCommand(const std::string& keyword, int echo)
     }
 }
 
-int CadViewCore::StartFromTable(const std::string& keyword)
+int CadViewCore::StartRegistered(const std::string& keyword)
 {
-    const KeywordStarter* row = FindKeywordStarter(keyword);
-    if (!row)
+    const CommandEntry* entry = Commands().Find(keyword);
+    if (!entry)
         return 0;
-    CQVKCurves* curves = GetCurves();
-    const int selected = curves ? curves->CountSelected() : 0;
-
-    // Commands that need objects ask for them first.
-    bool hasSelection = selected > 0;
-    if (row->needsPolyline && curves) {
-        hasSelection = false;
-        for (int i = 0; i < curves->GetSize() && !hasSelection; ++i) {
-            const CCurve* c = curves->GetAt(i);
-            hasSelection = c && c->IsSelected() && !c->IsErased() && c->kind == CurveKind::Polyline;
-        }
-    }
-    if (row->selectionFirst && !hasSelection) {
-        SelectFirstFor(keyword, SelectionFirstPrompt(row->selectionFirst, row->selectionPromptWhole));
-        return 1;
-    }
-    if (row->checkLayersFirst && !CheckLayerStates(keyword))
-        return -1;
-    if (row->reset)
-        ResetCommand(0, 1, 1, 0);
-    CommandDefaults& d = m_state.defaults;
-    switch (row->before) {
-    case StarterPrep::None: break;
-    case StarterPrep::ClearPoints: Punti.RemoveAll(); break;
-    case StarterPrep::Line:
-        m_state.linesInserted = 0;
-        Punti.RemoveAll();
-        break;
-    case StarterPrep::TangentLine:
-    case StarterPrep::PerpendicularLine:
-        m_state.gridSnap = 0;
-        m_state.polarSnap = 0;
-        m_state.radialSnap = 0;
-        m_state.ortho = 0;
-        m_state.snapMask = row->before == StarterPrep::TangentLine ? 0x40 : 0x20;
-        m_host.RefreshStatusBar();
-        break;
-    case StarterPrep::Unselect: UnselectAll(0); break;
-    case StarterPrep::Polyline:
-        Punti.RemoveAll();
-        CurvaDin1.Clear(false, false);
-        m_state.doubleLineMode = 0;
-        break;
-    case StarterPrep::DoubleLine:
-        Punti.RemoveAll();
-        CurvaDin1.Clear(false, false);
-        m_state.doubleLineMode = 1;
-        break;
-    case StarterPrep::HideGrips:
-        if (curves)
-            curves->ReselectWithMode(0);
-        RefreshView(false);
-        break;
-    case StarterPrep::CopyOption:
-        d.copyOption = 0;
-        if (curves)
-            curves->ReselectWithMode(0);
-        RefreshView(false);
-        break;
-    case StarterPrep::CopyBase:
-        Print(FormatInt("Copied %i objects", selected));
-        Print(std::string());
-        break;
-    case StarterPrep::Offset:
-        if (curves)
-            curves->SetAllGeometryChanged(false);
-        break;
-    case StarterPrep::BreakPoint: break;
-    case StarterPrep::SelectionStateBack: UnselectAll(0); break;
-    case StarterPrep::Shear:
-        d.shearMode = keyword.size() > 2 && keyword.compare(keyword.size() - 2, 2, "_A") == 0 ? 2 : 1;
-        if (curves)
-            curves->ReselectWithMode(0);
-        RefreshView(false);
-        break;
-    case StarterPrep::PolygonSelection:
-        SaveInterruptedCommand();
-        d.polygonWindowMode = keyword == "WPOLYGON" ? 1 : 0;
-        Punti.RemoveAll();
-        CurvaDin3.Clear(false, false);
-        polygonRegion.Clear(false, false);
-        break;
-    case StarterPrep::Snap:
-        m_state.polarSnap = 0;
-        m_state.ortho = 0;
-        m_state.radialSnap = 0;
-        break;
-    case StarterPrep::Radial: m_state.gridSnap = 0; break;
-    }
-    m_state.commandId = row->commandId;
-    if (row->storesRunningKeyword)
-        m_state.runningKeyword = row->family ? row->family : keyword;
-
-    // The prompt, with the command's current default where it shows one.
-    std::string prompt = row->prompt;
-    switch (row->promptValue) {
-    case PromptValue::None: break;
-    case PromptValue::DlineOffset: prompt = FormatText(prompt, {MessageArg{d.dlineLeftOffset}}); break;
-    case PromptValue::PolygonSides:
-        prompt = FormatText(prompt, {MessageArg{static_cast<long long>(d.polygonSides)}});
-        break;
-    case PromptValue::CornerMode: {
-        static const char letters[] = {'N', 'C', 'F'};
-        const int m = d.rectangleCornerMode >= 0 && d.rectangleCornerMode <= 2 ? d.rectangleCornerMode : 0;
-        prompt = FormatText(prompt, {MessageArg{static_cast<long long>(letters[m])}});
-        break;
-    }
-    case PromptValue::Symmetry: {
-        static const char* const letters[] = {"N", "H", "V", "B"};
-        const int m = d.shapeSymmetry >= 0 && d.shapeSymmetry <= 3 ? d.shapeSymmetry : 0;
-        prompt = FormatText(prompt, {MessageArg{std::string(letters[m])}});
-        break;
-    }
-    case PromptValue::OffsetDistance: prompt = FormatText(prompt, {MessageArg{d.offsetDistance}}); break;
-    case PromptValue::OnlyPolylines:
-        prompt = FormatText(prompt, {MessageArg{std::string(d.toArcsOnlyPolylines ? "Y" : "N")}});
-        break;
-    case PromptValue::ConnectTolerance: prompt = FormatText(prompt, {MessageArg{d.connectTolerance}}); break;
-    case PromptValue::SnapSpacing:
-        prompt = FormatText(prompt, {MessageArg{Options().GridSizeX}, MessageArg{Options().GridSizeY}});
-        break;
-    case PromptValue::RadialSpacing: prompt = FormatText(prompt, {MessageArg{d.radialSpacing}}); break;
-    case PromptValue::RegionTolerance: prompt = FormatText(prompt, {MessageArg{d.regionTolerance}}); break;
-    case PromptValue::SegmentTolerance: prompt = FormatText(prompt, {MessageArg{d.toSegmentsTolerance}}); break;
-    case PromptValue::SegmentCount:
-        prompt = FormatText(prompt, {MessageArg{static_cast<long long>(d.toSegmentsCount)}});
-        break;
-    case PromptValue::Limits: {
-        CCadDrawing* drawing = m_host.GetDrawing();
-        const double x = drawing ? drawing->limits.left : 0.0;
-        const double y = drawing ? drawing->limits.bottom : 0.0;
-        const bool on = drawing && drawing->limitsOn;
-        prompt = FormatText(prompt, {MessageArg{x}, MessageArg{y}, MessageArg{std::string(on ? "ON" : "OFF")}});
-        break;
-    }
-    }
-    if (row->resumeStep != 0) {
-        // Region commands select at step 0 and go on when Enter ends the selection.
-        if (row->before != StarterPrep::Unselect)
-            UnselectAll(0);
-        if (row->selectionFilter != 0)
-            m_state.selectionFilter = row->selectionFilter;
-        m_state.savedSelectionFilter = -1;
-        m_state.commandId = 0;
-        SetStepPromptText(0, prompt, 1);
-        m_state.resumeCommandId = row->commandId;
-        m_state.resumeStep = row->resumeStep;
-        return 1;
-    }
-    if (row->selectionFilter != 0) {
-        m_state.selectionFilter = row->selectionFilter;
-        m_state.savedSelectionFilter = -1;
-    }
-    if (row->before == StarterPrep::Offset || row->before == StarterPrep::BreakPoint) {
-        // One selected object is the one to work on; otherwise one is picked first.
-        const bool one = selected == 1 && (row->before != StarterPrep::Offset || CheckLayerStates(keyword));
-        if (!one) {
-            if (m_state.commandId == 0)
-                return -1;  // refused by the layer check: its message was shown
-            UnselectAll(0);
-            if (row->before == StarterPrep::Offset)
-                SetStepPromptText(168, "Select object to offset: ", 1);
-            else
-                SetStepPromptText(284, "Select object to break: ", 1);
-            return 1;
-        }
-    }
-    if (row->promptValue == PromptValue::None) {
-        SetStepPromptText(row->firstStep, prompt, row->selecting);
-    } else {
-        // Entered by id with its default, as a step back expects.
-        const int id = StarterPromptId(*row);
-        const CPoint2D& picked = m_state.pickedPoint;
-        const CPoint2D& last = m_state.lastPoint;
-        switch (row->promptValue) {
-        case PromptValue::PolygonSides:
-        case PromptValue::SegmentCount:
-        case PromptValue::CornerMode: m_history.PushIntDefaultStep(row->firstStep, id, picked, last); break;
-        case PromptValue::Symmetry:
-        case PromptValue::OnlyPolylines:
-        case PromptValue::Limits: m_history.PushTextDefaultStep(row->firstStep, id, picked, last); break;
-        default: m_history.PushRealDefaultStep(row->firstStep, id, picked, last); break;
-        }
-        SetStep(row->firstStep, prompt, row->selecting);
-    }
-    if (row->before == StarterPrep::SelectionStateBack)
-        m_state.selectionState = SelectionState::Selecting;
-    return 1;
+    RunningObject started{entry->make(), entry->row.commandId};
+    CadCommand& command = *started.command;
+    const int result = command.Start(*this, keyword, entry->row);
+    // The newest command object runs; the one it replaces lives until the next
+    // replacement, as one of its handlers may have started this one.
+    m_retired = std::move(m_running);
+    m_running = std::move(started);
+    return result;
 }
 
-void CadViewCore::RegisterBuiltInActions()
+void CadViewCore::EnterStarterStep(const KeywordStarter& row, const std::string& prompt, CommandStepKind kind)
 {
-    // Keywords whose work belongs to commands not plugged in yet: they say so
-    // (after the checks that come first) until their command registers itself.
-    for (const LaterKeyword& later : LaterKeywords()) {
-        RegisterAction(later.keyword, [later](CadViewCore& core, const std::string& kw) -> int {
-            if (later.layerCheck && !core.CheckLayerStates(kw)) {
-                if (kw == "TEXTM")
-                    core.CancelCommand(1);
-                return -1;
-            }
-            CQVKCurves* curves = core.GetCurves();
-            if (later.selectionFirst && (!curves || curves->CountSelected() == 0)) {
-                core.SelectFirstFor(kw, SelectionFirstPrompt(later.selectionFirst, later.selectionPromptWhole));
-                return 1;
-            }
-            core.Print(kImpossible);
-            return -1;
-        });
+    const CommandEntry* entry = Commands().Find(row.keyword);
+    const int id = entry ? Commands().StarterPromptId(*entry) : 0;
+    const CPoint2D& picked = m_state.pickedPoint;
+    const CPoint2D& last = m_state.lastPoint;
+    switch (kind) {
+    case CommandStepKind::IntDefault: m_history.PushIntDefaultStep(row.firstStep, id, picked, last); break;
+    case CommandStepKind::TextDefault: m_history.PushTextDefaultStep(row.firstStep, id, picked, last); break;
+    default: m_history.PushRealDefaultStep(row.firstStep, id, picked, last); break;
     }
-
-    RegisterAction("HELP", [](CadViewCore& core, const std::string&) {
-        core.Host().OpenHelp(core.State().runningKeyword);
-        return 0;
-    });
-    RegisterAction("AI_SELNONE", [](CadViewCore& core, const std::string&) {
-        core.UnselectAll(1);
-        return core.ResetCommand(0, 0, 1, 1);
-    });
-    RegisterAction("AI_SELLAST", [](CadViewCore& core, const std::string&) {
-        if (CQVKCurves* c = core.GetCurves()) {
-            for (int i = 0; i < c->GetSize(); ++i) {
-                CCurve* e = c->GetAt(i);
-                if (e && !e->IsErased())
-                    e->SetSelected(e->IsGeometryChanged() != 0, 1);
-            }
-            c->LimitGrips(10);
-        }
-        return core.ResetCommand(0, 1, 0, 1);
-    });
-    RegisterAction("AI_SELINV", [](CadViewCore& core, const std::string&) {
-        if (CQVKCurves* c = core.GetCurves()) {
-            c->InvertSelection();
-            c->LimitGrips(10);
-            core.Print(FormatInt("Selected %i objects", c->CountSelected()));
-        }
-        core.ResetCommand(0, 0, 1, 1);
-        core.RefreshView(false);
-        return 1;
-    });
-    RegisterAction("AI_SELALL", [](CadViewCore& core, const std::string&) {
-        if (CQVKCurves* c = core.GetCurves()) {
-            c->SelectAll(true, 1);
-            core.Print(FormatInt("Selected %i objects", c->CountSelected()));
-        }
-        core.ResetCommand(0, 0, 1, 1);
-        core.RefreshView(false);
-        return 1;
-    });
-    RegisterAction("AI_SELALL_AL", [](CadViewCore& core, const std::string&) {
-        core.SelectAllOfCurrentLayer();
-        core.ResetCommand(0, 0, 1, 1);
-        core.RefreshView(false);
-        return 1;
-    });
-    RegisterAction("U", [](CadViewCore& core, const std::string&) { return core.UndoOrRedo(false); });
-    RegisterAction("REDO", [](CadViewCore& core, const std::string&) { return core.UndoOrRedo(true); });
-    RegisterAction("DELXLINE", [](CadViewCore& core, const std::string&) {
-        CCadDrawing* d = core.Host().GetDrawing();
-        CQVKCurves* c = core.GetCurves();
-        if (d && c) {
-            int count = 0;
-            CUndoStep* step = d->SetUndoAction(UndoAction::Erase);
-            d->BeginRead();
-            for (int i = 0; i < c->GetSize(); ++i) {
-                CCurve* e = c->GetAt(i);
-                if (!e || e->IsErased() || !e->IsInfiniteLine())
-                    continue;
-                const CLayer* layer = c->GetCurveLayer(e);
-                if (!layer || layer->lock != 0)
-                    continue;
-                c->EraseAt(i, step->eraseStep, &step->reErasedIds);
-                ++count;
-            }
-            d->EndRead();
-            if (count > 0)
-                core.SaveUndoText(FormatInt("Deleted %i construction lines", count),
-                                  FormatInt("Deleteting %i construction lines", count), 1);
-        }
-        return core.ResetCommand(0, 1, 0, 1);
-    });
-    for (const char* kw : {"SELMODE0", "SELMODE1"}) {
-        RegisterAction(kw, [](CadViewCore& core, const std::string& k) {
-            if (CQVKCurves* c = core.GetCurves())
-                c->ReselectWithMode(k == "SELMODE1" ? 1 : 0);
-            return core.ResetCommand(0, 1, 0, 1);
-        });
-    }
-    RegisterAction("REGEN", [](CadViewCore& core, const std::string&) {
-        if (CQVKCurves* c = core.GetCurves())
-            c->RegenDependentCurves();
-        core.Host().ShowSelectionFormat();
-        return core.ResetCommand(0, 1, 0, 1);
-    });
-    RegisterAction("MULTIPLE", [](CadViewCore& core, const std::string&) {
-        core.State().repeat = 1;
-        core.Print("Select the command to repeat...");
-        core.ResetCommand(0, 0, 1, 1);
-        core.State().repeat = 1;
-        return 1;
-    });
-    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
-        RegisterAction(snap.keyword, [](CadViewCore& core, const std::string& k) {
-            core.ToggleObjectSnap(k);
-            return core.ResetCommand(0, 0, 1, 1);
-        });
-    }
-    RegisterAction("TT", [](CadViewCore& core, const std::string&) {
-        core.StartTrackPoint();
-        return 1;
-    });
-
-    // Switches asked ON or OFF.
-    RegisterAction("GRID", [](CadViewCore& core, const std::string&) {
-        core.State().rasterSnap = 0;
-        return core.StartOnOffPrompt(&core.State().gridDisplay);
-    });
-    RegisterAction("ORTHO", [](CadViewCore& core, const std::string&) {
-        CadCommandState& s = core.State();
-        core.State().rasterSnap = 0;
-        s.polarSnap = 0;
-        s.gridSnap = 0;
-        return core.StartOnOffPrompt(&s.ortho);
-    });
-    RegisterAction("POLAR", [](CadViewCore& core, const std::string&) {
-        CadCommandState& s = core.State();
-        core.State().rasterSnap = 0;
-        s.ortho = 0;
-        s.gridSnap = 0;
-        return core.StartOnOffPrompt(&s.polarSnap);
-    });
-    RegisterAction("SMART_POLAR", [](CadViewCore& core, const std::string&) {
-        CadCommandState& s = core.State();
-        core.SaveInterruptedCommand();
-        core.State().rasterSnap = 0;
-        s.ortho = 0;
-        s.gridSnap = 0;
-        core.StartOnOffPrompt(&s.smartPolar);
-        return -1;
-    });
-    RegisterAction("RAS", [](CadViewCore& core, const std::string&) {
-        CCadDrawing* d = core.Host().GetDrawing();
-        if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
-            core.Print("Raster file not included");
-            return core.ResetCommand(0, 0, 1, 1);
-        }
-        CadCommandState& s = core.State();
-        s.polarSnap = 0;
-        s.ortho = 0;
-        s.gridSnap = 0;
-        s.radialSnap = 0;
-        return core.StartOnOffPrompt(&core.State().rasterSnap);
-    });
-    RegisterAction("MIRRTEXT", [](CadViewCore& core, const std::string&) {
-        return core.StartOnOffPrompt(&core.Options().MIRRTEXT);
-    });
-    RegisterAction(
-        "QTEXT", [](CadViewCore& core, const std::string&) { return core.StartOnOffPrompt(&core.State().quickText); });
-    RegisterAction("FULL_UNDO_SCRIPT",
-                   [](CadViewCore& core, const std::string&) { return core.StartOnOffPrompt(&FullUndoScript()); });
+    SetStep(row.firstStep, prompt, row.selecting);
 }
 
 void CadViewCore::SelectAllOfCurrentLayer()
@@ -1202,27 +876,6 @@ void CadViewCore::ToggleObjectSnap(const std::string& keyword)
         m_host.RefreshStatusBar();
         return;
     }
-}
-
-int CadViewCore::UndoOrRedo(bool redo)
-{
-    CCadDrawing* d = m_host.GetDrawing();
-    CDrawingUndoHistory* history = d ? &d->GetUndoHistory() : nullptr;
-    if (history && (redo ? history->CanRedo() : history->CanUndo())) {
-        const std::string caption = redo ? history->GetRedoCaption() : history->GetUndoCaption();
-        if (redo)
-            d->Redo();
-        else
-            d->Undo();
-        m_host.SetModified();
-        if (redo)
-            Print(caption.empty() ? std::string("'Redo' executed") : "Redo: " + caption);
-        else
-            Print(caption.empty() ? std::string("Undone") : "Cancelled: " + caption);
-    } else {
-        Print(kImpossible);
-    }
-    return ResetCommand(1, 1, 0, 1);
 }
 
 // --- typed input ----------------------------------------------------------------------------------
@@ -1428,6 +1081,11 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
             if (it != m_steps.end() && it->second.typed)
                 consumed = it->second.typed(*this, token);
         }
+        if (!consumed && m_state.step >= 5) {
+            if (CadCommand* running = RunningCommand())
+                consumed =
+                    running->IsOption(*this, token) ? running->OnOption(*this, token) : running->OnValue(*this, token);
+        }
         if (consumed) {
             m_host.AddLogLine(token);
         } else if (!token.empty()) {
@@ -1501,15 +1159,9 @@ void CadViewCore::EnterPressed(const std::string& token)
     auto it = m_steps.find(m_state.commandId);
     if (it != m_steps.end() && it->second.enter && it->second.enter(*this))
         return;
-    if (m_state.commandId == kCmdLine) {
-        if (m_state.linesInserted > 0)
-            SaveUndo(IDS_NEW_LINE_INSERTED, IDS_INSERTING_NEW_LINES, 1);
-        ResetCommand(1, 1, 0, 1);
-    } else if (m_state.commandId == kCmdXline) {
-        ResetCommand(1, 1, 0, 1);
-    } else {
-        ReprintPrompt();
-    }
+    if (CadCommand* running = RunningCommand(); running && running->OnEnter(*this))
+        return;
+    ReprintPrompt();
 }
 
 TypedPoint CadViewCore::ParseCoordinate(const std::string& text, double& x, double& y)
@@ -1780,9 +1432,13 @@ void CadViewCore::MouseMove(const CPoint2D& point)
         return;
     }
     auto it = m_steps.find(m_state.commandId);
-    if (it != m_steps.end() && it->second.move) {
+    CadCommand* running = RunningCommand();
+    if ((it != m_steps.end() && it->second.move) || running) {
         try {
-            it->second.move(*this, point);
+            if (it != m_steps.end() && it->second.move)
+                it->second.move(*this, point);
+            else
+                running->OnMove(*this, point);
         } catch (const std::exception& e) {
             RecoverFromException("CViewCad::OnMouseMove", e.what());
         } catch (...) {
@@ -1823,6 +1479,8 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
             auto it = m_steps.find(s.commandId);
             if (s.step != 0 && it != m_steps.end() && it->second.click)
                 it->second.click(*this, point);
+            else if (CadCommand* running = RunningCommand(); s.step != 0 && running)
+                running->OnPoint(*this, point);
             break;
         }
         }

@@ -7,13 +7,16 @@
 //
 // Every interactive command is a small state machine: a command id says which
 // command runs, a step number where it stands, and the prompt on the command
-// line what the user is to enter next. Commands plug in through
-// RegisterCommandSteps (their steps) and RegisterAction (immediate keywords).
+// line what the user is to enter next. The commands are objects registered by
+// their keywords (CommandRegistry, one folder per family under cad/commands);
+// the engine starts them and hands the running one its input. A view (or a
+// test) may plug in its own handling over them through RegisterCommandSteps
+// (steps of a command id) and RegisterAction (keywords).
 
+#include "cad/commands/CCommandStepHistory.h"
 #include "cad/commands/CommandPane.h"
 #include "cad/commands/TypedValues.h"
 #include "core/expr/CExpressionEvaluator.h"
-#include "core/geometry/CCommandStepHistory.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CRect2D.h"
@@ -32,6 +35,8 @@ class CCadDrawing;
 class CUndoStep;
 class COpzioni;
 class CadViewCore;
+class CadCommand;
+struct KeywordStarter;
 
 // What the command engine asks of the window that shows it.
 class ICadViewHost {
@@ -350,6 +355,12 @@ public:
     int ParseCommand(const std::string& keyword, int echo);
     void SelectFirstFor(const std::string& keyword, const std::string& prompt);
     void SelectFirstForId(const std::string& keyword, int promptId);
+    // Enters a starter's first step by the id of its prompt (the prompt
+    // shows the command's default, of the kind given), as a step back expects.
+    void EnterStarterStep(const KeywordStarter& row, const std::string& prompt, CommandStepKind kind);
+    // The text of a prompt or message id: a starter's prompt, else the
+    // command strings.
+    std::string LoadString(int id) const;
     // Starts the temporary track point (step 205).
     void StartTrackPoint();
     // Selects every entity of the current layer and says how many are selected.
@@ -426,16 +437,14 @@ private:
     bool RunStepHandler(const std::string& token, bool& consumed);
     bool ServeTransparent(const std::string& token);
     bool RunBuiltInStep(const std::string& token);
-    int StartFromTable(const std::string& keyword);
-    int RunImmediate(const std::string& keyword);
-    void RegisterBuiltInActions();
+    int StartRegistered(const std::string& keyword);
+    // The running command object, when the running command id is its own.
+    CadCommand* RunningCommand() const;
     void PlaceTypedPoint(double x, double y);
     void AnswerValue(int restorePoints);
     void BuildRotatedPoint(const CPoint2D& at, double rotation);
     void InsertRotatedPoint();
     void PreviewRotatedPoint(const CPoint2D& cursor);
-    std::string LoadString(int id) const;
-    int UndoOrRedo(bool redo);
 
     ICadViewHost& m_host;
     CadCommandState m_state;
@@ -449,4 +458,15 @@ private:
     class StepHistoryBridge;
     std::unique_ptr<StepHistoryBridge> m_historyBridge;
     bool m_repeating = false;  // a repeated command is being started
+
+    // A command object with the command id it runs under.
+    struct RunningObject {
+        std::unique_ptr<CadCommand> command;
+        int32_t commandId = 0;
+    };
+    RunningObject m_running;
+    RunningObject m_interruptedObject;  // the object of the interrupted command
+    // The object replaced last: a handler may start another command and
+    // still be on the stack when its own object is replaced.
+    RunningObject m_retired;
 };

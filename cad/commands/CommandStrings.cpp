@@ -1,7 +1,5 @@
 #include "cad/commands/CommandStrings.h"
 
-#include "cad/commands/CommandKeywords.h"
-
 #include "platform/base/StringTable.h"
 
 #include <map>
@@ -22,7 +20,5 @@ std::string LoadCommandString(int id)
     auto it = table.find(id);
     if (it != table.end())
         return it->second;
-    if (const char* prompt = StarterPromptText(id))
-        return prompt;
     return GetStringText(id);
 }

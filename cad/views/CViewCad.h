@@ -15,7 +15,7 @@
 
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CViewMapping.h"
-#include "core/geometry/CZoomHistory.h"
+#include "cad/views/CZoomHistory.h"
 #include "core/model/CDrawContext.h"
 
 #include <QElapsedTimer>

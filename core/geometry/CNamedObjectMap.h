@@ -2,7 +2,7 @@
 // The views a user saved by name in a drawing ("Save actual view by name",
 // "Restore view by name"), stored in the drawing file.
 
-#include "core/geometry/CZoomHistory.h"
+#include "core/geometry/CViewRect.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/geometry/CCommandStepHistory.h"
+#include "cad/commands/CCommandStepHistory.h"
 
 std::string CutPromptDefault(const std::string& prompt)
 {

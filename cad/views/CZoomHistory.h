@@ -1,24 +1,10 @@
 #pragma once
-// View windows: the zoom history of a CAD view ("Zoom: Previous" walks back
-// through it) and the record of one view's world rectangle.
+// The zoom history of a CAD view: "Zoom: Previous" walks back through it.
 
-#include "core/geometry/CRect2D.h"
+#include "core/geometry/CViewRect.h"
 
 #include <deque>
 #include <memory>
-
-class CViewRect {
-public:
-    CViewRect() = default;
-    explicit CViewRect(const CRect2D& rect) : m_rect(rect) {}
-    virtual ~CViewRect() = default;
-
-    // Same view unless the summed side differences reach 5 % of the largest side
-    // of the two views.
-    bool IsSameView(const CViewRect& other) const;
-
-    CRect2D m_rect;
-};
 
 class CZoomHistory {
 public:

@@ -1,0 +1,91 @@
+#include "cad/commands/StepCommand.h"
+
+#include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandRegistry.h"
+
+int StepCommand::Start(CadViewCore& core, const std::string& keyword, const KeywordStarter& row)
+{
+    CadCommandState& state = core.State();
+    CQVKCurves* curves = core.GetCurves();
+    const int selected = curves ? curves->CountSelected() : 0;
+
+    // Commands that need objects ask for them first.
+    bool hasSelection = selected > 0;
+    if (row.needsPolyline && curves) {
+        hasSelection = false;
+        for (int i = 0; i < curves->GetSize() && !hasSelection; ++i) {
+            const CCurve* c = curves->GetAt(i);
+            hasSelection = c && c->IsSelected() && !c->IsErased() && c->kind == CurveKind::Polyline;
+        }
+    }
+    if (row.selectionFirst && !hasSelection) {
+        core.SelectFirstFor(keyword, SelectionFirstPrompt(row.selectionFirst, row.selectionPromptWhole));
+        return 1;
+    }
+    if (row.checkLayersFirst && !core.CheckLayerStates(keyword))
+        return -1;
+    if (row.reset)
+        core.ResetCommand(0, 1, 1, 0);
+    Prepare(core, keyword, selected);
+    state.commandId = row.commandId;
+    if (row.storesRunningKeyword)
+        state.runningKeyword = row.family ? row.family : keyword;
+
+    const FirstPrompt prompt = MakeFirstPrompt(core, row);
+    if (row.resumeStep != 0) {
+        // Region commands select at step 0 and go on when Enter ends the selection.
+        if (row.selectionFilter != 0)
+            state.selectionFilter = row.selectionFilter;
+        state.savedSelectionFilter = -1;
+        state.commandId = 0;
+        core.SetStepPromptText(0, prompt.text, 1);
+        state.resumeCommandId = row.commandId;
+        state.resumeStep = row.resumeStep;
+        return 1;
+    }
+    if (row.selectionFilter != 0) {
+        state.selectionFilter = row.selectionFilter;
+        state.savedSelectionFilter = -1;
+    }
+    if (const std::optional<int> asked = AskForOneObject(core, keyword, selected))
+        return *asked;
+    if (prompt.kind == CommandStepKind::Text) {
+        core.SetStepPromptText(row.firstStep, prompt.text, row.selecting);
+    } else {
+        // Entered by id with its default, as a step back expects.
+        core.EnterStarterStep(row, prompt.text, prompt.kind);
+    }
+    AfterFirstStep(core);
+    return 1;
+}
+
+StepCommand::FirstPrompt StepCommand::MakeFirstPrompt(CadViewCore& /*core*/, const KeywordStarter& row)
+{
+    return {row.prompt, CommandStepKind::Text};
+}
+
+int NotYetAvailableCommand::Start(CadViewCore& core, const std::string& keyword, const KeywordStarter& row)
+{
+    if (row.checkLayersFirst && !core.CheckLayerStates(keyword)) {
+        if (keyword == "TEXTM")
+            core.CancelCommand(1);
+        return -1;
+    }
+    CQVKCurves* curves = core.GetCurves();
+    if (row.selectionFirst && (!curves || curves->CountSelected() == 0)) {
+        core.SelectFirstFor(keyword, SelectionFirstPrompt(row.selectionFirst, row.selectionPromptWhole));
+        return 1;
+    }
+    core.Print("Impossible to apply the command");
+    return -1;
+}
+
+void RegisterNotYetAvailable(CommandRegistry& registry, std::initializer_list<NotYetAvailable> rows)
+{
+    for (const NotYetAvailable& later : rows)
+        registry.Add(KeywordStarter{.keyword = later.keyword,
+                                    .selectionFirst = later.selectionFirst,
+                                    .selectionPromptWhole = later.selectionPromptWhole,
+                                    .checkLayersFirst = later.layerCheck},
+                     &MakeCommand<NotYetAvailableCommand>);
+}

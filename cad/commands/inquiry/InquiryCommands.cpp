@@ -1,0 +1,7 @@
+#include "cad/commands/inquiry/InquiryCommands.h"
+
+void RegisterInquiryCommands(CommandRegistry& registry)
+{
+    RegisterPointInquiryCommands(registry);
+    RegisterAreaCommands(registry);
+}

@@ -1,0 +1,7 @@
+#include "cad/commands/region/RegionCommands.h"
+
+void RegisterRegionCommands(CommandRegistry& registry)
+{
+    RegisterRegionMakingCommands(registry);
+    RegisterRegionBooleanCommands(registry);
+}

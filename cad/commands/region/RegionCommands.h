@@ -1,0 +1,11 @@
+#pragma once
+// The region commands: regions made from boundaries or around a picked point,
+// and their Boolean operations. One registration per file of this folder;
+// RegisterRegionCommands calls them all.
+
+class CommandRegistry;
+
+void RegisterRegionCommands(CommandRegistry& registry);
+
+void RegisterRegionMakingCommands(CommandRegistry& registry);
+void RegisterRegionBooleanCommands(CommandRegistry& registry);

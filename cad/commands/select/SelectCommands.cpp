@@ -1,0 +1,7 @@
+#include "cad/commands/select/SelectCommands.h"
+
+void RegisterSelectCommands(CommandRegistry& registry)
+{
+    RegisterSelectionCommands(registry);
+    RegisterPolygonSelectionCommands(registry);
+}

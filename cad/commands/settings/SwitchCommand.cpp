@@ -1,0 +1,107 @@
+// The switches asked ON or OFF: GRID, ORTHO, POLAR, SMART_POLAR, RAS (snap to
+// the raster image's pixels), MIRRTEXT, QTEXT and FULL_UNDO_SCRIPT. Turning one
+// snap mode on turns off those it cannot work with.
+
+#include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandRegistry.h"
+#include "cad/commands/StepCommand.h"
+#include "cad/commands/settings/SettingsCommands.h"
+#include "core/model/CCadDrawing.h"
+#include "core/settings/COpzioni.h"
+
+namespace {
+
+class GridCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        core.State().rasterSnap = 0;
+        return core.StartOnOffPrompt(&core.State().gridDisplay);
+    }
+};
+
+class OrthoCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        CadCommandState& s = core.State();
+        s.rasterSnap = 0;
+        s.polarSnap = 0;
+        s.gridSnap = 0;
+        return core.StartOnOffPrompt(&s.ortho);
+    }
+};
+
+class PolarCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        CadCommandState& s = core.State();
+        s.rasterSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        return core.StartOnOffPrompt(&s.polarSnap);
+    }
+};
+
+// Asked over the running command, which goes on after the answer.
+class SmartPolarCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        CadCommandState& s = core.State();
+        core.SaveInterruptedCommand();
+        s.rasterSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        core.StartOnOffPrompt(&s.smartPolar);
+        return -1;
+    }
+};
+
+class RasterSnapCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
+            core.Print("Raster file not included");
+            return core.ResetCommand(0, 0, 1, 1);
+        }
+        CadCommandState& s = core.State();
+        s.polarSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        s.radialSnap = 0;
+        return core.StartOnOffPrompt(&s.rasterSnap);
+    }
+};
+
+class MirrorTextCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override { return core.StartOnOffPrompt(&core.Options().MIRRTEXT); }
+};
+
+class QuickTextCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override { return core.StartOnOffPrompt(&core.State().quickText); }
+};
+
+class FullUndoScriptCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override { return core.StartOnOffPrompt(&FullUndoScript()); }
+};
+
+}  // namespace
+
+void RegisterSwitchCommands(CommandRegistry& registry)
+{
+    registry.Add("GRID", &MakeCommand<GridCommand>);
+    registry.Add("ORTHO", &MakeCommand<OrthoCommand>);
+    registry.Add("POLAR", &MakeCommand<PolarCommand>);
+    registry.Add("SMART_POLAR", &MakeCommand<SmartPolarCommand>);
+    registry.Add("RAS", &MakeCommand<RasterSnapCommand>);
+    registry.Add("MIRRTEXT", &MakeCommand<MirrorTextCommand>);
+    registry.Add("QTEXT", &MakeCommand<QuickTextCommand>);
+    registry.Add("FULL_UNDO_SCRIPT", &MakeCommand<FullUndoScriptCommand>);
+}
