@@ -1,6 +1,5 @@
 #include "core/model/CLayerTable.h"
 
-#include "core/model/CQVKCurves.h"
 #include "core/model/IdSearch.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CLinePattern.h"
@@ -325,9 +324,8 @@ bool CLayerTable::LoadLayersFile(const std::filesystem::path& file)
     return true;
 }
 
-void CLayerTable::ResolveLinePatterns(CQVKCurves& collection)
+void CLayerTable::ResolveLinePatterns(CLinePatternTable* patterns)
 {
-    CLinePatternTable* patterns = collection.GetLinePatternTable();
     for (auto& layer : m_layers) {
         if (layer->linePattern >= 0 && patterns) {
             if (!layer->linePatternName.empty()) {
@@ -342,7 +340,7 @@ void CLayerTable::ResolveLinePatterns(CQVKCurves& collection)
     }
 }
 
-bool CLayerTable::MergeLoadedLayers(const CLayerTable& loaded, CQVKCurves& collection)
+bool CLayerTable::MergeLoadedLayers(const CLayerTable& loaded, CLinePatternTable* patterns)
 {
     RebuildIndex();
     // The table as it was, for the user's "no".
@@ -378,7 +376,7 @@ bool CLayerTable::MergeLoadedLayers(const CLayerTable& loaded, CQVKCurves& colle
         kLayersLoadingQuestionId,
         FormatText(kLayersLoadingQuestion, {static_cast<long long>(added), static_cast<long long>(updated)}));
     if (confirmed) {
-        ResolveLinePatterns(collection);
+        ResolveLinePatterns(patterns);
     } else {
         m_layers = std::move(kept);
         m_current = keptCurrent;

@@ -13,6 +13,7 @@
 
 class CMemFile;
 class CQVKCurves;
+class CLinePatternTable;
 
 // What the picture of a layer's states shows, left to right: one image per
 // state switch (an "off" and an "on" picture each), a swatch of the layer
@@ -126,6 +127,10 @@ public:
     // goes back to what it was. False when the user declined.
     bool MergeLoadedLayers(const CLayerTable& loaded, CQVKCurves& collection);
     void ResolveLinePatterns(CQVKCurves& collection);
+    // The same given the collection's line pattern table (none: names only cleared),
+    // so that the table itself needs no collection.
+    bool MergeLoadedLayers(const CLayerTable& loaded, CLinePatternTable* patterns);
+    void ResolveLinePatterns(CLinePatternTable* patterns);
     // The entries of the layer combo box: the named layers, then the layer manager.
     CLayerComboContents FillLayerCombo() const;
 

@@ -1,10 +1,8 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CDrawContext.h"
 
-#include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/IdSearch.h"
-#include "core/model/KindHooks.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
@@ -25,32 +23,6 @@ constexpr int kCurrentLayerCode = -998;
 constexpr uint16_t kRedoBit = 0x8000;
 }  // namespace
 
-struct CQVKCurves::OwnedTables {
-    std::unique_ptr<CLayerTable> layers = std::make_unique<CLayerTable>();
-    std::unique_ptr<CLinePatternTable> linePatterns = std::make_unique<CLinePatternTable>();
-    std::unique_ptr<CHatchStyleTable> hatchStyles = std::make_unique<CHatchStyleTable>();
-    std::unique_ptr<CTextStyleTable> textStyles = std::make_unique<CTextStyleTable>();
-    std::unique_ptr<CDimensionStyleTable> dimensionStyles = std::make_unique<CDimensionStyleTable>();
-    std::unique_ptr<CBlockTable> blocks = std::make_unique<CBlockTable>();
-};
-
-CQVKCurves::CQVKCurves() : CQVKCurves(true) {}
-
-CQVKCurves::CQVKCurves(bool ownTables)
-{
-    if (ownTables) {
-        m_owned = std::make_unique<OwnedTables>();
-        BindOwnedTables();
-    } else {
-        m_tablesShared = 1;
-    }
-}
-
-CQVKCurves::~CQVKCurves()
-{
-    RemoveAllCurves();
-}
-
 std::unique_ptr<CQVKCurves> CQVKCurves::CreateSharingTables(CQVKCurves* other)
 {
     std::unique_ptr<CQVKCurves> c(new CQVKCurves(false));
@@ -69,26 +41,6 @@ std::unique_ptr<CQVKCurves> CQVKCurves::CreateLimited(int limit)
     c->m_curves.reserve(static_cast<std::size_t>(std::max(limit, 0)) + 1);
     c->m_scratch = std::make_unique<CQVKCurves>();
     return c;
-}
-
-void CQVKCurves::BindOwnedTables()
-{
-    m_layers = m_owned->layers.get();
-    m_linePatterns = m_owned->linePatterns.get();
-    m_hatchStyles = m_owned->hatchStyles.get();
-    m_textStyles = m_owned->textStyles.get();
-    m_dimensionStyles = m_owned->dimensionStyles.get();
-    m_blocks = m_owned->blocks.get();
-}
-
-void CQVKCurves::AdoptTables(CQVKCurves& from)
-{
-    m_layers = from.m_layers;
-    m_linePatterns = from.m_linePatterns;
-    m_hatchStyles = from.m_hatchStyles;
-    m_textStyles = from.m_textStyles;
-    m_dimensionStyles = from.m_dimensionStyles;
-    m_blocks = from.m_blocks;
 }
 
 void CQVKCurves::CopyFrom(const CQVKCurves& other)
@@ -196,77 +148,6 @@ void CQVKCurves::InsertCurveCopyAt(int index, const CCurve* src)
         InsertNewCurveAt(index)->Copy(*src);
 }
 
-int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDrawContext* context,
-                             bool respectLayerAdd)
-{
-    CLinePatternTable* srcPatterns = src.m_linePatterns;
-    CHatchStyleTable* srcHatches = src.m_hatchStyles;
-    const CKindHooks& hooks = GetKindHooks();
-    int appended = 0;
-    int refused = 0;
-    // A collection appended to itself copies what it held when the call began.
-    const int count = src.GetSize();
-    for (int i = 0; i < count; ++i) {
-        const CCurve* s = src.GetAt(i);
-        if (s->kind < 1)
-            continue;
-        if (selectedOnly && !s->IsSelected())
-            continue;
-        if (respectLayerAdd) {
-            CLayer* l = nullptr;
-            if (!context && src.m_layers)
-                l = src.m_layers->GetLayer(s->layer);
-            else if (context && m_layers)
-                l = m_layers->GetCurrent();
-            if (l && !l->add) {
-                ++refused;
-                continue;
-            }
-        }
-        CCurve* c = AddNewCurve(nullptr);
-        const int32_t newId = c->id;
-        c->Copy(*s);
-        c->id = newId;
-        if (c->kind == CurveKind::Insert) {
-            const std::string blockName = hooks.insertBlockName ? hooks.insertBlockName(*s) : std::string();
-            if (const CBlockDef* def = src.m_blocks && !blockName.empty() ? src.m_blocks->Find(blockName) : nullptr)
-                ImportBlockDefinition(def, 0, 0);
-            if (hooks.rebindInsertTables)
-                hooks.rebindInsertTables(*c, *this);
-        }
-        const bool hasHatch = hooks.getHatchStyle && hooks.setHatchStyle;
-        if (context) {
-            c->linePattern = context->currentLinePattern;
-            if (hasHatch)
-                hooks.setHatchStyle(*c, context->currentHatchStyle);
-            if (m_layers)
-                c->layer = static_cast<int16_t>(m_layers->GetCurrentLayer());
-        } else {
-            if (srcPatterns && c->linePattern >= 0 && c->linePattern < srcPatterns->GetSize())
-                c->linePattern = MapLinePattern(srcPatterns->GetAt(c->linePattern));
-            if (hasHatch && srcHatches) {
-                const int hatch = hooks.getHatchStyle(*c);
-                if (hatch >= 0 && hatch < srcHatches->GetSize())
-                    hooks.setHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
-            }
-            const int srcLayers = src.m_layers ? src.m_layers->GetSize() : 0;
-            int layer = std::min<int>(c->layer, srcLayers - 1);
-            if (layer >= 0 && layer < srcLayers)
-                c->layer = MapLayer(src.m_layers->GetLayer(layer), srcPatterns);
-            else
-                c->layer = static_cast<int16_t>(layer);
-        }
-        ++appended;
-    }
-    if (hooks.updatePrintSheets)
-        hooks.updatePrintSheets(*this, context);
-    if (refused > 0)
-        ReportMessage(IDS_OBJECTS_NOT_COPIED,
-                      {static_cast<long long>(refused), static_cast<long long>(refused + appended)},
-                      MessageType::Information);
-    return appended;
-}
-
 int CQVKCurves::AddCurveLimited(CCurve* entity, bool copy)
 {
     if (!entity || GetSize() > sizeLimit)
@@ -368,28 +249,6 @@ void CQVKCurves::RemoveCurveAt(int index)
     if (!m_entitiesNotOwned)
         delete m_curves[static_cast<std::size_t>(index)];
     m_curves.erase(m_curves.begin() + index);
-}
-
-void CQVKCurves::RemoveAllCurves()
-{
-    WaitUntilNotBusy();
-    if (!m_entitiesNotOwned)
-        for (CCurve* c : m_curves)
-            delete c;
-    m_curves.clear();
-    if (m_owned) {
-        m_layers->RemoveAll();
-        m_layers->AddLayer(CLayer("0"), false);
-        m_layers->SetCurrentLayer(0);
-        m_linePatterns->RemoveAll();
-        m_hatchStyles->RemoveAll();
-        m_textStyles->RemoveAll();
-        m_dimensionStyles->RemoveAll();
-        m_blocks->RemoveAll();
-    }
-    if (m_scratch)
-        m_scratch->RemoveAllCurves();
-    nextId = 0;
 }
 
 void CQVKCurves::RemoveCurveById(int32_t id)
@@ -594,30 +453,6 @@ CLayer* CQVKCurves::GetLayerByIndex(int16_t index) const
     if (!m_layers || index < 0 || index >= m_layers->GetSize())
         return nullptr;
     return m_layers->GetLayer(index);
-}
-
-void CQVKCurves::CountLayerUse(bool reset)
-{
-    if (!m_layers)
-        return;
-    const CKindHooks& hooks = GetKindHooks();
-    if (reset)
-        for (int i = 0; i < m_layers->GetSize(); ++i)
-            m_layers->GetLayer(i)->useCount = 0;
-    for (CCurve* c : m_curves) {
-        if (c->IsErased())
-            continue;
-        if (m_layers->IsNamed(c->layer))
-            ++m_layers->GetLayer(c->layer)->useCount;
-        else
-            c->layer = 0;
-        if (c->kind == CurveKind::Xref && hooks.xrefCurves)
-            if (CQVKCurves* referenced = hooks.xrefCurves(*c))
-                referenced->CountLayerUse(true);
-    }
-    if (reset && m_blocks)
-        for (int i = 0; i < m_blocks->GetSize(); ++i)
-            m_blocks->GetAt(i)->entities->CountLayerUse(false);
 }
 
 bool CQVKCurves::DeselectUnselectable()

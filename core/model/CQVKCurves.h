@@ -8,7 +8,6 @@
 #include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/SortedStringArrays.h"
 #include "core/model/CCurve.h"
-#include "core/model/ObjectSnap.h"
 
 #include <atomic>
 #include <filesystem>
@@ -41,6 +40,7 @@ class CGeosGeometryArray;
 struct GEOSGeom_t;
 struct PathList;
 class CPointList;
+struct SnapSearchContext;
 
 // A selection window: inside (the whole box within) or crossing, toggling
 // or setting the selection with the given mode.

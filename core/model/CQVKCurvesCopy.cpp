@@ -3,6 +3,7 @@
 // references, text styles and the symbols point entities show.
 
 #include "core/model/CBlockTable.h"
+#include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/KindHooks.h"
@@ -11,6 +12,7 @@
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/StringTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -201,4 +203,75 @@ void CQVKCurves::CollectPointSymbols(const SymbolFinder& library, std::vector<st
         copy->Copy(*symbol);
         out.insert(at, std::move(copy));
     }
+}
+
+int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDrawContext* context,
+                             bool respectLayerAdd)
+{
+    CLinePatternTable* srcPatterns = src.m_linePatterns;
+    CHatchStyleTable* srcHatches = src.m_hatchStyles;
+    const CKindHooks& hooks = GetKindHooks();
+    int appended = 0;
+    int refused = 0;
+    // A collection appended to itself copies what it held when the call began.
+    const int count = src.GetSize();
+    for (int i = 0; i < count; ++i) {
+        const CCurve* s = src.GetAt(i);
+        if (s->kind < 1)
+            continue;
+        if (selectedOnly && !s->IsSelected())
+            continue;
+        if (respectLayerAdd) {
+            CLayer* l = nullptr;
+            if (!context && src.m_layers)
+                l = src.m_layers->GetLayer(s->layer);
+            else if (context && m_layers)
+                l = m_layers->GetCurrent();
+            if (l && !l->add) {
+                ++refused;
+                continue;
+            }
+        }
+        CCurve* c = AddNewCurve(nullptr);
+        const int32_t newId = c->id;
+        c->Copy(*s);
+        c->id = newId;
+        if (c->kind == CurveKind::Insert) {
+            const std::string blockName = hooks.insertBlockName ? hooks.insertBlockName(*s) : std::string();
+            if (const CBlockDef* def = src.m_blocks && !blockName.empty() ? src.m_blocks->Find(blockName) : nullptr)
+                ImportBlockDefinition(def, 0, 0);
+            if (hooks.rebindInsertTables)
+                hooks.rebindInsertTables(*c, *this);
+        }
+        const bool hasHatch = hooks.getHatchStyle && hooks.setHatchStyle;
+        if (context) {
+            c->linePattern = context->currentLinePattern;
+            if (hasHatch)
+                hooks.setHatchStyle(*c, context->currentHatchStyle);
+            if (m_layers)
+                c->layer = static_cast<int16_t>(m_layers->GetCurrentLayer());
+        } else {
+            if (srcPatterns && c->linePattern >= 0 && c->linePattern < srcPatterns->GetSize())
+                c->linePattern = MapLinePattern(srcPatterns->GetAt(c->linePattern));
+            if (hasHatch && srcHatches) {
+                const int hatch = hooks.getHatchStyle(*c);
+                if (hatch >= 0 && hatch < srcHatches->GetSize())
+                    hooks.setHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
+            }
+            const int srcLayers = src.m_layers ? src.m_layers->GetSize() : 0;
+            int layer = std::min<int>(c->layer, srcLayers - 1);
+            if (layer >= 0 && layer < srcLayers)
+                c->layer = MapLayer(src.m_layers->GetLayer(layer), srcPatterns);
+            else
+                c->layer = static_cast<int16_t>(layer);
+        }
+        ++appended;
+    }
+    if (hooks.updatePrintSheets)
+        hooks.updatePrintSheets(*this, context);
+    if (refused > 0)
+        ReportMessage(IDS_OBJECTS_NOT_COPIED,
+                      {static_cast<long long>(refused), static_cast<long long>(refused + appended)},
+                      MessageType::Information);
+    return appended;
 }

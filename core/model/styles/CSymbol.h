@@ -92,6 +92,11 @@ public:
     static constexpr const char* kFileExtension = ".vks";
 };
 
+// Draws the flattened main paths of every live entity of the collection.
+// With forcedColour every entity takes that colour, otherwise its own.
+void DrawCurvesToPreview(CQVKCurves& curves, CPreviewBitmap& bitmap, const CPreviewMapping& mapping,
+                         std::optional<uint32_t> forcedColour = std::nullopt);
+
 // The symbols of the program (one ".vks" file each in the symbol folder) or of
 // a drawing, sorted by name without regard to case; names are unique.
 class CSymbolLibrary {

@@ -93,3 +93,18 @@ void CSymbol::DrawTransformedRaw(CDrawContext& dc, const CPoint2D& position, dou
         return;
     curves.DrawTransformed(dc, position, scale, 1.0, 0.0);
 }
+
+void DrawCurvesToPreview(CQVKCurves& curves, CPreviewBitmap& bitmap, const CPreviewMapping& mapping,
+                         std::optional<uint32_t> forcedColour)
+{
+    const std::optional<double> tol = PreviewFlattening(mapping);
+    if (!tol)
+        return;
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        CCurve* c = curves.GetAt(i);
+        if (!c || c->IsErased())
+            continue;
+        const uint32_t colour = forcedColour ? *forcedColour : PreviewColour(c->color);
+        DrawWorldPolyline(bitmap, mapping, FlattenPath(c->GetPath(0), *tol), colour);
+    }
+}

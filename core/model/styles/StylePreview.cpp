@@ -1,7 +1,6 @@
 #include "core/model/styles/StylePreview.h"
 
 #include "core/geometry/path/curve/PathFlatten.h"
-#include "core/model/CQVKCurves.h"
 #include "core/settings/CColorPalette.h"
 
 #include <algorithm>
@@ -143,6 +142,14 @@ CPreviewMapping CPreviewMapping::Fit(const CRect2D& world, int width, int height
     return m;
 }
 
+std::optional<double> PreviewFlattening(const CPreviewMapping& mapping)
+{
+    const double pixel = std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
+    if (!(pixel > 0.0) || !std::isfinite(pixel))
+        return std::nullopt;
+    return kPixelFlattening / pixel;
+}
+
 std::vector<CPoint2D> FlattenPath(const PathObj* path, double tol)
 {
     std::vector<CPoint2D> points;
@@ -226,22 +233,6 @@ void DrawWorldPolyline(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, c
                             CPreviewMapping::Round(y1), colour);
         px = x;
         py = y;
-    }
-}
-
-void DrawCurvesToPreview(CQVKCurves& curves, CPreviewBitmap& bitmap, const CPreviewMapping& mapping,
-                         std::optional<uint32_t> forcedColour)
-{
-    const double pixel = std::max(std::fabs(mapping.scaleX), std::fabs(mapping.scaleY));
-    if (!(pixel > 0.0) || !std::isfinite(pixel))
-        return;
-    const double tol = kPixelFlattening / pixel;
-    for (int i = 0; i < curves.GetSize(); ++i) {
-        CCurve* c = curves.GetAt(i);
-        if (!c || c->IsErased())
-            continue;
-        const uint32_t colour = forcedColour ? *forcedColour : PreviewColour(c->color);
-        DrawWorldPolyline(bitmap, mapping, FlattenPath(c->GetPath(0), tol), colour);
     }
 }
 

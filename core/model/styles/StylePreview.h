@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class CQVKCurves;
 struct PathObj;
 
 // Colours as 0x00bbggrr.
@@ -71,16 +70,15 @@ struct CPreviewMapping {
 
 // The points of a path flattened within tol; empty when it has none.
 std::vector<CPoint2D> FlattenPath(const PathObj* path, double tol);
+// The flattening tolerance in world units that keeps curves smooth in the
+// picture; none when the mapping has no usable scale.
+std::optional<double> PreviewFlattening(const CPreviewMapping& mapping);
 
 // Resolves an entity colour code for a preview on a light background: palette
 // indexes 1-255 through the default palette (7, white, draws black), every
 // other code black.
 uint32_t PreviewColour(int colourCode);
 
-// Draws the flattened main paths of every live entity of the collection.
-// With forcedColour every entity takes that colour, otherwise its own.
-void DrawCurvesToPreview(CQVKCurves& curves, CPreviewBitmap& bitmap, const CPreviewMapping& mapping,
-                         std::optional<uint32_t> forcedColour = std::nullopt);
 // Draws one flattened polyline of world points.
 void DrawWorldPolyline(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, const std::vector<CPoint2D>& points,
                        uint32_t colour);
