@@ -31,6 +31,10 @@ public:
     // (the keyword becomes the last keyword, repeated by Enter at idle); < 0
     // handled but not to be repeated; 0 not handled.
     virtual int Start(CadViewCore& core, const std::string& keyword, const KeywordStarter& row) = 0;
+    // Typed while another command runs: a transparent command serves it over
+    // that command (which goes on afterwards) and returns true; the others
+    // return false and the keyword is typed input of the running command.
+    virtual bool StartTransparent(CadViewCore& /*core*/, const std::string& /*keyword*/) { return false; }
 
     // The words this command takes as options at its current step.
     virtual bool IsOption(const CadViewCore& /*core*/, const std::string& /*token*/) const { return false; }

@@ -42,12 +42,8 @@ constexpr int32_t kCmdPromptInt = 34;
 constexpr int32_t kCmdPromptLong = 35;
 constexpr int32_t kCmdPromptDouble = 36;
 constexpr int32_t kCmdPromptText = 37;
-constexpr int32_t kCmdPolygonSelect = 46;
-constexpr int32_t kCmdSnap = 49;
 constexpr int32_t kCmdTrack = 51;
-constexpr int32_t kCmdRadial = 52;
 constexpr int32_t kCmdFrom = 53;
-constexpr int32_t kCmdZoom = 54;
 constexpr int32_t kCmdMidTwoPoints = 56;
 
 constexpr int32_t kStepPointRotation = 197;
@@ -945,73 +941,12 @@ int CadViewCore::InterpretaComandoUtente(const std::string& entry)
 
 bool CadViewCore::ServeTransparent(const std::string& token)
 {
-    for (const ObjectSnapKeyword& snap : ObjectSnapKeywords()) {
-        if (token == snap.keyword) {
-            ToggleObjectSnap(token);
-            ReprintPrompt();
-            return true;
-        }
-    }
     CadCommandState& s = m_state;
-    if (token == "TT") {
-        StartTrackPoint();
-        return true;
-    }
     if (token == "LWEIGHT_T") {
         auto it = m_actions.find(token);
         if (it != m_actions.end())
             it->second(*this, token);
         ReprintPrompt();
-        return true;
-    }
-    if (token == "GRID") {
-        SaveInterruptedCommand();
-        m_state.rasterSnap = 0;
-        s.polarSnap = 0;
-        s.ortho = 0;
-        StartOnOffPrompt(&s.gridDisplay);
-        return true;
-    }
-    if (token == "SNAP") {
-        SaveInterruptedCommand();
-        s.commandId = kCmdSnap;
-        SetStepPromptText(kStepSnapSpacing,
-                          FormatText("Specify snap spacing or [ON/OFF/Aspect/Rotate/Origin] <%.4lf,%.4lf>: ",
-                                     {MessageArg{Options().GridSizeX}, MessageArg{Options().GridSizeY}}),
-                          0);
-        return true;
-    }
-    if (token == "RAS") {
-        CCadDrawing* d = m_host.GetDrawing();
-        if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
-            Print("Raster file not included");
-            ReprintPrompt();
-            return true;
-        }
-        SaveInterruptedCommand();
-        s.polarSnap = 0;
-        s.ortho = 0;
-        s.gridSnap = 0;
-        StartOnOffPrompt(&m_state.rasterSnap);
-        return true;
-    }
-    if (token == "POLAR" || token == "SMART_POLAR") {
-        SaveInterruptedCommand();
-        m_state.rasterSnap = 0;
-        s.ortho = 0;
-        s.gridSnap = 0;
-        StartOnOffPrompt(token == "POLAR" ? &s.polarSnap : &s.smartPolar);
-        return true;
-    }
-    if (token == "RADIAL") {
-        SaveInterruptedCommand();
-        m_state.rasterSnap = 0;
-        s.gridSnap = 0;
-        s.commandId = kCmdRadial;
-        SetStepPromptText(
-            206,
-            FormatText("Specify Radial snap spacing or  [ON/OFF] <%.4lf>: ", {MessageArg{s.defaults.radialSpacing}}),
-            0);
         return true;
     }
     if (token == "FROM" || token == "M2P") {
@@ -1030,29 +965,18 @@ bool CadViewCore::ServeTransparent(const std::string& token)
         }
         return true;
     }
-    if (token == "ZOOM") {
-        SaveInterruptedCommand();
-        s.commandId = kCmdZoom;
-        SetStepPromptText(208, "Specify window vertices, a zoom factor or [All/Center/Dynamic/Previous]: ", 0);
-        return true;
+    const CommandEntry* entry = Commands().Find(token);
+    if (!entry)
+        return false;
+    RunningObject started{entry->make(), entry->row.commandId};
+    if (!started.command->StartTransparent(*this, token))
+        return false;
+    // A transparent command with steps of its own runs until it ends.
+    if (started.commandId != 0 && m_state.commandId == started.commandId) {
+        m_retired = std::move(m_running);
+        m_running = std::move(started);
     }
-    if (token == "AI_SELALL_AL") {
-        SelectAllOfCurrentLayer();
-        ResetCommand(0, 0, 1, 1);
-        RefreshView(false);
-        return true;
-    }
-    if ((token == "WPOLYGON" || token == "CPOLYGON") && s.selectionState == SelectionState::PressRelative) {
-        s.defaults.polygonWindowMode = token == "WPOLYGON" ? 1 : 0;
-        SaveInterruptedCommand();
-        s.commandId = kCmdPolygonSelect;
-        Punti.RemoveAll();
-        CurvaDin3.Clear(false, false);
-        polygonRegion.Clear(false, false);
-        SetStepPromptText(194, "Specify vertices of selection polygon, then press 'Enter' to confirm or [Undo] : ", 0);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 int CadViewCore::DispatchTypedInput(const std::string& typed)

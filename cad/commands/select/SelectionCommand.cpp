@@ -74,6 +74,13 @@ protected:
 };
 
 class SelectCurrentLayerCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string& keyword) override
+    {
+        Run(core, keyword);
+        return true;
+    }
+
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {

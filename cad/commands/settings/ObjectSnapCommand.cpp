@@ -10,6 +10,14 @@
 namespace {
 
 class ObjectSnapCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string& keyword) override
+    {
+        core.ToggleObjectSnap(keyword);
+        core.ReprintPrompt();
+        return true;
+    }
+
 protected:
     int Run(CadViewCore& core, const std::string& keyword) override
     {
@@ -19,6 +27,13 @@ protected:
 };
 
 class TrackPointCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        core.StartTrackPoint();
+        return true;
+    }
+
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {

@@ -15,9 +15,26 @@ constexpr int32_t kCommandRadial = 52;
 constexpr int32_t kStepSnapSpacing = 199;
 constexpr int32_t kStepRadialSpacing = 206;
 
+constexpr const char* kSpacingPrompt = "Specify snap spacing or [ON/OFF/Aspect/Rotate/Origin] <%.4lf,%.4lf>: ";
+constexpr const char* kRadialPrompt = "Specify Radial snap spacing or  [ON/OFF] <%.4lf>: ";
+
 // Grid snap does not work with polar snap, ortho or radial snap.
 class SnapCommand : public StepCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        core.SaveInterruptedCommand();
+        core.State().commandId = kCommandSnap;
+        core.SetStepPromptText(kStepSnapSpacing, SpacingPrompt(core), 0);
+        return true;
+    }
+
 protected:
+    static std::string SpacingPrompt(CadViewCore& core)
+    {
+        return FormatText(kSpacingPrompt, {MessageArg{core.Options().GridSizeX}, MessageArg{core.Options().GridSizeY}});
+    }
+
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
         CadCommandState& s = core.State();
@@ -27,17 +44,31 @@ protected:
     }
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{core.Options().GridSizeX}, MessageArg{core.Options().GridSizeY}}),
-                CommandStepKind::RealDefault};
+        (void)row;
+        return {SpacingPrompt(core), CommandStepKind::RealDefault};
     }
 };
 
 class RadialCommand : public StepCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        CadCommandState& s = core.State();
+        core.SaveInterruptedCommand();
+        s.rasterSnap = 0;
+        s.gridSnap = 0;
+        s.commandId = kCommandRadial;
+        core.SetStepPromptText(kStepRadialSpacing, FormatText(kRadialPrompt, {MessageArg{s.defaults.radialSpacing}}),
+                               0);
+        return true;
+    }
+
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.State().gridSnap = 0; }
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
-        return {FormatText(row.prompt, {MessageArg{core.State().defaults.radialSpacing}}),
+        (void)row;
+        return {FormatText(kRadialPrompt, {MessageArg{core.State().defaults.radialSpacing}}),
                 CommandStepKind::RealDefault};
     }
 };
@@ -49,13 +80,13 @@ void RegisterSnapSpacingCommands(CommandRegistry& registry)
     registry.Add({.keyword = "SNAP",
                   .commandId = kCommandSnap,
                   .firstStep = kStepSnapSpacing,
-                  .prompt = "Specify snap spacing or [ON/OFF/Aspect/Rotate/Origin] <%.4lf,%.4lf>: ",
+                  .prompt = kSpacingPrompt,
                   .storesRunningKeyword = false},
                  &MakeCommand<SnapCommand>);
     registry.Add({.keyword = "RADIAL",
                   .commandId = kCommandRadial,
                   .firstStep = kStepRadialSpacing,
-                  .prompt = "Specify Radial snap spacing or  [ON/OFF] <%.4lf>: ",
+                  .prompt = kRadialPrompt,
                   .storesRunningKeyword = false},
                  &MakeCommand<RadialCommand>);
 }

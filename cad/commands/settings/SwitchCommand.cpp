@@ -12,6 +12,18 @@
 namespace {
 
 class GridCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        CadCommandState& s = core.State();
+        core.SaveInterruptedCommand();
+        s.rasterSnap = 0;
+        s.polarSnap = 0;
+        s.ortho = 0;
+        core.StartOnOffPrompt(&s.gridDisplay);
+        return true;
+    }
+
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
@@ -32,7 +44,25 @@ protected:
     }
 };
 
+// Asked over a running command: polar snap does not work with ortho or grid snap.
+bool StartPolarSwitch(CadViewCore& core, int32_t* sw)
+{
+    CadCommandState& s = core.State();
+    core.SaveInterruptedCommand();
+    s.rasterSnap = 0;
+    s.ortho = 0;
+    s.gridSnap = 0;
+    core.StartOnOffPrompt(sw);
+    return true;
+}
+
 class PolarCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        return StartPolarSwitch(core, &core.State().polarSnap);
+    }
+
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
@@ -46,6 +76,12 @@ protected:
 
 // Asked over the running command, which goes on after the answer.
 class SmartPolarCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        return StartPolarSwitch(core, &core.State().smartPolar);
+    }
+
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
@@ -60,11 +96,33 @@ protected:
 };
 
 class RasterSnapCommand : public ImmediateCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        if (!HasRaster(core)) {
+            core.Print("Raster file not included");
+            core.ReprintPrompt();
+            return true;
+        }
+        CadCommandState& s = core.State();
+        core.SaveInterruptedCommand();
+        s.polarSnap = 0;
+        s.ortho = 0;
+        s.gridSnap = 0;
+        core.StartOnOffPrompt(&s.rasterSnap);
+        return true;
+    }
+
 protected:
-    int Run(CadViewCore& core, const std::string&) override
+    static bool HasRaster(CadViewCore& core)
     {
         CCadDrawing* d = core.Host().GetDrawing();
-        if (!d || (!d->rasterImage && d->rasterBytes.empty())) {
+        return d && (d->rasterImage || !d->rasterBytes.empty());
+    }
+
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        if (!HasRaster(core)) {
             core.Print("Raster file not included");
             return core.ResetCommand(0, 0, 1, 1);
         }

@@ -10,7 +10,18 @@ namespace {
 constexpr int32_t kCommandZoom = 54;
 constexpr int32_t kStepWindow = 208;
 
-class ZoomCommand : public StepCommand {};
+constexpr const char* kWindowPrompt = "Specify window vertices, a zoom factor or [All/Center/Dynamic/Previous]: ";
+
+class ZoomCommand : public StepCommand {
+public:
+    bool StartTransparent(CadViewCore& core, const std::string&) override
+    {
+        core.SaveInterruptedCommand();
+        core.State().commandId = kCommandZoom;
+        core.SetStepPromptText(kStepWindow, kWindowPrompt, 0);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -19,7 +30,7 @@ void RegisterZoomCommands(CommandRegistry& registry)
     registry.Add({.keyword = "ZOOM",
                   .commandId = kCommandZoom,
                   .firstStep = kStepWindow,
-                  .prompt = "Specify window vertices, a zoom factor or [All/Center/Dynamic/Previous]: ",
+                  .prompt = kWindowPrompt,
                   .storesRunningKeyword = false},
                  &MakeCommand<ZoomCommand>);
 }
