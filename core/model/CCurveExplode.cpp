@@ -9,7 +9,7 @@
 #include "core/model/CurveExplode.h"
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/TextLayout.h"
 #include "core/model/UndoHistory.h"
@@ -114,13 +114,11 @@ int ExplodeRegion(CCurve& c, CQVKCurves* target)
 
 int ExplodeXref(CCurve& c, CQVKCurves* target)
 {
-    const CKindHooks& hooks = GetKindHooks();
-    if (!hooks.xrefCurves)
-        return 1;
-    CQVKCurves* shown = hooks.xrefCurves(c);
-    if ((!shown || shown->GetSize() == 0) && hooks.reloadXref) {
-        hooks.reloadXref(c, "");
-        shown = hooks.xrefCurves(c);
+    const CKindOps& ops = GetKindOps(c.kind);
+    CQVKCurves* shown = ops.ReferenceCurves(c);
+    if (!shown || shown->GetSize() == 0) {
+        ops.ReloadReference(c, "");
+        shown = ops.ReferenceCurves(c);
     }
     if (shown && target)
         target->AppendCurves(*shown, false, nullptr, false);
@@ -262,8 +260,7 @@ bool CCurve::CanExplode() const
     case MultilineText:
     case Xref: return true;
     case Insert: {
-        const CKindHooks& hooks = GetKindHooks();
-        const CBlockDef* block = hooks.insertBlock ? hooks.insertBlock(*this) : nullptr;
+        const CBlockDef* block = GetKindOps(kind).InsertBlock(*this);
         return block && block->byte1 != 0;
     }
     default: return false;

@@ -4,7 +4,7 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/IdSearch.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
@@ -200,7 +200,6 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
 {
     CLinePatternTable* srcPatterns = src.m_linePatterns;
     CHatchStyleTable* srcHatches = src.m_hatchStyles;
-    const CKindHooks& hooks = GetKindHooks();
     int appended = 0;
     int refused = 0;
     // A collection appended to itself copies what it held when the call began.
@@ -227,26 +226,24 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
         c->Copy(*s);
         c->id = newId;
         if (c->kind == CurveKind::Insert) {
-            const std::string blockName = hooks.insertBlockName ? hooks.insertBlockName(*s) : std::string();
+            const std::string blockName = GetKindOps(s->kind).InsertBlockName(*s);
             if (const CBlockDef* def = src.m_blocks && !blockName.empty() ? src.m_blocks->Find(blockName) : nullptr)
                 ImportBlockDefinition(def, 0, 0);
-            if (hooks.rebindInsertTables)
-                hooks.rebindInsertTables(*c, *this);
+            GetKindOps(c->kind).RebindInsertTables(*c, *this);
         }
-        const bool hasHatch = hooks.getHatchStyle && hooks.setHatchStyle;
+        const CKindOps& ops = GetKindOps(c->kind);
         if (context) {
             c->linePattern = context->currentLinePattern;
-            if (hasHatch)
-                hooks.setHatchStyle(*c, context->currentHatchStyle);
+            ops.SetHatchStyle(*c, context->currentHatchStyle);
             if (m_layers)
                 c->layer = static_cast<int16_t>(m_layers->GetCurrentLayer());
         } else {
             if (srcPatterns && c->linePattern >= 0 && c->linePattern < srcPatterns->GetSize())
                 c->linePattern = MapLinePattern(srcPatterns->GetAt(c->linePattern));
-            if (hasHatch && srcHatches) {
-                const int hatch = hooks.getHatchStyle(*c);
+            if (srcHatches) {
+                const int hatch = ops.HatchStyle(*c);
                 if (hatch >= 0 && hatch < srcHatches->GetSize())
-                    hooks.setHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
+                    ops.SetHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
             }
             const int srcLayers = src.m_layers ? src.m_layers->GetSize() : 0;
             int layer = std::min<int>(c->layer, srcLayers - 1);
@@ -257,8 +254,7 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
         }
         ++appended;
     }
-    if (hooks.updatePrintSheets)
-        hooks.updatePrintSheets(*this, context);
+    GetKindOps(CurveKind::PrintSheet).RefreshInCollection(*this, context);
     if (refused > 0)
         ReportMessage(IDS_OBJECTS_NOT_COPIED,
                       {static_cast<long long>(refused), static_cast<long long>(refused + appended)},
@@ -599,7 +595,6 @@ void CQVKCurves::CountLayerUse(bool reset)
 {
     if (!m_layers)
         return;
-    const CKindHooks& hooks = GetKindHooks();
     if (reset)
         for (int i = 0; i < m_layers->GetSize(); ++i)
             m_layers->GetLayer(i)->useCount = 0;
@@ -610,8 +605,8 @@ void CQVKCurves::CountLayerUse(bool reset)
             ++m_layers->GetLayer(c->layer)->useCount;
         else
             c->layer = 0;
-        if (c->kind == CurveKind::Xref && hooks.xrefCurves)
-            if (CQVKCurves* referenced = hooks.xrefCurves(*c))
+        if (c->kind == CurveKind::Xref)
+            if (CQVKCurves* referenced = GetKindOps(c->kind).ReferenceCurves(*c))
                 referenced->CountLayerUse(true);
     }
     if (reset && m_blocks)

@@ -5,7 +5,7 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
@@ -128,7 +128,6 @@ double CQVKCurves::GetLastStartDirection() const
 
 void CQVKCurves::RegenDependentCurves()
 {
-    const CKindHooks& hooks = GetKindHooks();
     for (CCurve* c : m_curves) {
         c->InvalidateCache();
         if (c->kind == CurveKind::MultilineText) {
@@ -139,10 +138,10 @@ void CQVKCurves::RegenDependentCurves()
                 CurvedTextParams params{d->content, d->style.height, d->alignment, &d->style, &source};
                 MakeCurvedText(*c, params);
             }
-        } else if (c->kind == CurveKind::Insert && hooks.expandInsert) {
-            hooks.expandInsert(*c);
-        } else if (c->kind == CurveKind::Xref && hooks.reloadXref) {
-            hooks.reloadXref(*c, std::string());
+        } else if (c->kind == CurveKind::Insert) {
+            GetKindOps(c->kind).ExpandInsert(*c);
+        } else if (c->kind == CurveKind::Xref) {
+            GetKindOps(c->kind).ReloadReference(*c, std::string());
         }
     }
 }
@@ -151,7 +150,6 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
 {
     if (!m_textStyles)
         return 0;
-    const CKindHooks& hooks = GetKindHooks();
     const int sizeHint = GetSize() / kUndoHintPerEntities + kUndoHintBase;
     int changed = 0;
     for (CCurve* c : m_curves) {
@@ -159,13 +157,13 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
             continue;
         CTextStyle* own = OwnTextStyle(*c);
         const CTextStyle* carried = own;
-        if (!carried && hooks.dimensionTextStyle)
-            carried = hooks.dimensionTextStyle(*c);
+        if (!carried)
+            carried = GetKindOps(c->kind).CarriedTextStyle(*c);
         if (!carried)
             continue;
         const CTextStyle* table = m_textStyles->FindByName(carried->name);
         // A kind that cannot take a style yet is left as it is.
-        if (!table || table->IsEqual(*carried) || (!own && !hooks.setTextStyle))
+        if (!table || table->IsEqual(*carried) || (!own && !GetKindOps(c->kind).AppliesTextStyle()))
             continue;
         if (step)
             step->RecordCurve(*c, sizeHint);
@@ -174,7 +172,7 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
         if (own)
             SetTextStyle(*c, *table);
         else
-            hooks.setTextStyle(*c, *table);
+            GetKindOps(c->kind).ApplyTextStyle(*c, *table);
         ++changed;
     }
     return changed;

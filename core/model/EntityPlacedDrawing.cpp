@@ -8,7 +8,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityDisplay.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 
@@ -135,8 +135,7 @@ void CCurve::DrawPointCached(CDrawContext& dc)
 
 void CCurve::DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointList& starts)
 {
-    if (GetKindHooks().drawRegionFill)
-        GetKindHooks().drawRegionFill(*this, dc);
+    GetKindOps(kind).DrawUnderlay(*this, dc);
     const CRegionData* rd = GetRegionData(*this);
     if (rd && !rd->boundaryVisible)
         return;
@@ -220,7 +219,7 @@ void CCurve::DrawTransformed(CDrawContext& dc, const CPoint2D& position, double 
     case CurveKind::EllipticalArc:
     case CurveKind::SmartShape: drawPlaced(GetPath(0)); break;
     case CurveKind::Region: {
-        if (GetKindHooks().drawRegionFill) {
+        {
             // The fill is painted from a placed copy of the region.
             CCurve copy;
             copy.Copy(*this);
@@ -233,7 +232,7 @@ void CCurve::DrawTransformed(CDrawContext& dc, const CPoint2D& position, double 
                     if (island->path.get())
                         path_translate(island->path.get(), PathPoint{position.x, position.y});
                 }
-            GetKindHooks().drawRegionFill(copy, dc);
+            GetKindOps(copy.kind).DrawUnderlay(copy, dc);
         }
         const CRegionData* rd = GetRegionData(*this);
         if (rd && !rd->boundaryVisible)

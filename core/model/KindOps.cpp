@@ -64,10 +64,6 @@ std::unique_ptr<CKindOps> RegisterKindOps(int16_t kind, std::unique_ptr<CKindOps
 // The defaults of the operations whose default does nothing; the others are
 // defined beside their kinds' answers.
 
-void CKindOps::MoveRecord(CCurve&, double, double) const {}
-
-void CKindOps::SlantRecord(CCurve&, const CTransform2D&, CQVKCurves*) const {}
-
 bool CKindOps::UpdateAssociation(CCurve&, CQVKCurves&, int) const
 {
     return false;
@@ -129,6 +125,11 @@ void CKindOps::SetHatchStyle(CCurve&, int) const {}
 const CTextStyle* CKindOps::CarriedTextStyle(const CCurve&) const
 {
     return nullptr;
+}
+
+bool CKindOps::AppliesTextStyle() const
+{
+    return false;
 }
 
 void CKindOps::ApplyTextStyle(CCurve&, const CTextStyle&) const {}

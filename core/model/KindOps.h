@@ -38,13 +38,14 @@ public:
     virtual void Scale(CCurve& c, const CPoint2D& centre, double factor) const;
     // Separate-axis scale; target receives replacement entities. The default
     // leaves the entity as it is.
-    virtual void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
-                         CUndoStep* step, int expectedCount) const;
+    virtual void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                         int expectedCount) const;
     // Translation of the record's points (the paths have moved already).
     virtual void MoveRecord(CCurve& c, double dx, double dy) const;
-    // General affine transform of a record the kind maps itself (the paths
-    // have been mapped); the default has nothing to map.
-    virtual void SlantRecord(CCurve& c, const CTransform2D& t, CQVKCurves* target) const;
+    // General affine transform (a polyline, and a smart shape that loses its
+    // axes, are mapped as polylines before the kind is asked); the default
+    // leaves the entity as it is.
+    virtual void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const;
     // An entity rebuilt from those it is associated with (found in the
     // collection by id); true when it changed.
     virtual bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const;
@@ -88,7 +89,9 @@ public:
     virtual void SetHatchStyle(CCurve& c, int index) const;
     // The text style a dimension or leader carries, or null.
     virtual const CTextStyle* CarriedTextStyle(const CCurve& c) const;
-    // Applies a text style to an entity that carries one and rebuilds it.
+    // Whether the kind takes a text style it carries in its record, and
+    // applying one to such an entity, which rebuilds it.
+    virtual bool AppliesTextStyle() const;
     virtual void ApplyTextStyle(CCurve& c, const CTextStyle& style) const;
     // Applies a dimension style to a dimension, tolerance or leader and rebuilds it.
     virtual void ApplyDimensionStyle(CCurve& c, const CDimensionStyle& style) const;

@@ -9,6 +9,9 @@
 class CLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -16,6 +19,12 @@ public:
 class CConstructionLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -23,6 +32,12 @@ public:
 class CRayKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -30,6 +45,9 @@ public:
 class CArcKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -37,6 +55,12 @@ public:
 class CCircleKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -44,6 +68,8 @@ public:
 class CPolylineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -51,6 +77,13 @@ public:
 class CSplineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -58,6 +91,12 @@ public:
 class CEllipseKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -65,6 +104,12 @@ public:
 class CEllipticalArcKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -72,6 +117,8 @@ public:
 class CPointKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
 
     // --- geometry queries and edits
 };
@@ -79,6 +126,13 @@ public:
 class CSmartShapeKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -86,6 +140,16 @@ public:
 class CRegionKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    int HatchStyle(const CCurve& c) const override;
+    void SetHatchStyle(CCurve& c, int index) const override;
+    void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
 
     // --- geometry queries and edits
 };
@@ -93,6 +157,13 @@ public:
 class CTextKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -100,6 +171,12 @@ public:
 class CMultilineTextKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -107,6 +184,13 @@ public:
 class CTextPictureKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -114,6 +198,13 @@ public:
 class CRasterImageKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -121,6 +212,25 @@ public:
 class CLinearDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
 };
@@ -128,6 +238,25 @@ public:
 class CArcLengthDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
 };
@@ -135,6 +264,25 @@ public:
 class COrdinateDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
 };
@@ -142,6 +290,25 @@ public:
 class CAngularDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
 };
@@ -149,6 +316,25 @@ public:
 class CRadialDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
 };
@@ -156,6 +342,22 @@ public:
 class CToleranceKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 
     // --- geometry queries and edits
 };
@@ -163,6 +365,23 @@ public:
 class CLeaderKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
 };
@@ -170,6 +389,20 @@ public:
 class CInsertKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    std::string InsertBlockName(const CCurve& c) const override;
+    CBlockDef* InsertBlock(const CCurve& c) const override;
+    void RebindInsertTables(CCurve& c, CQVKCurves& collection) const override;
+    void ExpandInsert(CCurve& c) const override;
 
     // --- geometry queries and edits
 };
@@ -177,6 +410,13 @@ public:
 class CAttributeKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
 };
@@ -184,6 +424,19 @@ public:
 class CXrefKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void RefreshReferenceLayers(CCurve& c) const override;
+    void ReloadReference(CCurve& c, const std::string& base) const override;
+    CQVKCurves* ReferenceCurves(const CCurve& c) const override;
 
     // --- geometry queries and edits
 };
@@ -191,6 +444,13 @@ public:
 class CPrintSheetKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const override;
+    void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const override;
 
     // --- geometry queries and edits
 };
