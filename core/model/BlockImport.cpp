@@ -5,7 +5,7 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 
@@ -45,7 +45,6 @@ bool CQVKCurves::ImportBlock(const CBlockDef* source, int depth, int mode, std::
     CLinePatternTable* fromPatterns = from.GetLinePatternTable();
     CHatchStyleTable* fromHatches = from.GetHatchStyleTable();
     CBlockTable* fromBlocks = from.GetBlockTable();
-    const CKindHooks& hooks = GetKindHooks();
     active.push_back(target);
     bool result = true;
     CQVKCurves& into = *target->entities;
@@ -54,17 +53,18 @@ bool CQVKCurves::ImportBlock(const CBlockDef* source, int depth, int mode, std::
         e->layer = MapLayer(from.GetLayerByIndex(e->layer), fromPatterns);
         if (e->linePattern >= 0)
             e->linePattern = MapLinePattern(fromPatterns ? fromPatterns->GetAt(e->linePattern) : nullptr);
-        if (hooks.getHatchStyle && hooks.setHatchStyle) {
-            const int hatch = hooks.getHatchStyle(*e);
+        {
+            const CKindOps& ops = GetKindOps(e->kind);
+            const int hatch = ops.HatchStyle(*e);
             if (hatch >= 0)
-                hooks.setHatchStyle(*e, MapHatchStyle(fromHatches ? fromHatches->GetAt(hatch) : nullptr));
+                ops.SetHatchStyle(*e, MapHatchStyle(fromHatches ? fromHatches->GetAt(hatch) : nullptr));
         }
         if (e->kind == CurveKind::Insert) {
             if (depth + 1 > kMaxBlockNesting) {
                 active.pop_back();
                 return false;
             }
-            const std::string name = hooks.insertBlockName ? hooks.insertBlockName(*e) : std::string();
+            const std::string name = GetKindOps(e->kind).InsertBlockName(*e);
             const CBlockDef* nested = fromBlocks && !name.empty() ? fromBlocks->Find(name) : nullptr;
             if (!nested) {
                 // An insert whose block is missing shows nothing: it is dropped.
@@ -74,8 +74,8 @@ bool CQVKCurves::ImportBlock(const CBlockDef* source, int depth, int mode, std::
             // One failed branch fails the import, whatever the later ones give.
             if (!ImportBlock(nested, depth + 1, mode, active))
                 result = false;
-            if (hooks.rebindInsertTables)
-                hooks.rebindInsertTables(*into.GetAt(i), *this);
+            CCurve& placed = *into.GetAt(i);
+            GetKindOps(placed.kind).RebindInsertTables(placed, *this);
         }
         ++i;
     }
@@ -87,11 +87,9 @@ void CQVKCurves::ImportInsertBlock(const CCurve& source, CCurve& copy)
 {
     if (copy.kind != CurveKind::Insert)
         return;
-    const CKindHooks& hooks = GetKindHooks();
-    if (const CBlockDef* def = hooks.insertBlock ? hooks.insertBlock(source) : nullptr)
+    if (const CBlockDef* def = GetKindOps(source.kind).InsertBlock(source))
         ImportBlockDefinition(def, 0, kKeepExisting);
-    if (hooks.rebindInsertTables)
-        hooks.rebindInsertTables(copy, *this);
+    GetKindOps(copy.kind).RebindInsertTables(copy, *this);
 }
 
 void CQVKCurves::RescaleBlockDefinitions(double oldFactor, double newFactor)
@@ -106,14 +104,12 @@ void CQVKCurves::RescaleBlockDefinitions(double oldFactor, double newFactor)
 void CQVKCurves::CollectInsertedBlockNames(CNameCountList& names) const
 {
     names.RemoveAll();
-    const CKindHooks& hooks = GetKindHooks();
-    if (!hooks.insertBlockName)
-        return;
     for (const CCurve* c : m_curves) {
         if (c->kind != CurveKind::Insert)
             continue;
-        names.Add(hooks.insertBlockName(*c));
-        if (const CBlockDef* def = hooks.insertBlock ? hooks.insertBlock(*c) : nullptr)
+        const CKindOps& ops = GetKindOps(c->kind);
+        names.Add(ops.InsertBlockName(*c));
+        if (const CBlockDef* def = ops.InsertBlock(*c))
             def->ListInserts(names, false, 0);
     }
 }

@@ -11,7 +11,7 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurveExplode.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/KindTransformChain.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
@@ -194,7 +194,14 @@ bool ParseUsDate(const std::string& text, int& year, int& month, int& day)
     return month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 0 && year <= 9999;
 }
 
-// --- hooks -----------------------------------------------------------------------------------------
+// --- transforms -----------------------------------------------------------------------------------------
+
+std::optional<CPoint2D> InsertionPointOf(const CCurve& c)
+{
+    if (!GetInsertData(c))
+        return std::nullopt;
+    return GetInsertPoint(c);
+}
 
 void TransformInsert(CCurve& c, const CTransform2D& t)
 {
@@ -202,15 +209,6 @@ void TransformInsert(CCurve& c, const CTransform2D& t)
         d->ApplyTransform(t);
         ExpandInsert(c);
     }
-}
-
-void InstallCollectionHooks()
-{
-    CKindHooks& h = GetKindHooks();
-    h.insertBlockName = [](const CCurve& c) { return GetInsertBlockName(c); };
-    h.insertBlock = [](const CCurve& c) { return GetInsertBlock(c); };
-    h.rebindInsertTables = [](CCurve& c, CQVKCurves& collection) { ResetInsertCurves(c, &collection); };
-    h.expandInsert = [](CCurve& c) { ExpandInsert(c); };
 }
 
 }  // namespace
@@ -369,21 +367,6 @@ void InstallBlockInsertKind()
 {
     static const bool installed = [] {
         RegisterKindRecord(CurveKind::Insert, [] { return std::make_unique<CInsertData>(); });
-        InstallCollectionHooks();
-        ChainKindTransforms(CurveKind::Insert, TransformInsert, [](CCurve& c, double dx, double dy) {
-            // The outline has moved with the paths; the expansion follows on demand.
-            if (CInsertData* d = GetInsertData(c)) {
-                CTransform2D t;
-                t.Translate(dx, dy);
-                d->ApplyTransform(t);
-            }
-        });
-        ChainInsertionGrip(CurveKind::Insert, [](const CCurve& c, CPoint2D& p) {
-            if (!GetInsertData(c))
-                return false;
-            p = GetInsertPoint(c);
-            return true;
-        });
         RegisterExplode(CurveKind::Insert, [](CCurve& c, CQVKCurves& target) {
             // Without its record an insert has nothing to break into.
             if (!GetInsertData(c))
@@ -612,4 +595,73 @@ std::string AttributeDisplayText(const CCurve& attribute)
             return AttributeDateFormat()(year, month, day);
     }
     return a->value;
+}
+
+// --- kind operations ---------------------------------------------------------------------------------
+
+void CInsertKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    TransformInsert(c, MirrorTransform(a, b));
+}
+
+void CInsertKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    TransformInsert(c, RotateTransform(centre, angle));
+}
+
+void CInsertKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    TransformInsert(c, ScaleTransform(centre, factor, factor));
+}
+
+void CInsertKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    TransformInsert(c, ScaleTransform(centre, sx, sy));
+}
+
+void CInsertKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformInsert(c, t);
+}
+
+void CInsertKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    // The outline has moved with the paths; the expansion follows on demand.
+    if (CInsertData* d = GetInsertData(c)) {
+        CTransform2D t;
+        t.Translate(dx, dy);
+        d->ApplyTransform(t);
+    }
+}
+
+void CInsertKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendInsertionGrip(InsertionPointOf(c), list);
+}
+
+void CInsertKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                    CVisitTracker*) const
+{
+    MoveInsertionGrip(c, InsertionPointOf(c), x, y, index);
+}
+
+std::string CInsertKindOps::InsertBlockName(const CCurve& c) const
+{
+    return GetInsertBlockName(c);
+}
+
+CBlockDef* CInsertKindOps::InsertBlock(const CCurve& c) const
+{
+    return GetInsertBlock(c);
+}
+
+void CInsertKindOps::RebindInsertTables(CCurve& c, CQVKCurves& collection) const
+{
+    ResetInsertCurves(c, &collection);
+}
+
+void CInsertKindOps::ExpandInsert(CCurve& c) const
+{
+    ::ExpandInsert(c);
 }

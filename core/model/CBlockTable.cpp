@@ -1,7 +1,7 @@
 #include "core/model/CBlockTable.h"
 
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/RecordVersion.h"
@@ -158,15 +158,15 @@ void CBlockDef::ListInserts(CStringCountTable& names, bool clearFirst, int depth
 {
     if (clearFirst)
         names.RemoveAll();
-    const CKindHooks& hooks = GetKindHooks();
     for (int i = 0; i < entities->GetSize(); ++i) {
         const CCurve* c = entities->GetAt(i);
-        if (c->kind != CurveKind::Insert || !hooks.insertBlockName)
+        if (c->kind != CurveKind::Insert)
             continue;
-        names.Add(hooks.insertBlockName(*c));
-        if (depth + 1 > kMaxBlockNesting || !hooks.insertBlock)
+        const CKindOps& ops = GetKindOps(c->kind);
+        names.Add(ops.InsertBlockName(*c));
+        if (depth + 1 > kMaxBlockNesting)
             continue;
-        if (const CBlockDef* def = hooks.insertBlock(*c))
+        if (const CBlockDef* def = ops.InsertBlock(*c))
             def->ListInserts(names, false, depth + 1);
     }
 }

@@ -9,7 +9,7 @@
 #include "core/model/CurveExplode.h"
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/TextLayout.h"
@@ -115,13 +115,11 @@ int ExplodeRegion(CCurve& c, CQVKCurves* target)
 
 int ExplodeXref(CCurve& c, CQVKCurves* target)
 {
-    const CKindHooks& hooks = GetKindHooks();
-    if (!hooks.xrefCurves)
-        return 1;
-    CQVKCurves* shown = hooks.xrefCurves(c);
-    if ((!shown || shown->GetSize() == 0) && hooks.reloadXref) {
-        hooks.reloadXref(c, "");
-        shown = hooks.xrefCurves(c);
+    const CKindOps& ops = GetKindOps(c.kind);
+    CQVKCurves* shown = ops.ReferenceCurves(c);
+    if (!shown || shown->GetSize() == 0) {
+        ops.ReloadReference(c, "");
+        shown = ops.ReferenceCurves(c);
     }
     if (shown && target)
         target->AppendCurves(*shown, false, nullptr, false);
@@ -314,8 +312,7 @@ bool CXrefKindOps::CanExplode(const CCurve&) const
 // Only inserts of blocks marked explodable.
 bool CInsertKindOps::CanExplode(const CCurve& c) const
 {
-    const CKindHooks& hooks = GetKindHooks();
-    const CBlockDef* block = hooks.insertBlock ? hooks.insertBlock(c) : nullptr;
+    const CBlockDef* block = InsertBlock(c);
     return block && block->byte1 != 0;
 }
 

@@ -7,10 +7,9 @@
 #include "core/model/CCurve.h"
 #include "core/model/CCurveGripsInternal.h"
 #include "core/model/CCurveTransformInternal.h"
-#include "core/model/CurveGripHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
-#include "core/model/KindHooks.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -222,10 +221,10 @@ void MoveTextGrip(CCurve& c, const CPoint2D& p)
 void MoveMultilineTextGrip(CCurve& c, const CPoint2D& p, int index, CVisitTracker* store)
 {
     MovePolylineGripPoint(c, p.x, p.y, index, store);
-    if (GetKindHooks().makeMultilineText) {
+    {
         CCurve scratch(-1);
         scratch.Copy(c);
-        GetKindHooks().makeMultilineText(c, scratch);
+        GetKindOps(c.GetKind()).RebuildFromCopy(c, scratch);
     }
     c.SetSelected(true, 0);
 }
@@ -277,8 +276,8 @@ void CCurve::MoveGripPoint(double x, double y, int index, const GripMoveOutputs&
     case Text:
     case Attribute: MoveTextGrip(*this, p); break;
     default:
-        if (IsHookedGripKind(kind) && GetCurveGripHooks().moveGripPoint)
-            GetCurveGripHooks().moveGripPoint(*this, x, y, index, outputs, store);
+        if (IsRecordGripKind(kind))
+            GetKindOps(kind).MoveRecordGrip(*this, x, y, index, outputs, store);
         break;
     }
     // The builders start from a cleared entity; the drag keeps it selected

@@ -7,10 +7,9 @@
 #include "core/model/CCurve.h"
 #include "core/model/CCurveGripsInternal.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveGripHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
-#include "core/model/KindHooks.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
@@ -262,15 +261,9 @@ void SetOutputPoint(CPoint2D* out, const CPoint2D& p)
     }
 }
 
-// --- hooks ----------------------------------------------------------------------------------------
+// --- record grips ----------------------------------------------------------------------------------------
 
-CCurveGripHooks& GetCurveGripHooks()
-{
-    static CCurveGripHooks hooks;
-    return hooks;
-}
-
-bool IsHookedGripKind(int kind)
+bool IsRecordGripKind(int kind)
 {
     using namespace CurveKind;
     return kind == TextPicture || kind == RasterImage || (kind >= LinearDim && kind <= Leader) || kind == Insert ||
@@ -383,8 +376,8 @@ bool CCurve::GetGripPoints(CPointList& list, bool clear)
             list.AddPoint(d->insertPoint.x, d->insertPoint.y);
         break;
     default:
-        if (IsHookedGripKind(kind) && GetCurveGripHooks().gripPoints)
-            GetCurveGripHooks().gripPoints(*this, list);
+        if (IsRecordGripKind(kind))
+            GetKindOps(kind).AppendRecordGrips(*this, list);
         break;
     }
     return true;

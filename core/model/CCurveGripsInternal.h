@@ -32,3 +32,7 @@ std::string ArcStatusText(double radius, double sweepDegrees, double chord, doub
 // Gives the guide a line from a to b (nothing without a guide).
 void SetGuideLine(CCurve* guide, const CPoint2D& a, const CPoint2D& b);
 void SetOutputPoint(CPoint2D* out, const CPoint2D& p);
+
+// Whether the kind's grips are answered by its operations object (the kinds
+// whose records live with their own code).
+bool IsRecordGripKind(int kind);

@@ -6,7 +6,7 @@
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurvePick.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityProjection.h"
@@ -18,15 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace {
-
-std::map<int16_t, PickTestFn>& PickTests()
-{
-    static std::map<int16_t, PickTestFn> tests;
-    return tests;
-}
 
 void TranslatePoint(CPoint2D& p, double dx, double dy)
 {
@@ -195,26 +188,6 @@ void SelectGripsInWindowRect(const CPointList& grips, int32_t entityId, const CR
         grips, entityId, [&](const CPoint2D& g) { return window.ContainsPoint(g.x, g.y); }, toggle, set);
 }
 
-PickTestFn RegisterPickTest(int16_t kind, PickTestFn fn)
-{
-    auto& tests = PickTests();
-    PickTestFn previous;
-    if (auto it = tests.find(kind); it != tests.end()) {
-        previous = std::move(it->second);
-        tests.erase(it);
-    }
-    if (fn)
-        tests.emplace(kind, std::move(fn));
-    return previous;
-}
-
-bool RunPickTest(CCurve& entity, double x, double y, double tol)
-{
-    const auto& tests = PickTests();
-    const auto it = tests.find(entity.GetKind());
-    return it != tests.end() && it->second(entity, x, y, tol);
-}
-
 // --- entity members ----------------------------------------------------------------------------
 
 void CCurve::SetDrawnInView(bool on)
@@ -253,58 +226,67 @@ void CCurve::MoveCurve(double dx, double dy)
     path_translate(path.get(), v);
     if (derivedPath)
         path_translate(derivedPath.get(), v);
-    switch (kind) {
-    case Spline:
-        if (CSplineData* d = GetSplineData())
-            for (auto& p : d->points)
-                TranslatePoint(*p, dx, dy);
-        break;
-    case SmartShape:
-        if (CSmartShapeData* d = GetSmartShapeData())
-            for (auto& p : d->corners)
-                TranslatePoint(*p, dx, dy);
-        break;
-    case Point:
-        // The made-at position stands for the path in the stored form.
-        if (CPointData* d = GetPointData())
-            TranslatePoint(d->position, dx, dy);
-        break;
-    case Region:
-        if (CRegionData* d = GetRegionData(*this))
-            TranslatePoint(d->referencePoint, dx, dy);
-        ForEachIsland(*this, [&](CCurve& island) { island.MoveCurve(dx, dy); });
-        break;
-    case Text:
-        if (CTextData* d = GetTextData()) {
-            TranslatePoint(d->insertPoint, dx, dy);
-            TranslatePoint(d->alignPoint, dx, dy);
-        }
-        break;
-    case Attribute:
-        if (CAttributeData* d = GetAttributeData()) {
-            TranslatePoint(d->insertPoint, dx, dy);
-            TranslatePoint(d->alignPoint, dx, dy);
-        }
-        break;
-    case TextPicture:
-        if (CTextPictureData* d = GetTextPictureData(*this))
-            TranslatePoint(d->reference, dx, dy);
-        break;
-    case RasterImage:
-        if (CRasterImageData* d = GetRasterImageData(*this))
-            TranslatePoint(d->reference, dx, dy);
-        break;
-    case PrintSheet:
-        if (GetCurveTransformHooks().move)
-            GetCurveTransformHooks().move(*this, dx, dy);
-        break;
-    default:
-        if (TransformedThroughHooks(kind) && GetCurveTransformHooks().move)
-            GetCurveTransformHooks().move(*this, dx, dy);
-        break;
-    }
+    GetKindOps(kind).MoveRecord(*this, dx, dy);
     SetGeometryChanged(true);
     InvalidateCache();
+}
+
+void CKindOps::MoveRecord(CCurve&, double, double) const {}
+
+void CSplineKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CSplineData* d = c.GetSplineData())
+        for (auto& p : d->points)
+            TranslatePoint(*p, dx, dy);
+}
+
+void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CSmartShapeData* d = c.GetSmartShapeData())
+        for (auto& p : d->corners)
+            TranslatePoint(*p, dx, dy);
+}
+
+void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    // The made-at position stands for the path in the stored form.
+    if (CPointData* d = c.GetPointData())
+        TranslatePoint(d->position, dx, dy);
+}
+
+void CRegionKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CRegionData* d = GetRegionData(c))
+        TranslatePoint(d->referencePoint, dx, dy);
+    ForEachIsland(c, [&](CCurve& island) { island.MoveCurve(dx, dy); });
+}
+
+void CTextKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CTextData* d = c.GetTextData()) {
+        TranslatePoint(d->insertPoint, dx, dy);
+        TranslatePoint(d->alignPoint, dx, dy);
+    }
+}
+
+void CAttributeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CAttributeData* d = c.GetAttributeData()) {
+        TranslatePoint(d->insertPoint, dx, dy);
+        TranslatePoint(d->alignPoint, dx, dy);
+    }
+}
+
+void CTextPictureKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c))
+        TranslatePoint(d->reference, dx, dy);
+}
+
+void CRasterImageKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c))
+        TranslatePoint(d->reference, dx, dy);
 }
 
 bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segment, double* param)
@@ -356,11 +338,11 @@ bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segm
                HitTestText(*this, x, y, tol);
     case MultilineText: return InGrownExtents(*this, x, y, tol) && HitTestText(*this, x, y, tol);
     case Insert:
-    case Xref: return InGrownExtents(*this, x, y, tol) && RunPickTest(*this, x, y, tol);
+    case Xref: return InGrownExtents(*this, x, y, tol) && GetKindOps(kind).HitsRecord(*this, x, y, tol);
     case TextPicture:
     case RasterImage:
     case Tolerance: return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y));
-    default: return RunPickTest(*this, x, y, tol);
+    default: return GetKindOps(kind).HitsRecord(*this, x, y, tol);
     }
 }
 

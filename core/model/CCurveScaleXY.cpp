@@ -7,7 +7,7 @@
 #include "core/model/CRegion.h"
 #include "core/model/TextLayout.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
@@ -220,163 +220,217 @@ void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurve
 void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                      int expectedCount)
 {
-    if (TransformedThroughHooks(kind)) {
-        if (GetCurveTransformHooks().scaleXY)
-            GetCurveTransformHooks().scaleXY(*this, centre, sx, sy, target);
-        InvalidateCache();
-        SetGeometryChanged(true);
-        return;
-    }
-    using namespace CurveKind;
-    const bool uniform = IsUniform(sx, sy);
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
-            ScalePointXY(s, centre, sx, sy);
-            ScalePointXY(e, centre, sx, sy);
-            RemakeTwoPoint(*this, s, e);
-        }
-        break;
-    }
-    case Arc: {
-        if (uniform) {
-            if (PathObj* p = GetPath(1)) {
-                path_transform(p, ScaleMatrix(centre, sx, sy));
-                UpdatePathBox(p);
-            }
-            break;
-        }
-        CSegment seg;
-        if (!GetSegment(seg, 0, true) || !seg.arc)
-            break;
-        CPoint2D c(seg.cx, seg.cy), s(seg.sx, seg.sy), e(seg.ex, seg.ey);
-        ScalePointXY(c, centre, sx, sy);
-        ScalePointXY(s, centre, sx, sy);
-        ScalePointXY(e, centre, sx, sy);
-        double a = std::atan2(s.y - c.y, s.x - c.x);
-        double b = std::atan2(e.y - c.y, e.x - c.x);
-        int dir = seg.sweep >= 0.0 ? 1 : -1;
-        if (sx * sy <= 0.0)
-            dir = -dir;
-        const double r = seg.radius;
-        if (dir > 0) {
-            NormalizeAngleInRange(b, a, a + kTwoPi);
-            MakeEllipticalArc(c.x, c.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, a, b, false, false);
-        } else {
-            NormalizeAngleInRange(a, b, b + kTwoPi);
-            MakeEllipticalArc(c.x, c.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, b, a, false, false);
-        }
-        break;
-    }
-    case Circle:
-        if (auto g = CircleOf(*this)) {
-            ScalePointXY(g->centre, centre, sx, sy);
-            if (uniform)
-                MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(sx));
-            else
-                MakeEllipse(g->centre.x, g->centre.y, g->radius * std::fabs(sx), g->radius * std::fabs(sy), 0.0);
-        }
-        break;
-    case Polyline: ScalePathXY(centre, sx, sy, target, step, expectedCount); break;
-    case Spline:
-        if (CSplineData* d = GetSplineData()) {
-            for (auto& p : d->points)
-                ScalePointXY(*p, centre, sx, sy);
-            const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
-            bool made = false;
-            if (d->hasTangents) {
-                made = MakeSplineWithTangents(nullptr, d->startTangentX * sx, d->startTangentY * sy,
-                                              d->endTangentX * sx, d->endTangentY * sy);
-            } else if (d->closed) {
-                made = MakeClosedSpline(nullptr);
-            } else {
-                made = MakeSplineThroughPoints(nullptr);
-            }
-            if (!made && !record)
-                SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
-        }
-        break;
-    case Ellipse:
-        if (PathObj* p = GetPath(1)) {
-            path_transform(p, ScaleMatrix(centre, sx, sy));
-            UpdatePathBox(p);
-            FreeDerivedPath();
-        }
-        break;
-    case EllipticalArc: {
-        PathObj* drawable = GetPath(0);
-        CPoint2D s, e;
-        if (!drawable || !GetEndPoint(0, s, drawable) || !GetEndPoint(1, e, drawable))
-            break;
-        PathObj* p = GetPath(1);
-        if (!p)
-            break;
-        path_transform(p, ScaleMatrix(centre, sx, sy));
-        FreeDerivedPath();
-        auto g = EllipseOfCurve(*this);
-        if (!g)
-            break;
-        ScalePointXY(s, centre, sx, sy);
-        ScalePointXY(e, centre, sx, sy);
-        const double d0 = std::atan2(s.y - g->centre.y, s.x - g->centre.x) - g->rotation;
-        const double d1 = std::atan2(e.y - g->centre.y, e.x - g->centre.x) - g->rotation;
-        double start = sx * sy > 0.0 ? d0 : d1;
-        double end = sx * sy > 0.0 ? d1 : d0;
-        NormalizeAngleInRange(start, 0.0, kTwoPi);
-        NormalizeAngleInRange(end, start, start + kTwoPi);
-        MakeEllipticalArc(g->centre.x, g->centre.y, std::fabs(g->a), std::fabs(g->b), g->rotation, start, end, false,
-                          false);
-        break;
-    }
-    case SmartShape:
-        if (const CSmartShapeData* d = GetSmartShapeData()) {
-            CSmartShapeData copy = *d;
-            for (auto& p : copy.corners)
-                ScalePointXY(*p, centre, sx, sy);
-            for (double& v : copy.cornerDx)
-                v *= std::fabs(sx);
-            for (double& v : copy.cornerDy)
-                v *= std::fabs(sy);
-            SetSmartShape(copy);
-        }
-        break;
-    case Text:
-    case Attribute:
-        if (auto f = TextFieldsOf(*this))
-            ScaleTextXY(*this, *f, centre, sx, sy);
-        break;
-    case MultilineText:
-        if (CTextData* d = GetTextData())
-            d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
-        // The frame is flattened as a region outline is when it has arcs.
-        ScaleOutlineXY(*this, centre, sx, sy);
-        UpdateTextGeometry(*this);
-        break;
-    case Region:
-        ScaleOutlineXY(*this, centre, sx, sy);
-        ForEachIsland(*this, [&](CCurve& island) { ScaleOutlineXY(island, centre, sx, sy); });
-        if (CRegionData* d = GetRegionData(*this))
-            ScalePointXY(d->referencePoint, centre, sx, sy);
-        break;
-    case TextPicture:
-        if (CTextPictureData* d = GetTextPictureData(*this)) {
-            ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
-            ScalePointXY(d->reference, centre, sx, sy);
-            UpdatePictureFrame(*this);
-        }
-        break;
-    case RasterImage:
-        if (CRasterImageData* d = GetRasterImageData(*this)) {
-            ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
-            ScalePointXY(d->reference, centre, sx, sy);
-            UpdateRasterFrame(*this);
-        }
-        break;
-    default: break;
-    }
+    GetKindOps(kind).ScaleXY(*this, centre, sx, sy, target, step, expectedCount);
     InvalidateCache();
     SetGeometryChanged(true);
+}
+
+void CKindOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
+
+namespace {
+void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        CCurve::ScalePointXY(s, centre, sx, sy);
+        CCurve::ScalePointXY(e, centre, sx, sy);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    ScaleXYTwoPointLine(c, centre, sx, sy);
+}
+
+void CConstructionLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                       int) const
+{
+    ScaleXYTwoPointLine(c, centre, sx, sy);
+}
+
+void CRayKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    ScaleXYTwoPointLine(c, centre, sx, sy);
+}
+
+void CArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    if (IsUniform(sx, sy)) {
+        if (PathObj* p = c.GetPath(1)) {
+            path_transform(p, ScaleMatrix(centre, sx, sy));
+            c.UpdatePathBox(p);
+        }
+        return;
+    }
+    CSegment seg;
+    if (!c.GetSegment(seg, 0, true) || !seg.arc)
+        return;
+    CPoint2D m(seg.cx, seg.cy), s(seg.sx, seg.sy), e(seg.ex, seg.ey);
+    CCurve::ScalePointXY(m, centre, sx, sy);
+    CCurve::ScalePointXY(s, centre, sx, sy);
+    CCurve::ScalePointXY(e, centre, sx, sy);
+    double a = std::atan2(s.y - m.y, s.x - m.x);
+    double b = std::atan2(e.y - m.y, e.x - m.x);
+    int dir = seg.sweep >= 0.0 ? 1 : -1;
+    if (sx * sy <= 0.0)
+        dir = -dir;
+    const double r = seg.radius;
+    if (dir > 0) {
+        NormalizeAngleInRange(b, a, a + kTwoPi);
+        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, a, b, false, false);
+    } else {
+        NormalizeAngleInRange(a, b, b + kTwoPi);
+        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, b, a, false, false);
+    }
+}
+
+void CCircleKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    if (auto g = CircleOf(c)) {
+        CCurve::ScalePointXY(g->centre, centre, sx, sy);
+        if (IsUniform(sx, sy))
+            c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(sx));
+        else
+            c.MakeEllipse(g->centre.x, g->centre.y, g->radius * std::fabs(sx), g->radius * std::fabs(sy), 0.0);
+    }
+}
+
+void CPolylineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
+                               CUndoStep* step, int expectedCount) const
+{
+    c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
+}
+
+void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            CCurve::ScalePointXY(*p, centre, sx, sy);
+        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
+        bool made = false;
+        if (d->hasTangents) {
+            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * sx, d->startTangentY * sy, d->endTangentX * sx,
+                                            d->endTangentY * sy);
+        } else if (d->closed) {
+            made = c.MakeClosedSpline(nullptr);
+        } else {
+            made = c.MakeSplineThroughPoints(nullptr);
+        }
+        if (!made && !c.record)
+            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
+    }
+}
+
+void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                              int) const
+{
+    if (PathObj* p = c.GetPath(1)) {
+        path_transform(p, ScaleMatrix(centre, sx, sy));
+        c.UpdatePathBox(p);
+        c.FreeDerivedPath();
+    }
+}
+
+void CEllipticalArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                    int) const
+{
+    PathObj* drawable = c.GetPath(0);
+    CPoint2D s, e;
+    if (!drawable || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
+        return;
+    PathObj* p = c.GetPath(1);
+    if (!p)
+        return;
+    path_transform(p, ScaleMatrix(centre, sx, sy));
+    c.FreeDerivedPath();
+    auto g = EllipseOfCurve(c);
+    if (!g)
+        return;
+    CCurve::ScalePointXY(s, centre, sx, sy);
+    CCurve::ScalePointXY(e, centre, sx, sy);
+    const double d0 = std::atan2(s.y - g->centre.y, s.x - g->centre.x) - g->rotation;
+    const double d1 = std::atan2(e.y - g->centre.y, e.x - g->centre.x) - g->rotation;
+    double start = sx * sy > 0.0 ? d0 : d1;
+    double end = sx * sy > 0.0 ? d1 : d0;
+    NormalizeAngleInRange(start, 0.0, kTwoPi);
+    NormalizeAngleInRange(end, start, start + kTwoPi);
+    c.MakeEllipticalArc(g->centre.x, g->centre.y, std::fabs(g->a), std::fabs(g->b), g->rotation, start, end, false,
+                        false);
+}
+
+void CSmartShapeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                 int) const
+{
+    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
+        CSmartShapeData copy = *d;
+        for (auto& p : copy.corners)
+            CCurve::ScalePointXY(*p, centre, sx, sy);
+        for (double& v : copy.cornerDx)
+            v *= std::fabs(sx);
+        for (double& v : copy.cornerDy)
+            v *= std::fabs(sy);
+        c.SetSmartShape(copy);
+    }
+}
+
+namespace {
+void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double sy)
+{
+    if (auto f = TextFieldsOf(c))
+        ScaleTextXY(c, *f, centre, sx, sy);
+}
+}  // namespace
+
+void CTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    ScaleXYSingleLineText(c, centre, sx, sy);
+}
+
+void CAttributeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
+{
+    ScaleXYSingleLineText(c, centre, sx, sy);
+}
+
+void CMultilineTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                    int) const
+{
+    if (CTextData* d = c.GetTextData())
+        d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
+    // The frame is flattened as a region outline is when it has arcs.
+    ScaleOutlineXY(c, centre, sx, sy);
+    UpdateTextGeometry(c);
+}
+
+void CRegionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    ScaleOutlineXY(c, centre, sx, sy);
+    ForEachIsland(c, [&](CCurve& island) { ScaleOutlineXY(island, centre, sx, sy); });
+    if (CRegionData* d = GetRegionData(c))
+        CCurve::ScalePointXY(d->referencePoint, centre, sx, sy);
+}
+
+void CTextPictureKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                  int) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
+        CCurve::ScalePointXY(d->reference, centre, sx, sy);
+        UpdatePictureFrame(c);
+    }
+}
+
+void CRasterImageKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                  int) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
+        CCurve::ScalePointXY(d->reference, centre, sx, sy);
+        UpdateRasterFrame(c);
+    }
 }

@@ -8,9 +8,8 @@
 #include "core/model/CCurveTransformInternal.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveGripHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/EntityGeometryOps.h"
-#include "core/model/KindHooks.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/CViewMapping.h"
@@ -404,8 +403,8 @@ void CCurve::GetSecondaryGripPoints(CDrawContext* context)
                           f->insertPoint->y + *f->width * std::sin(*f->angle));
         break;
     default:
-        if (IsHookedGripKind(kind) && GetCurveGripHooks().secondaryGripPoints)
-            GetCurveGripHooks().secondaryGripPoints(*this, context);
+        if (IsRecordGripKind(kind))
+            GetKindOps(kind).FillRecordSecondaryGrips(*this, context);
         break;
     }
 }
@@ -465,10 +464,10 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
     case Polyline: MovePolylineSegment(*this, x, y, index, dx, dy, store); break;
     case MultilineText:
         MovePolylineSegment(*this, x, y, index, dx, dy, store);
-        if (GetKindHooks().makeMultilineText) {
+        {
             CCurve scratch(-1);
             scratch.Copy(*this);
-            GetKindHooks().makeMultilineText(*this, scratch);
+            GetKindOps(kind).RebuildFromCopy(*this, scratch);
         }
         break;
     case Spline: MoveSplineTangent(*this, index, dx, dy, outputs); break;
@@ -480,8 +479,8 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
     case Text:
     case Attribute: TurnTextHandle(*this, p); break;
     default:
-        if (IsHookedGripKind(kind) && GetCurveGripHooks().moveSecondaryGripPoint)
-            GetCurveGripHooks().moveSecondaryGripPoint(*this, x, y, index, context, outputs, store);
+        if (IsRecordGripKind(kind))
+            GetKindOps(kind).MoveRecordSecondaryGrip(*this, x, y, index, context, outputs, store);
         break;
     }
     if (fromCopy) {

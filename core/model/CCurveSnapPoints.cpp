@@ -8,7 +8,7 @@
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityProjection.h"
 #include "core/model/EntitySnap.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/CSnapCandidateList.h"
@@ -596,8 +596,7 @@ bool CCurve::IsDegenerate(double minSize)
         return !t || t->content.empty();
     }
     if (kind == Insert) {
-        const auto& find = GetKindHooks().insertBlock;
-        return !(find && find(*this));
+        return GetKindOps(kind).InsertBlock(*this) == nullptr;
     }
     return GetRecord() == nullptr;
 }

@@ -6,7 +6,8 @@
 #include "core/model/CCurveTransformInternal.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindOpsClasses.h"
+#include "core/model/MirrorTextSetting.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/TextLayout.h"
@@ -267,29 +268,6 @@ void SetMirrorTextReversal(bool on)
     g_mirrorTextReversal = on;
 }
 
-CCurveTransformHooks& GetCurveTransformHooks()
-{
-    static CCurveTransformHooks hooks;
-    return hooks;
-}
-
-bool TransformedThroughHooks(int kind)
-{
-    using namespace CurveKind;
-    switch (kind) {
-    case LinearDim:
-    case ArcLengthDim:
-    case OrdinateDim:
-    case AngularDim:
-    case RadialDim:
-    case Tolerance:
-    case Leader:
-    case Insert:
-    case Xref: return true;
-    default: return false;
-    }
-}
-
 // --- mirror ------------------------------------------------------------------------------------
 
 namespace {
@@ -309,353 +287,476 @@ void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
     const MirrorLine m = MirrorLineOf(a, b);
     if (m.len < ModelLengthTolerance())
         return;
-    if (TransformedThroughHooks(kind)) {
-        if (GetCurveTransformHooks().mirror)
-            GetCurveTransformHooks().mirror(*this, a, b);
-        InvalidateCache();
-        SetGeometryChanged(true);
-        return;
-    }
-    using namespace CurveKind;
-    switch (kind) {
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
-            MirrorPoint(s, a, b);
-            MirrorPoint(e, a, b);
-            RemakeTwoPoint(*this, s, e);
-        }
-        break;
-    }
-    case Circle:
-        if (auto g = CircleOf(*this)) {
-            MirrorPoint(g->centre, a, b);
-            MakeCircle(g->centre.x, g->centre.y, g->radius);
-        }
-        break;
-    case Spline:
-        if (CSplineData* d = GetSplineData()) {
-            for (auto& p : d->points)
-                MirrorPoint(*p, a, b);
-            if (d->hasTangents) {
-                MirrorVector(d->startTangentX, d->startTangentY, a, b);
-                MirrorVector(d->endTangentX, d->endTangentY, a, b);
-                MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-            } else if (d->closed) {
-                MakeClosedSpline(nullptr);
-            } else {
-                MakeSplineThroughPoints(nullptr);
-            }
-        }
-        break;
-    case Ellipse:
-        if (auto g = EllipseOfCurve(*this)) {
-            MirrorPoint(g->centre, a, b);
-            MirrorAngle(g->rotation, a, b);
-            MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
-        }
-        break;
-    case EllipticalArc: {
-        auto g = EllipseOfCurve(*this);
-        CEllipticalArcData* d = GetEllipticalArcData();
-        if (g && d) {
-            double start = d->startAngle + g->rotation;
-            double end = d->endAngle + g->rotation;
-            MirrorPoint(g->centre, a, b);
-            MirrorAngle(g->rotation, a, b);
-            MirrorAngle(start, a, b);
-            MirrorAngle(end, a, b);
-            start -= g->rotation;
-            end -= g->rotation;
-            // A reflection reverses the arc: the old end is the new start.
-            MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, end, start, true, true);
-        }
-        break;
-    }
-    case SmartShape:
-        SmartShapeToPolyline(*this);
-        MirrorPath(a, b);
-        break;
-    case Text:
-    case Attribute:
-        if (auto f = TextFieldsOf(*this)) {
-            MirrorText(*f, a, b);
-            RebuildTextGeometry(*this);
-        }
-        break;
-    case MultilineText:
-        if (PathObj* frame = GetPath(1)) {
-            MirrorPath(a, b, frame);
-            // The frame runs the other way after a reflection; reversing it
-            // keeps the text reading as before.
-            ReversePolylinePath(*this);
-        }
-        break;
-    case Region:
-        MirrorPath(a, b, GetPath(1));
-        ForEachIsland(*this, [&](CCurve& island) { island.MirrorPath(a, b, island.GetPath(1)); });
-        if (CRegionData* d = GetRegionData(*this))
-            MirrorPoint(d->referencePoint, a, b);
-        break;
-    case TextPicture:
-        if (CTextPictureData* d = GetTextPictureData(*this)) {
-            MirrorPoint(d->reference, a, b);
-            MirrorAngle(d->angle, a, b);
-            // The picture is not turned over: it stays readable, upside down.
-            d->angle = NormalizedTurn(d->angle + std::numbers::pi);
-            UpdatePictureFrame(*this);
-        }
-        break;
-    case RasterImage:
-        if (CRasterImageData* d = GetRasterImageData(*this)) {
-            MirrorPoint(d->reference, a, b);
-            MirrorAngle(d->angle, a, b);
-            d->angle = NormalizedTurn(d->angle);
-            UpdateRasterFrame(*this);
-        }
-        break;
-    case PrintSheet: break;
-    default: MirrorPath(a, b); break;
-    }
+    GetKindOps(kind).Mirror(*this, a, b);
     InvalidateCache();
     SetGeometryChanged(true);
 }
+
+void CKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    c.MirrorPath(a, b);
+}
+
+namespace {
+void MirrorTwoPointLine(CCurve& c, const CPoint2D& a, const CPoint2D& b)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        c.MirrorPoint(s, a, b);
+        c.MirrorPoint(e, a, b);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CConstructionLineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorTwoPointLine(c, a, b);
+}
+
+void CRayKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorTwoPointLine(c, a, b);
+}
+
+void CCircleKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (auto g = CircleOf(c)) {
+        c.MirrorPoint(g->centre, a, b);
+        c.MakeCircle(g->centre.x, g->centre.y, g->radius);
+    }
+}
+
+void CSplineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            c.MirrorPoint(*p, a, b);
+        if (d->hasTangents) {
+            c.MirrorVector(d->startTangentX, d->startTangentY, a, b);
+            c.MirrorVector(d->endTangentX, d->endTangentY, a, b);
+            c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+        } else if (d->closed) {
+            c.MakeClosedSpline(nullptr);
+        } else {
+            c.MakeSplineThroughPoints(nullptr);
+        }
+    }
+}
+
+void CEllipseKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        c.MirrorPoint(g->centre, a, b);
+        c.MirrorAngle(g->rotation, a, b);
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
+    }
+}
+
+void CEllipticalArcKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    auto g = EllipseOfCurve(c);
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    if (g && d) {
+        double start = d->startAngle + g->rotation;
+        double end = d->endAngle + g->rotation;
+        c.MirrorPoint(g->centre, a, b);
+        c.MirrorAngle(g->rotation, a, b);
+        c.MirrorAngle(start, a, b);
+        c.MirrorAngle(end, a, b);
+        start -= g->rotation;
+        end -= g->rotation;
+        // A reflection reverses the arc: the old end is the new start.
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, end, start, true, true);
+    }
+}
+
+void CSmartShapeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    SmartShapeToPolyline(c);
+    c.MirrorPath(a, b);
+}
+
+namespace {
+void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b)
+{
+    if (auto f = TextFieldsOf(c)) {
+        MirrorText(*f, a, b);
+        RebuildTextGeometry(c);
+    }
+}
+}  // namespace
+
+void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorSingleLineText(c, a, b);
+}
+
+void CAttributeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorSingleLineText(c, a, b);
+}
+
+void CMultilineTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (PathObj* frame = c.GetPath(1)) {
+        c.MirrorPath(a, b, frame);
+        // The frame runs the other way after a reflection; reversing it
+        // keeps the text reading as before.
+        ReversePolylinePath(c);
+    }
+}
+
+void CRegionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    c.MirrorPath(a, b, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { island.MirrorPath(a, b, island.GetPath(1)); });
+    if (CRegionData* d = GetRegionData(c))
+        c.MirrorPoint(d->referencePoint, a, b);
+}
+
+void CTextPictureKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        c.MirrorPoint(d->reference, a, b);
+        c.MirrorAngle(d->angle, a, b);
+        // The picture is not turned over: it stays readable, upside down.
+        d->angle = NormalizedTurn(d->angle + std::numbers::pi);
+        UpdatePictureFrame(c);
+    }
+}
+
+void CRasterImageKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        c.MirrorPoint(d->reference, a, b);
+        c.MirrorAngle(d->angle, a, b);
+        d->angle = NormalizedTurn(d->angle);
+        UpdateRasterFrame(c);
+    }
+}
+
+void CPrintSheetKindOps::Mirror(CCurve&, const CPoint2D&, const CPoint2D&) const {}
 
 // --- rotate ------------------------------------------------------------------------------------
 
 void CCurve::Rotate(const CPoint2D& centre, double angle)
 {
-    if (TransformedThroughHooks(kind)) {
-        if (GetCurveTransformHooks().rotate)
-            GetCurveTransformHooks().rotate(*this, centre, angle);
-        InvalidateCache();
-        SetGeometryChanged(true);
-        return;
-    }
-    using namespace CurveKind;
-    switch (kind) {
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
-            RotatePoint(s, centre, angle);
-            RotatePoint(e, centre, angle);
-            RemakeTwoPoint(*this, s, e);
-        }
-        break;
-    }
-    case Circle:
-        if (auto g = CircleOf(*this)) {
-            RotatePoint(g->centre, centre, angle);
-            MakeCircle(g->centre.x, g->centre.y, g->radius);
-        }
-        break;
-    case Spline:
-        if (CSplineData* d = GetSplineData()) {
-            for (auto& p : d->points)
-                RotatePoint(*p, centre, angle);
-            if (d->hasTangents) {
-                RotateVector(d->startTangentX, d->startTangentY, angle);
-                RotateVector(d->endTangentX, d->endTangentY, angle);
-                MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
-            } else if (d->closed) {
-                MakeClosedSpline(nullptr);
-            } else {
-                MakeSplineThroughPoints(nullptr);
-            }
-        }
-        break;
-    case Ellipse:
-        if (auto g = EllipseOfCurve(*this)) {
-            RotatePoint(g->centre, centre, angle);
-            MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle);
-        }
-        break;
-    case EllipticalArc: {
-        auto g = EllipseOfCurve(*this);
-        CEllipticalArcData* d = GetEllipticalArcData();
-        if (g && d) {
-            // The parameters are relative to the axis, which turns with the arc.
-            const double start = d->startAngle;
-            const double end = d->endAngle;
-            RotatePoint(g->centre, centre, angle);
-            MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle, start, end, true, true);
-        }
-        break;
-    }
-    case SmartShape:
-        SmartShapeToPolyline(*this);
-        RotatePath(centre, angle);
-        break;
-    case Text:
-    case Attribute:
-        if (auto f = TextFieldsOf(*this)) {
-            AddRotation(*f->angle, angle);
-            RotatePoint(*f->insertPoint, centre, angle);
-            RebuildTextGeometry(*this);
-        }
-        break;
-    case MultilineText: RotatePath(centre, angle, GetPath(1)); break;
-    case Region:
-        RotatePath(centre, angle, GetPath(1));
-        ForEachIsland(*this, [&](CCurve& island) { island.RotatePath(centre, angle, island.GetPath(1)); });
-        if (CRegionData* d = GetRegionData(*this))
-            RotatePoint(d->referencePoint, centre, angle);
-        break;
-    case TextPicture:
-    case RasterImage: {
-        CTextPictureData* text = GetTextPictureData(*this);
-        CRasterImageData* image = GetRasterImageData(*this);
-        CPoint2D* reference = text ? &text->reference : image ? &image->reference : nullptr;
-        double* turn = text ? &text->angle : image ? &image->angle : nullptr;
-        CTransform2D* transform = text ? &text->transform : image ? &image->transform : nullptr;
-        if (!reference)
-            break;
-        if (transform->IsIdentity()) {
-            RotatePath(centre, angle, GetPath(1));
-            AddRotation(*turn, angle);
-            RotatePoint(*reference, centre, angle);
-        } else {
-            transform->RotateAbout(CPoint2D(0.0, 0.0), angle);
-            RotatePoint(*reference, centre, angle);
-            if (text)
-                UpdatePictureFrame(*this);
-            else
-                UpdateRasterFrame(*this);
-        }
-        break;
-    }
-    case PrintSheet: break;
-    default: RotatePath(centre, angle); break;
-    }
+    GetKindOps(kind).Rotate(*this, centre, angle);
     InvalidateCache();
     SetGeometryChanged(true);
 }
+
+void CKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    c.RotatePath(centre, angle);
+}
+
+namespace {
+void RotateTwoPointLine(CCurve& c, const CPoint2D& centre, double angle)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        c.RotatePoint(s, centre, angle);
+        c.RotatePoint(e, centre, angle);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CConstructionLineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateTwoPointLine(c, centre, angle);
+}
+
+void CRayKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateTwoPointLine(c, centre, angle);
+}
+
+void CCircleKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    if (auto g = CircleOf(c)) {
+        c.RotatePoint(g->centre, centre, angle);
+        c.MakeCircle(g->centre.x, g->centre.y, g->radius);
+    }
+}
+
+void CSplineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            c.RotatePoint(*p, centre, angle);
+        if (d->hasTangents) {
+            c.RotateVector(d->startTangentX, d->startTangentY, angle);
+            c.RotateVector(d->endTangentX, d->endTangentY, angle);
+            c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+        } else if (d->closed) {
+            c.MakeClosedSpline(nullptr);
+        } else {
+            c.MakeSplineThroughPoints(nullptr);
+        }
+    }
+}
+
+void CEllipseKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        c.RotatePoint(g->centre, centre, angle);
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle);
+    }
+}
+
+void CEllipticalArcKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    auto g = EllipseOfCurve(c);
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    if (g && d) {
+        // The parameters are relative to the axis, which turns with the arc.
+        const double start = d->startAngle;
+        const double end = d->endAngle;
+        c.RotatePoint(g->centre, centre, angle);
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle, start, end, true, true);
+    }
+}
+
+void CSmartShapeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    SmartShapeToPolyline(c);
+    c.RotatePath(centre, angle);
+}
+
+namespace {
+void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
+{
+    if (auto f = TextFieldsOf(c)) {
+        c.AddRotation(*f->angle, angle);
+        c.RotatePoint(*f->insertPoint, centre, angle);
+        RebuildTextGeometry(c);
+    }
+}
+}  // namespace
+
+void CTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateSingleLineText(c, centre, angle);
+}
+
+void CAttributeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateSingleLineText(c, centre, angle);
+}
+
+void CMultilineTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    c.RotatePath(centre, angle, c.GetPath(1));
+}
+
+void CRegionKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    c.RotatePath(centre, angle, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { island.RotatePath(centre, angle, island.GetPath(1)); });
+    if (CRegionData* d = GetRegionData(c))
+        c.RotatePoint(d->referencePoint, centre, angle);
+}
+
+namespace {
+void RotateFramedPicture(CCurve& c, const CPoint2D& centre, double angle)
+{
+    CTextPictureData* text = GetTextPictureData(c);
+    CRasterImageData* image = GetRasterImageData(c);
+    CPoint2D* reference = text ? &text->reference : image ? &image->reference : nullptr;
+    double* turn = text ? &text->angle : image ? &image->angle : nullptr;
+    CTransform2D* transform = text ? &text->transform : image ? &image->transform : nullptr;
+    if (!reference)
+        return;
+    if (transform->IsIdentity()) {
+        c.RotatePath(centre, angle, c.GetPath(1));
+        c.AddRotation(*turn, angle);
+        c.RotatePoint(*reference, centre, angle);
+    } else {
+        transform->RotateAbout(CPoint2D(0.0, 0.0), angle);
+        c.RotatePoint(*reference, centre, angle);
+        if (text)
+            UpdatePictureFrame(c);
+        else
+            UpdateRasterFrame(c);
+    }
+}
+}  // namespace
+
+void CTextPictureKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateFramedPicture(c, centre, angle);
+}
+
+void CRasterImageKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateFramedPicture(c, centre, angle);
+}
+
+void CPrintSheetKindOps::Rotate(CCurve&, const CPoint2D&, double) const {}
 
 // --- uniform scale -----------------------------------------------------------------------------
 
 void CCurve::Scale(const CPoint2D& centre, double factor)
 {
-    if (TransformedThroughHooks(kind)) {
-        if (GetCurveTransformHooks().scale)
-            GetCurveTransformHooks().scale(*this, centre, factor);
-        InvalidateCache();
-        SetGeometryChanged(true);
-        return;
-    }
-    using namespace CurveKind;
-    switch (kind) {
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
-            ScalePoint(s, centre, factor);
-            ScalePoint(e, centre, factor);
-            RemakeTwoPoint(*this, s, e);
-        }
-        break;
-    }
-    case Circle:
-        if (auto g = CircleOf(*this)) {
-            ScalePoint(g->centre, centre, factor);
-            MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(factor));
-        }
-        break;
-    case Spline:
-        if (CSplineData* d = GetSplineData()) {
-            for (auto& p : d->points)
-                ScalePoint(*p, centre, factor);
-            const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
-            bool made = false;
-            if (d->hasTangents) {
-                made = MakeSplineWithTangents(nullptr, d->startTangentX * factor, d->startTangentY * factor,
-                                              d->endTangentX * factor, d->endTangentY * factor);
-            } else if (d->closed) {
-                made = MakeClosedSpline(nullptr);
-            } else {
-                made = MakeSplineThroughPoints(nullptr);
-            }
-            // Points that collapsed onto each other leave no spline: the
-            // entity stays where they went, as a point.
-            if (!made && !record)
-                SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
-        }
-        break;
-    case Ellipse:
-        if (auto g = EllipseOfCurve(*this)) {
-            ScalePoint(g->centre, centre, factor);
-            // A negative factor is a half turn about the centre.
-            const double turn = factor < 0.0 ? kPi : 0.0;
-            MakeEllipse(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor),
-                        g->rotation + turn);
-        }
-        break;
-    case EllipticalArc: {
-        auto g = EllipseOfCurve(*this);
-        CEllipticalArcData* d = GetEllipticalArcData();
-        if (g && d) {
-            const double start = d->startAngle;
-            const double end = d->endAngle;
-            const double turn = factor < 0.0 ? kPi : 0.0;
-            ScalePoint(g->centre, centre, factor);
-            MakeEllipticalArc(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor),
-                              g->rotation + turn, start, end, true, true);
-        }
-        break;
-    }
-    case SmartShape:
-        if (const CSmartShapeData* d = GetSmartShapeData()) {
-            CSmartShapeData copy = *d;
-            for (auto& p : copy.corners)
-                ScalePoint(*p, centre, factor);
-            for (double& v : copy.cornerDx)
-                v *= factor;
-            for (double& v : copy.cornerDy)
-                v *= factor;
-            SetSmartShape(copy);
-        }
-        break;
-    case Text:
-    case Attribute:
-        if (auto f = TextFieldsOf(*this)) {
-            f->style->height = static_cast<float>(f->style->height * factor);
-            ScalePoint(*f->insertPoint, centre, factor);
-            *f->width *= factor;
-            RebuildTextGeometry(*this);
-        }
-        break;
-    case MultilineText:
-        ScalePath(centre, factor, GetPath(1));
-        if (CTextData* d = GetTextData())
-            d->style.height = static_cast<float>(d->style.height * factor);
-        UpdateTextGeometry(*this);
-        break;
-    case Region:
-        ScalePath(centre, factor, GetPath(1));
-        ForEachIsland(*this, [&](CCurve& island) { island.ScalePath(centre, factor, island.GetPath(1)); });
-        if (CRegionData* d = GetRegionData(*this))
-            ScalePoint(d->referencePoint, centre, factor);
-        break;
-    case TextPicture:
-        ScalePath(centre, factor, GetPath(1));
-        if (CTextPictureData* d = GetTextPictureData(*this)) {
-            d->width *= factor;
-            d->height *= factor;
-            ScalePoint(d->reference, centre, factor);
-        }
-        break;
-    case RasterImage:
-        ScalePath(centre, factor, GetPath(1));
-        if (CRasterImageData* d = GetRasterImageData(*this)) {
-            d->width *= factor;
-            d->height *= factor;
-            ScalePoint(d->reference, centre, factor);
-        }
-        break;
-    case PrintSheet: break;
-    default: ScalePath(centre, factor); break;
-    }
+    GetKindOps(kind).Scale(*this, centre, factor);
     InvalidateCache();
     SetGeometryChanged(true);
 }
+
+void CKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor);
+}
+
+namespace {
+void ScaleTwoPointLine(CCurve& c, const CPoint2D& centre, double factor)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        c.ScalePoint(s, centre, factor);
+        c.ScalePoint(e, centre, factor);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CConstructionLineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleTwoPointLine(c, centre, factor);
+}
+
+void CRayKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleTwoPointLine(c, centre, factor);
+}
+
+void CCircleKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (auto g = CircleOf(c)) {
+        c.ScalePoint(g->centre, centre, factor);
+        c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(factor));
+    }
+}
+
+void CSplineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            c.ScalePoint(*p, centre, factor);
+        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
+        bool made = false;
+        if (d->hasTangents) {
+            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * factor, d->startTangentY * factor,
+                                            d->endTangentX * factor, d->endTangentY * factor);
+        } else if (d->closed) {
+            made = c.MakeClosedSpline(nullptr);
+        } else {
+            made = c.MakeSplineThroughPoints(nullptr);
+        }
+        // Points that collapsed onto each other leave no spline: the
+        // entity stays where they went, as a point.
+        if (!made && !c.record)
+            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
+    }
+}
+
+void CEllipseKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        c.ScalePoint(g->centre, centre, factor);
+        // A negative factor is a half turn about the centre.
+        const double turn = factor < 0.0 ? kPi : 0.0;
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor), g->rotation + turn);
+    }
+}
+
+void CEllipticalArcKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    auto g = EllipseOfCurve(c);
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    if (g && d) {
+        const double start = d->startAngle;
+        const double end = d->endAngle;
+        const double turn = factor < 0.0 ? kPi : 0.0;
+        c.ScalePoint(g->centre, centre, factor);
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor),
+                            g->rotation + turn, start, end, true, true);
+    }
+}
+
+void CSmartShapeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
+        CSmartShapeData copy = *d;
+        for (auto& p : copy.corners)
+            c.ScalePoint(*p, centre, factor);
+        for (double& v : copy.cornerDx)
+            v *= factor;
+        for (double& v : copy.cornerDy)
+            v *= factor;
+        c.SetSmartShape(copy);
+    }
+}
+
+namespace {
+void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
+{
+    if (auto f = TextFieldsOf(c)) {
+        f->style->height = static_cast<float>(f->style->height * factor);
+        c.ScalePoint(*f->insertPoint, centre, factor);
+        *f->width *= factor;
+        RebuildTextGeometry(c);
+    }
+}
+}  // namespace
+
+void CTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleSingleLineText(c, centre, factor);
+}
+
+void CAttributeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleSingleLineText(c, centre, factor);
+}
+
+void CMultilineTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    if (CTextData* d = c.GetTextData())
+        d->style.height = static_cast<float>(d->style.height * factor);
+    UpdateTextGeometry(c);
+}
+
+void CRegionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { island.ScalePath(centre, factor, island.GetPath(1)); });
+    if (CRegionData* d = GetRegionData(c))
+        c.ScalePoint(d->referencePoint, centre, factor);
+}
+
+void CTextPictureKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        d->width *= factor;
+        d->height *= factor;
+        c.ScalePoint(d->reference, centre, factor);
+    }
+}
+
+void CRasterImageKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        d->width *= factor;
+        d->height *= factor;
+        c.ScalePoint(d->reference, centre, factor);
+    }
+}
+
+void CPrintSheetKindOps::Scale(CCurve&, const CPoint2D&, double) const {}

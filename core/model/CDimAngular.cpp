@@ -9,6 +9,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurvePick.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
@@ -185,9 +186,11 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
 
 // --- the record ----------------------------------------------------------------------------------
 
-CAngularDimData::CAngularDimData()
+CAngularDimData::CAngularDimData() = default;
+
+bool CAngularDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
-    EnsureKindPickTest<CurveKind::AngularDim>(HitTest);
+    return CArcDimensionData::HitTest(c, x, y, tol);
 }
 
 void CAngularDimData::Write(CMemFile& file) const

@@ -8,6 +8,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurvePick.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
@@ -73,9 +74,11 @@ void NormaliseAngles(CArcLengthDimData& d)
 
 // --- the record ----------------------------------------------------------------------------------
 
-CArcLengthDimData::CArcLengthDimData()
+CArcLengthDimData::CArcLengthDimData() = default;
+
+bool CArcLengthDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
-    EnsureKindPickTest<CurveKind::ArcLengthDim>(HitTest);
+    return CArcDimensionData::HitTest(c, x, y, tol);
 }
 
 void CArcLengthDimData::Write(CMemFile& file) const

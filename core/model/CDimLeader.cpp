@@ -7,6 +7,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CurvePick.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
@@ -98,9 +99,11 @@ bool PickTest(CCurve& c, double x, double y, double tol)
 
 }  // namespace
 
-CLeaderData::CLeaderData()
+CLeaderData::CLeaderData() = default;
+
+bool CLeaderKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
-    EnsureKindPickTest<CurveKind::Leader>(PickTest);
+    return PickTest(c, x, y, tol);
 }
 
 CLeaderData::CLeaderData(const CLeaderData& other) : CLeaderData()

@@ -10,13 +10,11 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveGripHooks.h"
 #include "core/model/CurvePick.h"
 #include "core/model/EntityContain.h"
-#include "core/model/CurveTransformHooks.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityIntersect.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelIO.h"
 #include "core/model/TextLayout.h"
 #include "core/settings/CColorPalette.h"
@@ -26,129 +24,6 @@
 #include <numbers>
 
 namespace {
-
-// Installs the family's answers to the model's kind hooks, keeping whatever
-// another kind installed before for the kinds that are not dimensions.
-void InstallDimensionHooks()
-{
-    CCurveTransformHooks& t = GetCurveTransformHooks();
-    t.mirror = [prev = t.mirror](CCurve& c, const CPoint2D& a, const CPoint2D& b) {
-        if (auto* r = GetDimensionRecord(c))
-            r->Mirror(c, a, b);
-        else if (prev)
-            prev(c, a, b);
-    };
-    t.rotate = [prev = t.rotate](CCurve& c, const CPoint2D& centre, double angle) {
-        if (auto* r = GetDimensionRecord(c))
-            r->Rotate(c, centre, angle);
-        else if (prev)
-            prev(c, centre, angle);
-    };
-    t.scale = [prev = t.scale](CCurve& c, const CPoint2D& centre, double factor) {
-        if (auto* r = GetDimensionRecord(c))
-            r->Scale(c, centre, factor);
-        else if (prev)
-            prev(c, centre, factor);
-    };
-    t.scaleXY = [prev = t.scaleXY](CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target) {
-        if (auto* r = GetDimensionRecord(c))
-            r->ScaleXY(c, centre, sx, sy);
-        else if (prev)
-            prev(c, centre, sx, sy, target);
-    };
-    t.move = [prev = t.move](CCurve& c, double dx, double dy) {
-        if (auto* r = GetDimensionRecord(c))
-            r->Move(c, dx, dy);
-        else if (prev)
-            prev(c, dx, dy);
-    };
-    t.slant = [prev = t.slant](CCurve& c, const CTransform2D& m, CQVKCurves* target) {
-        if (auto* r = GetDimensionRecord(c))
-            r->Slant(c, m);
-        else if (prev)
-            prev(c, m, target);
-    };
-    t.updateAssociation = [prev = t.updateAssociation](CCurve& c, CQVKCurves& curves, int flag) {
-        if (GetDimensionRecord(c)) {
-            const bool before = c.IsGeometryChanged() != 0;
-            c.SetGeometryChanged(false);
-            FollowDimAnchors(c, curves, flag != 0, nullptr);
-            const bool changed = c.IsGeometryChanged() != 0;
-            if (before)
-                c.SetGeometryChanged(true);
-            return changed;
-        }
-        return prev ? prev(c, curves, flag) : false;
-    };
-    t.rebindAssociation = [prev = t.rebindAssociation](CCurve& c, CQVKCurves& curves, int flag) {
-        if (GetDimensionRecord(c))
-            ReassociateDimension(c, curves, flag != 0);
-        else if (prev)
-            prev(c, curves, flag);
-    };
-
-    CCurveGripHooks& g = GetCurveGripHooks();
-    g.gripPoints = [prev = g.gripPoints](CCurve& c, CPointList& list) {
-        if (auto* r = GetDimensionRecord(c))
-            r->GripPoints(c, list);
-        else if (prev)
-            prev(c, list);
-    };
-    g.secondaryGripPoints = [prev = g.secondaryGripPoints](CCurve& c, CDrawContext* context) {
-        if (auto* r = GetDimensionRecord(c))
-            r->SecondaryGripPoints(c, c.gripPoints);
-        else if (prev)
-            prev(c, context);
-    };
-    g.moveSecondaryGripPoint = [prev = g.moveSecondaryGripPoint](CCurve& c, double x, double y, int index,
-                                                                 CDrawContext* context, const GripMoveOutputs& out,
-                                                                 CVisitTracker* store) {
-        if (auto* r = GetDimensionRecord(c)) {
-            const std::optional<CPoint2D> anchor = r->MoveSecondaryGrip(c, x, y, index);
-            if (anchor && out.anchor)
-                *out.anchor = *anchor;
-        } else if (prev) {
-            prev(c, x, y, index, context, out, store);
-        }
-    };
-    g.moveGripPoint = [prev = g.moveGripPoint](CCurve& c, double x, double y, int index, const GripMoveOutputs& out,
-                                               CVisitTracker* store) {
-        if (auto* r = GetDimensionRecord(c))
-            r->MoveGrip(c, x, y, index);
-        else if (prev)
-            prev(c, x, y, index, out, store);
-    };
-
-    for (int16_t kind = CurveKind::LinearDim; kind <= CurveKind::RadialDim; ++kind)
-        RegisterPickTest(kind, [prev = RegisterPickTest(kind, nullptr)](CCurve& c, double x, double y, double tol) {
-            if (GetDimensionData(c))
-                return PickDimension(c, x, y, tol);
-            return prev ? prev(c, x, y, tol) : false;
-        });
-
-    CKindHooks& k = GetKindHooks();
-    k.dimensionTextStyle = [prev = k.dimensionTextStyle](const CCurve& c) -> const CTextStyle* {
-        if (auto* r = GetDimensionRecord(c))
-            return &r->Style.textStyle;
-        return prev ? prev(c) : nullptr;
-    };
-    k.setTextStyle = [prev = k.setTextStyle](CCurve& c, const CTextStyle& style) {
-        if (auto* r = GetDimensionRecord(c)) {
-            r->Style.textStyle = style;
-            r->Layout(c);
-            c.SetGeometryChanged(true);
-            c.InvalidateCache();
-        } else if (prev) {
-            prev(c, style);
-        }
-    };
-}
-
-void EnsureDimensionHooks()
-{
-    static const bool installed = (InstallDimensionHooks(), true);
-    (void)installed;
-}
 
 bool IsMeasuringKind(int16_t kind)
 {
@@ -179,10 +54,7 @@ const CLinePattern* ResolvePattern(const CCurve& c, CDrawContext& dc, int16_t re
 
 // --- records ----------------------------------------------------------------------------------
 
-CDimensionFamilyRecord::CDimensionFamilyRecord() : GeneratedTexts(std::make_unique<CQVKCurves>())
-{
-    EnsureDimensionHooks();
-}
+CDimensionFamilyRecord::CDimensionFamilyRecord() : GeneratedTexts(std::make_unique<CQVKCurves>()) {}
 
 CDimensionFamilyRecord::~CDimensionFamilyRecord() = default;
 
@@ -1162,4 +1034,658 @@ void DrawDimensionPath(CCurve& c, CDrawContext& dc)
 CPoint2D DimPolar(const CPoint2D& p, double angle, double distance)
 {
     return DimPoint(p.x + distance * std::cos(angle), p.y + distance * std::sin(angle));
+}
+
+// --- the family's kind operations -------------------------------------------------------------
+// Every kind of the family answers through its record; an entity of the
+// family without a record is left as it is.
+
+namespace {
+
+void MirrorDimension(CCurve& c, const CPoint2D& a, const CPoint2D& b)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->Mirror(c, a, b);
+}
+
+void RotateDimension(CCurve& c, const CPoint2D& centre, double angle)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->Rotate(c, centre, angle);
+}
+
+void ScaleDimension(CCurve& c, const CPoint2D& centre, double factor)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->Scale(c, centre, factor);
+}
+
+void ScaleDimensionXY(CCurve& c, const CPoint2D& centre, double sx, double sy)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->ScaleXY(c, centre, sx, sy);
+}
+
+void MoveDimension(CCurve& c, double dx, double dy)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->Move(c, dx, dy);
+}
+
+void TransformDimension(CCurve& c, const CTransform2D& t)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->Slant(c, t);
+}
+
+bool UpdateDimensionAssociation(CCurve& c, CQVKCurves& curves, int flag)
+{
+    if (!GetDimensionRecord(c))
+        return false;
+    const bool before = c.IsGeometryChanged() != 0;
+    c.SetGeometryChanged(false);
+    FollowDimAnchors(c, curves, flag != 0, nullptr);
+    const bool changed = c.IsGeometryChanged() != 0;
+    if (before)
+        c.SetGeometryChanged(true);
+    return changed;
+}
+
+void RebindDimensionAssociation(CCurve& c, CQVKCurves& curves, int flag)
+{
+    if (GetDimensionRecord(c))
+        ReassociateDimension(c, curves, flag != 0);
+}
+
+void AppendDimensionGrips(CCurve& c, CPointList& list)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->GripPoints(c, list);
+}
+
+void MoveDimensionGrip(CCurve& c, double x, double y, int index)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->MoveGrip(c, x, y, index);
+}
+
+void FillDimensionSecondaryGrips(CCurve& c)
+{
+    if (auto* r = GetDimensionRecord(c))
+        r->SecondaryGripPoints(c, c.gripPoints);
+}
+
+void MoveDimensionSecondaryGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& out)
+{
+    if (auto* r = GetDimensionRecord(c)) {
+        const std::optional<CPoint2D> anchor = r->MoveSecondaryGrip(c, x, y, index);
+        if (anchor && out.anchor)
+            *out.anchor = *anchor;
+    }
+}
+
+// The measuring kinds are hit on their text box.
+bool HitsMeasuringDimension(CCurve& c, double x, double y, double tol)
+{
+    return GetDimensionData(c) && PickDimension(c, x, y, tol);
+}
+
+const CTextStyle* DimensionTextStyle(const CCurve& c)
+{
+    if (auto* r = GetDimensionRecord(c))
+        return &r->Style.textStyle;
+    return nullptr;
+}
+
+void ApplyDimensionTextStyle(CCurve& c, const CTextStyle& style)
+{
+    if (auto* r = GetDimensionRecord(c)) {
+        r->Style.textStyle = style;
+        r->Layout(c);
+        c.SetGeometryChanged(true);
+        c.InvalidateCache();
+    }
+}
+
+}  // namespace
+
+void CLinearDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void CLinearDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void CLinearDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void CLinearDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void CLinearDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void CLinearDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void CLinearDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void CLinearDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                       CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void CLinearDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void CLinearDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                                const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* CLinearDimKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool CLinearDimKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void CLinearDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
+}
+
+bool CLinearDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    return UpdateDimensionAssociation(c, curves, flag);
+}
+
+void CLinearDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    RebindDimensionAssociation(c, curves, flag);
+}
+
+bool CLinearDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
+{
+    return HitsMeasuringDimension(c, x, y, tol);
+}
+
+void COrdinateDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void COrdinateDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void COrdinateDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void COrdinateDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                  int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void COrdinateDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void COrdinateDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void COrdinateDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void COrdinateDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                         CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void COrdinateDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void COrdinateDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                                  const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* COrdinateDimKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool COrdinateDimKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void COrdinateDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
+}
+
+bool COrdinateDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    return UpdateDimensionAssociation(c, curves, flag);
+}
+
+void COrdinateDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    RebindDimensionAssociation(c, curves, flag);
+}
+
+bool COrdinateDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
+{
+    return HitsMeasuringDimension(c, x, y, tol);
+}
+
+void CRadialDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void CRadialDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void CRadialDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void CRadialDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void CRadialDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void CRadialDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void CRadialDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void CRadialDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                       CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void CRadialDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void CRadialDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                                const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* CRadialDimKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool CRadialDimKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void CRadialDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
+}
+
+bool CRadialDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    return UpdateDimensionAssociation(c, curves, flag);
+}
+
+void CRadialDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    RebindDimensionAssociation(c, curves, flag);
+}
+
+bool CRadialDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
+{
+    return HitsMeasuringDimension(c, x, y, tol);
+}
+
+void CArcLengthDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void CArcLengthDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void CArcLengthDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void CArcLengthDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                   int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void CArcLengthDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void CArcLengthDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void CArcLengthDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void CArcLengthDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                          CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void CArcLengthDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void CArcLengthDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                                   const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* CArcLengthDimKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool CArcLengthDimKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void CArcLengthDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
+}
+
+bool CArcLengthDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    return UpdateDimensionAssociation(c, curves, flag);
+}
+
+void CArcLengthDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    RebindDimensionAssociation(c, curves, flag);
+}
+
+void CAngularDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void CAngularDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void CAngularDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void CAngularDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                 int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void CAngularDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void CAngularDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void CAngularDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void CAngularDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                        CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void CAngularDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void CAngularDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                                 const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* CAngularDimKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool CAngularDimKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void CAngularDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
+}
+
+bool CAngularDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    return UpdateDimensionAssociation(c, curves, flag);
+}
+
+void CAngularDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+{
+    RebindDimensionAssociation(c, curves, flag);
+}
+
+void CToleranceKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void CToleranceKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void CToleranceKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void CToleranceKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void CToleranceKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void CToleranceKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void CToleranceKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void CToleranceKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                       CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void CToleranceKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void CToleranceKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                                const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* CToleranceKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool CToleranceKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void CToleranceKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
+}
+
+void CLeaderKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorDimension(c, a, b);
+}
+
+void CLeaderKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateDimension(c, centre, angle);
+}
+
+void CLeaderKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleDimension(c, centre, factor);
+}
+
+void CLeaderKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    ScaleDimensionXY(c, centre, sx, sy);
+}
+
+void CLeaderKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    MoveDimension(c, dx, dy);
+}
+
+void CLeaderKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformDimension(c, t);
+}
+
+void CLeaderKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendDimensionGrips(c, list);
+}
+
+void CLeaderKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                    CVisitTracker*) const
+{
+    MoveDimensionGrip(c, x, y, index);
+}
+
+void CLeaderKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    FillDimensionSecondaryGrips(c);
+}
+
+void CLeaderKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+                                             const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
+}
+
+const CTextStyle* CLeaderKindOps::CarriedTextStyle(const CCurve& c) const
+{
+    return DimensionTextStyle(c);
+}
+
+bool CLeaderKindOps::AppliesTextStyle() const
+{
+    return true;
+}
+
+void CLeaderKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    ApplyDimensionTextStyle(c, style);
 }

@@ -208,15 +208,6 @@ public:
     ~RecordCache() = default;
 };
 
-// Registers the pick test of a kind once, whichever record is made first;
-// later records pass the initialised static without a lock.
-template <int16_t Kind>
-void EnsureKindPickTest(bool (*test)(CCurve&, double x, double y, double tol))
-{
-    static const bool registered = (RegisterPickTest(Kind, test), true);
-    (void)registered;
-}
-
 // What every record of the family repeats: the clone, as a copy of the
 // record (the kinds' copies are the members' own).
 template <class Derived, class Base>

@@ -10,9 +10,7 @@
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/CurveGripHooks.h"
-#include "core/model/CurveTransformHooks.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
@@ -56,40 +54,6 @@ void AddClosedFrame(CCurve& c, const CPoint2D* corners)
 {
     for (int i = 0; i < 5; ++i)
         c.AddPoint(corners[i % 4].x, corners[i % 4].y);
-}
-
-void InstallHooks()
-{
-    CKindHooks& h = GetKindHooks();
-    h.updatePrintSheets = [](CQVKCurves& collection, const CDrawContext* dc) { UpdatePrintSheets(collection, dc); };
-    h.refreshPrintSheet = [](CCurve& c, CQVKCurves& collection, CDrawContext& dc) {
-        RefreshPrintSheet(c, collection, dc);
-    };
-    CCurveTransformHooks& t = GetCurveTransformHooks();
-    t.move = [previous = t.move](CCurve& c, double dx, double dy) {
-        if (c.kind != CurveKind::PrintSheet) {
-            if (previous)
-                previous(c, dx, dy);
-            return;
-        }
-        if (CPrintSheetData* d = GetPrintSheetData(c)) {
-            d->centre.x += dx;
-            d->centre.y += dy;
-            d->Tiles().RemoveAllCurves();
-        }
-    };
-    CCurveGripHooks& g = GetCurveGripHooks();
-    g.gripPoints = [previous = g.gripPoints](CCurve& c, CPointList& list) {
-        if (c.kind != CurveKind::PrintSheet) {
-            if (previous)
-                previous(c, list);
-            return;
-        }
-        CPointList corners;
-        if (GetPrintSheetData(c) && c.GetVertices(corners, c.GetPath(1)))
-            for (int i = 0; i < 4 && i < corners.GetSize(); ++i)
-                list.AddCopy(*corners.GetAt(i));
-    };
 }
 
 }  // namespace
@@ -300,7 +264,6 @@ void InstallPrintSheetKind()
 {
     static const bool installed = [] {
         RegisterKindRecord(CurveKind::PrintSheet, [] { return std::make_unique<CPrintSheetData>(); });
-        InstallHooks();
         return true;
     }();
     (void)installed;
@@ -587,4 +550,33 @@ std::string MakeUniquePrintSheetName(const CQVKCurves& collection, const std::st
         if (const CPrintSheetData* d = GetPrintSheetData(*collection.GetAt(i)))
             names.AddUnique(d->name);
     return names.MakeUniqueName(base);
+}
+
+// --- kind operations ---------------------------------------------------------------------------------
+
+void CPrintSheetKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CPrintSheetData* d = GetPrintSheetData(c)) {
+        d->centre.x += dx;
+        d->centre.y += dy;
+        d->Tiles().RemoveAllCurves();
+    }
+}
+
+void CPrintSheetKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    CPointList corners;
+    if (GetPrintSheetData(c) && c.GetVertices(corners, c.GetPath(1)))
+        for (int i = 0; i < 4 && i < corners.GetSize(); ++i)
+            list.AddCopy(*corners.GetAt(i));
+}
+
+void CPrintSheetKindOps::RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const
+{
+    UpdatePrintSheets(collection, context);
+}
+
+void CPrintSheetKindOps::RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const
+{
+    RefreshPrintSheet(c, collection, dc);
 }

@@ -3,6 +3,7 @@
 
 #include "core/model/CLayerTable.h"
 #include "core/model/IdSearch.h"
+#include "core/model/KindOps.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"

@@ -5,7 +5,8 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
+#include "core/model/ReferencedFileScope.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
@@ -237,10 +238,10 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
         // Inserts find their block through this collection's tables; a
         // reference loads its drawing (relative to the file being read when
         // that is itself a referenced drawing).
-        if (c->kind == CurveKind::Insert && GetKindHooks().rebindInsertTables)
-            GetKindHooks().rebindInsertTables(*c, *this);
-        else if (c->kind == CurveKind::Xref && GetKindHooks().reloadXref && !ReferenceLoadingDeferred())
-            GetKindHooks().reloadXref(*c, xrefsRelativeToFile ? ReferencedFileBeingRead() : std::string());
+        if (c->kind == CurveKind::Insert)
+            GetKindOps(c->kind).RebindInsertTables(*c, *this);
+        else if (c->kind == CurveKind::Xref && !ReferenceLoadingDeferred())
+            GetKindOps(c->kind).ReloadReference(*c, xrefsRelativeToFile ? ReferencedFileBeingRead() : std::string());
         // An index beyond the layer table goes to layer 0 here, once, so that
         // drawing never has to change an entity (negative codes such as the
         // print sheets' -1 stay).

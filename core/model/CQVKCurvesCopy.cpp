@@ -6,12 +6,13 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <algorithm>
@@ -130,7 +131,6 @@ double CQVKCurves::GetLastStartDirection() const
 
 void CQVKCurves::RegenDependentCurves()
 {
-    const CKindHooks& hooks = GetKindHooks();
     for (CCurve* c : m_curves) {
         c->InvalidateCache();
         if (c->kind == CurveKind::MultilineText) {
@@ -141,10 +141,10 @@ void CQVKCurves::RegenDependentCurves()
                 CurvedTextParams params{d->content, d->style.height, d->alignment, &d->style, &source};
                 MakeCurvedText(*c, params);
             }
-        } else if (c->kind == CurveKind::Insert && hooks.expandInsert) {
-            hooks.expandInsert(*c);
-        } else if (c->kind == CurveKind::Xref && hooks.reloadXref) {
-            hooks.reloadXref(*c, std::string());
+        } else if (c->kind == CurveKind::Insert) {
+            GetKindOps(c->kind).ExpandInsert(*c);
+        } else if (c->kind == CurveKind::Xref) {
+            GetKindOps(c->kind).ReloadReference(*c, std::string());
         }
     }
 }
@@ -153,7 +153,6 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
 {
     if (!m_textStyles)
         return 0;
-    const CKindHooks& hooks = GetKindHooks();
     const int sizeHint = GetSize() / kUndoHintPerEntities + kUndoHintBase;
     int changed = 0;
     for (CCurve* c : m_curves) {
@@ -161,13 +160,13 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
             continue;
         CTextStyle* own = OwnTextStyle(*c);
         const CTextStyle* carried = own;
-        if (!carried && hooks.dimensionTextStyle)
-            carried = hooks.dimensionTextStyle(*c);
+        if (!carried)
+            carried = GetKindOps(c->kind).CarriedTextStyle(*c);
         if (!carried)
             continue;
         const CTextStyle* table = m_textStyles->FindByName(carried->name);
         // A kind that cannot take a style yet is left as it is.
-        if (!table || table->IsEqual(*carried) || (!own && !hooks.setTextStyle))
+        if (!table || table->IsEqual(*carried) || (!own && !GetKindOps(c->kind).AppliesTextStyle()))
             continue;
         if (step)
             step->RecordCurve(*c, sizeHint);
@@ -176,7 +175,7 @@ int CQVKCurves::ApplyTextStyles(ICurveUndoRecorder* step)
         if (own)
             SetTextStyle(*c, *table);
         else
-            hooks.setTextStyle(*c, *table);
+            GetKindOps(c->kind).ApplyTextStyle(*c, *table);
         ++changed;
     }
     return changed;
@@ -210,7 +209,6 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
 {
     CLinePatternTable* srcPatterns = src.m_linePatterns;
     CHatchStyleTable* srcHatches = src.m_hatchStyles;
-    const CKindHooks& hooks = GetKindHooks();
     int appended = 0;
     int refused = 0;
     // A collection appended to itself copies what it held when the call began.
@@ -237,26 +235,24 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
         c->Copy(*s);
         c->id = newId;
         if (c->kind == CurveKind::Insert) {
-            const std::string blockName = hooks.insertBlockName ? hooks.insertBlockName(*s) : std::string();
+            const std::string blockName = GetKindOps(s->kind).InsertBlockName(*s);
             if (const CBlockDef* def = src.m_blocks && !blockName.empty() ? src.m_blocks->Find(blockName) : nullptr)
                 ImportBlockDefinition(def, 0, 0);
-            if (hooks.rebindInsertTables)
-                hooks.rebindInsertTables(*c, *this);
+            GetKindOps(c->kind).RebindInsertTables(*c, *this);
         }
-        const bool hasHatch = hooks.getHatchStyle && hooks.setHatchStyle;
+        const CKindOps& ops = GetKindOps(c->kind);
         if (context) {
             c->linePattern = context->currentLinePattern;
-            if (hasHatch)
-                hooks.setHatchStyle(*c, context->currentHatchStyle);
+            ops.SetHatchStyle(*c, context->currentHatchStyle);
             if (m_layers)
                 c->layer = static_cast<int16_t>(m_layers->GetCurrentLayer());
         } else {
             if (srcPatterns && c->linePattern >= 0 && c->linePattern < srcPatterns->GetSize())
                 c->linePattern = MapLinePattern(srcPatterns->GetAt(c->linePattern));
-            if (hasHatch && srcHatches) {
-                const int hatch = hooks.getHatchStyle(*c);
+            if (srcHatches) {
+                const int hatch = ops.HatchStyle(*c);
                 if (hatch >= 0 && hatch < srcHatches->GetSize())
-                    hooks.setHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
+                    ops.SetHatchStyle(*c, MapHatchStyle(srcHatches->GetAt(hatch)));
             }
             const int srcLayers = src.m_layers ? src.m_layers->GetSize() : 0;
             int layer = std::min<int>(c->layer, srcLayers - 1);
@@ -267,8 +263,7 @@ int CQVKCurves::AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDr
         }
         ++appended;
     }
-    if (hooks.updatePrintSheets)
-        hooks.updatePrintSheets(*this, context);
+    GetKindOps(CurveKind::PrintSheet).RefreshInCollection(*this, context);
     if (refused > 0)
         ReportMessage(IDS_OBJECTS_NOT_COPIED,
                       {static_cast<long long>(refused), static_cast<long long>(refused + appended)},

@@ -7,7 +7,7 @@
 
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
@@ -87,7 +87,6 @@ void CQVKCurves::CountLayerUse(bool reset)
 {
     if (!m_layers)
         return;
-    const CKindHooks& hooks = GetKindHooks();
     if (reset)
         for (int i = 0; i < m_layers->GetSize(); ++i)
             m_layers->GetLayer(i)->useCount = 0;
@@ -98,8 +97,8 @@ void CQVKCurves::CountLayerUse(bool reset)
             ++m_layers->GetLayer(c->layer)->useCount;
         else
             c->layer = 0;
-        if (c->kind == CurveKind::Xref && hooks.xrefCurves)
-            if (CQVKCurves* referenced = hooks.xrefCurves(*c))
+        if (c->kind == CurveKind::Xref)
+            if (CQVKCurves* referenced = GetKindOps(c->kind).ReferenceCurves(*c))
                 referenced->CountLayerUse(true);
     }
     if (reset && m_blocks)

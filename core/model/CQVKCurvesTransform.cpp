@@ -4,8 +4,7 @@
 
 #include "core/model/CQVKCurves.h"
 #include "core/model/CDimension.h"
-#include "core/model/CurveTransformHooks.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/UndoHistory.h"
@@ -192,16 +191,14 @@ void RefreshXrefLayersAt(CQVKCurves& c, int depth)
 {
     if (depth > kMaxXrefDepth)
         return;
-    const CCurveTransformHooks& hooks = GetCurveTransformHooks();
     for (int i = 0; i < c.GetSize(); ++i) {
         CCurve* e = c.GetAt(i);
         if (e->GetKind() != CurveKind::Xref)
             continue;
-        if (hooks.refreshXrefLayers)
-            hooks.refreshXrefLayers(*e);
-        if (GetKindHooks().xrefCurves)
-            if (CQVKCurves* inner = GetKindHooks().xrefCurves(*e))
-                RefreshXrefLayersAt(*inner, depth + 1);
+        const CKindOps& ops = GetKindOps(e->kind);
+        ops.RefreshReferenceLayers(*e);
+        if (CQVKCurves* inner = ops.ReferenceCurves(*e))
+            RefreshXrefLayersAt(*inner, depth + 1);
     }
 }
 }  // namespace
@@ -214,27 +211,22 @@ void CQVKCurves::RefreshXrefLayers()
 int CQVKCurves::RegenAssociatedDimensions(int flag, const CDrawContext* /*context*/)
 {
     int count = 0;
-    const auto& update = GetCurveTransformHooks().updateAssociation;
     for (int i = 0; i < GetSize(); ++i) {
         CCurve* c = GetAt(i);
         if (c->IsErased() || c->GetKind() < CurveKind::LinearDim || c->GetKind() > CurveKind::RadialDim)
             continue;
         ++count;
-        if (update)
-            update(*c, *this, flag);
+        GetKindOps(c->kind).UpdateAssociation(*c, *this, flag);
     }
     return count;
 }
 
 void CQVKCurves::RebindAssociatedDimensions(int flag)
 {
-    const auto& rebind = GetCurveTransformHooks().rebindAssociation;
-    if (!rebind)
-        return;
     for (int i = 0; i < GetSize(); ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsErased() && c->GetKind() >= CurveKind::LinearDim && c->GetKind() <= CurveKind::RadialDim)
-            rebind(*c, *this, flag);
+            GetKindOps(c->kind).RebindAssociation(*c, *this, flag);
     }
 }
 

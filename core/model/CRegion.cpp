@@ -6,7 +6,7 @@
 #include "core/model/EntityContain.h"
 #include "core/model/EntityDirection.h"
 #include "core/model/EntityGeometryOps.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/ModelIO.h"
 #include "core/model/ModelTolerance.h"
 
@@ -118,22 +118,9 @@ bool ReadFinite(CMemFile& file, double& out, double fallback)
 
 // --- the record ----------------------------------------------------------------------------------
 
-void InstallRegionKindHooks()
-{
-    CKindHooks& hooks = GetKindHooks();
-    if (!hooks.getHatchStyle)
-        hooks.getHatchStyle = [](const CCurve& c) { return static_cast<int>(GetHatchStyle(c)); };
-    if (!hooks.setHatchStyle)
-        hooks.setHatchStyle = [](CCurve& c, int index) { SetHatchStyle(c, static_cast<int16_t>(index)); };
-}
-
 CRegionData::CRegionData() : referencePoint(0.0, 0.0, RegionCentroidState::NeverComputed)
 {
     referencePoint.value = 0.0;
-    // Every region has a record, so the collection's hatch hooks are in place
-    // before any region is copied between collections.
-    static const bool installed = (InstallRegionKindHooks(), true);
-    (void)installed;
 }
 
 CRegionData::~CRegionData()
@@ -821,4 +808,16 @@ bool ReadRegionBody(CCurve& c, CMemFile& file)
     c.kind = CurveKind::Region;
     c.InvalidateCache();
     return true;
+}
+
+// --- kind operations -----------------------------------------------------------------------------
+
+int CRegionKindOps::HatchStyle(const CCurve& c) const
+{
+    return GetHatchStyle(c);
+}
+
+void CRegionKindOps::SetHatchStyle(CCurve& c, int index) const
+{
+    ::SetHatchStyle(c, static_cast<int16_t>(index));
 }

@@ -80,7 +80,6 @@ private:
 
 // Gives the collection the hatch style of regions (kept in their record) to
 // set and map when regions are appended; done with the first region record.
-void InstallRegionKindHooks();
 
 // --- regions as entities ------------------------------------------------------------------------
 

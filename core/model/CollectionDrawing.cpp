@@ -7,7 +7,7 @@
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 
 #include <cmath>
 #include <numbers>
@@ -106,8 +106,7 @@ void CQVKCurves::DrawCurrentPrintSheet(CDrawContext& dc)
     CCurve* sheet = dc.activeSheetId != 0 ? FindCurveById(dc.activeSheetId) : nullptr;
     if (!sheet)
         return;
-    if (GetKindHooks().refreshPrintSheet)
-        GetKindHooks().refreshPrintSheet(*sheet, *this, dc);
+    GetKindOps(sheet->kind).RefreshBeforeOverlay(*sheet, *this, dc);
     dc.printLayouts = true;
     sheet->Draw(dc);
 }

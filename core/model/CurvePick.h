@@ -1,7 +1,6 @@
 #pragma once
 // The questions a click asks of one entity: the shared nearest-candidate test
-// of grips and snaps, the grip searches over an entity's three grip families,
-// and the hit rules of the kinds whose records live with their own code.
+// of grips and snaps and the grip searches over an entity's three grip families.
 
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CRect2D.h"
@@ -67,14 +66,3 @@ GripHitLists CollectGripHitsInFamilies(const CPointList* first, const std::funct
 // with toggle a grip already picked is dropped instead.
 void SelectGripsInWindowRect(const CPointList& grips, int32_t entityId, const CRect2D& window, bool toggle,
                              CSelectedGripArray& set);
-
-// How kinds whose records live elsewhere (texts on their letters, dimensions
-// on their text box, inserts and references on what they show) are hit.
-// Called with the entity, the point and the tolerance; the entity's own path
-// test has been made already for the kinds that use it.
-using PickTestFn = std::function<bool(CCurve&, double x, double y, double tol)>;
-// A later registration for the kind replaces the earlier, which is returned;
-// an empty function removes it.
-PickTestFn RegisterPickTest(int16_t kind, PickTestFn fn);
-// False for a kind without a registration.
-bool RunPickTest(CCurve& entity, double x, double y, double tol);

@@ -5,7 +5,8 @@
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathTolerance.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
+#include "core/model/ReferencedFileScope.h"
 #include "core/model/ModelIO.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/RecordVersion.h"
@@ -295,12 +296,12 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
         if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
             return false;
     }
-    if (GetKindHooks().reloadXref) {
+    {
         const std::string base = xrefsRelativeToFile ? path : std::string();
         bool reloaded = false;
         for (int i = 0; i < collection->GetSize(); ++i)
             if (CCurve* c = collection->GetAt(i); c->kind == CurveKind::Xref) {
-                GetKindHooks().reloadXref(*c, base);
+                GetKindOps(c->kind).ReloadReference(*c, base);
                 reloaded = true;
             }
         if (reloaded)

@@ -3,12 +3,10 @@
 #include "core/model/BlockInsert.h"
 #include "core/model/CPrintSheet.h"
 #include "core/model/ExternalReference.h"
-#include "core/model/RegionFill.h"
 
 void InstallDrawingKinds()
 {
     InstallBlockInsertKind();
     InstallExternalReferenceKind();
     InstallPrintSheetKind();
-    InstallRegionFillKind();
 }

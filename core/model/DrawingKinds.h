@@ -1,6 +1,6 @@
 #pragma once
 // Gives the model the kinds whose records live with their own code: block
-// inserts, external references, print sheets and the fills of regions. The
+// inserts, external references and print sheets. The
 // program calls it once at start-up, before the first drawing is read; a
 // second call changes nothing.
 

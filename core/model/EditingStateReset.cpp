@@ -1,6 +1,6 @@
 // Program-wide editing settings put back to their start-up values.
 
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/MirrorTextSetting.h"
 
 void ResetMirrorTextReversal()
 {

@@ -10,7 +10,7 @@
 #include "core/model/CFramedPicture.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
@@ -323,103 +323,157 @@ bool CCurve::ApplyTransform(const CTransform2D& t, CQVKCurves* collection, CUndo
     }
     if (step && path)
         step->RecordCurve(this, undoFlag);
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
-            t.TransformXY(s);
-            t.TransformXY(e);
-            RemakeTwoPoint(*this, s, e);
-        }
-        break;
-    }
-    case Arc:
-        if (t.IsUniformScale()) {
-            t.ApplyToPath(GetPath(1));
-            UpdatePathBox();
-        } else {
-            ArcToEllipticalArc(*this, t);
-        }
-        break;
-    case Circle:
-        if (auto g = CircleOf(*this)) {
-            if (t.IsUniformScale()) {
-                t.TransformXY(g->centre);
-                double angle = 0.0;
-                double r = g->radius;
-                t.TransformAngleLength(angle, r);
-                MakeCircle(g->centre.x, g->centre.y, r);
-            } else {
-                const EllipseGeometry m = MapEllipse(t, EllipseGeometry{g->centre, g->radius, g->radius, 0.0});
-                MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
-                FreeDerivedPath();
-            }
-        }
-        break;
-    case Spline: MapSpline(*this, t); break;
-    case Ellipse:
-        if (auto g = EllipseOfCurve(*this)) {
-            const EllipseGeometry m = MapEllipse(t, *g);
-            MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
-            FreeDerivedPath();
-        }
-        break;
-    case EllipticalArc: MapEllipticalArc(*this, t); break;
-    case Point: {
-        // The point's path is a tiny stand-in circle: it moves with the point
-        // and keeps its shape.
-        PathPoint centre{};
-        if (path && path_arc_centre(path.get(), &centre)) {
-            CPoint2D to(centre.x, centre.y);
-            t.TransformXY(to);
-            MoveCurve(to.x - centre.x, to.y - centre.y);
-            if (CPointData* d = GetPointData())
-                d->position = to;
-        }
-        break;
-    }
-    case SmartShape:
-        if (const CSmartShapeData* d = GetSmartShapeData()) {
-            CSmartShapeData copy = *d;
-            for (auto& p : copy.corners)
-                t.TransformXY(*p);
-            for (double& v : copy.cornerDx)
-                v *= std::fabs(t.GetElement(0, 0));
-            for (double& v : copy.cornerDy)
-                v *= std::fabs(t.GetElement(1, 1));
-            SetSmartShape(copy);
-        }
-        break;
-    case Region: MapRegion(*this, t); break;
-    case Text:
-    case Attribute: MapText(*this, t); break;
-    case MultilineText: MapCurvedText(*this, t); break;
-    case TextPicture:
-        if (CTextPictureData* d = GetTextPictureData(*this)) {
-            MapFramedRecord(*d, t);
-            UpdatePictureFrame(*this);
-        }
-        break;
-    case RasterImage:
-        if (CRasterImageData* d = GetRasterImageData(*this)) {
-            d->reserved = 0;
-            MapFramedRecord(*d, t);
-            UpdateRasterFrame(*this);
-        }
-        break;
-    case Empty: break;
-    default:
-        // Dimensions, tolerances, leaders, inserts and references map their
-        // own records.
-        if (GetCurveTransformHooks().slant)
-            GetCurveTransformHooks().slant(*this, t, collection);
-        break;
-    }
+    GetKindOps(kind).Transform(*this, t, collection);
     InvalidateCache();
     SetGeometryChanged(true);
     return true;
+}
+
+void CKindOps::Transform(CCurve&, const CTransform2D&, CQVKCurves*) const {}
+
+namespace {
+void TransformTwoPointLine(CCurve& c, const CTransform2D& t)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        t.TransformXY(s);
+        t.TransformXY(e);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CLineKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformTwoPointLine(c, t);
+}
+
+void CConstructionLineKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformTwoPointLine(c, t);
+}
+
+void CRayKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformTwoPointLine(c, t);
+}
+
+void CArcKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    if (t.IsUniformScale()) {
+        t.ApplyToPath(c.GetPath(1));
+        c.UpdatePathBox();
+    } else {
+        ArcToEllipticalArc(c, t);
+    }
+}
+
+void CCircleKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    if (auto g = CircleOf(c)) {
+        if (t.IsUniformScale()) {
+            t.TransformXY(g->centre);
+            double angle = 0.0;
+            double r = g->radius;
+            t.TransformAngleLength(angle, r);
+            c.MakeCircle(g->centre.x, g->centre.y, r);
+        } else {
+            const EllipseGeometry m = MapEllipse(t, EllipseGeometry{g->centre, g->radius, g->radius, 0.0});
+            c.MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
+            c.FreeDerivedPath();
+        }
+    }
+}
+
+void CSplineKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    MapSpline(c, t);
+}
+
+void CEllipseKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        const EllipseGeometry m = MapEllipse(t, *g);
+        c.MakeEllipse(m.centre.x, m.centre.y, m.a, m.b, m.rotation);
+        c.FreeDerivedPath();
+    }
+}
+
+void CEllipticalArcKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    MapEllipticalArc(c, t);
+}
+
+void CPointKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    // The point's path is a tiny stand-in circle: it moves with the point
+    // and keeps its shape.
+    PathPoint centre{};
+    if (c.path && path_arc_centre(c.path.get(), &centre)) {
+        CPoint2D to(centre.x, centre.y);
+        t.TransformXY(to);
+        c.MoveCurve(to.x - centre.x, to.y - centre.y);
+        if (CPointData* d = c.GetPointData())
+            d->position = to;
+    }
+}
+
+void CSmartShapeKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
+        CSmartShapeData copy = *d;
+        for (auto& p : copy.corners)
+            t.TransformXY(*p);
+        for (double& v : copy.cornerDx)
+            v *= std::fabs(t.GetElement(0, 0));
+        for (double& v : copy.cornerDy)
+            v *= std::fabs(t.GetElement(1, 1));
+        c.SetSmartShape(copy);
+    }
+}
+
+void CRegionKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    MapRegion(c, t);
+}
+
+namespace {
+void TransformSingleLineText(CCurve& c, const CTransform2D& t)
+{
+    MapText(c, t);
+}
+}  // namespace
+
+void CTextKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformSingleLineText(c, t);
+}
+
+void CAttributeKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformSingleLineText(c, t);
+}
+
+void CMultilineTextKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    MapCurvedText(c, t);
+}
+
+void CTextPictureKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        MapFramedRecord(*d, t);
+        UpdatePictureFrame(c);
+    }
+}
+
+void CRasterImageKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        d->reserved = 0;
+        MapFramedRecord(*d, t);
+        UpdateRasterFrame(c);
+    }
 }
 
 bool CCurve::ApplyTransformToPolyline(const CTransform2D& t, CQVKCurves* collection, CUndoStep* step, int undoFlag,

@@ -8,7 +8,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityDisplay.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/KindOpsClasses.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
@@ -136,8 +136,7 @@ void CCurve::DrawPointCached(CDrawContext& dc)
 
 void CCurve::DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointList& starts)
 {
-    if (GetKindHooks().drawRegionFill)
-        GetKindHooks().drawRegionFill(*this, dc);
+    GetKindOps(kind).DrawUnderlay(*this, dc);
     const CRegionData* rd = GetRegionData(*this);
     if (rd && !rd->boundaryVisible)
         return;
@@ -397,7 +396,7 @@ void CRegionKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoi
                                      double s) const
 {
     const PathPoint origin{0.0, 0.0};
-    if (GetKindHooks().drawRegionFill) {
+    {
         // The fill is painted from a placed copy of the region.
         CCurve copy;
         copy.Copy(curve);
@@ -410,7 +409,7 @@ void CRegionKindOps::DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoi
                 if (island->path.get())
                     path_translate(island->path.get(), PathPoint{position.x, position.y});
             }
-        GetKindHooks().drawRegionFill(copy, dc);
+        GetKindOps(copy.kind).DrawUnderlay(copy, dc);
     }
     const CRegionData* rd = GetRegionData(curve);
     if (rd && !rd->boundaryVisible)

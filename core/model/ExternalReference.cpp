@@ -9,8 +9,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/CurveTransformHooks.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/KindTransformChain.h"
 #include "core/model/ModelIO.h"
 #include "core/settings/FileUtils.h"
@@ -57,33 +56,11 @@ void TransformReference(CCurve& c, const CTransform2D& t)
     }
 }
 
-void InstallTransformHooks()
+std::optional<CPoint2D> InsertionPointOf(const CCurve& c)
 {
-    ChainKindTransforms(CurveKind::Xref, TransformReference, [](CCurve& c, double dx, double dy) {
-        // The outline has moved with the paths already; the loaded entities
-        // move with the placement without reading the file again.
-        if (CXrefData* d = GetXrefData(c)) {
-            CTransform2D t;
-            t.Translate(dx, dy);
-            d->placement.Multiply(t);
-            d->Curves().TransformAll(t);
-        }
-    });
-    CCurveTransformHooks& h = GetCurveTransformHooks();
-    h.refreshXrefLayers = [previous = h.refreshXrefLayers](CCurve& c) {
-        if (c.kind != CurveKind::Xref) {
-            if (previous)
-                previous(c);
-            return;
-        }
-        SaveXrefLayerStates(c);
-    };
-    ChainInsertionGrip(CurveKind::Xref, [](const CCurve& c, CPoint2D& p) {
-        if (!GetXrefData(c))
-            return false;
-        p = GetXrefInsertPoint(c);
-        return true;
-    });
+    if (!GetXrefData(c))
+        return std::nullopt;
+    return GetXrefInsertPoint(c);
 }
 
 }  // namespace
@@ -226,10 +203,6 @@ void InstallExternalReferenceKind()
 {
     static const bool installed = [] {
         RegisterKindRecord(CurveKind::Xref, [] { return std::make_unique<CXrefData>(); });
-        CKindHooks& h = GetKindHooks();
-        h.reloadXref = [](CCurve& c, const std::string& base) { ReloadXref(c, base); };
-        h.xrefCurves = [](const CCurve& c) { return GetXrefCurves(c); };
-        InstallTransformHooks();
         return true;
     }();
     (void)installed;
@@ -432,4 +405,69 @@ double GetXrefAngle(const CCurve& c)
     double angle = 0.0;
     GetXrefTransform(c).TransformAngle(angle);
     return angle;
+}
+
+// --- kind operations ---------------------------------------------------------------------------------
+
+void CXrefKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    TransformReference(c, MirrorTransform(a, b));
+}
+
+void CXrefKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    TransformReference(c, RotateTransform(centre, angle));
+}
+
+void CXrefKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    TransformReference(c, ScaleTransform(centre, factor, factor));
+}
+
+void CXrefKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    TransformReference(c, ScaleTransform(centre, sx, sy));
+}
+
+void CXrefKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+{
+    TransformReference(c, t);
+}
+
+void CXrefKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    // The outline has moved with the paths already; the loaded entities
+    // move with the placement without reading the file again.
+    if (CXrefData* d = GetXrefData(c)) {
+        CTransform2D t;
+        t.Translate(dx, dy);
+        d->placement.Multiply(t);
+        d->Curves().TransformAll(t);
+    }
+}
+
+void CXrefKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+{
+    AppendInsertionGrip(InsertionPointOf(c), list);
+}
+
+void CXrefKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+                                  CVisitTracker*) const
+{
+    MoveInsertionGrip(c, InsertionPointOf(c), x, y, index);
+}
+
+void CXrefKindOps::RefreshReferenceLayers(CCurve& c) const
+{
+    SaveXrefLayerStates(c);
+}
+
+void CXrefKindOps::ReloadReference(CCurve& c, const std::string& base) const
+{
+    ReloadXref(c, base);
+}
+
+CQVKCurves* CXrefKindOps::ReferenceCurves(const CCurve& c) const
+{
+    return GetXrefCurves(c);
 }

@@ -9,6 +9,9 @@
 class CLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -60,6 +63,12 @@ public:
 class CConstructionLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -74,6 +83,12 @@ public:
 class CRayKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -89,6 +104,9 @@ public:
 class CArcKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -132,6 +150,12 @@ public:
 class CCircleKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -179,6 +203,8 @@ public:
 class CPolylineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -230,6 +256,13 @@ public:
 class CSplineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -275,6 +308,12 @@ public:
 class CEllipseKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -314,6 +353,12 @@ public:
 class CEllipticalArcKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -359,6 +404,8 @@ public:
 class CPointKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
 
     // --- geometry queries and edits
     std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
@@ -376,6 +423,13 @@ public:
 class CSmartShapeKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -412,6 +466,16 @@ public:
 class CRegionKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    int HatchStyle(const CCurve& c) const override;
+    void SetHatchStyle(CCurve& c, int index) const override;
+    void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -446,6 +510,13 @@ public:
 class CTextKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -463,6 +534,12 @@ public:
 class CMultilineTextKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
@@ -480,6 +557,13 @@ public:
 class CTextPictureKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -492,6 +576,13 @@ public:
 class CRasterImageKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -505,6 +596,25 @@ public:
 class CLinearDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -515,6 +625,25 @@ public:
 class CArcLengthDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -525,6 +654,25 @@ public:
 class COrdinateDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -535,6 +683,25 @@ public:
 class CAngularDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -545,6 +712,25 @@ public:
 class CRadialDimKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -555,6 +741,22 @@ public:
 class CToleranceKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -565,6 +767,23 @@ public:
 class CLeaderKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
     bool IsClosed(CCurve& c, PathObj* p) const override;
@@ -574,6 +793,20 @@ public:
 class CInsertKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    std::string InsertBlockName(const CCurve& c) const override;
+    CBlockDef* InsertBlock(const CCurve& c) const override;
+    void RebindInsertTables(CCurve& c, CQVKCurves& collection) const override;
+    void ExpandInsert(CCurve& c) const override;
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
@@ -587,6 +820,13 @@ public:
 class CAttributeKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -601,6 +841,19 @@ public:
 class CXrefKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void RefreshReferenceLayers(CCurve& c) const override;
+    void ReloadReference(CCurve& c, const std::string& base) const override;
+    CQVKCurves* ReferenceCurves(const CCurve& c) const override;
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
@@ -613,6 +866,13 @@ public:
 class CPrintSheetKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const override;
+    void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const override;
 
     // --- geometry queries and edits
     void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;

@@ -1,26 +1,29 @@
 #pragma once
 // What the kinds share whose record places a collection of content with one
-// affine transform (inserts, references): the whole-entity transforms (every
-// transform hook becomes that transform and is handed to the kind; other kinds
-// go on to the answers installed before), the insertion grip, and the outline
-// of the placed content that stands for the entity's path.
+// affine transform (inserts, references): the whole-entity transforms as that
+// transform, the insertion grip, and the outline of the placed content that
+// stands for the entity's path.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/CTransform2D.h"
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 
 class CCurve;
 class CMemFile;
+class CPointList;
 class CQVKCurves;
-class CTransform2D;
 
-// apply receives the transform of a mirror, rotation, scale, scaling by x and
-// y or general transform; move the translation of a move (after the paths).
-void ChainKindTransforms(int16_t kind, std::function<void(CCurve&, const CTransform2D&)> apply,
-                         std::function<void(CCurve&, double dx, double dy)> move);
-// One first-family grip at the point the kind gives; moving it moves the entity.
-void ChainInsertionGrip(int16_t kind, std::function<bool(const CCurve&, CPoint2D&)> point);
+// The affine transforms of a mirror about the line through a and b, a
+// rotation and a scale by x and y.
+CTransform2D MirrorTransform(const CPoint2D& a, const CPoint2D& b);
+CTransform2D RotateTransform(const CPoint2D& centre, double angle);
+CTransform2D ScaleTransform(const CPoint2D& centre, double sx, double sy);
+// One first-family grip at the point the kind gives (none without one);
+// moving it moves the entity.
+void AppendInsertionGrip(const std::optional<CPoint2D>& point, CPointList& list);
+void MoveInsertionGrip(CCurve& c, const std::optional<CPoint2D>& point, double x, double y, int index);
 // The main path becomes the closed outline (counter-clockwise from the lower
 // left corner) of the content's extents; no other cache of the entity is touched.
 void SetContentOutline(CCurve& c, CQVKCurves& content);

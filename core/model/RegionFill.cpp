@@ -11,7 +11,7 @@
 #include "core/model/CFramedPicture.h"
 #include "core/model/CPrimitiveList.h"
 #include "core/model/CRegion.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/StylePreview.h"
@@ -410,13 +410,9 @@ double EffectiveHatchSpacing(double spacing)
     return spacing;
 }
 
-void InstallRegionFillKind()
+void CRegionKindOps::DrawUnderlay(CCurve& c, CDrawContext& dc) const
 {
-    static const bool installed = [] {
-        GetKindHooks().drawRegionFill = [](CCurve& c, CDrawContext& dc) { DrawRegionFill(c, dc); };
-        return true;
-    }();
-    (void)installed;
+    DrawRegionFill(c, dc);
 }
 
 void DrawRegionFill(CCurve& c, CDrawContext& dc)

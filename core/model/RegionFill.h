@@ -27,9 +27,6 @@ uint8_t FillAlpha(int transparency);
 // The spacing a family is drawn with: at least 0.1 in size, the sign kept.
 double EffectiveHatchSpacing(double spacing);
 
-// Gives regions their fill drawing. Safe to call again.
-void InstallRegionFillKind();
-
 void DrawRegionFill(CCurve& c, CDrawContext& dc);
 void DrawRegionFloodFill(CCurve& c, CDrawContext& dc, bool nested);
 int ClipToRegion(CCurve& c, CDrawContext& dc);

@@ -11,7 +11,6 @@ bool CCadDrawing::CreateSymbolFromSelection(double baseX, double baseY, const st
         return false;
     CSymbol symbol;
     symbol.name = name;
-    auto& move = GetUndoReplayOps().moveCurve;
     for (int i = 0; i < curves->GetSize(); ++i) {
         const CCurve* c = curves->GetAt(i);
         if (c->IsErased() || !c->IsSelected())
@@ -21,7 +20,7 @@ bool CCadDrawing::CreateSymbolFromSelection(double baseX, double baseY, const st
         // is, so nothing needs recording in the undo history.
         CCurve copy(c->id);
         copy.Copy(*c);
-        move(copy, -baseX, -baseY);
+        copy.MoveCurve(-baseX, -baseY);
         symbol.AddCurve(&copy);
     }
     const std::filesystem::path path = symbolFolder / (name + CSymbol::kFileExtension);

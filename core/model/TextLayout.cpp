@@ -9,7 +9,7 @@
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/EntityProjection.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/ModelTolerance.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CFontSizeFactors.h"
@@ -650,8 +650,8 @@ const CTextStyle* GetTextStyleRef(const CCurve& c)
         return &d->style;
     if (const CAttributeData* a = c.GetAttributeData())
         return &a->style;
-    if (c.IsDimension() && GetKindHooks().dimensionTextStyle)
-        return GetKindHooks().dimensionTextStyle(c);
+    if (c.IsDimension())
+        return GetKindOps(c.kind).CarriedTextStyle(c);
     return nullptr;
 }
 
@@ -671,8 +671,7 @@ void SetTextStyle(CCurve& c, const CTextStyle& style)
 {
     if (c.IsDimension()) {
         // A dimension keeps its text height; its own code rebuilds it.
-        if (GetKindHooks().setTextStyle)
-            GetKindHooks().setTextStyle(c, style);
+        GetKindOps(c.kind).ApplyTextStyle(c, style);
         return;
     }
     CTextStyle* own = nullptr;

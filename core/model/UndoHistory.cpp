@@ -7,7 +7,7 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityContain.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOps.h"
 #include "core/model/ModelIO.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
@@ -31,31 +31,27 @@ uint32_t GrowFor(std::size_t count, uint32_t margin)
     return static_cast<uint32_t>(std::min<uint64_t>(bytes, 64u << 20));
 }
 
-UndoReplayOps MakeDefaultOps()
+// The editing operations undo replays.
+void ReplayMoveCurve(CCurve& c, double dx, double dy)
 {
-    UndoReplayOps ops;
-    ops.moveCurve = [](CCurve& c, double dx, double dy) { c.MoveCurve(dx, dy); };
-    ops.moveVertices = [](CCurve& c, double dx, double dy, const std::vector<int32_t>& indexes) {
-        c.MovePickedVertices(dx, dy, std::vector<int>(indexes.begin(), indexes.end()));
-    };
-    ops.moveGrip = [](CCurve& c, double x, double y, int first, int second) {
-        // A second-family move opens a closed polyline; it is closed again
-        // from the side the moved segment did not touch.
-        const bool closedBefore = second >= 0 && c.IsClosed();
-        c.MoveGrip(x, y, first, second, nullptr, GripMoveOutputs{}, nullptr);
-        if (closedBefore)
-            CloseByMovingEnd(c, second == 0 ? 1 : 0);
-    };
-    ops.regenAssociated = [](CQVKCurves& collection) { collection.RegenAssociatedDimensions(1, nullptr); };
-    return ops;
+    c.MoveCurve(dx, dy);
+}
+
+void ReplayMoveVertices(CCurve& c, double dx, double dy, const std::vector<int32_t>& indexes)
+{
+    c.MovePickedVertices(dx, dy, std::vector<int>(indexes.begin(), indexes.end()));
+}
+
+void ReplayMoveGrip(CCurve& c, double x, double y, int first, int second)
+{
+    // A second-family move opens a closed polyline; it is closed again
+    // from the side the moved segment did not touch.
+    const bool closedBefore = second >= 0 && c.IsClosed();
+    c.MoveGrip(x, y, first, second, nullptr, GripMoveOutputs{}, nullptr);
+    if (closedBefore)
+        CloseByMovingEnd(c, second == 0 ? 1 : 0);
 }
 }  // namespace
-
-UndoReplayOps& GetUndoReplayOps()
-{
-    static UndoReplayOps ops = MakeDefaultOps();
-    return ops;
-}
 
 bool IsErasingAction(UndoAction action)
 {
@@ -291,8 +287,7 @@ void CUndoStep::Close(CQVKCurves& collection)
 
 void CUndoStep::Regenerate(CQVKCurves& collection)
 {
-    if (auto& regen = GetUndoReplayOps().regenAssociated)
-        regen(collection);
+    collection.RegenAssociatedDimensions(1, nullptr);
 }
 
 bool CUndoStep::KeepCurrentRecords(CQVKCurves& collection, CBackgroundFileWriter& store)
@@ -359,16 +354,14 @@ void CUndoStep::ApplyProperties(CCurve& c, const std::array<int16_t, kUndoProper
         SetHatchStyle(c, get(UndoProperty::HatchStyle));
         c.InvalidateCache();
     }
-    const CKindHooks& hooks = GetKindHooks();
-    if (textStyle && hooks.setTextStyle)
-        hooks.setTextStyle(c, *textStyle);
-    if (dimensionStyle && c.IsDimension() && hooks.setDimensionStyle)
-        hooks.setDimensionStyle(c, *dimensionStyle);
+    if (textStyle)
+        GetKindOps(c.kind).ApplyTextStyle(c, *textStyle);
+    if (dimensionStyle && c.IsDimension())
+        GetKindOps(c.kind).ApplyDimensionStyle(c, *dimensionStyle);
 }
 
 void CUndoStep::MoveVertexGroups(CQVKCurves& collection, double dx, double dy)
 {
-    auto& move = GetUndoReplayOps().moveVertices;
     std::size_t i = 0;
     const std::size_t n = std::min(idsA.size(), indexesA.size());
     while (i < n) {
@@ -381,17 +374,7 @@ void CUndoStep::MoveVertexGroups(CQVKCurves& collection, double dx, double dy)
         CCurve* c = collection.FindCurveById(groupId);
         if (!c)
             continue;
-        if (move) {
-            move(*c, dx, dy, indexes);
-        } else {
-            // Without the editing code's vertex move, grips stand for vertices.
-            for (int32_t index : indexes) {
-                const CPoint2D* p =
-                    index >= 0 && index < c->gripPoints.GetSize() ? c->gripPoints.GetAt(index) : nullptr;
-                if (p)
-                    c->MoveGripPoint(p->x + dx, p->y + dy, index);
-            }
-        }
+        ReplayMoveVertices(*c, dx, dy, indexes);
     }
 }
 
@@ -438,7 +421,6 @@ bool CUndoStep::Undo(CQVKCurves& collection, bool fromSnapshot)
 {
     if (!valid)
         return false;
-    auto& ops = GetUndoReplayOps();
     auto forEach = [&](auto&& fn) {
         for (int32_t curveId : curveIds)
             if (CCurve* c = collection.FindCurveById(curveId))
@@ -446,7 +428,7 @@ bool CUndoStep::Undo(CQVKCurves& collection, bool fromSnapshot)
     };
     switch (action) {
     case UndoAction::Move:
-        forEach([&](CCurve& c) { ops.moveCurve(c, -value1, -value2); });
+        forEach([&](CCurve& c) { ReplayMoveCurve(c, -value1, -value2); });
         Regenerate(collection);
         return true;
     case UndoAction::GripEdit:
@@ -487,7 +469,7 @@ bool CUndoStep::Undo(CQVKCurves& collection, bool fromSnapshot)
         return true;
     case UndoAction::MoveAll:
         for (int i = 0; i < collection.GetSize(); ++i)
-            ops.moveCurve(*collection.GetAt(i), -value1, -value2);
+            ReplayMoveCurve(*collection.GetAt(i), -value1, -value2);
         Regenerate(collection);
         return true;
     case UndoAction::EraseBlocks:
@@ -536,17 +518,17 @@ bool CUndoStep::Undo(CQVKCurves& collection, bool fromSnapshot)
                 if (CCurve* c = collection.FindCurveById(curveId))
                     c->SetSelected(true, 1);
     } else if (action == UndoAction::Stretch) {
-        forEach([&](CCurve& c) { ops.moveCurve(c, -value1, -value2); });
+        forEach([&](CCurve& c) { ReplayMoveCurve(c, -value1, -value2); });
         MoveVertexGroups(collection, -value1, -value2);
     } else {
         for (std::size_t i = 0; i < idsA.size() && i < indexesA.size(); ++i)
             if (CCurve* c = collection.FindCurveById(idsA[i])) {
-                ops.moveGrip(*c, pointA.x, pointA.y, indexesA[i], -1);
+                ReplayMoveGrip(*c, pointA.x, pointA.y, indexesA[i], -1);
                 c->SetSelected(true, 1);
             }
         for (std::size_t i = 0; i < idsB.size() && i < indexesB.size(); ++i)
             if (CCurve* c = collection.FindCurveById(idsB[i])) {
-                ops.moveGrip(*c, pointA.x, pointA.y, -1, indexesB[i]);
+                ReplayMoveGrip(*c, pointA.x, pointA.y, -1, indexesB[i]);
                 c->SetSelected(true, 1);
             }
     }
@@ -558,23 +540,22 @@ bool CUndoStep::Redo(CQVKCurves& collection)
 {
     if (!valid)
         return false;
-    auto& ops = GetUndoReplayOps();
     auto forEach = [&](auto&& fn) {
         for (int32_t curveId : curveIds)
             if (CCurve* c = collection.FindCurveById(curveId))
                 fn(*c);
     };
     switch (action) {
-    case UndoAction::Move: forEach([&](CCurve& c) { ops.moveCurve(c, value1, value2); }); break;
+    case UndoAction::Move: forEach([&](CCurve& c) { ReplayMoveCurve(c, value1, value2); }); break;
     case UndoAction::GripEdit:
         for (std::size_t i = 0; i < idsA.size() && i < indexesA.size(); ++i)
             if (CCurve* c = collection.FindCurveById(idsA[i])) {
-                ops.moveGrip(*c, pointB.x, pointB.y, indexesA[i], -1);
+                ReplayMoveGrip(*c, pointB.x, pointB.y, indexesA[i], -1);
                 c->SetSelected(true, 1);
             }
         for (std::size_t i = 0; i < idsB.size() && i < indexesB.size(); ++i)
             if (CCurve* c = collection.FindCurveById(idsB[i])) {
-                ops.moveGrip(*c, pointB.x, pointB.y, -1, indexesB[i]);
+                ReplayMoveGrip(*c, pointB.x, pointB.y, -1, indexesB[i]);
                 c->SetSelected(true, 1);
             }
         break;
@@ -599,13 +580,13 @@ bool CUndoStep::Redo(CQVKCurves& collection)
             forEach([&](CCurve& c) { c.Scale(pointA, value1); });
         break;
     case UndoAction::Stretch:
-        forEach([&](CCurve& c) { ops.moveCurve(c, value1, value2); });
+        forEach([&](CCurve& c) { ReplayMoveCurve(c, value1, value2); });
         MoveVertexGroups(collection, value1, value2);
         break;
     case UndoAction::Mirror: forEach([&](CCurve& c) { c.Mirror(pointA, pointB); }); break;
     case UndoAction::MoveAll:
         for (int i = 0; i < collection.GetSize(); ++i)
-            ops.moveCurve(*collection.GetAt(i), value1, value2);
+            ReplayMoveCurve(*collection.GetAt(i), value1, value2);
         break;
     case UndoAction::EraseBlocks:
         if (CBlockTable* t = collection.GetBlockTable())

@@ -94,20 +94,6 @@ struct CPointUndoRecord {
 inline constexpr double kSmallestUndoableScale = 1e-7;
 bool IsUndoableScale(double factor);
 
-// Operations of the editing code that undo replays and that live outside
-// this file. The defaults serve until the editing code installs its own.
-struct UndoReplayOps {
-    // Moves one entity by a vector.
-    std::function<void(CCurve&, double dx, double dy)> moveCurve;
-    // Moves the listed vertices of one entity.
-    std::function<void(CCurve&, double dx, double dy, const std::vector<int32_t>& indexes)> moveVertices;
-    // Moves a grip of the first family (secondIndex -1) or of the second (firstIndex -1).
-    std::function<void(CCurve&, double x, double y, int firstIndex, int secondIndex)> moveGrip;
-    // Rebuilds the dimensions associated with entities after a replayed transform.
-    std::function<void(CQVKCurves&)> regenAssociated;
-};
-UndoReplayOps& GetUndoReplayOps();
-
 class CUndoStep : public ICurveUndoRecorder {
 public:
     CUndoStep();

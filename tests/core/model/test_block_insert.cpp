@@ -11,7 +11,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/DrawingKinds.h"
 #include "core/model/ExternalReference.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"
 #include "platform/gdi/RecordingDevice.h"
@@ -115,8 +115,8 @@ TEST(BlockInsert, KindsAreInstalledOnceWithTheirRecordReaders)
     InstallDrawingKinds();
     for (const int16_t kind : {CurveKind::Insert, CurveKind::Xref, CurveKind::PrintSheet})
         EXPECT_NE(MakeRegisteredKindRecord(kind), nullptr) << kind;
-    EXPECT_TRUE(static_cast<bool>(GetKindHooks().expandInsert));
-    EXPECT_TRUE(static_cast<bool>(GetKindHooks().drawRegionFill));
+    EXPECT_NE(dynamic_cast<CInsertKindOps*>(&GetKindOps(CurveKind::Insert)), nullptr);
+    EXPECT_NE(dynamic_cast<CRegionKindOps*>(&GetKindOps(CurveKind::Region)), nullptr);
 }
 
 TEST(BlockInsert, RealValuesLoseTrailingZerosOnlyAfterTheDecimalPoint)

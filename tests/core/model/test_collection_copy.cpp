@@ -5,7 +5,7 @@
 #include "core/model/CBlockTable.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numbers>
 
@@ -40,33 +41,59 @@ CFakeInsert* InsertOf(const CCurve& c)
     return c.kind == CurveKind::Insert ? dynamic_cast<CFakeInsert*>(c.GetRecord()) : nullptr;
 }
 
-// Installs hooks for the duration of a test and counts what the collection asked.
+// Installs fake insert and reference operations for the duration of a test
+// and counts what the collection asked.
 class HookedTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved = GetKindHooks();
-        CKindHooks& h = GetKindHooks();
-        h.insertBlockName = [](const CCurve& c) {
+    class FakeInsertOps : public CInsertKindOps {
+    public:
+        explicit FakeInsertOps(HookedTest& test) : m_test(test) {}
+        std::string InsertBlockName(const CCurve& c) const override
+        {
             const CFakeInsert* r = InsertOf(c);
             return r ? r->block : std::string();
-        };
-        h.insertBlock = [](const CCurve& c) -> CBlockDef* {
+        }
+        CBlockDef* InsertBlock(const CCurve& c) const override
+        {
             const CFakeInsert* r = InsertOf(c);
             return r && r->tables ? r->tables->GetBlockTable()->Find(r->block) : nullptr;
-        };
-        h.rebindInsertTables = [this](CCurve& c, CQVKCurves& into) {
+        }
+        void RebindInsertTables(CCurve& c, CQVKCurves& into) const override
+        {
             if (CFakeInsert* r = InsertOf(c))
                 r->tables = &into;
-            ++rebinds;
-        };
-        h.expandInsert = [this](CCurve&) { ++expansions; };
-        h.reloadXref = [this](CCurve&, const std::string& path) {
+            ++m_test.rebinds;
+        }
+        void ExpandInsert(CCurve&) const override { ++m_test.expansions; }
+
+    private:
+        HookedTest& m_test;
+    };
+    class FakeXrefOps : public CXrefKindOps {
+    public:
+        explicit FakeXrefOps(HookedTest& test) : m_test(test) {}
+        void ReloadReference(CCurve&, const std::string& path) const override
+        {
             EXPECT_EQ(path, "");
-            ++reloads;
-        };
+            ++m_test.reloads;
+        }
+
+    private:
+        HookedTest& m_test;
+    };
+
+    void SetUp() override
+    {
+        savedInsert = RegisterKindOps(CurveKind::Insert, std::make_unique<FakeInsertOps>(*this));
+        savedXref = RegisterKindOps(CurveKind::Xref, std::make_unique<FakeXrefOps>(*this));
     }
-    void TearDown() override { GetKindHooks() = saved; }
+    void TearDown() override
+    {
+        RegisterKindOps(CurveKind::Insert, std::move(savedInsert));
+        RegisterKindOps(CurveKind::Xref, std::move(savedXref));
+        if (savedDimension)
+            RegisterKindOps(CurveKind::LinearDim, std::move(savedDimension));
+    }
 
     // An insert of block name placing blocks from tables.
     static CCurve& AddInsert(CQVKCurves& into, const std::string& name, CQVKCurves* tables)
@@ -103,7 +130,9 @@ protected:
         }
     }
 
-    CKindHooks saved;
+    std::unique_ptr<CKindOps> savedInsert;
+    std::unique_ptr<CKindOps> savedXref;
+    std::unique_ptr<CKindOps> savedDimension;
     int rebinds = 0;
     int expansions = 0;
     int reloads = 0;
@@ -478,10 +507,25 @@ TEST_F(CollectionCopy, TextStylesFollowTheTable)
     dim.kind = CurveKind::LinearDim;
     CTextStyle dimStyle = *title;
     dimStyle.fontFace = "Mono";
-    GetKindHooks().dimensionTextStyle = [&](const CCurve& e) { return &e == &dim ? &dimStyle : nullptr; };
+    // The dimension kind's operations: its carried style, and once given
+    // one, how a style is applied.
+    class FakeDimensionOps : public CLinearDimKindOps {
+    public:
+        const CCurve* dim = nullptr;
+        CTextStyle* style = nullptr;
+        std::function<void(CCurve&, const CTextStyle&)> apply;
+        const CTextStyle* CarriedTextStyle(const CCurve& e) const override { return &e == dim ? style : nullptr; }
+        bool AppliesTextStyle() const override { return static_cast<bool>(apply); }
+        void ApplyTextStyle(CCurve& e, const CTextStyle& s) const override { apply(e, s); }
+    };
+    auto fake = std::make_unique<FakeDimensionOps>();
+    FakeDimensionOps& ops = *fake;
+    ops.dim = &dim;
+    ops.style = &dimStyle;
+    savedDimension = RegisterKindOps(CurveKind::LinearDim, std::move(fake));
     EXPECT_EQ(c.ApplyTextStyles(nullptr), 0);
     int applied = 0;
-    GetKindHooks().setTextStyle = [&](CCurve& e, const CTextStyle& s) {
+    ops.apply = [&](CCurve& e, const CTextStyle& s) {
         EXPECT_EQ(&e, &dim);
         dimStyle = s;
         ++applied;

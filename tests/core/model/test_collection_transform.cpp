@@ -6,8 +6,7 @@
 
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveTransformHooks.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/UndoHistory.h"
 #include "core/model/EntityProjection.h"
 
@@ -392,27 +391,51 @@ TEST_F(CollectionTransform, DimensionsAndReferencesGoThroughTheirKinds)
     CCurve* xref = curves.AddNewCurve(nullptr);
     xref->kind = CurveKind::Xref;
 
-    auto& hooks = GetCurveTransformHooks();
-    const CCurveTransformHooks saved = hooks;
     std::vector<int32_t> updated, rebound, refreshed;
-    hooks.updateAssociation = [&](CCurve& c, CQVKCurves&, int) {
-        updated.push_back(c.id);
-        return true;
+    // The kinds' operations record which entities they were asked about.
+    class RecordingDimensionOps : public CKindOps {
+    public:
+        RecordingDimensionOps(std::vector<int32_t>& updated, std::vector<int32_t>& rebound)
+            : m_updated(updated), m_rebound(rebound)
+        {
+        }
+        bool UpdateAssociation(CCurve& c, CQVKCurves&, int) const override
+        {
+            m_updated.push_back(c.id);
+            return true;
+        }
+        void RebindAssociation(CCurve& c, CQVKCurves&, int) const override { m_rebound.push_back(c.id); }
+
+    private:
+        std::vector<int32_t>& m_updated;
+        std::vector<int32_t>& m_rebound;
     };
-    hooks.rebindAssociation = [&](CCurve& c, CQVKCurves&, int) { rebound.push_back(c.id); };
-    hooks.refreshXrefLayers = [&](CCurve& c) { refreshed.push_back(c.id); };
+    class RecordingXrefOps : public CXrefKindOps {
+    public:
+        RecordingXrefOps(std::vector<int32_t>& refreshed, CQVKCurves& inner) : m_refreshed(refreshed), m_inner(inner) {}
+        void RefreshReferenceLayers(CCurve& c) const override { m_refreshed.push_back(c.id); }
+        CQVKCurves* ReferenceCurves(const CCurve&) const override { return &m_inner; }
+
+    private:
+        std::vector<int32_t>& m_refreshed;
+        CQVKCurves& m_inner;
+    };
     // A reference that shows a drawing holding itself stops at the depth limit.
     CQVKCurves inner;
     CCurve* innerXref = inner.AddNewCurve(nullptr);
     innerXref->kind = CurveKind::Xref;
-    const auto savedCurves = GetKindHooks().xrefCurves;
-    GetKindHooks().xrefCurves = [&](const CCurve&) { return &inner; };
+    const int16_t recorded[] = {CurveKind::LinearDim, CurveKind::RadialDim, CurveKind::Leader};
+    std::vector<std::unique_ptr<CKindOps>> saved;
+    for (const int16_t kind : recorded)
+        saved.push_back(RegisterKindOps(kind, std::make_unique<RecordingDimensionOps>(updated, rebound)));
+    auto savedXref = RegisterKindOps(CurveKind::Xref, std::make_unique<RecordingXrefOps>(refreshed, inner));
 
     EXPECT_EQ(curves.RegenAssociatedDimensions(1, nullptr), 1);
     curves.RebindAssociatedDimensions(0);
     curves.RefreshXrefLayers();
-    hooks = saved;
-    GetKindHooks().xrefCurves = savedCurves;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        RegisterKindOps(recorded[i], std::move(saved[i]));
+    RegisterKindOps(CurveKind::Xref, std::move(savedXref));
     EXPECT_EQ(updated, (std::vector<int32_t>{dim->id}));
     EXPECT_EQ(rebound, (std::vector<int32_t>{dim->id}));
     ASSERT_GT(refreshed.size(), 2u);

@@ -8,7 +8,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/CurveExplode.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 
@@ -64,16 +64,23 @@ TEST_F(Explode, WhichKindsExplode)
     // An insert explodes when its block exists and allows it.
     CQVKCurves owner;
     CBlockDef block(&owner);
-    auto previous = GetKindHooks().insertBlock;
-    GetKindHooks().insertBlock = [&](const CCurve&) { return &block; };
+    class FakeInsertOps : public CInsertKindOps {
+    public:
+        CBlockDef* block = nullptr;
+        CBlockDef* InsertBlock(const CCurve&) const override { return block; }
+    };
+    auto fake = std::make_unique<FakeInsertOps>();
+    FakeInsertOps& ops = *fake;
+    ops.block = &block;
+    auto previous = RegisterKindOps(CurveKind::Insert, std::move(fake));
     CCurve insert(1);
     insert.kind = CurveKind::Insert;
     EXPECT_TRUE(insert.CanExplode());
     block.byte1 = 0;
     EXPECT_FALSE(insert.CanExplode());
-    GetKindHooks().insertBlock = nullptr;
+    ops.block = nullptr;
     EXPECT_FALSE(insert.CanExplode());
-    GetKindHooks().insertBlock = previous;
+    RegisterKindOps(CurveKind::Insert, std::move(previous));
 }
 
 TEST_F(Explode, PolylineGivesLinesAndArcsTurningTheirWay)
@@ -206,17 +213,26 @@ TEST_F(Explode, ReferenceGivesCopiesOfItsDrawing)
     shown.AddNewCurve(nullptr)->MakeCircle(0, 0, 2);
     bool loaded = false;
     CQVKCurves empty;
-    auto& hooks = GetKindHooks();
-    const auto previousCurves = hooks.xrefCurves;
-    const auto previousReload = hooks.reloadXref;
-    hooks.xrefCurves = [&](const CCurve&) { return loaded ? &shown : &empty; };
-    hooks.reloadXref = [&](CCurve&, const std::string&) { loaded = true; };
+    class FakeXrefOps : public CXrefKindOps {
+    public:
+        FakeXrefOps(bool& loaded, CQVKCurves& shown, CQVKCurves& empty)
+            : m_loaded(loaded), m_shown(shown), m_empty(empty)
+        {
+        }
+        CQVKCurves* ReferenceCurves(const CCurve&) const override { return m_loaded ? &m_shown : &m_empty; }
+        void ReloadReference(CCurve&, const std::string&) const override { m_loaded = true; }
+
+    private:
+        bool& m_loaded;
+        CQVKCurves& m_shown;
+        CQVKCurves& m_empty;
+    };
+    auto previous = RegisterKindOps(CurveKind::Xref, std::make_unique<FakeXrefOps>(loaded, shown, empty));
     CCurve xref(1);
     xref.kind = CurveKind::Xref;
     CQVKCurves target;
     EXPECT_EQ(xref.Explode(&target, nullptr, 1), 1);
-    hooks.xrefCurves = previousCurves;
-    hooks.reloadXref = previousReload;
+    RegisterKindOps(CurveKind::Xref, std::move(previous));
     EXPECT_TRUE(loaded);
     ASSERT_EQ(target.GetSize(), 2);
     EXPECT_EQ(target.GetAt(1)->GetKind(), CurveKind::Circle);

@@ -5,7 +5,7 @@
 
 #include "core/model/CRegion.h"
 #include "core/model/CurvePick.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/KindOpsClasses.h"
 
 #include "core/geometry/SortedArrays.h"
 
@@ -68,17 +68,32 @@ std::unique_ptr<CCurve> TextAt(double x, double y)
     return c;
 }
 
+using PickTestFn = std::function<bool(CCurve&, double x, double y, double tol)>;
+
+// The kind's operations with a hit rule of the test's own.
+class PickTestOps : public CKindOps {
+public:
+    explicit PickTestOps(PickTestFn fn) : m_fn(std::move(fn)) {}
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override { return m_fn(c, x, y, tol); }
+
+private:
+    PickTestFn m_fn;
+};
+
 // Keeps a pick test registered for the test's duration.
 class ScopedPickTest {
 public:
-    ScopedPickTest(int16_t kind, PickTestFn fn) : m_kind(kind), m_previous(RegisterPickTest(kind, std::move(fn))) {}
-    ~ScopedPickTest() { RegisterPickTest(m_kind, std::move(m_previous)); }
+    ScopedPickTest(int16_t kind, PickTestFn fn)
+        : m_kind(kind), m_previous(RegisterKindOps(kind, std::make_unique<PickTestOps>(std::move(fn))))
+    {
+    }
+    ~ScopedPickTest() { RegisterKindOps(m_kind, std::move(m_previous)); }
     ScopedPickTest(const ScopedPickTest&) = delete;
     ScopedPickTest& operator=(const ScopedPickTest&) = delete;
 
 private:
     int16_t m_kind;
-    PickTestFn m_previous;
+    std::unique_ptr<CKindOps> m_previous;
 };
 
 }  // namespace
@@ -181,10 +196,17 @@ TEST_F(PickTest, MoveOfAKindWithoutRecordGoesThroughItsHook)
     dim.MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
     dim.kind = CurveKind::LinearDim;
     double seen = 0.0;
-    auto previous = GetCurveTransformHooks().move;
-    GetCurveTransformHooks().move = [&](CCurve&, double dx, double) { seen = dx; };
+    class SeeingMoveOps : public CLinearDimKindOps {
+    public:
+        explicit SeeingMoveOps(double& seen) : m_seen(seen) {}
+        void MoveRecord(CCurve&, double dx, double) const override { m_seen = dx; }
+
+    private:
+        double& m_seen;
+    };
+    auto previous = RegisterKindOps(CurveKind::LinearDim, std::make_unique<SeeingMoveOps>(seen));
     dim.MoveCurve(2.5, 0);
-    GetCurveTransformHooks().move = previous;
+    RegisterKindOps(CurveKind::LinearDim, std::move(previous));
     EXPECT_EQ(seen, 2.5);
     EXPECT_NEAR(dim.GetExtents().left, 2.5, 1e-12);
 

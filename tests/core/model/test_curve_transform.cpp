@@ -5,7 +5,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/MirrorTextSetting.h"
 #include "core/model/TextLayout.h"
 
 #include "core/geometry/path/curve/PathEval.h"

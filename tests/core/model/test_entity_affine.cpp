@@ -8,7 +8,7 @@
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityContain.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/MirrorTextSetting.h"
 #include "core/model/UndoHistory.h"
 
 #include "core/geometry/CTransform2D.h"

@@ -7,7 +7,7 @@
 
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/CurveTransformHooks.h"
+#include "core/model/MirrorTextSetting.h"
 #include "core/model/EntitySnap.h"
 #include "core/model/ObjectSnap.h"
 

@@ -4,7 +4,7 @@
 #include "core/model/CCadDrawing.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityContain.h"
-#include "core/model/KindHooks.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
 
@@ -37,6 +37,17 @@ std::map<int32_t, std::string>& AppliedStyles()
     static std::map<int32_t, std::string> applied;
     return applied;
 }
+
+// A kind's operations that record the styles applied to its entities.
+template <class Kind>
+class RecordingStyleOps : public Kind {
+public:
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override { AppliedStyles()[c.id] = style.name; }
+    void ApplyDimensionStyle(CCurve& c, const CDimensionStyle& style) const override
+    {
+        AppliedStyles()[-c.id] = style.name;
+    }
+};
 
 struct Fixture {
     CCadDrawing d;
@@ -216,7 +227,7 @@ TEST(UndoHistory, EdgeCases)
              CUndoStep* s = f.d.SetUndoAction(UndoAction::Move);
              s->SetMove(3, 4);
              s->AddCurveId(1);
-             GetUndoReplayOps().moveCurve(f.At(0), 3, 4);
+             f.At(0).MoveCurve(3, 4);
              f.d.PushUndo();
          },
          [](Fixture& f) { EXPECT_NEAR(StartOf(f.At(0)).x, 0.0, 1e-12); },
@@ -248,11 +259,11 @@ TEST(UndoHistory, EdgeCases)
          [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); },
          [](Fixture& f) { EXPECT_EQ(f.d.curves->GetSize(), 1); }},
     };
-    // Styles applied through the kind hooks, by entity id (dimension styles under -id).
-    CKindHooks& hooks = GetKindHooks();
-    const CKindHooks saved = hooks;
-    hooks.setTextStyle = [](CCurve& c, const CTextStyle& style) { AppliedStyles()[c.id] = style.name; };
-    hooks.setDimensionStyle = [](CCurve& c, const CDimensionStyle& style) { AppliedStyles()[-c.id] = style.name; };
+    // Styles applied through the kinds' operations, by entity id (dimension styles under -id).
+    auto lineOps = std::make_unique<RecordingStyleOps<CLineKindOps>>();
+    auto dimensionOps = std::make_unique<RecordingStyleOps<CLinearDimKindOps>>();
+    std::unique_ptr<CKindOps> savedLine = RegisterKindOps(CurveKind::Line, std::move(lineOps));
+    std::unique_ptr<CKindOps> savedDimension = RegisterKindOps(CurveKind::LinearDim, std::move(dimensionOps));
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         AppliedStyles().clear();
@@ -263,7 +274,8 @@ TEST(UndoHistory, EdgeCases)
         f.d.Redo();
         c.afterRedo(f);
     }
-    hooks = saved;
+    RegisterKindOps(CurveKind::Line, std::move(savedLine));
+    RegisterKindOps(CurveKind::LinearDim, std::move(savedDimension));
 }
 
 TEST(UndoHistory, ScaleStepRefusesFactorsItCannotRevert)

@@ -1,10 +1,4 @@
-#include "core/model/KindHooks.h"
-
-CKindHooks& GetKindHooks()
-{
-    static CKindHooks hooks;
-    return hooks;
-}
+#include "core/model/ReferencedFileScope.h"
 
 namespace {
 std::string& ReadingReferencedFile()
