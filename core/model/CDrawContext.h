@@ -28,6 +28,7 @@ class CHatchStyle;
 class CHatchStyleTable;
 class CTextStyle;
 class CQVKCurves;
+class CEntityCollector;
 class CPlacedSymbol;
 
 // Looks a symbol up by name in a symbol library; null when it has none.
@@ -148,7 +149,7 @@ struct CDrawContext {
     const CHatchStyle* currentHatch = nullptr;
     bool keepGripList = false;
     std::vector<CCurve*> gripList;
-    CQVKCurves* snapCollector = nullptr;
+    CEntityCollector* snapCollector = nullptr;
     int snapCollectorLimit = 0;
     bool primitiveColorOn = false;
     ColorRef primitiveColor = 0;
