@@ -12,6 +12,7 @@
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <algorithm>
