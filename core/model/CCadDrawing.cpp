@@ -458,7 +458,7 @@ void CCadDrawing::Draw(CDrawContext& dc)
     CColorPalette* const savedPalette = dc.palette;
     CLineweightTable* const savedLineweights = dc.lineweights;
     const double savedA = dc.unitFactor, savedB = dc.unitScale, savedC = dc.lineweightScale;
-    CQVKCurves* const savedSnaps = dc.snapCollector;
+    CEntityCollector* const savedSnaps = dc.snapCollector;
 
     dc.symbolLibrary = [this](const std::string& name) -> const CSymbol* { return symbols.FindByName(name); };
     dc.linePatterns = curves->GetLinePatternTable();

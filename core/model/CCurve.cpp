@@ -1,6 +1,4 @@
 #include "core/model/CCurve.h"
-#include "core/model/KindOpsClasses.h"
-#include "core/model/TextLayout.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/model/ModelTolerance.h"
@@ -224,76 +222,6 @@ int32_t CCurve::MatchesFilter(int32_t mask) const
     return mask & FilterBitsOf(kind);
 }
 
-bool CKindOps::CanOffset() const
-{
-    return true;
-}
-
-bool CPointKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CMultilineTextKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CInsertKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CAttributeKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CXrefKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CLinearDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CArcLengthDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool COrdinateDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CAngularDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CRadialDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CToleranceKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CLeaderKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CCurve::CanOffset() const
-{
-    return GetKindOps(kind).CanOffset();
-}
-
 // --- kind records ----------------------------------------------------------------------------
 
 namespace {
@@ -369,35 +297,4 @@ bool CCurve::IsConstantAttribute() const
 {
     const CAttributeData* d = GetAttributeData();
     return d && d->constant == 1;
-}
-
-void CCurve::MakeAttribute(const std::string& tag, const std::string& prompt, const std::string& value,
-                           uint8_t invisible, uint8_t constant, uint8_t preset, int16_t format, int16_t maxLength,
-                           const CPoint2D& insertPoint, double angle, double width, int32_t alignment,
-                           const CTextStyle& style, double textHeight)
-{
-    FreePaths();
-    if (!GetAttributeData() || kind != CurveKind::Attribute)
-        record = std::make_unique<CAttributeData>();
-    auto* data = static_cast<CAttributeData*>(record.get());
-    data->tag = tag;
-    data->prompt = prompt;
-    data->value = value;
-    data->invisible = invisible;
-    data->constant = constant;
-    data->preset = preset;
-    data->format = format;
-    data->maxLength = maxLength;
-    data->insertPoint = insertPoint;
-    data->angle = angle;
-    data->width = width;
-    data->alignment = alignment;
-    data->style = style;
-    data->style.height =
-        static_cast<float>(textHeight < kModelGeomTolerance ? GetOptions().AltezzaTestoDefault : textHeight);
-    kind = CurveKind::Attribute;
-    // The box path and the output point come from the text layout.
-    UpdateTextGeometry(*this);
-    SetGeometryChanged(true);
-    InvalidateCache();
 }

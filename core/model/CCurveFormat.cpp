@@ -1,7 +1,6 @@
 // The stored form of one entity: a record in a memory file.
 
 #include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelIO.h"
@@ -15,7 +14,6 @@
 #include <cstring>
 
 namespace {
-constexpr const char* kCurrentVersion = "V0.03";
 constexpr int kHeaderSize = 20;
 constexpr int kOldHeaderSize = 18;
 // Vertex x, y, bulge.
@@ -278,12 +276,6 @@ void CCurve::WriteGeometry(CMemFile& file) const
     } else if (record) {
         record->Write(file);
     }
-}
-
-bool CCurve::ReadFromMemFile(CMemFile& file, const CQVKCurves* collection, bool /*reload*/)
-{
-    const std::string version = collection ? collection->GetVersion() : std::string(kCurrentVersion);
-    return ReadRecord(file, version) == RecordStatus::Ok;
 }
 
 RecordStatus CCurve::ReadRecord(CMemFile& file, std::string_view version)

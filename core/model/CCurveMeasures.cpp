@@ -1,7 +1,6 @@
 // Entity measures: length or stored value, signed area, centroid.
 
 #include "core/model/CCurve.h"
-#include "core/model/CDimension.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindOpsClasses.h"
@@ -85,41 +84,6 @@ double CMultilineTextKindOps::Measure(CCurve& c) const
 double CAttributeKindOps::Measure(CCurve& c) const
 {
     return c.GetAttributeData() ? c.GetAttributeData()->width : 0.0;
-}
-
-namespace {
-
-double DimensionMeasure(CCurve& c)
-{
-    bool angular = false;
-    return GetDimensionMeasurement(c, angular);
-}
-
-}  // namespace
-
-double CLinearDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double CArcLengthDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double COrdinateDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double CAngularDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double CRadialDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
 }
 
 double CToleranceKindOps::Measure(CCurve& c) const

@@ -78,31 +78,6 @@ bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
     return false;
 }
 
-bool CLinearDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CArcLengthDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool COrdinateDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CAngularDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CRadialDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
 bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;

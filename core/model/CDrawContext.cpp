@@ -420,10 +420,10 @@ void CDrawContext::ResetTransform()
     ApplyTransform(t);
 }
 
-const CSymbol* CDrawContext::FindSymbol(const std::string& name) const
+const CPlacedSymbol* CDrawContext::FindSymbol(const std::string& name) const
 {
     if (symbolLibrary)
-        if (const CSymbol* s = symbolLibrary(name))
+        if (const CPlacedSymbol* s = symbolLibrary(name))
             return s;
     const SymbolLookup& program = ProgramSymbolLibrary();
     return program ? program(name) : nullptr;

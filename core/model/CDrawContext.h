@@ -28,10 +28,11 @@ class CHatchStyle;
 class CHatchStyleTable;
 class CTextStyle;
 class CQVKCurves;
-class CSymbol;
+class CEntityCollector;
+class CPlacedSymbol;
 
 // Looks a symbol up by name in a symbol library; null when it has none.
-using SymbolLookup = std::function<const CSymbol*(const std::string& name)>;
+using SymbolLookup = std::function<const CPlacedSymbol*(const std::string& name)>;
 
 // The program-wide symbol library, asked after the drawing's own.
 SymbolLookup& ProgramSymbolLibrary();
@@ -77,7 +78,7 @@ struct CDrawContext {
     void SetTextTransform(double x, double y, double angle);
     void SetPictureTransform(double x, double y, const CTransform2D& transform);
     void ResetTransform();
-    const CSymbol* FindSymbol(const std::string& name) const;
+    const CPlacedSymbol* FindSymbol(const std::string& name) const;
     void UpdateContrastColors();
 
     bool IsPrinting() const { return printing1 || printing2; }
@@ -148,7 +149,7 @@ struct CDrawContext {
     const CHatchStyle* currentHatch = nullptr;
     bool keepGripList = false;
     std::vector<CCurve*> gripList;
-    CQVKCurves* snapCollector = nullptr;
+    CEntityCollector* snapCollector = nullptr;
     int snapCollectorLimit = 0;
     bool primitiveColorOn = false;
     ColorRef primitiveColor = 0;

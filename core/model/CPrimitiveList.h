@@ -125,6 +125,8 @@ public:
     double ScaledLength() const { return m_scaledLength; }
 
 private:
+    // Whether two points are more than the length tolerance apart.
+    static bool PointsDiffer(double x1, double y1, double x2, double y2);
     void SetOrigin(double x, double y);
     void Push(PrimitiveType type, int16_t color, double f1, double f2, double f3, double f4, double f5);
     int NextElement() const;

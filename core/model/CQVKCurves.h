@@ -8,6 +8,7 @@
 #include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/SortedStringArrays.h"
 #include "core/model/CCurve.h"
+#include "core/model/EntityCollector.h"
 
 #include <atomic>
 #include <filesystem>
@@ -69,7 +70,7 @@ struct CDrawContext;
 class CBitImage;
 struct CViewMapping;
 
-class CQVKCurves {
+class CQVKCurves : public CEntityCollector {
 public:
     CQVKCurves();
     virtual ~CQVKCurves();
@@ -103,7 +104,7 @@ public:
     CCurve* InsertNewCurveAt(int index);
     void InsertCurveCopyAt(int index, const CCurve* src);
     int AppendCurves(const CQVKCurves& src, bool selectedOnly, const CDrawContext* context, bool respectLayerAdd);
-    int AddCurveLimited(CCurve* entity, bool copy);
+    int AddCurveLimited(CCurve* entity, bool copy) override;
     int AddCurvesLimited(const std::vector<CCurve*>* entities, bool copy);
 
     int FindIdPosition(int32_t id, bool* found) const;

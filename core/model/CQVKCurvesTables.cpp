@@ -12,6 +12,7 @@
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
+#include "core/model/styles/CSymbol.h"
 
 #include <memory>
 
@@ -29,6 +30,8 @@ CQVKCurves::CQVKCurves() : CQVKCurves(true) {}
 CQVKCurves::CQVKCurves(bool ownTables)
 {
     if (ownTables) {
+        // The line patterns and hatch styles of the tables hold symbols.
+        InstallStyleSymbols();
         m_owned = std::make_unique<OwnedTables>();
         BindOwnedTables();
     } else {

@@ -9,7 +9,7 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CPrimitiveList.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/EntityCollector.h"
 #include "core/model/EntityDisplay.h"
 #include "core/model/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"

@@ -1,7 +1,5 @@
 #include "core/model/EntityGeometryOps.h"
 
-#include "core/model/CRegion.h"
-
 #include "core/model/CCurve.h"
 #include "core/model/ModelTolerance.h"
 
@@ -27,15 +25,6 @@ bool IsSaneAngle(double angle)
 }
 
 // The model's own region kind is known from the start; later kinds register.
-std::vector<CCurve*> RegionIslands(CCurve& entity)
-{
-    std::vector<CCurve*> islands;
-    if (const CRegionData* d = GetRegionData(entity))
-        for (int i = 0; i < d->GetIslandCount(); ++i)
-            islands.push_back(d->GetIsland(i));
-    return islands;
-}
-
 std::map<int16_t, IslandAccessFn>& IslandRegistry()
 {
     static std::map<int16_t, IslandAccessFn> registry{{CurveKind::Region, RegionIslands}};

@@ -65,6 +65,9 @@ IslandAccessFn RegisterIslandAccess(int16_t kind, IslandAccessFn fn);
 SubContourPathFn RegisterSubContourPaths(int16_t kind, SubContourPathFn fn);
 
 std::vector<CCurve*> GetIslands(CCurve& entity);
+// The islands of a region entity (none for any other): the registration the
+// region kind starts with, defined beside the region record.
+std::vector<CCurve*> RegionIslands(CCurve& entity);
 // The paths of the islands in order, then the further registered paths; null
 // paths are left out.
 std::vector<PathObj*> GetSubContourPaths(CCurve& entity);

@@ -8,10 +8,10 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityDisplay.h"
+#include "core/model/EntityPlacedSymbol.h"
 #include "core/model/KindOps.h"
 #include "core/model/KindOpsClasses.h"
 #include "core/model/styles/CLinePattern.h"
-#include "core/model/styles/CSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +65,7 @@ void CCurve::DrawPointMarker(CDrawContext& dc)
     IRenderDevice& dev = *dc.device;
     const CViewMapping& m = *dc.mapping;
     const int32_t x = m.ToDeviceX(p.x), y = m.ToDeviceY(p.y);
-    const CSymbol* symbol = pd->displayMode != 0 ? dc.FindSymbol(pd->label) : nullptr;
+    const CPlacedSymbol* symbol = pd->displayMode != 0 ? dc.FindSymbol(pd->label) : nullptr;
     if (!symbol) {
         // Also a symbol that cannot be found: the cross on this pass, the
         // record keeps its symbol for when the library has it again.
@@ -100,7 +100,7 @@ void CCurve::DrawPointMarker(CDrawContext& dc)
                                     kRoundHalf);
     const int32_t savedOverride = dc.lineweightOverride;
     dc.lineweightOverride = dc.penWidth;
-    const_cast<CSymbol*>(symbol)->DrawInContext(dc, x, y, size, pd->value4);
+    symbol->DrawPlaced(dc, x, y, size, pd->value4);
     dc.lineweightOverride = savedOverride;
     pd->value5 = pd->displayWord != 0 ? pd->size : m.LengthToWorld(size);
 }
@@ -113,14 +113,9 @@ void CCurve::DrawPointCached(CDrawContext& dc)
         return;
     if (!primitives) {
         primitives = std::make_unique<CPrimitiveList>();
-        const CSymbol* symbol = pd->displayMode != 0 ? dc.FindSymbol(pd->label) : nullptr;
+        const CPlacedSymbol* symbol = pd->displayMode != 0 ? dc.FindSymbol(pd->label) : nullptr;
         if (symbol) {
-            CQVKCurves& curves = const_cast<CSymbol*>(symbol)->curves;
-            const CRect2D e = curves.GetExtents(false);
-            const double extent = std::max(e.Width(), e.Height());
-            if (extent >= kPlacementEpsilon)
-                curves.AddAllToPrimitiveList(*primitives, p.x, p.y, pd->size / extent, std::cos(pd->value4),
-                                             std::sin(pd->value4), CPoint2D(0.0, 0.0));
+            symbol->AddPlacedPrimitives(*primitives, p.x, p.y, pd->size, pd->value4);
             pd->value5 = pd->size;
         } else {
             const CViewMapping& m = *dc.mapping;

@@ -4,7 +4,6 @@
 #include "core/geometry/path/curve/PathPolyWalk.h"
 #include "core/model/CCurve.h"
 #include "core/model/CDrawContext.h"
-#include "core/model/CQVKCurves.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CColorPalette.h"
 
@@ -152,12 +151,12 @@ uint64_t DigestOf(const PathObj* p)
     return d.Value();
 }
 
-bool PointsDiffer(double x1, double y1, double x2, double y2)
+}  // namespace
+
+bool CPrimitiveList::PointsDiffer(double x1, double y1, double x2, double y2)
 {
     return std::abs(x2 - x1) > LengthTolerance || std::abs(y2 - y1) > LengthTolerance;
 }
-
-}  // namespace
 
 uint32_t CPrimitiveList::NudgeBoundaryColor(uint32_t rgb)
 {
@@ -335,63 +334,6 @@ int CPrimitiveList::Draw(CDrawContext& dc, const CCurve* entity)
             ok = 0;
     }
     return ok;
-}
-
-int CPrimitiveList::ToCurves(CQVKCurves& target, int16_t color, int16_t layer, int16_t lineweight) const
-{
-    int made = 0;
-    int16_t currentColor = color;
-    int16_t currentWeight = lineweight;
-    double lastX = m_origin.x;
-    double lastY = m_origin.y;
-    const auto finish = [&](CCurve* c) {
-        c->SetColor(currentColor);
-        c->SetLayer(layer);
-        c->lineweight = currentWeight;
-        ++made;
-    };
-    for (const CDrawPrimitive& p : m_items) {
-        const double x1 = m_origin.x + p.f1;
-        const double y1 = m_origin.y + p.f2;
-        const double x2 = m_origin.x + p.f3;
-        const double y2 = m_origin.y + p.f4;
-        switch (p.type) {
-        case 0:
-        case 4:
-        case 1: {
-            const double sx = p.type == 1 ? lastX : x1;
-            const double sy = p.type == 1 ? lastY : y1;
-            if (PointsDiffer(sx, sy, x2, y2)) {
-                CCurve* c = target.AddNewCurve(nullptr);
-                c->MakeSegment(CPoint2D(sx, sy), CPoint2D(x2, y2), CurveKind::Line);
-                finish(c);
-            }
-            lastX = x2;
-            lastY = y2;
-            break;
-        }
-        case 2:
-        case 5: {
-            CCurve* c = target.AddNewCurve(nullptr);
-            c->SetArcPathFwd(x1, y1, p.f5, p.f3, p.f4, 1);
-            c->kind = CurveKind::Arc;
-            finish(c);
-            break;
-        }
-        case 3: {
-            CCurve* c = target.AddNewCurve(nullptr);
-            c->MakeCircle(x1, y1, p.f5);
-            finish(c);
-            break;
-        }
-        case 7:
-            currentColor = p.color < 0 ? color : p.color;
-            currentWeight = p.f5 < 0.0f ? lineweight : static_cast<int16_t>(p.f5);
-            break;
-        default: break;
-        }
-    }
-    return made;
 }
 
 void CPrimitiveList::WriteDxf(IDxfPrimitiveSink& sink, int defaultColor, const CTextStyle* style) const

@@ -1,7 +1,6 @@
 #include "core/model/styles/CHatchStyle.h"
 
 #include "core/model/ModelIO.h"
-#include "core/model/styles/CSymbol.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/TextFile.h"
 #include "platform/base/RecordVersion.h"
@@ -96,9 +95,9 @@ bool CHatchLine::Write(CMemFile& file) const
     return true;
 }
 
-CHatchSymbolPattern::CHatchSymbolPattern() : symbol(std::make_unique<CSymbol>()) {}
+CHatchSymbolPattern::CHatchSymbolPattern() = default;
 
-CHatchSymbolPattern::CHatchSymbolPattern(const CHatchSymbolPattern& other) : symbol(std::make_unique<CSymbol>())
+CHatchSymbolPattern::CHatchSymbolPattern(const CHatchSymbolPattern& other)
 {
     *this = other;
 }
@@ -107,7 +106,7 @@ CHatchSymbolPattern& CHatchSymbolPattern::operator=(const CHatchSymbolPattern& o
 {
     if (this == &other)
         return *this;
-    symbol->Copy(*other.symbol);
+    symbol.CopyFrom(other.symbol);
     colour = other.colour;
     lineweight = other.lineweight;
     symbolScale = other.symbolScale;
@@ -126,7 +125,7 @@ CHatchSymbolPattern::~CHatchSymbolPattern() = default;
 bool CHatchSymbolPattern::Read(CMemFile& file)
 {
     std::string version;
-    if (!ReadRecordVersion(file, kHatchVersion, version) || !symbol->Read(file, true))
+    if (!ReadRecordVersion(file, kHatchVersion, version) || !symbol.Style().Read(file, true))
         return false;
     colour = ReadValue<int16_t>(file);
     lineweight = ReadValue<int16_t>(file);
@@ -145,7 +144,7 @@ bool CHatchSymbolPattern::Read(CMemFile& file)
 bool CHatchSymbolPattern::Write(CMemFile& file) const
 {
     WriteStringToMemFile(file, kHatchVersion);
-    symbol->Write(file, true);
+    symbol.Style().Write(file, true);
     WriteValue(file, colour);
     WriteValue(file, lineweight);
     WriteValue(file, symbolAngle);
@@ -334,8 +333,8 @@ void DrawHatchSymbols(const CHatchStyle& style, const CHatchSymbolPattern& grid,
             const double x = ox + i * ux + j * vx;
             const double y = oy + i * uy + j * vy;
             if (r.ContainsPoint(x, y))
-                grid.symbol->DrawToPreview(bitmap, mapping, x, y, grid.symbolScale * style.scale,
-                                           style.angle + grid.symbolAngle, colour);
+                grid.symbol.Style().DrawToPreview(bitmap, mapping, x, y, grid.symbolScale * style.scale,
+                                                  style.angle + grid.symbolAngle, colour);
         }
 }
 

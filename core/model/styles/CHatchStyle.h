@@ -5,6 +5,7 @@
 
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/StylePreview.h"
+#include "core/model/styles/StyleSymbol.h"
 #include "core/model/styles/StyleTable.h"
 
 #include <filesystem>
@@ -40,7 +41,7 @@ public:
     bool Read(CMemFile& file);
     bool Write(CMemFile& file) const;
 
-    std::unique_ptr<CSymbol> symbol;
+    CStyleSymbolSlot<CSymbol> symbol;
     int16_t colour = -1;
     int16_t lineweight = 25;
     double symbolScale = 1.0;

@@ -1,7 +1,6 @@
 #include "core/model/styles/CLinePattern.h"
 
 #include "core/model/ModelIO.h"
-#include "core/model/styles/CSymbol.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/CColorPalette.h"
 
@@ -34,19 +33,19 @@ constexpr std::size_t kPenStepBytes = 17;
 constexpr std::size_t kMinSymbolElementBytes = 8;
 }  // namespace
 
-CLinePatternSymbol::CLinePatternSymbol() : symbol(std::make_unique<CSymbol>()) {}
+CLinePatternSymbol::CLinePatternSymbol() = default;
 
 CLinePatternSymbol::CLinePatternSymbol(const CLinePatternSymbol& other)
-    : symbol(std::make_unique<CSymbol>()), scale(other.scale), offset(other.offset), spacing(other.spacing),
-      angle(other.angle), alignToTangent(other.alignToTangent)
+    : scale(other.scale), offset(other.offset), spacing(other.spacing), angle(other.angle),
+      alignToTangent(other.alignToTangent)
 {
-    symbol->Copy(*other.symbol);
+    symbol.CopyFrom(other.symbol);
 }
 
 CLinePatternSymbol& CLinePatternSymbol::operator=(const CLinePatternSymbol& other)
 {
     if (this != &other) {
-        symbol->Copy(*other.symbol);
+        symbol.CopyFrom(other.symbol);
         scale = other.scale;
         offset = other.offset;
         spacing = other.spacing;
@@ -136,7 +135,7 @@ bool CLinePattern::Read(CMemFile& file, bool withName)
         CLinePatternSymbol& element = symbols.emplace_back();
         std::string elementVersion;
         ReadStringFromMemFile(file, elementVersion);
-        if (file.Failed() || !element.symbol->Read(file, true))
+        if (file.Failed() || !element.symbol.Style().Read(file, true))
             return false;
         element.scale = ReadValue<double>(file);
         element.offset = ReadValue<double>(file);
@@ -170,7 +169,7 @@ bool CLinePattern::Write(CMemFile& file, bool withName) const
     WriteValue(file, static_cast<int32_t>(symbols.size()));
     for (const auto& element : symbols) {
         WriteStringToMemFile(file, kPatternVersion);
-        element.symbol->Write(file, true);
+        element.symbol.Style().Write(file, true);
         WriteValue(file, element.scale);
         WriteValue(file, element.offset);
         WriteValue(file, element.spacing);
@@ -270,8 +269,8 @@ void CLinePattern::StrokeToPreview(CPreviewBitmap& bitmap, const CPreviewMapping
         const double angle = element.angle + (element.alignToTangent ? direction : 0.0);
         for (double t = 0.0; t <= length; t += spacing) {
             const CPoint2D p = at(t, element.offset * patternScale * scale);
-            element.symbol->DrawToPreview(bitmap, mapping, p.x, p.y, element.scale * patternScale * scale, angle,
-                                          colour);
+            element.symbol.Style().DrawToPreview(bitmap, mapping, p.x, p.y, element.scale * patternScale * scale, angle,
+                                                 colour);
         }
     }
 }
@@ -304,9 +303,9 @@ bool CLinePattern::FillSymbolList(CStyleList& list, bool keepSelection) const
     };
     for (const CLinePatternSymbol& element : symbols) {
         CPreviewBitmap preview;
-        element.symbol->RenderPreview(preview, kSymbolPreviewSide, kSymbolPreviewSide, kSymbolPreviewMargin);
+        element.symbol.Style().RenderPreview(preview, kSymbolPreviewSide, kSymbolPreviewSide, kSymbolPreviewMargin);
         const int image = list.AddImage(std::move(preview));
-        CStyleListItem item{element.symbol->name, std::string(), element.alignToTangent, image};
+        CStyleListItem item{element.symbol.Style().SymbolName(), std::string(), element.alignToTangent, image};
         item.columns = {number(element.scale), number(element.spacing), number(element.offset),
                         number(element.angle * 180.0 / std::numbers::pi), element.alignToTangent ? "Yes" : "No"};
         list.items.push_back(std::move(item));

@@ -5,6 +5,7 @@
 
 #include "core/geometry/CPointList.h"
 #include "core/model/styles/StylePreview.h"
+#include "core/model/styles/StyleSymbol.h"
 #include "core/model/styles/StyleTable.h"
 
 #include <filesystem>
@@ -22,7 +23,7 @@ public:
     CLinePatternSymbol& operator=(const CLinePatternSymbol& other);
     ~CLinePatternSymbol();
 
-    std::unique_ptr<CSymbol> symbol;
+    CStyleSymbolSlot<CSymbol> symbol;
     double scale = 1.0;
     double offset = 0.0;
     double spacing = 10.0;

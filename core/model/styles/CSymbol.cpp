@@ -56,7 +56,26 @@ int CompareNoCase(const std::string& a, const std::string& b)
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+std::unique_ptr<CStyleSymbol> MakeEmptySymbol()
+{
+    return std::make_unique<CSymbol>();
+}
+
+// Line patterns and hatch styles make the symbols they hold through the
+// factory; installed before main so that a style made or read anywhere has it.
+[[maybe_unused]] const bool kStyleSymbolsInstalled = (SetStyleSymbolFactory(MakeEmptySymbol), true);
 }  // namespace
+
+void InstallStyleSymbols()
+{
+    SetStyleSymbolFactory(MakeEmptySymbol);
+}
+
+void CSymbol::CopyFrom(const CStyleSymbol& other)
+{
+    Copy(static_cast<const CSymbol&>(other));
+}
 
 void CSymbol::Copy(const CSymbol& other)
 {

@@ -3,7 +3,9 @@
 // insertion point: drawn by points, line patterns and hatch styles.
 
 #include "core/model/CQVKCurves.h"
+#include "core/model/EntityPlacedSymbol.h"
 #include "core/model/styles/StylePreview.h"
+#include "core/model/styles/StyleSymbol.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,22 +16,25 @@ class CColorPalette;
 class IRenderDevice;
 struct CDrawContext;
 
-class CSymbol {
+class CSymbol : public CStyleSymbol, public CPlacedSymbol {
 public:
     CSymbol() = default;
-    virtual ~CSymbol() = default;
+    ~CSymbol() override = default;
     CSymbol(const CSymbol&) = delete;
     CSymbol& operator=(const CSymbol&) = delete;
 
     // Deep copy: name, entities and their tables.
     void Copy(const CSymbol& other);
+    // Copy for line patterns and hatch styles, whose symbols are all CSymbols.
+    void CopyFrom(const CStyleSymbol& other) override;
+    const std::string& SymbolName() const override { return name; }
     // Gives the entity a continuous line pattern, then adds a copy of it on
     // the current layer when it is a kind a symbol draws (lines, arcs,
     // circles, polylines, splines, ellipses, smart shapes, regions).
     void AddCurve(CCurve* entity);
 
-    bool Read(CMemFile& file, bool withName);
-    bool Write(CMemFile& file, bool withName) const;
+    bool Read(CMemFile& file, bool withName) override;
+    bool Write(CMemFile& file, bool withName) const override;
     // One ".vks" file: the record without its name, which is the file's base
     // name. A file that does not read leaves the symbol as it was.
     bool LoadFile(const std::filesystem::path& path);
@@ -38,11 +43,11 @@ public:
     // White picture with the symbol drawn so that the origin lies at the
     // centre and the symbol's farthest extent reaches the margin; the
     // insertion mark in red on top.
-    bool RenderPreview(CPreviewBitmap& bitmap, int width, int height, int margin);
+    bool RenderPreview(CPreviewBitmap& bitmap, int width, int height, int margin) override;
     // Draws the entities scaled by scale and turned by angle about the
     // insertion point, which lands on the world point (x, y) of the mapping.
     void DrawToPreview(CPreviewBitmap& bitmap, const CPreviewMapping& mapping, double x, double y, double scale,
-                       double angle, std::optional<uint32_t> colour = std::nullopt);
+                       double angle, std::optional<uint32_t> colour = std::nullopt) override;
     // The symbol drawn size pixels across its larger extent, turned by angle,
     // at the centre of a picture on a colour that the palette does not hold
     // (the transparent colour of hatch symbols). A size above 500 is halved
@@ -63,6 +68,10 @@ public:
     // context's pass, whose mapping and visible box it lends for the call.
     void Draw(IRenderDevice& device, int x, int y, int size, double angle, bool cross);
     void DrawInContext(CDrawContext& dc, int x, int y, int size, double angle);
+    // What point entities ask of a symbol (CPlacedSymbol): DrawInContext, and
+    // the entities added to a cached primitive list.
+    void DrawPlaced(CDrawContext& dc, int32_t x, int32_t y, int32_t size, double angle) const override;
+    void AddPlacedPrimitives(CPrimitiveList& list, double x, double y, double size, double angle) const override;
     // In world units at the position: size across the larger extent, or the
     // scale itself for DrawTransformedRaw.
     void DrawTransformed(CDrawContext& dc, const CPoint2D& position, double size, double angle);
@@ -141,6 +150,11 @@ public:
 private:
     std::vector<std::unique_ptr<CSymbol>> m_symbols;
 };
+
+// Installs the factory of the symbols line patterns and hatch styles hold (done
+// before main; collections call it again where they make their style tables,
+// which keeps this code linked into every program that reads them).
+void InstallStyleSymbols();
 
 // The program's symbol library (loaded from the symbol folder at start-up)
 // and that folder, the documents folder's "Symbols".

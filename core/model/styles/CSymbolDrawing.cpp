@@ -2,6 +2,7 @@
 // pixels (points, previews), or placed in world units (line patterns, hatches).
 
 #include "core/model/CDrawContext.h"
+#include "core/model/CPrimitiveList.h"
 #include "core/model/styles/CSymbol.h"
 #include "platform/gdi/RenderDevice.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr double kMinSymbolExtent = 1e-7;
 constexpr double kAngleEpsilon = 1e-7;
+// Below this larger extent a point's cached symbol adds nothing.
+constexpr double kPlacementEpsilon = 1e-7;
 // Arms of the insertion mark, in pixels before and after the point.
 constexpr int32_t kMarkBefore = 4;
 constexpr int32_t kMarkAfter = 5;
@@ -26,6 +29,21 @@ double CSymbol::LargerExtent()
     curves.RecalcExtents(false);
     const CRect2D e = curves.GetExtents(false);
     return std::max(e.Width(), e.Height());
+}
+
+void CSymbol::DrawPlaced(CDrawContext& dc, int32_t x, int32_t y, int32_t size, double angle) const
+{
+    // Drawing recomputes the entities' extents, the cache of a const symbol.
+    const_cast<CSymbol*>(this)->DrawInContext(dc, x, y, size, angle);
+}
+
+void CSymbol::AddPlacedPrimitives(CPrimitiveList& list, double x, double y, double size, double angle) const
+{
+    CQVKCurves& all = const_cast<CSymbol*>(this)->curves;
+    const CRect2D e = all.GetExtents(false);
+    const double extent = std::max(e.Width(), e.Height());
+    if (extent >= kPlacementEpsilon)
+        all.AddAllToPrimitiveList(list, x, y, size / extent, std::cos(angle), std::sin(angle), CPoint2D(0.0, 0.0));
 }
 
 void CSymbol::DrawInContext(CDrawContext& dc, int x, int y, int size, double angle)
