@@ -244,11 +244,6 @@ bool CAngularDimData::Read(CMemFile& file)
     return true;
 }
 
-bool CAngularDimData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawAngularDimension(owner, dc) != 0;
-}
-
 void CAngularDimData::UpdateMeasure(const CCurve& /*self*/)
 {
     Measure = EndAngle - StartAngle;
@@ -259,47 +254,9 @@ bool CAngularDimData::BuildCache(CCurve& self, CDrawContext* dc)
     return BuildAngularDimCache(self, dc) != 0;
 }
 
-void CAngularDimData::Layout(CCurve& self)
-{
-    LayoutAngularDimension(self);
-}
-
 bool CAngularDimData::CanTake(CCurve& target, int segment) const
 {
     return CanTakeAngularDim(target, segment) != 0;
-}
-
-void CAngularDimData::Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
-{
-    FollowAngularDimAnchors(self, curves, onlyIfChanged, change);
-}
-
-void CAngularDimData::Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged)
-{
-    ReassociateAngularDim(self, curves, onlyIfChanged);
-}
-
-std::optional<CPoint2D> CAngularDimData::FirstPoint(const CCurve& self) const
-{
-    return GetAngularDimFirstPoint(self);
-}
-
-std::optional<CPoint2D> CAngularDimData::SecondPoint(const CCurve& self) const
-{
-    return GetAngularDimSecondPoint(self);
-}
-
-std::array<DimAnchor, 2> CAngularDimData::GetAnchors() const
-{
-    return {DimAnchor{AnchorCurveId1, AnchorIndex1}, DimAnchor{AnchorCurveId2, AnchorIndex2}};
-}
-
-void CAngularDimData::SetAnchors(const std::array<DimAnchor, 2>& anchors)
-{
-    AnchorCurveId1 = anchors[0].id;
-    AnchorIndex1 = anchors[0].index;
-    AnchorCurveId2 = anchors[1].id;
-    AnchorIndex2 = anchors[1].index;
 }
 
 // --- whole-entity changes ------------------------------------------------------------------------

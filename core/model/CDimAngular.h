@@ -31,17 +31,11 @@ public:
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     bool IsAngular() const override { return true; }
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
-    void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
-    void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change) override;
-    void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
-    std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
-    std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
     CPoint2D DimArcCentre() const override { return Vertex; }
     double DimArcRadius() const override { return Radius; }
     void Move(CCurve& self, double dx, double dy) override;
@@ -54,8 +48,6 @@ public:
     void MoveGrip(CCurve& self, double x, double y, int index) override;
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
     std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
-    std::array<DimAnchor, 2> GetAnchors() const override;
-    void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
 
     CPoint2D Side1Start = DimPoint();
     CPoint2D Side1End = DimPoint();
@@ -151,3 +143,16 @@ int RecreateAngularDim(CCurve& c, CCurve* entity1, int index1, CCurve* entity2, 
 int GetAngularDimLineCount(CCurve& e);
 int GetAngularDimLineEnds(CCurve& e, CPoint2D& start, CPoint2D& end, int i);
 int FindAngularDimLine(CCurve& e, const CPoint2D& p1, const CPoint2D& p2, int& index);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<CAngularDimData> {
+    static constexpr auto draw = &DrawAngularDimension;
+    static constexpr auto layout = &LayoutAngularDimension;
+    static constexpr auto follow = &FollowAngularDimAnchors;
+    static constexpr auto reassociate = &ReassociateAngularDim;
+    static constexpr auto firstPoint = &GetAngularDimFirstPoint;
+    static constexpr auto secondPoint = &GetAngularDimSecondPoint;
+    static constexpr std::array anchorIds{&CAngularDimData::AnchorCurveId1, &CAngularDimData::AnchorCurveId2};
+    static constexpr std::array anchorIndexes{&CAngularDimData::AnchorIndex1, &CAngularDimData::AnchorIndex2};
+};

@@ -113,11 +113,6 @@ bool CArcLengthDimData::Read(CMemFile& file)
     return true;
 }
 
-bool CArcLengthDimData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawArcLengthDimension(owner, dc) != 0;
-}
-
 void CArcLengthDimData::UpdateMeasure(const CCurve& /*self*/)
 {
     Measure = (EndAngle - StartAngle) * ArcRadius;
@@ -128,50 +123,9 @@ bool CArcLengthDimData::BuildCache(CCurve& self, CDrawContext* dc)
     return BuildArcLengthDimCache(self, dc) != 0;
 }
 
-void CArcLengthDimData::Layout(CCurve& self)
-{
-    FitArcLengthDimText(self);
-}
-
 bool CArcLengthDimData::CanTake(CCurve& target, int segment) const
 {
     return CanTakeArcLengthDim(target, segment) != 0;
-}
-
-void CArcLengthDimData::Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
-{
-    FollowArcLengthDimAnchor(self, curves, onlyIfChanged, change);
-}
-
-void CArcLengthDimData::Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged)
-{
-    ReassociateArcLengthDim(self, curves, onlyIfChanged);
-}
-
-int CArcLengthDimData::Reattach(CCurve& self, CCurve& target, int segment)
-{
-    return RecreateArcLengthDim(self, target, segment);
-}
-
-std::optional<CPoint2D> CArcLengthDimData::FirstPoint(const CCurve& self) const
-{
-    return GetArcLengthDimStart(self);
-}
-
-std::optional<CPoint2D> CArcLengthDimData::SecondPoint(const CCurve& self) const
-{
-    return GetArcLengthDimEnd(self);
-}
-
-std::array<DimAnchor, 2> CArcLengthDimData::GetAnchors() const
-{
-    return {DimAnchor{AnchorCurveId, AnchorIndex}, DimAnchor{}};
-}
-
-void CArcLengthDimData::SetAnchors(const std::array<DimAnchor, 2>& anchors)
-{
-    AnchorCurveId = anchors[0].id;
-    AnchorIndex = anchors[0].index;
 }
 
 // --- whole-entity changes ------------------------------------------------------------------------

@@ -26,17 +26,10 @@ public:
     // A short stream is a format error and leaves the record as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
-    void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
-    void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change) override;
-    void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
-    int Reattach(CCurve& self, CCurve& target, int segment) override;
-    std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
-    std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
     CPoint2D DimArcCentre() const override { return ArcCenter; }
     double DimArcRadius() const override { return DimRadius; }
     void Move(CCurve& self, double dx, double dy) override;
@@ -49,8 +42,6 @@ public:
     void MoveGrip(CCurve& self, double x, double y, int index) override;
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
     std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
-    std::array<DimAnchor, 2> GetAnchors() const override;
-    void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
 
     double ArcRadius = 0.0;
     CPoint2D ArcCenter = DimPoint();
@@ -110,3 +101,17 @@ int IsArcLengthDimAssociated(const CCurve& c);
 void FollowArcLengthDimAnchor(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change);
 void ReassociateArcLengthDim(CCurve& c, CQVKCurves& curves, bool onlyIfChanged);
 int RecreateArcLengthDim(CCurve& c, CCurve& entity, int index);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<CArcLengthDimData> {
+    static constexpr auto draw = &DrawArcLengthDimension;
+    static constexpr auto layout = &FitArcLengthDimText;
+    static constexpr auto follow = &FollowArcLengthDimAnchor;
+    static constexpr auto reassociate = &ReassociateArcLengthDim;
+    static constexpr auto reattach = &RecreateArcLengthDim;
+    static constexpr auto firstPoint = &GetArcLengthDimStart;
+    static constexpr auto secondPoint = &GetArcLengthDimEnd;
+    static constexpr std::array anchorIds{&CArcLengthDimData::AnchorCurveId};
+    static constexpr std::array anchorIndexes{&CArcLengthDimData::AnchorIndex};
+};

@@ -189,16 +189,6 @@ bool CLeaderData::Read(CMemFile& file)
     return true;
 }
 
-bool CLeaderData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawLeader(owner, dc);
-}
-
-void CLeaderData::Layout(CCurve& self)
-{
-    RebuildLeader(self);
-}
-
 void CLeaderData::GetArrowheads(const CCurve& self, DimensionArrowheads& out) const
 {
     double start = 0.0;

@@ -59,9 +59,7 @@ public:
     // A count beyond the bytes left is a format error; the record is then unchanged.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
 
-    void Layout(CCurve& self) override;
     void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
 
     // Whole-entity changes: the points and the annotation angle follow, sizes
@@ -122,3 +120,10 @@ bool BuildLeaderPrimitives(CCurve& c, CDrawContext& dc);
 // be built.
 CLeaderData* BuildLeaderCache(CCurve& c, CDrawContext& dc);
 bool DrawLeader(CCurve& c, CDrawContext& dc);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<CLeaderData> {
+    static constexpr auto draw = &DrawLeader;
+    static constexpr auto layout = &RebuildLeader;
+};

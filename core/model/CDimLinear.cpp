@@ -162,16 +162,6 @@ bool CLinearDimData::Read(CMemFile& file)
     return true;
 }
 
-bool CLinearDimData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawLinearDimension(owner, dc) == 1;
-}
-
-void CLinearDimData::Layout(CCurve& self)
-{
-    LayoutLinearDimension(self);
-}
-
 bool CLinearDimData::CanTake(CCurve& target, int) const
 {
     return IsDimensionable(target);
@@ -187,16 +177,6 @@ std::optional<std::pair<int, CPoint2D>> CLinearDimData::FindNearestAnchor(CCurve
     return FindNearestDimAnchor(target, point);
 }
 
-void CLinearDimData::Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
-{
-    FollowLinearDimAnchors(self, curves, onlyIfChanged, change);
-}
-
-void CLinearDimData::Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged)
-{
-    ReassociateLinearDim(self, curves, onlyIfChanged);
-}
-
 void CLinearDimData::SetFirstAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index)
 {
     SetLinearDimFirstPoint(self, point, id, index);
@@ -205,11 +185,6 @@ void CLinearDimData::SetFirstAnchorPoint(CCurve& self, const CPoint2D& point, in
 void CLinearDimData::SetSecondAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index)
 {
     SetLinearDimSecondPoint(self, point, id, index);
-}
-
-int CLinearDimData::Reattach(CCurve& self, CCurve& target, int segment)
-{
-    return ReattachLinearDimension(self, target, segment);
 }
 
 void CLinearDimData::GetArrowheads(const CCurve&, DimensionArrowheads& out) const
@@ -323,19 +298,6 @@ void CLinearDimData::MoveGrip(CCurve& self, double x, double y, int index)
         break;
     default: break;
     }
-}
-
-std::array<DimAnchor, 2> CLinearDimData::GetAnchors() const
-{
-    return {DimAnchor{AnchorCurveId1, AnchorIndex1}, DimAnchor{AnchorCurveId2, AnchorIndex2}};
-}
-
-void CLinearDimData::SetAnchors(const std::array<DimAnchor, 2>& anchors)
-{
-    AnchorCurveId1 = anchors[0].id;
-    AnchorIndex1 = anchors[0].index;
-    AnchorCurveId2 = anchors[1].id;
-    AnchorIndex2 = anchors[1].index;
 }
 
 void CLinearDimData::UpdateMeasure(const CCurve&)

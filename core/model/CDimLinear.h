@@ -18,17 +18,11 @@ public:
     CLinearDimData();
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
-
-    void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
     std::optional<int> FindAnchorIndex(CCurve& target, const CPoint2D& point) const override;
     std::optional<std::pair<int, CPoint2D>> FindNearestAnchor(CCurve& target, const CPoint2D& point) const override;
-    void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change) override;
-    void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
     void SetFirstAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index) override;
     void SetSecondAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index) override;
-    int Reattach(CCurve& self, CCurve& target, int segment) override;
     std::optional<CPoint2D> FirstPoint(const CCurve&) const override { return DefPoint1; }
     std::optional<CPoint2D> SecondPoint(const CCurve&) const override { return DefPoint2; }
     void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
@@ -40,8 +34,6 @@ public:
     void Slant(CCurve& self, const CTransform2D& transform) override;
     void GripPoints(CCurve& self, CPointList& list) override;
     void MoveGrip(CCurve& self, double x, double y, int index) override;
-    std::array<DimAnchor, 2> GetAnchors() const override;
-    void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
 
@@ -136,3 +128,15 @@ void FollowLinearDimAnchors(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, c
 void FollowLinearDimEnd(CCurve& c, CQVKCurves& curves, int end, bool onlyIfChanged);
 void ReassociateLinearDim(CCurve& c, CQVKCurves& curves, bool onlyIfChanged);
 bool IsLinearDimEndDetached(CCurve& c, CQVKCurves& curves, int end);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<CLinearDimData> {
+    static constexpr auto draw = &DrawLinearDimension;
+    static constexpr auto layout = &LayoutLinearDimension;
+    static constexpr auto follow = &FollowLinearDimAnchors;
+    static constexpr auto reassociate = &ReassociateLinearDim;
+    static constexpr auto reattach = &ReattachLinearDimension;
+    static constexpr std::array anchorIds{&CLinearDimData::AnchorCurveId1, &CLinearDimData::AnchorCurveId2};
+    static constexpr std::array anchorIndexes{&CLinearDimData::AnchorIndex1, &CLinearDimData::AnchorIndex2};
+};

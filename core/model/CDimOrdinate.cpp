@@ -88,16 +88,6 @@ bool COrdinateDimData::Read(CMemFile& file)
     return true;
 }
 
-bool COrdinateDimData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawOrdinateDimension(owner, dc) == 1;
-}
-
-void COrdinateDimData::Layout(CCurve& self)
-{
-    LayoutOrdinateDimension(self);
-}
-
 bool COrdinateDimData::CanTake(CCurve& target, int) const
 {
     return IsOrdinateDimensionable(target);
@@ -111,16 +101,6 @@ std::optional<int> COrdinateDimData::FindAnchorIndex(CCurve& target, const CPoin
 std::optional<std::pair<int, CPoint2D>> COrdinateDimData::FindNearestAnchor(CCurve& target, const CPoint2D& point) const
 {
     return FindNearestOrdinateAnchor(target, point);
-}
-
-void COrdinateDimData::Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
-{
-    FollowOrdinateDimAnchor(self, curves, onlyIfChanged, change);
-}
-
-void COrdinateDimData::Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged)
-{
-    ReassociateOrdinateDim(self, curves, onlyIfChanged);
 }
 
 void COrdinateDimData::SetFirstAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index)
@@ -222,17 +202,6 @@ std::optional<CPoint2D> COrdinateDimData::MoveSecondaryGrip(CCurve& self, double
         LayoutOrdinateDimension(self);
     }
     return std::nullopt;
-}
-
-std::array<DimAnchor, 2> COrdinateDimData::GetAnchors() const
-{
-    return {DimAnchor{AnchorCurveId, AnchorIndex}, DimAnchor{}};
-}
-
-void COrdinateDimData::SetAnchors(const std::array<DimAnchor, 2>& anchors)
-{
-    AnchorCurveId = anchors[0].id;
-    AnchorIndex = anchors[0].index;
 }
 
 void COrdinateDimData::UpdateMeasure(const CCurve&)

@@ -21,14 +21,9 @@ public:
     COrdinateDimData();
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
-
-    void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
     std::optional<int> FindAnchorIndex(CCurve& target, const CPoint2D& point) const override;
     std::optional<std::pair<int, CPoint2D>> FindNearestAnchor(CCurve& target, const CPoint2D& point) const override;
-    void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change) override;
-    void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
     void SetFirstAnchorPoint(CCurve& self, const CPoint2D& point, int32_t id, int32_t index) override;
     std::optional<CPoint2D> FirstPoint(const CCurve&) const override { return FeaturePoint; }
     std::optional<CPoint2D> SecondPoint(const CCurve&) const override { return FeaturePoint; }
@@ -43,8 +38,6 @@ public:
     CPoint2D TextAngleHandle() const override;
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
     std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
-    std::array<DimAnchor, 2> GetAnchors() const override;
-    void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
     // The measured coordinate difference by the axis; the text sits at the leader end.
@@ -93,3 +86,14 @@ int GetOrdinateAnchorCount(CCurve& target);
 std::optional<CPoint2D> GetOrdinateAnchorPoint(CCurve& target, int index);
 std::optional<int> FindOrdinateAnchorIndex(CCurve& target, const CPoint2D& point);
 std::optional<std::pair<int, CPoint2D>> FindNearestOrdinateAnchor(CCurve& target, const CPoint2D& point);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<COrdinateDimData> {
+    static constexpr auto draw = &DrawOrdinateDimension;
+    static constexpr auto layout = &LayoutOrdinateDimension;
+    static constexpr auto follow = &FollowOrdinateDimAnchor;
+    static constexpr auto reassociate = &ReassociateOrdinateDim;
+    static constexpr std::array anchorIds{&COrdinateDimData::AnchorCurveId};
+    static constexpr std::array anchorIndexes{&COrdinateDimData::AnchorIndex};
+};

@@ -133,34 +133,9 @@ bool CRadialDimData::Read(CMemFile& file)
     return true;
 }
 
-bool CRadialDimData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawRadialDimension(owner, dc) == 1;
-}
-
-void CRadialDimData::Layout(CCurve& self)
-{
-    LayoutRadialDimension(self);
-}
-
 bool CRadialDimData::CanTake(CCurve& target, int segment) const
 {
     return CanTakeRadialDim(target, segment);
-}
-
-void CRadialDimData::Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change)
-{
-    FollowRadialDimAnchor(self, curves, onlyIfChanged, change);
-}
-
-void CRadialDimData::Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged)
-{
-    ReassociateRadialDim(self, curves, onlyIfChanged);
-}
-
-int CRadialDimData::Reattach(CCurve& self, CCurve& target, int segment)
-{
-    return RecreateRadialDim(self, target, segment);
 }
 
 std::optional<CPoint2D> CRadialDimData::FirstPoint(const CCurve&) const
@@ -312,17 +287,6 @@ std::optional<CPoint2D> CRadialDimData::MoveSecondaryGrip(CCurve& self, double x
         LayoutRadialDimension(self);
     }
     return std::nullopt;
-}
-
-std::array<DimAnchor, 2> CRadialDimData::GetAnchors() const
-{
-    return {DimAnchor{AnchorCurveId, AnchorIndex}, DimAnchor{}};
-}
-
-void CRadialDimData::SetAnchors(const std::array<DimAnchor, 2>& anchors)
-{
-    AnchorCurveId = anchors[0].id;
-    AnchorIndex = anchors[0].index;
 }
 
 void CRadialDimData::UpdateMeasure(const CCurve&)

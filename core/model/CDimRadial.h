@@ -20,13 +20,7 @@ public:
     CRadialDimData();
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
-
-    void Layout(CCurve& self) override;
     bool CanTake(CCurve& target, int segment) const override;
-    void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change) override;
-    void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override;
-    int Reattach(CCurve& self, CCurve& target, int segment) override;
     std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
     std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
     void GetArrowheads(const CCurve& self, DimensionArrowheads& out) const override;
@@ -40,8 +34,6 @@ public:
     void MoveGrip(CCurve& self, double x, double y, int index) override;
     void SecondaryGripPoints(CCurve& self, CPointList& list) override;
     std::optional<CPoint2D> MoveSecondaryGrip(CCurve& self, double x, double y, int index) override;
-    std::array<DimAnchor, 2> GetAnchors() const override;
-    void SetAnchors(const std::array<DimAnchor, 2>& anchors) override;
     void UpdateMeasure(const CCurve& self) override;
     bool BuildCache(CCurve& self, CDrawContext* dc) override;
     std::optional<CPoint2D> PickCentre() const override { return Centre; }
@@ -106,3 +98,15 @@ void FollowRadialDimAnchor(CCurve& c, CQVKCurves& curves, bool onlyIfChanged, co
 void ReassociateRadialDim(CCurve& c, CQVKCurves& curves, bool onlyIfChanged);
 // Makes the dimension again on the target's circle or arc segment; 1 when done.
 int RecreateRadialDim(CCurve& c, CCurve& target, int segment);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<CRadialDimData> {
+    static constexpr auto draw = &DrawRadialDimension;
+    static constexpr auto layout = &LayoutRadialDimension;
+    static constexpr auto follow = &FollowRadialDimAnchor;
+    static constexpr auto reassociate = &ReassociateRadialDim;
+    static constexpr auto reattach = &RecreateRadialDim;
+    static constexpr std::array anchorIds{&CRadialDimData::AnchorCurveId};
+    static constexpr std::array anchorIndexes{&CRadialDimData::AnchorIndex};
+};

@@ -157,16 +157,6 @@ bool CToleranceData::Read(CMemFile& file)
     return true;
 }
 
-bool CToleranceData::Draw(CCurve& owner, CDrawContext& dc)
-{
-    return DrawTolerance(owner, dc);
-}
-
-void CToleranceData::Layout(CCurve& self)
-{
-    UpdateToleranceGeometry(self);
-}
-
 std::optional<CPoint2D> CToleranceData::FirstPoint(const CCurve& /*self*/) const
 {
     return InsertionPoint;

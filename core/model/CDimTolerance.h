@@ -60,9 +60,7 @@ public:
     void FreeCache() override { FrameLines.reset(); }
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
-    bool Draw(CCurve& owner, CDrawContext& dc) override;
 
-    void Layout(CCurve& self) override;
     std::optional<CPoint2D> FirstPoint(const CCurve& self) const override;
     std::optional<CPoint2D> SecondPoint(const CCurve& self) const override;
 
@@ -131,3 +129,10 @@ bool DrawTolerance(CCurve& c, CDrawContext& dc);
 // selected, its colour as primitive colour, the style's dimension-line
 // lineweight unless the context forces one; the context is put back after.
 void DrawDimensionOwnLines(CCurve& owner, const CDimensionStyle& style, CDrawContext& dc, CPrimitiveList& lines);
+
+// The routines the record hands its drawing, layout and associations on to.
+template <>
+struct DimKindRoutines<CToleranceData> {
+    static constexpr auto draw = &DrawTolerance;
+    static constexpr auto layout = &UpdateToleranceGeometry;
+};

@@ -208,14 +208,86 @@ public:
     ~RecordCache() = default;
 };
 
+// The free routines a kind's record answers through, named once per kind
+// beside their declarations: draw and layout always; follow, reassociate,
+// reattach, first and second point where the kind has them; and the
+// association fields (id and index, one pair per end) where it keeps any.
+template <class Record>
+struct DimKindRoutines;
+
 // What every record of the family repeats: the clone, as a copy of the
-// record (the kinds' copies are the members' own).
+// record (the kinds' copies are the members' own), and the operations that
+// only hand the entity on to the kind's routines. A routine the kind does not
+// name leaves the base's answer.
 template <class Derived, class Base>
 class CDimensionKindRecord : public Base {
+    using Routines = DimKindRoutines<Derived>;
+
 public:
     std::unique_ptr<CKindRecord> Clone() const override
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    bool Draw(CCurve& owner, CDrawContext& dc) override { return Routines::draw(owner, dc) != 0; }
+    void Layout(CCurve& self) override { Routines::layout(self); }
+    void Follow(CCurve& self, CQVKCurves& curves, bool onlyIfChanged, const CDimChangeRecord* change) override
+    {
+        if constexpr (requires { Routines::follow; })
+            Routines::follow(self, curves, onlyIfChanged, change);
+        else
+            Base::Follow(self, curves, onlyIfChanged, change);
+    }
+    void Reassociate(CCurve& self, CQVKCurves& curves, bool onlyIfChanged) override
+    {
+        if constexpr (requires { Routines::reassociate; })
+            Routines::reassociate(self, curves, onlyIfChanged);
+        else
+            Base::Reassociate(self, curves, onlyIfChanged);
+    }
+    int Reattach(CCurve& self, CCurve& target, int segment) override
+    {
+        if constexpr (requires { Routines::reattach; })
+            return Routines::reattach(self, target, segment);
+        else
+            return Base::Reattach(self, target, segment);
+    }
+    std::optional<CPoint2D> FirstPoint(const CCurve& self) const override
+    {
+        if constexpr (requires { Routines::firstPoint; })
+            return Routines::firstPoint(self);
+        else
+            return Base::FirstPoint(self);
+    }
+    std::optional<CPoint2D> SecondPoint(const CCurve& self) const override
+    {
+        if constexpr (requires { Routines::secondPoint; })
+            return Routines::secondPoint(self);
+        else
+            return Base::SecondPoint(self);
+    }
+    std::array<DimAnchor, 2> GetAnchors() const override
+    {
+        if constexpr (requires { Routines::anchorIds; }) {
+            const auto& record = static_cast<const Derived&>(*this);
+            std::array<DimAnchor, 2> anchors{};
+            for (std::size_t i = 0; i < Routines::anchorIds.size(); ++i)
+                anchors[i] = DimAnchor{record.*Routines::anchorIds[i], record.*Routines::anchorIndexes[i]};
+            return anchors;
+        } else {
+            return Base::GetAnchors();
+        }
+    }
+    void SetAnchors(const std::array<DimAnchor, 2>& anchors) override
+    {
+        if constexpr (requires { Routines::anchorIds; }) {
+            auto& record = static_cast<Derived&>(*this);
+            for (std::size_t i = 0; i < Routines::anchorIds.size(); ++i) {
+                record.*Routines::anchorIds[i] = anchors[i].id;
+                record.*Routines::anchorIndexes[i] = anchors[i].index;
+            }
+        } else {
+            Base::SetAnchors(anchors);
+        }
     }
 };
 
