@@ -3,6 +3,7 @@
 // direction or radius; circles by centre and radius, three points, and
 // tangent to two or three objects.
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindOpsClasses.h"
@@ -39,11 +40,6 @@ constexpr double kShortSideFactor = 100.0;
 constexpr double kLineReachFactor = 100.0;
 constexpr double kMinLineReach = 1e4;
 
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 double Ang(const CPoint2D& from, const CPoint2D& to)
 {
     return std::atan2(to.y - from.y, to.x - from.x);
@@ -59,7 +55,7 @@ void SetIf(double* out, double value)
 // touch) or two, the first to the left of a->b.
 std::vector<CPoint2D> CircleCircle(const CPoint2D& a, const CPoint2D& b, double r)
 {
-    const double c = Dist(a, b);
+    const double c = PointDistance(a, b);
     if (c < kModelGeomTolerance || c / 2.0 > r)
         return {};
     const double h2 = r * r - (c / 2.0) * (c / 2.0);
@@ -227,7 +223,7 @@ bool CCurve::MakeArc3Points(const CPoint2D& first, const CPoint2D& second, const
     Clear(false, false);
     AddArc3(first, second, third);
     kind = CurveKind::Arc;
-    SetIf(chord, Dist(first, third));
+    SetIf(chord, PointDistance(first, third));
     // Collinear or coincident points give no arc: no straight stand-in is kept.
     CSegment seg;
     if (!GetSegment(seg, 0, true) || !seg.arc || std::fabs(seg.sweep) < kModelGeomTolerance) {
@@ -249,8 +245,8 @@ bool CCurve::MakeArcStartCenterEndDirected(const CPoint2D& start, const CPoint2D
                                            double* radius, double* sweep, double* chord)
 {
     Clear(false, false);
-    const double r = Dist(centre, start);
-    if (r < kModelGeomTolerance || Dist(centre, end) < kModelGeomTolerance)
+    const double r = PointDistance(centre, start);
+    if (r < kModelGeomTolerance || PointDistance(centre, end) < kModelGeomTolerance)
         return false;
     const double s = Ang(centre, start);
     double a = Ang(centre, end) - s;
@@ -263,7 +259,7 @@ bool CCurve::MakeArcStartCenterEndDirected(const CPoint2D& start, const CPoint2D
     kind = CurveKind::Arc;
     SetIf(radius, r);
     SetIf(sweep, a);
-    SetIf(chord, Dist(start, end));
+    SetIf(chord, PointDistance(start, end));
     return true;
 }
 
@@ -281,7 +277,7 @@ bool CCurve::MakeArcStartCenterAngle(const CPoint2D& start, const CPoint2D& cent
                                      double* angleOut, double* length)
 {
     Clear(false, false);
-    const double r = Dist(centre, start);
+    const double r = PointDistance(centre, start);
     if (r < kModelGeomTolerance || std::fabs(angle) < kModelGeomTolerance)
         return false;
     AddArc(centre.x, centre.y, r, Ang(centre, start), angle, angle >= 0.0 ? 1 : -1, false);
@@ -289,7 +285,7 @@ bool CCurve::MakeArcStartCenterAngle(const CPoint2D& start, const CPoint2D& cent
     SetIf(radius, r);
     SetIf(angleOut, angle);
     // For display only: measured to the point at the included angle itself.
-    SetIf(length, Dist(start, CPoint2D(centre.x + r * std::cos(angle), centre.y + r * std::sin(angle))));
+    SetIf(length, PointDistance(start, CPoint2D(centre.x + r * std::cos(angle), centre.y + r * std::sin(angle))));
     return true;
 }
 
@@ -297,7 +293,7 @@ bool CCurve::MakeArcStartCenterChord(const CPoint2D& start, const CPoint2D& cent
                                      double* sweep, double* length)
 {
     Clear(false, false);
-    const double r = Dist(centre, start);
+    const double r = PointDistance(centre, start);
     if (r < kModelGeomTolerance || chordLength > 2.0 * r || chordLength < ModelLengthTolerance())
         return false;
     const double a = 2.0 * std::asin(std::min(1.0, chordLength / (2.0 * r)));
@@ -307,7 +303,7 @@ bool CCurve::MakeArcStartCenterChord(const CPoint2D& start, const CPoint2D& cent
     kind = CurveKind::Arc;
     SetIf(radius, r);
     SetIf(sweep, a);
-    SetIf(length, Dist(start, CPoint2D(centre.x + r * std::cos(a), centre.y + r * std::sin(a))));
+    SetIf(length, PointDistance(start, CPoint2D(centre.x + r * std::cos(a), centre.y + r * std::sin(a))));
     return true;
 }
 
@@ -315,7 +311,7 @@ bool CCurve::MakeArcStartEndAngle(const CPoint2D& start, const CPoint2D& end, do
                                   double* angleOut, double* chord)
 {
     Clear(false, false);
-    const double c = Dist(start, end);
+    const double c = PointDistance(start, end);
     const double half = std::sin(angle / 2.0);
     if (c < kModelGeomTolerance || std::fabs(half) < kModelGeomTolerance)
         return false;
@@ -360,7 +356,7 @@ bool CCurve::MakeArcStartEndTangent(const CPoint2D& start, const CPoint2D& end, 
                                     double* sweep, double* chord)
 {
     Clear(false, false);
-    if (Dist(start, end) < kModelGeomTolerance)
+    if (PointDistance(start, end) < kModelGeomTolerance)
         return false;
     CCurve lead(-1);
     lead.BeginPolyline(start.x + kTangentLeadIn * std::cos(tangentAngle + kPi),
@@ -374,14 +370,14 @@ bool CCurve::MakeArcStartEndTangent(const CPoint2D& start, const CPoint2D& end, 
     kind = CurveKind::Arc;
     SetIf(radius, seg.radius);
     SetIf(sweep, seg.sweep);
-    SetIf(chord, Dist(start, end));
+    SetIf(chord, PointDistance(start, end));
     return true;
 }
 
 bool CCurve::MakeArcStartEndRadius(const CPoint2D& start, const CPoint2D& end, double r, double* radius, double* sweep)
 {
     Clear(false, false);
-    const double c = Dist(start, end);
+    const double c = PointDistance(start, end);
     if (c < kModelGeomTolerance || c / 2.0 > r || r < ModelLengthTolerance())
         return false;
     const std::vector<CPoint2D> centres = CircleCircle(start, end, r);
@@ -459,8 +455,8 @@ bool CCurve::MakeCircleCenterRadius(const CPoint2D& centre, double r, double* ra
 bool CCurve::MakeCircle3Points(const CPoint2D& first, const CPoint2D& second, const CPoint2D& third, double* radius)
 {
     Clear(false, false);
-    if (Dist(first, second) < kModelGeomTolerance || Dist(second, third) < kModelGeomTolerance ||
-        Dist(first, third) < kModelGeomTolerance)
+    if (PointDistance(first, second) < kModelGeomTolerance || PointDistance(second, third) < kModelGeomTolerance ||
+        PointDistance(first, third) < kModelGeomTolerance)
         return false;
     CCurve scratch(-1);
     scratch.AddArc3(first, second, third);
@@ -496,7 +492,7 @@ bool CCurve::MakeCircleTangentTangentRadius(CCurve* a, int segmentA, const PathP
         for (const PathObjPtr& ob : offB)
             for (const PathPoint& k : Meetings(oa.get(), ob.get())) {
                 const CPoint2D K(k.x, k.y);
-                const double score = std::fabs(Dist(K, p2) - r) + std::fabs(Dist(K, p1) - r);
+                const double score = std::fabs(PointDistance(K, p2) - r) + std::fabs(PointDistance(K, p1) - r);
                 if (score < bestScore) {
                     bestScore = score;
                     best = K;
@@ -521,7 +517,7 @@ bool CCurve::MakeCircleTangentTangentTangent(CCurve* a, int segmentA, const Path
     if (!a->GetPointAtParam(paramA, p[0].x, p[0].y) || !b->GetPointAtParam(paramB, p[1].x, p[1].y) ||
         !c->GetPointAtParam(paramC, p[2].x, p[2].y))
         return false;
-    const double spread = std::max({Dist(p[0], p[1]), Dist(p[1], p[2]), Dist(p[0], p[2])});
+    const double spread = std::max({PointDistance(p[0], p[1]), PointDistance(p[1], p[2]), PointDistance(p[0], p[2])});
     const double reach = std::max(kMinLineReach, kLineReachFactor * spread);
     const std::array<PathObjPtr, 3> targets{TangentTarget(*a, segmentA, reach), TangentTarget(*b, segmentB, reach),
                                             TangentTarget(*c, segmentC, reach)};

@@ -1,6 +1,7 @@
 // Chamfer of two lines and of the corner between two straight segments of a
 // polyline.
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/ModelTolerance.h"
 
@@ -11,11 +12,6 @@
 namespace {
 // Two directions seen from the corner count as one within this angle.
 constexpr double kSameDirection = 0.1;
-
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
 
 bool SameDirection(double a, double b)
 {
@@ -51,7 +47,7 @@ std::optional<CPoint2D> CrossLines(const CPoint2D& p, double ux, double uy, cons
 void EndWords(const CPoint2D& s, const CPoint2D& e, const CPoint2D& corner, double dir, double reach, bool cut,
               int32_t& keepStart, int32_t& passes)
 {
-    const double ds = Dist(corner, s), de = Dist(corner, e);
+    const double ds = PointDistance(corner, s), de = PointDistance(corner, e);
     const bool sIn = ds > kModelGeomTolerance && SameDirection(std::atan2(s.y - corner.y, s.x - corner.x), dir);
     const bool eIn = de > kModelGeomTolerance && SameDirection(std::atan2(e.y - corner.y, e.x - corner.x), dir);
     double kept = 0.0;
@@ -109,9 +105,9 @@ bool CCurve::ChamferLines(ChamferRequest& r)
     // The side of each line is where its pick lies; a pick on the corner
     // itself takes the line's farther end.
     const auto sideOf = [&](const CPoint2D& pick, const CPoint2D& s, const CPoint2D& e) {
-        if (Dist(pick, I) > kModelGeomTolerance)
+        if (PointDistance(pick, I) > kModelGeomTolerance)
             return std::atan2(pick.y - I.y, pick.x - I.x);
-        const CPoint2D& far = Dist(s, I) >= Dist(e, I) ? s : e;
+        const CPoint2D& far = PointDistance(s, I) >= PointDistance(e, I) ? s : e;
         return std::atan2(far.y - I.y, far.x - I.x);
     };
     const double a1 = sideOf(r.pick, s1, e1);
@@ -143,8 +139,8 @@ bool CCurve::ChamferLines(ChamferRequest& r)
         r.point = I;
         r.otherPoint = I;
     }
-    EndWords(s1, e1, I, a1, Dist(I, r.point), cut, r.keepStart, r.passesBeyond);
-    EndWords(s2, e2, I, a2, Dist(I, r.otherPoint), cut, r.otherKeepStart, r.otherPassesBeyond);
+    EndWords(s1, e1, I, a1, PointDistance(I, r.point), cut, r.keepStart, r.passesBeyond);
+    EndWords(s2, e2, I, a2, PointDistance(I, r.otherPoint), cut, r.otherKeepStart, r.otherPassesBeyond);
     return true;
 }
 
@@ -171,7 +167,7 @@ bool CCurve::ChamferPolylineCorner(CSegmentList& segments, int i, double d1, dou
     r.d2 = d2;
     r.angle = angle;
     r.mode = mode;
-    if (!a.ChamferLines(r) || Dist(r.point, r.otherPoint) < ModelLengthTolerance())
+    if (!a.ChamferLines(r) || PointDistance(r.point, r.otherPoint) < ModelLengthTolerance())
         return false;
     first->ex = r.point.x;
     first->ey = r.point.y;

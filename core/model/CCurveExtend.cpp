@@ -2,6 +2,7 @@
 // (for the extend command to intersect with its boundaries) and moving one
 // end onto a point, which trims or extends the entity.
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/EntityDirection.h"
 #include "core/model/EntityEditOps.h"
@@ -23,11 +24,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // An arc prolongation stops this far (radians) short of closing its circle.
 constexpr double kArcExtensionGap = 0.1;
-
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
 
 double AngleFrom(double cx, double cy, const CPoint2D& p)
 {
@@ -97,7 +93,7 @@ bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment
     atEnd = k == Line ? param > 0.5 : LengthUpTo(source, segment, param) > source.GetMeasure() / 2.0;
 
     if (k == Line) {
-        const double len = Dist(s, e) + ModelLengthTolerance();
+        const double len = PointDistance(s, e) + ModelLengthTolerance();
         const double ux = (e.x - s.x) / len, uy = (e.y - s.y) / len;
         const CPoint2D from = atEnd ? e : s;
         const double sign = atEnd ? 1.0 : -1.0;
@@ -156,10 +152,10 @@ bool CLineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
         return false;
     const CPoint2D fixed = atEnd ? s : e;
     const CPoint2D moved = atEnd ? e : s;
-    const double len = Dist(fixed, moved);
+    const double len = PointDistance(fixed, moved);
     if (len < kModelGeomTolerance)
         return false;
-    const double d = Dist(fixed, point);
+    const double d = PointDistance(fixed, point);
     const CPoint2D to(fixed.x + (moved.x - fixed.x) / len * d, fixed.y + (moved.y - fixed.y) / len * d);
     c.MakeSegment(atEnd ? fixed : to, atEnd ? to : fixed, CurveKind::Line);
     return true;

@@ -1,6 +1,7 @@
 // Fillet of two lines, or of a line and an arc, or two arcs: where the
 // tangent arc of a given radius lies and which ends of the pieces stay.
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/CCurveTransformInternal.h"
 #include "core/model/CQVKCurves.h"
@@ -26,21 +27,16 @@ struct Carrier {
     double radius = 0.0;
 };
 
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 std::optional<Carrier> CarrierOf(CCurve& c)
 {
     Carrier k;
     if (c.kind == CurveKind::Line) {
         CPoint2D s, e;
-        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e) || Dist(s, e) < kModelGeomTolerance)
+        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e) || PointDistance(s, e) < kModelGeomTolerance)
             return std::nullopt;
         k.p = s;
-        k.ux = (e.x - s.x) / Dist(s, e);
-        k.uy = (e.y - s.y) / Dist(s, e);
+        k.ux = (e.x - s.x) / PointDistance(s, e);
+        k.uy = (e.y - s.y) / PointDistance(s, e);
         return k;
     }
     if (c.kind == CurveKind::Arc) {
@@ -79,7 +75,7 @@ void Cross(const Carrier& a, const Carrier& b, std::vector<CPoint2D>& out)
         return;
     }
     if (a.circle && b.circle) {
-        const double d = Dist(a.p, b.p);
+        const double d = PointDistance(a.p, b.p);
         if (d < kModelGeomTolerance || a.radius < 0.0 || b.radius < 0.0)
             return;
         const double x = (d * d + a.radius * a.radius - b.radius * b.radius) / (2.0 * d);
@@ -99,7 +95,7 @@ void Cross(const Carrier& a, const Carrier& b, std::vector<CPoint2D>& out)
         return;
     const double t0 = (c.p.x - l.p.x) * l.ux + (c.p.y - l.p.y) * l.uy;
     const CPoint2D f(l.p.x + t0 * l.ux, l.p.y + t0 * l.uy);
-    const double h2 = c.radius * c.radius - Dist(f, c.p) * Dist(f, c.p);
+    const double h2 = c.radius * c.radius - PointDistance(f, c.p) * PointDistance(f, c.p);
     if (h2 < -kModelGeomTolerance)
         return;
     const double h = std::sqrt(std::max(0.0, h2));
@@ -112,7 +108,7 @@ std::optional<CPoint2D> Nearest(const std::vector<CPoint2D>& pts, const CPoint2D
 {
     std::optional<CPoint2D> best;
     for (const CPoint2D& p : pts)
-        if (!best || Dist(p, m) < Dist(*best, m))
+        if (!best || PointDistance(p, m) < PointDistance(*best, m))
             best = p;
     return best;
 }
@@ -120,7 +116,7 @@ std::optional<CPoint2D> Nearest(const std::vector<CPoint2D>& pts, const CPoint2D
 CPoint2D Foot(const Carrier& k, const CPoint2D& q)
 {
     if (k.circle) {
-        const double d = Dist(k.p, q);
+        const double d = PointDistance(k.p, q);
         if (d < kModelGeomTolerance)
             return k.p;
         return CPoint2D(k.p.x + (q.x - k.p.x) * k.radius / d, k.p.y + (q.y - k.p.y) * k.radius / d);
@@ -152,13 +148,13 @@ int KeepStart(CCurve& c, const CPoint2D& corner, const PathParam& pick)
     CPoint2D s, e;
     c.GetEndPoint(0, s);
     c.GetEndPoint(1, e);
-    if (Dist(corner, s) < kModelGeomTolerance)
+    if (PointDistance(corner, s) < kModelGeomTolerance)
         return 0;
-    if (Dist(corner, e) < kModelGeomTolerance)
+    if (PointDistance(corner, e) < kModelGeomTolerance)
         return 1;
     if (auto at = ParamOn(c, corner))
         return ParamGreater(*at, pick) ? 1 : 0;
-    return Dist(corner, s) >= Dist(corner, e) ? 1 : 0;
+    return PointDistance(corner, s) >= PointDistance(corner, e) ? 1 : 0;
 }
 
 // Whether q lies on the piece between its kept end and the corner.
@@ -170,7 +166,7 @@ bool OnWorkingPart(CCurve& c, const Carrier& k, const CPoint2D& q, const CPoint2
     if (k.circle)
         return true;
     const double along = (q.x - kept.x) * (corner.x - kept.x) + (q.y - kept.y) * (corner.y - kept.y);
-    const double len2 = Dist(kept, corner) * Dist(kept, corner);
+    const double len2 = PointDistance(kept, corner) * PointDistance(kept, corner);
     return along >= -kModelGeomTolerance && along <= len2 + kModelGeomTolerance;
 }
 
@@ -291,7 +287,7 @@ bool CCurve::FilletPolylineVertex(CSegmentList& segments, int i, double r)
     const CPoint2D pickA((first->sx + first->ex) / 2.0, (first->sy + first->ey) / 2.0);
     const CPoint2D pickB((second->sx + second->ex) / 2.0, (second->sy + second->ey) / 2.0);
     if (!a.ComputeFillet(b, pickA, pickB, r, tangentA, tangentB, centre, pointA, pointB, keepA, keepB, corner) ||
-        Dist(pointA, pointB) < ModelLengthTolerance())
+        PointDistance(pointA, pointB) < ModelLengthTolerance())
         return false;
     CCurve arc(-1);
     CSegment arcSegment;

@@ -1,6 +1,7 @@
 // Changing an entity's length: by a distance, by an angle, to a total sweep, or
 // to a picked point. Lines, arcs, open polylines and elliptical arcs.
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindOpsClasses.h"
@@ -23,11 +24,6 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kEllipseStepFraction = 0.1;
 // Upper bound of its rounds; each round shrinks the step or gives up.
 constexpr int kMaxEllipseRounds = 200;
-
-double Dist(double ax, double ay, double bx, double by)
-{
-    return std::hypot(bx - ax, by - ay);
-}
 
 double AngleOf(double cx, double cy, double x, double y)
 {
@@ -204,7 +200,7 @@ bool CLineKindOps::LengthenBy(CCurve& c, double, bool atEnd, double, double targ
     double sx = 0, sy = 0, ex = 0, ey = 0;
     if (!c.GetEndPointXY(0, sx, sy) || !c.GetEndPointXY(1, ex, ey))
         return false;
-    const double len = Dist(sx, sy, ex, ey);
+    const double len = PointDistance(sx, sy, ex, ey);
     if (len < kModelGeomTolerance)
         return false;
     const double ux = (ex - sx) / len, uy = (ey - sy) / len;
@@ -392,7 +388,7 @@ int CCurve::PickEnd(double t, double x, double y)
     if (kind == CurveKind::Polyline || kind == CurveKind::EllipticalArc) {
         double sx = 0, sy = 0, ex = 0, ey = 0;
         if (GetEndPointXY(0, sx, sy) && GetEndPointXY(1, ex, ey))
-            return Dist(x, y, sx, sy) >= Dist(x, y, ex, ey) ? 1 : 0;
+            return PointDistance(x, y, sx, sy) >= PointDistance(x, y, ex, ey) ? 1 : 0;
     }
     return t > 0.5 ? 1 : 0;
 }
@@ -430,13 +426,13 @@ std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y
     const CSegment seg = segs[static_cast<std::size_t>(index)];
     if (seg.arc) {
         // The point's projection onto the arc's whole circle.
-        const double r = Dist(seg.cx, seg.cy, x, y);
+        const double r = PointDistance(seg.cx, seg.cy, x, y);
         if (r < kModelGeomTolerance)
             return std::nullopt;
         const double a = AngleOf(seg.cx, seg.cy, x, y);
         moved = {seg.cx + seg.radius * std::cos(a), seg.cy + seg.radius * std::sin(a)};
     } else {
-        const double len = Dist(seg.sx, seg.sy, seg.ex, seg.ey);
+        const double len = PointDistance(seg.sx, seg.sy, seg.ex, seg.ey);
         if (len < kModelGeomTolerance)
             return std::nullopt;
         const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
@@ -521,7 +517,7 @@ bool CCurve::LengthenToPoint(double x, double y, int end, CPoint2D* newEnd)
         return false;
     if (!atEnd)
         angle += kPi;
-    const double ext = Dist(px, py, x, y) * std::cos(AngleOf(px, py, x, y) - angle);
+    const double ext = PointDistance(px, py, x, y) * std::cos(AngleOf(px, py, x, y) - angle);
     const std::optional<PathPoint> moved =
         GetKindOps(kind).LengthenToPoint(*this, x, y, atEnd, PathPoint{px, py}, angle, ext);
     if (!moved)

@@ -3,6 +3,7 @@
 // offset, with repairs and other tolerances when it finds nothing), pieces,
 // offsets through a point and the side chosen by a click.
 
+#include "core/geometry/path/base/PathVector.h"
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
@@ -108,11 +109,6 @@ void AppendSegments(CCurve& target, const PathObj* p, bool& begun)
         target.AddSegment(s);
 }
 
-double Dist(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 // The arc edge from its start to its end in edge direction.
 void AppendArcEdge(CCurve& target, const PathEdge* edge, bool& begun)
 {
@@ -125,7 +121,7 @@ void AppendArcEdge(CCurve& target, const PathEdge* edge, bool& begun)
     const double a0 = std::atan2(s.y - centre.y, s.x - centre.x);
     const double a1 = std::atan2(e.y - centre.y, e.x - centre.x);
     double sweep = 0.0;
-    if (Dist(s, e) <= path_tol_point() && path_edge_is_closed(edge)) {
+    if (path_point_dist(s, e) <= path_tol_point() && path_edge_is_closed(edge)) {
         sweep = ccw ? 2.0 * kPi : -2.0 * kPi;
     } else {
         sweep = ccw ? a1 - a0 : a0 - a1;

@@ -2,6 +2,7 @@
 
 #include "core/model/EntityArcFit.h"
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityGeometryOps.h"
@@ -41,11 +42,6 @@ struct Pt {
     double x;
     double y;
 };
-
-double Dist(const Pt& a, const Pt& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
 
 double Manhattan(const Pt& a, const Pt& b)
 {
@@ -148,7 +144,7 @@ std::optional<std::vector<Pt>> SamplePath(const PathObj* p, double tol)
     v.push_back({first.x, first.y});
     const auto add = [&](double x, double y) {
         const std::optional<bool> apart = RoughAtLeast(RoughDist(v.back(), {x, y}), kModelGeomTolerance);
-        if (apart ? *apart : Dist(v.back(), {x, y}) >= kModelGeomTolerance)
+        if (apart ? *apart : PointDistance(v.back().x, v.back().y, x, y) >= kModelGeomTolerance)
             v.push_back({x, y});
     };
     const int n = path_vertex_count(p) - 1;
@@ -192,7 +188,7 @@ public:
     double ExactRadius() const
     {
         if (!m_exact) {
-            m_exactR = Dist(m_from, c);
+            m_exactR = PointDistance(m_from.x, m_from.y, c.x, c.y);
             m_exact = true;
         }
         return m_exactR;
@@ -218,7 +214,7 @@ bool NearCircle(const Pt& p, const RunCircle& k, double tol, double& gap)
         return true;
     if (gap > tol + margin)
         return false;
-    return !(std::fabs(Dist(p, k.c) - k.ExactRadius()) > tol);
+    return !(std::fabs(PointDistance(p.x, p.y, k.c.x, k.c.y) - k.ExactRadius()) > tol);
 }
 
 // rMin <= radius <= rMax.
@@ -393,8 +389,8 @@ bool Unfolded(const Pt& a, const Pt& b, const Pt& e)
         return *first && *second;
     if ((first && !*first) || (second && !*second))
         return false;
-    const double span = Dist(e, a);
-    return span >= Dist(b, a) + kMargin && span >= Dist(e, b) + kMargin;
+    const double span = PointDistance(e.x, e.y, a.x, a.y);
+    return span >= PointDistance(b.x, b.y, a.x, a.y) + kMargin && span >= PointDistance(e.x, e.y, b.x, b.y) + kMargin;
 }
 
 // The last index e > d + 1 such that V[d..e] lies on one circle within the
@@ -491,7 +487,8 @@ PathObj* FitPoints(const std::vector<Pt>& v, const FitLimits& lim, bool strict)
                 out.Add(v[static_cast<std::size_t>(k)]);
         } else if (strict && (std::fabs(b.x - a.x) >= tol || std::fabs(b.y - a.y) >= tol)) {
             const auto c = Centre(a, m, b);
-            if (Dist(m, a) + Dist(b, m) < kShortArcChord && c && Dist(a, *c) > kShortArcRadius)
+            if (PointDistance(m.x, m.y, a.x, a.y) + PointDistance(b.x, b.y, m.x, m.y) < kShortArcChord && c &&
+                PointDistance(a.x, a.y, c->x, c->y) > kShortArcRadius)
                 out.Add(b);
             else
                 out.AddArc(a, m, b);

@@ -2,6 +2,7 @@
 
 #include "core/model/EntityDirection.h"
 
+#include "core/geometry/path/base/PathVector.h"
 #include "core/model/CCurve.h"
 #include "core/model/KindOpsClasses.h"
 #include "core/model/EntityGeometryOps.h"
@@ -67,11 +68,6 @@ bool CircleToTwoArcPolyline(CCurve& c)
     c.AddArc(centre.x, centre.y, r, 0.0, kPi, 1, false);
     c.AddArc(centre.x, centre.y, r, kPi, kPi, 1, false);
     return true;
-}
-
-double Distance(const PathPoint& a, const PathPoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 // Appends the part of an arc segment from angle a over the signed sweep w to end.
@@ -360,7 +356,7 @@ bool SetPolylineStartPoint(CCurve& c, double x, double y)
     const double sense = cut.sweep >= 0.0 ? 1.0 : -1.0;
     const PathPoint segEnd{cut.ex, cut.ey};
     const PathPoint segStart{cut.sx, cut.sy};
-    if (Distance(segEnd, q) > kModelGeomTolerance) {
+    if (path_point_dist(segEnd, q) > kModelGeomTolerance) {
         if (cut.arc) {
             const double a = std::atan2(q.y - cut.cy, q.x - cut.cx);
             const double b = std::atan2(segEnd.y - cut.cy, segEnd.x - cut.cx);
@@ -373,7 +369,7 @@ bool SetPolylineStartPoint(CCurve& c, double x, double y)
         AppendWholeSegment(out.get(), segs[static_cast<std::size_t>(k)]);
     for (int k = 0; k < o; ++k)
         AppendWholeSegment(out.get(), segs[static_cast<std::size_t>(k)]);
-    if (Distance(q, segStart) > kModelGeomTolerance) {
+    if (path_point_dist(q, segStart) > kModelGeomTolerance) {
         if (cut.arc) {
             const double qa = std::atan2(q.y - cut.cy, q.x - cut.cx);
             AppendPartialArc(out.get(), cut, cut.startAngle, SweepInSense(cut.startAngle, qa, sense), q);

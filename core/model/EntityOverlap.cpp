@@ -2,6 +2,7 @@
 
 #include "core/model/EntityOverlap.h"
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/EntityGeometryOps.h"
@@ -41,11 +42,6 @@ std::optional<CPoint2D> EndOf(CCurve& c, int which)
     if (!c.GetEndPoint(which, p))
         return std::nullopt;
     return p;
-}
-
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 // The place of (x, y) on the entity's path, vertex-snapped as the trims take it.
@@ -161,9 +157,9 @@ void MoveVertexOntoCrossing(CCurve& e, int i, const CPoint2D& at)
     };
     const auto before = vertexAt(i - 1);
     const auto after = vertexAt(i + 1);
-    if (before && Dist(*before, at) <= kModelGeomTolerance)
+    if (before && PointDistance(*before, at) <= kModelGeomTolerance)
         DropZeroSegment(e, i - 1);
-    else if (after && Dist(*after, at) <= kModelGeomTolerance)
+    else if (after && PointDistance(*after, at) <= kModelGeomTolerance)
         DropZeroSegment(e, i);
     e.SetGeometryChanged(true);
     e.InvalidateCache();
@@ -226,7 +222,7 @@ bool TrimOverlap(CCurve& s, CCurve& r, double tol)
         {*sEnd, *rEnd, *rEnd, false, false},
     };
     for (const Pairing& p : pairings) {
-        if (!(Dist(p.a, p.b) > g) || !(DistanceToCurve(s, p.b.x, p.b.y) < tol) ||
+        if (!(PointDistance(p.a, p.b) > g) || !(DistanceToCurve(s, p.b.x, p.b.y) < tol) ||
             !(DistanceToCurve(r, p.a.x, p.a.y) < tol))
             continue;
         // Both cuts on copies first, so that a failure leaves both entities whole.
@@ -258,8 +254,8 @@ bool ConnectsToGroup(CCurve& e, const std::vector<CCurve*>& group, double tol)
         const auto mStart = EndOf(*m, 0);
         const auto mEnd = EndOf(*m, 1);
         if (eStart && eEnd && mStart && mEnd &&
-            (Dist(*eStart, *mEnd) <= tol || Dist(*eEnd, *mStart) <= tol || Dist(*eStart, *mStart) <= tol ||
-             Dist(*eEnd, *mEnd) <= tol))
+            (PointDistance(*eStart, *mEnd) <= tol || PointDistance(*eEnd, *mStart) <= tol ||
+             PointDistance(*eStart, *mStart) <= tol || PointDistance(*eEnd, *mEnd) <= tol))
             return true;
         CCurve longE(-1);
         CCurve longM(-1);
@@ -282,7 +278,7 @@ bool IsDuplicateOf(CCurve& a, CCurve& b, double tol)
         return false;
     CPoint2D ca;
     CPoint2D cb;
-    if (a.GetCentroid(ca) && b.GetCentroid(cb) && Dist(ca, cb) > tol)
+    if (a.GetCentroid(ca) && b.GetCentroid(cb) && PointDistance(ca, cb) > tol)
         return false;
     if (!Within(a.GetMeasure(), b.GetMeasure(), kDuplicateMeasureFactor * tol) ||
         !Within(a.GetArea(), b.GetArea(), kDuplicateMeasureFactor * tol))

@@ -3,6 +3,7 @@
 
 #include "core/model/LighteningHoles.h"
 
+#include "core/geometry/PointDistance.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/CCurveRecords.h"
 #include "core/model/CRegion.h"
@@ -36,11 +37,6 @@ CPoint2D Towards(const CPoint2D& a, const CPoint2D& b, double d)
     if (len <= 0.0)
         return a;
     return CPoint2D(a.x + (b.x - a.x) * d / len, a.y + (b.y - a.y) * d / len);
-}
-
-double Distance(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
 }
 
 void AddBar(CQVKCurves& bars, const CPoint2D& a, const CPoint2D& b)
@@ -133,7 +129,7 @@ int CLighteningHole::FitFreeHole(CPoint2D c0, CPoint2D c1, CPoint2D c2, CPoint2D
         const double hl = c3.y - c0.y, hr = c2.y - c1.y;
         if (hl < t && hr < t)
             return 0;
-        const double lt = kHoleFitShrink * Distance(c2, c3), lb = kHoleFitShrink * Distance(c1, c0);
+        const double lt = kHoleFitShrink * PointDistance(c2, c3), lb = kHoleFitShrink * PointDistance(c1, c0);
         if (hl < t / 2.0) {
             const CPoint2D n3 = Towards(c2, c3, lt), n0 = Towards(c1, c0, lb);
             c3 = n3;

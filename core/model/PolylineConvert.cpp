@@ -2,6 +2,7 @@
 // cutting paths, offsets and machine output work on; joining two entities
 // end to end; the convex hull of an entity's vertices.
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/CRegion.h"
 #include "core/model/EntityDirection.h"
@@ -221,11 +222,10 @@ int ConvexHullOfPoints(CPointList& list)
         pts[i].value = std::atan2(pts[i].y - p0.y, pts[i].x - p0.x);
     std::stable_sort(pts.begin() + 1, pts.end(),
                      [](const CPoint2D& a, const CPoint2D& b) { return a.value < b.value; });
-    const auto dist = [&](const CPoint2D& q) { return std::hypot(q.x - p0.x, q.y - p0.y); };
     for (std::size_t i = 1; i + 1 < pts.size();) {
         if (std::fabs(pts[i + 1].value - pts[i].value) < kSameAngle) {
             // The nearer of the two goes; the later one when both are as far.
-            const std::size_t drop = dist(pts[i]) < dist(pts[i + 1]) ? i : i + 1;
+            const std::size_t drop = PointDistance(pts[i], p0) < PointDistance(pts[i + 1], p0) ? i : i + 1;
             pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(drop));
         } else {
             ++i;

@@ -3,6 +3,7 @@
 
 #include "core/model/SplitLines.h"
 
+#include "core/geometry/PointDistance.h"
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CSegment.h"
 #include "core/geometry/SortedArrays.h"
@@ -23,16 +24,11 @@ constexpr int kCurrentLayer = -998;
 constexpr double kHalfPi = 1.570796326794897;
 constexpr double kQuarterPi = 0.7853981633974485;
 
-double Distance(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 double PieceLength(const std::vector<CPoint2D>& piece)
 {
     double length = 0.0;
     for (std::size_t i = 1; i < piece.size(); ++i)
-        length += Distance(piece[i - 1], piece[i]);
+        length += PointDistance(piece[i - 1], piece[i]);
     return length;
 }
 
@@ -105,7 +101,7 @@ void CSplitLine::Update(CQVKCurves& parts)
     // The construction line runs on forever: a line through the position
     // that reaches past the parts on both sides stands in for it.
     const CPoint2D centre = box.Center();
-    const double span = std::hypot(box.Width(), box.Height()) + Distance(position, centre) + kSplitFrameMargin;
+    const double span = std::hypot(box.Width(), box.Height()) + PointDistance(position, centre) + kSplitFrameMargin;
     CCurve across(-1);
     across.MakeSegment(CPoint2D(position.x - span * std::cos(angle), position.y - span * std::sin(angle)),
                        CPoint2D(position.x + span * std::cos(angle), position.y + span * std::sin(angle)),
@@ -126,7 +122,7 @@ void CSplitLine::Update(CQVKCurves& parts)
                      [byY](const CPoint2D& a, const CPoint2D& b) { return byY ? a.y < b.y : a.x < b.x; });
     start = points.front();
     end = points.back();
-    if (Distance(start, end) < ModelLengthTolerance())
+    if (PointDistance(start, end) < ModelLengthTolerance())
         return;
     if (!BuildCut())
         return;
@@ -185,7 +181,7 @@ bool CSplitLine::AddSideRegion(std::vector<CPoint2D> piece)
     if (piece.size() < 2)
         return false;
     CPoint2D a = piece.front(), b = piece.back();
-    if (Distance(a, start) + Distance(b, end) < Distance(b, start) + Distance(a, end)) {
+    if (PointDistance(a, start) + PointDistance(b, end) < PointDistance(b, start) + PointDistance(a, end)) {
         std::reverse(piece.begin(), piece.end());
         a = piece.front();
         b = piece.back();
@@ -214,7 +210,7 @@ bool CSplitLine::BuildCut()
     if (slots < 1)
         slots = 1;
     const int n = slots;
-    const double length = Distance(start, end);
+    const double length = PointDistance(start, end);
     const double e = length / (n + 0.5);
     switch (slotHeight) {
     case SlotHeight::Small: slotHeightValue = e * 0.2; break;

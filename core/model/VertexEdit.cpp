@@ -4,6 +4,7 @@
 
 #include "core/model/VertexEdit.h"
 
+#include "core/geometry/PointDistance.h"
 #include "core/model/CCurve.h"
 #include "core/model/CFramedPicture.h"
 #include "core/model/CRegion.h"
@@ -30,11 +31,6 @@ bool IsClosedRing(const std::vector<PathVertex>& v)
 {
     return v.size() > 2 &&
            std::fabs(v.front().x - v.back().x) + std::fabs(v.front().y - v.back().y) < kModelGeomTolerance;
-}
-
-double Distance(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
 }
 
 std::vector<CPoint2D> SplinePoints(const CSplineData& d)
@@ -174,14 +170,14 @@ std::vector<CPoint2D> MovedSplinePoints(std::vector<CPoint2D> pts, double dx, do
         if (g < 0 || g >= n)
             continue;
         const CPoint2D moved(pts[static_cast<std::size_t>(g)].x + dx, pts[static_cast<std::size_t>(g)].y + dy);
-        if (g < n - 1 && Distance(moved, pts.back()) < L) {
+        if (g < n - 1 && PointDistance(moved, pts.back()) < L) {
             refused = true;
             continue;
         }
         bool ok = true;
-        if (g > 0 && Distance(moved, pts[static_cast<std::size_t>(g - 1)]) < L)
+        if (g > 0 && PointDistance(moved, pts[static_cast<std::size_t>(g - 1)]) < L)
             ok = false;
-        if (g == 0 && n > 1 && Distance(moved, pts[1]) < L)
+        if (g == 0 && n > 1 && PointDistance(moved, pts[1]) < L)
             ok = false;
         if (!ok) {
             refused = true;
@@ -278,11 +274,11 @@ bool CCurve::CanMovePickedVertices(double dx, double dy, const std::vector<int>&
             if (g < 0 || g >= n)
                 continue;
             const CPoint2D moved(pts[static_cast<std::size_t>(g)].x + dx, pts[static_cast<std::size_t>(g)].y + dy);
-            if (g > 0 && Distance(moved, pts[static_cast<std::size_t>(g - 1)]) < L)
+            if (g > 0 && PointDistance(moved, pts[static_cast<std::size_t>(g - 1)]) < L)
                 return false;
-            if (g == 0 && n > 1 && Distance(moved, pts[1]) < L)
+            if (g == 0 && n > 1 && PointDistance(moved, pts[1]) < L)
                 return false;
-            if (g < n - 1 && Distance(moved, pts.back()) < L)
+            if (g < n - 1 && PointDistance(moved, pts.back()) < L)
                 return false;
         }
         return true;
@@ -331,8 +327,8 @@ std::optional<InsertChoice> ChooseInsertion(bool hasSegment, double ds, int segm
     if (hasSegment)
         choice = InsertChoice{InsertChoice::Where::Segment, segment};
     if (open) {
-        const double d0 = Distance(p, start);
-        const double d1 = Distance(p, end);
+        const double d0 = PointDistance(p, start);
+        const double d1 = PointDistance(p, end);
         const double de = d0 < d1 ? d0 : d1;
         if (!hasSegment || de < ds)
             choice = InsertChoice{d0 < d1 ? InsertChoice::Where::Start : InsertChoice::Where::End, 0};
@@ -389,7 +385,7 @@ bool InsertIntoPolyline(CCurve& c, const CPoint2D& point)
         PathParam param{};
         param.span = span;
         param.t = t;
-        if (!c.GetPointAtParam(param, x, y, p) || Distance(point, CPoint2D(x, y)) < ModelLengthTolerance())
+        if (!c.GetPointAtParam(param, x, y, p) || PointDistance(point, CPoint2D(x, y)) < ModelLengthTolerance())
             return false;
         segment = false;
     }
@@ -399,7 +395,7 @@ bool InsertIntoPolyline(CCurve& c, const CPoint2D& point)
         param.span = span;
         param.t = t;
         if (c.GetPointAtParam(param, x, y, p))
-            ds = Distance(point, CPoint2D(x, y));
+            ds = PointDistance(point, CPoint2D(x, y));
     }
     const auto choice = ChooseInsertion(segment, ds, static_cast<int>(std::floor(position)), open, point, start, end);
     if (!choice)
@@ -449,7 +445,7 @@ bool InsertIntoSpline(CCurve& c, const CPoint2D& point)
         for (const CPoint2D& q : pts)
             if (std::fabs(q.x - x) + std::fabs(q.y - y) < ModelLengthTolerance())
                 return false;
-        ds = Distance(point, CPoint2D(x, y));
+        ds = PointDistance(point, CPoint2D(x, y));
     }
     const auto choice = ChooseInsertion(projected, ds, 0, d->closed == 0, point, pts.front(), pts.back());
     if (!choice)
@@ -485,7 +481,7 @@ bool InsertIntoRegion(CCurve& c, const CPoint2D& point)
         double x = 0.0, y = 0.0;
         if (!b->GetPointAtParam(param, x, y, p))
             continue;
-        const double d = Distance(point, CPoint2D(x, y));
+        const double d = PointDistance(point, CPoint2D(x, y));
         if (OnVertex(t)) {
             // On a vertex nothing is inserted; a foot at a vertex is no segment.
             if (d < ModelLengthTolerance())
@@ -627,7 +623,7 @@ int FindVertexNear(CCurve& c, const CPoint2D& point, double tol)
     int found = -1;
     double best = tol;
     const auto consider = [&](const CPoint2D& q, int n) {
-        const double d = Distance(point, q);
+        const double d = PointDistance(point, q);
         if (d <= best) {
             best = d;
             found = n;
