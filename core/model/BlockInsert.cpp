@@ -10,7 +10,6 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
-#include "core/model/CurveExplode.h"
 #include "core/model/KindOpsClasses.h"
 #include "core/model/KindTransformChain.h"
 #include "core/model/ModelIO.h"
@@ -367,13 +366,6 @@ void InstallBlockInsertKind()
 {
     static const bool installed = [] {
         RegisterKindRecord(CurveKind::Insert, [] { return std::make_unique<CInsertData>(); });
-        RegisterExplode(CurveKind::Insert, [](CCurve& c, CQVKCurves& target) {
-            // Without its record an insert has nothing to break into.
-            if (!GetInsertData(c))
-                return 0;
-            ExpandInsert(c, &target, -1, c.color, c.linePattern, c.lineweight, nullptr);
-            return 1;
-        });
         return true;
     }();
     (void)installed;
@@ -664,4 +656,13 @@ void CInsertKindOps::RebindInsertTables(CCurve& c, CQVKCurves& collection) const
 void CInsertKindOps::ExpandInsert(CCurve& c) const
 {
     ::ExpandInsert(c);
+}
+
+int CInsertKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    // Without its record an insert has nothing to break into.
+    if (!target || !GetInsertData(c))
+        return 0;
+    ::ExpandInsert(c, target, -1, c.color, c.linePattern, c.lineweight, nullptr);
+    return 1;
 }

@@ -6,7 +6,6 @@
 #include "core/model/CCurve.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveExplode.h"
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindOps.h"
@@ -21,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 
 namespace {
@@ -29,21 +27,6 @@ namespace {
 constexpr double kHalfTurn = std::numbers::pi;
 // Layer code of a copy placed on the collection's current layer.
 constexpr int kCurrentLayerCode = -998;
-
-std::map<int16_t, ExplodeFn>& ExplodeHooks()
-{
-    static std::map<int16_t, ExplodeFn> hooks;
-    return hooks;
-}
-
-int RunExplodeHook(CCurve& c, CQVKCurves* target)
-{
-    const auto& hooks = ExplodeHooks();
-    const auto it = hooks.find(c.GetKind());
-    if (it == hooks.end() || !target)
-        return 0;
-    return it->second(c, *target);
-}
 
 // A new entity of the target that carries the source's style, name and
 // cutting attributes and nothing else yet.
@@ -231,19 +214,6 @@ int ExplodeText(CCurve& c, CQVKCurves* target)
 
 }  // namespace
 
-ExplodeFn RegisterExplode(int16_t kind, ExplodeFn fn)
-{
-    auto& hooks = ExplodeHooks();
-    ExplodeFn previous;
-    if (auto it = hooks.find(kind); it != hooks.end()) {
-        previous = std::move(it->second);
-        hooks.erase(it);
-    }
-    if (fn)
-        hooks.emplace(kind, std::move(fn));
-    return previous;
-}
-
 bool CKindOps::CanExplode(const CCurve&) const
 {
     return false;
@@ -420,10 +390,7 @@ int CMultilineTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, in
     return ExplodeText(c, target);
 }
 
-int CInsertKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
-{
-    return RunExplodeHook(c, target);
-}
+// Inserts explode beside their records (BlockInsert.cpp).
 
 int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
 {

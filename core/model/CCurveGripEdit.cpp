@@ -8,10 +8,12 @@
 #include "core/model/CCurveGripsInternal.h"
 #include "core/model/CCurveTransformInternal.h"
 #include "core/model/KindOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
+#include "core/geometry/PointDistance.h"
 #include "core/geometry/path/curve/PathEval.h"
 
 #include <cmath>
@@ -19,11 +21,6 @@
 
 namespace {
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
 
 bool Coincide(const CPoint2D& a, const CPoint2D& b)
 {
@@ -74,7 +71,7 @@ void MoveCircleGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, const Grip
     auto g = CircleOf(const_cast<CCurve&>(copy));
     if (!g)
         return;
-    if (!c.MakeCircleCenterRadius(g->centre, Dist(g->centre, p)))
+    if (!c.MakeCircleCenterRadius(g->centre, PointDistance(g->centre, p)))
         RestoreFromCopy(c, copy);
     SetOutputPoint(out.anchor, g->centre);
     SetOutputPoint(out.reference, g->centre);
@@ -89,11 +86,11 @@ void MoveSplineGrip(CCurve& c, const CPoint2D& p, int index)
     const int n = d->points.GetSize();
     const int last = n - 1;
     bool refused = false;
-    if (index >= 1 && Dist(p, *d->points.GetAt(index - 1)) < tol)
+    if (index >= 1 && PointDistance(p, *d->points.GetAt(index - 1)) < tol)
         refused = true;
-    if (index == 0 && n >= 2 && Dist(p, *d->points.GetAt(1)) < tol)
+    if (index == 0 && n >= 2 && PointDistance(p, *d->points.GetAt(1)) < tol)
         refused = true;
-    if (index < last && Dist(p, *d->points.GetAt(last)) < tol)
+    if (index < last && PointDistance(p, *d->points.GetAt(last)) < tol)
         refused = true;
     if (!refused) {
         d->points.GetAt(index)->x = p.x;
@@ -113,7 +110,7 @@ void MoveEllipseGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index
     auto g = EllipseOfCurve(src);
     if (!g)
         return;
-    const double r = Dist(g->centre, p);
+    const double r = PointDistance(g->centre, p);
     if (index <= 3 && r < kModelGeomTolerance) {
         // No ellipse without a semi-axis.
         RestoreFromCopy(c, copy);
@@ -229,60 +226,162 @@ void MoveMultilineTextGrip(CCurve& c, const CPoint2D& p, int index, CVisitTracke
     c.SetSelected(true, 0);
 }
 
-// Kinds whose first-family move rebuilds them through a builder that clears
-// them first; the others are changed in place.
-bool RebuildsFromCopy(int16_t kind)
-{
-    using namespace CurveKind;
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray:
-    case Arc:
-    case Circle:
-    case Ellipse:
-    case EllipticalArc: return true;
-    default: return false;
-    }
-}
 }  // namespace
+
+// The kinds whose grip moves rebuild them through a builder that clears them
+// first; the others are changed in place.
+bool CKindOps::GripMoveRebuilds() const
+{
+    return false;
+}
+
+bool CLineKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CConstructionLineKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CRayKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CArcKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CCircleKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+void CKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const
+{
+    if (IsRecordGripKind(c.kind))
+        MoveRecordGrip(c, p.x, p.y, index, outputs, store);
+}
+
+void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                            CVisitTracker*) const
+{
+    MoveLineGrip(c, copy, p, index, outputs);
+}
+
+void CConstructionLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
+                                        const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveLineGrip(c, copy, p, index, outputs);
+}
+
+void CRayKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                           CVisitTracker*) const
+{
+    MoveLineGrip(c, copy, p, index, outputs);
+}
+
+void CArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                           CVisitTracker* store) const
+{
+    MoveArcGrip(c, copy, p, index, outputs, store);
+}
+
+void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int, const GripMoveOutputs& outputs,
+                              CVisitTracker*) const
+{
+    MoveCircleGrip(c, copy, p, outputs);
+}
+
+void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                                CVisitTracker* store) const
+{
+    MovePolylineGripPoint(c, p.x, p.y, index, store);
+}
+
+void CRegionKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                              CVisitTracker* store) const
+{
+    MovePolylineGripPoint(c, p.x, p.y, index, store);
+}
+
+void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                                     CVisitTracker* store) const
+{
+    MoveMultilineTextGrip(c, p, index, store);
+}
+
+void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                              CVisitTracker*) const
+{
+    MoveSplineGrip(c, p, index);
+}
+
+void CEllipseKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                               CVisitTracker*) const
+{
+    MoveEllipseGrip(c, copy, p, index, outputs);
+}
+
+void CEllipticalArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
+                                     const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveEllipseGrip(c, copy, p, index, outputs);
+}
+
+void CPointKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs& outputs,
+                             CVisitTracker*) const
+{
+    MovePointGrip(c, p, outputs);
+}
+
+void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                                  CVisitTracker*) const
+{
+    MoveSmartShapeGrip(c, p, index);
+}
+
+void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveTextGrip(c, p);
+}
+
+void CAttributeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&,
+                                 CVisitTracker*) const
+{
+    MoveTextGrip(c, p);
+}
 
 void CCurve::MoveGripPoint(double x, double y, int index, const GripMoveOutputs& outputs, CVisitTracker* store)
 {
-    using namespace CurveKind;
-    if (index < 0 || !GetPath(kind == SmartShape ? 0 : 1))
+    if (index < 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return;
+    const CKindOps& ops = GetKindOps(kind);
+    const bool rebuilds = ops.GripMoveRebuilds();
     CCurve copy(-1);
-    if (RebuildsFromCopy(kind))
+    if (rebuilds)
         copy.Copy(*this);
     SetEdited(true);
     const uint16_t keptFlags = flags;
     const int16_t keptErase = eraseMark;
-    const CPoint2D p(x, y);
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: MoveLineGrip(*this, copy, p, index, outputs); break;
-    case Arc: MoveArcGrip(*this, copy, p, index, outputs, store); break;
-    case Circle: MoveCircleGrip(*this, copy, p, outputs); break;
-    case Polyline:
-    case Region: MovePolylineGripPoint(*this, x, y, index, store); break;
-    case MultilineText: MoveMultilineTextGrip(*this, p, index, store); break;
-    case Spline: MoveSplineGrip(*this, p, index); break;
-    case Ellipse:
-    case EllipticalArc: MoveEllipseGrip(*this, copy, p, index, outputs); break;
-    case Point: MovePointGrip(*this, p, outputs); break;
-    case SmartShape: MoveSmartShapeGrip(*this, p, index); break;
-    case Text:
-    case Attribute: MoveTextGrip(*this, p); break;
-    default:
-        if (IsRecordGripKind(kind))
-            GetKindOps(kind).MoveRecordGrip(*this, x, y, index, outputs, store);
-        break;
-    }
+    ops.MoveGrip(*this, copy, CPoint2D(x, y), index, outputs, store);
     // The builders start from a cleared entity; the drag keeps it selected
     // and as erased as it was.
-    if (RebuildsFromCopy(kind)) {
+    if (rebuilds) {
         flags = keptFlags;
         eraseMark = keptErase;
     }

@@ -8,6 +8,7 @@
 #include "core/model/CCurveGripsInternal.h"
 #include "core/model/CRegion.h"
 #include "core/model/KindOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
@@ -320,66 +321,130 @@ void MovePolylineGripPoint(CCurve& c, double x, double y, int index, CVisitTrack
 
 // --- entry points ---------------------------------------------------------------------------------
 
+namespace {
+// Lines, construction lines and rays: their two end points.
+void AppendEndGrips(CCurve& c, CPointList& list)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        list.AddPoint(s.x, s.y);
+        list.AddPoint(e.x, e.y);
+    }
+}
+
+// Texts and attributes: their insertion point.
+void AppendInsertPointGrip(const CPoint2D& insertPoint, CPointList& list)
+{
+    list.AddPoint(insertPoint.x, insertPoint.y);
+}
+}  // namespace
+
+void CKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    if (IsRecordGripKind(c.kind))
+        AppendRecordGrips(c, list);
+}
+
+void CLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendEndGrips(c, list);
+}
+
+void CConstructionLineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendEndGrips(c, list);
+}
+
+void CRayKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendEndGrips(c, list);
+}
+
+void CArcKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendPathVertices(c.GetPath(1), list);
+}
+
+void CPolylineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendPathVertices(c.GetPath(1), list);
+}
+
+void CMultilineTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendPathVertices(c.GetPath(1), list);
+}
+
+void CToleranceKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendPathVertices(c.GetPath(1), list);
+}
+
+void CCircleKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    PathPoint centre{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t dir = 0;
+    if (path_arc_data(c.GetPath(1), &centre, &r, &start, &sweep, &dir)) {
+        list.AddPoint(centre.x + r, centre.y);
+        list.AddPoint(centre.x, centre.y + r);
+        list.AddPoint(centre.x - r, centre.y);
+        list.AddPoint(centre.x, centre.y - r);
+    }
+}
+
+void CSplineKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    if (const CSplineData* d = c.GetSplineData())
+        for (const auto& p : d->points)
+            list.AddPoint(p->x, p->y);
+}
+
+void CEllipseKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendEllipseGrips(c, list);
+}
+
+void CEllipticalArcKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendEllipseGrips(c, list);
+}
+
+void CPointKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    if (const CPointData* d = c.GetPointData())
+        list.AddPoint(d->position.x, d->position.y);
+}
+
+void CSmartShapeKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendSmartShapeGrips(c, list);
+}
+
+void CRegionKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    AppendRegionGrips(c, list);
+}
+
+void CTextKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    if (const CTextData* d = c.GetTextData())
+        AppendInsertPointGrip(d->insertPoint, list);
+}
+
+void CAttributeKindOps::AppendGrips(CCurve& c, CPointList& list) const
+{
+    if (const CAttributeData* d = c.GetAttributeData())
+        AppendInsertPointGrip(d->insertPoint, list);
+}
+
 bool CCurve::GetGripPoints(CPointList& list, bool clear)
 {
-    using namespace CurveKind;
     if (clear)
         list.RemoveAll();
-    if (!GetPath(kind == SmartShape ? 0 : 1))
+    if (!GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return false;
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1))) {
-            list.AddPoint(s.x, s.y);
-            list.AddPoint(e.x, e.y);
-        }
-        break;
-    }
-    case Arc:
-    case Polyline:
-    case MultilineText:
-    case Tolerance: AppendPathVertices(GetPath(1), list); break;
-    case Circle: {
-        PathPoint c{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t dir = 0;
-        if (path_arc_data(GetPath(1), &c, &r, &start, &sweep, &dir)) {
-            list.AddPoint(c.x + r, c.y);
-            list.AddPoint(c.x, c.y + r);
-            list.AddPoint(c.x - r, c.y);
-            list.AddPoint(c.x, c.y - r);
-        }
-        break;
-    }
-    case Spline:
-        if (const CSplineData* d = GetSplineData())
-            for (const auto& p : d->points)
-                list.AddPoint(p->x, p->y);
-        break;
-    case Ellipse:
-    case EllipticalArc: AppendEllipseGrips(*this, list); break;
-    case Point:
-        if (const CPointData* d = GetPointData())
-            list.AddPoint(d->position.x, d->position.y);
-        break;
-    case SmartShape: AppendSmartShapeGrips(*this, list); break;
-    case Region: AppendRegionGrips(*this, list); break;
-    case Text:
-        if (const CTextData* d = GetTextData())
-            list.AddPoint(d->insertPoint.x, d->insertPoint.y);
-        break;
-    case Attribute:
-        if (const CAttributeData* d = GetAttributeData())
-            list.AddPoint(d->insertPoint.x, d->insertPoint.y);
-        break;
-    default:
-        if (IsRecordGripKind(kind))
-            GetKindOps(kind).AppendRecordGrips(*this, list);
-        break;
-    }
+    GetKindOps(kind).AppendGrips(*this, list);
     return true;
 }
 

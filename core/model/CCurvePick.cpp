@@ -198,19 +198,49 @@ void CCurve::SetDrawnInView(bool on)
         flags &= static_cast<uint16_t>(~CurveFlag::Drawn);
 }
 
+bool CKindOps::HasSelectableVertices() const
+{
+    return false;
+}
+
+bool CLineKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CArcKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CPolylineKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CSplineKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CRegionKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CMultilineTextKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
+bool CLeaderKindOps::HasSelectableVertices() const
+{
+    return true;
+}
+
 bool CCurve::HasSelectableVertices() const
 {
-    using namespace CurveKind;
-    switch (kind) {
-    case Line:
-    case Arc:
-    case Polyline:
-    case Spline:
-    case Region:
-    case MultilineText:
-    case Leader: return true;
-    default: return false;
-    }
+    return GetKindOps(kind).HasSelectableVertices();
 }
 
 void CCurve::MoveCurve(double dx, double dy)
@@ -289,6 +319,73 @@ void CRasterImageKindOps::MoveRecord(CCurve& c, double dx, double dy) const
         TranslatePoint(d->reference, dx, dy);
 }
 
+// --- hits by the kind's own rule ---------------------------------------------------------------
+
+namespace {
+// Entities whose inside counts: within the grown extents and inside the outline.
+bool HitsInside(CCurve& c, double x, double y, double tol)
+{
+    return InGrownExtents(c, x, y, tol) && ContainsPoint(c, CPoint2D(x, y));
+}
+}  // namespace
+
+bool CKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    // The kinds whose records answer; inserts and references only within
+    // their grown extents.
+    if (c.kind == CurveKind::Insert || c.kind == CurveKind::Xref)
+        return InGrownExtents(c, x, y, tol) && HitsRecord(c, x, y, tol);
+    return HitsRecord(c, x, y, tol);
+}
+
+bool CRegionKindOps::HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const
+{
+    int base = SegmentsOf(c.GetPath());
+    for (int i = 0; i < GetIslandCount(c); ++i) {
+        CCurve* island = GetIsland(c, i);
+        PathObj* ip = island ? island->GetPath() : nullptr;
+        if (auto h = HitPath(ip, x, y, tol)) {
+            if (segment)
+                *segment = base + h->segment;
+            if (param)
+                *param = h->param;
+            return true;
+        }
+        base += SegmentsOf(ip);
+    }
+    return HitsInside(c, x, y, tol);
+}
+
+bool CTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
+}
+
+bool CAttributeKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol) && HitTestText(c, x, y, tol);
+}
+
+bool CMultilineTextKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return InGrownExtents(c, x, y, tol) && HitTestText(c, x, y, tol);
+}
+
+bool CTextPictureKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol);
+}
+
+bool CRasterImageKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol);
+}
+
+bool CToleranceKindOps::HitsShape(CCurve& c, double x, double y, double tol, int*, double*) const
+{
+    return HitsInside(c, x, y, tol);
+}
+
 bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segment, double* param)
 {
     using namespace CurveKind;
@@ -320,30 +417,7 @@ bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segm
         if (kind < Region || kind > Xref || kind == Unused24)
             return false;
     }
-    switch (kind) {
-    case Region: {
-        int base = SegmentsOf(p);
-        for (int i = 0; i < GetIslandCount(*this); ++i) {
-            CCurve* island = GetIsland(*this, i);
-            PathObj* ip = island ? island->GetPath() : nullptr;
-            if (auto h = HitPath(ip, x, y, tol))
-                return report(*h, base);
-            base += SegmentsOf(ip);
-        }
-        return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y));
-    }
-    case Text:
-    case Attribute:
-        return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y)) &&
-               HitTestText(*this, x, y, tol);
-    case MultilineText: return InGrownExtents(*this, x, y, tol) && HitTestText(*this, x, y, tol);
-    case Insert:
-    case Xref: return InGrownExtents(*this, x, y, tol) && GetKindOps(kind).HitsRecord(*this, x, y, tol);
-    case TextPicture:
-    case RasterImage:
-    case Tolerance: return InGrownExtents(*this, x, y, tol) && ContainsPoint(*this, CPoint2D(x, y));
-    default: return GetKindOps(kind).HitsRecord(*this, x, y, tol);
-    }
+    return GetKindOps(kind).HitsShape(*this, x, y, tol, segment, param);
 }
 
 bool CCurve::FindGripAtPoint(double x, double y, double tol, int* first, int* second, int* third, double* gx,

@@ -9,10 +9,12 @@
 #include "core/model/CDrawContext.h"
 #include "core/model/CRegion.h"
 #include "core/model/KindOps.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/ModelTolerance.h"
 
 #include "core/geometry/CViewMapping.h"
+#include "core/geometry/PointDistance.h"
 #include "core/geometry/path/curve/PathEval.h"
 
 #include <algorithm>
@@ -32,11 +34,6 @@ constexpr int32_t kPointLabelHandlePixels = 50;
 constexpr double kPointLabelHandleLength = 100.0;
 // Radius grips carry their direction in thousandths of a radian.
 constexpr double kGripAngleScale = 1000.0;
-
-double Dist(const CPoint2D& a, const CPoint2D& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
 
 double Direction(const CPoint2D& from, const CPoint2D& to)
 {
@@ -78,7 +75,7 @@ void AppendSmartShapeHandles(CCurve& c, CPointList& list)
         const CPoint2D& p = *d->corners.GetAt(k);
         const CPoint2D& h = *d->corners.GetAt(hNeighbour[k]);
         const CPoint2D& v = *d->corners.GetAt(vNeighbour[k]);
-        const double hLen = Dist(p, h), vLen = Dist(p, v);
+        const double hLen = PointDistance(p, h), vLen = PointDistance(p, v);
         const double dx =
             std::min(d->cornerDx[static_cast<std::size_t>(k)], std::max(0.0, std::fabs(h.x - p.x) / 2.0 - 1.0));
         const double dy =
@@ -224,7 +221,7 @@ void MoveEllipseHandle(CCurve& c, const CCurve& copy, const CPoint2D& p, int ind
     double end = d ? d->endAngle : 0.0;
     if (index == 0)
         g->centre = p;
-    else if ((index == 1 || index == 2) && Dist(g->centre, p) > kModelGeomTolerance)
+    else if ((index == 1 || index == 2) && PointDistance(g->centre, p) > kModelGeomTolerance)
         g->rotation = Direction(g->centre, p);
     else if (index == 3 || index == 4) {
         const double t = EllipseParamOfDirection(Direction(g->centre, p) - g->rotation, g->a, g->b);
@@ -296,27 +293,12 @@ void TurnTextHandle(CCurve& c, const CPoint2D& p)
     auto f = TextFieldsOf(c);
     if (!f)
         return;
-    const double len = Dist(*f->insertPoint, p);
+    const double len = PointDistance(*f->insertPoint, p);
     if (len <= kModelGeomTolerance)
         return;
     *f->angle = Direction(*f->insertPoint, p);
     *f->width = len;
     RebuildTextGeometry(c);
-}
-
-bool RebuildsFromCopy(int16_t kind)
-{
-    using namespace CurveKind;
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray:
-    case Arc:
-    case Circle:
-    case Ellipse:
-    case EllipticalArc: return true;
-    default: return false;
-    }
 }
 
 // The position of second-family grip `index` without building the whole list
@@ -338,82 +320,262 @@ std::optional<CPoint2D> SecondaryGripAt(CCurve& c, int index, CDrawContext* cont
 }
 }  // namespace
 
+namespace {
+// Lines, construction lines and rays: their midpoint.
+void AppendMidpointHandle(CCurve& c, CPointList& list)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1)))
+        list.AddPoint((s.x + e.x) / 2.0, (s.y + e.y) / 2.0);
+}
+
+// Texts and attributes: the handle that turns and stretches them.
+void AppendTextTurnHandle(CCurve& c, CPointList& list)
+{
+    if (auto f = TextFieldsOf(c))
+        list.AddPoint(f->insertPoint->x + *f->width * std::cos(*f->angle),
+                      f->insertPoint->y + *f->width * std::sin(*f->angle));
+}
+
+// Lines, construction lines and rays move as a whole by the handle's move.
+void MoveByMidpointHandle(CCurve& c, double dx, double dy)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1)))
+        RemakeTwoPoint(c, CPoint2D(s.x + dx, s.y + dy), CPoint2D(e.x + dx, e.y + dy));
+}
+}  // namespace
+
+void CKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
+{
+    if (IsRecordGripKind(c.kind))
+        FillRecordSecondaryGrips(c, context);
+}
+
+void CLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendMidpointHandle(c, c.gripPoints);
+}
+
+void CConstructionLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendMidpointHandle(c, c.gripPoints);
+}
+
+void CRayKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendMidpointHandle(c, c.gripPoints);
+}
+
+void CArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    CSegment seg;
+    if (c.GetSegment(seg, 0, true, c.GetPath(1)) && seg.arc) {
+        c.gripPoints.AddPoint(seg.mx, seg.my);
+        c.gripPoints.AddPoint(seg.cx, seg.cy);
+    }
+}
+
+void CCircleKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    if (auto g = CircleOf(c))
+        c.gripPoints.AddPoint(g->centre.x, g->centre.y);
+}
+
+void CPolylineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendSegmentMidpoints(c, c.GetPath(1), c.gripPoints);
+}
+
+void CMultilineTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendSegmentMidpoints(c, c.GetPath(1), c.gripPoints);
+}
+
+void CSplineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    if (const CSplineData* d = c.GetSplineData(); d && d->hasTangents && d->points.GetSize() > 0) {
+        const CPoint2D& first = *d->points.GetAt(0);
+        const CPoint2D& last = *d->points.GetAt(d->points.GetSize() - 1);
+        c.gripPoints.AddPoint(first.x - d->startTangentX, first.y - d->startTangentY);
+        c.gripPoints.AddPoint(last.x + d->endTangentX, last.y + d->endTangentY);
+    }
+}
+
+void CEllipseKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendEllipseHandles(c, c.gripPoints);
+}
+
+void CEllipticalArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendEllipseHandles(c, c.gripPoints);
+}
+
+void CPointKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
+{
+    if (const CPointData* d = c.GetPointData(); d && !d->label.empty()) {
+        const double len = context && context->mapping ? context->mapping->LengthToWorld(kPointLabelHandlePixels)
+                                                       : kPointLabelHandleLength;
+        c.gripPoints.AddPoint(d->position.x + len * std::cos(d->value4), d->position.y + len * std::sin(d->value4));
+    }
+}
+
+void CSmartShapeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendSmartShapeHandles(c, c.gripPoints);
+}
+
+void CRegionKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendSegmentMidpoints(c, c.GetPath(1), c.gripPoints);
+    const int islands = GetIslandCount(c);
+    for (int k = 0; k < islands; ++k)
+        if (CCurve* island = GetIsland(c, k))
+            AppendSegmentMidpoints(*island, island->GetPath(1), c.gripPoints);
+}
+
+void CTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
+{
+    // A single-line text shows its handle only where the view asks for it.
+    if (context && context->textHandles)
+        AppendTextTurnHandle(c, c.gripPoints);
+}
+
+void CAttributeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
+{
+    AppendTextTurnHandle(c, c.gripPoints);
+}
+
 void CCurve::GetSecondaryGripPoints(CDrawContext* context)
 {
-    using namespace CurveKind;
-    if (gripPoints.GetSize() > 0 || !GetPath(kind == SmartShape ? 0 : 1))
+    if (gripPoints.GetSize() > 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return;
-    CPointList& list = gripPoints;
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1)))
-            list.AddPoint((s.x + e.x) / 2.0, (s.y + e.y) / 2.0);
-        break;
+    GetKindOps(kind).FillSecondaryGrips(*this, context);
+}
+
+void CKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double, double,
+                                 CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const
+{
+    if (IsRecordGripKind(c.kind))
+        MoveRecordSecondaryGrip(c, p.x, p.y, index, context, outputs, store);
+}
+
+void CLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
+                                     const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveByMidpointHandle(c, dx, dy);
+}
+
+void CConstructionLineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy,
+                                                 CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveByMidpointHandle(c, dx, dy);
+}
+
+void CRayKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int, double dx, double dy, CDrawContext*,
+                                    const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveByMidpointHandle(c, dx, dy);
+}
+
+void CArcKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                                    CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    CSegment seg;
+    if (!copy.GetSegment(seg, 0, true, copy.GetPath(1)) || !seg.arc || index > 1)
+        return;
+    double radius = 0.0, sweep = 0.0, chord = 0.0;
+    bool made = false;
+    if (index == 0) {
+        made = c.MakeArc3Points(CPoint2D(seg.sx, seg.sy), p, CPoint2D(seg.ex, seg.ey), &chord, &radius, &sweep);
+    } else {
+        made = c.MakeArcStartCenterAngle(CPoint2D(seg.sx + dx, seg.sy + dy), p, seg.sweep, &radius, &sweep);
+        chord = std::hypot(seg.ex - seg.sx, seg.ey - seg.sy);
     }
-    case Arc: {
-        CSegment seg;
-        if (GetSegment(seg, 0, true, GetPath(1)) && seg.arc) {
-            list.AddPoint(seg.mx, seg.my);
-            list.AddPoint(seg.cx, seg.cy);
-        }
-        break;
+    if (!made) {
+        RestoreFromCopy(c, copy);
+        return;
     }
-    case Circle:
-        if (auto g = CircleOf(*this))
-            list.AddPoint(g->centre.x, g->centre.y);
-        break;
-    case Polyline:
-    case MultilineText: AppendSegmentMidpoints(*this, GetPath(1), list); break;
-    case Spline:
-        if (const CSplineData* d = GetSplineData(); d && d->hasTangents && d->points.GetSize() > 0) {
-            const CPoint2D& first = *d->points.GetAt(0);
-            const CPoint2D& last = *d->points.GetAt(d->points.GetSize() - 1);
-            list.AddPoint(first.x - d->startTangentX, first.y - d->startTangentY);
-            list.AddPoint(last.x + d->endTangentX, last.y + d->endTangentY);
-        }
-        break;
-    case Ellipse:
-    case EllipticalArc: AppendEllipseHandles(*this, list); break;
-    case Point:
-        if (const CPointData* d = GetPointData(); d && !d->label.empty()) {
-            const double len = context && context->mapping ? context->mapping->LengthToWorld(kPointLabelHandlePixels)
-                                                           : kPointLabelHandleLength;
-            list.AddPoint(d->position.x + len * std::cos(d->value4), d->position.y + len * std::sin(d->value4));
-        }
-        break;
-    case SmartShape: AppendSmartShapeHandles(*this, list); break;
-    case Region: {
-        AppendSegmentMidpoints(*this, GetPath(1), list);
-        const int islands = GetIslandCount(*this);
-        for (int k = 0; k < islands; ++k)
-            if (CCurve* island = GetIsland(*this, k))
-                AppendSegmentMidpoints(*island, island->GetPath(1), list);
-        break;
-    }
-    case Text:
-        if (!context || !context->textHandles)
-            break;
-        [[fallthrough]];
-    case Attribute:
-        if (auto f = TextFieldsOf(*this))
-            list.AddPoint(f->insertPoint->x + *f->width * std::cos(*f->angle),
-                          f->insertPoint->y + *f->width * std::sin(*f->angle));
-        break;
-    default:
-        if (IsRecordGripKind(kind))
-            GetKindOps(kind).FillRecordSecondaryGrips(*this, context);
-        break;
-    }
+    if (outputs.status)
+        *outputs.status = ArcStatusText(radius, sweep * kRadToDeg, chord, std::fabs(radius * sweep));
+    SetOutputPoint(outputs.anchor, CPoint2D(seg.cx, seg.cy));
+}
+
+void CCircleKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
+                                       CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
+{
+    if (auto g = CircleOf(copy); g && index == 0 && !c.MakeCircleCenterRadius(p, g->radius))
+        RestoreFromCopy(c, copy);
+}
+
+void CPolylineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
+                                         CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
+{
+    MovePolylineSegment(c, p.x, p.y, index, dx, dy, store);
+}
+
+void CMultilineTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
+                                              CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
+{
+    MovePolylineSegment(c, p.x, p.y, index, dx, dy, store);
+    CCurve scratch(-1);
+    scratch.Copy(c);
+    GetKindOps(c.kind).RebuildFromCopy(c, scratch);
+}
+
+void CSplineKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D&, int index, double dx, double dy,
+                                       CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveSplineTangent(c, index, dx, dy, outputs);
+}
+
+void CEllipseKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
+                                        CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveEllipseHandle(c, copy, p, index, outputs);
+}
+
+void CEllipticalArcKindOps::MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double, double,
+                                              CDrawContext*, const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveEllipseHandle(c, copy, p, index, outputs);
+}
+
+void CPointKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
+                                      const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MovePointLabel(c, p, outputs);
+}
+
+void CSmartShapeKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
+                                           CDrawContext*, const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveSmartShapeHandle(c, p, index, dx, dy);
+}
+
+void CRegionKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, double dx, double dy,
+                                       CDrawContext*, const GripMoveOutputs&, CVisitTracker* store) const
+{
+    MoveRegionSegment(c, p.x, p.y, index, dx, dy, store);
+}
+
+void CTextKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
+                                     const GripMoveOutputs&, CVisitTracker*) const
+{
+    TurnTextHandle(c, p);
+}
+
+void CAttributeKindOps::MoveSecondaryGrip(CCurve& c, CCurve&, const CPoint2D& p, int, double, double, CDrawContext*,
+                                          const GripMoveOutputs&, CVisitTracker*) const
+{
+    TurnTextHandle(c, p);
 }
 
 void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext* context,
                                     const GripMoveOutputs& outputs, CVisitTracker* store)
 {
-    using namespace CurveKind;
-    if (index < 0 || !GetPath(kind == SmartShape ? 0 : 1))
+    if (index < 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return;
     const CPoint2D p(x, y);
     double dx = 0.0, dy = 0.0;
@@ -421,73 +583,19 @@ void CCurve::MoveSecondaryGripPoint(double x, double y, int index, CDrawContext*
         dx = x - g->x;
         dy = y - g->y;
     }
+    const CKindOps& ops = GetKindOps(kind);
     CCurve copy(-1);
-    const bool fromCopy = RebuildsFromCopy(kind);
+    const bool fromCopy = ops.GripMoveRebuilds();
     if (fromCopy)
         copy.Copy(*this);
     const uint16_t keptFlags = flags;
     const int16_t keptErase = eraseMark;
-    switch (kind) {
-    case Line:
-    case ConstructionLine:
-    case Ray: {
-        CPoint2D s, e;
-        if (GetEndPoint(0, s, GetPath(1)) && GetEndPoint(1, e, GetPath(1)))
-            RemakeTwoPoint(*this, CPoint2D(s.x + dx, s.y + dy), CPoint2D(e.x + dx, e.y + dy));
-        break;
-    }
-    case Arc: {
-        CSegment seg;
-        if (!copy.GetSegment(seg, 0, true, copy.GetPath(1)) || !seg.arc || index > 1)
-            break;
-        double radius = 0.0, sweep = 0.0, chord = 0.0;
-        bool made = false;
-        if (index == 0) {
-            made = MakeArc3Points(CPoint2D(seg.sx, seg.sy), p, CPoint2D(seg.ex, seg.ey), &chord, &radius, &sweep);
-        } else {
-            made = MakeArcStartCenterAngle(CPoint2D(seg.sx + dx, seg.sy + dy), p, seg.sweep, &radius, &sweep);
-            chord = std::hypot(seg.ex - seg.sx, seg.ey - seg.sy);
-        }
-        if (!made) {
-            RestoreFromCopy(*this, copy);
-            break;
-        }
-        if (outputs.status)
-            *outputs.status = ArcStatusText(radius, sweep * kRadToDeg, chord, std::fabs(radius * sweep));
-        SetOutputPoint(outputs.anchor, CPoint2D(seg.cx, seg.cy));
-        break;
-    }
-    case Circle:
-        if (auto g = CircleOf(copy); g && index == 0 && !MakeCircleCenterRadius(p, g->radius))
-            RestoreFromCopy(*this, copy);
-        break;
-    case Polyline: MovePolylineSegment(*this, x, y, index, dx, dy, store); break;
-    case MultilineText:
-        MovePolylineSegment(*this, x, y, index, dx, dy, store);
-        {
-            CCurve scratch(-1);
-            scratch.Copy(*this);
-            GetKindOps(kind).RebuildFromCopy(*this, scratch);
-        }
-        break;
-    case Spline: MoveSplineTangent(*this, index, dx, dy, outputs); break;
-    case Ellipse:
-    case EllipticalArc: MoveEllipseHandle(*this, copy, p, index, outputs); break;
-    case Point: MovePointLabel(*this, p, outputs); break;
-    case SmartShape: MoveSmartShapeHandle(*this, p, index, dx, dy); break;
-    case Region: MoveRegionSegment(*this, x, y, index, dx, dy, store); break;
-    case Text:
-    case Attribute: TurnTextHandle(*this, p); break;
-    default:
-        if (IsRecordGripKind(kind))
-            GetKindOps(kind).MoveRecordSecondaryGrip(*this, x, y, index, context, outputs, store);
-        break;
-    }
+    ops.MoveSecondaryGrip(*this, copy, p, index, dx, dy, context, outputs, store);
     if (fromCopy) {
         flags = keptFlags;
         eraseMark = keptErase;
     }
-    if (kind == MultilineText)
+    if (kind == CurveKind::MultilineText)
         SetSelected(true, 0);
     FreeDerivedPath();
     InvalidateCache();
@@ -522,7 +630,7 @@ void CCurve::MoveArcRadiusGrip(double x, double y, int index, CDrawContext*, CCu
     if (kind != CurveKind::Arc || !GetPath(1) || !GetSegment(seg, 0, true, GetPath(1)) || !seg.arc)
         return;
     const CPoint2D c(seg.cx, seg.cy);
-    const double r = Dist(c, CPoint2D(x, y));
+    const double r = PointDistance(c, CPoint2D(x, y));
     SetOutputPoint(anchor, c);
     SetOutputPoint(centre, c);
     // No arc of no radius: the old one stays.

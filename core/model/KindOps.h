@@ -80,6 +80,23 @@ public:
     // A reference's own layer table becomes a copy of its drawing's.
     virtual void RefreshReferenceLayers(CCurve& c) const;
 
+    // The first family of grips appended to list (the entity has its path);
+    // the default asks the record of the kinds whose records answer grips.
+    virtual void AppendGrips(CCurve& c, CPointList& list) const;
+    // Whether a grip move rebuilds the entity through a builder that clears
+    // it first, so that the move works from a copy taken before it and the
+    // entity keeps its selection and erase state; false by default.
+    virtual bool GripMoveRebuilds() const;
+    // Moves first-family grip index to p; copy is the entity before the move
+    // when GripMoveRebuilds answers true (else an empty entity).
+    virtual void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                          CVisitTracker* store) const;
+    // Fills the entity's own second grip list (it is empty when called).
+    virtual void FillSecondaryGrips(CCurve& c, CDrawContext* context) const;
+    // Moves second-family grip index to p, the grip having moved by (dx, dy);
+    // copy as for MoveGrip.
+    virtual void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                                   CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const;
     // Grips of the kinds that answer them outside the grip code: the first
     // family appended to the list, a first-family move, the entity's own
     // second list filled (it is empty when called) and a second-family move.
@@ -94,6 +111,14 @@ public:
     // text on its letters, a dimension on its text box); the entity's own
     // path test has been made already. False by default.
     virtual bool HitsRecord(CCurve& c, double x, double y, double tol) const;
+
+    // Whether the kind's vertices can be picked one by one; false by default.
+    virtual bool HasSelectableVertices() const;
+    // Whether a click at (x, y) within tol hits the entity by its kind's own
+    // rule, asked past the path test (which texts, inserts and references
+    // skip); a hit on a region's island sets segment and param when given.
+    // The default asks the record.
+    virtual bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const;
 
     // Name of the block an insert places ("" for other kinds) and its
     // definition (null).

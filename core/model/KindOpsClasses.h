@@ -9,9 +9,17 @@
 class CLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -63,6 +71,13 @@ public:
 class CConstructionLineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -83,6 +98,13 @@ public:
 class CRayKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -104,9 +126,17 @@ public:
 class CArcKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -150,6 +180,13 @@ public:
 class CCircleKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -203,8 +240,15 @@ public:
 class CPolylineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -256,6 +300,12 @@ public:
 class CSplineKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -263,6 +313,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -308,6 +359,13 @@ public:
 class CEllipseKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -353,6 +411,13 @@ public:
 class CEllipticalArcKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
@@ -404,6 +469,12 @@ public:
 class CPointKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
 
@@ -423,6 +494,12 @@ public:
 class CSmartShapeKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -466,6 +543,12 @@ public:
 class CRegionKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -476,6 +559,8 @@ public:
     int HatchStyle(const CCurve& c) const override;
     void SetHatchStyle(CCurve& c, int index) const override;
     void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
+    bool HasSelectableVertices() const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
@@ -510,6 +595,12 @@ public:
 class CTextKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -517,6 +608,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -534,12 +626,20 @@ public:
 class CMultilineTextKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HasSelectableVertices() const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
@@ -564,6 +664,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -583,6 +684,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -741,6 +843,7 @@ public:
 class CToleranceKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -757,6 +860,7 @@ public:
     const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
     bool AppliesTextStyle() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
@@ -784,6 +888,7 @@ public:
     bool AppliesTextStyle() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+    bool HasSelectableVertices() const override;
 
     // --- geometry queries and edits
     bool IsClosed(CCurve& c, PathObj* p) const override;
@@ -820,6 +925,12 @@ public:
 class CAttributeKindOps : public CKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
     void MoveRecord(CCurve& c, double dx, double dy) const override;
     void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
@@ -827,6 +938,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;

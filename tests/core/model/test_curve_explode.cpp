@@ -7,7 +7,6 @@
 #include "core/model/CLayerTable.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveExplode.h"
 #include "core/model/KindOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
@@ -244,12 +243,19 @@ TEST_F(Explode, InsertsGoThroughTheirKindsExplode)
     insert.kind = CurveKind::Insert;
     CQVKCurves target;
     EXPECT_EQ(insert.Explode(&target, nullptr, 1), 0);
-    auto previous = RegisterExplode(CurveKind::Insert, [](CCurve&, CQVKCurves& t) {
-        t.AddNewCurve(nullptr)->MakeCircle(0, 0, 1);
-        return 1;
-    });
+    class FakeInsertOps : public CInsertKindOps {
+    public:
+        int Explode(CCurve&, CQVKCurves* t, CUndoStep*, int) const override
+        {
+            if (!t)
+                return 0;
+            t->AddNewCurve(nullptr)->MakeCircle(0, 0, 1);
+            return 1;
+        }
+    };
+    auto previous = RegisterKindOps(CurveKind::Insert, std::make_unique<FakeInsertOps>());
     EXPECT_EQ(insert.Explode(&target, nullptr, 1), 1);
-    RegisterExplode(CurveKind::Insert, std::move(previous));
+    RegisterKindOps(CurveKind::Insert, std::move(previous));
     EXPECT_EQ(target.GetSize(), 1);
 }
 

@@ -7,7 +7,7 @@
 #include "ModelTestHelpers.h"
 #include "core/model/CQVKCurves.h"
 #include "core/model/CRegion.h"
-#include "core/model/CurveExplode.h"
+#include "core/model/KindOpsClasses.h"
 #include "core/model/PartRunState.h"
 #include "tests/support/TestSupport.h"
 
@@ -225,15 +225,22 @@ TEST_F(PartExtractionTest, OnlyTheSelectionWhenAsked)
 TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
 {
     // An insert that brings a copy of itself and a line each time it is exploded.
-    ExplodeFn previous = RegisterExplode(CurveKind::Insert, [](CCurve& insert, CQVKCurves& target) {
-        target.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
-        target.InsertCurveCopy(&insert, nullptr, -999);
-        return 1;
-    });
+    class SelfInsertingOps : public CInsertKindOps {
+    public:
+        int Explode(CCurve& insert, CQVKCurves* target, CUndoStep*, int) const override
+        {
+            if (!target)
+                return 0;
+            target->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+            target->InsertCurveCopy(&insert, nullptr, -999);
+            return 1;
+        }
+    };
+    auto previous = RegisterKindOps(CurveKind::Insert, std::make_unique<SelfInsertingOps>());
     CQVKCurves c;
     c.AddNewCurve(nullptr)->kind = CurveKind::Insert;
     c.ExplodeBlockInserts();
-    RegisterExplode(CurveKind::Insert, std::move(previous));
+    RegisterKindOps(CurveKind::Insert, std::move(previous));
     int inserts = 0, lines = 0;
     for (int i = 0; i < c.GetSize(); ++i) {
         inserts += c.GetAt(i)->GetKind() == CurveKind::Insert;
@@ -246,22 +253,29 @@ TEST_F(PartExtractionTest, SelfInsertingBlocksStopAtTheDepthLimit)
 TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
 {
     // Each insert of level k brings one of level k - 1; level 0 brings a line.
-    ExplodeFn previous = RegisterExplode(CurveKind::Insert, [](CCurve& insert, CQVKCurves& target) {
-        if (insert.cutAttributes.w0 == 0) {
-            target.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
-        } else {
-            CCurve* inner = target.AddNewCurve(nullptr);
-            inner->kind = CurveKind::Insert;
-            inner->cutAttributes.w0 = insert.cutAttributes.w0 - 1;
+    class NestedInsertOps : public CInsertKindOps {
+    public:
+        int Explode(CCurve& insert, CQVKCurves* target, CUndoStep*, int) const override
+        {
+            if (!target)
+                return 0;
+            if (insert.cutAttributes.w0 == 0) {
+                target->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
+            } else {
+                CCurve* inner = target->AddNewCurve(nullptr);
+                inner->kind = CurveKind::Insert;
+                inner->cutAttributes.w0 = insert.cutAttributes.w0 - 1;
+            }
+            return 1;
         }
-        return 1;
-    });
+    };
+    auto previous = RegisterKindOps(CurveKind::Insert, std::make_unique<NestedInsertOps>());
     CQVKCurves c;
     CCurve* top = c.AddNewCurve(nullptr);
     top->kind = CurveKind::Insert;
     top->cutAttributes.w0 = 3;
     c.ExplodeBlockInserts();
-    RegisterExplode(CurveKind::Insert, std::move(previous));
+    RegisterKindOps(CurveKind::Insert, std::move(previous));
     ASSERT_EQ(c.GetSize(), 1);
     EXPECT_EQ(c.GetAt(0)->GetKind(), CurveKind::Line);
 }
