@@ -1,7 +1,6 @@
 // Read-only questions about one entity's geometry.
 
 #include "core/model/CCurve.h"
-#include "core/model/CDimension.h"
 #include "core/model/EntityGeometryOps.h"
 #include "core/model/KindOpsClasses.h"
 #include "core/model/ModelTolerance.h"
@@ -31,8 +30,8 @@ CRect2D CCurve::GetExtents()
         if (const CTextData* t = GetTextData())
             box.Inflate(t->style.height, t->style.height);
     }
-    if (CDimensionFamilyRecord* d = GetDimensionRecord(*this))
-        if (const std::optional<CRect2D> shown = d->ShownExtents(*this)) {
+    if (CKindRecord* r = GetRecord())
+        if (const std::optional<CRect2D> shown = r->ShownExtents(*this)) {
             const CRect2D own = box;
             box.Union(own, *shown);
         }

@@ -1149,80 +1149,100 @@ void ApplyDimensionTextStyle(CCurve& c, const CTextStyle& style)
 
 }  // namespace
 
-void CLinearDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+void CDimensionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
     MirrorDimension(c, a, b);
 }
 
-void CLinearDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+void CDimensionKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     RotateDimension(c, centre, angle);
 }
 
-void CLinearDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+void CDimensionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     ScaleDimension(c, centre, factor);
 }
 
-void CLinearDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+void CDimensionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
                                 int) const
 {
     ScaleDimensionXY(c, centre, sx, sy);
 }
 
-void CLinearDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+void CDimensionKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     MoveDimension(c, dx, dy);
 }
 
-void CLinearDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
+void CDimensionKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
 {
     TransformDimension(c, t);
 }
 
-void CLinearDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
+void CDimensionKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
 {
     AppendDimensionGrips(c, list);
 }
 
-void CLinearDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
+void CDimensionKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
                                        CVisitTracker*) const
 {
     MoveDimensionGrip(c, x, y, index);
 }
 
-void CLinearDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
+void CDimensionKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     FillDimensionSecondaryGrips(c);
 }
 
-void CLinearDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
+void CDimensionKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
                                                 const GripMoveOutputs& outputs, CVisitTracker*) const
 {
     MoveDimensionSecondaryGrip(c, x, y, index, outputs);
 }
 
-const CTextStyle* CLinearDimKindOps::CarriedTextStyle(const CCurve& c) const
+const CTextStyle* CDimensionKindOps::CarriedTextStyle(const CCurve& c) const
 {
     return DimensionTextStyle(c);
 }
 
-bool CLinearDimKindOps::AppliesTextStyle() const
+bool CDimensionKindOps::AppliesTextStyle() const
 {
     return true;
 }
 
-void CLinearDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+void CDimensionKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
 {
     ApplyDimensionTextStyle(c, style);
 }
 
-bool CLinearDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+std::vector<int32_t> CDimensionKindOps::AssociatedIds(const CCurve& c) const
+{
+    std::vector<int32_t> ids;
+    if (const CDimensionFamilyRecord* r = GetDimensionRecord(c))
+        for (const DimAnchor& a : r->GetAnchors())
+            if (a.id != 0)
+                ids.push_back(a.id);
+    return ids;
+}
+
+bool CDimensionKindOps::FollowChange(CCurve& c, const CDimChangeRecord& change) const
+{
+    return ApplyDimChange(c, change);
+}
+
+void CDimensionKindOps::FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const
+{
+    FollowDimAnchors(c, curves, false, &change);
+}
+
+bool CMeasuringDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
 {
     return UpdateDimensionAssociation(c, curves, flag);
 }
 
-void CLinearDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
+void CMeasuringDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
 {
     RebindDimensionAssociation(c, curves, flag);
 }
@@ -1232,460 +1252,12 @@ bool CLinearDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) co
     return HitsMeasuringDimension(c, x, y, tol);
 }
 
-void COrdinateDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorDimension(c, a, b);
-}
-
-void COrdinateDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void COrdinateDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
-}
-
-void COrdinateDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                  int) const
-{
-    ScaleDimensionXY(c, centre, sx, sy);
-}
-
-void COrdinateDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    MoveDimension(c, dx, dy);
-}
-
-void COrdinateDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformDimension(c, t);
-}
-
-void COrdinateDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
-{
-    AppendDimensionGrips(c, list);
-}
-
-void COrdinateDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                         CVisitTracker*) const
-{
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void COrdinateDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void COrdinateDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                                  const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
-}
-
-const CTextStyle* COrdinateDimKindOps::CarriedTextStyle(const CCurve& c) const
-{
-    return DimensionTextStyle(c);
-}
-
-bool COrdinateDimKindOps::AppliesTextStyle() const
-{
-    return true;
-}
-
-void COrdinateDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    ApplyDimensionTextStyle(c, style);
-}
-
-bool COrdinateDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    return UpdateDimensionAssociation(c, curves, flag);
-}
-
-void COrdinateDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    RebindDimensionAssociation(c, curves, flag);
-}
-
 bool COrdinateDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return HitsMeasuringDimension(c, x, y, tol);
 }
 
-void CRadialDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorDimension(c, a, b);
-}
-
-void CRadialDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void CRadialDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
-}
-
-void CRadialDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    ScaleDimensionXY(c, centre, sx, sy);
-}
-
-void CRadialDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    MoveDimension(c, dx, dy);
-}
-
-void CRadialDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformDimension(c, t);
-}
-
-void CRadialDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
-{
-    AppendDimensionGrips(c, list);
-}
-
-void CRadialDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                       CVisitTracker*) const
-{
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void CRadialDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void CRadialDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                                const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
-}
-
-const CTextStyle* CRadialDimKindOps::CarriedTextStyle(const CCurve& c) const
-{
-    return DimensionTextStyle(c);
-}
-
-bool CRadialDimKindOps::AppliesTextStyle() const
-{
-    return true;
-}
-
-void CRadialDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    ApplyDimensionTextStyle(c, style);
-}
-
-bool CRadialDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    return UpdateDimensionAssociation(c, curves, flag);
-}
-
-void CRadialDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    RebindDimensionAssociation(c, curves, flag);
-}
-
 bool CRadialDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return HitsMeasuringDimension(c, x, y, tol);
-}
-
-void CArcLengthDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorDimension(c, a, b);
-}
-
-void CArcLengthDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void CArcLengthDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
-}
-
-void CArcLengthDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                   int) const
-{
-    ScaleDimensionXY(c, centre, sx, sy);
-}
-
-void CArcLengthDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    MoveDimension(c, dx, dy);
-}
-
-void CArcLengthDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformDimension(c, t);
-}
-
-void CArcLengthDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
-{
-    AppendDimensionGrips(c, list);
-}
-
-void CArcLengthDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                          CVisitTracker*) const
-{
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void CArcLengthDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void CArcLengthDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                                   const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
-}
-
-const CTextStyle* CArcLengthDimKindOps::CarriedTextStyle(const CCurve& c) const
-{
-    return DimensionTextStyle(c);
-}
-
-bool CArcLengthDimKindOps::AppliesTextStyle() const
-{
-    return true;
-}
-
-void CArcLengthDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    ApplyDimensionTextStyle(c, style);
-}
-
-bool CArcLengthDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    return UpdateDimensionAssociation(c, curves, flag);
-}
-
-void CArcLengthDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    RebindDimensionAssociation(c, curves, flag);
-}
-
-void CAngularDimKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorDimension(c, a, b);
-}
-
-void CAngularDimKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void CAngularDimKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
-}
-
-void CAngularDimKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                 int) const
-{
-    ScaleDimensionXY(c, centre, sx, sy);
-}
-
-void CAngularDimKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    MoveDimension(c, dx, dy);
-}
-
-void CAngularDimKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformDimension(c, t);
-}
-
-void CAngularDimKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
-{
-    AppendDimensionGrips(c, list);
-}
-
-void CAngularDimKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                        CVisitTracker*) const
-{
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void CAngularDimKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void CAngularDimKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                                 const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
-}
-
-const CTextStyle* CAngularDimKindOps::CarriedTextStyle(const CCurve& c) const
-{
-    return DimensionTextStyle(c);
-}
-
-bool CAngularDimKindOps::AppliesTextStyle() const
-{
-    return true;
-}
-
-void CAngularDimKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    ApplyDimensionTextStyle(c, style);
-}
-
-bool CAngularDimKindOps::UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    return UpdateDimensionAssociation(c, curves, flag);
-}
-
-void CAngularDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const
-{
-    RebindDimensionAssociation(c, curves, flag);
-}
-
-void CToleranceKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorDimension(c, a, b);
-}
-
-void CToleranceKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void CToleranceKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
-}
-
-void CToleranceKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                                int) const
-{
-    ScaleDimensionXY(c, centre, sx, sy);
-}
-
-void CToleranceKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    MoveDimension(c, dx, dy);
-}
-
-void CToleranceKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformDimension(c, t);
-}
-
-void CToleranceKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
-{
-    AppendDimensionGrips(c, list);
-}
-
-void CToleranceKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                       CVisitTracker*) const
-{
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void CToleranceKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void CToleranceKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                                const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
-}
-
-const CTextStyle* CToleranceKindOps::CarriedTextStyle(const CCurve& c) const
-{
-    return DimensionTextStyle(c);
-}
-
-bool CToleranceKindOps::AppliesTextStyle() const
-{
-    return true;
-}
-
-void CToleranceKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    ApplyDimensionTextStyle(c, style);
-}
-
-void CLeaderKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
-{
-    MirrorDimension(c, a, b);
-}
-
-void CLeaderKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
-{
-    RotateDimension(c, centre, angle);
-}
-
-void CLeaderKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
-{
-    ScaleDimension(c, centre, factor);
-}
-
-void CLeaderKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
-                             int) const
-{
-    ScaleDimensionXY(c, centre, sx, sy);
-}
-
-void CLeaderKindOps::MoveRecord(CCurve& c, double dx, double dy) const
-{
-    MoveDimension(c, dx, dy);
-}
-
-void CLeaderKindOps::Transform(CCurve& c, const CTransform2D& t, CQVKCurves*) const
-{
-    TransformDimension(c, t);
-}
-
-void CLeaderKindOps::AppendRecordGrips(CCurve& c, CPointList& list) const
-{
-    AppendDimensionGrips(c, list);
-}
-
-void CLeaderKindOps::MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs&,
-                                    CVisitTracker*) const
-{
-    MoveDimensionGrip(c, x, y, index);
-}
-
-void CLeaderKindOps::FillRecordSecondaryGrips(CCurve& c, CDrawContext*) const
-{
-    FillDimensionSecondaryGrips(c);
-}
-
-void CLeaderKindOps::MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext*,
-                                             const GripMoveOutputs& outputs, CVisitTracker*) const
-{
-    MoveDimensionSecondaryGrip(c, x, y, index, outputs);
-}
-
-const CTextStyle* CLeaderKindOps::CarriedTextStyle(const CCurve& c) const
-{
-    return DimensionTextStyle(c);
-}
-
-bool CLeaderKindOps::AppliesTextStyle() const
-{
-    return true;
-}
-
-void CLeaderKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
-{
-    ApplyDimensionTextStyle(c, style);
 }

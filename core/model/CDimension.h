@@ -16,6 +16,7 @@
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"
 #include "core/model/CurvePick.h"
+#include "core/model/DimChangeRecord.h"
 #include "core/model/DimensionTextFormat.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/gdi/RenderDevice.h"
@@ -36,26 +37,6 @@ struct CDrawContext;
 // Points closer than this in |dx| + |dy| are one point for dimensions.
 inline constexpr double kDimPointTolerance = 1e-7;
 inline constexpr double kHalfPi = 1.570796326794897;
-
-// What a collection-wide operation did to the entities an associated
-// dimension measures.
-enum class DimChangeCode : int32_t {
-    Edited = 0,
-    Mirror = 29,
-    Move = 64,
-    Rotate = 65,
-    Scale = 66,
-};
-
-struct CDimChangeRecord {
-    DimChangeCode code = DimChangeCode::Edited;
-    double dx = 0.0;
-    double dy = 0.0;
-    CPoint2D centre;
-    CPoint2D mirror1;
-    CPoint2D mirror2;
-    double value = 0.0;  // angle (rotate) or factor (scale)
-};
 
 // The two arrowheads a dimension exports; kind -1 means none.
 struct DimensionArrowheads {
@@ -156,13 +137,6 @@ public:
     // First-family grips, and the move of one.
     virtual void GripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }
     virtual void MoveGrip(CCurve& self, double x, double y, int index) { (void)self, (void)x, (void)y, (void)index; }
-    // The box of what the entity shows beside its main path (a text box, an
-    // annotation), which its extents take in; laid out first when missing.
-    virtual std::optional<CRect2D> ShownExtents(CCurve& self)
-    {
-        (void)self;
-        return std::nullopt;
-    }
     // Second-family grips (handles), and the move of one; the move gives the
     // fixed point of the edit when the kind has one.
     virtual void SecondaryGripPoints(CCurve& self, CPointList& list) { (void)self, (void)list; }

@@ -5,9 +5,12 @@
 // Records carry no length in the entity record format: a kind whose record
 // cannot be read cannot be skipped, so reading such an entity is a format error.
 
+#include "core/geometry/CRect2D.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CMemFile;
 class CCurve;
@@ -30,6 +33,13 @@ public:
         (void)owner;
         (void)dc;
         return false;
+    }
+    // The box of what the entity shows beside its main path (a text box, an
+    // annotation), which its extents take in; laid out first when missing.
+    virtual std::optional<CRect2D> ShownExtents(CCurve& self)
+    {
+        (void)self;
+        return std::nullopt;
     }
 };
 

@@ -3,7 +3,7 @@
 // the selection, and the stretch of picked vertices.
 
 #include "core/model/CQVKCurves.h"
-#include "core/model/CDimension.h"
+#include "core/model/DimChangeRecord.h"
 #include "core/model/KindOps.h"
 #include "core/model/EntityEditOps.h"
 #include "core/model/ModelTolerance.h"
@@ -50,13 +50,7 @@ bool ForEachGripRun(const CSelectedGripArray& grips, Fn&& fn)
 
 bool IsAssociated(const CCurve& c)
 {
-    const CDimensionFamilyRecord* r = GetDimensionRecord(c);
-    if (!r)
-        return false;
-    for (const DimAnchor& a : r->GetAnchors())
-        if (a.id != 0)
-            return true;
-    return false;
+    return !GetKindOps(c.kind).AssociatedIds(c).empty();
 }
 
 // A dimension transformed together with the entities it measures keeps its
@@ -65,7 +59,7 @@ bool IsAssociated(const CCurve& c)
 template <class Fn>
 void TransformKeepingAssociation(CCurve& c, const CDimChangeRecord& change, Fn plain)
 {
-    if (!IsAssociated(c) || !ApplyDimChange(c, change))
+    if (!IsAssociated(c) || !GetKindOps(c.kind).FollowChange(c, change))
         plain(c);
 }
 
@@ -97,18 +91,18 @@ void FollowTransformedEntities(CQVKCurves& curves, const std::unordered_set<int3
         return;
     for (int i = 0; i < curves.GetSize(); ++i) {
         CCurve* c = curves.GetAt(i);
-        const CDimensionFamilyRecord* r = GetDimensionRecord(*c);
-        if (!r || c->IsErased() || transformed.count(c->id) != 0)
+        if (c->IsErased() || transformed.count(c->id) != 0)
             continue;
+        const CKindOps& ops = GetKindOps(c->kind);
         bool follows = false;
-        for (const DimAnchor& a : r->GetAnchors())
-            follows = follows || (a.id != 0 && transformed.count(a.id) != 0);
+        for (const int32_t id : ops.AssociatedIds(*c))
+            follows = follows || transformed.count(id) != 0;
         if (!follows)
             continue;
         // The dimension changes as a whole, so undo must bring it back as a whole.
         step.RecordCurve(*c, sizeHint);
         for (const CDimChangeRecord& change : changes)
-            FollowDimAnchors(*c, curves, false, &change);
+            ops.FollowAssociated(*c, curves, change);
     }
 }
 
@@ -339,11 +333,11 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
                 placedInPlace.insert(GetAt(i)->id);
     // A dimension placed with every entity it measures keeps its associations.
     auto measuresOnlyPlaced = [&](const CCurve& c) {
-        const CDimensionFamilyRecord* r = GetDimensionRecord(c);
-        if (!r || !IsAssociated(c))
+        const std::vector<int32_t> ids = GetKindOps(c.kind).AssociatedIds(c);
+        if (ids.empty())
             return false;
-        for (const DimAnchor& a : r->GetAnchors())
-            if (a.id != 0 && placedInPlace.count(a.id) == 0)
+        for (const int32_t id : ids)
+            if (placedInPlace.count(id) == 0)
                 return false;
         return true;
     };
@@ -357,7 +351,7 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
             step->RecordCurve(c, selected);
             if (measuresOnlyPlaced(*c)) {
                 for (const CDimChangeRecord& change : changes)
-                    ApplyDimChange(*c, change);
+                    GetKindOps(c->kind).FollowChange(*c, change);
             } else {
                 place(*c);
             }

@@ -1,7 +1,6 @@
 #include "core/model/CRegion.h"
 
 #include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
 #include "core/model/EntityArcFit.h"
 #include "core/model/EntityContain.h"
 #include "core/model/EntityDirection.h"
@@ -22,8 +21,6 @@
 #include <vector>
 
 namespace {
-// Layer code that puts a new entity on the collection's current layer.
-constexpr int kCurrentLayerCode = -998;
 // The smallest path block: first point, vertex count, box.
 constexpr std::size_t kMinPathBlockBytes = 16 + 4 + 32;
 // Bulge of a half circle drawn counter-clockwise.
@@ -158,25 +155,25 @@ void CRegionData::Copy(const CRegionData& source)
         return;
     }
     EnsureIslands();
-    islands->RemoveAllCurves();
-    for (int i = 0; i < source.islands->GetSize(); ++i)
-        islands->InsertCurveCopy(source.islands->GetAt(i), nullptr, kCurrentLayerCode);
+    islands->RemoveAll();
+    for (int i = 0; i < source.islands->Size(); ++i)
+        islands->InsertCopy(*source.islands->At(i));
 }
 
 void CRegionData::EnsureIslands()
 {
     if (!islands)
-        islands = std::make_unique<CQVKCurves>();
+        islands = MakeRegionIslandList();
 }
 
 int CRegionData::GetIslandCount() const
 {
-    return islands ? islands->GetSize() : 0;
+    return islands ? islands->Size() : 0;
 }
 
 CCurve* CRegionData::GetIsland(int i) const
 {
-    return islands ? islands->GetAt(i) : nullptr;
+    return islands ? islands->At(i) : nullptr;
 }
 
 int CRegionData::AddIsland(CCurve& entity, bool check, bool fitArcs, bool forceFit)
@@ -188,7 +185,7 @@ int CRegionData::AddIsland(CCurve& entity, bool check, bool fitArcs, bool forceF
     if (!RegionPolylineFromCurve(entity, scratch, fitArcs, forceFit))
         return 0;
     SnapClosing(scratch);
-    islands->InsertCurveCopy(&scratch, nullptr, kCurrentLayerCode);
+    islands->InsertCopy(scratch);
     if (IsCentroidValid())
         referencePoint.flag = RegionCentroidState::Stale;
     return 1;
@@ -197,7 +194,7 @@ int CRegionData::AddIsland(CCurve& entity, bool check, bool fitArcs, bool forceF
 int CRegionData::AddEmptyIsland()
 {
     EnsureIslands();
-    islands->AppendEmptyCurve();
+    islands->AppendEmpty();
     return 1;
 }
 
@@ -205,55 +202,32 @@ int CRegionData::RemoveAllIslands()
 {
     if (!islands)
         return 0;
-    islands->RemoveAllCurves();
+    islands->RemoveAll();
     return 1;
 }
 
 int CRegionData::RemoveIslandAt(int i)
 {
-    if (!islands || i < 0 || i >= islands->GetSize())
+    if (!islands || i < 0 || i >= islands->Size())
         return 0;
-    islands->RemoveCurveAt(i);
+    islands->RemoveAt(i);
     return 1;
-}
-
-void CRegionData::CopyIslandsTo(CQVKCurves& target) const
-{
-    target.RemoveAllCurves();
-    if (GetIslandCount() > 0)
-        target.CopyFrom(*islands);
-}
-
-void CRegionData::SetIslands(const CQVKCurves& source)
-{
-    RemoveAllIslands();
-    for (int i = 0; i < source.GetSize(); ++i)
-        AddIsland(*source.GetAt(i), false, false, false);
 }
 
 void CRegionData::SortIslandsByArea(bool descending)
 {
     if (GetIslandCount() < 2)
         return;
-    std::vector<std::unique_ptr<CCurve>> copies;
     std::vector<double> areas;
-    for (int i = 0; i < islands->GetSize(); ++i) {
-        auto c = std::make_unique<CCurve>(islands->GetAt(i)->id);
-        c->Copy(*islands->GetAt(i));
-        areas.push_back(std::fabs(SignedPathArea(c->GetPath(1))));
-        copies.push_back(std::move(c));
-    }
-    std::vector<std::size_t> order(copies.size());
+    for (int i = 0; i < islands->Size(); ++i)
+        areas.push_back(std::fabs(SignedPathArea(islands->At(i)->GetPath(1))));
+    std::vector<std::size_t> order(areas.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return descending ? areas[a] > areas[b] : areas[a] < areas[b];
     });
-    const int32_t next = islands->nextId;
-    islands->RemoveAllCurves();
-    for (std::size_t i : order)
-        islands->AppendCurveKeepId(copies[i].get());
-    islands->nextId = next;
+    islands->Reorder(order);
 }
 
 bool CRegionData::SwapIslands(int i, int j)
@@ -267,10 +241,10 @@ bool CRegionData::SwapIslands(int i, int j)
     const int hi = std::max(i, j);
     CCurve low(-1);
     CCurve high(-1);
-    low.Copy(*islands->GetAt(lo));
-    high.Copy(*islands->GetAt(hi));
-    islands->GetAt(lo)->Copy(high);
-    islands->GetAt(hi)->Copy(low);
+    low.Copy(*islands->At(lo));
+    high.Copy(*islands->At(hi));
+    islands->At(lo)->Copy(high);
+    islands->At(hi)->Copy(low);
     islands->RenumberIds();
     return true;
 }
@@ -322,7 +296,7 @@ void CRegionData::WriteIslands(CMemFile& file) const
     const int n = GetIslandCount();
     WriteValue(file, static_cast<int32_t>(n));
     for (int i = 0; i < n; ++i)
-        islands->GetAt(i)->WritePathBlock(file);
+        islands->At(i)->WritePathBlock(file);
 }
 
 bool CRegionData::ReadIslands(CMemFile& file)
@@ -334,7 +308,7 @@ bool CRegionData::ReadIslands(CMemFile& file)
     }
     for (int32_t i = 0; i < n; ++i) {
         AddEmptyIsland();
-        CCurve* island = islands->GetAt(islands->GetSize() - 1);
+        CCurve* island = islands->At(islands->Size() - 1);
         if (!island->ReadPathBlock(file)) {
             file.SetFailed();
             return false;

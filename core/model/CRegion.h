@@ -8,6 +8,7 @@
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/CKindRecord.h"
 #include "core/model/CPrimitiveList.h"
+#include "core/model/RegionIslandList.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,12 +54,14 @@ public:
     int AddEmptyIsland();
     int RemoveAllIslands();
     int RemoveIslandAt(int i);
+    // The islands as a collection, copied out and set from one (defined with
+    // the collection code).
     void CopyIslandsTo(CQVKCurves& target) const;
     void SetIslands(const CQVKCurves& source);
     void SortIslandsByArea(bool descending);
     // Exchanges islands i and j and numbers the islands 1 .. n again.
     bool SwapIslands(int i, int j);
-    CQVKCurves* GetIslands() const { return islands.get(); }
+    CQVKCurves* GetIslands() const;
 
     bool IsCentroidValid() const { return referencePoint.flag == RegionCentroidState::Valid; }
     CPoint2D GetCentroid() const { return referencePoint; }
@@ -75,7 +78,7 @@ public:
 
 private:
     void EnsureIslands();
-    std::unique_ptr<CQVKCurves> islands;
+    std::unique_ptr<CRegionIslandList> islands;
 };
 
 // Gives the collection the hatch style of regions (kept in their record) to

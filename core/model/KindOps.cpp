@@ -1,47 +1,14 @@
 #include "core/model/KindOps.h"
 
 #include "core/model/CCurve.h"
-#include "core/model/KindOpsClasses.h"
 
 #include <map>
 
 namespace {
 std::map<int16_t, std::unique_ptr<CKindOps>>& OpsRegistry()
 {
-    // Every kind has its object from the start, so that any program that reads
-    // entities dispatches them without a set-up call.
-    static std::map<int16_t, std::unique_ptr<CKindOps>> registry = [] {
-        std::map<int16_t, std::unique_ptr<CKindOps>> r;
-        auto add = [&r](int16_t kind, std::unique_ptr<CKindOps> ops) { r[kind] = std::move(ops); };
-        add(CurveKind::Line, std::make_unique<CLineKindOps>());
-        add(CurveKind::ConstructionLine, std::make_unique<CConstructionLineKindOps>());
-        add(CurveKind::Ray, std::make_unique<CRayKindOps>());
-        add(CurveKind::Arc, std::make_unique<CArcKindOps>());
-        add(CurveKind::Circle, std::make_unique<CCircleKindOps>());
-        add(CurveKind::Polyline, std::make_unique<CPolylineKindOps>());
-        add(CurveKind::Spline, std::make_unique<CSplineKindOps>());
-        add(CurveKind::Ellipse, std::make_unique<CEllipseKindOps>());
-        add(CurveKind::EllipticalArc, std::make_unique<CEllipticalArcKindOps>());
-        add(CurveKind::Point, std::make_unique<CPointKindOps>());
-        add(CurveKind::SmartShape, std::make_unique<CSmartShapeKindOps>());
-        add(CurveKind::Region, std::make_unique<CRegionKindOps>());
-        add(CurveKind::Text, std::make_unique<CTextKindOps>());
-        add(CurveKind::MultilineText, std::make_unique<CMultilineTextKindOps>());
-        add(CurveKind::TextPicture, std::make_unique<CTextPictureKindOps>());
-        add(CurveKind::RasterImage, std::make_unique<CRasterImageKindOps>());
-        add(CurveKind::LinearDim, std::make_unique<CLinearDimKindOps>());
-        add(CurveKind::ArcLengthDim, std::make_unique<CArcLengthDimKindOps>());
-        add(CurveKind::OrdinateDim, std::make_unique<COrdinateDimKindOps>());
-        add(CurveKind::AngularDim, std::make_unique<CAngularDimKindOps>());
-        add(CurveKind::RadialDim, std::make_unique<CRadialDimKindOps>());
-        add(CurveKind::Tolerance, std::make_unique<CToleranceKindOps>());
-        add(CurveKind::Leader, std::make_unique<CLeaderKindOps>());
-        add(CurveKind::Insert, std::make_unique<CInsertKindOps>());
-        add(CurveKind::Attribute, std::make_unique<CAttributeKindOps>());
-        add(CurveKind::Xref, std::make_unique<CXrefKindOps>());
-        add(CurveKind::PrintSheet, std::make_unique<CPrintSheetKindOps>());
-        return r;
-    }();
+    // Filled when the program starts (KindRegistration.cpp).
+    static std::map<int16_t, std::unique_ptr<CKindOps>> registry;
     return registry;
 }
 }  // namespace
@@ -70,6 +37,18 @@ bool CKindOps::UpdateAssociation(CCurve&, CQVKCurves&, int) const
 }
 
 void CKindOps::RebindAssociation(CCurve&, CQVKCurves&, int) const {}
+
+std::vector<int32_t> CKindOps::AssociatedIds(const CCurve&) const
+{
+    return {};
+}
+
+bool CKindOps::FollowChange(CCurve&, const CDimChangeRecord&) const
+{
+    return false;
+}
+
+void CKindOps::FollowAssociated(CCurve&, CQVKCurves&, const CDimChangeRecord&) const {}
 
 void CKindOps::RefreshReferenceLayers(CCurve&) const {}
 

@@ -41,6 +41,7 @@ struct CFaceContour {
     bool flatten = false;
 };
 class CDimensionStyle;
+struct CDimChangeRecord;
 struct CPoint2D;
 class CPointList;
 class CQVKCurves;
@@ -77,6 +78,15 @@ public:
     virtual bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const;
     // An entity searching its associated entities again in the collection.
     virtual void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const;
+    // The ids of the entities this one is associated with (none by default).
+    virtual std::vector<int32_t> AssociatedIds(const CCurve& c) const;
+    // An associated entity transformed together with what it is tied to takes
+    // the change as a whole and keeps its associations; false when the kind
+    // does not follow changes (the caller transforms it plainly).
+    virtual bool FollowChange(CCurve& c, const CDimChangeRecord& change) const;
+    // An associated entity left out of a change made to what it is tied to
+    // follows it in the collection.
+    virtual void FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const;
     // A reference's own layer table becomes a copy of its drawing's.
     virtual void RefreshReferenceLayers(CCurve& c) const;
 

@@ -695,9 +695,11 @@ public:
                           bool select) const override;
 };
 
-class CLinearDimKindOps : public CKindOps {
+// What the seven dimension kinds answer alike: their records transform, grip
+// and carry a text style themselves, and they follow the entities they are
+// associated with through a collection-wide change.
+class CDimensionKindOps : public CKindOps {
 public:
-    // --- transforms, grips, pick, snap points and the collection's questions
     void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
     void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
@@ -714,37 +716,21 @@ public:
     const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
     bool AppliesTextStyle() const override;
     void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
-    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
-    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
-    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
-
-    // --- geometry queries and edits
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
+    std::vector<int32_t> AssociatedIds(const CCurve& c) const override;
+    bool FollowChange(CCurve& c, const CDimChangeRecord& change) const override;
+    void FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const override;
 };
 
-class CArcLengthDimKindOps : public CKindOps {
+// The five kinds that measure entities, rebuilt and rebound from them.
+class CMeasuringDimKindOps : public CDimensionKindOps {
+public:
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+};
+
+class CLinearDimKindOps : public CMeasuringDimKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
-    bool AppliesTextStyle() const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
-    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
-    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
@@ -753,27 +739,9 @@ public:
     bool CanOffset() const override;
 };
 
-class COrdinateDimKindOps : public CKindOps {
+class CArcLengthDimKindOps : public CMeasuringDimKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
-    bool AppliesTextStyle() const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
-    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
-    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
@@ -782,27 +750,9 @@ public:
     bool CanOffset() const override;
 };
 
-class CAngularDimKindOps : public CKindOps {
+class COrdinateDimKindOps : public CMeasuringDimKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
-    bool AppliesTextStyle() const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
-    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
-    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
@@ -811,27 +761,9 @@ public:
     bool CanOffset() const override;
 };
 
-class CRadialDimKindOps : public CKindOps {
+class CAngularDimKindOps : public CMeasuringDimKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
-    bool AppliesTextStyle() const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
-    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
-    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 
     // --- geometry queries and edits
@@ -840,26 +772,21 @@ public:
     bool CanOffset() const override;
 };
 
-class CToleranceKindOps : public CKindOps {
+class CRadialDimKindOps : public CMeasuringDimKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CToleranceKindOps : public CDimensionKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
     void AppendGrips(CCurve& c, CPointList& list) const override;
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
-    bool AppliesTextStyle() const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
     bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
 
     // --- geometry queries and edits
@@ -868,25 +795,9 @@ public:
     bool CanOffset() const override;
 };
 
-class CLeaderKindOps : public CKindOps {
+class CLeaderKindOps : public CDimensionKindOps {
 public:
     // --- transforms, grips, pick, snap points and the collection's questions
-    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
-    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
-    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
-    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
-                 int expectedCount) const override;
-    void MoveRecord(CCurve& c, double dx, double dy) const override;
-    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
-    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
-    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
-                        CVisitTracker* store) const override;
-    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
-    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
-                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
-    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
-    bool AppliesTextStyle() const override;
-    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
     bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
     bool HasSelectableVertices() const override;
 

@@ -61,10 +61,6 @@ std::unique_ptr<CStyleSymbol> MakeEmptySymbol()
 {
     return std::make_unique<CSymbol>();
 }
-
-// Line patterns and hatch styles make the symbols they hold through the
-// factory; installed before main so that a style made or read anywhere has it.
-[[maybe_unused]] const bool kStyleSymbolsInstalled = (SetStyleSymbolFactory(MakeEmptySymbol), true);
 }  // namespace
 
 void InstallStyleSymbols()

@@ -152,7 +152,7 @@ private:
 };
 
 // Installs the factory of the symbols line patterns and hatch styles hold (done
-// before main; collections call it again where they make their style tables,
+// when the program starts, see KindRegistration.h; collections call it again where they make their style tables,
 // which keeps this code linked into every program that reads them).
 void InstallStyleSymbols();
 
