@@ -52,11 +52,9 @@ build/plain/build.ninja:
 build-plain: deps build/plain/build.ninja
 	cmake --build build/plain --target $(PLAIN_TESTS) -j $(JOBS)
 
-# The layer check names every include circle; the one left inside core/model is
-# being untied into sub-folder targets and is not yet a failure.
 test: build-test build-tsan build-plain
 	@bash tools/check-format.sh
-	@python3 tools/check-layers.py --ignore-cycle core/model
+	@python3 tools/check-layers.py
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" OMBRIX_TEST_DATA=$(CURDIR)/tests/data \
 	  setarch $$(uname -m) -R ./build/tsan/bin/test_concurrency

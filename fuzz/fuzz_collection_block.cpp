@@ -4,7 +4,7 @@
 // the same length (coordinates may move by a rounding step through the path
 // library); one that does not read must leave the collection as it was.
 
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 

@@ -2,7 +2,7 @@
 // entities in its drawing: keywords, options, values and points in any order.
 
 #include "cad/commands/CadViewCore.h"
-#include "core/model/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/Reporter.h"
 

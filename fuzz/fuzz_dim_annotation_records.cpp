@@ -3,10 +3,10 @@
 // write back to bytes that read again and write the same; one that does not
 // read leaves the record as it was.
 
-#include "core/model/CDimAngular.h"
-#include "core/model/CDimArcLength.h"
-#include "core/model/CDimLeader.h"
-#include "core/model/CDimTolerance.h"
+#include "core/model/annotation/CDimAngular.h"
+#include "core/model/annotation/CDimArcLength.h"
+#include "core/model/annotation/CDimLeader.h"
+#include "core/model/annotation/CDimTolerance.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 // record as it was. A record that reads is then laid out, built, picked and
 // transformed as an entity, which must end.
 
-#include "core/model/CCurve.h"
-#include "core/model/CDimLinear.h"
-#include "core/model/CDimOrdinate.h"
-#include "core/model/CDimRadial.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/annotation/CDimLinear.h"
+#include "core/model/annotation/CDimOrdinate.h"
+#include "core/model/annotation/CDimRadial.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // was; one that reads writes back to a stream that reads again to the same
 // entities.
 
-#include "core/model/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/ZipImage.h"

@@ -2,7 +2,7 @@
 // records fit in the input, no entry twice, and a refused list keeps the
 // list as it was.
 
-#include "core/model/CCadDrawingList.h"
+#include "core/model/drawing/CCadDrawingList.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 

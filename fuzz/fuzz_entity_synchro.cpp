@@ -2,8 +2,8 @@
 // reads must write back to bytes that read again and write the same; what
 // does not read must leave the entity it was read into as it was.
 
-#include "core/model/CCurve.h"
-#include "core/model/SynchroPoints.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/SynchroPoints.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 

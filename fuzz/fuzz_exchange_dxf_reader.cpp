@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "exchange/dxf/CDxfDrawing.h"
 #include "exchange/dxf/DxfFile.h"
 #include "platform/base/Reporter.h"

@@ -2,8 +2,8 @@
 // new entities after the drawing's own and leave those as they were; what it
 // read must write out and read back to as many entities.
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "exchange/hpgl/CHpglReader.h"
 #include "exchange/hpgl/CHpglWriter.h"
 

@@ -1,9 +1,9 @@
 // The block insert, external reference and print sheet record readers on
 // arbitrary bytes (the first byte chooses which).
 
-#include "core/model/BlockInsert.h"
-#include "core/model/CPrintSheet.h"
-#include "core/model/ExternalReference.h"
+#include "core/model/collection/BlockInsert.h"
+#include "core/model/drawing/CPrintSheet.h"
+#include "core/model/drawing/ExternalReference.h"
 #include "RecordFuzzCheck.h"
 
 #include <cstdint>

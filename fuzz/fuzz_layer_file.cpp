@@ -3,8 +3,8 @@
 // table as it was. A table that reads is merged into a drawing, once declined
 // (the drawing's layers stay as they were) and once confirmed.
 
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"
 

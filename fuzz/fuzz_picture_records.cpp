@@ -3,7 +3,7 @@
 // again and write the same; one that does not read leaves the record as it was.
 
 #include "RecordFuzzCheck.h"
-#include "core/model/CFramedPicture.h"
+#include "core/model/entities/CFramedPicture.h"
 
 #include <cstdint>
 

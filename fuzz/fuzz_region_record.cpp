@@ -3,8 +3,8 @@
 // write back to bytes that read again and write the same; one that does not
 // read must leave the entity it was read into as it was.
 
-#include "core/model/CCurve.h"
-#include "core/model/CRegion.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <cstdint>

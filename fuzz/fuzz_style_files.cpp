@@ -8,7 +8,7 @@
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
-#include "core/model/styles/CSymbol.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/Reporter.h"

@@ -2,8 +2,8 @@
 // not read leaves the collection as it was; one that reads gives only lines,
 // circles, arcs and polylines, each with a path, on layers of the table.
 
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/Reporter.h"
 
 #include <cstdint>

@@ -20,8 +20,8 @@
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CRect2D.h"
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "cad/views/CDocCad.h"
 
-#include "core/model/CPrintSheet.h"
+#include "core/model/drawing/CPrintSheet.h"
 #include "core/settings/COpzioni.h"
 #include "exchange/dxf/DxfImport.h"
 #include "platform/base/Reporter.h"

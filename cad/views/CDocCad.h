@@ -5,8 +5,8 @@
 // view's timer starts on a worker thread. No window is needed here: the views
 // register themselves and the dialogs are hooks.
 
-#include "core/model/CCadDrawing.h"
-#include "core/model/CCadDrawingList.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawingList.h"
 
 #include <atomic>
 #include <chrono>

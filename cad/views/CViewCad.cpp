@@ -6,9 +6,9 @@
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CollectionDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/CollectionDrawing.h"
 #include "core/settings/COpzioni.h"
 
 #include <QGuiApplication>

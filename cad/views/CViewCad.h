@@ -16,7 +16,7 @@
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CViewMapping.h"
 #include "cad/views/CZoomHistory.h"
-#include "core/model/CDrawContext.h"
+#include "core/model/entities/CDrawContext.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "cad/views/MarkerCatalogue.h"
 
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 
 CQVKCurves& MarkerCatalogue()
 {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "core/geometry/PointDistance.h"
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 #include "exchange/dxf/DxfText.h"
 
 namespace {

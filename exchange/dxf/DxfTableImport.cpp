@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/model/Arrowheads.h"
-#include "core/model/CBlockTable.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/annotation/Arrowheads.h"
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"

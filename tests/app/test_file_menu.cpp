@@ -6,7 +6,7 @@
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/CViewCad_EditPanel.h"
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 
 #include "app/CMainFrame.h"
 #include "tests/support/TestSupport.h"

@@ -10,10 +10,10 @@
 
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
-#include "core/model/CCurve.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/TextLayout.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/TextLayout.h"
 #include "platform/qt/QPainterDevice.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // them over, fitted by the plain fitting and by the tracing variant.
 #include <benchmark/benchmark.h>
 
-#include "core/model/CCurve.h"
-#include "core/model/EntityArcFit.h"
-#include "core/model/EntityProjection.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityProjection.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathEval.h"

@@ -7,8 +7,8 @@
 // reported for this process and for the Python process as counters in MB.
 #include <benchmark/benchmark.h>
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <sys/resource.h>

@@ -6,11 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/model/CQVKCurves.h"
-#include "core/model/ContourPieces.h"
-#include "core/model/EntityDirection.h"
-#include "core/model/EntityGeometryOps.h"
-#include "core/model/PartRunState.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/ContourPieces.h"
+#include "core/model/entities/EntityDirection.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/parts/PartRunState.h"
 
 #include <unistd.h>
 

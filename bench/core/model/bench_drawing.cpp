@@ -4,10 +4,10 @@
 // and small texts, the repeat pass replays them.
 #include <benchmark/benchmark.h>
 
-#include "core/model/CCurve.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/TextLayout.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/qt/QPainterDevice.h"

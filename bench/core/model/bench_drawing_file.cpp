@@ -9,9 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/model/CCadDrawing.h"
-#include "core/model/CCurveRecords.h"
-#include "core/model/TextLayout.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/TextLayout.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/model/EdgeGraph.h"
+#include "core/model/parts/EdgeGraph.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // the intersection, extended intersection and self-intersection modes on.
 #include <benchmark/benchmark.h>
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/ObjectSnap.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/ObjectSnap.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 

@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "core/geometry/path/base/PathObj.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/EntityGeometryOps.h"
-#include "core/model/PartExtraction.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/parts/PartExtraction.h"
 #include "platform/base/Reporter.h"
 
 #include <unistd.h>

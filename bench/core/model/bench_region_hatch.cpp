@@ -5,11 +5,11 @@
 // start-up is not counted).
 #include <benchmark/benchmark.h>
 
-#include "core/model/CCurve.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CPrimitiveList.h"
-#include "core/model/CRegion.h"
-#include "core/model/RegionFill.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/CPrimitiveList.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/collection/RegionFill.h"
 #include "core/model/styles/CHatchStyle.h"
 
 #include <cmath>

@@ -6,10 +6,10 @@
 // transform of every entity by the same turn.
 #include <benchmark/benchmark.h>
 
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include "core/geometry/CTransform2D.h"
-#include "core/model/EntityIntersect.h"
+#include "core/model/entities/EntityIntersect.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "exchange/dxf/DxfFile.h"
 #include "exchange/dxf/DxfImport.h"
 

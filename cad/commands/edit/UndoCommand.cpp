@@ -5,8 +5,8 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/edit/EditCommands.h"
-#include "core/model/CCadDrawing.h"
-#include "core/model/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/collection/UndoHistory.h"
 
 namespace {
 

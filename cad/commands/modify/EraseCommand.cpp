@@ -5,9 +5,9 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
-#include "core/model/CCadDrawing.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/UndoHistory.h"
 #include "platform/base/StringTable.h"
 
 namespace {

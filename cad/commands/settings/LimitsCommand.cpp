@@ -4,7 +4,7 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/settings/SettingsCommands.h"
-#include "core/model/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
 
 namespace {

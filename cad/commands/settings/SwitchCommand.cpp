@@ -6,7 +6,7 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/settings/SettingsCommands.h"
-#include "core/model/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/model/styles/CHatchStyle.h"
 
-#include "core/model/ModelIO.h"
+#include "core/model/base/ModelIO.h"
 #include "core/model/styles/StyleFiles.h"
 #include "core/settings/TextFile.h"
 #include "platform/base/RecordVersion.h"

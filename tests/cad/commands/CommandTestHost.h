@@ -3,8 +3,8 @@
 // a record of what the engine asked of the window.
 
 #include "cad/commands/CadViewCore.h"
-#include "core/model/CCadDrawing.h"
-#include "core/model/CLayerTable.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/styles/CLayerTable.h"
 #include "core/settings/COpzioni.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "CommandTestHost.h"
-#include "core/model/UndoHistory.h"
+#include "core/model/collection/UndoHistory.h"
 
 #include <gtest/gtest.h>
 

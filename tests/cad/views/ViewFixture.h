@@ -2,9 +2,9 @@
 // The small drawing the view tests paint: lines, a circle, an arc and a
 // polyline in a few colours, no text.
 
-#include "core/model/CCadDrawing.h"
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // Backups written on a second thread while the user-interface thread edits,
 // undoes and removes entities of the same drawing, as the auto-save does.
 
-#include "core/model/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // the symbol face of the frames included.
 
 #include "core/geometry/GeometryTolerances.h"
-#include "core/model/CCurve.h"
-#include "core/model/TextLayout.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/gdi/FontService.h"

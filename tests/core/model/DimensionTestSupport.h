@@ -4,10 +4,10 @@
 // of round sizes, and a recording drawing context.
 
 #include "core/geometry/CViewMapping.h"
-#include "core/model/CCurve.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CPrimitiveList.h"
-#include "core/model/TextLayout.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/CPrimitiveList.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/gdi/FontService.h"

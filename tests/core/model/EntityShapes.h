@@ -1,8 +1,8 @@
 #pragma once
 // Entities the geometry operation tests build again and again.
 
-#include "core/model/CCurve.h"
-#include "core/model/EntityGeometryOps.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityGeometryOps.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 

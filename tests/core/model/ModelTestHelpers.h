@@ -1,7 +1,7 @@
 #pragma once
 // Collections and blocks the model tests share.
 
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // A DXF sink for tests: every call as one line of text, numbers to 4 places.
 
-#include "core/model/CPrimitiveList.h"
+#include "core/model/entities/CPrimitiveList.h"
 
 #include <cstdio>
 #include <string>

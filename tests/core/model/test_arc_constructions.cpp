@@ -1,6 +1,6 @@
 // Arc and circle constructions from points, angles, radii and tangent objects.
 
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

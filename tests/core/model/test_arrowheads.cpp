@@ -1,5 +1,5 @@
-#include "core/model/Arrowheads.h"
-#include "core/model/CDrawContext.h"
+#include "core/model/annotation/Arrowheads.h"
+#include "core/model/entities/CDrawContext.h"
 #include "platform/gdi/RecordingDevice.h"
 #include "tests/core/model/RecordingDxfSink.h"
 

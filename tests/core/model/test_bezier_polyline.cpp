@@ -1,6 +1,6 @@
 // Polylines from Bezier control points.
 
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

@@ -1,8 +1,8 @@
 // The collection block and the entity records inside it.
 
-#include "core/model/CBlockTable.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 #include "platform/base/StringTable.h"

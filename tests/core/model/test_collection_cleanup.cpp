@@ -1,8 +1,8 @@
 // Removing loose and small entities and purging unused table entries.
 
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"

@@ -2,13 +2,13 @@
 // entities and text styles, layer file merging and the layer combo entries.
 
 #include "core/geometry/path/curve/PathEval.h"
-#include "core/model/CBlockTable.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/KindOpsClasses.h"
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
-#include "core/model/styles/CSymbol.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"

@@ -3,10 +3,10 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CDrawContext.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
 
 #include "core/geometry/SortedArrays.h"
 

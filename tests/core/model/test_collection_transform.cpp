@@ -4,11 +4,11 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/KindOpsClasses.h"
-#include "core/model/UndoHistory.h"
-#include "core/model/EntityProjection.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/entities/EntityProjection.h"
 
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/SortedArrays.h"

@@ -1,7 +1,7 @@
 // The closed contour around a picked point.
 
 #include "core/geometry/path/base/PathTolerance.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/Cancellation.h"
 
 #include "EntityShapes.h"

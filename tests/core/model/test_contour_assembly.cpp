@@ -1,12 +1,12 @@
 // Contour assembly from open pieces, the join of touching pieces and the
 // breaking of crossing entities.
 
-#include "core/model/CQVKCurves.h"
-#include "core/model/ContourAssembly.h"
-#include "core/model/ContourPieces.h"
-#include "core/model/EdgeGraph.h"
-#include "core/model/EntityDirection.h"
-#include "core/model/PartRunState.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/parts/ContourAssembly.h"
+#include "core/model/collection/ContourPieces.h"
+#include "core/model/parts/EdgeGraph.h"
+#include "core/model/entities/EntityDirection.h"
+#include "core/model/parts/PartRunState.h"
 #include "platform/base/Cancellation.h"
 #include "platform/base/Reporter.h"
 

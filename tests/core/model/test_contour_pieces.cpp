@@ -1,7 +1,7 @@
 // The tests of single pieces that contour assembly and clean-up rest on:
 // touching, lying along and the same contour twice.
 
-#include "core/model/ContourPieces.h"
+#include "core/model/collection/ContourPieces.h"
 
 #include "EntityShapes.h"
 

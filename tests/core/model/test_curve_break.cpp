@@ -1,7 +1,7 @@
 // Breaking entities between two picks.
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

@@ -1,6 +1,6 @@
 // Chamfer of two lines and of polyline corners.
 
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 
 #include <gtest/gtest.h>
 

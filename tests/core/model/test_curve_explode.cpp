@@ -3,11 +3,11 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CBlockTable.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/KindOpsClasses.h"
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/KindOpsClasses.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

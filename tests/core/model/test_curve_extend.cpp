@@ -1,8 +1,8 @@
 // Extending and trimming entity ends: which kinds can, the prolongation
 // beyond the picked end, and moving an end onto a point.
 
-#include "core/model/CCurve.h"
-#include "core/model/CCurveRecords.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveRecords.h"
 #include "tests/core/model/EntityShapes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Fillet of lines and arcs: centre, tangent points, corner and kept ends.
 
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 #include "tests/core/model/EntityShapes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Paths, measures, queries and builders of single entities.
 
-#include "core/model/CCurve.h"
-#include "core/model/EntityGeometryOps.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityGeometryOps.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"

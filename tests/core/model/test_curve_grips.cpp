@@ -2,10 +2,10 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CCurve.h"
-#include "core/model/CCurveRecords.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CRegion.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/CRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Lengthening and shortening entities: by a distance, by an angle, to a sweep
 // and to a picked point.
 
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Offsets of single entities and of regions: kinds, sides, repairs, the
 // library's tolerances and the plausibility test of region offsets.
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/RegionOffset.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/collection/RegionOffset.h"
 #include "tests/core/model/EntityShapes.h"
 
 #include "core/geometry/path/base/PathList.h"

@@ -3,9 +3,9 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CRegion.h"
-#include "core/model/CurvePick.h"
-#include "core/model/KindOpsClasses.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/CurvePick.h"
+#include "core/model/entities/KindOpsClasses.h"
 
 #include "core/geometry/SortedArrays.h"
 

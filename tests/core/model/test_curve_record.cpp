@@ -1,4 +1,4 @@
-#include "core/model/CCurve.h"
+#include "core/model/entities/CCurve.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/settings/COpzioni.h"

@@ -1,9 +1,9 @@
 // Object-snap candidates of single entities, the end-piece paths, the
 // distances to the drawn path and the purge test.
 
-#include "core/model/CCurve.h"
-#include "core/model/CRegion.h"
-#include "core/model/EntitySnap.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntitySnap.h"
 #include "tests/core/model/EntityShapes.h"
 
 #include "core/geometry/CSnapCandidateList.h"

@@ -1,12 +1,12 @@
 // Mirror, rotate and scale of single entities, uniform and by separate x and
 // y factors.
 
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CFramedPicture.h"
-#include "core/model/CRegion.h"
-#include "core/model/MirrorTextSetting.h"
-#include "core/model/TextLayout.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CFramedPicture.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/base/MirrorTextSetting.h"
+#include "core/model/entities/TextLayout.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

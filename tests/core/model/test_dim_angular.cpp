@@ -1,8 +1,8 @@
-#include "core/model/CCurve.h"
-#include "core/model/CDimAngular.h"
-#include "core/model/CDimension.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/EntityGeometryOps.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/annotation/CDimAngular.h"
+#include "core/model/annotation/CDimension.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/EntityGeometryOps.h"
 #include "platform/base/CMioMemFile.h"
 #include "tests/core/model/DimAnnotationTestSupport.h"
 

@@ -5,9 +5,9 @@
 #include "EntityShapes.h"
 
 #include "core/geometry/CTransform2D.h"
-#include "core/model/CDimLinear.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/UndoHistory.h"
+#include "core/model/annotation/CDimLinear.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/UndoHistory.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "DimensionTestSupport.h"
 #include "EntityShapes.h"
 
-#include "core/model/CDimOrdinate.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/annotation/CDimOrdinate.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>

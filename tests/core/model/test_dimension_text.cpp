@@ -1,6 +1,6 @@
 // Dimension value texts: the number formats, the composed texts and their sizes.
 
-#include "core/model/DimensionTextFormat.h"
+#include "core/model/styles/DimensionTextFormat.h"
 #include "core/model/styles/CDimensionStyle.h"
 
 #include <gtest/gtest.h>

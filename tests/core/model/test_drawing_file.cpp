@@ -1,10 +1,10 @@
 // The drawing file: layout, versions, plain and compressed saves, failures
 // that keep the old file, damaged streams, backups and side files.
 
-#include "core/model/CCadDrawing.h"
-#include "core/model/CCadDrawingList.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CLayerTable.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawingList.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/styles/CLayerTable.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/CRasterCalibration.h"
 

@@ -1,8 +1,8 @@
 // Primitive lists and arrowheads written as DXF entities and read back by
 // ezdxf, the reader our users have.
 
-#include "core/model/Arrowheads.h"
-#include "core/model/CPrimitiveList.h"
+#include "core/model/annotation/Arrowheads.h"
+#include "core/model/entities/CPrimitiveList.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The planar edge graph: loops around an inner point against the faces that
 // shapely's polygonize finds in the same line work.
 
-#include "core/model/EdgeGraph.h"
+#include "core/model/parts/EdgeGraph.h"
 #include "tests/support/TestSupport.h"
 
 #include "core/geometry/path/base/PathTolerance.h"

@@ -4,12 +4,12 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CCurveRecords.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/EntityContain.h"
-#include "core/model/MirrorTextSetting.h"
-#include "core/model/UndoHistory.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/base/MirrorTextSetting.h"
+#include "core/model/collection/UndoHistory.h"
 
 #include "core/geometry/CTransform2D.h"
 #include "core/geometry/path/curve/PathEval.h"

@@ -3,7 +3,7 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/EntityArcFit.h"
+#include "core/model/entities/EntityArcFit.h"
 
 #include <cmath>
 #include <cstdint>

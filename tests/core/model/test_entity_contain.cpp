@@ -2,8 +2,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/EntityContain.h"
-#include "core/model/EntityGeometryOps.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/EntityGeometryOps.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

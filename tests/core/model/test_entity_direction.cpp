@@ -2,8 +2,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/EntityArcFit.h"
-#include "core/model/EntityDirection.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityDirection.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

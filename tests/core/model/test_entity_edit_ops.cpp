@@ -1,10 +1,10 @@
 // Divide and measure, polyline clean-up, conversions, trims and vertex grips.
 
-#include "core/model/EntityContain.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/EntityEditOps.h"
-#include "core/model/ModelTolerance.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/base/ModelTolerance.h"
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"

@@ -5,8 +5,8 @@
 #include "EntityShapes.h"
 #include "tests/support/TestSupport.h"
 
-#include "core/model/CRegion.h"
-#include "core/model/EntityFaces.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityFaces.h"
 
 #include "core/geometry/3d/C3DPolylineObject.h"
 

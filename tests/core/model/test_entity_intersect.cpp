@@ -3,8 +3,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/EntityGeometryOps.h"
-#include "core/model/EntityIntersect.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/EntityIntersect.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CQVKCurves.h"
-#include "core/model/EntityOverlap.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/EntityOverlap.h"
 
 namespace {
 using namespace entity_test;

@@ -2,9 +2,9 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/EntityGeometryOps.h"
-#include "core/model/EntityProjection.h"
-#include "core/model/ModelTolerance.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/EntityProjection.h"
+#include "core/model/base/ModelTolerance.h"
 
 #include <limits>
 

@@ -2,8 +2,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CQVKCurves.h"
-#include "core/model/EntitySplit.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/EntitySplit.h"
 
 #include "core/geometry/path/curve/PathEval.h"
 

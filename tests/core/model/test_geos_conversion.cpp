@@ -2,9 +2,9 @@
 
 #include "core/geometry/CGeosGeometryArray.h"
 #include "tests/support/TestSupport.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/GeosConversion.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/collection/GeosConversion.h"
 
 #include "EntityShapes.h"
 

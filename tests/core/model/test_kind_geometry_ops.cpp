@@ -2,8 +2,8 @@
 // object: a replacement object answers for its kind, and codes without an
 // object of their own get the defaults.
 
-#include "core/model/CCurve.h"
-#include "core/model/KindOpsClasses.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/KindOpsClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Lightening holes: fitting a free hole, its bars, rectangles and ellipses,
 // mirrors, corner rounding and applying the holes to part regions.
 
-#include "core/model/LighteningHoles.h"
+#include "core/model/parts/LighteningHoles.h"
 
 #include "ModelTestHelpers.h"
-#include "core/model/CRegion.h"
+#include "core/model/entities/CRegion.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/geometry/GeometryTolerances.h"
-#include "core/model/CPrimitiveList.h"
+#include "core/model/entities/CPrimitiveList.h"
 #include "core/model/styles/CLinePattern.h"
 
 #include <gtest/gtest.h>

@@ -5,11 +5,11 @@
 #include "EntityShapes.h"
 #include "tests/support/TestSupport.h"
 
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/MirrorTextSetting.h"
-#include "core/model/EntitySnap.h"
-#include "core/model/ObjectSnap.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/base/MirrorTextSetting.h"
+#include "core/model/entities/EntitySnap.h"
+#include "core/model/collection/ObjectSnap.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // split, spiky contours asked about, duplicates dropped, inserts exploded to
 // a bounded depth, and the source left as it was.
 
-#include "core/model/PartExtraction.h"
+#include "core/model/parts/PartExtraction.h"
 
 #include "ModelTestHelpers.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/KindOpsClasses.h"
-#include "core/model/PartRunState.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/parts/PartRunState.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

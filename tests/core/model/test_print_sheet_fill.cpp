@@ -2,14 +2,14 @@
 // form) and region fills and hatches (alpha, spacing, hatch lines against an
 // independent clip, the symbol walk).
 
-#include "core/model/CCurve.h"
-#include "core/model/CDrawContext.h"
-#include "core/model/CPrintSheet.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/RegionFill.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/drawing/CPrintSheet.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/collection/RegionFill.h"
 #include "core/model/styles/CHatchStyle.h"
-#include "core/model/styles/CSymbol.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"

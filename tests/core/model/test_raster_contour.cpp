@@ -1,11 +1,11 @@
 // The raster contour: pixel sizes, the cleaned picture of a group, the traced
 // outline pulled back onto the pieces, and the run's choice.
 
-#include "core/model/RasterContour.h"
+#include "core/model/parts/RasterContour.h"
 
 #include "core/geometry/CViewMapping.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/PartRunState.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/parts/PartRunState.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/image/BitImage.h"

@@ -1,11 +1,11 @@
 // Regions: making them, their islands and checks, and their stored record.
 
-#include "core/model/CDrawContext.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/EntityContain.h"
-#include "core/model/EntityIntersect.h"
-#include "core/model/ModelIO.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/EntityIntersect.h"
+#include "core/model/base/ModelIO.h"
 #include "platform/base/StringTable.h"
 #include "tests/support/TestSupport.h"
 

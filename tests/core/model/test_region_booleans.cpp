@@ -1,7 +1,7 @@
 // Union, subtraction and intersection of region entities.
 
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
 
 #include "EntityShapes.h"
 

@@ -3,8 +3,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CRegion.h"
-#include "core/model/ShapeCompare.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/ShapeCompare.h"
 
 #include <gtest/gtest.h>
 

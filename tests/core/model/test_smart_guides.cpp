@@ -3,8 +3,8 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CCurveRecords.h"
-#include "core/model/SmartGuides.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/SmartGuides.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
 

@@ -1,10 +1,10 @@
 // Split lines: where the cut crosses the parts, the dovetail polyline, the
 // two side regions and the parts split by them.
 
-#include "core/model/SplitLines.h"
+#include "core/model/collection/SplitLines.h"
 
 #include "ModelTestHelpers.h"
-#include "core/model/CRegion.h"
+#include "core/model/entities/CRegion.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the library block, previews and fingerprints, and the offer of a drawing's
 // new symbols to the program's library.
 
-#include "core/model/CRegion.h"
-#include "core/model/styles/CSymbol.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/StringTable.h"

@@ -3,9 +3,9 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CRegion.h"
-#include "core/model/EntityDirection.h"
-#include "core/model/SynchroPoints.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityDirection.h"
+#include "core/model/collection/SynchroPoints.h"
 #include "tests/support/TestSupport.h"
 
 #include "platform/base/CMioMemFile.h"

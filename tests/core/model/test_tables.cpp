@@ -1,12 +1,12 @@
 // Layer, block and style tables and their stored forms.
 
-#include "core/model/CBlockTable.h"
-#include "core/model/CLayerTable.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
-#include "core/model/styles/CSymbol.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/CMioMemFile.h"

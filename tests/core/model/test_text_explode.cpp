@@ -2,10 +2,10 @@
 // with the fixture font; the independent font reader counts the contours.
 
 #include "core/geometry/GeometryTolerances.h"
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/TextLayout.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/TextLayout.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/FreeTypeOutlineService.h"
 #include "tests/support/TestSupport.h"

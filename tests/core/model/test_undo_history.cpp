@@ -1,10 +1,10 @@
 // The drawing's undo history: depth, erase marks, created entities, property
 // changes, transforms replayed through the entity operations, snapshots.
 
-#include "core/model/CCadDrawing.h"
-#include "core/model/CRegion.h"
-#include "core/model/EntityContain.h"
-#include "core/model/KindOpsClasses.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
 

@@ -3,12 +3,12 @@
 
 #include "EntityShapes.h"
 
-#include "core/model/CCurveRecords.h"
-#include "core/model/CFramedPicture.h"
-#include "core/model/CQVKCurves.h"
-#include "core/model/CRegion.h"
-#include "core/model/ModelTolerance.h"
-#include "core/model/VertexEdit.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/CFramedPicture.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/VertexEdit.h"
 
 #include "core/geometry/SortedArrays.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/geometry/CPoint2D.h"
-#include "core/model/CCurve.h"
-#include "core/model/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "exchange/hpgl/CHpglWriter.h"
 #include "core/settings/FileException.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // The fixture font for pictures drawn by the painter device: the text layout
 // measures and outlines texts with it, and the device draws them in its face.
 
-#include "core/model/TextLayout.h"
+#include "core/model/entities/TextLayout.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/FreeTypeOutlineService.h"
 #include "tests/support/TestSupport.h"

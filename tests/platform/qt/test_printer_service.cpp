@@ -1,7 +1,7 @@
 // The printer service on Qt: the stored device settings read for the page,
 // and the stand-in page of a print sheet when no printer can be used.
 
-#include "core/model/CPrintSheet.h"
+#include "core/model/drawing/CPrintSheet.h"
 #include "platform/base/StringTable.h"
 #include "platform/qt/QtPrinterService.h"
 #include "tests/support/TestSupport.h"

@@ -1,8 +1,0 @@
-// Program-wide editing settings put back to their start-up values.
-
-#include "core/model/MirrorTextSetting.h"
-
-void ResetMirrorTextReversal()
-{
-    SetMirrorTextReversal(false);
-}

@@ -1,0 +1,303 @@
+// Breaking an entity between two picked points: the pieces that remain are
+// added to a collection, the entity itself stays as it was.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveTransformInternal.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool ParamLess(const PathParam& a, const PathParam& b)
+{
+    return a.span != b.span ? a.span < b.span : a.t < b.t;
+}
+
+bool ParamSame(const PathParam& a, const PathParam& b)
+{
+    return a.span == b.span && std::fabs(a.t - b.t) < kModelGeomTolerance;
+}
+
+// The part of the path between two parameters (null: its own end) as the
+// main path of a copy of the entity; null when that part is too short.
+std::unique_ptr<CCurve> PieceOf(CCurve& c, PathObj* drawable, const PathParam* from, const PathParam* to, int16_t kind)
+{
+    PathObj* part = nullptr;
+    if (drawable->kind == PATH_POLYLINE) {
+        // A polyline is cut in its body, so that its vertices end at the picks.
+        part = path_clone(drawable);
+        if (part && !path_poly_trim(part, from, to)) {
+            path_free(part);
+            part = nullptr;
+        }
+    } else {
+        part = path_sub_path(drawable, from, to);
+    }
+    if (!part)
+        return nullptr;
+    auto piece = std::make_unique<CCurve>();
+    piece->CopyStyle(c);
+    piece->layer = c.layer;
+    piece->SetPath(part, false, kind);
+    return piece;
+}
+
+// Curved paths other than lines, arcs and polylines go over as polylines.
+void FlattenToPolyline(CCurve& piece)
+{
+    PathObj* p = piece.GetPath(1);
+    if (!p || p->kind == PATH_POLYLINE || p->kind == PATH_LINE)
+        return;
+    if (PathObj* flat = PathToPolylinePath(p, ModelLengthTolerance()))
+        piece.SetPath(flat, false, CurveKind::Polyline);
+}
+
+// Eccentric angle of a point of the ellipse, relative to its axis.
+double EccentricAngle(const EllipseGeometry& g, double x, double y)
+{
+    const double dx = x - g.centre.x;
+    const double dy = y - g.centre.y;
+    const double c = std::cos(-g.rotation);
+    const double s = std::sin(-g.rotation);
+    const double lx = dx * c - dy * s;
+    const double ly = dx * s + dy * c;
+    return std::atan2(g.a * ly, g.b * lx);
+}
+
+}  // namespace
+
+bool CKindOps::CanBreak() const
+{
+    return false;
+}
+
+bool CLineKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CArcKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CCircleKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CSplineKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanBreak() const
+{
+    return true;
+}
+
+bool CCurve::CanBreak() const
+{
+    return GetKindOps(kind).CanBreak();
+}
+
+bool CKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CSplineKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanBreakAtPoint(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanBreakAtPoint(CCurve& c) const
+{
+    return !c.IsClosed();
+}
+
+bool CCurve::CanBreakAtPoint()
+{
+    return GetKindOps(kind).CanBreakAtPoint(*this);
+}
+
+namespace {
+
+// A piece left by a break takes the entity's style and layer.
+void AddBreakPiece(CCurve& c, CQVKCurves& target, CCurve& piece)
+{
+    piece.CopyStyle(c);
+    target.InsertCurveCopy(&piece, nullptr, c.layer);
+}
+
+// Lines and arcs keep their kind; the pieces of the other kinds that break
+// along their drawn path are polylines.
+bool BreakDrawnPath(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1, const PathParam& p2)
+{
+    using namespace CurveKind;
+    const int16_t pieceKind = c.kind == Line || c.kind == Arc ? c.kind : Polyline;
+    auto a = PieceOf(c, drawable, nullptr, &p1, pieceKind);
+    auto b = PieceOf(c, drawable, &p2, nullptr, pieceKind);
+    if (a && pieceKind == Polyline)
+        FlattenToPolyline(*a);
+    if (b && pieceKind == Polyline)
+        FlattenToPolyline(*b);
+    if (pieceKind == Polyline && c.IsClosed() && a && b) {
+        // The stretch over the closing point is one piece.
+        PathObj* joined = b->TakePath();
+        CCurve::AppendPathToPath(a->GetPath(1), joined);
+        b->SetPath(joined, false, Polyline);
+        b->UpdatePathBox();
+        AddBreakPiece(c, target, *b);
+        return true;
+    }
+    if (a)
+        AddBreakPiece(c, target, *a);
+    if (b)
+        AddBreakPiece(c, target, *b);
+    return a || b;
+}
+
+}  // namespace
+
+bool CKindOps::BreakBetween(CCurve&, CQVKCurves&, PathObj*, const PathParam&, const PathParam&) const
+{
+    return false;
+}
+
+bool CLineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                               const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CPolylineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                    const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CSplineKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                  const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CSmartShapeKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                                      const PathParam& p2) const
+{
+    return BreakDrawnPath(c, target, drawable, p1, p2);
+}
+
+bool CCircleKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                  const PathParam& p2) const
+{
+    auto g = CircleOf(c);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
+        return false;
+    CCurve arc;
+    if (!arc.MakeArcStartCenterEndDirected(CPoint2D(x2, y2), g->centre, CPoint2D(x1, y1), 1))
+        return false;
+    AddBreakPiece(c, target, arc);
+    return true;
+}
+
+bool CEllipseKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                   const PathParam& p2) const
+{
+    auto g = EllipseOfCurve(c);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!g || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
+        return false;
+    CCurve arc;
+    arc.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, EccentricAngle(*g, x2, y2),
+                          EccentricAngle(*g, x1, y1), true, true);
+    AddBreakPiece(c, target, arc);
+    return true;
+}
+
+bool CEllipticalArcKindOps::BreakBetween(CCurve& c, CQVKCurves& target, PathObj*, const PathParam& p1,
+                                         const PathParam& p2) const
+{
+    auto g = EllipseOfCurve(c);
+    const CEllipticalArcData* d = c.GetEllipticalArcData();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!g || !d || !c.GetPointAtParam(p1, x1, y1) || !c.GetPointAtParam(p2, x2, y2))
+        return false;
+    double t1 = EccentricAngle(*g, x1, y1);
+    double t2 = EccentricAngle(*g, x2, y2);
+    NormalizeAngleFrom(t1, d->startAngle);
+    NormalizeAngleFrom(t2, d->startAngle);
+    bool any = false;
+    if (t1 - d->startAngle > kModelGeomTolerance) {
+        CCurve a;
+        a.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, t1, true, true);
+        AddBreakPiece(c, target, a);
+        any = true;
+    }
+    if (d->endAngle - t2 > kModelGeomTolerance) {
+        CCurve b;
+        b.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, t2, d->endAngle, true, true);
+        AddBreakPiece(c, target, b);
+        any = true;
+    }
+    return any;
+}
+
+bool CCurve::BreakBetween(CQVKCurves& target, const CBreakPick& first, const CBreakPick& second)
+{
+    // Two picks at one place leave nothing to take out.
+    if (ParamSame(first.param, second.param))
+        return false;
+    const PathParam p1 = ParamLess(first.param, second.param) ? first.param : second.param;
+    const PathParam p2 = ParamLess(first.param, second.param) ? second.param : first.param;
+    PathObj* drawable = GetPath(0);
+    if (!drawable)
+        return false;
+    return GetKindOps(kind).BreakBetween(*this, target, drawable, p1, p2);
+}

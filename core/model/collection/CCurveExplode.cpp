@@ -1,0 +1,483 @@
+// Exploding one entity: polylines into lines and arcs, regions into their
+// outline and island polylines, references into copies of what they show;
+// curved single-piece kinds turn in place into polylines.
+
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/KindOps.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/TextLayout.h"
+#include "core/model/collection/UndoHistory.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <numbers>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr double kHalfTurn = std::numbers::pi;
+// Layer code of a copy placed on the collection's current layer.
+constexpr int kCurrentLayerCode = -998;
+
+// A new entity of the target that carries the source's style, name and
+// cutting attributes and nothing else yet.
+CCurve* NewPiece(CQVKCurves& target, const CCurve& source)
+{
+    CCurve* piece = target.AddNewCurve(nullptr);
+    piece->Copy(source);
+    piece->Clear(false, false);
+    return piece;
+}
+
+// The entity becomes a polyline of the given path in place (null: left
+// cleared); its id, style, name and cutting attributes stay.
+void BecomePolyline(CCurve& c, PathObj* newPath)
+{
+    c.Clear(false, false);
+    c.kind = CurveKind::Polyline;
+    c.path.reset(newPath);
+}
+
+int PrimitivesToCurves(CCurve& c, CQVKCurves* target)
+{
+    if (target)
+        c.GetPrimitives()->ToCurves(*target, c.color, c.layer, c.lineweight);
+    return 1;
+}
+
+void ExplodePolylineSegments(CCurve& c, CQVKCurves& target)
+{
+    std::vector<CSegment> segments;
+    c.GetSegments(segments, true, c.GetPath(1));
+    for (const CSegment& s : segments) {
+        if (s.Length() < kModelGeomTolerance)
+            continue;
+        CCurve* piece = NewPiece(target, c);
+        const CPoint2D start(s.sx, s.sy);
+        const CPoint2D end(s.ex, s.ey);
+        if (!s.arc) {
+            piece->MakeSegment(start, end, CurveKind::Line);
+            continue;
+        }
+        const int ccw = s.sweep > 0.0 ? 1 : 0;
+        if (!piece->MakeArcStartCenterEndDirected(start, CPoint2D(s.cx, s.cy), end, ccw))
+            target.RemoveLastCurve();
+    }
+}
+
+void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve& boundary)
+{
+    CCurve* piece = NewPiece(target, region);
+    piece->kind = CurveKind::Polyline;
+    if (boundary.path)
+        piece->path.reset(path_clone(boundary.path.get()));
+    piece->syncPoints = boundary.syncPoints;
+}
+
+int ExplodeRegion(CCurve& c, CQVKCurves* target)
+{
+    if (!target)
+        return 1;
+    AppendBoundaryPiece(*target, c, c);
+    for (int i = 0; i < GetIslandCount(c); ++i)
+        if (const CCurve* island = GetIsland(c, i))
+            AppendBoundaryPiece(*target, c, *island);
+    if (const CRegionData* d = GetRegionData(c); d && d->hatchPrimitives)
+        d->hatchPrimitives->ToCurves(*target, c.color, c.layer, c.lineweight);
+    return 1;
+}
+
+int ExplodeXref(CCurve& c, CQVKCurves* target)
+{
+    const CKindOps& ops = GetKindOps(c.kind);
+    CQVKCurves* shown = ops.ReferenceCurves(c);
+    if (!shown || shown->GetSize() == 0) {
+        ops.ReloadReference(c, "");
+        shown = ops.ReferenceCurves(c);
+    }
+    if (shown && target)
+        target->AppendCurves(*shown, false, nullptr, false);
+    return 1;
+}
+
+// Every character exploded gets a number of its own, shared by the regions
+// made from it; it only grows during a program run.
+int32_t g_glyphCounter = 0;
+
+std::string Utf8Of(char32_t ch)
+{
+    std::string out;
+    const auto u = static_cast<uint32_t>(ch);
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+    return out;
+}
+
+// A closed polyline through the contour's points.
+void ContourPolyline(CCurve& c, const std::vector<CPoint2D>& contour)
+{
+    c.BeginPolyline(contour.front().x, contour.front().y);
+    for (std::size_t i = 1; i < contour.size(); ++i)
+        c.AddPoint(contour[i].x, contour[i].y);
+    CPoint2D last;
+    if (c.GetEndPoint(1, last) &&
+        std::fabs(last.x - contour.front().x) + std::fabs(last.y - contour.front().y) > kModelGeomTolerance)
+        c.AddPoint(contour.front().x, contour.front().y);
+}
+
+struct GlyphContour {
+    std::vector<CPoint2D> points;
+    double area = 0.0;
+};
+
+// The regions of one character: outer contours become regions, smallest first; each hole goes to the first, smallest
+// outline that takes it, and holes no outline takes are dropped.
+void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& target)
+{
+    const int32_t number = ++g_glyphCounter;
+    std::vector<GlyphContour> outer, holes;
+    const bool several = g.contours.size() > 1;
+    // Outer contours turn the way the glyph's largest contour turns, holes
+    // the other way, whichever way the font draws its outlines.
+    double largest = 0.0;
+    for (double a : g.fontArea)
+        if (std::fabs(a) > std::fabs(largest))
+            largest = a;
+    for (std::size_t i = 0; i < g.contours.size(); ++i) {
+        if (g.contours[i].size() < 3)
+            continue;
+        const double area = i < g.fontArea.size() ? g.fontArea[i] : largest;
+        (several && area * largest < 0.0 ? holes : outer).push_back({g.contours[i], std::fabs(area)});
+    }
+    const auto byArea = [](const GlyphContour& a, const GlyphContour& b) { return a.area < b.area; };
+    std::stable_sort(outer.begin(), outer.end(), byArea);
+    std::stable_sort(holes.begin(), holes.end(), byArea);
+    for (std::size_t i = 0; i < outer.size(); ++i) {
+        CCurve outline(-1);
+        ContourPolyline(outline, outer[i].points);
+        CCurve* region = target.AddNewCurve(nullptr);
+        if (MakeRegion(*region, outline, false, false, false) == 0) {
+            target.RemoveLastCurve();
+            continue;
+        }
+        region->name = Utf8Of(g.character);
+        region->cutAttributes.partTag = number;
+        region->cutAttributes.w16 = outer.size() == 1 ? 0 : static_cast<int32_t>(i) + 1;
+        for (auto h = holes.begin(); h != holes.end();) {
+            CCurve island(-1);
+            ContourPolyline(island, h->points);
+            if (AddIsland(*region, island, true, false, false) != 0)
+                h = holes.erase(h);
+            else
+                ++h;
+        }
+        region->SetColor(text.color);
+        SetFillColor(*region, text.color);
+        region->layer = text.layer;
+    }
+}
+
+// Texts become filled regions of their letters as drawn: 1 when the text
+// had a layout to take them from.
+int ExplodeText(CCurve& c, CQVKCurves* target)
+{
+    const std::vector<TextGlyphOutline> glyphs = GetTextGlyphOutlines(c);
+    if (glyphs.empty() && c.GetKind() == CurveKind::MultilineText)
+        return 0;
+    if (target)
+        for (const TextGlyphOutline& g : glyphs)
+            ExplodeGlyph(g, c, *target);
+    return 1;
+}
+
+}  // namespace
+
+bool CKindOps::CanExplode(const CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CArcKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CCircleKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CSplineKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CEllipseKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CRegionKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CTextKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CMultilineTextKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+bool CXrefKindOps::CanExplode(const CCurve&) const
+{
+    return true;
+}
+
+// Only inserts of blocks marked explodable.
+bool CInsertKindOps::CanExplode(const CCurve& c) const
+{
+    const CBlockDef* block = InsertBlock(c);
+    return block && block->byte1 != 0;
+}
+
+bool CCurve::CanExplode() const
+{
+    return GetKindOps(kind).CanExplode(*this);
+}
+
+int CKindOps::Explode(CCurve&, CQVKCurves*, CUndoStep*, int) const
+{
+    return 0;
+}
+
+int CLineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return c.primitives ? PrimitivesToCurves(c, target) : 0;
+}
+
+namespace {
+
+// Arcs and circles become the polyline of their path, curved kinds the
+// polyline they are drawn with; both in place, recorded for undo first.
+int ExplodeArcInPlace(CCurve& c, CUndoStep* step, int expectedCount)
+{
+    PathObj* p = c.GetPath(1);
+    if (!p)
+        return 0;
+    if (step)
+        step->RecordCurve(&c, expectedCount);
+    BecomePolyline(c, PathToPolylinePath(p, ModelLengthTolerance()));
+    return 0;
+}
+
+int ExplodeDrawnPathInPlace(CCurve& c, CUndoStep* step, int expectedCount)
+{
+    PathObj* drawn = c.GetPath();
+    if (!drawn)
+        return 0;
+    if (step)
+        step->RecordCurve(&c, expectedCount);
+    BecomePolyline(c, path_clone(drawn));
+    return 0;
+}
+
+}  // namespace
+
+int CArcKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeArcInPlace(c, step, expectedCount);
+}
+
+int CCircleKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeArcInPlace(c, step, expectedCount);
+}
+
+int CSplineKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CEllipseKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CEllipticalArcKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CSmartShapeKindOps::Explode(CCurve& c, CQVKCurves*, CUndoStep* step, int expectedCount) const
+{
+    return ExplodeDrawnPathInPlace(c, step, expectedCount);
+}
+
+int CPolylineKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    if (c.primitives)
+        return PrimitivesToCurves(c, target);
+    if (target)
+        ExplodePolylineSegments(c, *target);
+    return 1;
+}
+
+int CRegionKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    if (c.primitives)
+        return PrimitivesToCurves(c, target);
+    return ExplodeRegion(c, target);
+}
+
+int CXrefKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return ExplodeXref(c, target);
+}
+
+int CTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return ExplodeText(c, target);
+}
+
+int CMultilineTextKindOps::Explode(CCurve& c, CQVKCurves* target, CUndoStep*, int) const
+{
+    return ExplodeText(c, target);
+}
+
+// Inserts explode beside their records (BlockInsert.cpp).
+
+int CCurve::Explode(CQVKCurves* target, CUndoStep* step, int expectedCount)
+{
+    return GetKindOps(kind).Explode(*this, target, step, expectedCount);
+}
+
+bool CKindOps::ConvertToPolylines(CCurve&, CQVKCurves&) const
+{
+    return false;
+}
+
+// A circle becomes a closed polyline of two half arcs.
+bool CCircleKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    PathObj* p = c.GetPath(1);
+    PathPoint centre{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t direction = 0;
+    if (!p || !path_arc_data(p, &centre, &r, &start, &sweep, &direction))
+        return false;
+    CCurve* made = target.AddNewCurve(nullptr);
+    made->Copy(c);
+    made->BeginPolyline(centre.x + r, centre.y);
+    made->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
+    made->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
+    return true;
+}
+
+bool CPolylineKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    return true;
+}
+
+bool CRegionKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    target.InsertCurveCopy(&c, nullptr, kCurrentLayerCode);
+    return true;
+}
+
+namespace {
+
+// Curved kinds become their drawn polyline with arcs fitted back in.
+bool ConvertFittingArcs(CCurve& c, CQVKCurves& target)
+{
+    CCurve* made = target.AddNewCurve(nullptr);
+    made->Copy(c);
+    made->Explode(nullptr, nullptr, 1);
+    FitArcs(*made, ModelLengthTolerance());
+    return true;
+}
+
+bool ConvertText(CCurve& c, CQVKCurves& target)
+{
+    CCurve temporary(-1);
+    temporary.Copy(c);
+    return temporary.Explode(&target, nullptr, 1) != 0;
+}
+
+}  // namespace
+
+bool CSplineKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertFittingArcs(c, target);
+}
+
+bool CEllipseKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertFittingArcs(c, target);
+}
+
+bool CSmartShapeKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertFittingArcs(c, target);
+}
+
+bool CTextKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertText(c, target);
+}
+
+bool CMultilineTextKindOps::ConvertToPolylines(CCurve& c, CQVKCurves& target) const
+{
+    return ConvertText(c, target);
+}
+
+bool CCurve::ConvertToPolylines(CQVKCurves& target)
+{
+    return GetKindOps(kind).ConvertToPolylines(*this, target);
+}

@@ -1,0 +1,436 @@
+// Scaling one entity by separate factors along x and y. Circles and arcs do
+// not stay circular, so kinds change where they cannot follow exactly.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveTransformInternal.h"
+#include "core/model/entities/CFramedPicture.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/TextLayout.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/path/base/PathMatrix.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
+#include "core/geometry/path/curve/PathTransform.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The factors count as one when their sizes differ by less than this.
+constexpr double kUniformTolerance = 1e-7;
+// A scaled text turned beyond a quarter turn (plus a rounding margin) is
+// flipped to read left to right.
+constexpr double kBaselineFlipLimit = 1.570796426794897;
+constexpr double kUpFlipLimit = 1.570796326794897;
+
+bool IsUniform(double sx, double sy)
+{
+    return std::fabs(std::fabs(sx) - std::fabs(sy)) < kUniformTolerance;
+}
+
+bool HasArcSegments(const PathObj* p)
+{
+    const int32_t n = path_vertex_count(p);
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        bool isArc = false;
+        PathPoint c{}, e{};
+        double r = 0.0, a = 0.0, sw = 0.0;
+        int32_t dir = 0;
+        if (path_poly_segment(p, i, &isArc, &c, &e, &r, &a, &sw, &dir) && isArc)
+            return true;
+    }
+    return false;
+}
+
+PathMatrix ScaleMatrix(const CPoint2D& c, double sx, double sy)
+{
+    PathMatrix m = path_matrix_identity();
+    path_matrix_scale_about({c.x, c.y}, sx, sy, &m);
+    return m;
+}
+
+// A closed outline under uneven scaling: its arcs would not stay arcs, so a
+// path with arcs is first replaced by a polyline within the length tolerance.
+// The entity's main path (p, owned by it) is transformed or replaced.
+void ScaleOutlineXY(CCurve& owner, const CPoint2D& centre, double sx, double sy)
+{
+    PathObj* p = owner.GetPath(1);
+    if (!p)
+        return;
+    if (!IsUniform(sx, sy) && p->kind == PATH_POLYLINE && HasArcSegments(p)) {
+        constexpr int32_t kBatch = 256;
+        PathPoint points[kBatch];
+        PathParam cursor{};
+        path_get_end_param(p, nullptr, &cursor, true);
+        CCurve flat(-1);
+        bool started = false;
+        for (bool done = false; !done;) {
+            int32_t count = 0;
+            done = path_flatten(p, nullptr, &cursor, ModelLengthTolerance(), true, points, nullptr, kBatch, &count);
+            // Every batch after the first repeats the last point of the one before.
+            for (int32_t i = started ? 1 : 0; i < count; ++i) {
+                if (!started) {
+                    flat.BeginPolyline(points[i].x, points[i].y);
+                    started = true;
+                } else {
+                    flat.AddPoint(points[i].x, points[i].y);
+                }
+            }
+        }
+        if (!started || !flat.GetPath(1))
+            return;
+        owner.SetPath(flat.GetPath(1), true, -1);
+        p = owner.GetPath(1);
+    }
+    path_transform(p, ScaleMatrix(centre, sx, sy));
+    owner.UpdatePathBox(p);
+}
+
+// A picture's frame under separate scales: width along its angle, height
+// across it, the angle itself kept.
+void ScaleFrameXY(double& width, double& height, double angle, double sx, double sy)
+{
+    double a = angle;
+    CCurve::ScalePolarXY(width, a, sx, sy);
+    a = angle + std::numbers::pi / 2.0;
+    CCurve::ScalePolarXY(height, a, sx, sy);
+}
+
+void ScaleTextXY(CCurve& c, TextFields f, const CPoint2D& centre, double sx, double sy)
+{
+    const double a = *f.angle;
+    const double h = f.style->height;
+    const double w = *f.width;
+    const double o = f.style->obliqueAngle;
+    CCurve::ScalePointXY(*f.insertPoint, centre, sx, sy);
+    double h1 = h;
+    double v = a + kPi / 2.0;
+    CCurve::ScalePolarXY(h1, v, sx, sy);
+    double w1 = w;
+    double a1 = a;
+    CCurve::ScalePolarXY(w1, a1, sx, sy);
+    NormalizeAngleInRange(a1, -kPi, kPi);
+    if (a1 < -kBaselineFlipLimit || a1 > kBaselineFlipLimit) {
+        f.style->backwards = f.style->backwards ? 0 : 1;
+        a1 += kPi;
+        NormalizeAngleInRange(a1, -kPi, kPi);
+    }
+    *f.angle = a1;
+    const double height = h1 * std::fabs(std::cos(v - (a1 + kPi / 2.0)));
+    double s1 = a + kPi / 2.0 - o;
+    CCurve::ScaleAngleXY(s1, sx, sy);
+    double d = s1 - a1 - kPi / 2.0;
+    NormalizeAngleInRange(d, -kPi, kPi);
+    if (d < -kUpFlipLimit || d > kUpFlipLimit) {
+        f.style->upsideDown = f.style->upsideDown ? 0 : 1;
+        d -= kPi;
+        NormalizeAngleInRange(d, -kPi, kPi);
+    }
+    f.style->obliqueAngle = static_cast<float>(-d);
+    // The layout measures a text in proportion to its height, so the width the
+    // new height gives is the old one scaled by the height ratio; the width
+    // factor makes up the rest. Alignments that fit the text between two
+    // points keep their width.
+    const int32_t al = *f.alignment;
+    if (al != 0 && al != 1 && al != 6 && w > kModelGeomTolerance && h > kModelGeomTolerance) {
+        const double measured = w * height / h;
+        if (measured > kModelGeomTolerance)
+            f.style->widthFactor = static_cast<float>(f.style->widthFactor * (w1 / measured));
+    }
+    f.style->height = static_cast<float>(height);
+    *f.width = w1;
+    RebuildTextGeometry(c);
+}
+}  // namespace
+
+void ReversePolylinePath(CCurve& c)
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return;
+    const CSegment& last = segs.back();
+    if (c.GetPath(1)->kind != PATH_POLYLINE) {
+        c.MakeLinePath(CPoint2D(last.ex, last.ey), CPoint2D(segs.front().sx, segs.front().sy));
+        return;
+    }
+    const int16_t kind = c.kind;
+    c.BeginPolyline(last.ex, last.ey);
+    for (auto it = segs.rbegin(); it != segs.rend(); ++it) {
+        if (it->arc) {
+            CSegment arc = *it;
+            arc.startAngle = std::atan2(it->sy - it->cy, it->sx - it->cx);
+            c.AddArcFromSegment(arc, true);
+        } else {
+            c.AddPoint(it->sx, it->sy);
+        }
+    }
+    c.kind = kind;
+}
+
+void CCurve::ScalePointXY(CPoint2D& p, const CPoint2D& centre, double sx, double sy)
+{
+    p.x = centre.x + (p.x - centre.x) * sx;
+    p.y = centre.y + (p.y - centre.y) * sy;
+}
+
+void CCurve::ScaleAngleXY(double& angle, double sx, double sy)
+{
+    angle = std::atan2(sy * std::sin(angle), sx * std::cos(angle));
+}
+
+void CCurve::ScalePolarXY(double& length, double& angle, double sx, double sy)
+{
+    const double x = length * std::cos(angle) * sx;
+    const double y = length * std::sin(angle) * sy;
+    length = std::hypot(x, y);
+    angle = std::atan2(y, x);
+}
+
+void CCurve::ScalePathXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* /*step*/,
+                         int /*expectedCount*/, PathObj* p)
+{
+    if (!p)
+        p = GetPath(0);
+    if (!p)
+        return;
+    // The undo history records the entity here once it lands.
+    if (IsUniform(sx, sy) || p->kind != PATH_POLYLINE || !HasArcSegments(p)) {
+        path_transform(p, ScaleMatrix(centre, sx, sy));
+        UpdatePathBox(p);
+        return;
+    }
+    std::vector<CSegment> segs;
+    if (!target || !GetSegments(segs, true, p) || segs.empty())
+        return;
+    const int first = AppendPolylinePieces(*this, segs, *target);
+    for (int i = first; i < target->GetSize(); ++i)
+        target->GetAt(i)->ScaleXY(centre, sx, sy, target, nullptr, 1);
+    // With an undo step the collection erases it under the step's number once
+    // the history lands; until then the erase mark alone.
+    eraseMark = 1;
+}
+
+void CCurve::ScaleXY(const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                     int expectedCount)
+{
+    GetKindOps(kind).ScaleXY(*this, centre, sx, sy, target, step, expectedCount);
+    InvalidateCache();
+    SetGeometryChanged(true);
+}
+
+void CKindOps::ScaleXY(CCurve&, const CPoint2D&, double, double, CQVKCurves*, CUndoStep*, int) const {}
+
+namespace {
+void ScaleXYTwoPointLine(CCurve& c, const CPoint2D& centre, double sx, double sy)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        CCurve::ScalePointXY(s, centre, sx, sy);
+        CCurve::ScalePointXY(e, centre, sx, sy);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    ScaleXYTwoPointLine(c, centre, sx, sy);
+}
+
+void CConstructionLineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                       int) const
+{
+    ScaleXYTwoPointLine(c, centre, sx, sy);
+}
+
+void CRayKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    ScaleXYTwoPointLine(c, centre, sx, sy);
+}
+
+void CArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    if (IsUniform(sx, sy)) {
+        if (PathObj* p = c.GetPath(1)) {
+            path_transform(p, ScaleMatrix(centre, sx, sy));
+            c.UpdatePathBox(p);
+        }
+        return;
+    }
+    CSegment seg;
+    if (!c.GetSegment(seg, 0, true) || !seg.arc)
+        return;
+    CPoint2D m(seg.cx, seg.cy), s(seg.sx, seg.sy), e(seg.ex, seg.ey);
+    CCurve::ScalePointXY(m, centre, sx, sy);
+    CCurve::ScalePointXY(s, centre, sx, sy);
+    CCurve::ScalePointXY(e, centre, sx, sy);
+    double a = std::atan2(s.y - m.y, s.x - m.x);
+    double b = std::atan2(e.y - m.y, e.x - m.x);
+    int dir = seg.sweep >= 0.0 ? 1 : -1;
+    if (sx * sy <= 0.0)
+        dir = -dir;
+    const double r = seg.radius;
+    if (dir > 0) {
+        NormalizeAngleInRange(b, a, a + kTwoPi);
+        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, a, b, false, false);
+    } else {
+        NormalizeAngleInRange(a, b, b + kTwoPi);
+        c.MakeEllipticalArc(m.x, m.y, r * std::fabs(sx), r * std::fabs(sy), 0.0, b, a, false, false);
+    }
+}
+
+void CCircleKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    if (auto g = CircleOf(c)) {
+        CCurve::ScalePointXY(g->centre, centre, sx, sy);
+        if (IsUniform(sx, sy))
+            c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(sx));
+        else
+            c.MakeEllipse(g->centre.x, g->centre.y, g->radius * std::fabs(sx), g->radius * std::fabs(sy), 0.0);
+    }
+}
+
+void CPolylineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target,
+                               CUndoStep* step, int expectedCount) const
+{
+    c.ScalePathXY(centre, sx, sy, target, step, expectedCount);
+}
+
+void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            CCurve::ScalePointXY(*p, centre, sx, sy);
+        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
+        bool made = false;
+        if (d->hasTangents) {
+            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * sx, d->startTangentY * sy, d->endTangentX * sx,
+                                            d->endTangentY * sy);
+        } else if (d->closed) {
+            made = c.MakeClosedSpline(nullptr);
+        } else {
+            made = c.MakeSplineThroughPoints(nullptr);
+        }
+        if (!made && !c.record)
+            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
+    }
+}
+
+void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                              int) const
+{
+    if (PathObj* p = c.GetPath(1)) {
+        path_transform(p, ScaleMatrix(centre, sx, sy));
+        c.UpdatePathBox(p);
+        c.FreeDerivedPath();
+    }
+}
+
+void CEllipticalArcKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                    int) const
+{
+    PathObj* drawable = c.GetPath(0);
+    CPoint2D s, e;
+    if (!drawable || !c.GetEndPoint(0, s, drawable) || !c.GetEndPoint(1, e, drawable))
+        return;
+    PathObj* p = c.GetPath(1);
+    if (!p)
+        return;
+    path_transform(p, ScaleMatrix(centre, sx, sy));
+    c.FreeDerivedPath();
+    auto g = EllipseOfCurve(c);
+    if (!g)
+        return;
+    CCurve::ScalePointXY(s, centre, sx, sy);
+    CCurve::ScalePointXY(e, centre, sx, sy);
+    const double d0 = std::atan2(s.y - g->centre.y, s.x - g->centre.x) - g->rotation;
+    const double d1 = std::atan2(e.y - g->centre.y, e.x - g->centre.x) - g->rotation;
+    double start = sx * sy > 0.0 ? d0 : d1;
+    double end = sx * sy > 0.0 ? d1 : d0;
+    NormalizeAngleInRange(start, 0.0, kTwoPi);
+    NormalizeAngleInRange(end, start, start + kTwoPi);
+    c.MakeEllipticalArc(g->centre.x, g->centre.y, std::fabs(g->a), std::fabs(g->b), g->rotation, start, end, false,
+                        false);
+}
+
+void CSmartShapeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                 int) const
+{
+    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
+        CSmartShapeData copy = *d;
+        for (auto& p : copy.corners)
+            CCurve::ScalePointXY(*p, centre, sx, sy);
+        for (double& v : copy.cornerDx)
+            v *= std::fabs(sx);
+        for (double& v : copy.cornerDy)
+            v *= std::fabs(sy);
+        c.SetSmartShape(copy);
+    }
+}
+
+namespace {
+void ScaleXYSingleLineText(CCurve& c, const CPoint2D& centre, double sx, double sy)
+{
+    if (auto f = TextFieldsOf(c))
+        ScaleTextXY(c, *f, centre, sx, sy);
+}
+}  // namespace
+
+void CTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*, int) const
+{
+    ScaleXYSingleLineText(c, centre, sx, sy);
+}
+
+void CAttributeKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                int) const
+{
+    ScaleXYSingleLineText(c, centre, sx, sy);
+}
+
+void CMultilineTextKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                    int) const
+{
+    if (CTextData* d = c.GetTextData())
+        d->style.height = static_cast<float>(d->style.height * std::sqrt(std::fabs(sx * sy)));
+    // The frame is flattened as a region outline is when it has arcs.
+    ScaleOutlineXY(c, centre, sx, sy);
+    UpdateTextGeometry(c);
+}
+
+void CRegionKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                             int) const
+{
+    ScaleOutlineXY(c, centre, sx, sy);
+    ForEachIsland(c, [&](CCurve& island) { ScaleOutlineXY(island, centre, sx, sy); });
+    if (CRegionData* d = GetRegionData(c))
+        CCurve::ScalePointXY(d->referencePoint, centre, sx, sy);
+}
+
+void CTextPictureKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                  int) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
+        CCurve::ScalePointXY(d->reference, centre, sx, sy);
+        UpdatePictureFrame(c);
+    }
+}
+
+void CRasterImageKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves*, CUndoStep*,
+                                  int) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        ScaleFrameXY(d->width, d->height, d->angle, sx, sy);
+        CCurve::ScalePointXY(d->reference, centre, sx, sy);
+        UpdateRasterFrame(c);
+    }
+}

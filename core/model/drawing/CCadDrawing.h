@@ -1,0 +1,293 @@
+#pragma once
+// One drawing as the editor holds it: its entity collection and what belongs
+// to the drawing beside it (file path, raster background, symbols, palette,
+// lineweights, named views, precision, categories, file history, limits,
+// file information), its undo history with the step being recorded, the
+// modification counters behind saving and auto-save, and the gate that keeps
+// the auto-save thread and the user-interface thread apart.
+
+#include "core/geometry/CDrawingBasePoint.h"
+#include "core/geometry/CNamedObjectMap.h"
+#include "core/geometry/CRect2D.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/collection/CSymbol.h"
+#include "core/settings/CColorPalette.h"
+#include "core/settings/CFileHistorySettings.h"
+#include "core/settings/CLineweightTable.h"
+
+#include "platform/gdi/RenderDevice.h"
+#include "platform/gdi/RgbaBitmap.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CMemFile;
+class CLayerTable;
+
+// A layer category of the layers manager: a name and the layer-name pattern
+// it gathers.
+struct CLayerCategory {
+    std::string name;
+    std::string pattern;
+};
+
+class CLayerCategoryTable {
+public:
+    void Write(CMemFile& file) const;
+    // False on a newer version or a damaged block; the table is then unchanged.
+    bool Read(CMemFile& file);
+    std::vector<CLayerCategory> categories;
+};
+
+// Seconds since 1970, UTC. Tests give drawings a fixed clock.
+using DrawingClock = std::function<int32_t()>;
+int32_t SystemClockSeconds();
+
+// The program's folder for temporary files (created on demand).
+std::filesystem::path GetTempFolder();
+void SetTempFolder(const std::filesystem::path& folder);
+
+// The file name a save writes into: the drawing format's own bytes, or the
+// ZIP archive that holds them as its one entry "a.dat".
+enum class DrawingFileForm { Plain, Compressed };
+
+// What a drawing asks of the view that shows it.
+class ICadDrawingView {
+public:
+    virtual ~ICadDrawingView() = default;
+    // The world rectangle the view shows now, when it has one.
+    virtual std::optional<CRect2D> CurrentWorldWindow() const { return std::nullopt; }
+};
+
+class CCadDrawing {
+public:
+    static constexpr const char* kFormatVersion = "V0.03";
+    static constexpr int kDefaultUndoDepth = 10;
+
+    CCadDrawing();
+    virtual ~CCadDrawing();
+    CCadDrawing(const CCadDrawing&) = delete;
+    CCadDrawing& operator=(const CCadDrawing&) = delete;
+
+    // --- life -------------------------------------------------------------------------------
+    // Adopts collection (an empty one when null).
+    void Attach(const std::string& path, std::unique_ptr<CQVKCurves> collection);
+    // Nonzero on success; the collection is empty after a failure.
+    int LoadFile(const std::string& path);
+    // The same with the guards of referenced drawings: a file already being
+    // loaded further out (a circular reference) and loads nested deeper than
+    // kMaxReferenceDepth are refused with a message, the drawing as it was.
+    // clearGuards starts a new top-level load; xrefsRelativeToFile resolves the
+    // file's own references against its folder.
+    int LoadFile(const std::string& path, bool clearGuards, bool xrefsRelativeToFile);
+    static constexpr int kMaxReferenceDepth = 50;
+    CQVKCurves* GetCurves() const { return curves.get(); }
+    // Takes a collection out (the drawing then has none); for list entries.
+    std::unique_ptr<CQVKCurves> TakeCurves() { return std::move(curves); }
+
+    // --- drawing file -----------------------------------------------------------------------
+    static void WriteHeader(CMemFile& file);
+    // version receives the format version. "Unknown file format" or the
+    // version message (with path) and false when refused.
+    static bool ReadHeader(CMemFile& file, std::string& version, const std::string& path);
+    void WriteExtentsBlock(CMemFile& file);
+    static CRect2D ReadExtentsBlock(CMemFile& file, bool sizeTolerances);
+    bool WriteRasterBlock(CMemFile& file);
+    bool ReadRasterBlock(CMemFile& file);
+    void WriteLimitsBlock(CMemFile& file) const;
+    bool ReadLimitsBlock(CMemFile& file);
+    void WriteFileInfo(CMemFile& file, int32_t now) const;
+    bool ReadFileInfo(CMemFile& file);
+    // The whole stream. A backup form leaves the in-memory erase marks out and
+    // changes nothing in the drawing (it runs on the auto-save thread).
+    bool WriteToMemFile(CMemFile& file, bool showProgress);
+    // Reads the whole stream into this drawing. A damaged or refused stream up
+    // to the collection fails and changes nothing; a block after it that is
+    // refused or cut short ends the reading there, keeping what came before.
+    bool ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, const std::string& path = {});
+    // Writes beside the target and renames over it; the counter of unsaved
+    // changes drops only by what the file holds. False (reported) on failure,
+    // the old file untouched.
+    bool SaveFile(const std::string& path, bool compressed);
+    int ReadFile(const std::string& path, bool xrefsRelativeToFile);
+    bool ReadFileExtents(const std::string& path, CRect2D& out);
+    bool ReadUnitsFromFile(const std::string& path);
+    bool ReadTablesFromFile(const std::string& path);
+    // The stream bytes of a file, unpacked from a ZIP archive when it is one;
+    // false (and message) when it cannot be read.
+    static bool ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool report);
+
+    // --- backups and side files -------------------------------------------------------------
+    // Writes the backup beside the drawing file (auto-save thread).
+    void SaveBackup();
+    // The backup path of a drawing path; empty when its file name has no extension.
+    static std::string GetBackupPath(const std::string& drawingPath);
+    std::string GetClipboardFilePath(const std::string& name, bool makeValid) const;
+    bool WriteClipboardFile(const std::string& name, double baseX, double baseY);
+    bool ReadClipboardFile(const std::string& name, CPoint2D& base, CQVKCurves* target);
+    int ListClipboardFiles(std::vector<std::string>& names) const;
+    bool HasClipboardFiles() const;
+    std::string GetSelectionSetPath(const std::string& name, bool makeValid) const;
+    bool SaveSelectionSet(const std::string& name);
+    bool RestoreSelectionSet(const std::string& name);
+    int ListSelectionSets(std::vector<std::string>& names) const;
+    bool HasSelectionSets() const;
+    static std::string GetExchangeFilePath();
+    static bool IsExchangeFileValid(const std::string& path);
+    static bool FindExchangeFile(std::string& path);
+
+    // --- undo -------------------------------------------------------------------------------
+    // The step being recorded, typed for action; erasing actions get an
+    // erase-step number. Never null while the drawing lives.
+    CUndoStep* SetUndoAction(UndoAction type);
+    CUndoStep* GetCurrentStep() const { return currentStep.get(); }
+    void PushUndo();
+    void Undo();
+    void Redo();
+    void ResetUndoStep();
+    void SetModified();
+    void SetUndoDepth(int depth);
+    void SaveFullCurvesUndo();
+    void SaveBlocksUndo();
+    void ValidateStyleRefs();
+    CDrawingUndoHistory& GetUndoHistory() { return undoHistory; }
+    int DeleteSelected(bool includePrintAreas);
+    void DeleteCurveAt(int index);
+    void DeleteCurveById(int32_t curveId);
+    void EraseBlockAt(int index);
+    // A symbol file in the symbol folder from copies of the selected entities
+    // placed relative to the base point; the drawing is not changed. False
+    // (reported) when the file cannot be written.
+    bool CreateSymbolFromSelection(double baseX, double baseY, const std::string& name,
+                                   const std::filesystem::path& symbolFolder);
+
+    // --- queries ----------------------------------------------------------------------------
+    CRect2D& GetExtents(CRect2D& out);
+    void GetZoomExtents(CRect2D& inOut);
+    void ResizeTolerances();
+    void SaveNamedView(const std::string& name, const CRect2D& rect);
+    // The view of the owning document that shows this drawing (the one in
+    // the active window, else the last); null without a document or view.
+    ICadDrawingView* FindView() const { return findView ? findView() : nullptr; }
+    // Draws the collection with the drawing's own symbols, styles, palette and
+    // scales; nothing when hidden, empty or outside the context's visible box.
+    void Draw(CDrawContext& dc);
+
+    // --- gate -------------------------------------------------------------------------------
+    void BeginRead();
+    void EndRead();
+    void BeginWrite();
+    void EndWrite();
+
+    // --- list entries -----------------------------------------------------------------------
+    bool WriteLinkRecord(CMemFile& file);
+    bool ReadLinkRecord(CMemFile& file, const std::string& listPath);
+    bool HasExtents();
+    int LoadIfNeeded(bool force);
+    double GetUnitFactor();
+    void CaptureLayerStates();
+    void ApplyLayerStates();
+
+    // --- raster background ------------------------------------------------------------------
+    // 1 when the image of rasterFile loaded; 0 and no raster otherwise.
+    int LoadRaster(bool placeAtOrigin);
+    void ClearRaster();
+    // Tints the screen form of a palette image: 0 gives grey by luminance,
+    // white gives white. The image's own palette never changes; an image
+    // without palette is never tinted.
+    void TintRaster(uint32_t colour);
+    // A two-colour palette with the darker colour first is swapped so that
+    // index 0 is the lighter one.
+    void NormalizeBilevelPalette();
+    // Draws the screen form of the image into the device rectangle; a
+    // rectangle that reaches 32000 device units goes in tiles.
+    void DrawRaster(IRenderDevice& device, const DeviceRect& target, int greyLevel);
+    struct RasterTile {
+        DeviceRect source;
+        DeviceRect target;
+    };
+    // The tiles of a large device rectangle: each starts at the device place
+    // of its first pixel and reaches one pixel beyond its share.
+    static std::vector<RasterTile> ComputeRasterTiles(int32_t pixelWidth, int32_t pixelHeight,
+                                                      const DeviceRect& target);
+
+    // --- fields -----------------------------------------------------------------------------
+    std::string filePath;
+    std::unique_ptr<CQVKCurves> curves;
+    CRect2D extents;
+    std::string rasterFile;
+    std::vector<uint8_t> rasterBytes;  // the stored image as a TIFF file
+    int32_t rasterWidth = 0;
+    int32_t rasterHeight = 0;
+    double rasterDpi = 0.0;
+    double rasterUnitsPerPixel = 0.0;
+    CRect2D rasterFrame;
+    CRect2D rasterFrameCopy;
+    uint32_t rasterTint = 0;
+    std::optional<CRgbaBitmap> rasterImage;  // the decoded image
+    std::vector<uint8_t> rasterIndexes;      // palette index of every pixel of a palette image
+    std::vector<uint32_t> rasterPalette;     // the image's palette, 0x00RRGGBB
+    std::vector<uint32_t> savedPalette;
+    int32_t paletteSaved = 0;
+    std::optional<CRgbaBitmap> rasterBitmap;  // the screen form, tinted
+    int32_t rasterGreyLevel = -1;
+    CSymbolLibrary symbols;
+    CColorPalette palette;
+    CLineweightTable lineweights;
+    CNamedObjectMap namedViews;
+    CDrawingBasePoint precision;
+    CLayerCategoryTable categories;
+    CFileHistorySettings fileHistory;
+    int32_t snapEnabled = 1;
+    int32_t shown = 1;
+    CRect2D fileExtents;
+    int32_t fileExtentsRead = 0;
+    int32_t limitsOn = 0;
+    CRect2D limits;
+    std::string createdBy;
+    std::string savedBy;
+    int32_t created = 0;
+    int32_t modified = 0;
+    std::unique_ptr<CLayerTable> layerStates;
+    std::atomic<int32_t> changesSinceSave{0};
+    std::atomic<int32_t> changesSinceBackup{0};
+    std::atomic<bool> backupRunning{false};
+    std::atomic<int32_t> lastBackupTime{0};
+    int16_t eraseStepCounter = 0;
+    // Serial number of the owning document: names its selection-set folder.
+    long documentSerial = 1;
+    // Set by the owning document: its view search.
+    std::function<ICadDrawingView*()> findView;
+    DrawingClock clock = SystemClockSeconds;
+
+private:
+    void ReplaceStep();
+    int ReadDocumentFile(const std::string& path);
+    // The stream with the given times; backup leaves the drawing untouched.
+    bool WriteStream(CMemFile& file, int32_t now, bool showProgress);
+    bool ReadRest(CMemFile& file, const std::string& version, const std::string& path);
+
+    CDrawingUndoHistory undoHistory{kDefaultUndoDepth};
+    std::unique_ptr<CUndoStep> currentStep;
+
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateChanged;
+    int32_t m_userCount = 0;
+    bool m_writerActive = false;
+};
+
+// Empties the names of the drawings being loaded and of those reported as
+// circular references.
+void ClearXrefLoadLists();
+
+// Text for messages: the program's title and version.
+const std::string& GetProgramTitleText();

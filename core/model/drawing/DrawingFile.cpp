@@ -1,0 +1,487 @@
+// The drawing file: the whole drawing as one stream, plain or as the single
+// entry of a ZIP archive, and the readers that take only its beginning.
+
+#include "core/model/drawing/CCadDrawing.h"
+
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/model/entities/KindOps.h"
+#include "core/model/base/ReferencedFileScope.h"
+#include "core/model/base/ModelIO.h"
+#include "platform/base/FileIO.h"
+#include "platform/base/RecordVersion.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
+#include "platform/base/ZipImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr char kMagic[4] = {'v', 'k', '1', 'V'};
+constexpr int kHeaderBytes = 9;
+// Sizes from which the tolerances follow a drawing's extents.
+constexpr double kDefaultToleranceSize = 1000.0;
+constexpr double kToleranceShare = 0.01;
+constexpr double kLargestBaseTolerance = 1e-7;
+// A stream unpacked from an archive is at most this large.
+constexpr uint64_t kLargestStream = uint64_t{4} << 30;
+constexpr const char* kCategoryVersion = "v1.00";
+
+void WriteRectLRTB(CMemFile& f, const CRect2D& r)
+{
+    WriteValue(f, r.left);
+    WriteValue(f, r.right);
+    WriteValue(f, r.top);
+    WriteValue(f, r.bottom);
+}
+
+void WriteRectLRBT(CMemFile& f, const CRect2D& r)
+{
+    WriteValue(f, r.left);
+    WriteValue(f, r.right);
+    WriteValue(f, r.bottom);
+    WriteValue(f, r.top);
+}
+
+CRect2D ReadRectLRTB(CMemFile& f)
+{
+    CRect2D r;
+    r.left = ReadValue<double>(f);
+    r.right = ReadValue<double>(f);
+    r.top = ReadValue<double>(f);
+    r.bottom = ReadValue<double>(f);
+    return r;
+}
+
+CRect2D ReadRectLRBT(CMemFile& f)
+{
+    CRect2D r;
+    r.left = ReadValue<double>(f);
+    r.right = ReadValue<double>(f);
+    r.bottom = ReadValue<double>(f);
+    r.top = ReadValue<double>(f);
+    return r;
+}
+
+double ToleranceSizeOf(const CRect2D& r, double p)
+{
+    double size = kDefaultToleranceSize;
+    if (std::fabs(r.right - r.left) > p || std::fabs(r.top - r.bottom) > p) {
+        size = std::max({std::fabs(r.left), std::fabs(r.right), std::fabs(r.top), std::fabs(r.bottom)});
+        if (!std::isfinite(size) || size <= 0.0)
+            size = kDefaultToleranceSize;
+    }
+    return size;
+}
+
+void ReportOpenFailure(const std::string& path, const std::string& why)
+{
+    ReportMessage(IDS_FILE_OPEN_FAILED, {path, why}, MessageType::Error);
+}
+}  // namespace
+
+// --- layer categories -------------------------------------------------------------------------
+
+void CLayerCategoryTable::Write(CMemFile& file) const
+{
+    WriteStringToMemFile(file, kCategoryVersion);
+    WriteValue(file, static_cast<int32_t>(categories.size()));
+    for (const CLayerCategory& c : categories) {
+        WriteStringToMemFile(file, c.name);
+        WriteStringToMemFile(file, c.pattern);
+    }
+}
+
+bool CLayerCategoryTable::Read(CMemFile& file)
+{
+    std::string version;
+    if (!ReadRecordVersion(file, kCategoryVersion, version))
+        return false;
+    const int32_t count = ReadValue<int32_t>(file);
+    // Each record holds at least its two string lengths.
+    if (file.Failed() || !file.CheckCount(count, 8))
+        return false;
+    std::vector<CLayerCategory> read(static_cast<std::size_t>(count));
+    for (CLayerCategory& c : read) {
+        if (!ReadStringFromMemFile(file, c.name) || !ReadStringFromMemFile(file, c.pattern))
+            return false;
+    }
+    categories = std::move(read);
+    return true;
+}
+
+// --- blocks -----------------------------------------------------------------------------------
+
+void CCadDrawing::WriteHeader(CMemFile& file)
+{
+    char header[kHeaderBytes] = {'v', 'k', '1', 'V', '0', '.', '0', '3', '\0'};
+    file.Write(header, sizeof header);
+}
+
+bool CCadDrawing::ReadHeader(CMemFile& file, std::string& version, const std::string& path)
+{
+    char buffer[12] = {};
+    if (!file.ReadExact(buffer, kHeaderBytes) || std::memcmp(buffer, kMagic, sizeof kMagic) != 0) {
+        ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
+        return false;
+    }
+    version.assign(buffer + 3);
+    if (VersionIsNewer(version, kFormatVersion)) {
+        ReportMessage(IDS_INVALID_FORMAT_VERSION, {path}, MessageType::Error);
+        return false;
+    }
+    return true;
+}
+
+void CCadDrawing::WriteExtentsBlock(CMemFile& file)
+{
+    WriteRectLRTB(file, curves ? curves->GetExtents(false) : CRect2D());
+}
+
+CRect2D CCadDrawing::ReadExtentsBlock(CMemFile& file, bool sizeTolerances)
+{
+    const CRect2D r = ReadRectLRTB(file);
+    if (sizeTolerances && !file.Failed()) {
+        const double p = LengthTolerance;
+        const double size = ToleranceSizeOf(r, p);
+        // The tolerances only grow here; the loaded extents set them afterwards.
+        if (path_tol_get_point_factor() < size) {
+            path_tol_set_point_factor(size);
+            path_tol_set(std::min(p / size * kToleranceShare, kLargestBaseTolerance));
+        }
+    }
+    return r;
+}
+
+bool CCadDrawing::WriteRasterBlock(CMemFile& file)
+{
+    if (rasterFile.empty() || rasterBytes.empty()) {
+        WriteValue(file, int32_t{0});
+        return true;
+    }
+    WriteValue(file, int32_t{1});
+    WriteRectLRBT(file, rasterFrame);
+    WriteValue(file, rasterTint);
+    WriteValue(file, static_cast<int32_t>(rasterBytes.size()));
+    file.Write(rasterBytes.data(), rasterBytes.size());
+    return true;
+}
+
+bool CCadDrawing::ReadRasterBlock(CMemFile& file)
+{
+    const int32_t present = ReadValue<int32_t>(file);
+    if (file.Failed())
+        return false;
+    if (present == 0)
+        return true;
+    const CRect2D frame = ReadRectLRBT(file);
+    const uint32_t tint = ReadValue<uint32_t>(file);
+    const int32_t n = ReadValue<int32_t>(file);
+    if (file.Failed() || !file.CheckCount(n, 1))
+        return false;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(n));
+    if (!file.ReadExact(bytes.data(), bytes.size()))
+        return false;
+    rasterFrame = frame;
+    rasterTint = tint;
+    rasterBytes = std::move(bytes);
+    // The image is decoded by LoadRaster; a name marks that there is one.
+    rasterFile = rasterBytes.empty() ? std::string() : std::string("raster.tif");
+    return true;
+}
+
+void CCadDrawing::WriteLimitsBlock(CMemFile& file) const
+{
+    WriteRectLRTB(file, limits);
+    WriteValue(file, limitsOn);
+}
+
+bool CCadDrawing::ReadLimitsBlock(CMemFile& file)
+{
+    const CRect2D r = ReadRectLRTB(file);
+    const int32_t on = ReadValue<int32_t>(file);
+    if (file.Failed())
+        return false;
+    limits = r;
+    limitsOn = on;
+    return true;
+}
+
+void CCadDrawing::WriteFileInfo(CMemFile& file, int32_t now) const
+{
+    WriteStringToMemFile(file, createdBy);
+    WriteStringToMemFile(file, GetProgramTitleText());
+    WriteValue(file, created);
+    WriteValue(file, now);
+    for (int i = 0; i < 4; ++i)
+        WriteValue(file, int32_t{0});
+}
+
+bool CCadDrawing::ReadFileInfo(CMemFile& file)
+{
+    std::string by, saved;
+    if (!ReadStringFromMemFile(file, by) || !ReadStringFromMemFile(file, saved))
+        return false;
+    const int32_t c = ReadValue<int32_t>(file);
+    const int32_t m = ReadValue<int32_t>(file);
+    for (int i = 0; i < 4; ++i)
+        ReadValue<int32_t>(file);
+    if (file.Failed())
+        return false;
+    createdBy = std::move(by);
+    savedBy = std::move(saved);
+    created = c;
+    modified = m;
+    return true;
+}
+
+// --- the stream -------------------------------------------------------------------------------
+
+bool CCadDrawing::WriteStream(CMemFile& file, int32_t now, bool showProgress)
+{
+    if (!curves)
+        curves = std::make_unique<CQVKCurves>();
+    WriteHeader(file);
+    WriteExtentsBlock(file);
+    fileHistory.Write(file);
+    precision.Write(file);
+    if (!curves->WriteToMemFile(file, false, showProgress))
+        return false;
+    WriteRasterBlock(file);
+    symbols.WriteToMemFile(file);
+    WriteRectLRBT(file, extents);
+    namedViews.Write(file);
+    palette.WritePalette(&file);
+    lineweights.WriteTable(&file);
+    categories.Write(file);
+    WriteLimitsBlock(file);
+    WriteFileInfo(file, now);
+    return true;
+}
+
+bool CCadDrawing::WriteToMemFile(CMemFile& file, bool showProgress)
+{
+    const int32_t now = clock();
+    if (!WriteStream(file, now, showProgress))
+        return false;
+    modified = now;
+    savedBy = GetProgramTitleText();
+    return true;
+}
+
+bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, const std::string& path)
+{
+    std::string version;
+    if (!ReadHeader(file, version, path))
+        return false;
+    const CRect2D stored = ReadExtentsBlock(file, true);
+    (void)stored;
+    if (file.Failed()) {
+        ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
+        return false;
+    }
+    // Everything up to the collection is read aside: a failure there leaves
+    // the drawing as it was.
+    CFileHistorySettings history;
+    if (!VersionIsNewer("V0.03", version) && !history.Read(file))
+        return false;
+    CDrawingBasePoint base;
+    if (!base.Read(file))
+        return false;
+    auto collection = std::make_unique<CQVKCurves>();
+    {
+        const ReferencedFileScope referenced(xrefsRelativeToFile ? path : std::string());
+        if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
+            return false;
+    }
+    {
+        const std::string base = xrefsRelativeToFile ? path : std::string();
+        bool reloaded = false;
+        for (int i = 0; i < collection->GetSize(); ++i)
+            if (CCurve* c = collection->GetAt(i); c->kind == CurveKind::Xref) {
+                GetKindOps(c->kind).ReloadReference(*c, base);
+                reloaded = true;
+            }
+        if (reloaded)
+            collection->RecalcExtents(false);
+    }
+    if (!VersionIsNewer("V0.03", version)) {
+        // Swap the record's items over without copying it.
+        fileHistory.RemoveAll(false);
+        fileHistory.m_time = history.m_time;
+        fileHistory.m_maxItems = history.m_maxItems;
+        fileHistory.m_folderKind = history.m_folderKind;
+        fileHistory.m_customFolder = history.m_customFolder;
+        fileHistory.m_saveKind = history.m_saveKind;
+        fileHistory.m_saveAsKind = history.m_saveAsKind;
+        for (int i = 0; i < history.GetCount(); ++i) {
+            CFileHistoryItem& item = fileHistory.AddItem();
+            item.m_number = history.GetAt(i).m_number;
+            item.m_time = history.GetAt(i).m_time;
+            item.m_path = history.GetAt(i).m_path;
+        }
+    }
+    precision.m_point = base.m_point;
+    precision.m_precision = base.m_precision;
+    curves = std::move(collection);
+    ClearRaster();
+    ReadRest(file, version, path);
+    return true;
+}
+
+bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version, const std::string& path)
+{
+    (void)path;
+    // A block that is refused or cut short ends the reading: what follows
+    // it cannot be found any more.
+    if (!ReadRasterBlock(file))
+        return false;
+    if (!symbols.ReadFromMemFile(file))
+        return false;
+    const CRect2D area = ReadRectLRBT(file);
+    if (file.Failed())
+        return false;
+    extents = area;
+    if (!namedViews.Read(file))
+        return false;
+    if (file.BytesLeft() < CColorPalette::kBlockBytes) {
+        file.SetFailed();
+        return false;
+    }
+    palette.ReadPalette(&file);
+    if (!lineweights.ReadTable(&file))
+        return false;
+    if (!categories.Read(file))
+        return false;
+    if (!ReadLimitsBlock(file))
+        return false;
+    if (VersionIsNewer(version, "V0.01"))
+        return ReadFileInfo(file);
+    return true;
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool report)
+{
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (path.empty() || !ReadWholeFile(path, bytes, &error)) {
+        if (report)
+            ReportOpenFailure(path, error.empty() ? std::string("no file name") : error);
+        return false;
+    }
+    if (IsZipSignature(bytes.data(), bytes.size())) {
+        std::vector<uint8_t> inner;
+        if (!ZipExtractFirstEntry(bytes.data(), bytes.size(), inner, kLargestStream)) {
+            if (report)
+                ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
+            return false;
+        }
+        bytes = std::move(inner);
+    }
+    out = std::move(bytes);
+    return true;
+}
+
+int CCadDrawing::ReadFile(const std::string& path, bool xrefsRelativeToFile)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadStreamBytes(path, bytes, true))
+        return 0;
+    CMioMemFile file(std::move(bytes), 0);
+    file.m_nFileForm = 1;
+    return ReadFromMemFile(file, xrefsRelativeToFile, path) ? 1 : 0;
+}
+
+bool CCadDrawing::SaveFile(const std::string& path, bool compressed)
+{
+    // The file remembers the area its view shows.
+    if (const ICadDrawingView* view = FindView())
+        if (const std::optional<CRect2D> window = view->CurrentWorldWindow())
+            extents = *window;
+    // What the file will hold: changes made while it is written stay unsaved.
+    const int32_t taken = changesSinceSave.load();
+    const std::size_t count = curves ? static_cast<std::size_t>(curves->GetSize()) : 0;
+    CMioMemFile file(static_cast<uint32_t>(std::min<std::size_t>(count * 200 + 100000, 64u << 20)));
+    file.m_nFileForm = 1;
+    const int32_t now = clock();
+    if (!WriteStream(file, now, !compressed))
+        return false;
+    std::string error;
+    bool ok = false;
+    if (compressed) {
+        std::vector<uint8_t> image;
+        ok = ZipCreateImage(file.Data(), static_cast<std::size_t>(file.GetLength()), "a.dat", image);
+        if (!ok)
+            error = "the archive could not be built";
+        else
+            ok = WriteFileAtomic(path, image.data(), image.size(), &error);
+    } else {
+        ok = WriteFileAtomic(path, file.Data(), static_cast<std::size_t>(file.GetLength()), &error);
+    }
+    if (!ok) {
+        ReportMessage(IDS_FILE_SAVE_FAILED, {path, error}, MessageType::Error);
+        return false;
+    }
+    modified = now;
+    savedBy = GetProgramTitleText();
+    changesSinceSave.fetch_sub(taken);
+    return true;
+}
+
+bool CCadDrawing::ReadFileExtents(const std::string& path, CRect2D& out)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadStreamBytes(path, bytes, true))
+        return false;
+    CMioMemFile file(std::move(bytes), 0);
+    std::string version;
+    if (!ReadHeader(file, version, path))
+        return false;
+    const CRect2D r = ReadExtentsBlock(file, true);
+    if (file.Failed())
+        return false;
+    out = r;
+    return true;
+}
+
+namespace {
+// The partial readers' common start: a new empty collection, then the file's
+// header, extents block and history, leaving the file at its settings. Null
+// when any of them does not read.
+std::unique_ptr<CMioMemFile> OpenAtSettings(CCadDrawing& d, const std::string& path)
+{
+    d.curves = std::make_unique<CQVKCurves>();
+    std::vector<uint8_t> bytes;
+    if (!CCadDrawing::ReadStreamBytes(path, bytes, false))
+        return nullptr;
+    auto file = std::make_unique<CMioMemFile>(std::move(bytes), 0);
+    file->m_nFileForm = 1;
+    std::string version;
+    if (!CCadDrawing::ReadHeader(*file, version, path))
+        return nullptr;
+    CCadDrawing::ReadExtentsBlock(*file, true);
+    if (!VersionIsNewer("V0.03", version) && !d.fileHistory.Read(*file))
+        return nullptr;
+    return file;
+}
+}  // namespace
+
+bool CCadDrawing::ReadUnitsFromFile(const std::string& path)
+{
+    const std::unique_ptr<CMioMemFile> file = OpenAtSettings(*this, path);
+    if (!file)
+        return false;
+    if (precision.Read(*file))
+        curves->ReadUnitsOnly(*file);
+    return true;
+}
+
+bool CCadDrawing::ReadTablesFromFile(const std::string& path)
+{
+    const std::unique_ptr<CMioMemFile> file = OpenAtSettings(*this, path);
+    return file && precision.Read(*file) && curves->ReadTablesOnly(*file);
+}

@@ -1,0 +1,268 @@
+// Where an open entity ends: the prolongation beyond the end nearer a pick
+// (for the extend command to intersect with its boundaries) and moving one
+// end onto a point, which trims or extends the entity.
+
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityDirection.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// An arc prolongation stops this far (radians) short of closing its circle.
+constexpr double kArcExtensionGap = 0.1;
+
+double AngleFrom(double cx, double cy, const CPoint2D& p)
+{
+    return std::atan2(p.y - cy, p.x - cx);
+}
+
+// The sweep from angle a0 to a1 turning the way of the sign: (0, 2 pi] or [-2 pi, 0).
+double SweepTowards(double a0, double a1, bool ccw)
+{
+    double s = ccw ? a1 - a0 : a0 - a1;
+    while (s <= 0.0)
+        s += kTwoPi;
+    while (s > kTwoPi)
+        s -= kTwoPi;
+    return ccw ? s : -s;
+}
+
+CPoint2D OnCircle(const CSegment& s, const CPoint2D& p)
+{
+    const double a = AngleFrom(s.cx, s.cy, p);
+    return CPoint2D(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
+}
+
+struct EllipseData {
+    PathPoint centre{};
+    double a = 0.0, b = 0.0, rotation = 0.0;
+};
+
+std::optional<EllipseData> EllipseOf(CCurve& c)
+{
+    EllipseData e;
+    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &e.centre, &e.a, &e.b, &e.rotation))
+        return std::nullopt;
+    return e;
+}
+
+// The part of the path up to (segment, t): its length.
+double LengthUpTo(CCurve& c, int segment, double t)
+{
+    PathObj* p = c.GetPath();
+    if (!p)
+        return 0.0;
+    if (p->kind == PATH_POLYLINE)
+        return GetLengthAtParam(c, segment, t, p);
+    const PathParam to{t, segment};
+    return path_length_between(p, nullptr, &to);
+}
+
+}  // namespace
+
+bool CCurve::CanExtend()
+{
+    using namespace CurveKind;
+    return (kind == Line || kind == Arc || kind == EllipticalArc || kind == Polyline) && !IsClosed();
+}
+
+bool CCurve::MakeExtension(CCurve& source, const CPoint2D& /*pick*/, int segment, double param, double length,
+                           bool& atEnd)
+{
+    using namespace CurveKind;
+    const int16_t k = source.GetKind();
+    if (k != Line && k != Arc && k != Polyline && k != EllipticalArc)
+        return false;
+    CPoint2D s, e;
+    if (!source.GetEndPoint(0, s) || !source.GetEndPoint(1, e))
+        return false;
+    atEnd = k == Line ? param > 0.5 : LengthUpTo(source, segment, param) > source.GetMeasure() / 2.0;
+
+    if (k == Line) {
+        const double len = PointDistance(s, e) + ModelLengthTolerance();
+        const double ux = (e.x - s.x) / len, uy = (e.y - s.y) / len;
+        const CPoint2D from = atEnd ? e : s;
+        const double sign = atEnd ? 1.0 : -1.0;
+        MakeSegment(from, CPoint2D(from.x + sign * ux * length, from.y + sign * uy * length), Line);
+        return true;
+    }
+    if (k == EllipticalArc) {
+        const auto ellipse = EllipseOf(source);
+        const CEllipticalArcData* data = source.GetEllipticalArcData();
+        if (!ellipse || !data)
+            return false;
+        double start = data->startAngle;
+        while (start < data->endAngle)
+            start += kTwoPi;
+        Clear(false, false);
+        MakeEllipticalArc(ellipse->centre.x, ellipse->centre.y, ellipse->a, ellipse->b, ellipse->rotation,
+                          data->endAngle, start, true, true);
+        if (!atEnd) {
+            if (!ConvertToPolyline(*this))
+                return false;
+            ReverseDirection(*this);
+        }
+        return true;
+    }
+    // Arcs and polylines continue their last (or first) segment.
+    const int n = source.get_num_tratti_curve();
+    CSegment seg;
+    if (n < 1 || !source.GetSegment(seg, atEnd ? n - 1 : 0, true))
+        return false;
+    if (seg.arc) {
+        const double sweep = kTwoPi - std::fabs(seg.sweep) - kArcExtensionGap;
+        const double signedSweep = (seg.sweep >= 0.0) == atEnd ? sweep : -sweep;
+        const CPoint2D from = atEnd ? CPoint2D(seg.ex, seg.ey) : CPoint2D(seg.sx, seg.sy);
+        return MakeArcStartCenterAngle(from, CPoint2D(seg.cx, seg.cy), signedSweep);
+    }
+    const double len = std::hypot(seg.ex - seg.sx, seg.ey - seg.sy);
+    if (len < kModelGeomTolerance)
+        return false;
+    const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
+    if (atEnd)
+        MakeSegment(CPoint2D(seg.ex, seg.ey), CPoint2D(seg.ex + ux * length, seg.ey + uy * length), Line);
+    else
+        MakeSegment(CPoint2D(seg.sx, seg.sy), CPoint2D(seg.sx - ux * length, seg.sy - uy * length), Line);
+    return true;
+}
+
+bool CKindOps::MoveEndTo(CCurve&, const CPoint2D&, bool) const
+{
+    return false;
+}
+
+bool CLineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    CPoint2D s, e;
+    if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+        return false;
+    const CPoint2D fixed = atEnd ? s : e;
+    const CPoint2D moved = atEnd ? e : s;
+    const double len = PointDistance(fixed, moved);
+    if (len < kModelGeomTolerance)
+        return false;
+    const double d = PointDistance(fixed, point);
+    const CPoint2D to(fixed.x + (moved.x - fixed.x) / len * d, fixed.y + (moved.y - fixed.y) / len * d);
+    c.MakeSegment(atEnd ? fixed : to, atEnd ? to : fixed, CurveKind::Line);
+    return true;
+}
+
+bool CArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    CSegment seg;
+    if (!c.GetSegment(seg, 0, true) || !seg.arc)
+        return false;
+    const bool ccw = seg.sweep >= 0.0;
+    const double aP = AngleFrom(seg.cx, seg.cy, point);
+    const double aS = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.sx, seg.sy));
+    const double aE = AngleFrom(seg.cx, seg.cy, CPoint2D(seg.ex, seg.ey));
+    const double sweep = atEnd ? SweepTowards(aS, aP, ccw) : SweepTowards(aP, aE, ccw);
+    const CPoint2D start = atEnd ? CPoint2D(seg.sx, seg.sy) : OnCircle(seg, point);
+    CCurve made(-1);
+    if (!made.MakeArcStartCenterAngle(start, CPoint2D(seg.cx, seg.cy), sweep))
+        return false;
+    c.SetPath(made.TakePath(), false, CurveKind::Arc);
+    return true;
+}
+
+bool CPolylineKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true) || segs.empty())
+        return false;
+    int segment = 0;
+    double t = 0.0;
+    if (c.ProjectPoint(segment, t, point.x, point.y)) {
+        PathPoint foot{};
+        if (path_point_at_param(c.GetPath(), PathParam{t, segment}, &foot) &&
+            std::hypot(foot.x - point.x, foot.y - point.y) < ModelLengthTolerance()) {
+            const PathParam at{t, segment};
+            if (!(atEnd ? TrimEndTo(c, at) : TrimStartTo(c, at)))
+                return false;
+            return true;
+        }
+    }
+    if (atEnd) {
+        CSegment& last = segs.back();
+        if (last.arc) {
+            const CPoint2D to = OnCircle(last, point);
+            last.sweep = SweepTowards(last.startAngle, AngleFrom(last.cx, last.cy, to), last.sweep >= 0.0);
+            last.ex = to.x;
+            last.ey = to.y;
+        } else {
+            const double len = std::hypot(last.ex - last.sx, last.ey - last.sy);
+            if (len < kModelGeomTolerance)
+                return false;
+            const double d = std::hypot(point.x - last.sx, point.y - last.sy);
+            CSegment extra;
+            extra.sx = last.ex;
+            extra.sy = last.ey;
+            extra.ex = last.sx + (last.ex - last.sx) / len * d;
+            extra.ey = last.sy + (last.ey - last.sy) / len * d;
+            segs.push_back(extra);
+        }
+    } else {
+        CSegment& first = segs.front();
+        if (first.arc) {
+            const CPoint2D from = OnCircle(first, point);
+            const double aE = AngleFrom(first.cx, first.cy, CPoint2D(first.ex, first.ey));
+            first.sweep = SweepTowards(AngleFrom(first.cx, first.cy, from), aE, first.sweep >= 0.0);
+            first.sx = from.x;
+            first.sy = from.y;
+        } else {
+            const double len = std::hypot(first.ex - first.sx, first.ey - first.sy);
+            if (len < kModelGeomTolerance)
+                return false;
+            const double d = std::hypot(point.x - first.ex, point.y - first.ey);
+            first.sx = first.ex + (first.sx - first.ex) / len * d;
+            first.sy = first.ey + (first.sy - first.ey) / len * d;
+        }
+    }
+    PathObj* rebuilt = PolylineFromSegments(segs);
+    if (!rebuilt)
+        return false;
+    c.SetPath(rebuilt, false, CurveKind::Polyline);
+    return true;
+}
+
+bool CEllipticalArcKindOps::MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const
+{
+    const auto ellipse = EllipseOf(c);
+    const CEllipticalArcData* data = c.GetEllipticalArcData();
+    if (!ellipse || !data)
+        return false;
+    PathObjPtr full(path_ellipse_new(ellipse->centre, ellipse->a, ellipse->b, ellipse->rotation));
+    PathParam param{};
+    PathPoint foot{};
+    if (!full || !path_project_point(full.get(), {point.x, point.y}, &param, &foot))
+        return false;
+    // The geometric angle in the ellipse's own frame; the arc maker turns it into its parameter.
+    const double a = std::atan2(foot.y - ellipse->centre.y, foot.x - ellipse->centre.x) - ellipse->rotation;
+    const double start = data->startAngle, stop = data->endAngle;
+    c.MakeEllipticalArc(ellipse->centre.x, ellipse->centre.y, ellipse->a, ellipse->b, ellipse->rotation,
+                        atEnd ? start : a, atEnd ? a : stop, !atEnd, atEnd);
+    return true;
+}
+
+bool CCurve::MoveEndTo(const CPoint2D& point, int end)
+{
+    if (!GetKindOps(kind).MoveEndTo(*this, point, end != 0))
+        return false;
+    InvalidateCache();
+    SetGeometryChanged(true);
+    return true;
+}

@@ -1,0 +1,429 @@
+// The stored form of one entity: a record in a memory file.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/base/ModelIO.h"
+
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "platform/base/RecordVersion.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr int kHeaderSize = 20;
+constexpr int kOldHeaderSize = 18;
+// Vertex x, y, bulge.
+constexpr std::size_t kVertexBytes = 24;
+// The box that closes a path block.
+constexpr std::size_t kBoxBytes = 32;
+
+// Coordinates, lengths and tangents beyond this are damage, not drawing: at
+// this size doubles no longer resolve the length tolerance.
+constexpr double kMaxStoredMagnitude = 1e12;
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!(std::fabs(v) <= kMaxStoredMagnitude))
+            return false;
+    return true;
+}
+
+void WritePoint(CMemFile& file, const PathPoint& p)
+{
+    WriteValue(file, p.x);
+    WriteValue(file, p.y);
+}
+
+PathPoint ReadPoint(CMemFile& file)
+{
+    const double x = ReadValue<double>(file);
+    const double y = ReadValue<double>(file);
+    return {x, y};
+}
+
+bool HasPathBlock(int16_t kind)
+{
+    using namespace CurveKind;
+    return kind == Arc || kind == Polyline || kind == Region || kind == Text || kind == MultilineText ||
+           (kind >= TextPicture && kind <= Leader) || kind == Insert || kind == Attribute || kind == Xref ||
+           kind == PrintSheet;
+}
+
+bool IsRegisteredKind(int16_t kind)
+{
+    using namespace CurveKind;
+    return kind == Region || (kind >= TextPicture && kind <= Leader) || kind == Insert || kind == Xref ||
+           kind == PrintSheet;
+}
+}  // namespace
+
+int CCurve::GetRecordHeaderSize(std::string_view version)
+{
+    return version == "V0.01" ? kOldHeaderSize : kHeaderSize;
+}
+
+// --- path block ----------------------------------------------------------------------------------
+
+void CCurve::WritePathBlock(CMemFile& file) const
+{
+    // Line and arc paths store as the one-segment polyline they equal; no path
+    // stores as the unit line along x.
+    PathObjPtr stand;
+    const PathObj* p = path.get();
+    if (!p || p->kind != PATH_POLYLINE) {
+        PathPoint s{0.0, 0.0};
+        PathPoint e{1.0, 0.0};
+        double sweep = 0.0;
+        if (p && (p->kind == PATH_LINE || p->kind == PATH_ARC)) {
+            path_start_point(p, &s);
+            path_end_point(p, &e);
+            if (p->kind == PATH_ARC)
+                path_arc_swept_angle(p, &sweep);
+        }
+        const PathPoint pts[2] = {s, e};
+        stand.reset(path_poly_from_points(pts, 2));
+        if (stand) {
+            path_poly_body_of(stand.get())->vertices[0].bulge = std::tan(sweep / 4.0);
+            path_update_box(stand.get());
+        }
+        p = stand.get();
+    }
+    std::vector<PathVertex> vertices;
+    const int32_t n = p ? path_vertex_count(p) : 0;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        PathPoint s{};
+        PathPoint e{};
+        double bulge = 0.0;
+        poly_body_segment_data(path_poly_body_of(p), i, &s, &e, &bulge);
+        if (i == 0)
+            vertices.push_back({s.x, s.y, bulge});
+        else
+            vertices.back().bulge = bulge;
+        vertices.push_back({e.x, e.y, 0.0});
+    }
+    if (n == 1) {
+        PathPoint s{};
+        path_first_point(p, &s);
+        vertices.push_back({s.x, s.y, 0.0});
+    }
+    const PathPoint first = vertices.empty() ? PathPoint{0.0, 0.0} : PathPoint{vertices[0].x, vertices[0].y};
+    WritePoint(file, first);
+    WriteValue(file, static_cast<int32_t>(vertices.size()));
+    for (const PathVertex& v : vertices) {
+        WriteValue(file, v.x);
+        WriteValue(file, v.y);
+        WriteValue(file, v.bulge);
+    }
+    const PathBox box = p ? p->box : PathBox{};
+    WriteValue(file, box.xmin);
+    WriteValue(file, box.ymin);
+    WriteValue(file, box.xmax);
+    WriteValue(file, box.ymax);
+}
+
+bool CCurve::ReadPathBlock(CMemFile& file)
+{
+    path.reset();
+    ReadPoint(file);
+    const int32_t n = ReadValue<int32_t>(file);
+    if (file.Failed() || !file.CheckCount(n, kVertexBytes) || file.BytesLeft() < n * kVertexBytes + kBoxBytes) {
+        file.SetFailed();
+        return false;
+    }
+    if (n == 0) {
+        file.Seek(static_cast<int64_t>(kBoxBytes), CMemFile::current);
+        return true;
+    }
+    PathObjPtr made(path_poly_alloc(n + 1, n));
+    if (!made)
+        return false;
+    PathVertex* vertices = path_poly_body_of(made.get())->vertices;
+    for (int32_t i = 0; i < n; ++i) {
+        vertices[i].x = ReadValue<double>(file);
+        vertices[i].y = ReadValue<double>(file);
+        vertices[i].bulge = ReadValue<double>(file);
+        if (!AllFinite({vertices[i].x, vertices[i].y}) || !std::isfinite(vertices[i].bulge)) {
+            file.SetFailed();
+            return false;
+        }
+    }
+    // The stored box is superseded by the one the vertices give.
+    file.Seek(static_cast<int64_t>(kBoxBytes), CMemFile::current);
+    made->start = {0.0, 0};
+    made->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
+    path_update_box(made.get());
+    path = std::move(made);
+    return !file.Failed();
+}
+
+// --- records ---------------------------------------------------------------------------------------
+
+bool CCurve::WriteToMemFile(CMemFile& file) const
+{
+    uint8_t header[kHeaderSize] = {};
+    std::memcpy(header + 0, &id, 4);
+    std::memcpy(header + 4, &kind, 2);
+    std::memcpy(header + 6, &layer, 2);
+    std::memcpy(header + 8, &linePattern, 2);
+    std::memcpy(header + 10, &lineweight, 2);
+    std::memcpy(header + 12, &color, 2);
+    std::memcpy(header + 16, &patternScale, 4);
+    file.Write(header, sizeof header);
+    if (file.CarriesMemoryFields())
+        WriteValue(file, eraseMark);
+    WriteValue(file, uint8_t{0});
+    WriteGeometry(file);
+    return true;
+}
+
+void CCurve::WriteGeometry(CMemFile& file) const
+{
+    using namespace CurveKind;
+    const PathObj* p = path.get();
+    switch (kind) {
+    case Line:
+    case ConstructionLine:
+    case Ray: {
+        PathPoint s{};
+        PathPoint e{};
+        path_first_point(p, &s);
+        path_last_point(p, &e);
+        WritePoint(file, s);
+        WritePoint(file, e);
+        return;
+    }
+    case Circle: {
+        PathPoint c{};
+        double r = 0.0, start = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (p)
+            path_arc_data(p, &c, &r, &start, &sweep, &dir);
+        WritePoint(file, c);
+        WriteValue(file, r);
+        WriteValue(file, start);
+        WriteValue(file, start + sweep);
+        WriteValue(file, dir);
+        return;
+    }
+    case Spline:
+        if (const CSplineData* d = GetSplineData())
+            d->Write(file);
+        else
+            CSplineData().Write(file);
+        return;
+    case Ellipse:
+    case EllipticalArc: {
+        PathPoint c{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (p)
+            path_curve_query(p, &c, &a, &b, &rot);
+        WritePoint(file, c);
+        WriteValue(file, a);
+        WriteValue(file, b);
+        WriteValue(file, rot);
+        if (kind == EllipticalArc) {
+            const CEllipticalArcData* d = GetEllipticalArcData();
+            WriteValue(file, d ? d->startAngle : 0.0);
+            WriteValue(file, d ? d->endAngle : 0.0);
+        }
+        return;
+    }
+    case Point: {
+        PathPoint c{};
+        if (p)
+            path_arc_centre(p, &c);
+        if (const CPointData* d = GetPointData(); d && std::fabs(c.x - d->position.x) <= path_tol_point() &&
+                                                  std::fabs(c.y - d->position.y) <= path_tol_point())
+            c = {d->position.x, d->position.y};
+        WritePoint(file, c);
+        if (const CPointData* d = GetPointData())
+            d->Write(file);
+        else
+            CPointData().Write(file);
+        return;
+    }
+    case SmartShape:
+        if (const CSmartShapeData* d = GetSmartShapeData())
+            d->Write(file);
+        else
+            CSmartShapeData().Write(file);
+        return;
+    default: break;
+    }
+    if (kind == Region) {
+        // The region's own fields come before its outline.
+        WriteRegionBody(*this, file);
+        return;
+    }
+    if (!HasPathBlock(kind))
+        return;
+    WritePathBlock(file);
+    if (kind == Text || kind == MultilineText) {
+        if (const CTextData* d = GetTextData())
+            d->Write(file);
+        else
+            CTextData().Write(file);
+    } else if (kind == Attribute) {
+        if (const CAttributeData* d = GetAttributeData())
+            d->Write(file);
+        else
+            CAttributeData().Write(file);
+    } else if (record) {
+        record->Write(file);
+    }
+}
+
+RecordStatus CCurve::ReadRecord(CMemFile& file, std::string_view version)
+{
+    if (kind != CurveKind::Empty)
+        Clear(false, false);
+    flags |= CurveFlag::GeometryChanged;
+    const int headerSize = GetRecordHeaderSize(version);
+    uint8_t header[kHeaderSize] = {};
+    std::memcpy(header + 16, &patternScale, 4);
+    if (!file.ReadExact(header, static_cast<std::size_t>(headerSize)))
+        return RecordStatus::FormatError;
+    std::memcpy(&id, header + 0, 4);
+    std::memcpy(&kind, header + 4, 2);
+    std::memcpy(&layer, header + 6, 2);
+    std::memcpy(&linePattern, header + 8, 2);
+    std::memcpy(&lineweight, header + 10, 2);
+    std::memcpy(&color, header + 12, 2);
+    std::memcpy(&patternScale, header + 16, 4);
+    if (file.CarriesMemoryFields())
+        eraseMark = ReadValue<int16_t>(file);
+    if (VersionIsNewer(version, "V0.02"))
+        ReadValue<uint8_t>(file);
+    if (file.Failed())
+        return RecordStatus::FormatError;
+    return ReadGeometry(file);
+}
+
+RecordStatus CCurve::ReadGeometry(CMemFile& file)
+{
+    using namespace CurveKind;
+    const int16_t k = kind;
+    const auto done = [&](bool usable) {
+        if (file.Failed())
+            return RecordStatus::FormatError;
+        return usable ? RecordStatus::Ok : RecordStatus::Unusable;
+    };
+    switch (k) {
+    case Line:
+    case ConstructionLine:
+    case Ray: {
+        const PathPoint s = ReadPoint(file);
+        const PathPoint e = ReadPoint(file);
+        if (file.Failed() || !AllFinite({s.x, s.y, e.x, e.y}))
+            return RecordStatus::FormatError;
+        MakeLinePath(CPoint2D(s.x, s.y), CPoint2D(e.x, e.y));
+        kind = k;
+        return done(true);
+    }
+    case Circle: {
+        const PathPoint c = ReadPoint(file);
+        const double r = ReadValue<double>(file);
+        const double start = ReadValue<double>(file);
+        const double end = ReadValue<double>(file);
+        const int32_t dir = ReadValue<int32_t>(file);
+        if (file.Failed() || !AllFinite({c.x, c.y, r, start, end}))
+            return RecordStatus::FormatError;
+        SetArcPath(c.x, c.y, r, start, end, dir);
+        kind = k;
+        return done(true);
+    }
+    case Spline: {
+        CSplineData data;
+        if (!data.Read(file))
+            return RecordStatus::FormatError;
+        for (const auto& p : data.points)
+            if (!AllFinite({p->x, p->y}))
+                return RecordStatus::FormatError;
+        if (!AllFinite({data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY}))
+            return RecordStatus::FormatError;
+        record = std::make_unique<CSplineData>(data);
+        bool made = false;
+        if (data.hasTangents)
+            made = MakeSplineWithTangents(nullptr, data.startTangentX, data.startTangentY, data.endTangentX,
+                                          data.endTangentY);
+        else if (data.closed)
+            made = MakeClosedSpline(nullptr);
+        else
+            made = MakeSplineThroughPoints(nullptr);
+        // The makers reset these flags from the variant they ran; keep the stored words.
+        if (CSplineData* d = GetSplineData()) {
+            d->hasTangents = data.hasTangents;
+            d->closed = data.closed;
+        }
+        return done(made);
+    }
+    case Ellipse:
+    case EllipticalArc: {
+        const PathPoint c = ReadPoint(file);
+        const double a = ReadValue<double>(file);
+        const double b = ReadValue<double>(file);
+        const double rot = ReadValue<double>(file);
+        double start = 0.0, end = 0.0;
+        if (k == EllipticalArc) {
+            start = ReadValue<double>(file);
+            end = ReadValue<double>(file);
+        }
+        if (file.Failed() || !AllFinite({c.x, c.y, a, b, rot, start, end}))
+            return RecordStatus::FormatError;
+        if (k == Ellipse)
+            MakeEllipse(c.x, c.y, a, b, rot);
+        else
+            MakeEllipticalArc(c.x, c.y, a, b, rot, start, end, true, true);
+        return done(path != nullptr);
+    }
+    case Point: {
+        const PathPoint pos = ReadPoint(file);
+        CPointData data;
+        if (!data.Read(file) || !AllFinite({pos.x, pos.y}))
+            return RecordStatus::FormatError;
+        SetAsPoint(pos.x, pos.y, data.displayMode, data.displayWord, data.size, data.label, data.value4);
+        return done(true);
+    }
+    case SmartShape: {
+        CSmartShapeData data;
+        if (!data.Read(file))
+            return RecordStatus::FormatError;
+        SetSmartShape(data);
+        return done(true);
+    }
+    default: break;
+    }
+    if (k == Region)
+        return ReadRegionBody(*this, file) ? done(true) : RecordStatus::FormatError;
+    if (!HasPathBlock(k))
+        return done(true);
+    if (!ReadPathBlock(file))
+        return RecordStatus::FormatError;
+    if (k == Text || k == MultilineText) {
+        auto data = std::make_unique<CTextData>();
+        if (!data->Read(file))
+            return RecordStatus::FormatError;
+        record = std::move(data);
+        return done(true);
+    }
+    if (k == Attribute) {
+        auto data = std::make_unique<CAttributeData>();
+        if (!data->Read(file))
+            return RecordStatus::FormatError;
+        record = std::move(data);
+        return done(true);
+    }
+    if (IsRegisteredKind(k)) {
+        // Records have no length: without a reader the rest of the stream is unreadable.
+        std::unique_ptr<CKindRecord> data = MakeRegisteredKindRecord(k);
+        if (!data || !data->Read(file))
+            return RecordStatus::FormatError;
+        record = std::move(data);
+    }
+    return done(true);
+}

@@ -1,0 +1,391 @@
+// First-family grip moves by kind: the defining points of each entity. Kinds
+// rebuilt by a builder work from a copy taken before the move; a builder that
+// refuses the new geometry (a circle shrunk to nothing, an arc whose three
+// points fall on one line) leaves the entity as it was before that move, so a
+// drag never turns an entity into an empty one.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveGripsInternal.h"
+#include "core/model/entities/CCurveTransformInternal.h"
+#include "core/model/entities/KindOps.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/PointDistance.h"
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+bool Coincide(const CPoint2D& a, const CPoint2D& b)
+{
+    return std::fabs(a.x - b.x) <= kModelGeomTolerance && std::fabs(a.y - b.y) <= kModelGeomTolerance;
+}
+
+void MoveLineGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out)
+{
+    CCurve& src = const_cast<CCurve&>(copy);
+    CPoint2D s, e;
+    if (!src.GetEndPoint(0, s, src.GetPath(1)) || !src.GetEndPoint(1, e, src.GetPath(1)))
+        return;
+    if (index == 1) {
+        if (!Coincide(p, s))
+            e = p;
+        SetOutputPoint(out.anchor, s);
+    } else {
+        if (!Coincide(p, e))
+            s = p;
+        SetOutputPoint(out.anchor, e);
+    }
+    RemakeTwoPoint(c, s, e);
+}
+
+void MoveArcGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out,
+                 CVisitTracker* store)
+{
+    CCurve& src = const_cast<CCurve&>(copy);
+    CSegment seg;
+    if (!src.GetSegment(seg, 0, true) || !seg.arc)
+        return;
+    const CPoint2D m = StoredMidpoint(store, true, CPoint2D(seg.mx, seg.my));
+    const CPoint2D s(seg.sx, seg.sy);
+    const CPoint2D e(seg.ex, seg.ey);
+    double chord = 0.0, radius = 0.0, sweep = 0.0;
+    const bool made = index == 0 ? c.MakeArc3Points(p, m, e, &chord, &radius, &sweep)
+                                 : c.MakeArc3Points(s, m, p, &chord, &radius, &sweep);
+    if (!made) {
+        RestoreFromCopy(c, copy);
+        return;
+    }
+    if (out.status)
+        *out.status = ArcStatusText(radius, sweep * kRadToDeg, chord, std::fabs(radius * sweep));
+}
+
+void MoveCircleGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, const GripMoveOutputs& out)
+{
+    auto g = CircleOf(const_cast<CCurve&>(copy));
+    if (!g)
+        return;
+    if (!c.MakeCircleCenterRadius(g->centre, PointDistance(g->centre, p)))
+        RestoreFromCopy(c, copy);
+    SetOutputPoint(out.anchor, g->centre);
+    SetOutputPoint(out.reference, g->centre);
+}
+
+void MoveSplineGrip(CCurve& c, const CPoint2D& p, int index)
+{
+    CSplineData* d = c.GetSplineData();
+    if (!d || index >= d->points.GetSize())
+        return;
+    const double tol = ModelLengthTolerance();
+    const int n = d->points.GetSize();
+    const int last = n - 1;
+    bool refused = false;
+    if (index >= 1 && PointDistance(p, *d->points.GetAt(index - 1)) < tol)
+        refused = true;
+    if (index == 0 && n >= 2 && PointDistance(p, *d->points.GetAt(1)) < tol)
+        refused = true;
+    if (index < last && PointDistance(p, *d->points.GetAt(last)) < tol)
+        refused = true;
+    if (!refused) {
+        d->points.GetAt(index)->x = p.x;
+        d->points.GetAt(index)->y = p.y;
+    }
+    if (d->closed)
+        c.MakeClosedSpline(nullptr);
+    else if (d->hasTangents)
+        c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+    else
+        c.MakeSplineThroughPoints(nullptr);
+}
+
+void MoveEllipseGrip(CCurve& c, const CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& out)
+{
+    CCurve& src = const_cast<CCurve&>(copy);
+    auto g = EllipseOfCurve(src);
+    if (!g)
+        return;
+    const double r = PointDistance(g->centre, p);
+    if (index <= 3 && r < kModelGeomTolerance) {
+        // No ellipse without a semi-axis.
+        RestoreFromCopy(c, copy);
+        return;
+    }
+    if (index == 0 || index == 2)
+        g->a = r;
+    else if (index == 1 || index == 3)
+        g->b = r;
+    if (c.kind == CurveKind::EllipticalArc) {
+        const CEllipticalArcData* d = src.GetEllipticalArcData();
+        if (!d)
+            return;
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, d->startAngle, d->endAngle, true, true);
+    } else {
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
+    }
+    SetGuideLine(out.guide, g->centre, p);
+    SetOutputPoint(out.anchor, g->centre);
+}
+
+void MovePointGrip(CCurve& c, const CPoint2D& p, const GripMoveOutputs& out)
+{
+    const CPointData* d = c.GetPointData();
+    if (!d)
+        return;
+    const CPointData keep = *d;
+    c.SetAsPoint(p.x, p.y, keep.displayMode, keep.displayWord, keep.size, keep.label, keep.value4);
+    if (out.reference)
+        SetGuideLine(out.guide, *out.reference, p);
+}
+
+// The symmetry type of a smart shape, its corners and its centre.
+void MoveSmartShapeGrip(CCurve& c, const CPoint2D& p, int index)
+{
+    CSmartShapeData* d = c.GetSmartShapeData();
+    if (!d || d->corners.GetSize() != 4)
+        return;
+    const CPoint2D centre = c.GetSmartShapeCenter();
+    const int type = d->shapeWord;
+    CPoint2D* k[4] = {d->corners.GetAt(0), d->corners.GetAt(1), d->corners.GetAt(2), d->corners.GetAt(3)};
+    if (index >= 0 && index <= 3) {
+        const double dx = p.x - centre.x;
+        const double dy = p.y - centre.y;
+        CPoint2D* corner = k[index];
+        if (type == 0 || type == 2)
+            corner->x = p.x;
+        if (type == 0 || type == 1)
+            corner->y = p.y;
+        if (type == 1)
+            k[index == 0 ? 3 : 2]->y = centre.y - dy;
+        if (type == 2)
+            k[index == 0 ? 1 : 2]->x = centre.x - dx;
+    } else if (index >= 4 && index <= 7) {
+        CPointList grips;
+        c.GetGripPoints(grips, true);
+        if (grips.GetSize() <= index)
+            return;
+        const CPoint2D g = *grips.GetAt(index);
+        const bool vertical = type == 1 || type == 3;
+        const bool horizontal = type == 2 || type == 3;
+        switch (index) {
+        case 4:
+        case 6: {
+            const double dy = p.y - g.y;
+            const int a0 = index == 4 ? 0 : 2, a1 = index == 4 ? 1 : 3;
+            const int b0 = index == 4 ? 2 : 0, b1 = index == 4 ? 3 : 1;
+            k[a0]->y += dy;
+            k[a1]->y += dy;
+            if (vertical) {
+                k[b0]->y -= dy;
+                k[b1]->y -= dy;
+            }
+            break;
+        }
+        default: {
+            const double dx = p.x - g.x;
+            const int a0 = index == 5 ? 1 : 3, a1 = index == 5 ? 2 : 0;
+            const int b0 = index == 5 ? 3 : 1, b1 = index == 5 ? 0 : 2;
+            k[a0]->x += dx;
+            k[a1]->x += dx;
+            if (horizontal) {
+                k[b0]->x -= dx;
+                k[b1]->x -= dx;
+            }
+            break;
+        }
+        }
+    }
+    c.FreePaths();
+    c.InvalidateCache();
+}
+
+void MoveTextGrip(CCurve& c, const CPoint2D& p)
+{
+    if (auto f = TextFieldsOf(c)) {
+        f->insertPoint->x = p.x;
+        f->insertPoint->y = p.y;
+        RebuildTextGeometry(c);
+    }
+}
+
+// A multi-line text's frame is a polyline whose vertex moves like one; the
+// text is laid out again inside the moved frame.
+void MoveMultilineTextGrip(CCurve& c, const CPoint2D& p, int index, CVisitTracker* store)
+{
+    MovePolylineGripPoint(c, p.x, p.y, index, store);
+    {
+        CCurve scratch(-1);
+        scratch.Copy(c);
+        GetKindOps(c.GetKind()).RebuildFromCopy(c, scratch);
+    }
+    c.SetSelected(true, 0);
+}
+
+}  // namespace
+
+// The kinds whose grip moves rebuild them through a builder that clears them
+// first; the others are changed in place.
+bool CKindOps::GripMoveRebuilds() const
+{
+    return false;
+}
+
+bool CLineKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CConstructionLineKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CRayKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CArcKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CCircleKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CEllipseKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::GripMoveRebuilds() const
+{
+    return true;
+}
+
+void CKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const
+{
+    if (IsRecordGripKind(c.kind))
+        MoveRecordGrip(c, p.x, p.y, index, outputs, store);
+}
+
+void CLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                            CVisitTracker*) const
+{
+    MoveLineGrip(c, copy, p, index, outputs);
+}
+
+void CConstructionLineKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
+                                        const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveLineGrip(c, copy, p, index, outputs);
+}
+
+void CRayKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                           CVisitTracker*) const
+{
+    MoveLineGrip(c, copy, p, index, outputs);
+}
+
+void CArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                           CVisitTracker* store) const
+{
+    MoveArcGrip(c, copy, p, index, outputs, store);
+}
+
+void CCircleKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int, const GripMoveOutputs& outputs,
+                              CVisitTracker*) const
+{
+    MoveCircleGrip(c, copy, p, outputs);
+}
+
+void CPolylineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                                CVisitTracker* store) const
+{
+    MovePolylineGripPoint(c, p.x, p.y, index, store);
+}
+
+void CRegionKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                              CVisitTracker* store) const
+{
+    MovePolylineGripPoint(c, p.x, p.y, index, store);
+}
+
+void CMultilineTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                                     CVisitTracker* store) const
+{
+    MoveMultilineTextGrip(c, p, index, store);
+}
+
+void CSplineKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                              CVisitTracker*) const
+{
+    MoveSplineGrip(c, p, index);
+}
+
+void CEllipseKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                               CVisitTracker*) const
+{
+    MoveEllipseGrip(c, copy, p, index, outputs);
+}
+
+void CEllipticalArcKindOps::MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index,
+                                     const GripMoveOutputs& outputs, CVisitTracker*) const
+{
+    MoveEllipseGrip(c, copy, p, index, outputs);
+}
+
+void CPointKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs& outputs,
+                             CVisitTracker*) const
+{
+    MovePointGrip(c, p, outputs);
+}
+
+void CSmartShapeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int index, const GripMoveOutputs&,
+                                  CVisitTracker*) const
+{
+    MoveSmartShapeGrip(c, p, index);
+}
+
+void CTextKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&, CVisitTracker*) const
+{
+    MoveTextGrip(c, p);
+}
+
+void CAttributeKindOps::MoveGrip(CCurve& c, CCurve&, const CPoint2D& p, int, const GripMoveOutputs&,
+                                 CVisitTracker*) const
+{
+    MoveTextGrip(c, p);
+}
+
+void CCurve::MoveGripPoint(double x, double y, int index, const GripMoveOutputs& outputs, CVisitTracker* store)
+{
+    if (index < 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
+        return;
+    const CKindOps& ops = GetKindOps(kind);
+    const bool rebuilds = ops.GripMoveRebuilds();
+    CCurve copy(-1);
+    if (rebuilds)
+        copy.Copy(*this);
+    SetEdited(true);
+    const uint16_t keptFlags = flags;
+    const int16_t keptErase = eraseMark;
+    ops.MoveGrip(*this, copy, CPoint2D(x, y), index, outputs, store);
+    // The builders start from a cleared entity; the drag keeps it selected
+    // and as erased as it was.
+    if (rebuilds) {
+        flags = keptFlags;
+        eraseMark = keptErase;
+    }
+    FreeDerivedPath();
+    SetGeometryChanged(true);
+    InvalidateCache();
+}

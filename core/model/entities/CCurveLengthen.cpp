@@ -1,0 +1,529 @@
+// Changing an entity's length: by a distance, by an angle, to a total sweep, or
+// to a picked point. Lines, arcs, open polylines and elliptical arcs.
+
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathFlatten.h"
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The elliptical-arc length iteration stops once a step moves the end less
+// than this fraction of the length tolerance.
+constexpr double kEllipseStepFraction = 0.1;
+// Upper bound of its rounds; each round shrinks the step or gives up.
+constexpr int kMaxEllipseRounds = 200;
+
+double AngleOf(double cx, double cy, double x, double y)
+{
+    return std::atan2(y - cy, x - cx);
+}
+
+// The point at distance d along the path's segments from its start.
+std::optional<PathPoint> PointAtDistance(const std::vector<CSegment>& segs, double d)
+{
+    double walked = 0.0;
+    for (const CSegment& s : segs) {
+        const double len = s.Length();
+        if (d <= walked + len) {
+            double x = 0.0, y = 0.0;
+            const double local = std::max(0.0, d - walked);
+            if (len < kModelGeomTolerance)
+                return PathPoint{s.ex, s.ey};
+            CSegment seg = s;
+            if (seg.arc)
+                seg.startAngle = AngleOf(s.cx, s.cy, s.sx, s.sy);
+            if (seg.PointAtDistance(local, x, y))
+                return PathPoint{x, y};
+            return PathPoint{s.ex, s.ey};
+        }
+        walked += len;
+    }
+    return std::nullopt;
+}
+
+struct EllipseGeometry {
+    PathPoint centre{};
+    double a = 0.0;
+    double b = 0.0;
+    double rotation = 0.0;
+};
+
+std::optional<EllipseGeometry> EllipseOf(CCurve& c)
+{
+    EllipseGeometry g;
+    PathObj* main = c.GetPath(1);
+    if (!main || !path_curve_query(main, &g.centre, &g.a, &g.b, &g.rotation))
+        return std::nullopt;
+    return g;
+}
+
+// Cuts a polyline path at the point nearest to q, keeping the part before it
+// (keepStart) or after it.
+bool TrimPolylineAt(CCurve& c, const PathPoint& q, bool keepStart)
+{
+    PathObj* p = c.GetPath(1);
+    if (!p || p->kind != PATH_POLYLINE)
+        return false;
+    PathParam param{};
+    PathPoint foot{};
+    if (!path_project_point(p, q, &param, &foot))
+        return false;
+    const bool trimmed = keepStart ? path_poly_trim(p, nullptr, &param) : path_poly_trim(p, &param, nullptr);
+    if (!trimmed)
+        return false;
+    c.UpdatePathBox(p);
+    c.InvalidateCache();
+    return true;
+}
+
+// Rebuilds a polyline from its segments, the first one possibly changed.
+void RebuildPolyline(CCurve& c, const std::vector<CSegment>& segs)
+{
+    c.BeginPolyline(segs.front().sx, segs.front().sy);
+    for (const CSegment& s : segs) {
+        if (s.arc) {
+            CSegment arc = s;
+            arc.startAngle = AngleOf(s.cx, s.cy, s.sx, s.sy);
+            c.AddArcFromSegment(arc, false);
+        } else {
+            c.AddPoint(s.ex, s.ey);
+        }
+    }
+}
+
+// Replaces the last segment of a polyline by the arc about the same centre
+// from its start with the given sweep, or the straight segment to the point.
+void ReplaceLastSegment(CCurve& c, const CSegment& last, double sweep, const PathPoint* straightEnd)
+{
+    c.RemoveLastVertex();
+    if (straightEnd) {
+        c.AddPoint(straightEnd->x, straightEnd->y);
+        return;
+    }
+    c.AddArc(last.cx, last.cy, last.radius, AngleOf(last.cx, last.cy, last.sx, last.sy), sweep, sweep >= 0 ? 1 : -1,
+             false);
+}
+
+// The arc piece that a change of sweep acts on: the arc itself, or the first
+// (at the start) or last (at the end) segment of a polyline. Nothing for other
+// kinds or a straight segment there.
+std::optional<CSegment> EndArc(CCurve& c, bool atEnd, int* index)
+{
+    std::vector<CSegment> segs;
+    if (c.kind != CurveKind::Arc && c.kind != CurveKind::Polyline)
+        return std::nullopt;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return std::nullopt;
+    const int i = atEnd ? static_cast<int>(segs.size()) - 1 : 0;
+    if (c.kind == CurveKind::Arc && segs.size() != 1)
+        return std::nullopt;
+    if (!segs[static_cast<std::size_t>(i)].arc)
+        return std::nullopt;
+    if (index)
+        *index = i;
+    return segs[static_cast<std::size_t>(i)];
+}
+
+// Rebuilds an arc entity or the end arc of a polyline with a new start angle
+// and sweep about the same centre.
+void RebuildEndArc(CCurve& c, const CSegment& arc, int index, bool atEnd, double startAngle, double sweep)
+{
+    if (c.kind == CurveKind::Arc) {
+        const CPoint2D start(arc.cx + arc.radius * std::cos(startAngle), arc.cy + arc.radius * std::sin(startAngle));
+        c.MakeArcStartCenterAngle(start, CPoint2D(arc.cx, arc.cy), sweep);
+        return;
+    }
+    if (atEnd) {
+        ReplaceLastSegment(c, arc, sweep, nullptr);
+        return;
+    }
+    std::vector<CSegment> segs;
+    c.GetSegments(segs, true, c.GetPath(1));
+    CSegment& first = segs[static_cast<std::size_t>(index)];
+    first.sx = arc.cx + arc.radius * std::cos(startAngle);
+    first.sy = arc.cy + arc.radius * std::sin(startAngle);
+    first.startAngle = startAngle;
+    first.sweep = sweep;
+    RebuildPolyline(c, segs);
+}
+}  // namespace
+
+bool CKindOps::CanLengthen(CCurve&) const
+{
+    return false;
+}
+
+bool CLineKindOps::CanLengthen(CCurve&) const
+{
+    return true;
+}
+
+bool CArcKindOps::CanLengthen(CCurve&) const
+{
+    return true;
+}
+
+bool CEllipticalArcKindOps::CanLengthen(CCurve&) const
+{
+    return true;
+}
+
+bool CPolylineKindOps::CanLengthen(CCurve& c) const
+{
+    return !c.IsClosed();
+}
+
+bool CCurve::CanLengthen()
+{
+    return GetKindOps(kind).CanLengthen(*this);
+}
+
+bool CKindOps::LengthenBy(CCurve&, double, bool, double, double) const
+{
+    return false;
+}
+
+bool CLineKindOps::LengthenBy(CCurve& c, double, bool atEnd, double, double target) const
+{
+    double sx = 0, sy = 0, ex = 0, ey = 0;
+    if (!c.GetEndPointXY(0, sx, sy) || !c.GetEndPointXY(1, ex, ey))
+        return false;
+    const double len = PointDistance(sx, sy, ex, ey);
+    if (len < kModelGeomTolerance)
+        return false;
+    const double ux = (ex - sx) / len, uy = (ey - sy) / len;
+    if (atEnd)
+        c.MakeSegment(CPoint2D(sx, sy), CPoint2D(sx + target * ux, sy + target * uy), CurveKind::Line);
+    else
+        c.MakeSegment(CPoint2D(ex - target * ux, ey - target * uy), CPoint2D(ex, ey), CurveKind::Line);
+    return true;
+}
+
+bool CArcKindOps::LengthenBy(CCurve& c, double, bool atEnd, double L, double target) const
+{
+    int index = 0;
+    const std::optional<CSegment> arc = EndArc(c, atEnd, &index);
+    if (!arc || kTwoPi * arc->radius < target)
+        return false;
+    const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
+    const double sweep = arc->sweep * target / L;
+    RebuildEndArc(c, *arc, index, atEnd, atEnd ? start : start - (sweep - arc->sweep), sweep);
+    return true;
+}
+
+bool CPolylineKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double, double target) const
+{
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return false;
+    if (d <= 0.0) {
+        const std::optional<PathPoint> cut = PointAtDistance(segs, atEnd ? target : -d);
+        if (!cut || !TrimPolylineAt(c, *cut, atEnd))
+            return false;
+        return true;
+    }
+    CSegment seg = atEnd ? segs.back() : segs.front();
+    const double len = seg.Length();
+    if (len < kModelGeomTolerance)
+        return false;
+    if (seg.arc) {
+        if (d + len > kTwoPi * seg.radius)
+            return false;
+        const double sweep = seg.sweep * (1.0 + d / len);
+        const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
+        RebuildEndArc(c, seg, atEnd ? static_cast<int>(segs.size()) - 1 : 0, atEnd,
+                      atEnd ? start : start - (sweep - seg.sweep), sweep);
+        return true;
+    }
+    const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
+    if (atEnd) {
+        const PathPoint end{seg.sx + (len + d) * ux, seg.sy + (len + d) * uy};
+        ReplaceLastSegment(c, seg, 0.0, &end);
+    } else {
+        segs.front().sx = seg.ex - (len + d) * ux;
+        segs.front().sy = seg.ey - (len + d) * uy;
+        RebuildPolyline(c, segs);
+    }
+    return true;
+}
+
+bool CEllipticalArcKindOps::LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const
+{
+    const std::optional<EllipseGeometry> g = EllipseOf(c);
+    const CEllipticalArcData* data = c.GetEllipticalArcData();
+    if (!g || !data)
+        return false;
+    CCurve whole(-1);
+    whole.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
+    if (whole.GetMeasure() < target)
+        return false;
+    CCurve saved(-1);
+    saved.Copy(c);
+    double start = data->startAngle;
+    double end = data->endAngle;
+    double delta = (end - start) * d / L;
+    bool done = false;
+    for (int round = 0; round < kMaxEllipseRounds; ++round) {
+        if (ModelLengthTolerance() * kEllipseStepFraction >= std::fabs(delta * (g->a + g->b) / 4.0)) {
+            done = true;
+            break;
+        }
+        if (atEnd)
+            end += delta;
+        else
+            start -= delta;
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
+        start = c.GetEllipticalArcData()->startAngle;
+        end = c.GetEllipticalArcData()->endAngle;
+        const double l = c.GetMeasure();
+        if (l < kModelGeomTolerance)
+            break;
+        const double next = (target - l) / l * (end - start);
+        if (std::fabs(next) > std::fabs(delta))
+            break;
+        delta = next;
+    }
+    if (!done) {
+        c.Copy(saved);
+        return false;
+    }
+    return true;
+}
+
+bool CCurve::Lengthen(double d, bool atEnd)
+{
+    const double L = GetMeasure();
+    const double tol = ModelLengthTolerance();
+    if (!CanLengthen() || !(L + d >= tol) || L < kModelGeomTolerance)
+        return false;
+    if (!GetKindOps(kind).LengthenBy(*this, d, atEnd, L, L + d))
+        return false;
+    SetGeometryChanged(true);
+    return true;
+}
+
+bool CCurve::LengthenByAngle(double delta, bool atEnd)
+{
+    if (kind == CurveKind::EllipticalArc) {
+        const std::optional<EllipseGeometry> g = EllipseOf(*this);
+        const CEllipticalArcData* data = GetEllipticalArcData();
+        if (!g || !data)
+            return false;
+        double span = data->endAngle - data->startAngle;
+        if (span < 0.0)
+            span += kTwoPi;
+        if ((delta < 0.0 && -delta > span) || span + delta > kTwoPi)
+            return false;
+        double start = data->startAngle;
+        double end = data->endAngle;
+        if (atEnd)
+            end += delta;
+        else
+            start -= delta;
+        MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
+        SetGeometryChanged(true);
+        return true;
+    }
+    int index = 0;
+    const std::optional<CSegment> arc = EndArc(*this, atEnd, &index);
+    if (!arc)
+        return false;
+    const double magnitude = std::fabs(arc->sweep);
+    if ((delta < 0.0 && -delta > magnitude) || magnitude + delta > kTwoPi)
+        return false;
+    // A clockwise arc grows the other way.
+    const double signedDelta = arc->sweep < 0.0 ? -delta : delta;
+    const double sweep = arc->sweep + signedDelta;
+    const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
+    RebuildEndArc(*this, *arc, index, atEnd, atEnd ? start : start - signedDelta, sweep);
+    SetGeometryChanged(true);
+    return true;
+}
+
+bool CCurve::SetEndSweep(double sweep, bool atEnd)
+{
+    if (!(std::fabs(sweep) <= kTwoPi))
+        return false;
+    if (kind == CurveKind::EllipticalArc) {
+        const std::optional<EllipseGeometry> g = EllipseOf(*this);
+        const CEllipticalArcData* data = GetEllipticalArcData();
+        if (!g || !data)
+            return false;
+        double start = data->startAngle;
+        double end = data->endAngle;
+        if (atEnd)
+            end = start + sweep;
+        else
+            start = end - sweep;
+        MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, start, end, true, true);
+        SetGeometryChanged(true);
+        return true;
+    }
+    int index = 0;
+    const std::optional<CSegment> arc = EndArc(*this, atEnd, &index);
+    if (!arc)
+        return false;
+    const double signedSweep = arc->sweep < 0.0 ? -sweep : sweep;
+    const double start = AngleOf(arc->cx, arc->cy, arc->sx, arc->sy);
+    const double endAngle = start + arc->sweep;
+    RebuildEndArc(*this, *arc, index, atEnd, atEnd ? start : endAngle - signedSweep, signedSweep);
+    SetGeometryChanged(true);
+    return true;
+}
+
+int CCurve::PickEnd(double t, double x, double y)
+{
+    if (kind == CurveKind::Polyline || kind == CurveKind::EllipticalArc) {
+        double sx = 0, sy = 0, ex = 0, ey = 0;
+        if (GetEndPointXY(0, sx, sy) && GetEndPointXY(1, ex, ey))
+            return PointDistance(x, y, sx, sy) >= PointDistance(x, y, ex, ey) ? 1 : 0;
+    }
+    return t > 0.5 ? 1 : 0;
+}
+
+std::optional<PathPoint> CKindOps::LengthenToPoint(CCurve&, double, double, bool, const PathPoint&, double,
+                                                   double) const
+{
+    return std::nullopt;
+}
+
+std::optional<PathPoint> CLineKindOps::LengthenToPoint(CCurve& c, double, double, bool atEnd, const PathPoint& end,
+                                                       double angle, double ext) const
+{
+    const PathPoint moved{end.x + ext * std::cos(angle), end.y + ext * std::sin(angle)};
+    double ox = 0, oy = 0;
+    c.GetEndPointXY(atEnd ? 0 : 1, ox, oy);
+    if (atEnd)
+        c.MakeSegment(CPoint2D(ox, oy), CPoint2D(moved.x, moved.y), CurveKind::Line);
+    else
+        c.MakeSegment(CPoint2D(moved.x, moved.y), CPoint2D(ox, oy), CurveKind::Line);
+    return moved;
+}
+
+namespace {
+
+// Arcs and polylines move their end segment, straight or curved, to the
+// point's projection onto it (open polylines ending inside are cut there).
+std::optional<PathPoint> LengthenEndSegmentToPoint(CCurve& c, double x, double y, bool atEnd, double ext)
+{
+    PathPoint moved{};
+    std::vector<CSegment> segs;
+    if (!c.GetSegments(segs, true, c.GetPath(1)) || segs.empty())
+        return std::nullopt;
+    const int index = atEnd ? static_cast<int>(segs.size()) - 1 : 0;
+    const CSegment seg = segs[static_cast<std::size_t>(index)];
+    if (seg.arc) {
+        // The point's projection onto the arc's whole circle.
+        const double r = PointDistance(seg.cx, seg.cy, x, y);
+        if (r < kModelGeomTolerance)
+            return std::nullopt;
+        const double a = AngleOf(seg.cx, seg.cy, x, y);
+        moved = {seg.cx + seg.radius * std::cos(a), seg.cy + seg.radius * std::sin(a)};
+    } else {
+        const double len = PointDistance(seg.sx, seg.sy, seg.ex, seg.ey);
+        if (len < kModelGeomTolerance)
+            return std::nullopt;
+        const double ux = (seg.ex - seg.sx) / len, uy = (seg.ey - seg.sy) / len;
+        const double u = (x - seg.sx) * ux + (y - seg.sy) * uy;
+        moved = {seg.sx + u * ux, seg.sy + u * uy};
+    }
+    if (c.kind == CurveKind::Polyline && ext <= 0.0) {
+        // Inside the path: cut it there.
+        if (!TrimPolylineAt(c, moved, atEnd))
+            return std::nullopt;
+        return moved;
+    }
+    if (seg.arc) {
+        const double start = AngleOf(seg.cx, seg.cy, seg.sx, seg.sy);
+        const double endAngle = start + seg.sweep;
+        const double target = AngleOf(seg.cx, seg.cy, moved.x, moved.y);
+        // The sweep keeps the arc's turning direction.
+        double sweep = atEnd ? target - start : endAngle - target;
+        if (seg.sweep >= 0.0) {
+            NormalizeAngleFrom(sweep, 0.0);
+        } else {
+            NormalizeAngleFrom(sweep, -kTwoPi);
+            if (sweep >= 0.0)
+                sweep -= kTwoPi;
+        }
+        if (std::fabs(sweep) < kModelGeomTolerance)
+            return std::nullopt;
+        RebuildEndArc(c, seg, index, atEnd, atEnd ? start : target, sweep);
+    } else if (atEnd) {
+        ReplaceLastSegment(c, seg, 0.0, &moved);
+    } else {
+        segs.front().sx = moved.x;
+        segs.front().sy = moved.y;
+        RebuildPolyline(c, segs);
+    }
+    return moved;
+}
+
+}  // namespace
+
+std::optional<PathPoint> CArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
+                                                      double, double ext) const
+{
+    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
+}
+
+std::optional<PathPoint> CPolylineKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint&,
+                                                           double, double ext) const
+{
+    return LengthenEndSegmentToPoint(c, x, y, atEnd, ext);
+}
+
+std::optional<PathPoint> CEllipticalArcKindOps::LengthenToPoint(CCurve& c, double x, double y, bool atEnd,
+                                                                const PathPoint&, double, double) const
+{
+    PathPoint moved{};
+    const std::optional<EllipseGeometry> g = EllipseOf(c);
+    const CEllipticalArcData* data = c.GetEllipticalArcData();
+    if (!g || !data)
+        return std::nullopt;
+    PathObjPtr whole(path_ellipse_new(g->centre, g->a, g->b, g->rotation));
+    PathParam param{};
+    if (!whole || !path_project_point(whole.get(), {x, y}, &param, &moved))
+        return std::nullopt;
+    double t = path_ellipse_angle_at(whole.get(), param);
+    const double old = atEnd ? data->endAngle : data->startAngle;
+    // Whole turns only: half a turn would name the opposite point.
+    while (t - old > kPi)
+        t -= kTwoPi;
+    while (old - t > kPi)
+        t += kTwoPi;
+    c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, atEnd ? data->startAngle : t,
+                        atEnd ? t : data->endAngle, true, true);
+    return moved;
+}
+
+bool CCurve::LengthenToPoint(double x, double y, int end, CPoint2D* newEnd)
+{
+    const bool atEnd = end != 0;
+    double px = 0, py = 0, angle = 0;
+    if (!CanLengthen() || !GetEndPointXY(atEnd ? 1 : 0, px, py) || !GetEndAngle(atEnd ? 1 : 0, angle))
+        return false;
+    if (!atEnd)
+        angle += kPi;
+    const double ext = PointDistance(px, py, x, y) * std::cos(AngleOf(px, py, x, y) - angle);
+    const std::optional<PathPoint> moved =
+        GetKindOps(kind).LengthenToPoint(*this, x, y, atEnd, PathPoint{px, py}, angle, ext);
+    if (!moved)
+        return false;
+    if (newEnd)
+        *newEnd = CPoint2D(moved->x, moved->y);
+    SetGeometryChanged(true);
+    return true;
+}

@@ -1,0 +1,439 @@
+// Read-only questions about one entity's geometry.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <cmath>
+
+namespace {
+// Coordinates beyond this are garbage and reported as 0.
+constexpr double kCoordinateLimit = 1e37;
+
+double Sane(double v)
+{
+    return (v >= -kCoordinateLimit && v <= kCoordinateLimit) ? v : 0.0;
+}
+}  // namespace
+
+CRect2D CCurve::GetExtents()
+{
+    CRect2D box;
+    PathObj* p = GetPath();
+    if (!p || IsInfiniteLine())
+        return box;
+    box = CRect2D(p->box.xmin, p->box.ymax, p->box.xmax, p->box.ymin);
+    if (kind == CurveKind::MultilineText) {
+        if (const CTextData* t = GetTextData())
+            box.Inflate(t->style.height, t->style.height);
+    }
+    if (CKindRecord* r = GetRecord())
+        if (const std::optional<CRect2D> shown = r->ShownExtents(*this)) {
+            const CRect2D own = box;
+            box.Union(own, *shown);
+        }
+    box = CRect2D(Sane(box.left), Sane(box.top), Sane(box.right), Sane(box.bottom));
+    return box;
+}
+
+double CCurve::GetRelativeTolerance()
+{
+    const CRect2D box = GetExtents();
+    const double m = std::max(box.Width(), box.Height());
+    const double tol = ModelLengthTolerance();
+    return tol / (m + tol);
+}
+
+bool CKindOps::IsClosed(CCurve& c, PathObj* p) const
+{
+    const double tol = ModelLengthTolerance();
+    PathPoint s{};
+    PathPoint e{};
+    if (c.get_num_tratti_curve(p) >= 2 && path_first_point(p, &s) && path_last_point(p, &e))
+        return std::fabs(s.x - e.x) < tol && std::fabs(s.y - e.y) < tol;
+    return path_is_closed(p);
+}
+
+bool CLineKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CConstructionLineKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CRayKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CPointKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CLeaderKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CInsertKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CXrefKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CPrintSheetKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return false;
+}
+
+bool CCircleKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CEllipseKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CSmartShapeKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CTextKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CTextPictureKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CRasterImageKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CToleranceKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CAttributeKindOps::IsClosed(CCurve&, PathObj*) const
+{
+    return true;
+}
+
+bool CSplineKindOps::IsClosed(CCurve& c, PathObj* p) const
+{
+    if (const CSplineData* d = c.GetSplineData(); d && d->closed)
+        return true;
+    return path_is_closed(p);
+}
+
+bool CCurve::IsClosed()
+{
+    PathObj* p = GetPath();
+    // An empty entity is never closed.
+    if (!p || kind == CurveKind::Empty)
+        return false;
+    return GetKindOps(kind).IsClosed(*this, p);
+}
+
+bool CCurve::GetEndPointOfPath(int which, PathPoint& out, PathObj* p)
+{
+    if (!p)
+        p = GetPath();
+    if (!p)
+        return false;
+    return which == 0 ? path_first_point(p, &out) : path_last_point(p, &out);
+}
+
+bool CCurve::GetEndPointXY(int which, double& x, double& y, PathObj* p)
+{
+    PathPoint pt{};
+    if (!GetEndPointOfPath(which, pt, p))
+        return false;
+    x = pt.x;
+    y = pt.y;
+    return true;
+}
+
+bool CCurve::GetEndPoint(int which, CPoint2D& out, PathObj* p)
+{
+    out = CPoint2D();
+    return GetEndPointXY(which, out.x, out.y, p);
+}
+
+bool CCurve::GetEndTangent(int which, double& tx, double& ty, PathObj* p)
+{
+    if (!p)
+        p = GetPath();
+    if (!p)
+        return false;
+    PathPoint d{};
+    if (!(which == 0 ? path_start_deriv(p, &d) : path_end_deriv(p, &d)))
+        return false;
+    tx = d.x;
+    ty = d.y;
+    return true;
+}
+
+bool CCurve::GetEndAngle(int which, double& angle, PathObj* p)
+{
+    double tx = 0.0, ty = 0.0;
+    if (!GetEndTangent(which, tx, ty, p)) {
+        angle = 0.0;
+        return false;
+    }
+    angle = std::atan2(ty, tx);
+    return true;
+}
+
+bool CCurve::GetPointAtParam(const PathParam& param, double& x, double& y, PathObj* p)
+{
+    if (!p)
+        p = GetPath();
+    PathPoint pt{};
+    if (!p || !path_point_at_param(p, param, &pt))
+        return false;
+    x = pt.x;
+    y = pt.y;
+    return true;
+}
+
+bool CCurve::ProjectPoint(int& segment, double& t, double x, double y, CSegment* segmentOut, PathObj* p)
+{
+    if (!p)
+        p = GetPath();
+    if (!p)
+        return false;
+    PathParam param{};
+    PathPoint foot{};
+    if (!path_project_point(p, {x, y}, &param, &foot))
+        return false;
+    segment = param.span;
+    t = param.t;
+    if (segmentOut)
+        GetSegment(*segmentOut, static_cast<int>(std::floor(param.t)), true, p);
+    return true;
+}
+
+int CCurve::GetVertexSegmentCount()
+{
+    if (kind != CurveKind::Polyline && kind != CurveKind::Region)
+        return 0;
+    return get_num_tratti_curve(path.get());
+}
+
+bool CCurve::GetSegment(CSegment& out, int i, bool computeArc, PathObj* p)
+{
+    if (!p)
+        p = GetPath();
+    if (!p)
+        return false;
+    out = CSegment();
+    if (p->kind == PATH_LINE) {
+        PathPoint s{};
+        PathPoint e{};
+        path_start_point(p, &s);
+        path_end_point(p, &e);
+        out.sx = s.x;
+        out.sy = s.y;
+        out.ex = e.x;
+        out.ey = e.y;
+        if (computeArc)
+            out.UpdateMidPoint();
+        return true;
+    }
+    if (p->kind != PATH_POLYLINE || i < 0 || i >= get_num_tratti_curve(p))
+        return false;
+    bool isArc = false;
+    PathPoint centre{};
+    PathPoint end{};
+    double radius = 0.0, start = 0.0, sweep = 0.0;
+    int32_t direction = 0;
+    if (!path_poly_segment(p, i, &isArc, &centre, &end, &radius, &start, &sweep, &direction))
+        return false;
+    PathPoint s{};
+    if (i == 0)
+        path_first_point(p, &s);
+    else
+        path_poly_segment(p, i - 1, nullptr, nullptr, &s, nullptr, nullptr, nullptr, nullptr);
+    out.sx = s.x;
+    out.sy = s.y;
+    out.ex = end.x;
+    out.ey = end.y;
+    out.arc = isArc ? 1 : 0;
+    if (isArc) {
+        out.cx = centre.x;
+        out.cy = centre.y;
+        out.radius = radius;
+        out.startAngle = start;
+        out.sweep = sweep;
+        out.direction = direction;
+    }
+    if (computeArc)
+        out.UpdateMidPoint();
+    return true;
+}
+
+bool CCurve::GetSegments(std::vector<CSegment>& out, bool computeArc, PathObj* p)
+{
+    out.clear();
+    if (!p)
+        p = GetPath();
+    if (!p)
+        return false;
+    if (p->kind == PATH_LINE) {
+        CSegment s;
+        GetSegment(s, 0, computeArc, p);
+        out.push_back(s);
+        return true;
+    }
+    if (p->kind != PATH_POLYLINE)
+        return false;
+    const int n = get_num_tratti_curve(p);
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        CSegment s;
+        if (GetSegment(s, i, computeArc, p))
+            out.push_back(s);
+    }
+    return true;
+}
+
+bool CCurve::GetVertices(CPointList& out, PathObj* p, bool keep)
+{
+    if (!keep)
+        out.RemoveAll();
+    if (!p)
+        p = GetPath();
+    if (!p)
+        return false;
+    if (kind == CurveKind::Line && p->kind == PATH_LINE) {
+        PathPoint s{};
+        PathPoint e{};
+        path_start_point(p, &s);
+        path_end_point(p, &e);
+        out.AddPoint(s.x, s.y);
+        out.AddPoint(e.x, e.y);
+        return true;
+    }
+    if (p->kind != PATH_POLYLINE)
+        return false;
+    PathPoint first{};
+    if (path_first_point(p, &first))
+        out.AddPoint(first.x, first.y);
+    const int n = get_num_tratti_curve(p);
+    for (int i = 0; i < n; ++i) {
+        PathPoint e{};
+        if (path_poly_segment(p, i, nullptr, nullptr, &e, nullptr, nullptr, nullptr, nullptr))
+            out.AddPoint(e.x, e.y);
+    }
+    return true;
+}
+
+bool CCurve::FindNearestVertex(double x, double y, CPoint2D& out, int& index, PathObj* p)
+{
+    if (!p)
+        p = GetPath();
+    if (!p || p->kind != PATH_POLYLINE)
+        return false;
+    PathPoint best{};
+    if (!path_first_point(p, &best))
+        return false;
+    index = 0;
+    double bestD = std::hypot(best.x - x, best.y - y);
+    const int n = get_num_tratti_curve(p);
+    for (int i = 0; i < n; ++i) {
+        PathPoint e{};
+        if (!path_poly_segment(p, i, nullptr, nullptr, &e, nullptr, nullptr, nullptr, nullptr))
+            continue;
+        const double d = std::hypot(e.x - x, e.y - y);
+        if (d < bestD) {
+            bestD = d;
+            best = e;
+            index = i + 1;
+        }
+    }
+    out = CPoint2D(best.x, best.y);
+    return true;
+}
+
+void CKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    c.GetVertices(out, c.GetPath(), false);
+}
+
+namespace {
+
+void AddPathEnds(CCurve& c, CPointList& out)
+{
+    PathPoint s{};
+    PathPoint e{};
+    if (c.path && path_start_point(c.path.get(), &s) && path_end_point(c.path.get(), &e)) {
+        out.AddPoint(s.x, s.y);
+        out.AddPoint(e.x, e.y);
+    }
+}
+
+void AddArcCentre(CCurve& c, CPointList& out)
+{
+    PathPoint centre{};
+    if (c.path && path_arc_centre(c.path.get(), &centre))
+        out.AddPoint(centre.x, centre.y);
+}
+
+}  // namespace
+
+void CLineKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddPathEnds(c, out);
+}
+
+void CConstructionLineKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddPathEnds(c, out);
+}
+
+void CRayKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddPathEnds(c, out);
+}
+
+void CCircleKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddArcCentre(c, out);
+}
+
+void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    AddArcCentre(c, out);
+}
+
+void CSplineKindOps::NodePoints(CCurve& c, CPointList& out) const
+{
+    if (const CSplineData* d = c.GetSplineData())
+        out.Append(d->points, true);
+}
+
+bool CCurve::GetNodePoints(CPointList& out)
+{
+    out.RemoveAll();
+    GetKindOps(kind).NodePoints(*this, out);
+    return !out.IsEmpty();
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The kind records the entity model keeps itself: splines, elliptical arcs,
+// points, smart shapes, texts and attributes.
+
+#include "core/geometry/CPoint2D.h"
+#include "core/geometry/CPointList.h"
+#include "core/model/entities/CKindRecord.h"
+#include "core/model/styles/CTextStyle.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Records that are plain values copy themselves.
+template <class Derived>
+class CValueRecord : public CKindRecord {
+public:
+    std::unique_ptr<CKindRecord> Clone() const override
+    {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class CSplineData : public CValueRecord<CSplineData> {
+public:
+    bool Read(CMemFile& file) override;
+    void Write(CMemFile& file) const override;
+
+    CPointList points;
+    int32_t hasTangents = 0;
+    int32_t closed = 0;
+    double startTangentX = 0.0;
+    double startTangentY = 0.0;
+    double endTangentX = 0.0;
+    double endTangentY = 0.0;
+};
+
+class CEllipticalArcData : public CValueRecord<CEllipticalArcData> {
+public:
+    // The angles are stored inside the ellipse geometry of the entity record.
+    bool Read(CMemFile&) override { return true; }
+    void Write(CMemFile&) const override {}
+
+    double startAngle = 0.0;  // parametric, [0, 2 pi)
+    double endAngle = 0.0;    // parametric, >= startAngle
+};
+
+class CPointData : public CValueRecord<CPointData> {
+public:
+    bool Read(CMemFile& file) override;
+    void Write(CMemFile& file) const override;
+
+    int32_t displayMode = 0;  // 1: the library symbol named by label
+    int32_t displayWord = 0;
+    double size = 1.0;
+    std::string label;
+    double value4 = 0.0;
+    double value5 = 0.0;  // marker size in drawing units, set by drawing; not stored
+    // The position the point was made at. The point's path stands for it by a
+    // tiny substitute circle whose centre comes back a rounding step off, so
+    // the stored form takes this while the path still agrees with it.
+    CPoint2D position;
+};
+
+class CSmartShapeData : public CValueRecord<CSmartShapeData> {
+public:
+    bool Read(CMemFile& file) override;
+    void Write(CMemFile& file) const override;
+
+    CPointList corners;  // P0..P3
+    int32_t shapeWord = 0;
+    std::array<double, 4> cornerDx{};
+    std::array<double, 4> cornerDy{};
+};
+
+class CTextData : public CValueRecord<CTextData> {
+public:
+    bool Read(CMemFile& file) override;
+    void Write(CMemFile& file) const override;
+
+    std::string content;
+    CPoint2D insertPoint;
+    CPoint2D alignPoint;
+    double angle = 0.0;
+    double width = 0.0;
+    int32_t alignment = 0;
+    CTextStyle style;
+};
+
+class CAttributeData : public CValueRecord<CAttributeData> {
+public:
+    bool Read(CMemFile& file) override;
+    void Write(CMemFile& file) const override;
+
+    std::string tag;
+    std::string prompt;
+    std::string value;
+    uint8_t confirmed = 0;
+    uint8_t invisible = 0;  // first mode flag
+    uint8_t constant = 0;   // second mode flag
+    uint8_t modeExtra = 0;
+    uint8_t preset = 0;  // third mode flag
+    int16_t format = 0;
+    int16_t maxLength = 0;
+    CPoint2D insertPoint;
+    CPoint2D alignPoint;
+    double angle = 0.0;
+    double width = 0.0;
+    int32_t alignment = 0;
+    CTextStyle style;
+};

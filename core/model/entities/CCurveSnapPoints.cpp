@@ -1,0 +1,602 @@
+// Object-snap candidates of one entity (end, mid, centre, quadrant,
+// perpendicular, tangent, nearest, node, insertion and vertex points), the
+// first and last piece of an open entity as a path, distances to the drawn
+// path, and the purge test for degenerate entities.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/EntitySnap.h"
+#include "core/model/entities/KindOps.h"
+#include "core/model/base/ModelTolerance.h"
+
+#include "core/geometry/CSnapCandidateList.h"
+#include "core/geometry/path/curve/PathBuild.h"
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// The four quadrant angles of a circle.
+constexpr double kQuadrantAngles[] = {0.0, kPi / 2.0, kPi, 3.0 * kPi / 2.0};
+
+bool KindIn(int16_t kind, std::initializer_list<int16_t> kinds)
+{
+    for (const int16_t k : kinds)
+        if (k == kind)
+            return true;
+    return false;
+}
+
+// The nearest of the points offered so far; with tol > 0 only points within
+// the tolerance square around the cursor count.
+class NearestOffer {
+public:
+    NearestOffer(double x, double y, double tol) : m_x(x), m_y(y), m_tol(tol) {}
+
+    void operator()(double cx, double cy)
+    {
+        if (!std::isfinite(cx) || !std::isfinite(cy))
+            return;
+        if (m_tol > 0.0 && (std::fabs(cx - m_x) > m_tol || std::fabs(cy - m_y) > m_tol))
+            return;
+        const double d2 = (cx - m_x) * (cx - m_x) + (cy - m_y) * (cy - m_y);
+        if (d2 >= m_best)
+            return;
+        m_best = d2;
+        m_point = CPoint2D(cx, cy);
+    }
+    void operator()(const CPoint2D& p) { (*this)(p.x, p.y); }
+
+    // Hands the winner to the list under the entity key; false when there is none.
+    bool Hand(CSnapCandidateList& list, int32_t type, int32_t id) const
+    {
+        if (!m_point)
+            return false;
+        list.AddCandidate(m_x, m_y, m_point->x, m_point->y, type, SnapEntityKey(id));
+        return true;
+    }
+
+private:
+    double m_x;
+    double m_y;
+    double m_tol;
+    double m_best = kSnapStartSquaredDistance;
+    std::optional<CPoint2D> m_point;
+};
+
+// The entities whose paths make up the boundary: the entity, then a region's islands.
+std::vector<CCurve*> Boundaries(CCurve& c)
+{
+    std::vector<CCurve*> out{&c};
+    if (c.GetKind() == CurveKind::Region)
+        for (int i = 0; i < GetIslandCount(c); ++i)
+            if (CCurve* island = GetIsland(c, i); island && island->GetPath())
+                out.push_back(island);
+    return out;
+}
+
+std::vector<CSegment> SegmentsOf(CCurve& c)
+{
+    std::vector<CSegment> segments;
+    if (c.GetPath() && c.GetPath()->kind == PATH_POLYLINE)
+        c.GetSegments(segments, true);
+    return segments;
+}
+
+std::optional<CPoint2D> PathStart(const PathObj* p)
+{
+    PathPoint q{};
+    if (!p || !path_start_point(p, &q))
+        return std::nullopt;
+    return CPoint2D(q.x, q.y);
+}
+
+std::optional<CPoint2D> PathEnd(const PathObj* p)
+{
+    PathPoint q{};
+    if (!p || !path_end_point(p, &q))
+        return std::nullopt;
+    return CPoint2D(q.x, q.y);
+}
+
+std::optional<CPoint2D> Projection(const PathObj* p, double x, double y)
+{
+    PathParam param{};
+    PathPoint foot{};
+    if (!p || !path_project_point(p, {x, y}, &param, &foot))
+        return std::nullopt;
+    return CPoint2D(foot.x, foot.y);
+}
+
+// The start and every segment end of the entity's path (a line's two ends).
+void OfferPathVertices(CCurve& c, NearestOffer& offer)
+{
+    CPointList v;
+    if (c.GetVertices(v) && !v.IsEmpty()) {
+        for (const auto& p : v)
+            offer(*p);
+        return;
+    }
+    if (auto s = PathStart(c.GetPath()))
+        offer(*s);
+    if (auto e = PathEnd(c.GetPath()))
+        offer(*e);
+}
+
+double AngleOf(const CPoint2D& centre, const CPoint2D& p)
+{
+    return std::atan2(p.y - centre.y, p.x - centre.x);
+}
+
+// Tangent points from the base on an arc segment, kept strictly inside its sweep.
+void OfferArcTangents(const CSegment& s, const CPoint2D& base, NearestOffer& offer)
+{
+    const auto t = TangentPointsFromPoint(base, CPoint2D(s.cx, s.cy), s.radius);
+    if (!t)
+        return;
+    for (const CPoint2D& p : {t->t1, t->t2})
+        if (CCurve::IsAngleInArc(s.startAngle, s.sweep, AngleOf(CPoint2D(s.cx, s.cy), p)))
+            offer(p);
+}
+
+// Tangent points on the circles through each three consecutive vertices of
+// the path, kept inside that local arc and, when maxManhattan is given, near
+// the path itself.
+void OfferVertexCircleTangents(CCurve& c, const CPoint2D& base, NearestOffer& offer, std::optional<double> maxManhattan)
+{
+    CPointList v;
+    if (!c.GetVertices(v) || v.GetSize() < 2)
+        return;
+    if (c.IsClosed())
+        v.AddCopy(*v.GetAt(0));
+    for (int i = 1; i + 1 < v.GetSize(); ++i) {
+        const CPoint2D a = *v.GetAt(i - 1);
+        const CPoint2D m = *v.GetAt(i);
+        const CPoint2D b = *v.GetAt(i + 1);
+        const auto centre = ArcCentreThrough3Points(a, m, b);
+        if (!centre)
+            continue;
+        const double r = std::hypot(a.x - centre->x, a.y - centre->y);
+        const auto t = TangentPointsFromPoint(base, *centre, r);
+        if (!t)
+            continue;
+        const double start = AngleOf(*centre, a);
+        double sweep = AngleOf(*centre, b) - start;
+        double toMiddle = AngleOf(*centre, m) - start;
+        while (sweep <= 0.0)
+            sweep += kTwoPi;
+        while (toMiddle <= 0.0)
+            toMiddle += kTwoPi;
+        if (toMiddle > sweep)
+            sweep -= kTwoPi;  // the local arc runs clockwise through m
+        for (const CPoint2D& p : {t->t1, t->t2}) {
+            if (!CCurve::IsAngleInArc(start, sweep, AngleOf(*centre, p)))
+                continue;
+            if (maxManhattan && c.ManhattanDistanceToPath(p.x, p.y) > *maxManhattan)
+                continue;
+            offer(p);
+        }
+    }
+}
+
+PathObjPtr LinePath(const CPoint2D& a, const CPoint2D& b)
+{
+    return PathObjPtr(path_line_new({a.x, a.y}, {b.x, b.y}));
+}
+
+}  // namespace
+
+bool CCurve::IsAngleInArc(double startAngle, double sweep, double angle)
+{
+    double s = std::fmod(startAngle, kTwoPi);
+    if (s < 0.0)
+        s += kTwoPi;
+    double lo = sweep >= 0.0 ? s : s + sweep;
+    double hi = sweep >= 0.0 ? s + sweep : s;
+    if (lo <= 0.0) {
+        lo += kTwoPi;
+        hi += kTwoPi;
+    }
+    double a = std::fmod(angle, kTwoPi);
+    if (a < 0.0)
+        a += kTwoPi;
+    return (a > lo && a < hi) || (a + kTwoPi > lo && a + kTwoPi < hi);
+}
+
+bool CCurve::FindSnapPoints(double x, double y, double tol, int32_t mask, double baseX, double baseY,
+                            CSnapCandidateList& list, bool deferred)
+{
+    if (!GetPath() || !(flags & CurveFlag::Drawn) || IsErased())
+        return false;
+    if (!::IsPointOnCurve(*this, x, y, 2.0 * tol))
+        return false;
+    bool any = false;
+    if (mask & SNAP_NODE)
+        any |= SnapNode(x, y, tol, list);
+    if (!::IsPointOnCurve(*this, x, y, tol))
+        return false;
+    if (mask & SNAP_END)
+        any |= SnapEndPoints(x, y, tol, list);
+    if (mask & SNAP_MID)
+        any |= SnapMidPoints(x, y, tol, list);
+    if (mask & SNAP_CENTER)
+        any |= SnapCenters(x, y, tol, list);
+    if (mask & SNAP_QUADRANT)
+        any |= SnapQuadrants(x, y, tol, list);
+    if (mask & (SNAP_PERPENDICULAR | SNAP_DEFERRED_PERPENDICULAR))
+        any |= SnapPerpendicular(x, y, tol, baseX, baseY, list, deferred);
+    if (mask & (SNAP_TANGENT | SNAP_DEFERRED_TANGENT))
+        any |= SnapTangents(x, y, tol, baseX, baseY, list, deferred);
+    if (mask & SNAP_NEAREST)
+        any |= SnapNearest(x, y, tol, list);
+    if (mask & SNAP_INSERTION)
+        any |= SnapInsertion(x, y, tol, list);
+    if (mask & SNAP_VERTEX)
+        any |= SnapVertices(x, y, tol, list);
+    return any;
+}
+
+bool CCurve::SnapEndPoints(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    if (KindIn(kind, {ConstructionLine, Ray, Circle, Ellipse, Point, SmartShape, Region, Insert, Xref}))
+        return false;
+    NearestOffer offer(x, y, -1.0);
+    if (kind == Spline) {
+        const CSplineData* data = GetSplineData();
+        if (!data || data->points.IsEmpty())
+            return false;
+        offer(*data->points.GetAt(0));
+        offer(*data->points.GetAt(data->points.GetSize() - 1));
+    } else {
+        if (auto s = PathStart(GetPath()))
+            offer(*s);
+        if (auto e = PathEnd(GetPath()))
+            offer(*e);
+    }
+    return offer.Hand(list, SNAP_END, id);
+}
+
+bool CCurve::SnapVertices(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    if (KindIn(kind, {ConstructionLine, Ray, Circle, Ellipse, EllipticalArc, Point, SmartShape, Insert, Xref}))
+        return false;
+    NearestOffer offer(x, y, -1.0);
+    if (kind == Spline) {
+        const CSplineData* data = GetSplineData();
+        if (!data)
+            return false;
+        for (const auto& p : data->points)
+            offer(*p);
+    } else {
+        for (CCurve* b : Boundaries(*this))
+            OfferPathVertices(*b, offer);
+    }
+    return offer.Hand(list, SNAP_VERTEX, id);
+}
+
+bool CCurve::SnapMidPoints(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    if (KindIn(kind, {ConstructionLine, Ray, Circle, Ellipse, EllipticalArc, Point, SmartShape, Insert, Xref}))
+        return false;
+    NearestOffer offer(x, y, -1.0);
+    if (kind == Line) {
+        const auto s = PathStart(GetPath());
+        const auto e = PathEnd(GetPath());
+        if (s && e)
+            offer((s->x + e->x) / 2.0, (s->y + e->y) / 2.0);
+    } else {
+        for (CCurve* b : Boundaries(*this))
+            for (CSegment s : SegmentsOf(*b)) {
+                s.UpdateMidPoint();
+                offer(s.mx, s.my);
+            }
+    }
+    return offer.Hand(list, SNAP_MID, id);
+}
+
+bool CCurve::SnapCenters(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    NearestOffer offer(x, y, -1.0);
+    switch (kind) {
+    case Line: {
+        const auto s = PathStart(GetPath());
+        const auto e = PathEnd(GetPath());
+        if (s && e)
+            offer((s->x + e->x) / 2.0, (s->y + e->y) / 2.0);
+        break;
+    }
+    case Circle:
+    case Point:
+    case Ellipse:
+    case EllipticalArc:
+        if (auto c = GetCenterPoint(*this, 0))
+            offer(*c);
+        break;
+    case SmartShape: offer(GetSmartShapeCenter()); break;
+    case Arc:
+    case Polyline:
+    case Region:
+        for (CCurve* b : Boundaries(*this))
+            for (const CSegment& s : SegmentsOf(*b))
+                if (s.arc)
+                    offer(s.cx, s.cy);
+        break;
+    default: break;
+    }
+    bool any = offer.Hand(list, SNAP_CENTER, id);
+    if (kind == Polyline || kind == Region) {
+        // The middle of the extents, kept apart from the arc centres.
+        const CRect2D box = GetExtents();
+        NearestOffer middle(x, y, -1.0);
+        middle((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+        any |= middle.Hand(list, SNAP_CENTER, -id);
+    }
+    return any;
+}
+
+bool CCurve::SnapQuadrants(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    NearestOffer offer(x, y, -1.0);
+    switch (kind) {
+    case Circle: {
+        PathPoint centre{};
+        double r = 0.0;
+        if (!path_arc_data(GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
+            return false;
+        for (const double a : kQuadrantAngles)
+            offer(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+        break;
+    }
+    case Ellipse:
+    case EllipticalArc: {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (!GetPath(1) || !path_curve_query(GetPath(1), &centre, &a, &b, &rot))
+            return false;
+        const CEllipticalArcData* arc = kind == EllipticalArc ? GetEllipticalArcData() : nullptr;
+        if (kind == EllipticalArc && !arc)
+            return false;
+        for (const double t : kQuadrantAngles) {
+            if (arc && !IsAngleInArc(arc->startAngle, arc->endAngle - arc->startAngle, t))
+                continue;
+            const double ex = a * std::cos(t), ey = b * std::sin(t);
+            offer(centre.x + ex * std::cos(rot) - ey * std::sin(rot),
+                  centre.y + ex * std::sin(rot) + ey * std::cos(rot));
+        }
+        break;
+    }
+    case Arc:
+    case Polyline:
+    case Region:
+        for (CCurve* b : Boundaries(*this))
+            for (const CSegment& s : SegmentsOf(*b)) {
+                if (!s.arc)
+                    continue;
+                for (const double a : kQuadrantAngles)
+                    if (IsAngleInArc(s.startAngle, s.sweep, a))
+                        offer(s.cx + s.radius * std::cos(a), s.cy + s.radius * std::sin(a));
+            }
+        break;
+    default: return false;
+    }
+    return offer.Hand(list, SNAP_QUADRANT, id);
+}
+
+bool CCurve::SnapPerpendicular(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
+                               bool deferred)
+{
+    using namespace CurveKind;
+    if (KindIn(kind, {Insert, Xref}))
+        return false;
+    if (deferred) {
+        NearestOffer offer(x, y, -1.0);
+        for (CCurve* b : Boundaries(*this))
+            if (auto p = Projection(b->GetPath(), x, y))
+                offer(*p);
+        return offer.Hand(list, SNAP_DEFERRED_PERPENDICULAR, id);
+    }
+    NearestOffer offer(x, y, -1.0);
+    for (CCurve* b : Boundaries(*this))
+        if (auto foot = GetPerpendicularFoot(*b, baseX, baseY, x, y))
+            offer(*foot);
+    return offer.Hand(list, SNAP_PERPENDICULAR, id);
+}
+
+bool CCurve::SnapTangents(double x, double y, double /*tol*/, double baseX, double baseY, CSnapCandidateList& list,
+                          bool deferred)
+{
+    using namespace CurveKind;
+    const CPoint2D base(baseX, baseY);
+    NearestOffer offer(x, y, -1.0);
+    switch (kind) {
+    case Circle: {
+        PathPoint centre{};
+        double r = 0.0;
+        if (!path_arc_data(GetPath(1), &centre, &r, nullptr, nullptr, nullptr))
+            return false;
+        if (deferred)
+            break;
+        if (const auto t = TangentPointsFromPoint(base, CPoint2D(centre.x, centre.y), r)) {
+            offer(t->t1);
+            offer(t->t2);
+        }
+        break;
+    }
+    case Arc:
+    case Polyline:
+    case TextPicture:
+    case RasterImage:
+        if (!deferred)
+            for (const CSegment& s : SegmentsOf(*this))
+                if (s.arc)
+                    OfferArcTangents(s, base, offer);
+        break;
+    case Spline:
+    case Ellipse:
+    case EllipticalArc:
+    case SmartShape:
+        if (!deferred)
+            OfferVertexCircleTangents(*this, base, offer, std::nullopt);
+        break;
+    case Region:
+        if (!deferred)
+            for (CCurve* b : Boundaries(*this)) {
+                OfferVertexCircleTangents(*b, base, offer, 2.0 * ModelLengthTolerance());
+                for (const CSegment& s : SegmentsOf(*b))
+                    if (s.arc)
+                        OfferArcTangents(s, base, offer);
+            }
+        break;
+    default: return false;
+    }
+    if (deferred) {
+        for (CCurve* b : Boundaries(*this))
+            if (auto p = Projection(b->GetPath(), x, y))
+                offer(*p);
+        return offer.Hand(list, SNAP_DEFERRED_TANGENT, id);
+    }
+    return offer.Hand(list, SNAP_TANGENT, id);
+}
+
+bool CCurve::SnapNearest(double x, double y, double tol, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    if (KindIn(kind, {Text, MultilineText, Insert, Attribute, Xref}))
+        return false;
+    NearestOffer offer(x, y, tol);
+    if (kind == Point) {
+        if (auto c = GetCenterPoint(*this, 0))
+            offer(*c);
+    } else {
+        for (CCurve* b : Boundaries(*this))
+            if (auto p = Projection(b->GetPath(), x, y))
+                offer(*p);
+    }
+    return offer.Hand(list, SNAP_NEAREST, id);
+}
+
+bool CCurve::SnapNode(double x, double y, double tol, CSnapCandidateList& list)
+{
+    if (kind != CurveKind::Point)
+        return false;
+    NearestOffer offer(x, y, tol);
+    if (auto c = GetCenterPoint(*this, 0))
+        offer(*c);
+    return offer.Hand(list, SNAP_NODE, id);
+}
+
+bool CCurve::SnapInsertion(double x, double y, double /*tol*/, CSnapCandidateList& list)
+{
+    using namespace CurveKind;
+    NearestOffer offer(x, y, -1.0);
+    if (kind == Text) {
+        if (const CTextData* t = GetTextData())
+            offer(t->insertPoint);
+    } else if (kind == Attribute) {
+        if (const CAttributeData* a = GetAttributeData())
+            offer(a->insertPoint);
+    }
+    // Block inserts and references answer once their records can say where they sit.
+    return offer.Hand(list, SNAP_INSERTION, id);
+}
+
+PathObjPtr CCurve::GetFirstSegmentPath(int& arcFlag, double& cx, double& cy)
+{
+    using namespace CurveKind;
+    arcFlag = 0;
+    if (kind == Point || !GetPath() || IsClosed())
+        return nullptr;
+    if (kind == Line || kind == ConstructionLine || kind == Ray)
+        return PathObjPtr(GetPath(1) ? path_clone(GetPath(1)) : nullptr);
+    if (kind == EllipticalArc)
+        return PathObjPtr(path_clone(GetPath()));
+    CSegment s;
+    if (GetPath()->kind != PATH_POLYLINE || !GetSegment(s, 0, true))
+        return nullptr;
+    if (s.arc) {
+        arcFlag = 1;
+        cx = s.cx;
+        cy = s.cy;
+        return PathObjPtr(path_circle_new({s.cx, s.cy}, s.radius));
+    }
+    CPointList v;
+    if (!GetVertices(v) || v.GetSize() < 2)
+        return nullptr;
+    return LinePath(*v.GetAt(0), *v.GetAt(1));
+}
+
+PathObjPtr CCurve::GetLastSegmentPath(int& arcFlag, double& cx, double& cy)
+{
+    using namespace CurveKind;
+    arcFlag = 0;
+    if (kind == Point || !GetPath() || IsClosed())
+        return nullptr;
+    if (kind == Line || kind == ConstructionLine || kind == Ray)
+        return PathObjPtr(GetPath(1) ? path_clone(GetPath(1)) : nullptr);
+    if (kind == EllipticalArc)
+        return PathObjPtr(path_clone(GetPath()));
+    const int n = get_num_tratti_curve();
+    CSegment s;
+    if (GetPath()->kind != PATH_POLYLINE || n < 1 || !GetSegment(s, n - 1, true))
+        return nullptr;
+    if (s.arc) {
+        arcFlag = 1;
+        cx = s.cx;
+        cy = s.cy;
+        return PathObjPtr(path_circle_new({s.cx, s.cy}, s.radius));
+    }
+    CPointList v;
+    if (!GetVertices(v) || v.GetSize() < 2)
+        return nullptr;
+    return LinePath(*v.GetAt(v.GetSize() - 1), *v.GetAt(v.GetSize() - 2));
+}
+
+double CCurve::DistanceToPath(double x, double y)
+{
+    const auto p = Projection(GetPath(), x, y);
+    return p ? std::hypot(p->x - x, p->y - y) : kFarProjectionDistance;
+}
+
+double CCurve::ManhattanDistanceToPath(double x, double y)
+{
+    const auto p = Projection(GetPath(), x, y);
+    return p ? std::fabs(p->x - x) + std::fabs(p->y - y) : kFarProjectionDistance;
+}
+
+bool CCurve::IsDegenerate(double minSize)
+{
+    using namespace CurveKind;
+    if (IsErased() || !GetPath(1))
+        return true;
+    // Construction lines and rays have no extents of their own; points and
+    // print sheets are meant to be small.
+    if (!KindIn(kind, {ConstructionLine, Ray, Point, PrintSheet})) {
+        const CRect2D box = GetExtents();
+        if (std::fabs(box.Width()) < minSize && std::fabs(box.Height()) < minSize)
+            return true;
+    }
+    if ((kind >= Line && kind <= Polyline) || KindIn(kind, {Ellipse, Region, Unused24}))
+        return false;
+    if (kind == Text || kind == MultilineText) {
+        const CTextData* t = GetTextData();
+        return !t || t->content.empty();
+    }
+    if (kind == Insert) {
+        return GetKindOps(kind).InsertBlock(*this) == nullptr;
+    }
+    return GetRecord() == nullptr;
+}

@@ -1,0 +1,762 @@
+// Rigid and uniform transforms of one entity: mirror, rotate, scale. Each
+// transforms the paths, then the kind record, then lets the kind rebuild, and
+// always ends by dropping the caches and setting the geometry-changed flag.
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveTransformInternal.h"
+#include "core/model/entities/CFramedPicture.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/MirrorTextSetting.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/base/ModelTolerance.h"
+#include "core/model/entities/TextLayout.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathTransform.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// A mirrored text reads upside down beyond a quarter turn; the bound itself
+// counts as readable.
+constexpr double kReadableLimit = 1.570796326794897;
+// Mirrored leaders keep their angle within a quarter turn either side.
+constexpr double kLeaderAngleLimit = 1.570796326794897;
+
+bool g_mirrorTextReversal = false;
+
+struct MirrorLine {
+    CPoint2D a;
+    double len = 0.0;
+    double t = 0.0;
+    double nx = 0.0;
+    double ny = 0.0;
+};
+
+MirrorLine MirrorLineOf(const CPoint2D& a, const CPoint2D& b)
+{
+    MirrorLine m;
+    m.a = a;
+    m.len = std::hypot(b.x - a.x, b.y - a.y);
+    m.t = std::atan2(b.y - a.y, b.x - a.x);
+    if (m.len > 0.0) {
+        m.nx = (b.y - a.y) / m.len;
+        m.ny = (a.x - b.x) / m.len;
+    }
+    return m;
+}
+
+// Where the insertion point of a text sits along its baseline.
+enum class TextAnchor { Start, End, Middle };
+
+TextAnchor AnchorOf(int32_t alignment)
+{
+    switch (alignment) {
+    case 0:
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 10:
+    case 13: return TextAnchor::Start;
+    case 5:
+    case 9:
+    case 12:
+    case 15: return TextAnchor::End;
+    default: return TextAnchor::Middle;
+    }
+}
+
+void MirrorText(TextFields f, const CPoint2D& a, const CPoint2D& b)
+{
+    double angle = *f.angle;
+    CCurve::MirrorAngle(angle, a, b);
+    NormalizeAngleInRange(angle, -kPi, kPi);
+    CCurve::MirrorPoint(*f.insertPoint, a, b);
+    const bool upsideDown = angle > kReadableLimit || angle < -kReadableLimit;
+    if (g_mirrorTextReversal) {
+        if (upsideDown) {
+            angle += kPi;
+            f.style->backwards = f.style->backwards ? 0 : 1;
+        } else {
+            f.style->upsideDown = f.style->upsideDown ? 0 : 1;
+        }
+    } else if (upsideDown) {
+        const double w = *f.width;
+        switch (AnchorOf(*f.alignment)) {
+        case TextAnchor::Start:
+            f.insertPoint->x += w * std::cos(angle);
+            f.insertPoint->y += w * std::sin(angle);
+            break;
+        case TextAnchor::End:
+            f.insertPoint->x += w * std::cos(angle + kPi);
+            f.insertPoint->y += w * std::sin(angle + kPi);
+            break;
+        case TextAnchor::Middle: break;
+        }
+        angle += kPi;
+    }
+    *f.angle = angle;
+}
+
+// A smart shape turned or mirrored is no longer a rectangle of its kind: it
+// keeps its outline as a polyline.
+void SmartShapeToPolyline(CCurve& c)
+{
+    if (!c.path)
+        c.path.reset(c.BuildSmartShapePath());
+    c.record.reset();
+    c.kind = CurveKind::Polyline;
+}
+}  // namespace
+
+// --- shared with the separate-factor scale ------------------------------------------------------
+
+std::optional<TextFields> TextFieldsOf(CCurve& c)
+{
+    if (c.kind == CurveKind::Text) {
+        if (CTextData* d = c.GetTextData())
+            return TextFields{&d->insertPoint, &d->angle, &d->width, &d->alignment, &d->style};
+    } else if (c.kind == CurveKind::Attribute) {
+        if (CAttributeData* d = c.GetAttributeData())
+            return TextFields{&d->insertPoint, &d->angle, &d->width, &d->alignment, &d->style};
+    }
+    return std::nullopt;
+}
+
+void RebuildTextGeometry(CCurve& c)
+{
+    UpdateTextGeometry(c);
+}
+
+void RemakeTwoPoint(CCurve& c, const CPoint2D& s, const CPoint2D& e)
+{
+    const int16_t kind = c.kind;
+    const uint16_t flags = c.flags;
+    const int16_t erase = c.eraseMark;
+    c.MakeSegment(s, e, kind);
+    c.flags = flags;
+    c.eraseMark = erase;
+}
+
+std::optional<CircleGeometry> CircleOf(CCurve& c)
+{
+    PathObj* main = c.GetPath(1);
+    CircleGeometry g;
+    PathPoint centre{};
+    double start = 0.0, sweep = 0.0;
+    int32_t dir = 0;
+    if (!main || !path_arc_data(main, &centre, &g.radius, &start, &sweep, &dir))
+        return std::nullopt;
+    g.centre = CPoint2D(centre.x, centre.y);
+    return g;
+}
+
+std::optional<EllipseGeometry> EllipseOfCurve(CCurve& c)
+{
+    PathObj* main = c.GetPath(1);
+    EllipseGeometry g;
+    PathPoint centre{};
+    if (!main || !path_curve_query(main, &centre, &g.a, &g.b, &g.rotation))
+        return std::nullopt;
+    g.centre = CPoint2D(centre.x, centre.y);
+    return g;
+}
+
+// --- point, angle and path operations -------------------------------------------------------
+
+void MirrorPointAbout(CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
+{
+    const MirrorLine m = MirrorLineOf(a, b);
+    const double d = (p.x - a.x) * m.nx + (p.y - a.y) * m.ny;
+    p.x -= 2.0 * d * m.nx;
+    p.y -= 2.0 * d * m.ny;
+}
+
+void RotatePointAbout(CPoint2D& p, const CPoint2D& centre, double angle)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double dx = p.x - centre.x;
+    const double dy = p.y - centre.y;
+    p.x = centre.x + dx * c - dy * s;
+    p.y = centre.y + dx * s + dy * c;
+}
+
+void ScalePointAbout(CPoint2D& p, const CPoint2D& centre, double f)
+{
+    p.x = centre.x + (p.x - centre.x) * f;
+    p.y = centre.y + (p.y - centre.y) * f;
+}
+
+void CCurve::MirrorPoint(CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
+{
+    MirrorPointAbout(p, a, b);
+}
+
+void CCurve::MirrorAngle(double& angle, const CPoint2D& a, const CPoint2D& b)
+{
+    angle = 2.0 * MirrorLineOf(a, b).t - angle;
+}
+
+void CCurve::MirrorVector(double& dx, double& dy, const CPoint2D& a, const CPoint2D& b)
+{
+    const MirrorLine m = MirrorLineOf(a, b);
+    const double d = dx * m.nx + dy * m.ny;
+    dx -= 2.0 * d * m.nx;
+    dy -= 2.0 * d * m.ny;
+}
+
+void CCurve::MirrorPath(const CPoint2D& a, const CPoint2D& b, PathObj* p)
+{
+    if (!p)
+        p = GetPath(0);
+    if (p)
+        path_mirror(p, {a.x, a.y}, {b.x, b.y});
+}
+
+void CCurve::RotatePoint(CPoint2D& p, const CPoint2D& centre, double angle)
+{
+    RotatePointAbout(p, centre, angle);
+}
+
+void CCurve::AddRotation(double& value, double angle)
+{
+    value += angle;
+}
+
+void CCurve::RotateVector(double& dx, double& dy, double angle)
+{
+    CPoint2D v(dx, dy);
+    RotatePointAbout(v, CPoint2D(), angle);
+    dx = v.x;
+    dy = v.y;
+}
+
+void CCurve::RotatePath(const CPoint2D& centre, double angle, PathObj* p)
+{
+    if (!p)
+        p = GetPath(0);
+    if (p)
+        path_rotate(p, {centre.x, centre.y}, angle);
+}
+
+void CCurve::ScalePoint(CPoint2D& p, const CPoint2D& centre, double factor)
+{
+    ScalePointAbout(p, centre, factor);
+}
+
+void CCurve::ScalePath(const CPoint2D& centre, double factor, PathObj* p)
+{
+    if (!p)
+        p = GetPath(0);
+    if (p)
+        path_scale(p, {centre.x, centre.y}, factor);
+}
+
+bool GetMirrorTextReversal()
+{
+    return g_mirrorTextReversal;
+}
+
+void SetMirrorTextReversal(bool on)
+{
+    g_mirrorTextReversal = on;
+}
+
+// --- mirror ------------------------------------------------------------------------------------
+
+namespace {
+
+// An angle brought into [0, 2 pi].
+double NormalizedTurn(double angle)
+{
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    angle = std::fmod(angle, kTurn);
+    return angle < 0.0 ? angle + kTurn : angle;
+}
+
+}  // namespace
+
+void CCurve::Mirror(const CPoint2D& a, const CPoint2D& b)
+{
+    const MirrorLine m = MirrorLineOf(a, b);
+    if (m.len < ModelLengthTolerance())
+        return;
+    GetKindOps(kind).Mirror(*this, a, b);
+    InvalidateCache();
+    SetGeometryChanged(true);
+}
+
+void CKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    c.MirrorPath(a, b);
+}
+
+namespace {
+void MirrorTwoPointLine(CCurve& c, const CPoint2D& a, const CPoint2D& b)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        c.MirrorPoint(s, a, b);
+        c.MirrorPoint(e, a, b);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CConstructionLineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorTwoPointLine(c, a, b);
+}
+
+void CRayKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorTwoPointLine(c, a, b);
+}
+
+void CCircleKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (auto g = CircleOf(c)) {
+        c.MirrorPoint(g->centre, a, b);
+        c.MakeCircle(g->centre.x, g->centre.y, g->radius);
+    }
+}
+
+void CSplineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            c.MirrorPoint(*p, a, b);
+        if (d->hasTangents) {
+            c.MirrorVector(d->startTangentX, d->startTangentY, a, b);
+            c.MirrorVector(d->endTangentX, d->endTangentY, a, b);
+            c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+        } else if (d->closed) {
+            c.MakeClosedSpline(nullptr);
+        } else {
+            c.MakeSplineThroughPoints(nullptr);
+        }
+    }
+}
+
+void CEllipseKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        c.MirrorPoint(g->centre, a, b);
+        c.MirrorAngle(g->rotation, a, b);
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
+    }
+}
+
+void CEllipticalArcKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    auto g = EllipseOfCurve(c);
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    if (g && d) {
+        double start = d->startAngle + g->rotation;
+        double end = d->endAngle + g->rotation;
+        c.MirrorPoint(g->centre, a, b);
+        c.MirrorAngle(g->rotation, a, b);
+        c.MirrorAngle(start, a, b);
+        c.MirrorAngle(end, a, b);
+        start -= g->rotation;
+        end -= g->rotation;
+        // A reflection reverses the arc: the old end is the new start.
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation, end, start, true, true);
+    }
+}
+
+void CSmartShapeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    SmartShapeToPolyline(c);
+    c.MirrorPath(a, b);
+}
+
+namespace {
+void MirrorSingleLineText(CCurve& c, const CPoint2D& a, const CPoint2D& b)
+{
+    if (auto f = TextFieldsOf(c)) {
+        MirrorText(*f, a, b);
+        RebuildTextGeometry(c);
+    }
+}
+}  // namespace
+
+void CTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorSingleLineText(c, a, b);
+}
+
+void CAttributeKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    MirrorSingleLineText(c, a, b);
+}
+
+void CMultilineTextKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (PathObj* frame = c.GetPath(1)) {
+        c.MirrorPath(a, b, frame);
+        // The frame runs the other way after a reflection; reversing it
+        // keeps the text reading as before.
+        ReversePolylinePath(c);
+    }
+}
+
+void CRegionKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    c.MirrorPath(a, b, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { island.MirrorPath(a, b, island.GetPath(1)); });
+    if (CRegionData* d = GetRegionData(c))
+        c.MirrorPoint(d->referencePoint, a, b);
+}
+
+void CTextPictureKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        c.MirrorPoint(d->reference, a, b);
+        c.MirrorAngle(d->angle, a, b);
+        // The picture is not turned over: it stays readable, upside down.
+        d->angle = NormalizedTurn(d->angle + std::numbers::pi);
+        UpdatePictureFrame(c);
+    }
+}
+
+void CRasterImageKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
+{
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        c.MirrorPoint(d->reference, a, b);
+        c.MirrorAngle(d->angle, a, b);
+        d->angle = NormalizedTurn(d->angle);
+        UpdateRasterFrame(c);
+    }
+}
+
+void CPrintSheetKindOps::Mirror(CCurve&, const CPoint2D&, const CPoint2D&) const {}
+
+// --- rotate ------------------------------------------------------------------------------------
+
+void CCurve::Rotate(const CPoint2D& centre, double angle)
+{
+    GetKindOps(kind).Rotate(*this, centre, angle);
+    InvalidateCache();
+    SetGeometryChanged(true);
+}
+
+void CKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    c.RotatePath(centre, angle);
+}
+
+namespace {
+void RotateTwoPointLine(CCurve& c, const CPoint2D& centre, double angle)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        c.RotatePoint(s, centre, angle);
+        c.RotatePoint(e, centre, angle);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CConstructionLineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateTwoPointLine(c, centre, angle);
+}
+
+void CRayKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateTwoPointLine(c, centre, angle);
+}
+
+void CCircleKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    if (auto g = CircleOf(c)) {
+        c.RotatePoint(g->centre, centre, angle);
+        c.MakeCircle(g->centre.x, g->centre.y, g->radius);
+    }
+}
+
+void CSplineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            c.RotatePoint(*p, centre, angle);
+        if (d->hasTangents) {
+            c.RotateVector(d->startTangentX, d->startTangentY, angle);
+            c.RotateVector(d->endTangentX, d->endTangentY, angle);
+            c.MakeSplineWithTangents(nullptr, d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY);
+        } else if (d->closed) {
+            c.MakeClosedSpline(nullptr);
+        } else {
+            c.MakeSplineThroughPoints(nullptr);
+        }
+    }
+}
+
+void CEllipseKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        c.RotatePoint(g->centre, centre, angle);
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle);
+    }
+}
+
+void CEllipticalArcKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    auto g = EllipseOfCurve(c);
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    if (g && d) {
+        // The parameters are relative to the axis, which turns with the arc.
+        const double start = d->startAngle;
+        const double end = d->endAngle;
+        c.RotatePoint(g->centre, centre, angle);
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle, start, end, true, true);
+    }
+}
+
+void CSmartShapeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    SmartShapeToPolyline(c);
+    c.RotatePath(centre, angle);
+}
+
+namespace {
+void RotateSingleLineText(CCurve& c, const CPoint2D& centre, double angle)
+{
+    if (auto f = TextFieldsOf(c)) {
+        c.AddRotation(*f->angle, angle);
+        c.RotatePoint(*f->insertPoint, centre, angle);
+        RebuildTextGeometry(c);
+    }
+}
+}  // namespace
+
+void CTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateSingleLineText(c, centre, angle);
+}
+
+void CAttributeKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateSingleLineText(c, centre, angle);
+}
+
+void CMultilineTextKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    c.RotatePath(centre, angle, c.GetPath(1));
+}
+
+void CRegionKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    c.RotatePath(centre, angle, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { island.RotatePath(centre, angle, island.GetPath(1)); });
+    if (CRegionData* d = GetRegionData(c))
+        c.RotatePoint(d->referencePoint, centre, angle);
+}
+
+namespace {
+void RotateFramedPicture(CCurve& c, const CPoint2D& centre, double angle)
+{
+    CTextPictureData* text = GetTextPictureData(c);
+    CRasterImageData* image = GetRasterImageData(c);
+    CPoint2D* reference = text ? &text->reference : image ? &image->reference : nullptr;
+    double* turn = text ? &text->angle : image ? &image->angle : nullptr;
+    CTransform2D* transform = text ? &text->transform : image ? &image->transform : nullptr;
+    if (!reference)
+        return;
+    if (transform->IsIdentity()) {
+        c.RotatePath(centre, angle, c.GetPath(1));
+        c.AddRotation(*turn, angle);
+        c.RotatePoint(*reference, centre, angle);
+    } else {
+        transform->RotateAbout(CPoint2D(0.0, 0.0), angle);
+        c.RotatePoint(*reference, centre, angle);
+        if (text)
+            UpdatePictureFrame(c);
+        else
+            UpdateRasterFrame(c);
+    }
+}
+}  // namespace
+
+void CTextPictureKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateFramedPicture(c, centre, angle);
+}
+
+void CRasterImageKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
+{
+    RotateFramedPicture(c, centre, angle);
+}
+
+void CPrintSheetKindOps::Rotate(CCurve&, const CPoint2D&, double) const {}
+
+// --- uniform scale -----------------------------------------------------------------------------
+
+void CCurve::Scale(const CPoint2D& centre, double factor)
+{
+    GetKindOps(kind).Scale(*this, centre, factor);
+    InvalidateCache();
+    SetGeometryChanged(true);
+}
+
+void CKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor);
+}
+
+namespace {
+void ScaleTwoPointLine(CCurve& c, const CPoint2D& centre, double factor)
+{
+    CPoint2D s, e;
+    if (c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1))) {
+        c.ScalePoint(s, centre, factor);
+        c.ScalePoint(e, centre, factor);
+        RemakeTwoPoint(c, s, e);
+    }
+}
+}  // namespace
+
+void CConstructionLineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleTwoPointLine(c, centre, factor);
+}
+
+void CRayKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleTwoPointLine(c, centre, factor);
+}
+
+void CCircleKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (auto g = CircleOf(c)) {
+        c.ScalePoint(g->centre, centre, factor);
+        c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(factor));
+    }
+}
+
+void CSplineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (CSplineData* d = c.GetSplineData()) {
+        for (auto& p : d->points)
+            c.ScalePoint(*p, centre, factor);
+        const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
+        bool made = false;
+        if (d->hasTangents) {
+            made = c.MakeSplineWithTangents(nullptr, d->startTangentX * factor, d->startTangentY * factor,
+                                            d->endTangentX * factor, d->endTangentY * factor);
+        } else if (d->closed) {
+            made = c.MakeClosedSpline(nullptr);
+        } else {
+            made = c.MakeSplineThroughPoints(nullptr);
+        }
+        // Points that collapsed onto each other leave no spline: the
+        // entity stays where they went, as a point.
+        if (!made && !c.record)
+            c.SetAsPoint(first.x, first.y, 0, 0, 5.0, std::string(), 0.0);
+    }
+}
+
+void CEllipseKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (auto g = EllipseOfCurve(c)) {
+        c.ScalePoint(g->centre, centre, factor);
+        // A negative factor is a half turn about the centre.
+        const double turn = factor < 0.0 ? kPi : 0.0;
+        c.MakeEllipse(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor), g->rotation + turn);
+    }
+}
+
+void CEllipticalArcKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    auto g = EllipseOfCurve(c);
+    CEllipticalArcData* d = c.GetEllipticalArcData();
+    if (g && d) {
+        const double start = d->startAngle;
+        const double end = d->endAngle;
+        const double turn = factor < 0.0 ? kPi : 0.0;
+        c.ScalePoint(g->centre, centre, factor);
+        c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor),
+                            g->rotation + turn, start, end, true, true);
+    }
+}
+
+void CSmartShapeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    if (const CSmartShapeData* d = c.GetSmartShapeData()) {
+        CSmartShapeData copy = *d;
+        for (auto& p : copy.corners)
+            c.ScalePoint(*p, centre, factor);
+        for (double& v : copy.cornerDx)
+            v *= factor;
+        for (double& v : copy.cornerDy)
+            v *= factor;
+        c.SetSmartShape(copy);
+    }
+}
+
+namespace {
+void ScaleSingleLineText(CCurve& c, const CPoint2D& centre, double factor)
+{
+    if (auto f = TextFieldsOf(c)) {
+        f->style->height = static_cast<float>(f->style->height * factor);
+        c.ScalePoint(*f->insertPoint, centre, factor);
+        *f->width *= factor;
+        RebuildTextGeometry(c);
+    }
+}
+}  // namespace
+
+void CTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleSingleLineText(c, centre, factor);
+}
+
+void CAttributeKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    ScaleSingleLineText(c, centre, factor);
+}
+
+void CMultilineTextKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    if (CTextData* d = c.GetTextData())
+        d->style.height = static_cast<float>(d->style.height * factor);
+    UpdateTextGeometry(c);
+}
+
+void CRegionKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    ForEachIsland(c, [&](CCurve& island) { island.ScalePath(centre, factor, island.GetPath(1)); });
+    if (CRegionData* d = GetRegionData(c))
+        c.ScalePoint(d->referencePoint, centre, factor);
+}
+
+void CTextPictureKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    if (CTextPictureData* d = GetTextPictureData(c)) {
+        d->width *= factor;
+        d->height *= factor;
+        c.ScalePoint(d->reference, centre, factor);
+    }
+}
+
+void CRasterImageKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
+{
+    c.ScalePath(centre, factor, c.GetPath(1));
+    if (CRasterImageData* d = GetRasterImageData(c)) {
+        d->width *= factor;
+        d->height *= factor;
+        c.ScalePoint(d->reference, centre, factor);
+    }
+}
+
+void CPrintSheetKindOps::Scale(CCurve&, const CPoint2D&, double) const {}

@@ -1,0 +1,122 @@
+#include "core/model/entities/KindOps.h"
+
+#include "core/model/entities/CCurve.h"
+
+#include <map>
+
+namespace {
+std::map<int16_t, std::unique_ptr<CKindOps>>& OpsRegistry()
+{
+    // Filled when the program starts (KindRegistration.cpp).
+    static std::map<int16_t, std::unique_ptr<CKindOps>> registry;
+    return registry;
+}
+}  // namespace
+
+CKindOps& GetKindOps(int16_t kind)
+{
+    static CKindOps defaults;
+    const auto it = OpsRegistry().find(kind);
+    return it != OpsRegistry().end() && it->second ? *it->second : defaults;
+}
+
+std::unique_ptr<CKindOps> RegisterKindOps(int16_t kind, std::unique_ptr<CKindOps> ops)
+{
+    std::unique_ptr<CKindOps> previous = std::move(OpsRegistry()[kind]);
+    OpsRegistry()[kind] = std::move(ops);
+    return previous;
+}
+
+// --- transforms, grips, pick, snap points and the collection's questions -----------------------
+// The defaults of the operations whose default does nothing; the others are
+// defined beside their kinds' answers.
+
+bool CKindOps::UpdateAssociation(CCurve&, CQVKCurves&, int) const
+{
+    return false;
+}
+
+void CKindOps::RebindAssociation(CCurve&, CQVKCurves&, int) const {}
+
+std::vector<int32_t> CKindOps::AssociatedIds(const CCurve&) const
+{
+    return {};
+}
+
+bool CKindOps::FollowChange(CCurve&, const CDimChangeRecord&) const
+{
+    return false;
+}
+
+void CKindOps::FollowAssociated(CCurve&, CQVKCurves&, const CDimChangeRecord&) const {}
+
+void CKindOps::RefreshReferenceLayers(CCurve&) const {}
+
+void CKindOps::AppendRecordGrips(CCurve&, CPointList&) const {}
+
+void CKindOps::MoveRecordGrip(CCurve&, double, double, int, const GripMoveOutputs&, CVisitTracker*) const {}
+
+void CKindOps::FillRecordSecondaryGrips(CCurve&, CDrawContext*) const {}
+
+void CKindOps::MoveRecordSecondaryGrip(CCurve&, double, double, int, CDrawContext*, const GripMoveOutputs&,
+                                       CVisitTracker*) const
+{
+}
+
+bool CKindOps::HitsRecord(CCurve&, double, double, double) const
+{
+    return false;
+}
+
+std::string CKindOps::InsertBlockName(const CCurve&) const
+{
+    return {};
+}
+
+CBlockDef* CKindOps::InsertBlock(const CCurve&) const
+{
+    return nullptr;
+}
+
+void CKindOps::RebindInsertTables(CCurve&, CQVKCurves&) const {}
+
+void CKindOps::ExpandInsert(CCurve&) const {}
+
+void CKindOps::ReloadReference(CCurve&, const std::string&) const {}
+
+CQVKCurves* CKindOps::ReferenceCurves(const CCurve&) const
+{
+    return nullptr;
+}
+
+bool CKindOps::RebuildFromCopy(CCurve&, const CCurve&) const
+{
+    return false;
+}
+
+int CKindOps::HatchStyle(const CCurve&) const
+{
+    return -1;
+}
+
+void CKindOps::SetHatchStyle(CCurve&, int) const {}
+
+const CTextStyle* CKindOps::CarriedTextStyle(const CCurve&) const
+{
+    return nullptr;
+}
+
+bool CKindOps::AppliesTextStyle() const
+{
+    return false;
+}
+
+void CKindOps::ApplyTextStyle(CCurve&, const CTextStyle&) const {}
+
+void CKindOps::ApplyDimensionStyle(CCurve&, const CDimensionStyle&) const {}
+
+void CKindOps::RefreshInCollection(CQVKCurves&, const CDrawContext*) const {}
+
+void CKindOps::DrawUnderlay(CCurve&, CDrawContext&) const {}
+
+void CKindOps::RefreshBeforeOverlay(CCurve&, CQVKCurves&, CDrawContext&) const {}

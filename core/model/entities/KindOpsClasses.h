@@ -1,0 +1,906 @@
+#pragma once
+// The operations object of each entity kind. Only declarations live here: a
+// kind's answer to one operation is defined beside that operation's other
+// answers (CCurveTransform.cpp holds how each kind mirrors), and the kinds whose
+// records live with their own code define the rest beside their records.
+
+#include "core/model/entities/KindOps.h"
+
+class CLineKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HasSelectableVertices() const override;
+
+    // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+};
+
+class CConstructionLineKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+
+    // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+};
+
+class CRayKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+
+    // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+};
+
+class CArcKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HasSelectableVertices() const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+};
+
+class CCircleKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+
+    // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Measure(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+};
+
+class CPolylineKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HasSelectableVertices() const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlaySpecialPoints(CCurve& c, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+};
+
+class CSplineKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HasSelectableVertices() const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+};
+
+class CEllipseKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+};
+
+class CEllipticalArcKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool GripMoveRebuilds() const override;
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    int AddExtendedTrimBoundary(CCurve& c, CQVKCurves& boundaries, double e) const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<double> EndDirection(CCurve& c) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Area(CCurve& c) const override;
+    bool CanLengthen(CCurve& c) const override;
+    bool LengthenBy(CCurve& c, double d, bool atEnd, double L, double target) const override;
+    std::optional<PathPoint> LengthenToPoint(CCurve& c, double x, double y, bool atEnd, const PathPoint& end,
+                                             double angle, double ext) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool IsOpenPath(CCurve& c) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+    bool MakeFilletPiece(CCurve& piece, CCurve& source, int segment) const override;
+    bool MoveEndTo(CCurve& c, const CPoint2D& point, bool atEnd) const override;
+};
+
+class CPointKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+
+    // --- geometry queries and edits
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    std::optional<CPoint2D> CenterPoint(CCurve& c, int segment) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    void NodePoints(CCurve& c, CPointList& out) const override;
+    bool CanOffset() const override;
+    GeosGeometryClass GeosClass() const override;
+};
+
+class CSmartShapeKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    bool CanBeTrimmed() const override;
+    std::optional<CPoint2D> PerpendicularFoot(CCurve& c, PathObj* p, double qx, double qy, double fx,
+                                              double fy) const override;
+    bool IsPatternable() const override;
+    int BuildPatternRuns(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, double scale) const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Area(CCurve& c) const override;
+    std::optional<CPoint2D> Centroid(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanBreak() const override;
+    bool CanBreakAtPoint(CCurve& c) const override;
+    bool BreakBetween(CCurve& c, CQVKCurves& target, PathObj* drawable, const PathParam& p1,
+                      const PathParam& p2) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool AddToEdgeGraph(CCurve& c, CEdgeGraph& graph, bool& approximated) const override;
+    bool PrepareForContour(CCurve& c) const override;
+};
+
+class CRegionKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    int HatchStyle(const CCurve& c) const override;
+    void SetHatchStyle(CCurve& c, int index) const override;
+    void DrawUnderlay(CCurve& c, CDrawContext& dc) const override;
+    bool HasSelectableVertices() const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    bool OffsetByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetPiecesByDistance(CCurve& c, CQVKCurves& result, double distance) const override;
+    bool OffsetThroughPoint(CCurve& c, CQVKCurves& result, const CPoint2D& point) const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool InsertVertexNear(CCurve& c, const CPoint2D& point) const override;
+    bool CanRemoveVertex(CCurve& c) const override;
+    bool RemoveVertexAt(CCurve& c, int i) const override;
+    int TrimAt(CCurve& c, double x, double y, const PathParam& position, bool start) const override;
+    bool CanBeTrimmed() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    bool ReverseAt(CCurve& c, double x, double y) const override;
+    bool SetStartPoint(CCurve& c, double x, double y) const override;
+    double Area(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    void AddToPrimitiveList(CCurve& curve, CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
+                            const CPoint2D& rotationCentre) const override;
+    void DrawTransformed(CCurve& curve, CDrawContext& dc, const CPoint2D& position, double scale, double c,
+                         double s) const override;
+    void OverlayGripPoints(CCurve& c, CPointList& out, const PathObj* p) const override;
+    std::vector<CFaceContour> FaceContours(CCurve& c) const override;
+    bool CanTessellate(CCurve& c) const override;
+    PathObjPtr TangentTarget(CCurve& c, PathObj* p, int segment, double reach) const override;
+    bool DrawsInSymbol() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    GeosGeometryClass GeosClass() const override;
+};
+
+class CTextKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+class CMultilineTextKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HasSelectableVertices() const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    void ReverseDirection(CCurve& c) const override;
+    double Measure(CCurve& c) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool ConvertToPolylines(CCurve& c, CQVKCurves& target) const override;
+    bool CanOffset() const override;
+    bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+class CTextPictureKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+class CRasterImageKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    GeosGeometryClass GeosClass() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+// What the seven dimension kinds answer alike: their records transform, grip
+// and carry a text style themselves, and they follow the entities they are
+// associated with through a collection-wide change.
+class CDimensionKindOps : public CKindOps {
+public:
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void FillRecordSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveRecordSecondaryGrip(CCurve& c, double x, double y, int index, CDrawContext* context,
+                                 const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    const CTextStyle* CarriedTextStyle(const CCurve& c) const override;
+    bool AppliesTextStyle() const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
+    std::vector<int32_t> AssociatedIds(const CCurve& c) const override;
+    bool FollowChange(CCurve& c, const CDimChangeRecord& change) const override;
+    void FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const override;
+};
+
+// The five kinds that measure entities, rebuilt and rebound from them.
+class CMeasuringDimKindOps : public CDimensionKindOps {
+public:
+    bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+    void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
+};
+
+class CLinearDimKindOps : public CMeasuringDimKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CArcLengthDimKindOps : public CMeasuringDimKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class COrdinateDimKindOps : public CMeasuringDimKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CAngularDimKindOps : public CMeasuringDimKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CRadialDimKindOps : public CMeasuringDimKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CToleranceKindOps : public CDimensionKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CLeaderKindOps : public CDimensionKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+    bool HasSelectableVertices() const override;
+
+    // --- geometry queries and edits
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CInsertKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    std::string InsertBlockName(const CCurve& c) const override;
+    CBlockDef* InsertBlock(const CCurve& c) const override;
+    void RebindInsertTables(CCurve& c, CQVKCurves& collection) const override;
+    void ExpandInsert(CCurve& c) const override;
+
+    // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+    GeosGeometryClass GeosClass() const override;
+};
+
+class CAttributeKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void AppendGrips(CCurve& c, CPointList& list) const override;
+    void MoveGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, const GripMoveOutputs& outputs,
+                  CVisitTracker* store) const override;
+    void FillSecondaryGrips(CCurve& c, CDrawContext* context) const override;
+    void MoveSecondaryGrip(CCurve& c, CCurve& copy, const CPoint2D& p, int index, double dx, double dy,
+                           CDrawContext* context, const GripMoveOutputs& outputs, CVisitTracker* store) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    bool HitsShape(CCurve& c, double x, double y, double tol, int* segment, double* param) const override;
+
+    // --- geometry queries and edits
+    bool OffsetsDrawnPath() const override;
+    void DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePattern* pattern, CPointList& starts) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};
+
+class CXrefKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
+                 int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void Transform(CCurve& c, const CTransform2D& t, CQVKCurves* target) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void MoveRecordGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& outputs,
+                        CVisitTracker* store) const override;
+    void RefreshReferenceLayers(CCurve& c) const override;
+    void ReloadReference(CCurve& c, const std::string& base) const override;
+    CQVKCurves* ReferenceCurves(const CCurve& c) const override;
+
+    // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    bool CanExplode(const CCurve& c) const override;
+    int Explode(CCurve& c, CQVKCurves* target, CUndoStep* step, int expectedCount) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool CanOffset() const override;
+};
+
+class CPrintSheetKindOps : public CKindOps {
+public:
+    // --- transforms, grips, pick, snap points and the collection's questions
+    void Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const override;
+    void Rotate(CCurve& c, const CPoint2D& centre, double angle) const override;
+    void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
+    void AppendRecordGrips(CCurve& c, CPointList& list) const override;
+    void RefreshInCollection(CQVKCurves& collection, const CDrawContext* context) const override;
+    void RefreshBeforeOverlay(CCurve& c, CQVKCurves& collection, CDrawContext& dc) const override;
+
+    // --- geometry queries and edits
+    void MovePickedVertices(CCurve& c, double dx, double dy, const std::vector<int>& picked) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
+    bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
+                          bool select) const override;
+};

@@ -1,0 +1,171 @@
+#include "core/model/entities/RichTextRenderer.h"
+
+#include "platform/base/Encoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace {
+
+// Groups of these destinations hold tables and settings, not text.
+constexpr std::string_view kSkippedDestinations[] = {"fonttbl", "colortbl", "stylesheet", "info",     "pict",
+                                                     "header",  "footer",   "listtable",  "generator"};
+// Deeper nesting is not a document.
+constexpr int kMaxGroupDepth = 256;
+// The face's height on the page, tenths of a millimetre (about 12 points).
+constexpr int32_t kFaceHeightTenths = 42;
+// Line spacing as a share of the face height, in tenths.
+constexpr int32_t kLineSpacingTenths = 12;
+constexpr int32_t kTenth = 10;
+constexpr int kHexBase = 16;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::vector<std::string> SplitPlain(std::string_view text)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    for (std::string& l : lines)
+        l = Cp1252ToUtf8(l);
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> RichTextPlainLines(std::span<const uint8_t> document)
+{
+    const std::string_view text(reinterpret_cast<const char*>(document.data()), document.size());
+    if (text.substr(0, 5) != "{\\rtf")
+        return SplitPlain(text);
+    std::vector<std::string> lines(1);
+    std::vector<bool> skipping{false};
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '{') {
+            if (skipping.size() >= kMaxGroupDepth)
+                break;
+            skipping.push_back(skipping.back());
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (skipping.size() > 1)
+                skipping.pop_back();
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            if (!skipping.back())
+                lines.back() += c;
+            ++i;
+            continue;
+        }
+        // A control word, symbol or escaped byte.
+        ++i;
+        if (i >= text.size())
+            break;
+        const char n = text[i];
+        if (n == '\\' || n == '{' || n == '}') {
+            if (!skipping.back())
+                lines.back() += n;
+            ++i;
+            continue;
+        }
+        if (n == '*') {
+            skipping.back() = true;
+            ++i;
+            continue;
+        }
+        if (n == '\'') {
+            const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+            const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+            if (hi >= 0 && lo >= 0 && !skipping.back())
+                lines.back() += static_cast<char>(hi * kHexBase + lo);
+            i = std::min(text.size(), i + 3);
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(n))) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string_view word = text.substr(i, end - i);
+        if (end < text.size() && (text[end] == '-' || std::isdigit(static_cast<unsigned char>(text[end])))) {
+            ++end;
+            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+        }
+        if (end < text.size() && text[end] == ' ')
+            ++end;
+        i = end;
+        if (std::find(std::begin(kSkippedDestinations), std::end(kSkippedDestinations), word) !=
+            std::end(kSkippedDestinations))
+            skipping.back() = true;
+        else if (!skipping.back() && (word == "par" || word == "line"))
+            lines.emplace_back();
+        else if (!skipping.back() && word == "tab")
+            lines.back() += '\t';
+    }
+    while (lines.size() > 1 && lines.back().empty())
+        lines.pop_back();
+    for (std::string& l : lines)
+        l = Cp1252ToUtf8(l);
+    return lines;
+}
+
+void DrawRichTextPlain(IRenderDevice& device, const std::vector<std::string>& lines, const DeviceRect& rect,
+                       int32_t pageHeightTenths)
+{
+    if (rect.Height() <= 0 || rect.Width() <= 0 || pageHeightTenths <= 0)
+        return;
+    const int64_t face = static_cast<int64_t>(rect.Height()) * kFaceHeightTenths / pageHeightTenths;
+    if (face < 1)
+        return;
+    const int32_t faceHeight = static_cast<int32_t>(std::min<int64_t>(face, rect.Height()));
+    const int saved = device.SaveDC();
+    device.IntersectClipRect(rect);
+    LogFont font;
+    font.lfHeight = -faceHeight;
+    font.lfWeight = 400;
+    font.lfFaceName = "Arial";
+    device.SetFont(font);
+    device.SetTextAlign(TextAlign{});
+    device.SetBkMode(BackgroundMode::Transparent);
+    device.SetTextColor(DeviceRgb(0, 0, 0));
+    const int32_t step = std::max(1, faceHeight * kLineSpacingTenths / kTenth);
+    int32_t y = rect.top;
+    for (const std::string& line : lines) {
+        if (y >= rect.bottom)
+            break;
+        if (!line.empty())
+            device.TextOut(rect.left, y, line);
+        y += step;
+    }
+    device.RestoreDC(saved);
+}

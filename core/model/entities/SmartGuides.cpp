@@ -1,0 +1,395 @@
+// Turning a hovered grip into smart polar guides, kind by kind, and the guide
+// list that holds them.
+
+#include "core/model/entities/SmartGuides.h"
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/EntityProjection.h"
+
+#include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/curve/PathEval.h"
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <optional>
+
+std::string GuideLabel(GuideKind kind)
+{
+    switch (kind) {
+    case GuideKind::Circle: return "Circle";
+    case GuideKind::Ortho: return "Ortho";
+    case GuideKind::Perpendicular: return "Perp.";
+    case GuideKind::Tangent: return "Tang.";
+    case GuideKind::Diagonal: return "45\xC2\xB0";
+    }
+    return {};
+}
+
+// --- the guide list ------------------------------------------------------------------------------
+
+CPickedEntityArray::CPickedEntityArray() = default;
+CPickedEntityArray::~CPickedEntityArray() = default;
+
+namespace {
+
+double Direction(const CPoint2D& a, const CPoint2D& b)
+{
+    return std::atan2(b.y - a.y, b.x - a.x);
+}
+
+// Distance of p from the infinite line through a and b.
+double LineDistance(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
+{
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len <= 0.0)
+        return std::hypot(p.x - a.x, p.y - a.y);
+    return std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len;
+}
+
+bool SameDirectionOrOpposite(double a, double b)
+{
+    double d = std::fmod(std::fabs(a - b), std::numbers::pi);
+    return d < kGuideTolerance || std::numbers::pi - d < kGuideTolerance;
+}
+
+}  // namespace
+
+bool CPickedEntityArray::HasEqual(const CPickedEntity& g) const
+{
+    for (const auto& e : m_guides) {
+        if (e->circle != g.circle)
+            continue;
+        if (g.circle) {
+            if (std::hypot(e->p1.x - g.p1.x, e->p1.y - g.p1.y) < kGuideTolerance &&
+                std::fabs(e->radius - g.radius) < kGuideTolerance)
+                return true;
+        } else if (LineDistance(g.p1, e->p1, e->p2) < kGuideTolerance &&
+                   SameDirectionOrOpposite(Direction(g.p1, g.p2), Direction(e->p1, e->p2))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CPickedEntityArray::AddLineGuide(const CPoint2D& a, const CPoint2D& b, GuideKind kind)
+{
+    auto g = std::make_unique<CPickedEntity>();
+    g->kind = kind;
+    g->p1 = a;
+    g->p2 = b;
+    if (kind == GuideKind::Ortho && std::fabs(polarStartAngle) > kGuideTolerance)
+        RotatePointAbout(g->p2, g->p1, polarStartAngle);
+    if (HasEqual(*g))
+        return -1;
+    g->entity = std::make_unique<CCurve>(-1);
+    g->entity->MakeSegment(g->p1, g->p2, CurveKind::ConstructionLine);
+    g->entity->SetColor(kGuideColor);
+    m_guides.push_back(std::move(g));
+    return GetSize() - 1;
+}
+
+int CPickedEntityArray::AddAngleGuide(const CPoint2D& p, double angle, GuideKind kind)
+{
+    const double f = path_tol_get_point_factor();
+    return AddLineGuide(p, CPoint2D(p.x + f * std::cos(angle), p.y + f * std::sin(angle)), kind);
+}
+
+int CPickedEntityArray::AddCircleGuide(const CPoint2D& centre, double radius)
+{
+    auto g = std::make_unique<CPickedEntity>();
+    g->circle = 1;
+    g->kind = GuideKind::Circle;
+    g->p1 = centre;
+    g->p2 = centre;
+    g->radius = radius;
+    if (HasEqual(*g))
+        return -1;
+    g->entity = std::make_unique<CCurve>(-1);
+    g->entity->MakeCircle(centre.x, centre.y, radius);
+    g->entity->SetColor(kGuideColor);
+    m_guides.push_back(std::move(g));
+    return GetSize() - 1;
+}
+
+// --- rules ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::map<int16_t, SmartGuideRules>& Rules()
+{
+    static std::map<int16_t, SmartGuideRules> rules;
+    return rules;
+}
+
+// The short forms of the guides, bound to one list and its switches.
+struct GuideWriter {
+    CPickedEntityArray& list;
+    bool ortho;
+    bool diagonals;
+
+    void Tang(const CPoint2D& a, double angle) { list.AddAngleGuide(a, angle, GuideKind::Tangent); }
+    void Perp(const CPoint2D& a, double angle)
+    {
+        list.AddAngleGuide(a, angle + kGuideRightAngle, GuideKind::Perpendicular);
+    }
+    void Pair(const CPoint2D& a, double angle)
+    {
+        Tang(a, angle);
+        Perp(a, angle);
+    }
+    void Line(const CPoint2D& a, const CPoint2D& b) { list.AddLineGuide(a, b, GuideKind::Tangent); }
+    void Radial(const CPoint2D& a, const CPoint2D& b) { list.AddLineGuide(a, b, GuideKind::Perpendicular); }
+    void Circle(const CPoint2D& c, double r) { list.AddCircleGuide(c, r); }
+    void OrthoAlways(const CPoint2D& a)
+    {
+        list.AddAngleGuide(a, 0.0, GuideKind::Ortho);
+        list.AddAngleGuide(a, kGuideRightAngle, GuideKind::Ortho);
+    }
+    void Ortho(const CPoint2D& a)
+    {
+        if (ortho)
+            OrthoAlways(a);
+    }
+    // Kinds placed at one point always get their horizontal and vertical lines.
+    void Placed(const std::optional<CPoint2D>& a)
+    {
+        if (!a)
+            return;
+        OrthoAlways(*a);
+        Diag(*a);
+    }
+    void Diag(const CPoint2D& a)
+    {
+        if (!diagonals)
+            return;
+        list.AddAngleGuide(a, kGuide45, GuideKind::Diagonal);
+        list.AddAngleGuide(a, kGuide135, GuideKind::Diagonal);
+    }
+};
+
+// The guides of one path segment: a circle through an arc, the line of a
+// straight piece, and the ortho and diagonal lines through both its ends.
+void SegmentGuides(CCurve& c, PathObj* p, int i, GuideWriter& w)
+{
+    CSegment s;
+    if (!c.GetSegment(s, i, true, p))
+        return;
+    const CPoint2D start(s.sx, s.sy), end(s.ex, s.ey);
+    if (s.arc)
+        w.Circle(CPoint2D(s.cx, s.cy), s.radius);
+    else
+        w.Line(end, start);
+    w.Ortho(start);
+    w.Ortho(end);
+    w.Diag(start);
+    w.Diag(end);
+}
+
+void VertexGuides(CCurve& c, PathObj* p, int g, GuideWriter& w)
+{
+    SegmentGuides(c, p, std::max(g - 1, 0), w);
+    SegmentGuides(c, p, std::max(g, 0), w);
+}
+
+bool Ends(CCurve& c, CPoint2D& s, CPoint2D& e)
+{
+    return c.GetEndPoint(0, s, c.GetPath(1)) && c.GetEndPoint(1, e, c.GetPath(1));
+}
+
+std::optional<CPoint2D> InsertionPoint(CCurve& c)
+{
+    if (const CTextData* d = c.GetTextData(); d && c.GetKind() == CurveKind::Text)
+        return d->insertPoint;
+    if (const CAttributeData* d = c.GetAttributeData())
+        return d->insertPoint;
+    return std::nullopt;
+}
+
+// The four corners of a framed kind's outline, side g starting at corner g.
+std::vector<CPoint2D> FrameCorners(CCurve& c)
+{
+    std::vector<CPoint2D> out;
+    for (const PathVertex& v : PolylineVertexList(c.GetPath(1)))
+        out.emplace_back(v.x, v.y);
+    if (out.size() > 4)
+        out.resize(4);
+    return out;
+}
+
+bool IsFramed(int16_t k)
+{
+    return k == CurveKind::TextPicture || k == CurveKind::RasterImage || k == CurveKind::PrintSheet;
+}
+
+}  // namespace
+
+SmartGuideRules RegisterSmartGuideRules(int16_t kind, SmartGuideRules rules)
+{
+    SmartGuideRules previous = Rules()[kind];
+    Rules()[kind] = std::move(rules);
+    return previous;
+}
+
+void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, const SmartPolarSettings& settings)
+{
+    if (!guides)
+        return;
+    GuideWriter w{*guides, ortho != 0, settings.diagonals};
+    using namespace CurveKind;
+    const int16_t k = c.GetKind();
+    if (auto it = Rules().find(k); it != Rules().end() && it->second.grip) {
+        it->second.grip(c, g, *guides, ortho, settings);
+        return;
+    }
+    switch (k) {
+    case Line: {
+        CPoint2D s, e;
+        if (!Ends(c, s, e))
+            break;
+        // The perpendicular goes through the end opposite the hovered one.
+        const CPoint2D anchor = g != 0 ? s : e;
+        w.Pair(anchor, Direction(s, e));
+        w.Ortho(s);
+        w.Ortho(e);
+        w.Diag(s);
+        w.Diag(e);
+        break;
+    }
+    case Arc: {
+        CSegment seg;
+        if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
+            break;
+        const CPoint2D s(seg.sx, seg.sy), e(seg.ex, seg.ey);
+        w.Circle(CPoint2D(seg.cx, seg.cy), seg.radius);
+        w.Ortho(s);
+        w.Ortho(e);
+        w.Diag(s);
+        w.Diag(e);
+        break;
+    }
+    case Polyline:
+    case MultilineText: VertexGuides(c, c.GetPath(1), g, w); break;
+    case Point: w.Placed(GetCenterPoint(c, 0)); break;
+    case Region: {
+        RegionLocation at;
+        if (LocateRegionVertex(c, g, at))
+            VertexGuides(*at.boundary, at.boundary->GetPath(1), g - at.base, w);
+        break;
+    }
+    case Text:
+    case Attribute: w.Placed(InsertionPoint(c)); break;
+    default:
+        if (IsFramed(k)) {
+            const std::vector<CPoint2D> corner = FrameCorners(c);
+            if (corner.size() < 4 || g < 0)
+                break;
+            const CPoint2D& K = corner[static_cast<std::size_t>(g % 4)];
+            w.Line(corner[static_cast<std::size_t>((g + 1) % 4)], K);
+            w.Line(corner[static_cast<std::size_t>((g + 3) % 4)], K);
+            w.Ortho(K);
+            w.Diag(K);
+        }
+        break;
+    }
+}
+
+void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ortho, const SmartPolarSettings& settings)
+{
+    if (!guides || n < 0 || n >= c.gripPoints.GetSize())
+        return;
+    GuideWriter w{*guides, ortho != 0, settings.diagonals};
+    const CPoint2D P = *c.gripPoints.GetAt(n);
+    using namespace CurveKind;
+    const int16_t k = c.GetKind();
+    if (auto it = Rules().find(k); it != Rules().end() && it->second.special) {
+        it->second.special(c, n, *guides, ortho, settings);
+        return;
+    }
+    const auto alongPath = [&](CCurve& owner, PathObj* p) {
+        if (auto foot = ProjectPointWithTangent(owner, P.x, P.y, p)) {
+            const CPoint2D at(foot->x, foot->y);
+            w.Pair(at, foot->angle);
+            w.Ortho(at);
+            w.Diag(at);
+        }
+    };
+    switch (k) {
+    case Line:
+    case ConstructionLine:
+    case Ray: {
+        CPoint2D s, e;
+        if (!Ends(c, s, e))
+            break;
+        w.Pair(P, Direction(e, s));
+        w.Ortho(P);
+        w.Diag(P);
+        break;
+    }
+    case Arc: {
+        CSegment seg;
+        if (!c.GetSegment(seg, 0, true, c.GetPath(1)) || !seg.arc)
+            break;
+        const CPoint2D centre(seg.cx, seg.cy);
+        w.Radial(centre, P);
+        w.Ortho(centre);
+        break;
+    }
+    case Circle:
+        if (ortho != 0)
+            if (auto centre = GetCenterPoint(c, 0)) {
+                w.Ortho(*centre);
+                w.Diag(*centre);
+            }
+        break;
+    case Polyline:
+    case MultilineText: alongPath(c, c.GetPath(1)); break;
+    case Ellipse:
+    case EllipticalArc: {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rotation = 0.0;
+        if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rotation))
+            break;
+        const CPoint2D C(centre.x, centre.y);
+        if (n != 0) {
+            w.Tang(C, rotation);
+            w.Ortho(C);
+        } else {
+            w.OrthoAlways(C);
+        }
+        break;
+    }
+    case Point: w.Placed(GetCenterPoint(c, 0)); break;
+    case Region: {
+        RegionLocation at;
+        if (LocateRegionSegment(c, n, at))
+            alongPath(*at.boundary, at.boundary->GetPath(1));
+        break;
+    }
+    case Text:
+    case Attribute: w.Placed(InsertionPoint(c)); break;
+    default:
+        if (IsFramed(k)) {
+            const std::vector<CPoint2D> corner = FrameCorners(c);
+            if (corner.size() < 4 || n > 5)
+                break;
+            CPoint2D R(0.0, 0.0);
+            for (const CPoint2D& q : corner) {
+                R.x += q.x / 4.0;
+                R.y += q.y / 4.0;
+            }
+            if (n < 4) {
+                const CPoint2D& a = corner[static_cast<std::size_t>(n)];
+                const CPoint2D& b = corner[static_cast<std::size_t>((n + 1) % 4)];
+                w.Radial(R, CPoint2D((a.x + b.x) / 2.0, (a.y + b.y) / 2.0));
+            }
+            if (n < 5)
+                w.Radial(R, P);
+            w.Ortho(R);
+            w.Diag(R);
+        }
+        break;
+    }
+}

@@ -1,0 +1,94 @@
+#include "core/model/kinds/KindRegistration.h"
+
+#include "core/model/entities/CCurve.h"
+#include "core/model/annotation/CDimAngular.h"
+#include "core/model/annotation/CDimArcLength.h"
+#include "core/model/annotation/CDimLeader.h"
+#include "core/model/annotation/CDimLinear.h"
+#include "core/model/annotation/CDimOrdinate.h"
+#include "core/model/annotation/CDimRadial.h"
+#include "core/model/annotation/CDimTolerance.h"
+#include "core/model/entities/CFramedPicture.h"
+#include "core/model/entities/CKindRecord.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/drawing/DrawingKinds.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/collection/RegionIslandCollection.h"
+#include "core/model/collection/CSymbol.h"
+
+namespace {
+
+template <class Record>
+void AddRecord(int16_t kind)
+{
+    RegisterKindRecord(kind, [] { return std::make_unique<Record>(); });
+}
+
+template <class Ops>
+void AddOps(int16_t kind)
+{
+    RegisterKindOps(kind, std::make_unique<Ops>());
+}
+
+void RegisterAll()
+{
+    using namespace CurveKind;
+    InstallStyleSymbols();
+    InstallRegionIslandLists();
+
+    AddRecord<CRegionData>(Region);
+    AddRecord<CTextPictureData>(TextPicture);
+    AddRecord<CRasterImageData>(RasterImage);
+    AddRecord<CLinearDimData>(LinearDim);
+    AddRecord<COrdinateDimData>(OrdinateDim);
+    AddRecord<CRadialDimData>(RadialDim);
+    AddRecord<CArcLengthDimData>(ArcLengthDim);
+    AddRecord<CAngularDimData>(AngularDim);
+    AddRecord<CToleranceData>(Tolerance);
+    AddRecord<CLeaderData>(Leader);
+    // Inserts, references and print sheets.
+    InstallDrawingKinds();
+
+    AddOps<CLineKindOps>(Line);
+    AddOps<CConstructionLineKindOps>(ConstructionLine);
+    AddOps<CRayKindOps>(Ray);
+    AddOps<CArcKindOps>(Arc);
+    AddOps<CCircleKindOps>(Circle);
+    AddOps<CPolylineKindOps>(Polyline);
+    AddOps<CSplineKindOps>(Spline);
+    AddOps<CEllipseKindOps>(Ellipse);
+    AddOps<CEllipticalArcKindOps>(EllipticalArc);
+    AddOps<CPointKindOps>(Point);
+    AddOps<CSmartShapeKindOps>(SmartShape);
+    AddOps<CRegionKindOps>(Region);
+    AddOps<CTextKindOps>(Text);
+    AddOps<CMultilineTextKindOps>(MultilineText);
+    AddOps<CTextPictureKindOps>(TextPicture);
+    AddOps<CRasterImageKindOps>(RasterImage);
+    AddOps<CLinearDimKindOps>(LinearDim);
+    AddOps<CArcLengthDimKindOps>(ArcLengthDim);
+    AddOps<COrdinateDimKindOps>(OrdinateDim);
+    AddOps<CAngularDimKindOps>(AngularDim);
+    AddOps<CRadialDimKindOps>(RadialDim);
+    AddOps<CToleranceKindOps>(Tolerance);
+    AddOps<CLeaderKindOps>(Leader);
+    AddOps<CInsertKindOps>(Insert);
+    AddOps<CAttributeKindOps>(Attribute);
+    AddOps<CXrefKindOps>(Xref);
+    AddOps<CPrintSheetKindOps>(PrintSheet);
+}
+
+// Runs before the initialisers of the program's other objects, so that none
+// of them meets a kind without its object.
+struct CModelKindsAtStart {
+    CModelKindsAtStart() { RegisterModelKinds(); }
+};
+__attribute__((init_priority(200))) const CModelKindsAtStart g_modelKindsAtStart;
+
+}  // namespace
+
+void RegisterModelKinds()
+{
+    static const bool registered = (RegisterAll(), true);
+    (void)registered;
+}

@@ -1,0 +1,647 @@
+// Part extraction for foam cutting: the entities of a collection turned into
+// closed regions with islands, on scratch collections so that the source
+// stays as it was.
+
+#include "core/model/parts/PartExtraction.h"
+
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/collection/ContourPieces.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityIntersect.h"
+#include "core/model/collection/EntityOverlap.h"
+#include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/KindOpsClasses.h"
+#include "core/model/base/ModelTolerance.h"
+#include "core/model/parts/PartRunState.h"
+#include "platform/base/Reporter.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int kCurrentLayer = -998;
+constexpr int16_t kContinuousPattern = -3;
+constexpr double kHalfTurn = std::numbers::pi;
+constexpr int kSelectMode = 1;
+
+// Shows the wait cursor for the caller's whole run.
+class WaitCursor {
+public:
+    WaitCursor() { GetReporter().SetWaitCursor(true); }
+    ~WaitCursor() { GetReporter().SetWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void Normalise(CCurve& e)
+{
+    e.SetLayer(0);
+    e.linePattern = kContinuousPattern;
+    SetHatchStyle(e, -1);
+}
+
+bool IsLive(const CCurve* e)
+{
+    return e && !e->IsErased();
+}
+
+// Line pattern continuous, arcs fitted (also on polylines that hold some),
+// collinear vertices dropped.
+void SmoothPieces(CQVKCurves& pieces)
+{
+    const double half = ModelLengthTolerance() / 2.0;
+    for (int i = 0; i < pieces.GetSize(); ++i) {
+        CCurve& e = *pieces.GetAt(i);
+        e.linePattern = kContinuousPattern;
+        FitArcs(e, half, nullptr, true);
+        RemoveCollinearVertices(e, half);
+    }
+}
+
+// One normalised copy converted into pieces (w2) or parts (out). False for
+// the kinds that are ignored and for regions, which leave regionsOnly as it is.
+// Curved kinds become their drawn polyline with arcs fitted back in.
+void ConvertCurvedCopy(CCurve& e, CQVKCurves& w2)
+{
+    const int i = w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    CCurve& c = *w2.GetAt(i);
+    c.Explode(nullptr, nullptr, 1);
+    FitArcs(c, ModelLengthTolerance(), nullptr, false);
+}
+
+// Texts: their letters as parts, or the letters' pieces.
+void ConvertTextCopy(CCurve& e, CQVKCurves& out, bool forParts)
+{
+    CCurve copy(-1);
+    copy.Copy(e);
+    if (forParts) {
+        copy.Explode(&out, nullptr, 1);
+    } else {
+        CQVKCurves letters;
+        copy.Explode(&letters, nullptr, 1);
+        for (int i = 0; i < letters.GetSize(); ++i)
+            if (letters.GetAt(i)->Explode(&out, nullptr, 1) == 0)
+                out.InsertCurveCopy(letters.GetAt(i), nullptr, kCurrentLayer);
+    }
+}
+
+}  // namespace
+
+bool CKindOps::ConvertForParts(CCurve&, CQVKCurves&, CQVKCurves&, bool) const
+{
+    return false;
+}
+
+bool CLineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    CPoint2D a, b;
+    if (e.GetEndPoint(0, a) && e.GetEndPoint(1, b)) {
+        CCurve* c = w2.AddNewCurve(nullptr);
+        c->CopyStyle(e);
+        c->BeginPolylineSized(a.x, a.y, 2);
+        c->AddPoint(b.x, b.y);
+    }
+    return true;
+}
+
+bool CArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    return true;
+}
+
+bool CPolylineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    w2.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+    return true;
+}
+
+bool CCircleKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    PathPoint centre{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t direction = 0;
+    if (!path_arc_data(e.GetPath(1), &centre, &r, &start, &sweep, &direction))
+        return true;
+    CCurve* c = w2.AddNewCurve(nullptr);
+    c->CopyStyle(e);
+    c->BeginPolyline(centre.x + r, centre.y);
+    c->AddArc(centre.x, centre.y, r, 0.0, kHalfTurn, 1, false);
+    c->AddArc(centre.x, centre.y, r, kHalfTurn, kHalfTurn, 1, false);
+    return true;
+}
+
+bool CSplineKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+bool CEllipseKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+bool CEllipticalArcKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+bool CSmartShapeKindOps::ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves&, bool) const
+{
+    ConvertCurvedCopy(e, w2);
+    return true;
+}
+
+// Regions are parts already (or give their pieces); they leave regionsOnly as it is.
+bool CRegionKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+{
+    SetHatchStyle(e, -1);
+    if (forParts) {
+        const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+        out.GetAt(i)->cutAttributes.partTag = kPartTakenOver;
+    } else {
+        CCurve copy(-1);
+        copy.Copy(e);
+        copy.Explode(&out, nullptr, 1);
+    }
+    return false;
+}
+
+bool CTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+{
+    ConvertTextCopy(e, out, forParts);
+    return true;
+}
+
+bool CMultilineTextKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bool forParts) const
+{
+    ConvertTextCopy(e, out, forParts);
+    return true;
+}
+
+namespace {
+
+// One normalised copy converted into pieces (w2) or parts (out). False for
+// the kinds that are ignored and for regions, which leave regionsOnly as it is.
+bool ConvertCopy(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts)
+{
+    return GetKindOps(e.GetKind()).ConvertForParts(e, w2, out, forParts);
+}
+
+bool IsClosedPolyline(CCurve& e)
+{
+    return e.GetKind() == CurveKind::Polyline && e.IsClosed();
+}
+
+// The region area of a copy of the contour; 0 when no region can be made.
+double ContourArea(CCurve& contour)
+{
+    CCurve region(-1);
+    if (!MakeRegion(region, contour, false, false, false))
+        return 0.0;
+    return std::abs(region.GetArea());
+}
+
+// The contour repaired by shrinking, growing and shrinking its region; true
+// with the result in repaired when every step gave one region and the area
+// stayed.
+bool RepairSpikes(CCurve& contour, CCurve& repaired)
+{
+    CQVKCurves step;
+    CCurve* q = step.AddNewCurve(nullptr);
+    if (!MakeRegion(*q, contour, false, false, false))
+        return false;
+    const double a0 = std::abs(q->GetArea());
+    CCurve current(-1);
+    current.Copy(*q);
+    for (const double d : {-kSpikeRepairOffset, 2.0 * kSpikeRepairOffset, -kSpikeRepairOffset}) {
+        CQVKCurves result;
+        current.OffsetRegion(result, d);
+        if (result.GetSize() != 1 || result.GetAt(0)->GetKind() != CurveKind::Region)
+            return false;
+        current.Copy(*result.GetAt(0));
+    }
+    if (!CopyPathAsPolyline(current, repaired))
+        return false;
+    return std::abs(std::abs(current.GetArea()) - a0) <= kMaxRepairAreaChange && IsSimpleClosed(repaired);
+}
+
+// The asking loop of the contours that still cross themselves: each one
+// (until an answer covers the later ones too) is shown; act runs on those
+// answered yes and says whether the entity left the collection.
+template <class Act>
+void AskPerContour(CQVKCurves& c, const std::string& message, uint32_t colour, Act act)
+{
+    int answer = PictureAnswer::No;
+    for (int i = 0; i < c.GetSize();) {
+        CCurve& r = *c.GetAt(i);
+        if (answer == PictureAnswer::No || answer == PictureAnswer::Yes) {
+            CQVKCurves preview;
+            preview.InsertCurveCopy(&r, nullptr, kCurrentLayer);
+            MarkSelfIntersections(r, preview);
+            PictureQuestion q;
+            q.caption = "Autointesected contour";
+            q.message = message;
+            q.nextCases = i + 1 < c.GetSize();
+            q.previewColour = colour;
+            q.preview = &preview;
+            GetReporter().SetWaitCursor(false);
+            answer = GetReporter().AskPictureQuestion(q);
+            GetReporter().SetWaitCursor(true);
+        }
+        const bool yes = answer == PictureAnswer::Yes || answer == PictureAnswer::YesToNext;
+        if (yes && act(r))
+            c.RemoveCurveAt(i);
+        else
+            ++i;
+    }
+}
+
+}  // namespace
+
+bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bool showMessage, bool multiContour)
+{
+    WaitCursor wait;
+    ResetPartRunState();
+    CQVKCurves w1, w2;
+    w1.AppendCurves(*this, selectedOnly, nullptr, false);
+    w1.ExplodeBlockInserts();
+    bool regionsOnly = true;
+    for (int i = 0; i < w1.GetSize(); ++i) {
+        CCurve* e = w1.GetAt(i);
+        if (!IsLive(e))
+            continue;
+        Normalise(*e);
+        if (ConvertCopy(*e, w2, out, true))
+            regionsOnly = false;
+    }
+    w2.SelectAll(false, kSelectMode);
+    out.RemoveDuplicateRegions();
+    SmoothPieces(w2);
+    if (!regionsOnly) {
+        CQVKCurves w3;
+        w2.AssembleContours(w3, tol, multiContour);
+        if (GetPartRunState().abort.IsCancelled())
+            return false;
+        w3.CleanClosedContours();
+        CQVKCurves w4;
+        for (int i = 0; i < w3.GetSize();) {
+            if (IsSimpleClosed(*w3.GetAt(i))) {
+                w4.InsertCurveCopy(w3.GetAt(i), nullptr, kCurrentLayer);
+                w3.RemoveCurveAt(i);
+            } else {
+                ++i;
+            }
+        }
+        w3.SplitSelfIntersectingContours(w4);
+        if (w3.GetSize() > 0)
+            w3.FixSpikedContours(w4);
+        if (w3.GetSize() > 0)
+            w3.ConfirmDirtyContours(w4);
+        w4.RemoveDuplicateContours(tol);
+        CQVKCurves w5;
+        for (int i = 0; i < out.GetSize(); ++i) {
+            CCurve copy(-1);
+            copy.Copy(*out.GetAt(i));
+            if (copy.Explode(&w5, nullptr, 1) == 0)
+                w5.InsertCurveCopy(&copy, nullptr, kCurrentLayer);
+        }
+        w4.RemoveContoursMatching(w5, tol);
+        w4.BuildRegionsFromContours(out);
+    }
+    out.RemoveTinyEntities();
+    out.SelectAll(false, kSelectMode);
+    if (out.GetSize() == 0 && showMessage)
+        GetReporter().ShowMessage(0, kNoPartsMessage, MessageType::Information);
+    return out.GetSize() > 0;
+}
+
+bool CQVKCurves::ConvertToPaths(CQVKCurves& out, double tol, bool showMessage, bool joinClosedToo)
+{
+    WaitCursor wait;
+    CQVKCurves w1, w2;
+    w1.AppendCurves(*this, false, nullptr, false);
+    w1.ExplodeBlockInserts();
+    for (int i = 0; i < w1.GetSize(); ++i) {
+        CCurve* e = w1.GetAt(i);
+        if (!IsLive(e))
+            continue;
+        Normalise(*e);
+        ConvertCopy(*e, w2, out, false);
+    }
+    w2.SelectAll(false, kSelectMode);
+    SmoothPieces(w2);
+    if (!joinClosedToo) {
+        for (int i = 0; i < w2.GetSize();) {
+            if (w2.GetAt(i)->IsClosed()) {
+                out.InsertCurveCopy(w2.GetAt(i), nullptr, kCurrentLayer);
+                w2.RemoveCurveAt(i);
+            } else {
+                ++i;
+            }
+        }
+    }
+    w2.JoinAndAppendTo(out, tol, joinClosedToo);
+    for (int i = 0; i < out.GetSize(); ++i) {
+        CCurve& e = *out.GetAt(i);
+        CPoint2D a, b;
+        if (!e.IsClosed() && e.GetEndPoint(0, a) && e.GetEndPoint(1, b) && std::hypot(b.x - a.x, b.y - a.y) < tol)
+            AppendClosingVertex(e);
+    }
+    out.SelectAll(false, kSelectMode);
+    if (out.GetSize() == 0 && showMessage)
+        GetReporter().ShowMessage(0, kNoPartsMessage, MessageType::Information);
+    return out.GetSize() > 0;
+}
+
+int CQVKCurves::CollectRegions(CQVKCurves& out, bool selectedOnly)
+{
+    for (CCurve* c : m_curves)
+        if (IsLive(c) && c->GetKind() == CurveKind::Region && (!selectedOnly || c->IsSelected()))
+            out.InsertCurveCopy(c, nullptr, kCurrentLayer);
+    if (out.GetSize() == 0)
+        GetReporter().ShowMessage(0, kNoRegionsMessage, MessageType::Information);
+    return out.GetSize();
+}
+
+void CQVKCurves::ExplodeBlockInserts()
+{
+    // Each pass explodes the inserts the previous one brought in; a block
+    // that inserts itself stops at the depth limit with its last inserts
+    // left in place.
+    for (int depth = 0; depth < kMaxInsertDepth; ++depth) {
+        bool exploded = false;
+        const int count = GetSize();
+        for (int i = 0; i < count && i < GetSize();) {
+            CCurve* c = GetAt(i);
+            if (IsLive(c) && c->GetKind() == CurveKind::Insert) {
+                c->Explode(this, nullptr, 1);
+                RemoveCurveAt(i);
+                exploded = true;
+                continue;
+            }
+            ++i;
+        }
+        if (!exploded)
+            return;
+    }
+}
+
+void CQVKCurves::JoinAndAppendTo(CQVKCurves& out, double tol, bool joinClosedToo)
+{
+    if (GetSize() == 0)
+        return;
+    JoinCurves(tol, joinClosedToo);
+    for (CCurve* c : m_curves)
+        out.InsertCurveCopy(c, nullptr, kCurrentLayer);
+}
+
+void CQVKCurves::BuildRegionsFromContours(CQVKCurves& out)
+{
+    SortClosedByArea(false);
+    for (int i = 0; i < GetSize();) {
+        CCurve& p = *GetAt(i);
+        if (!IsClosedPolyline(p)) {
+            ++i;
+            continue;
+        }
+        CCurve* q = out.AddNewCurve(nullptr);
+        if (!MakeRegion(*q, p, false, false, false)) {
+            out.RemoveLastCurve();
+            ++i;
+            continue;
+        }
+        q->SetColor(p.color);
+        SetFillColor(*q, p.color);
+        q->SetLayer(p.GetLayer());
+        RemoveCurveAt(i);
+        const CRect2D outer = q->GetExtents();
+        for (int j = i; j < GetSize();) {
+            CCurve& r = *GetAt(j);
+            // An island lies inside the outline, so its box inside the outline's.
+            if (IsClosedPolyline(r) && outer.ContainsRect(r.GetExtents()) && IsSimpleClosed(r) &&
+                AddIslandIfFits(*q, r, false, false)) {
+                RemoveCurveAt(j);
+                continue;
+            }
+            ++j;
+        }
+    }
+}
+
+void CQVKCurves::SplitSelfIntersectingContours(CQVKCurves& simpleOut)
+{
+    const double t = ModelLengthTolerance();
+    for (int i = 0; i < GetSize();) {
+        CCurve& e = *GetAt(i);
+        if (!e.IsClosed()) {
+            ++i;
+            continue;
+        }
+        if (IsSimpleClosed(e)) {
+            simpleOut.InsertCurveCopy(&e, nullptr, kCurrentLayer);
+            RemoveCurveAt(i);
+            continue;
+        }
+        const std::vector<SelfCrossing> records = FindCurveSelfIntersections(e, kSplitCrossingMargin);
+        if (records.size() < 2) {
+            ++i;
+            continue;
+        }
+        SelfCrossing p1 = records[0];
+        const std::optional<CPoint2D> x1 = EvalPointAtParam(e, p1.param);
+        std::optional<SelfCrossing> p2;
+        for (std::size_t k = 1; x1 && k < records.size() && !p2; ++k) {
+            const std::optional<CPoint2D> xk = EvalPointAtParam(e, records[k].param);
+            if (xk && std::hypot(xk->x - x1->x, xk->y - x1->y) < t)
+                p2 = records[k];
+        }
+        if (!p2) {
+            ++i;
+            continue;
+        }
+        SelfCrossing a = p1, b = *p2;
+        if (a.param.t > b.param.t)
+            std::swap(a, b);
+        CCurve head(-1), loop(-1), tail(-1);
+        head.Copy(e);
+        TrimEndTo(head, a.param);
+        loop.Copy(e);
+        TrimEndTo(loop, b.param);
+        TrimStartTo(loop, a.param);
+        tail.Copy(e);
+        TrimStartTo(tail, b.param);
+        CQVKCurves loops;
+        if (loop.IsClosed() && loop.GetMeasure() > t)
+            loops.InsertCurveCopy(&loop, nullptr, kCurrentLayer);
+        if (head.IsClosed() && head.GetMeasure() > t) {
+            loops.InsertCurveCopy(&head, nullptr, kCurrentLayer);
+        } else if (tail.IsClosed() && tail.GetMeasure() > t) {
+            loops.InsertCurveCopy(&tail, nullptr, kCurrentLayer);
+        } else {
+            CQVKCurves rest;
+            rest.InsertCurveCopy(&head, nullptr, kCurrentLayer);
+            rest.InsertCurveCopy(&tail, nullptr, kCurrentLayer);
+            rest.JoinAndMoveClosed(loops, t);
+        }
+        if (loops.GetSize() != 2)
+            return;
+        if (ContourArea(*loops.GetAt(0)) > kMinSplitLoopArea && ContourArea(*loops.GetAt(1)) > kMinSplitLoopArea) {
+            InsertCurveCopy(loops.GetAt(0), nullptr, kCurrentLayer);
+            InsertCurveCopy(loops.GetAt(1), nullptr, kCurrentLayer);
+            RemoveCurveAt(i);
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+}
+
+void CQVKCurves::JoinAndMoveClosed(CQVKCurves& out, double tol)
+{
+    if (GetSize() == 0)
+        return;
+    JoinCurves(tol, false);
+    for (int i = 0; i < GetSize();) {
+        if (GetAt(i)->IsClosed()) {
+            out.InsertCurveCopy(GetAt(i), nullptr, kCurrentLayer);
+            RemoveCurveAt(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void CQVKCurves::CleanClosedContours()
+{
+    const double half = ModelLengthTolerance() / 2.0;
+    CQVKCurves before;
+    before.CopyFrom(*this);
+    for (int i = 0; i < GetSize(); ++i) {
+        CCurve& p = *GetAt(i);
+        CCurve* q = before.GetAt(i);
+        if (!p.IsClosed() || !q)
+            continue;
+        if (!IsSimpleClosed(p))
+            RemoveSpikes(p);
+        FitArcs(p, half, nullptr, true);
+        RemoveCollinearVertices(p, half);
+        if (IsSimpleClosed(p) || !IsSimpleClosed(*q))
+            continue;
+        // The clean-up broke a simple contour: repair or take it back.
+        if (RemoveSpikes(p))
+            continue;
+        const int32_t id = p.id;
+        p.Copy(*q);
+        p.id = id;
+        RemoveCollinearVertices(p, half);
+        if (!RemoveSpikes(p)) {
+            p.Copy(*q);
+            p.id = id;
+        }
+    }
+}
+
+void CQVKCurves::FixSpikedContours(CQVKCurves& out)
+{
+    AskPerContour(*this,
+                  "The contour in the 2D Preview has inner and/or outer spikes (dead overimposed paths or "
+                  "autointersection).\nDo you want to try to fix them?",
+                  0x0000FF, [&out](CCurve& r) {
+                      CCurve repaired(-1);
+                      if (!RepairSpikes(r, repaired))
+                          return false;
+                      out.InsertCurveCopy(&repaired, nullptr, kCurrentLayer);
+                      return true;
+                  });
+}
+
+void CQVKCurves::ConfirmDirtyContours(CQVKCurves& out)
+{
+    AskPerContour(*this,
+                  "The contour in the 2D Preview has still and/or outer spikes (dead overimposed paths or "
+                  "autointersection).\nDo you want to use it to generate Parts anyway?",
+                  0xFF0000, [&out](CCurve& r) {
+                      out.InsertCurveCopy(&r, nullptr, kCurrentLayer);
+                      return true;
+                  });
+}
+
+void CQVKCurves::RemoveDuplicateContours(double tol)
+{
+    for (int i = 0; i < GetSize();) {
+        bool removed = false;
+        for (int j = i + 1; j < GetSize() && !removed; ++j)
+            if (IsSameContour(*GetAt(i), *GetAt(j), tol)) {
+                RemoveCurveAt(i);
+                removed = true;
+            }
+        if (!removed)
+            ++i;
+    }
+}
+
+void CQVKCurves::RemoveContoursMatching(CQVKCurves& other, double tol)
+{
+    for (int i = 0; i < GetSize();) {
+        bool match = false;
+        for (int k = 0; k < other.GetSize() && !match; ++k)
+            match = IsSameContour(*GetAt(i), *other.GetAt(k), tol);
+        if (match)
+            RemoveCurveAt(i);
+        else
+            ++i;
+    }
+}
+
+void CQVKCurves::RemoveDuplicateRegions()
+{
+    const double t = ModelLengthTolerance();
+    for (int i = 0; i < GetSize(); ++i) {
+        CCurve& a = *GetAt(i);
+        if (a.GetKind() != CurveKind::Region)
+            continue;
+        const CRect2D ba = a.GetExtents();
+        const double areaA = std::abs(a.GetArea());
+        const CPoint2D ca = GetRegionCentroid(a);
+        for (int j = i + 1; j < GetSize();) {
+            CCurve& b = *GetAt(j);
+            bool same = false;
+            if (b.GetKind() == CurveKind::Region) {
+                const CRect2D bb = b.GetExtents();
+                same = std::abs(ba.left - bb.left) <= t && std::abs(ba.right - bb.right) <= t &&
+                       std::abs(ba.top - bb.top) <= t && std::abs(ba.bottom - bb.bottom) <= t &&
+                       std::abs(areaA - std::abs(b.GetArea())) <= kTinyBoxFactor * t * t;
+                if (same) {
+                    const CPoint2D cb = GetRegionCentroid(b);
+                    same = std::hypot(cb.x - ca.x, cb.y - ca.y) <= t;
+                }
+            }
+            if (same)
+                RemoveCurveAt(j);
+            else
+                ++j;
+        }
+    }
+}
+
+void CQVKCurves::RemoveTinyEntities()
+{
+    const double t = ModelLengthTolerance();
+    for (int i = 0; i < GetSize();) {
+        const CRect2D box = GetAt(i)->GetExtents();
+        if (std::abs(box.Width() * box.Height()) < kTinyBoxFactor * t * t)
+            RemoveCurveAt(i);
+        else
+            ++i;
+    }
+}

@@ -1,0 +1,68 @@
+#include "core/model/parts/PartRunState.h"
+
+#include "platform/base/Reporter.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<int, std::function<void()>>& Hooks()
+{
+    static std::map<int, std::function<void()>> hooks;
+    return hooks;
+}
+
+}  // namespace
+
+PartRunState& GetPartRunState()
+{
+    static PartRunState state;
+    return state;
+}
+
+void ResetPartRunState()
+{
+    PartRunState& s = GetPartRunState();
+    s.abort.Reset();
+    s.step = 1;
+    for (auto& [handle, hook] : Hooks())
+        if (hook)
+            hook();
+}
+
+int AddPartRunResetHook(std::function<void()> hook)
+{
+    static int next = 1;
+    Hooks()[next] = std::move(hook);
+    return next++;
+}
+
+void RemovePartRunResetHook(int handle)
+{
+    Hooks().erase(handle);
+}
+
+PartRunProgress::PartRunProgress()
+{
+    PartRunState& s = GetPartRunState();
+    m_text = "Step #" + std::to_string(s.step);
+    ++s.step;
+    GetReporter().BeginProgress("Importing Parts\n" + m_text);
+}
+
+PartRunProgress::~PartRunProgress()
+{
+    GetReporter().EndProgress();
+}
+
+void PartRunProgress::Set(long long done, long long total)
+{
+    GetReporter().SetProgress(done, total);
+    GetReporter().PumpMessages();
+}
+
+bool PartRunProgress::Cancelled() const
+{
+    return GetPartRunState().abort.IsCancelled();
+}
