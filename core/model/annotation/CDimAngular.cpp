@@ -188,7 +188,7 @@ bool ExtendsPastVertex(const CPoint2D& vertex, const CPoint2D& point, double ang
 
 CAngularDimData::CAngularDimData() = default;
 
-bool CAngularDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
+bool CArcDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return CArcDimensionData::HitTest(c, x, y, tol);
 }

@@ -76,11 +76,6 @@ void NormaliseAngles(CArcLengthDimData& d)
 
 CArcLengthDimData::CArcLengthDimData() = default;
 
-bool CArcLengthDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
-{
-    return CArcDimensionData::HitTest(c, x, y, tol);
-}
-
 void CArcLengthDimData::Write(CMemFile& file) const
 {
     WriteValue(file, ArcRadius);

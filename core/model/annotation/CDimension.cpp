@@ -1247,17 +1247,7 @@ void CMeasuringDimKindOps::RebindAssociation(CCurve& c, CQVKCurves& curves, int 
     RebindDimensionAssociation(c, curves, flag);
 }
 
-bool CLinearDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
-{
-    return HitsMeasuringDimension(c, x, y, tol);
-}
-
-bool COrdinateDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
-{
-    return HitsMeasuringDimension(c, x, y, tol);
-}
-
-bool CRadialDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
+bool CMeasuringDimKindOps::HitsRecord(CCurve& c, double x, double y, double tol) const
 {
     return HitsMeasuringDimension(c, x, y, tol);
 }

@@ -15,52 +15,12 @@ double DimensionMeasure(CCurve& c)
 
 }  // namespace
 
-double CLinearDimKindOps::Measure(CCurve& c) const
+double CMeasuringDimKindOps::Measure(CCurve& c) const
 {
     return DimensionMeasure(c);
 }
 
-double CArcLengthDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double COrdinateDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double CAngularDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-double CRadialDimKindOps::Measure(CCurve& c) const
-{
-    return DimensionMeasure(c);
-}
-
-bool CLinearDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CArcLengthDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool COrdinateDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CAngularDimKindOps::IsClosed(CCurve&, PathObj*) const
-{
-    return false;
-}
-
-bool CRadialDimKindOps::IsClosed(CCurve&, PathObj*) const
+bool CMeasuringDimKindOps::IsClosed(CCurve&, PathObj*) const
 {
     return false;
 }

@@ -33,37 +33,7 @@ bool CXrefKindOps::CanOffset() const
     return false;
 }
 
-bool CLinearDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CArcLengthDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool COrdinateDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CAngularDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CRadialDimKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CToleranceKindOps::CanOffset() const
-{
-    return false;
-}
-
-bool CLeaderKindOps::CanOffset() const
+bool CDimensionKindOps::CanOffset() const
 {
     return false;
 }

@@ -719,69 +719,32 @@ public:
     std::vector<int32_t> AssociatedIds(const CCurve& c) const override;
     bool FollowChange(CCurve& c, const CDimChangeRecord& change) const override;
     void FollowAssociated(CCurve& c, CQVKCurves& curves, const CDimChangeRecord& change) const override;
+    bool CanOffset() const override;
 };
 
 // The five kinds that measure entities, rebuilt and rebound from them.
 class CMeasuringDimKindOps : public CDimensionKindOps {
 public:
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+    double Measure(CCurve& c) const override;
+    bool IsClosed(CCurve& c, PathObj* p) const override;
     bool UpdateAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
     void RebindAssociation(CCurve& c, CQVKCurves& curves, int flag) const override;
 };
 
-class CLinearDimKindOps : public CMeasuringDimKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
+// Linear, ordinate and radial dimensions answer as their family does.
+class CLinearDimKindOps : public CMeasuringDimKindOps {};
+class COrdinateDimKindOps : public CMeasuringDimKindOps {};
+class CRadialDimKindOps : public CMeasuringDimKindOps {};
 
-    // --- geometry queries and edits
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
+// The two kinds measured along an arc, picked by their arc.
+class CArcDimKindOps : public CMeasuringDimKindOps {
+public:
+    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
 };
 
-class CArcLengthDimKindOps : public CMeasuringDimKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
-
-    // --- geometry queries and edits
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
-};
-
-class COrdinateDimKindOps : public CMeasuringDimKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
-
-    // --- geometry queries and edits
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
-};
-
-class CAngularDimKindOps : public CMeasuringDimKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
-
-    // --- geometry queries and edits
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
-};
-
-class CRadialDimKindOps : public CMeasuringDimKindOps {
-public:
-    // --- transforms, grips, pick, snap points and the collection's questions
-    bool HitsRecord(CCurve& c, double x, double y, double tol) const override;
-
-    // --- geometry queries and edits
-    double Measure(CCurve& c) const override;
-    bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
-};
+class CArcLengthDimKindOps : public CArcDimKindOps {};
+class CAngularDimKindOps : public CArcDimKindOps {};
 
 class CToleranceKindOps : public CDimensionKindOps {
 public:
@@ -792,7 +755,6 @@ public:
     // --- geometry queries and edits
     double Measure(CCurve& c) const override;
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
 };
 
 class CLeaderKindOps : public CDimensionKindOps {
@@ -803,7 +765,6 @@ public:
 
     // --- geometry queries and edits
     bool IsClosed(CCurve& c, PathObj* p) const override;
-    bool CanOffset() const override;
 };
 
 class CInsertKindOps : public CKindOps {
