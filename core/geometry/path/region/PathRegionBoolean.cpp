@@ -1137,9 +1137,9 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
     std::unordered_set<const PathRegion*> asked;
     // Edge counts of the regions, in list order.
     std::vector<int32_t> keys;
-    // What a union is weighed against: the outlines of each region as it
-    // first came to a union (its own moves there change no count), and
-    // whether a union made it.
+    // What a union is weighed against: the outlines of each region as first
+    // counted, before any union or clean-up moved it, and whether a union
+    // made it (else it is an input region).
     struct Outlines {
         int32_t count;
         bool made;
@@ -1156,7 +1156,7 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
     // more than two regions of a region not made here (one of several
     // outlines, or touching itself at a point, falls apart into the regions
     // a union makes). Otherwise the two stayed apart: no change.
-    // Ends: each pass moves a region out, takes a union that lowers the outline count, or uses up an input region.
+    // Ends: every pass lowers (input regions left, outlines in the list, regions in the list), weighed in that order.
     while (regions->count > 1) {
         if (keys.size() != static_cast<std::size_t>(regions->count)) {
             // A list operation ran out of memory: count again.
