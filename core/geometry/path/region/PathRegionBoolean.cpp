@@ -814,7 +814,22 @@ public:
 
     // The region changed (snapped or cleaned by a union or a short-edge
     // removal): its counts are read again, and it is always asked.
-    void changed(const PathRegion* region) { info_of(region).always = true; }
+    void changed(const PathRegion* region)
+    {
+        Info& info = info_of(region);
+        info.always = true;
+        info.outlines = -1;
+    }
+
+    // The region's outline_count, counted again only after it changed: the
+    // index is rebuilt and asked many times over the same regions.
+    int32_t outlines(const PathRegion* region)
+    {
+        Info& info = info_of(region);
+        if (info.outlines < 0)
+            info.outlines = outline_count(region);
+        return info.outlines;
+    }
 
     // The region was freed.
     void forget(const PathRegion* region)
@@ -832,7 +847,7 @@ public:
     bool can_lead(const PathRegion* r)
     {
         const PathChain* c = first_chain(r);
-        return c && path_chain_orientation(c) == 0 && drop_stable(r) && all_usable(r) && outline_count(r) == 1;
+        return c && path_chain_orientation(c) == 0 && drop_stable(r) && all_usable(r) && outlines(r) == 1;
     }
 
     // The regions (by pointer) that the walk must look at for the front
@@ -928,6 +943,7 @@ private:
         bool always = true;        // asked whatever the index says
         std::vector<uint8_t> ccw;  // per chain: counter-clockwise when indexed
         int32_t chain_base = 0;    // first slot of its chains in states_
+        int32_t outlines = -1;     // outline_count, -1 until counted
     };
     struct EdgeOwner {
         const PathRegion* region;
@@ -1049,7 +1065,7 @@ private:
             // chain: neither its probe point nor the parity of its chains
             // tells where.
             info.always = !first || path_chain_orientation(first) != 0 || !all_usable(region) || !drop_stable(region) ||
-                          outline_count(region) != 1 || !path_chain_probe_point(first, &probe, nullptr) ||
+                          outlines(region) != 1 || !path_chain_probe_point(first, &probe, nullptr) ||
                           !std::isfinite(probe.x) || !std::isfinite(probe.y);
             if (info.always) {
                 always_ids_.push_back(id);
@@ -1145,10 +1161,10 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
         bool made;
     };
     std::unordered_map<const PathRegion*, Outlines> outlines;
-    auto outlines_of = [&outlines](const PathRegion* region) -> Outlines& {
+    auto outlines_of = [&outlines, &index](const PathRegion* region) -> Outlines& {
         auto [it, added] = outlines.try_emplace(region, Outlines{0, false});
         if (added)
-            it->second.count = outline_count(region);
+            it->second.count = index.outlines(region);
         return it->second;
     };
     // A union is taken whatever the number of regions it gives when it gives
@@ -1233,8 +1249,10 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
                 taken += outlines_of(static_cast<const PathRegion*>(u->data)).count;
             const bool split = united->count > 2 && !(r_outlines.made && q_outlines.made);
             if (united->count == 0 || (taken >= given && !split)) {
-                for (PathNode* u = united->head; u; u = u->next)
+                for (PathNode* u = united->head; u; u = u->next) {
                     outlines.erase(static_cast<const PathRegion*>(u->data));
+                    index.forget(static_cast<const PathRegion*>(u->data));
+                }
                 path_list_free(united, free_region_data);
                 continue;
             }
