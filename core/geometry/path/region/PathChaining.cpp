@@ -749,6 +749,29 @@ bool start_inside(const ChainSortRecord& y, const PathPoint& p)
     return path_chain_point_inside_geometric(y.chain, p) == PATH_INSIDE;
 }
 
+// Edge middles a chain whose start lies on an outer chain offers before it
+// is taken for a hole.
+constexpr int32_t kBoundaryProbes = 16;
+
+// The side of the outer chain (material sense) on which a chain lies whose
+// start is on the outer chain: a piece that touches it only at that vertex
+// (a square at a corner of the outline) may lie on either side. The middle
+// of the chain's first edge that is off the outer chain tells; a chain
+// running along it as far as looked answers on the boundary.
+int32_t side_past_start(const PathChain* outer, bool positive, const PathChain* chain)
+{
+    int32_t probes = 0;
+    for (PathNode* n = path_list_first(chain->edges); n && probes < kBoundaryProbes; n = n->next, ++probes) {
+        PathPoint p{};
+        if (!path_edge_mid_point(static_cast<const PathEdge*>(n->data), &p))
+            continue;
+        const int32_t side = path_material_answer(path_chain_point_inside_geometric(outer, p), positive);
+        if (side != PATH_ON_BOUNDARY)
+            return side;
+    }
+    return PATH_ON_BOUNDARY;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1227,6 +1250,10 @@ PathList* path_list_chain(PathList* paths, PathObj* first, double chain_toleranc
             sides = path_chain_points_inside_geometric(outer.chain, starts);
             for (int32_t& side : sides)
                 side = path_material_answer(side, orientation == 0);
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                if (start_of[i] < starts.size() && sides[start_of[i]] == PATH_ON_BOUNDARY)
+                    sides[start_of[i]] = side_past_start(outer.chain, orientation == 0, records[i].chain);
+            }
         }
         std::vector<ChainSortRecord> remaining;
         remaining.reserve(records.size());

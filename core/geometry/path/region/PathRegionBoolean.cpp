@@ -690,6 +690,32 @@ const PathChain* first_chain(const PathRegion* region)
     return region ? static_cast<const PathChain*>(path_list_first_data(region->chains)) : nullptr;
 }
 
+// The separate outlines a region holds: its first chain and every further
+// counter-clockwise chain (a region drawn as several outlines side by side).
+int32_t outline_count(const PathRegion* region)
+{
+    int32_t n = 0;
+    for (PathNode* cn = path_list_first(region ? region->chains : nullptr); cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (n == 0 || (chain && path_chain_orientation(chain) == 0))
+            ++n;
+    }
+    return n;
+}
+
+// Box of all the region's chains: of a region of several outlines, the
+// first chain's box covers only the first.
+PathBox region_box(const PathRegion* region)
+{
+    PathBox box = first_chain(region)->box;
+    for (PathNode* cn = path_list_first(region->chains)->next; cn; cn = cn->next) {
+        const auto* chain = static_cast<const PathChain*>(cn->data);
+        if (chain && chain->edges && chain->edges->count > 0)
+            path_box_merge(&box, chain->box);
+    }
+    return box;
+}
+
 // Whether no edge of one region's boundary comes near the other's (boxes
 // apart by far more than any snapping of a Boolean moves an end), found
 // through an index over B's edges.
@@ -738,7 +764,8 @@ bool may_lie_in(const PathRegion* a, const PathRegion* b)
 // Whether the union of the two regions is the two regions unchanged: their
 // boundaries stay apart and neither lies in the other's material. Nested
 // outlines (rings round rings) have overlapping boxes throughout, and a
-// Boolean to learn this made a merge of n of them take n^2 Booleans.
+// Boolean to learn this made a merge of n of them take n^2 Booleans. For
+// regions of one outline each: the material test reads first chains only.
 bool apart(const PathRegion* a, const PathRegion* b)
 {
     if (!first_chain(a) || !first_chain(b) || !boundaries_apart(a, b))
@@ -787,7 +814,22 @@ public:
 
     // The region changed (snapped or cleaned by a union or a short-edge
     // removal): its counts are read again, and it is always asked.
-    void changed(const PathRegion* region) { info_of(region).always = true; }
+    void changed(const PathRegion* region)
+    {
+        Info& info = info_of(region);
+        info.always = true;
+        info.outlines = -1;
+    }
+
+    // The region's outline_count, counted again only after it changed: the
+    // index is rebuilt and asked many times over the same regions.
+    int32_t outlines(const PathRegion* region)
+    {
+        Info& info = info_of(region);
+        if (info.outlines < 0)
+            info.outlines = outline_count(region);
+        return info.outlines;
+    }
 
     // The region was freed.
     void forget(const PathRegion* region)
@@ -800,11 +842,12 @@ public:
     }
 
     // Whether the fast walk may serve the region at the front: its first
-    // chain is counter-clockwise and it holds no short or unusable edge.
+    // chain is counter-clockwise, the only outline, and it holds no short or
+    // unusable edge.
     bool can_lead(const PathRegion* r)
     {
         const PathChain* c = first_chain(r);
-        return c && path_chain_orientation(c) == 0 && drop_stable(r) && all_usable(r);
+        return c && path_chain_orientation(c) == 0 && drop_stable(r) && all_usable(r) && outlines(r) == 1;
     }
 
     // The regions (by pointer) that the walk must look at for the front
@@ -900,6 +943,7 @@ private:
         bool always = true;        // asked whatever the index says
         std::vector<uint8_t> ccw;  // per chain: counter-clockwise when indexed
         int32_t chain_base = 0;    // first slot of its chains in states_
+        int32_t outlines = -1;     // outline_count, -1 until counted
     };
     struct EdgeOwner {
         const PathRegion* region;
@@ -1017,9 +1061,12 @@ private:
             const auto id = static_cast<int32_t>(ids_.at(region));
             const PathChain* first = first_chain(region);
             PathPoint probe{};
+            // A region of several outlines holds material outside its first
+            // chain: neither its probe point nor the parity of its chains
+            // tells where.
             info.always = !first || path_chain_orientation(first) != 0 || !all_usable(region) || !drop_stable(region) ||
-                          !path_chain_probe_point(first, &probe, nullptr) || !std::isfinite(probe.x) ||
-                          !std::isfinite(probe.y);
+                          outlines(region) != 1 || !path_chain_probe_point(first, &probe, nullptr) ||
+                          !std::isfinite(probe.x) || !std::isfinite(probe.y);
             if (info.always) {
                 always_ids_.push_back(id);
                 continue;
@@ -1106,12 +1153,27 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
     std::unordered_set<const PathRegion*> asked;
     // Edge counts of the regions, in list order.
     std::vector<int32_t> keys;
-    // Every merge that keeps one region shortens the input; a union that
-    // falls apart into three or more regions lengthens it, and its pieces
-    // are disjoint, so they never merge with each other again. The bound
-    // only guards against a union that keeps contradicting itself.
-    int64_t budget = 16 * static_cast<int64_t>(regions->count) + 64;
-    while (regions->count > 1 && budget-- > 0) {
+    // What a union is weighed against: the outlines of each region as first
+    // counted, before any union or clean-up moved it, and whether a union
+    // made it (else it is an input region).
+    struct Outlines {
+        int32_t count;
+        bool made;
+    };
+    std::unordered_map<const PathRegion*, Outlines> outlines;
+    auto outlines_of = [&outlines, &index](const PathRegion* region) -> Outlines& {
+        auto [it, added] = outlines.try_emplace(region, Outlines{0, false});
+        if (added)
+            it->second.count = index.outlines(region);
+        return it->second;
+    };
+    // A union is taken whatever the number of regions it gives when it gives
+    // fewer outlines than it was given (something merged), and when it gives
+    // more than two regions of a region not made here (one of several
+    // outlines, or touching itself at a point, falls apart into the regions
+    // a union makes). Otherwise the two stayed apart: no change.
+    // Ends: every pass lowers (input regions left, outlines in the list, regions in the list), weighed in that order.
+    while (regions->count > 1) {
         if (keys.size() != static_cast<std::size_t>(regions->count)) {
             // A list operation ran out of memory: count again.
             keys.clear();
@@ -1121,8 +1183,9 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
         sort_by_edges(regions, &keys);
         auto* r = static_cast<PathRegion*>(regions->head->data);
         const PathChain* rc = first_chain(r);
-        // The walk meets, in list order, the regions whose first-chain boxes
-        // overlap r's. Those the index leaves out are apart from r and hold
+        PathBox rbox = rc ? region_box(r) : PathBox{};
+        // The walk meets, in list order, the regions whose boxes overlap
+        // r's. Those the index leaves out are apart from r and hold
         // no short edge: the walk would only run the short-edge removal on
         // them and on r, which changes nothing while r holds no short edge
         // either. Once a union has touched r, every region is looked at.
@@ -1138,8 +1201,7 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
             auto* q = static_cast<PathRegion*>(n->data);
             if (fast && !asked.count(q))
                 continue;
-            const PathChain* qc = first_chain(q);
-            if (!qc || !path_box_overlap(rc->box, qc->box))
+            if (!first_chain(q) || !path_box_overlap(rbox, region_box(q)))
                 continue;
             if (may_index && ++overlapping > kPlainWalk) {
                 may_index = false;
@@ -1150,13 +1212,16 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
                         continue;
                 }
             }
-            if (apart(r, q)) {
+            const Outlines& r_outlines = outlines_of(r);
+            const Outlines& q_outlines = outlines_of(q);
+            if (r_outlines.count == 1 && q_outlines.count == 1 && apart(r, q)) {
                 // The union would hand back the two regions: only its
                 // clean-up of the inputs is done.
                 if (!drop_stable(r)) {
                     path_chains_drop_short_edges(r);
                     index.changed(r);
                     keys[0] = total_edges(r);
+                    rbox = region_box(r);
                     fast = false;
                     may_index = false;
                 }
@@ -1172,12 +1237,22 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
             index.changed(q);
             keys[0] = total_edges(r);
             keys[place] = total_edges(q);
+            rbox = region_box(r);
             if (fast && !index.can_lead(r))
                 fast = false;
             may_index = false;
             if (!united)
                 continue;
-            if (united->count == 0 || united->count == 2) {
+            const int32_t given = r_outlines.count + q_outlines.count;
+            int32_t taken = 0;
+            for (PathNode* u = united->head; u; u = u->next)
+                taken += outlines_of(static_cast<const PathRegion*>(u->data)).count;
+            const bool split = united->count > 2 && !(r_outlines.made && q_outlines.made);
+            if (united->count == 0 || (taken >= given && !split)) {
+                for (PathNode* u = united->head; u; u = u->next) {
+                    outlines.erase(static_cast<const PathRegion*>(u->data));
+                    index.forget(static_cast<const PathRegion*>(u->data));
+                }
                 path_list_free(united, free_region_data);
                 continue;
             }
@@ -1188,9 +1263,12 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
             keys.erase(keys.begin());
             index.forget(q);
             index.forget(r);
+            outlines.erase(q);
+            outlines.erase(r);
             path_region_free(q);
             path_region_free(r);
             for (PathNode* u = united->tail; u; u = u->prev) {
+                outlines_of(static_cast<const PathRegion*>(u->data)).made = true;
                 index.forget(static_cast<const PathRegion*>(u->data));
                 path_list_push(regions, u->data, true);
                 index.changed(static_cast<const PathRegion*>(u->data));
@@ -1205,6 +1283,7 @@ PathList* path_regions_merge_list(PathList* regions, PathList* out)
             path_list_pop_head(regions);
             keys.erase(keys.begin());
             index.forget(r);
+            outlines.erase(r);
         }
     }
     while (regions->count > 0) {

@@ -125,6 +125,39 @@ TEST_F(ChainingTest, NestedSquaresGiveTwoRegions)
         EXPECT_EQ(path_chains_point_inside(all.get(), c.p), c.expected) << c.name;
 }
 
+// A chain starting on the outer chain touches it there: which side of the
+// outer chain it lies on its start does not tell. A square standing on the
+// outline's top edge or touching its corner (what a union leaves where two
+// pieces meet at a vertex) was nested as a hole, and the union lost both the
+// square and as much again.
+TEST_F(ChainingTest, ChainsStartingOnTheOuterChainLieOnTheirOwnSide)
+{
+    struct Case {
+        const char* name;
+        std::vector<PathPoint> touching;  // starts on the outline [0, 4] x [0, 2]
+        int32_t regions;
+        double area;
+    };
+    const Case cases[] = {
+        {"a square on the top edge", {{1, 2}, {2, 2}, {2, 3}, {1, 3}}, 2, 9.0},
+        {"a square at a corner, drawn clockwise", {{0, 0}, {-1, 0}, {-1, -1}, {0, -1}}, 2, 9.0},
+        {"a square on the top edge, at a corner", {{4, 2}, {3, 2}, {3, 3}, {4, 3}}, 2, 9.0},
+        {"a hole touching the bottom edge", {{2, 0}, {3, 1}, {2, 1.5}, {1, 1}}, 1, 8.0 - 1.5},
+    };
+    for (const Case& c : cases) {
+        Paths paths;
+        const std::vector<PathPoint> outline{{0, 0}, {4, 0}, {4, 2}, {0, 2}};
+        for (std::size_t i = 0; i < 4; ++i)
+            paths.add(path_line_new(outline[i], outline[(i + 1) % 4]));
+        const std::size_t n = c.touching.size();
+        for (std::size_t i = 0; i < n; ++i)
+            paths.add(path_line_new(c.touching[i], c.touching[(i + 1) % n]));
+        RegionList out{path_list_chain(paths.list, nullptr, 1e-9, nullptr)};
+        EXPECT_EQ(out.count(), c.regions) << c.name;
+        EXPECT_NEAR(out.area(), c.area, 1e-9) << c.name;
+    }
+}
+
 TEST_F(ChainingTest, HolesComeOutClockwiseWhicheverWayTheyWereGiven)
 {
     // An outer square with holes whose sides are handed over running either

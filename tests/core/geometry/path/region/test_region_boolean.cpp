@@ -451,6 +451,123 @@ TEST_F(RegionBooleanTest, MergeKeepsEveryRegionOfAUnion)
     EXPECT_NEAR(out.area(), 1.5 + 1.0 + 1.0, 1e-9);
 }
 
+// An outline for a merge case: a polygon, or a slot along x (a bar of the
+// given length between the centres of its round ends).
+struct Outline {
+    std::vector<PathPoint> points;
+    double slot_radius = 0.0;
+};
+
+Outline rect(double x0, double y0, double x1, double y1)
+{
+    return Outline{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
+}
+
+Outline slot(double x0, double y, double length, double radius)
+{
+    return Outline{{{x0, y}, {x0 + length, y}}, radius};
+}
+
+PathChain* chain_of_outline(const Outline& o)
+{
+    if (o.slot_radius <= 0.0)
+        return polygon(o.points).release();
+    const double r = o.slot_radius;
+    const PathPoint a = o.points[0];
+    const PathPoint b = o.points[1];
+    return chain_of({{path_line_new({a.x, a.y - r}, {b.x, b.y - r}), 1},
+                     {path_arc_new_bulge({b.x, b.y - r}, {b.x, b.y + r}, 1.0), 1},
+                     {path_line_new({b.x, b.y + r}, {a.x, a.y + r}), 1},
+                     {path_arc_new_bulge({a.x, a.y + r}, {a.x, a.y - r}, 1.0), 1}})
+        .release();
+}
+
+// A region drawn as the outlines side by side, each followed by its holes
+// (clockwise polygons).
+RegionPtr region_of_outlines(const std::vector<Outline>& outlines)
+{
+    PathList* chains = path_list_new();
+    for (const Outline& o : outlines)
+        path_list_append(chains, chain_of_outline(o));
+    return RegionPtr(path_region_new(chains));
+}
+
+// A region of several separate outlines merges with what meets any of them,
+// whatever the number of regions the union gives: before, a union giving
+// two regions was taken for two regions left apart, and a frame or a bar
+// laid across outlines of one region stayed beside them, overlapping. The
+// same shapes as regions of their own merge alike; outlines that only touch
+// at corners stay apart (as regions of their own).
+TEST_F(RegionBooleanTest, MergeTakesTheUnionWhateverItsNumberOfRegions)
+{
+    const std::vector<Outline> frame{rect(0, 0, 10, 10), {{{2, 2}, {2, 8}, {8, 8}, {8, 2}}}};
+    const Outline left = rect(-1, 4, 1, 6);
+    const Outline right = rect(9, 4, 11, 6);
+    const std::vector<Outline> frames{
+        rect(0, 0, 4, 4), {{{1, 1}, {1, 3}, {3, 3}, {3, 1}}}, rect(6, 0, 10, 4), {{{7, 1}, {7, 3}, {9, 3}, {9, 1}}}};
+    const std::vector<Outline> comb{{{{0, 0},
+                                      {9, 0},
+                                      {9, 1},
+                                      {8, 1},
+                                      {8, 6},
+                                      {7, 6},
+                                      {7, 1},
+                                      {5, 1},
+                                      {5, 6},
+                                      {4, 6},
+                                      {4, 1},
+                                      {2, 1},
+                                      {2, 6},
+                                      {1, 6},
+                                      {1, 1},
+                                      {0, 1}}}};
+    // Slots across all three teeth, their round ends clear of the comb.
+    const Outline low = slot(-0.5, 2.5, 10.0, 0.5);
+    const Outline high = slot(-0.5, 4.5, 10.0, 0.5);
+    const double comb_and_slots = 24.0 + 2.0 * (10.0 + kPi / 4.0 - 3.0);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Outline>> regions;
+        int32_t merged;
+        double area;
+    };
+    const std::vector<Case> cases = {
+        {"two outlines and a frame across both", {{left, right}, frame}, 1, 68.0},
+        {"two squares and a frame across both", {{left}, {right}, frame}, 1, 68.0},
+        {"three outlines and a frame across two", {{left, right, rect(30, 0, 31, 1)}, frame}, 2, 69.0},
+        {"two outlines and a frame across one", {{left, rect(20, 4, 22, 6)}, frame}, 2, 70.0},
+        {"two outlines and a bar across one", {{left, right}, {rect(-2, 4.5, 0, 5.5)}}, 2, 9.0},
+        {"a bar across two rectangles", {{rect(0, 0, 2, 4)}, {rect(4, 0, 6, 4)}, {rect(-1, 1, 7, 2)}}, 1, 20.0},
+        {"a bar across two outlines", {{rect(0, 0, 2, 4), rect(4, 0, 6, 4)}, {rect(-1, 1, 7, 2)}}, 1, 20.0},
+        {"a frame and rectangles on its sides", {frame, {rect(-3, 4, 0, 6)}, {rect(10, 4, 13, 6)}}, 1, 76.0},
+        {"two outlines on a frame's sides", {{rect(-3, 4, 0, 6), rect(10, 4, 13, 6)}, frame}, 1, 76.0},
+        {"rectangles touching at corners", {{rect(0, 0, 1, 1)}, {rect(1, 1, 2, 2)}, {rect(2, 0, 3, 1)}}, 3, 3.0},
+        {"two outlines at a frame's corners", {{rect(-1, -1, 0, 0), rect(10, 10, 11, 11)}, frame}, 3, 66.0},
+        {"two outlines inside a frame's hole", {{rect(3, 3, 4, 4), rect(6, 6, 7, 7)}, frame}, 3, 66.0},
+        {"two frames of one region and two bars", {frames, {rect(-1, 1.5, 11, 2.5), rect(-1, 30, 11, 31)}}, 2, 44.0},
+        {"a comb across slots", {comb, {low}, {high}}, 1, comb_and_slots},
+        {"a comb across slots of one region", {comb, {low, high}}, 1, comb_and_slots},
+        {"a comb across two of three slots of one region",
+         {comb, {low, high, slot(20, 0, 10, 0.5)}},
+         2,
+         comb_and_slots + 10.0 + kPi / 4.0},
+    };
+    for (const Case& c : cases) {
+        RegionList in{path_list_new()};
+        for (const auto& outlines : c.regions)
+            in.add(region_of_outlines(outlines).release());
+        // The merged regions go after what the out list holds.
+        RegionList out{path_list_new()};
+        out.add(square(100, 100, 1).release());
+        const PathRegion* first = out.at(0);
+        ASSERT_EQ(path_regions_merge_list(in.list, out.list), out.list) << c.name;
+        EXPECT_EQ(in.count(), 0) << c.name;
+        EXPECT_EQ(out.at(0), first) << c.name;
+        EXPECT_EQ(out.count(), 1 + c.merged) << c.name;
+        EXPECT_NEAR(out.area(), 1.0 + c.area, 1e-9) << c.name;
+    }
+}
+
 // The merge walk as plainly stated: sort by edge count, then unite the front
 // region with every region whose first-chain box overlaps its own until a
 // union changes something.
@@ -523,9 +640,8 @@ std::vector<std::vector<double>> layout_of(const PathList* regions)
 // regions come out. Nested
 // frames (boxes all overlapping, boundaries apart), squares across and
 // inside the frames, squares touching a frame and a clockwise outline drawn
-// as a region of its own. (A region of two outlines is left out: a union
-// that hands back two regions counts as no change, so there the order of
-// the walk decides.)
+// as a region of its own. (A region of two outlines is left out: the plain
+// walk here weighs a union's regions as regions of one outline do.)
 TEST_F(RegionBooleanTest, MergeAgreesWithThePlainWalk)
 {
     auto frame = [](double h) {

@@ -17,6 +17,7 @@
 #include "core/geometry/path/region/PathRegionMerge.h"
 #include "core/geometry/path/region/PathRegionOffset.h"
 #include "core/geometry/path/base/PathTolerance.h"
+#include "core/geometry/path/base/PathVector.h"
 #include "tests/core/geometry/path/PathTestHelpers.h"
 #include "tests/core/geometry/path/RegionGeosHelpers.h"
 #include "tests/core/geometry/path/RegionTestHelpers.h"
@@ -452,6 +453,212 @@ TEST_F(RegionPropertyTest, MergeOfNestedFramesAgreesWithGeos)
     RegionList out{path_regions_merge_list(in.list, nullptr)};
     EXPECT_EQ(out.list->count, GEOSGetNumGeometries_r(geos.ctx(), ref.get()));
     EXPECT_NEAR(out.area(), geos.area(ref.get()), 1e-7);
+}
+
+// A region of a merge's input: one outline, or several side by side (a
+// region drawn as separate outlines), each with its holes.
+using Outlines = std::vector<Shape>;
+
+PathRegion* region_of_outlines(const Outlines& outlines)
+{
+    PathList* chains = path_list_new();
+    for (const Shape& s : outlines) {
+        path_list_append(chains, chain_of(s.outer));
+        for (const Contour& h : s.holes)
+            path_list_append(chains, chain_of(h));
+    }
+    return path_region_new(chains);
+}
+
+Contour rectangle(double x0, double y0, double x1, double y1)
+{
+    return outline({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+Shape box_shape(double x0, double y0, double x1, double y1)
+{
+    Shape s;
+    s.outer = rectangle(x0, y0, x1, y1);
+    return s;
+}
+
+// A square ring: the rectangle less its inside `width` in from every side.
+Shape frame_shape(double x0, double y0, double x1, double y1, double width)
+{
+    Shape s = box_shape(x0, y0, x1, y1);
+    s.holes.push_back(reversed(rectangle(x0 + width, y0 + width, x1 - width, y1 - width)));
+    return s;
+}
+
+// A slot along x: a bar of the given length between the centres of its
+// round ends.
+Shape slot_shape(double x0, double y, double length, double radius)
+{
+    Shape s;
+    s.outer = outline({{x0, y - radius}, {x0 + length, y - radius}, {x0 + length, y + radius}, {x0, y + radius}},
+                      {0.0, 1.0, 0.0, 1.0});
+    return s;
+}
+
+// Rectangles of the input grouped into regions: each takes up to `most`
+// outlines lying apart from one another (boxes a gap apart), the rest go
+// to regions of their own, in their order.
+std::vector<Outlines> grouped(const std::vector<Shape>& shapes, std::mt19937& rng, int most)
+{
+    auto box_of = [](const Shape& s) {
+        PathBox b{s.outer.points[0].x, s.outer.points[0].y, s.outer.points[0].x, s.outer.points[0].y};
+        for (const PathPoint& p : s.outer.points)
+            path_box_add_point(&b, p);
+        return b;
+    };
+    std::uniform_int_distribution<int> size(1, most);
+    std::vector<Outlines> regions;
+    std::vector<bool> used(shapes.size(), false);
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        if (used[i])
+            continue;
+        Outlines region{shapes[i]};
+        std::vector<PathBox> boxes{box_of(shapes[i])};
+        used[i] = true;
+        const int want = size(rng);
+        for (std::size_t j = i + 1; j < shapes.size() && static_cast<int>(region.size()) < want; ++j) {
+            const PathBox b = box_of(shapes[j]);
+            const bool apart = !used[j] && std::none_of(boxes.begin(), boxes.end(), [&b](const PathBox& o) {
+                return path_box_overlap_by(o, b, 0.25);
+            });
+            if (!apart)
+                continue;
+            region.push_back(shapes[j]);
+            boxes.push_back(b);
+            used[j] = true;
+        }
+        regions.push_back(region);
+    }
+    return regions;
+}
+
+// Random axis-aligned rectangles on a grid of halves: many share edges or
+// stretches of them, touch at corners, lie inside one another.
+std::vector<Shape> grid_rectangles(std::mt19937& rng, int n, int extent)
+{
+    std::uniform_int_distribution<int> at(0, 2 * extent);
+    std::uniform_int_distribution<int> side(1, 8);
+    std::vector<Shape> shapes;
+    for (int i = 0; i < n; ++i) {
+        const double x = 0.5 * at(rng);
+        const double y = 0.5 * at(rng);
+        shapes.push_back(box_shape(x, y, x + 0.5 * side(rng), y + 0.5 * side(rng)));
+    }
+    return shapes;
+}
+
+// Random axis-aligned rectangles anywhere: they overlap, but no two share
+// an edge's line or a corner.
+std::vector<Shape> loose_rectangles(std::mt19937& rng, int n, double extent)
+{
+    std::uniform_real_distribution<double> at(0.0, extent);
+    std::uniform_real_distribution<double> side(0.3, 4.0);
+    std::vector<Shape> shapes;
+    for (int i = 0; i < n; ++i) {
+        const double x = at(rng);
+        const double y = at(rng);
+        shapes.push_back(box_shape(x, y, x + side(rng), y + side(rng)));
+    }
+    return shapes;
+}
+
+// The merge of a list of regions against GEOS's union of all their outlines:
+// as many regions (touching corners keep regions apart in both) and the
+// same area.
+TEST_F(RegionPropertyTest, MergeOfRegionListsAgreesWithGeos)
+{
+    Geos geos;
+    struct Case {
+        std::string name;
+        std::vector<Outlines> regions;
+    };
+    std::vector<Case> cases;
+    const Shape frame = frame_shape(0.0, 0.0, 10.0, 10.0, 2.0);
+    const Shape left = box_shape(-1.0, 4.0, 1.0, 6.0);
+    const Shape right = box_shape(9.0, 4.0, 11.0, 6.0);
+    cases.push_back({"two outlines and a frame across both", {{left, right}, {frame}}});
+    cases.push_back(
+        {"a frame across a third outline's neighbours", {{left, right, box_shape(30.0, 0.0, 31.0, 1.0)}, {frame}}});
+    cases.push_back({"a frame across one of two outlines", {{left, box_shape(20.0, 4.0, 22.0, 6.0)}, {frame}}});
+    cases.push_back({"two outlines inside a frame's hole", {{box_shape(3, 3, 4, 4), box_shape(6, 6, 7, 7)}, {frame}}});
+    cases.push_back({"two outlines touching a frame's sides",
+                     {{box_shape(-3.0, 4.0, 0.0, 6.0), box_shape(10.0, 4.0, 13.0, 6.0)}, {frame}}});
+    cases.push_back({"two outlines touching a frame's corners",
+                     {{box_shape(-1.0, -1.0, 0.0, 0.0), box_shape(10.0, 10.0, 11.0, 11.0)}, {frame}}});
+    cases.push_back({"two frames and two bars",
+                     {{frame_shape(0, 0, 4, 4, 1), frame_shape(6, 0, 10, 4, 1)},
+                      {box_shape(-1.0, 1.5, 11.0, 2.5), box_shape(-1.0, 30.0, 11.0, 31.0)}}});
+    // Slots across the teeth of a comb (a round end in the first tooth, the
+    // other across the last), as one region and as regions of their own; and
+    // a slot lying on a tooth's top, sharing part of its edge.
+    {
+        Shape teeth;
+        teeth.outer = comb(6, false);
+        std::vector<Shape> slots;
+        for (int k = 0; k < 4; ++k)
+            slots.push_back(slot_shape(1.2, 2.5 + 2.5 * k, 9.0, 0.5));
+        cases.push_back({"a comb across slots of one region", {{teeth}, slots}});
+        std::vector<Outlines> apart{{teeth}};
+        for (const Shape& s : slots)
+            apart.push_back({s});
+        cases.push_back({"a comb across slots", apart});
+        cases.push_back({"a slot on a tooth", {{teeth}, {slot_shape(2.0, 13.5, 2.0, 0.5)}}});
+    }
+    // A chequerboard: every square touches its neighbours at corners only;
+    // with a bar across a row, the row's squares join it.
+    {
+        std::vector<Shape> squares;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j)
+                if ((i + j) % 2 == 0)
+                    squares.push_back(box_shape(i, j, i + 1.0, j + 1.0));
+        std::vector<Outlines> board;
+        for (const Shape& s : squares)
+            board.push_back({s});
+        cases.push_back({"a chequerboard", board});
+        board.push_back({box_shape(-0.5, 2.25, 6.5, 2.75)});
+        cases.push_back({"a chequerboard and a bar", board});
+    }
+    std::mt19937 rng(9241);
+    for (int k = 0; k < 8; ++k)
+        cases.push_back({"grid rectangles " + std::to_string(k), grouped(grid_rectangles(rng, 30, 12), rng, 3)});
+    // What a user's drawing holds: hundreds of rectangles, and an outline of
+    // 20,000 vertices with 25 holes with bars laid across it: five drawn as
+    // one region, two more across those and the holes between.
+    cases.push_back({"400 rectangles", grouped(loose_rectangles(rng, 400, 60.0), rng, 4)});
+    {
+        Outlines bars;
+        for (int k = -2; k <= 2; ++k)
+            bars.push_back(box_shape(-20.0, 3.8 * k - 0.2, 20.0, 3.8 * k + 0.2));
+        std::vector<Outlines> drawing{{toothed_with_holes(20000)}, bars};
+        for (double x : {-5.7, 5.7})
+            drawing.push_back({box_shape(x - 0.2, -20.0, x + 0.2, 20.0)});
+        cases.push_back({"an outline of 20,000 vertices and bars", drawing});
+    }
+    for (const Case& c : cases) {
+        std::vector<GEOSGeometry*> parts;
+        RegionList in{path_list_new()};
+        for (const Outlines& region : c.regions) {
+            for (const Shape& s : region)
+                parts.push_back(geos.polygon(s, 4096).release());
+            path_list_append(in.list, region_of_outlines(region));
+        }
+        auto all = geos.wrap(GEOSGeom_createCollection_r(geos.ctx(), GEOS_GEOMETRYCOLLECTION, parts.data(),
+                                                         static_cast<unsigned>(parts.size())));
+        auto ref = geos.wrap(GEOSUnaryUnion_r(geos.ctx(), all.get()));
+        ASSERT_TRUE(ref) << c.name;
+        RegionList out{path_regions_merge_list(in.list, nullptr)};
+        const double expected = geos.area(ref.get());
+        EXPECT_EQ(in.list->count, 0) << c.name;
+        EXPECT_EQ(out.list->count, polygon_parts(geos, ref.get())) << c.name;
+        // Arcs cut into 4,096 chords for GEOS: a few 1e-8 on each.
+        EXPECT_NEAR(out.area(), expected, 1e-6 * std::max(1.0, expected)) << c.name;
+    }
 }
 
 // Offsets with sharp corners against GEOS's mitred buffer, out and in:
