@@ -20,6 +20,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CLinePattern.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
 #include "platform/base/Reporter.h"
@@ -280,6 +281,9 @@ void MakeText(CCurve& c, const std::string& text, const CPoint2D& anchor, double
     data->style = style;
     c.record = std::move(data);
     c.kind = CurveKind::Text;
+    // The box path, width and output point: a text without them has no
+    // extents and is saved without its frame.
+    UpdateTextGeometry(c);
     c.SetGeometryChanged(true);
 }
 

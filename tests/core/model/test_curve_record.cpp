@@ -2,6 +2,8 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/settings/COpzioni.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,37 @@ TEST(CurveRecord, ArcSegmentFromThreePoints)
     EXPECT_NEAR(seg.cx, 0.0, 1e-12);
     EXPECT_NEAR(seg.sweep, 3.141592653589793, 1e-12);
     EXPECT_FALSE(ArcSegmentFrom3Points(seg, CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(2, 0)));
+}
+
+// Texts keep the characters the file's code page lacks (stored as "\\U+XXXX"
+// codes), and texts that look like such codes come back as they were.
+TEST(CurveRecord, TextsKeepEveryCharacterThroughTheFile)
+{
+    const char* const texts[] = {
+        "plain 25\xC2\xB0 \xC3\x98",        // the code page has these
+        "\xE4\xB8\xAD\xE6\x96\x87 1:50",    // CJK
+        "\xF0\x9F\x98\x80 beyond 16 bits",  // a pair of UTF-16 units
+        "a\\U+0041 and \\U+12",             // written codes stay text
+        "\\U+D800 lone half",
+        "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CTextData t;
+        t.content = text;
+        CAttributeData a;
+        a.value = text;
+        CMioMemFile f;
+        t.Write(f);
+        a.Write(f);
+        f.SeekToBegin();
+        CTextData tb;
+        CAttributeData ab;
+        ASSERT_TRUE(tb.Read(f));
+        ASSERT_TRUE(ab.Read(f));
+        EXPECT_EQ(tb.content, text);
+        EXPECT_EQ(ab.value, text);
+    }
 }
 
 }  // namespace
