@@ -255,10 +255,9 @@ CTextStyle TextStyleFor(const DxfDatabase& db, const DxfTextData& d, bool mtext)
         st.fontFace = ds->font.substr(0, ds->font.find('.'));
     if (d.height <= 0.0)
         st.height = static_cast<float>(ds->last_height * factor);
-    if (mtext)
-        st.widthFactor = static_cast<float>(ds->width_factor);
-    else
-        st.widthFactor = ds->width_factor > kMinWidthFactor ? static_cast<float>(ds->width_factor) : 1.0f;
+    // A style without a width factor (group 41 left out) reads as 0, which
+    // would draw the text without width: such a style keeps the factor 1.
+    st.widthFactor = ds->width_factor > kMinWidthFactor ? static_cast<float>(ds->width_factor) : 1.0f;
     st.obliqueAngle = static_cast<float>(ds->oblique * kDegToRad);
     if (!mtext) {
         st.backwards = (ds->generation & 2) ? 1 : 0;

@@ -15,6 +15,8 @@ namespace {
 
 enum class FaceKind { Sans, Serif, Mono };
 
+constexpr std::size_t kMostAnswers = 4096;
+
 // Installed faces in order of preference per kind: the metric twins first.
 constexpr std::array<const char*, 3> kSansFaces = {"Liberation Sans", "Arimo", "DejaVu Sans"};
 constexpr std::array<const char*, 3> kSerifFaces = {"Liberation Serif", "Tinos", "DejaVu Serif"};
@@ -224,5 +226,9 @@ std::string ResolveInstalledFamily(std::string_view styleFont, std::string_view 
     }
     std::string family = ResolveFontFamily(styleFont, ascii ? std::string_view("Ag") : text, SystemFontCatalogue());
     const std::lock_guard<std::mutex> lock(mutex);
+    // Texts of their own are many in a large drawing: the answers are
+    // cheap to find again.
+    if (answers.size() >= kMostAnswers)
+        answers.clear();
     return answers.emplace(std::move(key), std::move(family)).first->second;
 }

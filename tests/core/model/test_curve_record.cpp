@@ -2,7 +2,9 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/settings/COpzioni.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/TextLayout.h"
 #include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +276,40 @@ TEST(CurveRecord, TextsKeepEveryCharacterThroughTheFile)
         EXPECT_EQ(tb.content, text);
         EXPECT_EQ(ab.value, text);
     }
+}
+
+// A single-line text stored without its box (as imports once made them) gets
+// its box back on reading: the one the text layout gives it.
+TEST(CurveRecord, TextStoredWithoutItsBoxIsLaidOutOnReading)
+{
+    CQVKCurves curves;
+    CCurve* laid = curves.AddNewCurve(nullptr);
+    TextParams p;
+    p.content = "Heading";
+    p.insertPoint = CPoint2D(10, 30);
+    p.height = 4.5;
+    p.angle = 0.5;
+    MakeText(*laid, p);
+    CCurve* bare = curves.AddNewCurve(nullptr);
+    bare->kind = CurveKind::Text;
+    auto data = std::make_unique<CTextData>(*laid->GetTextData());
+    data->width = 0.0;
+    bare->record = std::move(data);
+    ASSERT_EQ(bare->GetPath(1), nullptr);
+
+    CMioMemFile f;
+    curves.WriteToMemFile(f, false, false);
+    f.SeekToBegin();
+    CQVKCurves back;
+    ASSERT_TRUE(back.ReadFromMemFile(f, false, true, false, false));
+    ASSERT_EQ(back.GetSize(), 2);
+    const CRect2D want = laid->GetExtents(), got = back.GetAt(1)->GetExtents();
+    EXPECT_NEAR(got.left, want.left, 1e-9);
+    EXPECT_NEAR(got.right, want.right, 1e-9);
+    EXPECT_NEAR(got.top, want.top, 1e-9);
+    EXPECT_NEAR(got.bottom, want.bottom, 1e-9);
+    EXPECT_GT(got.right - got.left, 1.0);
+    EXPECT_NEAR(back.GetAt(1)->GetTextData()->style.height, 4.5, 1e-6);
 }
 
 }  // namespace
