@@ -13,6 +13,8 @@ PACKAGES=(
   libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  # Metric twins of the usual drawing fonts, and one face with the CJK characters.
+  fonts-liberation2 fonts-wqy-zenhei
   python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
 )
 

@@ -20,6 +20,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CLinePattern.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
 #include "platform/base/Reporter.h"
@@ -254,10 +255,9 @@ CTextStyle TextStyleFor(const DxfDatabase& db, const DxfTextData& d, bool mtext)
         st.fontFace = ds->font.substr(0, ds->font.find('.'));
     if (d.height <= 0.0)
         st.height = static_cast<float>(ds->last_height * factor);
-    if (mtext)
-        st.widthFactor = static_cast<float>(ds->width_factor);
-    else
-        st.widthFactor = ds->width_factor > kMinWidthFactor ? static_cast<float>(ds->width_factor) : 1.0f;
+    // A style without a width factor (group 41 left out) reads as 0, which
+    // would draw the text without width: such a style keeps the factor 1.
+    st.widthFactor = ds->width_factor > kMinWidthFactor ? static_cast<float>(ds->width_factor) : 1.0f;
     st.obliqueAngle = static_cast<float>(ds->oblique * kDegToRad);
     if (!mtext) {
         st.backwards = (ds->generation & 2) ? 1 : 0;
@@ -280,6 +280,9 @@ void MakeText(CCurve& c, const std::string& text, const CPoint2D& anchor, double
     data->style = style;
     c.record = std::move(data);
     c.kind = CurveKind::Text;
+    // The box path, width and output point: a text without them has no
+    // extents and is saved without its frame.
+    UpdateTextGeometry(c);
     c.SetGeometryChanged(true);
 }
 

@@ -8,6 +8,7 @@
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
 #include "exchange/dxf/DxfText.h"
+#include "platform/gdi/FontFallback.h"
 
 namespace {
 
@@ -398,6 +399,7 @@ struct Painter {
 
     void Entity(const DxfEntity& e, const DxfPlacement& pl, bool nested, int by_block, int depth);
     void Text(const DxfEntity& e, const DxfPlacement& pl, bool mtext);
+    void TextAt(const DxfTextOutput& out, double alpha, const std::string& text);
 };
 
 void Painter::Entity(const DxfEntity& e, const DxfPlacement& pl, bool nested, int by_block, int depth)
@@ -524,21 +526,19 @@ void Painter::Text(const DxfEntity& e, const DxfPlacement& pl, bool mtext)
         DxfMakeTextFont(view, d, DxfTextStyleByHandle(db, d.style), pl, mtext, dc.GetDeviceCaps(DeviceCap::LogPixelsY));
     if (std::abs(font.height) < kMinFontHeight)
         return;
+    const std::string text = DxfTranslateControlCodes(d.text);
     LogFont lf;
     lf.lfHeight = font.height;
-    lf.lfFaceName = "Times New Roman";
+    lf.lfFaceName = ResolveInstalledFamily(kDxfTextFace, text);
     const LogFont previous = dc.GetFont();
     dc.SetFont(lf);
     dc.SetTextColor(ViewColour(number));
     dc.SetBkMode(BackgroundMode::Transparent);
-    const std::string text = DxfTranslateControlCodes(d.text);
     if (!mtext) {
         const double alpha = (pl.rotation + d.rotation) * kDegToRad;
         const DxfPoint3& anchor = DxfTextUsesSecondPoint(d.justification) ? d.second : d.point;
         const DeviceSize size = dc.GetTextExtent(text);
-        const DxfTextOutput out = DxfPlaceText(d.justification, Map(pl, anchor.x, anchor.y), size.cx, size.cy, alpha);
-        dc.SetTextAlign(out.align);
-        dc.TextOut(out.point.x, out.point.y, text);
+        TextAt(DxfPlaceText(d.justification, Map(pl, anchor.x, anchor.y), size.cx, size.cy, alpha), alpha, text);
     } else {
         double rho = d.rotation;
         if (std::fabs(rho) < kTinyValue && (std::fabs(d.second.x) > kTinyValue || std::fabs(d.second.y) > kTinyValue))
@@ -553,13 +553,32 @@ void Painter::Text(const DxfEntity& e, const DxfPlacement& pl, bool mtext)
                 const double step = k++ * 1.5 * d.height;
                 const DevicePoint anchor = Map(pl, d.point.x + step * std::sin(rho), d.point.y - step * std::cos(rho));
                 const DeviceSize size = dc.GetTextExtent(line);
-                const DxfTextOutput out = DxfPlaceText(d.justification, anchor, size.cx, size.cy, alpha);
-                dc.SetTextAlign(out.align);
-                dc.TextOut(out.point.x, out.point.y, line);
+                TextAt(DxfPlaceText(d.justification, anchor, size.cx, size.cy, alpha), alpha, line);
             }
         }
     }
     dc.SetFont(previous);
+}
+
+// The text is output at its point and turned about it by alpha
+// (counter-clockwise as seen): along the text runs (cos, -sin) on the
+// device, towards the descenders (sin, cos).
+void Painter::TextAt(const DxfTextOutput& out, double alpha, const std::string& text)
+{
+    dc.SetTextAlign(out.align);
+    if (std::fabs(alpha) < kTinyValue) {
+        dc.TextOut(out.point.x, out.point.y, text);
+        return;
+    }
+    const WorldTransform outer = dc.GetWorldTransform();
+    const double c = std::cos(alpha), s = std::sin(alpha);
+    const double px = out.point.x, py = out.point.y;
+    WorldTransform turn{c, -s, s, c, 0.0, 0.0};
+    turn.eDx = px - (px * turn.eM11 + py * turn.eM21);
+    turn.eDy = py - (px * turn.eM12 + py * turn.eM22);
+    dc.SetWorldTransform(DxfComposeTransforms(turn, outer));
+    dc.TextOut(out.point.x, out.point.y, text);
+    dc.SetWorldTransform(outer);
 }
 
 void Union(DxfRect& into, const DxfRect& r, bool& first)
@@ -829,6 +848,18 @@ DxfTextFont DxfMakeTextFont(const DxfViewRecord& view, const DxfTextData& d, con
     f.escapement = mtext ? static_cast<int32_t>(Trunc(10.0 * pl.rotation + 572.9577951308232 * rho))
                          : static_cast<int32_t>(Trunc((pl.rotation + d.rotation) * 10.0));
     return f;
+}
+
+WorldTransform DxfComposeTransforms(const WorldTransform& a, const WorldTransform& b)
+{
+    WorldTransform t;
+    t.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
+    t.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
+    t.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
+    t.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
+    t.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
+    t.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
+    return t;
 }
 
 DxfTextOutput DxfPlaceText(uint16_t j, DevicePoint a, int32_t cx, int32_t cy, double alpha)

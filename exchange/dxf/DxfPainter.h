@@ -49,6 +49,10 @@ void DxfPaint(DxfDatabase& db, IRenderDevice& device, DxfProgressSink* stop = nu
 
 // --- texts -------------------------------------------------------------------------------------
 
+// The typeface every text is painted in, whatever its style names; the
+// installed family that stands for it (and has the text's characters) draws.
+inline constexpr const char* kDxfTextFace = "Times New Roman";
+
 // The font of one text: heights in device units (negative: character height).
 struct DxfTextFont {
     int32_t height = 0;
@@ -64,6 +68,8 @@ struct DxfTextOutput {
     DevicePoint point;
     TextAlign align;
 };
+// The transform that applies a, then b.
+WorldTransform DxfComposeTransforms(const WorldTransform& a, const WorldTransform& b);
 DxfTextOutput DxfPlaceText(uint16_t justification, DevicePoint anchor, int32_t cx, int32_t cy, double alpha);
 // Lines of a paragraph filled greedily up to width (0: the paragraph is one
 // line); measure gives the device width of a text.

@@ -3,6 +3,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/base/ModelIO.h"
 
 #include "core/geometry/path/base/PathTolerance.h"
@@ -409,6 +410,14 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         if (!data->Read(file))
             return RecordStatus::FormatError;
         record = std::move(data);
+        // Texts saved without their box (imported before imports laid them
+        // out: stored as the stand-in unit line) get it back, and with it
+        // their extents. A laid-out box is a closed four-corner polyline.
+        const bool boxless = !path || path->kind != PATH_POLYLINE || path_poly_body_of(path.get())->count < 4;
+        if (k == Text && boxless) {
+            UpdateTextGeometry(*this);
+            UpdatePathBox();
+        }
         return done(true);
     }
     if (k == Attribute) {

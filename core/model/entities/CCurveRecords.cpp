@@ -1,9 +1,134 @@
 #include "core/model/entities/CCurveRecords.h"
 
 #include "core/model/base/ModelIO.h"
+#include "platform/base/Encoding.h"
+
+#include <cctype>
+#include <cstdio>
 
 namespace {
 constexpr int kSmartShapeCorners = 4;
+
+// Texts are stored in the drawing file's code page. Characters it lacks (CJK
+// and the like) are kept as "\U+XXXX", UTF-16 units in hexadecimal as DXF
+// texts spell them, so that they come back on reading; a backslash that
+// would read as such a code is stored as one itself.
+constexpr std::string_view kUnicodeCode = "\\U+";
+constexpr std::size_t kUnicodeCodeLength = 7;
+
+bool IsUnicodeCodeAt(std::string_view text, std::size_t i)
+{
+    if (text.substr(i, kUnicodeCode.size()) != kUnicodeCode || i + kUnicodeCodeLength > text.size())
+        return false;
+    for (std::size_t k = i + kUnicodeCode.size(); k < i + kUnicodeCodeLength; ++k)
+        if (!std::isxdigit(static_cast<unsigned char>(text[k])))
+            return false;
+    return true;
+}
+
+void AppendUnicodeCode(std::string& out, uint32_t unit)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%04X", static_cast<unsigned>(unit));
+    out += kUnicodeCode;
+    out += buffer;
+}
+
+std::string EscapeForCodePage(std::string_view utf8)
+{
+    if (IsCp1252Representable(utf8) && utf8.find(kUnicodeCode) == std::string_view::npos)
+        return std::string(utf8);
+    std::string out;
+    std::size_t at = 0;
+    for (std::string_view ch : SplitUtf8Characters(utf8)) {
+        if (ch == "\\" && IsUnicodeCodeAt(utf8, at)) {
+            AppendUnicodeCode(out, '\\');
+        } else if (IsCp1252Representable(ch)) {
+            out += ch;
+        } else {
+            const char32_t c = Utf8CodePoints(ch).front();
+            if (c > 0xFFFF) {
+                AppendUnicodeCode(out, 0xD800 + ((c - 0x10000) >> 10));
+                AppendUnicodeCode(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                AppendUnicodeCode(out, c);
+            }
+        }
+        at += ch.size();
+    }
+    return out;
+}
+
+uint32_t UnicodeCodeAt(std::string_view text, std::size_t i)
+{
+    return static_cast<uint32_t>(std::stoul(
+        std::string(text.substr(i + kUnicodeCode.size(), kUnicodeCodeLength - kUnicodeCode.size())), nullptr, 16));
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string UnescapeFromCodePage(std::string_view text)
+{
+    if (text.find(kUnicodeCode) == std::string_view::npos)
+        return std::string(text);
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!IsUnicodeCodeAt(text, i)) {
+            out += text[i++];
+            continue;
+        }
+        const uint32_t unit = UnicodeCodeAt(text, i);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && IsUnicodeCodeAt(text, i + kUnicodeCodeLength)) {
+            const uint32_t next = UnicodeCodeAt(text, i + kUnicodeCodeLength);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                i += 2 * kUnicodeCodeLength;
+                continue;
+            }
+        }
+        if (high || low) {
+            // A lone half of a pair is no character: kept as written.
+            out += text[i++];
+            continue;
+        }
+        AppendUtf8(out, unit);
+        i += kUnicodeCodeLength;
+    }
+    return out;
+}
+
+bool ReadText(CMemFile& file, std::string& text)
+{
+    if (!ReadStringFromMemFile(file, text))
+        return false;
+    text = UnescapeFromCodePage(text);
+    return true;
+}
+
+void WriteText(CMemFile& file, const std::string& text)
+{
+    WriteStringToMemFile(file, EscapeForCodePage(text));
+}
 
 void WritePoint(CMemFile& file, const CPoint2D& p)
 {
@@ -112,21 +237,20 @@ void WriteTextPlacement(CMemFile& file, const Record& r)
 
 bool CTextData::Read(CMemFile& file)
 {
-    if (!ReadStringFromMemFile(file, content))
+    if (!ReadText(file, content))
         return false;
     return ReadTextPlacement(file, *this);
 }
 
 void CTextData::Write(CMemFile& file) const
 {
-    WriteStringToMemFile(file, content);
+    WriteText(file, content);
     WriteTextPlacement(file, *this);
 }
 
 bool CAttributeData::Read(CMemFile& file)
 {
-    if (!ReadStringFromMemFile(file, tag) || !ReadStringFromMemFile(file, prompt) ||
-        !ReadStringFromMemFile(file, value))
+    if (!ReadStringFromMemFile(file, tag) || !ReadStringFromMemFile(file, prompt) || !ReadText(file, value))
         return false;
     confirmed = ReadValue<uint8_t>(file);
     invisible = ReadValue<uint8_t>(file);
@@ -142,7 +266,7 @@ void CAttributeData::Write(CMemFile& file) const
 {
     WriteStringToMemFile(file, tag);
     WriteStringToMemFile(file, prompt);
-    WriteStringToMemFile(file, value);
+    WriteText(file, value);
     WriteValue(file, confirmed);
     WriteValue(file, invisible);
     WriteValue(file, constant);

@@ -9,6 +9,7 @@
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CLineweightTable.h"
+#include "platform/gdi/FontFallback.h"
 
 #include <cctype>
 #include <cmath>
@@ -149,6 +150,7 @@ void CDrawContext::End()
     fontSelected = false;
     previousFontKnown = false;
     fontDescription = LogFont{};
+    installedFace.clear();
 }
 
 ColorRef CDrawContext::GetEntityColor(const CCurve& entity)
@@ -329,7 +331,7 @@ void CDrawContext::SelectSecondBrush(ColorRef color)
     SelectBrushSlot(1, color);
 }
 
-int CDrawContext::SelectFont(const CTextStyle& style)
+int CDrawContext::SelectFont(const CTextStyle& style, std::string_view text)
 {
     const double worldHeight = style.height * GetFontSizeFactor(style.fontFace);
     const int32_t d = mapping ? mapping->LengthToDevice(worldHeight) : 0;
@@ -338,9 +340,13 @@ int CDrawContext::SelectFont(const CTextStyle& style)
     const uint8_t italic = (style.fontStyle == 2 || style.fontStyle == 3) ? 1 : 0;
     const int32_t weight = (style.fontStyle == 1 || style.fontStyle == 3) ? kBoldWeight : 0;
     std::string face = style.fontFace.substr(0, kMaxFaceNameLength);
-    if (fontSelected && SameFace(fontDescription.lfFaceName, face) && fontDescription.lfWeight == weight &&
-        fontDescription.lfHeight == -d && fontDescription.lfItalic == italic)
+    // The description keeps the style's face; the device gets the installed
+    // family that stands for it.
+    std::string installed = ResolveInstalledFamily(face, text);
+    if (fontSelected && SameFace(fontDescription.lfFaceName, face) && installedFace == installed &&
+        fontDescription.lfWeight == weight && fontDescription.lfHeight == -d && fontDescription.lfItalic == italic)
         return 1;
+    installedFace = std::move(installed);
     fontDescription = LogFont{};
     fontDescription.lfFaceName = std::move(face);
     fontDescription.lfItalic = italic;
@@ -351,17 +357,24 @@ int CDrawContext::SelectFont(const CTextStyle& style)
             previousFont = device->GetFont();
             previousFontKnown = true;
         }
-        device->SetFont(fontDescription);
+        device->SetFont(DeviceFont());
     }
     fontSelected = true;
     return 1;
+}
+
+LogFont CDrawContext::DeviceFont() const
+{
+    LogFont font = fontDescription;
+    font.lfFaceName = installedFace;
+    return font;
 }
 
 void CDrawContext::SetFontUnderline(bool on)
 {
     fontDescription.lfUnderline = on ? 1 : 0;
     if (device && fontSelected)
-        device->SetFont(fontDescription);
+        device->SetFont(DeviceFont());
 }
 
 void CDrawContext::ApplyTransform(const CTransform2D& transform)

@@ -72,8 +72,9 @@ struct CDrawContext {
     void SelectEntityPen(const CCurve& entity);
     void SelectBrush(ColorRef color);
     void SelectSecondBrush(ColorRef color);
-    // 1, or 0 (nothing changed) when the font would be too tall.
-    int SelectFont(const CTextStyle& style);
+    // 1, or 0 (nothing changed) when the font would be too tall. The face is
+    // the installed family that draws the style's font and the text's characters.
+    int SelectFont(const CTextStyle& style, std::string_view text = {});
     void SetFontUnderline(bool on);
     void SetTextTransform(double x, double y, double angle);
     void SetPictureTransform(double x, double y, const CTransform2D& transform);
@@ -191,6 +192,7 @@ private:
     void ApplyTransform(const CTransform2D& transform);
     void SelectBrushSlot(int slot, ColorRef color);
     void RestoreBrushAndFont();
+    LogFont DeviceFont() const;
 
     bool inPass = false;
     bool penSelected = false;
@@ -203,5 +205,6 @@ private:
     bool previousFontKnown = false;
     LogFont previousFont;
     LogFont fontDescription;
+    std::string installedFace;  // the family the device draws fontDescription's face with
     int savedDC = 0;
 };

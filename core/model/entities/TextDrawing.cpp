@@ -152,9 +152,9 @@ void DrawText(CCurve& c, CDrawContext& dc)
         c.DrawPathCached(dc, c.GetPath(1));
         return;
     }
-    if (!dc.SelectFont(style))
-        return;  // too tall for a font: not drawn at all
     const std::string& content = *f->content;
+    if (!dc.SelectFont(style, content))
+        return;  // too tall for a font: not drawn at all
     dev.SetTextColor(dc.GetEntityColor(c));
     dev.SetTextAlign(SetTextAlignFlags(f->alignment, HasUnderlineCodes(content)));
     const bool selected = c.IsSelected() && dc.selectionPattern;
@@ -208,7 +208,7 @@ bool DrawCurvedText(CCurve& c, CDrawContext* dc)
     if (!dc || !c.primitives)
         return true;
     IRenderDevice& dev = *dc->device;
-    if (!dc->SelectFont(d->style))
+    if (!dc->SelectFont(d->style, d->content))
         return true;
     dev.SetTextColor(dc->GetEntityColor(c));
     dev.SetTextAlign(SetCurvedTextAlignFlags(d->alignment));

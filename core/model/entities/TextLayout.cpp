@@ -11,6 +11,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOps.h"
 #include "core/model/base/ModelTolerance.h"
+#include "platform/gdi/FontFallback.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/COpzioni.h"
@@ -417,7 +418,7 @@ std::string RemoveUnderlineCode(std::string_view content)
 LogFont TextMeasureFont(double m, const CTextStyle& style)
 {
     LogFont font;
-    font.lfFaceName = style.fontFace;
+    font.lfFaceName = ResolveInstalledFamily(style.fontFace);
     // The size factor is read from a file: keep the em height a font can have.
     double em = std::trunc(m * GetFontSizeFactor(style.fontFace));
     if (!(em >= 1.0))
@@ -431,7 +432,9 @@ LogFont TextMeasureFont(double m, const CTextStyle& style)
 TextExtent MeasureTextExtent(double m, const CTextStyle& style, std::string_view content)
 {
     const std::string text = RemoveUnderlineCode(content);
-    const LogFont font = TextMeasureFont(m, style);
+    LogFont font = TextMeasureFont(m, style);
+    // Measured in the face that draws it (a CJK text may need a wider one).
+    font.lfFaceName = ResolveInstalledFamily(style.fontFace, text);
     IFontService& fonts = TextFontService();
     const auto extent = fonts.GetTextExtent(font, text);
     const auto metrics = fonts.GetMetrics(font);
@@ -891,7 +894,7 @@ LogFont GlyphOutlineFont(const CTextStyle& style)
     font.lfHeight = -kOutlineFontHeight;
     font.lfWeight = IsBold(style) ? kBoldWeight : 0;
     font.lfItalic = (style.fontStyle == 2 || style.fontStyle == 3) ? 1 : 0;
-    font.lfFaceName = style.fontFace;
+    font.lfFaceName = ResolveInstalledFamily(style.fontFace);
     return font;
 }
 

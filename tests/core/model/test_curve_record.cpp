@@ -2,6 +2,10 @@
 
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/settings/COpzioni.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurveRecords.h"
+#include "core/model/entities/TextLayout.h"
+#include "platform/base/CMioMemFile.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +245,71 @@ TEST(CurveRecord, ArcSegmentFromThreePoints)
     EXPECT_NEAR(seg.cx, 0.0, 1e-12);
     EXPECT_NEAR(seg.sweep, 3.141592653589793, 1e-12);
     EXPECT_FALSE(ArcSegmentFrom3Points(seg, CPoint2D(0, 0), CPoint2D(1, 0), CPoint2D(2, 0)));
+}
+
+// Texts keep the characters the file's code page lacks (stored as "\\U+XXXX"
+// codes), and texts that look like such codes come back as they were.
+TEST(CurveRecord, TextsKeepEveryCharacterThroughTheFile)
+{
+    const char* const texts[] = {
+        "plain 25\xC2\xB0 \xC3\x98",        // the code page has these
+        "\xE4\xB8\xAD\xE6\x96\x87 1:50",    // CJK
+        "\xF0\x9F\x98\x80 beyond 16 bits",  // a pair of UTF-16 units
+        "a\\U+0041 and \\U+12",             // written codes stay text
+        "\\U+D800 lone half",
+        "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CTextData t;
+        t.content = text;
+        CAttributeData a;
+        a.value = text;
+        CMioMemFile f;
+        t.Write(f);
+        a.Write(f);
+        f.SeekToBegin();
+        CTextData tb;
+        CAttributeData ab;
+        ASSERT_TRUE(tb.Read(f));
+        ASSERT_TRUE(ab.Read(f));
+        EXPECT_EQ(tb.content, text);
+        EXPECT_EQ(ab.value, text);
+    }
+}
+
+// A single-line text stored without its box (as imports once made them) gets
+// its box back on reading: the one the text layout gives it.
+TEST(CurveRecord, TextStoredWithoutItsBoxIsLaidOutOnReading)
+{
+    CQVKCurves curves;
+    CCurve* laid = curves.AddNewCurve(nullptr);
+    TextParams p;
+    p.content = "Heading";
+    p.insertPoint = CPoint2D(10, 30);
+    p.height = 4.5;
+    p.angle = 0.5;
+    MakeText(*laid, p);
+    CCurve* bare = curves.AddNewCurve(nullptr);
+    bare->kind = CurveKind::Text;
+    auto data = std::make_unique<CTextData>(*laid->GetTextData());
+    data->width = 0.0;
+    bare->record = std::move(data);
+    ASSERT_EQ(bare->GetPath(1), nullptr);
+
+    CMioMemFile f;
+    curves.WriteToMemFile(f, false, false);
+    f.SeekToBegin();
+    CQVKCurves back;
+    ASSERT_TRUE(back.ReadFromMemFile(f, false, true, false, false));
+    ASSERT_EQ(back.GetSize(), 2);
+    const CRect2D want = laid->GetExtents(), got = back.GetAt(1)->GetExtents();
+    EXPECT_NEAR(got.left, want.left, 1e-9);
+    EXPECT_NEAR(got.right, want.right, 1e-9);
+    EXPECT_NEAR(got.top, want.top, 1e-9);
+    EXPECT_NEAR(got.bottom, want.bottom, 1e-9);
+    EXPECT_GT(got.right - got.left, 1.0);
+    EXPECT_NEAR(back.GetAt(1)->GetTextData()->style.height, 4.5, 1e-6);
 }
 
 }  // namespace

@@ -1072,3 +1072,25 @@ TEST(DxfImport, ProgressAndStop)
     EXPECT_TRUE(dxf.ToCurves(some, &stop));
     EXPECT_EQ(some.GetSize(), 4);
 }
+
+// A text style whose width factor the file leaves out reads as 0: texts and
+// multi-line texts in it keep the factor 1 and so their width.
+TEST(DxfImport, StyleWithoutWidthFactorKeepsTextsWide)
+{
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n5\n30\n2\nNOWIDTH\n70\n0\n3\ntxt\n"
+                               "0\nSTYLE\n5\n31\n2\nNARROW\n70\n0\n3\ntxt\n41\n0.5\n0\nENDTAB\n0\nENDSEC\n";
+    const auto curves = Import(Minimal("0\nMTEXT\n7\nNOWIDTH\n10\n1\n20\n1\n40\n2\n1\nHead\n"
+                                       "0\nTEXT\n7\nNOWIDTH\n10\n1\n20\n5\n40\n2\n1\nPlain\n"
+                                       "0\nMTEXT\n7\nNARROW\n10\n1\n20\n9\n40\n2\n1\nThin\n",
+                                       "", tables));
+    ASSERT_TRUE(curves);
+    ASSERT_EQ(curves->GetSize(), 3);
+    const float expected[] = {1.0f, 1.0f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        const CTextData* d = curves->GetAt(i)->GetTextData();
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->style.widthFactor, expected[i]) << d->content;
+        EXPECT_EQ(d->style.fontFace, "txt") << d->content;
+        EXPECT_GT(curves->GetAt(i)->GetExtents().right, 2.0) << d->content;
+    }
+}

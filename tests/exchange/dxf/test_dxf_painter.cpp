@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -207,4 +209,59 @@ TEST(DxfPainter, ColoursAndTexts)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1], "TextOut 100 100 \"up\"");
     EXPECT_EQ(texts[2], "TextOut 100 160 \"down\"");
+}
+
+// Texts are drawn at their angle: the text is output at its point turned about
+// that point (counter-clockwise as seen), the transform put back after it;
+// an unrotated text is output without a transform.
+TEST(DxfPainter, TextsAreTurnedAboutTheirOutputPoint)
+{
+    const WorldTransform t{0.5, -0.25, 2.0, 1.0, 10.0, -4.0};
+    const WorldTransform u{1.0, 0.0, 0.0, -1.0, 3.0, 7.0};
+    const WorldTransform both = DxfComposeTransforms(t, u);
+    // Point (2, 3): t gives (17, -1.5), u then (20, 8.5).
+    EXPECT_DOUBLE_EQ(2 * both.eM11 + 3 * both.eM21 + both.eDx, 20.0);
+    EXPECT_DOUBLE_EQ(2 * both.eM12 + 3 * both.eM22 + both.eDy, 8.5);
+
+    const struct {
+        const char* entity;
+        double degrees;
+    } cases[] = {
+        {"0\nTEXT\n10\n5\n20\n10\n40\n2.5\n50\n30\n1\nTurned\n", 30.0},
+        {"0\nTEXT\n10\n5\n20\n10\n40\n2.5\n50\n-90\n1\nDown\n", -90.0},
+        {"0\nMTEXT\n10\n5\n20\n10\n40\n2\n11\n0\n21\n1\n1\nUp\n", 90.0},
+        {"0\nTEXT\n10\n5\n20\n10\n40\n2.5\n1\nLevel\n", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entity);
+        const auto calls = Paint(Minimal(c.entity));
+        const auto out =
+            std::find_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("TextOut", 0) == 0; });
+        ASSERT_NE(out, calls.end());
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(out->c_str(), "TextOut %d %d", &x, &y), 2);
+        const bool level = c.degrees == 0.0;
+        ASSERT_EQ(Count(calls, "SetWorldTransform"), level ? 0 : 2);
+        if (level)
+            continue;
+        const auto turn = std::find_if(calls.begin(), calls.end(),
+                                       [](const std::string& s) { return s.rfind("SetWorldTransform", 0) == 0; });
+        ASSERT_LT(turn, out);
+        double m[6] = {};
+        ASSERT_EQ(std::sscanf(turn->c_str(), "SetWorldTransform %lf %lf %lf %lf %lf %lf", &m[0], &m[1], &m[2], &m[3],
+                              &m[4], &m[5]),
+                  6);
+        const double a = c.degrees * std::numbers::pi / 180.0;
+        EXPECT_NEAR(m[0], std::cos(a), 1e-9);
+        EXPECT_NEAR(m[1], -std::sin(a), 1e-9);
+        EXPECT_NEAR(m[2], std::sin(a), 1e-9);
+        EXPECT_NEAR(m[3], std::cos(a), 1e-9);
+        // The output point stays where it is.
+        EXPECT_NEAR(x * m[0] + y * m[2] + m[4], x, 1e-6);
+        EXPECT_NEAR(x * m[1] + y * m[3] + m[5], y, 1e-6);
+        const auto back =
+            std::find_if(out, calls.end(), [](const std::string& s) { return s.rfind("SetWorldTransform", 0) == 0; });
+        ASSERT_NE(back, calls.end());
+        EXPECT_EQ(*back, "SetWorldTransform 1 0 0 1 0 0");
+    }
 }
