@@ -157,6 +157,17 @@ void CQVKCurves::AssembleContours(CQVKCurves& out, double tol, bool multiContour
         return;
     CQVKCurves work;
     work.CopyFrom(*this);
+    AssembleContoursUsingUp(work, out, tol, multiContour);
+}
+
+void AssembleContoursUsingUp(CQVKCurves& work, CQVKCurves& out, double tol, bool multiContour)
+{
+    // As a copy would have them: without empty entities.
+    for (int i = work.GetSize() - 1; i >= 0; --i)
+        if (work.GetAt(i)->kind < 1)
+            work.RemoveCurveAt(i);
+    if (work.GetSize() == 0)
+        return;
     // Lines are worked on as one-segment polylines, so that they can be
     // lengthened and joined like the rest.
     for (int i = 0; i < work.GetSize(); ++i)
@@ -167,8 +178,8 @@ void CQVKCurves::AssembleContours(CQVKCurves& out, double tol, bool multiContour
         return;
     if (!multiContour)
         work.MoveClosedContours(out, -1.0, true);
-    AssembleGroups(out, work, kTightPartTolerance, false, multiContour);
-    AssembleGroups(out, work, tol, true, multiContour);
+    work.AssembleGroups(out, work, kTightPartTolerance, false, multiContour);
+    work.AssembleGroups(out, work, tol, true, multiContour);
 }
 
 void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, bool allowClosing, bool multiContour)
