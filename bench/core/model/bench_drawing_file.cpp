@@ -216,12 +216,14 @@ void BM_FirstOpen(benchmark::State& state)
     const auto path = TempPath(compressed ? "fz.vk1" : "fp.vk1");
     const auto result = TempPath("first_open.txt");
     Drawing().SaveFile(path.string(), compressed);
+    // This program, run again (in the shell, /proc/self/exe is the shell).
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     double best = 0.0;
     for (auto _ : state) {
         for (int round = 0; round < kFreshRounds; ++round) {
             std::filesystem::remove(result);
             Run(std::string(kFirstOpenFile) + "='" + path.string() + "' " + kFirstOpenResult + "='" + result.string() +
-                "' /proc/self/exe --benchmark_filter=FirstOpenInThisProcess > /dev/null");
+                "' '" + self.string() + "' --benchmark_filter=FirstOpenInThisProcess > /dev/null");
             double seconds = 0.0;
             int count = 0;
             std::ifstream(result) >> seconds >> count;
@@ -231,6 +233,7 @@ void BM_FirstOpen(benchmark::State& state)
             }
             best = round == 0 ? seconds : std::min(best, seconds);
         }
+        state.SetIterationTime(best);
     }
     const double peer = EzdxfSeconds(true);
     state.counters["first_open_seconds"] = best;
@@ -239,7 +242,7 @@ void BM_FirstOpen(benchmark::State& state)
     std::filesystem::remove(path);
     std::filesystem::remove(result);
 }
-BENCHMARK(BM_FirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // Recording 100,000 entities before a change and pushing the step.
 void BM_PushModifyStep(benchmark::State& state)
