@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <numbers>
 #include <string>
@@ -389,8 +388,9 @@ void AddLoosePieces(CQVKCurves& c, int slots)
     ring(-200.0, 300.0, 40.0, 60, 0.0004);
 }
 
-// The parts of 2,000 loose pieces, pinned as they came out when the join was
-// first made fast: count, and each part's area and corner by its place.
+// The parts of 2,360 loose pieces, pinned as they came out before the join at
+// the start of a chain was made cheap: the count, and the areas and corners
+// weighted by place (a part out of its place changes the sums).
 TEST_F(PartExtractionTest, LoosePiecesGiveTheSamePartsInTheSameOrder)
 {
     CQVKCurves source, out;
@@ -409,9 +409,11 @@ TEST_F(PartExtractionTest, LoosePiecesGiveTheSamePartsInTheSameOrder)
         corners += (i + 1) * (box.left + 2 * box.bottom);
         islands += GetIslandCount(part);
     }
-    std::printf("parts %d area %.9f byPlace %.9f corners %.9f islands %d\n", out.GetSize(), area, byPlace, corners,
-                islands);
-    EXPECT_EQ(out.GetSize(), 0);
+    // 100 slots and the two rings, each a part of its own.
+    EXPECT_EQ(out.GetSize(), 102);
+    EXPECT_NEAR(area, 30770.942371690, 1e-6);
+    EXPECT_NEAR(byPlace, 305633.918235403, 1e-5);
+    EXPECT_NEAR(corners, 1368854.75, 1e-5);
     EXPECT_EQ(islands, 0);
     EXPECT_TRUE(reporter.captions.empty());
 }
