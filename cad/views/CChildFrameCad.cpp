@@ -64,6 +64,7 @@ void CChildFrameCad::OnActivated()
     CCadDrawing* drawing = m_document->GetDrawing();
     CadProgramState& program = GetCadProgramState();
     GetOptions().TollUnits = CDocCad::UnitToleranceOf(*drawing);
+    drawing->ApplyLengthTolerance();
     program.currentFileName = m_document->GetPathName();
     if (drawing->GetCurves())
         program.currentUnitFactor = drawing->GetUnitFactor();

@@ -99,6 +99,7 @@ double CDocCad::UnitToleranceOf(const CCadDrawing& drawing)
 void CDocCad::ApplyProgramTolerance()
 {
     GetOptions().TollUnits = UnitToleranceOf(*m_drawing);
+    m_drawing->ApplyLengthTolerance();
 }
 
 // --- life -----------------------------------------------------------------------------------
@@ -123,6 +124,7 @@ bool CDocCad::OnNewDocument()
         m_drawing->Attach("", std::make_unique<CQVKCurves>());
         if (!newDrawingDialog(*m_drawing))
             return false;
+        m_drawing->ApplyLengthTolerance();
     }
     // Every new drawing has a print sheet to print through.
     if (CQVKCurves* curves = m_drawing->GetCurves())

@@ -28,11 +28,15 @@ inline constexpr double kSameViewRatio = 0.05;
 }  // namespace geometry_tol
 
 // The program-wide length tolerance: one double that all code reads. It is 0.0
-// until the CAD options are applied; the CAD documents then keep it at the
-// options' value or the current drawing's precision (never below 1e-6). Long
-// operations that need another value save, set and restore it. User-interface
-// thread only.
+// until a drawing sets it: opening a drawing, activating a drawing's window and
+// confirming the units of a drawing make it that drawing's precision (never
+// below 1e-6, SetLengthToleranceFrom). Long operations that need another value
+// save, set and restore it. User-interface thread only.
 extern double LengthTolerance;
+
+// Makes a drawing's precision the program-wide length tolerance; a precision
+// not above the floor (or not finite) gives the floor.
+void SetLengthToleranceFrom(double precision);
 
 // The length tolerance as the model reads it: the program-wide value, or its
 // floor while no drawing has set it yet (std::max written out, to keep this

@@ -4,6 +4,8 @@
 #include "core/settings/CUnitsTable.h"
 #include "core/settings/IniFilePath.h"
 
+#include "core/geometry/GeometryTolerances.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -65,6 +67,7 @@ CUnitAndScaleLogic::Outcome CUnitAndScaleLogic::OnOk(const CUnitsTable& units, i
     m_scale = scale;
     m_precision = precision;
     GetOptions().TollUnits = precision;
+    SetLengthToleranceFrom(precision);
     GlobalDrawingScale() = factor;
     return Outcome::Closed;
 }

@@ -93,10 +93,14 @@ Scene& TheScene()
     static char name[] = "bench_views";
     static char* argv[] = {name, nullptr};
     static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
     (void)platform;
-    static Scene scene;
-    return scene;
+    // Both live until the process ends and are never destroyed: torn down by
+    // the exit handlers, the application went after Qt's own statics and
+    // crashed the run at its end.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    static Scene* scene = new Scene;
+    return *scene;
 }
 
 void Report(benchmark::State& state, CViewCad& view)

@@ -4,6 +4,10 @@
 // from a DXF file that it wrote itself, timed in Python in the same run.
 // Counters: ezdxf_seconds (best of three), ratio (our open over ezdxf's; the
 // goal is at most 0.02) and the peak resident size of this process in MB.
+// The open is timed twice: in this process, warm (the heap and the caches
+// already filled by the benchmarks before it), and as a user meets it, the
+// first open in a fresh process of this program, beside ezdxf's first read in
+// a fresh Python process.
 // Also the undo step of a modification of 100,000 entities and a snapshot
 // step of the same drawing.
 
@@ -16,10 +20,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -28,6 +34,12 @@ namespace {
 constexpr int kEntityCount = 100000;
 constexpr int kRowLength = 400;
 constexpr double kPitch = 2.5;
+// Fresh processes timed for a first open, ours and the peer's.
+constexpr int kFreshRounds = 3;
+// Set in the environment of the process that this benchmark starts to time a
+// first open: the file to open, and the file that takes the seconds.
+constexpr const char* kFirstOpenFile = "OMBRIX_BENCH_FIRST_OPEN";
+constexpr const char* kFirstOpenResult = "OMBRIX_BENCH_FIRST_OPEN_RESULT";
 
 std::string Run(const std::string& command)
 {
@@ -53,8 +65,24 @@ std::filesystem::path TempPath(const std::string& name)
     return std::filesystem::temp_directory_path() / ("ombrix_bench_" + std::to_string(getpid()) + "_" + name);
 }
 
-double EzdxfSeconds()
+// The best of the rounds of ezdxf reading the file in one process; with
+// fresh, the best of that many processes that each read it once.
+double EzdxfSeconds(bool fresh = false)
 {
+    static const double fresher = [] {
+        const auto dxf = TempPath("fresh.dxf");
+        Run("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
+        double best = 0.0;
+        for (int round = 0; round < kFreshRounds; ++round) {
+            const double s =
+                std::atof(Run("/usr/bin/python3 '" + Script() + "' time '" + dxf.string() + "' 1").c_str());
+            best = round == 0 ? s : std::min(best, s);
+        }
+        std::filesystem::remove(dxf);
+        return best;
+    }();
+    if (fresh)
+        return fresher;
     static const double seconds = [] {
         const auto dxf = TempPath("drawing.dxf");
         Run("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
@@ -163,6 +191,58 @@ void BM_Open(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first open of the program's process: started by BM_FirstOpen, in a
+// process of its own that runs only this.
+void FirstOpenInThisProcess(benchmark::State& state)
+{
+    const char* file = std::getenv(kFirstOpenFile);
+    const char* result = std::getenv(kFirstOpenResult);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CCadDrawing r;
+        const int opened = r.LoadFile(file);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::ofstream(result) << seconds << ' ' << (opened && r.curves ? r.curves->GetSize() : 0) << '\n';
+    }
+}
+const bool kFirstOpenRegistered =
+    std::getenv(kFirstOpenFile) && std::getenv(kFirstOpenResult) &&
+    benchmark::RegisterBenchmark("FirstOpenInThisProcess", FirstOpenInThisProcess)->Iterations(1);
+
+void BM_FirstOpen(benchmark::State& state)
+{
+    const bool compressed = state.range(0) != 0;
+    const auto path = TempPath(compressed ? "fz.vk1" : "fp.vk1");
+    const auto result = TempPath("first_open.txt");
+    Drawing().SaveFile(path.string(), compressed);
+    // This program, run again (in the shell, /proc/self/exe is the shell).
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    double best = 0.0;
+    for (auto _ : state) {
+        for (int round = 0; round < kFreshRounds; ++round) {
+            std::filesystem::remove(result);
+            Run(std::string(kFirstOpenFile) + "='" + path.string() + "' " + kFirstOpenResult + "='" + result.string() +
+                "' '" + self.string() + "' --benchmark_filter=FirstOpenInThisProcess > /dev/null");
+            double seconds = 0.0;
+            int count = 0;
+            std::ifstream(result) >> seconds >> count;
+            if (count != kEntityCount) {
+                state.SkipWithError("first open failed");
+                break;
+            }
+            best = round == 0 ? seconds : std::min(best, seconds);
+        }
+        state.SetIterationTime(best);
+    }
+    const double peer = EzdxfSeconds(true);
+    state.counters["first_open_seconds"] = best;
+    state.counters["ezdxf_first_seconds"] = peer;
+    state.counters["ratio"] = peer > 0 ? best / peer : 0.0;
+    std::filesystem::remove(path);
+    std::filesystem::remove(result);
+}
+BENCHMARK(BM_FirstOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // Recording 100,000 entities before a change and pushing the step.
 void BM_PushModifyStep(benchmark::State& state)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -208,6 +209,169 @@ bool AppendCurvePath(CCurve& target, CCurve& source)
     target.InvalidateCache();
     target.SetGeometryChanged(true);
     return true;
+}
+
+namespace {
+
+// The box that growing a path by one segment (from a vertex with its bulge to
+// end) adds, as AppendVerticesInPlace grows it: the end of a straight segment,
+// the end and the extremes of a bulged one. path_seg_box_extend grows a valid
+// box a point at a time, so it runs once into a box that only takes minima and
+// once into one that only takes maxima.
+PathBox SegmentBox(const PathVertex& from, const PathPoint& end)
+{
+    PathBox out{};
+    if (from.bulge == 0.0) {
+        path_box_of_point(&out, end);
+        return out;
+    }
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const PathSegment seg{{from.x, from.y}, from.bulge, end};
+    PathBox low{inf, inf, inf, inf};
+    PathBox high{-inf, -inf, -inf, -inf};
+    path_seg_box_extend(seg, 0.0, 1.0, &low);
+    path_seg_box_extend(seg, 0.0, 1.0, &high);
+    return PathBox{low.xmin, low.ymin, high.xmax, high.ymax};
+}
+
+void AddBox(PathBox& to, const PathBox& b)
+{
+    path_box_union(to, b, &to);
+}
+
+void AddBox(std::optional<PathBox>& to, const PathBox& b)
+{
+    if (to)
+        AddBox(*to, b);
+    else
+        to = b;
+}
+
+PathBox SegmentBoxOf(const std::deque<PathVertex>& v, std::size_t k)
+{
+    return SegmentBox(v[k], PathPoint{v[k + 1].x, v[k + 1].y});
+}
+
+}  // namespace
+
+bool CJoinChain::CanLead(CCurve& p)
+{
+    const PathObj* path = p.GetPath();
+    if (p.GetKind() != CurveKind::Polyline || !path || path->kind != PATH_POLYLINE)
+        return false;
+    const PathPolyBody* body = path_poly_body_of(path);
+    return body && !body->more && body->vertices && body->count >= 2;
+}
+
+bool CJoinChain::Begin(CCurve& c)
+{
+    const PathObj* path = c.GetPath();
+    if (!path || path->kind != PATH_POLYLINE)
+        return false;
+    const std::vector<PathVertex> run = VertexRun(path);
+    if (run.size() < 2)
+        return false;
+    m_vertices.assign(run.begin(), run.end());
+    m_inner.reset();
+    for (std::size_t k = 1; k + 2 < m_vertices.size(); ++k)
+        AddBox(m_inner, SegmentBoxOf(m_vertices, k));
+    m_lead.reset();
+    m_appendedAfterLead = false;
+    return true;
+}
+
+void CJoinChain::Prepend(CCurve& p)
+{
+    // As AppendCurvePath (p, chain) then the chain a copy of p: p's box grows
+    // by the chain's segments from the joint on, the chain's first vertex
+    // gives way to p's last (met halfway), whose bulge is the chain's first.
+    const PathObj* path = p.GetPath();
+    const PathPolyBody* body = path_poly_body_of(path);
+    const auto m = static_cast<std::size_t>(body->count);
+    std::deque<PathVertex>& c = m_vertices;
+    const std::size_t n = c.size();
+    PathVertex joint = body->vertices[m - 1];
+    PathBox box = path->box;
+    const bool moved = MeetHalfway(joint.x, joint.y, c[0].x, c[0].y);
+    if (moved)
+        AddBox(box, SegmentBox(body->vertices[m - 2], PathPoint{joint.x, joint.y}));
+    joint.bulge = c[0].bulge;
+    const PathBox first = SegmentBox(joint, PathPoint{c[1].x, c[1].y});
+    AddBox(box, first);
+    if (m_inner)
+        AddBox(box, *m_inner);
+    if (n >= 3)
+        AddBox(box, SegmentBoxOf(c, n - 2));
+    // The chain's first segment is inner now unless it is also its last.
+    if (n >= 3)
+        AddBox(m_inner, first);
+    c.front() = joint;
+    c.back().bulge = 0.0;
+    for (std::size_t k = m - 1; k-- > 0;)
+        c.push_front(body->vertices[k]);
+    // p's segments other than its first (the last of them ending at the joint).
+    for (std::size_t k = 1; k + 1 < m; ++k)
+        AddBox(m_inner, SegmentBoxOf(c, k));
+    m_box = box;
+    m_lead = std::make_unique<CCurve>(-1);
+    m_lead->Copy(p);
+    m_appendedAfterLead = false;
+}
+
+bool CJoinChain::Append(CCurve& q)
+{
+    const PathObj* path = q.GetPath();
+    if (!path || path->kind != PATH_POLYLINE)
+        return false;
+    const std::vector<PathVertex> run = VertexRun(path);
+    if (run.size() < 2)
+        return false;
+    std::deque<PathVertex>& c = m_vertices;
+    PathVertex& joint = c.back();
+    if (MeetHalfway(joint.x, joint.y, run[0].x, run[0].y))
+        AddBox(m_box, SegmentBoxOf(c, c.size() - 2));
+    // The last segment is inner now unless it is also the first.
+    if (c.size() >= 3)
+        AddBox(m_inner, SegmentBoxOf(c, c.size() - 2));
+    for (std::size_t k = 1; k < run.size(); ++k) {
+        c.back().bulge = run[k - 1].bulge;
+        const PathBox seg = SegmentBox(c.back(), PathPoint{run[k].x, run[k].y});
+        AddBox(m_box, seg);
+        if (k + 1 < run.size())
+            AddBox(m_inner, seg);
+        c.push_back(PathVertex{run[k].x, run[k].y, 0.0});
+    }
+    m_appendedAfterLead = true;
+    return true;
+}
+
+void CJoinChain::Finish(CCurve& c)
+{
+    if (m_lead) {
+        m_lead->InvalidateCache();
+        m_lead->SetGeometryChanged(true);
+        const int32_t id = c.id;
+        c.Copy(*m_lead);
+        c.id = id;
+    }
+    PathObj* path = c.GetPath();
+    PathPolyBody* body = path ? path_poly_body_of(path) : nullptr;
+    const auto count = static_cast<int32_t>(m_vertices.size());
+    if (body && !body->more && (count <= body->capacity || path_reserve_points(path, count - body->count))) {
+        body = path_poly_body_of(path);
+        std::copy(m_vertices.begin(), m_vertices.end(), body->vertices);
+        body->count = count;
+        path->box = m_box;
+        path->end.t = count - 1;
+        path->end.span = std::max(count - 2, 0);
+    }
+    c.InvalidateCache();
+    if (m_appendedAfterLead)
+        c.SetGeometryChanged(true);
+    m_vertices.clear();
+    m_inner.reset();
+    m_lead.reset();
+    m_appendedAfterLead = false;
 }
 
 double TouchReach(double tol)

@@ -4,8 +4,11 @@
 // stretches, the same contour twice, closing and appending.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/path/base/PathObj.h"
 
+#include <deque>
 #include <memory>
+#include <optional>
 
 class CCurve;
 class CQVKCurves;
@@ -56,3 +59,41 @@ bool PointsCloser(const CPoint2D& a, const CPoint2D& b, double tol);
 // partner adds its far end, an arc or polyline its segments. reverseTarget
 // turns the target round first, reversePartner the partner.
 void JoinCurvePair(CCurve& target, CCurve& partner, bool reverseTarget, bool reversePartner);
+
+// A polyline that a join walk grows at both ends. Joining a piece in front of
+// a long chain through AppendCurvePath copies the whole chain each time (the
+// piece takes the chain, the chain then takes the piece's place); here the
+// vertices sit in a deque, so a join at either end costs the length of the
+// piece joined. Finish writes the chain into the entity exactly as the joins
+// one by one would have left it: vertices, box, path range and the attributes
+// of the last piece joined in front.
+class CJoinChain {
+public:
+    // Whether p can be joined in front without copying the chain: a polyline
+    // of one block of at least two vertices.
+    static bool CanLead(CCurve& p);
+    bool Active() const { return !m_vertices.empty(); }
+    // Starts a chain from c's course (a polyline path of at least two
+    // vertices); false, nothing started, otherwise.
+    bool Begin(CCurve& c);
+    CPoint2D Start() const { return CPoint2D(m_vertices.front().x, m_vertices.front().y); }
+    CPoint2D End() const { return CPoint2D(m_vertices.back().x, m_vertices.back().y); }
+    // The chain becomes p followed by the chain (p as CanLead allows), and
+    // takes p's attributes; p itself is left as it is.
+    void Prepend(CCurve& p);
+    // The chain goes on with q's course; false, nothing changed, when q is no
+    // polyline of at least two vertices.
+    bool Append(CCurve& q);
+    // Writes the chain into c (the entity it was begun from) and ends it.
+    void Finish(CCurve& c);
+
+private:
+    std::deque<PathVertex> m_vertices;
+    // The box the joins give the path; it keeps what they kept.
+    PathBox m_box{};
+    // The box of the segments other than the first and the last: those never
+    // change again, while the ends may still move to meet a partner.
+    std::optional<PathBox> m_inner;
+    std::unique_ptr<CCurve> m_lead;
+    bool m_appendedAfterLead = false;
+};

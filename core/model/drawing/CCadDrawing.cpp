@@ -172,7 +172,15 @@ int CCadDrawing::LoadFile(const std::string& path, bool clearGuards, bool xrefsR
 
 int CCadDrawing::LoadFile(const std::string& path)
 {
-    return LoadFile(path, true, false);
+    const int result = LoadFile(path, true, false);
+    if (result)
+        ApplyLengthTolerance();
+    return result;
+}
+
+void CCadDrawing::ApplyLengthTolerance() const
+{
+    SetLengthToleranceFrom(precision.m_precision);
 }
 
 int CCadDrawing::ReadDocumentFile(const std::string& path)

@@ -81,7 +81,9 @@ public:
     // --- life -------------------------------------------------------------------------------
     // Adopts collection (an empty one when null).
     void Attach(const std::string& path, std::unique_ptr<CQVKCurves> collection);
-    // Nonzero on success; the collection is empty after a failure.
+    // Opens the drawing: nonzero on success, and the drawing's precision is
+    // then the program-wide length tolerance; the collection is empty after a
+    // failure, and the tolerance as it was.
     int LoadFile(const std::string& path);
     // The same with the guards of referenced drawings: a file already being
     // loaded further out (a circular reference) and loads nested deeper than
@@ -174,6 +176,9 @@ public:
     CRect2D& GetExtents(CRect2D& out);
     void GetZoomExtents(CRect2D& inOut);
     void ResizeTolerances();
+    // Makes the drawing's precision the program-wide length tolerance (never
+    // below its floor): for the drawing the user works on.
+    void ApplyLengthTolerance() const;
     void SaveNamedView(const std::string& name, const CRect2D& rect);
     // The view of the owning document that shows this drawing (the one in
     // the active window, else the last); null without a document or view.

@@ -132,7 +132,8 @@ int CCadDrawing::LoadIfNeeded(bool force)
     int browsed = 0;
     if (!CCurve::LocateReferencedFile(filePath, browsed))
         return 0;
-    const int result = LoadFile(filePath);
+    // A drawing of the list is loaded, not opened: the tolerance stays the current drawing's.
+    const int result = LoadFile(filePath, true, false);
     ApplyLayerStates();
     return result;
 }

@@ -26,6 +26,9 @@ public:
     explicit CEndPointGrid(double reach) : m_cell(std::max(reach, 1e-9) * 2.0) {}
 
     void Add(Item item, int end, double x, double y) { m_cells[Key(x, y)].push_back({item, end, x, y}); }
+    // Room for this many cells, so that filing a known number of points
+    // does not rebuild the table on the way.
+    void Reserve(std::size_t cells) { m_cells.reserve(cells); }
     void Remove(Item item, double x, double y)
     {
         auto it = m_cells.find(Key(x, y));
@@ -160,6 +163,9 @@ public:
     // Every piece of the walk, at its index.
     void PlaceAll(const std::vector<CCurve*>& slots)
     {
+        m_place.reserve(slots.size());
+        m_stored.reserve(slots.size());
+        m_grid.Reserve(2 * slots.size());
         for (std::size_t k = 0; k < slots.size(); ++k) {
             Place(slots[k], static_cast<int>(k));
             Enter(slots[k]);

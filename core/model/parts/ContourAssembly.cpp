@@ -157,6 +157,17 @@ void CQVKCurves::AssembleContours(CQVKCurves& out, double tol, bool multiContour
         return;
     CQVKCurves work;
     work.CopyFrom(*this);
+    AssembleContoursUsingUp(work, out, tol, multiContour);
+}
+
+void AssembleContoursUsingUp(CQVKCurves& work, CQVKCurves& out, double tol, bool multiContour)
+{
+    // As a copy would have them: without empty entities.
+    for (int i = work.GetSize() - 1; i >= 0; --i)
+        if (work.GetAt(i)->kind < 1)
+            work.RemoveCurveAt(i);
+    if (work.GetSize() == 0)
+        return;
     // Lines are worked on as one-segment polylines, so that they can be
     // lengthened and joined like the rest.
     for (int i = 0; i < work.GetSize(); ++i)
@@ -167,8 +178,8 @@ void CQVKCurves::AssembleContours(CQVKCurves& out, double tol, bool multiContour
         return;
     if (!multiContour)
         work.MoveClosedContours(out, -1.0, true);
-    AssembleGroups(out, work, kTightPartTolerance, false, multiContour);
-    AssembleGroups(out, work, tol, true, multiContour);
+    work.AssembleGroups(out, work, kTightPartTolerance, false, multiContour);
+    work.AssembleGroups(out, work, tol, true, multiContour);
 }
 
 void CQVKCurves::AssembleGroups(CQVKCurves& out, CQVKCurves& work, double tol, bool allowClosing, bool multiContour)
@@ -270,13 +281,25 @@ void CQVKCurves::JoinAtSharedEnds(bool allowReverse, double tol)
     const int n = GetSize();
     if (n > kProgressPieces)
         progress.emplace();
+    // A piece joined in front of L takes L's course and L then becomes a copy
+    // of it; while that goes on L is held as a chain and written once.
+    CJoinChain chain;
+    const auto finish = [&](CCurve* l) {
+        if (chain.Active()) {
+            chain.Finish(*l);
+            ends.Enter(l);
+        }
+    };
     int i = 0;
     while (i < n - 1 && !Aborted()) {
         if (progress && i % kProgressStep == 0)
             progress->Set(i, n);
         CCurve* l = m_curves[static_cast<std::size_t>(i)];
         CPoint2D s, e;
-        if (!l || !l->GetEndPoint(0, s) || !l->GetEndPoint(1, e)) {
+        if (chain.Active()) {
+            s = chain.Start();
+            e = chain.End();
+        } else if (!l || !l->GetEndPoint(0, s) || !l->GetEndPoint(1, e)) {
             ++i;
             continue;
         }
@@ -294,14 +317,22 @@ void CQVKCurves::JoinAtSharedEnds(bool allowReverse, double tol)
                 MakePolylinePiece(*p);
                 if (reverse)
                     Reverse(*p);
-                if (AppendCurvePath(*p, *l)) {
-                    const int32_t id = l->id;
-                    l->Copy(*p);
-                    l->id = id;
+                if (CJoinChain::CanLead(*p) && (chain.Active() || chain.Begin(*l))) {
+                    chain.Prepend(*p);
                     drop(p);
                     joined = true;
+                } else {
+                    finish(l);
+                    ends.Leave(l);
+                    if (AppendCurvePath(*p, *l)) {
+                        const int32_t id = l->id;
+                        l->Copy(*p);
+                        l->id = id;
+                        drop(p);
+                        joined = true;
+                    }
+                    ends.Enter(l);
                 }
-                ends.Enter(l);
             }
         }
         if (table.At(e) == 2) {
@@ -316,20 +347,32 @@ void CQVKCurves::JoinAtSharedEnds(bool allowReverse, double tol)
             }
             if (q) {
                 ends.Leave(l);
-                MakePolylinePiece(*l);
+                if (!chain.Active())
+                    MakePolylinePiece(*l);
                 MakePolylinePiece(*q);
                 if (reverse)
                     Reverse(*q);
-                if (AppendCurvePath(*l, *q)) {
+                if (chain.Active() && chain.Append(*q)) {
                     drop(q);
                     joined = true;
+                } else {
+                    finish(l);
+                    ends.Leave(l);
+                    if (AppendCurvePath(*l, *q)) {
+                        drop(q);
+                        joined = true;
+                    }
+                    ends.Enter(l);
                 }
-                ends.Enter(l);
             }
         }
-        if (!joined)
+        if (!joined) {
+            finish(l);
             ++i;
+        }
     }
+    if (chain.Active())
+        finish(m_curves[static_cast<std::size_t>(i)]);
     m_curves.erase(std::remove(m_curves.begin(), m_curves.end(), nullptr), m_curves.end());
 }
 

@@ -12,3 +12,7 @@ class CQVKCurves;
 using RasterContourStage = std::function<bool(CQVKCurves& group, CQVKCurves& out)>;
 // Installs the stage; the previous one is returned.
 RasterContourStage SetRasterContourStage(RasterContourStage stage);
+
+// CQVKCurves::AssembleContours on the pieces themselves, which it uses up: for
+// a caller that drops them afterwards and need not pay for a copy of them all.
+void AssembleContoursUsingUp(CQVKCurves& pieces, CQVKCurves& out, double tol, bool multiContour);

@@ -16,6 +16,7 @@
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/model/parts/ContourAssembly.h"
 #include "core/model/parts/PartRunState.h"
 #include "platform/base/Reporter.h"
 
@@ -289,7 +290,8 @@ bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bo
     SmoothPieces(w2);
     if (!regionsOnly) {
         CQVKCurves w3;
-        w2.AssembleContours(w3, tol, multiContour);
+        // The pieces are not needed afterwards: the assembly may use them up.
+        AssembleContoursUsingUp(w2, w3, tol, multiContour);
         if (GetPartRunState().abort.IsCancelled())
             return false;
         w3.CleanClosedContours();

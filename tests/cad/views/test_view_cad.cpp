@@ -8,12 +8,15 @@
 #include "cad/views/CViewCad_EditPanel.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/settings/COpzioni.h"
 #include "tests/cad/views/ViewFixture.h"
 #include "tests/support/ImageCompare.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -21,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -620,6 +624,43 @@ TEST(ChildFrame, ViewAboveThePromptAndMaximised)
     EXPECT_EQ(frame.GetEditPanel()->GetText(), "Command: ");
     EXPECT_EQ(frame.windowTitle(), "Untitled");
     EXPECT_EQ(frame.GetDocument()->GetViewCount(), 1);
+}
+
+// Clicking the tab of another drawing's window makes that drawing's precision
+// the program-wide length tolerance (never below its floor).
+TEST(ChildFrame, ActivatingADrawingWindowSetsTheLengthTolerance)
+{
+    const double saved = LengthTolerance;
+    QMdiArea area;
+    area.setViewMode(QMdiArea::TabbedView);
+    area.resize(kWidth, kHeight);
+    const double precisions[] = {0.01, 0.0};
+    std::vector<CChildFrameCad*> frames;
+    for (const double precision : precisions) {
+        auto doc = std::make_unique<CDocCad>();
+        doc->GetDrawing()->Attach("", MakeFixtureCurves());
+        doc->GetDrawing()->precision.m_precision = precision;
+        doc->SetTitle(precision > 0.0 ? "Fine" : "Unset");
+        frames.push_back(new CChildFrameCad(std::move(doc)));
+        area.addSubWindow(frames.back());
+        frames.back()->show();
+    }
+    area.show();
+    QApplication::processEvents();
+    QTabBar* tabs = area.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    // Back and forth, starting with the window that is not active.
+    const double expected[] = {0.01, geometry_tol::kMinLength};
+    int tab = area.activeSubWindow() == frames[0] ? 1 : 0;
+    for (int click = 0; click < 3; ++click, tab = 1 - tab) {
+        LengthTolerance = 0.5;
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        QApplication::processEvents();
+        EXPECT_EQ(area.activeSubWindow(), frames[static_cast<std::size_t>(tab)]) << tab;
+        EXPECT_EQ(LengthTolerance, expected[tab]) << tab;
+    }
+    LengthTolerance = saved;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The drawing file: layout, versions, plain and compressed saves, failures
 // that keep the old file, damaged streams, backups and side files.
 
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CCadDrawingList.h"
 #include "core/model/entities/CDrawContext.h"
@@ -878,3 +879,44 @@ TEST_F(DrawingFile, LocatingAReferencedFile)
 }
 
 }  // namespace
+
+// --- the program-wide length tolerance ------------------------------------------------------
+
+// Opening a drawing makes its precision the length tolerance, never below the
+// floor; a file that does not open, and a drawing of the list that is only
+// loaded, leave it as it was.
+TEST_F(DrawingFile, OpeningADrawingSetsTheLengthToleranceFromItsPrecision)
+{
+    const double saved = LengthTolerance;
+    struct Case {
+        const char* name;
+        double precision;
+        double expected;
+    } cases[] = {
+        {"a precision of its own", 0.001, 0.001},
+        {"a precision below the floor", 1e-9, geometry_tol::kMinLength},
+        {"no precision", 0.0, geometry_tol::kMinLength},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddLine(*d.curves, 0, 0, 1, 1);
+        d.precision.m_precision = c.precision;
+        const fs::path p = TestHome() / "precision.vk1";
+        ASSERT_TRUE(d.SaveFile(p.string(), false));
+        LengthTolerance = 0.5;
+        CCadDrawing r;
+        r.Attach("", nullptr);
+        ASSERT_EQ(r.LoadFile(p.string()), 1);
+        EXPECT_DOUBLE_EQ(r.precision.m_precision, c.precision);
+        EXPECT_EQ(LengthTolerance, c.expected);
+
+        LengthTolerance = 0.5;
+        CCadDrawing listed;
+        listed.filePath = p.string();
+        ASSERT_EQ(listed.LoadIfNeeded(true), 1);
+        EXPECT_EQ(LengthTolerance, 0.5);
+        EXPECT_EQ(r.LoadFile((TestHome() / "missing.vk1").string()), 0);
+        EXPECT_EQ(LengthTolerance, 0.5);
+    }
+    LengthTolerance = saved;
+}

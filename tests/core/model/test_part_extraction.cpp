@@ -316,3 +316,106 @@ TEST_F(PartExtractionTest, TinyEntitiesAndDuplicateRegionsGo)
 }
 
 }  // namespace
+
+namespace {
+
+// Loose pieces as a drawing from elsewhere brings them: the lines and arc
+// quarters of rounded slots of a few sizes, shuffled, every second one running
+// backwards; then two rings listed from their last piece to their first, so
+// that every join lands on the start of the chain built so far: one that meets
+// exactly (lines and arcs), and one whose joints are a little apart.
+void AddLoosePieces(CQVKCurves& c, int slots)
+{
+    struct Piece {
+        bool arc = false;
+        CPoint2D a, b, centre;
+        double radius = 0.0, start = 0.0, sweep = 0.0;
+    };
+    std::vector<Piece> all;
+    constexpr int kLines = 8;
+    for (int s = 0; s < slots; ++s) {
+        const double side = 8.0 + (s % 5) * 0.5, r = 2.0 + (s % 3) * 0.25;
+        const double x = (s % 10) * 20.0, y = (s / 10) * 20.0, step = side / kLines;
+        for (int i = 0; i < kLines; ++i) {
+            all.push_back({false, {x + i * step, y}, {x + (i + 1) * step, y}, {}, 0, 0, 0});
+            all.push_back(
+                {false, {x + side - i * step, y + 2 * r}, {x + side - (i + 1) * step, y + 2 * r}, {}, 0, 0, 0});
+        }
+        constexpr double quarter = std::numbers::pi / 2;
+        for (int k = 0; k < 2; ++k) {
+            all.push_back({true, {}, {}, {x + side, y + r}, r, -quarter + k * quarter, quarter});
+            all.push_back({true, {}, {}, {x, y + r}, r, quarter + k * quarter, quarter});
+        }
+    }
+    uint32_t seed = 20231214;
+    for (std::size_t i = all.size(); i > 1; --i) {
+        seed = seed * 1664525u + 1013904223u;
+        std::swap(all[i - 1], all[(seed >> 8) % i]);
+    }
+    for (std::size_t i = 1; i < all.size(); i += 2) {
+        Piece& p = all[i];
+        if (p.arc) {
+            p.start += p.sweep;
+            p.sweep = -p.sweep;
+        } else {
+            std::swap(p.a, p.b);
+        }
+    }
+    for (const Piece& p : all) {
+        CCurve* e = c.AddNewCurve(nullptr);
+        if (!p.arc) {
+            e->MakeSegment(p.a, p.b, CurveKind::Line);
+            continue;
+        }
+        e->BeginPolyline(p.centre.x + p.radius * std::cos(p.start), p.centre.y + p.radius * std::sin(p.start));
+        e->AddArc(p.centre.x, p.centre.y, p.radius, p.start, p.sweep, p.sweep > 0 ? 1 : -1, false);
+    }
+    const auto ring = [&c](double cx, double cy, double radius, int n, double gap) {
+        const double step = 2 * std::numbers::pi / n;
+        for (int k = n - 1; k >= 0; --k) {
+            const double t0 = k * step, t1 = (k + 1) * step;
+            CCurve* e = c.AddNewCurve(nullptr);
+            if (k % 3 == 0) {
+                e->BeginPolyline(cx + radius * std::cos(t0), cy + radius * std::sin(t0));
+                e->AddArc(cx, cy, radius, t0, step, 1, false);
+            } else {
+                const CPoint2D a(cx + radius * std::cos(t0) + gap, cy + radius * std::sin(t0));
+                e->MakeSegment(a, CPoint2D(cx + radius * std::cos(t1), cy + radius * std::sin(t1)), CurveKind::Line);
+            }
+        }
+    };
+    ring(-200.0, 0.0, 80.0, 300, 0.0);
+    ring(-200.0, 300.0, 40.0, 60, 0.0004);
+}
+
+// The parts of 2,360 loose pieces, pinned as they came out before the join at
+// the start of a chain was made cheap: the count, and the areas and corners
+// weighted by place (a part out of its place changes the sums).
+TEST_F(PartExtractionTest, LoosePiecesGiveTheSamePartsInTheSameOrder)
+{
+    CQVKCurves source, out;
+    AddLoosePieces(source, 100);
+    ASSERT_EQ(source.GetSize(), 2360);
+    ASSERT_TRUE(source.ExtractParts(out, false, kDefaultPartTolerance, false, false));
+    double area = 0.0, byPlace = 0.0, corners = 0.0;
+    int islands = 0;
+    for (int i = 0; i < out.GetSize(); ++i) {
+        CCurve& part = *out.GetAt(i);
+        EXPECT_EQ(part.GetKind(), CurveKind::Region) << i;
+        const double a = std::abs(part.GetArea());
+        const CRect2D box = part.GetExtents();
+        area += a;
+        byPlace += (i + 1) * a;
+        corners += (i + 1) * (box.left + 2 * box.bottom);
+        islands += GetIslandCount(part);
+    }
+    // 100 slots and the two rings, each a part of its own.
+    EXPECT_EQ(out.GetSize(), 102);
+    EXPECT_NEAR(area, 30770.942371690, 1e-6);
+    EXPECT_NEAR(byPlace, 305633.918235403, 1e-5);
+    EXPECT_NEAR(corners, 1368854.75, 1e-5);
+    EXPECT_EQ(islands, 0);
+    EXPECT_TRUE(reporter.captions.empty());
+}
+
+}  // namespace
