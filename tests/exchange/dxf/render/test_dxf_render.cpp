@@ -8,7 +8,6 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CDrawContext.h"
-#include "core/settings/CColorPalette.h"
 #include "exchange/dxf/DxfImport.h"
 #include "platform/qt/QPainterDevice.h"
 #include "tests/platform/qt/FixtureFont.h"
@@ -86,16 +85,14 @@ public:
         mapping.scaleX = kPixelsPerUnit;
         mapping.scaleY = -kPixelsPerUnit;
         mapping.originY = kHeight / kPixelsPerUnit;
-        CColorPalette palette;
         CDrawContext dc;
         dc.device = &m_device;
         dc.mapping = &mapping;
-        dc.palette = &palette;
         dc.backgroundColor = background;
         dc.UpdateContrastColors();
         const CRect2D box(0, kHeight / kPixelsPerUnit, kWidth / kPixelsPerUnit, 0);
         dc.visibleBox = &box;
-        // The drawing opens the pass itself with its own palette.
+        // The drawing opens the pass itself, with its own palette.
         drawing.Draw(dc);
         m_image = m_device.Image().copy();
     }
@@ -123,11 +120,13 @@ public:
         const double r = 1.5 / kPixelsPerUnit;
         return InkIn(x - r, y - r, x + r, y + r) > 0;
     }
-    void Save(const std::string& name) const
+    // Where a failed picture is kept for a look.
+    std::string Save(const std::string& name) const
     {
         const fs::path folder = fs::temp_directory_path() / "ombrix-render";
         fs::create_directories(folder);
         m_image.save(QString::fromStdString((folder / name).string()));
+        return (folder / name).string();
     }
 
 private:
@@ -151,8 +150,10 @@ void CheckImportedAndRoundTrip(const std::string& dxf, const std::function<void(
             SCOPED_TRACE(dxf + " " + stage + " on " + b.name);
             const Picture picture(drawing, b.colour);
             ASSERT_TRUE(picture.FontReady());
-            picture.Save(dxf + "." + stage + "." + b.name + ".png");
+            const bool failedBefore = ::testing::Test::HasFailure();
             check(picture);
+            if (!failedBefore && ::testing::Test::HasFailure())
+                ADD_FAILURE() << "picture: " << picture.Save(dxf + "." + stage + "." + b.name + ".png");
         }
     };
     CCadDrawing drawing;
