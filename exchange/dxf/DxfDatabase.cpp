@@ -179,6 +179,7 @@ bool DxfDataFitsKind(DxfEntityKind kind, const DxfEntityData& data)
     case DxfEntityKind::Polyline: return std::holds_alternative<DxfPolylineData>(data);
     case DxfEntityKind::Dimension: return std::holds_alternative<DxfBoxed<DxfDimensionData>>(data);
     case DxfEntityKind::Leader: return std::holds_alternative<DxfLeaderData>(data);
+    case DxfEntityKind::Hatch: return std::holds_alternative<DxfBoxed<DxfHatchData>>(data);
     }
     return false;
 }

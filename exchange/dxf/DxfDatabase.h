@@ -129,6 +129,7 @@ enum class DxfEntityKind : int16_t {
     Dimension = 23,
     MText = 28,
     Leader = 29,
+    Hatch = 30,
 };
 
 struct DxfEntityHeader {
@@ -220,6 +221,32 @@ struct DxfDimensionData {
     std::array<uint8_t, 1 + 5 + 15 + 26> present{};
 };
 
+// One boundary loop of a hatch as a closed polyline: edge paths arrive with
+// their lines and arcs as bulged vertices, ellipses and splines flattened.
+struct DxfHatchLoop {
+    std::vector<DxfVertex> vertices;
+    int32_t flags = 0;  // 1 external, 16 outermost
+};
+// One family of a pattern as the file gives it: already scaled and turned
+// by the hatch's pattern scale and angle.
+struct DxfHatchPatternLine {
+    double angle = 0.0;  // degrees
+    DxfPoint3 base;
+    DxfPoint3 offset;  // from one line to the next, drawing axes
+    std::vector<double> dashes;
+};
+struct DxfHatchData {
+    std::string pattern_name;
+    int16_t solid = 0;
+    int16_t style = 0;
+    int16_t pattern_type = 1;
+    int16_t doubled = 0;
+    double pattern_angle = 0.0;  // degrees
+    double pattern_scale = 1.0;
+    std::vector<DxfHatchLoop> loops;
+    std::vector<DxfHatchPatternLine> lines;
+};
+
 // A value held on the heap but copied whole (keeps the rare large record out
 // of every entity's size).
 template <class T>
@@ -246,7 +273,7 @@ private:
 
 using DxfEntityData = std::variant<DxfLineData, DxfPointData, DxfCircleData, DxfEllipseData, DxfArcData, DxfSolidData,
                                    DxfInsertData, DxfPolylineData, DxfLeaderData, DxfBoxed<DxfTextData>,
-                                   DxfBoxed<DxfSplineData>, DxfBoxed<DxfDimensionData>>;
+                                   DxfBoxed<DxfSplineData>, DxfBoxed<DxfDimensionData>, DxfBoxed<DxfHatchData>>;
 
 // True when the data record is the one the kind stores (TEXT and MTEXT share one).
 bool DxfDataFitsKind(DxfEntityKind kind, const DxfEntityData& data);

@@ -813,6 +813,17 @@ uint16_t DxfJustificationOfAlignment(int32_t code)
     }
 }
 
+namespace {
+
+// The style numbers its unit formats from 0 (scientific, decimal,
+// engineering, architectural, fractional), DXF from 1.
+int32_t DxfUnitFormat(int16_t format)
+{
+    return format + 1;
+}
+
+}  // namespace
+
 DxfDimVariables DxfDimVariablesOf(const CDimensionStyle& s)
 {
     static const CArrowheadCatalog catalogue;
@@ -855,10 +866,10 @@ DxfDimVariables DxfDimVariablesOf(const CDimensionStyle& s)
                               s.angularPrecision,
                               s.linearPrecision,
                               s.tolerancePrecision,
-                              s.altFormat,
+                              DxfUnitFormat(s.altFormat),
                               s.altTolerancePrecision,
                               s.angularFormat,
-                              s.linearFormat,
+                              DxfUnitFormat(s.linearFormat),
                               s.decimalSeparator,
                               s.textHorizontalPlacement,
                               s.suppressDimLine1,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "core/geometry/CPointList.h"
@@ -19,6 +20,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
@@ -46,6 +48,8 @@ constexpr double kMTextDirection = 1e-6;
 constexpr double kTextRotated = 1e-7;
 // A linear dimension this close to the X or Y direction measures along it.
 constexpr double kAxisDirection = 1e-7;
+// The dimension type's bit for a text the user placed.
+constexpr int32_t kDimTextPlacedByUser = 128;
 // A leader needs an arrow at least this long (its own, else the drawing's).
 constexpr double kMinLeaderArrow = 1e-6;
 // Arrowhead kind of a leader: the closed blank arrow of the catalogue.
@@ -395,6 +399,132 @@ void ConvertSolid(CQVKCurves& target, const EntityStyle& s, const DxfSolidData& 
         MakeRegion(*c, outline, true, false, false);
 }
 
+// --- hatches ------------------------------------------------------------------------------------
+
+// A closed polyline through the loop's vertices, each bulge on the segment
+// that starts at its vertex.
+bool HatchLoopCurve(const DxfHatchLoop& loop, CCurve& c)
+{
+    const auto& v = loop.vertices;
+    if (v.size() < 2)
+        return false;
+    c.BeginPolylineSized(v[0].x, v[0].y, static_cast<int>(v.size()) + 1);
+    auto add = [&](const DxfVertex& at, double bulge) {
+        if (static_cast<long long>(bulge * kBulgeScale) != 0)
+            c.AddVertexReservedBulge(at.x, at.y, bulge);
+        else
+            c.AddVertexReserved(at.x, at.y);
+    };
+    for (std::size_t i = 1; i < v.size(); ++i)
+        add(v[i], v[i - 1].bulge);
+    add(v[0], v.back().bulge);
+    c.kind = CurveKind::Polyline;
+    c.UpdatePathBox();
+    return true;
+}
+
+double LoopArea(const DxfHatchLoop& loop)
+{
+    double a = 0.0;
+    const auto& v = loop.vertices;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const DxfVertex& p = v[i];
+        const DxfVertex& q = v[(i + 1) % v.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return std::fabs(a) / 2.0;
+}
+
+// The drawing's hatch style of the pattern's name; a style made from the
+// file's own pattern lines when the drawing has none of that name. The file
+// gives the lines scaled and turned by the hatch's scale and angle: the style
+// keeps them at scale 1 and angle 0, the region carries the rest, so hatches
+// of one pattern at other scales share the style.
+int16_t HatchStyleFor(CQVKCurves& target, const DxfHatchData& d)
+{
+    CHatchStyleTable* table = target.GetHatchStyleTable();
+    if (!table || d.pattern_name.empty())
+        return -1;
+    bool found = false;
+    int index = table->Lookup(d.pattern_name, found);
+    if (found)
+        return static_cast<int16_t>(index);
+    if (d.lines.empty())
+        return -1;
+    const double scale = std::fabs(d.pattern_scale) > kMinPatternScale ? d.pattern_scale : 1.0;
+    const double turn = -d.pattern_angle * kDegToRad;
+    const double cs = std::cos(turn), sn = std::sin(turn);
+    auto unit = [&](const DxfPoint3& p) {
+        return CPoint2D((p.x * cs - p.y * sn) / scale, (p.x * sn + p.y * cs) / scale);
+    };
+    std::vector<std::string> definition;
+    char buf[64];
+    for (const DxfHatchPatternLine& line : d.lines) {
+        const double angle = line.angle - d.pattern_angle;
+        const double a = angle * kDegToRad;
+        const CPoint2D base = unit(line.base);
+        const CPoint2D offset = unit(line.offset);
+        // The offset in the line's own axes: along it, then across.
+        const double along = offset.x * std::cos(a) + offset.y * std::sin(a);
+        const double across = -offset.x * std::sin(a) + offset.y * std::cos(a);
+        std::string text;
+        for (double v : {angle, base.x, base.y, along, across}) {
+            std::snprintf(buf, sizeof buf, "%s%.17g", text.empty() ? "" : ",", v);
+            text += buf;
+        }
+        for (double dash : line.dashes) {
+            std::snprintf(buf, sizeof buf, ",%.17g", dash / scale);
+            text += buf;
+        }
+        definition.push_back(text);
+    }
+    if (!table->ImportPatPattern(d.pattern_name, std::string(), definition, std::string()))
+        return -1;
+    index = table->Lookup(d.pattern_name, found);
+    if (!found)
+        return -1;
+    // The file's pattern at its own size: no spreading of dense patterns.
+    table->GetAt(index)->scale = 1.0;
+    return static_cast<int16_t>(index);
+}
+
+// A region of the outermost loop with the others as islands: filled in the
+// hatch's colour when solid, else hatched with the pattern. A hatch draws no
+// outline of its own.
+void ConvertHatch(CQVKCurves& target, const EntityStyle& s, const DxfHatchData& d)
+{
+    if (d.loops.empty())
+        return;
+    std::size_t outer = 0;
+    for (std::size_t i = 1; i < d.loops.size(); ++i)
+        if (LoopArea(d.loops[i]) > LoopArea(d.loops[outer]))
+            outer = i;
+    CCurve outline(-1);
+    if (!HatchLoopCurve(d.loops[outer], outline))
+        return;
+    const int16_t style = d.solid ? -1 : HatchStyleFor(target, d);
+    if (!d.solid && style < 0)
+        return;
+    CCurve* c = Create(target, s);
+    if (!c || !MakeRegion(*c, outline, false, false, false))
+        return;
+    for (std::size_t i = 0; i < d.loops.size(); ++i) {
+        CCurve island(-1);
+        if (i != outer && HatchLoopCurve(d.loops[i], island))
+            AddIsland(*c, island, false, false, false);
+    }
+    if (CRegionData* r = GetRegionData(*c))
+        r->boundaryVisible = 0;
+    if (d.solid) {
+        SetFillColor(*c, s.colour > 0 ? s.colour : -1);
+        SetFillTransparency(*c, 0);
+    } else {
+        SetHatchStyle(*c, style);
+        SetHatchScale(*c, std::fabs(d.pattern_scale) > kMinPatternScale ? d.pattern_scale : 1.0);
+        SetHatchAngle(*c, d.pattern_angle * kDegToRad);
+    }
+}
+
 bool Converts(DxfEntityKind k)
 {
     switch (k) {
@@ -410,7 +540,8 @@ bool Converts(DxfEntityKind k)
     case DxfEntityKind::Polyline:
     case DxfEntityKind::Dimension:
     case DxfEntityKind::MText:
-    case DxfEntityKind::Leader: return true;
+    case DxfEntityKind::Leader:
+    case DxfEntityKind::Hatch: return true;
     }
     return false;
 }
@@ -562,6 +693,15 @@ void ConvertDimension(const DxfDatabase& db, CQVKCurves& target, const EntitySty
         p.Text = text;
         p.Style = &style;
         MakeLinearDimensionFull(*c, std::move(p));
+        // A style that lets the user place the text puts it at the line
+        // point; the file says where it is: at its default place, or, with
+        // the type's bit of value 128, at the file's text point.
+        if (CLinearDimData* made = GetLinearDimData(*c); made && style.placeTextManually == 1) {
+            made->TextPlacedByUser = (d.type & kDimTextPlacedByUser) ? 1 : 0;
+            made->TextPos = P(d.text_middle);
+            LayoutLinearDimension(*c);
+            FinishDimensionChange(*c);
+        }
         break;
     }
     case CurveKind::AngularDim: {
@@ -699,6 +839,7 @@ void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, c
         ConvertDimension(db, target, s, *std::get<DxfBoxed<DxfDimensionData>>(e.data));
         break;
     case DxfEntityKind::Leader: ConvertLeader(db, target, s, std::get<DxfLeaderData>(e.data)); break;
+    case DxfEntityKind::Hatch: ConvertHatch(target, s, *std::get<DxfBoxed<DxfHatchData>>(e.data)); break;
     }
     // An entity whose maker refused the geometry goes again at once; only
     // this conversion's entities are looked at.

@@ -31,6 +31,10 @@ constexpr int kDeviceMargin = 10;
 constexpr double kAngleSame = 1e-9;
 constexpr double kTextFontFactor = -1.5;
 constexpr int kMinFontHeight = 2;
+// Hatches: at most this many lines of one family are drawn (a denser family
+// draws nothing rather than stall the view); solid fills are lines a device
+// unit apart.
+constexpr long kMaxHatchLines = 4096;
 
 long Trunc(double v)
 {
@@ -371,6 +375,135 @@ struct Painter {
             DashTo(pl, pts[i].x, pts[i].y, i == first);
     }
 
+    // The loops of a hatch as closed point rings, bulges as arc pieces.
+    std::vector<std::vector<Vec>> HatchRings(const DxfHatchData& d, const DxfPlacement& pl) const
+    {
+        std::vector<std::vector<Vec>> rings;
+        for (const DxfHatchLoop& loop : d.loops) {
+            const auto& v = loop.vertices;
+            std::vector<Vec> ring;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                const DxfVertex& a = v[i];
+                const DxfVertex& b = v[(i + 1) % v.size()];
+                ring.push_back({a.x, a.y});
+                if (Trunc(a.bulge * kBulgeScale) == 0)
+                    continue;
+                const double angle = 4.0 * std::atan(a.bulge);
+                const double chord = std::hypot(b.x - a.x, b.y - a.y);
+                if (chord < kTinyValue)
+                    continue;
+                const double radius = chord / 2.0 / std::sin(angle / 2.0);
+                const double phi = std::atan2(b.y - a.y, b.x - a.x) + (kPi - angle) / 2.0;
+                const Vec c{a.x + radius * std::cos(phi), a.y + radius * std::sin(phi)};
+                const double a0 = std::atan2(a.y - c.y, a.x - c.x);
+                const int n =
+                    std::max(2, static_cast<int>(Pieces(std::fabs(radius) * pl.sx) * std::fabs(angle) / (2.0 * kPi)));
+                for (int k = 1; k < n; ++k) {
+                    const double t = a0 + angle * k / n;
+                    ring.push_back({c.x + std::fabs(radius) * std::cos(t), c.y + std::fabs(radius) * std::sin(t)});
+                }
+            }
+            if (ring.size() >= 3)
+                rings.push_back(std::move(ring));
+        }
+        return rings;
+    }
+
+    // One family of parallel lines through base, offset apart, clipped to the
+    // rings (inside: an odd number of crossings), dashed by the list.
+    void HatchFamily(const DxfPlacement& pl, const std::vector<std::vector<Vec>>& rings, double angle_deg,
+                     const Vec& base, const Vec& offset, const std::vector<double>& dash_list)
+    {
+        const double a = angle_deg * kDegToRad;
+        const Vec u{std::cos(a), std::sin(a)}, n{-u.y, u.x};
+        const double spacing = offset.x * n.x + offset.y * n.y;
+        if (std::fabs(spacing) < kTinyValue)
+            return;
+        const double shift = offset.x * u.x + offset.y * u.y;
+        double lo = 1e300, hi = -1e300;
+        for (const auto& ring : rings)
+            for (const Vec& p : ring) {
+                const double s = (p.x - base.x) * n.x + (p.y - base.y) * n.y;
+                lo = std::min(lo, s);
+                hi = std::max(hi, s);
+            }
+        const double k0 = std::ceil(std::min(lo / spacing, hi / spacing));
+        const double k1 = std::floor(std::max(lo / spacing, hi / spacing));
+        if (!(k1 >= k0) || k1 - k0 > kMaxHatchLines)
+            return;
+        double period = 0.0;
+        for (double d : dash_list)
+            period += std::fabs(d);
+        std::vector<double> cuts;
+        for (double k = k0; k <= k1; k += 1.0) {
+            const Vec o{base.x + k * offset.x, base.y + k * offset.y};
+            cuts.clear();
+            for (const auto& ring : rings)
+                for (std::size_t i = 0; i < ring.size(); ++i) {
+                    const Vec& p = ring[i];
+                    const Vec& q = ring[(i + 1) % ring.size()];
+                    const double sp = (p.x - o.x) * n.x + (p.y - o.y) * n.y;
+                    const double sq = (q.x - o.x) * n.x + (q.y - o.y) * n.y;
+                    if ((sp < 0.0) == (sq < 0.0))
+                        continue;
+                    const double f = sp / (sp - sq);
+                    const Vec x{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f};
+                    cuts.push_back((x.x - o.x) * u.x + (x.y - o.y) * u.y);
+                }
+            std::sort(cuts.begin(), cuts.end());
+            // The dashes start at the line's own origin, shifted along by k steps.
+            const double start = k * shift;
+            for (std::size_t i = 0; i + 1 < cuts.size(); i += 2)
+                HatchRun(pl, o, u, cuts[i], cuts[i + 1], start, period, dash_list);
+        }
+    }
+
+    void HatchRun(const DxfPlacement& pl, const Vec& o, const Vec& u, double t0, double t1, double start, double period,
+                  const std::vector<double>& dash_list)
+    {
+        auto at = [&](double t) { return Map(pl, o.x + u.x * t, o.y + u.y * t); };
+        if (period < kTinyValue) {
+            const DevicePoint p = at(t0), q = at(t1);
+            dc.MoveTo(p.x, p.y);
+            dc.LineTo(q.x, q.y);
+            return;
+        }
+        // Back to the start of the pattern's period that holds t0.
+        double t = t0 - std::fmod(std::fmod(t0 - start, period) + period, period);
+        while (t < t1) {
+            for (double dash : dash_list) {
+                const double end = t + std::fabs(dash);
+                if (dash >= 0.0 && end >= t0 && t <= t1) {
+                    const DevicePoint p = at(std::max(t, t0)), q = at(std::min(end, t1));
+                    dc.MoveTo(p.x, p.y);
+                    if (dash == 0.0)
+                        dc.SetPixel(p.x, p.y, pen.color);
+                    else
+                        dc.LineTo(q.x, q.y);
+                }
+                t = end;
+                if (t >= t1)
+                    break;
+            }
+        }
+    }
+
+    // A hatch: its pattern's lines inside its loops, or for a solid one lines
+    // a device unit apart.
+    void Hatch(const DxfPlacement& pl, const DxfHatchData& d)
+    {
+        const std::vector<std::vector<Vec>> rings = HatchRings(d, pl);
+        if (rings.empty())
+            return;
+        if (d.solid) {
+            const double unit = 1.0 / std::max(Scale() * std::min(std::fabs(pl.sx), std::fabs(pl.sy)), kTinyValue);
+            HatchFamily(pl, rings, 0.0, {0.0, 0.0}, {0.0, unit}, {});
+            return;
+        }
+        for (const DxfHatchPatternLine& line : d.lines)
+            HatchFamily(pl, rings, line.angle, {line.base.x, line.base.y}, {line.offset.x, line.offset.y}, line.dashes);
+    }
+
     void Filled(const std::vector<DevicePoint>& pts)
     {
         const Brush old = dc.GetBrush();
@@ -494,6 +627,7 @@ void Painter::Entity(const DxfEntity& e, const DxfPlacement& pl, bool nested, in
                 Entity(inner, pl, true, number, depth + 1);
         break;
     }
+    case DxfEntityKind::Hatch: Hatch(pl, *std::get<DxfBoxed<DxfHatchData>>(e.data)); break;
     case DxfEntityKind::Leader: {
         const auto& d = std::get<DxfLeaderData>(e.data);
         std::vector<Vec> p;
@@ -602,6 +736,25 @@ DxfRect ArcBox(double cx, double cy, double r, double a0, double sweep)
     return {std::max(e.top, e.bottom), std::min(e.left, e.right), std::min(e.top, e.bottom), std::max(e.left, e.right)};
 }
 
+// The boxes of the arcs of a vertex list's bulged segments.
+void AddBulgeBoxes(const std::vector<DxfVertex>& v, bool closed, DxfRect& out, bool& first)
+{
+    const std::size_t n = v.size();
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const DxfVertex& a = v[i];
+        const DxfVertex& b = v[(i + 1) % n];
+        if (Trunc(a.bulge * kBulgeScale) == 0)
+            continue;
+        const double angle = 4.0 * std::atan(a.bulge);
+        const double chord = std::hypot(b.x - a.x, b.y - a.y);
+        const double radius = chord / 2.0 / std::sin(angle / 2.0);
+        const double phi = std::atan2(b.y - a.y, b.x - a.x) + (kPi - angle) / 2.0;
+        const double cx = a.x + radius * std::cos(phi), cy = a.y + radius * std::sin(phi);
+        Union(out, ArcBox(cx, cy, std::fabs(radius), std::atan2(a.y - cy, a.x - cx), angle), first);
+    }
+}
+
 bool Extents(const DxfDatabase& db, const DxfEntity& e, DxfRect& out, int depth)
 {
     bool first = true;
@@ -638,20 +791,7 @@ bool Extents(const DxfDatabase& db, const DxfEntity& e, DxfRect& out, int depth)
         std::vector<DxfVertex> v(d.vertices.rbegin(), d.vertices.rend());
         for (const auto& p : v)
             add_point(p.x, p.y);
-        const std::size_t n = v.size();
-        const std::size_t segments = (d.flags & 1) ? n : n - 1;
-        for (std::size_t i = 0; i < segments; ++i) {
-            const DxfVertex& a = v[i];
-            const DxfVertex& b = v[(i + 1) % n];
-            if (Trunc(a.bulge * kBulgeScale) == 0)
-                continue;
-            const double angle = 4.0 * std::atan(a.bulge);
-            const double chord = std::hypot(b.x - a.x, b.y - a.y);
-            const double radius = chord / 2.0 / std::sin(angle / 2.0);
-            const double phi = std::atan2(b.y - a.y, b.x - a.x) + (kPi - angle) / 2.0;
-            const double cx = a.x + radius * std::cos(phi), cy = a.y + radius * std::sin(phi);
-            Union(out, ArcBox(cx, cy, std::fabs(radius), std::atan2(a.y - cy, a.x - cx), angle), first);
-        }
+        AddBulgeBoxes(v, (d.flags & 1) != 0, out, first);
         return true;
     }
     case DxfEntityKind::Leader: {
@@ -659,6 +799,15 @@ bool Extents(const DxfDatabase& db, const DxfEntity& e, DxfRect& out, int depth)
         for (const auto& p : d.points)
             add_point(p.x, p.y);
         return !d.points.empty();
+    }
+    case DxfEntityKind::Hatch: {
+        for (const DxfHatchLoop& loop : std::get<DxfBoxed<DxfHatchData>>(e.data)->loops) {
+            for (const DxfVertex& v : loop.vertices)
+                add_point(v.x, v.y);
+            if (!loop.vertices.empty())
+                AddBulgeBoxes(loop.vertices, true, out, first);
+        }
+        return !first;
     }
     case DxfEntityKind::Spline: {
         const auto& d = *std::get<DxfBoxed<DxfSplineData>>(e.data);

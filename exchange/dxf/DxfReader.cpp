@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -216,6 +218,7 @@ private:
     bool Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityData data);
     DxfHandle LayerFor(const std::string& name);
     void ApplyDimOverride(int32_t code, std::string_view value, DxfDimensionData& dim);
+    bool ReadHatch(ParsedHeader& h, DxfHandle target, bool in_block);
     bool Progress()
     {
         m_progress.Report(m_in.Tell(), m_in.Size());
@@ -467,8 +470,8 @@ bool Reader::ReadTable(int kind)
             for (const auto& [code, value] : reals)
                 v.reals[static_cast<std::size_t>(DxfDimRealIndex(code))] = value;
             const std::pair<int32_t, int32_t> ints[] = {{177, -2}, {178, -2}, {371, -2}, {372, -2}, {171, 4},
-                                                        {179, 2},  {271, 4},  {272, 4},  {274, 4},  {273, 1},
-                                                        {277, 1},  {278, 46}, {283, 1}};
+                                                        {179, 2},  {271, 4},  {272, 4},  {274, 4},  {273, 2},
+                                                        {277, 2},  {278, 46}, {283, 1}};
             for (const auto& [code, value] : ints)
                 v.ints[static_cast<std::size_t>(DxfDimIntIndex(code))] = value;
             for (; Good() && m_code != 0; Pair()) {
@@ -978,6 +981,8 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         }
         return Store(h, target, in_block, DxfBoxed<DxfDimensionData>(std::move(d)));
     }
+    if (name == "HATCH")
+        return ReadHatch(h, target, in_block);
     // An entity this reader does not take: passed over.
     while (Good() && m_code != 0)
         Pair();
@@ -1068,6 +1073,311 @@ bool Reader::Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityDa
     }
     DxfAddEntity(m_db, target, hd, std::move(data));
     return Progress();
+}
+
+// --- HATCH --------------------------------------------------------------------------------------
+
+// The groups of a hatch after its common ones, read in their order: boundary
+// paths and pattern lines are counted runs in which the same codes mean
+// different things, so they are taken one after the other.
+class HatchGroups {
+public:
+    struct Group {
+        int32_t code;
+        std::string value;
+    };
+    explicit HatchGroups(std::vector<Group> groups) : m_groups(std::move(groups)) {}
+
+    bool AtEnd() const { return m_at >= m_groups.size(); }
+    int32_t Code() const { return AtEnd() ? -1 : m_groups[m_at].code; }
+    const std::string& Value() const { return m_groups[m_at].value; }
+    void Next() { ++m_at; }
+    // The value of the group when it has that code (and moves past it).
+    bool Take(int32_t code, double& out)
+    {
+        if (Code() != code)
+            return false;
+        out = to_real(Value());
+        Next();
+        return true;
+    }
+    double Real(int32_t code, double fallback = 0.0)
+    {
+        double v = fallback;
+        Take(code, v);
+        return v;
+    }
+    long long Int(int32_t code, long long fallback = 0)
+    {
+        if (Code() != code)
+            return fallback;
+        const long long v = to_int(Value());
+        Next();
+        return v;
+    }
+    // A count of a run, kept to what the groups left can hold.
+    std::size_t Count(int32_t code)
+    {
+        const long long n = Int(code);
+        return n <= 0 ? 0 : static_cast<std::size_t>(std::min<long long>(n, static_cast<long long>(Left())));
+    }
+    std::size_t Left() const { return m_groups.size() - m_at; }
+
+private:
+    std::vector<Group> m_groups;
+    std::size_t m_at = 0;
+};
+
+// Segments per full turn of a flattened ellipse, and per span of a spline.
+constexpr int k_hatch_ellipse_steps = 72;
+constexpr int k_hatch_spline_steps = 16;
+
+// Angle sweep of an edge arc from its start to its end angle (degrees) in the
+// edge's direction; a whole turn when they meet.
+double edge_sweep(double start, double end, bool ccw)
+{
+    double sweep = normal_degrees(end - start);
+    if (sweep < DXF_TOLERANCE)
+        sweep = 360.0;
+    return ccw ? sweep : -sweep;
+}
+
+// A circular edge: its start vertex with the bulge of its sweep; a sweep of
+// more than half a turn in two halves (a bulge stands for less than a turn).
+void add_arc_edge(std::vector<DxfVertex>& out, double cx, double cy, double r, double start_deg, double sweep_deg)
+{
+    const int pieces = std::fabs(sweep_deg) > 180.0 ? 2 : 1;
+    const double step = sweep_deg / pieces;
+    for (int i = 0; i < pieces; ++i) {
+        const double a = (start_deg + step * i) * (std::numbers::pi / 180.0);
+        out.push_back(DxfVertex{cx + r * std::cos(a), cy + r * std::sin(a), 0.0,
+                                std::tan(step * (std::numbers::pi / 180.0) / 4.0)});
+    }
+}
+
+// The point of a rational B-spline at t (de Boor over homogeneous points).
+DxfPoint3 spline_point(const std::vector<DxfPoint3>& ctrl, const std::vector<double>& w,
+                       const std::vector<double>& knots, int p, double t)
+{
+    const int n = static_cast<int>(ctrl.size());
+    int k = p;
+    while (k < n - 1 && t >= knots[static_cast<std::size_t>(k + 1)])
+        ++k;
+    std::vector<std::array<double, 3>> d(static_cast<std::size_t>(p + 1));
+    for (int j = 0; j <= p; ++j) {
+        const auto idx = static_cast<std::size_t>(j + k - p);
+        const double wj = idx < w.size() && w[idx] > 0.0 ? w[idx] : 1.0;
+        d[static_cast<std::size_t>(j)] = {ctrl[idx].x * wj, ctrl[idx].y * wj, wj};
+    }
+    for (int r = 1; r <= p; ++r)
+        for (int j = p; j >= r; --j) {
+            const double lo = knots[static_cast<std::size_t>(j + k - p)];
+            const double hi = knots[static_cast<std::size_t>(j + 1 + k - r)];
+            const double a = hi - lo > 0.0 ? (t - lo) / (hi - lo) : 0.0;
+            auto& dj = d[static_cast<std::size_t>(j)];
+            const auto& dm = d[static_cast<std::size_t>(j - 1)];
+            for (int c = 0; c < 3; ++c)
+                dj[static_cast<std::size_t>(c)] =
+                    (1.0 - a) * dm[static_cast<std::size_t>(c)] + a * dj[static_cast<std::size_t>(c)];
+        }
+    const auto& e = d[static_cast<std::size_t>(p)];
+    return e[2] != 0.0 ? DxfPoint3{e[0] / e[2], e[1] / e[2], 0.0} : DxfPoint3{};
+}
+
+// One edge of an edge path, its vertices up to (not including) its end.
+void read_hatch_edge(HatchGroups& g, std::vector<DxfVertex>& out)
+{
+    const long long type = g.Int(72);
+    switch (type) {
+    case 1: {  // line
+        const double x = g.Real(10), y = g.Real(20);
+        g.Real(11);
+        g.Real(21);
+        out.push_back(DxfVertex{x, y, 0.0, 0.0});
+        return;
+    }
+    case 2: {  // circular arc
+        const double cx = g.Real(10), cy = g.Real(20), r = g.Real(40);
+        const double a0 = g.Real(50), a1 = g.Real(51);
+        const bool ccw = g.Int(73, 1) != 0;
+        // A clockwise edge gives its angles mirrored.
+        add_arc_edge(out, cx, cy, r, ccw ? a0 : -a0, edge_sweep(a0, a1, ccw));
+        return;
+    }
+    case 3: {  // elliptic arc
+        const double cx = g.Real(10), cy = g.Real(20), mx = g.Real(11), my = g.Real(21);
+        const double ratio = g.Real(40, 1.0);
+        const double a0 = g.Real(50), a1 = g.Real(51);
+        const bool ccw = g.Int(73, 1) != 0;
+        const double start = (ccw ? a0 : -a0) * (std::numbers::pi / 180.0);
+        const double sweep = edge_sweep(a0, a1, ccw) * (std::numbers::pi / 180.0);
+        const int steps = std::max(
+            2, static_cast<int>(std::ceil(std::fabs(sweep) / (2.0 * std::numbers::pi) * k_hatch_ellipse_steps)));
+        for (int i = 0; i < steps; ++i) {
+            const double t = start + sweep * i / steps;
+            const double u = std::cos(t), v = ratio * std::sin(t);
+            out.push_back(DxfVertex{cx + mx * u - my * v, cy + my * u + mx * v, 0.0, 0.0});
+        }
+        return;
+    }
+    case 4: {  // spline
+        const int degree = static_cast<int>(g.Int(94, 3));
+        g.Int(73);
+        g.Int(74);
+        const std::size_t nk = g.Count(95);
+        const std::size_t nc = g.Count(96);
+        std::vector<double> knots, weights;
+        std::vector<DxfPoint3> ctrl;
+        for (std::size_t i = 0; i < nk && g.Code() == 40; ++i)
+            knots.push_back(g.Real(40));
+        for (std::size_t i = 0; i < nc && g.Code() == 10; ++i) {
+            DxfPoint3 p;
+            p.x = g.Real(10);
+            p.y = g.Real(20);
+            ctrl.push_back(p);
+            double wt = 1.0;
+            if (g.Take(42, wt))
+                weights.push_back(wt);
+        }
+        std::vector<DxfPoint3> fit;
+        if (g.Code() == 97) {
+            const std::size_t nf = g.Count(97);
+            for (std::size_t i = 0; i < nf && g.Code() == 11; ++i) {
+                DxfPoint3 p;
+                p.x = g.Real(11);
+                p.y = g.Real(21);
+                fit.push_back(p);
+            }
+            for (int code : {12, 22, 13, 23})
+                g.Real(code);
+        }
+        const int n = static_cast<int>(ctrl.size());
+        if (degree >= 1 && n > degree && knots.size() == static_cast<std::size_t>(n + degree + 1)) {
+            const double t0 = knots[static_cast<std::size_t>(degree)];
+            const double t1 = knots[static_cast<std::size_t>(n)];
+            const int steps = k_hatch_spline_steps * (n - degree);
+            for (int i = 0; i < steps; ++i) {
+                const DxfPoint3 p = spline_point(ctrl, weights, knots, degree, t0 + (t1 - t0) * i / steps);
+                out.push_back(DxfVertex{p.x, p.y, 0.0, 0.0});
+            }
+        } else {
+            // No usable knots: the points the file lists, in order.
+            for (const DxfPoint3& p : fit.empty() ? ctrl : fit)
+                out.push_back(DxfVertex{p.x, p.y, 0.0, 0.0});
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+void read_hatch_loop(HatchGroups& g, DxfHatchLoop& loop)
+{
+    loop.flags = static_cast<int32_t>(g.Int(92));
+    if (loop.flags & 2) {
+        // A polyline path: bulge flag, closed flag, vertex count, vertices.
+        g.Int(72);
+        g.Int(73);
+        const std::size_t n = g.Count(93);
+        for (std::size_t i = 0; i < n && g.Code() == 10; ++i) {
+            DxfVertex v;
+            v.x = g.Real(10);
+            v.y = g.Real(20);
+            v.bulge = g.Real(42);
+            loop.vertices.push_back(v);
+        }
+    } else {
+        const std::size_t n = g.Count(93);
+        for (std::size_t i = 0; i < n && g.Code() == 72; ++i)
+            read_hatch_edge(g, loop.vertices);
+    }
+    // The boundary objects the path came from.
+    const std::size_t sources = g.Count(97);
+    for (std::size_t i = 0; i < sources && g.Code() == 330; ++i)
+        g.Next();
+    // The last vertex closes on the first.
+    if (loop.vertices.size() > 1) {
+        const DxfVertex& a = loop.vertices.front();
+        const DxfVertex& b = loop.vertices.back();
+        if (std::fabs(a.x - b.x) + std::fabs(a.y - b.y) < DXF_TOLERANCE && b.bulge == 0.0)
+            loop.vertices.pop_back();
+    }
+}
+
+bool Reader::ReadHatch(ParsedHeader& h, DxfHandle target, bool in_block)
+{
+    DxfEntityHeader& hd = h.header;
+    DxfPoint3& ext = hd.extrusion;
+    hd.kind = DxfEntityKind::Hatch;
+    std::vector<HatchGroups::Group> groups;
+    for (; Good() && m_code != 0; Pair()) {
+        if (CommonGroup(h, true, true) || Extrusion(ext))
+            continue;
+        groups.push_back({m_code, std::string(m_value)});
+    }
+    HatchGroups g(std::move(groups));
+    DxfHatchData d;
+    while (!g.AtEnd()) {
+        switch (g.Code()) {
+        case 2: d.pattern_name = DxfCopyText(g.Value()); break;
+        case 70: d.solid = to_int16(g.Value()); break;
+        case 75: d.style = to_int16(g.Value()); break;
+        case 76: d.pattern_type = to_int16(g.Value()); break;
+        case 52: d.pattern_angle = to_real(g.Value()); break;
+        case 41: d.pattern_scale = to_real(g.Value()); break;
+        case 77: d.doubled = to_int16(g.Value()); break;
+        case 91: {
+            const std::size_t n = g.Count(91);
+            for (std::size_t i = 0; i < n && g.Code() == 92; ++i) {
+                DxfHatchLoop loop;
+                read_hatch_loop(g, loop);
+                if (loop.vertices.size() >= 2)
+                    d.loops.push_back(std::move(loop));
+            }
+            continue;
+        }
+        case 78: {
+            const std::size_t n = g.Count(78);
+            for (std::size_t i = 0; i < n && g.Code() == 53; ++i) {
+                DxfHatchPatternLine line;
+                line.angle = g.Real(53);
+                line.base.x = g.Real(43);
+                line.base.y = g.Real(44);
+                line.offset.x = g.Real(45);
+                line.offset.y = g.Real(46);
+                const std::size_t dashes = std::min(g.Count(79), DXF_MAX_DASHES);
+                for (std::size_t k = 0; k < dashes && g.Code() == 49; ++k)
+                    line.dashes.push_back(g.Real(49));
+                // Dashes past the most a line type holds are dropped.
+                while (g.Code() == 49)
+                    g.Next();
+                d.lines.push_back(std::move(line));
+            }
+            continue;
+        }
+        default: break;
+        }
+        g.Next();
+    }
+    // Seen from the far side: mirrored about the Y axis, as the other kinds.
+    if (ext.z < -DXF_TOLERANCE) {
+        for (DxfHatchLoop& loop : d.loops)
+            for (DxfVertex& v : loop.vertices) {
+                v.x = -v.x;
+                v.bulge = -v.bulge;
+            }
+        for (DxfHatchPatternLine& line : d.lines) {
+            line.angle = 180.0 - line.angle;
+            line.base.x = -line.base.x;
+            line.offset.x = -line.offset.x;
+        }
+        d.pattern_angle = 180.0 - d.pattern_angle;
+        ext.z = 1.0;
+    }
+    // Without a boundary there is nothing to fill.
+    if (d.loops.empty())
+        return Good();
+    return Store(h, target, in_block, DxfBoxed<DxfHatchData>(std::move(d)));
 }
 
 }  // namespace

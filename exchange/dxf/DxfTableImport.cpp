@@ -21,10 +21,29 @@ constexpr double kMinWidthFactor = 0.0001;
 constexpr double kStyleHeightFactor = 1.5;
 // Dash lengths above this draw (dashes and dots); the rest are gaps.
 constexpr double kGapLimit = -0.00001;
+constexpr int16_t kDimColourByBlock = -2;
 
+// A dimension's colour: DXF 0 is "by block", the dimension's own colour (the
+// style's -2), not palette entry 0; 256 and above "by layer" (-1).
 int16_t DimColour(int32_t dxf)
 {
+    if (dxf == 0)
+        return kDimColourByBlock;
     return static_cast<int16_t>(dxf > 255 ? -1 : dxf);
+}
+
+// DXF numbers the unit formats from 1: scientific, decimal, engineering,
+// architectural, fractional, and 6 the system's own (read as decimal); the
+// alternate units have stacked and plain architectural (4, 6) and fractional
+// (5, 7), and 8 the system's. The style numbers the five formats from 0.
+int16_t UnitFormat(int32_t dxf, bool alternate)
+{
+    constexpr int16_t kDecimal = 1;
+    if (dxf >= 1 && dxf <= 5)
+        return static_cast<int16_t>(dxf - 1);
+    if (alternate && (dxf == 6 || dxf == 7))
+        return static_cast<int16_t>(dxf - 3);
+    return kDecimal;
 }
 
 uint8_t Flag(int32_t v)
@@ -103,10 +122,10 @@ void DxfSetDimVariableInt(CDimensionStyle& st, int32_t code, int32_t v)
     case 179: st.angularPrecision = w; break;
     case 271: st.linearPrecision = w; break;
     case 272: st.tolerancePrecision = w; break;
-    case 273: st.altFormat = w; break;
+    case 273: st.altFormat = UnitFormat(v, true); break;
     case 274: st.altTolerancePrecision = w; break;
     case 275: st.angularFormat = w; break;
-    case 277: st.linearFormat = w; break;
+    case 277: st.linearFormat = UnitFormat(v, false); break;
     case 278:
         if (v > 0 && v < 128)
             st.decimalSeparator = static_cast<uint8_t>(v);

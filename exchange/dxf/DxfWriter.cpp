@@ -392,7 +392,8 @@ void Writer::Entity(const DxfEntity& e)
     case DxfEntityKind::Dimension: Dimension(h, *std::get<DxfBoxed<DxfDimensionData>>(e.data)); break;
     case DxfEntityKind::Ellipse:
     case DxfEntityKind::MText:
-    case DxfEntityKind::Leader: break;  // release 12 has none of these
+    case DxfEntityKind::Leader:
+    case DxfEntityKind::Hatch: break;  // release 12 has none of these
     }
 }
 

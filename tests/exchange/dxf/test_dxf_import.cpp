@@ -24,7 +24,9 @@
 #include "core/model/annotation/CDimension.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
@@ -1092,5 +1094,177 @@ TEST(DxfImport, StyleWithoutWidthFactorKeepsTextsWide)
         EXPECT_FLOAT_EQ(d->style.widthFactor, expected[i]) << d->content;
         EXPECT_EQ(d->style.fontFace, "txt") << d->content;
         EXPECT_GT(curves->GetAt(i)->GetExtents().right, 2.0) << d->content;
+    }
+}
+
+TEST(DxfImport, HatchesBecomeRegions)
+{
+    // A square with a square island, hatched with a pattern the drawing does
+    // not know, at scale 2 and angle 30: the style keeps the pattern at scale
+    // 1 and angle 0, the region the scale and angle.
+    const std::string square =
+        "92\n3\n72\n0\n73\n1\n93\n4\n10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n20\n10\n0\n20\n20\n97\n0\n";
+    const std::string island =
+        "92\n2\n72\n0\n73\n1\n93\n4\n10\n5\n20\n5\n10\n8\n20\n5\n10\n8\n20\n8\n10\n5\n20\n8\n97\n0\n";
+    // The file's lines: 45 + 30 degrees, offset (-2.245, 2.245) x 2 turned by
+    // 30 degrees; dashes 5 and -2.5 at scale 2.
+    const double a = 30 * std::numbers::pi / 180;
+    const double ox = -2.2450640303 * 2, oy = 2.2450640303 * 2;
+    std::ostringstream lines;
+    lines.precision(17);
+    lines << "53\n75\n43\n0\n44\n0\n45\n"
+          << ox * std::cos(a) - oy * std::sin(a) << "\n46\n"
+          << ox * std::sin(a) + oy * std::cos(a) << "\n79\n2\n49\n5\n49\n-2.5\n";
+    const std::string pattern = "0\nHATCH\n62\n3\n2\nMYPAT\n70\n0\n91\n2\n" + square + island +
+                                "75\n1\n76\n1\n52\n30\n41\n2\n77\n0\n78\n1\n" + lines.str() + "98\n0\n";
+    // Solid: a flood fill in the hatch's colour.
+    const std::string solid = "0\nHATCH\n62\n5\n2\nSOLID\n70\n1\n91\n1\n" + square + "75\n0\n76\n1\n98\n0\n";
+    // A second hatch of the same pattern at scale 1 shares the style.
+    const std::string again = "0\nHATCH\n2\nMYPAT\n70\n0\n91\n1\n" + square +
+                              "75\n1\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n53\n45\n43\n0\n44\n0\n45\n-2.2450640303\n"
+                              "46\n2.2450640303\n79\n2\n49\n2.5\n49\n-1.25\n98\n0\n";
+    // A pattern neither the drawing nor the file defines, and a hatch without
+    // a boundary: nothing.
+    const std::string unknown = "0\nHATCH\n2\nNOLINES\n70\n0\n91\n1\n" + square + "75\n1\n76\n1\n98\n0\n";
+    const std::string empty = "0\nHATCH\n2\nSOLID\n70\n1\n91\n0\n75\n0\n76\n1\n98\n0\n";
+    std::unique_ptr<CQVKCurves> curves = Import(Minimal(pattern + solid + again + unknown + empty));
+    ASSERT_NE(curves, nullptr);
+    ASSERT_EQ(curves->GetSize(), 3);
+
+    CCurve& hatched = *curves->GetAt(0);
+    ASSERT_EQ(hatched.GetKind(), CurveKind::Region);
+    EXPECT_EQ(hatched.color, 3);
+    EXPECT_EQ(GetIslandCount(hatched), 1);
+    const CRegionData* r = GetRegionData(hatched);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->boundaryVisible, 0);  // a hatch draws no outline of its own
+    EXPECT_DOUBLE_EQ(GetHatchScale(hatched), 2.0);
+    EXPECT_NEAR(GetHatchAngle(hatched), a, 1e-12);
+    const CHatchStyleTable& styles = *curves->GetHatchStyleTable();
+    ASSERT_EQ(styles.GetSize(), 1);
+    const CHatchStyle* style = styles.GetAt(GetHatchStyle(hatched));
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->name, "MYPAT");
+    EXPECT_DOUBLE_EQ(style->scale, 1.0);
+    ASSERT_EQ(style->lines.size(), 1u);
+    const CHatchLine& family = style->lines[0];
+    EXPECT_NEAR(family.angle, std::numbers::pi / 4, 1e-9);
+    EXPECT_NEAR(family.deltaX, 0.0, 1e-9);
+    EXPECT_NEAR(family.deltaY, 3.175, 1e-9);
+    EXPECT_EQ(family.linePattern.solid, 0);
+    EXPECT_EQ(Vertices(hatched).size(), 5u);
+
+    CCurve& filled = *curves->GetAt(1);
+    ASSERT_EQ(filled.GetKind(), CurveKind::Region);
+    EXPECT_LT(GetHatchStyle(filled), 0);
+    EXPECT_EQ(GetFillColor(filled), 5);
+    EXPECT_EQ(GetFillTransparency(filled), 0);
+
+    CCurve& shared = *curves->GetAt(2);
+    EXPECT_EQ(GetHatchStyle(shared), GetHatchStyle(hatched));
+    EXPECT_DOUBLE_EQ(GetHatchScale(shared), 1.0);
+
+    // A style of the pattern's name in the drawing is used as it is.
+    CDxfDrawing dxf;
+    dxf.Create();
+    ASSERT_TRUE(LoadBytes(*dxf.Database(), Minimal(again)));
+    CQVKCurves own;
+    CHatchStyle mine;
+    mine.name = "MYPAT";
+    mine.lines.emplace_back().deltaY = 7.0;
+    CHatchStyle other;
+    other.name = "OTHER";
+    own.GetHatchStyleTable()->Add(other);
+    own.GetHatchStyleTable()->Add(mine);
+    ASSERT_TRUE(dxf.ToCurves(own, nullptr));
+    ASSERT_EQ(own.GetSize(), 1);
+    EXPECT_EQ(GetHatchStyle(*own.GetAt(0)), 1);
+    EXPECT_EQ(own.GetHatchStyleTable()->GetSize(), 2);
+}
+
+TEST(DxfImport, DimensionColoursByBlockAndByLayer)
+{
+    // DXF 0 is the dimension's own colour (by block), not palette entry 0:
+    // a red dimension draws its arrows and text red.
+    const struct {
+        int32_t dxf;
+        int16_t colour;
+    } cases[] = {{0, -2}, {256, -1}, {300, -1}, {5, 5}, {7, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dxf);
+        CDimensionStyle st;
+        st.dimLineColour = st.extLineColour = st.textColour = 99;
+        DxfSetDimVariableInt(st, 176, c.dxf);
+        DxfSetDimVariableInt(st, 177, c.dxf);
+        DxfSetDimVariableInt(st, 178, c.dxf);
+        EXPECT_EQ(st.dimLineColour, c.colour);
+        EXPECT_EQ(st.extLineColour, c.colour);
+        EXPECT_EQ(st.textColour, c.colour);
+        DxfDimVariables vars;
+        CDimensionStyle whole;
+        DxfSetDimVariables(whole, vars, static_cast<int16_t>(c.dxf));
+        EXPECT_EQ(whole.dimLineColour, c.colour);
+    }
+}
+
+TEST(DxfImport, DimensionUnitFormats)
+{
+    // DXF counts the formats from 1 (scientific, decimal, engineering,
+    // architectural, fractional); the style from 0. The system's own format
+    // reads as decimal; the alternate units have plain architectural and
+    // fractional besides the stacked ones.
+    const struct {
+        int32_t dxf;
+        int16_t linear;
+        int16_t alternate;
+    } cases[] = {{1, 0, 0}, {2, 1, 1}, {3, 2, 2}, {4, 3, 3}, {5, 4, 4}, {6, 1, 3}, {7, 1, 4}, {8, 1, 1}, {0, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dxf);
+        CDimensionStyle st;
+        DxfSetDimVariableInt(st, 277, c.dxf);
+        DxfSetDimVariableInt(st, 273, c.dxf);
+        EXPECT_EQ(st.linearFormat, c.linear);
+        EXPECT_EQ(st.altFormat, c.alternate);
+    }
+    // A DIMSTYLE without the two variables is decimal, as DXF defaults them.
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nSTYLE\n0\nSTYLE\n2\nSTANDARD\n3\ntxt\n0\nENDTAB\n"
+                               "0\nTABLE\n2\nDIMSTYLE\n0\nDIMSTYLE\n2\nPLAIN\n0\nENDTAB\n0\nENDSEC\n";
+    std::unique_ptr<CQVKCurves> curves = Import(Minimal("", "", tables));
+    ASSERT_NE(curves, nullptr);
+    const CDimensionStyle* plain = curves->GetDimensionStyleTable()->FindByName("PLAIN");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->linearFormat, 1);
+    EXPECT_EQ(plain->altFormat, 1);
+}
+
+TEST(DxfImport, DimensionTextWhereTheFilePutsIt)
+{
+    // A style that lets the user place the text (DIMUPT): the text stays at
+    // its default place unless the type's bit 128 says the user moved it to
+    // the text point (11, 21).
+    const std::string block = "0\nBLOCK\n2\n*D1\n70\n1\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+    auto dimension = [](const std::string& type, const std::string& upt) {
+        return "0\nDIMENSION\n2\n*D1\n10\n0\n20\n5\n11\n7\n21\n9\n13\n0\n23\n0\n14\n10\n24\n0\n50\n0\n70\n" + type +
+               "\n1001\nACAD\n1000\nDSTYLE\n1002\n{\n1070\n288\n1070\n" + upt + "\n1002\n}\n";
+    };
+    const struct {
+        const char* type;
+        const char* upt;
+        uint8_t placed;
+    } cases[] = {{"32", "1", 0}, {"160", "1", 1}, {"32", "0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.upt);
+        std::unique_ptr<CQVKCurves> curves = Import(Minimal(dimension(c.type, c.upt), block));
+        ASSERT_NE(curves, nullptr);
+        ASSERT_EQ(curves->GetSize(), 1);
+        const CLinearDimData* d = GetLinearDimData(*curves->GetAt(0));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->TextPlacedByUser, c.placed);
+        if (c.placed) {
+            EXPECT_NEAR(d->TextPos.x, 7.0, kExact);
+            EXPECT_NEAR(d->TextPos.y, 9.0, kExact);
+        }
+        // The dimension line stays where the file puts it.
+        EXPECT_NEAR(d->DimLineStart.y, 5.0, kExact);
     }
 }

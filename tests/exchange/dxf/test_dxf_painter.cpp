@@ -265,3 +265,57 @@ TEST(DxfPainter, TextsAreTurnedAboutTheirOutputPoint)
         EXPECT_EQ(*back, "SetWorldTransform 1 0 0 1 0 0");
     }
 }
+
+TEST(DxfPainter, HatchLinesInsideTheirLoops)
+{
+    // A square from (1, 1) to (11, 11) with a square island from (4, 4) to
+    // (8, 8), hatched with lines along X 2.5 apart (at y 2.5, 5, 7.5 and 10).
+    auto square = [](double lo, double hi, const char* flags) {
+        const std::string a = std::to_string(lo), b = std::to_string(hi);
+        return std::string("92\n") + flags + "\n72\n0\n73\n1\n93\n4\n10\n" + a + "\n20\n" + a + "\n10\n" + b +
+               "\n20\n" + a + "\n10\n" + b + "\n20\n" + b + "\n10\n" + a + "\n20\n" + b + "\n97\n0\n";
+    };
+    auto hatch = [&](const std::string& dashes, bool island) {
+        return "0\nHATCH\n2\nLINES\n70\n0\n91\n" + std::string(island ? "2" : "1") + "\n" + square(1, 11, "3") +
+               (island ? square(4, 8, "2") : std::string()) +
+               "75\n1\n76\n1\n52\n0\n41\n1\n77\n0\n78\n1\n53\n0\n43\n0\n44\n0\n45\n0\n46\n2.5\n" + dashes + "98\n0\n";
+    };
+    auto lines = [](const std::vector<std::string>& calls) {
+        std::vector<std::string> out;
+        for (const std::string& c : calls)
+            if (c.rfind("MoveTo", 0) == 0 || c.rfind("LineTo", 0) == 0)
+                out.push_back(c);
+        return out;
+    };
+    // Device: x = 20 x, y = 300 - 20 y.
+    EXPECT_EQ(lines(Paint(Minimal(hatch("79\n0\n", false)))),
+              (std::vector<std::string>{"MoveTo 20 250", "LineTo 220 250", "MoveTo 20 200", "LineTo 220 200",
+                                        "MoveTo 20 150", "LineTo 220 150", "MoveTo 20 100", "LineTo 220 100"}));
+    // The island is left out (the line at y 5 and 7.5 crosses it).
+    EXPECT_EQ(lines(Paint(Minimal(hatch("79\n0\n", true)))),
+              (std::vector<std::string>{"MoveTo 20 250", "LineTo 220 250", "MoveTo 20 200", "LineTo 80 200",
+                                        "MoveTo 160 200", "LineTo 220 200", "MoveTo 20 150", "LineTo 80 150",
+                                        "MoveTo 160 150", "LineTo 220 150", "MoveTo 20 100", "LineTo 220 100"}));
+    // Dashes of 5 and gaps of 5 counted from the line's origin at x 0.
+    const std::vector<std::string> dashed = lines(Paint(Minimal(hatch("79\n2\n49\n5\n49\n-5\n", false))));
+    ASSERT_GE(dashed.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(dashed.begin(), dashed.begin() + 4),
+              (std::vector<std::string>{"MoveTo 20 250", "LineTo 100 250", "MoveTo 200 250", "LineTo 220 250"}));
+    // A solid hatch: a line for every device row of the square, none outside it.
+    const std::string solid = "0\nHATCH\n2\nSOLID\n70\n1\n91\n1\n" + square(1, 11, "3") + "75\n0\n76\n1\n98\n0\n";
+    const std::vector<std::string> rows = lines(Paint(Minimal(solid)));
+    EXPECT_GE(rows.size(), 2u * 199);
+    EXPECT_LE(rows.size(), 2u * 201);
+    for (const std::string& c : rows) {
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(c.c_str() + 7, "%d %d", &x, &y), 2) << c;
+        EXPECT_TRUE(x == 20 || x == 220) << c;
+        EXPECT_TRUE(y >= 80 && y <= 280) << c;
+    }
+    // The extents take the hatch's loops.
+    CDxfDrawing dxf;
+    Paint(Minimal(solid), &dxf);
+    const DxfRect box = dxf.GetExtents();
+    EXPECT_DOUBLE_EQ(box.left, 1.0);
+    EXPECT_DOUBLE_EQ(box.top, 11.0);
+}

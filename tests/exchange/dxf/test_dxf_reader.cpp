@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,11 +109,12 @@ TEST(DxfReader, DamagedInputFailsAndLeavesTheDatabaseAsItWas)
 
 TEST(DxfReader, EveryStepConsumesInput)
 {
-    // Entities with no groups at all, a self-inserting block and an unknown
-    // entity: read once each, no endless loop.
+    // Entities with no groups at all, a self-inserting block, an unknown
+    // entity and a hatch without a boundary: read once each, no endless loop.
     const std::string blocks = "0\nBLOCK\n2\nSELF\n70\n0\n10\n0\n20\n0\n0\nINSERT\n2\nSELF\n0\nENDBLK\n"
                                "0\nBLOCK\n2\nEMPTY\n0\nENDBLK\n";
-    const std::string text = Minimal("0\nLINE\n0\nPOINT\n0\nHATCH\n8\nX\n0\nINSERT\n2\nSELF\n0\nCIRCLE\n", blocks);
+    const std::string text =
+        Minimal("0\nLINE\n0\nPOINT\n0\nHATCH\n8\nX\n0\nVIEWPORT\n8\nX\n0\nINSERT\n2\nSELF\n0\nCIRCLE\n", blocks);
     DxfDatabase db;
     ASSERT_TRUE(LoadBytes(db, text));
     ASSERT_EQ(db.model_space.entities.size(), 4u);
@@ -370,4 +372,103 @@ TEST(DxfReader, GroupCodeLines)
             EXPECT_EQ(std::get<DxfLineData>(db.model_space.entities[1].data).end.x, 1.0);
         }
     }
+}
+
+namespace {
+
+// A HATCH of one edge path (a line, an arc, two lines), written the way
+// ezdxf writes it; the arc clockwise when ccw is "0" (its angles mirrored).
+std::string HatchWithArc(const std::string& start, const std::string& end, const std::string& ccw,
+                         const std::string& rest = "")
+{
+    return "0\nHATCH\n8\n0\n10\n0\n20\n0\n30\n0\n210\n0\n220\n0\n230\n1\n2\nSOLID\n70\n1\n71\n0\n91\n1\n92\n1\n93\n4\n"
+           "72\n1\n10\n0\n20\n0\n11\n10\n21\n0\n"
+           "72\n2\n10\n10\n20\n5\n40\n5\n50\n" +
+           start + "\n51\n" + end + "\n73\n" + ccw +
+           "\n"
+           "72\n1\n10\n10\n20\n10\n11\n0\n21\n10\n72\n1\n10\n0\n20\n10\n11\n0\n21\n0\n97\n0\n75\n0\n76\n1\n" +
+           rest + "98\n0\n";
+}
+
+}  // namespace
+
+TEST(DxfReader, HatchBoundaryPathsAndPattern)
+{
+    // Edge paths: the arc's start vertex carries the bulge of its sweep, the
+    // side it bends to by its direction; the lines' vertices none.
+    const struct {
+        const char* start;
+        const char* end;
+        const char* ccw;
+        double bulge;
+    } arcs[] = {{"-90", "90", "1", 1.0}, {"90", "270", "0", -1.0}, {"-90", "0", "1", std::tan(std::numbers::pi / 8)}};
+    for (const auto& a : arcs) {
+        SCOPED_TRACE(std::string(a.start) + " " + a.end + " " + a.ccw);
+        DxfDatabase db;
+        ASSERT_TRUE(LoadBytes(db, Minimal(HatchWithArc(a.start, a.end, a.ccw) + "0\nPOINT\n10\n1\n20\n2\n")));
+        ASSERT_EQ(db.model_space.entities.size(), 2u);
+        const DxfEntity& e = db.model_space.entities[0];
+        ASSERT_EQ(e.header.kind, DxfEntityKind::Hatch);
+        const DxfHatchData& h = *std::get<DxfBoxed<DxfHatchData>>(e.data);
+        EXPECT_EQ(h.pattern_name, "SOLID");
+        EXPECT_EQ(h.solid, 1);
+        ASSERT_EQ(h.loops.size(), 1u);
+        const std::vector<DxfVertex>& v = h.loops[0].vertices;
+        ASSERT_EQ(v.size(), 4u);
+        const double expected[4][3] = {{0, 0, 0}, {10, 0, a.bulge}, {10, 10, 0}, {0, 10, 0}};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(v[i].x, expected[i][0], 1e-9) << i;
+            EXPECT_NEAR(v[i].y, expected[i][1], 1e-9) << i;
+            EXPECT_NEAR(v[i].bulge, expected[i][2], 1e-9) << i;
+        }
+        // The entity after the hatch is read as itself.
+        EXPECT_EQ(db.model_space.entities[1].header.kind, DxfEntityKind::Point);
+    }
+
+    // A polyline path with a bulge, an island, an ellipse edge flattened, and
+    // a pattern of two families, one dashed; seed points after them are no
+    // vertices.
+    const std::string polyline =
+        "92\n2\n72\n1\n73\n1\n93\n3\n10\n2\n20\n2\n42\n0.5\n10\n4\n20\n2\n10\n3\n20\n4\n97\n0\n";
+    const std::string ellipse =
+        "92\n16\n93\n1\n72\n3\n10\n0\n20\n0\n11\n4\n21\n0\n40\n0.5\n50\n0\n51\n360\n73\n1\n97\n0\n";
+    const std::string pattern = "2\nDUO\n70\n0\n71\n0\n91\n2\n" + ellipse + polyline +
+                                "75\n1\n76\n1\n52\n30\n41\n2\n77\n0\n78\n2\n"
+                                "53\n75\n43\n0\n44\n0\n45\n-1\n46\n2\n79\n0\n"
+                                "53\n165\n43\n1\n44\n2\n45\n0\n46\n4\n79\n2\n49\n5\n49\n-2.5\n"
+                                "47\n0.5\n98\n1\n10\n7\n20\n8\n";
+    DxfDatabase db;
+    ASSERT_TRUE(LoadBytes(db, Minimal("0\nHATCH\n8\nH\n62\n3\n" + pattern)));
+    ASSERT_EQ(db.model_space.entities.size(), 1u);
+    const DxfEntity& e = db.model_space.entities[0];
+    EXPECT_EQ(e.header.color, 3);
+    const DxfHatchData& h = *std::get<DxfBoxed<DxfHatchData>>(e.data);
+    EXPECT_EQ(h.pattern_name, "DUO");
+    EXPECT_EQ(h.solid, 0);
+    EXPECT_DOUBLE_EQ(h.pattern_angle, 30.0);
+    EXPECT_DOUBLE_EQ(h.pattern_scale, 2.0);
+    ASSERT_EQ(h.loops.size(), 2u);
+    EXPECT_EQ(h.loops[0].flags, 16);
+    // The flattened ellipse: every vertex on it, the first at the major axis' end.
+    ASSERT_GE(h.loops[0].vertices.size(), 36u);
+    EXPECT_NEAR(h.loops[0].vertices[0].x, 4.0, 1e-9);
+    for (const DxfVertex& v : h.loops[0].vertices)
+        EXPECT_NEAR(v.x * v.x / 16 + v.y * v.y / 4, 1.0, 1e-9);
+    ASSERT_EQ(h.loops[1].vertices.size(), 3u);
+    EXPECT_DOUBLE_EQ(h.loops[1].vertices[0].bulge, 0.5);
+    EXPECT_DOUBLE_EQ(h.loops[1].vertices[2].y, 4.0);
+    ASSERT_EQ(h.lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(h.lines[0].angle, 75.0);
+    EXPECT_DOUBLE_EQ(h.lines[0].offset.x, -1.0);
+    EXPECT_DOUBLE_EQ(h.lines[0].offset.y, 2.0);
+    EXPECT_TRUE(h.lines[0].dashes.empty());
+    EXPECT_DOUBLE_EQ(h.lines[1].base.y, 2.0);
+    EXPECT_EQ(h.lines[1].dashes, (std::vector<double>{5.0, -2.5}));
+
+    // Counts larger than what follows stop at the groups there are.
+    DxfDatabase cut;
+    ASSERT_TRUE(LoadBytes(cut, Minimal("0\nHATCH\n2\nX\n91\n5\n92\n2\n93\n900\n10\n1\n20\n1\n10\n2\n20\n1\n"
+                                       "0\nPOINT\n10\n1\n20\n2\n")));
+    ASSERT_EQ(cut.model_space.entities.size(), 2u);
+    EXPECT_EQ(std::get<DxfBoxed<DxfHatchData>>(cut.model_space.entities[0].data)->loops.size(), 1u);
 }
