@@ -235,6 +235,23 @@ TEST_F(TwoDrawings, TheLastOpenedIsOnScreenAndNamedInTheTitle)
     EXPECT_TRUE(m_frame.windowTitle().contains("SECOND.VK1")) << m_frame.windowTitle().toStdString();
 }
 
+// Ctrl+Tab wherever the keyboard is: in the command line (where a drawing
+// window puts it) or in the drawing (where the mouse over it puts it).
+TEST_F(TwoDrawings, CtrlTabBringsTheOtherDrawingForwardFromTheCommandLineOrTheDrawing)
+{
+    ASSERT_EQ(QApplication::focusWidget(), m_second->GetEditPanel());
+    Press(Qt::CTRL | Qt::Key_Tab);
+    ASSERT_EQ(OnScreen(m_frame), m_first);
+    QTest::mouseMove(m_first->GetView()->viewport());
+    ASSERT_EQ(QApplication::focusWidget(), m_first->GetView());
+    const std::string commandLine = m_first->GetEditPanel()->GetText();
+    Press(Qt::CTRL | Qt::Key_Tab);
+    EXPECT_EQ(OnScreen(m_frame), m_second);
+    EXPECT_TRUE(m_frame.windowTitle().contains("SECOND.VK1")) << m_frame.windowTitle().toStdString();
+    // The key was no typing.
+    EXPECT_EQ(m_first->GetEditPanel()->GetText(), commandLine);
+}
+
 TEST_F(TwoDrawings, CtrlTabThenSaveAsWritesTheDrawingOnScreen)
 {
     Press(Qt::CTRL | Qt::Key_Tab);
@@ -272,7 +289,7 @@ TEST_F(TwoDrawings, AfterSaveAsTheNextShortcutReachesTheFrame)
     Press(Qt::CTRL | Qt::Key_O);
     EXPECT_EQ(m_openDialogs, 3);
     EXPECT_EQ(m_second->GetEditPanel()->GetText(), commandLine);
-    // A typed path after a cancelled dialog is the command line's, as any typing.
+    // The dialog was cancelled: nothing more is open.
     EXPECT_EQ(m_frame.MdiArea()->subWindowList().size(), 2);
 }
 
