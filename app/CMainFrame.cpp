@@ -54,7 +54,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
                          std::function<void()> run) {
         QAction* action = file->addAction(text);
         action->setObjectName(name);
-        // Every key the platform gives the command (Close is both Ctrl+W and Ctrl+F4 here).
+        // Every key the platform gives the command: Close is Ctrl+W and Ctrl+F4 on Linux.
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, std::move(run));
     };
@@ -138,7 +138,7 @@ bool CMainFrame::FileSave()
     CChildFrameCad* frame = ActiveCadFrame();
     if (!frame)
         return false;
-    // A drawing never saved gets its name here.
+    // The first Save of a new drawing names it: the title follows.
     const bool saved = frame->GetDocument()->FileSave();
     frame->UpdateTitle();
     return saved;

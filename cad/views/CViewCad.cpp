@@ -920,7 +920,7 @@ void CViewCad::scrollContentsBy(int /*dx*/, int /*dy*/)
 
 bool CViewCad::viewportEvent(QEvent* event)
 {
-    // The scroll area keeps the window's leave to the window itself.
+    // The window's leave does not reach the scroll area's own leaveEvent.
     if (event->type() == QEvent::Leave)
         OnMouseLeave();
     return CPageScrollView::viewportEvent(event);
