@@ -242,7 +242,9 @@ TEST_F(TwoDrawings, CtrlTabBringsTheOtherDrawingForwardFromTheCommandLineOrTheDr
     ASSERT_EQ(QApplication::focusWidget(), m_second->GetEditPanel());
     Press(Qt::CTRL | Qt::Key_Tab);
     ASSERT_EQ(OnScreen(m_frame), m_first);
-    QTest::mouseMove(m_first->GetView()->viewport());
+    // Two places: the pointer may stand on either one already.
+    QTest::mouseMove(m_first->GetView()->viewport(), QPoint(20, 20));
+    QTest::mouseMove(m_first->GetView()->viewport(), QPoint(40, 40));
     ASSERT_EQ(QApplication::focusWidget(), m_first->GetView());
     const std::string commandLine = m_first->GetEditPanel()->GetText();
     Press(Qt::CTRL | Qt::Key_Tab);

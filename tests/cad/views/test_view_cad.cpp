@@ -642,6 +642,8 @@ TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
         // On the bottom line and on the left one: the arms of the cross-hair run along both.
         const QPoint corner = view->WorldToClient(0, 0);
         const QPoint bottom = view->WorldToClient(100, 0);
+        // By way of a second point: the pointer may stand on the corner already.
+        QTest::mouseMove(view->viewport(), corner + QPoint(30, -30));
         QTest::mouseMove(view->viewport(), corner);
         const QImage crossed = view->PaintNow();
         EXPECT_NE(crossed.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
