@@ -2,6 +2,7 @@
 // named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
+#include "cad/views/CViewCad.h"
 
 #include "app/CMainFrame.h"
 
@@ -49,10 +50,12 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName("FileMenu");
-    const auto add = [&](const char* name, const QString& text, QKeySequence keys, std::function<void()> run) {
+    const auto add = [&](const char* name, const QString& text, QKeySequence::StandardKey keys,
+                         std::function<void()> run) {
         QAction* action = file->addAction(text);
         action->setObjectName(name);
-        action->setShortcut(keys);
+        // Every key the platform gives the command: Close is Ctrl+W and Ctrl+F4 on Linux.
+        action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, std::move(run));
     };
     add("FileNew", tr("&New"), QKeySequence::New, [this] { FileNew(); });
@@ -65,11 +68,14 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
 void CMainFrame::PrepareDocument(CDocCad& document)
 {
     document.chooseSaveFile = [this](const std::string& proposed, const std::string& filter) {
-        return chooseSaveFile ? chooseSaveFile(proposed, filter) : std::string();
+        const std::string chosen = chooseSaveFile ? chooseSaveFile(proposed, filter) : std::string();
+        ReturnKeyboard();
+        return chosen;
     };
     document.askSaveChanges = [this](const std::string& text) {
         const auto answer = QMessageBox::question(this, windowTitle(), QString::fromStdString(text),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        ReturnKeyboard();
         return answer == QMessageBox::Yes  ? SaveChangesAnswer::Yes
                : answer == QMessageBox::No ? SaveChangesAnswer::No
                                            : SaveChangesAnswer::Cancel;
@@ -97,6 +103,7 @@ CChildFrameCad* CMainFrame::FileNew()
 CChildFrameCad* CMainFrame::FileOpen()
 {
     const std::string path = chooseOpenFile ? chooseOpenFile() : std::string();
+    ReturnKeyboard();
     if (path.empty())
         return nullptr;
     return OpenDocumentFile(path);
@@ -112,6 +119,15 @@ CChildFrameCad* CMainFrame::OpenDocumentFile(const std::string& path)
     return ShowDocument(std::move(document));
 }
 
+void CMainFrame::ReturnKeyboard()
+{
+    // Nothing promises that the frame is active again once a dialog is gone,
+    // and an inactive frame hears none of its shortcuts.
+    activateWindow();
+    if (CChildFrameCad* frame = ActiveCadFrame())
+        frame->GetView()->setFocus(Qt::OtherFocusReason);
+}
+
 CChildFrameCad* CMainFrame::ActiveCadFrame() const
 {
     return dynamic_cast<CChildFrameCad*>(m_mdiArea->currentSubWindow());
@@ -120,13 +136,22 @@ CChildFrameCad* CMainFrame::ActiveCadFrame() const
 bool CMainFrame::FileSave()
 {
     CChildFrameCad* frame = ActiveCadFrame();
-    return frame && frame->GetDocument()->FileSave();
+    if (!frame)
+        return false;
+    // The first Save of a new drawing names it: the title follows.
+    const bool saved = frame->GetDocument()->FileSave();
+    frame->UpdateTitle();
+    return saved;
 }
 
 bool CMainFrame::FileSaveAs()
 {
     CChildFrameCad* frame = ActiveCadFrame();
-    return frame && frame->GetDocument()->FileSaveAs();
+    if (!frame)
+        return false;
+    const bool saved = frame->GetDocument()->FileSaveAs();
+    frame->UpdateTitle();
+    return saved;
 }
 
 void CMainFrame::FileClose()

@@ -41,6 +41,8 @@ protected:
 private:
     CChildFrameCad* ShowDocument(std::unique_ptr<CDocCad> document);
     void PrepareDocument(CDocCad& document);
+    // After a dialog: the frame active again, the keyboard in the drawing on screen.
+    void ReturnKeyboard();
 
     QMdiArea* m_mdiArea;
 };

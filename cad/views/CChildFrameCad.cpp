@@ -6,7 +6,9 @@
 
 #include "core/settings/COpzioni.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QSplitter>
 
 #include <algorithm>
@@ -29,6 +31,12 @@ CChildFrameCad::CChildFrameCad(std::unique_ptr<CDocCad> document, QWidget* paren
     m_pane->setMinimumHeight(0);
     m_view->setMinimumHeight(kMinViewHeight);
     setWidget(m_splitter);
+    // The main frame's File menu owns Close and its keys: the same keys on
+    // every drawing window's own menu made them ambiguous, and one of the
+    // windows behind could take them.
+    if (QMenu* menu = systemMenu())
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
     UpdateTitle();
     QObject::connect(this, &QMdiSubWindow::aboutToActivate, [this] { OnActivated(); });
     QObject::connect(this, &QMdiSubWindow::windowStateChanged, [this](Qt::WindowStates before, Qt::WindowStates now) {

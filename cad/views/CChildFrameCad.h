@@ -31,14 +31,14 @@ public:
     void OnActivated();
     // The view draws its cross-hair only while its frame is the active one.
     void SetActive(bool active);
+    // The window's title from its document's name (it changes with Save as).
+    void UpdateTitle();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void UpdateTitle();
-
     std::unique_ptr<CDocCad> m_document;
     QSplitter* m_splitter = nullptr;
     CViewCad* m_view = nullptr;

@@ -831,6 +831,13 @@ void CViewCad::OnMouseMove(const QPoint& client)
     viewport()->update();
 }
 
+void CViewCad::OnMouseLeave()
+{
+    // The next paint copies the picture without it: what it covered is back.
+    m_cursorInside = false;
+    viewport()->update();
+}
+
 void CViewCad::OnLeftButtonDown(const QPoint& client)
 {
     m_cursorClient = client;
@@ -909,6 +916,14 @@ void CViewCad::scrollContentsBy(int /*dx*/, int /*dy*/)
     m_moving = horizontalScrollBar()->isSliderDown() || verticalScrollBar()->isSliderDown();
     m_scrollClock.start();
     viewport()->update();
+}
+
+bool CViewCad::viewportEvent(QEvent* event)
+{
+    // The window's leave does not reach the scroll area's own leaveEvent.
+    if (event->type() == QEvent::Leave)
+        OnMouseLeave();
+    return CPageScrollView::viewportEvent(event);
 }
 
 void CViewCad::mouseMoveEvent(QMouseEvent* event)

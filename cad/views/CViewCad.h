@@ -146,6 +146,8 @@ public:
     bool OnKeyDown(int key);
     // The cursor at a window point (unsnapped) and a repaint of the dynamic layer.
     void OnMouseMove(const QPoint& client);
+    // The mouse left the window: the cross-hair goes with it.
+    void OnMouseLeave();
     // A click at a window point goes to the running step, as a typed point would.
     void OnLeftButtonDown(const QPoint& client);
     void OnTimer(int timerId);
@@ -184,6 +186,7 @@ public:
     std::function<bool()> shiftHeld;
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

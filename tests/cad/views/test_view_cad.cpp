@@ -663,6 +663,43 @@ TEST(ChildFrame, ActivatingADrawingWindowSetsTheLengthTolerance)
     LengthTolerance = saved;
 }
 
+// The mouse leaves the view onto the command line or out of the window: the
+// cross-hair goes with it and the lines it crossed are the drawing's again.
+TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
+{
+    ASSERT_TRUE(LoadMarkerCatalogue({MarkerFile()}));
+    struct Case {
+        const char* name;
+        bool ontoCommandLine;
+    };
+    for (const Case& c : {Case{"onto the command line", true}, Case{"out of the window", false}}) {
+        auto doc = std::make_unique<CDocCad>();
+        doc->GetDrawing()->Attach("", MakeFixtureCurves());
+        CChildFrameCad frame(std::move(doc));
+        frame.ActivateFrame();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame)) << c.name;
+        CViewCad* view = frame.GetView();
+        const QImage drawing = view->PaintNow();
+        // On the bottom line and on the left one: the arms of the cross-hair run along both.
+        const QPoint corner = view->WorldToClient(0, 0);
+        const QPoint bottom = view->WorldToClient(100, 0);
+        // By way of a second point: the pointer may stand on the corner already.
+        QTest::mouseMove(view->viewport(), corner + QPoint(30, -30));
+        QTest::mouseMove(view->viewport(), corner);
+        const QImage crossed = view->PaintNow();
+        EXPECT_NE(crossed.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
+        if (c.ontoCommandLine)
+            QTest::mouseMove(frame.GetEditPanel(), frame.GetEditPanel()->rect().center());
+        else
+            QTest::mouseMove(&frame, QPoint(frame.width() + 50, frame.height() + 50));
+        const QImage left = view->PaintNow();
+        EXPECT_EQ(left.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
+        EXPECT_EQ(left, drawing) << c.name;
+        // The window's own paint shows the same.
+        EXPECT_EQ(view->viewport()->grab().toImage().convertToFormat(drawing.format()), drawing) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
