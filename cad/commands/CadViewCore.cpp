@@ -11,6 +11,7 @@
 #include "core/settings/COpzioni.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+#include "platform/base/Encoding.h"
 
 #include <cmath>
 #include <exception>
@@ -1177,21 +1178,7 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
         return;
     // UTF-8 of one character, typed at the end of the pane.
     std::string bytes;
-    if (key < 0x80) {
-        bytes += static_cast<char>(key);
-    } else if (key < 0x800) {
-        bytes += static_cast<char>(0xC0 | (key >> 6));
-        bytes += static_cast<char>(0x80 | (key & 0x3F));
-    } else if (key < 0x10000) {
-        bytes += static_cast<char>(0xE0 | (key >> 12));
-        bytes += static_cast<char>(0x80 | ((key >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (key & 0x3F));
-    } else {
-        bytes += static_cast<char>(0xF0 | (key >> 18));
-        bytes += static_cast<char>(0x80 | ((key >> 12) & 0x3F));
-        bytes += static_cast<char>(0x80 | ((key >> 6) & 0x3F));
-        bytes += static_cast<char>(0x80 | (key & 0x3F));
-    }
+    AppendUtf8(bytes, static_cast<char32_t>(key));
     if (!m_pane.GetText().empty() && m_pane.GetText().back() == '\n')
         m_pane.InsertInputText(std::string(), kLineLimit);
     m_pane.OnTextEdited(m_pane.GetText() + bytes, false);

@@ -1,4 +1,5 @@
 #include "exchange/dxf/DxfText.h"
+#include "platform/base/Encoding.h"
 
 #include <cctype>
 
@@ -11,25 +12,6 @@ std::string Utf8Of1252(unsigned char c)
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
     return out;
-}
-
-void AppendCodePoint(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace
@@ -122,7 +104,7 @@ std::vector<std::string> DxfSplitMText(std::string_view text)
                                                    ? text[j] - '0'
                                                    : (std::tolower(static_cast<unsigned char>(text[j])) - 'a' + 10));
                 if (digits >= 4 && cp <= 0x10FFFF) {
-                    AppendCodePoint(lines.back(), cp);
+                    AppendUtf8(lines.back(), cp);
                     i = j;
                     break;
                 }

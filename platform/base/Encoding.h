@@ -24,3 +24,6 @@ std::u32string Utf8CodePoints(std::string_view utf8);
 // Each character's bytes, in order.
 std::vector<std::string_view> SplitUtf8Characters(std::string_view utf8);
 std::size_t CountUtf8Characters(std::string_view utf8);
+
+// Appends the UTF-8 bytes of one character.
+void AppendUtf8(std::string& out, char32_t c);

@@ -15,6 +15,7 @@
 #include "core/model/collection/UndoHistory.h"
 
 #include "core/geometry/path/curve/PathEval.h"
+#include "platform/base/Encoding.h"
 
 #include <numbers>
 
@@ -116,22 +117,7 @@ int32_t g_glyphCounter = 0;
 std::string Utf8Of(char32_t ch)
 {
     std::string out;
-    const auto u = static_cast<uint32_t>(ch);
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    AppendUtf8(out, ch);
     return out;
 }
 
