@@ -24,6 +24,17 @@ inline constexpr double kNullVector = 1e-10;
 // Two views whose corners moved by less than this share of the larger view's
 // size in all are one view for the zoom history.
 inline constexpr double kSameViewRatio = 0.05;
+// The largest coordinate, length or tangent a drawing holds: beyond it doubles
+// no longer resolve the length tolerance. The drawing file's reader refuses
+// larger values as damage, so they are refused where they enter the drawing
+// and never written.
+inline constexpr double kLargestCoordinate = 1e12;
+
+// Whether v is a finite value within the stored range (NaN is not).
+inline constexpr bool IsStorableCoordinate(double v)
+{
+    return v >= -kLargestCoordinate && v <= kLargestCoordinate;
+}
 
 }  // namespace geometry_tol
 

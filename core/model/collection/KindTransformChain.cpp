@@ -1,6 +1,7 @@
 #include "core/model/collection/KindTransformChain.h"
 
 #include "core/geometry/CTransform2D.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/entities/CCurve.h"
@@ -59,12 +60,9 @@ void SetContentOutline(CCurve& c, CQVKCurves& content)
 }
 
 namespace {
-// Stored values beyond this are damage, not drawing.
-constexpr double kMaxStoredMagnitude = 1e12;
-
 bool Sane(double v)
 {
-    return std::fabs(v) <= kMaxStoredMagnitude;
+    return geometry_tol::IsStorableCoordinate(v);
 }
 }  // namespace
 

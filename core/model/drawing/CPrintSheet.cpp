@@ -4,6 +4,7 @@
 #include "core/model/drawing/CPrintSheet.h"
 
 #include "core/geometry/CPageTiling.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/SortedStringArrays.h"
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -25,7 +26,6 @@ constexpr double kMmPerInch = 25.4;
 constexpr double kEmptyDrawingSide = 10.0;
 constexpr int32_t kFramePenWidth = 4;
 constexpr int16_t kTileColor = 1;
-constexpr double kMaxStoredMagnitude = 1e12;
 
 // Whether "Print driver problem" has been shown since a printer last worked,
 // and whether a drawing pass met the problem without reporting it.
@@ -34,7 +34,7 @@ bool g_problemPending = false;
 
 bool Sane(double v)
 {
-    return std::fabs(v) <= kMaxStoredMagnitude;
+    return geometry_tol::IsStorableCoordinate(v);
 }
 
 void NotePrinterProblem(bool report)

@@ -6,6 +6,7 @@
 #include "core/model/entities/TextLayout.h"
 #include "core/model/base/ModelIO.h"
 
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathEval.h"
@@ -22,14 +23,10 @@ constexpr std::size_t kVertexBytes = 24;
 // The box that closes a path block.
 constexpr std::size_t kBoxBytes = 32;
 
-// Coordinates, lengths and tangents beyond this are damage, not drawing: at
-// this size doubles no longer resolve the length tolerance.
-constexpr double kMaxStoredMagnitude = 1e12;
-
 bool AllFinite(std::initializer_list<double> values)
 {
     for (double v : values)
-        if (!(std::fabs(v) <= kMaxStoredMagnitude))
+        if (!geometry_tol::IsStorableCoordinate(v))
             return false;
     return true;
 }
