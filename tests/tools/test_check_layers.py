@@ -95,6 +95,28 @@ class CheckLayersTest(unittest.TestCase):
         problems = run({"core/geometry/Point.cpp": '#include "core/geometry/Point.h"\n#include "core/model/Shape.h"\n'})
         self.assertIn("core/geometry/Point.cpp:2: includes core/model/Shape.h of core/model, a layer above core/geometry", problems)
 
+    def test_dialog_framework_sits_under_the_dialog_folders(self):
+        # The framework serves every dialog folder, so it never reaches up into one.
+        problems = run(
+            {
+                "ui/framework/CBase.h": '#pragma once\n#include "ui/styles/CDialStyle.h"\n',
+                "ui/styles/CDialStyle.h": "#pragma once\n",
+            }
+        )
+        self.assertIn("ui/framework/CBase.h:2: includes ui/styles/CDialStyle.h of ui/styles, a layer above ui/framework", problems)
+        self.assertEqual(
+            run(
+                {
+                    "ui/framework/CBase.h": "#pragma once\n",
+                    "ui/styles/CDialStyle.h": '#pragma once\n#include "ui/framework/CBase.h"\n',
+                }
+            ),
+            [],
+        )
+        order = check_layers.FOLDER_ORDER
+        self.assertLess(order.index("platform/qt"), order.index("ui/framework"))
+        self.assertLess(order.index("ui/framework"), order.index("cad/views"))
+
     def test_folder_order_has_every_layer_once(self):
         self.assertEqual(len(check_layers.FOLDER_ORDER), len(set(check_layers.FOLDER_ORDER)))
 

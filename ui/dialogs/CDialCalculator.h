@@ -4,7 +4,7 @@
 // into the statement or leave with the dialog for the command line (through the
 // clipboard). Variables and answers last while the dialog is open.
 
-#include "ui/dialogs/CContextDialog.h"
+#include "ui/framework/CContextDialog.h"
 #include "ui/dialogs/CalculatorLogic.h"
 
 class QLineEdit;

@@ -1,6 +1,6 @@
 #include "ui/dialogs/CDialMathPline.h"
 
-#include "ui/dialogs/EditControls.h"
+#include "ui/framework/EditControls.h"
 #include "ui/dialogs/FunctionButtons.h"
 
 #include <QEvent>

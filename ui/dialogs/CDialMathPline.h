@@ -2,7 +2,7 @@
 // The four math polyline dialogs: formulas, the range of the sample variable and the
 // number of points; OK samples the curve into a point list for the drawing command.
 
-#include "ui/dialogs/CContextDialog.h"
+#include "ui/framework/CContextDialog.h"
 #include "ui/dialogs/MathPlineLogic.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "ui/styles/CDialLineweights.h"
 
 #include "core/settings/CColorPalette.h"
-#include "ui/styles/ShellWidgets.h"
+#include "ui/framework/ShellWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CDialLineweights::CDialLineweights(CLineweightTable& table, QWidget* parent) : QDialog(parent), m_logic(table)
+CDialLineweights::CDialLineweights(CLineweightTable& table, QWidget* parent) : CContextDialog(parent), m_logic(table)
 {
     setWindowTitle(tr("Lineweight manager"));
     m_logic.m_prompt = [this](const std::string& prompt, const std::string& unit, int decimals,
@@ -142,7 +142,7 @@ int CDialLineweights::exec()
 {
     m_logic.Open();
     Prepare();
-    return QDialog::exec();
+    return CContextDialog::exec();
 }
 
 void CDialLineweights::ReadControls()
@@ -197,11 +197,11 @@ void CDialLineweights::accept()
 {
     m_logic.Ok(m_codes->currentRow());
     ReadControls();
-    QDialog::accept();
+    CContextDialog::accept();
 }
 
 void CDialLineweights::reject()
 {
     m_logic.Cancel();
-    QDialog::reject();
+    CContextDialog::reject();
 }

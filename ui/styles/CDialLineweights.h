@@ -2,6 +2,7 @@
 // The "Lineweight manager" dialog over a drawing's line-weight table.
 
 #include "ui/styles/CLineweightManagerLogic.h"
+#include "ui/framework/CContextDialog.h"
 
 #include <QDialog>
 #include <functional>
@@ -12,7 +13,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-class CDialLineweights : public QDialog {
+class CDialLineweights : public CContextDialog {
 public:
     CDialLineweights(CLineweightTable& table, QWidget* parent = nullptr);
 

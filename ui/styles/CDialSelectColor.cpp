@@ -1,7 +1,7 @@
 #include "ui/styles/CDialSelectColor.h"
 
 #include "core/settings/COpzioni.h"
-#include "ui/styles/ShellWidgets.h"
+#include "ui/framework/ShellWidgets.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>
@@ -106,7 +106,7 @@ private:
 
 }  // namespace
 
-CDialSelectColor::CDialSelectColor(CColorPalette& palette, QWidget* parent) : QDialog(parent), m_logic(palette)
+CDialSelectColor::CDialSelectColor(CColorPalette& palette, QWidget* parent) : CContextDialog(parent), m_logic(palette)
 {
     setWindowTitle(tr("Select Color"));
     m_logic.m_chooseColor = [this](uint32_t start) -> std::optional<uint32_t> {
@@ -214,7 +214,7 @@ void CDialSelectColor::Prepare()
 int CDialSelectColor::exec()
 {
     Prepare();
-    return QDialog::exec();
+    return CContextDialog::exec();
 }
 
 void CDialSelectColor::Refresh()
@@ -227,5 +227,5 @@ void CDialSelectColor::accept()
 {
     m_logic.SetEditText(m_edit->text().toStdString());
     m_logic.Ok();
-    QDialog::accept();
+    CContextDialog::accept();
 }

@@ -2,6 +2,7 @@
 // The "Select Color" dialog over a drawing's palette.
 
 #include "ui/styles/CSelectColorLogic.h"
+#include "ui/framework/CContextDialog.h"
 
 #include <QDialog>
 #include <functional>
@@ -10,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CDialSelectColor : public QDialog {
+class CDialSelectColor : public CContextDialog {
 public:
     CDialSelectColor(CColorPalette& palette, QWidget* parent = nullptr);
 

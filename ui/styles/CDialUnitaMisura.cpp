@@ -36,7 +36,7 @@ std::filesystem::path UnitsPath(const std::filesystem::path& given)
 
 }  // namespace
 
-CDialUnitaMisura::CDialUnitaMisura(CUnitOfMeasure& unit, QWidget* parent) : QDialog(parent), m_unit(unit)
+CDialUnitaMisura::CDialUnitaMisura(CUnitOfMeasure& unit, QWidget* parent) : CContextDialog(parent), m_unit(unit)
 {
     setWindowTitle(tr("Select the unit of measurement"));
     auto* layout = new QVBoxLayout(this);
@@ -56,17 +56,17 @@ void CDialUnitaMisura::Prepare()
 int CDialUnitaMisura::exec()
 {
     Prepare();
-    return QDialog::exec();
+    return CContextDialog::exec();
 }
 
 void CDialUnitaMisura::accept()
 {
     m_unit.StoreCode(m_inch->isChecked() ? 1 : 0);
-    QDialog::accept();
+    CContextDialog::accept();
 }
 
 CDialUnitAndScale::CDialUnitAndScale(QWidget* parent, const std::filesystem::path& unitsFile)
-    : QDialog(parent), m_units(UnitsPath(unitsFile))
+    : CContextDialog(parent), m_units(UnitsPath(unitsFile))
 {
     setWindowTitle(tr("Unit and scale"));
     m_ask = [](int id, const std::string&) { return AskQuestion(id); };
@@ -112,7 +112,7 @@ void CDialUnitAndScale::Prepare()
 int CDialUnitAndScale::exec()
 {
     Prepare();
-    return QDialog::exec();
+    return CContextDialog::exec();
 }
 
 void CDialUnitAndScale::accept()
@@ -121,5 +121,5 @@ void CDialUnitAndScale::accept()
     m_logic.m_showCommon = m_common->isChecked() ? 1 : 0;
     if (m_logic.OnOk(m_units, selected, IniParseDouble(m_scale->text().toStdString()),
                      IniParseDouble(m_precision->text().toStdString()), m_ask) == CUnitAndScaleLogic::Outcome::Closed)
-        QDialog::accept();
+        CContextDialog::accept();
 }

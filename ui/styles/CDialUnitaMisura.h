@@ -4,6 +4,7 @@
 
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/CUnitsTable.h"
+#include "ui/framework/CContextDialog.h"
 
 #include <QDialog>
 #include <functional>
@@ -13,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
-class CDialUnitaMisura : public QDialog {
+class CDialUnitaMisura : public CContextDialog {
 public:
     explicit CDialUnitaMisura(CUnitOfMeasure& unit, QWidget* parent = nullptr);
     void Prepare();
@@ -28,7 +29,7 @@ private:
     QRadioButton* m_inch = nullptr;
 };
 
-class CDialUnitAndScale : public QDialog {
+class CDialUnitAndScale : public CContextDialog {
 public:
     // With an empty path: the units file of the data folder.
     explicit CDialUnitAndScale(QWidget* parent = nullptr, const std::filesystem::path& unitsFile = {});

@@ -1,5 +1,5 @@
 #include "ui/dialogs/CDialMathPline.h"
-#include "ui/dialogs/EditControls.h"
+#include "ui/framework/EditControls.h"
 #include "ui/dialogs/MathPlineLogic.h"
 
 #include "core/settings/IniFilePath.h"

@@ -1,4 +1,4 @@
-#include "ui/styles/ShellWidgets.h"
+#include "ui/framework/ShellWidgets.h"
 
 #include "core/settings/CPlatformVersionInfo.h"
 #include "core/settings/ShellUtils.h"

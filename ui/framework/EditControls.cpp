@@ -1,4 +1,4 @@
-#include "ui/dialogs/EditControls.h"
+#include "ui/framework/EditControls.h"
 
 #include "core/settings/IniFilePath.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/CContextDialog.h"
+#include "ui/framework/CContextDialog.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
