@@ -29,9 +29,6 @@ inline constexpr double kSameViewRatio = 0.05;
 // larger values as damage, so they are refused where they enter the drawing
 // and never written.
 inline constexpr double kLargestCoordinate = 1e12;
-// A number field stepped by key holding less than this in size counts as empty
-// and steps to 1 or -1 in place of a share of itself.
-inline constexpr double kEditStepZero = 1e-4;
 
 // Whether v is a finite value within the stored range (NaN is not).
 inline constexpr bool IsStorableCoordinate(double v)

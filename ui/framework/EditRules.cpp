@@ -1,6 +1,5 @@
 #include "ui/framework/EditRules.h"
 
-#include "core/geometry/GeometryTolerances.h"
 #include "core/settings/CUnitOfMeasure.h"
 
 #include <algorithm>
@@ -9,6 +8,9 @@
 
 namespace {
 
+// A field holding less than this in size counts as empty: it steps to 1 or -1 in
+// place of a share of itself. A rule of the field, not a length comparison.
+constexpr double kEmptyFieldValue = 1e-4;
 // Decimals that a value is ever shown with.
 constexpr int kMaxDecimals = 15;
 // The smallest steps of the page and arrow keys, and the shares of the value.
@@ -41,7 +43,7 @@ bool IsControl(char32_t c)
 
 double StepRealValue(double value, EditStepKey key, bool positive)
 {
-    if (std::fabs(value) < geometry_tol::kEditStepZero)
+    if (std::fabs(value) < kEmptyFieldValue)
         return Increases(key) ? 1.0 : (positive ? 0.0 : -1.0);
     const double share = (IsPageKey(key) ? kPageShare : kArrowShare) * value;
     const double least = IsPageKey(key) ? kPageStepMin : kArrowStepMin;

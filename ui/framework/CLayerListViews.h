@@ -1,0 +1,131 @@
+#pragma once
+// The list views over the editable list: command aliases, the filter records of a
+// layer category, and the layers of a drawing. Each fills itself from the model its
+// dialog hands over and turns a click on a cell of the chosen row into its action:
+// a text edit, a state toggle, a value cycle or a chooser. Refused edits show their
+// message and leave the model as it was.
+
+#include "ui/framework/CEditableListCtrl.h"
+#include "ui/framework/CLayerFilterRecord.h"
+#include "ui/framework/LayerListChoosers.h"
+#include "ui/framework/ListRules.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CLayer;
+class CLayerTable;
+class CScriptCommandTable;
+
+class CAliasListCtrl : public CEditableListCtrl {
+    Q_OBJECT
+public:
+    enum Column { kCommand = 0, kAlias = 1, kDescription = 2 };
+    using CEditableListCtrl::CEditableListCtrl;
+
+    void SetModel(const ICommandCatalogue* catalogue, const CScriptCommandTable* userCommands, CAliasMaps* aliases);
+    void SetupColumns();
+    // 0: the user commands alone; below 0: every command; above 0: that category.
+    void Fill(int category);
+
+    bool BeginCellEdit(int row, int column) override;
+    bool FinishCellEdit(bool commit) override;
+
+private:
+    void AddRow(const std::string& command, const std::string& description);
+    const ICommandCatalogue* m_catalogue = nullptr;
+    const CScriptCommandTable* m_userCommands = nullptr;
+    CAliasMaps* m_aliases = nullptr;
+};
+
+class CLayerFilterListCtrl : public CEditableListCtrl {
+    Q_OBJECT
+public:
+    enum Column {
+        kMark = 0,
+        kInitialId = 1,
+        kFinalId = 2,
+        kName = 3,
+        kOn = 4,
+        kPrint = 9,
+        kColour = 10,
+        kLinePattern = 11,
+        kLineweight = 12,
+        kFileType = 13,
+        kFileName = 14
+    };
+    using CEditableListCtrl::CEditableListCtrl;
+
+    void SetModel(std::vector<CLayerFilterRecord>* records, ILayerListChoosers* choosers);
+    void SetChoices(std::vector<std::string> fileNames, std::vector<std::string> linePatterns);
+    void SetupColumns();
+    void Fill();
+
+    bool BeginCellEdit(int row, int column) override;
+    bool FinishCellEdit(bool commit) override;
+
+private:
+    CLayerFilterRecord* RecordOfRow(int row);
+    void ShowRecord(int row, const CLayerFilterRecord& record);
+    int32_t* StateOf(CLayerFilterRecord& record, int column);
+    void Refill(int row);
+
+    std::vector<CLayerFilterRecord>* m_records = nullptr;
+    ILayerListChoosers* m_choosers = nullptr;
+    std::vector<std::string> m_fileNames;
+    std::vector<std::string> m_linePatterns;
+};
+
+class CLayerListCtrl : public CEditableListCtrl {
+    Q_OBJECT
+public:
+    enum Column {
+        kNumber = 0,
+        kName = 1,
+        kOn = 2,
+        kAdd = 3,
+        kLock = 4,
+        kSelect = 5,
+        kSnap = 6,
+        kPrint = 7,
+        kColour = 8,
+        kLinePattern = 9,
+        kLineweight = 10,
+        kElements = 11,
+        kFile = 12
+    };
+    using CEditableListCtrl::CEditableListCtrl;
+
+    // shown: the layers listed; own: the drawing's own table (may be the same).
+    void SetTables(CLayerTable* shown, CLayerTable* own);
+    void SetChoosers(ILayerListChoosers* choosers) { m_choosers = choosers; }
+    // Switching On, Snap or Print of an external layer reaches the equally named layers
+    // of the other files through this; without it only the listed layer changes.
+    using ExternalStateHook = std::function<void(const CLayer& layer, int column, int32_t value)>;
+    void SetExternalStateHook(ExternalStateHook hook) { m_externalState = std::move(hook); }
+    void SetPatternEditable(bool editable) { m_patternEditable = editable; }
+    void SetLineweightEditable(bool editable) { m_lineweightEditable = editable; }
+
+    void SetupColumns();
+    void Fill(bool keepSelection);
+    int FindRowByName(const QString& name) const;
+
+    bool BeginCellEdit(int row, int column) override;
+    bool FinishCellEdit(bool commit) override;
+
+    // A layer of a referenced file (its file name is set).
+    static bool IsExternal(const CLayer& layer);
+
+private:
+    CLayer* LayerOfRow(int row, CLayer** ownLayer);
+    void ShowStates(int row, const CLayer& layer);
+    void RefillAt(int row);
+
+    CLayerTable* m_shown = nullptr;
+    CLayerTable* m_own = nullptr;
+    ILayerListChoosers* m_choosers = nullptr;
+    ExternalStateHook m_externalState;
+    bool m_patternEditable = true;
+    bool m_lineweightEditable = true;
+};
