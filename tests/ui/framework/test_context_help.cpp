@@ -2,6 +2,7 @@
 // the real widgets: the "?" mode click, the Help button, and the topic file.
 
 #include "ui/framework/CContextDialog.h"
+#include "ui/framework/CContextPropertySheet.h"
 #include "ui/framework/CDialInputValue.h"
 #include "ui/framework/ContextHelpTopics.h"
 #include "ui/framework/EditControls.h"
@@ -248,4 +249,59 @@ TEST(ValuePrompts, WithoutCancelEscapeIsIgnored)
     QTest::keyClick(cancellable.ValueEdit(), Qt::Key_Escape);
     EXPECT_FALSE(cancellable.isVisible());
     EXPECT_EQ(cancellable.result(), QDialog::Rejected);
+}
+
+TEST(ContextSheet, PagePopsItsControlsAndTheSheetOnlyItsOwnButtons)
+{
+    HelpRecorder help;
+    CContextPropertySheet sheet(61000, "Settings");
+    auto* page = new CContextPropertyPage(330, "Layers");
+    auto* helpLabel = new QLabel("general", page);
+    helpLabel->setGeometry(0, 0, 100, 20);
+    CContextDialog::SetControlId(helpLabel, 1000);
+    auto* low = new QLineEdit(page);  // pages hit controls below 1000 too
+    low->setGeometry(0, 30, 100, 20);
+    CContextDialog::SetControlId(low, 12);
+    auto* edit = new QLineEdit(page);
+    edit->setGeometry(0, 60, 100, 20);
+    CContextDialog::SetControlId(edit, 1444);
+    sheet.AddPage(page);
+    sheet.resize(400, 300);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_TRUE(sheet.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+
+    HelpClick(edit);
+    HelpClick(low);
+    ASSERT_EQ(help.popups.size(), 2u);
+    EXPECT_EQ(help.popups[0].topic, (330u << 16) | 1444u);
+    EXPECT_EQ(help.popups[1].topic, (330u << 16) | 12u);
+    HelpClick(helpLabel);  // control 1000 of a page: the page's help
+    ASSERT_EQ(help.contexts.size(), 1u);
+    EXPECT_EQ(help.contexts[0].first, 0x20000u + 330u);
+
+    HelpClick(sheet.Button(CContextPropertySheet::kApplyId));
+    ASSERT_EQ(help.popups.size(), 3u);
+    EXPECT_EQ(help.popups[2].topic, 12321u);  // the bare button number
+    HelpClick(sheet.Button(1));               // OK: the sheet's help
+    ASSERT_EQ(help.contexts.size(), 2u);
+    EXPECT_EQ(help.contexts[1].first, 0x20000u + 61000u);
+    QTest::mouseClick(sheet.Button(9), Qt::LeftButton);
+    ASSERT_EQ(help.contexts.size(), 3u);
+    EXPECT_EQ(help.contexts[2].first, 0x20000u + 61000u);
+}
+
+TEST(ContextSheet, WizardButtonsHaveTheirTopics)
+{
+    HelpRecorder help;
+    CContextPropertySheet wizard(62000, "New part", nullptr, true);
+    wizard.AddPage(new CContextPropertyPage(400, "First"));
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    for (int id : {CContextPropertySheet::kBackId, CContextPropertySheet::kNextId, CContextPropertySheet::kFinishId})
+        HelpClick(wizard.Button(id));
+    ASSERT_EQ(help.popups.size(), 3u);
+    EXPECT_EQ(help.popups[0].topic, 12323u);
+    EXPECT_EQ(help.popups[2].topic, 12325u);
+    EXPECT_EQ(wizard.Button(CContextPropertySheet::kApplyId), nullptr);
 }
