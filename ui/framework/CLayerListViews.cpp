@@ -1,5 +1,6 @@
 #include "ui/framework/CLayerListViews.h"
 
+#include "core/model/styles/CLayerNameMap.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/CScriptCommandTable.h"
@@ -310,8 +311,7 @@ bool CLayerFilterListCtrl::FinishCellEdit(bool commit)
 
 bool CLayerListCtrl::IsExternal(const CLayer& layer)
 {
-    // The layer record keeps the name of the referenced file in its first text.
-    return !layer.text1.empty();
+    return !CLayerNameMap::FileNameOf(layer).empty();
 }
 
 void CLayerListCtrl::SetTables(CLayerTable* shown, CLayerTable* own)
@@ -368,7 +368,7 @@ void CLayerListCtrl::Fill(bool keepSelection)
         CEditableListCtrl::SetCellText(row, kLinePattern, pattern);
         CEditableListCtrl::SetCellText(row, kLineweight, Q(LineweightText(layer->lineweight)));
         CEditableListCtrl::SetCellText(row, kElements, layer->useCount);
-        CEditableListCtrl::SetCellText(row, kFile, Q(layer->text1));
+        CEditableListCtrl::SetCellText(row, kFile, Q(CLayerNameMap::FileNameOf(*layer)));
         if (!IsExternal(*layer) && layer->name == current)
             SetCellImage(row, kNumber, 1);
     }
@@ -469,8 +469,21 @@ bool CLayerListCtrl::BeginCellEdit(int row, int column)
             value = layer->print ? 0 : 1;
             both([value](CLayer& l) { l.SetPrint(value); });
         }
-        if (external && m_externalState)
-            m_externalState(*layer, column, value);
+        if (external) {
+            for (CLayerNameMap* map : m_nameMaps) {
+                if (!map)
+                    continue;
+                const std::string& file = CLayerNameMap::FileNameOf(*layer);
+                if (column == kOn)
+                    map->SetVisibleByName(file, layer->name, value != 0);
+                else if (column == kSnap)
+                    map->SetSnapByName(file, layer->name, value != 0);
+                else
+                    map->SetPrintByName(file, layer->name, value != 0);
+            }
+            if (m_externalState)
+                m_externalState(*layer, column, value);
+        }
         break;
     }
     case kAdd:

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CLayer;
+class CLayerNameMap;
 class CLayerTable;
 class CScriptCommandTable;
 
@@ -101,7 +102,13 @@ public:
     void SetTables(CLayerTable* shown, CLayerTable* own);
     void SetChoosers(ILayerListChoosers* choosers) { m_choosers = choosers; }
     // Switching On, Snap or Print of an external layer reaches the equally named layers
-    // of the other files through this; without it only the listed layer changes.
+    // of the multi-file set through the two name maps (either may be null).
+    void SetNameMaps(CLayerNameMap* first, CLayerNameMap* second)
+    {
+        m_nameMaps[0] = first;
+        m_nameMaps[1] = second;
+    }
+    // Told of each such switch as well.
     using ExternalStateHook = std::function<void(const CLayer& layer, int column, int32_t value)>;
     void SetExternalStateHook(ExternalStateHook hook) { m_externalState = std::move(hook); }
     void SetPatternEditable(bool editable) { m_patternEditable = editable; }
@@ -126,6 +133,7 @@ private:
     CLayerTable* m_own = nullptr;
     ILayerListChoosers* m_choosers = nullptr;
     ExternalStateHook m_externalState;
+    CLayerNameMap* m_nameMaps[2] = {nullptr, nullptr};
     bool m_patternEditable = true;
     bool m_lineweightEditable = true;
 };

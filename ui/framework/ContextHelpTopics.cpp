@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -74,4 +75,11 @@ std::optional<std::string> CContextHelpTopics::Find(uint32_t topic) const
     if (it == m_topics.end())
         return std::nullopt;
     return it->second;
+}
+
+std::string ContextHelpFileName(int language)
+{
+    static constexpr const char* kSuffixes[] = {"_it", "", "_de", "_fr", "_es", "_pt"};
+    const bool known = language >= 0 && language < static_cast<int>(std::size(kSuffixes));
+    return std::string("cshelp") + (known ? kSuffixes[language] : "") + ".txt";
 }

@@ -23,6 +23,11 @@ private:
     std::map<uint32_t, std::string> m_topics;
 };
 
+// The topic file of a user-interface language (0 Italian, 1 English, 2 German, 3
+// French, 4 Spanish, 5 Portuguese): "cshelp.txt" for English, "cshelp_it.txt" and so
+// on; the English one for any other code. It lives in the program folder.
+std::string ContextHelpFileName(int language);
+
 // The topic number of a control of a dialog: the dialog's template id in the high 16
 // bits, the control id in the low 16 bits.
 constexpr uint32_t ContextHelpTopic(uint32_t templateId, uint32_t controlId)

@@ -81,6 +81,10 @@ TEST(ContextHelpTopics, NumberedTopicsOfTheTextFile)
     EXPECT_FALSE(topics.Find(11));
     EXPECT_FALSE(CContextHelpTopics::Load(TestHome() / "missing.txt"));
     EXPECT_EQ(ContextHelpTopic(219, 1444), (219u << 16) | 1444u);
+    EXPECT_EQ(ContextHelpFileName(1), "cshelp.txt");
+    EXPECT_EQ(ContextHelpFileName(0), "cshelp_it.txt");
+    EXPECT_EQ(ContextHelpFileName(5), "cshelp_pt.txt");
+    EXPECT_EQ(ContextHelpFileName(9), "cshelp.txt");
     EXPECT_EQ(ContextHelpTopic(0x1234DB, 1444), (0x34DBu << 16) | 1444u);  // low 16 bits of the template
 }
 

@@ -6,6 +6,7 @@
 #include "ui/framework/FrameworkBeep.h"
 #include "ui/framework/ListRules.h"
 
+#include "core/model/styles/CLayerNameMap.h"
 #include "core/model/styles/CLayerTable.h"
 #include "tests/support/TestSupport.h"
 
@@ -364,10 +365,16 @@ TEST(LayerList, StateCellsToggleAndExternalLayersRefuseWithABeep)
     CLayerTable table;
     table.AddLayer(CLayer("Walls"), false);
     CLayer external("Xref layer");
-    external.text1 = "other.vk1";
+    CLayerNameMap::SetFileNameOf(external, "other.vk1");
     table.AddLayer(external, false);
+    // The referenced file's own layer of that name switches with the listed one.
+    CLayerTable other;
+    other.AddLayer(CLayer("Xref layer"), false);
+    CLayerNameMap map;
+    map.AddLayerTable("other.vk1", other, nullptr, nullptr);
     CLayerListCtrl list;
     list.SetTables(&table, &table);
+    list.SetNameMaps(&map, nullptr);
     std::vector<int> externalColumns;
     list.SetExternalStateHook([&](const CLayer&, int column, int32_t) { externalColumns.push_back(column); });
     list.SetupColumns();
@@ -393,6 +400,7 @@ TEST(LayerList, StateCellsToggleAndExternalLayersRefuseWithABeep)
     EXPECT_EQ(table.FindLayer("Xref layer")->add, 1);
     ClickCell(list, xref, CLayerListCtrl::kOn);
     EXPECT_EQ(table.FindLayer("Xref layer")->on, 0);
+    EXPECT_EQ(other.FindLayer("Xref layer")->on, 0);
     EXPECT_EQ(externalColumns, (std::vector<int>{CLayerListCtrl::kOn}));
 
     ClickCell(list, walls, CLayerListCtrl::kNumber);

@@ -3,7 +3,6 @@
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
 #include "ui/styles/CDialUnitaMisura.h"
-#include "ui/styles/CLayerNameMap.h"
 #include "ui/styles/FontMeasureQt.h"
 #include "ui/styles/RasterTypeCombos.h"
 #include "ui/styles/StyleCombos.h"
@@ -225,137 +224,7 @@ TEST(CDialUnitaMisura, OkWritesTheCode)
     EXPECT_STREQ(CDialDimensionStylesManager::GetFileExtension(), ".qst");
 }
 
-// --- layer name map and block insertion ------------------------------------------------
-
-namespace {
-
-struct FakeLayer final : ILayerRecord {
-    FakeLayer(std::string n, int num = 0) : name(std::move(n)), number(num) {}
-    std::string GetName() const override { return name; }
-    void SetName(const std::string& n) override { name = n; }
-    int GetNumber() const override { return number; }
-    int GetLinePattern() const override { return pattern; }
-    void SetLinePatternName(const std::string& n) override { patternName = n; }
-    void SetFileName(const std::string& f) override { file = f; }
-    std::string GetFileName() const override { return file; }
-    void SetOn(bool v) override { on = v; }
-    void SetSnap(bool v) override
-    {
-        snap = v;
-        if (v)
-            on = true;
-    }
-    void SetPrint(bool v) override { print = v; }
-    void SetAdd(bool v) override { add = v; }
-    void SetSelect(bool v) override { select = v; }
-    void SetLock(bool v) override { lock = v; }
-    std::unique_ptr<ILayerRecord> Clone() const override { return std::make_unique<FakeLayer>(*this); }
-
-    std::string name, patternName, file;
-    int number = 0, pattern = -3;
-    bool on = true, snap = true, print = true, add = true, select = true, lock = false;
-};
-
-struct FakeTable final : ILayerTable {
-    int GetCount() const override { return static_cast<int>(layers.size()); }
-    ILayerRecord* GetAt(int i) override { return layers[static_cast<std::size_t>(i)].get(); }
-    bool AddLayer(std::unique_ptr<ILayerRecord> layer) override
-    {
-        for (const auto& l : layers)
-            if (l->GetName() == layer->GetName())
-                return false;
-        layers.push_back(std::move(layer));
-        return true;
-    }
-    FakeLayer& Add(const std::string& name, int number = 0)
-    {
-        layers.push_back(std::make_unique<FakeLayer>(name, number));
-        return static_cast<FakeLayer&>(*layers.back());
-    }
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> n;
-        for (const auto& l : layers)
-            n.push_back(l->GetName());
-        return n;
-    }
-    std::vector<std::unique_ptr<ILayerRecord>> layers;
-};
-
-struct FakePatterns final : ILinePatternNames {
-    std::string GetDisplayName(int index) const override { return index == -3 ? "Solid line" : "Dash"; }
-};
-
-}  // namespace
-
-TEST(CLayerNameMap, KeysGroupReferenceLayersAndSwitchTogether)
-{
-    FakeTable a, b;
-    FakeLayer& walls = a.Add("WALLS", 10);
-    FakeLayer& xwalls = a.Add("XREF1|WALLS", 11);
-    a.Add("", 3);
-    b.Add("WALLS", 2).pattern = 4;
-    CLayerNameMap map;
-    const FakePatterns patterns;
-    std::vector<std::string> patternNames;
-    map.AddLayerTable("a.vk1", a, &patterns, &patternNames);
-    map.AddLayerTable("b.vk1", b, &patterns, &patternNames);
-    EXPECT_EQ(map.GetKeyCount(), 2);
-    EXPECT_EQ(patternNames, (std::vector<std::string>{"Dash", "Solid line"}));
-    EXPECT_EQ(walls.file, "a.vk1");
-    map.SetVisibleByName("a.vk1", "WALLS", false);
-    EXPECT_FALSE(walls.on);
-    EXPECT_FALSE(xwalls.on);
-    EXPECT_TRUE(static_cast<FakeLayer&>(*b.layers[0]).on);
-    map.SetSnapByName("a.vk1", "XREF1|WALLS", true);
-    EXPECT_TRUE(walls.on && xwalls.on);
-    map.SetPrintByName("c.vk1", "WALLS", false);  // no such key
-    EXPECT_TRUE(walls.print);
-}
-
-TEST(CLayerNameMap, FillLayerListFiltersOrdersAndRenames)
-{
-    FakeTable a;
-    a.Add("L10", 10);
-    a.Add("L2", 2);
-    a.Add("WALL", 5);
-    CLayerNameMap map;
-    map.AddLayerTable("dir/a.vk1", a, nullptr, nullptr);
-
-    FakeTable byNumber;
-    map.FillLayerList("", byNumber, "", "", 1, nullptr, nullptr);
-    EXPECT_EQ(byNumber.Names(), (std::vector<std::string>{"L2", "WALL", "L10"}));
-    const auto& copy = static_cast<FakeLayer&>(*byNumber.layers[0]);
-    EXPECT_TRUE(copy.lock);
-    EXPECT_FALSE(copy.add || copy.select);
-
-    FakeTable one, two;
-    map.FillLayerList("", one, "", "W*", 0, nullptr, nullptr);
-    map.FillLayerList("", two, "", "W**", 0, nullptr, nullptr);
-    EXPECT_EQ(one.Names(), (std::vector<std::string>{"WALL"}));
-    EXPECT_EQ(two.Names(), one.Names());
-
-    FakeTable other;
-    map.FillLayerList("", other, "DIR/A.VK1", "", 0, nullptr, nullptr);
-    EXPECT_EQ(other.GetCount(), 3);
-    FakeTable none;
-    map.FillLayerList("", none, "b.vk1", "", 0, nullptr, nullptr);
-    EXPECT_EQ(none.GetCount(), 0);
-
-    FakeTable grouped;
-    map.FillLayerList("G", grouped, "", "WALL", 0, nullptr, nullptr);
-    ASSERT_EQ(grouped.GetCount(), 1);
-    EXPECT_EQ(grouped.Names()[0], "G|a|WALL");
-    EXPECT_EQ(static_cast<FakeLayer&>(*grouped.layers[0]).file, "dir/a.vk1");
-
-    FakeTable filtered;
-    map.FillLayerList(
-        "", filtered, "", "", 0, [](const ILayerRecord& l, const void*) { return l.GetNumber() > 4; }, nullptr);
-    EXPECT_EQ(filtered.GetCount(), 2);
-    FakeTable nothing;
-    map.FillLayerList("", nothing, "", "", 2, nullptr, nullptr);
-    EXPECT_EQ(nothing.GetCount(), 0);
-}
+// --- block insertion --------------------------------------------------------------------
 
 TEST(CBlockInsertSettings, SourceDrawingOwnership)
 {

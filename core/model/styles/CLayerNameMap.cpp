@@ -1,4 +1,6 @@
-#include "ui/styles/CLayerNameMap.h"
+#include "core/model/styles/CLayerNameMap.h"
+
+#include "core/model/styles/CLayerTable.h"
 
 #include "core/settings/ShellUtils.h"
 
@@ -6,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -34,30 +37,41 @@ std::string CLayerNameMap::MakeKey(const std::string& prefix, const std::string&
     return prefix + "|" + tail;
 }
 
-const std::vector<ILayerRecord*>* CLayerNameMap::Find(const std::string& key) const
+const std::vector<CLayer*>* CLayerNameMap::Find(const std::string& key) const
 {
     const auto it = m_map.find(key);
     return it == m_map.end() ? nullptr : &it->second;
 }
 
-void CLayerNameMap::AddLayerTable(const std::string& prefix, ILayerTable& table, const ILinePatternNames* patterns,
+const std::string& CLayerNameMap::FileNameOf(const CLayer& layer)
+{
+    // The layer record keeps the name of its file in its first text.
+    return layer.text1;
+}
+
+void CLayerNameMap::SetFileNameOf(CLayer& layer, const std::string& file)
+{
+    layer.text1 = file;
+}
+
+void CLayerNameMap::AddLayerTable(const std::string& prefix, CLayerTable& table, const PatternName& patternName,
                                   std::vector<std::string>* patternNames)
 {
-    for (int i = 0; i < table.GetCount(); ++i) {
-        ILayerRecord* layer = table.GetAt(i);
-        if (!layer || layer->GetName().empty())
+    for (int i = 0; i < table.GetSize(); ++i) {
+        CLayer* layer = table.GetLayer(i);
+        if (!layer || layer->name.empty())
             continue;
-        std::vector<ILayerRecord*>& records = m_map[MakeKey(prefix, layer->GetName())];
-        if (patterns) {
-            const std::string name = patterns->GetDisplayName(layer->GetLinePattern());
-            layer->SetLinePatternName(name);
+        std::vector<CLayer*>& records = m_map[MakeKey(prefix, layer->name)];
+        if (patternName) {
+            const std::string name = patternName(layer->linePattern);
+            layer->linePatternName = name;
             if (patternNames) {
                 const auto at = std::lower_bound(patternNames->begin(), patternNames->end(), name);
                 if (at == patternNames->end() || *at != name)
                     patternNames->insert(at, name);
             }
         }
-        layer->SetFileName(prefix);
+        SetFileNameOf(*layer, prefix);
         records.push_back(layer);
     }
 }
@@ -65,25 +79,25 @@ void CLayerNameMap::AddLayerTable(const std::string& prefix, ILayerTable& table,
 void CLayerNameMap::SetVisibleByName(const std::string& prefix, const std::string& name, bool value)
 {
     if (const auto* records = Find(MakeKey(prefix, name)))
-        for (ILayerRecord* r : *records)
-            r->SetOn(value);
+        for (CLayer* r : *records)
+            r->SetOn(value ? 1 : 0);
 }
 
 void CLayerNameMap::SetSnapByName(const std::string& prefix, const std::string& name, bool value)
 {
     if (const auto* records = Find(MakeKey(prefix, name)))
-        for (ILayerRecord* r : *records)
-            r->SetSnap(value);
+        for (CLayer* r : *records)
+            r->SetSnap(value ? 1 : 0);
 }
 
 void CLayerNameMap::SetPrintByName(const std::string& prefix, const std::string& name, bool value)
 {
     if (const auto* records = Find(MakeKey(prefix, name)))
-        for (ILayerRecord* r : *records)
-            r->SetPrint(value);
+        for (CLayer* r : *records)
+            r->SetPrint(value ? 1 : 0);
 }
 
-void CLayerNameMap::FillLayerList(const std::string& groupText, ILayerTable& target, const std::string& fileFilter,
+void CLayerNameMap::FillLayerList(const std::string& groupText, CLayerTable& target, const std::string& fileFilter,
                                   const std::string& nameFilter, int order, Filter categoryFilter,
                                   const void* categoryArgument) const
 {
@@ -93,10 +107,10 @@ void CLayerNameMap::FillLayerList(const std::string& groupText, ILayerTable& tar
             continue;
         if (!fileFilter.empty() && Lower(BeforeFirstBar(key)) != Lower(fileFilter))
             continue;
-        const ILayerRecord& first = *records.front();
-        if (first.GetName().empty())
+        const CLayer& first = *records.front();
+        if (first.name.empty())
             continue;
-        if (!nameFilter.empty() && !MatchWildcard(first.GetName(), nameFilter, false))
+        if (!nameFilter.empty() && !MatchWildcard(first.name, nameFilter, false))
             continue;
         if (categoryFilter && !categoryFilter(first, categoryArgument))
             continue;
@@ -104,7 +118,7 @@ void CLayerNameMap::FillLayerList(const std::string& groupText, ILayerTable& tar
             sorted.push_back(key);
         } else if (order == 1) {
             char number[32];
-            std::snprintf(number, sizeof number, "%8.8i", first.GetNumber());
+            std::snprintf(number, sizeof number, "%8.8i", first.id);
             sorted.push_back(number + key);
         }
     }
@@ -114,20 +128,20 @@ void CLayerNameMap::FillLayerList(const std::string& groupText, ILayerTable& tar
         const auto* records = Find(key);
         if (!records || records->empty())
             continue;
-        std::unique_ptr<ILayerRecord> copy = records->front()->Clone();
-        copy->SetAdd(false);
-        copy->SetSelect(false);
-        copy->SetLock(true);
+        auto copy = std::make_unique<CLayer>(*records->front());
+        copy->SetAdd(0);
+        copy->SetSelect(0);
+        copy->SetLock(1);
         if (!groupText.empty()) {
             if (key.find('|') == std::string::npos) {
-                copy->SetName(groupText + "|" + key);
+                copy->name = groupText + "|" + key;
             } else {
                 const std::string file = BeforeFirstBar(key);
-                copy->SetFileName(file);
+                SetFileNameOf(*copy, file);
                 const std::string title = std::filesystem::path(file).stem().string();
-                copy->SetName(groupText + "|" + MakeKey(title, copy->GetName()));
+                copy->name = groupText + "|" + MakeKey(title, copy->name);
             }
         }
-        target.AddLayer(std::move(copy));
+        target.AppendLayer(std::move(copy));
     }
 }
