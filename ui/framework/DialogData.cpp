@@ -2,9 +2,12 @@
 
 #include "ui/framework/CContextDialog.h"
 
+#include "platform/gdi/DibSection.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPaintDevice>
 
 namespace {
 
@@ -61,6 +64,13 @@ void DDX_CBIndexShort(bool saving, QComboBox* combo, int16_t& value)
         value = static_cast<int16_t>(combo->currentIndex());
     else
         combo->setCurrentIndex(value);
+}
+
+bool CreateDCBitmap(std::unique_ptr<CDibSection>& bitmap, const QPaintDevice& device, int width, int height)
+{
+    bitmap.reset();
+    bitmap = CreateDibSection(width, height, device.depth());
+    return bitmap != nullptr;
 }
 
 QComboBox* ResetDialogCombo(QWidget* dialog, int controlId)

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
+class CDibSection;
 class QAbstractButton;
+class QPaintDevice;
 class QComboBox;
 class QString;
 class QWidget;
@@ -19,6 +22,10 @@ void DDX_CheckBool(bool saving, QAbstractButton* box, uint8_t& value);
 // checks none.
 void DDX_RadioShort(bool saving, const QList<QAbstractButton*>& group, int16_t& value);
 void DDX_CBIndexShort(bool saving, QComboBox* combo, int16_t& value);
+
+// An off-screen bitmap of width x height pixels with the colour depth of device, in
+// place of the one bitmap held before; whether it could be made.
+bool CreateDCBitmap(std::unique_ptr<CDibSection>& bitmap, const QPaintDevice& device, int width, int height);
 
 // The combo box of the dialog with that control number, emptied; null when the
 // dialog has none.

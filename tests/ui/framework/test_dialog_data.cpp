@@ -5,8 +5,11 @@
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/DialogData.h"
 
+#include "platform/gdi/DibSection.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,4 +126,17 @@ TEST(DialogData, FillersPutTheirTextsWithTheirPositions)
     EXPECT_EQ(combo->itemText(3), "Reference Hole N.4");
     FillComboSides(&dialog, 4321);  // no such box: nothing happens
     EXPECT_EQ(ResetDialogCombo(&dialog, 4321), nullptr);
+}
+
+TEST(DialogData, OffScreenBitmapTakesTheDevicesDepth)
+{
+    const QImage screen(8, 8, QImage::Format_RGB32);
+    std::unique_ptr<CDibSection> bitmap = CreateDibSection(2, 2, 8);
+    ASSERT_TRUE(CreateDCBitmap(bitmap, screen, 40, 30));
+    EXPECT_EQ(bitmap->Width(), 40);
+    EXPECT_EQ(bitmap->Height(), 30);
+    EXPECT_EQ(bitmap->header.biBitCount, 32);
+    const QImage mono(8, 8, QImage::Format_Mono);
+    ASSERT_TRUE(CreateDCBitmap(bitmap, mono, 16, 16));
+    EXPECT_EQ(bitmap->header.biBitCount, 1);
 }
