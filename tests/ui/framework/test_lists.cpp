@@ -318,6 +318,10 @@ TEST(EditableList, RowStatesAndRemoval)
     EXPECT_EQ(list.RemoveRows(ListRowState::Selected), 2);
     EXPECT_EQ(Column(list, 0), (std::vector<QString>{"a", "c"}));
     EXPECT_EQ(list.GetRowData(7), 0);
+    EXPECT_TRUE(list.SetCellColors(1, 0, Qt::red, Qt::yellow));
+    EXPECT_EQ(list.topLevelItem(1)->foreground(0).color(), QColor(Qt::red));
+    EXPECT_EQ(list.topLevelItem(1)->background(0).color(), QColor(Qt::yellow));
+    EXPECT_FALSE(list.SetCellColors(1, 4, Qt::red, Qt::yellow));
     EXPECT_EQ(list.GetCellImage(0, 3), -1);
     EXPECT_TRUE(list.RemoveRow(0, true));
     EXPECT_TRUE(list.RowHasStates(0, ListRowState::Selected));

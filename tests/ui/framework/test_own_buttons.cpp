@@ -5,6 +5,7 @@
 #include "ui/framework/OwnButtons.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -158,4 +159,29 @@ TEST(HoverButtons, StripSizesAndPictures)
     EXPECT_EQ(four.CurrentImage(), 3);
     four.SetToolTipText("Rotate");
     EXPECT_EQ(four.toolTip(), "Rotate");
+}
+
+TEST(IconButton, TheDefaultFrameFollowsTheFocusInADialog)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* ok = new CIconButton(&dialog);
+    auto* other = new CIconButton(&dialog);
+    ok->setText("OK");
+    other->setText("Other");
+    layout->addWidget(ok);
+    layout->addWidget(other);
+    ok->setDefault(true);
+    other->SetFlat(false);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Tab);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_TRUE(other->isDefault());
+    EXPECT_FALSE(ok->isDefault());
+    QTest::keyClick(other, Qt::Key_Tab);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(other->isDefault());
 }
