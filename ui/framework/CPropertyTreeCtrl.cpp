@@ -188,6 +188,7 @@ void CPropertyTreeCtrl::DeleteBelow(CPropertyTreeItem& item)
         DeleteBelow(child);
         if (m_focused == &child)
             m_focused = nullptr;
+        OnItemDeleting(child);
         child.OnDelete();
         item.m_children.pop_back();
     }
@@ -204,6 +205,7 @@ void CPropertyTreeCtrl::DeleteItem(CPropertyTreeItem* item)
         DeleteBelow(*item);
         if (m_focused == item)
             m_focused = nullptr;
+        OnItemDeleting(*item);
         item->OnDelete();
         auto& siblings = item->m_parent->m_children;
         for (auto it = siblings.begin(); it != siblings.end(); ++it) {

@@ -173,6 +173,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Called for every row just before it is deleted.
+    virtual void OnItemDeleting(CPropertyTreeItem& /*item*/) {}
 
 private:
     friend class CPropertyTreeView;

@@ -402,3 +402,23 @@ void CPropertyListItem::OnExpand(bool expanded)
     if (m_list)
         m_list->setVisible(expanded && GetOwner()->IsVisible(this));
 }
+
+QComboBox* CPropertyComboItem::Combo() const
+{
+    return m_combo;
+}
+
+QLineEdit* CPropertyEditItem::Edit() const
+{
+    return m_edit;
+}
+
+QPushButton* CPropertyButtonItem::Button() const
+{
+    return m_button;
+}
+
+QTreeWidget* CPropertyListItem::List() const
+{
+    return m_list;
+}

@@ -25,7 +25,7 @@ public:
     ~CPropertyComboItem() override;
     // False when the row is not in a tree or the control exists.
     bool CreateComboBox();
-    QComboBox* Combo() const { return m_combo; }
+    QComboBox* Combo() const;
     int dropDownHeight = 100;
 
 protected:
@@ -49,7 +49,7 @@ public:
     // flags: PropertyEditFlags. False when the row is not in a tree or the
     // control exists.
     bool CreateEditWnd(unsigned flags);
-    QLineEdit* Edit() const { return m_edit; }
+    QLineEdit* Edit() const;
     unsigned Flags() const { return m_flags; }
 
     void SetText(const QString& text);
@@ -86,7 +86,7 @@ public:
     bool CreateButton(const QString& text);
     // What a click runs (the command of its target).
     void SetCommand(std::function<void()> command) { m_command = std::move(command); }
-    QPushButton* Button() const { return m_button; }
+    QPushButton* Button() const;
 
 protected:
     void OnMove() override;
@@ -108,7 +108,7 @@ public:
     ~CPropertyListItem() override;
     // A report list with these column titles.
     bool CreateListCtrl(const QStringList& columns);
-    QTreeWidget* List() const { return m_list; }
+    QTreeWidget* List() const;
 
 protected:
     void OnMove() override;
