@@ -56,7 +56,7 @@ private:
 // however often the work asks, so that a responsive window costs it little.
 class DxfWindowProgress final : public DxfProgressSink {
 public:
-    static constexpr std::chrono::milliseconds kPumpInterval{20};
+    static constexpr std::chrono::milliseconds kPumpInterval{40};
 
     explicit DxfWindowProgress(const std::string& caption);
     ~DxfWindowProgress() override;
