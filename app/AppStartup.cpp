@@ -3,6 +3,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "platform/qt/QtReporter.h"
+#include "ui/framework/ProgressPortQt.h"
 
 #include <QApplication>
 #include <clocale>
@@ -15,4 +16,5 @@ void InitialiseProgram(QApplication& app, const QString& programName)
     std::setlocale(LC_NUMERIC, "C");
     static QtReporter reporter;
     SetReporter(&reporter);
+    InstallProgressPort(app);
 }

@@ -3,6 +3,7 @@
 #include "core/model/drawing/CPrintSheet.h"
 #include "core/settings/COpzioni.h"
 #include "exchange/dxf/DxfImport.h"
+#include "exchange/dxf/DxfProgress.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
@@ -157,7 +158,9 @@ int CDocCad::OpenByExtension(std::string& path, int /*flag*/)
         // Units come from the drawing in hand; a failed import leaves it as it
         // was. The document then names a ".vk1" file: saving never writes the
         // drawing file over the DXF file.
-        m_openResult = LoadDxfFile(*m_drawing, path, true);
+        // Its progress window can stop the load; a stopped load is no open.
+        DxfWindowProgress progress(GetStringText(IDS_LOADING_PROGRESS));
+        m_openResult = LoadDxfFile(*m_drawing, path, true, &progress);
         SetPathName(path);
     } else {
         GetReporter().ShowMessage(kMsgInvalidFileFormat, "Invalid file format", MessageType::Error);

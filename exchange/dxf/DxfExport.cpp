@@ -170,7 +170,7 @@ public:
         Blocks();
         SetBlock(0);
         ExportAll(m_curves);
-        return m_dxf.SaveDxf(file_name);
+        return m_dxf.SaveDxf(file_name, m_options.progress);
     }
 
 private:

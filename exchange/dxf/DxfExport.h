@@ -16,6 +16,7 @@
 
 class CQVKCurves;
 class CDimensionStyle;
+class DxfProgressSink;
 class CDxfDrawing;
 struct CDrawContext;
 struct CPoint2D;
@@ -32,6 +33,8 @@ struct DxfExportOptions {
     // tables. An insert's export leaves its colour, pattern and weight as
     // the context's current ones.
     CDrawContext* context = nullptr;
+    // Moves the progress window of the save and can stop it (the old file then stays).
+    DxfProgressSink* progress = nullptr;
 };
 
 // GetDataFolder() / "DimArrows.dxf".

@@ -941,7 +941,9 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
     if (!dxf.Create())
         return nullptr;
     if (!dxf.LoadDxf(file_name, progress)) {
-        GetReporter().ShowMessage(0, kDxfLoadError, MessageType::Error);
+        // A load the user stopped is no error to report.
+        if (!(progress && progress->Cancelled()))
+            GetReporter().ShowMessage(0, kDxfLoadError, MessageType::Error);
         return nullptr;
     }
     auto curves = std::make_unique<CQVKCurves>();
@@ -981,6 +983,9 @@ int LoadDxfFile(CCadDrawing& drawing, std::string& path, bool replace, DxfProgre
 {
     ClearXrefLoadLists();
     std::unique_ptr<CQVKCurves> imported = DxfImportDrawing(path, drawing.GetCurves(), !replace, progress);
+    // A conversion stopped half-way is dropped whole: the drawing keeps what it had.
+    if (imported && progress && progress->Cancelled())
+        imported.reset();
     if (!imported) {
         drawing.ResizeTolerances();
         return 0;

@@ -72,6 +72,6 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
 // old units, otherwise the file is merged into the drawing's collection. On
 // success the drawing and path name the file with the ".vk1" extension (a
 // later save never writes over the DXF file), extents and limits cover what
-// was read and nothing is unsaved; 1. A file that does not read leaves the
-// drawing as it was; 0.
+// was read and nothing is unsaved; 1. A file that does not read, or a load
+// that the progress sink stopped, leaves the drawing as it was; 0.
 int LoadDxfFile(CCadDrawing& drawing, std::string& path, bool replace, DxfProgressSink* progress = nullptr);

@@ -3,6 +3,12 @@
 // stop (Escape). A stopped load or save fails and changes nothing.
 #pragma once
 
+#include <chrono>
+#include <memory>
+#include <string>
+
+class IProgressView;
+
 class DxfProgressSink {
 public:
     virtual ~DxfProgressSink() = default;
@@ -42,4 +48,28 @@ public:
 private:
     DxfProgressSink* m_sink;
     int m_last = 0;
+};
+
+// The progress window of a DXF load or save opened in the user's view (through
+// the progress port): percentages move its bar; its Cancel, or Escape held
+// down, stops the work. Events are handled at most once per pump interval,
+// however often the work asks, so that a responsive window costs it little.
+class DxfWindowProgress final : public DxfProgressSink {
+public:
+    static constexpr std::chrono::milliseconds kPumpInterval{40};
+
+    explicit DxfWindowProgress(const std::string& caption);
+    ~DxfWindowProgress() override;
+    DxfWindowProgress(const DxfWindowProgress&) = delete;
+    DxfWindowProgress& operator=(const DxfWindowProgress&) = delete;
+
+    void Progress(int percent) override;
+    bool Cancelled() override;
+
+private:
+    void PumpWhenDue();
+
+    std::unique_ptr<IProgressView> m_view;
+    std::chrono::steady_clock::time_point m_lastPump;
+    int m_percent = 0;
 };

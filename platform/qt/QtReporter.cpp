@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 QtReporter::QtReporter(QWidget* parent) : m_parent(parent) {}
 
@@ -27,19 +26,16 @@ bool QtReporter::AskYesNo(int, const std::string& text)
 
 void QtReporter::BeginProgress(const std::string& text)
 {
-    m_progress = std::make_unique<QProgressDialog>(QString::fromStdString(text), QString(), 0, 100, m_parent);
-    m_progress->setWindowModality(Qt::ApplicationModal);
-    m_progress->setMinimumDuration(0);
-    m_progress->setValue(0);
+    m_progress.reset();
+    // Without a port no window shows; the work runs on unchanged.
+    if (IProgressPort* port = GetProgressPort())
+        m_progress = port->Open({ProgressKind::Window, text, {}, &ProgressCancelToken()});
 }
 
 void QtReporter::SetProgress(long long done, long long total)
 {
-    if (!m_progress)
-        return;
-    long long percent = total > 0 ? done * 100 / total : 0;
-    m_progress->setValue(static_cast<int>(std::clamp(percent, 0LL, 100LL)));
-    QCoreApplication::processEvents();
+    if (m_progress)
+        m_progress->SetProgress(done, total);
 }
 
 void QtReporter::EndProgress()
@@ -49,6 +45,8 @@ void QtReporter::EndProgress()
 
 bool QtReporter::PumpMessages()
 {
+    if (m_progress)
+        return m_progress->Pump();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return !QCoreApplication::closingDown();
 }

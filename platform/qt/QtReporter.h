@@ -1,12 +1,13 @@
 #pragma once
-// Shows the messages of core code in message boxes and its long work in a
-// progress dialog.
+// Shows the messages of core code in message boxes and its long work in the
+// progress window of the installed progress port (Cancel raises the progress
+// cancel token).
 
+#include "platform/base/ProgressPort.h"
 #include "platform/base/Reporter.h"
 
 #include <memory>
 
-class QProgressDialog;
 class QWidget;
 
 class QtReporter final : public IReporter {
@@ -23,5 +24,5 @@ public:
 
 private:
     QWidget* m_parent;
-    std::unique_ptr<QProgressDialog> m_progress;
+    std::unique_ptr<IProgressView> m_progress;
 };

@@ -1,6 +1,6 @@
 #include "core/model/parts/PartRunState.h"
 
-#include "platform/base/Reporter.h"
+#include "platform/base/ProgressPort.h"
 
 #include <map>
 #include <string>
@@ -48,18 +48,15 @@ PartRunProgress::PartRunProgress()
     PartRunState& s = GetPartRunState();
     m_text = "Step #" + std::to_string(s.step);
     ++s.step;
-    GetReporter().BeginProgress("Importing Parts\n" + m_text);
+    m_view = OpenProgress({ProgressKind::Working, "Importing Parts", m_text, &s.abort});
 }
 
-PartRunProgress::~PartRunProgress()
-{
-    GetReporter().EndProgress();
-}
+PartRunProgress::~PartRunProgress() = default;
 
 void PartRunProgress::Set(long long done, long long total)
 {
-    GetReporter().SetProgress(done, total);
-    GetReporter().PumpMessages();
+    m_view->SetProgress(done, total);
+    m_view->Pump();
 }
 
 bool PartRunProgress::Cancelled() const

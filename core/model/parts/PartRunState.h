@@ -6,7 +6,10 @@
 #include "platform/base/Cancellation.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+class IProgressView;
 
 struct PartRunState {
     CancellationToken abort;
@@ -21,9 +24,9 @@ void ResetPartRunState();
 int AddPartRunResetHook(std::function<void()> hook);
 void RemovePartRunResetHook(int handle);
 
-// Progress window of the run: caption "Importing Parts", text "Step #%i" with
-// the step counter, which then goes up. Cancelling it (the user interface
-// raising the abort flag) is polled through Cancelled.
+// Working window of the run: caption "Importing Parts", text "Step #%i" with
+// the step counter, which then goes up. Its STOP raises the run's abort flag,
+// polled through Cancelled.
 class PartRunProgress {
 public:
     PartRunProgress();
@@ -36,4 +39,5 @@ public:
 
 private:
     std::string m_text;
+    std::unique_ptr<IProgressView> m_view;
 };

@@ -36,6 +36,7 @@
 #include "exchange/dxf/CDxfDrawing.h"
 #include "exchange/dxf/DxfExport.h"
 #include "exchange/dxf/DxfImport.h"
+#include "exchange/dxf/DxfProgress.h"
 #include "tests/core/model/DimensionTestSupport.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -203,6 +204,16 @@ TEST(DxfExport, FailedWriteKeepsTheOldFile)
     chmod(file.c_str(), 0644);
     EXPECT_EQ(ReadBytes(file), "old contents");
     EXPECT_FALSE(DxfExportCurves(c, TestHome() / "no such folder" / "x.dxf", options));
+    // A save stopped in its progress window writes nothing over the file.
+    class StopAtOnce final : public DxfProgressSink {
+    public:
+        void Progress(int) override {}
+        bool Cancelled() override { return true; }
+    } stop;
+    options.progress = &stop;
+    EXPECT_FALSE(DxfExportCurves(c, file, options));
+    EXPECT_EQ(ReadBytes(file), "old contents");
+    options.progress = nullptr;
     // A missing arrowhead file says so and the rest is written.
     options.arrows_file = TestHome() / "nowhere" / "DimArrows.dxf";
     TestReporter().messages.clear();
