@@ -408,9 +408,10 @@ bool AtomicFileWriter::Commit(std::string* error)
     const int held = ::dup(m_fd);
     const int fd = std::exchange(m_fd, -1);
     if (::close(fd) != 0) {
+        const int closeError = errno;
         if (held >= 0)
             ::close(held);
-        return fail(ErrnoText(errno));
+        return fail(ErrnoText(closeError));
     }
     const bool renamed = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
     const int renameError = errno;

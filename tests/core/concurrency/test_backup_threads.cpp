@@ -96,6 +96,9 @@ TEST(BackupThreads, SavesBesideTheAutoSave)
             d.SetUndoAction(UndoAction::Created);
             AddLine(*d.curves, round, 0, round + 1, 1);
             d.PushUndo();
+            // A command's extents of an empty selection leave the cache
+            // empty: the next reader on either thread fills it.
+            d.curves->RecalcExtents(true);
         });
         // Painting: the extents, filled lazily, outside the gate.
         CRect2D shown;
