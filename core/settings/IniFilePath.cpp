@@ -283,18 +283,13 @@ private:
     int m_error = 0;
 };
 
-// Tells the user once per settings file and run that its writes fail for want of
-// the lock: a dialog that stores twenty keys shows one message, not twenty.
-// Called with the write mutex held.
-void ReportUnlockedWrite(const std::filesystem::path& path, int error)
+// Whether a write of this settings file has failed for want of the lock before,
+// in this run: the user hears of it once per file, so a dialog that stores twenty
+// keys shows one message, not twenty. Called with the write mutex held.
+bool FirstUnlockedWriteOf(const std::filesystem::path& path)
 {
     static std::set<std::string> told;
-    if (!told.insert(path.string()).second)
-        return;
-    ReportMessage(IDS_FILE_SAVE_FAILED,
-                  {path.string(), "its folder cannot be locked against other writers (" +
-                                      std::string(std::strerror(error)) + "); the settings were not stored"},
-                  MessageType::Error);
+    return told.insert(path.string()).second;
 }
 
 // The file text under a shared lock, so a read never overlaps a write of another process.
@@ -522,27 +517,10 @@ std::string SetValue(std::string_view fileText, std::string_view section, std::s
 // ---------------------------------------------------------------------------------
 // Whole-file access under the inter-process lock
 
-bool IniReadFileText(const std::filesystem::path& path, std::string& text)
+namespace {
+// The read-modify-write of IniEditFile on the resolved target, with both locks held.
+bool EditLockedFile(const std::filesystem::path& target, const std::function<std::string(const std::string&)>& edit)
 {
-    text.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return true;
-    return ReadFileTextLocked(path, text);
-}
-
-bool IniEditFile(const std::filesystem::path& path, const std::function<std::string(const std::string&)>& edit)
-{
-    // The whole read-modify-write, in this process and against other processes.
-    std::lock_guard<std::mutex> lock(WriteMutex());
-    const std::filesystem::path target = ResolveWriteTarget(path);
-    const FolderLock folderLock(target, true);
-    // Unlocked, another process's write between our read and our rename would
-    // be lost without a word: the write fails, and says why.
-    if (!folderLock.Held()) {
-        ReportUnlockedWrite(target, folderLock.Error());
-        return false;
-    }
     std::error_code ec;
     const auto st = std::filesystem::status(target, ec);
     std::string text;
@@ -561,6 +539,41 @@ bool IniEditFile(const std::filesystem::path& path, const std::function<std::str
     if (exists && updated == text)
         return true;
     return WriteFileAtomic(target, updated.data(), updated.size());
+}
+}  // namespace
+
+bool IniReadFileText(const std::filesystem::path& path, std::string& text)
+{
+    text.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return ReadFileTextLocked(path, text);
+}
+
+bool IniEditFile(const std::filesystem::path& path, const std::function<std::string(const std::string&)>& edit)
+{
+    const std::filesystem::path target = ResolveWriteTarget(path);
+    int lockError = 0;
+    bool tell = false;
+    {
+        // The whole read-modify-write, in this process and against other processes.
+        std::lock_guard<std::mutex> lock(WriteMutex());
+        const FolderLock folderLock(target, true);
+        if (folderLock.Held())
+            return EditLockedFile(target, edit);
+        lockError = folderLock.Error();
+        tell = FirstUnlockedWriteOf(target);
+    }
+    // Unlocked, another process's write between our read and our rename would be
+    // lost without a word: the write fails, and says why (outside the lock: the
+    // message box may run code that stores settings).
+    if (tell)
+        ReportMessage(IDS_FILE_SAVE_FAILED,
+                      {target.string(), "its folder cannot be locked against other writers (" +
+                                            std::string(std::strerror(lockError)) + "); the settings were not stored"},
+                      MessageType::Error);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------

@@ -706,12 +706,21 @@ TEST_F(DrawingFile, NextSaveRemovesWhatAKilledSaveLeft)
     const fs::path path = TestHome() / "killed.vk1";
     AddLine(*d.curves, 0, 0, 3, 3);
     ASSERT_TRUE(d.SaveFile(path.string(), false));
-    const std::vector<uint8_t> saved = Bytes(path);
-    // Each child opens a save of the drawing and writes half of it; the first
+    // Each child opens a save of the drawing and writes part of it; the first
     // is killed there, the second waits to be killed.
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     pid_t children[2] = {};
+    // Whatever fails, no child outlives the test.
+    struct Reaper {
+        pid_t* children;
+        ~Reaper()
+        {
+            for (int i = 0; i < 2; ++i)
+                if (children[i] > 0 && ::kill(children[i], SIGKILL) == 0)
+                    ::waitpid(children[i], nullptr, 0);
+        }
+    } reaper{children};
     for (pid_t& child : children) {
         child = ::fork();
         ASSERT_GE(child, 0);
@@ -719,8 +728,9 @@ TEST_F(DrawingFile, NextSaveRemovesWhatAKilledSaveLeft)
             AtomicFileWriter out;
             if (!out.Open(path))
                 _exit(1);
-            out.Write(saved.data(), saved.size() / 2);
-            out.Write(saved.data(), 70000);  // past the buffer: on disk
+            // More than the writer's buffer: bytes on disk, as a long save has.
+            const std::vector<uint8_t> half(100000, 0x55);
+            out.Write(half.data(), half.size());
             const char one = 1;
             [[maybe_unused]] const ssize_t n = ::write(ready[1], &one, 1);
             for (;;)
@@ -731,6 +741,7 @@ TEST_F(DrawingFile, NextSaveRemovesWhatAKilledSaveLeft)
     }
     ::kill(children[0], SIGKILL);
     ASSERT_EQ(::waitpid(children[0], nullptr, 0), children[0]);
+    children[0] = 0;
     auto temporaries = [&] {
         std::vector<fs::path> found;
         for (const auto& e : fs::directory_iterator(TestHome()))
@@ -752,6 +763,7 @@ TEST_F(DrawingFile, NextSaveRemovesWhatAKilledSaveLeft)
 
     ::kill(children[1], SIGKILL);
     ASSERT_EQ(::waitpid(children[1], nullptr, 0), children[1]);
+    children[1] = 0;
     ::close(ready[0]);
     ::close(ready[1]);
     ASSERT_TRUE(d.SaveFile(path.string(), false));
