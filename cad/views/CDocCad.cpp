@@ -171,13 +171,14 @@ int CDocCad::OpenByExtension(std::string& path, int /*flag*/)
 
 bool CDocCad::OnSaveDocument(const std::string& path)
 {
-    const bool saved = m_drawing->SaveFile(path, GetOptions().ZIPPA_CAD_FILE != 0);
+    // The auto-save thread reads the drawing and its path: both change only
+    // inside the drawing's gate.
+    const bool saved = m_drawing->SaveFileAndTakePath(path, GetOptions().ZIPPA_CAD_FILE != 0);
     m_openResult = saved ? 1 : 0;
     if (!saved)
         return false;
     m_modified = false;
     SetPathName(path);
-    m_drawing->filePath = path;
     return true;
 }
 

@@ -3,14 +3,18 @@
 #include "platform/base/Encoding.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -239,18 +243,23 @@ bool IsStorableName(std::string_view section, std::string_view key)
 // writer who opens the new one, while the folder stays the same object. Locking the
 // folder also leaves no lock file behind and needs no right to create one. Files
 // of one folder are thus written one at a time, which costs nothing at this size.
-// Where the file system offers no such locks the store works as before, serialised
-// only within the process.
+// A write never goes on without it (see IniEditFile); a read does, because a read
+// sees either the old file or the new one whole, never a half-written one.
 class FolderLock {
 public:
     FolderLock(const std::filesystem::path& file, bool exclusive)
     {
         const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+        // A folder that may be written but not read (no read permission) cannot
+        // be opened for its lock: that is a failure, not a folder without locks.
         m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            m_error = errno;
             return;
+        }
         while (::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH) != 0) {
             if (errno != EINTR) {
+                m_error = errno;
                 ::close(m_fd);
                 m_fd = -1;
                 return;
@@ -265,9 +274,23 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    bool Held() const { return m_fd >= 0; }
+    // Why the lock could not be taken (an errno value); 0 while it is held.
+    int Error() const { return m_error; }
+
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
+
+// Whether a write of this settings file has failed for want of the lock before,
+// in this run: the user hears of it once per file, so a dialog that stores twenty
+// keys shows one message, not twenty. Called with the write mutex held.
+bool FirstUnlockedWriteOf(const std::filesystem::path& path)
+{
+    static std::set<std::string> told;
+    return told.insert(path.string()).second;
+}
 
 // The file text under a shared lock, so a read never overlaps a write of another process.
 bool ReadFileTextLocked(const std::filesystem::path& path, std::string& text)
@@ -494,21 +517,10 @@ std::string SetValue(std::string_view fileText, std::string_view section, std::s
 // ---------------------------------------------------------------------------------
 // Whole-file access under the inter-process lock
 
-bool IniReadFileText(const std::filesystem::path& path, std::string& text)
+namespace {
+// The read-modify-write of IniEditFile on the resolved target, with both locks held.
+bool EditLockedFile(const std::filesystem::path& target, const std::function<std::string(const std::string&)>& edit)
 {
-    text.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec))
-        return true;
-    return ReadFileTextLocked(path, text);
-}
-
-bool IniEditFile(const std::filesystem::path& path, const std::function<std::string(const std::string&)>& edit)
-{
-    // The whole read-modify-write, in this process and against other processes.
-    std::lock_guard<std::mutex> lock(WriteMutex());
-    const std::filesystem::path target = ResolveWriteTarget(path);
-    const FolderLock folderLock(target, true);
     std::error_code ec;
     const auto st = std::filesystem::status(target, ec);
     std::string text;
@@ -527,6 +539,41 @@ bool IniEditFile(const std::filesystem::path& path, const std::function<std::str
     if (exists && updated == text)
         return true;
     return WriteFileAtomic(target, updated.data(), updated.size());
+}
+}  // namespace
+
+bool IniReadFileText(const std::filesystem::path& path, std::string& text)
+{
+    text.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return ReadFileTextLocked(path, text);
+}
+
+bool IniEditFile(const std::filesystem::path& path, const std::function<std::string(const std::string&)>& edit)
+{
+    const std::filesystem::path target = ResolveWriteTarget(path);
+    int lockError = 0;
+    bool tell = false;
+    {
+        // The whole read-modify-write, in this process and against other processes.
+        std::lock_guard<std::mutex> lock(WriteMutex());
+        const FolderLock folderLock(target, true);
+        if (folderLock.Held())
+            return EditLockedFile(target, edit);
+        lockError = folderLock.Error();
+        tell = FirstUnlockedWriteOf(target);
+    }
+    // Unlocked, another process's write between our read and our rename would be
+    // lost without a word: the write fails, and says why (outside the lock: the
+    // message box may run code that stores settings).
+    if (tell)
+        ReportMessage(IDS_FILE_SAVE_FAILED,
+                      {target.string(), "its folder cannot be locked against other writers (" +
+                                            std::string(std::strerror(lockError)) + "); the settings were not stored"},
+                      MessageType::Error);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------

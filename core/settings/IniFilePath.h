@@ -7,6 +7,9 @@
 // any number of them may work on one file. Each write is one read-modify-write under
 // an exclusive advisory lock (held on the file's folder) and each read holds a shared
 // one, so writers in several threads or processes lose no update of each other.
+// A write whose lock cannot be taken (a folder that can be written but not read,
+// a file system without locks) fails and tells the user once per file and run;
+// it never goes on unlocked.
 
 #include <cstdint>
 #include <filesystem>
@@ -36,8 +39,9 @@ public:
 
     // Each write goes to the file at once, creating file, section and key as needed.
     // False when the file cannot be written (folder missing, file read-only) or when a
-    // name cannot be stored in an INI line or has characters outside Windows-1252; the
-    // file is then left as it was. Reads of such names give the default.
+    // name cannot be stored in an INI line or has characters outside Windows-1252, or
+    // when the lock cannot be taken (with a message); the file is then left as it was.
+    // Reads of such names give the default.
     bool IniWriteString(std::string_view section, std::string_view key, std::string_view value) const;
     bool IniWriteInt(std::string_view section, std::string_view key, int32_t value) const;
     bool IniWriteDouble(std::string_view section, std::string_view key, double value) const;

@@ -1,6 +1,7 @@
 #include "platform/base/FileIO.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -21,6 +22,8 @@ constexpr std::size_t kWriteBufferSize = 64 * 1024;
 constexpr int kMaxLinkDepth = 40;
 // Appended to the temporary file's name; mkstemp fills the X's.
 constexpr const char* kTempSuffix = ".XXXXXX";
+// Tries at a temporary file before a save gives up on it.
+constexpr int kOpenAttempts = 8;
 
 void SetError(std::string* error, const std::string& what)
 {
@@ -93,6 +96,42 @@ std::string CheckTarget(const std::filesystem::path& target, struct stat* found)
     return {};
 }
 
+// Whether fd is still the file named path: a temporary that a sweep (see
+// RemoveStaleTemporaries) took away, or one that another writer's commit renamed
+// between our open and our lock, is not ours to write.
+bool StillNamed(int fd, const std::filesystem::path& path)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// Takes the writer's lock on its open temporary; false when another writer holds
+// it. A file system without locks gives no lock and no refusal: the save goes on,
+// and sweeps there leave every temporary alone (they cannot lock it either).
+bool LockTemporary(int fd, int& err)
+{
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        err = errno;
+        return errno != EWOULDBLOCK;
+    }
+    return true;
+}
+
+// Whether name is one of the temporary names that Open gives for a target whose
+// temporaries start with prefix: the prefix and the six characters mkstemp picks.
+bool IsTemporaryName(const std::string& name, const std::string& prefix)
+{
+    constexpr std::size_t kRandom = 6;
+    if (name.size() != prefix.size() + kRandom || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 }  // namespace
 
 std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path)
@@ -120,6 +159,38 @@ std::string ShortTempName(const std::string& fileName, const std::string& suffix
     while (keep > 0 && keep < fileName.size() && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80)
         --keep;
     return "." + fileName.substr(0, keep) + suffix;
+}
+
+std::size_t MaxFileNameBytes(const std::filesystem::path& folder)
+{
+    return MaxNameBytes(folder);
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& path)
+{
+    const std::filesystem::path target = ResolveWriteTarget(path);
+    const std::filesystem::path folder = FolderOf(target);
+    std::string prefix = ShortTempName(target.filename().string(), kTempSuffix, MaxNameBytes(folder));
+    prefix.resize(prefix.size() - std::strlen(kTempSuffix) + 1);  // up to the dot before the X's
+    const uid_t me = ::geteuid();
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path found = it->path();
+        if (!IsTemporaryName(found.filename().string(), prefix))
+            continue;
+        const int fd = ::open(found.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Only our own regular files, and only while nobody holds them: a
+        // live save keeps its temporary locked until the rename.
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            StillNamed(fd, found) && ::unlink(found.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 void IgnoreFileSizeSignal()
@@ -201,14 +272,26 @@ bool AtomicFileWriter::Open(const std::filesystem::path& path, std::string* erro
 {
     if (!BeginOpen(path, error))
         return false;
+    RemoveStaleTemporaries(m_target);
     const std::filesystem::path folder = FolderOf(m_target);
     const std::string name = ShortTempName(m_target.filename().string(), kTempSuffix, MaxNameBytes(folder));
-    std::string tmpl = (folder / name).string();
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0)
-        return Refuse(ErrnoText(errno), error);
-    Opened(fd, tmpl);
-    return true;
+    for (int attempt = 1;; ++attempt) {
+        std::string tmpl = (folder / name).string();
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0)
+            return Refuse(ErrnoText(errno), error);
+        // Locked at once: a file of this name that nobody holds is a dead save's.
+        int err = 0;
+        if (LockTemporary(fd, err) && StillNamed(fd, tmpl)) {
+            Opened(fd, tmpl);
+            return true;
+        }
+        // Another save's sweep took it between our create and our lock; that
+        // sweep removes it.
+        ::close(fd);
+        if (attempt == kOpenAttempts)
+            return Refuse("the temporary file was taken away", error);
+    }
 }
 
 bool AtomicFileWriter::Open(const std::filesystem::path& path, const std::string& tempName, std::string* error)
@@ -218,18 +301,35 @@ bool AtomicFileWriter::Open(const std::filesystem::path& path, const std::string
     if (tempName.empty() || tempName.find('/') != std::string::npos || tempName == "." || tempName == ".." ||
         tempName == m_target.filename().string())
         return Refuse("invalid temporary file name", error);
+    RemoveStaleTemporaries(m_target);
     std::filesystem::path temp = FolderOf(m_target) / tempName;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Refuse(ErrnoText(errno), error);
-    // Truncated only once it is ours: another writer's file stays whole.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-        const std::string why = errno == EWOULDBLOCK ? "the temporary file is in use" : ErrnoText(errno);
-        ::close(fd);
-        return Refuse(why, error);
+    for (int attempt = 1;; ++attempt) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return Refuse(ErrnoText(errno), error);
+        int err = 0;
+        if (!LockTemporary(fd, err)) {
+            ::close(fd);
+            return Refuse("the temporary file is in use", error);
+        }
+        // Another writer may have committed (renamed) the file we opened before
+        // we got its lock: truncating it then would empty its target. Truncated
+        // only once it is ours and still the temporary: another writer's file
+        // stays whole.
+        if (!StillNamed(fd, temp)) {
+            ::close(fd);
+            if (attempt == kOpenAttempts)
+                return Refuse("the temporary file is in use", error);
+            continue;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            const std::string why = ErrnoText(errno);
+            ::close(fd);
+            return Refuse(why, error);
+        }
+        Opened(fd, std::move(temp));
+        return true;
     }
-    Opened(fd, std::move(temp));
-    return true;
 }
 
 bool AtomicFileWriter::FlushBuffer()
@@ -301,11 +401,24 @@ bool AtomicFileWriter::Commit(std::string* error)
     }
     if (::fsync(m_fd) != 0)
         return fail(ErrnoText(errno));
+    // The lock stays on the temporary until it has its final name: a sweep by
+    // another save must never take a finished file just before the rename. A
+    // second descriptor of the same open file keeps it while the first one is
+    // closed (and reports what only the close reports).
+    const int held = ::dup(m_fd);
     const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0)
-        return fail(ErrnoText(errno));
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        return fail(ErrnoText(errno));
+    if (::close(fd) != 0) {
+        const int closeError = errno;
+        if (held >= 0)
+            ::close(held);
+        return fail(ErrnoText(closeError));
+    }
+    const bool renamed = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    const int renameError = errno;
+    if (held >= 0)
+        ::close(held);
+    if (!renamed)
+        return fail(ErrnoText(renameError));
     m_temp.clear();
     m_buffer.clear();
     // The new name must reach the disk too. Best effort: the file is in place

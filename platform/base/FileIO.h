@@ -8,7 +8,11 @@
 //   the link stays a link;
 // - a read-only target is refused ("the file is read-only") and left untouched;
 // - the bytes go to a temporary file in the target's folder whose name stays within
-//   the folder's name length limit however long the target's name is;
+//   the folder's name length limit however long the target's name is; the writer
+//   holds an exclusive lock (flock) on it from its creation to its rename;
+// - temporaries that a killed save left for the same target (its temporary name
+//   pattern, owned by this user, held by no live writer) are removed when the next
+//   save of that target opens;
 // - the target's permissions are kept (a new file gets 0644);
 // - the file is flushed to disk, renamed over the target, and the folder is flushed
 //   so the rename itself survives a power cut;
@@ -109,6 +113,16 @@ std::filesystem::path ResolveWriteTarget(const std::filesystem::path& path);
 // "." + fileName + suffix, with fileName cut (at a character boundary) so that the
 // whole name fits in maxNameBytes.
 std::string ShortTempName(const std::string& fileName, const std::string& suffix, std::size_t maxNameBytes);
+
+// Removes the temporary files of the streaming Open for the target path (the file a
+// save onto path replaces) that a save killed half-way left: files of this user
+// named as Open names them for that target and locked by no live writer. Other
+// files are never touched; a target whose name is cut for its temporaries shares
+// them with the targets that begin alike. The number removed.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
+
+// The longest file name (in bytes) the folder takes.
+std::size_t MaxFileNameBytes(const std::filesystem::path& folder);
 
 // Makes a write past the file-size limit fail with EFBIG instead of ending the
 // program, so that savers report it and remove their temporary files. Called once

@@ -279,6 +279,32 @@ TEST_F(TwoDrawings, CtrlTabThenSaveAsWritesTheDrawingOnScreen)
     EXPECT_EQ(OnScreen(m_frame), m_first);
 }
 
+// Ctrl+S while the auto-save of the same drawing runs on its thread: the save
+// waits for the backup's pass through the drawing (or the backup for the save),
+// and both files come out whole.
+TEST_F(TwoDrawings, CtrlSSavesWhileAnAutoSaveRuns)
+{
+    CDocCad* doc = m_second->GetDocument();
+    CCadDrawing* drawing = doc->GetDrawing();
+    drawing->BeginRead();
+    CCurve* added = drawing->GetCurves()->AddNewCurve(nullptr);
+    added->MakeSegment(CPoint2D(0, 0), CPoint2D(30, 40), CurveKind::Line);
+    drawing->SetModified();
+    drawing->EndRead();
+    ASSERT_TRUE(doc->StartAutoSaveIfDue(true, -1));
+    Press(Qt::CTRL | Qt::Key_S);
+    EXPECT_TRUE(m_proposed.empty());  // a named drawing saves without a dialog
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return !doc->IsAutoSaveRunning(); }));
+    EXPECT_TRUE(TestReporter().messages.empty());
+    EXPECT_EQ(drawing->changesSinceSave, 0);
+    EXPECT_EQ(doc->GetPathName(), m_secondFile.string());
+    for (const std::string& written : {m_secondFile.string(), CCadDrawing::GetBackupPath(m_secondFile.string())}) {
+        CCadDrawing r;
+        ASSERT_NE(r.LoadFile(written), 0) << written;
+        EXPECT_EQ(r.GetCurves()->GetSize(), 3) << written;
+    }
+}
+
 TEST_F(TwoDrawings, AfterSaveAsTheNextShortcutReachesTheFrame)
 {
     m_nextSave = TestHome() / "copy.vk1";

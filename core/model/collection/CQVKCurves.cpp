@@ -369,6 +369,12 @@ void Grow(CRect2D& into, const CRect2D& box)
 
 void CQVKCurves::AddToExtents(CCurve* entity)
 {
+    const std::lock_guard<std::mutex> lock(m_extentsMutex);
+    GrowExtents(entity);
+}
+
+void CQVKCurves::GrowExtents(CCurve* entity)
+{
     if (!entity || entity->IsErased() || !entity->GetPath() || entity->cutAttributes.exclusion != 0)
         return;
     const CRect2D box = entity->GetExtents();
@@ -377,24 +383,33 @@ void CQVKCurves::AddToExtents(CCurve* entity)
 
 void CQVKCurves::RecalcExtents(bool selectedOnly)
 {
+    const std::lock_guard<std::mutex> lock(m_extentsMutex);
+    RecalcExtentsLocked(selectedOnly);
+}
+
+void CQVKCurves::RecalcExtentsLocked(bool selectedOnly)
+{
     extents = CRect2D();
     printExtents = CRect2D();
     if (selectedOnly) {
         for (CCurve* c : m_curves)
             if (c->IsSelected())
-                AddToExtents(c);
+                GrowExtents(c);
         return;
     }
     for (CCurve* c : m_curves)
-        AddToExtents(c);
+        GrowExtents(c);
     if (!rasterFrame.IsEmpty())
         extents.Union(extents, rasterFrame);
 }
 
 CRect2D CQVKCurves::GetExtents(bool withPrintAreas)
 {
+    // A read that may fill the cache: painting asks on the user-interface
+    // thread while the auto-save thread writes the drawing.
+    const std::lock_guard<std::mutex> lock(m_extentsMutex);
     if (extents.IsEmpty())
-        RecalcExtents(false);
+        RecalcExtentsLocked(false);
     if (!withPrintAreas || printExtents.IsEmpty())
         return extents;
     if (extents.IsEmpty())

@@ -16,6 +16,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -157,6 +158,8 @@ public:
     void AddAllToPrimitiveList(CPrimitiveList& list, double dx, double dy, double scale, double c, double s,
                                const CPoint2D& rotationCentre);
 
+    // The cached extents are filled lazily, also by reads on the auto-save
+    // thread: these three change them under the collection's own lock.
     CRect2D GetExtents(bool withPrintAreas);
     void RecalcExtents(bool selectedOnly);
     void AddToExtents(CCurve* entity);
@@ -514,6 +517,11 @@ public:
     int32_t sizeLimit = 0;
 
 private:
+    // With the extents lock held.
+    void GrowExtents(CCurve* entity);
+    void RecalcExtentsLocked(bool selectedOnly);
+    std::mutex m_extentsMutex;
+
     struct OwnedTables;
     explicit CQVKCurves(bool ownTables);
     void AdoptTables(CQVKCurves& from);

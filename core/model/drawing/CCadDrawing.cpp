@@ -450,6 +450,18 @@ void CCadDrawing::EndWrite()
     m_gateChanged.notify_all();
 }
 
+bool CCadDrawing::SaveFileAndTakePath(const std::string& path, bool compressed)
+{
+    // A user-interface operation like any other: the backup waits for it. A
+    // failure's message is shown with the gate held, which only delays the
+    // backup.
+    const ReadScope inside(*this);
+    if (!SaveFile(path, compressed))
+        return false;
+    filePath = path;
+    return true;
+}
+
 void CCadDrawing::Draw(CDrawContext& dc)
 {
     if (!shown || !curves || curves->GetSize() == 0)

@@ -120,6 +120,11 @@ public:
     // changes drops only by what the file holds. False (reported) on failure,
     // the old file untouched.
     bool SaveFile(const std::string& path, bool compressed);
+    // The user's save (save, save as, save on close): SaveFile and, when it
+    // succeeds, path becomes the drawing's path, both inside the gate, so that
+    // the auto-save never serialises the drawing while the save changes it
+    // nor reads a path half set.
+    bool SaveFileAndTakePath(const std::string& path, bool compressed);
     int ReadFile(const std::string& path, bool xrefsRelativeToFile);
     bool ReadFileExtents(const std::string& path, CRect2D& out);
     bool ReadUnitsFromFile(const std::string& path);
@@ -132,6 +137,7 @@ public:
     // Writes the backup beside the drawing file (auto-save thread).
     void SaveBackup();
     // The backup path of a drawing path; empty when its file name has no extension.
+    // A name too long for the folder is cut (see DrawingBackup.cpp).
     static std::string GetBackupPath(const std::string& drawingPath);
     std::string GetClipboardFilePath(const std::string& name, bool makeValid) const;
     bool WriteClipboardFile(const std::string& name, double baseX, double baseY);
@@ -192,6 +198,17 @@ public:
     void EndRead();
     void BeginWrite();
     void EndWrite();
+    // BeginRead for a scope: EndRead when it ends.
+    class ReadScope {
+    public:
+        explicit ReadScope(CCadDrawing& d) : m_d(d) { m_d.BeginRead(); }
+        ~ReadScope() { m_d.EndRead(); }
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        CCadDrawing& m_d;
+    };
 
     // --- list entries -----------------------------------------------------------------------
     bool WriteLinkRecord(CMemFile& file);

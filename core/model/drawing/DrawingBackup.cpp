@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr const char* kBackupExtension = ".bck1";
@@ -69,7 +70,28 @@ std::string CCadDrawing::GetBackupPath(const std::string& drawingPath)
     const std::size_t dot = drawingPath.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart)
         return {};
-    return drawingPath.substr(0, dot) + kBackupExtension;
+    const std::string stem = drawingPath.substr(nameStart, dot - nameStart);
+    const std::size_t maxName = MaxFileNameBytes(
+        drawingPath.substr(0, nameStart).empty() ? std::string(".") : drawingPath.substr(0, nameStart));
+    if (stem.size() + std::strlen(kBackupExtension) <= maxName)
+        return drawingPath.substr(0, dot) + kBackupExtension;
+    // A name too long for its backup (a drawing name near the folder's limit)
+    // keeps its start, cut at a character boundary, and gets "~" and eight hex
+    // digits of a hash of the whole drawing name, so that drawings that begin
+    // alike keep backups of their own. The backup stays beside the drawing,
+    // begins as it does and ends in ".bck1", where the crash-recovery open
+    // looks; the cut leaves room for the ".temp" of its temporary name too.
+    const std::string name = drawingPath.substr(nameStart);
+    uint32_t hash = 2166136261u;  // FNV-1a: the same name gives the same backup in every run
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "~%08x", hash);
+    const std::size_t fixed = std::strlen(tag) + std::strlen(kBackupExtension) + std::strlen(kBackupTempSuffix);
+    std::size_t keep = maxName > fixed ? std::min(stem.size(), maxName - fixed) : 0;
+    while (keep > 0 && (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+        --keep;
+    return drawingPath.substr(0, nameStart) + stem.substr(0, keep) + tag + kBackupExtension;
 }
 
 void CCadDrawing::SaveBackup()

@@ -71,6 +71,65 @@ TEST(BackupThreads, BackupsWhileEditingUndoingAndRemoving)
     EXPECT_EQ(r.curves->CountLive(), d.curves->CountLive());
 }
 
+// The user's saves (save as to a new name and back, each time changing the
+// drawing first) beside an auto-save that keeps writing backups, with the
+// view's painting asking for the extents outside the gate as it does.
+TEST(BackupThreads, SavesBesideTheAutoSave)
+{
+    SetTempFolder(TestHome() / "Temp");
+    const std::filesystem::path names[2] = {TestHome() / "first.vk1", TestHome() / "second.vk1"};
+    CCadDrawing d;
+    d.Attach("", nullptr);
+    d.filePath = names[0].string();
+    std::atomic<bool> stop{false};
+    std::atomic<int> backups{0};
+    std::thread autoSave([&] {
+        while (!stop.load()) {
+            d.SaveBackup();
+            backups.fetch_add(1);
+        }
+    });
+    constexpr int kRounds = 200;
+    int failedSaves = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Command(d, [&] {
+            d.SetUndoAction(UndoAction::Created);
+            AddLine(*d.curves, round, 0, round + 1, 1);
+            d.PushUndo();
+            // A command's extents of an empty selection leave the cache
+            // empty: the next reader on either thread fills it.
+            d.curves->RecalcExtents(true);
+        });
+        // Painting: the extents, filled lazily, outside the gate.
+        CRect2D shown;
+        d.GetExtents(shown);
+        failedSaves += d.SaveFileAndTakePath(names[round % 2].string(), round % 4 == 3) ? 0 : 1;
+    }
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(d.changesSinceSave, 0);
+    // One change more, so that a backup goes beside the drawing's last name.
+    Command(d, [&] {
+        d.SetUndoAction(UndoAction::Created);
+        AddLine(*d.curves, 0, 5, 1, 5);
+        d.PushUndo();
+    });
+    const int seen = backups.load();
+    while (backups.load() < seen + 2)
+        std::this_thread::yield();
+    stop = true;
+    autoSave.join();
+    EXPECT_EQ(d.filePath, names[(kRounds - 1) % 2].string());
+    for (const std::filesystem::path& name : names) {
+        CCadDrawing r;
+        ASSERT_EQ(r.LoadFile(name.string()), 1) << name;
+        EXPECT_GE(r.curves->CountLive(), kRounds - 1) << name;
+    }
+    // The last backup went beside the drawing's last name and holds it whole.
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile(CCadDrawing::GetBackupPath(d.filePath)), 1);
+    EXPECT_EQ(r.curves->CountLive(), kRounds + 1);
+}
+
 TEST(BackupThreads, GateKeepsWriterAndUsersApart)
 {
     CCadDrawing d;

@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -639,6 +642,135 @@ TEST_F(DrawingFile, FailedBackupKeepsTheOldOne)
     EXPECT_FALSE(d.backupRunning);
     for (const auto& e : fs::directory_iterator(TestHome()))
         EXPECT_EQ(e.path().string().find(".temp"), std::string::npos) << e.path();
+}
+
+// A drawing whose name fills the folder's limit still gets a backup: beside
+// it, beginning as it does, ending in ".bck1", one of its own for each of two
+// names that differ only at their end; the crash-recovery open reads it.
+TEST_F(DrawingFile, LongestNamesGetBackupsOfTheirOwn)
+{
+    const std::size_t limit = MaxFileNameBytes(TestHome());
+    ASSERT_GT(limit, 40u);
+    struct Case {
+        std::string name;
+        int lines;
+    };
+    // A cut never splits a character: two-byte letters run up to the limit,
+    // the cut falls inside one of them.
+    const std::string stem(limit - 40, 'a');
+    std::string wide;
+    for (int i = 0; i < 18; ++i)
+        wide += "\xC3\xA9";
+    const Case cases[] = {
+        {std::string(limit - 5, 'd') + "1.vk1", 1},
+        {std::string(limit - 5, 'd') + "2.vk1", 2},
+        {stem + wide + ".vk1", 3},
+        {std::string(limit - 6, 'e') + ".vk1", 4},  // its backup just fits: no cut
+    };
+    std::vector<std::string> backups;
+    for (const Case& c : cases) {
+        ASSERT_LE(c.name.size(), limit);
+        CCadDrawing drawing;
+        UseClock(drawing, kClockA);
+        drawing.Attach("", nullptr);
+        for (int i = 0; i < c.lines; ++i)
+            AddLine(*drawing.curves, 0, i, 3, i);
+        drawing.PushUndo();
+        const fs::path path = TestHome() / c.name;
+        ASSERT_TRUE(drawing.SaveFileAndTakePath(path.string(), false));
+        drawing.SaveBackup();
+        EXPECT_EQ(drawing.changesSinceBackup, 0) << c.lines;
+        const fs::path backup = CCadDrawing::GetBackupPath(path.string());
+        ASSERT_FALSE(backup.empty());
+        const std::string name = backup.filename().string();
+        EXPECT_EQ(backup.parent_path(), path.parent_path());
+        EXPECT_LE(name.size(), limit);
+        EXPECT_EQ(backup.extension(), ".bck1");
+        EXPECT_EQ(name.substr(0, 20), c.name.substr(0, 20));
+        EXPECT_EQ(std::count(name.begin(), name.end(), '\xC3'), std::count(name.begin(), name.end(), '\xA9'));
+        CCadDrawing r;
+        ASSERT_EQ(r.LoadFile(backup.string()), 1) << c.lines;
+        EXPECT_EQ(r.curves->GetSize(), c.lines);
+        backups.push_back(name);
+    }
+    EXPECT_NE(backups[0], backups[1]);
+    EXPECT_EQ(backups[3], std::string(limit - 6, 'e') + ".bck1");
+    // The same name gives the same backup name every time.
+    EXPECT_EQ(CCadDrawing::GetBackupPath((TestHome() / cases[0].name).string()), (TestHome() / backups[0]).string());
+}
+
+// A save killed half-way leaves its temporary beside the drawing; the next
+// save of the drawing removes it, but not the one a save still running holds.
+TEST_F(DrawingFile, NextSaveRemovesWhatAKilledSaveLeft)
+{
+    const fs::path path = TestHome() / "killed.vk1";
+    AddLine(*d.curves, 0, 0, 3, 3);
+    ASSERT_TRUE(d.SaveFile(path.string(), false));
+    // Each child opens a save of the drawing and writes part of it; the first
+    // is killed there, the second waits to be killed.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t children[2] = {};
+    // Whatever fails, no child outlives the test.
+    struct Reaper {
+        pid_t* children;
+        ~Reaper()
+        {
+            for (int i = 0; i < 2; ++i)
+                if (children[i] > 0 && ::kill(children[i], SIGKILL) == 0)
+                    ::waitpid(children[i], nullptr, 0);
+        }
+    } reaper{children};
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFileWriter out;
+            if (!out.Open(path))
+                _exit(1);
+            // More than the writer's buffer: bytes on disk, as a long save has.
+            const std::vector<uint8_t> half(100000, 0x55);
+            out.Write(half.data(), half.size());
+            const char one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], &one, 1);
+            for (;;)
+                ::pause();
+        }
+        char got = 0;
+        ASSERT_EQ(::read(ready[0], &got, 1), 1);
+    }
+    ::kill(children[0], SIGKILL);
+    ASSERT_EQ(::waitpid(children[0], nullptr, 0), children[0]);
+    children[0] = 0;
+    auto temporaries = [&] {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(TestHome()))
+            if (e.path().filename().string().rfind(".killed.vk1.", 0) == 0)
+                found.push_back(e.path());
+        return found;
+    };
+    ASSERT_EQ(temporaries().size(), 2u);
+
+    AddLine(*d.curves, 0, 0, 5, 5);
+    ASSERT_TRUE(d.SaveFile(path.string(), false));
+    const std::vector<fs::path> left = temporaries();
+    ASSERT_EQ(left.size(), 1u);
+    // The one left is the running save's: its lock is held.
+    const int fd = ::open(left[0].c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+
+    ::kill(children[1], SIGKILL);
+    ASSERT_EQ(::waitpid(children[1], nullptr, 0), children[1]);
+    children[1] = 0;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(d.SaveFile(path.string(), false));
+    EXPECT_TRUE(temporaries().empty());
+    CCadDrawing r;
+    ASSERT_EQ(r.LoadFile(path.string()), 1);
+    EXPECT_EQ(r.curves->GetSize(), 2);
 }
 
 TEST_F(DrawingFile, NameWithoutDotGetsNoBackup)

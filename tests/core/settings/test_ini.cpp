@@ -601,6 +601,72 @@ TEST(IniWrite, WritersInTwoProcessesLoseNoUpdate)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), {}), 2);
 }
 
+// The lock of a write by what the settings folder allows: a folder that can be
+// written but not read (so not opened for its lock) refuses the write with a
+// message and no change, once per file; a folder that cannot be written fails
+// as a read-only file does. Run by a user without the rights to override
+// permissions (root in a child that drops to "nobody").
+TEST(IniWrite, LockTableByFolderPermissions)
+{
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        bool written;
+        bool message;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {"read, write, enter", P::owner_all, true, false},
+        {"write-only", P::owner_write | P::owner_exec, false, true},
+        {"read-only", P::owner_read | P::owner_exec, false, false},
+    };
+    constexpr uid_t kNobody = 65534;
+    for (const Case& c : cases) {
+        const MemoryFolder memory;
+        const fs::path folder = memory.path / "settings";
+        fs::create_directory(folder);
+        const fs::path file = folder / "s.ini";
+        const std::string before = "[S]\r\nK=1\r\n";
+        WriteBytes(file, before);
+        fs::permissions(file, P::owner_read | P::owner_write | P::others_read | P::others_write);
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            // "nobody" must reach the folder and own it.
+            fs::permissions(memory.path, P::others_exec, fs::perm_options::add);
+            ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+            ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+        }
+        fs::permissions(folder, c.mode);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                _exit(100);
+            TestReporter().messages.clear();
+            const IniFilePath ini(file);
+            const bool first = ini.IniWriteInt("S", "K", 2);
+            const bool second = ini.IniWriteInt("S", "New", 3);
+            const std::size_t told = TestReporter().messages.size();
+            // Bit 1: the writes went through; bit 2: one message; bit 4: more than one.
+            _exit((first && second ? 1 : 0) | (told == 1 ? 2 : 0) | (told > 1 ? 4 : 0));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what;
+        const int result = WEXITSTATUS(status);
+        ASSERT_NE(result, 100) << c.what;
+        fs::permissions(folder, P::owner_all);
+        EXPECT_EQ((result & 1) != 0, c.written) << c.what;
+        EXPECT_EQ((result & 2) != 0, c.message) << c.what;
+        EXPECT_EQ(result & 4, 0) << c.what;
+        EXPECT_EQ(ReadBytes(file) == before, !c.written) << c.what;
+        if (c.written)
+            EXPECT_EQ(ReadBytes(file), "[S]\r\nK=2\r\nNew=3\r\n") << c.what;
+        // Nothing else in the folder: no temporary, no lock file.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << c.what;
+    }
+}
+
 // --- the text layer ------------------------------------------------------------------
 
 TEST(IniTextLayer, SetThenFindGivesTheValueBack)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <vector>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -330,6 +333,80 @@ TEST(AtomicFileWriter, NamedTemporaryFile)
     }
     EXPECT_EQ(Slurp(path), "new");
     EXPECT_FALSE(std::filesystem::exists(temp));
+    EXPECT_EQ(EntriesIn(TestHome()), 1);
+}
+
+// What a save sweeps away before it writes: only the temporary files of its
+// own target (its naming pattern) that no live writer holds. A lock held by an
+// open descriptor stands for a save still running; anything else named alike
+// stays.
+TEST(AtomicFileWriter, TheNextSaveRemovesTemporariesThatNoWriterHolds)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = TestHome() / "drawing.vk1";
+    Spit(target, "old");
+    enum class Entry { File, HeldFile, Folder, Link };
+    struct Case {
+        const char* name;
+        Entry entry;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".drawing.vk1.Ab12Cd", Entry::File, true},       // left by a killed save
+        {".drawing.vk1.Ef34Gh", Entry::HeldFile, false},  // a save still writing
+        {".drawing.vk1.abc", Entry::File, false},         // not six characters
+        {".drawing.vk1.ab-12c", Entry::File, false},      // not what mkstemp picks
+        {"drawing.vk1.Ab12Cd", Entry::File, false},       // no leading dot
+        {".other.vk1.Ab12Cd", Entry::File, false},        // another target's
+        {".drawing.vk1.Xy56Zw", Entry::Folder, false},   {".drawing.vk1.Lk78Mn", Entry::Link, false},
+        {".drawing.vk1.temp", Entry::File, false},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        const fs::path p = TestHome() / c.name;
+        switch (c.entry) {
+        case Entry::File: Spit(p, "stale"); break;
+        case Entry::HeldFile: {
+            Spit(p, "running");
+            const int fd = ::open(p.c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+            held.push_back(fd);
+            break;
+        }
+        case Entry::Folder: fs::create_directory(p); break;
+        case Entry::Link: fs::create_symlink(TestHome() / ".other.vk1.Ab12Cd", p); break;
+        }
+    }
+    for (const Saver& saver : kSavers) {
+        std::string err;
+        ASSERT_TRUE(saver.save(target, saver.name, &err)) << saver.name << ": " << err;
+        EXPECT_EQ(Slurp(target), saver.name);
+        for (const Case& c : cases)
+            EXPECT_NE(fs::exists(fs::symlink_status(TestHome() / c.name)), c.removed) << saver.name << " " << c.name;
+    }
+    // The save that was running ends without its rename (killed): its file
+    // goes with the next save.
+    for (int fd : held)
+        ::close(fd);
+    EXPECT_EQ(RemoveStaleTemporaries(target), 1);
+    EXPECT_FALSE(fs::exists(TestHome() / ".drawing.vk1.Ef34Gh"));
+}
+
+// A writer holds its temporary from its creation to its rename: a sweep by
+// another save meanwhile leaves it, and the file arrives whole.
+TEST(AtomicFileWriter, ALiveWritersTemporaryOutlastsASweep)
+{
+    const auto target = TestHome() / "part.vk1";
+    AtomicFileWriter out;
+    ASSERT_TRUE(out.Open(target));
+    out.Write("first half, ", 12);
+    EXPECT_EQ(RemoveStaleTemporaries(target), 0);
+    std::string err;
+    ASSERT_TRUE(WriteFileAtomic(target, "other", 5, &err)) << err;
+    out.Write("second half", 11);
+    ASSERT_TRUE(out.Commit(&err)) << err;
+    EXPECT_EQ(Slurp(target), "first half, second half");
     EXPECT_EQ(EntriesIn(TestHome()), 1);
 }
 
