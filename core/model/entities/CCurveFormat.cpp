@@ -66,26 +66,16 @@ ArcValues StoredArcValues(const PathObj* p)
     return {c.x, c.y, r, start, start + sweep, static_cast<double>(dir)};
 }
 
-// What an ellipse record stores of its path: centre x and y, the two axes and
-// the rotation.
-using EllipseValues = std::array<double, 5>;
-EllipseValues StoredEllipseValues(const PathObj* p)
-{
-    PathPoint c{};
-    double a = 0.0, b = 0.0, rot = 0.0;
-    if (p)
-        path_curve_query(p, &c, &a, &b, &rot);
-    return {c.x, c.y, a, b, rot};
-}
-
 // A path made from stored values gives them back only up to rounding, so a
 // record read and written could change at every round. Made again from what
-// it gives back, the path settles (within a few rounds) where it gives back
-// exactly what it was made of: read there, a record writes as it was read.
+// it gives back, a circle's path settles (within a few rounds) where it
+// gives back exactly what it was made of: read there, the record writes as it
+// was read. Values that do not settle are kept as they were read.
 constexpr int kSettleRounds = 8;
 template <std::size_t N, class Make, class Stored>
-void SettleStoredValues(std::array<double, N> values, const Make& make, const Stored& stored)
+void SettleStoredValues(const std::array<double, N>& read, const Make& make, const Stored& stored)
 {
+    std::array<double, N> values = read;
     make(values);
     for (int round = 0; round < kSettleRounds; ++round) {
         const std::array<double, N> back = stored();
@@ -94,6 +84,7 @@ void SettleStoredValues(std::array<double, N> values, const Make& make, const St
         values = back;
         make(values);
     }
+    make(read);
 }
 
 bool IsRegisteredKind(int16_t kind)
@@ -256,11 +247,14 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     case Ellipse:
     case EllipticalArc: {
-        const EllipseValues v = StoredEllipseValues(p);
-        WritePoint(file, {v[0], v[1]});
-        WriteValue(file, v[2]);
-        WriteValue(file, v[3]);
-        WriteValue(file, v[4]);
+        PathPoint c{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (p)
+            path_curve_query(p, &c, &a, &b, &rot);
+        WritePoint(file, c);
+        WriteValue(file, a);
+        WriteValue(file, b);
+        WriteValue(file, rot);
         if (kind == EllipticalArc) {
             const CEllipticalArcData* d = GetEllipticalArcData();
             WriteValue(file, d ? d->startAngle : 0.0);
@@ -417,19 +411,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         // path gives back neither the axes nor the centre it was made of.
         if (!(std::fabs(a) > geometry_tol::kLength) || !(std::fabs(b) > geometry_tol::kLength))
             return RecordStatus::Unusable;
-        using Values = std::array<double, 7>;
-        const auto make = [&](const Values& v) {
-            if (k == Ellipse)
-                MakeEllipse(v[0], v[1], v[2], v[3], v[4]);
-            else
-                MakeEllipticalArc(v[0], v[1], v[2], v[3], v[4], v[5], v[6], true, true);
-        };
-        const auto stored = [&] {
-            const EllipseValues e = StoredEllipseValues(path.get());
-            const CEllipticalArcData* d = k == EllipticalArc ? GetEllipticalArcData() : nullptr;
-            return Values{e[0], e[1], e[2], e[3], e[4], d ? d->startAngle : 0.0, d ? d->endAngle : 0.0};
-        };
-        SettleStoredValues(Values{c.x, c.y, a, b, rot, start, end}, make, stored);
+        if (k == Ellipse)
+            MakeEllipse(c.x, c.y, a, b, rot);
+        else
+            MakeEllipticalArc(c.x, c.y, a, b, rot, start, end, true, true);
         return done(path != nullptr);
     }
     case Point: {
