@@ -11,7 +11,7 @@ export CCACHE_MAXSIZE := 8G
 
 CMAKE_COMMON := -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 
-.PHONY: deps run build-release test build-test build-tsan build-plain bench fuzz clean
+.PHONY: deps run build-release test build-test build-tsan build-plain build-fuzz bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -52,7 +52,7 @@ build/plain/build.ninja:
 build-plain: deps build/plain/build.ninja
 	cmake --build build/plain --target $(PLAIN_TESTS) -j $(JOBS)
 
-test: build-test build-tsan build-plain
+test: build-test build-tsan build-plain build-fuzz
 	@bash tools/check-format.sh
 	@python3 tools/check-layers.py
 	cd build/test && ctest --output-on-failure -j $(JOBS)
@@ -70,8 +70,12 @@ build/fuzz/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DOMBRIX_TESTS=OFF -DOMBRIX_GUI=OFF -DOMBRIX_FUZZ=ON
 
-fuzz: deps build/fuzz/build.ninja
-	cmake --build build/fuzz -j $(JOBS)
+# The fuzz targets with the clang that fuzzing uses: make test builds them too,
+# so that code this clang refuses fails the tests and not only a fuzzing run.
+build-fuzz: deps build/fuzz/build.ninja
+	cmake --build build/fuzz --target fuzz_targets -j $(JOBS)
+
+fuzz: build-fuzz
 	@set -e; for f in build/fuzz/bin/fuzz_*; do \
 	  name=$$(basename $$f); mkdir -p build/fuzz/corpus/$$name fuzz/crashes/$$name; \
 	  echo "== $$name ($(FUZZ_SECONDS) s)"; \

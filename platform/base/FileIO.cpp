@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -440,34 +441,99 @@ bool WriteFileAtomic(const std::filesystem::path& path, const void* data, std::s
     return out.Commit(error);
 }
 
+namespace {
+
+// Opens a file for reading when it is a regular file, without waiting on a
+// FIFO that has no writer; -1 (and error) otherwise. size receives its length.
+int OpenRegularFile(const std::filesystem::path& path, uint64_t& size, std::string* error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, ErrnoText(errno));
+        return -1;
+    }
+    struct stat st {};
+    std::string refused;
+    if (::fstat(fd, &st) != 0)
+        refused = ErrnoText(errno);
+    else if (S_ISDIR(st.st_mode))
+        refused = ErrnoText(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        refused = "not a regular file";
+    if (!refused.empty()) {
+        ::close(fd);
+        SetError(error, refused);
+        return -1;
+    }
+    size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
+
+// Reads up to n bytes from the file's current position; false (and error) on
+// a read error. out receives what was there.
+bool ReadUpTo(int fd, uint64_t n, std::vector<uint8_t>& out, std::string* error)
+{
+    out.resize(static_cast<std::size_t>(n));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            SetError(error, ErrnoText(errno));
+            out.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);
+    return true;
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxSize)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        SetError(error, ErrnoText(errno));
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0)
+        return false;
+    // The length the file has now bounds what is read: a file that grows
+    // while it is read cannot make this read grow with it.
+    if (size > maxSize || size > std::numeric_limits<std::size_t>::max() / 2) {
+        ::close(fd);
+        SetError(error, "file too large");
         return false;
     }
-    out.clear();
-    uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-        if (n > 0) {
-            if (out.size() + n > maxSize) {
-                SetError(error, "file too large");
-                ok = false;
-                break;
-            }
-            out.insert(out.end(), chunk, chunk + n);
-        }
-        if (n < sizeof chunk) {
-            if (std::ferror(f)) {
-                SetError(error, ErrnoText(errno));
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(f);
+    std::vector<uint8_t> bytes;
+    const bool ok = ReadUpTo(fd, size, bytes, error);
+    ::close(fd);
+    if (ok)
+        out = std::move(bytes);
     return ok;
+}
+
+bool ReadFilePart(const std::filesystem::path& path, uint64_t offset, std::size_t count, std::vector<uint8_t>& out,
+                  uint64_t* fileSize, std::string* error)
+{
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0)
+        return false;
+    const uint64_t from = std::min(offset, size);
+    std::vector<uint8_t> bytes;
+    bool ok = ::lseek(fd, static_cast<off_t>(from), SEEK_SET) >= 0;
+    if (!ok)
+        SetError(error, ErrnoText(errno));
+    else
+        ok = ReadUpTo(fd, std::min<uint64_t>(count, size - from), bytes, error);
+    ::close(fd);
+    if (!ok)
+        return false;
+    out = std::move(bytes);
+    if (fileSize != nullptr)
+        *fileSize = size;
+    return true;
 }

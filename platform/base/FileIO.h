@@ -129,6 +129,15 @@ std::size_t MaxFileNameBytes(const std::filesystem::path& folder);
 // at start-up by every program.
 void IgnoreFileSizeSignal();
 
-// Reads a whole file; false (and error) when it cannot be read or is larger than maxSize.
+// Reads a whole regular file; false (and error) when it cannot be read, is not
+// a regular file (a folder, a FIFO, a device) or is larger than maxSize. A FIFO
+// is refused at once, never waited on; what is read is bounded by the file's
+// length when it was opened.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error = nullptr,
                    uint64_t maxSize = UINT64_MAX);
+
+// The count bytes of a regular file from offset (fewer where it ends) and its
+// length, refused as ReadWholeFile refuses: so that a reader can check a
+// file's header, or an archive's end record, before it reads the whole file.
+bool ReadFilePart(const std::filesystem::path& path, uint64_t offset, std::size_t count, std::vector<uint8_t>& out,
+                  uint64_t* fileSize = nullptr, std::string* error = nullptr);

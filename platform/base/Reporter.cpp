@@ -37,8 +37,18 @@ IReporter* SetReporter(IReporter* reporter)
     return g_reporter.exchange(reporter);
 }
 
+namespace {
+thread_local uint64_t t_reportedMessages = 0;
+}  // namespace
+
+uint64_t ReportedMessageCount()
+{
+    return t_reportedMessages;
+}
+
 void ReportMessage(int id, std::initializer_list<MessageArg> args, MessageType type)
 {
+    ++t_reportedMessages;
     GetReporter().ShowMessage(id, FormatStringId(id, args), type);
 }
 

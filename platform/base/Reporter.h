@@ -79,6 +79,9 @@ IReporter* SetReporter(IReporter* reporter);
 
 // Formats the message text of id with args and shows it.
 void ReportMessage(int id, std::initializer_list<MessageArg> args = {}, MessageType type = MessageType::Warning);
+// How many messages ReportMessage has shown on the calling thread: a reader
+// that fails can tell whether one of its parts has said why already.
+uint64_t ReportedMessageCount();
 bool AskQuestion(int id, std::initializer_list<MessageArg> args = {});
 
 // Scoped progress window around long work.

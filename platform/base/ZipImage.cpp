@@ -105,6 +105,18 @@ bool IsZipSignature(const uint8_t* data, std::size_t size)
     return size >= 2 && data[0] == 'P' && data[1] == 'K';
 }
 
+bool HasZipEndRecord(const uint8_t* tail, std::size_t size)
+{
+    constexpr uint8_t kEndSignature[4] = {'P', 'K', 5, 6};
+    constexpr std::size_t kEndRecordBytes = 22;
+    if (size < kEndRecordBytes)
+        return false;
+    for (std::size_t at = size - kEndRecordBytes + 1; at-- > 0;)
+        if (std::memcmp(tail + at, kEndSignature, sizeof kEndSignature) == 0)
+            return true;
+    return false;
+}
+
 bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName, std::vector<uint8_t>& image,
                     const ZipProgress& progress)
 {

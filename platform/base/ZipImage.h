@@ -24,3 +24,10 @@ bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<ui
 
 // True when the bytes begin like a ZIP archive ("PK").
 bool IsZipSignature(const uint8_t* data, std::size_t size);
+
+// How many bytes from its end hold a ZIP archive's end record wherever it is
+// (the record and the longest comment after it).
+inline constexpr std::size_t kZipEndRecordReach = 22 + 0xFFFF;
+// True when the bytes (the last ones of a file) hold an archive's end record:
+// without it no entry can be found, whatever comes before.
+bool HasZipEndRecord(const uint8_t* tail, std::size_t size);

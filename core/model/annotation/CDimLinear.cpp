@@ -832,7 +832,9 @@ int BuildLinearDimCache(CCurve& c, CDrawContext* dc)
     CPrimitiveList& ext = *d->ExtLinePrims;
     ext.RemoveAll();
     const double s = st.featureScale;
-    auto extension = [&](const CPoint2D& def, const CPoint2D& at, const CLinePattern* pattern) {
+    // Structured bindings are passed in by name: not every compiler captures them.
+    auto extension = [&, patternScale = patternScale, extColour = extColour](const CPoint2D& def, const CPoint2D& at,
+                                                                             const CLinePattern* pattern) {
         const CPoint2D f = DimUnit(def, at);
         const CPoint2D end = st.extendBeyondDimLines > 0.0f ? Offset(at, f, s * st.extendBeyondDimLines) : at;
         CPoint2D start = def;

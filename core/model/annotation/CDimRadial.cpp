@@ -523,8 +523,10 @@ int BuildRadialDimCache(CCurve& c, CDrawContext* dc)
     marks.RemoveAll();
     const double cx = d->Centre.x, cy = d->Centre.y, r = d->CircleRadius;
     const double m = static_cast<double>(st.featureScale) * st.centerMarkSize;
-    auto mark = [&](double x0, double y0, double x1, double y1) {
-        marks.AddStyledLine(x0, y0, x1, y1, ext1, patternScale, extColour);
+    // Structured bindings are passed in by name: not every compiler captures them.
+    auto mark = [&marks, pattern = ext1, scale = patternScale, colour = extColour](double x0, double y0, double x1,
+                                                                                   double y1) {
+        marks.AddStyledLine(x0, y0, x1, y1, pattern, scale, colour);
     };
     if (st.centerMarkType == 2) {
         mark(cx - (r + m), cy, cx - 2 * m, cy);

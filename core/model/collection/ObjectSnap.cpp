@@ -590,6 +590,10 @@ std::unique_ptr<CCurve> PieceOfRecord(const PathDxfEntity& record)
     } else {
         return nullptr;
     }
+    // A line from a point to itself is made a point, or nothing: neither is a
+    // stroke of a marker.
+    if (!c->GetPath(1) || c->GetKind() == CurveKind::Point)
+        return nullptr;
     c->SetColor(path_dxf_entity_colour(&record));
     return c;
 }

@@ -112,9 +112,10 @@ public:
     // The whole stream. A backup form leaves the in-memory erase marks out and
     // changes nothing in the drawing (it runs on the auto-save thread).
     bool WriteToMemFile(CMemFile& file, bool showProgress);
-    // Reads the whole stream into this drawing. A damaged or refused stream up
-    // to the collection fails and changes nothing; a block after it that is
-    // refused or cut short ends the reading there, keeping what came before.
+    // Reads the whole stream into this drawing. A stream that is refused,
+    // damaged or cut short anywhere fails with a message (the format message
+    // when no part has said why) and changes nothing; an older version that
+    // lacks a later block by its version reads.
     bool ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, const std::string& path = {});
     // Writes beside the target and renames over it; the counter of unsaved
     // changes drops only by what the file holds. False (reported) on failure,
@@ -129,9 +130,14 @@ public:
     bool ReadFileExtents(const std::string& path, CRect2D& out);
     bool ReadUnitsFromFile(const std::string& path);
     bool ReadTablesFromFile(const std::string& path);
-    // The stream bytes of a file, unpacked from a ZIP archive when it is one;
-    // false (and message) when it cannot be read.
-    static bool ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool report);
+    // The stream bytes of a file, unpacked from a ZIP archive when it is one.
+    // False when it cannot be opened (with the file-open message when
+    // reportOpenFailure) or holds no drawing ("Unknown file format"). Only
+    // regular files are read, and only after their first bytes are a
+    // drawing's or an archive's; of a plain file no more than
+    // plainBytesNeeded bytes are read.
+    static bool ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool reportOpenFailure,
+                                uint64_t plainBytesNeeded = UINT64_MAX);
 
     // --- backups and side files -------------------------------------------------------------
     // Writes the backup beside the drawing file (auto-save thread).
@@ -296,7 +302,9 @@ private:
     int ReadDocumentFile(const std::string& path);
     // The stream with the given times; backup leaves the drawing untouched.
     bool WriteStream(CMemFile& file, int32_t now, bool showProgress);
-    bool ReadRest(CMemFile& file, const std::string& version, const std::string& path);
+    bool ReadStream(CMemFile& file, bool xrefsRelativeToFile, const std::string& path);
+    // The blocks after the collection.
+    bool ReadRest(CMemFile& file, const std::string& version);
 
     CDrawingUndoHistory undoHistory{kDefaultUndoDepth};
     std::unique_ptr<CUndoStep> currentStep;

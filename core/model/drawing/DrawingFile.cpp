@@ -25,8 +25,12 @@ constexpr int kHeaderBytes = 9;
 constexpr double kDefaultToleranceSize = 1000.0;
 constexpr double kToleranceShare = 0.01;
 constexpr double kLargestBaseTolerance = 1e-7;
-// A stream unpacked from an archive is at most this large.
+// A drawing stream, plain or unpacked from an archive, is at most this large.
 constexpr uint64_t kLargestStream = uint64_t{4} << 30;
+// Deflate cannot shrink data by more than about 1032 to 1: an entry that
+// inflates beyond this many times its archive is no drawing but a bomb.
+constexpr uint64_t kLargestInflation = 1100;
+constexpr uint64_t kArchiveSlack = 64 * 1024;
 constexpr const char* kCategoryVersion = "v1.00";
 
 void WriteRectLRTB(CMemFile& f, const CRect2D& r)
@@ -79,6 +83,20 @@ double ToleranceSizeOf(const CRect2D& r, double p)
 void ReportOpenFailure(const std::string& path, const std::string& why)
 {
     ReportMessage(IDS_FILE_OPEN_FAILED, {path, why}, MessageType::Error);
+}
+
+// A reader that failed without a word (a block cut short, garbage where a
+// count should be) says the format message: no refusal is silent.
+bool RefuseAloud(uint64_t messagesBefore)
+{
+    if (ReportedMessageCount() == messagesBefore)
+        ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
+    return false;
+}
+
+bool HasDrawingMagic(const std::vector<uint8_t>& head)
+{
+    return head.size() >= sizeof kMagic && std::memcmp(head.data(), kMagic, sizeof kMagic) == 0;
 }
 }  // namespace
 
@@ -273,6 +291,12 @@ bool CCadDrawing::WriteToMemFile(CMemFile& file, bool showProgress)
 
 bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, const std::string& path)
 {
+    const uint64_t said = ReportedMessageCount();
+    return ReadStream(file, xrefsRelativeToFile, path) || RefuseAloud(said);
+}
+
+bool CCadDrawing::ReadStream(CMemFile& file, bool xrefsRelativeToFile, const std::string& path)
+{
     std::string version;
     if (!ReadHeader(file, version, path))
         return false;
@@ -282,8 +306,8 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
         ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
         return false;
     }
-    // Everything up to the collection is read aside: a failure there leaves
-    // the drawing as it was.
+    // Every block is read aside first: the drawing changes only when the
+    // whole stream has read.
     CFileHistorySettings history;
     if (!VersionIsNewer("V0.03", version) && !history.Read(file))
         return false;
@@ -294,6 +318,14 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
     {
         const ReferencedFileScope referenced(xrefsRelativeToFile ? path : std::string());
         if (!collection->ReadFromMemFile(file, true, true, false, xrefsRelativeToFile))
+            return false;
+    }
+    const uint64_t restStart = file.GetPosition();
+    {
+        // The blocks after the collection have no lengths: one cut short is
+        // known only by reading them all.
+        CCadDrawing aside;
+        if (!aside.ReadRest(file, version))
             return false;
     }
     {
@@ -327,13 +359,14 @@ bool CCadDrawing::ReadFromMemFile(CMemFile& file, bool xrefsRelativeToFile, cons
     precision.m_precision = base.m_precision;
     curves = std::move(collection);
     ClearRaster();
-    ReadRest(file, version, path);
-    return true;
+    // The same bytes read a second time, now into the drawing: they read
+    // above, so they read here.
+    file.Seek(static_cast<int64_t>(restStart), CMemFile::begin);
+    return ReadRest(file, version);
 }
 
-bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version, const std::string& path)
+bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version)
 {
-    (void)path;
     // A block that is refused or cut short ends the reading: what follows
     // it cannot be found any more.
     if (!ReadRasterBlock(file))
@@ -357,6 +390,7 @@ bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version, const std
         return false;
     if (!ReadLimitsBlock(file))
         return false;
+    // Older versions end here; the file information came with V0.02.
     if (VersionIsNewer(version, "V0.01"))
         return ReadFileInfo(file);
     return true;
@@ -364,22 +398,51 @@ bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version, const std
 
 // --- files ------------------------------------------------------------------------------------
 
-bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool report)
+bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool reportOpenFailure,
+                                  uint64_t plainBytesNeeded)
 {
-    std::string error;
-    std::vector<uint8_t> bytes;
-    if (path.empty() || !ReadWholeFile(path, bytes, &error)) {
-        if (report)
-            ReportOpenFailure(path, error.empty() ? std::string("no file name") : error);
+    std::string error = "no file name";
+    const auto openFailed = [&] {
+        if (reportOpenFailure)
+            ReportOpenFailure(path, error);
         return false;
+    };
+    const auto notADrawing = [] {
+        ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
+        return false;
+    };
+    std::vector<uint8_t> head;
+    uint64_t size = 0;
+    // The header first: a file that is no drawing is refused before it is read.
+    if (path.empty() || !ReadFilePart(path, 0, kHeaderBytes, head, &size, &error))
+        return openFailed();
+    const bool archive = IsZipSignature(head.data(), head.size());
+    if (!archive && !HasDrawingMagic(head))
+        return notADrawing();
+    if (archive) {
+        // An archive is found from its end record: without one it holds nothing.
+        std::vector<uint8_t> tail;
+        const uint64_t reach = std::min<uint64_t>(size, kZipEndRecordReach);
+        if (!ReadFilePart(path, size - reach, static_cast<std::size_t>(reach), tail, nullptr, &error))
+            return openFailed();
+        if (!HasZipEndRecord(tail.data(), tail.size()))
+            return notADrawing();
     }
-    if (IsZipSignature(bytes.data(), bytes.size())) {
+    if (size > kLargestStream) {
+        error = "file too large";
+        return openFailed();
+    }
+    std::vector<uint8_t> bytes;
+    const bool read = !archive && plainBytesNeeded < size
+                          ? ReadFilePart(path, 0, static_cast<std::size_t>(plainBytesNeeded), bytes, nullptr, &error)
+                          : ReadWholeFile(path, bytes, &error, kLargestStream);
+    if (!read)
+        return openFailed();
+    if (archive) {
         std::vector<uint8_t> inner;
-        if (!ZipExtractFirstEntry(bytes.data(), bytes.size(), inner, kLargestStream)) {
-            if (report)
-                ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
-            return false;
-        }
+        const uint64_t bound = std::min<uint64_t>(kLargestStream, bytes.size() * kLargestInflation + kArchiveSlack);
+        if (!ZipExtractFirstEntry(bytes.data(), bytes.size(), inner, bound))
+            return notADrawing();
         bytes = std::move(inner);
     }
     out = std::move(bytes);
@@ -434,16 +497,20 @@ bool CCadDrawing::SaveFile(const std::string& path, bool compressed)
 
 bool CCadDrawing::ReadFileExtents(const std::string& path, CRect2D& out)
 {
+    // Only the header and the extents block are read of a plain file.
+    constexpr uint64_t kExtentsEnd = kHeaderBytes + 4 * sizeof(double);
     std::vector<uint8_t> bytes;
-    if (!ReadStreamBytes(path, bytes, true))
+    if (!ReadStreamBytes(path, bytes, true, kExtentsEnd))
         return false;
     CMioMemFile file(std::move(bytes), 0);
     std::string version;
     if (!ReadHeader(file, version, path))
         return false;
     const CRect2D r = ReadExtentsBlock(file, true);
-    if (file.Failed())
+    if (file.Failed()) {
+        ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
         return false;
+    }
     out = r;
     return true;
 }
@@ -463,9 +530,12 @@ std::unique_ptr<CMioMemFile> OpenAtSettings(CCadDrawing& d, const std::string& p
     std::string version;
     if (!CCadDrawing::ReadHeader(*file, version, path))
         return nullptr;
+    const uint64_t said = ReportedMessageCount();
     CCadDrawing::ReadExtentsBlock(*file, true);
-    if (!VersionIsNewer("V0.03", version) && !d.fileHistory.Read(*file))
+    if (file->Failed() || (!VersionIsNewer("V0.03", version) && !d.fileHistory.Read(*file))) {
+        RefuseAloud(said);
         return nullptr;
+    }
     return file;
 }
 }  // namespace
@@ -483,5 +553,8 @@ bool CCadDrawing::ReadUnitsFromFile(const std::string& path)
 bool CCadDrawing::ReadTablesFromFile(const std::string& path)
 {
     const std::unique_ptr<CMioMemFile> file = OpenAtSettings(*this, path);
-    return file && precision.Read(*file) && curves->ReadTablesOnly(*file);
+    if (!file)
+        return false;
+    const uint64_t said = ReportedMessageCount();
+    return (precision.Read(*file) && curves->ReadTablesOnly(*file)) || RefuseAloud(said);
 }

@@ -12,6 +12,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "platform/base/RecordVersion.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -50,6 +51,40 @@ bool HasPathBlock(int16_t kind)
     return kind == Arc || kind == Polyline || kind == Region || kind == Text || kind == MultilineText ||
            (kind >= TextPicture && kind <= Leader) || kind == Insert || kind == Attribute || kind == Xref ||
            kind == PrintSheet;
+}
+
+// What a circle or arc record stores of its path: centre x and y, radius,
+// start and end angle, direction.
+using ArcValues = std::array<double, 6>;
+ArcValues StoredArcValues(const PathObj* p)
+{
+    PathPoint c{};
+    double r = 0.0, start = 0.0, sweep = 0.0;
+    int32_t dir = 1;
+    if (p)
+        path_arc_data(p, &c, &r, &start, &sweep, &dir);
+    return {c.x, c.y, r, start, start + sweep, static_cast<double>(dir)};
+}
+
+// A path made from stored values gives them back only up to rounding, so a
+// record read and written could change at every round. Made again from what
+// it gives back, a circle's path settles (within a few rounds) where it
+// gives back exactly what it was made of: read there, the record writes as it
+// was read. Values that do not settle are kept as they were read.
+constexpr int kSettleRounds = 8;
+template <std::size_t N, class Make, class Stored>
+void SettleStoredValues(const std::array<double, N>& read, const Make& make, const Stored& stored)
+{
+    std::array<double, N> values = read;
+    make(values);
+    for (int round = 0; round < kSettleRounds; ++round) {
+        const std::array<double, N> back = stored();
+        if (std::memcmp(back.data(), values.data(), sizeof values) == 0)
+            return;
+        values = back;
+        make(values);
+    }
+    make(read);
 }
 
 bool IsRegisteredKind(int16_t kind)
@@ -196,16 +231,12 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     }
     case Circle: {
-        PathPoint c{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (p)
-            path_arc_data(p, &c, &r, &start, &sweep, &dir);
-        WritePoint(file, c);
-        WriteValue(file, r);
-        WriteValue(file, start);
-        WriteValue(file, start + sweep);
-        WriteValue(file, dir);
+        const ArcValues v = StoredArcValues(p);
+        WritePoint(file, {v[0], v[1]});
+        WriteValue(file, v[2]);
+        WriteValue(file, v[3]);
+        WriteValue(file, v[4]);
+        WriteValue(file, static_cast<int32_t>(v[5]));
         return;
     }
     case Spline:
@@ -331,7 +362,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         const int32_t dir = ReadValue<int32_t>(file);
         if (file.Failed() || !AllFinite({c.x, c.y, r, start, end}))
             return RecordStatus::FormatError;
-        SetArcPath(c.x, c.y, r, start, end, dir);
+        SettleStoredValues(
+            ArcValues{c.x, c.y, r, start, end, static_cast<double>(dir)},
+            [&](const ArcValues& v) { SetArcPath(v[0], v[1], v[2], v[3], v[4], static_cast<int>(v[5])); },
+            [&] { return StoredArcValues(path.get()); });
         kind = k;
         return done(true);
     }
@@ -373,6 +407,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         }
         if (file.Failed() || !AllFinite({c.x, c.y, a, b, rot, start, end}))
             return RecordStatus::FormatError;
+        // An axis no longer than the length tolerance leaves no curve: its
+        // path gives back neither the axes nor the centre it was made of.
+        if (!(std::fabs(a) > geometry_tol::kLength) || !(std::fabs(b) > geometry_tol::kLength))
+            return RecordStatus::Unusable;
         if (k == Ellipse)
             MakeEllipse(c.x, c.y, a, b, rot);
         else

@@ -20,12 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A drawing file of the fixture at path.
-void WriteFixtureFile(const fs::path& path)
+// A drawing file of the fixture at path, plain or compressed.
+void WriteFixtureFile(const fs::path& path, bool compressed = false)
 {
     CCadDrawing drawing;
     drawing.Attach("", MakeFixtureCurves());
-    ASSERT_TRUE(drawing.SaveFile(path.string(), false));
+    ASSERT_TRUE(drawing.SaveFile(path.string(), compressed));
 }
 
 TEST(DocCadOpen, OpensByExtensionWithoutRegardToCase)
@@ -81,16 +81,27 @@ struct RefusedOpen {
 
 TEST(DocCadOpen, RefusedFilesGiveAMessageAndNoDrawing)
 {
-    // A drawing file cut short after its header.
+    // Drawing files cut short, in the entities or in the blocks after them,
+    // and files that begin like one with garbage after.
     const fs::path whole = TestHome() / "whole.vk1";
     WriteFixtureFile(whole);
     const std::string bytes = ReadBytes(whole);
+    const fs::path packed = TestHome() / "packed.vk1";
+    WriteFixtureFile(packed, true);
+    const std::string packedBytes = ReadBytes(packed);
+    const std::string header("vk1V0.03", 9);
     const RefusedOpen cases[] = {
         {"x.txt", "text", true},
         {"cut.vk1", bytes.substr(0, bytes.size() / 3), false},
         {"header.vk1", bytes.substr(0, 8), false},
         {"empty.vk1", "", false},
         {"noextension", bytes, true},
+        {"cut-at-the-end.vk1", bytes.substr(0, bytes.size() - 3), false},
+        {"cut-in-the-blocks.vk1", bytes.substr(0, bytes.size() - 1100), false},
+        {"cut-compressed.vk1", packedBytes.substr(0, packedBytes.size() - 1), false},
+        {"garbage.vk1", header + std::string(2000, '\x5a'), false},
+        {"zeros.vk1", header + std::string(2000, '\0'), false},
+        {"archive-garbage.vk1", "PK\3\4" + std::string(2000, '\x5a'), false},
     };
     for (const RefusedOpen& c : cases) {
         TestReporter().messages.clear();
@@ -106,7 +117,7 @@ TEST(DocCadOpen, RefusedFilesGiveAMessageAndNoDrawing)
             EXPECT_EQ(m.text, "Invalid file format") << c.name;
             EXPECT_EQ(m.id, CDocCad::kMsgInvalidFileFormat) << c.name;
         } else {
-            EXPECT_NE(m.text, "Invalid file format") << c.name;
+            EXPECT_EQ(m.text, "Unknown file format") << c.name;
         }
         const CQVKCurves* curves = doc.GetDrawing()->GetCurves();
         EXPECT_TRUE(!curves || curves->GetSize() == 0) << c.name;

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 struct FilterCase {
@@ -310,6 +313,56 @@ TEST(CurveRecord, TextStoredWithoutItsBoxIsLaidOutOnReading)
     EXPECT_NEAR(got.bottom, want.bottom, 1e-9);
     EXPECT_GT(got.right - got.left, 1.0);
     EXPECT_NEAR(back.GetAt(1)->GetTextData()->style.height, 4.5, 1e-6);
+}
+
+// Circles and arcs keep their values in their paths, which give them back
+// only up to rounding: a record read and written again must still give the
+// bytes it was read from the second time, whatever values it holds. A stored
+// ellipse without extent in one axis has no curve and is dropped.
+TEST(CurveRecord, CurvedRecordsWriteBackAsTheyWereRead)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCurve&)> make;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"arc about a centre next to zero",
+         [](CCurve& c) {
+             c.SetArcPath(5.6247248729565118e-305, 3.5656808582577903e-308, 2.0000004768372719, 0, 1, 0);
+             c.kind = CurveKind::Circle;
+         },
+         true},
+        {"arc far out",
+         [](CCurve& c) {
+             c.SetArcPath(1e9 + 0.1, -3e8, 1e-3 + 1e-12, 2.5, 7.1, 1);
+             c.kind = CurveKind::Circle;
+         },
+         true},
+        {"circle", [](CCurve& c) { c.MakeCircle(1.0 / 3.0, 2.0 / 7.0, 1e-3 / 3.0); }, true},
+        {"ellipse of a point", [](CCurve& c) { c.MakeEllipse(0.0, -1.4582244039112795e-302, 7.29e-304, 8e-317, 0); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVKCurves curves;
+        c.make(*curves.AddNewCurve(nullptr));
+        CMioMemFile first;
+        curves.WriteToMemFile(first, false, false);
+        first.SeekToBegin();
+        CQVKCurves once;
+        ASSERT_TRUE(once.ReadFromMemFile(first, false, true, false, false));
+        ASSERT_EQ(once.GetSize(), c.kept ? 1 : 0);
+        CMioMemFile second;
+        once.WriteToMemFile(second, false, false);
+        second.SeekToBegin();
+        CQVKCurves twice;
+        ASSERT_TRUE(twice.ReadFromMemFile(second, false, true, false, false));
+        CMioMemFile third;
+        twice.WriteToMemFile(third, false, false);
+        ASSERT_EQ(second.GetLength(), third.GetLength());
+        EXPECT_EQ(std::memcmp(second.Data(), third.Data(), second.GetLength()), 0);
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -288,40 +290,195 @@ TEST_F(DrawingFile, FailingSaveKeepsOldFileAndCounter)
     EXPECT_EQ(d.changesSinceSave, 0);
 }
 
-TEST_F(DrawingFile, DamagedStreamsKeepTheDrawingOrWhatCameBefore)
+// A stream cut anywhere, in the collection or in a block after it, is
+// refused and leaves the drawing in memory as it was.
+TEST_F(DrawingFile, DamagedStreamsKeepTheDrawing)
 {
     for (int i = 0; i < 3; ++i)
         AddLine(*d.curves, i, 0, i, 5);
     d.namedViews.Add("top", CRect2D());
     d.limitsOn = 1;
     const std::vector<uint8_t> s = StreamOf(d);
-    CMioMemFile prefix;
-    prefix.m_nFileForm = 1;
-    CCadDrawing::WriteHeader(prefix);
-    d.WriteExtentsBlock(prefix);
-    d.fileHistory.Write(prefix);
-    d.precision.Write(prefix);
-    d.curves->WriteToMemFile(prefix, false, false);
-    const std::size_t collectionEnd = prefix.GetLength();
-    for (std::size_t cut = 0; cut < s.size(); cut += (cut < collectionEnd ? 7 : 1)) {
+    for (std::size_t cut = 0; cut < s.size(); ++cut) {
         CCadDrawing r;
         r.Attach("", nullptr);
         AddLine(*r.curves, 9, 9, 10, 10);
         CMioMemFile f(std::vector<uint8_t>(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
         f.m_nFileForm = 1;
-        const bool ok = r.ReadFromMemFile(f, false);
-        if (cut < collectionEnd) {
-            ASSERT_FALSE(ok) << cut;
-            ASSERT_EQ(r.curves->GetSize(), 1) << cut;
-            double x = 0, y = 0;
-            ASSERT_TRUE(r.curves->GetAt(0)->GetEndPointXY(0, x, y));
-            ASSERT_EQ(x, 9.0) << cut;
-        } else {
-            ASSERT_TRUE(ok) << cut;
-            ASSERT_EQ(r.curves->GetSize(), 3) << cut;
-            // The limits block ends where the file information begins.
-            const std::size_t info = 4 + d.createdBy.size() + 4 + GetProgramTitleText().size() + 24;
-            ASSERT_EQ(r.limitsOn, cut >= s.size() - info ? 1 : 0) << cut;
+        TestReporter().messages.clear();
+        ASSERT_FALSE(r.ReadFromMemFile(f, false)) << cut;
+        ASSERT_EQ(TestReporter().messages.size(), 1u) << cut;
+        ASSERT_EQ(r.curves->GetSize(), 1) << cut;
+        double x = 0, y = 0;
+        ASSERT_TRUE(r.curves->GetAt(0)->GetEndPointXY(0, x, y));
+        ASSERT_EQ(x, 9.0) << cut;
+        ASSERT_EQ(r.limitsOn, 0) << cut;
+        ASSERT_EQ(r.namedViews.GetCount(), 0u) << cut;
+    }
+}
+
+// Something in every block: entities, palette, lineweights, a named view, a
+// category, limits and the file information.
+void FillEveryBlock(CCadDrawing& d)
+{
+    AddLine(*d.curves, 0, 0, 10, 5);
+    d.curves->AddNewCurve(nullptr)->MakeCircle(5, 5, 2);
+    AddLine(*d.curves, -3, 7, 4, -1);
+    d.namedViews.Add("top", CRect2D(0, 10, 10, 0));
+    d.categories.categories.push_back({"Cut", "C*"});
+    d.palette.SetPaletteColor(3, 0x123456);
+    d.lineweights.InsertCode(33);
+    d.limits = CRect2D(-1, 20, 30, -2);
+    d.limitsOn = 1;
+    d.createdBy = "maker";
+}
+
+// Every cut of a saved drawing, plain and compressed and of each older
+// version, is refused with the format message through the file reader, and
+// the drawing in memory stays as it was; the whole file reads.
+TEST_F(DrawingFile, EveryCutOfASavedFileIsRefusedAloud)
+{
+    FillEveryBlock(d);
+    struct Form {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Form> forms;
+    const fs::path saved = TestHome() / "whole.vk1";
+    for (bool compressed : {false, true}) {
+        ASSERT_TRUE(d.SaveFile(saved.string(), compressed));
+        forms.push_back({compressed ? "compressed" : "plain", Bytes(saved)});
+    }
+    forms.push_back({"V0.02", OlderStream(d, "V0.02")});
+    forms.push_back({"V0.01", OlderStream(d, "V0.01")});
+
+    CCadDrawing r;
+    UseClock(r, kClockB);
+    r.Attach("", nullptr);
+    AddLine(*r.curves, 9, 9, 10, 10);
+    r.namedViews.Add("kept", CRect2D(1, 2, 3, 4));
+    const std::vector<uint8_t> before = StreamOf(r);
+    const fs::path p = TestHome() / "cut.vk1";
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        for (std::size_t cut = 0; cut < form.bytes.size(); ++cut) {
+            WriteBytes(p, std::string(form.bytes.begin(), form.bytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+            TestReporter().messages.clear();
+            ASSERT_EQ(r.ReadFile(p.string(), false), 0) << cut;
+            ASSERT_EQ(TestReporter().messages.size(), 1u) << cut;
+            ASSERT_EQ(TestReporter().messages[0].text, "Unknown file format") << cut;
+            ASSERT_EQ(StreamOf(r), before) << cut;
+        }
+        WriteBytes(p, std::string(form.bytes.begin(), form.bytes.end()));
+        CCadDrawing whole;
+        TestReporter().messages.clear();
+        ASSERT_EQ(whole.ReadFile(p.string(), false), 1);
+        EXPECT_TRUE(TestReporter().messages.empty());
+        EXPECT_EQ(whole.curves->GetSize(), 3);
+        EXPECT_EQ(whole.limitsOn, 1);
+        EXPECT_EQ(whole.namedViews.GetCount(), 1u);
+        ASSERT_EQ(whole.categories.categories.size(), 1u);
+        EXPECT_EQ(whole.palette.GetPaletteColor(3), 0x123456u);
+        EXPECT_GE(whole.lineweights.FindCode(33), 0);
+        EXPECT_EQ(whole.createdBy, std::string(form.name) == "V0.01" ? GetProgramTitleText() : "maker");
+    }
+}
+
+std::size_t PeakResidentBytes()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+// Files that are no drawing, though some begin like one, and things that are
+// no files are refused with a message at once, without being read whole: by
+// the full reader and by the partial ones.
+TEST_F(DrawingFile, FilesThatAreNoDrawingAreRefusedQuickly)
+{
+    const std::string header("vk1V0.03", 9);
+    std::mt19937 random(38);
+    const auto garbage = [&](std::size_t n) {
+        std::string out(n, '\0');
+        for (char& c : out)
+            c = static_cast<char>(random() & 0xFF);
+        return out;
+    };
+    std::vector<uint8_t> garbageArchive;
+    {
+        const std::string inner = header + garbage(2000);
+        ASSERT_TRUE(
+            ZipCreateImage(reinterpret_cast<const uint8_t*>(inner.data()), inner.size(), "a.dat", garbageArchive));
+    }
+    constexpr uint64_t kSparseBytes = uint64_t{2} << 30;
+    enum class Make { Bytes, Folder, Fifo, Sparse, Device };
+    struct Case {
+        const char* name;
+        Make make;
+        std::string bytes;  // the content, or the first bytes of a sparse file
+        int message;
+        // Refused before any block: the partial readers refuse it too. (They
+        // read only the blocks they need, not the garbage after them.)
+        bool refusedAtItsStart;
+    };
+    const Case cases[] = {
+        {"header and garbage", Make::Bytes, header + garbage(3000), IDS_UNKNOWN_FILE_FORMAT, false},
+        {"header and zeros", Make::Bytes, header + std::string(4096, '\0'), IDS_UNKNOWN_FILE_FORMAT, false},
+        {"header and ones", Make::Bytes, header + std::string(4096, '\xff'), IDS_UNKNOWN_FILE_FORMAT, false},
+        {"extents and garbage", Make::Bytes, header + std::string(32, '\0') + garbage(500), IDS_UNKNOWN_FILE_FORMAT,
+         false},
+        {"archive signature and garbage", Make::Bytes, "PK\3\4" + garbage(3000), IDS_UNKNOWN_FILE_FORMAT, true},
+        {"archive of garbage", Make::Bytes, std::string(garbageArchive.begin(), garbageArchive.end()),
+         IDS_UNKNOWN_FILE_FORMAT, false},
+        {"folder", Make::Folder, "", IDS_FILE_OPEN_FAILED, true},
+        {"fifo", Make::Fifo, "", IDS_FILE_OPEN_FAILED, true},
+        {"sparse 2 GB", Make::Sparse, "", IDS_UNKNOWN_FILE_FORMAT, true},
+        {"sparse 2 GB archive", Make::Sparse, "PK\3\4", IDS_UNKNOWN_FILE_FORMAT, true},
+        {"device", Make::Device, "", IDS_FILE_OPEN_FAILED, true},
+    };
+    AddLine(*d.curves, 0, 0, 1, 1);
+    const std::vector<uint8_t> before = StreamOf(d);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path p = TestHome() / ("refused" + std::to_string(++n) + ".vk1");
+        switch (c.make) {
+        case Make::Bytes: WriteBytes(p, c.bytes); break;
+        case Make::Folder: ASSERT_TRUE(fs::create_directory(p)); break;
+        case Make::Fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+        case Make::Sparse:
+            WriteBytes(p, c.bytes);
+            ASSERT_EQ(::truncate(p.c_str(), static_cast<off_t>(kSparseBytes)), 0);
+            break;
+        case Make::Device: p = "/dev/zero"; break;
+        }
+        const std::size_t peakBefore = PeakResidentBytes();
+        TestReporter().messages.clear();
+        EXPECT_EQ(d.LoadFile(p.string()), 0);
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].id, c.message);
+        EXPECT_EQ(StreamOf(d), before);
+
+        if (c.refusedAtItsStart) {
+            TestReporter().messages.clear();
+            CRect2D box;
+            EXPECT_FALSE(d.ReadFileExtents(p.string(), box));
+            EXPECT_EQ(TestReporter().messages.size(), 1u);
+            // The partial readers fail silently on what cannot be opened, aloud on
+            // what is no drawing.
+            const std::size_t said = c.message == IDS_FILE_OPEN_FAILED ? 0 : 1;
+            CCadDrawing units, tables;
+            TestReporter().messages.clear();
+            EXPECT_FALSE(units.ReadUnitsFromFile(p.string()));
+            EXPECT_EQ(TestReporter().messages.size(), said);
+            TestReporter().messages.clear();
+            EXPECT_FALSE(tables.ReadTablesFromFile(p.string()));
+            EXPECT_EQ(TestReporter().messages.size(), said);
+        }
+        // Nothing was read whole: the 2 GB files would show here.
+        EXPECT_LT(PeakResidentBytes() - peakBefore, std::size_t{100} << 20);
+        if (c.make == Make::Bytes) {
+            EXPECT_EQ(ReadBytes(p), c.bytes);
         }
     }
 }
