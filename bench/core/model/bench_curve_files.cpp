@@ -202,7 +202,7 @@ StepFigures OurStep(const std::string& step, const std::filesystem::path& file)
     std::filesystem::remove(result);
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
     Run(std::string(kStepVar) + "='" + step + "' " + kFileVar + "='" + file.string() + "' " + kResultVar + "='" +
-        result.string() + "' '" + self.string() + "' --benchmark_filter=CurveStepInThisProcess > /dev/null");
+        result.string() + "' '" + self.string() + "' --benchmark_filter=CurveStepInThisProcess > /dev/null 2>&1");
     StepFigures f;
     std::ifstream(result) >> f.seconds >> f.grownBytes >> f.count;
     std::filesystem::remove(result);

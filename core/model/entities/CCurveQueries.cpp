@@ -49,7 +49,10 @@ std::optional<PathBox> CurveGeometryBox(CCurve& c)
             return box;
         break;
     case SmartShape:
-        if (SmartShapeTightBox(c, &box))
+        // The outline is the shape's own main path, built on demand and kept
+        // (callers take it as the main path afterwards); its box is taken from
+        // the corner curves themselves.
+        if (c.GetPath() && SmartShapeTightBox(c, &box))
             return box;
         break;
     default: break;

@@ -132,6 +132,7 @@ bool path_spline_tight_box(const double* control, int32_t count, int32_t order, 
     bool any = false;
     PathBox b{};
     std::vector<double> ratio(static_cast<std::size_t>(order) * 2);
+    const double pt = path_tol_point();
     const auto grow = [&](double lo, double hi, int axis) {
         double& mn = axis == 0 ? b.xmin : b.ymin;
         double& mx = axis == 0 ? b.xmax : b.ymax;
@@ -153,24 +154,26 @@ bool path_spline_tight_box(const double* control, int32_t count, int32_t order, 
                     ratio[2 * i] = poly[3 * i + axis];
                     ratio[2 * i + 1] = poly[3 * i + 2];
                 }
+                // The control ratios bound the piece; the extremes found lie on
+                // it and the true ones within the point tolerance beyond them.
+                double hullLo = HUGE_VAL, hullHi = -HUGE_VAL;
+                for (int32_t i = 0; i < order; ++i)
+                    if (ratio[2 * i + 1] > 0.0) {
+                        hullLo = std::min(hullLo, ratio[2 * i] / ratio[2 * i + 1]);
+                        hullHi = std::max(hullHi, ratio[2 * i] / ratio[2 * i + 1]);
+                    }
                 double t = 0.0, lo = 0.0, hi = 0.0;
                 if (path_ratio_extreme(ratio.data(), order, 0, &t, &lo) &&
-                    path_ratio_extreme(ratio.data(), order, 1, &t, &hi)) {
-                    grow(lo, hi, axis);
-                    continue;
-                }
-                // A refinement that failed: the control ratios bound the piece.
-                for (int32_t i = 0; i < order; ++i)
-                    if (ratio[2 * i + 1] > 0.0)
-                        grow(ratio[2 * i] / ratio[2 * i + 1], ratio[2 * i] / ratio[2 * i + 1], axis);
+                    path_ratio_extreme(ratio.data(), order, 1, &t, &hi))
+                    grow(std::max(hullLo, lo - pt), std::min(hullHi, hi + pt), axis);
+                else if (hullLo <= hullHi)
+                    grow(hullLo, hullHi, axis);
             }
             return true;
         });
     if (!walked || !any)
         return false;
-    // The extremes are found within the point tolerance: grow by it so that
-    // the box holds the curve.
-    const double margin = std::fabs(offset) + path_tol_point();
+    const double margin = std::fabs(offset);
     *box = {b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
     return true;
 }
