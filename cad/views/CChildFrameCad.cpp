@@ -73,6 +73,9 @@ void CChildFrameCad::OnActivated()
     CadProgramState& program = GetCadProgramState();
     GetOptions().TollUnits = CDocCad::UnitToleranceOf(*drawing);
     drawing->ApplyLengthTolerance();
+    // The path tolerances are the active drawing's, whatever was opened or
+    // read since this window was last active.
+    drawing->ResizeTolerances();
     program.currentFileName = m_document->GetPathName();
     if (drawing->GetCurves())
         program.currentUnitFactor = drawing->GetUnitFactor();

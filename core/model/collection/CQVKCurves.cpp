@@ -3,6 +3,7 @@
 
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/base/IdSearch.h"
+#include "core/model/entities/CCurveRecords.h"
 #include "core/model/entities/KindOps.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CHatchStyle.h"
@@ -349,6 +350,16 @@ int CQVKCurves::PurgeErased()
 // --- extents -------------------------------------------------------------------------------------
 
 namespace {
+// Whether the entity has geometry to box. Asked of the main path and the
+// records, so that no drawn polyline of a curve is built only to say yes.
+bool HasGeometry(CCurve& c)
+{
+    if (c.GetPath(1))
+        return true;
+    const CSmartShapeData* shape = c.kind == CurveKind::SmartShape ? c.GetSmartShapeData() : nullptr;
+    return shape && shape->corners.GetSize() == 4;
+}
+
 bool IsAllZero(const CRect2D& r)
 {
     return r.left == 0.0 && r.top == 0.0 && r.right == 0.0 && r.bottom == 0.0;
@@ -375,7 +386,7 @@ void CQVKCurves::AddToExtents(CCurve* entity)
 
 void CQVKCurves::GrowExtents(CCurve* entity)
 {
-    if (!entity || entity->IsErased() || !entity->GetPath() || entity->cutAttributes.exclusion != 0)
+    if (!entity || entity->IsErased() || !HasGeometry(*entity) || entity->cutAttributes.exclusion != 0)
         return;
     const CRect2D box = entity->GetExtents();
     Grow(entity->kind == CurveKind::PrintSheet ? printExtents : extents, box);
@@ -428,7 +439,7 @@ CRect2D CQVKCurves::GetRangeExtents(int first, int last)
     CRect2D box;
     for (int i = first; i <= last && i < GetSize(); ++i) {
         CCurve* c = GetAt(i);
-        if (!c->IsErased() && c->GetPath())
+        if (!c->IsErased() && HasGeometry(*c))
             Grow(box, c->GetExtents());
     }
     return box;
@@ -440,7 +451,7 @@ CRect2D CQVKCurves::GetExtentsFrom(int index)
         return GetExtents(false);
     CRect2D box;
     for (int i = index; i >= 0 && i < GetSize(); ++i)
-        if (GetAt(i)->GetPath())
+        if (HasGeometry(*GetAt(i)))
             Grow(box, GetAt(i)->GetExtents());
     return box;
 }

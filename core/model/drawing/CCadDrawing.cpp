@@ -22,9 +22,8 @@
 #include <mutex>
 
 namespace {
+// The extents the tolerances are sized for while a drawing has none that count.
 constexpr double kDefaultToleranceSize = 1000.0;
-constexpr double kToleranceShare = 0.01;
-constexpr double kLargestBaseTolerance = 1e-7;
 // Default size of a new drawing without a collection.
 constexpr double kDefaultDrawingWidth = 297.0;
 constexpr double kDefaultDrawingHeight = 210.0;
@@ -397,15 +396,12 @@ void CCadDrawing::GetZoomExtents(CRect2D& inOut)
 void CCadDrawing::ResizeTolerances()
 {
     const CRect2D e = curves ? curves->GetExtents(false) : CRect2D();
-    const double p = precision.m_precision > 0.0 ? precision.m_precision : LengthTolerance;
-    double size = kDefaultToleranceSize;
-    if (std::fabs(e.right - e.left) > p || std::fabs(e.top - e.bottom) > p) {
-        size = std::max({std::fabs(e.left), std::fabs(e.right), std::fabs(e.top), std::fabs(e.bottom)});
-        if (!std::isfinite(size) || size <= 0.0)
-            size = kDefaultToleranceSize;
-    }
-    path_tol_set_point_factor(size);
-    path_tol_set(std::min(p / size * kToleranceShare, kLargestBaseTolerance));
+    // A drawing without a precision of its own is sized at the length
+    // tolerance, never below its floor: a base of zero would be refused and
+    // leave the point tolerance scaled by the new factor alone.
+    const double p = precision.m_precision > 0.0 ? precision.m_precision : ModelLengthTolerance();
+    if (!path_tol_fit_extents(e.left, e.top, e.right, e.bottom, p))
+        path_tol_fit_extents(0.0, kDefaultToleranceSize, kDefaultToleranceSize, 0.0, p);
 }
 
 void CCadDrawing::SaveNamedView(const std::string& name, const CRect2D& rect)

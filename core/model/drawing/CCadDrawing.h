@@ -102,7 +102,8 @@ public:
     // version message (with path) and false when refused.
     static bool ReadHeader(CMemFile& file, std::string& version, const std::string& path);
     void WriteExtentsBlock(CMemFile& file);
-    static CRect2D ReadExtentsBlock(CMemFile& file, bool sizeTolerances);
+    // The stored extents; they change no program-wide value.
+    static CRect2D ReadExtentsBlock(CMemFile& file);
     bool WriteRasterBlock(CMemFile& file);
     bool ReadRasterBlock(CMemFile& file);
     void WriteLimitsBlock(CMemFile& file) const;
@@ -187,6 +188,10 @@ public:
     // --- queries ----------------------------------------------------------------------------
     CRect2D& GetExtents(CRect2D& out);
     void GetZoomExtents(CRect2D& inOut);
+    // Sizes the path library's tolerances for this drawing: its extents and
+    // its precision (the length tolerance when it has none). Called for the
+    // drawing in hand: after it is opened, after each undo step, and when its
+    // window becomes active. User-interface thread only.
     void ResizeTolerances();
     // Makes the drawing's precision the program-wide length tolerance (never
     // below its floor): for the drawing the user works on.

@@ -4,7 +4,6 @@
 #include "core/model/drawing/CCadDrawing.h"
 
 #include "core/geometry/GeometryTolerances.h"
-#include "core/geometry/path/base/PathTolerance.h"
 #include "core/model/entities/KindOps.h"
 #include "core/model/base/ReferencedFileScope.h"
 #include "core/model/base/ModelIO.h"
@@ -21,10 +20,6 @@
 namespace {
 constexpr char kMagic[4] = {'v', 'k', '1', 'V'};
 constexpr int kHeaderBytes = 9;
-// Sizes from which the tolerances follow a drawing's extents.
-constexpr double kDefaultToleranceSize = 1000.0;
-constexpr double kToleranceShare = 0.01;
-constexpr double kLargestBaseTolerance = 1e-7;
 // A drawing stream, plain or unpacked from an archive, is at most this large.
 constexpr uint64_t kLargestStream = uint64_t{4} << 30;
 // Deflate cannot shrink data by more than about 1032 to 1: an entry that
@@ -67,17 +62,6 @@ CRect2D ReadRectLRBT(CMemFile& f)
     r.bottom = ReadValue<double>(f);
     r.top = ReadValue<double>(f);
     return r;
-}
-
-double ToleranceSizeOf(const CRect2D& r, double p)
-{
-    double size = kDefaultToleranceSize;
-    if (std::fabs(r.right - r.left) > p || std::fabs(r.top - r.bottom) > p) {
-        size = std::max({std::fabs(r.left), std::fabs(r.right), std::fabs(r.top), std::fabs(r.bottom)});
-        if (!std::isfinite(size) || size <= 0.0)
-            size = kDefaultToleranceSize;
-    }
-    return size;
 }
 
 void ReportOpenFailure(const std::string& path, const std::string& why)
@@ -158,19 +142,12 @@ void CCadDrawing::WriteExtentsBlock(CMemFile& file)
     WriteRectLRTB(file, curves ? curves->GetExtents(false) : CRect2D());
 }
 
-CRect2D CCadDrawing::ReadExtentsBlock(CMemFile& file, bool sizeTolerances)
+CRect2D CCadDrawing::ReadExtentsBlock(CMemFile& file)
 {
-    const CRect2D r = ReadRectLRTB(file);
-    if (sizeTolerances && !file.Failed()) {
-        const double p = LengthTolerance;
-        const double size = ToleranceSizeOf(r, p);
-        // The tolerances only grow here; the loaded extents set them afterwards.
-        if (path_tol_get_point_factor() < size) {
-            path_tol_set_point_factor(size);
-            path_tol_set(std::min(p / size * kToleranceShare, kLargestBaseTolerance));
-        }
-    }
-    return r;
+    // What a file says of its size sets nothing program-wide: the path
+    // tolerances follow the drawing in hand (ResizeTolerances), and a file
+    // being read, or only looked into, is not that drawing.
+    return ReadRectLRTB(file);
 }
 
 bool CCadDrawing::WriteRasterBlock(CMemFile& file)
@@ -300,8 +277,7 @@ bool CCadDrawing::ReadStream(CMemFile& file, bool xrefsRelativeToFile, const std
     std::string version;
     if (!ReadHeader(file, version, path))
         return false;
-    const CRect2D stored = ReadExtentsBlock(file, true);
-    (void)stored;
+    ReadExtentsBlock(file);
     if (file.Failed()) {
         ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
         return false;
@@ -506,7 +482,7 @@ bool CCadDrawing::ReadFileExtents(const std::string& path, CRect2D& out)
     std::string version;
     if (!ReadHeader(file, version, path))
         return false;
-    const CRect2D r = ReadExtentsBlock(file, true);
+    const CRect2D r = ReadExtentsBlock(file);
     if (file.Failed()) {
         ReportMessage(IDS_UNKNOWN_FILE_FORMAT, {}, MessageType::Error);
         return false;
@@ -531,7 +507,7 @@ std::unique_ptr<CMioMemFile> OpenAtSettings(CCadDrawing& d, const std::string& p
     if (!CCadDrawing::ReadHeader(*file, version, path))
         return nullptr;
     const uint64_t said = ReportedMessageCount();
-    CCadDrawing::ReadExtentsBlock(*file, true);
+    CCadDrawing::ReadExtentsBlock(*file);
     if (file->Failed() || (!VersionIsNewer("V0.03", version) && !d.fileHistory.Read(*file))) {
         RefuseAloud(said);
         return nullptr;

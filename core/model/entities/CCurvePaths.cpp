@@ -9,6 +9,8 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
 #include "core/geometry/path/curve/PathSplineInterp.h"
+#include "core/geometry/path/curve/PathSplineQuery.h"
+#include "core/model/entities/CurveBoxes.h"
 #include "core/geometry/path/base/PathTolerance.h"
 
 #include <algorithm>
@@ -29,12 +31,18 @@ constexpr double kMinEllipseStep = 0.0628;
 // Chords finer than this fraction of a path's size are below what its
 // coordinates resolve and only multiply points.
 constexpr double kRelativeChordFloor = 1e-11;
+// A drawn polyline finer than this share of its curve's extent is finer than
+// the view draws arcs (at most a thousand steps a turn): it only costs memory.
+constexpr double kDrawnChordShare = 2.5e-6;
 
+// The chord tolerance of a curve's drawn polyline: the drawing's length
+// tolerance, but no finer than what the view draws or the coordinates resolve.
 double ChordToleranceFor(const PathObj* p)
 {
     const PathBox b = p->box;
     const double size = std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
-    return std::max(ModelLengthTolerance(), size * kRelativeChordFloor);
+    const double extent = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    return std::max({ModelLengthTolerance(), size * kRelativeChordFloor, extent * kDrawnChordShare});
 }
 
 // A bulge below this is a straight segment.
@@ -537,11 +545,16 @@ CPoint2D CCurve::GetSmartShapeCenter() const
     return c;
 }
 
-PathObj* CCurve::BuildSmartShapePath() const
+namespace {
+// Walks a smart shape's outline: from corner 0's out-point, for corners 1, 2,
+// 3 and 0 in turn, the corner's in-point (onPoint), its smoothing curve when
+// one can be built (onCorner, a temporary spline entity) and its out-point.
+// False unless the record holds exactly 4 points.
+template <class OnPoint, class OnCorner>
+bool WalkSmartShape(const CSmartShapeData* data, OnPoint onPoint, OnCorner onCorner)
 {
-    const CSmartShapeData* data = GetSmartShapeData();
     if (!data || data->corners.GetSize() != 4)
-        return nullptr;
+        return false;
     CPoint2D P[4];
     for (int k = 0; k < 4; ++k)
         P[k] = *data->corners.GetAt(k);
@@ -569,29 +582,75 @@ PathObj* CCurve::BuildSmartShapePath() const
     // corners 0 and 2 the previous side is vertical, for 1 and 3 horizontal.
     const auto inPoint = [&](int k) { return (k % 2 == 0) ? vPoint[k] : hPoint[k]; };
     const auto outPoint = [&](int k) { return (k % 2 == 0) ? hPoint[k] : vPoint[k]; };
-    PathObj* outline = path_poly_start({outPoint(0).x, outPoint(0).y}, kInitialPolylineRoom);
-    if (!outline)
-        return nullptr;
+    onPoint(outPoint(0));
     for (int step = 1; step <= 4; ++step) {
         const int k = step % 4;
         const CPoint2D in = inPoint(k);
         const CPoint2D out = outPoint(k);
-        AddVertexIfNew(outline, {in.x, in.y});
+        onPoint(in);
         const int prev = (k + 3) % 4;
         const int next = (k + 1) % 4;
         CCurve corner(-1);
         if (corner.MakeSplineCorner(P[prev], P[k], P[next], P[k], std::hypot(in.x - P[k].x, in.y - P[k].y),
-                                    std::hypot(out.x - P[k].x, out.y - P[k].y))) {
-            if (PathObj* smooth = corner.GetPath()) {
-                PathObj* flat = PathToPolylinePath(smooth, ModelLengthTolerance());
+                                    std::hypot(out.x - P[k].x, out.y - P[k].y)))
+            onCorner(corner);
+        onPoint(out);
+    }
+    return true;
+}
+}  // namespace
+
+PathObj* CCurve::BuildSmartShapePath() const
+{
+    PathObj* outline = nullptr;
+    const bool walked = WalkSmartShape(
+        GetSmartShapeData(),
+        [&](const CPoint2D& p) {
+            if (!outline)
+                outline = path_poly_start({p.x, p.y}, kInitialPolylineRoom);
+            else
+                AddVertexIfNew(outline, {p.x, p.y});
+        },
+        [&](CCurve& corner) {
+            // The corner's own spline, flattened once at the drawing's tolerance.
+            if (PathObj* flat = outline ? PathToPolylinePath(corner.GetPath(1), ModelLengthTolerance()) : nullptr) {
                 AppendPathToPath(flat, outline);
                 path_free(flat);
             }
-        }
-        AddVertexIfNew(outline, {out.x, out.y});
+        });
+    if (!walked || !outline) {
+        path_free(outline);
+        return nullptr;
     }
     path_update_box(outline);
     return outline;
+}
+
+bool SmartShapeTightBox(const CCurve& c, PathBox* box)
+{
+    bool any = false;
+    PathBox b{};
+    const auto add = [&](const PathBox& more) {
+        if (!any)
+            b = more;
+        b = {std::min(b.xmin, more.xmin), std::min(b.ymin, more.ymin), std::max(b.xmax, more.xmax),
+             std::max(b.ymax, more.ymax)};
+        any = true;
+    };
+    const bool walked = WalkSmartShape(
+        c.GetSmartShapeData(),
+        [&](const CPoint2D& p) {
+            add({p.x, p.y, p.x, p.y});
+        },
+        [&](CCurve& corner) {
+            PathBox cornerBox{};
+            if (path_tight_box(corner.GetPath(1), &cornerBox))
+                add(cornerBox);
+        });
+    if (!walked || !any)
+        return false;
+    *box = b;
+    return true;
 }
 
 void AppendArcToPath(PathObj* path, const CPoint2D& centre, const CPoint2D& end, double radius, double startAngle,

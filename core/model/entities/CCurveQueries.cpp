@@ -5,27 +5,104 @@
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 
-#include "core/geometry/path/curve/PathEval.h"
+#include "core/model/entities/CurveBoxes.h"
 
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/geometry/path/curve/PathSplineQuery.h"
+
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace {
 // Coordinates beyond this are garbage and reported as 0.
 constexpr double kCoordinateLimit = 1e37;
+// Relative rounding margin of boxes computed from a curve's equation.
+constexpr double kBoxRounding = 1e-14;
 
 double Sane(double v)
 {
     return (v >= -kCoordinateLimit && v <= kCoordinateLimit) ? v : 0.0;
 }
+
+// The box of a curve kind from its own geometry: no polyline is made for it.
+std::optional<PathBox> CurveGeometryBox(CCurve& c)
+{
+    using namespace CurveKind;
+    PathBox box{};
+    switch (c.kind) {
+    case Ellipse:
+    case EllipticalArc: {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
+            break;
+        const CEllipticalArcData* arc = c.kind == EllipticalArc ? c.GetEllipticalArcData() : nullptr;
+        if (c.kind == EllipticalArc && !arc)
+            break;
+        return arc ? EllipseArcBox(centre, a, b, rot, arc->startAngle, arc->endAngle, false)
+                   : EllipseArcBox(centre, a, b, rot, 0.0, 0.0, true);
+    }
+    case Spline:
+        if (path_tight_box(c.GetPath(1), &box))
+            return box;
+        break;
+    case SmartShape:
+        // The outline is the shape's own main path, built on demand and kept
+        // (callers take it as the main path afterwards); its box is taken from
+        // the corner curves themselves.
+        if (c.GetPath() && SmartShapeTightBox(c, &box))
+            return box;
+        break;
+    default: break;
+    }
+    return std::nullopt;
+}
 }  // namespace
+
+PathBox EllipseArcBox(const PathPoint& c, double a, double b, double rot, double t0, double t1, bool whole)
+{
+    const double cr = std::cos(rot), sr = std::sin(rot);
+    // The points are computed: a margin of a few rounding steps keeps the box
+    // around every point another evaluation of the curve gives.
+    const double margin = kBoxRounding * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(a) + std::fabs(b));
+    if (whole) {
+        const double hx = std::hypot(a * cr, b * sr) + margin, hy = std::hypot(a * sr, b * cr) + margin;
+        return {c.x - hx, c.y - hy, c.x + hx, c.y + hy};
+    }
+    const auto at = [&](double t) {
+        const double x = a * std::cos(t), y = b * std::sin(t);
+        return PathPoint{c.x + x * cr - y * sr, c.y + x * sr + y * cr};
+    };
+    const PathPoint s = at(t0);
+    PathBox box{s.x, s.y, s.x, s.y};
+    const auto add = [&](const PathPoint& p) {
+        box = {std::min(box.xmin, p.x), std::min(box.ymin, p.y), std::max(box.xmax, p.x), std::max(box.ymax, p.y)};
+    };
+    add(at(t1));
+    // x' = 0 and y' = 0 each hold at one angle and that angle plus pi.
+    for (const double base : {std::atan2(-b * sr, a * cr), std::atan2(b * cr, a * sr)}) {
+        for (double t = base + std::ceil((t0 - base) / std::numbers::pi) * std::numbers::pi; t <= t1;
+             t += std::numbers::pi)
+            add(at(t));
+    }
+    return {box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin};
+}
 
 CRect2D CCurve::GetExtents()
 {
     CRect2D box;
-    PathObj* p = GetPath();
-    if (!p || IsInfiniteLine())
+    if (IsInfiniteLine())
         return box;
-    box = CRect2D(p->box.xmin, p->box.ymax, p->box.xmax, p->box.ymin);
+    if (const std::optional<PathBox> own = CurveGeometryBox(*this)) {
+        box = CRect2D(own->xmin, own->ymax, own->xmax, own->ymin);
+    } else {
+        PathObj* p = GetPath();
+        if (!p)
+            return box;
+        box = CRect2D(p->box.xmin, p->box.ymax, p->box.xmax, p->box.ymin);
+    }
     if (kind == CurveKind::MultilineText) {
         if (const CTextData* t = GetTextData())
             box.Inflate(t->style.height, t->style.height);

@@ -9,6 +9,7 @@
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
 #include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/path/base/PathTolerance.h"
 #include "core/settings/COpzioni.h"
 #include "tests/cad/views/ViewFixture.h"
 #include "tests/support/ImageCompare.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -661,6 +663,68 @@ TEST(ChildFrame, ActivatingADrawingWindowSetsTheLengthTolerance)
         EXPECT_EQ(LengthTolerance, expected[tab]) << tab;
     }
     LengthTolerance = saved;
+}
+
+// The path tolerances follow the drawing whose window is active: opening a
+// large drawing and then clicking the tab of a small one gives the small one's,
+// and back again.
+TEST(ChildFrame, ActivatingADrawingWindowSizesThePathTolerances)
+{
+    const PathToleranceScope savedPath;
+    const double savedLength = LengthTolerance;
+    // The large drawing comes from a file, opened while the small one is shown.
+    const std::filesystem::path largeFile = TestHome() / "large.vk1";
+    {
+        CCadDrawing large;
+        large.Attach("", MakeFixtureCurves());
+        large.curves->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(4e5, 3e5), CurveKind::Line);
+        large.precision.m_precision = 0.001;
+        ASSERT_TRUE(large.SaveFile(largeFile.string(), false));
+    }
+    QMdiArea area;
+    area.setViewMode(QMdiArea::TabbedView);
+    area.resize(kWidth, kHeight);
+    std::vector<CChildFrameCad*> frames;
+    for (const bool large : {false, true}) {
+        auto doc = std::make_unique<CDocCad>();
+        if (large) {
+            ASSERT_EQ(doc->GetDrawing()->LoadFile(largeFile.string()), 1);
+        } else {
+            doc->GetDrawing()->Attach("", MakeFixtureCurves());
+            doc->GetDrawing()->precision.m_precision = 0.01;
+        }
+        doc->SetTitle(large ? "Large" : "Small");
+        frames.push_back(new CChildFrameCad(std::move(doc)));
+        area.addSubWindow(frames.back());
+        frames.back()->show();
+    }
+    area.show();
+    QApplication::processEvents();
+    // What each drawing sizes the tolerances to when it is the one in hand.
+    struct Sized {
+        double factor;
+        double base;
+    } sized[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const PathToleranceScope scope;
+        frames[i]->GetDocument()->GetDrawing()->ResizeTolerances();
+        sized[i] = {path_tol_get_point_factor(), path_tol_get()};
+    }
+    ASSERT_NE(sized[0].factor, sized[1].factor);
+    QTabBar* tabs = area.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    int tab = area.activeSubWindow() == frames[0] ? 1 : 0;
+    for (int click = 0; click < 3; ++click, tab = 1 - tab) {
+        // Whatever was read in between.
+        path_tol_set_point_factor(1e13);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+        QApplication::processEvents();
+        ASSERT_EQ(area.activeSubWindow(), frames[static_cast<std::size_t>(tab)]) << tab;
+        EXPECT_DOUBLE_EQ(path_tol_get_point_factor(), sized[tab].factor) << tab;
+        EXPECT_DOUBLE_EQ(path_tol_get(), sized[tab].base) << tab;
+    }
+    LengthTolerance = savedLength;
 }
 
 // The mouse leaves the view onto the command line or out of the window: the

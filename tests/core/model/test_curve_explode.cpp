@@ -169,7 +169,10 @@ TEST_F(Explode, CurvedKindsTurnIntoPolylinesInPlace)
         c.make(e);
         e.SetColor(4);
         e.name = "kept";
-        const CRect2D before = e.GetExtents();
+        // The polyline takes the place of the drawn path: its box is that path's.
+        const PathObj* drawn = e.GetPath(0);
+        ASSERT_NE(drawn, nullptr) << c.name;
+        const CRect2D before(drawn->box.xmin, drawn->box.ymax, drawn->box.xmax, drawn->box.ymin);
         CQVKCurves target;
         EXPECT_EQ(e.Explode(&target, nullptr, 1), 0) << c.name;
         EXPECT_EQ(target.GetSize(), 0) << c.name;

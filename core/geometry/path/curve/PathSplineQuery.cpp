@@ -1,5 +1,6 @@
 #include "core/geometry/path/curve/PathSplineQuery.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -118,6 +119,76 @@ bool span_walk(const double* control, int32_t count, int32_t order, const double
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Box
+// ---------------------------------------------------------------------------
+
+bool path_spline_tight_box(const double* control, int32_t count, int32_t order, const double* knots, double offset,
+                           const PathParam& start, const PathParam& end, PathBox* box)
+{
+    if (!box)
+        return false;
+    bool any = false;
+    PathBox b{};
+    std::vector<double> ratio(static_cast<std::size_t>(order) * 2);
+    const double pt = path_tol_point();
+    const auto grow = [&](double lo, double hi, int axis) {
+        double& mn = axis == 0 ? b.xmin : b.ymin;
+        double& mx = axis == 0 ? b.xmax : b.ymax;
+        mn = std::min(mn, lo);
+        mx = std::max(mx, hi);
+    };
+    const bool walked =
+        span_walk(control, count, order, knots, start, end, [&](const double* poly, double, double, int32_t) {
+            if (!any) {
+                // Any point of the piece starts the box; the extremes grow it.
+                const double w = poly[2];
+                if (!(w > 0.0))
+                    return true;
+                b = {poly[0] / w, poly[1] / w, poly[0] / w, poly[1] / w};
+                any = true;
+            }
+            for (int axis = 0; axis < 2; ++axis) {
+                for (int32_t i = 0; i < order; ++i) {
+                    ratio[2 * i] = poly[3 * i + axis];
+                    ratio[2 * i + 1] = poly[3 * i + 2];
+                }
+                // The control ratios bound the piece; the extremes found lie on
+                // it and the true ones within the point tolerance beyond them.
+                double hullLo = HUGE_VAL, hullHi = -HUGE_VAL;
+                for (int32_t i = 0; i < order; ++i)
+                    if (ratio[2 * i + 1] > 0.0) {
+                        hullLo = std::min(hullLo, ratio[2 * i] / ratio[2 * i + 1]);
+                        hullHi = std::max(hullHi, ratio[2 * i] / ratio[2 * i + 1]);
+                    }
+                double t = 0.0, lo = 0.0, hi = 0.0;
+                if (path_ratio_extreme(ratio.data(), order, 0, &t, &lo) &&
+                    path_ratio_extreme(ratio.data(), order, 1, &t, &hi))
+                    grow(std::max(hullLo, lo - pt), std::min(hullHi, hi + pt), axis);
+                else if (hullLo <= hullHi)
+                    grow(hullLo, hullHi, axis);
+            }
+            return true;
+        });
+    if (!walked || !any)
+        return false;
+    const double margin = std::fabs(offset);
+    *box = {b.xmin - margin, b.ymin - margin, b.xmax + margin, b.ymax + margin};
+    return true;
+}
+
+bool path_tight_box(const PathObj* path, PathBox* box)
+{
+    if (!path || !path->body || !box)
+        return false;
+    if (path->kind != PATH_ELLIPSE && path->kind != PATH_SPLINE) {
+        *box = path->box;
+        return true;
+    }
+    const PathSplineBody& s = *path_spline_body_of(path);
+    return path_spline_tight_box(s.control, s.count, s.order, s.knots, s.offset, path->start, path->end, box);
+}
 
 // ---------------------------------------------------------------------------
 // Nearest point

@@ -42,6 +42,19 @@ bool path_spline_locate(const double* control, int32_t count, int32_t order, con
                         const PathParam& start, const PathParam& end, const PathPoint& q, double g, PathParam* param,
                         double* best_distance);
 
+// Box of the range from the extremes of each coordinate, piece by piece (a
+// coordinate of a piece is a ratio of Bernstein polynomials): within the
+// point tolerance of the curve's own box and never inside it, unlike the box
+// of the control points, which may stand far off. An offset curve's box is
+// the curve's grown by |offset|. False when no piece is usable.
+bool path_spline_tight_box(const double* control, int32_t count, int32_t order, const double* knots, double offset,
+                           const PathParam& start, const PathParam& end, PathBox* box);
+
+// The box of a path that holds its curve within the point tolerance: the
+// tight box above for kinds 3 and 4, the cached box for the other kinds
+// (their boxes are exact already). False without a path or body.
+bool path_tight_box(const PathObj* path, PathBox* box);
+
 // The same on one homogeneous Bezier piece of n points.
 bool path_bezier_project(const double* poly, int32_t n, double offset, const PathPoint& q, double* u, PathPoint* point,
                          double* distance);
