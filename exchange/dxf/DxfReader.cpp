@@ -264,7 +264,7 @@ private:
     {
         m_progress.Report(m_in.Tell(), m_in.Size());
         if (m_progress.Cancelled())
-            m_failed = true;
+            m_failed = m_cancelled = true;
         return !m_failed;
     }
 
@@ -282,6 +282,7 @@ private:
     // False once a real of the entity in hand did not read.
     bool m_good_numbers = true;
     bool m_binary = false;
+    bool m_cancelled = false;  // stopped by the user: nothing was wrong with the file
     int64_t m_pair_at = 0;
     std::string m_expected;
     int64_t m_error_at = -1;
@@ -291,7 +292,7 @@ std::string Reader::Error()
 {
     if (m_binary)
         return "Binary DXF is not read: save the drawing as text (ASCII) DXF.";
-    if (m_expected.empty())
+    if (m_expected.empty() || m_cancelled)
         return {};
     // The line of the position: counted only now, when a load has failed.
     const int64_t at = m_error_at < 0 ? m_in.Size() : std::min(m_error_at, m_in.Size());

@@ -293,6 +293,23 @@ TEST(DxfDamaged, TheMessageSaysWhatFailedAndWhere)
     }
 }
 
+// A load the user stops fails with no reason of the file's.
+TEST(DxfDamaged, AStopNamesNoFault)
+{
+    class Stop final : public DxfProgressSink {
+    public:
+        void Progress(int) override {}
+        bool Cancelled() override { return true; }
+    } stop;
+    const std::string text = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n10\n1\n20\n1\n0\nPOINT\n10\n2\n20\n2\n"
+                             "0\nENDSEC\n0\nEOF\n";
+    DxfDatabase db;
+    std::string why = "unset";
+    EXPECT_FALSE(DxfLoadMemory(db, 0, reinterpret_cast<const uint8_t*>(text.data()), text.size(), &stop, &why));
+    EXPECT_EQ(why, "");
+    EXPECT_TRUE(db.model_space.entities.empty());
+}
+
 TEST(DxfDamaged, TruncatedAndBinaryFilesOpenNothing)
 {
     if (!have_ezdxf())
@@ -411,5 +428,41 @@ TEST(DxfCodePage, NamesAndTextsOutsideWindows1252GoOutAndComeBack)
             if (l.rfind("text ", 0) == 0)
                 ez_texts.push_back(l.substr(5));
         EXPECT_EQ(ez_texts, c.texts) << listing;
+    }
+}
+
+// A file of a release before 2007 is read in the code page its header names;
+// "\U+XXXX" escapes are decoded in names and texts (a pair of surrogate codes
+// gives one character, a lone one stays as written).
+TEST(DxfCodePage, FilesReadInTheCodePageTheirHeaderNames)
+{
+    const struct {
+        const char* what;
+        std::string header;
+        std::string name;  // the file's bytes
+        std::string text;
+        std::string want_name;
+        std::string want_text;
+    } cases[] = {
+        {"Chinese", "9\n$DWGCODEPAGE\n3\nANSI_936\n", "\xCD\xBC\xB2\xE3", "\xD6\xD0\xCE\xC4", "图层", "中文"},
+        {"Korean", "9\n$DWGCODEPAGE\n3\nANSI_949\n", "\xB7\xB9\xC0\xCC\xBE\xEE", "abc", "레이어", "abc"},
+        {"Western", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "Gr\xFC\xDF", "\x80 5", "Grüß", "€ 5"},
+        {"no code page", "", "Gr\xFC\xDF", "x", "Grüß", "x"},
+        {"escapes", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+B808\\U+C774\\U+C5B4",
+         "\\U+4E2D\\U+D83D\\U+DE00 \\U+D800 \\U+005CU+0041", "레이어", "中😀 \\U+D800 \\U+0041"},
+        {"release 2007", "9\n$ACADVER\n1\nAC1021\n9\n$DWGCODEPAGE\n3\nANSI_1252\n", "图层", "中文", "图层", "中文"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "0\nSECTION\n2\nHEADER\n" + c.header +
+                                 "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nTEXT\n8\n" + c.name +
+                                 "\n10\n0\n20\n0\n40\n1\n1\n" + c.text + "\n0\nENDSEC\n0\nEOF\n";
+        DxfDatabase db;
+        ASSERT_TRUE(LoadBytes(db, text, nullptr));
+        ASSERT_EQ(db.model_space.entities.size(), 1u);
+        const DxfLayerRecord* layer = DxfLayerByHandle(db, db.model_space.entities[0].header.layer);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->name, c.want_name);
+        EXPECT_EQ(std::get<DxfBoxed<DxfTextData>>(db.model_space.entities[0].data)->text, c.want_text);
     }
 }
