@@ -22,9 +22,9 @@ void CDxfDrawing::Destroy()
     m_db.reset();
 }
 
-bool CDxfDrawing::LoadDxf(const std::filesystem::path& file_name, DxfProgressSink* progress)
+bool CDxfDrawing::LoadDxf(const std::filesystem::path& file_name, DxfProgressSink* progress, std::string* why)
 {
-    return m_db && DxfLoadFile(*m_db, 0, file_name, progress);
+    return m_db && DxfLoadFile(*m_db, 0, file_name, progress, why);
 }
 
 bool CDxfDrawing::SaveDxf(const std::filesystem::path& file_name, DxfProgressSink* progress) const

@@ -33,7 +33,9 @@ public:
     const DxfDatabase* Database() const { return m_db.get(); }
 
     // Reads a file into the model space; on failure the database is as it was.
-    bool LoadDxf(const std::filesystem::path& file_name, DxfProgressSink* progress = nullptr);
+    // why: on failure, what the reader expected and where (see DxfLoadFile).
+    bool LoadDxf(const std::filesystem::path& file_name, DxfProgressSink* progress = nullptr,
+                 std::string* why = nullptr);
     // Writes the drawing; on failure the old file is as it was.
     bool SaveDxf(const std::filesystem::path& file_name, DxfProgressSink* progress = nullptr) const;
 

@@ -245,14 +245,14 @@ DxfHandle DxfAddTableEntry(DxfDatabase& db, const DxfTableRecord& record)
 {
     const DxfHandle handle = db.NextHandle();
     if (const auto* r = std::get_if<DxfLayerRecord>(&record)) {
-        if (db.layers.size() >= DXF_MAX_LAYERS || !name_free(db.layers, r->name))
+        if (!name_free(db.layers, r->name))
             return 0;
         if (r->line_type != 0 && !DxfLineTypeByHandle(db, r->line_type))
             return 0;
         db.layers.push_back(clipped(*r));
         db.layers.back().handle = handle;
     } else if (const auto* r = std::get_if<DxfLineTypeRecord>(&record)) {
-        if (db.line_types.size() >= DXF_MAX_LINE_TYPES || !name_free(db.line_types, r->name))
+        if (!name_free(db.line_types, r->name))
             return 0;
         DxfLineTypeRecord copy = clipped(*r);
         if (copy.dashes.size() > DXF_MAX_DASHES)
@@ -260,12 +260,12 @@ DxfHandle DxfAddTableEntry(DxfDatabase& db, const DxfTableRecord& record)
         copy.handle = handle;
         db.line_types.push_back(std::move(copy));
     } else if (const auto* r = std::get_if<DxfTextStyleRecord>(&record)) {
-        if (db.text_styles.size() >= DXF_MAX_TEXT_STYLES || !name_free(db.text_styles, r->name))
+        if (!name_free(db.text_styles, r->name))
             return 0;
         db.text_styles.push_back(clipped(*r));
         db.text_styles.back().handle = handle;
     } else if (const auto* r = std::get_if<DxfDimStyleRecord>(&record)) {
-        if (db.dim_styles.size() >= DXF_MAX_DIM_STYLES || !name_free(db.dim_styles, r->name))
+        if (!name_free(db.dim_styles, r->name))
             return 0;
         if (!DxfTextStyleByHandle(db, r->text_style))
             return 0;
@@ -298,7 +298,7 @@ DxfHandle DxfFindBlock(DxfDatabase& db, uint32_t flags, DxfBlockRecord& record)
 
 DxfHandle DxfAddBlock(DxfDatabase& db, const DxfBlockRecord& record)
 {
-    if (db.blocks.size() >= DXF_MAX_BLOCKS || DxfBlockByName(db, record.name))
+    if (DxfBlockByName(db, record.name))
         return 0;
     DxfBlock block;
     block.record = record;

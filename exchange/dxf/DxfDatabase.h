@@ -4,15 +4,15 @@
 // space. One counter numbers every table entry, block and entity; the first
 // handle issued is 16 and 0 means "none" everywhere.
 //
-// Tables and lists have fixed capacities (files and the import code count on
-// them): 128 layers, line types and text styles, 64 dimension styles, 2048
-// blocks. Names are compared without regard to case; strings are kept to
-// 511 bytes (texts to 2047, dimension texts to 1023).
+// Tables and lists grow as a drawing needs: nothing is moved or dropped for
+// want of room. Names are compared without regard to case; strings are kept
+// to 511 bytes (texts to 2047, dimension texts to 1023).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,11 +32,6 @@ constexpr uint32_t DXF_FIND_PREVIOUS = 8;
 constexpr uint32_t DXF_FIND_BY_NAME = 0x200;
 constexpr uint32_t DXF_FIND_BY_HANDLE = 0x400;
 
-constexpr std::size_t DXF_MAX_LAYERS = 128;
-constexpr std::size_t DXF_MAX_LINE_TYPES = 128;
-constexpr std::size_t DXF_MAX_TEXT_STYLES = 128;
-constexpr std::size_t DXF_MAX_DIM_STYLES = 64;
-constexpr std::size_t DXF_MAX_BLOCKS = 2048;
 constexpr std::size_t DXF_MAX_DASHES = 30;
 // Bytes kept of a name or other string, of a text, of a dimension text.
 constexpr std::size_t DXF_STRING_WIDTH = 512;
@@ -359,6 +354,33 @@ struct DxfViewRecord {
     int32_t caller = 0;
 };
 
+// Why an entity of a file makes nothing in the drawing; counted so that an
+// open can say what it passed over.
+enum class DxfPassReason : int32_t {
+    UnsupportedKind,  // an entity name the reader does not take
+    LayerOff,
+    LayerFrozen,
+    EmptyBlock,  // an INSERT whose block has nothing readable
+    BadNumber,   // a coordinate that is no number, not finite or out of range
+};
+constexpr std::size_t DXF_PASS_REASONS = 5;
+
+struct DxfPassedOver {
+    std::array<long long, DXF_PASS_REASONS> counts{};
+    // Entity names of the unsupported kinds, with their counts.
+    std::map<std::string, long long> kinds;
+
+    void Add(DxfPassReason reason) { ++counts[static_cast<std::size_t>(reason)]; }
+    long long Of(DxfPassReason reason) const { return counts[static_cast<std::size_t>(reason)]; }
+    long long Total() const
+    {
+        long long n = 0;
+        for (long long c : counts)
+            n += c;
+        return n;
+    }
+};
+
 class DxfDatabase {
 public:
     double line_type_scale = 1.0;  // $LTSCALE
@@ -380,12 +402,15 @@ public:
     DxfHandle handle_counter = 15;
     int32_t dim_block_counter = 0;  // last n of the anonymous "*Dn" blocks
 
+    // What the reader and the conversion passed over.
+    DxfPassedOver passed_over;
+
     DxfHandle NextHandle() const { return handle_counter + 1; }
 };
 
 // Table entries. Find: the entry's handle (record copied out) or 0. Add: the
-// new handle or 0 when refused (duplicate name, full table, a layer's line
-// type or a dimension style's text style that does not exist).
+// new handle or 0 when refused (duplicate name, a layer's line type or a
+// dimension style's text style that does not exist).
 using DxfTableRecord = std::variant<DxfLayerRecord, DxfLineTypeRecord, DxfTextStyleRecord, DxfDimStyleRecord>;
 DxfHandle DxfFindTableEntry(DxfDatabase& db, DxfTableKind kind, uint32_t flags, DxfTableRecord& record);
 DxfHandle DxfAddTableEntry(DxfDatabase& db, const DxfTableRecord& record);
@@ -399,8 +424,7 @@ const DxfLineTypeRecord* DxfLineTypeByHandle(const DxfDatabase& db, DxfHandle ha
 const DxfTextStyleRecord* DxfTextStyleByHandle(const DxfDatabase& db, DxfHandle handle);
 const DxfDimStyleRecord* DxfDimStyleByHandle(const DxfDatabase& db, DxfHandle handle);
 
-// Blocks: find moves the block cursor; add refuses a 2049th block or a
-// duplicate name.
+// Blocks: find moves the block cursor; add refuses a duplicate name.
 DxfHandle DxfFindBlock(DxfDatabase& db, uint32_t flags, DxfBlockRecord& record);
 DxfHandle DxfAddBlock(DxfDatabase& db, const DxfBlockRecord& record);
 DxfBlock* DxfBlockByHandle(DxfDatabase& db, DxfHandle handle);

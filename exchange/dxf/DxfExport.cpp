@@ -312,7 +312,7 @@ private:
             rec.layer = m_layer_handles.empty() ? 0 : m_layer_handles[0];
             const DxfHandle h = m_dxf.AddBlock(rec);
             if (h == 0)
-                continue;  // the block table is full: its entities are left out
+                continue;  // a name the file holds already (without case): left out
             m_block_names[def] = rec.name;
             made.emplace_back(def, h);
         }
@@ -334,7 +334,7 @@ private:
     }
 
     // An anonymous block on the current layer made current; 0 (nothing
-    // changed) when the block table is full.
+    // changed) when the database refuses it.
     DxfHandle OpenAnonymousBlock(char letter, const CPoint2D& base, std::string* name = nullptr)
     {
         DxfBlockRecord rec;

@@ -26,6 +26,7 @@
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/CDxfDrawing.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
 
 namespace {
 
@@ -94,14 +95,21 @@ int16_t PatternIndex(const CQVKCurves& target, const std::string& name)
     return found ? static_cast<int16_t>(i) : 0;
 }
 
-// Nullopt for an entity on a layer that is off or frozen.
-std::optional<EntityStyle> ResolveStyle(const DxfDatabase& db, const CQVKCurves& target, const DxfEntityHeader& h)
+// Nullopt for an entity on a layer that is off or frozen (and which of the two).
+std::optional<EntityStyle> ResolveStyle(const DxfDatabase& db, const CQVKCurves& target, const DxfEntityHeader& h,
+                                        std::optional<DxfPassReason>& why)
 {
     EntityStyle s;
     const DxfLayerRecord* layer = DxfLayerByHandle(db, h.layer);
     if (layer) {
-        if (layer->on == 0 || (layer->flags & 1))
+        if (layer->flags & 1) {
+            why = DxfPassReason::LayerFrozen;
             return std::nullopt;
+        }
+        if (layer->on == 0) {
+            why = DxfPassReason::LayerOff;
+            return std::nullopt;
+        }
         if (CLayerTable* layers = target.GetLayerTable()) {
             bool found = false;
             const int i = layers->FindIndex(layer->name, found);
@@ -547,14 +555,18 @@ bool Converts(DxfEntityKind k)
 }
 
 // The style an entity is converted with; none for one that is passed over
-// (skipped, of a kind not converted, on a layer that is off or frozen).
+// (skipped, of a kind not converted, on a layer that is off or frozen: why
+// tells the last two apart).
 std::optional<EntityStyle> StyleOf(const DxfDatabase& db, const CQVKCurves& target, const DxfEntity& e,
-                                   const int16_t* by_block_colour)
+                                   const int16_t* by_block_colour, std::optional<DxfPassReason>* why = nullptr)
 {
     const DxfEntityHeader& h = e.header;
     if (h.skip || !Converts(h.kind) || !DxfDataFitsKind(h.kind, e.data))
         return std::nullopt;
-    std::optional<EntityStyle> s = ResolveStyle(db, target, h);
+    std::optional<DxfPassReason> reason;
+    std::optional<EntityStyle> s = ResolveStyle(db, target, h, reason);
+    if (why)
+        *why = reason;
     if (s && by_block_colour && h.color == 0)
         s->colour = *by_block_colour;
     return s;
@@ -636,7 +648,11 @@ void ConvertInsert(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, const
 {
     const DxfBlock* block = InsertedBlock(db, d);
     CBlockTable* table = owner.GetBlockTable();
-    if (!block || !table)
+    if (!block) {
+        db.passed_over.Add(DxfPassReason::EmptyBlock);
+        return;
+    }
+    if (!table)
         return;
     CBlockDef* def = table->Find(block->record.name);
     if (!def)
@@ -768,9 +784,13 @@ void ConvertEntityWith(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, c
                        const int16_t* by_block_colour)
 {
     const DxfEntityHeader& h = e.header;
-    const std::optional<EntityStyle> resolved = StyleOf(db, target, e, by_block_colour);
-    if (!resolved)
+    std::optional<DxfPassReason> why;
+    const std::optional<EntityStyle> resolved = StyleOf(db, target, e, by_block_colour, &why);
+    if (!resolved) {
+        if (why)
+            db.passed_over.Add(*why);
         return;
+    }
     const EntityStyle& s = *resolved;
     const int before = target.GetSize();
     switch (h.kind) {
@@ -940,10 +960,17 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
     CDxfDrawing dxf;
     if (!dxf.Create())
         return nullptr;
-    if (!dxf.LoadDxf(file_name, progress)) {
+    std::string why;
+    if (!dxf.LoadDxf(file_name, progress, &why)) {
         // A load the user stopped is no error to report.
-        if (!(progress && progress->Cancelled()))
-            GetReporter().ShowMessage(0, kDxfLoadError, MessageType::Error);
+        if (!(progress && progress->Cancelled())) {
+            std::string text = kDxfLoadError;
+            if (!why.empty()) {
+                text += '\n';
+                text += why;
+            }
+            GetReporter().ShowMessage(0, text, MessageType::Error);
+        }
         return nullptr;
     }
     auto curves = std::make_unique<CQVKCurves>();
@@ -976,7 +1003,43 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
         return nullptr;
     }
     curves->RecalcExtents(false);
+    DxfReportPassedOver(dxf.Database()->passed_over);
     return curves;
+}
+
+std::string DxfPassedOverText(const DxfPassedOver& passed)
+{
+    std::string lines;
+    auto line = [&](int id, std::initializer_list<MessageArg> args) {
+        lines += '\n';
+        lines += FormatStringId(id, args);
+    };
+    if (const long long n = passed.Of(DxfPassReason::UnsupportedKind)) {
+        std::string kinds;
+        for (const auto& [name, count] : passed.kinds) {
+            if (!kinds.empty())
+                kinds += ", ";
+            kinds += name;
+            kinds += ' ';
+            kinds += std::to_string(count);
+        }
+        line(IDS_DXF_PASSED_KINDS, {n, kinds});
+    }
+    if (const long long n = passed.Of(DxfPassReason::LayerOff))
+        line(IDS_DXF_PASSED_LAYER_OFF, {n});
+    if (const long long n = passed.Of(DxfPassReason::LayerFrozen))
+        line(IDS_DXF_PASSED_LAYER_FROZEN, {n});
+    if (const long long n = passed.Of(DxfPassReason::EmptyBlock))
+        line(IDS_DXF_PASSED_EMPTY_BLOCK, {n});
+    if (const long long n = passed.Of(DxfPassReason::BadNumber))
+        line(IDS_DXF_PASSED_BAD_NUMBER, {n});
+    return FormatStringId(IDS_DXF_PASSED_OVER, {passed.Total()}) + lines;
+}
+
+void DxfReportPassedOver(const DxfPassedOver& passed)
+{
+    if (passed.Total() > 0)
+        GetReporter().ShowMessage(IDS_DXF_PASSED_OVER, DxfPassedOverText(passed), MessageType::Warning);
 }
 
 int LoadDxfFile(CCadDrawing& drawing, std::string& path, bool replace, DxfProgressSink* progress)

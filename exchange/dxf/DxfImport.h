@@ -58,13 +58,22 @@ void DxfConvertEntity(DxfDatabase& db, CQVKCurves& target, CQVKCurves& owner, co
 bool DxfConvertModelSpace(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress = nullptr);
 bool DxfToCurves(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress = nullptr);
 
+// The text of a file that does not read; a second line says what the
+// reader expected and where (or that binary DXF is not read).
 inline constexpr const char* kDxfLoadError = "Error while loading the DXF file!";
+
+// The message after an open that passed entities over: how many, then one
+// line per reason with its count (the unsupported kinds by name).
+std::string DxfPassedOverText(const DxfPassedOver& passed);
+// Shows it (a warning) when anything was passed over; the drawing opens.
+void DxfReportPassedOver(const DxfPassedOver& passed);
 
 // Reads a DXF file into a new collection: the tables and blocks first, then
 // the entities. With existing and merge the new collection starts as a copy
 // of existing and the file is merged into it; with existing and not merge only
 // its units carry over. Null on failure, after "Error while loading the DXF
-// file!" has been shown; existing is never changed.
+// file!" (and why) has been shown; existing is never changed. After a load
+// that passed entities over, says so once.
 std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_name, const CQVKCurves* existing,
                                              bool merge, DxfProgressSink* progress = nullptr);
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/dxf/PathDxfGroupStream.h"
+#include "exchange/dxf/DxfCodePage.h"
 #include "exchange/dxf/DxfFile.h"
 #include "platform/base/Reporter.h"
 
@@ -63,18 +65,26 @@ bool plain_decimal(std::string_view s, double& out)
     return true;
 }
 
-// atof and atoi without the locale: the leading number, 0 when none.
-double to_real(std::string_view text)
+// atof and atoi without the locale: the leading number, 0 when none. With
+// ok, false there for text that holds no number, or one that is not finite
+// or lies beyond the stored coordinate range.
+double to_real(std::string_view text, bool* ok = nullptr)
 {
     std::string_view s = skip_blanks(text);
     if (!s.empty() && s[0] == '+')
         s.remove_prefix(1);
     double v = 0.0;
-    if (plain_decimal(s, v))
+    if (plain_decimal(s, v)) {
+        if (ok && !geometry_tol::IsStorableCoordinate(v))
+            *ok = false;
         return v;
+    }
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (res.ec != std::errc() || !std::isfinite(v))
+    if (res.ec != std::errc() || !geometry_tol::IsStorableCoordinate(v)) {
+        if (ok)
+            *ok = false;
         return 0.0;
+    }
     return v;
 }
 
@@ -133,6 +143,8 @@ public:
         Start();
     }
     bool Load(DxfHandle target);
+    // Why the load failed: what was expected, and the line of the file.
+    std::string Error();
 
 private:
     void Start()
@@ -155,6 +167,7 @@ private:
             return false;
         }
         int32_t c = 0;
+        m_pair_at = m_in.Tell();
         switch (m_in.ReadCode(&c)) {
         case PathDxfGroupStream::CodeResult::Ok:
             m_code = c;
@@ -164,9 +177,13 @@ private:
                 m_value = {};
                 return false;
             }
+            // Characters outside the file's code page come as "\U+XXXX".
+            if (m_code < 10 || (m_code >= 1000 && m_code <= 1009))
+                if (std::memchr(m_value.data(), '\\', m_value.size()) && DxfDecodeUnicodeCodes(m_value, m_decoded))
+                    m_value = m_decoded;
             return true;
         case PathDxfGroupStream::CodeResult::End: m_ended = true; break;
-        case PathDxfGroupStream::CodeResult::NotACode: m_failed = true; break;
+        case PathDxfGroupStream::CodeResult::NotACode: Fail("a group code (a whole number) expected", m_pair_at); break;
         }
         m_code = 0;
         m_value = {};
@@ -181,10 +198,30 @@ private:
             Pair();
         while (Good() && m_code != 0);
     }
-    double Real() const { return to_real(m_value); }
+    // Reals of entities: a value that is no number, or not finite, or
+    // beyond the stored range marks the entity bad (passed over).
+    double Real() { return to_real(m_value, &m_good_numbers); }
+    // Records the first failure: what the reader expected (or found), and where.
+    void Fail(const char* expected, int64_t at)
+    {
+        if (!m_failed && m_expected.empty()) {
+            m_expected = expected;
+            m_error_at = at;
+        }
+        m_failed = true;
+    }
+    // A section, table or block cut short: what its end would have been.
+    bool CutShort(const char* expected)
+    {
+        if (m_expected.empty()) {
+            m_expected = expected;
+            m_error_at = m_pair_at;
+        }
+        return false;
+    }
     // The pair's value into a point's X, Y or Z when its code is base, base +
     // 10 or base + 20 (the value is parsed only then).
-    bool Coordinate(int32_t base, DxfPoint3& p) const
+    bool Coordinate(int32_t base, DxfPoint3& p)
     {
         if (m_code == base)
             p.x = Real();
@@ -196,7 +233,7 @@ private:
             return false;
         return true;
     }
-    bool Extrusion(DxfPoint3& e) const
+    bool Extrusion(DxfPoint3& e)
     {
         switch (m_code) {
         case 210: e.x = Real(); return true;
@@ -214,6 +251,10 @@ private:
     // pair is the first code 0 of the body. True when the end was reached.
     bool ReadEntities(DxfHandle target, bool in_block);
     bool ReadEntity(const std::string& name, DxfHandle target, bool in_block);
+    // At an ENDSEC of ENTITIES: true (the pair after it in hand) when another
+    // entity follows, not a section or the end of the file, so that the
+    // section's real end is read on to; false (the ENDSEC in hand again) else.
+    bool StrayEndOfSection();
     bool CommonGroup(ParsedHeader& h, bool read_scales, bool read_weight);
     bool Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityData data);
     DxfHandle LayerFor(const std::string& name);
@@ -223,7 +264,7 @@ private:
     {
         m_progress.Report(m_in.Tell(), m_in.Size());
         if (m_progress.Cancelled())
-            m_failed = true;
+            m_failed = m_cancelled = true;
         return !m_failed;
     }
 
@@ -233,15 +274,71 @@ private:
     int32_t m_code = 0;
     // The value of the pair in hand, valid until the next pair is read.
     std::string_view m_value;
+    std::string m_decoded;
     std::string m_last_layer;
     DxfHandle m_last_layer_handle = 0;
     bool m_failed = false;
     bool m_ended = false;
+    // False once a real of the entity in hand did not read.
+    bool m_good_numbers = true;
+    bool m_binary = false;
+    bool m_cancelled = false;  // stopped by the user: nothing was wrong with the file
+    int64_t m_pair_at = 0;
+    std::string m_expected;
+    int64_t m_error_at = -1;
 };
+
+std::string Reader::Error()
+{
+    if (m_binary)
+        return "Binary DXF is not read: save the drawing as text (ASCII) DXF.";
+    if (m_expected.empty() || m_cancelled)
+        return {};
+    // The line of the position: counted only now, when a load has failed.
+    const int64_t at = m_error_at < 0 ? m_in.Size() : std::min(m_error_at, m_in.Size());
+    m_in.Seek(0);
+    long long line = 1;
+    for (int64_t i = 0; i < at; ++i) {
+        const int c = m_in.Get();
+        if (c == EOF)
+            break;
+        if (c == '\n') {
+            ++line;
+        } else if (c == '\r') {
+            ++line;
+            if (i + 1 < at) {
+                const int next = m_in.Get();
+                if (next == '\n')
+                    ++i;
+                else
+                    m_in.Unget(next);
+            }
+        }
+    }
+    return "Line " + std::to_string(line) + ": " + m_expected + ".";
+}
 
 bool Reader::Load(DxfHandle target)
 {
     m_progress.Start();
+    {
+        // Binary DXF starts with its sentinel; not taken for text.
+        static constexpr std::string_view k_binary = "AutoCAD Binary DXF";
+        const int64_t start = m_in.Tell();
+        std::string head;
+        for (std::size_t i = 0; i < k_binary.size(); ++i) {
+            const int c = m_in.Get();
+            if (c == EOF)
+                break;
+            head.push_back(static_cast<char>(c));
+        }
+        m_in.Seek(start);
+        if (head == k_binary) {
+            m_binary = true;
+            m_failed = true;
+            return false;
+        }
+    }
     // Room for as many entities as the file could hold (an entity takes
     // more than 64 bytes of DXF): only the part used is ever touched.
     if (target == 0) {
@@ -266,8 +363,11 @@ bool Reader::Load(DxfHandle target)
             continue;
         }
         Pair();
-        if (!Good() || m_code != 2)
+        if (!Good() || m_code != 2) {
+            if (!m_failed)
+                Fail("a section name (group 2) expected", m_pair_at);
             return false;
+        }
         ++sections;
         const std::string name(m_value);
         Pair();
@@ -288,12 +388,22 @@ bool Reader::Load(DxfHandle target)
         }
         // Every section ends with ENDSEC: an end of the input (or EOF) inside
         // one means the file was cut short.
-        if (!done || m_failed)
+        if (!done || m_failed) {
+            CutShort(("the end of the " + name + " section (ENDSEC) expected").c_str());
             return false;
+        }
         Pair();
     }
-    if (m_failed || sections == 0 || (!eof && !entities_done))
+    if (m_failed)
         return false;
+    if (sections == 0) {
+        CutShort("a section (0 SECTION) expected");
+        return false;
+    }
+    if (!eof && !entities_done) {
+        CutShort("the end of the file (0 EOF) expected");
+        return false;
+    }
     m_progress.Finish();
     return true;
 }
@@ -388,7 +498,7 @@ bool Reader::ReadTable(int kind)
                     break;
                 }
                 case 70: layer.flags = static_cast<uint8_t>(to_int(m_value)); break;
-                case 290: layer.on = to_int32(m_value); break;
+                // 290 is the plot flag: a layer that does not plot is still shown and read.
                 case 370: layer.line_weight = to_int32(m_value); break;
                 default: break;
                 }
@@ -406,7 +516,8 @@ bool Reader::ReadTable(int kind)
             } else {
                 const std::string text = "DXF: LineType '" + line_type + "' not found.\n\nContinue?";
                 if (!GetReporter().AskYesNo(0, text)) {
-                    m_failed = true;
+                    Fail(("the line type '" + line_type + "' of a layer is missing; the load was stopped").c_str(),
+                         m_pair_at);
                     return false;
                 }
                 layer.line_type = m_db.line_types.front().handle;
@@ -549,14 +660,35 @@ bool Reader::ReadEntities(DxfHandle target, bool in_block)
             SkipToCodeZero();
             continue;
         }
-        if (in_block ? Is("ENDBLK") : Is("ENDSEC"))
-            return true;
+        if (in_block ? Is("ENDBLK") : Is("ENDSEC")) {
+            if (in_block || !StrayEndOfSection())
+                return true;
+            continue;  // read on: the entity after it is in hand
+        }
         if (Is("ENDSEC") || Is("EOF"))
-            return false;  // a block without its end
+            return CutShort(in_block ? "the end of the block (ENDBLK) expected"
+                                     : "the end of the ENTITIES section (ENDSEC) expected");
         const std::string name(m_value);
         if (!ReadEntity(name, target, in_block))
             return false;
     }
+    return false;
+}
+
+bool Reader::StrayEndOfSection()
+{
+    const int64_t at = m_in.Tell();
+    const int64_t pair_at = m_pair_at;
+    Pair();
+    if (Good() && m_code == 0 && !Is("SECTION") && !Is("EOF") && !Is("ENDSEC"))
+        return true;
+    if (m_failed)
+        return true;  // garbage after it: the loop ends on the failure
+    m_in.Seek(at);
+    m_ended = false;
+    m_code = 0;
+    m_value = "ENDSEC";
+    m_pair_at = pair_at;
     return false;
 }
 
@@ -596,6 +728,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
     DxfEntityHeader& hd = h.header;
     DxfPoint3& ext = hd.extrusion;
     // Every reader starts past the name's pair, so each entity consumes input.
+    m_good_numbers = true;
     Pair();
     if (name == "LINE") {
         hd.kind = DxfEntityKind::Line;
@@ -865,31 +998,33 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
         for (; Good() && m_code != 0; Pair()) {
             if (CommonGroup(h, true, true) || Extrusion(ext))
                 continue;
-            const double r = Real();
+            // Only the groups that hold numbers are read as numbers (the
+            // subclass markers are text).
+            const auto real = [this] { return Real(); };
             switch (m_code) {
-            case 10: d.control.push_back(DxfPoint3{r, 0.0, 0.0}); break;
+            case 10: d.control.push_back(DxfPoint3{real(), 0.0, 0.0}); break;
             case 20:
                 if (!d.control.empty())
-                    d.control.back().y = r;
+                    d.control.back().y = real();
                 break;
             case 30:
                 if (!d.control.empty())
-                    d.control.back().z = r;
+                    d.control.back().z = real();
                 break;
-            case 11: d.fit.push_back(DxfPoint3{r, 0.0, 0.0}); break;
+            case 11: d.fit.push_back(DxfPoint3{real(), 0.0, 0.0}); break;
             case 21:
                 if (!d.fit.empty())
-                    d.fit.back().y = r;
+                    d.fit.back().y = real();
                 break;
             case 31:
                 if (!d.fit.empty())
-                    d.fit.back().z = r;
+                    d.fit.back().z = real();
                 break;
-            case 40: d.knots.push_back(r); break;
-            case 41: d.weights.push_back(r); break;
-            case 42: d.knot_tolerance = r; break;
-            case 43: d.control_tolerance = r; break;
-            case 44: d.fit_tolerance = r; break;
+            case 40: d.knots.push_back(real()); break;
+            case 41: d.weights.push_back(real()); break;
+            case 42: d.knot_tolerance = real(); break;
+            case 43: d.control_tolerance = real(); break;
+            case 44: d.fit_tolerance = real(); break;
             case 70: d.flags = to_int16(m_value); break;
             case 71: d.degree = to_int16(m_value); break;
             default:
@@ -923,7 +1058,7 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
                     d.points.back().z = Real();
                 break;
             case 72: d.path_type = to_int32(m_value); break;
-            case 1040: d.value = Real(); break;
+            case 1040: d.value = to_real(m_value); break;  // extended data: any real
             default: break;
             }
         }
@@ -983,7 +1118,12 @@ bool Reader::ReadEntity(const std::string& name, DxfHandle target, bool in_block
     }
     if (name == "HATCH")
         return ReadHatch(h, target, in_block);
-    // An entity this reader does not take: passed over.
+    // An entity this reader does not take: passed over, and counted (the
+    // end of a vertex or attribute run is no entity of its own).
+    if (name != "SEQEND") {
+        m_db.passed_over.Add(DxfPassReason::UnsupportedKind);
+        ++m_db.passed_over.kinds[name];
+    }
     while (Good() && m_code != 0)
         Pair();
     return Good();
@@ -1032,8 +1172,6 @@ DxfHandle Reader::LayerFor(const std::string& name)
         m_last_layer_handle = l->handle;
         return l->handle;
     }
-    if (m_db.layers.size() >= DXF_MAX_LAYERS)
-        return 0;
     DxfLayerRecord layer;
     layer.name = DxfCopyText(name);
     layer.color = 7;
@@ -1047,6 +1185,10 @@ bool Reader::Store(ParsedHeader& h, DxfHandle target, bool in_block, DxfEntityDa
 {
     if (m_failed)
         return false;
+    if (!m_good_numbers) {
+        m_db.passed_over.Add(DxfPassReason::BadNumber);
+        return Progress();
+    }
     DxfEntityHeader& hd = h.header;
     hd.in_block = in_block ? 1 : 0;
     hd.layer = LayerFor(h.layer);
@@ -1383,7 +1525,7 @@ bool Reader::ReadHatch(ParsedHeader& h, DxfHandle target, bool in_block)
 }  // namespace
 
 bool DxfLoadFile(DxfDatabase& db, DxfHandle target_block, const std::filesystem::path& file_name,
-                 DxfProgressSink* progress)
+                 DxfProgressSink* progress, std::string* why)
 {
     DxfDatabase work = db;
     Reader reader(work, progress);
@@ -1391,20 +1533,26 @@ bool DxfLoadFile(DxfDatabase& db, DxfHandle target_block, const std::filesystem:
         GetReporter().ShowMessage(0, "Impossible to open file " + file_name.string(), MessageType::Error);
         return false;
     }
-    if (!reader.Load(target_block))
+    if (!reader.Load(target_block)) {
+        if (why)
+            *why = reader.Error();
         return false;
+    }
     db = std::move(work);
     return true;
 }
 
 bool DxfLoadMemory(DxfDatabase& db, DxfHandle target_block, const uint8_t* data, std::size_t size,
-                   DxfProgressSink* progress)
+                   DxfProgressSink* progress, std::string* why)
 {
     DxfDatabase work = db;
     Reader reader(work, progress);
     reader.OpenMemory(data, size);
-    if (!reader.Load(target_block))
+    if (!reader.Load(target_block)) {
+        if (why)
+            *why = reader.Error();
         return false;
+    }
     db = std::move(work);
     return true;
 }

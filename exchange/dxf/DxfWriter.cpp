@@ -1,8 +1,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 
+#include "exchange/dxf/DxfCodePage.h"
 #include "exchange/dxf/DxfFile.h"
 #include "platform/base/Encoding.h"
 #include "platform/base/FileIO.h"
@@ -11,15 +13,16 @@
 namespace {
 
 // Groups of a minimal release-12 file: two lines each, CR LF, reals with six
-// decimals, text in Windows-1252.
+// decimals, text in the file's code page.
 class GroupWriter {
 public:
     explicit GroupWriter(std::string& out) : m_out(out) {}
 
+    void SetEncoder(const DxfTextEncoder* encoder) { m_encoder = encoder; }
     void String(int code, const std::string& value)
     {
         Code(code);
-        m_out += Utf8ToCp1252(value);
+        m_out += m_encoder ? m_encoder->Encode(value) : value;
         m_out += "\r\n";
     }
     void Int(int code, long long value)
@@ -51,7 +54,60 @@ private:
         m_out += "\r\n";
     }
     std::string& m_out;
+    const DxfTextEncoder* m_encoder = nullptr;
 };
+
+// Every character beyond ASCII of the names and texts the writer writes.
+void CollectCharacters(std::string_view text, std::set<char32_t>& chars)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            for (char32_t u : Utf8CodePoints(text))
+                if (u >= 0x80)
+                    chars.insert(u);
+            return;
+        }
+}
+
+std::set<char32_t> DrawingCharacters(const DxfDatabase& db)
+{
+    std::set<char32_t> chars;
+    auto add = [&](std::string_view t) { CollectCharacters(t, chars); };
+    for (const auto& r : db.layers)
+        add(r.name);
+    for (const auto& r : db.line_types) {
+        add(r.name);
+        add(r.description);
+    }
+    for (const auto& r : db.text_styles) {
+        add(r.name);
+        add(r.font);
+    }
+    for (const auto& r : db.dim_styles) {
+        add(r.name);
+        for (const std::string& t : r.vars.strings)
+            add(t);
+    }
+    auto entities = [&](const DxfEntityList& list) {
+        for (const DxfEntity& e : list.entities) {
+            if (const auto* t = std::get_if<DxfBoxed<DxfTextData>>(&e.data)) {
+                add((*t)->text);
+            } else if (const auto* d = std::get_if<DxfBoxed<DxfDimensionData>>(&e.data)) {
+                add((*d)->text);
+                add((*d)->style_name);
+                add((*d)->block_name);
+                for (const std::string& t : (*d)->overrides.strings)
+                    add(t);
+            }
+        }
+    };
+    for (const DxfBlock& b : db.blocks) {
+        add(b.record.name);
+        entities(b.entities);
+    }
+    entities(db.model_space);
+    return chars;
+}
 
 class Writer {
 public:
@@ -67,6 +123,7 @@ private:
 
     const DxfDatabase& m_db;
     GroupWriter m_g;
+    DxfTextEncoder m_encoder;
     DxfProgressState m_progress;
     long long m_done = 0;
     long long m_total = 0;
@@ -95,8 +152,14 @@ bool Writer::Write()
     for (const DxfBlock& b : m_db.blocks)
         m_total += static_cast<long long>(b.entities.entities.size());
 
+    // Names and texts go out in the code page that holds the most of their
+    // characters; the header says which, so that readers decode them.
+    m_encoder = DxfTextEncoder(DrawingCharacters(m_db));
+    m_g.SetEncoder(&m_encoder);
     m_g.String(0, "SECTION");
     m_g.String(2, "HEADER");
+    m_g.String(9, "$DWGCODEPAGE");
+    m_g.String(3, m_encoder.CodePage());
     m_g.String(0, "ENDSEC");
     Tables();
 
@@ -513,7 +576,11 @@ bool DxfSaveFile(const DxfDatabase& db, const std::filesystem::path& file_name, 
     std::string error;
     if (!out.Open(file_name, &error) || !out.Write(text) || !out.Commit(&error)) {
         out.Discard();
-        GetReporter().ShowMessage(0, "Cannot write file  " + file_name.string(), MessageType::Error);
+        // The file error on a line of its own: a full disk and a folder
+        // without the right to write call for different cures.
+        if (error.empty())
+            error = "the data could not be written (is the disk full?)";
+        GetReporter().ShowMessage(0, "Cannot write file  " + file_name.string() + "\n" + error, MessageType::Error);
         return false;
     }
     return true;

@@ -6,7 +6,9 @@
 // process in MB while the benchmark ran.
 //
 // The second benchmark is the whole import of the same file: reading, the
-// tables and blocks, and the conversion into a new curve collection.
+// tables and blocks, and the conversion into a new curve collection. The
+// third writes that collection as a DXF file beside ezdxf writing the file's
+// document.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "core/model/collection/CQVKCurves.h"
+#include "exchange/dxf/DxfExport.h"
 #include "exchange/dxf/DxfFile.h"
 #include "exchange/dxf/DxfImport.h"
 
@@ -122,6 +125,42 @@ void BM_DxfImport100k(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_DxfImport100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The export of the imported drawing to a DXF file, beside ezdxf writing the
+// same file's document (doc.saveas) in the same run.
+void BM_DxfExport100k(benchmark::State& state)
+{
+    const auto& file = DrawingFile();
+    const double peer =
+        std::atof(Run("/usr/bin/python3 '" + Script() + "' savetime '" + file.string() + "' 3").c_str());
+    std::unique_ptr<CQVKCurves> curves = DxfImportDrawing(file, nullptr, false);
+    if (!curves) {
+        state.SkipWithError("import failed");
+        return;
+    }
+    const auto out = std::filesystem::temp_directory_path() / ("ombrix_bench_out_" + std::to_string(getpid()) + ".dxf");
+    DxfExportOptions options;
+    options.arrows_file = std::filesystem::path(OMBRIX_SOURCE_DIR) / "exchange" / "dxf" / "data" / "DimArrows.dxf";
+    ResetPeakMemory();
+    double total = 0.0;
+    long long rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!DxfExportCurves(*curves, out, options)) {
+            state.SkipWithError("export failed");
+            break;
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++rounds;
+    }
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    state.counters["entities"] = curves->GetSize();
+    state.counters["ezdxf_seconds"] = peer;
+    state.counters["ratio"] = rounds > 0 && peer > 0.0 ? (total / static_cast<double>(rounds)) / peer : 0.0;
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_DxfExport100k)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 struct Cleanup {
     ~Cleanup()

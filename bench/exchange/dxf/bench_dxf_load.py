@@ -1,8 +1,9 @@
 """Writes the benchmark's drawing with ezdxf (100,000 entities, release 2000)
 and times ezdxf.readfile on it.
 
-usage: bench_dxf_load.py write FILE | time FILE ROUNDS
-'time' prints the best time of the rounds in seconds.
+usage: bench_dxf_load.py write FILE | time FILE ROUNDS | savetime FILE ROUNDS
+'time' prints the best time of the rounds in seconds; 'savetime' the best
+time of writing the file's document (doc.saveas) to a temporary file.
 """
 import sys
 import time
@@ -41,7 +42,28 @@ def timed(path, rounds):
     print(best)
 
 
+def save_timed(path, rounds):
+    import os
+    import tempfile
+
+    doc = ezdxf.readfile(path)
+    fd, out = tempfile.mkstemp(suffix=".dxf")
+    os.close(fd)
+    best = None
+    try:
+        for _ in range(rounds):
+            t0 = time.perf_counter()
+            doc.saveas(out)
+            t = time.perf_counter() - t0
+            best = t if best is None else min(best, t)
+    finally:
+        os.remove(out)
+    print(best)
+
+
 if sys.argv[1] == "write":
     write(sys.argv[2])
+elif sys.argv[1] == "savetime":
+    save_timed(sys.argv[2], int(sys.argv[3]))
 else:
     timed(sys.argv[2], int(sys.argv[3]))

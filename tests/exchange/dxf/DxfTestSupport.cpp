@@ -57,6 +57,12 @@ const std::filesystem::path& InsertFixtures()
     return folder;
 }
 
+const std::filesystem::path& PassOverFixtures()
+{
+    static const std::filesystem::path folder = MadeBy("passover_fixtures.py");
+    return folder;
+}
+
 namespace {
 
 std::string num(double v)

@@ -61,6 +61,10 @@ const std::filesystem::path& Fixtures();
 // Folder of the insert, dimension and leader drawings ezdxf writes
 // (inserts_r12, inserts_r2000, inserts_r2018 .dxf with a .txt listing each).
 const std::filesystem::path& InsertFixtures();
+// Folder of the drawings of what an open must not lose in silence (layer
+// states, many tables, bad numbers, unsupported kinds, damaged files; see
+// passover_fixtures.py).
+const std::filesystem::path& PassOverFixtures();
 
 // One line per model-space entity, then the layers sorted by name.
 std::string Listing(const DxfDatabase& db);

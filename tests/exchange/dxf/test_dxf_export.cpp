@@ -854,22 +854,33 @@ TEST(DxfExport, DimensionWhoseStyleTheFileLacksIsInserted)
     EXPECT_NE(out.find("[INSERT LINE POINT]"), std::string::npos) << out;
 }
 
-// With the file's block table full, what would go into an anonymous block
-// goes straight into the drawing instead of being lost.
-TEST(DxfExport, FullBlockTableLeavesPiecesInTheDrawing)
+// The file's block table has no fixed size: beside thousands of user blocks
+// a region still goes into an anonymous block of its own with an insert, and
+// the arrowhead blocks push none of the user's out.
+TEST(DxfExport, ManyBlocksAllGoOutBesideTheAnonymousAndArrowheadBlocks)
 {
     CQVKCurves c;
     AddLayer(c, "0");
-    for (int i = 0; i < 2048; ++i) {
+    for (int i = 0; i < 2100; ++i) {
         const std::string name = "B" + std::to_string(1000 + i);
-        c.GetBlockTable()->Add(&c, name)->name = name;
+        CBlockDef* def = c.GetBlockTable()->Add(&c, name);
+        def->name = name;
+        def->entities->GetAt(def->entities->AddCurveWithStyle(0, 2, -1, -1, 1.0, nullptr))
+            ->MakeSegment(CPoint2D(0, 0), CPoint2D(1, i), CurveKind::Line);
     }
     AddSquareRegion(c, 0, 0, 0, 10);
     const auto file = TestHome() / "full.dxf";
-    ASSERT_TRUE(DxfExportCurves(c, file, DxfExportOptions()));
+    DxfExportOptions options;
+    options.arrows_file = ArrowsFile();
+    ASSERT_TRUE(DxfExportCurves(c, file, options));
     CDxfDrawing back;
     ASSERT_TRUE(ReadBack(file, back));
-    EXPECT_EQ(back.Database()->blocks.size(), 2048u);
+    for (int i = 0; i < 2100; ++i) {
+        const DxfBlock* b = DxfBlockByName(*back.Database(), "B" + std::to_string(1000 + i));
+        ASSERT_NE(b, nullptr) << i;
+        EXPECT_EQ(b->entities.entities.size(), 1u) << i;
+    }
+    EXPECT_NE(DxfBlockByName(*back.Database(), "_CLOSEDFILLED"), nullptr);
     ASSERT_EQ(back.Database()->model_space.entities.size(), 1u);
-    EXPECT_EQ(back.Database()->model_space.entities[0].header.kind, DxfEntityKind::Polyline);
+    EXPECT_EQ(back.Database()->model_space.entities[0].header.kind, DxfEntityKind::Insert);
 }

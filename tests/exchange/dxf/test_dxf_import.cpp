@@ -1025,7 +1025,11 @@ TEST(DxfImport, FailedImportLeavesTheDrawingAsItWas)
         TestReporter().answer = false;
         EXPECT_EQ(DxfImportDrawing(file, &drawing, false), nullptr);
         ASSERT_FALSE(TestReporter().messages.empty());
-        EXPECT_EQ(TestReporter().messages.back().text, "Error while loading the DXF file!");
+        // The old text, then what failed and where on a second line.
+        const std::string& said = TestReporter().messages.back().text;
+        EXPECT_EQ(said.substr(0, said.find('\n')), "Error while loading the DXF file!");
+        ASSERT_NE(said.find('\n'), std::string::npos) << said;
+        EXPECT_GT(said.size(), said.find('\n') + 1) << said;
         EXPECT_EQ(drawing.GetSize(), 1);
         EXPECT_EQ(drawing.GetAt(0)->GetKind(), CurveKind::Circle);
         EXPECT_EQ(drawing.GetLayerTable()->GetSize(), layers);

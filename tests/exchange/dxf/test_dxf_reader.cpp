@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -270,10 +271,26 @@ double Expected(const std::string& text)
     return res.ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
+// Whether the text holds a number that is finite and within the stored
+// coordinate range: an entity with any other passes over.
+bool Reads(const std::string& text)
+{
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return false;
+    if (text[i] == '+')
+        ++i;
+    double v = 0.0;
+    const auto res = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    return res.ec == std::errc() && std::isfinite(v) && std::fabs(v) <= 1e12;
+}
+
 }  // namespace
 
 // Numbers are read to the last bit as the full decimal conversion reads them,
-// whichever way the reader takes (plain decimals are read on a short way).
+// whichever way the reader takes (plain decimals are read on a short way);
+// an entity whose number is none, not finite or beyond the stored range is
+// passed over and counted.
 TEST(DxfReader, NumbersReadToTheLastBit)
 {
     std::vector<std::string> texts = {
@@ -319,7 +336,8 @@ TEST(DxfReader, NumbersReadToTheLastBit)
     for (int i = 0; i < 3000; ++i) {
         const int digits = 1 + static_cast<int>(random() % 17);
         std::string t = random() % 2 ? "-" : "";
-        const int point = static_cast<int>(random() % static_cast<uint64_t>(digits + 1));
+        // At most 12 digits before the point: within the stored range.
+        const int point = static_cast<int>(random() % static_cast<uint64_t>(std::min(digits, 12) + 1));
         for (int d = 0; d < digits; ++d) {
             if (d == point)
                 t += '.';
@@ -332,13 +350,20 @@ TEST(DxfReader, NumbersReadToTheLastBit)
         entities += "0\nPOINT\n10\n" + t + "\n20\n0\n";
     DxfDatabase db;
     ASSERT_TRUE(LoadBytes(db, Minimal(entities)));
-    ASSERT_EQ(db.model_space.entities.size(), texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::vector<std::string> read;
+    for (const std::string& t : texts)
+        if (Reads(t))
+            read.push_back(t);
+    ASSERT_EQ(db.model_space.entities.size(), read.size());
+    EXPECT_EQ(db.passed_over.Of(DxfPassReason::BadNumber), static_cast<long long>(texts.size() - read.size()));
+    for (std::size_t i = 0; i < read.size(); ++i) {
         const double x = std::get<DxfPointData>(db.model_space.entities[i].data).point.x;
-        const double want = Expected(texts[i]);
-        EXPECT_EQ(x, want) << '"' << texts[i] << '"';
-        EXPECT_EQ(std::signbit(x), std::signbit(want)) << '"' << texts[i] << '"';
+        const double want = Expected(read[i]);
+        EXPECT_EQ(x, want) << '"' << read[i] << '"';
+        EXPECT_EQ(std::signbit(x), std::signbit(want)) << '"' << read[i] << '"';
     }
+    for (const char* t : {"abc", "", "nan", "inf", "1e400", "-1e400", "1.7976931348623157e308", "123456789012345"})
+        EXPECT_FALSE(Reads(t)) << t;
 }
 
 // Group code lines: blanks around the number and a '+' are allowed, anything

@@ -103,13 +103,15 @@ TEST(DxfWriter, EmptyDatabaseGivesTheMinimalFile)
     EXPECT_FALSE(d.Create());
     const auto file = TestHome() / "empty.dxf";
     ASSERT_TRUE(d.SaveDxf(file));
+    // The header names only the code page of the names and texts.
     const std::string expected =
-        "0\r\nSECTION\r\n2\r\nHEADER\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nTABLES\r\n"
+        "0\r\nSECTION\r\n2\r\nHEADER\r\n9\r\n$DWGCODEPAGE\r\n3\r\nANSI_1252\r\n0\r\nENDSEC\r\n"
+        "0\r\nSECTION\r\n2\r\nTABLES\r\n"
         "0\r\nTABLE\r\n2\r\nLTYPE\r\n0\r\nENDTAB\r\n0\r\nTABLE\r\n2\r\nLAYER\r\n0\r\nENDTAB\r\n"
         "0\r\nTABLE\r\n2\r\nSTYLE\r\n0\r\nENDTAB\r\n0\r\nTABLE\r\n2\r\nDIMSTYLE\r\n0\r\nENDTAB\r\n"
         "0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nBLOCKS\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nENTITIES\r\n"
         "0\r\nENDSEC\r\n0\r\nEOF\r\n";
-    EXPECT_EQ(expected.size(), 273u);
+    EXPECT_EQ(expected.size(), 273u + 31u);
     EXPECT_EQ(ReadBytes(file), expected);
     // And it reads back as an empty drawing.
     CDxfDrawing again;
@@ -188,7 +190,11 @@ TEST(DxfWriter, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(d.SaveDxf(file));
     EXPECT_EQ(ReadBytes(file), "old contents");
     ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].text, "Cannot write file  " + file.string());
+    // The file error follows the name on a line of its own.
+    const std::string& said = TestReporter().messages[0].text;
+    EXPECT_EQ(said.substr(0, said.find('\n')), "Cannot write file  " + file.string());
+    ASSERT_NE(said.find('\n'), std::string::npos);
+    EXPECT_GT(said.size(), said.find('\n') + 1);
     EXPECT_FALSE(d.SaveDxf(TestHome() / "no such folder" / "x.dxf"));
     chmod(file.c_str(), 0644);
 
@@ -214,15 +220,19 @@ TEST(DxfDatabase, HandlesCapacitiesAndWalks)
     orphan.name = "ORPHAN";
     orphan.line_type = 999;
     EXPECT_EQ(DxfAddTableEntry(db, orphan), 0);
-    for (int i = 1; i < 128; ++i) {
+    // Tables grow as needed: far past the 128 entries they once held.
+    for (int i = 1; i < 300; ++i) {
         DxfLayerRecord l;
         l.name = "L" + std::to_string(i);
-        EXPECT_NE(DxfAddTableEntry(db, l), 0);
+        EXPECT_EQ(DxfAddTableEntry(db, l), 16 + i);
     }
-    DxfLayerRecord extra;
-    extra.name = "ONE_TOO_MANY";
-    EXPECT_EQ(DxfAddTableEntry(db, extra), 0);
-    EXPECT_EQ(db.handle_counter, 16 + 127);
+    EXPECT_EQ(db.handle_counter, 16 + 299);
+    for (int i = 0; i < 2100; ++i) {
+        DxfBlockRecord b;
+        b.name = "B" + std::to_string(i);
+        EXPECT_EQ(DxfAddBlock(db, b), 16 + 300 + i);
+    }
+    EXPECT_EQ(db.blocks.size(), 2100u);
 
     // A dimension with a style gets the next anonymous block.
     DxfTextStyleRecord ts;

@@ -1,7 +1,13 @@
 #include "core/geometry/path/dxf/PathDxfGroupStream.h"
 
+#include <iconv.h>
+#include <strings.h>
+
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/base/Encoding.h"
 
@@ -95,6 +101,27 @@ void PathDxfGroupStream::Close()
     m_count = m_pos = 0;
     m_buffer_start = m_size = m_mark = 0;
     m_utf8 = false;
+    SetCodePage("ANSI_1252");
+}
+
+bool PathDxfGroupStream::SetCodePage(const char* name)
+{
+    if (m_codepage)
+        iconv_close(static_cast<iconv_t>(m_codepage));
+    m_codepage = nullptr;
+    const char* s = skip_blanks(name);
+    if (strncasecmp(s, "ANSI_", 5) != 0)
+        return false;
+    const int number = std::atoi(s + 5);
+    if (number == 1252)
+        return true;
+    // The Windows code pages by the converter's names.
+    std::string converter = number == 936 ? "GBK" : "CP" + std::to_string(number);
+    iconv_t cd = iconv_open("UTF-8", converter.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    m_codepage = cd;
+    return true;
 }
 
 bool PathDxfGroupStream::Refill()
@@ -142,7 +169,24 @@ void PathDxfGroupStream::StoreText(const char* raw, std::size_t len, char* out, 
         out[n] = '\0';
         return;
     }
-    std::string utf8 = m_utf8 ? std::string(raw, len) : Cp1252ToUtf8(std::string_view(raw, len));
+    std::string utf8;
+    if (m_utf8) {
+        utf8.assign(raw, len);
+    } else if (m_codepage) {
+        auto cd = static_cast<iconv_t>(m_codepage);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        utf8.resize(len * 4 + 4);
+        char* in = const_cast<char*>(raw);
+        std::size_t in_left = len;
+        char* out_p = utf8.data();
+        std::size_t out_left = utf8.size();
+        if (iconv(cd, &in, &in_left, &out_p, &out_left) == static_cast<std::size_t>(-1))
+            utf8 = Cp1252ToUtf8(std::string_view(raw, len));  // not of that page: byte for byte
+        else
+            utf8.resize(utf8.size() - out_left);
+    } else {
+        utf8 = Cp1252ToUtf8(std::string_view(raw, len));
+    }
     std::size_t n = utf8.size() < limit ? utf8.size() : limit;
     // Step back over continuation bytes of a character that does not fit whole.
     if (n < utf8.size())
@@ -293,6 +337,7 @@ void PathDxfGroupStream::DetectEncoding()
     char value[64];
     bool in_header = false;
     bool want_version = false;
+    bool want_codepage = false;
     for (;;) {
         int32_t code = 0;
         if (ReadCode(&code) != CodeResult::Ok || !ReadLine(value, static_cast<int32_t>(sizeof value)))
@@ -312,12 +357,17 @@ void PathDxfGroupStream::DetectEncoding()
         }
         if (code == 9) {
             want_version = std::strcmp(value, "$ACADVER") == 0;
+            want_codepage = std::strcmp(value, "$DWGCODEPAGE") == 0;
             continue;
         }
         if (want_version && code == 1) {
             const char* v = skip_blanks(value);
             m_utf8 = std::strncmp(v, "AC", 2) == 0 && std::strcmp(v, "AC1021") >= 0;
-            break;
+            want_version = false;
+        }
+        if (want_codepage && code == 3) {
+            SetCodePage(value);
+            want_codepage = false;
         }
     }
     Seek(start);

@@ -9,7 +9,9 @@
 // Text lines end with CR LF, LF or CR alone; a last line without an end ends
 // at the end of the input. A value is cut at the width the caller gives (the
 // rest of its line is read past) and handed out as UTF-8: files up to release
-// 2004 hold Windows-1252 text, later ones ($ACADVER AC1021 and on) UTF-8.
+// 2004 hold text in the code page their header names ($DWGCODEPAGE, for
+// example ANSI_949; Windows-1252 when none or an unknown one is named), later
+// ones ($ACADVER AC1021 and on) UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -77,8 +79,11 @@ public:
     // Text from here on is UTF-8 (true) or Windows-1252 (false, the default).
     void SetUtf8(bool utf8) { m_utf8 = utf8; }
     bool IsUtf8() const { return m_utf8; }
-    // Looks in the HEADER section for $ACADVER and sets the encoding from it;
-    // the position is kept. Only the header is scanned.
+    // Text that is not UTF-8 is read in this code page, named as a header
+    // names it ("ANSI_936"); false (Windows-1252 kept) for one not known.
+    bool SetCodePage(const char* name);
+    // Looks in the HEADER section for $ACADVER and $DWGCODEPAGE and sets the
+    // encoding from them; the position is kept. Only the header is scanned.
     void DetectEncoding();
 
 private:
@@ -96,6 +101,8 @@ private:
     int64_t m_size = 0;
     int64_t m_mark = 0;
     bool m_utf8 = false;
+    // Converter of the code page to UTF-8 (an iconv handle); null for Windows-1252.
+    void* m_codepage = nullptr;
 };
 
 // The text of a group code line parsed as an integer with optional blanks
