@@ -506,8 +506,12 @@ TEST_F(ViewTest, TypedPointBeyondTheStoredRangeIsRefusedOnTheCommandLine)
         double x, y;
     };
     const Case cases[] = {
-        {"2e12,0", false, 0, 0}, {"0,-1.5e12", false, 0, 0},        {"3e12<45", false, 0, 0},
-        {"10,0", true, 10, 0},   {"1e12,-1e12", true, 1e12, -1e12},
+        {"2000000000000,0", false, 0, 0},
+        {"0,-1500000000000", false, 0, 0},
+        {"3000000000000<45", false, 0, 0},
+        {"@2000000000000,0", false, 0, 0},
+        {"10,0", true, 10, 0},
+        {"1000000000000,-1000000000000", true, 1e12, -1e12},
     };
     const CPoint2D untouched(-7, -7);
     const auto refusals = [&] {
