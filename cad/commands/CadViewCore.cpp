@@ -1393,6 +1393,12 @@ void CadViewCore::MouseMove(const CPoint2D& point)
 void CadViewCore::DispatchClick(const CPoint2D& point)
 {
     CadCommandState& s = m_state;
+    // A pick far out in a view zoomed beyond the range is refused as a typed point is.
+    if (RefuseBeyondRange(point, FormatText("%.17g,%.17g", {MessageArg{point.x}, MessageArg{point.y}}))) {
+        s.leftPressArmed = 0;
+        ReprintPrompt();
+        return;
+    }
     s.clickPoint = point;
     s.cursorPoint = point;
     try {
