@@ -117,14 +117,16 @@ void FollowTransformedEntities(CQVKCurves& curves, const std::unordered_set<int3
 using PointMap = std::function<void(CPoint2D&)>;
 using EntityMap = std::function<void(CCurve&, CQVKCurves&)>;
 
-// Kinds whose stored values are all coordinates within the box of their path
-// (radii and bulges included): the box carried by the transform bounds them.
+// Kinds whose checked stored values are all coordinates within the box of
+// their path (radii and bulges included; a text's own fields are not range
+// checked): the box carried by the transform bounds them.
 bool BoxBoundsStoredValues(const CCurve& c)
 {
     using namespace CurveKind;
     const PathObj* p = c.path.get();
     return p && (p->kind == PATH_LINE || p->kind == PATH_ARC || p->kind == PATH_POLYLINE) &&
-           (c.kind == Line || c.kind == Circle || c.kind == Polyline || c.kind == Arc || c.kind == Point);
+           (c.kind == Line || c.kind == Circle || c.kind == Polyline || c.kind == Arc || c.kind == Point ||
+            c.kind == Text || c.kind == MultilineText || c.kind == Attribute);
 }
 
 // Half the range leaves room for a radius as large as the box.
