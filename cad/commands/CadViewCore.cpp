@@ -8,6 +8,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
@@ -653,6 +654,8 @@ int CadViewCore::InsertPasteBuffer(const std::string& message, const std::string
 {
     CCadDrawing* d = m_host.GetDrawing();
     CQVKCurves* curves = GetCurves();
+    // What the drawing file could not hold is left out, with a message.
+    pasteBuffer.RemoveUnstorableFrom(0);
     if (!d || !curves || pasteBuffer.GetSize() == 0) {
         PrintString(IDS_ACTION_NOT_COMPLETED);
         return 0;
@@ -1018,7 +1021,11 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
             double y = m_state.cursorPoint.y;
             switch (ParseCoordinate(token, x, y)) {
             case TypedPoint::Point:
-                PlaceTypedPoint(x, y);
+                // A point the drawing file could not hold never enters the command.
+                if (RefuseBeyondRange(CPoint2D(x, y), token))
+                    ReprintPrompt();
+                else
+                    PlaceTypedPoint(x, y);
                 consumed = true;
                 break;
             case TypedPoint::Refused:
@@ -1108,7 +1115,27 @@ double CadViewCore::UnitFactor() const
 
 bool CadViewCore::ParseLength(const std::string& text, double& value)
 {
-    return TypedValueReader(m_evaluator, UnitFactor()).ParseLength(text, value);
+    double v = 0.0;
+    if (!TypedValueReader(m_evaluator, UnitFactor()).ParseLength(text, v) || RefuseBeyondRange(v, text))
+        return false;
+    value = v;
+    return true;
+}
+
+bool CadViewCore::RefuseBeyondRange(const CPoint2D& point, const std::string& typed)
+{
+    if (geometry_tol::IsStorableCoordinate(point.x) && geometry_tol::IsStorableCoordinate(point.y))
+        return false;
+    Print(FormatStringId(IDS_POINT_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate, typed}));
+    return true;
+}
+
+bool CadViewCore::RefuseBeyondRange(double value, const std::string& typed)
+{
+    if (geometry_tol::IsStorableCoordinate(value))
+        return false;
+    Print(FormatStringId(IDS_VALUE_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate, typed}));
+    return true;
 }
 
 bool CadViewCore::ParseAngle(const std::string& text, double& degrees)
@@ -1231,8 +1258,13 @@ bool CadViewCore::RunBuiltInStep(const std::string& token)
     }
     case kStepPromptDouble: {
         double v = s.promptedDouble;
-        if (!token.empty() && GetValue(token, v, 1.0))
+        if (!token.empty() && GetValue(token, v, 1.0)) {
+            if (RefuseBeyondRange(v, token)) {
+                ReprintPrompt();
+                return true;
+            }
             s.promptedDouble = v;
+        }
         AnswerValue(1);
         return true;
     }
@@ -1361,6 +1393,12 @@ void CadViewCore::MouseMove(const CPoint2D& point)
 void CadViewCore::DispatchClick(const CPoint2D& point)
 {
     CadCommandState& s = m_state;
+    // A pick far out in a view zoomed beyond the range is refused as a typed point is.
+    if (RefuseBeyondRange(point, FormatText("%.17g,%.17g", {MessageArg{point.x}, MessageArg{point.y}}))) {
+        s.leftPressArmed = 0;
+        ReprintPrompt();
+        return;
+    }
     s.clickPoint = point;
     s.cursorPoint = point;
     try {

@@ -379,8 +379,13 @@ public:
     TypedPoint ParseCoordinate(const std::string& text, double& x, double& y);
     // Millimetres in one drawing unit (1 without a drawing).
     double UnitFactor() const;
+    // False, with a message, for a length beyond the stored range too.
     bool ParseLength(const std::string& text, double& value);
     bool ParseAngle(const std::string& text, double& degrees);
+    // Whether a typed point or value lies beyond the range a drawing file
+    // holds; when it does, the refusal is printed with the text typed.
+    bool RefuseBeyondRange(const CPoint2D& point, const std::string& typed);
+    bool RefuseBeyondRange(double value, const std::string& typed);
     bool GetValue(const std::string& text, double& value, double factor);
     bool GetAngleValue(const std::string& text, double& radians);
     // 0 for an empty text; 1 with the value; -1 (value untouched, message

@@ -346,6 +346,8 @@ void CHpglReader::ReadText(std::string_view text, CQVKCurves& target)
         start = end + 1;
     }
     FinishImport();
+    // What the drawing file could not hold is left out, with a message.
+    target.RemoveUnstorableFrom(m_firstIndex);
 }
 
 std::size_t CHpglReader::FindNextMnemonic(const std::string& line, std::size_t pos)

@@ -1,6 +1,7 @@
 // Writing and reading a collection block of 100,000 entities (lines, arcs,
 // polylines, texts), beside the DXF reader our users compare with: ezdxf
-// reading the same entities from a DXF file that it wrote itself.
+// reading the same entities from a DXF file that it wrote itself. The check a
+// save makes first (every entity within the stored range) runs beside the write.
 //
 // The ezdxf run is timed inside Python and reported as manual time, so the
 // interpreter's start-up is not counted. Peak memory (maximum resident set) is
@@ -109,6 +110,18 @@ void BM_WriteCollectionBlock(benchmark::State& state)
     state.counters["peak_rss_MB"] = PeakRssMegabytes(RUSAGE_SELF);
 }
 BENCHMARK(BM_WriteCollectionBlock)->Unit(benchmark::kMillisecond);
+
+// The check a save makes before it writes (every entity within the stored
+// range), beside the write of the same block.
+void BM_CheckStoredRange(benchmark::State& state)
+{
+    CQVKCurves c;
+    FillCollection(c);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.FindUnstorable(false));
+    state.counters["entities"] = kEntityCount;
+}
+BENCHMARK(BM_CheckStoredRange)->Unit(benchmark::kMillisecond);
 
 void BM_ReadCollectionBlock(benchmark::State& state)
 {

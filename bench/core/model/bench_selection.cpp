@@ -3,7 +3,8 @@
 // window, a crossing window, and the crossing window without the box
 // pre-filter, which asks every entity for intersections with the window's
 // frame. Rotation: the rotate of every entity against the general affine
-// transform of every entity by the same turn.
+// transform of every entity by the same turn, and against the turn of each
+// entity without the stored-range check.
 #include <benchmark/benchmark.h>
 
 #include "core/model/collection/CQVKCurves.h"
@@ -117,6 +118,18 @@ void BM_RotateAll(benchmark::State& state)
         drawing->RotateAll(CPoint2D(1585, 1585), std::numbers::pi / 7);
 }
 BENCHMARK(BM_RotateAll)->Unit(benchmark::kMillisecond);
+
+// The turn of every entity without the collection's check that the result
+// stays within the stored range: the peer of BM_RotateAll.
+void BM_RotateEachEntityUnchecked(benchmark::State& state)
+{
+    PathToleranceScope scope(1000.0, 1e-8);
+    auto drawing = Drawing();
+    for (auto _ : state)
+        for (int i = 0; i < drawing->GetSize(); ++i)
+            drawing->GetAt(i)->Rotate(CPoint2D(1585, 1585), std::numbers::pi / 7);
+}
+BENCHMARK(BM_RotateEachEntityUnchecked)->Unit(benchmark::kMillisecond);
 
 void BM_TransformAllByTheSameTurn(benchmark::State& state)
 {

@@ -290,6 +290,12 @@ bool CInsertData::Read(CMemFile& file)
     return true;
 }
 
+bool CInsertData::IsStorable() const
+{
+    return IsStorablePlacement(StoredPlacement{baseOffsetX, baseOffsetY, blockScale}, placement) &&
+           (!attributes || !attributes->FindUnstorable(false));
+}
+
 void CInsertData::Write(CMemFile& file) const
 {
     WriteStringToMemFile(file, blockName);

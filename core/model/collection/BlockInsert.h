@@ -44,6 +44,7 @@ public:
     // leaves this record as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    bool IsStorable() const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void Assign(const CInsertData& other);

@@ -237,17 +237,20 @@ public:
                              int32_t& index) const;
 
     // --- collection-wide transforms and arrays ------------------------------------------------
+    // A transform, array, align or stretch whose result would hold a value
+    // beyond the stored range (IsStorable) is refused whole: nothing changes,
+    // one message is shown and the result is false.
     // Every entity, erased ones included.
-    void MoveAll(double dx, double dy);
-    void RotateAll(const CPoint2D& centre, double angle);
-    void ScaleAll(const CPoint2D& centre, double factor);
+    bool MoveAll(double dx, double dy);
+    bool RotateAll(const CPoint2D& centre, double angle);
+    bool ScaleAll(const CPoint2D& centre, double factor);
     // Every live entity.
-    void ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoStep* step);
-    void MirrorAll(const CPoint2D& a, const CPoint2D& b);
+    bool ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoStep* step);
+    bool MirrorAll(const CPoint2D& a, const CPoint2D& b);
     void ExtendOpenEnds(double distance, int anyKind);
     // An identity changes nothing; a translation moves every entity (erased
     // ones too); otherwise every live entity is mapped.
-    void TransformAll(const CTransform2D& transform);
+    bool TransformAll(const CTransform2D& transform);
     // Copies of the selection on a grid of columns along the column angle and
     // rows along the row angle's normal; false for no selection or a bad grid.
     bool ArrayRectangular(int columns, int rows, double dx, double dy, double rowAngle, double columnAngle);
@@ -271,7 +274,7 @@ public:
     void RebindAssociatedDimensions(int flag);
     // Moves the picked vertices entity by entity (records of one entity are
     // next to each other).
-    void MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
+    bool MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
     bool CanMoveGripGroups(double dx, double dy, const CSelectedGripArray& grips);
 
     // --- object snap --------------------------------------------------------------------------
@@ -498,6 +501,17 @@ public:
     bool ReadFromMemFile(CMemFile& file, bool showProgress, bool clearFirst, bool tablesOnly, bool xrefsRelativeToFile);
     bool ReadTablesOnly(CMemFile& file) { return ReadFromMemFile(file, false, true, true, false); }
     bool ReadUnitsOnly(CMemFile& file);
+    // The stored range (IsStorable): the first entity the block writer would
+    // store (with selectedOnly, of the selection) holding a value its reader
+    // refuses, the block definitions' entities included; null when none does.
+    const CCurve* FindUnstorable(bool selectedOnly) const;
+    // Whether the block may be written into the file at path; false, with a
+    // message naming the entity, when FindUnstorable finds one.
+    bool CheckStorable(const std::string& path, bool selectedOnly) const;
+    // Removes the entities from index first on that are not storable (an
+    // import or paste whose values lie beyond the range) with one message;
+    // returns how many were removed.
+    int RemoveUnstorableFrom(int first);
 
     static constexpr const char* kCurrentVersion = "V0.03";
 

@@ -13,10 +13,12 @@
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/CTextStyle.h"
 
+#include "core/geometry/GeometryTolerances.h"
 #include "platform/base/RecordVersion.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,6 +37,9 @@ constexpr int kMaxBlockNesting = 16;
 constexpr double kEmptyBoxTolerance = 1e-7;
 
 thread_local int g_blockDepth = 0;
+// Records dropped for values beyond the stored range while the outermost
+// block is read (nested blocks included); told once when it ends.
+thread_local int g_outOfRangeRecords = 0;
 
 class BlockDepthScope {
 public:
@@ -147,6 +152,49 @@ bool CQVKCurves::WriteFromId(CMemFile& file, int32_t id) const
     return true;
 }
 
+const CCurve* CQVKCurves::FindUnstorable(bool selectedOnly) const
+{
+    for (const CCurve* c : m_curves)
+        if (Writable(c, selectedOnly) && !IsStorable(*c))
+            return c;
+    if (!OwnsTables() || !m_blocks)
+        return nullptr;
+    for (int i = 0; i < m_blocks->GetSize(); ++i) {
+        const CBlockDef* def = m_blocks->GetAt(i);
+        if (!def || def->IsErased())
+            continue;
+        for (const CQVKCurves* part : {def->entities.get(), def->attributes.get()})
+            if (const CCurve* c = part ? part->FindUnstorable(false) : nullptr)
+                return c;
+    }
+    return nullptr;
+}
+
+bool CQVKCurves::CheckStorable(const std::string& path, bool selectedOnly) const
+{
+    const CCurve* c = FindUnstorable(selectedOnly);
+    if (!c)
+        return true;
+    ReportMessage(IDS_SAVE_OUT_OF_RANGE, {path, c->id, geometry_tol::kLargestCoordinate}, MessageType::Error);
+    return false;
+}
+
+int CQVKCurves::RemoveUnstorableFrom(int first)
+{
+    int removed = 0;
+    for (int i = GetSize() - 1; i >= std::max(first, 0); --i) {
+        if (IsStorable(*GetAt(i)))
+            continue;
+        RemoveCurveAt(i);
+        ++removed;
+    }
+    if (removed > 0) {
+        RecalcExtents(false);
+        ReportMessage(IDS_OBJECTS_OUT_OF_RANGE, {removed, geometry_tol::kLargestCoordinate}, MessageType::Warning);
+    }
+    return removed;
+}
+
 bool CQVKCurves::ReadUnitsOnly(CMemFile& file)
 {
     std::string version;
@@ -181,6 +229,8 @@ bool CQVKCurves::ReadFromMemFile(CMemFile& file, bool showProgress, bool clearFi
     std::string version;
     if (!ReadHeader(file, &version))
         return false;
+    if (depth.Outermost())
+        g_outOfRangeRecords = 0;
     // Everything is read into a staging collection first, so that a block that
     // fails part-way leaves this collection as it was.
     CQVKCurves staged(OwnsTables());
@@ -195,6 +245,11 @@ bool CQVKCurves::ReadFromMemFile(CMemFile& file, bool showProgress, bool clearFi
     }
     // A cancelled read keeps what it read so far and still reports false.
     TakeContentsOf(staged, clearFirst, tablesOnly);
+    if (depth.Outermost() && g_outOfRangeRecords > 0) {
+        ReportMessage(IDS_RECORDS_OUT_OF_RANGE, {g_outOfRangeRecords, geometry_tol::kLargestCoordinate},
+                      MessageType::Warning);
+        g_outOfRangeRecords = 0;
+    }
     return ok;
 }
 
@@ -229,6 +284,12 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
             // rest of the block unreadable.
             file.SetFailed();
             return false;
+        }
+        if (status == RecordStatus::OutOfRange) {
+            // Read to its end: the rest of the block still reads.
+            ++g_outOfRangeRecords;
+            RemoveLastCurve();
+            continue;
         }
         if (status == RecordStatus::Unusable || c->kind <= 0 ||
             (c->kind == CurveKind::Xref && IsBoxNearZero(c->GetExtents()))) {

@@ -10,10 +10,14 @@
 #include "core/model/collection/UndoHistory.h"
 
 #include "core/geometry/CTransform2D.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/SortedArrays.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <unordered_set>
 
 namespace {
@@ -106,44 +110,146 @@ void FollowTransformedEntities(CQVKCurves& curves, const std::unordered_set<int3
     }
 }
 
+// --- the stored range ----------------------------------------------------------------------------
+
+// How a transform moves a point, and how it changes an entity (pieces it makes
+// go into the given collection).
+using PointMap = std::function<void(CPoint2D&)>;
+using EntityMap = std::function<void(CCurve&, CQVKCurves&)>;
+
+// Kinds whose checked stored values are all coordinates within the box of
+// their path (radii and bulges included; a text's own fields are not range
+// checked): the box carried by the transform bounds them.
+bool BoxBoundsStoredValues(const CCurve& c)
+{
+    using namespace CurveKind;
+    const PathObj* p = c.path.get();
+    return p && (p->kind == PATH_LINE || p->kind == PATH_ARC || p->kind == PATH_POLYLINE) &&
+           (c.kind == Line || c.kind == Circle || c.kind == Polyline || c.kind == Arc || c.kind == Point ||
+            c.kind == Text || c.kind == MultilineText || c.kind == Attribute);
+}
+
+// Half the range leaves room for a radius as large as the box.
+bool BoxMapsWithinHalfRange(const PathBox& b, const PointMap& map)
+{
+    const double limit = geometry_tol::kLargestCoordinate / 2.0;
+    for (CPoint2D q :
+         {CPoint2D(b.xmin, b.ymin), CPoint2D(b.xmax, b.ymin), CPoint2D(b.xmax, b.ymax), CPoint2D(b.xmin, b.ymax)}) {
+        map(q);
+        if (!(std::fabs(q.x) <= limit && std::fabs(q.y) <= limit))
+            return false;
+    }
+    return true;
+}
+
+// Whether the transform leaves every one of entities storable. Plain
+// entities are decided by their box; the others, and those near the range's
+// end, by a transformed copy.
+bool StaysStorable(CQVKCurves& owner, const std::vector<const CCurve*>& entities, const PointMap& map,
+                   const EntityMap& apply)
+{
+    std::unique_ptr<CQVKCurves> scratch;
+    for (const CCurve* c : entities) {
+        if (BoxBoundsStoredValues(*c) && BoxMapsWithinHalfRange(c->path->box, map))
+            continue;
+        if (!scratch)
+            scratch = CQVKCurves::CreateSharingTables(&owner);
+        CCurve* copy = scratch->AddNewCurve(nullptr);
+        copy->Copy(*c);
+        apply(*copy, *scratch);
+        bool storable = true;
+        for (int i = 0; i < scratch->GetSize() && storable; ++i) {
+            const CCurve* e = scratch->GetAt(i);
+            storable = e->IsErased() || IsStorable(*e);
+        }
+        scratch->RemoveAllCurves();
+        if (!storable)
+            return false;
+    }
+    return true;
+}
+
+bool RefuseTransform()
+{
+    ReportMessage(IDS_TRANSFORM_OUT_OF_RANGE, {geometry_tol::kLargestCoordinate}, MessageType::Warning);
+    return false;
+}
+
+std::vector<const CCurve*> AllOf(const CQVKCurves& c, bool liveOnly)
+{
+    std::vector<const CCurve*> out;
+    for (int i = 0; i < c.GetSize(); ++i)
+        if (const CCurve* e = c.GetAt(i); !liveOnly || !e->IsErased())
+            out.push_back(e);
+    return out;
+}
+
 }  // namespace
 
 // --- whole collection --------------------------------------------------------------------------
 
-void CQVKCurves::MoveAll(double dx, double dy)
+bool CQVKCurves::MoveAll(double dx, double dy)
 {
+    if (!StaysStorable(
+            *this, AllOf(*this, false),
+            [&](CPoint2D& p) {
+                p.x += dx;
+                p.y += dy;
+            },
+            [&](CCurve& e, CQVKCurves&) { e.MoveCurve(dx, dy); }))
+        return RefuseTransform();
     const CDimChangeRecord change = MoveRecord(dx, dy);
     for (CCurve* c : m_curves)
         TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.MoveCurve(dx, dy); });
+    return true;
 }
 
-void CQVKCurves::RotateAll(const CPoint2D& centre, double angle)
+bool CQVKCurves::RotateAll(const CPoint2D& centre, double angle)
 {
+    if (!StaysStorable(
+            *this, AllOf(*this, false), [&](CPoint2D& p) { CCurve::RotatePoint(p, centre, angle); },
+            [&](CCurve& e, CQVKCurves&) { e.Rotate(centre, angle); }))
+        return RefuseTransform();
     const CDimChangeRecord change = AboutRecord(DimChangeCode::Rotate, centre, angle);
     for (CCurve* c : m_curves)
         TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.Rotate(centre, angle); });
+    return true;
 }
 
-void CQVKCurves::ScaleAll(const CPoint2D& centre, double factor)
+bool CQVKCurves::ScaleAll(const CPoint2D& centre, double factor)
 {
+    if (!StaysStorable(
+            *this, AllOf(*this, false), [&](CPoint2D& p) { CCurve::ScalePoint(p, centre, factor); },
+            [&](CCurve& e, CQVKCurves&) { e.Scale(centre, factor); }))
+        return RefuseTransform();
     const CDimChangeRecord change = AboutRecord(DimChangeCode::Scale, centre, factor);
     for (CCurve* c : m_curves)
         TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.Scale(centre, factor); });
+    return true;
 }
 
-void CQVKCurves::ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoStep* step)
+bool CQVKCurves::ScaleXYAll(const CPoint2D& centre, double sx, double sy, CUndoStep* step)
 {
-    // Replacement pieces are appended behind; they are scaled already.
     const int n = GetSize();
+    if (!StaysStorable(
+            *this, AllOf(*this, true), [&](CPoint2D& p) { CCurve::ScalePointXY(p, centre, sx, sy); },
+            [&](CCurve& e, CQVKCurves& pieces) { e.ScaleXY(centre, sx, sy, &pieces, nullptr, 1); }))
+        return RefuseTransform();
+    // Replacement pieces are appended behind; they are scaled already.
     for (int i = 0; i < n; ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsErased())
             c->ScaleXY(centre, sx, sy, this, step, n);
     }
+    return true;
 }
 
-void CQVKCurves::MirrorAll(const CPoint2D& a, const CPoint2D& b)
+bool CQVKCurves::MirrorAll(const CPoint2D& a, const CPoint2D& b)
 {
+    if (!StaysStorable(
+            *this, AllOf(*this, true), [&](CPoint2D& p) { CCurve::MirrorPoint(p, a, b); },
+            [&](CCurve& e, CQVKCurves&) { e.Mirror(a, b); }))
+        return RefuseTransform();
     CDimChangeRecord change;
     change.code = DimChangeCode::Mirror;
     change.mirror1 = a;
@@ -151,6 +257,7 @@ void CQVKCurves::MirrorAll(const CPoint2D& a, const CPoint2D& b)
     for (CCurve* c : m_curves)
         if (!c->IsErased())
             TransformKeepingAssociation(*c, change, [&](CCurve& e) { e.Mirror(a, b); });
+    return true;
 }
 
 void CQVKCurves::ExtendOpenEnds(double distance, int anyKind)
@@ -160,20 +267,23 @@ void CQVKCurves::ExtendOpenEnds(double distance, int anyKind)
             ::ExtendOpenEnds(*c, distance, anyKind);
 }
 
-void CQVKCurves::TransformAll(const CTransform2D& transform)
+bool CQVKCurves::TransformAll(const CTransform2D& transform)
 {
     if (transform.IsIdentity())
-        return;
-    if (transform.IsTranslation()) {
-        MoveAll(transform.GetElement(0, 2), transform.GetElement(1, 2));
-        return;
-    }
+        return true;
+    if (transform.IsTranslation())
+        return MoveAll(transform.GetElement(0, 2), transform.GetElement(1, 2));
+    if (!StaysStorable(
+            *this, AllOf(*this, true), [&](CPoint2D& p) { transform.TransformPoint(p); },
+            [&](CCurve& e, CQVKCurves& pieces) { e.ApplyTransform(transform, &pieces); }))
+        return RefuseTransform();
     const int n = GetSize();
     for (int i = 0; i < n; ++i) {
         CCurve* c = GetAt(i);
         if (!c->IsErased())
             c->ApplyTransform(transform, this);
     }
+    return true;
 }
 
 namespace {
@@ -234,16 +344,34 @@ bool CQVKCurves::ArrayRectangular(int columns, int rows, double dx, double dy, d
     const std::vector<CCurve*> sources = SelectedLive(*this);
     if (sources.empty())
         return false;
+    const auto offsetOf = [&](int i, int j) {
+        return CPoint2D(j * dx * std::cos(columnAngle) - i * dy * std::sin(rowAngle),
+                        j * dx * std::sin(columnAngle) + i * dy * std::cos(rowAngle));
+    };
+    // The offsets grow with the row and column: the corner copies go furthest.
+    const std::vector<const CCurve*> checked(sources.begin(), sources.end());
+    for (const int i : {0, rows - 1}) {
+        for (const int j : {0, columns - 1}) {
+            const CPoint2D o = offsetOf(i, j);
+            if (!StaysStorable(
+                    *this, checked,
+                    [&](CPoint2D& p) {
+                        p.x += o.x;
+                        p.y += o.y;
+                    },
+                    [&](CCurve& e, CQVKCurves&) { e.MoveCurve(o.x, o.y); }))
+                return RefuseTransform();
+        }
+    }
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             if (i == 0 && j == 0)
                 continue;
-            const double ox = j * dx * std::cos(columnAngle) - i * dy * std::sin(rowAngle);
-            const double oy = j * dx * std::sin(columnAngle) + i * dy * std::cos(rowAngle);
+            const CPoint2D o = offsetOf(i, j);
             for (const CCurve* s : sources) {
                 CCurve* copy = AddNewCurve(nullptr);
                 copy->Copy(*s);
-                copy->MoveCurve(ox, oy);
+                copy->MoveCurve(o.x, o.y);
             }
         }
     }
@@ -281,18 +409,35 @@ bool CQVKCurves::ArrayPolar(const CPoint2D& centre, bool rotateItems, double bas
         break;
     default: return false;
     }
+    const auto place = [&](CCurve& copy, double angle) {
+        if (rotateItems) {
+            copy.Rotate(centre, angle);
+        } else {
+            // The base point lands on its turned place; the item keeps its direction.
+            copy.MoveCurve(centre.x + radius * std::cos(baseDirection + angle) - baseX,
+                           centre.y + radius * std::sin(baseDirection + angle) - baseY);
+        }
+    };
+    const std::vector<const CCurve*> checked(sources.begin(), sources.end());
+    for (int k = 1; k < count; ++k) {
+        const double angle = step * k;
+        const PointMap map = [&](CPoint2D& p) {
+            if (rotateItems) {
+                CCurve::RotatePoint(p, centre, angle);
+            } else {
+                p.x += centre.x + radius * std::cos(baseDirection + angle) - baseX;
+                p.y += centre.y + radius * std::sin(baseDirection + angle) - baseY;
+            }
+        };
+        if (!StaysStorable(*this, checked, map, [&](CCurve& e, CQVKCurves&) { place(e, angle); }))
+            return RefuseTransform();
+    }
     for (int k = 1; k < count; ++k) {
         const double angle = step * k;
         for (const CCurve* s : sources) {
             CCurve* copy = AddNewCurve(nullptr);
             copy->Copy(*s);
-            if (rotateItems) {
-                copy->Rotate(centre, angle);
-            } else {
-                // The base point lands on its turned place; the item keeps its direction.
-                copy->MoveCurve(centre.x + radius * std::cos(baseDirection + angle) - baseX,
-                                centre.y + radius * std::sin(baseDirection + angle) - baseY);
-            }
+            place(*copy, angle);
         }
     }
     LimitGrips(kGripsAfterCopy);
@@ -326,6 +471,19 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
     int transformed = 0;
     const int n = GetSize();
     const int selected = CountSelected();
+    std::vector<const CCurve*> placed;
+    for (int i = 0; i < n; ++i)
+        if (GetAt(i)->IsSelected() && (!step || IsCurveEditable(i)))
+            placed.push_back(GetAt(i));
+    const PointMap map = [&](CPoint2D& p) {
+        if (scaleToo)
+            CCurve::ScalePoint(p, s1, factor);
+        CCurve::RotatePoint(p, s1, angle);
+        p.x += ox;
+        p.y += oy;
+    };
+    if (!StaysStorable(*this, placed, map, [&](CCurve& e, CQVKCurves&) { place(e); }))
+        return RefuseTransform();
     std::unordered_set<int32_t> placedInPlace;
     if (step)
         for (int i = 0; i < n; ++i)
@@ -374,13 +532,28 @@ bool CQVKCurves::AlignSelection(const CPoint2D& s1, const CPoint2D& s2, const CP
     return transformed > 0;
 }
 
-void CQVKCurves::MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips)
+bool CQVKCurves::MoveGripGroups(double dx, double dy, const CSelectedGripArray& grips)
 {
+    std::unique_ptr<CQVKCurves> scratch = CreateSharingTables(this);
+    const bool storable = ForEachGripRun(grips, [&](int32_t id, const std::vector<int>& indexes) {
+        const CCurve* c = FindCurveById(id);
+        if (!c)
+            return true;
+        CCurve* copy = scratch->AddNewCurve(nullptr);
+        copy->Copy(*c);
+        copy->MovePickedVertices(dx, dy, indexes);
+        const bool ok = IsStorable(*copy);
+        scratch->RemoveAllCurves();
+        return ok;
+    });
+    if (!storable)
+        return RefuseTransform();
     ForEachGripRun(grips, [&](int32_t id, const std::vector<int>& indexes) {
         if (CCurve* c = FindCurveById(id))
             c->MovePickedVertices(dx, dy, indexes);
         return true;
     });
+    return true;
 }
 
 bool CQVKCurves::CanMoveGripGroups(double dx, double dy, const CSelectedGripArray& grips)

@@ -185,7 +185,7 @@ bool CSymbol::LoadFile(const fs::path& path)
 
 bool CSymbol::SaveFile(const fs::path& path) const
 {
-    if (path.empty())
+    if (path.empty() || !curves.CheckStorable(path.string(), false))
         return false;
     CMioMemFile buffer;
     buffer.m_nFileForm = 1;

@@ -86,6 +86,17 @@ bool ReadStoredPlacement(CMemFile& file, StoredPlacement& values, CTransform2D& 
     return true;
 }
 
+bool IsStorablePlacement(const StoredPlacement& values, const CTransform2D& placement)
+{
+    if (!Sane(values.offsetX) || !Sane(values.offsetY) || !Sane(values.scale))
+        return false;
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k)
+            if (!Sane(placement.GetElement(r, k)))
+                return false;
+    return true;
+}
+
 void WriteStoredPlacement(CMemFile& file, const StoredPlacement& values, const CTransform2D& placement)
 {
     WriteValue(file, values.offsetX);

@@ -36,3 +36,5 @@ struct StoredPlacement {
 };
 bool ReadStoredPlacement(CMemFile& file, StoredPlacement& values, CTransform2D& placement);
 void WriteStoredPlacement(CMemFile& file, const StoredPlacement& values, const CTransform2D& placement);
+// Whether ReadStoredPlacement takes what WriteStoredPlacement stores of these.
+bool IsStorablePlacement(const StoredPlacement& values, const CTransform2D& placement);

@@ -640,6 +640,8 @@ bool CQVKCurves::LoadSymbolFile(const std::filesystem::path& name)
         c->id = id;
         c->SetLayer(layer);
     }
-    RecalcExtents(false);
+    // What the drawing file could not hold is left out, with a message.
+    if (RemoveUnstorableFrom(0) == 0)
+        RecalcExtents(false);
     return true;
 }

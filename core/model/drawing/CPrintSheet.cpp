@@ -155,13 +155,18 @@ bool CPrintSheetData::Read(CMemFile& file)
     r.rasterMarginX = ReadValue<double>(file);
     r.rasterMarginY = ReadValue<double>(file);
     r.forceBlack = ReadValue<uint8_t>(file);
-    if (file.Failed())
+    if (file.Failed() || !r.IsStorable())
         return false;
-    for (double v : {r.paperWidth, r.paperHeight, r.centre.x, r.centre.y, r.rotation, r.leftMargin, r.bottomMargin,
-                     r.scale, r.unitFactor, r.overlapX, r.overlapY, r.rasterMarginX, r.rasterMarginY})
+    Copy(r);
+    return true;
+}
+
+bool CPrintSheetData::IsStorable() const
+{
+    for (double v : {paperWidth, paperHeight, centre.x, centre.y, rotation, leftMargin, bottomMargin, scale, unitFactor,
+                     overlapX, overlapY, rasterMarginX, rasterMarginY})
         if (!Sane(v))
             return false;
-    Copy(r);
     return true;
 }
 

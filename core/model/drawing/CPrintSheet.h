@@ -51,6 +51,7 @@ public:
     // A record cut short is refused and leaves this one as it was.
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    bool IsStorable() const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void Copy(const CPrintSheetData& source);

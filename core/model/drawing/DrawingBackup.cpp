@@ -146,6 +146,8 @@ bool CCadDrawing::WriteClipboardFile(const std::string& name, double baseX, doub
     if (!curves)
         return false;
     const std::string path = GetClipboardFilePath(name, true);
+    if (!curves->CheckStorable(path, true))
+        return false;
     CMioMemFile file(InitialSize(curves.get()));
     curves->WriteToMemFile(file, true, true);
     WriteValue(file, baseX);

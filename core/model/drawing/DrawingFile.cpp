@@ -238,6 +238,9 @@ bool CCadDrawing::WriteStream(CMemFile& file, int32_t now, bool showProgress)
 {
     if (!curves)
         curves = std::make_unique<CQVKCurves>();
+    // A stream its own reader would refuse is never written.
+    if (curves->FindUnstorable(false))
+        return false;
     WriteHeader(file);
     WriteExtentsBlock(file);
     fileHistory.Write(file);
@@ -441,6 +444,9 @@ bool CCadDrawing::SaveFile(const std::string& path, bool compressed)
     if (const ICadDrawingView* view = FindView())
         if (const std::optional<CRect2D> window = view->CurrentWorldWindow())
             extents = *window;
+    // An entity beyond the stored range fails the save before anything is written.
+    if (curves && !curves->CheckStorable(path, false))
+        return false;
     // What the file will hold: changes made while it is written stay unsaved.
     const int32_t taken = changesSinceSave.load();
     const std::size_t count = curves ? static_cast<std::size_t>(curves->GetSize()) : 0;

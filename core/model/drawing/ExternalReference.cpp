@@ -177,6 +177,11 @@ bool CXrefData::Read(CMemFile& file)
     return true;
 }
 
+bool CXrefData::IsStorable() const
+{
+    return IsStorablePlacement(StoredPlacement{baseOffsetX, baseOffsetY, unitScale}, placement);
+}
+
 void CXrefData::Write(CMemFile& file) const
 {
     WriteStringToMemFile(file, path);

@@ -60,6 +60,7 @@ public:
     std::unique_ptr<CKindRecord> Clone() const override;
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    bool IsStorable() const override;
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     void Assign(const CXrefData& other);

@@ -194,8 +194,10 @@ struct CGripWindow {
 };
 
 // How a record read went: read and usable, read but unusable (dropped by the
-// collection), or a format error (the stream is out of step).
-enum class RecordStatus { Ok, Unusable, FormatError };
+// collection), read to its end but holding a value beyond the stored range
+// (dropped and counted by the collection), or a format error (the stream is
+// out of step).
+enum class RecordStatus { Ok, Unusable, OutOfRange, FormatError };
 
 class CCurve {
 public:
@@ -696,8 +698,13 @@ public:
     bool ReadFromMemFile(CMemFile& file, const CQVKCurves* collection, bool reload);
     RecordStatus ReadRecord(CMemFile& file, std::string_view version);
     void WritePathBlock(CMemFile& file) const;
-    // False on a format error; the main path is then left empty.
-    bool ReadPathBlock(CMemFile& file);
+    // Whether every value the path block stores is one its reader takes.
+    bool IsStorablePathBlock() const;
+    // False on a format error; the main path is then left empty. A block
+    // holding a value beyond the stored range is a format error unless
+    // outOfRange is given: the block is then read to its end, the path left
+    // empty and *outOfRange set.
+    bool ReadPathBlock(CMemFile& file, bool* outOfRange = nullptr);
     static int GetRecordHeaderSize(std::string_view version);
 
     // --- fields -----------------------------------------------------------------------------
@@ -746,3 +753,9 @@ private:
     RecordStatus ReadGeometry(CMemFile& file);
     void WriteGeometry(CMemFile& file) const;
 };
+
+// Whether the entity's record holds only values its reader takes: every
+// coordinate, radius, length and tangent within the stored range. Entities
+// that fail it are refused where they would enter a drawing and are never
+// written.
+bool IsStorable(const CCurve& c);

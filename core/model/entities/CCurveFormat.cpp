@@ -102,12 +102,18 @@ int CCurve::GetRecordHeaderSize(std::string_view version)
 
 // --- path block ----------------------------------------------------------------------------------
 
-void CCurve::WritePathBlock(CMemFile& file) const
+namespace {
+// What a path block stores: line and arc paths as the one-segment polyline
+// they equal, no path as the unit line along x.
+struct StoredPath {
+    std::vector<PathVertex> vertices;
+    PathBox box{};
+};
+
+StoredPath StoredPathOf(const PathObj* path)
 {
-    // Line and arc paths store as the one-segment polyline they equal; no path
-    // stores as the unit line along x.
     PathObjPtr stand;
-    const PathObj* p = path.get();
+    const PathObj* p = path;
     if (!p || p->kind != PATH_POLYLINE) {
         PathPoint s{0.0, 0.0};
         PathPoint e{1.0, 0.0};
@@ -126,7 +132,8 @@ void CCurve::WritePathBlock(CMemFile& file) const
         }
         p = stand.get();
     }
-    std::vector<PathVertex> vertices;
+    StoredPath out;
+    std::vector<PathVertex>& vertices = out.vertices;
     const int32_t n = p ? path_vertex_count(p) : 0;
     for (int32_t i = 0; i + 1 < n; ++i) {
         PathPoint s{};
@@ -144,6 +151,34 @@ void CCurve::WritePathBlock(CMemFile& file) const
         path_first_point(p, &s);
         vertices.push_back({s.x, s.y, 0.0});
     }
+    if (p)
+        out.box = p->box;
+    return out;
+}
+
+// A point entity stores its record's position when the path's centre is that
+// position within the point tolerance (the exact value typed or imported).
+PathPoint StoredPointPosition(const CCurve& c)
+{
+    PathPoint at{};
+    if (const PathObj* p = c.path.get())
+        path_arc_centre(p, &at);
+    if (const CPointData* d = c.GetPointData();
+        d && std::fabs(at.x - d->position.x) <= path_tol_point() && std::fabs(at.y - d->position.y) <= path_tol_point())
+        at = {d->position.x, d->position.y};
+    return at;
+}
+
+bool IsStorableVertex(const PathVertex& v)
+{
+    return AllFinite({v.x, v.y}) && std::isfinite(v.bulge);
+}
+}  // namespace
+
+void CCurve::WritePathBlock(CMemFile& file) const
+{
+    const StoredPath stored = StoredPathOf(path.get());
+    const std::vector<PathVertex>& vertices = stored.vertices;
     const PathPoint first = vertices.empty() ? PathPoint{0.0, 0.0} : PathPoint{vertices[0].x, vertices[0].y};
     WritePoint(file, first);
     WriteValue(file, static_cast<int32_t>(vertices.size()));
@@ -152,14 +187,21 @@ void CCurve::WritePathBlock(CMemFile& file) const
         WriteValue(file, v.y);
         WriteValue(file, v.bulge);
     }
-    const PathBox box = p ? p->box : PathBox{};
-    WriteValue(file, box.xmin);
-    WriteValue(file, box.ymin);
-    WriteValue(file, box.xmax);
-    WriteValue(file, box.ymax);
+    WriteValue(file, stored.box.xmin);
+    WriteValue(file, stored.box.ymin);
+    WriteValue(file, stored.box.xmax);
+    WriteValue(file, stored.box.ymax);
 }
 
-bool CCurve::ReadPathBlock(CMemFile& file)
+bool CCurve::IsStorablePathBlock() const
+{
+    for (const PathVertex& v : StoredPathOf(path.get()).vertices)
+        if (!IsStorableVertex(v))
+            return false;
+    return true;
+}
+
+bool CCurve::ReadPathBlock(CMemFile& file, bool* outOfRange)
 {
     path.reset();
     ReadPoint(file);
@@ -176,17 +218,25 @@ bool CCurve::ReadPathBlock(CMemFile& file)
     if (!made)
         return false;
     PathVertex* vertices = path_poly_body_of(made.get())->vertices;
+    bool inRange = true;
     for (int32_t i = 0; i < n; ++i) {
         vertices[i].x = ReadValue<double>(file);
         vertices[i].y = ReadValue<double>(file);
         vertices[i].bulge = ReadValue<double>(file);
-        if (!AllFinite({vertices[i].x, vertices[i].y}) || !std::isfinite(vertices[i].bulge)) {
-            file.SetFailed();
-            return false;
-        }
+        inRange = inRange && IsStorableVertex(vertices[i]);
     }
     // The stored box is superseded by the one the vertices give.
     file.Seek(static_cast<int64_t>(kBoxBytes), CMemFile::current);
+    if (!inRange) {
+        // Read to its end, the block leaves the stream in step: only its
+        // entity is lost when the caller can drop that alone.
+        if (!outOfRange) {
+            file.SetFailed();
+            return false;
+        }
+        *outOfRange = true;
+        return !file.Failed();
+    }
     made->start = {0.0, 0};
     made->end = {static_cast<double>(n - 1), n >= 2 ? n - 2 : 0};
     path_update_box(made.get());
@@ -263,13 +313,7 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     }
     case Point: {
-        PathPoint c{};
-        if (p)
-            path_arc_centre(p, &c);
-        if (const CPointData* d = GetPointData(); d && std::fabs(c.x - d->position.x) <= path_tol_point() &&
-                                                  std::fabs(c.y - d->position.y) <= path_tol_point())
-            c = {d->position.x, d->position.y};
-        WritePoint(file, c);
+        WritePoint(file, StoredPointPosition(*this));
         if (const CPointData* d = GetPointData())
             d->Write(file);
         else
@@ -337,9 +381,14 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
 {
     using namespace CurveKind;
     const int16_t k = kind;
+    // A value beyond the stored range is found once its record has been read
+    // to the end, so that the collection can drop that record alone.
+    bool outOfRange = false;
     const auto done = [&](bool usable) {
         if (file.Failed())
             return RecordStatus::FormatError;
+        if (outOfRange)
+            return RecordStatus::OutOfRange;
         return usable ? RecordStatus::Ok : RecordStatus::Unusable;
     };
     switch (k) {
@@ -348,8 +397,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
     case Ray: {
         const PathPoint s = ReadPoint(file);
         const PathPoint e = ReadPoint(file);
-        if (file.Failed() || !AllFinite({s.x, s.y, e.x, e.y}))
+        if (file.Failed())
             return RecordStatus::FormatError;
+        if (!AllFinite({s.x, s.y, e.x, e.y}))
+            return RecordStatus::OutOfRange;
         MakeLinePath(CPoint2D(s.x, s.y), CPoint2D(e.x, e.y));
         kind = k;
         return done(true);
@@ -360,8 +411,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         const double start = ReadValue<double>(file);
         const double end = ReadValue<double>(file);
         const int32_t dir = ReadValue<int32_t>(file);
-        if (file.Failed() || !AllFinite({c.x, c.y, r, start, end}))
+        if (file.Failed())
             return RecordStatus::FormatError;
+        if (!AllFinite({c.x, c.y, r, start, end}))
+            return RecordStatus::OutOfRange;
         SettleStoredValues(
             ArcValues{c.x, c.y, r, start, end, static_cast<double>(dir)},
             [&](const ArcValues& v) { SetArcPath(v[0], v[1], v[2], v[3], v[4], static_cast<int>(v[5])); },
@@ -375,9 +428,9 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
             return RecordStatus::FormatError;
         for (const auto& p : data.points)
             if (!AllFinite({p->x, p->y}))
-                return RecordStatus::FormatError;
+                return RecordStatus::OutOfRange;
         if (!AllFinite({data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY}))
-            return RecordStatus::FormatError;
+            return RecordStatus::OutOfRange;
         record = std::make_unique<CSplineData>(data);
         bool made = false;
         if (data.hasTangents)
@@ -405,8 +458,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
             start = ReadValue<double>(file);
             end = ReadValue<double>(file);
         }
-        if (file.Failed() || !AllFinite({c.x, c.y, a, b, rot, start, end}))
+        if (file.Failed())
             return RecordStatus::FormatError;
+        if (!AllFinite({c.x, c.y, a, b, rot, start, end}))
+            return RecordStatus::OutOfRange;
         // An axis no longer than the length tolerance leaves no curve: its
         // path gives back neither the axes nor the centre it was made of.
         if (!(std::fabs(a) > geometry_tol::kLength) || !(std::fabs(b) > geometry_tol::kLength))
@@ -420,8 +475,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
     case Point: {
         const PathPoint pos = ReadPoint(file);
         CPointData data;
-        if (!data.Read(file) || !AllFinite({pos.x, pos.y}))
+        if (!data.Read(file) || file.Failed())
             return RecordStatus::FormatError;
+        if (!AllFinite({pos.x, pos.y}))
+            return RecordStatus::OutOfRange;
         SetAsPoint(pos.x, pos.y, data.displayMode, data.displayWord, data.size, data.label, data.value4);
         return done(true);
     }
@@ -435,10 +492,10 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
     default: break;
     }
     if (k == Region)
-        return ReadRegionBody(*this, file) ? done(true) : RecordStatus::FormatError;
+        return ReadRegionBody(*this, file, &outOfRange) ? done(true) : RecordStatus::FormatError;
     if (!HasPathBlock(k))
         return done(true);
-    if (!ReadPathBlock(file))
+    if (!ReadPathBlock(file, &outOfRange))
         return RecordStatus::FormatError;
     if (k == Text || k == MultilineText) {
         auto data = std::make_unique<CTextData>();
@@ -449,7 +506,7 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         // out: stored as the stand-in unit line) get it back, and with it
         // their extents. A laid-out box is a closed four-corner polyline.
         const bool boxless = !path || path->kind != PATH_POLYLINE || path_poly_body_of(path.get())->count < 4;
-        if (k == Text && boxless) {
+        if (k == Text && boxless && !outOfRange) {
             UpdateTextGeometry(*this);
             UpdatePathBox();
         }
@@ -470,4 +527,69 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         record = std::move(data);
     }
     return done(true);
+}
+
+// --- the stored range -------------------------------------------------------------------------------
+
+bool IsStorable(const CCurve& c)
+{
+    // The values checked are those WriteGeometry stores and ReadGeometry
+    // refuses beyond the range, taken the way the writer takes them.
+    using namespace CurveKind;
+    const PathObj* p = c.path.get();
+    switch (c.kind) {
+    case Line:
+    case ConstructionLine:
+    case Ray: {
+        PathPoint s{};
+        PathPoint e{};
+        path_first_point(p, &s);
+        path_last_point(p, &e);
+        return AllFinite({s.x, s.y, e.x, e.y});
+    }
+    case Circle: {
+        PathPoint centre{};
+        double r = 0.0, start = 0.0, sweep = 0.0;
+        int32_t dir = 1;
+        if (p)
+            path_arc_data(p, &centre, &r, &start, &sweep, &dir);
+        return AllFinite({centre.x, centre.y, r, start, start + sweep});
+    }
+    case Spline: {
+        const CSplineData* d = c.GetSplineData();
+        if (!d)
+            return true;
+        for (const auto& point : d->points)
+            if (!AllFinite({point->x, point->y}))
+                return false;
+        return AllFinite({d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY});
+    }
+    case Ellipse:
+    case EllipticalArc: {
+        PathPoint centre{};
+        double a = 0.0, b = 0.0, rot = 0.0;
+        if (p)
+            path_curve_query(p, &centre, &a, &b, &rot);
+        const CEllipticalArcData* d = c.kind == EllipticalArc ? c.GetEllipticalArcData() : nullptr;
+        return AllFinite({centre.x, centre.y, a, b, rot, d ? d->startAngle : 0.0, d ? d->endAngle : 0.0});
+    }
+    case Point: {
+        const PathPoint at = StoredPointPosition(c);
+        return AllFinite({at.x, at.y});
+    }
+    case SmartShape: return true;
+    default: break;
+    }
+    if (c.kind == Region) {
+        if (!c.IsStorablePathBlock())
+            return false;
+        if (const CRegionData* d = GetRegionData(c))
+            for (int i = 0; i < d->GetIslandCount(); ++i)
+                if (const CCurve* island = d->GetIsland(i); island && !island->IsStorablePathBlock())
+                    return false;
+        return true;
+    }
+    if (!HasPathBlock(c.kind))
+        return true;
+    return c.IsStorablePathBlock() && (!c.record || c.record->IsStorable());
 }

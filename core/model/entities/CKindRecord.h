@@ -26,6 +26,9 @@ public:
     // Reads the record as Write wrote it; false on a format error.
     virtual bool Read(CMemFile& file) = 0;
     virtual void Write(CMemFile& file) const = 0;
+    // Whether every value Write stores is one Read takes (the values a reader
+    // refuses as beyond the stored range are never written).
+    virtual bool IsStorable() const { return true; }
     // Draws the owning entity of a kind whose record carries its drawing;
     // false when the kind draws nothing of its own.
     virtual bool Draw(CCurve& owner, CDrawContext& dc)

@@ -299,7 +299,7 @@ void CRegionData::WriteIslands(CMemFile& file) const
         islands->At(i)->WritePathBlock(file);
 }
 
-bool CRegionData::ReadIslands(CMemFile& file)
+bool CRegionData::ReadIslands(CMemFile& file, bool* outOfRange)
 {
     const int32_t n = ReadValue<int32_t>(file);
     if (file.Failed() || !file.CheckCount(n, kMinPathBlockBytes)) {
@@ -309,7 +309,7 @@ bool CRegionData::ReadIslands(CMemFile& file)
     for (int32_t i = 0; i < n; ++i) {
         AddEmptyIsland();
         CCurve* island = islands->At(islands->Size() - 1);
-        if (!island->ReadPathBlock(file)) {
+        if (!island->ReadPathBlock(file, outOfRange)) {
             file.SetFailed();
             return false;
         }
@@ -770,13 +770,19 @@ void WriteRegionBody(const CCurve& c, CMemFile& file)
     (d ? *d : defaults).WriteIslands(file);
 }
 
-bool ReadRegionBody(CCurve& c, CMemFile& file)
+bool ReadRegionBody(CCurve& c, CMemFile& file, bool* outOfRange)
 {
     // Read aside first: a body that fails part-way leaves the entity as it was.
     auto data = std::make_unique<CRegionData>();
     CCurve outline(-1);
-    if (!data->ReadFields(file) || !outline.ReadPathBlock(file) || !data->ReadIslands(file))
+    bool beyond = false;
+    if (!data->ReadFields(file) || !outline.ReadPathBlock(file, outOfRange ? &beyond : nullptr) ||
+        !data->ReadIslands(file, outOfRange ? &beyond : nullptr))
         return false;
+    if (beyond) {
+        *outOfRange = true;
+        return true;
+    }
     c.path = std::move(outline.path);
     c.record = std::move(data);
     c.kind = CurveKind::Region;

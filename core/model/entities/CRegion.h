@@ -44,8 +44,9 @@ public:
     void WriteFields(CMemFile& file) const;
     bool ReadFields(CMemFile& file);
     void WriteIslands(CMemFile& file) const;
-    // Refuses a count the bytes left cannot hold before anything is made.
-    bool ReadIslands(CMemFile& file);
+    // Refuses a count the bytes left cannot hold before anything is made;
+    // outOfRange as for CCurve::ReadPathBlock.
+    bool ReadIslands(CMemFile& file, bool* outOfRange = nullptr);
 
     void Copy(const CRegionData& source);
     int GetIslandCount() const;
@@ -139,4 +140,6 @@ double GetHatchAngle(const CCurve& c);
 // The region body in the stored order: fields, the outline's path block,
 // the island count and the island path blocks.
 void WriteRegionBody(const CCurve& c, CMemFile& file);
-bool ReadRegionBody(CCurve& c, CMemFile& file);
+// With outOfRange given, a body holding a value beyond the stored range is
+// read to its end and leaves the entity as it was, with *outOfRange set.
+bool ReadRegionBody(CCurve& c, CMemFile& file, bool* outOfRange = nullptr);

@@ -513,3 +513,47 @@ TEST(PaneAppearance, ComesFromTheOptions)
 }
 
 }  // namespace
+
+// What the drawing file could not hold never reaches a command: typed points,
+// clicks far out and typed values beyond the stored range are refused with a
+// message and the step keeps waiting; the same entries within the range go on.
+TEST(TypedInput, EntriesBeyondTheStoredRangeAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CommandFixture&)> enter;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"typed point", [](CommandFixture& f) { f.core->RunCommandString("2000000000000,0"); }, false},
+        {"typed relative point", [](CommandFixture& f) { f.core->RunCommandString("@0,-2000000000000"); }, false},
+        {"typed distance", [](CommandFixture& f) { f.core->RunCommandString("2000000000000"); }, false},
+        {"click far out", [](CommandFixture& f) { f.core->DispatchClick(CPoint2D(0, 5e12)); }, false},
+        {"click that is not a number", [](CommandFixture& f) { f.core->DispatchClick(CPoint2D(NAN, 0)); }, false},
+        {"typed point at the range", [](CommandFixture& f) { f.core->RunCommandString("1000000000000,0"); }, true},
+        {"click within", [](CommandFixture& f) { f.core->DispatchClick(CPoint2D(3, 4)); }, true},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        CommandFixture f;
+        RecordingCommand line;
+        line.Install(*f.core);
+        f.core->RunCommandString("LINE");
+        f.core->MouseMove(CPoint2D(1, 0));
+        t.enter(f);
+        EXPECT_EQ(line.clicks.size(), t.taken ? 1u : 0u);
+        EXPECT_EQ(f.PaneHas("Point beyond the largest coordinate a drawing holds (1e+12)"), !t.taken);
+        EXPECT_EQ(f.State().commandId, 9);
+    }
+
+    // A typed value: refused, the prompt waits; within the range it answers.
+    CommandFixture f;
+    f.State().scriptRunning = 1;
+    f.core->PromptDouble("Radius");
+    f.core->RunCommandString("3000000000000");
+    EXPECT_TRUE(f.PaneHas("Value beyond the largest coordinate a drawing holds (1e+12): 3000000000000"));
+    EXPECT_EQ(f.State().step, 179);  // still waiting
+    f.core->RunCommandString("250");
+    EXPECT_EQ(f.State().step, 0);
+    EXPECT_EQ(f.State().promptedDouble, 250.0);
+}

@@ -492,6 +492,59 @@ TEST_F(ViewTest, PointerMovesAndClicksReachTheStep)
     EXPECT_DOUBLE_EQ(given.y, expected.y);
 }
 
+// A point typed beyond the range a drawing file holds is refused on the
+// command line with a message and never reaches the running command; points
+// within the range are taken. The drawing's file then saves and opens again
+// with every entity.
+TEST_F(ViewTest, TypedPointBeyondTheStoredRangeIsRefusedOnTheCommandLine)
+{
+    CadViewCore& core = m_view->GetCore();
+    QTest::keyClicks(&m_pane, "line");
+    QTest::keyClick(&m_pane, Qt::Key_Return);
+    ASSERT_EQ(core.GetCommandId(), 9);
+    struct Case {
+        const char* typed;
+        bool taken;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"2000000000000,0", false, 0, 0},
+        {"0,-1500000000000", false, 0, 0},
+        {"3000000000000<45", false, 0, 0},
+        {"@2000000000000,0", false, 0, 0},
+        {"10,0", true, 10, 0},
+        {"1000000000000,-1000000000000", true, 1e12, -1e12},
+    };
+    const CPoint2D untouched(-7, -7);
+    const auto refusals = [&] {
+        const std::string text = m_pane.GetText();
+        const std::string message = "Point beyond the largest coordinate a drawing holds";
+        int n = 0;
+        for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.typed);
+        core.State().clickPoint = untouched;
+        const int before = refusals();
+        QTest::keyClicks(&m_pane, t.typed);
+        QTest::keyClick(&m_pane, Qt::Key_Return);
+        EXPECT_EQ(core.GetCommandId(), 9);
+        const CPoint2D expected = t.taken ? CPoint2D(t.x, t.y) : untouched;
+        EXPECT_EQ(core.GetClickPoint().x, expected.x);
+        EXPECT_EQ(core.GetClickPoint().y, expected.y);
+        EXPECT_EQ(refusals(), before + (t.taken ? 0 : 1)) << m_pane.GetText();
+    }
+    CCadDrawing* drawing = m_doc.GetDrawing();
+    const int count = drawing->GetCurves()->GetSize();
+    const std::filesystem::path path = TestHome() / "typed.vk1";
+    ASSERT_TRUE(drawing->SaveFile(path.string(), false));
+    CCadDrawing reopened;
+    ASSERT_EQ(reopened.LoadFile(path.string()), 1);
+    EXPECT_EQ(reopened.GetCurves()->GetSize(), count);
+}
+
 TEST(PageScrollView, PrinterPageAndTiles)
 {
     CPageScrollView view;

@@ -214,7 +214,7 @@ TEST(CollectionBlock, OlderRecordLayouts)
 TEST(CollectionBlock, CompleteButUnusableRecordsAreDropped)
 {
     Bytes b = SharedBlockHeader("V0.03");
-    b.I32(4);
+    b.I32(6);
     LineRecordHeader(b, 1, 0, 20).I16(0).U8(0);   // empty kind
     LineRecordHeader(b, 2, 24, 20).I16(0).U8(0);  // no kind; kept? no: 24 is a kind
     LineRecordHeader(b, 3, 7, 20)
@@ -230,13 +230,21 @@ TEST(CollectionBlock, CompleteButUnusableRecordsAreDropped)
         .F64(0)
         .F64(0);
     LineRecordHeader(b, 4, 1, 20).I16(0).U8(0).F64(0).F64(0).F64(1).F64(0);
+    // Read to their ends, values beyond the stored range: a coordinate that is
+    // not a number, one larger than the range.
+    LineRecordHeader(b, 5, 1, 20).I16(0).U8(0).F64(std::nan("")).F64(0).F64(1).F64(0);
+    LineRecordHeader(b, 6, 1, 20).I16(0).U8(0).F64(0).F64(0).F64(2e12).F64(0);
     CQVKCurves owner;
     auto shared = CQVKCurves::CreateSharingTables(&owner);
+    TestReporter().messages.clear();
     ASSERT_TRUE(ReadBlock(*shared, b.data));
     ASSERT_EQ(shared->GetSize(), 2);
     EXPECT_EQ(shared->GetAt(0)->kind, 24);
     EXPECT_EQ(shared->GetAt(0)->GetPath(), nullptr);
     EXPECT_EQ(shared->GetAt(1)->id, 4);
+    // Those beyond the range are told once.
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_RECORDS_OUT_OF_RANGE);
 }
 
 TEST(CollectionBlock, RecordsThatCannotBeReadFailTheBlock)
@@ -245,13 +253,14 @@ TEST(CollectionBlock, RecordsThatCannotBeReadFailTheBlock)
         const char* name;
         Bytes block;
     } cases[] = {{"region record cut short", SharedBlockHeader("V0.03")},
-                 {"line with a coordinate that is not a number", SharedBlockHeader("V0.03")},
+                 {"line with a coordinate that is not a number, cut short", SharedBlockHeader("V0.03")},
                  {"count larger than the bytes left", SharedBlockHeader("V0.03")}};
     cases[0].block.I32(1);
     // The region's fields end after the centroid's x.
     LineRecordHeader(cases[0].block, 1, 12, 20).F64(0);
     cases[1].block.I32(1);
-    LineRecordHeader(cases[1].block, 1, 1, 20).I16(0).U8(0).F64(std::nan("")).F64(0).F64(1).F64(0);
+    // Refused before its end, a record leaves the rest out of step.
+    LineRecordHeader(cases[1].block, 1, 1, 20).I16(0).U8(0).F64(std::nan("")).F64(0).F64(1);
     cases[2].block.I32(1000000);
     for (auto& c : cases) {
         TestReporter().messages.clear();

@@ -59,6 +59,12 @@ TEST(HpglReader, Files)
         {"circle and zero circle", "PU400,400;CI200;CI0;", {5, 10}, {}},
         {"empty and garbage", "\x01\xff;;,,%%%PD", {10}, {}},
         {"arc with a bad count is ignored", "PU0,0;PD;AA1,1;", {10}, {}},
+        // What a drawing file could not hold is left out.
+        {"a line beyond the stored range",
+         "SP1;PU0,0;PD40,0;SP2;PU0,40;PD100000000000000000,40;",
+         {6},
+         {{{0, 0}, {1, 0}}}},
+        {"a circle beyond the stored range", "PU400,400;CI100000000000000000;CI200;", {5}, {}},
     };
     for (const auto& t : cases) {
         CQVKCurves c;
