@@ -420,6 +420,15 @@ bool CSymbolLibrary::ReadFromMemFile(CMemFile& file)
     return true;
 }
 
+bool CSymbolLibrary::CheckStorable(const std::string& path) const
+{
+    for (const auto& s : m_symbols) {
+        if (path.empty() ? s->curves.FindUnstorable(false) != nullptr : !s->curves.CheckStorable(path, false))
+            return false;
+    }
+    return true;
+}
+
 bool CSymbolLibrary::WriteToMemFile(CMemFile& file) const
 {
     WriteStringToMemFile(file, kSymbolVersion);

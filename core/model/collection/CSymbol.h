@@ -137,6 +137,10 @@ public:
     // A symbol that does not read fails the block; the library is then as it was.
     bool ReadFromMemFile(CMemFile& file);
     bool WriteToMemFile(CMemFile& file) const;
+    // Whether every symbol's entities may be written into the file at path;
+    // false, with the message of CQVKCurves::CheckStorable, when one may not.
+    // Without a path nothing is shown.
+    bool CheckStorable(const std::string& path) const;
 
     // 32 x 32 previews (margin 4, black mask), one item per symbol.
     bool FillListCtrl(CStyleList& list);

@@ -48,6 +48,9 @@ int SegmentsOf(CCurve& c)
 // The path's place for a position: the segment holding it and the position.
 PathParam ParamAt(CCurve& c, double position)
 {
+    // A position that is no number (read from a damaged file) stands at the start.
+    if (!std::isfinite(position))
+        position = 0.0;
     const int n = SegmentsOf(c);
     const int span = std::clamp(static_cast<int>(std::floor(position)), 0, std::max(n - 1, 0));
     return PathParam{position, span};

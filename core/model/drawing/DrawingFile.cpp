@@ -239,7 +239,7 @@ bool CCadDrawing::WriteStream(CMemFile& file, int32_t now, bool showProgress)
     if (!curves)
         curves = std::make_unique<CQVKCurves>();
     // A stream its own reader would refuse is never written.
-    if (curves->FindUnstorable(false))
+    if (curves->FindUnstorable(false) || !symbols.CheckStorable({}))
         return false;
     WriteHeader(file);
     WriteExtentsBlock(file);
@@ -445,7 +445,7 @@ bool CCadDrawing::SaveFile(const std::string& path, bool compressed)
         if (const std::optional<CRect2D> window = view->CurrentWorldWindow())
             extents = *window;
     // An entity beyond the stored range fails the save before anything is written.
-    if (curves && !curves->CheckStorable(path, false))
+    if ((curves && !curves->CheckStorable(path, false)) || !symbols.CheckStorable(path))
         return false;
     // What the file will hold: changes made while it is written stay unsaved.
     const int32_t taken = changesSinceSave.load();

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -229,6 +230,24 @@ TEST_F(StoredRangeFiles, SymbolFileRefusesAnEntityBeyondTheRange)
     EXPECT_FALSE(fs::exists(p));
 }
 
+// The drawing file carries the drawing's own symbols: one beyond the range
+// fails the save as an entity of the drawing does.
+TEST_F(StoredRangeFiles, DrawingWithASymbolBeyondTheRangeIsNotSaved)
+{
+    auto symbol = std::make_unique<CSymbol>();
+    symbol->name = "far";
+    CCurve* far = symbol->curves.AddNewCurve(nullptr);
+    far->MakeCircle(kBeyond, 0, 1);
+    d.symbols.Add(std::move(symbol));
+    const fs::path p = TestHome() / "symbol.vk1";
+    TestReporter().messages.clear();
+    EXPECT_FALSE(d.SaveFile(p.string(), false));
+    EXPECT_EQ(CountMessages(IDS_SAVE_OUT_OF_RANGE), 1);
+    EXPECT_FALSE(fs::exists(p));
+    far->MakeCircle(0, 0, 1);
+    EXPECT_TRUE(d.SaveFile(p.string(), false));
+}
+
 // Transforms whose result would leave the range are refused whole: the block
 // bytes stay the same, one message, false. The same transforms kept within
 // the range go through.
@@ -329,6 +348,30 @@ TEST(StoredRange, TransformNearTheEdgeIsDecidedByTheResult)
     EXPECT_TRUE(c.RotateAll(CPoint2D(0, 0), std::numbers::pi / 4));
     EXPECT_TRUE(TestReporter().messages.empty());
     EXPECT_TRUE(IsStorable(*c.GetAt(0)));
+
+    // Each plain kind alone, carried just past the range by its own size.
+    struct Case {
+        const char* name;
+        std::function<void(CCurve&)> make;
+    };
+    const Case kinds[] = {{"circle", [](CCurve& e) { e.MakeCircle(0, 0, 4e11); }},
+                          {"arc", [](CCurve& e) { e.MakeArcCenterRadiusAngles(CPoint2D(0, 0), 4e11, 0.0, 0.5); }},
+                          {"point", [](CCurve& e) { e.SetAsPoint(4e11, 0, 0, 0, 1.0, "", 0.0); }},
+                          {"polyline", [](CCurve& e) {
+                               e.BeginPolyline(0, 0);
+                               e.AddPoint(0, 4e11);
+                           }}};
+    for (const Case& k : kinds) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves one;
+        k.make(*one.AddNewCurve(nullptr));
+        ASSERT_TRUE(IsStorable(*one.GetAt(0)));
+        const std::vector<uint8_t> before = BlockBytes(one);
+        EXPECT_FALSE(one.ScaleAll(CPoint2D(0, 0), 3.0));
+        EXPECT_EQ(BlockBytes(one), before);
+        EXPECT_TRUE(one.ScaleAll(CPoint2D(0, 0), 2.0));
+        EXPECT_TRUE(IsStorable(*one.GetAt(0)));
+    }
 }
 
 TEST(StoredRange, ImportsLeaveOutWhatTheRangeCannotHold)
