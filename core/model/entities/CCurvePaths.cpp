@@ -612,8 +612,11 @@ PathObj* CCurve::BuildSmartShapePath() const
                 AddVertexIfNew(outline, {p.x, p.y});
         },
         [&](CCurve& corner) {
-            // The corner's own spline, flattened once at the drawing's tolerance.
-            if (PathObj* flat = outline ? PathToPolylinePath(corner.GetPath(1), ModelLengthTolerance()) : nullptr) {
+            // The corner's own spline, flattened once at the drawing's tolerance
+            // but no finer than its size resolves: a huge shape must not turn
+            // into billions of chords.
+            const PathObj* smooth = outline ? corner.GetPath(1) : nullptr;
+            if (PathObj* flat = smooth ? PathToPolylinePath(smooth, ChordToleranceFor(smooth)) : nullptr) {
                 AppendPathToPath(flat, outline);
                 path_free(flat);
             }
