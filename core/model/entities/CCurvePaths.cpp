@@ -35,14 +35,20 @@ constexpr double kRelativeChordFloor = 1e-11;
 // the view draws arcs (at most a thousand steps a turn): it only costs memory.
 constexpr double kDrawnChordShare = 2.5e-6;
 
-// The chord tolerance of a curve's drawn polyline: the drawing's length
-// tolerance, but no finer than what the view draws or the coordinates resolve.
-double ChordToleranceFor(const PathObj* p)
+// A kept outline (a smart shape's) is flattened at the length tolerance, but
+// never finer than this share of its extent: that bounds its points at some
+// tens of thousands a turn however large the shape is.
+constexpr double kKeptChordShare = 1e-8;
+
+// The chord tolerance of a curve's polyline: the drawing's length tolerance,
+// but no finer than the share of its extent given (what the view draws, or
+// what a kept outline needs) or than the coordinates resolve.
+double ChordToleranceFor(const PathObj* p, double extentShare = kDrawnChordShare)
 {
     const PathBox b = p->box;
     const double size = std::max({std::fabs(b.xmin), std::fabs(b.xmax), std::fabs(b.ymin), std::fabs(b.ymax)});
     const double extent = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-    return std::max({ModelLengthTolerance(), size * kRelativeChordFloor, extent * kDrawnChordShare});
+    return std::max({ModelLengthTolerance(), size * kRelativeChordFloor, extent * extentShare});
 }
 
 // A bulge below this is a straight segment.
@@ -613,10 +619,11 @@ PathObj* CCurve::BuildSmartShapePath() const
         },
         [&](CCurve& corner) {
             // The corner's own spline, flattened once at the drawing's tolerance
-            // but no finer than its size resolves: a huge shape must not turn
-            // into billions of chords.
+            // but no finer than its size needs: a huge shape must not turn into
+            // billions of chords.
             const PathObj* smooth = outline ? corner.GetPath(1) : nullptr;
-            if (PathObj* flat = smooth ? PathToPolylinePath(smooth, ChordToleranceFor(smooth)) : nullptr) {
+            if (PathObj* flat =
+                    smooth ? PathToPolylinePath(smooth, ChordToleranceFor(smooth, kKeptChordShare)) : nullptr) {
                 AppendPathToPath(flat, outline);
                 path_free(flat);
             }
