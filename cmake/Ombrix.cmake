@@ -118,5 +118,7 @@ function(ombrix_folder_bench target)
   endif()
   find_package(benchmark REQUIRED)
   add_executable(${target} ${_src} ${PROJECT_SOURCE_DIR}/bench/support/BenchMain.cpp)
+  # The benches' shared helpers (bench/support).
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/bench/support)
   target_link_libraries(${target} PRIVATE benchmark::benchmark ombrix_platform_base ${ARG_LIBS})
 endfunction()

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchProcess.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/ContourPieces.h"
 #include "core/model/entities/EntityDirection.h"
@@ -35,19 +36,6 @@ constexpr double kLength = 8.0;
 constexpr double kRadius = 2.0;
 constexpr double kPitch = 16.0;
 constexpr double kPi = std::numbers::pi;
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe))
-        out += buf;
-    pclose(pipe);
-    return out;
-}
 
 // Each part: a stadium of 8 lines along the bottom, two quarter arcs round
 // the right end, 8 lines along the top and two quarter arcs round the left.
@@ -113,7 +101,7 @@ double ShapelySeconds()
             }
         }
         const std::string script = std::string(OMBRIX_SOURCE_DIR) + "/bench/core/model/bench_contour_assembly.py";
-        const double s = std::atof(Run("/usr/bin/python3 '" + script + "' '" + file.string() + "' 3").c_str());
+        const double s = std::atof(RunForOutput("/usr/bin/python3 '" + script + "' '" + file.string() + "' 3").c_str());
         std::filesystem::remove(file);
         return s;
     }();

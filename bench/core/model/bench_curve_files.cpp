@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchProcess.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurveRecords.h"
@@ -43,19 +44,6 @@ constexpr double kMB = 1024.0 * 1024.0;
 constexpr const char* kStepVar = "OMBRIX_BENCH_CURVE_STEP";  // "save CASE" or "open"
 constexpr const char* kFileVar = "OMBRIX_BENCH_CURVE_FILE";
 constexpr const char* kResultVar = "OMBRIX_BENCH_CURVE_RESULT";
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe))
-        out += buf;
-    pclose(pipe);
-    return out;
-}
 
 std::filesystem::path TempPath(const std::string& name)
 {
@@ -201,8 +189,9 @@ StepFigures OurStep(const std::string& step, const std::filesystem::path& file)
     const auto result = TempPath("curve_step.txt");
     std::filesystem::remove(result);
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
-    Run(std::string(kStepVar) + "='" + step + "' " + kFileVar + "='" + file.string() + "' " + kResultVar + "='" +
-        result.string() + "' '" + self.string() + "' --benchmark_filter=CurveStepInThisProcess > /dev/null 2>&1");
+    RunForOutput(std::string(kStepVar) + "='" + step + "' " + kFileVar + "='" + file.string() + "' " + kResultVar +
+                 "='" + result.string() + "' '" + self.string() +
+                 "' --benchmark_filter=CurveStepInThisProcess > /dev/null 2>&1");
     StepFigures f;
     std::ifstream(result) >> f.seconds >> f.grownBytes >> f.count;
     std::filesystem::remove(result);
@@ -213,7 +202,7 @@ StepFigures PeerStep(const std::string& arguments)
 {
     static const std::string script = std::string(OMBRIX_SOURCE_DIR) + "/bench/core/model/bench_curve_files.py";
     StepFigures f;
-    const std::string out = Run("/usr/bin/python3 '" + script + "' " + arguments);
+    const std::string out = RunForOutput("/usr/bin/python3 '" + script + "' " + arguments);
     if (std::sscanf(out.c_str(), "%lf %lf", &f.seconds, &f.grownBytes) != 2)
         f.seconds = 0.0;
     return f;

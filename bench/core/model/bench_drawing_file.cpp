@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchProcess.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurveRecords.h"
 #include "core/model/entities/TextLayout.h"
@@ -41,19 +42,6 @@ constexpr int kFreshRounds = 3;
 constexpr const char* kFirstOpenFile = "OMBRIX_BENCH_FIRST_OPEN";
 constexpr const char* kFirstOpenResult = "OMBRIX_BENCH_FIRST_OPEN_RESULT";
 
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe))
-        out += buf;
-    pclose(pipe);
-    return out;
-}
-
 const std::string& Script()
 {
     static const std::string script = std::string(OMBRIX_SOURCE_DIR) + "/bench/core/model/bench_drawing_file.py";
@@ -71,11 +59,11 @@ double EzdxfSeconds(bool fresh = false)
 {
     static const double fresher = [] {
         const auto dxf = TempPath("fresh.dxf");
-        Run("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
+        RunForOutput("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
         double best = 0.0;
         for (int round = 0; round < kFreshRounds; ++round) {
             const double s =
-                std::atof(Run("/usr/bin/python3 '" + Script() + "' time '" + dxf.string() + "' 1").c_str());
+                std::atof(RunForOutput("/usr/bin/python3 '" + Script() + "' time '" + dxf.string() + "' 1").c_str());
             best = round == 0 ? s : std::min(best, s);
         }
         std::filesystem::remove(dxf);
@@ -85,8 +73,9 @@ double EzdxfSeconds(bool fresh = false)
         return fresher;
     static const double seconds = [] {
         const auto dxf = TempPath("drawing.dxf");
-        Run("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
-        const double s = std::atof(Run("/usr/bin/python3 '" + Script() + "' time '" + dxf.string() + "' 3").c_str());
+        RunForOutput("/usr/bin/python3 '" + Script() + "' write '" + dxf.string() + "'");
+        const double s =
+            std::atof(RunForOutput("/usr/bin/python3 '" + Script() + "' time '" + dxf.string() + "' 3").c_str());
         std::filesystem::remove(dxf);
         return s;
     }();
@@ -222,8 +211,9 @@ void BM_FirstOpen(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < kFreshRounds; ++round) {
             std::filesystem::remove(result);
-            Run(std::string(kFirstOpenFile) + "='" + path.string() + "' " + kFirstOpenResult + "='" + result.string() +
-                "' '" + self.string() + "' --benchmark_filter=FirstOpenInThisProcess > /dev/null");
+            RunForOutput(std::string(kFirstOpenFile) + "='" + path.string() + "' " + kFirstOpenResult + "='" +
+                         result.string() + "' '" + self.string() +
+                         "' --benchmark_filter=FirstOpenInThisProcess > /dev/null");
             double seconds = 0.0;
             int count = 0;
             std::ifstream(result) >> seconds >> count;

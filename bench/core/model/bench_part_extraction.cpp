@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchProcess.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -127,18 +128,6 @@ struct Input {
     int unionCount = 0, plainCount = 0;
 };
 
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 void TimePeers(Input& in)
 {
     const auto file =
@@ -166,7 +155,7 @@ void TimePeers(Input& in)
     }
     const std::string script = std::string(OMBRIX_SOURCE_DIR) + "/bench/core/model/bench_part_extraction.py";
     std::istringstream answer(
-        Run("/usr/bin/python3 '" + script + "' '" + file.string() + "' " + std::to_string(kRounds)));
+        RunForOutput("/usr/bin/python3 '" + script + "' '" + file.string() + "' " + std::to_string(kRounds)));
     answer >> in.unionSeconds >> in.unionCount >> in.plainSeconds >> in.plainCount;
     std::filesystem::remove(file);
 }

@@ -20,25 +20,13 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchProcess.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "exchange/dxf/DxfExport.h"
 #include "exchange/dxf/DxfFile.h"
 #include "exchange/dxf/DxfImport.h"
 
 namespace {
-
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe))
-        out += buf;
-    pclose(pipe);
-    return out;
-}
 
 const std::string& Script()
 {
@@ -50,7 +38,7 @@ const std::filesystem::path& DrawingFile()
 {
     static const std::filesystem::path file = [] {
         auto f = std::filesystem::temp_directory_path() / ("ombrix_bench_" + std::to_string(getpid()) + ".dxf");
-        Run("/usr/bin/python3 '" + Script() + "' write '" + f.string() + "'");
+        RunForOutput("/usr/bin/python3 '" + Script() + "' write '" + f.string() + "'");
         return f;
     }();
     return file;
@@ -59,7 +47,7 @@ const std::filesystem::path& DrawingFile()
 double EzdxfSeconds()
 {
     static const double seconds =
-        std::atof(Run("/usr/bin/python3 '" + Script() + "' time '" + DrawingFile().string() + "' 3").c_str());
+        std::atof(RunForOutput("/usr/bin/python3 '" + Script() + "' time '" + DrawingFile().string() + "' 3").c_str());
     return seconds;
 }
 
@@ -132,7 +120,7 @@ void BM_DxfExport100k(benchmark::State& state)
 {
     const auto& file = DrawingFile();
     const double peer =
-        std::atof(Run("/usr/bin/python3 '" + Script() + "' savetime '" + file.string() + "' 3").c_str());
+        std::atof(RunForOutput("/usr/bin/python3 '" + Script() + "' savetime '" + file.string() + "' 3").c_str());
     std::unique_ptr<CQVKCurves> curves = DxfImportDrawing(file, nullptr, false);
     if (!curves) {
         state.SkipWithError("import failed");
