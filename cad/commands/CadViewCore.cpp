@@ -702,6 +702,48 @@ void CadViewCore::ZoomExtents()
     RefreshView(false);
 }
 
+double CadViewCore::PickDistance() const
+{
+    int w = 0;
+    int h = 0;
+    m_host.GetClientSize(w, h);
+    const double worldPerPixel = w > 0 ? m_host.GetVisibleWindow().Width() / w : 0.0;
+    const int32_t box = m_options ? m_options->PickBoxSizePixel : COpzioni().PickBoxSizePixel;
+    return (box + 1) * worldPerPixel;
+}
+
+int CadViewCore::SelezionaEx(const CPoint2D& point, bool toggle, int mode, int32_t* id, int32_t* index,
+                             CPoint2D* hitPoint)
+{
+    CQVKCurves* curves = GetCurves();
+    if (!curves)
+        return 0;
+    std::vector<int32_t> ids;
+    std::vector<int32_t> segments;
+    if (curves->CollectCurvesAtPoint(point.x, point.y, PickDistance(), ids, &segments, nullptr, nullptr, false) == 0)
+        return 0;
+    size_t row = 0;
+    if (ids.size() > 1) {
+        const int chosen = m_host.ChooseSingleObject(ids);
+        m_host.RedrawNow();
+        if (chosen < 0 || static_cast<size_t>(chosen) >= ids.size())
+            return -1;
+        row = static_cast<size_t>(chosen);
+    }
+    CCurve* picked = curves->FindCurveById(ids[row]);
+    if (!picked)
+        return 0;
+    picked->SetSelected(toggle ? !picked->IsSelected() : true, mode);
+    if (id)
+        *id = ids[row];
+    if (index)
+        *index = segments[row];
+    if (hitPoint)
+        *hitPoint = point;
+    m_host.ShowSelectionFormat();
+    return 1;
+}
+
 int CadViewCore::StepBack()
 {
     return m_history.StepBack(*m_historyBridge);

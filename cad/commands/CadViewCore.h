@@ -92,6 +92,9 @@ public:
     virtual void ShowInformation(int id, const std::string& text);
     // One line of the error log.
     virtual void AddLogLine(const std::string& /*line*/) {}
+    // Several entities lie under a pick: the user chooses one of them (ids in
+    // drawing order). The chosen row, or -1 when the choice was cancelled.
+    virtual int ChooseSingleObject(const std::vector<int32_t>& /*ids*/) { return -1; }
 };
 
 // Handling that a command plugs in for its own steps. Each function may be
@@ -354,6 +357,15 @@ public:
     // switch; 0 for an unknown keyword. echo writes a menu start onto the pane.
     int ParseCommand(const std::string& keyword, int echo);
     void SelectFirstFor(const std::string& keyword, const std::string& prompt);
+    // The pick distance in drawing units: the pick box and one pixel, through
+    // the view's mapping.
+    double PickDistance() const;
+    // The pick of a click: the eligible entities under point within the pick
+    // distance; several go to the host's chooser. The picked entity is
+    // selected in mode (or its selection toggled) and its id, hit segment and
+    // hit point are given back. 1 picked, 0 nothing there, -1 cancelled.
+    int SelezionaEx(const CPoint2D& point, bool toggle, int mode, int32_t* id = nullptr, int32_t* index = nullptr,
+                    CPoint2D* hitPoint = nullptr);
     void SelectFirstForId(const std::string& keyword, int promptId);
     // Enters a starter's first step by the id of its prompt (the prompt
     // shows the command's default, of the kind given), as a step back expects.

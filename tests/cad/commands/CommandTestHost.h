@@ -16,7 +16,15 @@
 class TestViewHost : public ICadViewHost {
 public:
     CCadDrawing* GetDrawing() override { return drawing; }
-    void RefreshView(bool) override { ++refreshes; }
+    // A repaint draws every live entity (the picks look only at drawn ones).
+    void RefreshView(bool) override
+    {
+        ++refreshes;
+        if (drawing && drawing->curves)
+            for (int i = 0; i < drawing->curves->GetSize(); ++i)
+                if (CCurve* c = drawing->curves->GetAt(i); c && !c->IsErased())
+                    c->SetDrawnInView(true);
+    }
     void RedrawNow() override { ++redraws; }
     void OnPaneTextChanged(const std::string& text) override { paneText = text; }
     void SetModified() override { ++modified; }
@@ -32,6 +40,11 @@ public:
     void AddLogLine(const std::string& line) override { log.push_back(line); }
     std::optional<CRect2D> GetDrawingListExtents() const override { return listExtents; }
     CQVKCurves* GetSnapCollection() override { return snapCollection.get(); }
+    int ChooseSingleObject(const std::vector<int32_t>& ids) override
+    {
+        chooserOffers.push_back(ids);
+        return chooserAnswer;
+    }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -45,6 +58,8 @@ public:
     std::vector<std::string> helpOpened;
     std::vector<std::string> log;
     std::optional<CRect2D> listExtents;
+    std::vector<std::vector<int32_t>> chooserOffers;
+    int chooserAnswer = -1;  // the row the chooser gives back
     std::unique_ptr<CQVKCurves> snapCollection = CQVKCurves::CreateLimited(100);
 };
 
