@@ -166,7 +166,9 @@ private:
     CadViewCore& m_core;
 };
 
-CadViewCore::CadViewCore(ICadViewHost& host) : m_host(host), m_historyBridge(std::make_unique<StepHistoryBridge>(*this))
+CadViewCore::CadViewCore(ICadViewHost& host)
+    : m_host(host), m_historyBridge(std::make_unique<StepHistoryBridge>(*this)),
+      m_pointer(std::make_unique<PointerInput>())
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
 }
@@ -322,6 +324,14 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     m_state.valueWait = 0;
     ClearSnapCandidates();
     m_state.selectionFilter = m_state.savedSelectionFilter;
+    m_pointer->vertexPicking = false;
+    m_pointer->stretchSelection = false;
+    m_pointer->pickedVertices.RemoveAll();
+    m_pointer->gripHits.Clear();
+    m_pointer->gripsDraggedMarker = false;
+    m_pointer->lockReportedOnce = false;
+    if (!m_state.interrupted)
+        ClearTrackingGuides();
     ResumeInterruptedCommand(1);
     if (curves) {
         for (CQVKCurves* c : {&pasteBuffer, &stretchCollection, &movePreview1, &movePreview2})
@@ -496,6 +506,12 @@ void CadViewCore::ClearDynamicElements()
     for (CCurve* c : {&windowRegion, &CurvaDin1, &CurvaDin2, &CurvaDin3, &polygonRegion})
         c->Clear(false, false);
     hitList.clear();
+    m_pointer->labels.clear();
+    m_pointer->referenceLines.RemoveAllCurves();
+    m_pointer->parallelGuide.Clear(false, false);
+    m_pointer->dragCopies.RemoveAllCurves();
+    m_pointer->hover.RemoveAllCurves();
+    m_pointer->hoverId = 0;
 }
 
 void CadViewCore::ClearRubberBands()
@@ -708,8 +724,10 @@ double CadViewCore::PickDistance() const
     int h = 0;
     m_host.GetClientSize(w, h);
     const double worldPerPixel = w > 0 ? m_host.GetVisibleWindow().Width() / w : 0.0;
-    const int32_t box = m_options ? m_options->PickBoxSizePixel : COpzioni().PickBoxSizePixel;
-    return (box + 1) * worldPerPixel;
+    const COpzioni& o = m_options ? *m_options : GetOptions();
+    // Ctrl magnifies the pick box.
+    const double magnify = m_host.IsCtrlHeld() && o.MagnifyFactor > 0 ? o.MagnifyFactor : 1.0;
+    return (o.PickBoxSizePixel + 1) * worldPerPixel * magnify;
 }
 
 int CadViewCore::SelezionaEx(const CPoint2D& point, bool toggle, int mode, int32_t* id, int32_t* index,
@@ -718,30 +736,46 @@ int CadViewCore::SelezionaEx(const CPoint2D& point, bool toggle, int mode, int32
     CQVKCurves* curves = GetCurves();
     if (!curves)
         return 0;
-    std::vector<int32_t> ids;
-    std::vector<int32_t> segments;
-    if (curves->CollectCurvesAtPoint(point.x, point.y, PickDistance(), ids, &segments, nullptr, nullptr, false) == 0)
-        return 0;
-    size_t row = 0;
-    if (ids.size() > 1) {
-        const int chosen = m_host.ChooseSingleObject(ids);
-        m_host.RedrawNow();
-        if (chosen < 0 || static_cast<size_t>(chosen) >= ids.size())
-            return -1;
-        row = static_cast<size_t>(chosen);
+    try {
+        std::vector<int32_t> ids;
+        std::vector<int32_t> segments;
+        if (curves->CollectCurvesAtPoint(point.x, point.y, PickDistance(), ids, &segments, nullptr, nullptr, false) ==
+            0)
+            return 0;
+        size_t row = 0;
+        if (ids.size() > 1) {
+            const int chosen = m_host.ChooseSingleObject(ids);
+            m_host.RedrawNow();
+            if (chosen < 0 || static_cast<size_t>(chosen) >= ids.size())
+                return -1;
+            row = static_cast<size_t>(chosen);
+        }
+        CCurve* picked = curves->FindCurveById(ids[row]);
+        if (!picked)
+            return 0;
+        picked->SetSelected(toggle ? !picked->IsSelected() : true, mode);
+        if (id)
+            *id = ids[row];
+        if (index)
+            *index = segments[row];
+        if (hitPoint)
+            *hitPoint = point;
+        m_host.ShowSelectionFormat();
+        PointerInput& p = *m_pointer;
+        // Vertices of an entity now selected whole are no longer picked on their own.
+        if (p.stretchSelection)
+            curves->PruneGripList(p.pickedVertices);
+        if (p.vertexPicking && !picked->IsSelected())
+            p.pickedVertices.RemoveEntity(picked->id);
+        p.hover.RemoveAllCurves();
+        p.hoverId = 0;
+        return 1;
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::SelezionaEx", e.what());
+    } catch (...) {
+        RecoverFromException("CViewCad::SelezionaEx", kUnknownError);
     }
-    CCurve* picked = curves->FindCurveById(ids[row]);
-    if (!picked)
-        return 0;
-    picked->SetSelected(toggle ? !picked->IsSelected() : true, mode);
-    if (id)
-        *id = ids[row];
-    if (index)
-        *index = segments[row];
-    if (hitPoint)
-        *hitPoint = point;
-    m_host.ShowSelectionFormat();
-    return 1;
+    return -1;
 }
 
 int CadViewCore::StepBack()

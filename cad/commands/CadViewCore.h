@@ -22,6 +22,7 @@
 #include "core/geometry/CRect2D.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "cad/commands/PointerInput.h"
 
 #include <array>
 #include <cstdint>
@@ -95,6 +96,36 @@ public:
     // Several entities lie under a pick: the user chooses one of them (ids in
     // drawing order). The chosen row, or -1 when the choice was cancelled.
     virtual int ChooseSingleObject(const std::vector<int32_t>& /*ids*/) { return -1; }
+
+    // --- pointer platform (the view's; tests script them) ------------------------------------------
+    // A free-running millisecond tick and the double-click time.
+    virtual uint32_t TickCount() const;
+    virtual uint32_t DoubleClickTime() const { return kDefaultDoubleClickMs; }
+    // Key and button states now (not those of a message).
+    virtual bool IsShiftHeld() const { return false; }
+    virtual bool IsCtrlHeld() const { return false; }
+    virtual bool IsLeftButtonHeld() const { return false; }
+    virtual bool IsMiddleButtonHeld() const { return false; }
+    virtual void Beep() {}
+    virtual void CaptureMouse() {}
+    virtual void SetPointerCursor(PointerCursor /*cursor*/) {}
+    // Window pixels of a world point and back; the defaults map the visible
+    // window onto the client area.
+    virtual ViewPixel WorldToDevice(const CPoint2D& world) const;
+    virtual CPoint2D DeviceToWorld(const ViewPixel& device) const;
+    // Scrolls by one line of the given size (code: horizontal scroll code in
+    // the low byte, vertical in the high byte, 0xFF none).
+    virtual void ScrollLine(int /*code*/, int /*pixels*/) {}
+    // Moves the view's contents by device pixels (a pan).
+    virtual void PanBy(int /*dx*/, int /*dy*/) {}
+    // The status line of the main window.
+    virtual void SetStatusText(const std::string& /*text*/) {}
+    // The view's context menu at a client position.
+    virtual void OpenContextMenu(const ViewPixel& /*at*/) {}
+    // False while a modal dialog of the view is open.
+    virtual bool IsInteractive() const { return true; }
+
+    static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };
 
 // Handling that a command plugs in for its own steps. Each function may be
@@ -243,6 +274,11 @@ struct CadCommandState {
     double pointRotation = 0.0;  // radians
 
     int32_t showRasterBackground = 1;
+
+    // Pointer switches: the whole object snap (its kinds kept in the masks)
+    // and the diagonal guides of first points.
+    int32_t objectSnap = 1;
+    int32_t smartPolar45 = 0;
 };
 
 // The distance between a point record and (x, y).
@@ -450,6 +486,53 @@ public:
     CQVKCurves guideCollection;
     std::vector<int32_t> hitList;
 
+    // --- pointer input: presses, releases, moves, snapping and gestures ---------------------------
+    // The mouse messages (flags: MouseFlag bits; x, y: window pixels).
+    void OnLButtonDown(int flags, int x, int y);
+    void OnLButtonUp(int flags, int x, int y);
+    void OnLButtonDblClk();
+    void OnMButtonDown(int flags, int x, int y);
+    void OnMButtonUp(int flags, int x, int y);
+    void OnRButtonDown(int flags, int x, int y);
+    void OnRButtonUp(int flags, int x, int y);
+    void OnMouseMove(int flags, int x, int y);
+    PointerInput& Pointer() { return *m_pointer; }
+    const PointerInput& Pointer() const { return *m_pointer; }
+    // The one snapping pipeline: a raw world point to the snapped cursor
+    // point (click: a left release). The device point follows the world point.
+    // Returns the drag flag.
+    int SnapCursor(CPoint2D& world, ViewPixel& device, bool click);
+    // The same for a world point alone: the snapped point.
+    CPoint2D SnapPoint(const CPoint2D& raw, bool click);
+    // One click through the frame around the step handlers and the gestures.
+    // device (-1, -1): a click not made by the mouse.
+    void ClickFrame(const CPoint2D& world, ViewPixel device, int flags, int drag);
+    // One move through the frame around the step previews.
+    void MoveFrame(const CPoint2D& world, ViewPixel device, int flags, int drag);
+    // The press hit test: 0 when the press is consumed (no click follows).
+    int TrovaCosaHoCliccato(int x, int y);
+    // The timer's object snap search step.
+    void SearchForOSnap();
+    // Distances in drawing units through the mapping.
+    double PixelsToWorld(double pixels) const;
+    double SnapCaptureDistance() const;
+    // The window or crossing selection of two corners.
+    int Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode);
+    // Tracking guides.
+    void AddFirstPointGuides(const CPoint2D& point, bool clearFirst);
+    void Add45Guides(const CPoint2D& point, bool clearFirst);
+    void AddNextPointGuides(const CPoint2D& point, bool clearFirst);
+    void AddEntityGuides(const CPoint2D& point, bool clearFirst);
+    void AddPolylineEndGuides(CCurve& entity, bool clearFirst);
+    void AddGripGuides(bool clearFirst);
+    void ClearTrackingGuides();
+    int SnapToTrackingGuides(CPoint2D& point);
+    // A point's marker, a diamond with a cross of the size in pixels.
+    void AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, int sizePixels);
+    // The cursor tooltip and the reference lines.
+    void UpdateEditingTooltip();
+    void AddScreenLabel(const std::string& text, int x, int y);
+
 private:
     bool RunStepHandler(const std::string& token, bool& consumed);
     bool ServeTransparent(const std::string& token);
@@ -486,4 +569,16 @@ private:
     // The object replaced last: a handler may start another command and
     // still be on the stack when its own object is replaced.
     RunningObject m_retired;
+
+    // Pointer gestures.
+    void GestureFrame(const CPoint2D& point, ViewPixel device, int flags, int drag, int32_t commandId);
+    void DropSelection();
+    void DropGrips();
+    void DragMove(const CPoint2D& cursor);
+    void UpdateHover(const ViewPixel& device);
+    void UpdateWindowPreview(const CPoint2D& cursor);
+    void AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device);
+    void UpdateReadOut();
+    CCurve* FindDragCopy(int32_t id);
+    std::unique_ptr<PointerInput> m_pointer;
 };

@@ -1,4 +1,5 @@
 #include "cad/views/CViewCad.h"
+#include "cad/views/CDialSelectSingleObject.h"
 
 #include "cad/commands/CadViewCore.h"
 
@@ -11,11 +12,15 @@
 #include "core/model/collection/CollectionDrawing.h"
 #include "core/settings/COpzioni.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMainWindow>
 #include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyleHints>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -86,6 +91,54 @@ public:
     }
     void ReplayMouseMove() override { m_view.ReplayMouseMove(); }
     void SetIdleCursor() override { m_view.viewport()->setCursor(Qt::BlankCursor); }
+    CQVKCurves* GetSnapCollection() override { return &m_view.GetSnapCollection(); }
+    int ChooseSingleObject(const std::vector<int32_t>& ids) override
+    {
+        const int row = m_view.chooser ? m_view.chooser(ids) : ChooseSingleObjectDialog(m_view.viewport(), *this, ids);
+        m_view.viewport()->update();
+        return row;
+    }
+    // The pointer platform.
+    uint32_t DoubleClickTime() const override
+    {
+        return static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+    }
+    bool IsShiftHeld() const override { return m_view.IsShiftDown(); }
+    bool IsCtrlHeld() const override
+    {
+        return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+    }
+    bool IsLeftButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
+    bool IsMiddleButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::MiddleButton) != 0; }
+    void Beep() override { QApplication::beep(); }
+    ViewPixel WorldToDevice(const CPoint2D& world) const override
+    {
+        const QPoint p = m_view.WorldToClient(world.x, world.y);
+        return ViewPixel{p.x(), p.y()};
+    }
+    CPoint2D DeviceToWorld(const ViewPixel& device) const override
+    {
+        return m_view.ClientToWorld(QPoint(device.x, device.y));
+    }
+    void PanBy(int dx, int dy) override
+    {
+        if (dx != 0 || dy != 0)
+            m_view.PanByPixels(dx, dy);
+    }
+    void ScrollLine(int code, int pixels) override
+    {
+        const int horizontal = code & 0xFF, vertical = (code >> 8) & 0xFF;
+        const int step = std::abs(pixels);
+        if (horizontal != 0xFF)
+            m_view.PanByPixels(horizontal == 0 ? -step : step, 0);
+        if (vertical != 0xFF)
+            m_view.PanByPixels(0, vertical == 0 ? -step : step);
+    }
+    void SetStatusText(const std::string& text) override
+    {
+        if (auto* frame = qobject_cast<QMainWindow*>(m_view.window()); frame && frame->statusBar())
+            frame->statusBar()->showMessage(QString::fromStdString(text));
+    }
 
 private:
     CViewCad& m_view;
@@ -733,10 +786,49 @@ void CViewCad::DrawDynamicEntities(IRenderDevice& device)
             c->Draw(dc);
     if (core.guideCollection.GetSize() > 0)
         core.guideCollection.DrawAll(dc);
+    PointerInput& pointer = core.Pointer();
+    for (CQVKCurves* c : {&pointer.dragCopies, &pointer.hover, &pointer.referenceLines})
+        if (c->GetSize() > 0)
+            c->DrawAll(dc);
+    // The tracking guides show while their snap can hold the cursor.
+    if (core.State().pointExpected && core.State().smartPolar)
+        for (int i = 0; i < pointer.trackingGuides.GetSize(); ++i)
+            if (CCurve* g = pointer.trackingGuides.GetAt(i).entity.get())
+                g->Draw(dc);
+    if (pointer.parallelGuide.GetPath())
+        pointer.parallelGuide.Draw(dc);
     for (CCurve* c : {&core.polygonRegion, &core.windowRegion})
         if (c->GetPath())
             c->Draw(dc);
     dc.End();
+    DrawScreenLabels(device);
+}
+
+void CViewCad::DrawScreenLabels(IRenderDevice& device)
+{
+    constexpr int kPadding = 2;
+    const LogFont savedFont = device.GetFont();
+    const ColorRef savedText = device.SetTextColor(DeviceRgb(0, 0, 0));
+    const BackgroundMode savedMode = device.SetBkMode(BackgroundMode::Transparent);
+    for (const CScreenLabel& label : m_core->Pointer().labels) {
+        LogFont font;
+        font.lfHeight = label.fontHeight;
+        font.lfWeight = label.fontWeight;
+        font.lfFaceName = label.font;
+        device.SetFont(font);
+        int y = label.y;
+        for (const std::string& line : label.lines) {
+            const DeviceSize size = device.GetTextExtent(line);
+            device.FillSolidRect(
+                DeviceRect{label.x - kPadding, y - kPadding, label.x + size.cx + kPadding, y + size.cy + kPadding},
+                static_cast<ColorRef>(label.background));
+            device.TextOut(label.x, y, line);
+            y += size.cy;
+        }
+    }
+    device.SetFont(savedFont);
+    device.SetTextColor(savedText);
+    device.SetBkMode(savedMode);
 }
 
 void CViewCad::DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y)
@@ -824,11 +916,38 @@ bool CViewCad::OnKeyDown(int key)
 
 void CViewCad::OnMouseMove(const QPoint& client)
 {
+    OnMouseMove(client, MouseFlags(QGuiApplication::mouseButtons(), QGuiApplication::queryKeyboardModifiers()));
+}
+
+int CViewCad::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    int flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= MouseFlag::Left;
+    if (buttons & Qt::RightButton)
+        flags |= MouseFlag::Right;
+    if (buttons & Qt::MiddleButton)
+        flags |= MouseFlag::Middle;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= MouseFlag::Shift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= MouseFlag::Control;
+    return flags;
+}
+
+void CViewCad::OnMouseMove(const QPoint& client, int flags)
+{
     m_cursorClient = client;
-    m_cursor = ClientToWorld(client);
     m_cursorInside = true;
-    m_core->MouseMove(m_cursor);
+    m_core->OnMouseMove(flags, client.x(), client.y());
+    // The cross-hair shows the snapped cursor.
+    m_cursor = m_core->State().cursorPoint;
     viewport()->update();
+}
+
+bool CViewCad::IsShiftDown() const
+{
+    return shiftHeld ? shiftHeld() : (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
 }
 
 void CViewCad::OnMouseLeave()
@@ -838,11 +957,19 @@ void CViewCad::OnMouseLeave()
     viewport()->update();
 }
 
-void CViewCad::OnLeftButtonDown(const QPoint& client)
+void CViewCad::OnLeftButtonDown(const QPoint& client, int flags)
 {
-    m_cursorClient = client;
-    m_cursor = ClientToWorld(client);
-    m_core->DispatchClick(m_cursor);
+    // The press works at the last move's place: a press elsewhere moves there first.
+    if (client != m_cursorClient || !m_cursorInside)
+        OnMouseMove(client, flags & ~MouseFlag::Left);
+    m_core->OnLButtonDown(flags | MouseFlag::Left, client.x(), client.y());
+    viewport()->update();
+}
+
+void CViewCad::OnLeftButtonUp(const QPoint& client, int flags)
+{
+    m_core->OnLButtonUp(flags, client.x(), client.y());
+    m_cursor = m_core->State().cursorPoint;
     viewport()->update();
 }
 
@@ -879,6 +1006,8 @@ void CViewCad::OnTimer(int timerId)
     if (m_document)
         m_document->StartAutoSaveIfDue(GetOptions().CAD_BACKUP != 0, GetOptions().SecondsBetweenBackupsCad);
     viewport()->setCursor(m_activeView ? Qt::BlankCursor : Qt::ArrowCursor);
+    if (timerId == 1 && m_initialised)
+        m_core->SearchForOSnap();
     if (timerId == 2)
         ++m_blinkCounter;
 }
@@ -928,20 +1057,34 @@ bool CViewCad::viewportEvent(QEvent* event)
 
 void CViewCad::mouseMoveEvent(QMouseEvent* event)
 {
-    OnMouseMove(event->position().toPoint());
+    OnMouseMove(event->position().toPoint(), MouseFlags(event->buttons(), event->modifiers()));
     setFocus();
 }
 
 void CViewCad::mousePressEvent(QMouseEvent* event)
 {
     m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
-    if (event->button() == Qt::LeftButton)
-        OnLeftButtonDown(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const int flags = MouseFlags(event->buttons(), event->modifiers());
+    switch (event->button()) {
+    case Qt::LeftButton: OnLeftButtonDown(at, flags); break;
+    case Qt::MiddleButton: m_core->OnMButtonDown(flags, at.x(), at.y()); break;
+    case Qt::RightButton: m_core->OnRButtonDown(flags, at.x(), at.y()); break;
+    default: break;
+    }
 }
 
 void CViewCad::mouseReleaseEvent(QMouseEvent* event)
 {
     m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
+    const QPoint at = event->position().toPoint();
+    const int flags = MouseFlags(event->buttons(), event->modifiers());
+    switch (event->button()) {
+    case Qt::LeftButton: OnLeftButtonUp(at, flags); break;
+    case Qt::MiddleButton: m_core->OnMButtonUp(flags, at.x(), at.y()); break;
+    case Qt::RightButton: m_core->OnRButtonUp(flags, at.x(), at.y()); break;
+    default: break;
+    }
 }
 
 void CViewCad::wheelEvent(QWheelEvent* event)

@@ -133,6 +133,8 @@ public:
     void DrawGrid(IRenderDevice& device);
     // The snap candidates that the timer's search found, each with its kind's symbol.
     void DrawSnapCandidates(IRenderDevice& device);
+    // The engine's labels over everything else.
+    void DrawScreenLabels(IRenderDevice& device);
     // The snap collection filled by the last static redraw.
     CQVKCurves& GetSnapCollection() { return *m_snapCollection; }
     ColorRef BackgroundColour() const;
@@ -144,12 +146,18 @@ public:
     void ReplayMouseMove();
     // Paging and arrow keys scroll; true when the key was one of them.
     bool OnKeyDown(int key);
-    // The cursor at a window point (unsnapped) and a repaint of the dynamic layer.
+    // The cursor at a window point (snapped by the engine) and a repaint of
+    // the dynamic layer; flags: the engine's MouseFlag bits (the buttons and
+    // keys held now when not given).
     void OnMouseMove(const QPoint& client);
+    void OnMouseMove(const QPoint& client, int flags);
+    static int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+    bool IsShiftDown() const;
     // The mouse left the window: the cross-hair goes with it.
     void OnMouseLeave();
-    // A click at a window point goes to the running step, as a typed point would.
-    void OnLeftButtonDown(const QPoint& client);
+    // A left press arms, its release clicks (the engine decides click or drag).
+    void OnLeftButtonDown(const QPoint& client, int flags = 0);
+    void OnLeftButtonUp(const QPoint& client, int flags = 0);
     void OnTimer(int timerId);
     const CPoint2D& GetCursorPoint() const { return m_cursor; }
     const CZoomHistory& GetZoomHistory() const { return m_zoomHistory; }
@@ -184,6 +192,8 @@ public:
     double slowRedrawMs = kSlowRedrawMs;
     // Whether Shift is held (the platform's key state).
     std::function<bool()> shiftHeld;
+    // Answers the chooser of a pick on several entities in place of its dialog (tests).
+    std::function<int(const std::vector<int32_t>& ids)> chooser;
 
 protected:
     bool viewportEvent(QEvent* event) override;

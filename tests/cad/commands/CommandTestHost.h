@@ -45,6 +45,17 @@ public:
         chooserOffers.push_back(ids);
         return chooserAnswer;
     }
+    // The pointer platform, scripted.
+    uint32_t TickCount() const override { return tick; }
+    uint32_t DoubleClickTime() const override { return doubleClickMs; }
+    bool IsShiftHeld() const override { return shift; }
+    bool IsCtrlHeld() const override { return ctrl; }
+    bool IsLeftButtonHeld() const override { return leftHeld; }
+    bool IsMiddleButtonHeld() const override { return middleHeld; }
+    void Beep() override { ++beeps; }
+    void SetStatusText(const std::string& text) override { statusText = text; }
+    void OpenContextMenu(const ViewPixel&) override { ++contextMenus; }
+    void PanBy(int dx, int dy) override { pans.push_back({dx, dy}); }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -61,6 +72,16 @@ public:
     std::vector<std::vector<int32_t>> chooserOffers;
     int chooserAnswer = -1;  // the row the chooser gives back
     std::unique_ptr<CQVKCurves> snapCollection = CQVKCurves::CreateLimited(100);
+    uint32_t tick = 1000;
+    uint32_t doubleClickMs = 500;
+    bool shift = false;
+    bool ctrl = false;
+    bool leftHeld = false;
+    bool middleHeld = false;
+    int beeps = 0;
+    int contextMenus = 0;
+    std::string statusText;
+    std::vector<ViewPixel> pans;
 };
 
 // A view with an empty drawing, its pane showing "Command: ", and options of its own.

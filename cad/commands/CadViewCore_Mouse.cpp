@@ -1,0 +1,879 @@
+// The mouse side of the engine: the button and move messages, the click frame
+// around the step handlers with the built-in gestures of an idle view (pick,
+// selection and zoom windows, pan, dragging the selection, grip editing), and
+// the move frame with its hover highlight, window preview and read-out.
+
+#include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandStrings.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/collection/ObjectSnap.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityProjection.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/settings/COpzioni.h"
+#include "platform/base/StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <numbers>
+
+namespace {
+
+// Two presses closer than this on both axes, within the double-click time, are a double click.
+constexpr int kDoubleClickPixels = 20;
+// The hover search runs while the mouse moves less than this on an axis.
+constexpr int kHoverPixels = 3;
+constexpr int kMaxGripEntities = 10;
+constexpr int32_t kStepWindowFirst = 1;
+constexpr int32_t kStepWindowSecond = 2;
+constexpr int32_t kStepSelectionResume = 246;
+constexpr int32_t kStepVertexStretch = 316;
+constexpr int32_t kLastClickStep = 430;
+constexpr double kZoomWindowMargin = 5.0;  // percent
+constexpr double kParallelGuideLength = 100.0;
+constexpr int kWindowFillCrossing = 1;
+constexpr int kWindowFillWindow = 5;
+constexpr int kWindowFillZoom = 2;
+constexpr int kWindowFillStretch = 4;
+constexpr const char* kUnknownError = "unknown error";
+
+constexpr const char* kOppositeCorner = "Pick the opposite corner of the selecting area....";
+constexpr const char* kEditOffLock = "Action cancelled, some Object's Layers are in  'Lock=on' state";
+constexpr const char* kStretchPrompt = "Specify final point or [Base point]: ";
+
+bool IsGesture(int32_t id)
+{
+    return id == GestureId::Idle || id == GestureId::ZoomWindow || id == GestureId::SelectionWindow ||
+           id == GestureId::Pan || id == GestureId::DragSelection || id == GestureId::GripPressed ||
+           id == GestureId::GripsDragged;
+}
+
+std::string Count(const char* format, long long n)
+{
+    return FormatText(format, {MessageArg{n}});
+}
+
+bool OnEditableLayer(const CQVKCurves& curves, const CCurve& c)
+{
+    const CLayer* layer = curves.GetCurveLayer(&c);
+    return layer && layer->lock == 0;
+}
+
+bool IsClosedPolyline(CCurve& c)
+{
+    return (c.GetKind() == CurveKind::Polyline || c.GetKind() == CurveKind::Region) && c.IsClosed();
+}
+
+}  // namespace
+
+// --- buttons ---------------------------------------------------------------------------------------
+
+void CadViewCore::OnLButtonDown(int flags, int x, int y)
+{
+    try {
+        PointerInput& p = *m_pointer;
+        const uint32_t now = m_host.TickCount();
+        const bool twice = p.haveLeftPress && now - p.lastLeftPressTick < m_host.DoubleClickTime() &&
+                           std::abs(x - p.pressDevice.x) < kDoubleClickPixels &&
+                           std::abs(y - p.pressDevice.y) < kDoubleClickPixels;
+        p.haveLeftPress = true;
+        p.lastLeftPressTick = now;
+        if (twice) {
+            OnLButtonDblClk();
+            return;
+        }
+        // The press body.
+        p.pressDevice = p.dragAnchorDevice = ViewPixel{x, y};
+        p.snap.onGrip = false;
+        p.gripsDraggedMarker = false;
+        p.referenceMarker = false;
+        p.deferredKind = 0;
+        p.baseFromGrip = false;
+        p.buttonDownInView = 1;
+        const ViewPixel at = m_host.WorldToDevice(m_state.cursorPoint);
+        p.pressAccepted = TrovaCosaHoCliccato(at.x, at.y);
+        if (p.pressAccepted) {
+            p.pressWorld = m_state.cursorPoint;
+            m_state.pressPoint = m_state.cursorPoint;
+            m_state.leftPressArmed = 1;
+        }
+        (void)flags;
+        if (m_state.commandId != 0)
+            return;
+        // An idle press leaves guides through the cursor for what follows.
+        if (!m_state.interrupted)
+            ClearTrackingGuides();
+        AddFirstPointGuides(m_state.cursorPoint, false);
+        SetPickedPoint(m_state.cursorPoint);
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::OnLButtonDown", e.what());
+    } catch (...) {
+        RecoverFromException("CViewCad::OnLButtonDown", kUnknownError);
+    }
+}
+
+void CadViewCore::OnLButtonDblClk()
+{
+    if (m_state.commandId == 0)
+        RunCommandString("PROPERTY");
+}
+
+void CadViewCore::OnLButtonUp(int flags, int x, int y)
+{
+    PointerInput& p = *m_pointer;
+    try {
+        if (m_state.leftPressArmed && p.pressAccepted) {
+            ViewPixel device{x, y};
+            CPoint2D world;
+            const int drag = SnapCursor(world, device, true);
+            m_state.cursorPoint = world;
+            ClickFrame(world, device, flags, drag);
+        }
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::OnLButtonUp", e.what());
+    } catch (...) {
+        RecoverFromException("CViewCad::OnLButtonUp", kUnknownError);
+    }
+    p.pressAccepted = 1;
+    p.viewMoving = false;
+    p.buttonDownInView = 0;
+}
+
+void CadViewCore::OnMButtonDown(int /*flags*/, int x, int y)
+{
+    PointerInput& p = *m_pointer;
+    const uint32_t now = m_host.TickCount();
+    p.dragAnchorDevice = ViewPixel{x, y};
+    m_state.dragKind = 0;
+    const bool twice = p.haveMiddlePress && now - p.lastMiddlePressTick < m_host.DoubleClickTime();
+    p.haveMiddlePress = true;
+    p.lastMiddlePressTick = now;
+    if (twice) {
+        try {
+            ZoomExtents();
+        } catch (const std::exception& e) {
+            RecoverFromException("CViewCad::OnMButtonDblClk", e.what());
+        }
+    }
+}
+
+void CadViewCore::OnMButtonUp(int /*flags*/, int x, int y)
+{
+    PointerInput& p = *m_pointer;
+    try {
+        m_host.PanBy(p.dragAnchorDevice.x - x, p.dragAnchorDevice.y - y);
+        if (m_state.commandId == GestureId::Pan)
+            m_state.commandId = p.savedCommandId;
+        p.viewMoving = false;
+        p.savedCommandId = 0;
+        RefreshView(false);
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::OnMButtonUp", e.what());
+    }
+}
+
+void CadViewCore::OnRButtonDown(int /*flags*/, int /*x*/, int /*y*/)
+{
+    PointerInput& p = *m_pointer;
+    const uint32_t now = m_host.TickCount();
+    if (p.haveRightPress && now - p.lastRightPressTick < m_host.DoubleClickTime())
+        m_host.Beep();
+    p.haveRightPress = true;
+    p.lastRightPressTick = now;
+}
+
+void CadViewCore::OnRButtonUp(int flags, int x, int y)
+{
+    try {
+        const PointerInput& p = *m_pointer;
+        const COpzioni& o = Options();
+        const uint32_t held = m_host.TickCount() - p.lastRightPressTick;
+        const bool shift = (flags & MouseFlag::Shift) != 0 || m_host.IsShiftHeld();
+        if (o.APPLICA_RIGHTCLICK_ENTER == 0 || held > static_cast<uint32_t>(o.RitardoPopUpMenuMillisec) || shift) {
+            m_host.OpenContextMenu(ViewPixel{x, y});
+        } else if (!m_host.IsLeftButtonHeld() && !m_host.IsMiddleButtonHeld()) {
+            // A quick right click is Enter on the command line.
+            OnChar(U'\r', true);
+        }
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::OnRButtonUp", e.what());
+    }
+}
+
+// --- moves -----------------------------------------------------------------------------------------
+
+void CadViewCore::OnMouseMove(int flags, int x, int y)
+{
+    PointerInput& p = *m_pointer;
+    try {
+        ViewPixel device{x, y};
+        CPoint2D world;
+        int drag = 0;
+        if (flags & MouseFlag::Middle) {
+            world = m_host.DeviceToWorld(device);
+            drag = 1;
+        } else {
+            drag = SnapCursor(world, device, false) && (flags & MouseFlag::Left) ? 1 : 0;
+        }
+        m_state.cursorPoint = world;
+        UpdateHover(device);
+        UpdateWindowPreview(world);
+        MoveFrame(world, device, flags, drag);
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::OnMouseMove", e.what());
+    } catch (...) {
+        RecoverFromException("CViewCad::OnMouseMove", kUnknownError);
+    }
+    p.lastHoverDevice = ViewPixel{x, y};
+}
+
+void CadViewCore::UpdateHover(const ViewPixel& device)
+{
+    PointerInput& p = *m_pointer;
+    CQVKCurves* curves = GetCurves();
+    const bool slow = std::abs(device.x - p.lastHoverDevice.x) < kHoverPixels ||
+                      std::abs(device.y - p.lastHoverDevice.y) < kHoverPixels;
+    if (!Options().AbilitaCurvaLampeggianteSottoSelezione || !curves)
+        return;
+    CCurve* under = nullptr;
+    if (!m_state.pointExpected && slow) {
+        const CPoint2D& c = m_state.cursorPoint;
+        under = curves->FindSingleCurveAtPoint(c.x, c.y, PickDistance());
+    }
+    if (!under) {
+        p.hover.RemoveAllCurves();
+        p.hoverId = 0;
+        return;
+    }
+    if (under->IsSelected() || under->id == p.hoverId)
+        return;
+    p.hover.RemoveAllCurves();
+    if (p.hover.AppendCurveKeepId(under) >= 0)
+        if (CCurve* copy = p.hover.GetAt(p.hover.GetSize() - 1))
+            copy->SetSelected(true, 2);
+    p.hoverId = under->id;
+    p.hoverBlink = 0;
+}
+
+void CadViewCore::UpdateWindowPreview(const CPoint2D& cursor)
+{
+    PointerInput& p = *m_pointer;
+    const bool window = m_state.step == kStepWindowSecond &&
+                        (m_state.commandId == GestureId::SelectionWindow || m_state.commandId == GestureId::ZoomWindow);
+    if (!window) {
+        windowRegion.Clear(false, false);
+        return;
+    }
+    CRect2D r;
+    r.SetFromCorners(p.windowFirst.x, p.windowFirst.y, cursor.x, cursor.y);
+    windowRegion.Clear(false, false);
+    if (r.Width() <= 0.0 || r.Height() <= 0.0)
+        return;
+    windowRegion.MakeRectangle(CPoint2D(r.left, r.bottom), r.Width(), r.Height(), 0.0, 0.0);
+    int fill = kWindowFillZoom;
+    if (p.stretchSelection)
+        fill = kWindowFillStretch;
+    else if (m_state.commandId == GestureId::SelectionWindow)
+        fill = cursor.x <= p.windowFirst.x ? kWindowFillCrossing : kWindowFillWindow;
+    windowRegion.SetColor(fill);
+    // The crossing window shows in the selected look.
+    windowRegion.SetSelected(fill == kWindowFillCrossing, 0);
+}
+
+void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)
+{
+    PointerInput& p = *m_pointer;
+    CadCommandState& s = m_state;
+    const bool left = (flags & MouseFlag::Left) != 0;
+    const bool middle = (flags & MouseFlag::Middle) != 0;
+    if (!p.syntheticMove && (device.x != -1 || device.y != -1)) {
+        if (!left && !middle && !drag) {
+            if (p.captured)
+                m_host.ReleaseMouseCapture();
+            p.captured = false;
+            m_host.SetPointerCursor(PointerCursor::Arrow);
+        } else if (!p.captured) {
+            m_host.CaptureMouse();
+            p.captured = true;
+            m_host.SetPointerCursor(PointerCursor::Held);
+        }
+    }
+    // A deferred perpendicular or tangent: the base follows the cursor.
+    if (p.deferredKind) {
+        CQVKCurves* curves = GetCurves();
+        if (CCurve* c = curves ? curves->FindCurveById(p.deferredEntity) : nullptr) {
+            if (const auto foot = ProjectPointWithTangent(*c, world.x, world.y)) {
+                s.pickedPoint = CPoint2D(foot->x, foot->y);
+                s.lastPoint = s.pickedPoint;
+                ClearTrackingGuides();
+            }
+        }
+    }
+    MouseMove(world);
+    s.cursorPoint = world;
+
+    const bool gripsFollow = s.commandId == GestureId::GripPressed || s.commandId == GestureId::GripsDragged;
+    if (((s.leftPressArmed || middle) && !p.syntheticMove) || gripsFollow) {
+        switch (static_cast<DragKind>(s.dragKind)) {
+        case DragKind::None:
+            if (drag && (left || middle))
+                AutoScrollOrPan(world, device);
+            break;
+        case DragKind::Selection:
+            if (drag && left)
+                DragMove(world);
+            else
+                s.dragKind = 0;
+            break;
+        case DragKind::Grips:
+            if (!p.vertexPicking)
+                DragMove(world);
+            break;
+        }
+    }
+
+    // The parallel snap's guide line from the last point.
+    if (CQVKCurves* snap = m_host.GetSnapCollection(); snap && snap->GetSnapCandidates().IsModified()) {
+        CSnapCandidateList& list = snap->GetSnapCandidates();
+        if (const int at = list.FindByType(SNAP_PARALLEL, kSnapMarkerEntity); at >= 0) {
+            const double a = list.GetAt(at)->payload.feedback[0];
+            p.parallelGuide.MakeSegment(s.lastPoint,
+                                        CPoint2D(s.lastPoint.x + kParallelGuideLength * std::cos(a),
+                                                 s.lastPoint.y + kParallelGuideLength * std::sin(a)),
+                                        CurveKind::ConstructionLine);
+            p.parallelGuide.SetSelected(true, 0);
+        }
+    }
+    UpdateEditingTooltip();
+    UpdateReadOut();
+    p.syntheticMove = false;
+    m_host.RedrawNow();
+}
+
+void CadViewCore::UpdateReadOut()
+{
+    PointerInput& p = *m_pointer;
+    const CadCommandState& s = m_state;
+    const CQVKCurves* curves = GetCurves();
+    const std::string unit = curves ? curves->unitAbbrev : std::string();
+    const CPoint2D& c = s.cursorPoint;
+    char text[256];
+    std::snprintf(text, sizeof text, "x = %.4f %s, y = %.4f %s", c.x, unit.c_str(), c.y, unit.c_str());
+    std::string line = text;
+    if (s.pointGiven && p.stepStatus.empty()) {
+        const double dx = c.x - p.lastClicked.x, dy = c.y - p.lastClicked.y;
+        std::snprintf(text, sizeof text, "; dx = %.4f %s, dy = %.4f %s, d = %.4f %s, alpha = %.2f\xC2\xB0", dx,
+                      unit.c_str(), dy, unit.c_str(), std::hypot(dx, dy), unit.c_str(),
+                      std::atan2(dy, dx) * 180.0 / std::numbers::pi);
+        line += text;
+    } else {
+        line += p.stepStatus;
+    }
+    p.statusLine = line;
+    m_host.SetStatusText(line);
+}
+
+void CadViewCore::AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device)
+{
+    PointerInput& p = *m_pointer;
+    if (p.savedCommandId == 0 && m_state.commandId != GestureId::Pan)
+        p.savedCommandId = m_state.commandId;
+    m_state.commandId = GestureId::Pan;
+    m_host.PanBy(p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y);
+    p.dragAnchorDevice = device;
+    p.dragAnchorWorld = cursor;
+    if (!p.viewMoving) {
+        p.viewMoving = true;
+        p.movingSince = m_host.TickCount();
+    }
+}
+
+CCurve* CadViewCore::FindDragCopy(int32_t id)
+{
+    CQVKCurves& copies = m_pointer->dragCopies;
+    for (int i = 0; i < copies.GetSize(); ++i)
+        if (CCurve* c = copies.GetAt(i); c && c->id == id)
+            return c;
+    return nullptr;
+}
+
+void CadViewCore::DragMove(const CPoint2D& cursor)
+{
+    PointerInput& p = *m_pointer;
+    CadCommandState& s = m_state;
+    if (s.dragKind == static_cast<int32_t>(DragKind::Selection)) {
+        s.commandId = GestureId::DragSelection;
+        p.dragCopies.MoveAll(cursor.x - p.dragAnchorWorld.x, cursor.y - p.dragAnchorWorld.y);
+        CurvaDin1.MakeSegment(p.pressWorld, cursor, CurveKind::Line);
+    } else {
+        if (s.commandId != GestureId::GripsDragged)
+            s.commandId = GestureId::GripPressed;
+        CQVKCurves* curves = GetCurves();
+        const CGripHitArrays& h = p.gripHits;
+        const auto closeAgain = [curves](CCurve& copy, int32_t id, int index) {
+            CCurve* source = curves ? curves->FindCurveById(id) : nullptr;
+            if (source && IsClosedPolyline(*source) && !copy.IsClosed())
+                CloseByMovingEnd(copy, index == 0 ? 1 : 0);
+        };
+        for (size_t i = 0; i < h.ids1.size(); ++i)
+            if (CCurve* c = FindDragCopy(h.ids1[i])) {
+                c->MoveGrip(cursor.x, cursor.y, h.indexes1[i], -1, nullptr, GripMoveOutputs{&CurvaDin2, &p.stepStatus},
+                            nullptr);
+                closeAgain(*c, h.ids1[i], h.indexes1[i]);
+            }
+        for (size_t i = 0; i < h.ids2.size(); ++i)
+            if (CCurve* c = FindDragCopy(h.ids2[i])) {
+                c->MoveGrip(cursor.x, cursor.y, -1, h.indexes2[i], nullptr, GripMoveOutputs{}, nullptr);
+                if (c->GetKind() == CurveKind::Insert)
+                    s.pickedPoint = s.lastPoint;
+                closeAgain(*c, h.ids2[i], h.indexes2[i]);
+            }
+        for (size_t i = 0; i < h.ids3.size(); ++i)
+            if (CCurve* c = FindDragCopy(h.ids3[i]))
+                c->MoveArcRadiusGrip(cursor.x, cursor.y, h.indexes3[i], nullptr, nullptr, nullptr, nullptr, nullptr);
+        CurvaDin1.MakeSegment(s.lastPoint, cursor, CurveKind::Line);
+    }
+    p.dragAnchorWorld = cursor;
+    s.selectionState = SelectionState::PressRelative;
+}
+
+// --- the press hit test -------------------------------------------------------------------------------
+
+int CadViewCore::TrovaCosaHoCliccato(int x, int y)
+{
+    PointerInput& p = *m_pointer;
+    CadCommandState& s = m_state;
+    if (s.commandId != 0) {
+        s.dragKind = 0;
+        return 1;
+    }
+    CQVKCurves* curves = GetCurves();
+    if (!curves)
+        return 1;
+    CPoint2D cursor = s.cursorPoint;
+    if (const ViewPixel at = m_host.WorldToDevice(cursor); at.x != x || at.y != y)
+        cursor = m_host.DeviceToWorld(ViewPixel{x, y});
+    s.dragKind = 0;
+    const COpzioni& o = Options();
+    const double pick = PickDistance();
+    const double gripDistance = PixelsToWorld(o.GripSizePixel);
+
+    CDrawContext context;
+    for (int i = 0; i < curves->GetSize(); ++i)
+        if (CCurve* c = curves->GetAt(i); c && !c->IsErased() && c->IsSelectedWithGrips())
+            context.gripList.push_back(c);
+    double gx = 0.0, gy = 0.0;
+    CGripHitArrays& hits = p.gripHits;
+    hits.Clear();
+    const bool anyGrip =
+        !context.gripList.empty() && curves->CollectGripHits(cursor.x, cursor.y, gripDistance, hits, &gx, &gy, context);
+    AddGripGuides(true);
+
+    if (anyGrip) {
+        if (m_host.IsShiftHeld()) {
+            // Single vertices picked for a later stretch.
+            p.vertexPicking = true;
+            s.dragKind = static_cast<int32_t>(DragKind::Grips);
+            for (size_t i = 0; i < hits.ids1.size(); ++i) {
+                const CCurve* c = curves->FindCurveById(hits.ids1[i]);
+                if (!c || !OnEditableLayer(*curves, *c)) {
+                    if (!p.lockReportedOnce) {
+                        p.lockReportedOnce = true;
+                        m_host.ShowInformation(IDS_LAYER_LOCKED, kEditOffLock);
+                    }
+                    continue;
+                }
+                bool found = false;
+                const int at = p.pickedVertices.Find(hits.ids1[i], hits.indexes1[i], found);
+                if (found)
+                    p.pickedVertices.RemoveAt(at);
+                else
+                    p.pickedVertices.Add(hits.ids1[i], hits.indexes1[i], cursor);
+            }
+            return 1;
+        }
+        if (p.vertexPicking && p.pickedVertices.GetSize() > 0) {
+            // The picked vertices are stretched from here.
+            p.dragAnchorWorld = cursor;
+            s.dragKind = static_cast<int32_t>(DragKind::Grips);
+            s.commandId = GestureId::VertexStretch;
+            s.pickedPoint = cursor;
+            stretchCollection.RemoveAllCurves();
+            int32_t lastId = 0;
+            for (int i = 0; i < p.pickedVertices.GetSize(); ++i) {
+                const int32_t id = p.pickedVertices.GetAt(i)->entityId;
+                if (id == lastId)
+                    continue;
+                lastId = id;
+                if (const CCurve* c = curves->FindCurveById(id))
+                    stretchCollection.AppendCurveKeepId(c);
+            }
+            SetStep(kStepVertexStretch, kStretchPrompt, 0);
+            return 0;
+        }
+        // A grip drag: the hit entities' copies follow the cursor.
+        s.lastPoint = cursor;
+        s.pickedPoint = cursor;
+        p.dragCopies.RemoveAllCurves();
+        const auto copy = [&](int32_t id, int index, bool second) {
+            const CCurve* c = curves->FindCurveById(id);
+            if (!c || !OnEditableLayer(*curves, *c)) {
+                Print(kEditOffLock);
+                return;
+            }
+            s.dragKind = static_cast<int32_t>(DragKind::Grips);
+            if (!FindDragCopy(id))
+                p.dragCopies.AppendCurveKeepId(c);
+            if (!second)
+                return;
+            const int16_t kind = c->GetKind();
+            CPointList grips;
+            if ((kind == CurveKind::Point || kind == CurveKind::Text) && index == 0) {
+                if (const_cast<CCurve*>(c)->GetGripPoints(grips, true) && grips.GetSize() > 0) {
+                    s.lastPoint = CPoint2D(grips.GetAt(0)->x, grips.GetAt(0)->y);
+                    if (kind == CurveKind::Text)
+                        s.pickedPoint = s.lastPoint;
+                    p.baseFromGrip = true;
+                }
+            } else if ((kind == CurveKind::TextPicture || kind == CurveKind::RasterImage ||
+                        kind == CurveKind::PrintSheet) &&
+                       index == 5) {
+                if (const_cast<CCurve*>(c)->GetGripPoints(grips, true) && grips.GetSize() > 4) {
+                    s.lastPoint = s.pickedPoint = CPoint2D(grips.GetAt(4)->x, grips.GetAt(4)->y);
+                    p.baseFromGrip = true;
+                }
+            }
+        };
+        for (size_t i = 0; i < hits.ids1.size(); ++i)
+            copy(hits.ids1[i], hits.indexes1[i], false);
+        for (size_t i = 0; i < hits.ids2.size(); ++i)
+            copy(hits.ids2[i], hits.indexes2[i], true);
+        for (size_t i = 0; i < hits.ids3.size(); ++i)
+            copy(hits.ids3[i], hits.indexes3[i], false);
+        if (p.dragCopies.GetSize() > 0) {
+            p.gripsDraggedMarker = true;
+            s.pointExpected = 1;
+            s.selectionState = SelectionState::PressRelative;
+            s.commandId = GestureId::GripPressed;
+            RefreshView(false);
+            return 1;
+        }
+        CancelCommand(0);
+        return 0;
+    }
+
+    // A press on a selected entity prepares to drag the selection.
+    if (!curves->FindCurveAtPoint(cursor.x, cursor.y, pick, true))
+        return 1;
+    p.pressWorld = p.dragAnchorWorld = cursor;
+    s.lastPoint = s.pickedPoint = cursor;
+    s.dragKind = static_cast<int32_t>(DragKind::Selection);
+    p.dragCopies.RemoveAllCurves();
+    p.movedIds.clear();
+    int selected = 0;
+    int deselected = 0;
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        CCurve* c = curves->GetAt(i);
+        if (!c || c->IsErased() || !c->IsSelected() || c->GetKind() == CurveKind::PrintSheet)
+            continue;
+        ++selected;
+        if (!OnEditableLayer(*curves, *c)) {
+            c->SetSelected(false, 0);
+            ++deselected;
+            continue;
+        }
+        p.movedIds.push_back(c->id);
+        p.dragCopies.AppendCurveKeepId(c);
+    }
+    if (p.dragCopies.GetSize() == 0) {
+        s.dragKind = 0;
+        Print(kEditOffLock);
+        CancelCommand(0);
+        return 0;
+    }
+    if (deselected > 0)
+        ReportEditOffObjects(selected, deselected);
+    return 1;
+}
+
+// --- the click frame ----------------------------------------------------------------------------------
+
+void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)
+{
+    PointerInput& p = *m_pointer;
+    CadCommandState& s = m_state;
+    if (!p.buttonDownInView)
+        return;
+    const int32_t commandBefore = s.commandId;
+    if (s.selectionState == SelectionState::NextPoint && !drag)
+        s.lastSegmentDirection = std::atan2(world.y - s.pickedPoint.y, world.x - s.pickedPoint.x);
+    s.cursorPoint = world;
+    s.pointGiven = 1;
+    p.lastClicked = world;
+    if (!drag) {
+        const bool clear = !s.interrupted;
+        if (s.selectionState == SelectionState::NextPoint)
+            AddNextPointGuides(world, clear);
+        else if (s.selectionState == SelectionState::FirstPoint)
+            AddFirstPointGuides(world, clear);
+        AddEntityGuides(world, false);
+    }
+    if (device.x == -1 && device.y == -1)
+        device = m_host.WorldToDevice(world);
+    char line[96];
+    std::snprintf(line, sizeof line, "%.7lf, %.7lf", world.x, world.y);
+    m_host.AddLogLine(line);
+
+    const bool toStep = !drag && s.step <= kLastClickStep && !IsGesture(commandBefore);
+    if (toStep) {
+        // The step's handler sees the previous points; what it leaves stays.
+        const CPoint2D lastBefore = s.lastPoint;
+        DispatchClick(world);
+        if (!p.baseFromGrip && s.lastPoint.x == lastBefore.x && s.lastPoint.y == lastBefore.y)
+            s.lastPoint = world;
+    } else {
+        if (!drag) {
+            if (!s.interrupted)
+                s.pickedPoint = world;
+            if (!p.baseFromGrip)
+                s.lastPoint = world;
+        }
+        GestureFrame(world, device, flags, drag, commandBefore);
+        s.leftPressArmed = 0;
+    }
+    p.viewMoving = false;
+    p.syntheticMove = true;
+    MoveFrame(s.cursorPoint, ViewPixel{-1, -1}, 0, 0);
+}
+
+void CadViewCore::GestureFrame(const CPoint2D& point, ViewPixel device, int flags, int drag, int32_t commandId)
+{
+    PointerInput& p = *m_pointer;
+    CadCommandState& s = m_state;
+    CQVKCurves* curves = GetCurves();
+    const bool toggle = (flags & MouseFlag::Shift) != 0;
+    const int mode = s.pendingKeyword.empty() ? 1 : 0;
+    switch (commandId) {
+    case GestureId::Idle: {
+        if (s.dragKind == static_cast<int32_t>(DragKind::Grips))
+            break;
+        p.windowFirst = point;
+        const int picked = SelezionaEx(p.lastClicked, toggle, mode);
+        if (picked == 0) {
+            if (drag)
+                break;
+            s.commandId = GestureId::SelectionWindow;
+            s.step = kStepWindowSecond;
+            p.windowFirstDevice = device;
+            Print(kOppositeCorner);
+        } else if (picked == 1) {
+            RefreshView(false);
+            Print(Count("Selected %i objects", curves ? curves->CountSelected() : 0));
+            if (!s.pendingKeyword.empty() && s.resumeStep == kStepSelectionResume) {
+                ClearDynamicElements();
+                RefreshView(false);
+                PrintPrompt(s.currentPrompt);
+            } else if (p.vertexPicking) {
+                ClearDynamicElements();
+                RefreshView(false);
+            } else {
+                ResetCommand(0, 0, 1, 1);
+            }
+        }
+        break;
+    }
+    case GestureId::SelectionWindow:
+    case GestureId::ZoomWindow: {
+        if (s.step == kStepWindowFirst) {
+            p.windowFirst = point;
+            p.windowFirstDevice = device;
+            s.step = kStepWindowSecond;
+            Print(kOppositeCorner);
+            break;
+        }
+        if (s.step != kStepWindowSecond || drag)
+            break;
+        p.windowSecond = point;
+        s.step = 0;
+        windowRegion.Clear(false, false);
+        if (commandId == GestureId::ZoomWindow) {
+            CRect2D r;
+            r.SetFromCorners(p.windowFirst.x, p.windowFirst.y, p.windowSecond.x, p.windowSecond.y);
+            r.InflatePercent(kZoomWindowMargin);
+            m_host.ZoomToRect(r);
+            s.commandId = 0;
+            ResumeInterruptedCommand(1);
+            break;
+        }
+        Seleziona(p.windowFirst, p.windowSecond, toggle, mode);
+        if (p.stretchSelection)
+            Print(FormatText("Selected %i full objects and %i vertices",
+                             {MessageArg{static_cast<long long>(curves ? curves->CountSelected() : 0)},
+                              MessageArg{static_cast<long long>(p.pickedVertices.GetSize())}}));
+        else
+            Print(Count("Selected %i objects", curves ? curves->CountSelected() : 0));
+        s.commandId = p.savedCommandId;
+        p.savedCommandId = 0;
+        if (!s.pendingKeyword.empty() && s.resumeStep == kStepSelectionResume) {
+            ClearDynamicElements();
+            PrintPrompt(s.currentPrompt);
+        } else {
+            ResetCommand(0, 0, 1, 1);
+        }
+        RefreshView(false);
+        break;
+    }
+    case GestureId::Pan:
+        m_host.PanBy(p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y);
+        s.commandId = p.savedCommandId;
+        p.savedCommandId = 0;
+        s.dragKind = 0;
+        RefreshView(false);
+        break;
+    case GestureId::DragSelection: DropSelection(); break;
+    case GestureId::GripPressed:
+        s.commandId = GestureId::GripsDragged;
+        if (CUndoStep* step = GetCurrentUndoRecord())
+            step->pointA = s.cursorPoint;
+        break;
+    case GestureId::GripsDragged: DropGrips(); break;
+    default: break;
+    }
+}
+
+// --- drops -------------------------------------------------------------------------------------------
+
+void CadViewCore::DropSelection()
+{
+    PointerInput& p = *m_pointer;
+    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = GetCurves();
+    const double dx = p.dragAnchorWorld.x - p.pressWorld.x, dy = p.dragAnchorWorld.y - p.pressWorld.y;
+    if (!d || !curves || p.dragCopies.GetSize() == 0 || (dx == 0.0 && dy == 0.0)) {
+        // Nothing moved: no undo step.
+        ResetCommand(1, 1, 0, 1);
+        return;
+    }
+    m_state.commandId = p.savedCommandId;
+    p.savedCommandId = 0;
+    curves->SetAllGeometryChanged(false);
+    const std::string message = Count("Moved %i objects", static_cast<long long>(p.movedIds.size()));
+    CUndoStep* step = d->SetUndoAction(UndoAction::Move);
+    d->BeginRead();
+    int moved = 0;
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        CCurve* c = curves->GetAt(i);
+        if (!c || c->IsErased() || !c->IsSelected() || c->GetKind() == CurveKind::PrintSheet)
+            continue;
+        c->MoveCurve(dx, dy);
+        step->AddCurveId(c->id);
+        ++moved;
+    }
+    step->SetMove(dx, dy);
+    d->EndRead();
+    SaveUndoText(message, Count("Moving %i objects", static_cast<long long>(p.movedIds.size())), 1);
+    curves->RegenAssociatedDimensions(0, nullptr);
+    curves->LimitGrips(kMaxGripEntities);
+    ResetCommand(1, 1, 0, 1);
+}
+
+void CadViewCore::DropGrips()
+{
+    PointerInput& p = *m_pointer;
+    CCadDrawing* d = m_host.GetDrawing();
+    CQVKCurves* curves = GetCurves();
+    CGripHitArrays& h = p.gripHits;
+    const size_t total = h.ids1.size() + h.ids2.size() + h.ids3.size();
+    if (!d || !curves || total == 0) {
+        ResetCommand(1, 1, 0, 1);
+        return;
+    }
+    m_state.commandId = p.savedCommandId;
+    p.savedCommandId = 0;
+    curves->SetAllGeometryChanged(false);
+    std::vector<int32_t> ids;
+    for (const std::vector<int32_t>* list : {&h.ids1, &h.ids2, &h.ids3})
+        ids.insert(ids.end(), list->begin(), list->end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Closed outlines are known before any grip moves.
+    std::vector<int32_t> closed;
+    for (int32_t id : ids)
+        if (CCurve* c = curves->FindCurveById(id); c && IsClosedPolyline(*c))
+            closed.push_back(id);
+    const auto wasClosed = [&closed](int32_t id) { return std::find(closed.begin(), closed.end(), id) != closed.end(); };
+    CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
+    for (int32_t id : ids)
+        if (const CCurve* c = curves->FindCurveById(id))
+            step->RecordCurve(c, static_cast<int>(ids.size()));
+    d->BeginRead();
+    const CPoint2D& to = p.lastClicked;
+    const auto finish = [&](CCurve& c, int32_t id, int index) {
+        c.SetSelected(true, 1);
+        if (wasClosed(id) && !c.IsClosed())
+            CloseByMovingEnd(c, index == 0 ? 1 : 0);
+        if (c.GetKind() == CurveKind::Polyline)
+            RemoveDuplicateVertices(c, geometry_tol::kLength);
+        c.SetGeometryChanged(true);
+    };
+    for (size_t i = 0; i < h.ids1.size(); ++i)
+        if (CCurve* c = curves->FindCurveById(h.ids1[i])) {
+            if (h.indexes1[i] >= 0)
+                step->pointA = to;
+            c->MoveGrip(to.x, to.y, h.indexes1[i], -1, nullptr, GripMoveOutputs{}, nullptr);
+            finish(*c, h.ids1[i], h.indexes1[i]);
+        }
+    for (size_t i = 0; i < h.ids2.size(); ++i)
+        if (CCurve* c = curves->FindCurveById(h.ids2[i])) {
+            c->MoveGrip(to.x, to.y, -1, h.indexes2[i], nullptr, GripMoveOutputs{}, nullptr);
+            finish(*c, h.ids2[i], h.indexes2[i]);
+        }
+    for (size_t i = 0; i < h.ids3.size(); ++i)
+        if (CCurve* c = curves->FindCurveById(h.ids3[i])) {
+            c->MoveArcRadiusGrip(to.x, to.y, h.indexes3[i], nullptr, nullptr, nullptr, nullptr, nullptr);
+            c->SetGeometryChanged(true);
+        }
+    d->EndRead();
+    SaveUndoText(Count("Moved %i vertices", static_cast<long long>(total)),
+                 Count("Moving %i vertices", static_cast<long long>(total)), 1);
+    curves->RegenAssociatedDimensions(0, nullptr);
+    ResetCommand(1, 1, 0, 1);
+}
+
+// --- selection ---------------------------------------------------------------------------------------
+
+int CadViewCore::Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode)
+{
+    CQVKCurves* curves = GetCurves();
+    if (!curves)
+        return 0;
+    try {
+        PointerInput& p = *m_pointer;
+        CSelectionWindow window;
+        window.rect.SetFromCorners(first.x, first.y, second.x, second.y);
+        window.toggle = toggle;
+        window.mode = mode;
+        if (p.stretchSelection) {
+            window.inside = true;
+            curves->SelectInWindow(window);
+            const CRect2D& r = window.rect;
+            curves->SelectGripsInWindow(r.left, r.top, r.right, r.bottom, toggle ? 1 : 0, p.pickedVertices);
+        } else {
+            window.inside = first.x < second.x;
+            curves->SelectInWindow(window);
+        }
+        curves->LimitGrips(kMaxGripEntities);
+        m_host.ShowSelectionFormat();
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::Seleziona(2)", e.what());
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,695 @@
+// Pointer input of the command engine through a scripted window: the snapping
+// rules and pipeline, clicks against drags and double clicks, the right click,
+// selection by pick and by window, grip and drag editing with their undo
+// steps, the cursor tooltip and reference lines, and the object snap search
+// on the timer.
+
+#include "CommandTestHost.h"
+#include "core/geometry/CSnapCandidateList.h"
+#include "core/model/collection/ObjectSnap.h"
+#include "core/model/collection/UndoHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// A window of 80.5 x 40.5 units over the 805 x 405 pixel client: a pixel is
+// 0.1 units and the world origin lies at pixel (400, 200). The pick distance
+// is 7 pixels (0.7), the capture distance of the snaps 12 pixels (1.2).
+struct PointerFixture : CommandFixture {
+    PointerFixture()
+    {
+        host.zooms.push_back(CRect2D(-40, 20, 40.5, -20.5));
+        ResetObjectSnapMemory();
+    }
+
+    static ViewPixel Px(double x, double y)
+    {
+        return ViewPixel{static_cast<int32_t>(std::lround((x + 40) * 10)),
+                         static_cast<int32_t>(std::lround((20 - y) * 10))};
+    }
+    void Move(ViewPixel at, int flags = 0) { core->OnMouseMove(flags, at.x, at.y); }
+    void Press(ViewPixel at, int flags = 0)
+    {
+        host.leftHeld = true;
+        core->OnLButtonDown(flags | MouseFlag::Left, at.x, at.y);
+    }
+    void Release(ViewPixel at, int flags = 0)
+    {
+        host.leftHeld = false;
+        core->OnLButtonUp(flags, at.x, at.y);
+    }
+    // A click as the mouse makes it: a move there, a press and a release.
+    void Click(ViewPixel at, int flags = 0)
+    {
+        Move(at, flags);
+        Press(at, flags);
+        Release(at, flags);
+        host.tick += 1000;  // the next press is no double click
+    }
+    void ClickAt(double x, double y, int flags = 0) { Click(Px(x, y), flags); }
+    CCurve& OnLayer(CCurve& c, const std::string& name, bool locked)
+    {
+        CLayer layer(name);
+        layer.lock = locked ? 1 : 0;
+        const int index = Curves().GetLayerTable()->AddLayer(layer, false);
+        c.SetLayer(static_cast<int16_t>(index));
+        return c;
+    }
+    // The drawing as its file holds it.
+    std::string Saved()
+    {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("ombrix_pointer_" + std::to_string(getpid()) + ".cvk");
+        EXPECT_TRUE(drawing.SaveFile(path.string(), false));
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(path);
+        return bytes;
+    }
+    static void ExpectPoint(const CPoint2D& p, double x, double y, double tol = 1e-9)
+    {
+        EXPECT_NEAR(p.x, x, tol);
+        EXPECT_NEAR(p.y, y, tol);
+    }
+    std::string Tooltip() const { return core->Pointer().labels.empty() ? "" : core->Pointer().labels[0].lines[0]; }
+};
+
+// --- the snapping rules ------------------------------------------------------------------------------
+
+TEST(SnapRules, GridRoundsHalfAStepAwayFromZero)
+{
+    struct Case {
+        CPoint2D in, out;
+    };
+    const Case cases[] = {{{14.9, -5.0}, {10, -10}}, {{15, 5}, {20, 10}}, {{-15, -4.9}, {-20, 0}}, {{4.9, 5}, {0, 10}}};
+    for (const Case& c : cases) {
+        CPoint2D p = c.in;
+        EXPECT_TRUE(SnapToGrid(p, GridSnapSettings{}));
+        EXPECT_NEAR(p.x, c.out.x, 1e-12) << c.in.x << "," << c.in.y;
+        EXPECT_NEAR(p.y, c.out.y, 1e-12) << c.in.x << "," << c.in.y;
+    }
+    // A turned and offset grid: nodes lie along the turned axes.
+    CPoint2D p(1 + 7.2, 1 + 7.0);
+    EXPECT_TRUE(SnapToGrid(p, GridSnapSettings{10, 10, 1, 1, std::numbers::pi / 4}));
+    EXPECT_NEAR(p.x, 1.0, 1e-9);
+    EXPECT_NEAR(p.y, 1.0 + 10.0 * std::sqrt(2.0), 1e-9);
+    CPoint2D q(3, 3);
+    EXPECT_FALSE(SnapToGrid(q, GridSnapSettings{0, 10}));
+}
+
+TEST(SnapRules, PolarSnapsOnlyWithinTheCaptureDistance)
+{
+    struct Case {
+        double capture;
+        bool snaps;
+    };
+    const Case cases[] = {{0.5003, true}, {0.5002, true}, {0.5001, false}, {0.1, false}};
+    const double d = std::hypot(10.0, 0.5);
+    EXPECT_NEAR(d * std::atan2(0.5, 10.0), 0.50017, 1e-5);
+    for (const Case& c : cases) {
+        CPoint2D p(10, 0.5);
+        PolarSnapSettings polar;
+        polar.step = std::numbers::pi / 4;
+        EXPECT_EQ(SnapPolar(p, CPoint2D(0, 0), polar, c.capture), c.snaps) << c.capture;
+        if (c.snaps) {
+            EXPECT_NEAR(p.x, 10.0125, 1e-4);
+            EXPECT_NEAR(p.y, 0.0, 1e-12);
+        } else {
+            EXPECT_EQ(p.x, 10.0);
+            EXPECT_EQ(p.y, 0.5);
+        }
+    }
+    // A further angle nearer than the steps wins.
+    CPoint2D p(10, 3.7);
+    PolarSnapSettings polar;
+    polar.step = std::numbers::pi / 4;
+    polar.moreAngles = {20.0 * std::numbers::pi / 180.0};
+    EXPECT_TRUE(SnapPolar(p, CPoint2D(0, 0), polar, 1.0));
+    EXPECT_NEAR(std::atan2(p.y, p.x), 20.0 * std::numbers::pi / 180.0, 1e-12);
+}
+
+TEST(SnapRules, OrthoKeepsTheDistanceAndTurnsTheDirection)
+{
+    struct Case {
+        CPoint2D in;
+        double angle;
+        CPoint2D out;
+    };
+    const double r = std::hypot(10.0, 3.0);
+    const Case cases[] = {{{10, 3}, 0.0, {r, 0}},
+                          {{3, 10}, 0.0, {0, r}},
+                          {{-10, -3}, 0.0, {-r, 0}},
+                          {{3, -10}, 0.0, {0, -r}},
+                          {{10, 10.5}, std::numbers::pi / 4, {r * 0 + std::hypot(10, 10.5) / std::sqrt(2.0),
+                                                              std::hypot(10, 10.5) / std::sqrt(2.0)}}};
+    for (const Case& c : cases) {
+        CPoint2D p = c.in;
+        EXPECT_TRUE(SnapOrtho(p, CPoint2D(0, 0), c.angle));
+        EXPECT_NEAR(p.x, c.out.x, 1e-9) << c.in.x << "," << c.in.y;
+        EXPECT_NEAR(p.y, c.out.y, 1e-9) << c.in.x << "," << c.in.y;
+    }
+    EXPECT_NEAR(r, 10.44, 0.001);
+}
+
+TEST(SnapRules, RadialPullsToTheNearestRingWithinTheCapture)
+{
+    struct Case {
+        double distance, capture;
+        bool snaps;
+        double radius;
+    };
+    const Case cases[] = {{3, 7, true, 10},      {3, 6.9, false, 3},   {14.9, 4.9, true, 10},
+                          {15, 5, true, 20},     {15, 4.9, false, 15}, {21, 1, true, 20}};
+    for (const Case& c : cases) {
+        const double a = 0.3;
+        CPoint2D p(c.distance * std::cos(a), c.distance * std::sin(a));
+        EXPECT_EQ(SnapRadial(p, CPoint2D(0, 0), 10, c.capture), c.snaps) << c.distance << " " << c.capture;
+        EXPECT_NEAR(std::hypot(p.x, p.y), c.radius, 1e-9) << c.distance;
+        EXPECT_NEAR(std::atan2(p.y, p.x), a, 1e-12);
+    }
+}
+
+TEST(SnapRules, ParallelFollowsTheDirectionOrItsOpposite)
+{
+    CPoint2D p(10, 10.5);
+    EXPECT_TRUE(SnapParallel(p, CPoint2D(0, 0), std::numbers::pi / 4 + std::numbers::pi, 1.0));
+    EXPECT_NEAR(p.x, p.y, 1e-9);
+    CPoint2D exact(10, 10);
+    EXPECT_FALSE(SnapParallel(exact, CPoint2D(0, 0), std::numbers::pi / 4, 1.0));
+    CPoint2D far(10, 14);
+    EXPECT_FALSE(SnapParallel(far, CPoint2D(0, 0), std::numbers::pi / 4, 1.0));
+}
+
+// --- the pipeline --------------------------------------------------------------------------------------
+
+TEST(SnapPipeline, GridAppliesWhilePointsAreAsked)
+{
+    PointerFixture f;
+    f.State().gridSnap = 1;
+    // Idle: no point is asked, the grid does not apply.
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(14.9, -5), false), 14.9, -5);
+    f.core->RunCommandString("LINE");
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(14.9, -5), false), 10, -10);
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(15, 5), false), 20, 10);
+    // The device point follows the snapped point.
+    ViewPixel device = PointerFixture::Px(14.9, -5);
+    CPoint2D world;
+    f.core->SnapCursor(world, device, false);
+    PointerFixture::ExpectPoint(world, 10, -10);
+    EXPECT_EQ(device.x, PointerFixture::Px(10, -10).x);
+    EXPECT_EQ(device.y, PointerFixture::Px(10, -10).y);
+}
+
+// A second point of LINE: the test's step takes the first click and asks for the next.
+void StartLineAt(PointerFixture& f, double x, double y)
+{
+    CommandStepHandlers steps;
+    steps.click = [](CadViewCore& core, const CPoint2D& p) {
+        core.SetLastPoint(p);
+        core.SetStep(5, "Specify next point: ", 0);
+    };
+    steps.move = [](CadViewCore& core, const CPoint2D& p) {
+        if (core.GetStep() == 5)
+            core.CurvaDin1.MakeSegment(core.State().pickedPoint, p, CurveKind::Line);
+    };
+    f.core->RegisterCommandSteps(9, steps);
+    f.core->RunCommandString("LINE");
+    f.ClickAt(x, y);
+}
+
+TEST(SnapPipeline, PolarOrthoAndRadialFromTheLastPoint)
+{
+    struct Case {
+        const char* name;
+        int32_t CadCommandState::*sw;
+        CPoint2D in, out;
+    };
+    const double r = std::hypot(10.0, 3.0);
+    const Case cases[] = {{"ortho", &CadCommandState::ortho, {10, 3}, {r, 0}},
+                          {"radial 3", &CadCommandState::radialSnap, {3 * 0.8, 3 * 0.6}, {8, 6}},
+                          {"radial 14.9", &CadCommandState::radialSnap, {14.9 * 0.8, 14.9 * 0.6}, {8, 6}},
+                          {"radial 15", &CadCommandState::radialSnap, {15 * 0.8, 15 * 0.6}, {16, 12}}};
+    for (const Case& c : cases) {
+        PointerFixture f;
+        // Radial captures within 12 pixels: a window of 805 units makes it 12 units.
+        f.host.zooms.push_back(CRect2D(-400, 200, 405, -205));
+        StartLineAt(f, 0, 0);
+        ASSERT_EQ(f.core->GetStep(), 5) << c.name;
+        PointerFixture::ExpectPoint(f.State().lastPoint, 0, 0);
+        f.State().*c.sw = 1;
+        PointerFixture::ExpectPoint(f.core->SnapPoint(c.in, false), c.out.x, c.out.y, 1e-9);
+    }
+    // Polar 45 degrees: (10, 0.5) needs a capture distance of 0.5002.
+    for (const auto& [width, snaps] : {std::pair{0.5003 / 12 * 805, true}, std::pair{0.5001 / 12 * 805, false}}) {
+        PointerFixture f;
+        f.host.zooms.push_back(CRect2D(-width / 2, 20, width / 2, -20));
+        StartLineAt(f, 0, 0);
+        PointerFixture::ExpectPoint(f.State().lastPoint, 0, 0, 0.1);
+        f.State().lastPoint = CPoint2D(0, 0);
+        f.State().polarSnap = 1;
+        const CPoint2D p = f.core->SnapPoint(CPoint2D(10, 0.5), false);
+        EXPECT_EQ(p.y == 0.0, snaps) << width;
+        EXPECT_EQ(f.core->Pointer().snap.polarSnapped, snaps);
+    }
+}
+
+TEST(SnapPipeline, HeldShiftIsOrthoAndAGuideRayMarksTheTrackedPoint)
+{
+    PointerFixture f;
+    StartLineAt(f, 0, 0);
+    f.host.shift = true;
+    const CPoint2D p = f.core->SnapPoint(CPoint2D(10, 3), false);
+    PointerFixture::ExpectPoint(p, std::hypot(10.0, 3.0), 0);
+    EXPECT_EQ(f.State().ortho, 0);
+    EXPECT_TRUE(f.core->Pointer().snap.orthoActive);
+    // A ray and the marker's three pieces.
+    ASSERT_EQ(f.core->guideCollection.GetSize(), 4);
+    EXPECT_EQ(f.core->guideCollection.GetAt(0)->GetKind(), CurveKind::Ray);
+}
+
+TEST(SnapPipeline, FirstPointGuidesMeetAtTheClick)
+{
+    PointerFixture f;
+    f.State().smartPolar = 1;
+    f.core->RunCommandString("LINE");
+    f.ClickAt(0, 0);
+    ASSERT_GE(f.core->Pointer().trackingGuides.GetSize(), 2);
+    // Near both guides: their meeting point.
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(0.3, 0.4), false), 0, 0);
+    EXPECT_EQ(f.core->Pointer().guideText, "Inters: Ortho/Ortho");
+    EXPECT_TRUE(f.core->Pointer().snap.guideSnapped);
+    // Near one guide: onto it.
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(5, 0.4), false), 5, 0);
+    EXPECT_EQ(f.core->Pointer().guideText, "Ortho");
+    // Far from both: untouched; smart polar off: untouched.
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(5, 5), false), 5, 5);
+    f.State().smartPolar = 0;
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(0.3, 0.4), false), 0.3, 0.4);
+    // Ctrl switches the guide snap on for the moment.
+    f.host.ctrl = true;
+    PointerFixture::ExpectPoint(f.core->SnapPoint(CPoint2D(0.3, 0.4), false), 0, 0);
+}
+
+// --- presses, releases and the right button ------------------------------------------------------------
+
+TEST(MouseRouting, PressesCloseInTimeAndPlaceAreADoubleClick)
+{
+    struct Case {
+        int dx, dy;
+        bool twice;
+    };
+    for (const Case& c : {Case{19, 19, true}, Case{20, 0, false}, Case{0, 20, false}, Case{-20, 5, false}}) {
+        PointerFixture f;
+        f.AddLine(-10, 0, 10, 0);
+        f.host.RefreshView(false);
+        const ViewPixel a = PointerFixture::Px(0, 0);
+        f.Move(a);
+        f.Press(a);
+        f.Release(a);
+        ASSERT_EQ(f.State().commandId, 0);
+        f.host.tick += 100;
+        const ViewPixel b{a.x + c.dx, a.y + c.dy};
+        f.Move(b);
+        f.Press(b);
+        f.Release(b);
+        EXPECT_EQ(f.PaneHas("PROPERTY"), c.twice) << c.dx << "," << c.dy;
+    }
+    // Too late for a double click.
+    PointerFixture f;
+    f.AddLine(-10, 0, 10, 0);
+    f.host.RefreshView(false);
+    f.ClickAt(0, 0);
+    f.host.tick += 500;
+    f.ClickAt(0, 0);
+    EXPECT_FALSE(f.PaneHas("PROPERTY"));
+}
+
+TEST(MouseRouting, AReleaseThirtyFivePixelsAwayIsADrag)
+{
+    struct Case {
+        int dx, dy;
+        bool click;
+    };
+    for (const Case& c : {Case{34, 34, true}, Case{35, 0, false}, Case{0, 35, false}, Case{-34, -34, true}}) {
+        PointerFixture f;
+        f.core->RunCommandString("LINE");
+        const ViewPixel a = PointerFixture::Px(0, 0);
+        f.Move(a);
+        f.Press(a);
+        const ViewPixel b{a.x + c.dx, a.y + c.dy};
+        f.Move(b, MouseFlag::Left);
+        f.Release(b);
+        // A click reaches the step; a drag only the gesture frame.
+        const CPoint2D expected = f.host.DeviceToWorld(b);
+        if (c.click)
+            PointerFixture::ExpectPoint(f.State().clickPoint, expected.x, expected.y);
+        else
+            PointerFixture::ExpectPoint(f.State().clickPoint, 0, 0);
+        EXPECT_EQ(f.State().pointGiven, 1);
+    }
+}
+
+TEST(MouseRouting, AQuickRightClickIsEnterUnlessShiftOrSlow)
+{
+    struct Case {
+        int32_t enterOption;
+        uint32_t held;
+        bool shift;
+        bool enter;
+    };
+    const Case cases[] = {{1, 150, false, true}, {1, 250, false, false}, {1, 150, true, false}, {0, 150, false, false}};
+    for (const Case& c : cases) {
+        PointerFixture f;
+        f.options.APPLICA_RIGHTCLICK_ENTER = c.enterOption;
+        f.options.RitardoPopUpMenuMillisec = 200;
+        f.core->RunCommandString("LINE");
+        f.core->OnRButtonDown(MouseFlag::Right, 100, 100);
+        f.host.tick += c.held;
+        f.core->OnRButtonUp(c.shift ? MouseFlag::Shift : 0, 100, 100);
+        EXPECT_EQ(f.State().commandId == 0, c.enter) << c.held;
+        EXPECT_EQ(f.host.contextMenus, c.enter ? 0 : 1) << c.held;
+    }
+    // Two right presses in quick succession beep.
+    PointerFixture f;
+    f.core->OnRButtonDown(MouseFlag::Right, 10, 10);
+    f.host.tick += 100;
+    f.core->OnRButtonDown(MouseFlag::Right, 10, 10);
+    EXPECT_EQ(f.host.beeps, 1);
+}
+
+// --- selection ---------------------------------------------------------------------------------------
+
+// A line inside the window (2..8 x 1..4), one crossing its outline and a circle around it all.
+struct WindowFixture : PointerFixture {
+    CCurve* inside = nullptr;
+    CCurve* crossing = nullptr;
+    CCurve* around = nullptr;
+    WindowFixture()
+    {
+        inside = &AddLine(3, 2, 7, 2);
+        crossing = &AddLine(5, 3, 5, 10);
+        around = &Curves().AddNewCurve(nullptr)[0];
+        around->MakeCircle(5, 2.5, 15);
+        host.RefreshView(false);
+    }
+};
+
+TEST(Selection, WindowTakesEnclosedEntitiesCrossingAlsoCrossingOnes)
+{
+    struct Case {
+        CPoint2D first, second;
+        bool crossing;
+    };
+    for (const Case& c : {Case{{2, 1}, {8, 4}, false}, Case{{8, 4}, {2, 1}, true}, Case{{8, 1}, {2, 4}, true}}) {
+        WindowFixture f;
+        f.ClickAt(c.first.x, c.first.y);
+        ASSERT_EQ(f.State().commandId, 4);
+        ASSERT_EQ(f.State().step, 2);
+        f.Move(PointerFixture::Px(c.second.x, c.second.y));
+        EXPECT_EQ(f.core->windowRegion.GetKind(), CurveKind::Polyline);
+        f.ClickAt(c.second.x, c.second.y);
+        EXPECT_EQ(f.State().commandId, 0);
+        EXPECT_TRUE(f.inside->IsSelected());
+        EXPECT_EQ(f.crossing->IsSelected(), c.crossing);
+        EXPECT_FALSE(f.around->IsSelected());
+        EXPECT_TRUE(f.PaneHas(c.crossing ? "Selected 2 objects" : "Selected 1 objects"));
+    }
+}
+
+TEST(Selection, ShiftTogglesPicksAndWindows)
+{
+    WindowFixture f;
+    f.ClickAt(5, 2);
+    EXPECT_TRUE(f.inside->IsSelected());
+    f.ClickAt(5, 2, MouseFlag::Shift);
+    EXPECT_FALSE(f.inside->IsSelected());
+    f.crossing->SetSelected(true, 1);
+    f.ClickAt(8, 4, MouseFlag::Shift);
+    f.ClickAt(2, 1, MouseFlag::Shift);
+    EXPECT_TRUE(f.inside->IsSelected());
+    EXPECT_FALSE(f.crossing->IsSelected());
+}
+
+TEST(Selection, AtMostTenEntitiesKeepTheirGrips)
+{
+    for (int count : {10, 11}) {
+        PointerFixture f;
+        std::vector<CCurve*> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back(&f.AddLine(1, i * 0.5 - 5, 3, i * 0.5 - 5));
+        f.host.RefreshView(false);
+        f.ClickAt(0, -6);
+        f.ClickAt(4, 6);
+        for (CCurve* c : lines) {
+            EXPECT_TRUE(c->IsSelected());
+            EXPECT_EQ(c->IsSelectedWithGrips(), count <= 10) << count;
+        }
+    }
+}
+
+TEST(Selection, AClickOnTwoLinesOpensTheChooser)
+{
+    PointerFixture f;
+    CCurve& a = f.AddLine(-5, -5, 5, 5);
+    CCurve& b = f.AddLine(-5, 5, 5, -5);
+    CCurve& alone = f.AddLine(10, 0, 15, 0);
+    f.host.RefreshView(false);
+    f.ClickAt(12, 0);
+    EXPECT_TRUE(alone.IsSelected());
+    EXPECT_TRUE(f.host.chooserOffers.empty());
+    f.host.chooserAnswer = 1;
+    f.ClickAt(0, 0);
+    ASSERT_EQ(f.host.chooserOffers.size(), 1u);
+    EXPECT_EQ(f.host.chooserOffers[0], (std::vector<int32_t>{a.id, b.id}));
+    EXPECT_FALSE(a.IsSelected());
+    EXPECT_TRUE(b.IsSelected());
+}
+
+TEST(Selection, CtrlMagnifiesThePickDistance)
+{
+    PointerFixture f;
+    f.options.MagnifyFactor = 3;
+    EXPECT_NEAR(f.core->PickDistance(), 0.7, 1e-9);
+    f.host.ctrl = true;
+    EXPECT_NEAR(f.core->PickDistance(), 2.1, 1e-9);
+}
+
+// --- grips and drags -----------------------------------------------------------------------------------
+
+TEST(GripEditing, ASharedGripMovesBothEndsAsOneUndoStep)
+{
+    PointerFixture f;
+    CCurve& a = f.AddLine(0, 0, 10, 0, true);
+    CCurve& b = f.AddLine(10, 0, 15, 5, true);
+    f.host.RefreshView(false);
+    const std::string before = f.Saved();
+    f.ClickAt(10, 0);
+    EXPECT_EQ(f.State().commandId, 8);
+    // The copies follow the cursor; the drawing waits for the drop.
+    f.Move(PointerFixture::Px(10, 3));
+    CPoint2D end;
+    ASSERT_TRUE(a.GetEndPoint(1, end));
+    PointerFixture::ExpectPoint(end, 10, 0);
+    f.ClickAt(10, 5);
+    EXPECT_EQ(f.State().commandId, 0);
+    ASSERT_TRUE(a.GetEndPoint(1, end));
+    PointerFixture::ExpectPoint(end, 10, 5);
+    ASSERT_TRUE(b.GetEndPoint(0, end));
+    PointerFixture::ExpectPoint(end, 10, 5);
+    EXPECT_TRUE(f.PaneHas("Moved 2 vertices"));
+    EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Moving 2 vertices");
+    f.core->RunCommandString("U");
+    ASSERT_TRUE(a.GetEndPoint(1, end));
+    PointerFixture::ExpectPoint(end, 10, 0);
+    EXPECT_EQ(f.Saved(), before);
+}
+
+TEST(GripEditing, DraggingTheSelectionSkipsLockedLayers)
+{
+    PointerFixture f;
+    CCurve& free = f.AddLine(0, 0, 5, 0, true);
+    CCurve& locked = f.OnLayer(f.AddLine(0, 2, 5, 2, true), "Locked", true);
+    f.host.RefreshView(false);
+    f.Move(PointerFixture::Px(2, 0));
+    f.Press(PointerFixture::Px(2, 0));
+    EXPECT_TRUE(f.PaneHas("1 objects of 2 selected have Layer with 'Edit=off' state"));
+    f.Move(PointerFixture::Px(6, 0), MouseFlag::Left);
+    f.Move(PointerFixture::Px(7, 3), MouseFlag::Left);
+    EXPECT_EQ(f.State().commandId, 6);
+    f.Release(PointerFixture::Px(7, 3));
+    EXPECT_EQ(f.State().commandId, 0);
+    CPoint2D p;
+    ASSERT_TRUE(free.GetEndPoint(0, p));
+    PointerFixture::ExpectPoint(p, 5, 3);
+    ASSERT_TRUE(locked.GetEndPoint(0, p));
+    PointerFixture::ExpectPoint(p, 0, 2);
+    EXPECT_TRUE(f.PaneHas("Moved 1 objects"));
+    EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Moving 1 objects");
+    f.core->RunCommandString("U");
+    ASSERT_TRUE(free.GetEndPoint(0, p));
+    PointerFixture::ExpectPoint(p, 0, 0);
+}
+
+TEST(GripEditing, AClosedPolylineDraggedByItsFirstVertexStaysClosed)
+{
+    PointerFixture f;
+    CCurve& square = *f.Curves().AddNewCurve(nullptr);
+    square.BeginPolyline(0, 0);
+    square.AddPoint(8, 0);
+    square.AddPoint(8, 8);
+    square.AddPoint(0, 8);
+    square.AddPoint(0, 0);
+    ASSERT_TRUE(square.IsClosed());
+    square.SetSelected(true, 1);
+    f.host.RefreshView(false);
+    f.ClickAt(0, 0);
+    ASSERT_EQ(f.State().commandId, 8);
+    f.Move(PointerFixture::Px(-2, -1));
+    f.ClickAt(-2, -1);
+    EXPECT_TRUE(square.IsClosed());
+    CPoint2D start;
+    ASSERT_TRUE(square.GetEndPoint(0, start));
+    PointerFixture::ExpectPoint(start, -2, -1);
+}
+
+// --- nothing lost on bad input ------------------------------------------------------------------------
+
+TEST(PointerBadInput, CancelsAndEmptyDropsLeaveTheFileAsItWas)
+{
+    PointerFixture f;
+    CCurve& a = f.AddLine(-5, -5, 5, 5, false);
+    f.AddLine(-5, 5, 5, -5, false);
+    f.OnLayer(f.AddLine(10, 0, 15, 0, true), "Locked", true);
+    f.host.RefreshView(false);
+    const std::string before = f.Saved();
+    // A cancelled chooser.
+    f.ClickAt(0, 0);
+    EXPECT_EQ(f.host.chooserOffers.size(), 1u);
+    EXPECT_FALSE(a.IsSelected());
+    // A press on a locked entity: consumed, nothing dragged.
+    f.Move(PointerFixture::Px(12, 0));
+    f.Press(PointerFixture::Px(12, 0));
+    f.Move(PointerFixture::Px(12, 6), MouseFlag::Left);
+    f.Release(PointerFixture::Px(12, 6));
+    EXPECT_EQ(f.State().commandId, 0);
+    EXPECT_EQ(f.Saved(), before);
+    // Esc in a grip drag and in a selection window.
+    a.SetSelected(true, 1);
+    f.ClickAt(5, 5);
+    ASSERT_EQ(f.State().commandId, 8);
+    f.Move(PointerFixture::Px(7, 7));
+    f.core->OnChar(27, true);
+    EXPECT_EQ(f.State().commandId, 0);
+    f.ClickAt(-20, -10);
+    ASSERT_EQ(f.State().commandId, 4);
+    f.core->OnChar(27, true);
+    EXPECT_EQ(f.State().commandId, 0);
+    // A drag dropped where it started.
+    a.SetSelected(true, 1);
+    f.Move(PointerFixture::Px(2, 2));
+    f.Press(PointerFixture::Px(2, 2));
+    f.Move(PointerFixture::Px(2, 9), MouseFlag::Left);
+    f.Move(PointerFixture::Px(2, 2), MouseFlag::Left);
+    f.Release(PointerFixture::Px(2, 2));
+    EXPECT_EQ(f.State().commandId, 0);
+    f.core->UnselectAll(0);
+    EXPECT_EQ(f.Saved(), before);
+}
+
+// --- tooltip and reference lines ------------------------------------------------------------------------
+
+TEST(EditingTooltip, DistanceAndAngleWithTheSnapAid)
+{
+    PointerFixture f;
+    StartLineAt(f, 0, 0);
+    f.Move(PointerFixture::Px(3, 4));
+    EXPECT_EQ(f.Tooltip(), "5.0000 < 53.13\xC2\xB0");
+    f.State().ortho = 1;
+    f.Move(PointerFixture::Px(3, 4));
+    EXPECT_EQ(f.Tooltip(), "Ortho Snap : 5.0000 < 90.00\xC2\xB0");
+    f.State().ortho = 0;
+    f.State().radialSnap = 1;
+    f.options.RadialSnapSpace = 5;
+    f.Move(PointerFixture::Px(3, 4));
+    EXPECT_EQ(f.Tooltip(), "Radial Snap : 5.0000 < 53.13\xC2\xB0");
+    // Switched off: no label.
+    f.State().radialSnap = 0;
+    f.options.VisualizzaTooltipSuCursore = 0;
+    f.Move(PointerFixture::Px(3, 4));
+    EXPECT_EQ(f.core->Pointer().labels.size(), 2u);  // the reference lines' labels only
+}
+
+TEST(EditingTooltip, ReferenceLinesNeedALengthOfAFewThousandthsOfTheView)
+{
+    PointerFixture f;
+    StartLineAt(f, 0, 0);
+    // 0.005 x 80.5 = 0.4025: a cursor 0.3 away has no reference lines.
+    f.Move(PointerFixture::Px(0.3, 0));
+    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 0);
+    f.Move(PointerFixture::Px(3, 0));
+    // Straight right: no horizontal line and no arc; three lines and three markers.
+    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 6);
+    ASSERT_EQ(f.core->Pointer().labels.size(), 3u);
+    EXPECT_EQ(f.core->Pointer().labels[1].lines[0], "3.0000");
+    EXPECT_EQ(f.core->Pointer().labels[2].lines[0], "0.00\xC2\xB0");
+    f.Move(PointerFixture::Px(3, 4));
+    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 8);
+    // A step that asks for no point shows neither.
+    f.core->ResetCommand(0, 0, 0, 0);
+    f.Move(PointerFixture::Px(3, 4));
+    EXPECT_TRUE(f.core->Pointer().labels.empty());
+    EXPECT_EQ(f.core->Pointer().referenceLines.GetSize(), 0);
+}
+
+// --- object snap on the timer -------------------------------------------------------------------------
+
+TEST(ObjectSnapTimer, ARestingCursorSnapsTheNextClickToTheEnd)
+{
+    PointerFixture f;
+    CCurve& line = f.AddLine(-10, 0, 5, 3);
+    f.host.RefreshView(false);
+    f.host.snapCollection->AddCurveLimited(&line, false);
+    f.core->RunCommandString("ENDP");
+    f.core->RunCommandString("LINE");
+    // Before the tick: the click lands where the mouse is.
+    f.ClickAt(5.4, 3.3);
+    PointerFixture::ExpectPoint(f.State().clickPoint, 5.4, 3.3);
+    f.core->RunCommandString("LINE");
+    f.Move(PointerFixture::Px(5.4, 3.3));
+    f.core->SearchForOSnap();
+    EXPECT_GT(f.host.snapCollection->GetSnapCandidates().GetSize(), 0);
+    f.ClickAt(5.4, 3.3);
+    PointerFixture::ExpectPoint(f.State().clickPoint, 5, 3, 0);
+    // NON: nothing is searched.
+    f.core->RunCommandString("NON");
+    f.core->RunCommandString("LINE");
+    f.Move(PointerFixture::Px(5.4, 3.3));
+    f.core->SearchForOSnap();
+    EXPECT_EQ(f.host.snapCollection->GetSnapCandidates().GetSize(), 0);
+}
+
+TEST(ObjectSnapTimer, TheTooltipNamesTheCandidate)
+{
+    PointerFixture f;
+    CCurve& line = f.AddLine(-10, 0, 5, 3);
+    f.host.RefreshView(false);
+    f.host.snapCollection->AddCurveLimited(&line, false);
+    f.core->RunCommandString("ENDP");
+    f.core->RunCommandString("LINE");
+    f.Move(PointerFixture::Px(5.4, 3.3));
+    f.core->SearchForOSnap();
+    f.Move(PointerFixture::Px(5.4, 3.3));
+    EXPECT_EQ(f.Tooltip().rfind("End point Snap : ", 0), 0u) << f.Tooltip();
+    EXPECT_EQ(f.core->Pointer().snap.objectSnapKind, SNAP_END);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The mouse on the real CAD view, offscreen: an end-point snap found by the
+// view's timer pulls the next click onto the exact end, two clicks select by
+// window, and a grip press followed by a click moves the end.
+
+#include "cad/views/CViewCad.h"
+#include "cad/views/CViewCad_EditPanel.h"
+#include "cad/views/MarkerCatalogue.h"
+#include "core/model/collection/ObjectSnap.h"
+#include "tests/cad/views/ViewFixture.h"
+
+#include <QApplication>
+#include <QStyleHints>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+class ViewPointerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetObjectSnapMemory();
+        const std::filesystem::path markers =
+            TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName;
+        ASSERT_TRUE(LoadMarkerCatalogue({markers}));
+        // Separate test clicks are never one double click.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        m_doc.GetDrawing()->Attach("", MakeFixtureCurves());
+        m_view = std::make_unique<CViewCad>(&m_doc);
+        m_view->shiftHeld = [] { return false; };
+        m_view->SetEditPanel(&m_pane);
+        m_view->resize(kWidth, kHeight);
+        m_view->show();
+        QApplication::processEvents();
+        m_view->OnInitialUpdate();
+        m_view->PaintNow();
+    }
+
+    CQVKCurves& Curves() { return *m_doc.GetDrawing()->GetCurves(); }
+    CCurve& Entity(int index) { return *Curves().GetAt(index); }
+    CadViewCore& Core() { return m_view->GetCore(); }
+    QPoint At(double x, double y) const { return m_view->WorldToClient(x, y); }
+    void Click(const QPoint& p)
+    {
+        QTest::mouseMove(m_view->viewport(), p);
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+    }
+
+    CDocCad m_doc;
+    CViewCad_EditPanel m_pane;
+    std::unique_ptr<CViewCad> m_view;
+};
+
+TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
+{
+    Core().RunCommandString("ENDP");
+    Core().RunCommandString("LINE");
+    ASSERT_EQ(Core().GetCommandId(), 9);
+    // The bottom line ends at (200, 0); the mouse rests 4 and 3 pixels off.
+    const QPoint end = At(200, 0);
+    const QPoint rest = end + QPoint(-4, 3);
+    // Before a timer tick the click lands where the mouse is.
+    Click(rest);
+    const CPoint2D raw = m_view->ClientToWorld(rest);
+    EXPECT_DOUBLE_EQ(Core().State().clickPoint.x, raw.x);
+    EXPECT_DOUBLE_EQ(Core().State().clickPoint.y, raw.y);
+
+    Core().RunCommandString("LINE");
+    m_view->PaintNow();
+    QTest::mouseMove(m_view->viewport(), rest + QPoint(1, 0));
+    QTest::mouseMove(m_view->viewport(), rest);
+    const QImage beforeTick = m_view->PaintNow();
+    m_view->OnTimer(1);
+    EXPECT_GT(m_view->GetSnapCollection().GetSnapCandidates().GetSize(), 0);
+    const QImage afterTick = m_view->PaintNow();
+    // The marker is painted about the end.
+    bool markerShown = false;
+    for (int dy = -6; dy <= 6 && !markerShown; ++dy)
+        for (int dx = -6; dx <= 6 && !markerShown; ++dx)
+            markerShown = beforeTick.pixelColor(end + QPoint(dx, dy)) != afterTick.pixelColor(end + QPoint(dx, dy));
+    EXPECT_TRUE(markerShown);
+    Click(rest);
+    EXPECT_EQ(Core().State().clickPoint.x, 200.0);
+    EXPECT_EQ(Core().State().clickPoint.y, 0.0);
+}
+
+TEST_F(ViewPointerTest, TwoClicksOnEmptySpaceSelectByWindow)
+{
+    // Around the polyline only (it runs from (20, 90) to (140, 100)).
+    Click(At(10, 85));
+    EXPECT_EQ(Core().GetCommandId(), 4);
+    QTest::mouseMove(m_view->viewport(), At(80, 95));
+    Click(At(150, 106));
+    EXPECT_EQ(Core().GetCommandId(), 0);
+    for (int i = 0; i < Curves().GetSize(); ++i)
+        EXPECT_EQ(Entity(i).IsSelected(), Entity(i).GetKind() == CurveKind::Polyline) << i;
+    EXPECT_NE(m_pane.GetText().find("Selected 1 objects"), std::string::npos);
+}
+
+TEST_F(ViewPointerTest, AGripPressAndAClickMoveTheEnd)
+{
+    CCurve& vertical = Entity(1);
+    vertical.SetSelected(true, 1);
+    m_view->RefreshView(true);
+    m_view->PaintNow();
+    Click(At(0, 100));
+    EXPECT_EQ(Core().GetCommandId(), 8);
+    const QPoint target = At(30, 120);
+    QTest::mouseMove(m_view->viewport(), target + QPoint(-5, 5));
+    Click(target);
+    EXPECT_EQ(Core().GetCommandId(), 0);
+    CPoint2D end;
+    ASSERT_TRUE(vertical.GetEndPoint(1, end));
+    const CPoint2D expected = m_view->ClientToWorld(target);
+    EXPECT_DOUBLE_EQ(end.x, expected.x);
+    EXPECT_DOUBLE_EQ(end.y, expected.y);
+    EXPECT_NE(m_pane.GetText().find("Moved 1 vertices"), std::string::npos);
+}
+
+}  // namespace
