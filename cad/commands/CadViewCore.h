@@ -148,11 +148,11 @@ struct CommandDefaults {
     double rectangleWidth = 0.0;
     double rectangleHeight = 0.0;
     int32_t polygonCircumscribed = 0;
-    int32_t segmentCount = 2;          // DIVIDE
-    double ellipseRotation = 0.0;      // degrees about the major axis
+    int32_t segmentCount = 2;      // DIVIDE
+    double ellipseRotation = 0.0;  // degrees about the major axis
     double dlineRightOffset = 5.0;
-    int32_t dlineTerminators = 3;      // 0 none, 1 start, 2 end, 3 both
-    int32_t dlineTerminatorType = 1;   // 0 line, 1 half circle
+    int32_t dlineTerminators = 3;     // 0 none, 1 start, 2 end, 3 both
+    int32_t dlineTerminatorType = 1;  // 0 line, 1 half circle
     int32_t breakIntersecting = 1;
     double toArcsTolerance = 0.001;
     int32_t shapeCentreMode = 1;  // SHAPE1: 1 the first point is the centre, 0 a corner

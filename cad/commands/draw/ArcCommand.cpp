@@ -44,9 +44,7 @@ public:
         case 27: m_centre = point; return Next(core, 28, "Specify end point of arc or [Angle/chord Length]: ");
         case 29:
         case 30: return true;  // a value is asked
-        case 31:
-            m_end = point;
-            return Next(core, 32, "Specify center point of arc or [Angle/Direction/Radius]: ");
+        case 31: m_end = point; return Next(core, 32, "Specify center point of arc or [Angle/Direction/Radius]: ");
         case 36: m_centre = point; return Next(core, 37, kArcStart);
         case 37:
             core.SetLastPoint(m_centre);

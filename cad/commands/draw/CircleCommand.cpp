@@ -83,8 +83,8 @@ public:
             core.RefreshView(false);
             core.SetPickedPoint(point);
             if (core.GetStep() == kStepSecondTangent)
-                core.SetStepPromptText(
-                    kStepTangentRadius, FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}), 0);
+                core.SetStepPromptText(kStepTangentRadius,
+                                       FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}), 0);
             else
                 core.SetStepPromptText(kStepThirdOfThree,
                                        "Specify a point on object for the third tangent of circle: ", 0);
@@ -168,8 +168,8 @@ public:
     {
         CommandDefaults& d = core.State().defaults;
         const int32_t step = core.GetStep();
-        if (step == kStepCenter || step == kStepThreePoints || step == kStepTwoPoints ||
-            step == kStepCenterDiameter || step == kStepThreeTangents) {
+        if (step == kStepCenter || step == kStepThreePoints || step == kStepTwoPoints || step == kStepCenterDiameter ||
+            step == kStepThreeTangents) {
             if (text == "3P") {
                 core.SetStepPromptText(kStepThreePoints, "Specify start point of circle: ", 0);
                 return true;

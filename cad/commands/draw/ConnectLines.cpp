@@ -54,25 +54,9 @@ int ConnectSelectedLines(CadViewCore& core, double tolerance)
     pieces.JoinCurves(ModelLengthTolerance(), false);
     const bool oneClosed = pieces.GetSize() == 1 && pieces.GetAt(0)->IsClosed();
     const double t = std::fabs(tolerance);
-    if (pieces.GetSize() > 0 && !oneClosed && t > 0.0) {
-        // Gaps and overshoots: every open end reaches out by t, the crossings
-        // cut, the crumbs and dangling ends go, and the ends are pulled back.
-        for (int i = 0; i < pieces.GetSize(); ++i)
-            if (CCurve* c = pieces.GetAt(i); c && !c->IsClosed()) {
-                c->Lengthen(t, false);
-                c->Lengthen(t, true);
-            }
-        pieces.SelectAll(true, 0);
-        pieces.BreakAtIntersections(1, false, false, 0, true, false, false);
-        pieces.RemoveSmallCurves(2.0 * t);
-        pieces.RemoveLooseEntities(1, 2.0 * t);
+    // Gaps up to the tolerance are closed by joining the ends that lie within it.
+    if (pieces.GetSize() > 0 && !oneClosed && t > ModelLengthTolerance())
         pieces.JoinCurves(t, false);
-        for (int i = 0; i < pieces.GetSize(); ++i)
-            if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && !c->IsClosed()) {
-                c->Lengthen(-t, false);
-                c->Lengthen(-t, true);
-            }
-    }
     int after = 0;
     for (int i = 0; i < pieces.GetSize(); ++i)
         if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath())
@@ -90,12 +74,11 @@ int ConnectSelectedLines(CadViewCore& core, double tolerance)
             curves->InsertCurveCopy(c, nullptr, kCurrentLayer);
         }
     drawing->EndRead();
-    core.SaveUndoText(
-        FormatText("Connected %i lines in %i lines",
-                   {MessageArg{static_cast<long long>(before)}, MessageArg{static_cast<long long>(after)}}),
-        FormatText("Connection of %i lines in %i lines",
-                   {MessageArg{static_cast<long long>(before)}, MessageArg{static_cast<long long>(after)}}),
-        1);
+    core.SaveUndoText(FormatText("Connected %i lines in %i lines", {MessageArg{static_cast<long long>(before)},
+                                                                    MessageArg{static_cast<long long>(after)}}),
+                      FormatText("Connection of %i lines in %i lines", {MessageArg{static_cast<long long>(before)},
+                                                                        MessageArg{static_cast<long long>(after)}}),
+                      1);
     core.ClearDynamicElements();
     return after;
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The polyline reworks of the selection: CONNSEL joins open pieces into
-// polylines, closing small gaps and crossings; TO_ARCS fits arcs into runs of
+// polylines, closing small gaps; TO_ARCS fits arcs into runs of
 // vertices.
 
 class CadViewCore;
 
-// Joins the selected open lines, arcs and polylines; gaps and overshoots up
+// Joins the selected open lines, arcs and polylines; gaps up
 // to tolerance are closed. The number of entities after the joining, or -1
 // when nothing was connected (the drawing is then unchanged).
 int ConnectSelectedLines(CadViewCore& core, double tolerance);

@@ -227,10 +227,10 @@ public:
             } else if (text == "B") {
                 core.SetStepPromptText(10, "Specify angle vertex point: ", 0);
             } else if (text == "O") {
-                core.SetStepPromptText(
-                    13,
-                    FormatText("Specify offset distance <%.4f> or [Through]: ", {MessageArg{s.defaults.offsetDistance}}),
-                    0);
+                core.SetStepPromptText(13,
+                                       FormatText("Specify offset distance <%.4f> or [Through]: ",
+                                                  {MessageArg{s.defaults.offsetDistance}}),
+                                       0);
             } else if (text == "M" || text == "P" || text == "T") {
                 core.UnselectAll(0);
                 if (text == "M")
@@ -239,8 +239,8 @@ public:
                     core.SetStepPromptText(
                         192, "Specify a point on the object to draw a Perpendicular construction line: ", 1);
                 else
-                    core.SetStepPromptText(193, "Specify a point on the object to draw a Tangent construction line: ",
-                                           1);
+                    core.SetStepPromptText(193,
+                                           "Specify a point on the object to draw a Tangent construction line: ", 1);
             } else {
                 return false;
             }

@@ -44,9 +44,9 @@ inline bool ReadAngle(CadViewCore& core, const std::string& text, double& radian
 
 inline void SetArcStatus(CadViewCore& core, double radius, double sweep, double chord)
 {
-    core.State().previewStatus =
-        FormatText(" - Arc: radius = %.2f, angle = %.2f\xC2\xB0, chord %.2f, length %.2f",
-                   {MessageArg{radius}, MessageArg{sweep * kDegrees}, MessageArg{chord}, MessageArg{std::fabs(radius * sweep)}});
+    core.State().previewStatus = FormatText(
+        " - Arc: radius = %.2f, angle = %.2f\xC2\xB0, chord %.2f, length %.2f",
+        {MessageArg{radius}, MessageArg{sweep * kDegrees}, MessageArg{chord}, MessageArg{std::fabs(radius * sweep)}});
 }
 
 inline void SetCircleStatus(CadViewCore& core, double radius)

@@ -156,10 +156,10 @@ public:
         case 101:
         case 108:
             if (text == "R") {
-                core.SetStepPromptText(core.GetStep() >= 101 ? 102 : 94,
-                                       FormatText("Specify rotation around major axis <%.2f>: ",
-                                                  {MessageArg{s.defaults.ellipseRotation}}),
-                                       0);
+                core.SetStepPromptText(
+                    core.GetStep() >= 101 ? 102 : 94,
+                    FormatText("Specify rotation around major axis <%.2f>: ", {MessageArg{s.defaults.ellipseRotation}}),
+                    0);
                 return true;
             }
             if (point || core.GetStep() >= 101 || text.empty())
@@ -208,16 +208,18 @@ public:
                 m_endParametric = text == "P";
                 core.SetStepPromptText(
                     104,
-                    FormatText(m_endParametric
-                                   ? "Specify end angle of elliptical arc <%.2f\xC2\xB0> or [Angle/Included angle]: "
-                                   : "Specify end angle of elliptical arc <%.2f\xC2\xB0> or [Parameter/Included angle]: ",
-                               {MessageArg{m_end * draw::kDegrees}}),
+                    FormatText(
+                        m_endParametric
+                            ? "Specify end angle of elliptical arc <%.2f\xC2\xB0> or [Angle/Included angle]: "
+                            : "Specify end angle of elliptical arc <%.2f\xC2\xB0> or [Parameter/Included angle]: ",
+                        {MessageArg{m_end * draw::kDegrees}}),
                     0);
                 return true;
             }
             if (text == "I") {
                 core.SetStepPromptText(
-                    105, FormatText("Specify included angle <%.2f\xC2\xB0>: ", {MessageArg{m_included * draw::kDegrees}}),
+                    105,
+                    FormatText("Specify included angle <%.2f\xC2\xB0>: ", {MessageArg{m_included * draw::kDegrees}}),
                     0);
                 return true;
             }

@@ -104,10 +104,9 @@ private:
     {
         core.SetPickedPoint(point);
         core.SetLastPoint(point);
-        core.SetStepPromptText(kStepNextPoint,
-                               core.Punti.GetSize() < 3 ? "Specify next point or [Undo]: "
-                                                        : "Specify next point or [Close/Undo]: ",
-                               0);
+        core.SetStepPromptText(
+            kStepNextPoint,
+            core.Punti.GetSize() < 3 ? "Specify next point or [Undo]: " : "Specify next point or [Close/Undo]: ", 0);
     }
     // Each segment goes into the drawing at once; the undo step that covers
     // them all is taken when the command ends.

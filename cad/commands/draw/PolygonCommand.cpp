@@ -81,8 +81,8 @@ public:
                 d.polygonCircumscribed = text == "C" ? 1 : 0;
             else if (!text.empty())
                 return false;
-            core.SetStepPromptText(kStepRadius,
-                                   FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}), 0);
+            core.SetStepPromptText(kStepRadius, FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}),
+                                   0);
             return true;
         case kStepRadius: {
             if (!text.empty() && text.find(',') != std::string::npos)

@@ -49,6 +49,14 @@ struct Vertex {
     CPoint2D middle;  // a point of the arc between the previous vertex and this one
 };
 
+// A straight segment to the point.
+Vertex LineTo(const CPoint2D& point)
+{
+    Vertex v;
+    v.point = point;
+    return v;
+}
+
 CPoint2D Along(const CPoint2D& p, double angle, double length)
 {
     return CPoint2D(p.x + length * std::cos(angle), p.y + length * std::sin(angle));
@@ -78,7 +86,7 @@ public:
         const int32_t step = core.GetStep();
         switch (step) {
         case kStepStartPoint:
-            m_vertices.assign(1, Vertex{point});
+            m_vertices.assign(1, LineTo(point));
             core.Punti.RemoveAll();
             core.Punti.AddPoint(point.x, point.y);
             m_temp.reset();
@@ -88,7 +96,7 @@ public:
         case kStepNextPoint:
             if (m_vertices.empty() || PointDistance(Last(), point) <= ModelLengthTolerance())
                 return true;
-            Append(core, Vertex{point});
+            Append(core, LineTo(point));
             NextPointPrompt(core);
             return true;
         case 124:
@@ -143,23 +151,26 @@ public:
         case 124:
         case 128:
         case 130:
-        case 134: SetTemp(core, Vertex{cursor}); return true;
-        case kStepArc: core.CurvaDin2.Clear(false, false); PreviewArc(core, TangentArc(core, cursor)); return true;
+        case 134: SetTemp(core, LineTo(cursor)); return true;
+        case kStepArc:
+            core.CurvaDin2.Clear(false, false);
+            PreviewArc(core, TangentArc(core, cursor));
+            return true;
         case 119:
             SetTemp(core, std::nullopt);
             core.CurvaDin2.MakeSegment(last, cursor, CurveKind::Line);
             return true;
         case 120: {
             CCurve arc;
-            PreviewArc(core, arc.MakeArcStartEndAngle(last, cursor, d.arcIncludedAngle) ? ArcFrom(arc, last)
-                                                                                          : std::nullopt);
+            PreviewArc(core,
+                       arc.MakeArcStartEndAngle(last, cursor, d.arcIncludedAngle) ? ArcFrom(arc, last) : std::nullopt);
             return true;
         }
         case 121: {
             core.CurvaDin2.Clear(false, false);
             CCurve arc;
             PreviewArc(core, arc.MakeArcStartCenterAngle(last, cursor, d.arcIncludedAngle) ? ArcFrom(arc, last)
-                                                                                             : std::nullopt);
+                                                                                           : std::nullopt);
             return true;
         }
         case 122:
@@ -181,8 +192,7 @@ public:
         case 127: {
             core.CurvaDin2.MakeSegment(m_centre, cursor, CurveKind::Ray);
             CCurve arc;
-            PreviewArc(core,
-                       arc.MakeArcStartCenterEnd(last, m_centre, cursor) ? ArcFrom(arc, last) : std::nullopt);
+            PreviewArc(core, arc.MakeArcStartCenterEnd(last, m_centre, cursor) ? ArcFrom(arc, last) : std::nullopt);
             return true;
         }
         case 129: PreviewArc(core, TangentArcWith(last, d.arcTangentDirection, cursor)); return true;
@@ -248,7 +258,7 @@ public:
             } else if (text == "C") {
                 SetTemp(core, std::nullopt);
                 if (CanBeClosed())
-                    Append(core, Vertex{First()});
+                    Append(core, LineTo(First()));
                 Finish(core);
             } else if (text == "H" || text == "V") {
                 if (m_vertices.size() < 3)
@@ -256,8 +266,8 @@ public:
                 SetTemp(core, std::nullopt);
                 if (CanBeClosed()) {
                     const CPoint2D corner = text == "H" ? CPoint2D(First().x, Last().y) : CPoint2D(Last().x, First().y);
-                    Append(core, Vertex{corner});
-                    Append(core, Vertex{First()});
+                    Append(core, LineTo(corner));
+                    Append(core, LineTo(First()));
                 }
                 Finish(core);
             } else if (text == "L") {
@@ -276,7 +286,7 @@ public:
             draw::ReadLength(core, text, d.chordLength);
             if (d.chordLength > ModelLengthTolerance()) {
                 SetTemp(core, std::nullopt);
-                Append(core, Vertex{Along(Last(), EndDirection(core), d.chordLength)});
+                Append(core, LineTo(Along(Last(), EndDirection(core), d.chordLength)));
             }
             core.SetStepPromptText(kStepNextPoint, "Specify next point or [Arc/Length]: ", 0);
             return true;
@@ -320,8 +330,8 @@ public:
                 return true;
             }
             if (text == "L") {
-                core.SetStepPromptText(
-                    127, FormatText("Specify arc chord length <%.4f>: ", {MessageArg{d.chordLength}}), 0);
+                core.SetStepPromptText(127,
+                                       FormatText("Specify arc chord length <%.4f>: ", {MessageArg{d.chordLength}}), 0);
                 return true;
             }
             return false;
@@ -339,9 +349,8 @@ public:
                 return false;
             draw::ReadLength(core, text, d.chordLength);
             CCurve arc;
-            return AppendArc(core, arc.MakeArcStartCenterChord(Last(), m_centre, d.chordLength)
-                                       ? ArcFrom(arc, Last())
-                                       : std::nullopt);
+            return AppendArc(core, arc.MakeArcStartCenterChord(Last(), m_centre, d.chordLength) ? ArcFrom(arc, Last())
+                                                                                                : std::nullopt);
         }
         case 128:
             if (!text.empty() && text.find(',') != std::string::npos)
@@ -465,11 +474,10 @@ protected:
             Finish(core);
         } else if (text == "D") {
             SetTemp(core, std::nullopt);
-            core.SetStepPromptText(
-                128,
-                FormatText("Specify the tangent direction for the start point of arc <%.2f>: ",
-                           {MessageArg{core.State().defaults.arcTangentDirection * draw::kDegrees}}),
-                0);
+            core.SetStepPromptText(128,
+                                   FormatText("Specify the tangent direction for the start point of arc <%.2f>: ",
+                                              {MessageArg{core.State().defaults.arcTangentDirection * draw::kDegrees}}),
+                                   0);
         } else if (text == "L") {
             SetTemp(core, std::nullopt);
             NextPointPrompt(core);

@@ -124,10 +124,10 @@ public:
         case kStepFirstChamfer:
             draw::ReadLength(core, text, d.chamferDistance1);
             d.rectangleCornerMode = 1;
-            core.SetStepPromptText(kStepSecondChamfer,
-                                   FormatText("Specify second chamfer distance for rectangles <%.4f>: ",
-                                              {MessageArg{d.chamferDistance2}}),
-                                   0);
+            core.SetStepPromptText(
+                kStepSecondChamfer,
+                FormatText("Specify second chamfer distance for rectangles <%.4f>: ", {MessageArg{d.chamferDistance2}}),
+                0);
             return true;
         case kStepSecondChamfer:
             draw::ReadLength(core, text, d.chamferDistance2);

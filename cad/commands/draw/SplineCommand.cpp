@@ -25,10 +25,9 @@ public:
             core.Punti.AddPoint(point.x, point.y);
             core.Punti.RemoveClosePoints(draw::UnitTolerance(core));
             core.SetPickedPoint(point);
-            core.SetStepPromptText(kStepFirstPoint,
-                                   core.Punti.GetSize() < 2 ? "Specify next points: "
-                                                            : "Specify next point or [Close]: ",
-                                   0);
+            core.SetStepPromptText(
+                kStepFirstPoint,
+                core.Punti.GetSize() < 2 ? "Specify next points: " : "Specify next point or [Close]: ", 0);
             return true;
         case kStepStartTangent:
             core.SetPickedPoint(*core.Punti.GetLast());

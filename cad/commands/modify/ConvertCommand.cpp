@@ -35,11 +35,10 @@ public:
             double t = d.toArcsTolerance;
             if (!text.empty() && core.ParseLength(text, t))
                 d.toArcsTolerance = std::fabs(t);
-            core.SetStepPromptText(
-                kStepOnlyPolylines,
-                FormatText("Apply only to polyline [Yes/No] <%s> or [Tolerance]: ",
-                           {MessageArg{std::string(d.toArcsOnlyPolylines ? "Y" : "N")}}),
-                0);
+            core.SetStepPromptText(kStepOnlyPolylines,
+                                   FormatText("Apply only to polyline [Yes/No] <%s> or [Tolerance]: ",
+                                              {MessageArg{std::string(d.toArcsOnlyPolylines ? "Y" : "N")}}),
+                                   0);
             return true;
         }
         if (core.GetStep() != kStepOnlyPolylines)

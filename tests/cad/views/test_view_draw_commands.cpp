@@ -99,7 +99,7 @@ TEST(ViewDrawCommands, LineArcAndRectangleSaveReopenAndExport)
     QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, b);
     QTest::keyClick(&pane, Qt::Key_Return);
     EXPECT_EQ(core.GetCommandId(), 0);
-    const CPoint2D wa = core.State().pickedPoint;  // the last click
+    const CPoint2D wa = view.ClientToWorld(b);
     CQVKCurves& curves = *doc.GetDrawing()->GetCurves();
     ASSERT_EQ(Live(curves).size(), 1u);
     CPoint2D lineStart, lineEnd;
