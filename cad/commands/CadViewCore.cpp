@@ -5,6 +5,7 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
 #include "cad/commands/TypedValues.h"
+#include "cad/commands/draw/DoubleLine.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/UndoHistory.h"
@@ -55,6 +56,7 @@ constexpr int32_t kStepMpoint = 110;
 constexpr int kCurrentLayerCode = -998;
 
 const char* const kUnknownError = "unknown error";
+const char* const kImpossibleToGenerate = "Impossible to generate the object";
 
 bool IsAddingCommand(int32_t id)
 {
@@ -610,17 +612,49 @@ void CadViewCore::SaveUndoText(const std::string& message, const std::string& ca
 
 int CadViewCore::InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print)
 {
+    return InsertDrawnPolyline(message, caption, withUndo, print);
+}
+
+int CadViewCore::InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print)
+{
     CCadDrawing* d = m_host.GetDrawing();
     CQVKCurves* curves = GetCurves();
-    if (!d || !curves || !CurvaDin1.path)
+    if (!d || !curves)
         return 0;
+    if (!CurvaDin1.path) {
+        Print(kImpossibleToGenerate);
+        return 0;
+    }
+    if (!CheckLayerStates(std::string()))
+        return 0;
+    curves->SetAllGeometryChanged(false);
+    int inserted = 0;
     d->BeginRead();
-    curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
+    try {
+        if (m_state.doubleLineMode) {
+            CQVKCurves sides;
+            BuildDoubleLine(CurvaDin1, m_state.defaults, sides);
+            for (int i = 0; i < sides.GetSize(); ++i)
+                if (sides.GetAt(i)->path && curves->InsertCurveCopy(sides.GetAt(i), nullptr, kCurrentLayerCode) >= 0)
+                    inserted = 1;
+        } else {
+            curves->InsertCurveCopy(&CurvaDin1, nullptr, kCurrentLayerCode);
+            inserted = 1;
+        }
+    } catch (...) {
+        d->EndRead();
+        throw;
+    }
     d->EndRead();
+    if (!inserted) {
+        Print(kImpossibleToGenerate);
+        return 0;
+    }
     if (withUndo)
         SaveUndoText(message, caption, print);
     else if (print)
         Print(message);
+    ClearDynamicElements();
     return 1;
 }
 

@@ -168,6 +168,30 @@ struct CommandDefaults {
     int32_t copyOption = 0;
     int32_t shearMode = 0;
     int32_t polygonWindowMode = 0;  // 1 window, 0 crossing
+
+    // Values of the drawing commands (lines, arcs, circles, polylines, shapes).
+    double constructionAngle = 1.5707963267948966;  // radians: XLINE Ang, RAY, arc angles
+    double chordLength = 10.0;                      // arc chord, PLINE length, MEASURE spacing
+    double radius = 10.0;                           // arcs, circles and polygons
+    double filletRadius = 5.0;                      // FILLET, and the rounded corners of RECTANG
+    double chamferDistance1 = 0.0;
+    double chamferDistance2 = 0.0;
+    double rectangleWidth = 0.0;
+    double rectangleHeight = 0.0;
+    int32_t polygonCircumscribed = 0;
+    int32_t segmentCount = 2;      // DIVIDE
+    double ellipseRotation = 0.0;  // degrees about the major axis
+    double dlineRightOffset = 5.0;
+    int32_t dlineTerminators = 3;     // 0 none, 1 start, 2 end, 3 both
+    int32_t dlineTerminatorType = 1;  // 0 line, 1 half circle
+    int32_t breakIntersecting = 1;
+    double toArcsTolerance = 0.001;
+    int32_t shapeCentreMode = 1;  // SHAPE1: 1 the first point is the centre, 0 a corner
+    double shapeFilletX = 0.0;
+    double shapeFilletY = 0.0;
+    double arcIncludedAngle = 1.5707963267948966;  // PLINE arcs, radians
+    double arcChordDirection = 0.0;
+    double arcTangentDirection = 0.0;
 };
 
 // Selection states of a step.
@@ -279,6 +303,9 @@ struct CadCommandState {
     // and the diagonal guides of first points.
     int32_t objectSnap = 1;
     int32_t smartPolar45 = 0;
+    // The size read-out of the drawing command's preview (radius, chord, ...),
+    // shown after the cursor coordinates.
+    std::string previewStatus;
 };
 
 // The distance between a point record and (x, y).
@@ -364,6 +391,10 @@ public:
     // caption. 1 when an entity was inserted.
     int InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPreviewCurveById(int messageId, int captionId, int withUndo, int print);
+    // Inserts CurvaDin1 (with double-line mode on, the double line about it)
+    // on the current layer under the drawing's reader gate; "Impossible to
+    // generate the object" without a path. 1 when something was inserted.
+    int InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPasteBuffer(const std::string& message, const std::string& caption);
     int InsertPasteBufferById(int messageId, int captionId);
     void RefreshView(bool force);

@@ -4,6 +4,15 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
+#include "cad/commands/draw/DrawSupport.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/EntityGeometryOps.h"
+#include "core/model/entities/EntityIntersect.h"
+#include "core/model/entities/EntityProjection.h"
+
+#include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace {
 
@@ -11,18 +20,450 @@ constexpr int32_t kCommandXline = 10;
 constexpr int32_t kCommandRay = 11;
 constexpr int32_t kStepXlinePoint = 6;
 constexpr int32_t kStepRayStart = 21;
+constexpr int32_t kStepRayThrough = 22;
+
+// Half the length of the two defining points of a construction line.
+constexpr double kHalfLength = 100.0;
+// The last point of the direction steps lies this far along the line, so
+// that a relative entry runs along it.
+constexpr double kFar = 1e10;
+
+constexpr const char* kThrough = "Specify through point: ";
+constexpr const char* kSelectLine = "Select a line object: ";
+constexpr const char* kSideOfLine = "Pick a point on the selected side: ";
+
+CPoint2D Along(const CPoint2D& p, double angle, double length)
+{
+    return CPoint2D(p.x + length * std::cos(angle), p.y + length * std::sin(angle));
+}
 
 class XlineCommand : public StepCommand {
 public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        CadCommandState& s = core.State();
+        switch (core.GetStep()) {
+        case kStepXlinePoint:
+            m_first = point;
+            BeginThrough(core, point);
+            return true;
+        case 7:
+            Insert(core);
+            BeginThrough(core, m_first);
+            core.SetLastPoint(m_first);
+            return true;
+        case 8:
+        case 9:
+            Insert(core);
+            if (core.GetStep() == 8)
+                BeginHorizontal(core, point);
+            else
+                BeginVertical(core, point);
+            core.RefreshView(false);
+            return true;
+        case 10:
+            m_first = point;
+            core.SetPickedPoint(point);
+            core.SetStepPromptText(11, "Specify angle start point: ", 0);
+            return true;
+        case 11:
+            m_second = point;
+            BeginBisect(core);
+            return true;
+        case 12:
+            Insert(core);
+            BeginBisect(core);
+            core.RefreshView(false);
+            return true;
+        case 13:
+            m_first = point;
+            core.SetPickedPoint(point);
+            core.SetStepPromptText(16, "Specify the second point to generate the offset distance: ", 0);
+            return true;
+        case 14:
+        case 17:
+        case 19:
+            m_first = point;
+            if (core.SelezionaEx(point, false, 1, &m_firstId) != 1)
+                return true;
+            core.RefreshView(false);
+            core.SetStepPromptText(core.GetStep() == 19 ? 20 : core.GetStep() + 1,
+                                   core.GetStep() == 19 ? kThrough : kSideOfLine, 0);
+            return true;
+        case 15:
+        case 18:
+            if (!MakeOffset(core, point)) {
+                Fail(core);
+                return true;
+            }
+            Insert(core);
+            core.Print(kSelectLine);
+            core.SetStepPromptText(14, kSelectLine, 1);
+            return true;
+        case 16:
+            core.ClearDynamicElements();
+            core.SetLastPoint(m_first);
+            s.defaults.offsetDistance = PointDistance(m_first, point);
+            core.SetStepPromptText(17, kSelectLine, 1);
+            return true;
+        case 20:
+            m_second = point;
+            if (!MakeThroughParallel(core)) {
+                Fail(core);
+                return true;
+            }
+            Insert(core);
+            core.RefreshView(false);
+            return true;
+        case 84:
+            Insert(core);
+            SetAtAngle(core, point, s.defaults.constructionAngle);
+            core.RefreshView(false);
+            return true;
+        case 85:
+            m_first = point;
+            if (core.SelezionaEx(point, false, 1, &m_firstId) != 1)
+                return true;
+            core.RefreshView(false);
+            core.SetStepPromptText(86,
+                                   FormatText("Specify angle <%.2f\xC2\xB0>: ",
+                                              {MessageArg{s.defaults.constructionAngle * draw::kDegrees}}),
+                                   0);
+            return true;
+        case 87:
+            Insert(core);
+            SetReferenceAngle(core, point);
+            core.RefreshView(false);
+            return true;
+        case 190:
+            m_first = point;
+            if (core.SelezionaEx(point, false, 1, &m_firstId) == 1) {
+                core.RefreshView(false);
+                core.SetStepPromptText(191, "Specify a point on the second object for Middle line: ", 1);
+            }
+            return true;
+        case 191:
+            m_second = point;
+            if (core.SelezionaEx(point, false, 1, &m_secondId) == 1 && MakeMiddleLine(core)) {
+                Insert(core);
+                core.ResetCommand(1, 1, 0, 1);
+            }
+            return true;
+        case 192:
+        case 193: {
+            m_first = point;
+            if (core.SelezionaEx(point, false, 1, &m_firstId) != 1)
+                return true;
+            const std::optional<PathPointAngle> hit = Project(core, m_firstId, point);
+            if (!hit)
+                return true;
+            const double a = hit->angle + (core.GetStep() == 192 ? std::numbers::pi / 2.0 : 0.0);
+            const CPoint2D p(hit->x, hit->y);
+            core.CurvaDin1.MakeSegment(p, Along(p, a, kHalfLength), CurveKind::ConstructionLine);
+            Insert(core);
+            core.ResetCommand(1, 1, 0, 1);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
+    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
+    {
+        CadCommandState& s = core.State();
+        switch (core.GetStep()) {
+        case 7:
+        case 16: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::ConstructionLine); return true;
+        case 8:
+            core.CurvaDin1.MakeSegment(CPoint2D(cursor.x - kHalfLength, cursor.y),
+                                       CPoint2D(cursor.x + kHalfLength, cursor.y), CurveKind::ConstructionLine);
+            core.SetLastPoint(CPoint2D(cursor.x + kFar, cursor.y));
+            return true;
+        case 9:
+            core.CurvaDin1.MakeSegment(CPoint2D(cursor.x, cursor.y - kHalfLength),
+                                       CPoint2D(cursor.x, cursor.y + kHalfLength), CurveKind::ConstructionLine);
+            core.SetLastPoint(CPoint2D(cursor.x, cursor.y + kFar));
+            return true;
+        case 11: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::Line); return true;
+        case 12: {
+            core.SetLastPoint(m_first);
+            const CPoint2D& v = m_first;
+            if (PointDistance(m_second, v) <= draw::kSamePoint || PointDistance(cursor, v) <= draw::kSamePoint)
+                return true;
+            const double a1 = draw::Direction(v, m_second);
+            const double a2 = draw::Direction(v, cursor);
+            const double a = a1 + (a2 - a1) * 0.5;
+            core.CurvaDin1.MakeSegment(v, Along(v, a, PointDistance(m_second, v)), CurveKind::ConstructionLine);
+            core.CurvaDin2.MakeSegment(v, cursor, CurveKind::Line);
+            return true;
+        }
+        case 84:
+            SetAtAngle(core, cursor, s.defaults.constructionAngle);
+            core.SetLastPoint(Along(cursor, s.defaults.constructionAngle, kFar));
+            return true;
+        case 87:
+            SetReferenceAngle(core, cursor);
+            core.SetLastPoint(Along(cursor, m_referenceAngle, kFar));
+            return true;
+        default: return false;
+        }
+    }
+
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        CadCommandState& s = core.State();
+        switch (core.GetStep()) {
+        case kStepXlinePoint:
+            // Options are whole words: "HOR" is no "H".
+            if (text == "H") {
+                BeginHorizontal(core, s.cursorPoint);
+            } else if (text == "V") {
+                BeginVertical(core, s.cursorPoint);
+            } else if (text == "A") {
+                core.SetStepPromptText(83,
+                                       FormatText("Specify angle <%.2f\xC2\xB0> or [Reference]: ",
+                                                  {MessageArg{s.defaults.constructionAngle * draw::kDegrees}}),
+                                       0);
+            } else if (text == "B") {
+                core.SetStepPromptText(10, "Specify angle vertex point: ", 0);
+            } else if (text == "O") {
+                core.SetStepPromptText(13,
+                                       FormatText("Specify offset distance <%.4f> or [Through]: ",
+                                                  {MessageArg{s.defaults.offsetDistance}}),
+                                       0);
+            } else if (text == "M" || text == "P" || text == "T") {
+                core.UnselectAll(0);
+                if (text == "M")
+                    core.SetStepPromptText(190, "Specify a point on the first object for Middle line: ", 1);
+                else if (text == "P")
+                    core.SetStepPromptText(
+                        192, "Specify a point on the object to draw a Perpendicular construction line: ", 1);
+                else
+                    core.SetStepPromptText(193,
+                                           "Specify a point on the object to draw a Tangent construction line: ", 1);
+            } else {
+                return false;
+            }
+            return true;
+        case 13:
+            if (text == "T") {
+                core.UnselectAll(0);
+                core.SetStepPromptText(19, kSelectLine, 1);
+                return true;
+            }
+            if (!text.empty() && text.find(',') != std::string::npos)
+                return false;  // a point: the distance by two points
+            draw::ReadLength(core, text, s.defaults.offsetDistance);
+            core.UnselectAll(0);
+            core.SetStepPromptText(14, kSelectLine, 1);
+            return true;
+        case 83:
+            if (text == "R") {
+                core.UnselectAll(0);
+                core.SetStepPromptText(85, "Select an object to define the reference angle: ", 1);
+                return true;
+            }
+            if (!text.empty() && text.find(',') != std::string::npos)
+                return false;
+            draw::ReadAngle(core, text, s.defaults.constructionAngle);
+            SetAtAngle(core, s.cursorPoint, s.defaults.constructionAngle);
+            core.SetStepPromptText(84, kThrough, 0);
+            core.RefreshView(false);
+            return true;
+        case 86:
+            draw::ReadAngle(core, text, s.defaults.constructionAngle);
+            SetReferenceAngle(core, s.cursorPoint);
+            core.SetStepPromptText(87, kThrough, 0);
+            core.RefreshView(false);
+            return true;
+        default: return false;
+        }
+    }
+
     // Enter ends it: each construction line was kept when it was placed.
     bool OnEnter(CadViewCore& core) override
     {
         core.ResetCommand(1, 1, 0, 1);
         return true;
     }
+
+private:
+    static void Insert(CadViewCore& core)
+    {
+        core.InsertPreviewCurve("New construction line inserted", "Inserting new construction lines", 1, 1);
+    }
+    static void Fail(CadViewCore& core)
+    {
+        core.Print(draw::kImpossibleToGenerate);
+        core.CancelCommand(0);
+    }
+    void BeginThrough(CadViewCore& core, const CPoint2D& point)
+    {
+        core.SetLastPoint(point);
+        core.SetPickedPoint(point);
+        core.SetStepPromptText(7, kThrough, 0);
+    }
+    void BeginHorizontal(CadViewCore& core, const CPoint2D& p)
+    {
+        core.CurvaDin1.MakeSegment(CPoint2D(p.x - kHalfLength, p.y), CPoint2D(p.x + kHalfLength, p.y),
+                                   CurveKind::ConstructionLine);
+        core.SetStepPromptText(8, kThrough, 0);
+    }
+    void BeginVertical(CadViewCore& core, const CPoint2D& p)
+    {
+        core.CurvaDin1.MakeSegment(CPoint2D(p.x, p.y - kHalfLength), CPoint2D(p.x, p.y + kHalfLength),
+                                   CurveKind::ConstructionLine);
+        core.SetStepPromptText(9, kThrough, 0);
+    }
+    void BeginBisect(CadViewCore& core)
+    {
+        core.CurvaDin1.MakeSegment(m_first, m_second, CurveKind::ConstructionLine);
+        core.CurvaDin2.MakeSegment(m_first, m_second, CurveKind::Line);
+        core.SetStepPromptText(12, "Specify angle end point: ", 0);
+    }
+    static void SetAtAngle(CadViewCore& core, const CPoint2D& p, double a)
+    {
+        core.CurvaDin1.MakeSegment(Along(p, a, -kHalfLength), Along(p, a, kHalfLength), CurveKind::ConstructionLine);
+    }
+    static std::optional<PathPointAngle> Project(CadViewCore& core, int32_t id, const CPoint2D& p)
+    {
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* c = curves ? curves->FindCurveById(id) : nullptr;
+        if (!c)
+            return std::nullopt;
+        return ProjectPointWithTangent(*c, p.x, p.y);
+    }
+    bool SetReferenceAngle(CadViewCore& core, const CPoint2D& point)
+    {
+        const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
+        if (!hit)
+            return false;
+        m_referenceAngle = hit->angle + core.State().defaults.constructionAngle;
+        SetAtAngle(core, point, m_referenceAngle);
+        return true;
+    }
+    // The construction line at the offset distance from the picked line, on
+    // the side of the click.
+    bool MakeOffset(CadViewCore& core, const CPoint2D& side)
+    {
+        const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
+        if (!hit)
+            return false;
+        const double m = PointDistance(side, m_first);
+        if (m < draw::kSamePoint)
+            return false;
+        const double d = core.State().defaults.offsetDistance;
+        const double n = hit->angle + std::numbers::pi / 2.0;
+        const CPoint2D p(hit->x, hit->y);
+        const CPoint2D c1 = Along(p, n, d);
+        const CPoint2D c2 = Along(p, n, -d);
+        const CPoint2D c = PointDistance(c1, side) < PointDistance(c2, side) ? c1 : c2;
+        core.CurvaDin1.MakeSegment(c, Along(c, hit->angle, m), CurveKind::ConstructionLine);
+        return true;
+    }
+    bool MakeThroughParallel(CadViewCore& core)
+    {
+        const std::optional<PathPointAngle> hit = Project(core, m_firstId, m_first);
+        const double o = PointDistance(m_second, m_first);
+        if (!hit || o < draw::kSamePoint)
+            return false;
+        core.CurvaDin1.MakeSegment(m_second, Along(m_second, hit->angle, o), CurveKind::ConstructionLine);
+        return true;
+    }
+    // The line midway between two picked lines: through the middle of the
+    // two picks, along them when parallel, else through their crossing.
+    bool MakeMiddleLine(CadViewCore& core)
+    {
+        std::optional<PathPointAngle> h1 = Project(core, m_firstId, m_first);
+        std::optional<PathPointAngle> h2 = Project(core, m_secondId, m_second);
+        if (!h1 || !h2)
+            return false;
+        const CPoint2D p1(h1->x, h1->y);
+        const CPoint2D p2(h2->x, h2->y);
+        m_first = p1;
+        m_second = p2;
+        double a1 = h1->angle;
+        double a2 = h2->angle;
+        NormalizeAngleInRange(a1, 0.0, std::numbers::pi);
+        NormalizeAngleInRange(a2, 0.0, std::numbers::pi);
+        const CPoint2D mid((p1.x + p2.x) * 0.5, (p1.y + p2.y) * 0.5);
+        if (std::fabs(a1 - a2) < draw::kSamePoint) {
+            core.CurvaDin1.MakeSegment(mid, Along(mid, a1, kHalfLength), CurveKind::ConstructionLine);
+            return true;
+        }
+        CCurve l1, l2;
+        l1.MakeSegment(p1, Along(p1, a1, kHalfLength), CurveKind::ConstructionLine);
+        l2.MakeSegment(p2, Along(p2, a2, kHalfLength), CurveKind::ConstructionLine);
+        CPointList crossings;
+        GetIntersections(l1, l2, crossings, IntersectMode::General);
+        if (crossings.IsEmpty())
+            return false;
+        core.CurvaDin1.MakeSegment(*crossings.GetAt(0), mid, CurveKind::ConstructionLine);
+        return true;
+    }
+
+    CPoint2D m_first;
+    CPoint2D m_second;
+    int32_t m_firstId = -1;
+    int32_t m_secondId = -1;
+    double m_referenceAngle = 0.0;
 };
 
-class RayCommand : public StepCommand {};
+class RayCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        if (core.GetStep() == kStepRayStart) {
+            m_start = point;
+            BeginRay(core);
+            return true;
+        }
+        if (core.GetStep() != kStepRayThrough)
+            return false;
+        core.SetLastPoint(m_start);
+        Insert(core);
+        BeginRay(core);
+        core.RefreshView(false);
+        return true;
+    }
+    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
+    {
+        if (core.GetStep() != kStepRayThrough)
+            return false;
+        core.CurvaDin1.MakeSegment(m_start, cursor, CurveKind::Ray);
+        return true;
+    }
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        if (core.GetStep() != kStepRayThrough)
+            return false;
+        if (text == "E") {
+            core.ResetCommand(1, 1, 0, 1);
+            return true;
+        }
+        if (text.find(',') != std::string::npos)
+            return true;  // no point is taken here: only an angle
+        double& a = core.State().defaults.constructionAngle;
+        draw::ReadAngle(core, text, a);
+        const double reach = 0.1 * core.Host().GetVisibleWindow().Width();
+        core.CurvaDin1.MakeSegment(m_start, Along(m_start, a, reach > 0.0 ? reach : 1.0), CurveKind::Ray);
+        Insert(core);
+        BeginRay(core);
+        core.RefreshView(false);
+        return true;
+    }
+
+private:
+    static void Insert(CadViewCore& core) { core.InsertPreviewCurve("New ray inserted", "Inserting new ray", 1, 1); }
+    void BeginRay(CadViewCore& core)
+    {
+        core.SetPickedPoint(m_start);
+        core.SetLastPoint(m_start);
+        core.SetStepPromptText(kStepRayThrough, "Specify through point or the angle [0.0\xC2\xB0] or [End]: ", 0);
+    }
+
+    CPoint2D m_start;
+};
 
 }  // namespace
 

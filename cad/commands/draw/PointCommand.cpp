@@ -1,10 +1,15 @@
-// POINT and MPOINT (one point, or points until Enter), and DIVIDE and MEASURE,
+// POINT and MPOINT (one point, or points until Esc), and DIVIDE and MEASURE,
 // which put points along an object.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
+#include "cad/commands/draw/DrawSupport.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/EntityEditOps.h"
+
+#include <cmath>
 
 namespace {
 
@@ -12,16 +17,122 @@ constexpr int32_t kCommandPoint = 20;
 constexpr int32_t kStepPoint = 109;
 constexpr int32_t kStepPoints = 110;
 constexpr int32_t kStepDivideObject = 111;
+constexpr int32_t kStepDivideCount = 112;
 constexpr int32_t kStepMeasureObject = 113;
+constexpr int32_t kStepMeasureLength = 114;
 
 constexpr const char* kDivide = "Select object to divide/measure: ";
 
-class PointCommand : public StepCommand {};
+// The form of the points the commands make: the view's point template.
+CPointEntityParams PointForm(const CadCommandState& s)
+{
+    CPointEntityParams p;
+    p.displayMode = s.pointDisplayMode;
+    p.displayWord = s.pointDisplayWord;
+    p.size = s.pointSize;
+    p.label = s.pointLabel;
+    p.baseAngle = s.pointRotation;
+    return p;
+}
+
+class PointCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        const int32_t step = core.GetStep();
+        if (step != kStepPoint && step != kStepPoints)
+            return false;
+        const CadCommandState& s = core.State();
+        if (s.pointStyle == 1) {
+            core.SetLastPoint(point);
+            core.StartPointRotation(point, step == kStepPoints);
+            return true;
+        }
+        core.CurvaDin1.SetAsPoint(point.x, point.y, s.pointDisplayMode, s.pointDisplayWord, s.pointSize, s.pointLabel,
+                                  s.pointRotation);
+        core.InsertPreviewCurve("New point inserted", "Inserting a new point", 1, 1);
+        if (step == kStepPoint)
+            draw::EndAndRepeat(core);
+        else
+            core.SetStepPromptText(kStepPoints, "Specify point", 0);
+        return true;
+    }
+};
 
 // The object to divide is picked: nothing is selected at the start.
 class DivideCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        const int32_t step = core.GetStep();
+        if (step != kStepDivideObject && step != kStepMeasureObject)
+            return false;
+        if (core.SelezionaEx(point, false, 1, &m_id) != 1)
+            return true;
+        core.RefreshView(false);
+        const CommandDefaults& d = core.State().defaults;
+        if (step == kStepDivideObject)
+            core.SetStepPromptText(
+                kStepDivideCount,
+                FormatText("Enter the number of segments <%i>: ", {MessageArg{static_cast<long long>(d.segmentCount)}}),
+                0);
+        else
+            core.SetStepPromptText(kStepMeasureLength,
+                                   FormatText("Specify length of segment <%.2f>: ", {MessageArg{d.chordLength}}), 0);
+        return true;
+    }
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        CommandDefaults& d = core.State().defaults;
+        if (core.GetStep() == kStepDivideCount) {
+            if (core.GetIntValue(text, d.segmentCount) < 0 || d.segmentCount <= 1) {
+                core.ReprintPrompt();
+                return true;
+            }
+            Place(core, [&](CCurve& c, CQVKCurves& target) {
+                return DivideWithPoints(c, &target, d.segmentCount, PointForm(core.State()));
+            });
+            return true;
+        }
+        if (core.GetStep() == kStepMeasureLength) {
+            draw::ReadLength(core, text, d.chordLength);
+            if (std::fabs(d.chordLength) <= draw::UnitTolerance(core)) {
+                core.ReprintPrompt();
+                return true;
+            }
+            Place(core, [&](CCurve& c, CQVKCurves& target) {
+                return MeasureWithPoints(c, &target, d.chordLength, PointForm(core.State()));
+            });
+            return true;
+        }
+        return false;
+    }
+
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
+
+private:
+    // The points go into the drawing under its reader gate, as one undo step.
+    template <class Placer>
+    void Place(CadViewCore& core, Placer place)
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* picked = curves ? curves->FindCurveById(m_id) : nullptr;
+        int n = 0;
+        if (d && picked) {
+            d->BeginRead();
+            n = place(*picked, *curves);
+            d->EndRead();
+        }
+        core.SaveUndoText(FormatText("Inserted %i points", {MessageArg{static_cast<long long>(n)}}),
+                          FormatText("Inserting %i points", {MessageArg{static_cast<long long>(n)}}), 1);
+        core.ResetCommand(1, 1, 0, 1);
+        core.UnselectAll(0);
+        core.RefreshView(false);
+    }
+
+    int32_t m_id = -1;
 };
 
 }  // namespace

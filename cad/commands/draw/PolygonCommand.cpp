@@ -1,23 +1,129 @@
-// POLYGON: a regular polygon of the number of sides asked first.
+// POLYGON: a regular polygon of the number of sides asked first, about a
+// centre or on an edge.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
+#include "cad/commands/draw/DrawSupport.h"
+#include "core/geometry/PointDistance.h"
 #include "platform/base/StringTable.h"
+
+#include <numbers>
 
 namespace {
 
 constexpr int32_t kCommandPolygon = 23;
 constexpr int32_t kStepSides = 141;
+constexpr int32_t kStepCenter = 142;
+constexpr int32_t kStepInscribed = 143;
+constexpr int32_t kStepRadius = 144;
+constexpr int32_t kStepFirstEdgeEnd = 145;
+constexpr int32_t kStepSecondEdgeEnd = 146;
 
 class PolygonCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        CommandDefaults& d = core.State().defaults;
+        switch (core.GetStep()) {
+        case kStepCenter:
+            m_centre = point;
+            core.SetStepPromptText(kStepInscribed,
+                                   FormatText("Enter an option [Inscribed in circle/Circumscribed about circle] <%s>: ",
+                                              {MessageArg{std::string(d.polygonCircumscribed ? "C" : "I")}}),
+                                   0);
+            return true;
+        case kStepFirstEdgeEnd:
+            m_first = point;
+            core.SetStepPromptText(kStepSecondEdgeEnd, "Specify second endpoint of edge: ", 0);
+            return true;
+        case kStepRadius:
+        case kStepSecondEdgeEnd: Insert(core); return true;
+        default: return false;
+        }
+    }
+
+    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
+    {
+        const CommandDefaults& d = core.State().defaults;
+        if (core.GetStep() == kStepRadius) {
+            core.CurvaDin1.MakeRegularPolygon(d.polygonSides, m_centre, PointDistance(m_centre, cursor),
+                                              d.polygonCircumscribed != 0, draw::Direction(m_centre, cursor));
+            core.CurvaDin2.MakeSegment(m_centre, cursor, CurveKind::Line);
+            return true;
+        }
+        if (core.GetStep() == kStepSecondEdgeEnd) {
+            core.CurvaDin1.MakeRegularPolygonFromEdge(d.polygonSides, m_first, cursor);
+            return true;
+        }
+        return false;
+    }
+
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        CommandDefaults& d = core.State().defaults;
+        switch (core.GetStep()) {
+        case kStepSides:
+            if (core.GetIntValue(text, d.polygonSides) < 0) {
+                core.ReprintPrompt();
+                return true;
+            }
+            core.SetStepPromptText(kStepCenter, "Specify center point of polygon or [Edge]: ", 0);
+            return true;
+        case kStepCenter:
+            if (text != "E")
+                return false;
+            core.SetStepPromptText(kStepFirstEdgeEnd, "Specify first endpoint of edge: ", 0);
+            return true;
+        case kStepInscribed:
+            if (text == "I" || text == "C")
+                d.polygonCircumscribed = text == "C" ? 1 : 0;
+            else if (!text.empty())
+                return false;
+            core.SetStepPromptText(kStepRadius, FormatText("Specify radius of circle <%.4f>: ", {MessageArg{d.radius}}),
+                                   0);
+            return true;
+        case kStepRadius: {
+            if (!text.empty() && text.find(',') != std::string::npos)
+                return false;
+            draw::ReadLength(core, text, d.radius);
+            // A typed radius: an odd polygon has a vertex straight up, an even one a level top side.
+            const int n = d.polygonSides;
+            double start = std::numbers::pi / 2.0;
+            if (n > 0 && n % 2 == 0)
+                start += std::numbers::pi / n;
+            if (n > 0 && d.polygonCircumscribed)
+                start += std::numbers::pi / n;
+            core.CurvaDin1.MakeRegularPolygon(n, m_centre, d.radius, d.polygonCircumscribed != 0, start);
+            Insert(core);
+            return true;
+        }
+        default: return false;
+        }
+    }
+
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
         return {FormatText(row.prompt, {MessageArg{static_cast<long long>(core.State().defaults.polygonSides)}}),
                 CommandStepKind::IntDefault};
     }
+
+private:
+    static void Insert(CadViewCore& core)
+    {
+        if (!core.CurvaDin1.path) {
+            core.Print(draw::kImpossibleToGenerate);
+            draw::EndAndRepeat(core);
+            return;
+        }
+        core.InsertPreviewCurve("New polygon inserted", "Inserting a new polygon", 1, 1);
+        draw::EndAndRepeat(core);
+    }
+
+    CPoint2D m_centre;
+    CPoint2D m_first;
 };
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/draw/ConnectLines.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
 #include "platform/base/StringTable.h"
+
+#include <cmath>
 
 namespace {
 
@@ -16,6 +19,7 @@ constexpr int32_t kCommandConnect = 32;
 constexpr int32_t kCommandToSegments = 129;
 constexpr int32_t kCommandToSegmentCount = 130;
 constexpr int32_t kStepOnlyPolylines = 173;
+constexpr int32_t kStepArcsTolerance = 174;
 constexpr int32_t kStepConnectTolerance = 175;
 constexpr int32_t kStepSegmentTolerance = 439;
 constexpr int32_t kStepSegmentCount = 440;
@@ -23,6 +27,36 @@ constexpr int32_t kStepSegmentCount = 440;
 constexpr const char* kSegments = "Conversion to segments";
 
 class ToArcsCommand : public StepCommand {
+public:
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        CommandDefaults& d = core.State().defaults;
+        if (core.GetStep() == kStepArcsTolerance) {
+            double t = d.toArcsTolerance;
+            if (!text.empty() && core.ParseLength(text, t))
+                d.toArcsTolerance = std::fabs(t);
+            core.SetStepPromptText(kStepOnlyPolylines,
+                                   FormatText("Apply only to polyline [Yes/No] <%s> or [Tolerance]: ",
+                                              {MessageArg{std::string(d.toArcsOnlyPolylines ? "Y" : "N")}}),
+                                   0);
+            return true;
+        }
+        if (core.GetStep() != kStepOnlyPolylines)
+            return false;
+        if (text == "T") {
+            core.SetStepPromptText(kStepArcsTolerance,
+                                   FormatText("Specify tolerance <%.8f>: ", {MessageArg{d.toArcsTolerance}}), 0);
+            return true;
+        }
+        if (!text.empty() && text[0] != 'N' && text[0] != 'Y')
+            return false;
+        if (!text.empty())
+            d.toArcsOnlyPolylines = text[0] == 'Y' ? 1 : 0;
+        ConvertSelectedToArcs(core, d.toArcsTolerance, d.toArcsOnlyPolylines != 0);
+        core.ResetCommand(1, 1, 0, 1);
+        return true;
+    }
+
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
@@ -33,6 +67,20 @@ protected:
 };
 
 class ConnectCommand : public StepCommand {
+public:
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        if (core.GetStep() != kStepConnectTolerance)
+            return false;
+        double& t = core.State().defaults.connectTolerance;
+        double typed = t;
+        if (!text.empty() && core.ParseLength(text, typed))
+            t = std::fabs(typed);
+        ConnectSelectedLines(core, t);
+        core.ResetCommand(1, 1, 0, 1);
+        return true;
+    }
+
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {

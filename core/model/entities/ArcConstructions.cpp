@@ -442,6 +442,20 @@ bool CCurve::IsOpenPathKind()
     return GetKindOps(kind).IsOpenPath(*this);
 }
 
+bool CCurve::CanContinueFrom()
+{
+    if (IsErased() || !GetPath())
+        return false;
+    switch (kind) {
+    case CurveKind::Line:
+    case CurveKind::Arc:
+    case CurveKind::EllipticalArc: return true;
+    case CurveKind::Polyline:
+    case CurveKind::Spline: return !IsClosed();
+    default: return false;
+    }
+}
+
 bool CCurve::MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius)
 {
     Clear(false, false);

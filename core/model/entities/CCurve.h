@@ -399,6 +399,8 @@ public:
                                double* sweep = nullptr);
     bool MakeArcCenterRadiusAngles(const CPoint2D& centre, double r, double startAngle, double sweep);
     bool IsOpenPathKind();
+    // An arc can leave its end tangentially: lines, arcs, elliptical arcs, open polylines and splines.
+    bool CanContinueFrom();
     bool MakeCircleCenterRadius(const CPoint2D& centre, double r, double* radius = nullptr);
     bool MakeCircle3Points(const CPoint2D& first, const CPoint2D& second, const CPoint2D& third,
                            double* radius = nullptr);

@@ -1,0 +1,153 @@
+#include "cad/commands/draw/ConnectLines.h"
+
+#include "cad/commands/CadViewCore.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "platform/base/Cancellation.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCurrentLayer = -998;
+// The progress window is updated after this many entities.
+constexpr int kProgressEvery = 500;
+
+bool IsOpenPiece(CCurve& c)
+{
+    return !c.IsErased() && c.GetPath() && !c.IsClosed();
+}
+
+}  // namespace
+
+int ConnectSelectedLines(CadViewCore& core, double tolerance)
+{
+    CCadDrawing* drawing = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!drawing || !curves)
+        return -1;
+    CQVKCurves& pieces = core.pasteBuffer;
+    pieces.RemoveAllCurves();
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        CCurve* c = curves->GetAt(i);
+        if (!c || !c->IsSelected())
+            continue;
+        if (!IsOpenPiece(*c)) {
+            c->SetSelected(false, 0);
+            continue;
+        }
+        CCurve* copy = pieces.AddNewCurve(nullptr);
+        copy->Copy(*c);
+        if (c->GetKind() != CurveKind::Polyline && !ConvertToPolyline(*copy)) {
+            pieces.RemoveCurveAt(pieces.GetSize() - 1);
+            continue;
+        }
+        copy->SetId(c->id);
+    }
+    const int before = pieces.GetSize();
+    pieces.JoinCurves(ModelLengthTolerance(), false);
+    const bool oneClosed = pieces.GetSize() == 1 && pieces.GetAt(0)->IsClosed();
+    const double t = std::fabs(tolerance);
+    // Gaps up to the tolerance are closed by joining the ends that lie within it.
+    if (pieces.GetSize() > 0 && !oneClosed && t > ModelLengthTolerance())
+        pieces.JoinCurves(t, false);
+    int after = 0;
+    for (int i = 0; i < pieces.GetSize(); ++i)
+        if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath())
+            ++after;
+    if (after >= before || after == 0) {
+        pieces.RemoveAllCurves();
+        core.Print("No lines connected");
+        return -1;
+    }
+    drawing->BeginRead();
+    drawing->DeleteSelected(false);
+    for (int i = 0; i < pieces.GetSize(); ++i)
+        if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath()) {
+            c->SetSelected(false, 0);
+            curves->InsertCurveCopy(c, nullptr, kCurrentLayer);
+        }
+    drawing->EndRead();
+    core.SaveUndoText(FormatText("Connected %i lines in %i lines", {MessageArg{static_cast<long long>(before)},
+                                                                    MessageArg{static_cast<long long>(after)}}),
+                      FormatText("Connection of %i lines in %i lines", {MessageArg{static_cast<long long>(before)},
+                                                                        MessageArg{static_cast<long long>(after)}}),
+                      1);
+    core.ClearDynamicElements();
+    return after;
+}
+
+int ConvertSelectedToArcs(CadViewCore& core, double tolerance, bool onlyPolylines)
+{
+    CCadDrawing* drawing = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!drawing || !curves)
+        return -1;
+    std::vector<CCurve*> chosen;
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        CCurve* c = curves->GetAt(i);
+        if (c && c->IsSelected() && !c->IsErased() && (!onlyPolylines || c->GetKind() == CurveKind::Polyline))
+            chosen.push_back(c);
+    }
+    if (chosen.empty()) {
+        core.Print("Cannot apply conversion to the selected objects");
+        return -1;
+    }
+    // The work is done on copies: a cancel leaves the drawing untouched.
+    std::vector<std::unique_ptr<CCurve>> results(chosen.size());
+    ProgressCancelToken().Reset();
+    GetReporter().BeginProgress("");
+    bool cancelled = false;
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        if (k % kProgressEvery == 0) {
+            GetReporter().SetProgress(static_cast<int>(k), static_cast<int>(chosen.size()));
+            GetReporter().PumpMessages();
+        }
+        if (ProgressCancelToken().IsCancelled()) {
+            cancelled = true;
+            break;
+        }
+        auto copy = std::make_unique<CCurve>();
+        copy->Copy(*chosen[k]);
+        const int16_t kind = copy->GetKind();
+        if (kind != CurveKind::Polyline && kind != CurveKind::Region && !ConvertToPolyline(*copy))
+            continue;
+        FitArcs(*copy, tolerance);
+        if (copy->GetKind() != CurveKind::Region)
+            RemoveCollinearVertices(*copy, tolerance);
+        results[k] = std::move(copy);
+    }
+    if (ProgressCancelToken().IsCancelled())
+        cancelled = true;
+    GetReporter().EndProgress();
+    if (cancelled) {
+        core.Print("Action cancelled");
+        return -1;
+    }
+    drawing->BeginRead();
+    CUndoStep* step = drawing->GetCurrentStep();
+    if (step)
+        step->SetAction(UndoAction::Modify);
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        if (!results[k])
+            continue;
+        if (step)
+            step->RecordCurve(chosen[k], 1);
+        const int32_t id = chosen[k]->id;
+        const int16_t layer = chosen[k]->GetLayer();
+        chosen[k]->Copy(*results[k]);
+        chosen[k]->SetId(id);
+        chosen[k]->SetLayer(layer);
+    }
+    drawing->EndRead();
+    const std::string text =
+        FormatText("Conversion of %i objects", {MessageArg{static_cast<long long>(chosen.size())}});
+    core.SaveUndoText(text, text, 1);
+    return static_cast<int>(chosen.size());
+}

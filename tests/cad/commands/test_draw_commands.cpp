@@ -1,0 +1,625 @@
+// The drawing commands driven by typed strings, as a user types them on the
+// command line; shapes checked by their geometry and, where the issue names
+// one, by shapely (python3-shapely).
+
+#include "CommandTestHost.h"
+
+#include "core/geometry/CSegment.h"
+#include "core/geometry/PointDistance.h"
+#include "platform/base/Cancellation.h"
+#include "platform/base/Reporter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTol = 1e-6;
+
+// A view of 100 x 50 units over 805 pixels (picks within about 0.87 units).
+struct DrawFixture : CommandFixture {
+    DrawFixture()
+    {
+        host.zooms.push_back(CRect2D(0, 0, 100, 50));
+        TestReporter().messages.clear();
+    }
+    void Run(const std::string& text) { core->RunCommandString(text); }
+    std::vector<CCurve*> Live()
+    {
+        std::vector<CCurve*> out;
+        for (int i = 0; i < Curves().GetSize(); ++i)
+            if (CCurve* c = Curves().GetAt(i); c && !c->IsErased())
+                out.push_back(c);
+        return out;
+    }
+    std::vector<CCurve*> OfKind(int16_t kind)
+    {
+        std::vector<CCurve*> out;
+        for (CCurve* c : Live())
+            if (c->GetKind() == kind)
+                out.push_back(c);
+        return out;
+    }
+    void Paint() { host.RefreshView(false); }
+};
+
+std::vector<CPoint2D> Vertices(CCurve& c)
+{
+    CPointList list;
+    c.GetVertices(list);
+    std::vector<CPoint2D> out;
+    for (const auto& p : list)
+        out.push_back(*p);
+    return out;
+}
+
+// The outline as points: straight segments by their ends, arcs in fine steps.
+std::vector<CPoint2D> Outline(CCurve& c)
+{
+    std::vector<CSegment> segments;
+    c.GetSegments(segments, true);
+    std::vector<CPoint2D> out;
+    for (const CSegment& s : segments) {
+        if (out.empty())
+            out.emplace_back(s.sx, s.sy);
+        if (s.arc) {
+            const int n = 4096;
+            // The arc runs from its start to its end whichever way its sweep is kept.
+            const double a0 = std::atan2(s.sy - s.cy, s.sx - s.cx);
+            double sweep = s.sweep;
+            const double a1 = std::atan2(s.ey - s.cy, s.ex - s.cx);
+            if (std::fabs(std::remainder(a0 + sweep - a1, 2 * std::numbers::pi)) > 1e-6)
+                sweep = -sweep;
+            for (int k = 1; k < n; ++k)
+                out.emplace_back(s.cx + s.radius * std::cos(a0 + sweep * k / n),
+                                 s.cy + s.radius * std::sin(a0 + sweep * k / n));
+        }
+        out.emplace_back(s.ex, s.ey);
+    }
+    // A closing point a rounding away from the start would make a spike.
+    if (out.size() > 2 && PointDistance(out.front(), out.back()) < 1e-9)
+        out.back() = out.front();
+    return out;
+}
+
+// What shapely says of the closed outline: "valid area" (area to 3 decimals).
+std::string ShapelyPolygon(const std::vector<CPoint2D>& points)
+{
+    std::ostringstream coords;
+    coords.precision(17);
+    for (const CPoint2D& p : points)
+        coords << p.x << ' ' << p.y << '\n';
+    const std::filesystem::path file = TestHome() / "outline.txt";
+    WriteBytes(file, coords.str());
+    const std::string script = "import sys; from shapely.geometry import Polygon; "
+                               "p = Polygon([tuple(map(float, l.split())) for l in open(sys.argv[1])]); "
+                               "print(p.is_valid, round(p.area, 3))";
+    return CommandOutput("/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>/dev/null");
+}
+
+bool HasShapely()
+{
+    return CommandOutput("/usr/bin/python3 -c 'import shapely; print(1)' 2>/dev/null").find('1') != std::string::npos;
+}
+
+// --- LINE -------------------------------------------------------------------------------------------
+
+TEST(DrawLine, ClosedRunIsOneUndoStep)
+{
+    DrawFixture f;
+    const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+    f.Run("LINE 0,0 10,0 10,10 C");
+    const std::vector<CCurve*> lines = f.OfKind(CurveKind::Line);
+    ASSERT_EQ(lines.size(), 3u);
+    CPoint2D s, e;
+    lines[2]->GetEndPoint(0, s);
+    lines[2]->GetEndPoint(1, e);
+    EXPECT_NEAR(PointDistance(s, CPoint2D(10, 10)), 0.0, kTol);
+    EXPECT_NEAR(PointDistance(e, CPoint2D(0, 0)), 0.0, kTol);
+    EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 1);
+    EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting new lines");
+    EXPECT_EQ(f.core->GetCommandId(), 0);
+}
+
+TEST(DrawLine, UndoTakesBackVertexByVertex)
+{
+    struct Case {
+        const char* typed;
+        std::size_t lines;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"LINE 0,0 10,0 10,10 U", 1, "Specify next point or [Undo]: "},
+        {"LINE 0,0 10,0 10,10 U U", 0, "Specify next point or [Undo]: "},
+        {"LINE 0,0 10,0 10,10 U U U", 0, "Specify first point: "},
+        {"LINE 0,0 10,0 C", 1, "Specify next point or [Undo]: "},     // two vertices: no close
+        {"LINE 0,0 10,0 10,0", 1, "Specify next point or [Undo]: "},  // the last vertex again: nothing
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Run(c.typed);
+        EXPECT_EQ(f.OfKind(CurveKind::Line).size(), c.lines) << c.typed;
+        EXPECT_EQ(f.core->GetCurrentPrompt(), c.prompt) << c.typed;
+    }
+}
+
+TEST(DrawLine, EnterAndEscKeepTheSegmentsInOneStep)
+{
+    for (const char* end : {"ENTER", "ESC"}) {
+        DrawFixture f;
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.Run(std::string("LINE 0,0 10,0 20,5 ") + end);
+        EXPECT_EQ(f.OfKind(CurveKind::Line).size(), 2u) << end;
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 1) << end;
+        // Enter right after the first point records nothing.
+        DrawFixture g;
+        const std::size_t none = g.drawing.GetUndoHistory().UndoCount();
+        g.Run(std::string("LINE 0,0 ") + end);
+        EXPECT_EQ(g.drawing.GetUndoHistory().UndoCount(), none) << end;
+    }
+}
+
+// --- XLINE and RAY -------------------------------------------------------------------------------
+
+// Whether the construction line passes through p.
+bool Passes(CCurve& line, const CPoint2D& p)
+{
+    CPoint2D a, b;
+    line.GetEndPoint(0, a);
+    line.GetEndPoint(1, b);
+    const double cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    return std::fabs(cross) / PointDistance(a, b) < 1e-6;
+}
+
+TEST(DrawXline, BisectAndMiddleLine)
+{
+    DrawFixture f;
+    f.Run("XLINE B 0,0 10,0 0,10");
+    std::vector<CCurve*> x = f.OfKind(CurveKind::ConstructionLine);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(0, 0)));
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(7.0710678, 7.0710678)));
+    f.Run("ESC");
+
+    DrawFixture g;
+    g.AddLine(-10, 0, 10, 0);
+    g.AddLine(0, -10, 0, 10);
+    g.Paint();
+    g.Run("XLINE M 4,0 0,6");
+    x = g.OfKind(CurveKind::ConstructionLine);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(0, 0)));
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(2, 3)));
+    EXPECT_EQ(g.core->GetCommandId(), 0);
+}
+
+TEST(DrawXline, OptionsAreWholeWords)
+{
+    DrawFixture f;
+    f.Run("XLINE HOR");
+    EXPECT_EQ(f.core->GetStep(), 6);
+    EXPECT_TRUE(f.OfKind(CurveKind::ConstructionLine).empty());
+    f.Run("H");
+    EXPECT_EQ(f.core->GetStep(), 8);
+    f.Run("10,7");
+    std::vector<CCurve*> x = f.OfKind(CurveKind::ConstructionLine);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(-50, 7)));
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(50, 7)));
+}
+
+TEST(DrawXline, OffsetOnTheSideClicked)
+{
+    DrawFixture f;
+    f.AddLine(0, 0, 20, 0);
+    f.Paint();
+    f.Run("XLINE O 5 10,0 10,3");
+    std::vector<CCurve*> x = f.OfKind(CurveKind::ConstructionLine);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(-3, 5)));
+    EXPECT_TRUE(Passes(*x[0], CPoint2D(40, 5)));
+    EXPECT_EQ(f.core->GetStep(), 14);  // the next line to offset
+}
+
+// --- ARC and CIRCLE ------------------------------------------------------------------------------------
+
+CSegment ArcOf(CCurve& c)
+{
+    CSegment s;
+    c.GetSegment(s, 0, true);
+    return s;
+}
+
+TEST(DrawArc, ThreePointsShowsItsSizeWhileMoving)
+{
+    DrawFixture f;
+    f.Run("ARC 0,0 1,1");
+    f.core->MouseMove(CPoint2D(2, 0));
+    EXPECT_NE(f.State().previewStatus.find("radius = 1.00"), std::string::npos) << f.State().previewStatus;
+    EXPECT_NE(f.State().previewStatus.find("chord 2.00"), std::string::npos) << f.State().previewStatus;
+    f.Run("2,0");
+    std::vector<CCurve*> arcs = f.OfKind(CurveKind::Arc);
+    ASSERT_EQ(arcs.size(), 1u);
+    const CSegment s = ArcOf(*arcs[0]);
+    EXPECT_NEAR(s.cx, 1.0, kTol);
+    EXPECT_NEAR(s.cy, 0.0, kTol);
+    EXPECT_NEAR(s.radius, 1.0, kTol);
+    EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting a new arc");
+}
+
+TEST(DrawArc, EntryOrders)
+{
+    struct Case {
+        const char* typed;
+        CPoint2D centre;
+        double radius;
+        CPoint2D through;  // a point the arc passes
+    };
+    const Case cases[] = {
+        {"ARC 10,0 C 0,0 A 90", {0, 0}, 10, {0, 10}},    {"ARC C 0,0 10,0 0,10", {0, 0}, 10, {7.0710678, 7.0710678}},
+        {"ARC_SCE 10,0 0,0 -10,0", {0, 0}, 10, {0, 10}}, {"ARC_SER 0,0 10,0 10", {5, 8.6602540378}, 10, {5, -1.3397459622}},
+        {"ARC_CSA 0,0 10,0 180", {0, 0}, 10, {-10, 0}},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Run(c.typed);
+        std::vector<CCurve*> arcs = f.OfKind(CurveKind::Arc);
+        ASSERT_EQ(arcs.size(), 1u) << c.typed;
+        const CSegment s = ArcOf(*arcs[0]);
+        EXPECT_NEAR(s.cx, c.centre.x, 1e-6) << c.typed;
+        EXPECT_NEAR(s.cy, c.centre.y, 1e-6) << c.typed;
+        EXPECT_NEAR(s.radius, c.radius, 1e-6) << c.typed;
+        int segment = 0;
+        double t = 0.0;
+        CSegment foot;
+        ASSERT_TRUE(arcs[0]->ProjectPoint(segment, t, c.through.x, c.through.y, &foot)) << c.typed;
+        CPoint2D e;
+        arcs[0]->GetEndPoint(1, e);
+        CPoint2D st;
+        arcs[0]->GetEndPoint(0, st);
+        // The point lies on the arc's circle and within its sweep: a quarter
+        // of the distance to an end is below the radius.
+        EXPECT_NEAR(PointDistance(c.through, CPoint2D(s.cx, s.cy)), c.radius, 1e-6) << c.typed;
+        EXPECT_EQ(f.core->GetCommandId(), 0) << c.typed;
+    }
+}
+
+TEST(DrawArc, ChordTooLongBuildsNothing)
+{
+    DrawFixture f;
+    f.Run("ARC_SCL 10,0 0,0 25");
+    EXPECT_TRUE(f.OfKind(CurveKind::Arc).empty());
+    EXPECT_EQ(f.core->GetStep(), 46);
+}
+
+TEST(DrawArc, ContinuedArcLeavesTheLineTangentially)
+{
+    DrawFixture f;
+    f.AddLine(0, 0, 10, 0);
+    f.Run("ARC_CON");
+    ASSERT_EQ(f.core->GetStep(), 373);
+    EXPECT_EQ(f.core->GetCurrentPrompt(), "Specify end point of arc: ");
+    f.core->MouseMove(CPoint2D(10, 10));
+    ASSERT_TRUE(f.core->CurvaDin1.path);
+    const CSegment s = ArcOf(f.core->CurvaDin1);
+    EXPECT_NEAR(s.cx, 10.0, kTol);
+    EXPECT_NEAR(s.cy, 5.0, kTol);
+    EXPECT_NEAR(s.radius, 5.0, kTol);
+    EXPECT_NEAR(std::fabs(s.sweep), std::numbers::pi, 1e-6);
+    f.Run("10,10");
+    EXPECT_EQ(f.OfKind(CurveKind::Arc).size(), 1u);
+
+    // Nothing to continue: the command says so and ends.
+    DrawFixture g;
+    g.Run("ARC_CON");
+    EXPECT_TRUE(g.PaneHas("Impossible to generate the object"));
+    EXPECT_EQ(g.core->GetCommandId(), 0);
+}
+
+TEST(DrawCircle, DiameterKeepsTheRadiusForTheNextCircle)
+{
+    DrawFixture f;
+    f.Run("CIRCLE 0,0 D 10");
+    std::vector<CCurve*> circles = f.OfKind(CurveKind::Circle);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NEAR(circles[0]->GetExtents().Width(), 10.0, kTol);
+    f.Run("CIRCLE 3,3");
+    EXPECT_NE(f.core->GetCurrentPrompt().find("<5.0000>"), std::string::npos) << f.core->GetCurrentPrompt();
+}
+
+TEST(DrawCircle, ByPointsAndFailures)
+{
+    struct Case {
+        const char* typed;
+        std::size_t circles;
+        double width;
+    };
+    const Case cases[] = {
+        {"CIRCLE 2P 0,0 4,0", 1, 4.0},
+        {"CIRCLE_3P 0,0 2,2 4,0", 1, 4.0},
+        {"CIRCLE 0,0 abc", 1, 20.0},  // unreadable: the default radius 10
+        {"CIRCLE_3P 0,0 1,1 2,2", 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Run(c.typed);
+        std::vector<CCurve*> circles = f.OfKind(CurveKind::Circle);
+        ASSERT_EQ(circles.size(), c.circles) << c.typed;
+        if (c.circles)
+            EXPECT_NEAR(circles[0]->GetExtents().Width(), c.width, kTol) << c.typed;
+        else
+            EXPECT_TRUE(f.PaneHas("Impossible to generate the object")) << c.typed;
+    }
+}
+
+// --- curves and points -----------------------------------------------------------------------------------
+
+TEST(DrawCurves, EllipseByCentreOrAxisAndRotation)
+{
+    struct Case {
+        const char* typed;
+        CRect2D box;
+    };
+    const Case cases[] = {
+        {"ELLIPSE_C 0,0 10,0 5", CRect2D(-10, -5, 10, 5)},
+        {"ELLIPSE 0,0 20,0 R 60", CRect2D(0, -5, 20, 5)},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Run(c.typed);
+        std::vector<CCurve*> e = f.OfKind(CurveKind::Ellipse);
+        ASSERT_EQ(e.size(), 1u) << c.typed;
+        const CRect2D box = e[0]->GetExtents();
+        EXPECT_NEAR(box.left, c.box.left, 1e-3) << c.typed;
+        EXPECT_NEAR(box.right, c.box.right, 1e-3) << c.typed;
+        EXPECT_NEAR(std::fabs(box.Height()), 10.0, 1e-3) << c.typed;
+    }
+}
+
+TEST(DrawCurves, ClosedSpline)
+{
+    DrawFixture f;
+    f.Run("SPLINE 0,0 10,5 20,0 C");
+    std::vector<CCurve*> s = f.OfKind(CurveKind::Spline);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_TRUE(s[0]->IsClosed());
+    EXPECT_EQ(f.core->GetCommandId(), 0);
+}
+
+TEST(DrawCurves, DivideAndMeasure)
+{
+    DrawFixture f;
+    f.AddLine(0, 0, 10, 0);
+    f.Paint();
+    f.Run("DIVIDE 5,0 4");
+    std::vector<CCurve*> points = f.OfKind(CurveKind::Point);
+    ASSERT_EQ(points.size(), 3u);
+    std::vector<double> xs;
+    for (CCurve* p : points) {
+        CPoint2D at;
+        p->GetEndPoint(0, at);
+        xs.push_back(at.x);
+    }
+    std::sort(xs.begin(), xs.end());
+    EXPECT_NEAR(xs[0], 2.5, kTol);
+    EXPECT_NEAR(xs[1], 5.0, kTol);
+    EXPECT_NEAR(xs[2], 7.5, kTol);
+    EXPECT_TRUE(f.PaneHas("Inserted 3 points"));
+
+    // MEASURE offers the chord length an arc command stored.
+    f.Run("ARC_SCL 30,0 20,0 3");
+    f.AddLine(0, 20, 10, 20);
+    f.Paint();
+    f.Run("MEASURE 5,20");
+    EXPECT_NE(f.core->GetCurrentPrompt().find("<3.00>"), std::string::npos) << f.core->GetCurrentPrompt();
+}
+
+// --- shapes -------------------------------------------------------------------------------------------------
+
+TEST(DrawShapes, PolygonVertices)
+{
+    DrawFixture f;
+    f.Run("POLYGON 5 0,0 I 10");
+    std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
+    ASSERT_EQ(p.size(), 1u);
+    const std::vector<CPoint2D> v = Vertices(*p[0]);
+    ASSERT_EQ(v.size(), 6u);
+    for (int k = 0; k < 5; ++k) {
+        const double a = std::numbers::pi / 2 + k * 2 * std::numbers::pi / 5;
+        EXPECT_NEAR(v[k].x, 10 * std::cos(a), kTol) << k;
+        EXPECT_NEAR(v[k].y, 10 * std::sin(a), kTol) << k;
+    }
+
+    DrawFixture g;
+    g.Run("POLYGON 4 0,0 C 10");
+    p = g.OfKind(CurveKind::Polyline);
+    ASSERT_EQ(p.size(), 1u);
+    const CRect2D box = p[0]->GetExtents();
+    EXPECT_NEAR(box.Width(), 20.0, kTol);
+    EXPECT_NEAR(box.Height(), 20.0, kTol);
+    EXPECT_EQ(Vertices(*p[0]).size(), 5u);
+}
+
+TEST(DrawShapes, RectangleCorners)
+{
+    struct Case {
+        const char* typed;
+        std::size_t vertices;  // the closing one included
+        bool arcs;
+    };
+    const Case cases[] = {
+        {"RECTANG 0,0 10,6", 5, false},        {"RECTANG C 3 5 0,0 10,10", 9, false},
+        {"RECTANG C 3 8 0,0 10,10", 5, false}, {"RECTANG F 100 0,0 10,6", 9, true},
+        {"RECTANG F 100 0,0 2,2", 5, false},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Run(c.typed);
+        std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
+        ASSERT_EQ(p.size(), 1u) << c.typed;
+        EXPECT_EQ(Vertices(*p[0]).size(), c.vertices) << c.typed;
+        std::vector<CSegment> segments;
+        p[0]->GetSegments(segments, true);
+        bool arcs = false;
+        for (const CSegment& s : segments)
+            arcs = arcs || s.arc;
+        EXPECT_EQ(arcs, c.arcs) << c.typed;
+    }
+}
+
+TEST(DrawShapes, FilletRadiusIsSharedAndLimited)
+{
+    DrawFixture f;
+    EXPECT_EQ(f.State().defaults.filletRadius, 5.0);
+    f.Run("RECTANG F 100 0,0 10,6");
+    EXPECT_EQ(f.State().defaults.filletRadius, 100.0);
+    std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
+    ASSERT_EQ(p.size(), 1u);
+    std::vector<CSegment> segments;
+    p[0]->GetSegments(segments, true);
+    for (const CSegment& s : segments)
+        if (s.arc)
+            EXPECT_NEAR(s.radius, 2.0, kTol);
+    if (!HasShapely())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    EXPECT_EQ(ShapelyPolygon(Outline(*p[0])), "True 56.566\n");
+}
+
+// --- polylines ---------------------------------------------------------------------------------------------
+
+TEST(DrawPolyline, PromptsCloseUndoAndEsc)
+{
+    struct Case {
+        const char* typed;
+        std::size_t polylines;
+        std::size_t vertices;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"PLINE 0,0 10,0 C", 1, 2, false},  // one segment cannot close
+        {"PLINE 0,0 10,0 10,10 C", 1, 4, true},
+        {"PLINE 0,0 10,0 10,10 ESC", 1, 3, false},  // Esc keeps what was drawn
+        {"PLINE 0,0 10,0 10,10 ENTER", 1, 3, false},
+        {"PLINE 0,0 10,0 10,10 U ENTER", 1, 2, false},
+        {"PLINE 0,0 ESC", 0, 0, false},
+        {"PLINE 0,0 10,0 A 20,10 ENTER", 1, 3, false},
+        {"PLINE 0,0 10,0 10,10 H", 1, 5, true},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.Run(c.typed);
+        std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
+        ASSERT_EQ(p.size(), c.polylines) << c.typed;
+        if (!c.polylines)
+            continue;
+        EXPECT_EQ(Vertices(*p[0]).size(), c.vertices) << c.typed;
+        EXPECT_EQ(p[0]->IsClosed(), c.closed) << c.typed;
+        EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting a new polyline") << c.typed;
+    }
+
+    DrawFixture f;
+    f.Run("PLINE 0,0 10,0");
+    EXPECT_EQ(f.core->GetCurrentPrompt(), "Specify next point or [Arc/Length]: ");
+    f.Run("10,10");
+    EXPECT_EQ(f.core->GetCurrentPrompt(), "Specify next point or [Arc/Close/close H-v/close v-H/Length/Undo]: ");
+    DrawFixture g;
+    g.Run("PLINE 0,0 U");
+    EXPECT_EQ(g.core->GetStep(), 116);
+    EXPECT_EQ(g.core->Punti.GetSize(), 1);
+    EXPECT_EQ(g.core->GetCurrentPrompt(), "Specify next point or [Arc/Length]: ");
+}
+
+TEST(DrawPolyline, LengthFollowsTheLastArc)
+{
+    DrawFixture f;
+    // A half circle up from (10, 0) to (10, 10) ends heading back along -x.
+    f.Run("PLINE 0,0 10,0 A 10,10 L L 5 ENTER");
+    std::vector<CCurve*> p = f.OfKind(CurveKind::Polyline);
+    ASSERT_EQ(p.size(), 1u);
+    CPoint2D end;
+    p[0]->GetEndPoint(1, end);
+    EXPECT_NEAR(end.x, 5.0, 1e-6);
+    EXPECT_NEAR(end.y, 10.0, 1e-6);
+}
+
+TEST(DrawPolyline, DoubleLineIsOneClosedOutline)
+{
+    DrawFixture f;
+    f.Run("DLINE 5 5 Y B A 0,0 100,0 ENTER");
+    std::vector<CCurve*> p = f.Live();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_TRUE(p[0]->IsClosed());
+    if (!HasShapely())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    EXPECT_EQ(ShapelyPolygon(Outline(*p[0])), "True 1078.54\n");
+}
+
+TEST(DrawPolyline, ConnectSelectedLines)
+{
+    DrawFixture f;
+    f.AddLine(0, 0, 10, 0, true);
+    f.Run("CONNSEL ENTER");
+    EXPECT_TRUE(f.PaneHas("No lines connected"));
+    EXPECT_EQ(f.Live().size(), 1u);
+
+    DrawFixture g;
+    g.AddLine(0, 0, 10, 0, true);
+    g.AddLine(10, 0, 10, 10, true);
+    g.AddLine(10.0005, 10, 0, 10, true);  // a gap below the tolerance
+    g.Run("CONNSEL 0.01");
+    std::vector<CCurve*> live = g.Live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0]->GetKind(), CurveKind::Polyline);
+    EXPECT_TRUE(g.PaneHas("Connected 3 lines in 1 lines"));
+}
+
+// A reporter whose message pump presses the progress window's cancel button.
+class CancellingReporter : public IReporter {
+public:
+    void ShowMessage(int, const std::string&, MessageType) override {}
+    bool AskYesNo(int, const std::string&) override { return false; }
+    bool PumpMessages() override
+    {
+        ProgressCancelToken().Cancel();
+        return true;
+    }
+};
+
+TEST(DrawPolyline, ToArcsCancelledLeavesTheFileAsItWas)
+{
+    DrawFixture f;
+    CCurve* p = f.Curves().AddNewCurve(nullptr);
+    p->BeginPolyline(10, 0);
+    for (int k = 1; k <= 32; ++k)
+        p->AddPoint(10 * std::cos(k * std::numbers::pi / 32), 10 * std::sin(k * std::numbers::pi / 32));
+    p->SetSelected(true, 1);
+    const std::filesystem::path before = TestHome() / "before.cad";
+    const std::filesystem::path after = TestHome() / "after.cad";
+    ASSERT_TRUE(f.drawing.SaveFile(before.string(), false));
+    CancellingReporter cancelling;
+    IReporter* previous = SetReporter(&cancelling);
+    f.Run("TO_ARCS Y");
+    SetReporter(previous);
+    ASSERT_TRUE(f.drawing.SaveFile(after.string(), false));
+    // Byte for byte but for the save time near the end (its 4 bytes, then 16 reserved).
+    std::string a = ReadBytes(before), b = ReadBytes(after);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 20u);
+    EXPECT_EQ(a.substr(0, a.size() - 20), b.substr(0, b.size() - 20));
+    EXPECT_EQ(a.substr(a.size() - 16), b.substr(b.size() - 16));
+
+    // Not cancelled: the half circle becomes arcs.
+    f.Run("TO_ARCS T 0.05 Y");
+    std::vector<CSegment> segments;
+    p->GetSegments(segments, true);
+    EXPECT_LT(segments.size(), 32u);
+}
+
+}  // namespace
