@@ -73,7 +73,8 @@ public:
             return true;
         }
         const double area = region->GetArea();
-        core.Print(FormatText("Area = %.3lf    Perimeter = %.3lf", {MessageArg{area}, MessageArg{region->GetMeasure()}}));
+        core.Print(
+            FormatText("Area = %.3lf    Perimeter = %.3lf", {MessageArg{area}, MessageArg{region->GetMeasure()}}));
         if (m_mode == AreaMode::None) {
             core.ResetCommand(0, 1, 0, 1);
             return true;
@@ -97,6 +98,8 @@ public:
         case kStepNextVertex:
             core.Punti.AddCopy(point);
             core.SetLastPoint(point);
+            // The outline with the new vertex at once, as the next move would show it.
+            OnMove(core, point);
             return true;
         case kStepObjects: PickObject(core, point); return true;
         default: return false;

@@ -76,11 +76,10 @@ public:
             if (Distance(m_final1, point) > core.UnitTolerance()) {
                 m_final2 = point;
                 AddBandLine(core, m_origin2, m_final2);
-                core.SetStepPromptText(
-                    kStepScale,
-                    FormatText("Scale objects based on alignment points <Yes/No> [%s]: ",
-                               {MessageArg{core.State().transforms.alignScale ? "Y" : "N"}}),
-                    0);
+                core.SetStepPromptText(kStepScale,
+                                       FormatText("Scale objects based on alignment points <Yes/No> [%s]: ",
+                                                  {MessageArg{core.State().transforms.alignScale ? "Y" : "N"}}),
+                                       0);
             }
             return true;
         default: return false;

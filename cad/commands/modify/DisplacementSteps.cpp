@@ -20,14 +20,13 @@ void DisplacementSteps::AskDisplacement(CadViewCore& core)
     // The displacement is read as a point from the origin.
     core.SetPickedPoint(CPoint2D(0, 0));
     core.SetLastPoint(CPoint2D(0, 0));
-    core.SetStepPromptText(m_first + 1,
-                           FormatText("Specify displacement <%.3f,%.3f>: ", {MessageArg{last.x}, MessageArg{last.y}}),
-                           0);
+    core.SetStepPromptText(
+        m_first + 1, FormatText("Specify displacement <%.3f,%.3f>: ", {MessageArg{last.x}, MessageArg{last.y}}), 0);
 }
 
 bool DisplacementSteps::OnValue(CadViewCore& core, const std::string& text)
 {
-    if (core.GetStep() != m_first + 1)
+    if (core.GetStep() != m_first + 1 || text.empty())
         return false;
     double x = core.State().cursorPoint.x;
     double y = core.State().cursorPoint.y;

@@ -50,6 +50,8 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
+        if (IsPointEntry(text))
+            return false;
         TransformDefaults& t = core.State().transforms;
         switch (core.GetStep()) {
         case kStepAngle:
@@ -140,7 +142,10 @@ protected:
 
 private:
     static double Distance(const CPoint2D& a, const CPoint2D& b) { return std::hypot(b.x - a.x, b.y - a.y); }
-    static double Direction(const CPoint2D& from, const CPoint2D& to) { return std::atan2(to.y - from.y, to.x - from.x); }
+    static double Direction(const CPoint2D& from, const CPoint2D& to)
+    {
+        return std::atan2(to.y - from.y, to.x - from.x);
+    }
 
     double ReferenceOffset(const CadViewCore& core) const
     {

@@ -66,6 +66,8 @@ public:
 
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
+        if (IsPointEntry(text))
+            return false;
         TransformDefaults& t = core.State().transforms;
         double value = 0.0;
         switch (core.GetStep()) {
@@ -192,8 +194,8 @@ private:
     void AskNewLength(CadViewCore& core)
     {
         core.SetStepPromptText(
-            kStepNewLength,
-            WithValue("Specify new length or [Points] <%.3f>: ", core.State().transforms.lastNewLength), 0);
+            kStepNewLength, WithValue("Specify new length or [Points] <%.3f>: ", core.State().transforms.lastNewLength),
+            0);
     }
 
     // A refused factor is not kept as the next default.
@@ -217,6 +219,8 @@ class ScaleXYCommand : public StepCommand {
 public:
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
+        if (IsPointEntry(text))
+            return false;
         TransformDefaults& t = core.State().transforms;
         double value = 0.0;
         switch (core.GetStep()) {

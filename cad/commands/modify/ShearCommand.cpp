@@ -98,6 +98,8 @@ class ShearCommand : public StepCommand {
 public:
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
+        if (IsPointEntry(text))
+            return false;
         TransformDefaults& t = core.State().transforms;
         switch (core.GetStep()) {
         case kStepVerticalAngle:
@@ -138,11 +140,10 @@ public:
             return true;
         case kStepReferenceLine:
             m_reference = point;
-            core.SetStepPromptText(
-                kStepLineAngle,
-                FormatText("Specify second point for reference line or line angle <%.2lf°>: ",
-                           {MessageArg{t.shearLineAngle * kRadiansToDegrees}}),
-                0);
+            core.SetStepPromptText(kStepLineAngle,
+                                   FormatText("Specify second point for reference line or line angle <%.2lf°>: ",
+                                              {MessageArg{t.shearLineAngle * kRadiansToDegrees}}),
+                                   0);
             return true;
         case kStepLineAngle:
             if (std::fabs(point.x - m_reference.x) + std::fabs(point.y - m_reference.y) > ModelLengthTolerance()) {
@@ -209,17 +210,18 @@ private:
 
     void AskAngle(CadViewCore& core, int32_t step)
     {
-        core.SetStepPromptText(
-            step,
-            FormatText("Specify shear angle <%.2lf°>: ", {MessageArg{core.State().transforms.shearAngle * kRadiansToDegrees}}),
-            0);
+        core.SetStepPromptText(step,
+                               FormatText("Specify shear angle <%.2lf°>: ",
+                                          {MessageArg{core.State().transforms.shearAngle * kRadiansToDegrees}}),
+                               0);
     }
 
     // The angle actually used (limited) becomes the next default.
     void Apply(CadViewCore& core)
     {
         TransformDefaults& t = core.State().transforms;
-        const CTransform2D transform = BuildShear(Axis(core), m_axonometric, m_reference, t.shearLineAngle, t.shearAngle);
+        const CTransform2D transform =
+            BuildShear(Axis(core), m_axonometric, m_reference, t.shearLineAngle, t.shearAngle);
         ShearSelected(core, transform);
         core.ResetCommand(1, 1, 0, 1);
     }

@@ -58,6 +58,11 @@ void AppendTransformedCopies(CQVKCurves& curves, const std::vector<CCurve*>& sou
 
 }  // namespace
 
+bool IsPointEntry(const std::string& text)
+{
+    return text.find_first_of(",<@") != std::string::npos;
+}
+
 void PrintRefusal(CadViewCore& core)
 {
     core.Print("Impossible to apply the command");
@@ -119,8 +124,7 @@ void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, boo
             step->SetRotate(centre, angle);
         }
     }
-    core.SaveUndoText(std::string(), Counted(copy ? "Copying and rotating %i objects" : "Rotating %i objects", n),
-                      0);
+    core.SaveUndoText(std::string(), Counted(copy ? "Copying and rotating %i objects" : "Rotating %i objects", n), 0);
     Remember(core, 65, centre, angle);
     AfterTransform(*curves, !copy);
 }

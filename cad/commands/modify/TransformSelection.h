@@ -6,6 +6,8 @@
 
 #include "core/geometry/CPoint2D.h"
 
+#include <string>
+
 class CadViewCore;
 class CQVKCurves;
 
@@ -26,5 +28,8 @@ bool ScaleSelectedXY(CadViewCore& core, const CPoint2D& base, double sx, double 
 // The rubber-band collection (copies that follow the cursor) filled again
 // with copies of the selection; it is returned.
 CQVKCurves& FillRubberBand(CadViewCore& core);
+// Whether a typed entry has the form of a point (x,y, @dx,dy, d<angle):
+// at a value step it acts as a click, not as a value.
+bool IsPointEntry(const std::string& text);
 // Prints the refusal of a command that cannot be applied.
 void PrintRefusal(CadViewCore& core);

@@ -4,7 +4,6 @@
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/settings/SettingsCommands.h"
-#include "core/geometry/CViewRect.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -29,13 +28,8 @@ void MoveCoordinateOrigin(CadViewCore& core, const CPoint2D& origin)
     {
         CCadDrawing::ReadScope reading(*d);
         moved = curves->MoveAll(dx, dy);
-        if (moved) {
-            d->extents.Offset(dx, dy);
-            d->rasterFrame.Offset(dx, dy);
-            d->rasterFrameCopy.Offset(dx, dy);
-            for (const auto& [name, view] : d->namedViews.Views())
-                view->m_rect.Offset(dx, dy);
-        }
+        if (moved)
+            d->OffsetDrawingFrames(dx, dy);
     }
     if (!moved) {
         // Beyond the stored range: refused whole, the drawing as it was.
