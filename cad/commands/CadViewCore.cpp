@@ -15,6 +15,7 @@
 #include "platform/base/StringTable.h"
 #include "platform/base/Encoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -38,6 +39,7 @@ constexpr int32_t kStepSnapOrigin = 203;
 constexpr int32_t kStepOnOff = 204;
 constexpr int32_t kStepTrackPoint = 205;
 constexpr int32_t kStepSelectionFirst = 246;
+constexpr int32_t kStepPickValue = 274;
 
 // Command ids that the engine itself knows.
 constexpr int32_t kCmdPromptPoint = 33;
@@ -825,6 +827,21 @@ void CadViewCore::ClearSnapCandidates()
     }
 }
 
+void CadViewCore::StartPickValue(int mode, const CPoint2D& first)
+{
+    m_state.valueFirstPoint = first;
+    m_state.pickedPoint = first;
+    m_state.valueReturnStep = m_state.step;
+    m_state.valueMode = mode;
+    SetStepPromptText(kStepPickValue, "Specify second point: ", 0);
+    m_state.selectionState = SelectionState::PressRelative;
+}
+
+double CadViewCore::UnitTolerance()
+{
+    return std::max(Options().TollUnits, geometry_tol::kMinLength);
+}
+
 void CadViewCore::RecoverFromException(const std::string& place, const std::string& what)
 {
     m_host.AddLogLine(place + " - " + what);
@@ -1484,6 +1501,10 @@ void CadViewCore::MouseMove(const CPoint2D& point)
         PreviewRotatedPoint(point);
         return;
     }
+    if (m_state.step == kStepPickValue) {
+        CurvaDin1.MakeSegment(m_state.valueFirstPoint, point, CurveKind::Line);
+        return;
+    }
     auto it = m_steps.find(m_state.commandId);
     CadCommand* running = RunningCommand();
     if ((it != m_steps.end() && it->second.move) || running) {
@@ -1527,6 +1548,20 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
             s.pointRotation = std::atan2(point.y - s.pickedPoint.y, point.x - s.pickedPoint.x);
             InsertRotatedPoint();
             break;
+        case kStepPickValue: {
+            // The value as if typed at the step that asked for it.
+            const double dx = point.x - s.valueFirstPoint.x, dy = point.y - s.valueFirstPoint.y;
+            double value = std::hypot(dx, dy);
+            if (s.valueMode == 1)
+                value = value < geometry_tol::kLength ? 0.0 : std::atan2(dy, dx) * kRadiansToDegrees;
+            s.step = s.valueReturnStep;
+            ClearRubberBands();
+            m_host.RedrawNow();
+            s.pickedPoint = point;
+            DispatchTypedInput(FormatText("%lf", {MessageArg{value}}));
+            s.leftPressArmed = 0;
+            return;
+        }
         case kStepTrackPoint:
             ResetCommand(0, 1, 0, 1);
             RestoreSnapModes();

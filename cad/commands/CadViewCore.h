@@ -194,6 +194,32 @@ struct CommandDefaults {
     double arcTangentDirection = 0.0;
 };
 
+// What the transform, align, stretch and lengthen commands remember from
+// one run to the next: the defaults of their prompts.
+struct TransformDefaults {
+    CPoint2D lastDisplacement;  // MOVE and STRETCH
+    double lastRotationAngle = 0.0;
+    double referenceAngle = 0.0;
+    double lastScaleFactor = 1.0;
+    double referenceLength = 1.0;
+    double lastNewLength = 1.0;
+    double lastScaleX = 1.0;  // NUSCALE
+    double lastScaleY = 1.0;
+    double shearAngle = 0.7853981633974483;  // 45 degrees
+    double shearLineAngle = 0.0;
+    int32_t alignScale = 0;
+    double deltaLength = 0.0;  // LENGTHEN
+    double deltaAngle = 0.0;
+    double percentage = 100.0;
+    double totalLength = 0.0;
+    double totalAngle = 0.0;
+    int32_t lengthenMode = 0;  // the step that gave the value in use
+    // The last MOVE (64: dx, dy), ROTATE (65: centre, angle) or SCALE (66: base, factor).
+    int32_t lastTransformId = 0;
+    CPoint2D lastTransformPoint;
+    double lastTransformValue = 0.0;
+};
+
 // Selection states of a step.
 enum class SelectionState : int32_t {
     Selecting = 0,     // objects are being selected
@@ -306,6 +332,12 @@ struct CadCommandState {
     // The size read-out of the drawing command's preview (radius, chord, ...),
     // shown after the cursor coordinates.
     std::string previewStatus;
+    TransformDefaults transforms;
+    // The two-point value entry: its first point, 0 distance or 1 angle, and
+    // the step that asked for the value.
+    CPoint2D valueFirstPoint;
+    int32_t valueMode = 0;
+    int32_t valueReturnStep = 0;
 };
 
 // The distance between a point record and (x, y).
@@ -410,6 +442,12 @@ public:
     void RecoverFromException(const std::string& place, const std::string& what);
     // Empties the snap candidates of the view's snap collection and drops its parallel guide.
     void ClearSnapCandidates();
+    // The two-point value entry: a click at a value step gives the first
+    // point; the second click (step 274) types the distance (mode 0) or the
+    // direction in degrees (mode 1) into the step that asked.
+    void StartPickValue(int mode, const CPoint2D& first);
+    // The unit tolerance: lengths at or below it count as zero.
+    double UnitTolerance();
 
     // --- printing on the pane (limit: kLineLimit) -----------------------------------------------
     void Print(const std::string& message);

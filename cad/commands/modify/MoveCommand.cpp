@@ -2,18 +2,29 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
-#include "cad/commands/StepCommand.h"
+#include "cad/commands/modify/DisplacementSteps.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
+#include "cad/commands/modify/TransformSelection.h"
 
 namespace {
 
 constexpr int32_t kCommandMove = 64;
 constexpr int32_t kStepBasePoint = 247;
 
-class MoveCommand : public StepCommand {
+class MoveCommand : public DisplacementSteps {
+public:
+    MoveCommand() : DisplacementSteps(kStepBasePoint) {}
+
 protected:
-    void Prepare(CadViewCore& core, const std::string&, int) override { HideGrips(core); }
+    void Prepare(CadViewCore& core, const std::string&, int) override
+    {
+        core.State().selectionState = SelectionState::PressRelative;
+        HideGrips(core);
+    }
+    void FillPreviews(CadViewCore& core) override { FillRubberBand(core); }
+    void MovePreviews(CadViewCore& core, double dx, double dy) override { core.movePreview1.MoveAll(dx, dy); }
+    void Apply(CadViewCore& core, double dx, double dy) override { MoveSelected(core, dx, dy); }
 };
 
 }  // namespace

@@ -1,16 +1,67 @@
-// MOVE_UCS_ORIGIN: the origin of the user coordinates moved to a point.
+// MOVE_UCS_ORIGIN: the whole drawing moved so that a point becomes the origin.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/settings/SettingsCommands.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr int32_t kCommandMoveOrigin = 93;
 constexpr int32_t kStepNewOrigin = 351;
 
-class MoveOriginCommand : public StepCommand {};
+// Moves the drawing by minus the point; the view keeps showing the same picture.
+void MoveCoordinateOrigin(CadViewCore& core, const CPoint2D& origin)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves || std::fabs(origin.x) + std::fabs(origin.y) < geometry_tol::kLength)
+        return;
+    const double dx = -origin.x, dy = -origin.y;
+    CUndoStep* step = d->SetUndoAction(UndoAction::MoveAll);
+    bool moved = false;
+    {
+        CCadDrawing::ReadScope reading(*d);
+        moved = curves->MoveAll(dx, dy);
+        if (moved)
+            d->OffsetDrawingFrames(dx, dy);
+    }
+    if (!moved) {
+        // Beyond the stored range: refused whole, the drawing as it was.
+        d->ResetUndoStep();
+        return;
+    }
+    // The whole-drawing move that undo takes back by the opposite offset.
+    step->value1 = dx;
+    step->value2 = dy;
+    curves->RecalcExtents(false);
+    const CRect2D visible = core.Host().GetVisibleWindow();
+    if (visible.Width() != 0.0 || visible.Height() != 0.0) {
+        CRect2D shifted = visible;
+        shifted.Offset(dx, dy);
+        core.Host().ZoomToRect(shifted);
+    }
+    core.State().cursorPoint.x += dx;
+    core.State().cursorPoint.y += dy;
+    core.SaveUndoText("New origin point", "New origin point", 0);
+}
+
+class MoveOriginCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        if (core.GetStep() != kStepNewOrigin)
+            return false;
+        MoveCoordinateOrigin(core, point);
+        core.ResetCommand(1, 1, 0, 1);
+        return true;
+    }
+};
 
 }  // namespace
 

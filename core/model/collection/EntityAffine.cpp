@@ -499,8 +499,9 @@ bool CCurve::ApplyTransformToPolyline(const CTransform2D& t, CQVKCurves* collect
     const int last = collection->GetSize();
     for (int i = first; i < last; ++i)
         collection->GetAt(i)->ApplyTransform(t, collection, nullptr, undoFlag);
-    if (step)
-        collection->EraseById(id, static_cast<int16_t>(step->serial), nullptr);
+    // Erased under the step's erase number, which its undo restores.
+    if (step && step->eraseStep > 0)
+        collection->EraseById(id, step->eraseStep, nullptr);
     else
         eraseMark = 1;
     return true;

@@ -233,6 +233,8 @@ public:
     void SaveBlocks(const CQVKCurves& collection);
     void Clear();
     CUndoStep* Newest() const { return undoList.empty() ? nullptr : undoList.front().get(); }
+    // The step that Redo makes again; null when none.
+    CUndoStep* NextRedo() const { return redoList.empty() ? nullptr : redoList.front().get(); }
 
 private:
     void AddToUndoList(std::unique_ptr<CUndoStep> step);

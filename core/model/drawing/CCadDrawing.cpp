@@ -3,6 +3,7 @@
 
 #include "core/model/drawing/CCadDrawing.h"
 
+#include "core/geometry/CViewRect.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/path/base/PathTolerance.h"
 #include "core/model/collection/CBlockTable.h"
@@ -248,10 +249,22 @@ void CCadDrawing::PushUndo()
     ResizeTolerances();
 }
 
+void CCadDrawing::OffsetDrawingFrames(double dx, double dy)
+{
+    extents.Offset(dx, dy);
+    rasterFrame.Offset(dx, dy);
+    rasterFrameCopy.Offset(dx, dy);
+    for (const auto& [name, view] : namedViews.Views())
+        view->m_rect.Offset(dx, dy);
+}
+
 void CCadDrawing::Undo()
 {
     if (!curves || !undoHistory.CanUndo())
         return;
+    const CUndoStep* step = undoHistory.Newest();
+    if (step && step->action == UndoAction::MoveAll)
+        OffsetDrawingFrames(-step->value1, -step->value2);
     undoHistory.Undo(*curves);
     currentStep->startId = curves->nextId;
     --changesSinceSave;
@@ -263,6 +276,9 @@ void CCadDrawing::Redo()
 {
     if (!curves || !undoHistory.CanRedo())
         return;
+    const CUndoStep* step = undoHistory.NextRedo();
+    if (step && step->action == UndoAction::MoveAll)
+        OffsetDrawingFrames(step->value1, step->value2);
     undoHistory.Redo(*curves);
     currentStep->startId = curves->nextId;
     ++changesSinceSave;

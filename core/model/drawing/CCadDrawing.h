@@ -169,6 +169,10 @@ public:
     void Undo();
     void Redo();
     void ResetUndoStep();
+    // Moves the drawing's own rectangles (extents, raster frames, named views)
+    // with a whole-drawing move of its entities; undo and redo of such a move
+    // move them back and again.
+    void OffsetDrawingFrames(double dx, double dy);
     void SetModified();
     void SetUndoDepth(int depth);
     void SaveFullCurvesUndo();

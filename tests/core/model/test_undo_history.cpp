@@ -1,6 +1,7 @@
 // The drawing's undo history: depth, erase marks, created entities, property
 // changes, transforms replayed through the entity operations, snapshots.
 
+#include "core/geometry/CTransform2D.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <vector>
 #include <string>
 
@@ -435,4 +437,55 @@ TEST(UndoHistory, GripEditsUndoExactlyAndRedoByReplay)
             EXPECT_EQ(d.curves->GetAt(0)->IsClosed(), closed);
         }
     }
+}
+
+// A whole-drawing move takes the drawing's own rectangles along; its undo
+// and redo move them back and again with the entities.
+TEST(UndoHistory, WholeDrawingMoveTakesTheDrawingFramesAlong)
+{
+    Fixture f;
+    f.d.extents = CRect2D(0, 5, 10, 0);
+    f.d.rasterFrame = CRect2D(1, 4, 3, 2);
+    f.d.namedViews.Add("detail", CRect2D(2, 3, 4, 1));
+    CUndoStep* step = f.d.SetUndoAction(UndoAction::MoveAll);
+    f.d.curves->MoveAll(-10, -5);
+    f.d.OffsetDrawingFrames(-10, -5);
+    step->value1 = -10;
+    step->value2 = -5;
+    f.d.PushUndo();
+    EXPECT_DOUBLE_EQ(f.d.namedViews.Lookup("detail")->m_rect.left, -8);
+    f.d.Undo();
+    EXPECT_DOUBLE_EQ(StartOf(*f.d.curves->GetAt(0)).x, 0);
+    EXPECT_DOUBLE_EQ(f.d.extents.left, 0);
+    EXPECT_DOUBLE_EQ(f.d.rasterFrame.top, 4);
+    EXPECT_DOUBLE_EQ(f.d.namedViews.Lookup("detail")->m_rect.left, 2);
+    f.d.Redo();
+    EXPECT_DOUBLE_EQ(f.d.extents.left, -10);
+    EXPECT_DOUBLE_EQ(f.d.rasterFrame.top, -1);
+    EXPECT_DOUBLE_EQ(f.d.namedViews.Lookup("detail")->m_rect.left, -8);
+}
+
+// A polyline with arcs that an unequal scale replaces by pieces is erased
+// under the step's erase number: its undo brings it back and drops the pieces.
+TEST(UndoHistory, PolylineSplitByATransformComesBackOnUndo)
+{
+    Fixture f;
+    CCurve* p = f.d.curves->AddNewCurve(nullptr);
+    p->BeginPolyline(0, 0);
+    p->AddPoint(10, 0);
+    p->AddArc(10, 5, 5, -std::numbers::pi / 2, std::numbers::pi, 0, false);
+    f.d.PushUndo();
+    const int32_t id = p->id;
+    const int size = f.d.curves->GetSize();
+    CTransform2D t;
+    t.ScaleAbout(CPoint2D(0, 0), 2, 1);
+    CUndoStep* step = f.d.SetUndoAction(UndoAction::EraseModify);
+    ASSERT_TRUE(p->ApplyTransform(t, f.d.curves.get(), step, 1));
+    f.d.PushUndo();
+    ASSERT_GT(f.d.curves->GetSize(), size);
+    EXPECT_TRUE(f.d.curves->FindCurveById(id)->IsErased());
+    f.d.Undo();
+    EXPECT_EQ(f.d.curves->GetSize(), size);
+    ASSERT_NE(f.d.curves->FindCurveById(id), nullptr);
+    EXPECT_FALSE(f.d.curves->FindCurveById(id)->IsErased());
 }

@@ -1,0 +1,193 @@
+#include "cad/commands/modify/TransformSelection.h"
+
+#include "cad/commands/CadViewCore.h"
+#include "core/geometry/CTransform2D.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "platform/base/StringTable.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kGripLimit = 10;
+
+std::vector<CCurve*> SelectedEntities(CQVKCurves& curves)
+{
+    std::vector<CCurve*> out;
+    for (int i = 0; i < curves.GetSize(); ++i)
+        if (CCurve* c = curves.GetAt(i); c && !c->IsErased() && c->IsSelected())
+            out.push_back(c);
+    return out;
+}
+
+std::string Counted(const char* format, int n)
+{
+    return FormatText(format, {MessageArg{static_cast<long long>(n)}});
+}
+
+void AfterTransform(CQVKCurves& curves, bool dimensionsFollow)
+{
+    if (dimensionsFollow)
+        curves.RegenAssociatedDimensions(1, nullptr);
+    curves.LimitGrips(kGripLimit);
+}
+
+void Remember(CadViewCore& core, int32_t commandId, const CPoint2D& point, double value)
+{
+    TransformDefaults& t = core.State().transforms;
+    t.lastTransformId = commandId;
+    t.lastTransformPoint = point;
+    t.lastTransformValue = value;
+}
+
+// Copies of the selection, appended, turned or scaled by place, and left
+// unselected; the originals stay selected.
+void AppendTransformedCopies(CQVKCurves& curves, const std::vector<CCurve*>& sources, auto place)
+{
+    for (CCurve* source : sources) {
+        CCurve* copy = curves.AddNewCurve(nullptr);
+        const int32_t id = copy->id;
+        copy->Copy(*source);
+        copy->id = id;
+        place(*copy);
+        copy->SetSelected(false, 1);
+    }
+}
+
+}  // namespace
+
+bool IsPointEntry(const std::string& text)
+{
+    return text.find_first_of(",<@") != std::string::npos;
+}
+
+void PrintRefusal(CadViewCore& core)
+{
+    core.Print("Impossible to apply the command");
+}
+
+CQVKCurves& FillRubberBand(CadViewCore& core)
+{
+    CQVKCurves& band = core.movePreview1;
+    band.RemoveAllCurves();
+    if (CQVKCurves* curves = core.GetCurves())
+        band.AppendCurves(*curves, true, nullptr, false);
+    return band;
+}
+
+void MoveSelected(CadViewCore& core, double dx, double dy)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return;
+    curves->SetAllGeometryChanged(false);
+    const std::vector<CCurve*> selected = SelectedEntities(*curves);
+    const int n = static_cast<int>(selected.size());
+    core.Print(Counted("Moved %i objects", n));
+    CUndoStep* step = d->SetUndoAction(UndoAction::Move);
+    {
+        CCadDrawing::ReadScope reading(*d);
+        for (CCurve* c : selected) {
+            c->MoveCurve(dx, dy);
+            step->AddCurveId(c->id);
+        }
+    }
+    step->SetMove(dx, dy);
+    core.SaveUndoText(std::string(), Counted("Moving %i objects", n), 0);
+    Remember(core, 64, CPoint2D(dx, dy), 0.0);
+    AfterTransform(*curves, true);
+}
+
+void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, bool copy)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return;
+    curves->SetAllGeometryChanged(false);
+    const std::vector<CCurve*> selected = SelectedEntities(*curves);
+    const int n = static_cast<int>(selected.size());
+    core.Print(Counted(copy ? "Copied and rotated %i objects" : "Rotated %i objects", n));
+    {
+        CCadDrawing::ReadScope reading(*d);
+        if (copy) {
+            AppendTransformedCopies(*curves, selected, [&](CCurve& c) { c.Rotate(centre, angle); });
+        } else {
+            CUndoStep* step = d->SetUndoAction(UndoAction::Rotate);
+            for (CCurve* c : selected) {
+                c->Rotate(centre, angle);
+                step->AddCurveId(c->id);
+            }
+            step->SetRotate(centre, angle);
+        }
+    }
+    core.SaveUndoText(std::string(), Counted(copy ? "Copying and rotating %i objects" : "Rotating %i objects", n), 0);
+    Remember(core, 65, centre, angle);
+    AfterTransform(*curves, !copy);
+}
+
+bool ScaleSelected(CadViewCore& core, const CPoint2D& base, double factor, bool copy)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return false;
+    if (!(std::fabs(factor) > kSmallestScaleFactor) || !std::isfinite(factor)) {
+        PrintRefusal(core);
+        return false;
+    }
+    curves->SetAllGeometryChanged(false);
+    const std::vector<CCurve*> selected = SelectedEntities(*curves);
+    const int n = static_cast<int>(selected.size());
+    core.Print(Counted(copy ? "Copied and scaled %i objects" : "Scaled %i objects", n));
+    {
+        CCadDrawing::ReadScope reading(*d);
+        if (copy) {
+            AppendTransformedCopies(*curves, selected, [&](CCurve& c) { c.Scale(base, factor); });
+        } else {
+            // Whole records: a scale by a tiny factor cannot be reverted exactly.
+            CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
+            for (CCurve* c : selected) {
+                step->RecordCurve(c, n);
+                c->Scale(base, factor);
+            }
+        }
+    }
+    core.SaveUndoText(std::string(), Counted(copy ? "Copying and scaling %i objects" : "Scaling %i objects", n), 0);
+    Remember(core, 66, base, factor);
+    AfterTransform(*curves, !copy);
+    return true;
+}
+
+bool ScaleSelectedXY(CadViewCore& core, const CPoint2D& base, double sx, double sy)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return false;
+    if (!(std::fabs(sx) > kSmallestScaleFactor) || !(std::fabs(sy) > kSmallestScaleFactor) || !std::isfinite(sx) ||
+        !std::isfinite(sy)) {
+        PrintRefusal(core);
+        return false;
+    }
+    curves->SetAllGeometryChanged(false);
+    const std::vector<CCurve*> selected = SelectedEntities(*curves);
+    const int n = static_cast<int>(selected.size());
+    core.Print(Counted("Scaled %i objects", n));
+    // The general transform records each entity in the step, and a polyline
+    // with arcs that it replaces by pieces is erased under the step.
+    CTransform2D transform;
+    transform.ScaleAbout(base, sx, sy);
+    CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
+    {
+        CCadDrawing::ReadScope reading(*d);
+        for (CCurve* c : selected)
+            c->ApplyTransform(transform, curves, step, n);
+    }
+    core.SaveUndoText(std::string(), Counted("Scaling %i objects", n), 0);
+    AfterTransform(*curves, true);
+    return true;
+}
