@@ -95,6 +95,10 @@ public:
     // Several entities lie under a pick: the user chooses one of them (ids in
     // drawing order). The chosen row, or -1 when the choice was cancelled.
     virtual int ChooseSingleObject(const std::vector<int32_t>& /*ids*/) { return -1; }
+    // The modifier keys held at the last click (TRIM and EXTEND swap their
+    // operation with Shift and let short edges cut with Ctrl).
+    virtual bool IsShiftDown() const { return false; }
+    virtual bool IsCtrlDown() const { return false; }
 };
 
 // Handling that a command plugs in for its own steps. Each function may be
@@ -137,6 +141,14 @@ struct CommandDefaults {
     int32_t copyOption = 0;
     int32_t shearMode = 0;
     int32_t polygonWindowMode = 0;  // 1 window, 0 crossing
+    // Trim, extend, chamfer and fillet.
+    int32_t impliedExtension = 0;  // 1: cutting edges act as if run on
+    double chamferDistance1 = 0.0;
+    double chamferDistance2 = 0.0;
+    double chamferAngle = 0.0;   // radians, 0 ... pi
+    int32_t chamferMethod = 0;   // 0 two distances, 1 distance and angle
+    int32_t trimMode = 1;        // 1: the picked entities are cut back and joined
+    double filletRadius = 5.0;   // also the corner radius of rounded rectangles
 };
 
 // Selection states of a step.
@@ -202,6 +214,9 @@ struct CadCommandState {
     int32_t currentRegionId = -1;
     int32_t showPrintArea = 0;
     int32_t showTilingGrid = 0;
+    // Changes of the running trim, extend, chamfer or fillet that its Undo
+    // option may take back.
+    int32_t changeCounter = 0;
 
     // Points, in drawing units.
     CPoint2D cursorPoint;
@@ -343,6 +358,10 @@ public:
     void RecoverFromException(const std::string& place, const std::string& what);
     // Empties the snap candidates of the view's snap collection and drops its parallel guide.
     void ClearSnapCandidates();
+    // Appends the marker of a point to the collection: a diamond through the
+    // points at d above, right, below and left of it and a cross of length
+    // 2d, d being size pixels in drawing units.
+    void AddSnapMarker(CQVKCurves& collection, const CPoint2D& point, int size);
 
     // --- printing on the pane (limit: kLineLimit) -----------------------------------------------
     void Print(const std::string& message);

@@ -86,6 +86,8 @@ public:
     }
     void ReplayMouseMove() override { m_view.ReplayMouseMove(); }
     void SetIdleCursor() override { m_view.viewport()->setCursor(Qt::BlankCursor); }
+    bool IsShiftDown() const override { return m_view.m_shiftAtClick; }
+    bool IsCtrlDown() const override { return m_view.m_ctrlAtClick; }
 
 private:
     CViewCad& m_view;
@@ -935,6 +937,8 @@ void CViewCad::mouseMoveEvent(QMouseEvent* event)
 void CViewCad::mousePressEvent(QMouseEvent* event)
 {
     m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
+    m_shiftAtClick = (event->modifiers() & Qt::ShiftModifier) != 0;
+    m_ctrlAtClick = (event->modifiers() & Qt::ControlModifier) != 0;
     if (event->button() == Qt::LeftButton)
         OnLeftButtonDown(event->position().toPoint());
 }

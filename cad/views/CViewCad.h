@@ -179,6 +179,9 @@ public:
     bool m_repaintAfterScroll = true;
     // Left or middle button held (typed characters then stay in the view).
     bool m_buttonHeld = false;
+    // Shift and Ctrl as held at the last press (trim and extend read them).
+    bool m_shiftAtClick = false;
+    bool m_ctrlAtClick = false;
     ViewBitmapMaker bitmapMaker;
     // Full redraws slower than this many milliseconds allow the previews.
     double slowRedrawMs = kSlowRedrawMs;

@@ -45,6 +45,8 @@ public:
         chooserOffers.push_back(ids);
         return chooserAnswer;
     }
+    bool IsShiftDown() const override { return shiftDown; }
+    bool IsCtrlDown() const override { return ctrlDown; }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -60,6 +62,8 @@ public:
     std::optional<CRect2D> listExtents;
     std::vector<std::vector<int32_t>> chooserOffers;
     int chooserAnswer = -1;  // the row the chooser gives back
+    bool shiftDown = false;  // modifier keys held at the clicks
+    bool ctrlDown = false;
     std::unique_ptr<CQVKCurves> snapCollection = CQVKCurves::CreateLimited(100);
 };
 
