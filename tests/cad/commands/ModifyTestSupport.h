@@ -17,7 +17,12 @@
 
 // A view showing 100 units over its 805 pixels: the pick distance is 0.87 units.
 struct ModifyFixture : CommandFixture {
-    ModifyFixture() { host.zooms.push_back(CRect2D(0, 0, 100, 50)); }
+    ModifyFixture()
+    {
+        host.zooms.push_back(CRect2D(0, 0, 100, 50));
+        // The file holds the time of its saving: a fixed clock lets two saves compare byte for byte.
+        drawing.clock = [] { return 1700000000; };
+    }
 
     // Typed at idle, the entities added so far are the drawing as it was
     // opened: the undo step that starts now does not count them as its own.

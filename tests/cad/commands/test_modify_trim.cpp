@@ -179,6 +179,7 @@ TEST(Trim, UndoTakesBackOnlyThisRunNewestFirst)
     // An earlier step of the drawing, outside the run.
     f.Run("LINE 20,20 30,20 ENTER");
     const std::vector<char> start = f.FileBytes();
+    const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
     f.Curves().SelectAll(false, 0);
     f.left->SetSelected(true, 1);
     f.right->SetSelected(true, 1);
@@ -194,7 +195,7 @@ TEST(Trim, UndoTakesBackOnlyThisRunNewestFirst)
     // Nothing more of this run to take back: the line stays.
     f.Run("U");
     EXPECT_EQ(f.FileBytes(), start);
-    EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), 2u);
+    EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps);
 }
 
 TEST(Trim, EraseOptionDeletesEachPickAsItsOwnStep)
