@@ -145,10 +145,10 @@ struct CommandDefaults {
     int32_t impliedExtension = 0;  // 1: cutting edges act as if run on
     double chamferDistance1 = 0.0;
     double chamferDistance2 = 0.0;
-    double chamferAngle = 0.0;   // radians, 0 ... pi
-    int32_t chamferMethod = 0;   // 0 two distances, 1 distance and angle
-    int32_t trimMode = 1;        // 1: the picked entities are cut back and joined
-    double filletRadius = 5.0;   // also the corner radius of rounded rectangles
+    double chamferAngle = 0.0;  // radians, 0 ... pi
+    int32_t chamferMethod = 0;  // 0 two distances, 1 distance and angle
+    int32_t trimMode = 1;       // 1: the picked entities are cut back and joined
+    double filletRadius = 5.0;  // also the corner radius of rounded rectangles
 };
 
 // Selection states of a step.

@@ -223,8 +223,8 @@ public:
             if (const std::optional<Hit> hit = PickOf(core, point, chamfer ? kKindsLines : kKindsFillet)) {
                 m_first = *hit;
                 HideGrips(core);
-                core.SetStepPromptText(chamfer ? kStepChamferSecondLine : kStepFilletSecondLine, "Select second line: ",
-                                       1);
+                core.SetStepPromptText(chamfer ? kStepChamferSecondLine : kStepFilletSecondLine,
+                                       "Select second line: ", 1);
             } else {
                 core.ReprintPrompt();
             }

@@ -105,8 +105,9 @@ public:
                 0);
         } else if (option == "R") {
             core.UnselectAll(0);
-            core.SetStepPromptText(first + kEraseOffset, Extending(core) ? "Select objects to delete or 'Enter': "
-                                                                         : "Select the objects to delete or 'Enter': ",
+            core.SetStepPromptText(first + kEraseOffset,
+                                   Extending(core) ? "Select objects to delete or 'Enter': "
+                                                   : "Select the objects to delete or 'Enter': ",
                                    1);
         } else if (option == "U") {
             UndoLastChange(core);
@@ -200,10 +201,7 @@ protected:
 
 private:
     static bool Extending(const CadViewCore& core) { return core.GetCommandId() == kCommandExtend; }
-    static int32_t FirstStep(const CadViewCore& core)
-    {
-        return Extending(core) ? kStepExtendObject : kStepTrimObjects;
-    }
+    static int32_t FirstStep(const CadViewCore& core) { return Extending(core) ? kStepExtendObject : kStepTrimObjects; }
     static void ShowFirstPrompt(CadViewCore& core)
     {
         core.SetStepPromptText(FirstStep(core), Extending(core) ? kExtendPrompt : kTrimPrompt, 1);

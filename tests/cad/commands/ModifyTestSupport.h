@@ -98,7 +98,8 @@ inline double ShapelyArea(CCurve& c)
             points << "(" << s.cx + s.radius * std::cos(a) << "," << s.cy + s.radius * std::sin(a) << "),";
         }
     }
-    const std::string out = CommandOutput("/usr/bin/python3 -c \"from shapely.geometry import Polygon; print(Polygon([" +
-                                          points.str() + "]).area)\" 2>/dev/null");
+    const std::string out =
+        CommandOutput("/usr/bin/python3 -c \"from shapely.geometry import Polygon; print(Polygon([" + points.str() +
+                      "]).area)\" 2>/dev/null");
     return out.empty() ? NAN : std::stod(out);
 }

@@ -21,8 +21,7 @@ TEST(BreakAtPoint, SplitsALineOrRefusesAtItsEnds)
         const char* point;
         bool splits;
     };
-    for (const Case& t :
-         {Case{"start", "0,0", false}, Case{"end", "10,0", false}, Case{"middle", "4,0", true}}) {
+    for (const Case& t : {Case{"start", "0,0", false}, Case{"end", "10,0", false}, Case{"middle", "4,0", true}}) {
         SCOPED_TRACE(t.name);
         ModifyFixture f;
         f.AddLine(0, 0, 10, 0, true);

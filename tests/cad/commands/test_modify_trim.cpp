@@ -66,8 +66,7 @@ TEST_P(TrimLine, KeepsThePiecesAwayFromThePick)
 
 INSTANTIATE_TEST_SUITE_P(Picks, TrimLine,
                          ::testing::Values(TrimCase{"Between", 5, {{0, 3}, {7, 10}}},
-                                           TrimCase{"BeyondRight", 9, {{0, 7}}},
-                                           TrimCase{"BeforeLeft", 1, {{3, 10}}}),
+                                           TrimCase{"BeyondRight", 9, {{0, 7}}}, TrimCase{"BeforeLeft", 1, {{3, 10}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Trim, CircleCrossedOnceStaysAndTwiceLosesThePickedArc)
