@@ -192,6 +192,11 @@ struct CommandDefaults {
     double arcIncludedAngle = 1.5707963267948966;  // PLINE arcs, radians
     double arcChordDirection = 0.0;
     double arcTangentDirection = 0.0;
+    // Trim, extend, chamfer and fillet.
+    int32_t impliedExtension = 0;  // 1: cutting edges act as if run on
+    double chamferAngle = 0.0;     // radians, 0 ... pi
+    int32_t chamferMethod = 0;     // 0 two distances, 1 distance and angle
+    int32_t trimMode = 1;          // 1: the picked entities are cut back and joined
 };
 
 // What the transform, align, stretch and lengthen commands remember from
@@ -283,6 +288,9 @@ struct CadCommandState {
     int32_t currentRegionId = -1;
     int32_t showPrintArea = 0;
     int32_t showTilingGrid = 0;
+    // Changes of the running trim, extend, chamfer or fillet that its Undo
+    // option may take back.
+    int32_t changeCounter = 0;
 
     // Points, in drawing units.
     CPoint2D cursorPoint;

@@ -1,10 +1,21 @@
-// BREAK_P (one object broken at a point), BREAK (broken between two points)
-// and FULLBREAK (not available yet).
+// BREAK_P (one object broken at a point), BREAK (the part between two points
+// taken out) and FULLBREAK (not available yet).
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/modify/EditPicks.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "cad/commands/modify/SelectionGrips.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
+#include "core/geometry/path/curve/PathEval.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/collection/EntitySplit.h"
+#include "core/model/collection/UndoHistory.h"
+
+#include <memory>
 
 namespace {
 
@@ -13,25 +24,242 @@ constexpr int32_t kCommandBreak = 72;
 constexpr int32_t kStepPickObjectToBreakAt = 284;
 constexpr int32_t kStepBreakPoint = 285;
 constexpr int32_t kStepPickObject = 287;
+constexpr int32_t kStepFirstBreakPoint = 288;
+constexpr int32_t kStepSecondBreakPoint = 289;
+// Size of the first break point's marker, in pixels.
+constexpr int kMarkerPixels = 8;
+
+constexpr const char* kBreakPointPrompt = "Specify break point: ";
+constexpr const char* kSecondPointPrompt = "Select second breaking point or [First point]: ";
+constexpr const char* kRefused = "Impossible to apply the command";
+
+// Where a point projects on the entity for a break: refused at its start
+// and at its end, where nothing would be cut off.
+std::optional<PathParam> BreakParam(CCurve& e, const CPoint2D& point)
+{
+    const std::optional<PathParam> at = ParamOnCurve(e, point);
+    if (!at)
+        return std::nullopt;
+    CPoint2D foot;
+    CPoint2D end;
+    if (!e.GetPointAtParam(*at, foot.x, foot.y) || !e.GetEndPoint(1, end))
+        return std::nullopt;
+    const double tol = ModelLengthTolerance();
+    if (path_length_between(e.GetPath(), nullptr, &*at) < tol || PointDistance(foot, end) < tol)
+        return std::nullopt;
+    return at;
+}
+
+// The entity is replaced by the pieces (one undo step that erases it).
+bool ReplaceByPieces(CadViewCore& core, CCurve& e, CQVKCurves& pieces)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves || pieces.GetSize() == 0)
+        return false;
+    d->SetUndoAction(UndoAction::Erase);
+    CCadDrawing::ReadScope gate(*d);
+    d->DeleteCurveById(e.id);
+    curves->AppendCurves(pieces, false, nullptr, false);
+    return true;
+}
+
+bool BreakAtPoint(CadViewCore& core, const CPoint2D& point, int32_t id)
+{
+    CQVKCurves* curves = core.GetCurves();
+    CCurve* e = curves ? curves->FindCurveById(id) : nullptr;
+    if (!e || e->IsErased())
+        return false;
+    const std::optional<PathParam> at = BreakParam(*e, point);
+    if (!at)
+        return false;
+    std::unique_ptr<CQVKCurves> pieces = CQVKCurves::CreateSharingTables(curves);
+    if (!SplitAtPositions(*e, *pieces, {*at}, false) || !ReplaceByPieces(core, *e, *pieces))
+        return false;
+    core.SaveUndoText("Object broken", "Breaking object", 1);
+    return true;
+}
+
+bool BreakBetween(CadViewCore& core, const CPoint2D& first, const CPoint2D& second, int32_t id)
+{
+    CQVKCurves* curves = core.GetCurves();
+    CCadDrawing* d = core.Host().GetDrawing();
+    CCurve* e = curves ? curves->FindCurveById(id) : nullptr;
+    if (!d || !e || e->IsErased())
+        return false;
+    const std::optional<PathParam> at1 = BreakParam(*e, first);
+    if (!at1)
+        return false;
+    CPoint2D p1;
+    e->GetPointAtParam(*at1, p1.x, p1.y);
+    // The second point counts as on the entity within the pick distance.
+    std::optional<PathParam> at2 = ParamOnCurve(*e, second);
+    CPoint2D p2;
+    if (at2 && (!e->GetPointAtParam(*at2, p2.x, p2.y) || PointDistance(p2, second) > core.PickDistance()))
+        at2.reset();
+    const double tol = ModelLengthTolerance();
+    bool done = false;
+    if (at2) {
+        if (PointDistance(p1, p2) < tol)
+            return BreakAtPoint(core, first, id);
+        const bool closed = e->IsClosed();
+        const double along1 = path_length_between(e->GetPath(), nullptr, &*at1);
+        const double along2 = path_length_between(e->GetPath(), nullptr, &*at2);
+        if (closed && along1 > along2) {
+            // Forward from the first point through the seam to the second.
+            BeginEntityChange(core, *e);
+            CCadDrawing::ReadScope gate(*d);
+            done = TrimStartTo(*e, *at2) != 0;
+            if (done) {
+                const std::optional<PathParam> again = ParamOnCurve(*e, p1);
+                done = again && TrimEndTo(*e, *again) != 0;
+            }
+        } else {
+            CBreakPick pick1;
+            CBreakPick pick2;
+            pick1.param = *at1;
+            pick1.segment = at1->span;
+            pick2.param = *at2;
+            pick2.segment = at2->span;
+            std::unique_ptr<CQVKCurves> pieces = CQVKCurves::CreateSharingTables(curves);
+            if (!e->BreakBetween(*pieces, pick1, pick2) || !ReplaceByPieces(core, *e, *pieces))
+                return false;
+            done = true;
+        }
+    } else {
+        // Off the entity: the part between the first point and the nearer end goes.
+        CPoint2D start;
+        CPoint2D end;
+        if (!e->GetEndPoint(0, start) || !e->GetEndPoint(1, end))
+            return false;
+        BeginEntityChange(core, *e);
+        CCadDrawing::ReadScope gate(*d);
+        done = (PointDistance(end, p1) >= PointDistance(start, p1) ? TrimStartTo(*e, *at1) : TrimEndTo(*e, *at1)) != 0;
+    }
+    if (!done) {
+        DropEntityChange(core);
+        return false;
+    }
+    core.SaveUndoText("Object broken", "Breaking object", 1);
+    core.UnselectAll(0);
+    return true;
+}
 
 class BreakAtPointCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        if (core.GetStep() == kStepPickObjectToBreakAt) {
+            core.UnselectAll(0);
+            const std::optional<EditPick> pick = PickForEdit(core, point);
+            CCurve* e = pick ? core.GetCurves()->FindCurveById(pick->id) : nullptr;
+            if (e && e->CanBreakAtPoint()) {
+                m_id = pick->id;
+                HideGrips(core);
+                core.SetStepPromptText(kStepBreakPoint, kBreakPointPrompt, 0);
+            } else {
+                core.UnselectAll(0);
+                core.ReprintPrompt();
+            }
+            return true;
+        }
+        if (core.GetStep() != kStepBreakPoint)
+            return false;
+        if (!BreakAtPoint(core, point, m_id))
+            core.Print(kRefused);
+        core.UnselectAll(0);
+        core.ResetCommand(1, 1, 0, 1);
+        return true;
+    }
+
 protected:
-    // One selected object is the one to break; otherwise one is picked first.
+    // One selected object that can be broken is the one to break; otherwise one is picked first.
     std::optional<int> AskForOneObject(CadViewCore& core, const std::string&, int selected) override
     {
-        if (selected == 1)
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* e = curves && selected == 1 ? curves->GetFirstSelected() : nullptr;
+        if (e && e->CanBreakAtPoint()) {
+            m_id = e->id;
+            HideGrips(core);
             return std::nullopt;
-        if (core.GetCommandId() == 0)
-            return -1;
+        }
         core.UnselectAll(0);
         core.SetStepPromptText(kStepPickObjectToBreakAt, "Select object to break: ", 1);
         return 1;
     }
+
+private:
+    int32_t m_id = 0;
 };
 
 class BreakCommand : public StepCommand {
+public:
+    bool IsOption(const CadViewCore& core, const std::string& token) const override
+    {
+        return core.GetStep() == kStepSecondBreakPoint && token == "F";
+    }
+
+    bool OnOption(CadViewCore& core, const std::string&) override
+    {
+        core.movePreview1.RemoveAllCurves();
+        core.Host().RedrawNow();
+        core.SetStepPromptText(kStepFirstBreakPoint, "Select first breaking point: ", 0);
+        return true;
+    }
+
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        switch (core.GetStep()) {
+        case kStepPickObject: {
+            core.UnselectAll(0);
+            const std::optional<EditPick> pick = PickForEdit(core, point);
+            CCurve* e = pick ? core.GetCurves()->FindCurveById(pick->id) : nullptr;
+            if (!e || !e->CanBreak()) {
+                core.UnselectAll(0);
+                core.ReprintPrompt();
+                return true;
+            }
+            m_id = pick->id;
+            m_first = point;
+            core.movePreview1.RemoveAllCurves();
+            core.AddSnapMarker(core.movePreview1, point, kMarkerPixels);
+            HideGrips(core);
+            core.SetStepPromptText(kStepSecondBreakPoint, kSecondPointPrompt, 0);
+            return true;
+        }
+        case kStepFirstBreakPoint: {
+            CQVKCurves* curves = core.GetCurves();
+            CCurve* e = curves ? curves->FindCurveById(m_id) : nullptr;
+            const std::optional<PathParam> at = e ? ParamOnCurve(*e, point) : std::nullopt;
+            CPoint2D foot;
+            if (!at || !e->GetPointAtParam(*at, foot.x, foot.y)) {
+                core.ReprintPrompt();
+                return true;
+            }
+            m_first = foot;
+            core.movePreview1.RemoveAllCurves();
+            core.AddSnapMarker(core.movePreview1, foot, kMarkerPixels);
+            core.Host().RedrawNow();
+            core.SetStepPromptText(kStepSecondBreakPoint, kSecondPointPrompt, 0);
+            return true;
+        }
+        case kStepSecondBreakPoint:
+            core.movePreview1.RemoveAllCurves();
+            if (!BreakBetween(core, m_first, point, m_id))
+                core.Print(kRefused);
+            core.UnselectAll(0);
+            core.ResetCommand(1, 1, 0, 1);
+            return true;
+        default: return false;
+        }
+    }
+
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
+
+private:
+    int32_t m_id = 0;
+    CPoint2D m_first;
 };
 
 }  // namespace
@@ -41,7 +269,7 @@ void RegisterBreakCommands(CommandRegistry& registry)
     registry.Add({.keyword = "BREAK_P",
                   .commandId = kCommandBreakAtPoint,
                   .firstStep = kStepBreakPoint,
-                  .prompt = "Specify break point: "},
+                  .prompt = kBreakPointPrompt},
                  &MakeCommand<BreakAtPointCommand>);
     registry.Add({.keyword = "BREAK",
                   .commandId = kCommandBreak,

@@ -8,9 +8,13 @@
 #include "cad/commands/draw/ConnectLines.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/collection/UndoHistory.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +29,35 @@ constexpr int32_t kStepSegmentTolerance = 439;
 constexpr int32_t kStepSegmentCount = 440;
 
 constexpr const char* kSegments = "Conversion to segments";
+// The finest tolerance of TO_SEGMENTS.
+constexpr double kFinestSegmentTolerance = 0.0001;
+
+// Every selected polyline changed by convert, as one undo step.
+template <typename Convert>
+void ConvertSelectedPolylines(CadViewCore& core, Convert convert)
+{
+    CQVKCurves* curves = core.GetCurves();
+    CCadDrawing* d = core.Host().GetDrawing();
+    const int n = curves ? curves->CountSelectedOfKind(CurveKind::Polyline) : 0;
+    if (!d || n == 0)
+        return;
+    curves->SetAllGeometryChanged(false);
+    const MessageArg count{static_cast<long long>(n)};
+    core.Print(FormatText("Converted to segments %i polylines", {count}));
+    CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
+    {
+        CCadDrawing::ReadScope gate(*d);
+        for (int i = 0; i < curves->GetSize(); ++i) {
+            CCurve* c = curves->GetAt(i);
+            if (!c || c->IsErased() || !c->IsSelected() || c->GetKind() != CurveKind::Polyline)
+                continue;
+            step->RecordCurve(c, n);
+            convert(*c);
+            c->SetSelected(true, 1);
+        }
+    }
+    core.SaveUndoText(std::string(), FormatText("Converting to segments %i polylines", {count}), 0);
+}
 
 class ToArcsCommand : public StepCommand {
 public:
@@ -90,20 +123,85 @@ protected:
 };
 
 class ToSegmentsCommand : public StepCommand {
+public:
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        if (core.GetStep() != kStepSegmentTolerance)
+            return false;
+        double& last = core.State().defaults.toSegmentsTolerance;
+        double value = last;
+        if (core.GetValue(text, value, 1.0))
+            last = value;
+        Run(core);
+        return true;
+    }
+    bool OnEnter(CadViewCore& core) override
+    {
+        if (core.GetStep() != kStepSegmentTolerance)
+            return false;
+        Run(core);
+        return true;
+    }
+
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
         return {FormatText(row.prompt, {MessageArg{core.State().defaults.toSegmentsTolerance}}),
                 CommandStepKind::RealDefault};
     }
+
+private:
+    static void Run(CadViewCore& core)
+    {
+        double& last = core.State().defaults.toSegmentsTolerance;
+        last = std::fabs(last);
+        if (!(last > kFinestSegmentTolerance))
+            last = kFinestSegmentTolerance;
+        const double tolerance = last;
+        ConvertSelectedPolylines(core, [tolerance](CCurve& c) { ArcsToSegments(c, tolerance); });
+        core.ResetCommand(1, 1, 0, 1);
+    }
 };
 
 class ToSegmentCountCommand : public StepCommand {
+public:
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        if (core.GetStep() != kStepSegmentCount)
+            return false;
+        int32_t& last = core.State().defaults.toSegmentsCount;
+        int32_t value = last;
+        if (core.GetIntValue(text, value) < 0)
+            return true;  // out of range: the message was shown, the prompt stays
+        last = value;
+        Run(core);
+        return true;
+    }
+    bool OnEnter(CadViewCore& core) override
+    {
+        if (core.GetStep() != kStepSegmentCount)
+            return false;
+        Run(core);
+        return true;
+    }
+
 protected:
     FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter& row) override
     {
         return {FormatText(row.prompt, {MessageArg{static_cast<long long>(core.State().defaults.toSegmentsCount)}}),
                 CommandStepKind::IntDefault};
+    }
+
+private:
+    static void Run(CadViewCore& core)
+    {
+        int32_t& last = core.State().defaults.toSegmentsCount;
+        last = last == INT32_MIN ? INT32_MAX : std::abs(last);
+        if (last <= 1)
+            last = 1;
+        const int32_t count = last;
+        ConvertSelectedPolylines(core, [count](CCurve& c) { ResamplePolyline(c, count); });
+        core.ResetCommand(1, 1, 0, 1);
     }
 };
 

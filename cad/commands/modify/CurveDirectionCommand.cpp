@@ -1,10 +1,14 @@
-// MOVE_START_POINT (a closed curve starts again at a picked point) and
-// INVERT_ROT (a curve's direction reversed).
+// MOVE_START_POINT (a curve starts again at a picked point) and INVERT_ROT
+// (a curve's direction reversed). Both take one curve after another until Esc;
+// each click is its own undo step.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/modify/EditPicks.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/EntityDirection.h"
 
 namespace {
 
@@ -13,16 +17,54 @@ constexpr int32_t kCommandInvertDirection = 118;
 constexpr int32_t kStepNewStartPoint = 429;
 constexpr int32_t kStepPickCurve = 430;
 
-// The curve is picked with the point: after the first step the view selects again.
-class MoveStartPointCommand : public StepCommand {
-protected:
-    void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
-    void AfterFirstStep(CadViewCore& core) override { core.State().selectionState = SelectionState::Selecting; }
-};
+constexpr const char* kStartPointPrompt = "Specify a new starting point on a curve clicking it : ";
+constexpr const char* kInvertPrompt = "Click a curve to invert its sense of rotation....";
 
-class InvertDirectionCommand : public StepCommand {
+class CurveDirectionCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        const bool startPoint = core.GetStep() == kStepNewStartPoint;
+        if (!startPoint && core.GetStep() != kStepPickCurve)
+            return false;
+        int32_t id = 0;
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* e = core.SelezionaEx(point, false, 0, &id) == 1 && curves ? curves->FindCurveById(id) : nullptr;
+        CCadDrawing* d = e ? BeginEntityChange(core, *e) : nullptr;
+        if (!d) {
+            core.Print("Impossible to apply the command");
+        } else {
+            bool done = false;
+            {
+                // A backup written meanwhile must never see a half-changed entity.
+                CCadDrawing::ReadScope gate(*d);
+                done = startPoint ? SetStartPoint(*e, point.x, point.y) : ReverseAt(*e, point.x, point.y);
+                e->SetSelected(false, 0);
+            }
+            if (!done) {
+                DropEntityChange(core);
+                core.Print("Impossible to apply the command");
+            } else if (startPoint) {
+                core.SaveUndoText("Starting point moved", "Moving starting point", 1);
+            } else {
+                core.SaveUndoText("Sense of rotation of curve inverted", "Inverting sense of rotation of curve", 1);
+            }
+        }
+        core.RefreshView(false);
+        core.guideCollection.RemoveAllCurves();
+        if (startPoint) {
+            core.SetStepPromptText(kStepNewStartPoint, kStartPointPrompt, 0);
+            core.State().selectionState = SelectionState::Selecting;
+        } else {
+            core.SetStepPromptText(kStepPickCurve, kInvertPrompt, 1);
+        }
+        return true;
+    }
+
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
+    // The curve is picked with the point: the view keeps selecting.
+    void AfterFirstStep(CadViewCore& core) override { core.State().selectionState = SelectionState::Selecting; }
 };
 
 }  // namespace
@@ -32,12 +74,12 @@ void RegisterCurveDirectionCommands(CommandRegistry& registry)
     registry.Add({.keyword = "MOVE_START_POINT",
                   .commandId = kCommandMoveStartPoint,
                   .firstStep = kStepNewStartPoint,
-                  .prompt = "Specify a new starting point on a curve clicking it : "},
-                 &MakeCommand<MoveStartPointCommand>);
+                  .prompt = kStartPointPrompt},
+                 &MakeCommand<CurveDirectionCommand>);
     registry.Add({.keyword = "INVERT_ROT",
                   .commandId = kCommandInvertDirection,
                   .firstStep = kStepPickCurve,
-                  .prompt = "Click a curve to invert its sense of rotation....",
+                  .prompt = kInvertPrompt,
                   .selecting = 1},
-                 &MakeCommand<InvertDirectionCommand>);
+                 &MakeCommand<CurveDirectionCommand>);
 }
