@@ -120,16 +120,22 @@ ComboItemLayout CComboBoxSuper::LayoutOf(int index, const QRect& rect) const
 
 void CComboBoxSuper::DrawItem(QPainter& painter, int index, const QRect& rect, bool selected) const
 {
+    DrawItem(painter, index, rect, selected, {palette().base().color(), QColor(0, 0, 0)});
+}
+
+void CComboBoxSuper::DrawItem(QPainter& painter, int index, const QRect& rect, bool selected,
+                              const ComboItemInk& ink) const
+{
     if (count() == 0 || index < 0 || index >= count())
         return;
     painter.save();
     const QPalette& pal = palette();
-    painter.fillRect(rect, selected ? pal.highlight() : pal.base());
-    QColor text = selected ? pal.highlightedText().color() : QColor(0, 0, 0);
+    painter.fillRect(rect, selected ? pal.highlight().color() : ink.background);
+    QColor text = selected ? pal.highlightedText().color() : ink.text;
     const auto record = GetItemRecord(index);
     // An item of its own colour keeps it when selected.
     if (record && (!selected || record->ownColour))
-        text = record->ownColour ? record->colour : QColor(0, 0, 0);
+        text = record->ownColour ? record->colour : ink.text;
     const ComboItemLayout layout = LayoutOf(index, rect);
     if (layout.icon)
         painter.drawPixmap(ToQRect(*layout.icon).topLeft(), m_images[static_cast<std::size_t>(record->image)]);

@@ -16,6 +16,13 @@
 
 class CLayerTable;
 
+// The ground an item is drawn on, and the text colour of items without a colour of
+// their own (black on the list's base in the box itself).
+struct ComboItemInk {
+    QColor background;
+    QColor text;
+};
+
 struct ComboItemRecord {
     QColor colour = QColor(0, 0, 0);  // black until set
     bool ownColour = false;
@@ -47,6 +54,8 @@ public:
     // Where item index draws within rect.
     ComboItemLayout LayoutOf(int index, const QRect& rect) const;
     void DrawItem(QPainter& painter, int index, const QRect& rect, bool selected) const;
+    // Drawn elsewhere (a value column): on that ground, plain text in that colour.
+    void DrawItem(QPainter& painter, int index, const QRect& rect, bool selected, const ComboItemInk& ink) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -187,24 +187,39 @@ void CLayerFilterListCtrl::ShowRecord(int row, const CLayerFilterRecord& r)
     CEditableListCtrl::SetCellText(row, kName, Q(r.layerName));
     CLayerFilterRecord copy = r;
     for (int c = kOn; c <= kPrint; ++c)
-        CEditableListCtrl::SetCellText(row, c, Q(FilterStateText(*StateOf(copy, c))));
-    CEditableListCtrl::SetCellText(row, kColour, r.colour >= 0 ? Q(CColorPalette::GetColorName(r.colour)) : QString());
+        ShowState(row, c, *StateOf(copy, c));
+    ShowColour(row, r.colour);
     CEditableListCtrl::SetCellText(row, kLinePattern, Q(r.linePattern));
     CEditableListCtrl::SetCellText(row, kLineweight, r.lineweight >= 0 ? Q(LineweightText(r.lineweight)) : QString());
     CEditableListCtrl::SetCellText(row, kFileType, Q(FilterFileTypeText(r.fileType)));
     CEditableListCtrl::SetCellText(row, kFileName, Q(r.fileName));
 }
 
+void CLayerFilterListCtrl::ShowState(int row, int column, int32_t value)
+{
+    CEditableListCtrl::SetCellText(row, column, Q(FilterStateText(value)));
+    SetCellImage(row, column, m_layout.StateImage(static_cast<LayerStatePicture>(column - kOn), value));
+}
+
+void CLayerFilterListCtrl::ShowColour(int row, int32_t colour)
+{
+    CEditableListCtrl::SetCellText(row, kColour, colour >= 0 ? Q(CColorPalette::GetColorName(colour)) : QString());
+    SetCellImage(row, kColour, m_layout.SwatchImage(colour));
+}
+
 void CLayerFilterListCtrl::Fill()
 {
     const int selected = FindNextRow(ListRowState::Selected, -1);
     RemoveRows(ListRowState::Any);
+    m_layout = FilterListImageLayout(m_palette != nullptr);
+    SetSmallImageList(BuildListImages(m_layout, m_palette));
+    setIconSize(QSize(kListPictureWidth, kListPictureHeight));
     SetGridLines(true);
     SetEditable(true);
     if (!m_records)
         return;
     for (int i = 0; i < static_cast<int>(m_records->size()); ++i) {
-        InsertRow(i, QString::number(i + 1));
+        InsertRow(i, QString::number(i + 1), m_layout.MarkImage(ListRowMark::Filter));
         SetRowData(i, i);
         ShowRecord(i, (*m_records)[i]);
     }
@@ -231,7 +246,7 @@ bool CLayerFilterListCtrl::BeginCellEdit(int row, int column)
         return StartTextEdit(row, column);
     if (int32_t* state = StateOf(*record, column)) {
         *state = NextFilterState(*state);
-        CEditableListCtrl::SetCellText(row, column, Q(FilterStateText(*state)));
+        ShowState(row, column, *state);
     } else if (column == kColour) {
         if (record->colour < 0) {
             if (!m_choosers)
@@ -243,7 +258,7 @@ bool CLayerFilterListCtrl::BeginCellEdit(int row, int column)
             Refill(row);
         } else {
             record->colour = -1;
-            CEditableListCtrl::SetCellText(row, column, QString());
+            ShowColour(row, record->colour);
         }
     } else if (column == kLinePattern || column == kFileName) {
         if (!m_choosers)
@@ -330,12 +345,26 @@ void CLayerListCtrl::SetupColumns()
 
 void CLayerListCtrl::ShowStates(int row, const CLayer& layer)
 {
-    CEditableListCtrl::SetCellText(row, kOn, OnOff(layer.on));
-    CEditableListCtrl::SetCellText(row, kAdd, OnOff(layer.add));
-    CEditableListCtrl::SetCellText(row, kLock, OnOff(layer.lock));
-    CEditableListCtrl::SetCellText(row, kSelect, OnOff(layer.IsSelectable()));
-    CEditableListCtrl::SetCellText(row, kSnap, OnOff(layer.IsSnappable()));
-    CEditableListCtrl::SetCellText(row, kPrint, OnOff(layer.print));
+    const bool shown[] = {layer.on != 0,        layer.add != 0,      layer.lock != 0,
+                          layer.IsSelectable(), layer.IsSnappable(), layer.print != 0};
+    // A referenced file's layer cannot be drawn on or selected, and is locked.
+    bool pictured[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
+    if (IsExternal(layer)) {
+        pictured[kAdd - kOn] = false;
+        pictured[kLock - kOn] = true;
+        pictured[kSelect - kOn] = false;
+    }
+    for (int c = kOn; c <= kPrint; ++c) {
+        CEditableListCtrl::SetCellText(row, c, OnOff(shown[c - kOn]));
+        SetCellImage(row, c, m_layout.StateImage(static_cast<LayerStatePicture>(c - kOn), pictured[c - kOn]));
+    }
+}
+
+void CLayerListCtrl::BuildImages()
+{
+    m_layout = LayerListImageLayoutOf(m_palette != nullptr);
+    SetSmallImageList(BuildListImages(m_layout, m_palette));
+    setIconSize(QSize(kListPictureWidth, kListPictureHeight));
 }
 
 void CLayerListCtrl::Fill(bool keepSelection)
@@ -346,6 +375,7 @@ void CLayerListCtrl::Fill(bool keepSelection)
             keep.push_back(CellText(r, kName));
     }
     RemoveRows(ListRowState::Any);
+    BuildImages();
     SetGridLines(true);
     SetEditable(true);
     if (!m_shown)
@@ -360,6 +390,7 @@ void CLayerListCtrl::Fill(bool keepSelection)
         CEditableListCtrl::SetCellText(row, kName, Q(layer->name));
         ShowStates(row, *layer);
         CEditableListCtrl::SetCellText(row, kColour, Q(CColorPalette::GetColorName(layer->colour)));
+        SetCellImage(row, kColour, m_layout.SwatchImage(layer->colour));
         QString pattern;
         if (layer->linePattern < 0)
             pattern = QStringLiteral("Solid line");
@@ -369,8 +400,10 @@ void CLayerListCtrl::Fill(bool keepSelection)
         CEditableListCtrl::SetCellText(row, kLineweight, Q(LineweightText(layer->lineweight)));
         CEditableListCtrl::SetCellText(row, kElements, layer->useCount);
         CEditableListCtrl::SetCellText(row, kFile, Q(CLayerNameMap::FileNameOf(*layer)));
-        if (!IsExternal(*layer) && layer->name == current)
-            SetCellImage(row, kNumber, 1);
+        ListRowMark mark = layer->name == current ? ListRowMark::Current : ListRowMark::Blank;
+        if (IsExternal(*layer))
+            mark = layer->name.front() == 'X' ? ListRowMark::XRef : ListRowMark::MFile;
+        SetCellImage(row, kNumber, m_layout.MarkImage(mark));
     }
     for (int r = 0; r < RowCount(); ++r) {
         if (std::find(keep.begin(), keep.end(), CellText(r, kName)) != keep.end())
@@ -437,9 +470,12 @@ bool CLayerListCtrl::BeginCellEdit(int row, int column)
     case kNumber:
         if (external)
             return refuse();
-        for (int r = 0; r < RowCount(); ++r)
-            SetCellImage(r, kNumber, -1);
-        SetCellImage(row, kNumber, 1);
+        // Only one layer of the drawing is current; the referenced files' rows keep their labels.
+        for (int r = 0; r < RowCount(); ++r) {
+            if (GetCellImage(r, kNumber) == m_layout.MarkImage(ListRowMark::Current))
+                SetCellImage(r, kNumber, m_layout.MarkImage(ListRowMark::Blank));
+        }
+        SetCellImage(row, kNumber, m_layout.MarkImage(ListRowMark::Current));
         both([](CLayer& l) { l.SetOn(1); });
         for (CLayerTable* table : {m_shown, m_own}) {
             bool found = false;

@@ -8,12 +8,14 @@
 #include "ui/framework/CEditableListCtrl.h"
 #include "ui/framework/CLayerFilterRecord.h"
 #include "ui/framework/LayerListChoosers.h"
+#include "ui/framework/LayerListPictures.h"
 #include "ui/framework/ListRules.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class CColorPalette;
 class CLayer;
 class CLayerNameMap;
 class CLayerTable;
@@ -60,6 +62,9 @@ public:
 
     void SetModel(std::vector<CLayerFilterRecord>* records, ILayerListChoosers* choosers);
     void SetChoices(std::vector<std::string> fileNames, std::vector<std::string> linePatterns);
+    // The drawing's palette, whose swatches the colour cells show; null: none.
+    void SetPalette(const CColorPalette* palette) { m_palette = palette; }
+    const LayerListImageLayout& ImageLayout() const { return m_layout; }
     void SetupColumns();
     void Fill();
 
@@ -72,8 +77,13 @@ private:
     int32_t* StateOf(CLayerFilterRecord& record, int column);
     void Refill(int row);
 
+    void ShowState(int row, int column, int32_t value);
+    void ShowColour(int row, int32_t colour);
+
     std::vector<CLayerFilterRecord>* m_records = nullptr;
     ILayerListChoosers* m_choosers = nullptr;
+    const CColorPalette* m_palette = nullptr;
+    LayerListImageLayout m_layout = FilterListImageLayout(false);
     std::vector<std::string> m_fileNames;
     std::vector<std::string> m_linePatterns;
 };
@@ -101,6 +111,9 @@ public:
     // shown: the layers listed; own: the drawing's own table (may be the same).
     void SetTables(CLayerTable* shown, CLayerTable* own);
     void SetChoosers(ILayerListChoosers* choosers) { m_choosers = choosers; }
+    // The drawing's palette, whose swatches the colour cells show; null: none.
+    void SetPalette(const CColorPalette* palette) { m_palette = palette; }
+    const LayerListImageLayout& ImageLayout() const { return m_layout; }
     // Switching On, Snap or Print of an external layer reaches the equally named layers
     // of the multi-file set through the two name maps (either may be null).
     void SetNameMaps(CLayerNameMap* first, CLayerNameMap* second)
@@ -129,9 +142,13 @@ private:
     void ShowStates(int row, const CLayer& layer);
     void RefillAt(int row);
 
+    void BuildImages();
+
     CLayerTable* m_shown = nullptr;
     CLayerTable* m_own = nullptr;
     ILayerListChoosers* m_choosers = nullptr;
+    const CColorPalette* m_palette = nullptr;
+    LayerListImageLayout m_layout = LayerListImageLayoutOf(false);
     ExternalStateHook m_externalState;
     CLayerNameMap* m_nameMaps[2] = {nullptr, nullptr};
     bool m_patternEditable = true;

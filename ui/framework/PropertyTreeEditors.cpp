@@ -1,5 +1,7 @@
 #include "ui/framework/PropertyTreeEditors.h"
 
+#include "ui/framework/CComboBoxSuper.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -9,6 +11,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -159,6 +165,156 @@ void CPropertyComboItem::OnDelete()
 void CPropertyComboItem::OnDeselect()
 {
     // Another row took the focus inside the tree: the open list closes with its value.
+    if (IsActive())
+        CommitChanges();
+    else if (m_combo)
+        m_combo->hide();
+}
+
+// ---------------------------------------------------------------------------
+
+// The control of an owner-drawn combo row. Keys and the wheel in the closed field
+// only move the choice: the row closes when an entry is picked from the drop-down,
+// on Return, or when the focus goes to another widget of the tree.
+class PropertySuperCombo : public CComboBoxSuper {
+public:
+    PropertySuperCombo(CPropertySuperComboItem& item, QWidget* parent) : CComboBoxSuper(parent), m_item(item)
+    {
+        QObject::connect(this, &QComboBox::activated, this, [this](int) {
+            if (!m_moving && m_item.IsActive())
+                m_item.CommitChanges();
+        });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            m_item.CommitChanges();
+            event->accept();
+            return;
+        }
+        const bool was = std::exchange(m_moving, true);
+        CComboBoxSuper::keyPressEvent(event);
+        m_moving = was;
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const bool was = std::exchange(m_moving, true);
+        CComboBoxSuper::wheelEvent(event);
+        m_moving = was;
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        CComboBoxSuper::focusOutEvent(event);
+        if (event->reason() != Qt::PopupFocusReason && m_item.IsActive() && FocusStaysInTree(m_item))
+            m_item.CommitChanges();
+    }
+
+private:
+    CPropertySuperComboItem& m_item;
+    bool m_moving = false;
+};
+
+CPropertySuperComboItem::CPropertySuperComboItem()
+{
+    SetType(kType);
+}
+
+CPropertySuperComboItem::~CPropertySuperComboItem()
+{
+    delete m_combo;
+}
+
+bool CPropertySuperComboItem::CreateComboBox()
+{
+    if (!EditorParent() || m_combo)
+        return false;
+    m_combo = new PropertySuperCombo(*this, EditorParent());
+    m_combo->setObjectName(QString("PropertySuperCombo%1").arg(GetId()));
+    m_combo->setFont(GetOwner()->font());
+    m_combo->setMaxVisibleItems(std::max(1, dropDownHeight / CComboBoxSuper::kItemHeight));
+    m_combo->setGeometry(FieldRect());
+    m_combo->hide();
+    return true;
+}
+
+CComboBoxSuper* CPropertySuperComboItem::Combo() const
+{
+    return m_combo;
+}
+
+void CPropertySuperComboItem::SetItemHeight(int height)
+{
+    m_fieldHeight = height;
+    if (m_combo)
+        m_combo->setGeometry(FieldRect());
+}
+
+QRect CPropertySuperComboItem::FieldRect() const
+{
+    // The field is at least as high as the row; a higher one reaches below it.
+    QRect field = ValueRect();
+    field.setHeight(std::max(field.height(), m_fieldHeight));
+    return field;
+}
+
+void CPropertySuperComboItem::DrawAttribute(QPainter& painter, const QRect& value)
+{
+    if (!m_combo)
+        return;
+    if (!IsActive())
+        m_combo->setGeometry(FieldRect());
+    const bool grey = IsReadOnly() || !GetOwner()->isEnabled();
+    const QColor text = grey ? QApplication::palette().color(QPalette::Disabled, QPalette::Text) : valueText;
+    m_combo->DrawItem(painter, m_combo->currentIndex(), value, false, {valueBackground, text});
+}
+
+void CPropertySuperComboItem::DoActivate()
+{
+    if (!m_combo)
+        return;
+    m_combo->setGeometry(FieldRect());
+    m_combo->show();
+    m_combo->setFocus(Qt::OtherFocusReason);
+}
+
+void CPropertySuperComboItem::OnMove()
+{
+    if (!m_combo)
+        return;
+    m_combo->setGeometry(FieldRect());
+    if (!IsActive())
+        m_combo->hide();
+}
+
+void CPropertySuperComboItem::OnRefresh()
+{
+    if (m_combo)
+        m_combo->setGeometry(FieldRect());
+}
+
+void CPropertySuperComboItem::DoCommitChanges()
+{
+    if (!m_combo)
+        return;
+    const bool hadFocus = m_combo->hasFocus();
+    m_combo->hide();
+    // The keyboard goes back to the rows, the closed row shows the new choice.
+    if (GetOwner()) {
+        if (hadFocus)
+            GetOwner()->ListView()->setFocus(Qt::OtherFocusReason);
+        GetOwner()->ListView()->viewport()->update();
+    }
+}
+
+void CPropertySuperComboItem::OnDelete()
+{
+    delete m_combo;
+}
+
+void CPropertySuperComboItem::OnDeselect()
+{
     if (IsActive())
         CommitChanges();
     else if (m_combo)

@@ -1,6 +1,6 @@
 #pragma once
 // Rows of the property tree that edit their value in place: a drop-down list,
-// a text or number edit, a push button and a report list. Each owns a small
+// the owner-drawn combo, a text or number edit, a push button and a report list. Each owns a small
 // control in the tree's list: the list and edit rows show it only while the
 // editor is open and otherwise draw the value themselves; the button and the
 // report list show theirs all the time. Closing an editor commits the row,
@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class CComboBoxSuper;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +40,38 @@ protected:
 
 private:
     QPointer<QComboBox> m_combo;
+};
+
+// The owner-drawn combo as a row: closed, the row draws the chosen entry as the
+// combo draws it (image, colour, columns). Arrow keys in the open field move the
+// choice; picking from the drop-down, Return or the focus going elsewhere in the
+// tree closes it.
+class CPropertySuperComboItem : public CPropertyTreeItem {
+public:
+    static constexpr int kType = 13;
+    CPropertySuperComboItem();
+    ~CPropertySuperComboItem() override;
+    // False when the row is not in a tree or the control exists.
+    bool CreateComboBox();
+    CComboBoxSuper* Combo() const;
+    // The height of the combo's selection field.
+    void SetItemHeight(int height);
+    int dropDownHeight = 100;
+
+protected:
+    void DrawAttribute(QPainter& painter, const QRect& value) override;
+    void DoActivate() override;
+    void OnMove() override;
+    void OnRefresh() override;
+    void DoCommitChanges() override;
+    void OnDelete() override;
+    void OnDeselect() override;
+
+private:
+    QRect FieldRect() const;
+
+    QPointer<CComboBoxSuper> m_combo;
+    int m_fieldHeight = 20;
 };
 
 class CPropertyEditItem : public CPropertyTreeItem {

@@ -4,10 +4,12 @@
 #include "ui/framework/CEditableListCtrl.h"
 #include "ui/framework/CLayerListViews.h"
 #include "ui/framework/FrameworkBeep.h"
+#include "ui/framework/LayerListPictures.h"
 #include "ui/framework/ListRules.h"
 
 #include "core/model/styles/CLayerNameMap.h"
 #include "core/model/styles/CLayerTable.h"
+#include "core/settings/CColorPalette.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -64,6 +67,31 @@ std::vector<QString> Column(const CEditableListCtrl& list, int column)
     for (int r = 0; r < list.RowCount(); ++r)
         out.push_back(list.CellText(r, column));
     return out;
+}
+
+// Whether a cell, as the list shows it, holds a pixel of about that colour (a
+// chosen row is shown under a light tint).
+bool CellShows(CEditableListCtrl& list, int row, int column, const QColor& colour)
+{
+    const auto near = [&colour](const QColor& c) {
+        return std::abs(c.red() - colour.red()) <= 24 && std::abs(c.green() - colour.green()) <= 24 &&
+               std::abs(c.blue() - colour.blue()) <= 24;
+    };
+    const QRect r = list.visualItemRect(list.topLevelItem(row));
+    const QRect cell(list.header()->sectionViewportPosition(column), r.top(), list.header()->sectionSize(column),
+                     r.height());
+    const QImage picture = list.viewport()->grab(cell).toImage();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (near(QColor(picture.pixel(x, y))))
+                return true;
+    return false;
+}
+
+QColor PaletteColour(const CColorPalette& palette, int index)
+{
+    const uint32_t rgb = palette.GetPaletteColor(index);
+    return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
 void Show(QWidget& w)
@@ -325,6 +353,174 @@ TEST(EditableList, RowStatesAndRemoval)
     EXPECT_EQ(list.GetCellImage(0, 3), -1);
     EXPECT_TRUE(list.RemoveRow(0, true));
     EXPECT_TRUE(list.RowHasStates(0, ListRowState::Selected));
+}
+
+// --- pictures -------------------------------------------------------------------------
+
+TEST(ListPictures, ImageNumbersOfBothLists)
+{
+    const LayerListImageLayout filter = FilterListImageLayout(true), layers = LayerListImageLayoutOf(true),
+                               plain = LayerListImageLayoutOf(false);
+    using S = LayerStatePicture;
+    struct Case {
+        const LayerListImageLayout& layout;
+        int got, expected;
+        const char* what;
+    } cases[] = {
+        {filter, filter.MarkImage(ListRowMark::Filter), 0, "funnel"},
+        {filter, filter.MarkImage(ListRowMark::Current), -1, "no current mark"},
+        {filter, filter.StateImage(S::On, -1), -1, "any state"},
+        {filter, filter.StateImage(S::On, 0), 1, "On off"},
+        {filter, filter.StateImage(S::On, 1), 2, "On on"},
+        {filter, filter.StateImage(S::Print, 1), 12, "Print on"},
+        {filter, filter.SwatchImage(1), 13, "first swatch"},
+        {filter, filter.SwatchImage(255), 267, "last swatch"},
+        {filter, filter.SwatchImage(0), -1, "index 0"},
+        {filter, filter.SwatchImage(256), -1, "outside the palette"},
+        {layers, layers.MarkImage(ListRowMark::Blank), 0, "blank"},
+        {layers, layers.MarkImage(ListRowMark::Current), 1, "arrow"},
+        {layers, layers.MarkImage(ListRowMark::XRef), 2, "XRef"},
+        {layers, layers.MarkImage(ListRowMark::MFile), 3, "MFile"},
+        {layers, layers.StateImage(S::On, 0), 4, "On off"},
+        {layers, layers.StateImage(S::Lock, 7), 9, "Lock on"},
+        {layers, layers.StateImage(S::Print, 1), 15, "Print on"},
+        {layers, layers.SwatchImage(1), 16, "first swatch"},
+        {plain, plain.SwatchImage(1), -1, "no palette, no swatch"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+
+    const CColorPalette palette;
+    EXPECT_EQ(BuildListImages(filter, &palette).size(), 268u);
+    EXPECT_EQ(BuildListImages(layers, &palette).size(), 271u);
+    EXPECT_EQ(BuildListImages(plain, nullptr).size(), 16u);
+
+    // Each state draws off and on differently, its pictogram within the left 16
+    // pixels of a transparent 48 x 16 picture.
+    for (int s = 0; s < 6; ++s) {
+        SCOPED_TRACE(s);
+        const QImage off = DrawLayerStatePicture(static_cast<S>(s), false).toImage();
+        const QImage on = DrawLayerStatePicture(static_cast<S>(s), true).toImage();
+        EXPECT_EQ(on.size(), QSize(48, 16));
+        EXPECT_NE(on, off);
+        int drawn = 0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const int alpha = qAlpha(on.pixel(x, y));
+                if (x >= 17)
+                    EXPECT_EQ(alpha, 0) << x << "," << y;
+                drawn += alpha > 0;
+            }
+        }
+        EXPECT_GT(drawn, 20);
+    }
+    EXPECT_EQ(QColor(DrawColourSwatch(MakeRGB(10, 200, 30)).toImage().pixel(24, 8)), QColor(10, 200, 30));
+    EXPECT_EQ(qAlpha(DrawListRowMark(ListRowMark::Blank).toImage().pixel(8, 8)), 0);
+    EXPECT_NE(DrawListRowMark(ListRowMark::XRef).toImage(), DrawListRowMark(ListRowMark::MFile).toImage());
+}
+
+TEST(ListPictures, LayerListShowsStatePicturesAndSwatches)
+{
+    const CColorPalette palette;
+    CLayerTable table;
+    CLayer walls("Walls");
+    walls.colour = 1;
+    table.AddLayer(walls, false);
+    CLayer external("Xref layer");
+    external.colour = 5;
+    external.lock = 0;
+    CLayerNameMap::SetFileNameOf(external, "other.vk1");
+    table.AddLayer(external, false);
+    CLayerListCtrl list;
+    list.SetTables(&table, &table);
+    list.SetPalette(&palette);
+    list.SetupColumns();
+    list.Fill(false);
+    Show(list);
+    const LayerListImageLayout& layout = list.ImageLayout();
+    using S = LayerStatePicture;
+    const int wallsRow = list.FindRowByName("Walls"), xref = list.FindRowByName("Xref layer");
+    const QColor lit(255, 220, 0), lockedBody(220, 170, 40);
+
+    struct Case {
+        int row, column, image;
+    } cases[] = {
+        {wallsRow, CLayerListCtrl::kOn, layout.StateImage(S::On, 1)},
+        {wallsRow, CLayerListCtrl::kLock, layout.StateImage(S::Lock, 0)},
+        {wallsRow, CLayerListCtrl::kColour, layout.SwatchImage(1)},
+        {xref, CLayerListCtrl::kNumber, layout.MarkImage(ListRowMark::XRef)},
+        // A referenced file's layer shows locked, not drawn on, not selected.
+        {xref, CLayerListCtrl::kAdd, layout.StateImage(S::Add, 0)},
+        {xref, CLayerListCtrl::kLock, layout.StateImage(S::Lock, 1)},
+        {xref, CLayerListCtrl::kSelect, layout.StateImage(S::Select, 0)},
+        {xref, CLayerListCtrl::kColour, layout.SwatchImage(5)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(list.GetCellImage(c.row, c.column), c.image) << c.row << "," << c.column;
+    EXPECT_EQ(list.CellText(xref, CLayerListCtrl::kLock), "Off") << "the text stays the layer's own";
+
+    // On screen: the swatch of each layer's colour, the lit bulb, the closed padlock.
+    EXPECT_TRUE(CellShows(list, wallsRow, CLayerListCtrl::kColour, PaletteColour(palette, 1)));
+    EXPECT_TRUE(CellShows(list, xref, CLayerListCtrl::kColour, PaletteColour(palette, 5)));
+    EXPECT_TRUE(CellShows(list, wallsRow, CLayerListCtrl::kOn, lit));
+    EXPECT_TRUE(CellShows(list, xref, CLayerListCtrl::kLock, lockedBody));
+    EXPECT_FALSE(CellShows(list, wallsRow, CLayerListCtrl::kLock, lockedBody));
+
+    // Switching the layer off puts out its bulb; making it current marks it.
+    ActOnCell(list, wallsRow, CLayerListCtrl::kOn);
+    EXPECT_EQ(list.GetCellImage(wallsRow, CLayerListCtrl::kOn), layout.StateImage(S::On, 0));
+    EXPECT_FALSE(CellShows(list, wallsRow, CLayerListCtrl::kOn, lit));
+    ClickCell(list, wallsRow, CLayerListCtrl::kNumber);
+    EXPECT_EQ(list.GetCellImage(wallsRow, CLayerListCtrl::kNumber), layout.MarkImage(ListRowMark::Current));
+    EXPECT_EQ(list.GetCellImage(xref, CLayerListCtrl::kNumber), layout.MarkImage(ListRowMark::XRef))
+        << "a referenced file's row keeps its label";
+    EXPECT_TRUE(CellShows(list, wallsRow, CLayerListCtrl::kOn, lit)) << "a current layer is on";
+
+    // Without a palette there are no swatches: the colour's name alone.
+    CLayerListCtrl bare;
+    bare.SetTables(&table, &table);
+    bare.SetupColumns();
+    bare.Fill(false);
+    EXPECT_EQ(bare.GetCellImage(0, CLayerListCtrl::kColour), -1);
+    EXPECT_FALSE(bare.CellText(0, CLayerListCtrl::kColour).isEmpty());
+}
+
+TEST(ListPictures, FilterStatePicturesFollowTheCycle)
+{
+    const CColorPalette palette;
+    std::vector<CLayerFilterRecord> records(1);
+    records[0].colour = 3;
+    FakeChoosers choosers;
+    CLayerFilterListCtrl list;
+    list.SetModel(&records, &choosers);
+    list.SetPalette(&palette);
+    list.SetupColumns();
+    list.Fill();
+    Show(list);
+    const LayerListImageLayout& layout = list.ImageLayout();
+    EXPECT_EQ(list.GetCellImage(0, CLayerFilterListCtrl::kMark), 0);
+    EXPECT_EQ(list.GetCellImage(0, CLayerFilterListCtrl::kColour), layout.SwatchImage(3));
+    EXPECT_TRUE(CellShows(list, 0, CLayerFilterListCtrl::kColour, PaletteColour(palette, 3)));
+
+    // Empty, Off, On, empty: no picture, the bulb out, the bulb lit, none again.
+    const QColor lit(255, 220, 0);
+    std::vector<int> images{list.GetCellImage(0, CLayerFilterListCtrl::kOn)};
+    std::vector<bool> litShown{CellShows(list, 0, CLayerFilterListCtrl::kOn, lit)};
+    ClickCell(list, 0, CLayerFilterListCtrl::kOn);
+    for (int i = 0; i < 3; ++i) {
+        ClickCell(list, 0, CLayerFilterListCtrl::kOn);
+        images.push_back(list.GetCellImage(0, CLayerFilterListCtrl::kOn));
+        litShown.push_back(CellShows(list, 0, CLayerFilterListCtrl::kOn, lit));
+    }
+    using S = LayerStatePicture;
+    EXPECT_EQ(images, (std::vector<int>{-1, layout.StateImage(S::On, 0), layout.StateImage(S::On, 1), -1}));
+    EXPECT_EQ(litShown, (std::vector<bool>{false, false, true, false}));
+
+    // Clearing the colour takes its swatch away.
+    ClickCell(list, 0, CLayerFilterListCtrl::kColour);
+    EXPECT_EQ(records[0].colour, -1);
+    EXPECT_EQ(list.GetCellImage(0, CLayerFilterListCtrl::kColour), -1);
+    EXPECT_FALSE(CellShows(list, 0, CLayerFilterListCtrl::kColour, PaletteColour(palette, 3)));
 }
 
 // --- the views ----------------------------------------------------------------------

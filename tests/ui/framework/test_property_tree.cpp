@@ -1,10 +1,12 @@
 // The property tree and its in-place editors: the rules in a table, then the
 // user's paths through the real widgets with QTest mouse and key events.
 
+#include "ui/framework/CComboBoxSuper.h"
 #include "ui/framework/CPropertyTreeCtrl.h"
 #include "ui/framework/CPropertyTreeLogic.h"
 #include "ui/framework/PropertyTreeEditors.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -284,6 +286,140 @@ TEST(PropertyTree, EmptyTreeKeysDoNothingAndRowsGoWithTheirControls)
     EXPECT_FALSE(tree.IsVisible(tools));
     tree.DeleteAllItems();
     EXPECT_EQ(tree.InsertItem(std::make_unique<CPropertyTreeItem>())->GetId(), 1);
+}
+
+// The lightest and darkest pixels of a part of a widget's picture.
+std::pair<int, int> LightnessRange(QWidget* widget, const QRect& part)
+{
+    const QImage picture = widget->grab().toImage();
+    int darkest = 255, lightest = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const int l = QColor(picture.pixel(x, y)).lightness();
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    }
+    return {darkest, lightest};
+}
+
+TEST(PropertyTree, OwnerDrawnComboRowDrawsItsEntryAndCommitsAPick)
+{
+    CPropertyTreeCtrl tree;
+    tree.resize(320, 300);
+    int committed = 0;
+    tree.SetNotify(true, [&](PropertyTreeNotify code, CPropertyTreeItem*) {
+        committed += code == PropertyTreeNotify::Committed;
+        return 0;
+    });
+    CPropertyTreeItem* style = tree.InsertItem(std::make_unique<CPropertyTreeItem>());
+    auto* colour = tree.Insert(std::make_unique<CPropertySuperComboItem>(), style);
+    auto* other = tree.Insert(std::make_unique<CPropertyEditItem>(), style);
+    colour->SetLabelText("Colour");
+    other->SetLabelText("Width");
+    EXPECT_EQ(colour->GetType(), 13);
+    EXPECT_FALSE(CPropertySuperComboItem().CreateComboBox()) << "a row outside a tree has no control";
+    ASSERT_TRUE(colour->CreateComboBox());
+    EXPECT_FALSE(colour->CreateComboBox()) << "the control exists";
+    ASSERT_TRUE(other->CreateEditWnd(0));
+
+    // Two entries with a picture of one colour each, one plain.
+    CComboBoxSuper* box = colour->Combo();
+    const QColor green(0, 160, 0), blue(0, 0, 200);
+    for (const QColor& c : {green, blue}) {
+        QPixmap picture(16, 16);
+        picture.fill(c);
+        box->Images().push_back(picture);
+    }
+    const struct {
+        const char* text;
+        int image;
+        int32_t value;
+    } entries[] = {{"  Green", 0, 3}, {"  Blue", 1, 5}, {"  ByLayer", -1, 256}};
+    for (const auto& e : entries) {
+        box->addItem(e.text);
+        box->SetItemImage(box->count() - 1, e.image);
+        box->SetItemValue(box->count() - 1, e.value);
+    }
+    box->setCurrentIndex(1);
+    style->Expand(true);
+    tree.Relayout();
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    QWidget* viewport = tree.ListView()->viewport();
+    const auto pixelAtPicture = [&] {
+        const QRect value = colour->ValueRect();
+        return QColor(viewport->grab().toImage().pixel(value.left() + 9, value.center().y()));
+    };
+
+    // Closed, the row draws the chosen entry with its picture; the control is hidden.
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(pixelAtPicture(), blue);
+
+    // A click opens it over the value column with the keyboard in it; arrow keys
+    // move the choice and leave it open.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, colour->ValueRect().center());
+    ASSERT_TRUE(colour->IsActive());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->geometry().topLeft(), colour->ValueRect().topLeft());
+    EXPECT_EQ(box->font(), tree.font());
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), 2);
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_TRUE(colour->IsActive());
+    EXPECT_EQ(committed, 0);
+
+    // Picking from the drop-down closes it with the value, once.
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->view()->isVisible());
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_FALSE(colour->IsActive());
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(box->GetItemValue(box->currentIndex()), 5);
+    EXPECT_TRUE(tree.ListView()->hasFocus()) << "the keyboard goes back to the rows";
+    EXPECT_EQ(pixelAtPicture(), blue);
+
+    // Return commits; so does a click on another row (the focus stays in the tree).
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, colour->ValueRect().center());
+    ASSERT_TRUE(colour->IsActive());
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(colour->IsActive());
+    EXPECT_EQ(committed, 2);
+    EXPECT_EQ(box->GetItemValue(box->currentIndex()), 3);
+    EXPECT_EQ(pixelAtPicture(), green);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, colour->ValueRect().center());
+    ASSERT_TRUE(colour->IsActive());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(60, other->ValueRect().center().y()));
+    EXPECT_FALSE(colour->IsActive());
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(committed, 3);
+
+    // An entry without its own colour is drawn in the value colour, grey while the
+    // tree is disabled; its text starts where pictures end.
+    box->setCurrentIndex(2);
+    const QRect text = colour->ValueRect().adjusted(17, 2, -2, -2);
+    viewport->update();
+    const int enabledDarkest = LightnessRange(viewport, text).first;
+    tree.setEnabled(false);
+    const int disabledDarkest = LightnessRange(viewport, text).first;
+    EXPECT_LT(enabledDarkest, 60);
+    EXPECT_GT(disabledDarkest, enabledDarkest + 40);
+    tree.setEnabled(true);
+
+    // A read-only row never opens; deleting the row destroys its control.
+    colour->SetReadOnly();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, colour->ValueRect().center());
+    EXPECT_FALSE(colour->IsActive());
+    EXPECT_FALSE(box->isVisible());
+    QPointer<CComboBoxSuper> control = box;
+    tree.DeleteItem(colour);
+    EXPECT_TRUE(control.isNull());
 }
 
 TEST(PropertyTree, FillRestRowStretchesToTheBottom)
