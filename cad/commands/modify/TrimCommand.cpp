@@ -226,13 +226,19 @@ private:
             c->SetSelected(IsEdge(id), 0);
     }
 
-    // After a change the edge ids follow the selection (pieces of a cut edge stay edges).
-    void AfterChange(CadViewCore& core, CCurve* entity, bool wasEdge)
+    // After a change the edge ids follow the selection: a cut edge's pieces
+    // (selected as they are made) replace it. Only the changed entity can
+    // have changed, so the list is mended rather than collected again from
+    // a large drawing at every pick.
+    void AfterChange(CadViewCore& core, CCurve* entity, bool wasEdge, int32_t replacedId = 0,
+                     const std::vector<int32_t>& pieceIds = {})
     {
         if (entity)
             entity->SetSelected(wasEdge, 0);
-        if (CQVKCurves* curves = core.GetCurves())
-            curves->CollectIds(m_edgeIds, true, true);
+        if (wasEdge && replacedId != 0) {
+            m_edgeIds.erase(std::remove(m_edgeIds.begin(), m_edgeIds.end(), replacedId), m_edgeIds.end());
+            m_edgeIds.insert(m_edgeIds.end(), pieceIds.begin(), pieceIds.end());
+        }
         ++core.State().changeCounter;
     }
 
@@ -425,14 +431,19 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
     if (dropped < 0 || pieces->GetSize() < 2)
         return false;
     pieces->RemoveCurveAt(dropped);
+    const int32_t replaced = e->id;
+    const int firstNew = curves->GetSize();
     d->SetUndoAction(UndoAction::Erase);
     {
         CCadDrawing::ReadScope gate(*d);
-        d->DeleteCurveById(e->id);
+        d->DeleteCurveById(replaced);
         curves->AppendCurves(*pieces, false, nullptr, false);
     }
+    std::vector<int32_t> pieceIds;
+    for (int i = firstNew; i < curves->GetSize(); ++i)
+        pieceIds.push_back(curves->GetAt(i)->id);
     core.SaveUndoText("Object trimmed", "Trimming object", 1);
-    AfterChange(core, nullptr, wasEdge);
+    AfterChange(core, nullptr, wasEdge, replaced, pieceIds);
     return true;
 }
 

@@ -261,3 +261,26 @@ TEST(Trim, NothingSelectedAsksForTheCuttingEdgesFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Trim, PiecesOfACutEdgeStayEdges)
+{
+    CrossedLine f;
+    f.line->SetSelected(true, 1);
+    f.Run("TRIM");
+    f.Click(5, 0);
+    std::vector<CCurve*> pieces;
+    for (CCurve* c : f.Live())
+        if (c != f.left && c != f.right)
+            pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_TRUE(pieces[0]->IsSelected());
+    EXPECT_TRUE(pieces[1]->IsSelected());
+    // The piece from x = 7 now cuts the right edge where it meets it.
+    f.Click(7, 1.5);
+    EXPECT_TRUE(Near(EndOf(*f.Curves().FindCurveById(f.right->id), 1), 7, 0));
+    EXPECT_TRUE(f.Curves().FindCurveById(f.right->id)->IsSelected());
+}
+
+}  // namespace
