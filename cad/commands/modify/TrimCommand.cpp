@@ -14,6 +14,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/collection/EntitySplit.h"
 #include "core/model/collection/UndoHistory.h"
@@ -55,6 +56,17 @@ struct Cut {
 bool Overlap(const CRect2D& a, const CRect2D& b)
 {
     return a.Overlaps(b);
+}
+
+// The paths that cut: the edge's own, and a region's islands too.
+std::vector<const PathObj*> CuttingPaths(CCurve& edge)
+{
+    std::vector<const PathObj*> paths{edge.GetPath()};
+    if (edge.GetKind() == CurveKind::Region)
+        for (CCurve* island : GetIslands(edge))
+            if (island)
+                paths.push_back(island->GetPath());
+    return paths;
 }
 
 // The length along the entity's path from its start to the position.
@@ -315,9 +327,11 @@ std::vector<Cut> TrimCommand::CutsOf(CCurve& e, bool isEdge)
         CCurve* edge = m_edges->GetAt(i);
         if (!edge || !Overlap(edge->GetExtents(), box))
             continue;
-        std::vector<PathParam> unused;
-        IntersectPathsWithMargins(e.GetPath(), edge->GetPath(), params, unused, marginE,
-                                  -kEndMarginShare * edge->GetRelativeTolerance(), true, false, false);
+        const double marginEdge = -kEndMarginShare * edge->GetRelativeTolerance();
+        for (const PathObj* cutter : CuttingPaths(*edge)) {
+            std::vector<PathParam> unused;
+            IntersectPathsWithMargins(e.GetPath(), cutter, params, unused, marginE, marginEdge, true, false, false);
+        }
         if (edge->GetKind() != CurveKind::Polyline)
             continue;
         // The ends of a polyline edge that stop on e cut it too.
@@ -467,9 +481,12 @@ bool TrimCommand::ExtendPicked(CadViewCore& core, const EditPick& pick)
         CCurve* edge = m_edges->GetAt(i);
         if (!edge || !Overlap(edge->GetExtents(), box))
             continue;
-        std::vector<PathParam> unused;
-        IntersectPathsWithMargins(extension.GetPath(), edge->GetPath(), params, unused, margin,
-                                  kEndMarginShare * edge->GetRelativeTolerance(), true, false, false);
+        const double marginEdge = kEndMarginShare * edge->GetRelativeTolerance();
+        for (const PathObj* cutter : CuttingPaths(*edge)) {
+            std::vector<PathParam> unused;
+            IntersectPathsWithMargins(extension.GetPath(), cutter, params, unused, margin, marginEdge, true, false,
+                                      false);
+        }
     }
     // The nearest crossing along the continuation; an edge touching the end itself does not count.
     const double touching = kEndMarginShare * ModelLengthTolerance();
