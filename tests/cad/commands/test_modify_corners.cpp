@@ -188,6 +188,21 @@ TEST(Chamfer, NoTrimWithZeroDistancesIsNull)
     f.State().defaults.trimMode = 1;
 }
 
+TEST(Chamfer, DistanceBeyondTheLineIsRefused)
+{
+    Corner f;
+    const std::vector<char> before = f.FileBytes();
+    f.Run("CHAMFER");
+    f.Run("D");
+    f.Run("12");
+    f.Run("ENTER");
+    f.Click(5, 0);
+    f.Click(10, 5);
+    EXPECT_TRUE(f.PaneHas("Too large chamferring distance")) << f.Text();
+    EXPECT_TRUE(f.PaneHas("Impossible to apply the command"));
+    EXPECT_EQ(f.FileBytes(), before);
+}
+
 TEST(Chamfer, AngleIsKeptBetweenZeroAndHalfATurn)
 {
     ModifyFixture f;
