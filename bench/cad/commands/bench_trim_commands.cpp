@@ -27,7 +27,8 @@ constexpr double kPitch = 10.0;
 constexpr double kEdgeX = 5.0;
 constexpr double kFenceX = 8.0;
 
-// A window with no pixels: every entity counts as drawn.
+// A window with no pixels: every entity counts as drawn. It shows 40 units
+// over 1,920 pixels, so that a click picks one of the lines 1 apart.
 class HeadlessHost : public ICadViewHost {
 public:
     CCadDrawing* GetDrawing() override { return drawing; }
@@ -43,7 +44,7 @@ public:
     void SetModified() override {}
     void ZoomToRect(const CRect2D&) override {}
     void ZoomByFactor(double) override {}
-    CRect2D GetVisibleWindow() const override { return CRect2D(-10, 1010, 4000, -10); }
+    CRect2D GetVisibleWindow() const override { return CRect2D(-10, 1010, 30, -10); }
     void GetClientSize(int& w, int& h) const override
     {
         w = 1920;
@@ -119,10 +120,13 @@ void BM_FenceTrim(benchmark::State& state)
         state.ResumeTiming();
         scene->core->RunCommandString(std::string());
         state.PauseTiming();
-        if (!AllTrimmed(*scene))
-            state.SkipWithError("the fence did not trim every line");
+        const bool trimmed = AllTrimmed(*scene);
         scene.reset();
         state.ResumeTiming();
+        if (!trimmed) {
+            state.SkipWithError("the fence did not trim every line");
+            break;
+        }
     }
     state.counters["entities"] = kEntityCount;
     state.counters["trimmed"] = kTrimmed;
@@ -139,10 +143,13 @@ void BM_ClickTrims(benchmark::State& state)
         for (int i = 0; i < kTrimmed; ++i)
             scene->core->DispatchClick(CPoint2D(kFenceX, i));
         state.PauseTiming();
-        if (!AllTrimmed(*scene))
-            state.SkipWithError("the clicks did not trim every line");
+        const bool trimmed = AllTrimmed(*scene);
         scene.reset();
         state.ResumeTiming();
+        if (!trimmed) {
+            state.SkipWithError("the clicks did not trim every line");
+            break;
+        }
     }
     state.counters["entities"] = kEntityCount;
 }

@@ -355,6 +355,12 @@ bool FilletCommand::MakeCorner(CadViewCore& core, CCurve& a, CCurve& b, const Hi
         r.mode = v.chamferMethod;
         if (!a.ChamferLines(r))
             return false;
+        // A chamfer point past the far end of its line cannot be reached.
+        const bool cuts = PointDistance(r.point, r.otherPoint) >= tol;
+        if (cuts && (!r.passesBeyond || !r.otherPassesBeyond)) {
+            core.Print("Too large chamferring distance");
+            return false;
+        }
         corner.pointA = r.point;
         corner.pointB = r.otherPoint;
         corner.keepStartA = r.keepStart;

@@ -14,6 +14,7 @@
 #include "core/geometry/path/curve/PathEval.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/collection/EntitySplit.h"
 #include "core/model/collection/UndoHistory.h"
@@ -55,6 +56,17 @@ struct Cut {
 bool Overlap(const CRect2D& a, const CRect2D& b)
 {
     return a.Overlaps(b);
+}
+
+// The paths that cut: the edge's own, and a region's islands too.
+std::vector<const PathObj*> CuttingPaths(CCurve& edge)
+{
+    std::vector<const PathObj*> paths{edge.GetPath()};
+    if (edge.GetKind() == CurveKind::Region)
+        for (CCurve* island : GetIslands(edge))
+            if (island)
+                paths.push_back(island->GetPath());
+    return paths;
 }
 
 // The length along the entity's path from its start to the position.
@@ -226,13 +238,19 @@ private:
             c->SetSelected(IsEdge(id), 0);
     }
 
-    // After a change the edge ids follow the selection (pieces of a cut edge stay edges).
-    void AfterChange(CadViewCore& core, CCurve* entity, bool wasEdge)
+    // After a change the edge ids follow the selection: a cut edge's pieces
+    // (selected as they are made) replace it. Only the changed entity can
+    // have changed, so the list is mended rather than collected again from
+    // a large drawing at every pick.
+    void AfterChange(CadViewCore& core, CCurve* entity, bool wasEdge, int32_t replacedId = 0,
+                     const std::vector<int32_t>& pieceIds = {})
     {
         if (entity)
             entity->SetSelected(wasEdge, 0);
-        if (CQVKCurves* curves = core.GetCurves())
-            curves->CollectIds(m_edgeIds, true, true);
+        if (wasEdge && replacedId != 0) {
+            m_edgeIds.erase(std::remove(m_edgeIds.begin(), m_edgeIds.end(), replacedId), m_edgeIds.end());
+            m_edgeIds.insert(m_edgeIds.end(), pieceIds.begin(), pieceIds.end());
+        }
         ++core.State().changeCounter;
     }
 
@@ -309,9 +327,11 @@ std::vector<Cut> TrimCommand::CutsOf(CCurve& e, bool isEdge)
         CCurve* edge = m_edges->GetAt(i);
         if (!edge || !Overlap(edge->GetExtents(), box))
             continue;
-        std::vector<PathParam> unused;
-        IntersectPathsWithMargins(e.GetPath(), edge->GetPath(), params, unused, marginE,
-                                  -kEndMarginShare * edge->GetRelativeTolerance(), true, false, false);
+        const double marginEdge = -kEndMarginShare * edge->GetRelativeTolerance();
+        for (const PathObj* cutter : CuttingPaths(*edge)) {
+            std::vector<PathParam> unused;
+            IntersectPathsWithMargins(e.GetPath(), cutter, params, unused, marginE, marginEdge, true, false, false);
+        }
         if (edge->GetKind() != CurveKind::Polyline)
             continue;
         // The ends of a polyline edge that stop on e cut it too.
@@ -425,14 +445,19 @@ bool TrimCommand::TrimPicked(CadViewCore& core, const EditPick& pick)
     if (dropped < 0 || pieces->GetSize() < 2)
         return false;
     pieces->RemoveCurveAt(dropped);
+    const int32_t replaced = e->id;
+    const int firstNew = curves->GetSize();
     d->SetUndoAction(UndoAction::Erase);
     {
         CCadDrawing::ReadScope gate(*d);
-        d->DeleteCurveById(e->id);
+        d->DeleteCurveById(replaced);
         curves->AppendCurves(*pieces, false, nullptr, false);
     }
+    std::vector<int32_t> pieceIds;
+    for (int i = firstNew; i < curves->GetSize(); ++i)
+        pieceIds.push_back(curves->GetAt(i)->id);
     core.SaveUndoText("Object trimmed", "Trimming object", 1);
-    AfterChange(core, nullptr, wasEdge);
+    AfterChange(core, nullptr, wasEdge, replaced, pieceIds);
     return true;
 }
 
@@ -456,9 +481,12 @@ bool TrimCommand::ExtendPicked(CadViewCore& core, const EditPick& pick)
         CCurve* edge = m_edges->GetAt(i);
         if (!edge || !Overlap(edge->GetExtents(), box))
             continue;
-        std::vector<PathParam> unused;
-        IntersectPathsWithMargins(extension.GetPath(), edge->GetPath(), params, unused, margin,
-                                  kEndMarginShare * edge->GetRelativeTolerance(), true, false, false);
+        const double marginEdge = kEndMarginShare * edge->GetRelativeTolerance();
+        for (const PathObj* cutter : CuttingPaths(*edge)) {
+            std::vector<PathParam> unused;
+            IntersectPathsWithMargins(extension.GetPath(), cutter, params, unused, margin, marginEdge, true, false,
+                                      false);
+        }
     }
     // The nearest crossing along the continuation; an edge touching the end itself does not count.
     const double touching = kEndMarginShare * ModelLengthTolerance();

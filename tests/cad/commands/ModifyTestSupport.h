@@ -92,14 +92,15 @@ inline double ShapelyArea(CCurve& c)
             points << "(" << s.sx << "," << s.sy << "),";
             continue;
         }
-        constexpr int kSteps = 2000;
+        constexpr int kSteps = 500;
         for (int k = 0; k < kSteps; ++k) {
             const double a = s.startAngle + s.sweep * k / kSteps;
             points << "(" << s.cx + s.radius * std::cos(a) << "," << s.cy + s.radius * std::sin(a) << "),";
         }
     }
-    const std::string out =
-        CommandOutput("/usr/bin/python3 -c \"from shapely.geometry import Polygon; print(Polygon([" + points.str() +
-                      "]).area)\" 2>/dev/null");
+    // The script goes through a file: so long a command line would be refused.
+    const std::filesystem::path script = TestHome() / "shapely_area.py";
+    std::ofstream(script) << "from shapely.geometry import Polygon\nprint(Polygon([" << points.str() << "]).area)\n";
+    const std::string out = CommandOutput("/usr/bin/python3 " + script.string() + " 2>/dev/null");
     return out.empty() ? NAN : std::stod(out);
 }

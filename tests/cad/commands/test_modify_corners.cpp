@@ -188,6 +188,21 @@ TEST(Chamfer, NoTrimWithZeroDistancesIsNull)
     f.State().defaults.trimMode = 1;
 }
 
+TEST(Chamfer, DistanceBeyondTheLineIsRefused)
+{
+    Corner f;
+    const std::vector<char> before = f.FileBytes();
+    f.Run("CHAMFER");
+    f.Run("D");
+    f.Run("12");
+    f.Run("ENTER");
+    f.Click(5, 0);
+    f.Click(10, 5);
+    EXPECT_TRUE(f.PaneHas("Too large chamferring distance")) << f.Text();
+    EXPECT_TRUE(f.PaneHas("Impossible to apply the command"));
+    EXPECT_EQ(f.FileBytes(), before);
+}
+
 TEST(Chamfer, AngleIsKeptBetweenZeroAndHalfATurn)
 {
     ModifyFixture f;
@@ -222,9 +237,7 @@ TEST(Chamfer, PolylineCornersAllGo)
     EXPECT_TRUE(f.PaneHas("4 vertices chamferred")) << f.Text();
     EXPECT_EQ(f.Caption(), "Chamferring 4 vertices");
     EXPECT_EQ(square.GetVertexSegmentCount(), 8);
-    const double area = ShapelyArea(square);
-    if (!std::isnan(area))
-        EXPECT_NEAR(area, 98.0, 1e-9);
+    EXPECT_NEAR(ShapelyArea(square), 98.0, 1e-9);
     f.Run("U");
     EXPECT_EQ(f.FileBytes(), before);
 }
@@ -243,9 +256,9 @@ TEST(Fillet, PolylineCornersAreRounded)
     f.Click(5, 0);
     EXPECT_TRUE(f.PaneHas("4 vertices filleted")) << f.Text();
     EXPECT_EQ(f.Caption(), "Filleting 4 vertices");
-    const double area = ShapelyArea(square);
-    if (!std::isnan(area))
-        EXPECT_NEAR(area, 100 - 4 + kPi, 1e-4);
+    // 99.142: shapely on the arcs in fine steps, and the entity's own area.
+    EXPECT_NEAR(ShapelyArea(square), 100 - 4 + kPi, 1e-4);
+    EXPECT_NEAR(ShapelyArea(square), 99.142, 5e-4);
     EXPECT_NEAR(square.GetArea(), 100 - 4 + kPi, 1e-9);
     f.Run("U");
     EXPECT_EQ(f.FileBytes(), before);

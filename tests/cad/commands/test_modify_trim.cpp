@@ -4,6 +4,8 @@
 
 #include "tests/cad/commands/ModifyTestSupport.h"
 
+#include "core/model/entities/CRegion.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -258,6 +260,62 @@ TEST(Trim, NothingSelectedAsksForTheCuttingEdgesFirst)
     f.AddLine(0, 0, 10, 0);
     f.Run("TRIM");
     EXPECT_EQ(f.LastLine(), "Select cutting objects: ");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Trim, PiecesOfACutEdgeStayEdges)
+{
+    CrossedLine f;
+    f.line->SetSelected(true, 1);
+    f.Run("TRIM");
+    f.Click(5, 0);
+    std::vector<CCurve*> pieces;
+    for (CCurve* c : f.Live())
+        if (c != f.left && c != f.right)
+            pieces.push_back(c);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_TRUE(pieces[0]->IsSelected());
+    EXPECT_TRUE(pieces[1]->IsSelected());
+    // The piece from x = 7 now cuts the right edge where it meets it.
+    f.Click(7, 1.5);
+    EXPECT_TRUE(Near(EndOf(*f.Curves().FindCurveById(f.right->id), 1), 7, 0));
+    EXPECT_TRUE(f.Curves().FindCurveById(f.right->id)->IsSelected());
+}
+
+}  // namespace
+
+namespace {
+
+// A region edge cuts with its islands too: a line across a square region
+// with a square hole, picked inside the hole, loses the part in the hole.
+TEST(Trim, RegionIslandsCut)
+{
+    ModifyFixture f;
+    f.AddLine(-5, 10, 25, 10);
+    CCurve outline(-1);
+    outline.BeginPolyline(0, 0);
+    for (const CPoint2D& p : {CPoint2D(20, 0), CPoint2D(20, 20), CPoint2D(0, 20), CPoint2D(0, 0)})
+        outline.AddPoint(p.x, p.y);
+    CCurve hole(-1);
+    hole.BeginPolyline(5, 5);
+    for (const CPoint2D& p : {CPoint2D(15, 5), CPoint2D(15, 15), CPoint2D(5, 15), CPoint2D(5, 5)})
+        hole.AddPoint(p.x, p.y);
+    CCurve* region = f.Curves().AddNewCurve(nullptr);
+    ASSERT_TRUE(MakeRegion(*region, outline, true, false, false));
+    ASSERT_TRUE(AddIsland(*region, hole, true, false, false));
+    region->SetSelected(true, 1);
+    f.Run("TRIM");
+    f.Click(10, 10);
+    std::vector<std::pair<double, double>> kept;
+    for (CCurve* c : f.Live())
+        if (c->GetKind() == CurveKind::Line)
+            kept.emplace_back(EndOf(*c, 0).x, EndOf(*c, 1).x);
+    ASSERT_EQ(kept.size(), 2u) << f.Text();
+    EXPECT_NEAR(kept[0].second, 5, 1e-9);
+    EXPECT_NEAR(kept[1].first, 15, 1e-9);
 }
 
 }  // namespace
