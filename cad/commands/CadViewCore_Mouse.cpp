@@ -809,7 +809,9 @@ void CadViewCore::DropGrips()
     for (int32_t id : ids)
         if (CCurve* c = curves->FindCurveById(id); c && IsClosedPolyline(*c))
             closed.push_back(id);
-    const auto wasClosed = [&closed](int32_t id) { return std::find(closed.begin(), closed.end(), id) != closed.end(); };
+    const auto wasClosed = [&closed](int32_t id) {
+        return std::find(closed.begin(), closed.end(), id) != closed.end();
+    };
     CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
     for (int32_t id : ids)
         if (const CCurve* c = curves->FindCurveById(id))

@@ -154,8 +154,9 @@ TEST(SnapRules, OrthoKeepsTheDistanceAndTurnsTheDirection)
                           {{3, 10}, 0.0, {0, r}},
                           {{-10, -3}, 0.0, {-r, 0}},
                           {{3, -10}, 0.0, {0, -r}},
-                          {{10, 10.5}, std::numbers::pi / 4, {r * 0 + std::hypot(10, 10.5) / std::sqrt(2.0),
-                                                              std::hypot(10, 10.5) / std::sqrt(2.0)}}};
+                          {{10, 10.5},
+                           std::numbers::pi / 4,
+                           {r * 0 + std::hypot(10, 10.5) / std::sqrt(2.0), std::hypot(10, 10.5) / std::sqrt(2.0)}}};
     for (const Case& c : cases) {
         CPoint2D p = c.in;
         EXPECT_TRUE(SnapOrtho(p, CPoint2D(0, 0), c.angle));
@@ -172,8 +173,8 @@ TEST(SnapRules, RadialPullsToTheNearestRingWithinTheCapture)
         bool snaps;
         double radius;
     };
-    const Case cases[] = {{3, 7, true, 10},      {3, 6.9, false, 3},   {14.9, 4.9, true, 10},
-                          {15, 5, true, 20},     {15, 4.9, false, 15}, {21, 1, true, 20}};
+    const Case cases[] = {{3, 7, true, 10},  {3, 6.9, false, 3},   {14.9, 4.9, true, 10},
+                          {15, 5, true, 20}, {15, 4.9, false, 15}, {21, 1, true, 20}};
     for (const Case& c : cases) {
         const double a = 0.0;
         CPoint2D p(c.distance * std::cos(a), c.distance * std::sin(a));
