@@ -632,7 +632,9 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
     std::snprintf(line, sizeof line, "%.7lf, %.7lf", world.x, world.y);
     m_host.AddLogLine(line);
 
-    const bool toStep = !drag && s.step <= kLastClickStep && !IsGesture(commandBefore);
+    // A step of its own under command 0 (a settings prompt) takes its clicks too.
+    const bool toStep = !drag && s.step <= kLastClickStep &&
+                        (!IsGesture(commandBefore) || (commandBefore == GestureId::Idle && s.step != 0));
     if (toStep) {
         // The step's handler sees the previous points; what it leaves stays.
         const CPoint2D lastBefore = s.lastPoint;

@@ -3,12 +3,16 @@
 // window, and a grip press followed by a click moves the end.
 
 #include "cad/views/CViewCad.h"
+
+#include "cad/views/CDialSelectSingleObject.h"
 #include "cad/views/CViewCad_EditPanel.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "tests/cad/views/ViewFixture.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QTimer>
 #include <QStyleHints>
 #include <QTest>
 
@@ -127,6 +131,32 @@ TEST_F(ViewPointerTest, AGripPressAndAClickMoveTheEnd)
     EXPECT_DOUBLE_EQ(end.x, expected.x);
     EXPECT_DOUBLE_EQ(end.y, expected.y);
     EXPECT_NE(m_pane.GetText().find("Moved 1 vertices"), std::string::npos);
+}
+
+TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
+{
+    // The bottom and the left line start at the origin.
+    struct Case {
+        int row;  // -1: cancelled
+    };
+    for (const Case& c : {Case{-1}, Case{1}}) {
+        QTimer::singleShot(0, [&c] {
+            auto* dialog = dynamic_cast<CDialSelectSingleObject*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->List()->count(), 2);
+            if (c.row < 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->List()->setCurrentRow(c.row);
+            dialog->accept();
+        });
+        Click(At(0, 0));
+        EXPECT_FALSE(Entity(0).IsSelected()) << c.row;
+        EXPECT_EQ(Entity(1).IsSelected(), c.row == 1);
+        EXPECT_EQ(Core().GetCommandId(), 0);
+        QTest::mouseMove(m_view->viewport(), At(60, 60));
+    }
 }
 
 }  // namespace
