@@ -595,6 +595,11 @@ public:
     double SnapCaptureDistance() const;
     // The window or crossing selection of two corners.
     int Seleziona(const CPoint2D& first, const CPoint2D& second, bool toggle, int mode);
+    // The polygon selections over the closed point list Punti (window: inside
+    // only; otherwise crossing too); fewer than three vertices select nothing.
+    void SelezionaPoligonale(bool window);
+    void SelezionaPoligonaleDentro(bool crossingToo);
+    void SelezionaPoligonaleVertici();
     // Tracking guides.
     void AddFirstPointGuides(const CPoint2D& point, bool clearFirst);
     void Add45Guides(const CPoint2D& point, bool clearFirst);

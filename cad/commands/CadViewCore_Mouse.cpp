@@ -13,6 +13,7 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/COpzioni.h"
@@ -631,7 +632,9 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
     std::snprintf(line, sizeof line, "%.7lf, %.7lf", world.x, world.y);
     m_host.AddLogLine(line);
 
-    const bool toStep = !drag && s.step <= kLastClickStep && !IsGesture(commandBefore);
+    // A step of its own under command 0 (a settings prompt) takes its clicks too.
+    const bool toStep = !drag && s.step <= kLastClickStep &&
+                        (!IsGesture(commandBefore) || (commandBefore == GestureId::Idle && s.step != 0));
     if (toStep) {
         // The step's handler sees the previous points; what it leaves stays.
         const CPoint2D lastBefore = s.lastPoint;
@@ -808,7 +811,9 @@ void CadViewCore::DropGrips()
     for (int32_t id : ids)
         if (CCurve* c = curves->FindCurveById(id); c && IsClosedPolyline(*c))
             closed.push_back(id);
-    const auto wasClosed = [&closed](int32_t id) { return std::find(closed.begin(), closed.end(), id) != closed.end(); };
+    const auto wasClosed = [&closed](int32_t id) {
+        return std::find(closed.begin(), closed.end(), id) != closed.end();
+    };
     CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
     for (int32_t id : ids)
         if (const CCurve* c = curves->FindCurveById(id))
@@ -876,4 +881,75 @@ int CadViewCore::Seleziona(const CPoint2D& first, const CPoint2D& second, bool t
         return 0;
     }
     return 1;
+}
+
+void CadViewCore::SelezionaPoligonale(bool window)
+{
+    if (m_pointer->stretchSelection) {
+        SelezionaPoligonaleDentro(false);
+        SelezionaPoligonaleVertici();
+    } else {
+        SelezionaPoligonaleDentro(!window);
+    }
+}
+
+void CadViewCore::SelezionaPoligonaleDentro(bool crossingToo)
+{
+    CQVKCurves* curves = GetCurves();
+    // Three vertices and the closing one at least.
+    if (!curves || Punti.GetSize() <= 3)
+        return;
+    try {
+        CCurve polygon(-1);
+        polygon.BeginPolyline(Punti.GetAt(0)->x, Punti.GetAt(0)->y);
+        for (int i = 1; i < Punti.GetSize(); ++i)
+            polygon.AddPoint(Punti.GetAt(i)->x, Punti.GetAt(i)->y);
+        const CRect2D box = polygon.GetExtents();
+        const bool toggle = m_host.IsShiftHeld();
+        for (int i = 0; i < curves->GetSize(); ++i) {
+            CCurve* c = curves->GetAt(i);
+            if (!c || c->GetKind() == CurveKind::PrintSheet || !curves->PassesPickFilter(*c))
+                continue;
+            const CRect2D extents = c->GetExtents();
+            bool hit = false;
+            if (crossingToo && extents.Overlaps(box)) {
+                CPointList meets;
+                GetIntersections(*c, polygon, meets, IntersectMode::Plain);
+                hit = meets.GetSize() > 0;
+            }
+            if (!hit && box.ContainsRect(extents))
+                hit = ContainsCurve(polygon, *c);
+            if (hit)
+                c->SetSelected(toggle ? !c->IsSelected() : true, 1);
+        }
+        curves->LimitGrips(kMaxGripEntities);
+    } catch (const std::exception& e) {
+        RecoverFromException(crossingToo ? "CViewCad::SelezionaPoligonaleCross" : "CViewCad::SelezionaPoligonaleDentro",
+                             e.what());
+    }
+}
+
+void CadViewCore::SelezionaPoligonaleVertici()
+{
+    CQVKCurves* curves = GetCurves();
+    if (!curves || Punti.GetSize() <= 3)
+        return;
+    try {
+        CCurve polygon(-1);
+        polygon.BeginPolyline(Punti.GetAt(0)->x, Punti.GetAt(0)->y);
+        for (int i = 1; i < Punti.GetSize(); ++i)
+            polygon.AddPoint(Punti.GetAt(i)->x, Punti.GetAt(i)->y);
+        const CRect2D box = polygon.GetExtents();
+        const bool toggle = m_host.IsShiftHeld();
+        for (int i = 0; i < curves->GetSize(); ++i) {
+            CCurve* c = curves->GetAt(i);
+            if (!c || c->IsSelected() || !c->HasSelectableVertices() || !curves->PassesPickFilter(*c) ||
+                !c->GetExtents().Overlaps(box))
+                continue;
+            c->SelectGripsInPolygon(polygon, toggle, m_pointer->pickedVertices);
+        }
+        curves->PruneGripList(m_pointer->pickedVertices);
+    } catch (const std::exception& e) {
+        RecoverFromException("CViewCad::SelezionaPoligonaleVertici", e.what());
+    }
 }

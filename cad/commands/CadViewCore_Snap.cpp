@@ -156,10 +156,11 @@ int CadViewCore::SnapCursor(CPoint2D& world, ViewPixel& device, bool click)
 {
     PointerInput& p = *m_pointer;
     world = m_host.DeviceToWorld(device);
-    const int drag = m_state.leftPressArmed && (m_state.dragKind != 0 || std::abs(device.x - p.pressDevice.x) >= kDragPixels ||
-                                                std::abs(device.y - p.pressDevice.y) >= kDragPixels)
-                         ? 1
-                         : 0;
+    const int drag =
+        m_state.leftPressArmed && (m_state.dragKind != 0 || std::abs(device.x - p.pressDevice.x) >= kDragPixels ||
+                                   std::abs(device.y - p.pressDevice.y) >= kDragPixels)
+            ? 1
+            : 0;
     const CPoint2D raw = world;
     world = SnapPoint(raw, click);
     if (world.x != raw.x || world.y != raw.y)
@@ -263,8 +264,9 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
         const int16_t band = CurvaDin1.GetKind();
         const bool keepsRay = std::find(std::begin(kCommandsKeepingRay), std::end(kCommandsKeepingRay), s.commandId) !=
                               std::end(kCommandsKeepingRay);
-        const bool lineBand = band == CurveKind::Line || band == CurveKind::ConstructionLine || band == CurveKind::Ray ||
-                              (band == CurveKind::Polyline && (s.step < kPolylineArcStepFirst || s.step > kPolylineArcStepLast));
+        const bool lineBand =
+            band == CurveKind::Line || band == CurveKind::ConstructionLine || band == CurveKind::Ray ||
+            (band == CurveKind::Polyline && (s.step < kPolylineArcStepFirst || s.step > kPolylineArcStepLast));
         if (PointDistance(p.lastClicked, s.lastPoint) <= geometry_tol::kLength && !keepsRay && lineBand) {
             // The rubber band already runs to the cursor: the guide runs on beyond it.
             from = world;
@@ -286,9 +288,8 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
                 context.gripList.push_back(c);
         int first = -1, second = -1, third = -1;
         double gx = 0.0, gy = 0.0;
-        if (!context.gripList.empty() &&
-            curves->FindGripAtPoint(world.x, world.y, PixelsToWorld(o.GripSizePixel), &first, &second, &third, &gx, &gy,
-                                    context)) {
+        if (!context.gripList.empty() && curves->FindGripAtPoint(world.x, world.y, PixelsToWorld(o.GripSizePixel),
+                                                                 &first, &second, &third, &gx, &gy, context)) {
             world = CPoint2D(gx, gy);
             out.onGrip = true;
             out.gripPoint = world;

@@ -114,7 +114,8 @@ void CadViewCore::UpdateEditingTooltip()
     const CPoint2D C = s.cursorPoint;
     const double e = PointDistance(P, C);
     const double h = kReferenceOffsetShare * m_host.GetVisibleWindow().Width();
-    if (!o.VisualizzaLineediRiferimento || CurvaDin1.GetKind() == CurveKind::Empty || !(e > kShortestReferenceShare * h))
+    if (!o.VisualizzaLineediRiferimento || CurvaDin1.GetKind() == CurveKind::Empty ||
+        !(e > kShortestReferenceShare * h))
         return;
     const double a = std::atan2(C.y - P.y, C.x - P.x);
     const CPoint2D H(P.x + e, P.y);

@@ -104,10 +104,7 @@ public:
         return static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     }
     bool IsShiftHeld() const override { return m_view.IsShiftDown(); }
-    bool IsCtrlHeld() const override
-    {
-        return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
-    }
+    bool IsCtrlHeld() const override { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; }
     bool IsLeftButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
     bool IsMiddleButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::MiddleButton) != 0; }
     void Beep() override { QApplication::beep(); }

@@ -80,6 +80,7 @@ struct PointerBench {
             host.snap->AddCurveLimited(all.GetAt(i), false);
         core = std::make_unique<CadViewCore>(host);
         core->SetOptions(&options);
+        core->Pane().OnInitialUpdate();
         ResetObjectSnapMemory();
     }
     ViewPixel Px(double x, double y) const { return host.WorldToDevice(CPoint2D(x, y)); }
@@ -124,6 +125,8 @@ void BM_MouseMoveLineWithSnaps(benchmark::State& state)
     b.core->OnLButtonDown(MouseFlag::Left, first.x, first.y);
     b.core->OnLButtonUp(0, first.x, first.y);
     s.selectionState = SelectionState::NextPoint;
+    if (b.core->GetCommandId() != 9)
+        state.SkipWithError("LINE did not start");
     int i = 0;
     for (auto _ : state) {
         const ViewPixel at{first.x + 120 + (i++ % 2), first.y - 40};
@@ -142,6 +145,8 @@ void BM_SnapSearchTick(benchmark::State& state)
     for (const char* kind : {"ENDP", "MID", "CEN", "INT", "NEA"})
         b.core->RunCommandString(kind);
     b.core->RunCommandString("LINE");
+    if (b.core->GetCommandId() != 9 || b.core->State().snapMask == 0)
+        state.SkipWithError("LINE did not start with object snaps on");
     const ViewPixel at = b.Px(407, 204);
     b.core->OnMouseMove(0, at.x, at.y);
     for (auto _ : state) {

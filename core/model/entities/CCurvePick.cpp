@@ -401,6 +401,13 @@ bool CCurve::IsPointOnCurve(double x, double y, double tol, bool wide, int* segm
         if (const CPointData* d = GetPointData(); d && d->value5 >= tol)
             pathTol = d->value5;
     }
+    // A point beyond the path's box by more than the tolerance cannot hit a
+    // line, arc, circle or polyline: a pick over a large drawing skips them.
+    if (kind == Line || kind == Arc || kind == Circle || kind == Polyline) {
+        const double reach = wide ? 2.0 * pathTol : pathTol;
+        if (x < p->box.xmin - reach || x > p->box.xmax + reach || y < p->box.ymin - reach || y > p->box.ymax + reach)
+            return false;
+    }
     auto report = [&](const PathHitPlace& h, int base) {
         if (segment)
             *segment = base + h.segment;

@@ -154,8 +154,9 @@ TEST(SnapRules, OrthoKeepsTheDistanceAndTurnsTheDirection)
                           {{3, 10}, 0.0, {0, r}},
                           {{-10, -3}, 0.0, {-r, 0}},
                           {{3, -10}, 0.0, {0, -r}},
-                          {{10, 10.5}, std::numbers::pi / 4, {r * 0 + std::hypot(10, 10.5) / std::sqrt(2.0),
-                                                              std::hypot(10, 10.5) / std::sqrt(2.0)}}};
+                          {{10, 10.5},
+                           std::numbers::pi / 4,
+                           {r * 0 + std::hypot(10, 10.5) / std::sqrt(2.0), std::hypot(10, 10.5) / std::sqrt(2.0)}}};
     for (const Case& c : cases) {
         CPoint2D p = c.in;
         EXPECT_TRUE(SnapOrtho(p, CPoint2D(0, 0), c.angle));
@@ -172,8 +173,8 @@ TEST(SnapRules, RadialPullsToTheNearestRingWithinTheCapture)
         bool snaps;
         double radius;
     };
-    const Case cases[] = {{3, 7, true, 10},      {3, 6.9, false, 3},   {14.9, 4.9, true, 10},
-                          {15, 5, true, 20},     {15, 4.9, false, 15}, {21, 1, true, 20}};
+    const Case cases[] = {{3, 7, true, 10},  {3, 6.9, false, 3},   {14.9, 4.9, true, 10},
+                          {15, 5, true, 20}, {15, 4.9, false, 15}, {21, 1, true, 20}};
     for (const Case& c : cases) {
         const double a = 0.0;
         CPoint2D p(c.distance * std::cos(a), c.distance * std::sin(a));
@@ -486,6 +487,46 @@ TEST(Selection, CtrlMagnifiesThePickDistance)
     EXPECT_NEAR(f.core->PickDistance(), 0.7, 1e-9);
     f.host.ctrl = true;
     EXPECT_NEAR(f.core->PickDistance(), 2.1, 1e-9);
+}
+
+TEST(Selection, PolygonsTakeInsideOrCrossingEntitiesAndNeedThreeVertices)
+{
+    struct Case {
+        const char* keyword;
+        std::vector<CPoint2D> vertices;
+        bool inside, crossing;
+    };
+    const std::vector<CPoint2D> triangle{{-10, -10}, {10, -10}, {0, 10}};
+    const Case cases[] = {{"WPOLYGON", triangle, true, false},
+                          {"CPOLYGON", triangle, true, true},
+                          {"WPOLYGON", {{-10, -10}, {10, -10}}, false, false},
+                          {"CPOLYGON", {{-10, -10}, {10, -10}}, false, false}};
+    for (const Case& c : cases) {
+        PointerFixture f;
+        CCurve& inside = f.AddLine(-2, -5, 2, -5);
+        CCurve& crossing = f.AddLine(0, 0, 0, 15);
+        f.host.RefreshView(false);
+        f.core->RunCommandString(c.keyword);
+        ASSERT_EQ(f.State().step, 194) << c.keyword;
+        for (const CPoint2D& v : c.vertices)
+            f.ClickAt(v.x, v.y);
+        EXPECT_EQ(f.core->Punti.GetSize(), static_cast<int>(c.vertices.size()));
+        f.core->RunCommandString("");
+        EXPECT_EQ(f.State().commandId, 0) << c.keyword;
+        EXPECT_EQ(inside.IsSelected(), c.inside) << c.keyword << " " << c.vertices.size();
+        EXPECT_EQ(crossing.IsSelected(), c.crossing) << c.keyword << " " << c.vertices.size();
+    }
+    // U takes the last vertex back, but never the first.
+    PointerFixture f;
+    f.core->RunCommandString("WPOLYGON");
+    f.ClickAt(1, 1);
+    f.ClickAt(5, 1);
+    f.core->RunCommandString("U");
+    EXPECT_EQ(f.core->Punti.GetSize(), 1);
+    PointerFixture::ExpectPoint(f.State().lastPoint, 1, 1);
+    f.core->RunCommandString("U");
+    EXPECT_EQ(f.core->Punti.GetSize(), 1);
+    EXPECT_EQ(f.State().step, 194);
 }
 
 // --- grips and drags -----------------------------------------------------------------------------------

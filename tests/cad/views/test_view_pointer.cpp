@@ -3,18 +3,23 @@
 // window, and a grip press followed by a click moves the end.
 
 #include "cad/views/CViewCad.h"
+
+#include "cad/views/CDialSelectSingleObject.h"
 #include "cad/views/CViewCad_EditPanel.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "tests/cad/views/ViewFixture.h"
 
 #include <QApplication>
+#include <QListWidget>
+#include <QTimer>
 #include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "core/geometry/CSnapCandidateList.h"
 
 namespace {
 
@@ -65,8 +70,12 @@ TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
     // The bottom line ends at (200, 0); the mouse rests 4 and 3 pixels off.
     const QPoint end = At(200, 0);
     const QPoint rest = end + QPoint(-4, 3);
-    // Before a timer tick the click lands where the mouse is.
-    Click(rest);
+    // Before a timer tick the click lands where the mouse is (the view's own
+    // timer may have ticked while the events were processed: its finds go).
+    CSnapCandidateList& candidates = m_view->GetSnapCollection().GetSnapCandidates();
+    QTest::mouseMove(m_view->viewport(), rest);
+    candidates.RemoveAll();
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, rest);
     const CPoint2D raw = m_view->ClientToWorld(rest);
     EXPECT_DOUBLE_EQ(Core().State().clickPoint.x, raw.x);
     EXPECT_DOUBLE_EQ(Core().State().clickPoint.y, raw.y);
@@ -75,14 +84,15 @@ TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
     m_view->PaintNow();
     QTest::mouseMove(m_view->viewport(), rest + QPoint(1, 0));
     QTest::mouseMove(m_view->viewport(), rest);
+    candidates.RemoveAll();
     const QImage beforeTick = m_view->PaintNow();
     m_view->OnTimer(1);
-    EXPECT_GT(m_view->GetSnapCollection().GetSnapCandidates().GetSize(), 0);
+    EXPECT_GT(candidates.GetSize(), 0);
     const QImage afterTick = m_view->PaintNow();
-    // The marker is painted about the end.
+    // The marker (its outline 10 pixels about the end) is painted.
     bool markerShown = false;
-    for (int dy = -6; dy <= 6 && !markerShown; ++dy)
-        for (int dx = -6; dx <= 6 && !markerShown; ++dx)
+    for (int dy = -12; dy <= 12 && !markerShown; ++dy)
+        for (int dx = -12; dx <= 12 && !markerShown; ++dx)
             markerShown = beforeTick.pixelColor(end + QPoint(dx, dy)) != afterTick.pixelColor(end + QPoint(dx, dy));
     EXPECT_TRUE(markerShown);
     Click(rest);
@@ -121,6 +131,32 @@ TEST_F(ViewPointerTest, AGripPressAndAClickMoveTheEnd)
     EXPECT_DOUBLE_EQ(end.x, expected.x);
     EXPECT_DOUBLE_EQ(end.y, expected.y);
     EXPECT_NE(m_pane.GetText().find("Moved 1 vertices"), std::string::npos);
+}
+
+TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
+{
+    // The bottom and the left line start at the origin.
+    struct Case {
+        int row;  // -1: cancelled
+    };
+    for (const Case& c : {Case{-1}, Case{1}}) {
+        QTimer::singleShot(0, [&c] {
+            auto* dialog = dynamic_cast<CDialSelectSingleObject*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->List()->count(), 2);
+            if (c.row < 0) {
+                dialog->reject();
+                return;
+            }
+            dialog->List()->setCurrentRow(c.row);
+            dialog->accept();
+        });
+        Click(At(0, 0));
+        EXPECT_FALSE(Entity(0).IsSelected()) << c.row;
+        EXPECT_EQ(Entity(1).IsSelected(), c.row == 1);
+        EXPECT_EQ(Core().GetCommandId(), 0);
+        QTest::mouseMove(m_view->viewport(), At(60, 60));
+    }
 }
 
 }  // namespace

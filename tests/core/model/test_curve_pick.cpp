@@ -427,3 +427,32 @@ TEST(GripSearch, WindowPicksAndToggles)
     SelectGripsInWindowRect(grips, 4, window, true, set);
     EXPECT_EQ(set.GetSize(), 0);
 }
+
+// The box test that skips far entities follows every change of the path:
+// a moved line, a polyline grown by a vertex, a changed grip, a wide pick.
+TEST(PickBox, HitsFollowTheChangedPath)
+{
+    CCurve line(1);
+    line.MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    EXPECT_TRUE(line.IsPointOnCurve(5, 0.05, 0.1));
+    EXPECT_FALSE(line.IsPointOnCurve(5, 0.2, 0.1));
+    EXPECT_FALSE(line.IsPointOnCurve(10.2, 0, 0.1));
+    line.MoveCurve(0, 50);
+    EXPECT_FALSE(line.IsPointOnCurve(5, 0, 0.1));
+    EXPECT_TRUE(line.IsPointOnCurve(5, 50, 0.1));
+    line.MoveGripPoint(20, 60, 1);
+    EXPECT_TRUE(line.IsPointOnCurve(20, 60, 0.1));
+    EXPECT_TRUE(line.IsPointOnCurve(20.15, 60, 0.1, true));
+
+    CCurve polyline(2);
+    polyline.BeginPolyline(0, 0);
+    polyline.AddPoint(10, 0);
+    EXPECT_FALSE(polyline.IsPointOnCurve(10, 5, 0.1));
+    polyline.AddPoint(10, 10);
+    EXPECT_TRUE(polyline.IsPointOnCurve(10, 5, 0.1));
+
+    CCurve circle(3);
+    circle.MakeCircle(0, 0, 5);
+    EXPECT_TRUE(circle.IsPointOnCurve(0, -5.05, 0.1));
+    EXPECT_FALSE(circle.IsPointOnCurve(0, -5.2, 0.1));
+}
