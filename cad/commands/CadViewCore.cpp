@@ -635,7 +635,9 @@ int CadViewCore::InsertDrawnPolyline(const std::string& message, const std::stri
     try {
         if (m_state.doubleLineMode) {
             CQVKCurves sides;
-            BuildDoubleLine(CurvaDin1, m_state.defaults, sides);
+            const CommandDefaults& d = m_state.defaults;
+            BuildDoubleLine(CurvaDin1,
+                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType}, sides);
             for (int i = 0; i < sides.GetSize(); ++i)
                 if (sides.GetAt(i)->path && curves->InsertCurveCopy(sides.GetAt(i), nullptr, kCurrentLayerCode) >= 0)
                     inserted = 1;

@@ -374,7 +374,9 @@ private:
         v.reserve(segments.size() + 1);
         for (const CSegment& s : segments)
             v.push_back({s.sx, s.sy, 0.0, s.arc ? std::tan(s.sweep / 4.0) : 0.0});
-        v.push_back({segments.back().ex, segments.back().ey, 0.0, 0.0});
+        // A closed polyline's flag draws its last segment back to the start.
+        if (!closed_flag)
+            v.push_back({segments.back().ex, segments.back().ey, 0.0, 0.0});
         m_dxf.AddPolyline(v, closed_flag ? 1 : 0, 0.0);
     }
 
@@ -695,8 +697,19 @@ private:
                 m_dxf.AddLine(a.x, a.y, b.x, b.y);
             break;
         }
-        case CurveKind::Arc:
-        case CurveKind::Polyline: Polyline(c, c.GetPath(1)); break;
+        case CurveKind::Arc: {
+            // An arc stays an ARC for the programs that read the file.
+            CSegment s;
+            if (c.GetSegment(s, 0, true) && s.arc) {
+                const double a0 = s.sweep >= 0 ? s.startAngle : s.startAngle + s.sweep;
+                const double a1 = s.sweep >= 0 ? s.startAngle + s.sweep : s.startAngle;
+                m_dxf.AddArc(s.cx, s.cy, s.radius, a0 * kRadToDeg, a1 * kRadToDeg);
+            } else {
+                Polyline(c, c.GetPath(1));
+            }
+            break;
+        }
+        case CurveKind::Polyline: Polyline(c, c.GetPath(1), m_block == 0 && c.IsClosed()); break;
         case CurveKind::Circle: {
             const CRect2D r = c.GetExtents();
             m_dxf.AddCircle((r.left + r.right) / 2, (r.top + r.bottom) / 2, std::fabs(r.right - r.left) / 2);

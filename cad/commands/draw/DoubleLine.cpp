@@ -1,6 +1,7 @@
 #include "cad/commands/draw/DoubleLine.h"
 
-#include "cad/commands/CadViewCore.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/EntityContain.h"
 
@@ -31,17 +32,17 @@ void AddTerminator(CQVKCurves& out, const CPoint2D& a, const CPoint2D& b, int32_
 
 }  // namespace
 
-int BuildDoubleLine(CCurve& centre, const CommandDefaults& values, CQVKCurves& out)
+int BuildDoubleLine(CCurve& centre, const DoubleLineForm& form, CQVKCurves& out)
 {
     out.RemoveAllCurves();
     // Positive offsets lie to the right of the path's direction: the side at
     // +left offset and the one at -right offset are the two walls.
-    AddOffset(centre, values.dlineLeftOffset, out);
+    AddOffset(centre, form.left, out);
     const int leftCount = out.GetSize();
-    AddOffset(centre, -values.dlineRightOffset, out);
+    AddOffset(centre, -form.right, out);
     if (out.GetSize() == 0)
         return 0;
-    if (values.dlineTerminators != 0 && leftCount == 1 && out.GetSize() == 2 && !out.GetAt(0)->IsClosed() &&
+    if (form.terminators != 0 && leftCount == 1 && out.GetSize() == 2 && !out.GetAt(0)->IsClosed() &&
         !out.GetAt(1)->IsClosed()) {
         CCurve& left = *out.GetAt(0);
         CCurve& right = *out.GetAt(1);
@@ -50,10 +51,10 @@ int BuildDoubleLine(CCurve& centre, const CommandDefaults& values, CQVKCurves& o
         left.GetEndPoint(1, leftEnd);
         right.GetEndPoint(0, rightStart);
         right.GetEndPoint(1, rightEnd);
-        if (values.dlineTerminators == 1 || values.dlineTerminators == 3)
-            AddTerminator(out, rightStart, leftStart, values.dlineTerminatorType);
-        if (values.dlineTerminators == 2 || values.dlineTerminators == 3)
-            AddTerminator(out, leftEnd, rightEnd, values.dlineTerminatorType);
+        if (form.terminators == 1 || form.terminators == 3)
+            AddTerminator(out, rightStart, leftStart, form.terminatorType);
+        if (form.terminators == 2 || form.terminators == 3)
+            AddTerminator(out, leftEnd, rightEnd, form.terminatorType);
     }
     out.JoinCurves(geometry_tol::kLength, false);
     return out.GetSize();

@@ -617,8 +617,12 @@ protected:
         if (m_vertices.empty())
             return;
         Build(core.CurvaDin1, true);
-        if (DoubleLineMode && core.CurvaDin1.get_num_tratti_curve() > 0)
-            BuildDoubleLine(core.CurvaDin1, core.State().defaults, core.movePreview1);
+        if (DoubleLineMode && core.CurvaDin1.get_num_tratti_curve() > 0) {
+            const CommandDefaults& d = core.State().defaults;
+            BuildDoubleLine(core.CurvaDin1,
+                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType},
+                            core.movePreview1);
+        }
     }
     void Finish(CadViewCore& core)
     {

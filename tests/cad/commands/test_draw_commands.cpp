@@ -263,8 +263,10 @@ TEST(DrawArc, EntryOrders)
         CPoint2D through;  // a point the arc passes
     };
     const Case cases[] = {
-        {"ARC 10,0 C 0,0 A 90", {0, 0}, 10, {0, 10}},    {"ARC C 0,0 10,0 0,10", {0, 0}, 10, {7.0710678, 7.0710678}},
-        {"ARC_SCE 10,0 0,0 -10,0", {0, 0}, 10, {0, 10}}, {"ARC_SER 0,0 10,0 10", {5, 8.6602540378}, 10, {5, -1.3397459622}},
+        {"ARC 10,0 C 0,0 A 90", {0, 0}, 10, {0, 10}},
+        {"ARC C 0,0 10,0 0,10", {0, 0}, 10, {7.0710678, 7.0710678}},
+        {"ARC_SCE 10,0 0,0 -10,0", {0, 0}, 10, {0, 10}},
+        {"ARC_SER 0,0 10,0 10", {5, 8.6602540378}, 10, {5, -1.3397459622}},
         {"ARC_CSA 0,0 10,0 180", {0, 0}, 10, {-10, 0}},
     };
     for (const Case& c : cases) {
@@ -620,6 +622,47 @@ TEST(DrawPolyline, ToArcsCancelledLeavesTheFileAsItWas)
     std::vector<CSegment> segments;
     p->GetSegments(segments, true);
     EXPECT_LT(segments.size(), 32u);
+}
+
+}  // namespace
+
+namespace {
+
+// Bad input leaves the drawing as it was, with a message on the pane.
+TEST(DrawRefusals, NothingIsInsertedWhereTheCommandCannotBuild)
+{
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"collinear three-point arc", "ARC 0,0 1,1 2,2", "Impossible to generate the object"},
+        {"offset side on the pick", "XLINE O 5 10,0 10,0", "Impossible to generate the object"},
+        {"unreadable point", "LINE 0,0 1,x", "Invalid point: 1,X"},
+    };
+    for (const Case& c : cases) {
+        DrawFixture f;
+        f.AddLine(0, 0, 20, 0);
+        f.Paint();
+        const int before = f.Curves().GetSize();
+        const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+        f.Run(c.typed);
+        EXPECT_EQ(f.Curves().GetSize(), before) << c.name;
+        EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps) << c.name;
+        EXPECT_TRUE(f.PaneHas(c.message)) << c.name << "\n" << f.Text();
+    }
+}
+
+TEST(DrawRefusals, CurrentLayerClosedToNewEntities)
+{
+    DrawFixture f;
+    f.CurrentLayer().SetAdd(0);
+    f.Run("CIRCLE 0,0 5");
+    EXPECT_EQ(f.Curves().GetSize(), 0);
+    f.CurrentLayer().SetAdd(1);
+    f.Run("CIRCLE 0,0 5");
+    EXPECT_EQ(f.Curves().GetSize(), 1);
 }
 
 }  // namespace

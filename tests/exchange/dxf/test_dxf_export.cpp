@@ -171,7 +171,7 @@ TEST(DxfExport, CollectionPassesEzdxfAuditAndKeepsItsNames)
     for (int i = 0; i < again->GetSize(); ++i)
         kinds.push_back(again->GetAt(i)->GetKind());
     EXPECT_EQ(kinds, (std::vector<int16_t>{CurveKind::Line, CurveKind::Polyline, CurveKind::Polyline, CurveKind::Circle,
-                                           CurveKind::Polyline, CurveKind::Insert, CurveKind::Text}));
+                                           CurveKind::Arc, CurveKind::Insert, CurveKind::Text}));
     EXPECT_EQ(again->GetLayerName(again->GetAt(0)->layer), "Part_1_A_1");
     EXPECT_EQ(again->GetAt(0)->color, -1);
     EXPECT_EQ(again->GetAt(1)->color, 3);
@@ -189,7 +189,7 @@ TEST(DxfExport, CollectionPassesEzdxfAuditAndKeepsItsNames)
     EXPECT_NE(out.find(" Part_1_A_1"), std::string::npos) << out;
     EXPECT_NE(out.find("*BOM_1"), std::string::npos) << out;
     EXPECT_NE(out.find("_CLOSEDFILLED"), std::string::npos) << out;
-    EXPECT_NE(out.find("entities LINE POLYLINE POLYLINE CIRCLE POLYLINE INSERT TEXT"), std::string::npos) << out;
+    EXPECT_NE(out.find("entities LINE POLYLINE POLYLINE CIRCLE ARC INSERT TEXT"), std::string::npos) << out;
 }
 
 TEST(DxfExport, FailedWriteKeepsTheOldFile)
