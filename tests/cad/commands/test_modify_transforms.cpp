@@ -450,6 +450,28 @@ TEST(MoveOrigin, EverythingMovesByMinusThePointAndTheViewFollows)
     EXPECT_DOUBLE_EQ(shown.top, 45);
 }
 
+// Objects on a locked layer are not changed: the command is refused at once
+// and the drawing's file stays as it was.
+TEST(TransformRefusal, LockedLayerLeavesTheFileUnchanged)
+{
+    const std::vector<std::vector<const char*>> runs = {
+        {"MOVE", "D", "1,1"},         {"ROTATE", "0,0", "30"},  {"SCALE", "0,0", "2"},
+        {"NUSCALE", "0,0", "2", "3"}, {"SHEAR_Y", "0,0", "30"}, {"ALIGN", "0,0", "5,5", "1,0", "5,7", "Y"},
+        {"STRETCH", "0,0", "1,1"},
+    };
+    for (const std::vector<const char*>& run : runs) {
+        SCOPED_TRACE(run.front());
+        TransformFixture f;
+        f.AddLine(0, 0, 10, 5, true);
+        f.CurrentLayer().lock = 1;
+        const std::vector<uint8_t> before = f.Stream();
+        for (const char* e : run)
+            f.Run(e);
+        EXPECT_EQ(f.Stream(), before);
+        EXPECT_FALSE(f.drawing.GetUndoHistory().CanUndo());
+    }
+}
+
 // The file before a command and after its undo are the same, byte for byte:
 // for the steps that keep whole records on any drawing, for the moves (which
 // undo by the opposite offset) on coordinates that sums keep exact.
