@@ -141,8 +141,9 @@ BENCHMARK(BM_Move100000Undo)->Unit(benchmark::kMillisecond);
 void BM_ShapelyPeer(benchmark::State& state)
 {
     const std::string script =
-        "import time, shapely\n"
-        "from shapely import affinity, LineString\n"
+        "import time\n"
+        "from shapely import affinity\n"
+        "from shapely.geometry import LineString\n"
         "def best(f):\n"
         "    t = []\n"
         "    for _ in range(3):\n"
@@ -153,7 +154,7 @@ void BM_ShapelyPeer(benchmark::State& state)
         "large = [LineString([(i % 400 * 10, i // 400 * 10), (i % 400 * 10 + 7, i // 400 * 10 + 4)]) "
         "for i in range(100000)]\n"
         "print(best(lambda: [affinity.rotate(g, 0.01, (2000, 1250), use_radians=True) for g in small]), "
-        "best(lambda: shapely.transform(large, lambda c: c + 1)))\n";
+        "best(lambda: [affinity.translate(g, 1, 1) for g in large]))\n";
     double rotate = 0.0, translate = 0.0;
     for (auto _ : state) {
         const std::string out = RunForOutput("/usr/bin/python3 -c '" + script + "' 2>/dev/null");
