@@ -20,6 +20,7 @@
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CRect2D.h"
+#include "core/geometry/SortedArrays.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "cad/commands/PointerInput.h"
@@ -562,6 +563,11 @@ public:
     CQVKCurves movePreview2;
     CQVKCurves guideCollection;
     std::vector<int32_t> hitList;
+    // STRETCH: the vertices a crossing selection caught on entities it did not
+    // wholly select (entity id, vertex index, sorted), and whether the
+    // running selection collects them.
+    CSelectedGripArray stretchVertices;
+    bool stretchSelecting = false;
 
     // --- pointer input: presses, releases, moves, snapping and gestures ---------------------------
     // The mouse messages (flags: MouseFlag bits; x, y: window pixels).

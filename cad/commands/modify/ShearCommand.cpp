@@ -74,7 +74,7 @@ void ShearSelected(CadViewCore& core, const CTransform2D& transform)
 {
     CCadDrawing* d = core.Host().GetDrawing();
     CQVKCurves* curves = core.GetCurves();
-    if (!d || !curves)
+    if (!d || !curves || SelectionOnLockedLayer(core))
         return;
     curves->SetAllGeometryChanged(false);
     std::vector<CCurve*> selected;

@@ -1,19 +1,132 @@
-// STRETCH: the selected vertices moved, the rest of each object following.
+// STRETCH: the wholly selected objects moved, and the vertices that the
+// selection caught on the others moved with them.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
-#include "cad/commands/StepCommand.h"
+#include "cad/commands/modify/DisplacementSteps.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
+#include "cad/commands/modify/TransformSelection.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "platform/base/StringTable.h"
+
+#include <vector>
 
 namespace {
 
 constexpr int32_t kCommandStretch = 67;
 constexpr int32_t kStepBasePoint = 262;
+constexpr int kGripLimit = 10;
 
-class StretchCommand : public StepCommand {
+std::string Counted(const char* format, int n, int v)
+{
+    return FormatText(format, {MessageArg{static_cast<long long>(n)}, MessageArg{static_cast<long long>(v)}});
+}
+
+class StretchCommand : public DisplacementSteps {
+public:
+    StretchCommand() : DisplacementSteps(kStepBasePoint) {}
+
+    // Starts at once with selected objects or caught vertices; otherwise the
+    // selection first, collecting vertices.
+    int Start(CadViewCore& core, const std::string& keyword, const KeywordStarter& row) override
+    {
+        CQVKCurves* curves = core.GetCurves();
+        const bool any = (curves && curves->CountSelected() > 0) || core.stretchVertices.GetSize() > 0;
+        if (!any) {
+            core.stretchSelecting = true;
+            core.SelectFirstFor(keyword, SelectionFirstPrompt(row.selectionFirst, false));
+            return 1;
+        }
+        KeywordStarter now = row;
+        now.selectionFirst = nullptr;
+        return DisplacementSteps::Start(core, keyword, now);
+    }
+
 protected:
-    void Prepare(CadViewCore& core, const std::string&, int) override { HideGrips(core); }
+    void Prepare(CadViewCore& core, const std::string&, int) override
+    {
+        core.stretchSelecting = false;
+        HideGrips(core);
+    }
+
+    void FillPreviews(CadViewCore& core) override
+    {
+        FillRubberBand(core);
+        CQVKCurves& partial = core.movePreview2;
+        partial.RemoveAllCurves();
+        CQVKCurves* curves = core.GetCurves();
+        int32_t last = 0;
+        for (int i = 0; curves && i < core.stretchVertices.GetSize(); ++i) {
+            const int32_t id = core.stretchVertices.GetAt(i)->entityId;
+            if (id == last)
+                continue;
+            last = id;
+            if (const CCurve* c = curves->FindCurveById(id))
+                partial.AppendCurveKeepId(c);
+        }
+    }
+
+    void MovePreviews(CadViewCore& core, double dx, double dy) override
+    {
+        if (core.movePreview2.CanMoveGripGroups(dx, dy, core.stretchVertices)) {
+            core.movePreview1.MoveAll(dx, dy);
+            core.movePreview2.MoveGripGroups(dx, dy, core.stretchVertices);
+        }
+        const CPoint2D& from = core.State().pickedPoint;
+        const CPoint2D& to = core.State().cursorPoint;
+        core.CurvaDin1.MakeSegment(from, to, CurveKind::Line);
+    }
+
+    void Apply(CadViewCore& core, double dx, double dy) override { StretchSelected(core, dx, dy); }
+
+private:
+    // Whether the stretch was done; a vertex move that an entity refuses
+    // changes nothing.
+    static bool StretchSelected(CadViewCore& core, double dx, double dy)
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* curves = core.GetCurves();
+        if (!d || !curves)
+            return false;
+        const CSelectedGripArray& vertices = core.stretchVertices;
+        curves->SetAllGeometryChanged(false);
+        if (!curves->CanMoveGripGroups(dx, dy, vertices)) {
+            PrintRefusal(core);
+            return false;
+        }
+        std::vector<CCurve*> selected;
+        for (int i = 0; i < curves->GetSize(); ++i)
+            if (CCurve* c = curves->GetAt(i); c && !c->IsErased() && c->IsSelected())
+                selected.push_back(c);
+        const int n = static_cast<int>(selected.size());
+        const int v = vertices.GetSize();
+        CUndoStep* step = d->SetUndoAction(UndoAction::Stretch);
+        bool moved = false;
+        {
+            CCadDrawing::ReadScope reading(*d);
+            moved = curves->MoveGripGroups(dx, dy, vertices);
+            if (moved)
+                for (CCurve* c : selected) {
+                    c->MoveCurve(dx, dy);
+                    step->AddCurveId(c->id);
+                }
+        }
+        if (!moved) {
+            d->ResetUndoStep();
+            PrintRefusal(core);
+            return false;
+        }
+        core.Print(Counted("Stretch %i full objects and %i vertices", n, v));
+        for (int i = 0; i < v; ++i)
+            step->AddStretchVertex(vertices.GetAt(i)->entityId, vertices.GetAt(i)->gripIndex);
+        step->SetStretch(dx, dy);
+        core.SaveUndoText(std::string(), Counted("Stretching %i full objects and %i vertices", n, v), 0);
+        curves->RegenAssociatedDimensions(1, nullptr);
+        curves->LimitGrips(kGripLimit);
+        return true;
+    }
 };
 
 }  // namespace

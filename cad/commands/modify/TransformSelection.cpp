@@ -63,6 +63,17 @@ bool IsPointEntry(const std::string& text)
     return text.find_first_of(",<@") != std::string::npos;
 }
 
+bool SelectionOnLockedLayer(CadViewCore& core)
+{
+    CQVKCurves* curves = core.GetCurves();
+    if (!curves)
+        return false;
+    for (const CCurve* c : SelectedEntities(*curves))
+        if (core.IsCurveOnLockedLayer(c->id))
+            return true;
+    return false;
+}
+
 void PrintRefusal(CadViewCore& core)
 {
     core.Print("Impossible to apply the command");
@@ -173,6 +184,8 @@ bool ScaleSelectedXY(CadViewCore& core, const CPoint2D& base, double sx, double 
         PrintRefusal(core);
         return false;
     }
+    if (SelectionOnLockedLayer(core))
+        return false;
     curves->SetAllGeometryChanged(false);
     const std::vector<CCurve*> selected = SelectedEntities(*curves);
     const int n = static_cast<int>(selected.size());

@@ -31,5 +31,8 @@ CQVKCurves& FillRubberBand(CadViewCore& core);
 // Whether a typed entry has the form of a point (x,y, @dx,dy, d<angle):
 // at a value step it acts as a click, not as a value.
 bool IsPointEntry(const std::string& text);
+// Whether a selected entity lies on a locked layer (the message is shown):
+// the change is then refused whole.
+bool SelectionOnLockedLayer(CadViewCore& core);
 // Prints the refusal of a command that cannot be applied.
 void PrintRefusal(CadViewCore& core);

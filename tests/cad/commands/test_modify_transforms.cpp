@@ -450,6 +450,28 @@ TEST(MoveOrigin, EverythingMovesByMinusThePointAndTheViewFollows)
     EXPECT_DOUBLE_EQ(shown.top, 45);
 }
 
+// Objects on a locked layer are not changed: the command is refused at once
+// and the drawing's file stays as it was.
+TEST(TransformRefusal, LockedLayerLeavesTheFileUnchanged)
+{
+    const std::vector<std::vector<const char*>> runs = {
+        {"MOVE", "D", "1,1"},         {"ROTATE", "0,0", "30"},  {"SCALE", "0,0", "2"},
+        {"NUSCALE", "0,0", "2", "3"}, {"SHEAR_Y", "0,0", "30"}, {"ALIGN", "0,0", "5,5", "1,0", "5,7", "Y"},
+        {"STRETCH", "0,0", "1,1"},
+    };
+    for (const std::vector<const char*>& run : runs) {
+        SCOPED_TRACE(run.front());
+        TransformFixture f;
+        f.AddLine(0, 0, 10, 5, true);
+        f.CurrentLayer().lock = 1;
+        const std::vector<uint8_t> before = f.Stream();
+        for (const char* e : run)
+            f.Run(e);
+        EXPECT_EQ(f.Stream(), before);
+        EXPECT_FALSE(f.drawing.GetUndoHistory().CanUndo());
+    }
+}
+
 // The file before a command and after its undo are the same, byte for byte:
 // for the steps that keep whole records on any drawing, for the moves (which
 // undo by the opposite offset) on coordinates that sums keep exact.
@@ -505,6 +527,120 @@ TEST(RotateUndo, GivesBackTheCoordinates)
     f.Type({"ROTATE", "1,1", "33", "U"});
     ExpectPoint(TransformFixture::End(line, 0), 0.3, 0.7, 1e-9);
     ExpectPoint(TransformFixture::End(line, 1), 10, 5, 1e-9);
+}
+
+// A crossing window over one end of a line and around a circle: the circle
+// moves whole, the line's end alone; the undo gives the file back.
+TEST(Stretch, WholeObjectsAndCaughtVertices)
+{
+    TransformFixture f;
+    const int32_t line = f.AddLine(0, 0, 10, 0).id;
+    CCurve& circle = *f.Curves().AddNewCurve(nullptr);
+    circle.MakeCircle(20, 0, 2);
+    f.host.RefreshView(false);
+    const std::vector<uint8_t> before = f.Stream();
+    // What the crossing window of the stretch selection collects.
+    const CRect2D window(8, 3, 25, -3);
+    f.Curves().SelectInWindow(CSelectionWindow{window, true, false, 1});
+    f.Curves().SelectGripsInWindow(window.left, window.top, window.right, window.bottom, 0, f.core->stretchVertices);
+    ASSERT_EQ(f.core->stretchVertices.GetSize(), 1);
+    f.Type({"STRETCH", "0,0"});
+    // The previews: the circle's copy moves, the line's copy stretches.
+    f.core->MouseMove(CPoint2D(2, 0));
+    ASSERT_EQ(f.core->movePreview2.GetSize(), 1);
+    ExpectPoint(TransformFixture::End(*f.core->movePreview2.GetAt(0), 1), 12, 0);
+    f.Type({"5,1"});
+    EXPECT_TRUE(f.PaneHas("Stretch 1 full objects and 1 vertices")) << f.Text();
+    EXPECT_EQ(f.UndoCaption(), "Stretching 1 full objects and 1 vertices");
+    CCurve& l = *f.Curves().FindCurveById(line);
+    ExpectPoint(TransformFixture::End(l, 0), 0, 0);
+    ExpectPoint(TransformFixture::End(l, 1), 15, 1);
+    CRect2D box = f.Curves().GetAt(1)->GetExtents();
+    EXPECT_DOUBLE_EQ(box.left, 23);
+    EXPECT_DOUBLE_EQ(box.top, 3);
+    f.Type({"U"});
+    EXPECT_EQ(f.Stream(), before);
+}
+
+TEST(Stretch, NothingSelectedStartsTheSelectionCollectingVertices)
+{
+    TransformFixture f;
+    f.AddLine(0, 0, 10, 0);
+    f.Type({"STRETCH"});
+    EXPECT_TRUE(f.core->stretchSelecting);
+    EXPECT_EQ(f.core->GetCurrentPrompt(),
+              "Select objects for stretching , then press 'Enter' or 'Esc' to cancel the action....");
+}
+
+TEST(Lengthen, ModesAtThePickedEnd)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> entries;
+        CPoint2D pick;
+        CPoint2D start, end;
+    };
+    const Case cases[] = {
+        {"total 10 on a line of 4", {"LENGTHEN", "T", "10"}, {3.5, 0}, {0, 0}, {10, 0}},
+        {"delta 2 near the start", {"LENGTHEN", "DE", "2"}, {0.5, 0}, {-2, 0}, {4, 0}},
+        {"percent 50", {"LENGTHEN", "P", "50"}, {3.5, 0}, {0, 0}, {2, 0}},
+        {"delta by two clicks 5 apart", {"LENGTHEN", "DE", "1,1", "4,5"}, {3.5, 0}, {0, 0}, {9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformFixture f;
+        const int32_t id = f.AddLine(0, 0, 4, 0).id;
+        f.host.RefreshView(false);
+        const std::vector<uint8_t> before = f.Stream();
+        for (const char* e : c.entries)
+            f.Run(e);
+        EXPECT_EQ(f.core->GetCurrentPrompt(), "Select the object to lengthen or [Undo]: ");
+        f.core->DispatchClick(c.pick);
+        CCurve& line = *f.Curves().FindCurveById(id);
+        ExpectPoint(TransformFixture::End(line, 0), c.start.x, c.start.y);
+        ExpectPoint(TransformFixture::End(line, 1), c.end.x, c.end.y);
+        EXPECT_EQ(f.UndoCaption(), "Modifying object length");
+        EXPECT_TRUE(f.PaneHas("Object length modified"));
+        f.Type({"", "U"});
+        EXPECT_EQ(f.Stream(), before);
+    }
+}
+
+TEST(Lengthen, UndoTakesBackThisRunsChangesOnly)
+{
+    TransformFixture f;
+    const int32_t other = f.AddLine(0, 5, 4, 5, true).id;
+    f.Type({"MOVE", "D", "1,0"});
+    const int32_t id = f.AddLine(0, 0, 4, 0).id;
+    f.host.RefreshView(false);
+    f.Type({"LENGTHEN", "DE", "1"});
+    for (int i = 0; i < 3; ++i)
+        f.core->DispatchClick(CPoint2D(3.9 + i, 0));
+    ExpectPoint(TransformFixture::End(*f.Curves().FindCurveById(id), 1), 7, 0);
+    f.Type({"U", "U"});
+    ExpectPoint(TransformFixture::End(*f.Curves().FindCurveById(id), 1), 5, 0);
+    f.Type({"U", "U"});
+    ExpectPoint(TransformFixture::End(*f.Curves().FindCurveById(id), 1), 4, 0);
+    // The move before LENGTHEN stays.
+    ExpectPoint(TransformFixture::End(*f.Curves().FindCurveById(other), 0), 1, 5);
+    // Picking before an option prints the length.
+    f.Type({"", "LENGTHEN"});
+    f.core->DispatchClick(CPoint2D(2, 0));
+    EXPECT_TRUE(f.PaneHas("Length = 4.000"));
+}
+
+TEST(Lengthen, RefusedChangeLeavesNoStep)
+{
+    TransformFixture f;
+    const int32_t id = f.AddLine(0, 0, 4, 0).id;
+    f.host.RefreshView(false);
+    const std::vector<uint8_t> before = f.Stream();
+    f.Type({"LENGTHEN", "DE", "-10"});
+    f.core->DispatchClick(CPoint2D(3.5, 0));
+    EXPECT_TRUE(f.PaneHas("Impossible to apply the command"));
+    EXPECT_FALSE(f.drawing.GetUndoHistory().CanUndo());
+    EXPECT_EQ(f.Stream(), before);
+    ExpectPoint(TransformFixture::End(*f.Curves().FindCurveById(id), 1), 4, 0);
 }
 
 TEST(Inquiry, DistanceAndPoint)
