@@ -297,14 +297,13 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     case Ellipse:
     case EllipticalArc: {
-        PathPoint c{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (p)
-            path_curve_query(p, &c, &a, &b, &rot);
-        WritePoint(file, c);
-        WriteValue(file, a);
-        WriteValue(file, b);
-        WriteValue(file, rot);
+        // The values the ellipse was made of, not those its path gives back:
+        // those move by a rounding step at every save and reload.
+        const EllipseValues e = GetEllipseValues().value_or(EllipseValues{});
+        WritePoint(file, {e.centre.x, e.centre.y});
+        WriteValue(file, e.a);
+        WriteValue(file, e.b);
+        WriteValue(file, e.rotation);
         if (kind == EllipticalArc) {
             const CEllipticalArcData* d = GetEllipticalArcData();
             WriteValue(file, d ? d->startAngle : 0.0);
@@ -566,12 +565,10 @@ bool IsStorable(const CCurve& c)
     }
     case Ellipse:
     case EllipticalArc: {
-        PathPoint centre{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (p)
-            path_curve_query(p, &centre, &a, &b, &rot);
+        const EllipseValues e = c.GetEllipseValues().value_or(EllipseValues{});
         const CEllipticalArcData* d = c.kind == EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-        return AllFinite({centre.x, centre.y, a, b, rot, d ? d->startAngle : 0.0, d ? d->endAngle : 0.0});
+        return AllFinite(
+            {e.centre.x, e.centre.y, e.a, e.b, e.rotation, d ? d->startAngle : 0.0, d ? d->endAngle : 0.0});
     }
     case Point: {
         const PathPoint at = StoredPointPosition(c);
