@@ -500,6 +500,9 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         auto data = std::make_unique<CTextData>();
         if (!data->Read(file))
             return RecordStatus::FormatError;
+        // A placement beyond the stored range is refused as the writer refuses
+        // it; the record has been read to its end, so it is dropped alone.
+        outOfRange = outOfRange || !data->IsStorable();
         record = std::move(data);
         // Texts saved without their box (imported before imports laid them
         // out: stored as the stand-in unit line) get it back, and with it
@@ -508,6 +511,8 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         if (k == Text && boxless && !outOfRange) {
             UpdateTextGeometry(*this);
             UpdatePathBox();
+            // A box laid out beyond the range could never be stored again.
+            outOfRange = !IsStorablePathBlock();
         }
         return done(true);
     }
@@ -515,6 +520,7 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         auto data = std::make_unique<CAttributeData>();
         if (!data->Read(file))
             return RecordStatus::FormatError;
+        outOfRange = outOfRange || !data->IsStorable();
         record = std::move(data);
         return done(true);
     }

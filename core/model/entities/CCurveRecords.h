@@ -98,6 +98,8 @@ class CTextData : public CValueRecord<CTextData> {
 public:
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    // The placement's points and width within the stored range.
+    bool IsStorable() const override;
 
     std::string content;
     CPoint2D insertPoint;
@@ -112,6 +114,7 @@ class CAttributeData : public CValueRecord<CAttributeData> {
 public:
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    bool IsStorable() const override;
 
     std::string tag;
     std::string prompt;
