@@ -14,6 +14,9 @@ namespace geometry_tol {
 inline constexpr double kLength = 1e-7;
 // The settable length tolerance is never read below this.
 inline constexpr double kMinLength = 1e-6;
+// Two computations of one value that differ by no more than this share of the
+// magnitudes involved differ by rounding alone.
+inline constexpr double kRoundingShare = 1e-13;
 // Slack of a point-on-segment test and of a segment parameter at its ends.
 inline constexpr double kOnSegment = 1e-9;
 // The largest segment parameter still taken as lying on it (1 plus the slack).

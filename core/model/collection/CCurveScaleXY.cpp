@@ -332,6 +332,9 @@ void CEllipseKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doub
         path_transform(p, ScaleMatrix(centre, sx, sy));
         c.UpdatePathBox(p);
         c.FreeDerivedPath();
+        // The scaled path's own ellipse becomes the values it is kept by.
+        if (auto g = EllipseOfCurve(c))
+            c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
     }
 }
 

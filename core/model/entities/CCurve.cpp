@@ -239,6 +239,12 @@ CSplineData* CCurve::GetSplineData() const
 {
     return RecordOfKind<CSplineData>(*this, {CurveKind::Spline});
 }
+CEllipseData* CCurve::GetEllipseData() const
+{
+    // An ellipse had no record before, so one reached by another way than
+    // MakeEllipse may carry a record of the kind it was.
+    return kind == CurveKind::Ellipse ? dynamic_cast<CEllipseData*>(record.get()) : nullptr;
+}
 CEllipticalArcData* CCurve::GetEllipticalArcData() const
 {
     return RecordOfKind<CEllipticalArcData>(*this, {CurveKind::EllipticalArc});

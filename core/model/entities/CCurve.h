@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,7 +305,12 @@ public:
     double GetPointSize() const;
     std::string GetPointLabel() const;
     CSplineData* GetSplineData() const;
+    CEllipseData* GetEllipseData() const;
     CEllipticalArcData* GetEllipticalArcData() const;
+    // The ellipse of an ellipse or elliptical arc: the values it was made of
+    // while its path agrees with them, else those the path gives back; nothing
+    // for other kinds or without an elliptical path.
+    std::optional<EllipseValues> GetEllipseValues() const;
     CPointData* GetPointData() const;
     CSmartShapeData* GetSmartShapeData() const;
     CTextData* GetTextData() const;

@@ -54,10 +54,10 @@ struct EllipseData {
 
 std::optional<EllipseData> EllipseOf(CCurve& c)
 {
-    EllipseData e;
-    if (!c.GetPath(1) || !path_curve_query(c.GetPath(1), &e.centre, &e.a, &e.b, &e.rotation))
+    const std::optional<EllipseValues> e = c.GetEllipseValues();
+    if (!e)
         return std::nullopt;
-    return e;
+    return EllipseData{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
 }
 
 // The part of the path up to (segment, t): its length.

@@ -297,14 +297,13 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     case Ellipse:
     case EllipticalArc: {
-        PathPoint c{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (p)
-            path_curve_query(p, &c, &a, &b, &rot);
-        WritePoint(file, c);
-        WriteValue(file, a);
-        WriteValue(file, b);
-        WriteValue(file, rot);
+        // The values the ellipse was made of, not those its path gives back:
+        // those move by a rounding step at every save and reload.
+        const EllipseValues e = GetEllipseValues().value_or(EllipseValues{});
+        WritePoint(file, {e.centre.x, e.centre.y});
+        WriteValue(file, e.a);
+        WriteValue(file, e.b);
+        WriteValue(file, e.rotation);
         if (kind == EllipticalArc) {
             const CEllipticalArcData* d = GetEllipticalArcData();
             WriteValue(file, d ? d->startAngle : 0.0);
@@ -501,6 +500,9 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         auto data = std::make_unique<CTextData>();
         if (!data->Read(file))
             return RecordStatus::FormatError;
+        // A placement beyond the stored range is refused as the writer refuses
+        // it; the record has been read to its end, so it is dropped alone.
+        outOfRange = outOfRange || !data->IsStorable();
         record = std::move(data);
         // Texts saved without their box (imported before imports laid them
         // out: stored as the stand-in unit line) get it back, and with it
@@ -509,6 +511,8 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         if (k == Text && boxless && !outOfRange) {
             UpdateTextGeometry(*this);
             UpdatePathBox();
+            // A box laid out beyond the range could never be stored again.
+            outOfRange = !IsStorablePathBlock();
         }
         return done(true);
     }
@@ -516,6 +520,7 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         auto data = std::make_unique<CAttributeData>();
         if (!data->Read(file))
             return RecordStatus::FormatError;
+        outOfRange = outOfRange || !data->IsStorable();
         record = std::move(data);
         return done(true);
     }
@@ -566,12 +571,10 @@ bool IsStorable(const CCurve& c)
     }
     case Ellipse:
     case EllipticalArc: {
-        PathPoint centre{};
-        double a = 0.0, b = 0.0, rot = 0.0;
-        if (p)
-            path_curve_query(p, &centre, &a, &b, &rot);
+        const EllipseValues e = c.GetEllipseValues().value_or(EllipseValues{});
         const CEllipticalArcData* d = c.kind == EllipticalArc ? c.GetEllipticalArcData() : nullptr;
-        return AllFinite({centre.x, centre.y, a, b, rot, d ? d->startAngle : 0.0, d ? d->endAngle : 0.0});
+        return AllFinite(
+            {e.centre.x, e.centre.y, e.a, e.b, e.rotation, d ? d->startAngle : 0.0, d ? d->endAngle : 0.0});
     }
     case Point: {
         const PathPoint at = StoredPointPosition(c);

@@ -62,11 +62,10 @@ struct EllipseGeometry {
 
 std::optional<EllipseGeometry> EllipseOf(CCurve& c)
 {
-    EllipseGeometry g;
-    PathObj* main = c.GetPath(1);
-    if (!main || !path_curve_query(main, &g.centre, &g.a, &g.b, &g.rotation))
+    const std::optional<EllipseValues> e = c.GetEllipseValues();
+    if (!e)
         return std::nullopt;
-    return g;
+    return EllipseGeometry{{e->centre.x, e->centre.y}, e->a, e->b, e->rotation};
 }
 
 // Cuts a polyline path at the point nearest to q, keeping the part before it

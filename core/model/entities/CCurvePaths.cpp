@@ -364,8 +364,65 @@ void CCurve::MakeEllipse(double cx, double cy, double a, double b, double rotati
 {
     FreePaths();
     path.reset(path_ellipse_new({cx, cy}, a, b, rotation));
+    if (kind != CurveKind::Ellipse || !GetEllipseData())
+        record = std::make_unique<CEllipseData>();
     kind = CurveKind::Ellipse;
+    GetEllipseData()->ellipse = EllipseValues{CPoint2D(cx, cy), a, b, rotation};
     GeometryChanged();
+}
+
+namespace {
+// Whether the values still describe the elliptical path: the path's points at
+// t = 0, 0.5, 1 and 1.5 (where the path made of them has the ends of its axes)
+// lie where the values put those ends, up to rounding. A path changed without
+// its values fails this.
+bool ValuesDescribePath(const EllipseValues& e, const PathObj* p)
+{
+    const double magnitude = std::fabs(e.centre.x) + std::fabs(e.centre.y) + std::fabs(e.a) + std::fabs(e.b);
+    if (!std::isfinite(magnitude))
+        return false;
+    const double tol = geometry_tol::kLength + magnitude * geometry_tol::kRoundingShare;
+    const double co = std::cos(e.rotation), si = std::sin(e.rotation);
+    // Axis ends in the ellipse's own frame: +a, +b, -a, -b.
+    const double local[4][2] = {{e.a, 0.0}, {0.0, e.b}, {-e.a, 0.0}, {0.0, -e.b}};
+    for (int q = 0; q < 4; ++q) {
+        PathParam at{0.5 * q, 0};
+        path_param_normalise_span(p, &at);
+        PathPoint got{};
+        if (!path_point_at_param(p, at, &got))
+            return false;
+        const double x = e.centre.x + co * local[q][0] - si * local[q][1];
+        const double y = e.centre.y + si * local[q][0] + co * local[q][1];
+        if (!(std::fabs(got.x - x) <= tol && std::fabs(got.y - y) <= tol))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<EllipseValues> CCurve::GetEllipseValues() const
+{
+    const PathObj* p = path.get();
+    if (!p || p->kind != PATH_ELLIPSE)
+        return std::nullopt;
+    const EllipseValues* kept = nullptr;
+    if (kind == CurveKind::Ellipse) {
+        if (const CEllipseData* d = GetEllipseData())
+            kept = &d->ellipse;
+    } else if (kind == CurveKind::EllipticalArc) {
+        if (const CEllipticalArcData* d = GetEllipticalArcData())
+            kept = &d->ellipse;
+    } else {
+        return std::nullopt;
+    }
+    if (kept && ValuesDescribePath(*kept, p))
+        return *kept;
+    EllipseValues e;
+    PathPoint centre{};
+    if (!path_curve_query(p, &centre, &e.a, &e.b, &e.rotation))
+        return std::nullopt;
+    e.centre = CPoint2D(centre.x, centre.y);
+    return e;
 }
 
 void CCurve::MakeEllipticalArc(double cx, double cy, double a, double b, double rotation, double startAngle,
@@ -390,12 +447,18 @@ void CCurve::MakeEllipticalArc(double cx, double cy, double a, double b, double 
     path.reset(path_ellipse_new({cx, cy}, a, b, rotation));
     kind = CurveKind::EllipticalArc;
     NormalizeAngleInRange(startAngle, 0.0, kTwoPi);
-    NormalizeAngleInRange(endAngle, 0.0, kTwoPi);
-    if (startAngle > endAngle)
-        endAngle += kTwoPi * std::ceil((startAngle - endAngle) / kTwoPi);
+    // An end less than a turn after the start stays as given, so that a stored
+    // arc reads back as written: taking a turn off and adding it back moves it
+    // by a rounding step.
+    if (!(endAngle >= startAngle && endAngle < startAngle + kTwoPi)) {
+        NormalizeAngleInRange(endAngle, 0.0, kTwoPi);
+        if (startAngle > endAngle)
+            endAngle += kTwoPi * std::ceil((startAngle - endAngle) / kTwoPi);
+    }
     auto* data = static_cast<CEllipticalArcData*>(record.get());
     data->startAngle = startAngle;
     data->endAngle = endAngle;
+    data->ellipse = EllipseValues{CPoint2D(cx, cy), a, b, rotation};
     GeometryChanged();
 }
 

@@ -277,6 +277,19 @@ void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
             TranslatePoint(*p, dx, dy);
 }
 
+// The values an ellipse was made of stand for its path in the stored form.
+void CEllipseKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CEllipseData* d = c.GetEllipseData())
+        TranslatePoint(d->ellipse.centre, dx, dy);
+}
+
+void CEllipticalArcKindOps::MoveRecord(CCurve& c, double dx, double dy) const
+{
+    if (CEllipticalArcData* d = c.GetEllipticalArcData())
+        TranslatePoint(d->ellipse.centre, dx, dy);
+}
+
 void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     // The made-at position stands for the path in the stored form.

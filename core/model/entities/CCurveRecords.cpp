@@ -1,5 +1,6 @@
 #include "core/model/entities/CCurveRecords.h"
 
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/base/ModelIO.h"
 #include "platform/base/Encoding.h"
 
@@ -204,6 +205,17 @@ bool ReadTextPlacement(CMemFile& file, Record& r)
     return !file.Failed() && r.style.Read(file, true);
 }
 
+// The placement values the reader takes: points, width and height within
+// the stored range.
+template <class Record>
+bool IsStorablePlacement(const Record& r)
+{
+    using geometry_tol::IsStorableCoordinate;
+    return IsStorableCoordinate(r.insertPoint.x) && IsStorableCoordinate(r.insertPoint.y) &&
+           IsStorableCoordinate(r.alignPoint.x) && IsStorableCoordinate(r.alignPoint.y) &&
+           IsStorableCoordinate(r.width) && IsStorableCoordinate(r.style.height);
+}
+
 template <class Record>
 void WriteTextPlacement(CMemFile& file, const Record& r)
 {
@@ -221,6 +233,11 @@ bool CTextData::Read(CMemFile& file)
     if (!ReadText(file, content))
         return false;
     return ReadTextPlacement(file, *this);
+}
+
+bool CTextData::IsStorable() const
+{
+    return IsStorablePlacement(*this);
 }
 
 void CTextData::Write(CMemFile& file) const
@@ -241,6 +258,11 @@ bool CAttributeData::Read(CMemFile& file)
     format = ReadValue<int16_t>(file);
     maxLength = ReadValue<int16_t>(file);
     return ReadTextPlacement(file, *this);
+}
+
+bool CAttributeData::IsStorable() const
+{
+    return IsStorablePlacement(*this);
 }
 
 void CAttributeData::Write(CMemFile& file) const

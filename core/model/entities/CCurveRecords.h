@@ -1,6 +1,6 @@
 #pragma once
-// The kind records the entity model keeps itself: splines, elliptical arcs,
-// points, smart shapes, texts and attributes.
+// The kind records the entity model keeps itself: splines, ellipses, elliptical
+// arcs, points, smart shapes, texts and attributes.
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
@@ -36,6 +36,25 @@ public:
     double endTangentY = 0.0;
 };
 
+// The values an ellipse was made of. Its path (a rational spline) gives them
+// back only to a rounding step, which would move a stored ellipse at every
+// save and reload; the stored form takes these while the path agrees with them.
+struct EllipseValues {
+    CPoint2D centre;
+    double a = 0.0;  // semi-axis along the rotation
+    double b = 0.0;
+    double rotation = 0.0;
+};
+
+class CEllipseData : public CValueRecord<CEllipseData> {
+public:
+    // The values are stored as the entity record's ellipse geometry.
+    bool Read(CMemFile&) override { return true; }
+    void Write(CMemFile&) const override {}
+
+    EllipseValues ellipse;
+};
+
 class CEllipticalArcData : public CValueRecord<CEllipticalArcData> {
 public:
     // The angles are stored inside the ellipse geometry of the entity record.
@@ -44,6 +63,7 @@ public:
 
     double startAngle = 0.0;  // parametric, [0, 2 pi)
     double endAngle = 0.0;    // parametric, >= startAngle
+    EllipseValues ellipse;
 };
 
 class CPointData : public CValueRecord<CPointData> {
@@ -78,6 +98,8 @@ class CTextData : public CValueRecord<CTextData> {
 public:
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    // The placement's points and width within the stored range.
+    bool IsStorable() const override;
 
     std::string content;
     CPoint2D insertPoint;
@@ -92,6 +114,7 @@ class CAttributeData : public CValueRecord<CAttributeData> {
 public:
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
+    bool IsStorable() const override;
 
     std::string tag;
     std::string prompt;

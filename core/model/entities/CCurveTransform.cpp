@@ -158,13 +158,7 @@ std::optional<CircleGeometry> CircleOf(CCurve& c)
 
 std::optional<EllipseGeometry> EllipseOfCurve(CCurve& c)
 {
-    PathObj* main = c.GetPath(1);
-    EllipseGeometry g;
-    PathPoint centre{};
-    if (!main || !path_curve_query(main, &centre, &g.a, &g.b, &g.rotation))
-        return std::nullopt;
-    g.centre = CPoint2D(centre.x, centre.y);
-    return g;
+    return c.GetEllipseValues();
 }
 
 // --- point, angle and path operations -------------------------------------------------------

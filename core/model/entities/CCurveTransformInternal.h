@@ -49,10 +49,5 @@ struct CircleGeometry {
 };
 std::optional<CircleGeometry> CircleOf(CCurve& c);
 
-struct EllipseGeometry {
-    CPoint2D centre;
-    double a = 0.0;
-    double b = 0.0;
-    double rotation = 0.0;
-};
+using EllipseGeometry = EllipseValues;
 std::optional<EllipseGeometry> EllipseOfCurve(CCurve& c);

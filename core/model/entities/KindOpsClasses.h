@@ -372,6 +372,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;
@@ -424,6 +425,7 @@ public:
     void Scale(CCurve& c, const CPoint2D& centre, double factor) const override;
     void ScaleXY(CCurve& c, const CPoint2D& centre, double sx, double sy, CQVKCurves* target, CUndoStep* step,
                  int expectedCount) const override;
+    void MoveRecord(CCurve& c, double dx, double dy) const override;
 
     // --- geometry queries and edits
     bool OffsetsDrawnPath() const override;

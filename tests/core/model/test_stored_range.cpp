@@ -11,6 +11,7 @@
 #include "core/model/collection/CSymbol.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CCurveRecords.h"
 #include "platform/base/CMioMemFile.h"
 #include "platform/base/FileIO.h"
 #include "platform/base/StringTable.h"
@@ -101,6 +102,76 @@ TEST(StoredRange, EntityCheckAgreesWithTheReaderAndOneBadRecordIsDroppedAlone)
         EXPECT_EQ(kept, had - (storable ? 0 : 1));
     }
     EXPECT_EQ(refused, n - 1);
+}
+
+// A text's placement is stored beside its box: a placement beyond the range
+// is refused by the writer and dropped by the reader like any other value,
+// and a text stored without its box is not laid out beyond the range (what
+// read as a success then wrote a block its own reader refused).
+TEST(StoredRange, TextPlacementsBeyondTheRangeAreDroppedAlone)
+{
+    struct Case {
+        const char* name;
+        int16_t kind;
+        bool boxless;
+        std::function<void(CPoint2D& insert, CPoint2D& align, double& width, float& height)> spoil;
+    };
+    const Case cases[] = {
+        {"text placed beyond, its box in range", CurveKind::Text, false,
+         [](CPoint2D& insert, CPoint2D&, double&, float&) { insert.x = kBeyond; }},
+        {"text stored without its box, placed beyond", CurveKind::Text, true,
+         [](CPoint2D& insert, CPoint2D& align, double&, float&) { insert.x = align.x = 2.0155e108; }},
+        {"text stored without its box, of a height beyond", CurveKind::Text, true,
+         [](CPoint2D&, CPoint2D&, double&, float& height) { height = 1e13f; }},
+        // Every stored value in range: only the box laid out on reading is not.
+        {"text stored without its box, laid out beyond", CurveKind::Text, true,
+         [](CPoint2D& insert, CPoint2D& align, double&, float& height) {
+             insert.x = align.x = 9e11;
+             height = 5e11f;
+         }},
+        {"multi-line text aligned beyond", CurveKind::MultilineText, false,
+         [](CPoint2D&, CPoint2D& align, double&, float&) { align.y = -kBeyond; }},
+        {"text of a width beyond", CurveKind::Text, false,
+         [](CPoint2D&, CPoint2D&, double& width, float&) { width = kBeyond; }},
+        {"attribute placed beyond", CurveKind::Attribute, false,
+         [](CPoint2D& insert, CPoint2D&, double&, float&) { insert.y = std::nan(""); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves c;
+        FillAllKinds(c);
+        const int n = c.GetSize();
+        CCurve* spoilt = nullptr;
+        for (int i = 0; i < n && !spoilt; ++i)
+            if (c.GetAt(i)->kind == k.kind)
+                spoilt = c.GetAt(i);
+        ASSERT_NE(spoilt, nullptr);
+        if (CTextData* d = spoilt->GetTextData())
+            k.spoil(d->insertPoint, d->alignPoint, d->width, d->style.height);
+        else
+            k.spoil(spoilt->GetAttributeData()->insertPoint, spoilt->GetAttributeData()->alignPoint,
+                    spoilt->GetAttributeData()->width, spoilt->GetAttributeData()->style.height);
+        if (k.boxless)
+            spoilt->path.reset();
+        const bool storedInRange = IsStorable(*spoilt);
+        EXPECT_EQ(storedInRange, std::string(k.name) == "text stored without its box, laid out beyond");
+        EXPECT_EQ(c.FindUnstorable(false), storedInRange ? nullptr : spoilt);
+
+        CMioMemFile f(BlockBytes(c), 0);
+        TestReporter().messages.clear();
+        CQVKCurves back;
+        ASSERT_TRUE(back.ReadFromMemFile(f, false, true, false, false));
+        EXPECT_EQ(back.GetSize(), n - 1);
+        EXPECT_EQ(CountMessages(IDS_RECORDS_OUT_OF_RANGE), 1);
+        EXPECT_EQ(back.FindUnstorable(false), nullptr);
+        // What was read writes a block that reads back whole.
+        const std::vector<uint8_t> once = BlockBytes(back);
+        CQVKCurves again;
+        CMioMemFile g(std::vector<uint8_t>(once), 0);
+        ASSERT_TRUE(again.ReadFromMemFile(g, false, true, false, false));
+        EXPECT_EQ(again.GetSize(), n - 1);
+        EXPECT_EQ(BlockBytes(again), once);
+    }
 }
 
 TEST(StoredRange, ValuesAtTheEdgeOfTheRange)
