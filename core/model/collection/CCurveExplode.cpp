@@ -169,8 +169,8 @@ void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& tar
             continue;
         }
         region->name = Utf8Of(g.character);
-        region->cutAttributes.partTag = number;
-        region->cutAttributes.w16 = outer.size() == 1 ? 0 : static_cast<int32_t>(i) + 1;
+        region->CutAttributes().partTag = number;
+        region->CutAttributes().w16 = outer.size() == 1 ? 0 : static_cast<int32_t>(i) + 1;
         for (auto h = holes.begin(); h != holes.end();) {
             CCurve island(-1);
             ContourPolyline(island, h->points);

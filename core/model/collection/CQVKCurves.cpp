@@ -386,7 +386,7 @@ void CQVKCurves::AddToExtents(CCurve* entity)
 
 void CQVKCurves::GrowExtents(CCurve* entity)
 {
-    if (!entity || entity->IsErased() || !HasGeometry(*entity) || entity->cutAttributes.exclusion != 0)
+    if (!entity || entity->IsErased() || !HasGeometry(*entity) || entity->GetCutAttributes().exclusion != 0)
         return;
     const CRect2D box = entity->GetExtents();
     Grow(entity->kind == CurveKind::PrintSheet ? printExtents : extents, box);

@@ -273,6 +273,8 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
     const int32_t count = ReadValue<int32_t>(file);
     if (file.Failed() || !file.CheckCount(count, kMinEntityRecordBytes))
         return false;
+    // The count is bounded by the bytes left: the array is sized once.
+    m_curves.reserve(m_curves.size() + static_cast<std::size_t>(count));
     std::unique_ptr<ProgressScope> progress;
     if (showProgress && count > kReadProgressThreshold)
         progress = std::make_unique<ProgressScope>(GetStringText(IDS_LOADING_PROGRESS));
@@ -338,9 +340,12 @@ void CQVKCurves::TakeContentsOf(CQVKCurves& staged, bool clearFirst, bool tables
     if (tablesOnly)
         return;
     WaitUntilNotBusy();
-    for (CCurve* c : staged.m_curves)
-        m_curves.push_back(c);
-    staged.m_curves.clear();
+    if (m_curves.empty()) {
+        m_curves.swap(staged.m_curves);
+    } else {
+        m_curves.insert(m_curves.end(), staged.m_curves.begin(), staged.m_curves.end());
+        staged.m_curves.clear();
+    }
     m_version = kCurrentVersion;
     RecalcExtents(false);
     ResetIdCounter();

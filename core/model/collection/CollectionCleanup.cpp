@@ -39,8 +39,8 @@ void SortQualifying(std::vector<CCurve*>& v, const std::vector<char>& qualifies,
             items.push_back(v[i]);
         }
     std::stable_sort(items.begin(), items.end(), [ascending](const CCurve* a, const CCurve* b) {
-        return ascending ? a->cutAttributes.sortKey < b->cutAttributes.sortKey
-                         : a->cutAttributes.sortKey > b->cutAttributes.sortKey;
+        return ascending ? a->GetCutAttributes().sortKey < b->GetCutAttributes().sortKey
+                         : a->GetCutAttributes().sortKey > b->GetCutAttributes().sortKey;
     });
     for (std::size_t k = 0; k < places.size(); ++k)
         v[places[k]] = items[k];
@@ -59,7 +59,7 @@ void CQVKCurves::SortClosedByArea(bool ascending)
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
         CCurve* c = m_curves[i];
         if (HasPolylinePath(*c) && c->IsClosed()) {
-            c->cutAttributes.sortKey = CCurve::GetPathArea(c->GetPath(1), true);
+            c->CutAttributes().sortKey = CCurve::GetPathArea(c->GetPath(1), true);
             qualifies[i] = 1;
         }
     }
@@ -72,7 +72,7 @@ void CQVKCurves::SortByLength(bool ascending)
     for (std::size_t i = 0; i < m_curves.size(); ++i) {
         CCurve* c = m_curves[i];
         if (HasPolylinePath(*c)) {
-            c->cutAttributes.sortKey = c->GetMeasure();
+            c->CutAttributes().sortKey = c->GetMeasure();
             qualifies[i] = 1;
         }
     }

@@ -330,7 +330,7 @@ void MarkSelfIntersections(CCurve& e, CQVKCurves& target)
             CCurve* marker = target.AddNewCurve(nullptr);
             marker->MakeCircle(p->x, p->y, r);
             marker->SetColor(kMarkerColour);
-            marker->cutAttributes.penWidth = kHighlightPenWidth;
+            marker->CutAttributes().penWidth = kHighlightPenWidth;
         }
     }
 }

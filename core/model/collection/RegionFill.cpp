@@ -437,7 +437,7 @@ void DrawRegionFloodFill(CCurve& c, CDrawContext& dc, bool nested)
         return;
     IRenderDevice& dev = *dc.device;
     CRect2D world = c.GetExtents();
-    if (dc.visibleBox && c.cutAttributes.w0 == 0) {
+    if (dc.visibleBox && c.GetCutAttributes().w0 == 0) {
         CRect2D cut;
         if (!cut.Intersect(world, *dc.visibleBox))
             return;

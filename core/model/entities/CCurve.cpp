@@ -138,12 +138,28 @@ void CCurve::Copy(const CCurve& source)
     patternScale = source.patternScale;
     flags = source.flags;
     name = source.name;
-    cutAttributes = source.cutAttributes;
+    if (source.cutAttributes)
+        cutAttributes = std::make_unique<CCutAttributes>(*source.cutAttributes);
+    else
+        cutAttributes.reset();
     boxDisplay = source.boxDisplay;
     syncPoints = source.syncPoints;
     // Records of other kinds copy themselves, caches and own collections included.
     if (source.record)
         record = source.record->Clone();
+}
+
+const CCutAttributes& CCurve::GetCutAttributes() const
+{
+    static const CCutAttributes kConstructed;
+    return cutAttributes ? *cutAttributes : kConstructed;
+}
+
+CCutAttributes& CCurve::CutAttributes()
+{
+    if (!cutAttributes)
+        cutAttributes = std::make_unique<CCutAttributes>();
+    return *cutAttributes;
 }
 
 void CCurve::SetColor(int value)

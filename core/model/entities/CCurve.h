@@ -722,26 +722,33 @@ public:
     int16_t linePattern = -1;
     int16_t lineweight = -1;
     int16_t color = -1;
+    // The short words lie together: an opened drawing holds entities by the
+    // hundred thousand.
+    uint16_t flags = 0;
     float patternScale = 1.0f;
+    int16_t eraseMark = 0;
+    // Non-zero: an ellipse is shown as its axis rectangle (a lightening hole's
+    // frame); never stored in the drawing file.
+    int32_t boxDisplay = 0;
     PathObjPtr path;
     PathObjPtr derivedPath;
     std::unique_ptr<CPrimitiveList> primitives;
     // The device points of the last outline drawn (see DrawPathCached).
     std::unique_ptr<CDeviceOutline> deviceOutline;
-    uint16_t flags = 0;
     std::unique_ptr<CKindRecord> record;
     CPointList gripPoints;
-    int16_t eraseMark = 0;
     CPointList markerPoints;
-    CPointList extraPoints;
     std::string name;
-    CCutAttributes cutAttributes;
-    // Non-zero: an ellipse is shown as its axis rectangle (a lightening hole's
-    // frame); never stored in the drawing file.
-    int32_t boxDisplay = 0;
     std::vector<CSynchroPoint> syncPoints;
 
+    // The cutting attributes: the constructed values until something writes
+    // them. Most entities never carry any, so the block is made on first write.
+    const CCutAttributes& GetCutAttributes() const;
+    CCutAttributes& CutAttributes();
+
 private:
+    std::unique_ptr<CCutAttributes> cutAttributes;
+
     // A region draws through its own routine below.
     friend class CRegionKindOps;
 

@@ -430,19 +430,22 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
                 return RecordStatus::OutOfRange;
         if (!AllFinite({data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY}))
             return RecordStatus::OutOfRange;
-        record = std::make_unique<CSplineData>(data);
+        const int32_t hasTangents = data.hasTangents;
+        const int32_t closed = data.closed;
+        const double tangents[4] = {data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY};
+        // Moved, not copied: the points are the record's own from here.
+        record = std::make_unique<CSplineData>(std::move(data));
         bool made = false;
-        if (data.hasTangents)
-            made = MakeSplineWithTangents(nullptr, data.startTangentX, data.startTangentY, data.endTangentX,
-                                          data.endTangentY);
-        else if (data.closed)
+        if (hasTangents)
+            made = MakeSplineWithTangents(nullptr, tangents[0], tangents[1], tangents[2], tangents[3]);
+        else if (closed)
             made = MakeClosedSpline(nullptr);
         else
             made = MakeSplineThroughPoints(nullptr);
         // The makers reset these flags from the variant they ran; keep the stored words.
         if (CSplineData* d = GetSplineData()) {
-            d->hasTangents = data.hasTangents;
-            d->closed = data.closed;
+            d->hasTangents = hasTangents;
+            d->closed = closed;
         }
         return done(made);
     }

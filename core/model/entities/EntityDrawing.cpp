@@ -420,8 +420,8 @@ void CCurve::Draw(CDrawContext& dc)
     if (!selected || dc.IsPrinting()) {
         if (infinite && dev.GetROP2() == RasterOp::CopyPen)
             dc.SelectPen(PenStyle::Solid, 0, dc.constructionLineColor);
-        else if (cutAttributes.penStyle != 0 || cutAttributes.penWidth != 0)
-            dc.SelectPen(static_cast<PenStyle>(cutAttributes.penStyle), cutAttributes.penWidth,
+        else if (GetCutAttributes().penStyle != 0 || GetCutAttributes().penWidth != 0)
+            dc.SelectPen(static_cast<PenStyle>(GetCutAttributes().penStyle), GetCutAttributes().penWidth,
                          dc.GetEntityColor(*this));
         else
             dc.SelectEntityPen(*this);

@@ -137,8 +137,8 @@ void CCurve::DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointLis
         return;
     if ((flags & CurveFlag::Selected) != 0)
         dc.SelectPen(PenStyle::Dot, 0, dc.GetEntityColor(*this));
-    else if (cutAttributes.penStyle == 0 && cutAttributes.penWidth > 0)
-        dc.SelectPen(PenStyle::Solid, cutAttributes.penWidth, dc.GetEntityColor(*this));
+    else if (GetCutAttributes().penStyle == 0 && GetCutAttributes().penWidth > 0)
+        dc.SelectPen(PenStyle::Solid, GetCutAttributes().penWidth, dc.GetEntityColor(*this));
     else
         dc.SelectEntityPen(*this);
     std::vector<CCurve*> boundaries{this};

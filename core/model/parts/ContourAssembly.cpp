@@ -620,7 +620,7 @@ void CQVKCurves::DropEnclosingContour(CQVKCurves& result, bool ask)
         CCurve* shown = preview.GetAt(0);
         shown->MoveCurve(-(fb.Width() + kFrameShift), 0.0);
         shown->SetColor(kRed);
-        shown->cutAttributes.penWidth = kWidePen;
+        shown->CutAttributes().penWidth = kWidePen;
         const std::string message = "I found " + std::to_string(result.GetSize()) +
                                     " Contours, and the one showed in Red at the left side is the sum of the "
                                     "others.\nDo you want to keep this Red contour as well?";

@@ -168,7 +168,7 @@ bool CRegionKindOps::ConvertForParts(CCurve& e, CQVKCurves&, CQVKCurves& out, bo
     SetHatchStyle(e, -1);
     if (forParts) {
         const int i = out.InsertCurveCopy(&e, nullptr, kCurrentLayer);
-        out.GetAt(i)->cutAttributes.partTag = kPartTakenOver;
+        out.GetAt(i)->CutAttributes().partTag = kPartTakenOver;
     } else {
         CCurve copy(-1);
         copy.Copy(e);

@@ -406,7 +406,13 @@ TEST(CollectionBlock, ReadingWithoutClearingAppends)
     CQVKCurves c;
     c.AddNewCurve(nullptr)->MakeCircle(0, 0, 1);
     ASSERT_TRUE(ReadBlock(c, bytes, false));
-    EXPECT_EQ(c.GetSize(), 2);
+    ASSERT_EQ(c.GetSize(), 2);
+    EXPECT_EQ(c.GetAt(0)->kind, CurveKind::Circle);
+    EXPECT_EQ(c.GetAt(1)->kind, CurveKind::Line);
+    // Read again with clearing, the block's entities take the place of all others.
+    ASSERT_TRUE(ReadBlock(c, bytes, true));
+    ASSERT_EQ(c.GetSize(), 1);
+    EXPECT_EQ(c.GetAt(0)->kind, CurveKind::Line);
 }
 
 TEST(CollectionBlock, BlocksNestedPastTheLimitAreRefused)

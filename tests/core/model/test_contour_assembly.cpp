@@ -205,7 +205,7 @@ TEST_F(ContourAssemblyTest, SortClosedByAreaLeavesOpenEntitiesInPlace)
     EXPECT_NEAR(Area(*c.GetAt(2)), 1.0, 1e-9);
     c.SortClosedByArea(true);
     EXPECT_NEAR(Area(*c.GetAt(0)), 1.0, 1e-9);
-    EXPECT_NEAR(c.GetAt(0)->cutAttributes.sortKey, 1.0, 1e-9);
+    EXPECT_NEAR(c.GetAt(0)->GetCutAttributes().sortKey, 1.0, 1e-9);
 }
 
 // --- breaking ------------------------------------------------------------------------------------

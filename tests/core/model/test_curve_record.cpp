@@ -66,7 +66,7 @@ TEST(CurveRecord, CopyKeepsItsOwnIdAndComesBackLive)
     source.eraseMark = 3;
     source.layer = 2;
     source.name = "edge";
-    source.cutAttributes.cutLabel = "1-2";
+    source.CutAttributes().cutLabel = "1-2";
     CCurve copy(9);
     copy.Copy(source);
     EXPECT_EQ(copy.id, 9);
@@ -75,7 +75,7 @@ TEST(CurveRecord, CopyKeepsItsOwnIdAndComesBackLive)
     EXPECT_EQ(copy.kind, CurveKind::Line);
     EXPECT_EQ(copy.layer, 2);
     EXPECT_EQ(copy.name, "edge");
-    EXPECT_EQ(copy.cutAttributes.cutLabel, "1-2");
+    EXPECT_EQ(copy.GetCutAttributes().cutLabel, "1-2");
     ASSERT_NE(copy.GetPath(1), nullptr);
     EXPECT_NE(copy.GetPath(1), source.GetPath(1));
     EXPECT_DOUBLE_EQ(copy.GetMeasure(), 5.0);
@@ -158,12 +158,51 @@ TEST(CurveRecord, ClearingWithBothFlagsResetsEverythingButTheName)
 TEST(CurveRecord, CuttingAttributesStartWithTheirDocumentedValues)
 {
     const CCurve curve(1);
-    EXPECT_EQ(curve.cutAttributes.partTag, -1);
-    EXPECT_EQ(curve.cutAttributes.penStyle, 0);
-    EXPECT_EQ(curve.cutAttributes.penWidth, 0);
-    EXPECT_EQ(curve.cutAttributes.byte1, 1);
-    EXPECT_EQ(curve.cutAttributes.factor, 1.0);
-    EXPECT_TRUE(curve.cutAttributes.cutLabel.empty());
+    EXPECT_EQ(curve.GetCutAttributes().partTag, -1);
+    EXPECT_EQ(curve.GetCutAttributes().penStyle, 0);
+    EXPECT_EQ(curve.GetCutAttributes().penWidth, 0);
+    EXPECT_EQ(curve.GetCutAttributes().byte1, 1);
+    EXPECT_EQ(curve.GetCutAttributes().factor, 1.0);
+    EXPECT_TRUE(curve.GetCutAttributes().cutLabel.empty());
+}
+
+// The block is made on first write; a copy takes the source's block, or the
+// constructed values when the source never had one, and owns what it takes.
+TEST(CurveRecord, CopyTakesTheCuttingAttributesAsTheSourceHasThem)
+{
+    struct Case {
+        const char* name;
+        bool sourceWritten;
+        bool targetWritten;
+    };
+    const Case cases[] = {
+        {"neither written", false, false},
+        {"source written", true, false},
+        {"target written, source not", false, true},
+        {"both written", true, true},
+    };
+    for (const Case& c : cases) {
+        CCurve source(1);
+        if (c.sourceWritten) {
+            source.CutAttributes().cutLabel = "3-1";
+            source.CutAttributes().penWidth = 3;
+            source.CutAttributes().sortKey = 2.5;
+        }
+        CCurve target(2);
+        if (c.targetWritten) {
+            target.CutAttributes().cutLabel = "stale";
+            target.CutAttributes().partTag = 7;
+        }
+        target.Copy(source);
+        const CCutAttributes& got = target.GetCutAttributes();
+        EXPECT_EQ(got.cutLabel, c.sourceWritten ? "3-1" : "") << c.name;
+        EXPECT_EQ(got.penWidth, c.sourceWritten ? 3 : 0) << c.name;
+        EXPECT_EQ(got.sortKey, c.sourceWritten ? 2.5 : 0.0) << c.name;
+        EXPECT_EQ(got.partTag, -1) << c.name;
+        // The copy's block is its own: writing it leaves the source alone.
+        target.CutAttributes().cutLabel = "changed";
+        EXPECT_EQ(source.GetCutAttributes().cutLabel, c.sourceWritten ? "3-1" : "") << c.name;
+    }
 }
 
 TEST(CurveRecord, OffsetIsRefusedForPointsTextsDimensionsAndReferences)

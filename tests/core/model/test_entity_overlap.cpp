@@ -172,7 +172,7 @@ TEST_F(EntityOverlaps, SpikesAndSelfCrossingMarks)
         CCurve& m = *marks.GetAt(i);
         EXPECT_EQ(m.GetKind(), CurveKind::Circle);
         EXPECT_EQ(m.color, 1);
-        EXPECT_EQ(m.cutAttributes.penWidth, 3);
+        EXPECT_EQ(m.GetCutAttributes().penWidth, 3);
         EXPECT_NEAR(m.GetMeasure(), 2 * kPi * radii[i % 2], 1e-9);
     }
 }

@@ -147,7 +147,7 @@ TEST_F(PartExtractionTest, ACircleBecomesTwoHalfCircleArcsFromItsRightmostPoint)
     EXPECT_NEAR(segments[0].sx, 15.0, 1e-9);
     EXPECT_NEAR(segments[0].sy, 20.0, 1e-9);
     EXPECT_NEAR(segments[0].ex, 5.0, 1e-9);
-    EXPECT_EQ(out.GetAt(0)->cutAttributes.partTag, -1);
+    EXPECT_EQ(out.GetAt(0)->GetCutAttributes().partTag, -1);
 }
 
 TEST_F(PartExtractionTest, RegionsAreTakenOverWithoutAssembly)
@@ -157,7 +157,7 @@ TEST_F(PartExtractionTest, RegionsAreTakenOverWithoutAssembly)
     TestReporter().progressTexts.clear();
     ASSERT_TRUE(source.ExtractParts(out, false, kDefaultPartTolerance, true, true));
     ASSERT_EQ(out.GetSize(), 1);
-    EXPECT_EQ(out.GetAt(0)->cutAttributes.partTag, kPartTakenOver);
+    EXPECT_EQ(out.GetAt(0)->GetCutAttributes().partTag, kPartTakenOver);
     EXPECT_TRUE(reporter.captions.empty());
 }
 
@@ -259,12 +259,12 @@ TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
         {
             if (!target)
                 return 0;
-            if (insert.cutAttributes.w0 == 0) {
+            if (insert.GetCutAttributes().w0 == 0) {
                 target->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(1, 0), CurveKind::Line);
             } else {
                 CCurve* inner = target->AddNewCurve(nullptr);
                 inner->kind = CurveKind::Insert;
-                inner->cutAttributes.w0 = insert.cutAttributes.w0 - 1;
+                inner->CutAttributes().w0 = insert.GetCutAttributes().w0 - 1;
             }
             return 1;
         }
@@ -273,7 +273,7 @@ TEST_F(PartExtractionTest, NestedInsertsAreExplodedFully)
     CQVKCurves c;
     CCurve* top = c.AddNewCurve(nullptr);
     top->kind = CurveKind::Insert;
-    top->cutAttributes.w0 = 3;
+    top->CutAttributes().w0 = 3;
     c.ExplodeBlockInserts();
     RegisterKindOps(CurveKind::Insert, std::move(previous));
     ASSERT_EQ(c.GetSize(), 1);

@@ -151,18 +151,18 @@ TEST_F(TextExplode, LettersBecomeRegionsWithTheirHoles)
         EXPECT_EQ(islands, reference[k].second) << letter;
         // All regions of one character share its number.
         for (CCurve* r : regions)
-            EXPECT_EQ(r->cutAttributes.partTag, regions.front()->cutAttributes.partTag) << letter;
+            EXPECT_EQ(r->GetCutAttributes().partTag, regions.front()->GetCutAttributes().partTag) << letter;
     }
     // "i": the dot (smaller) is numbered 1, the stem 2; "o" is one region numbered 0.
     const auto& i = byLetter["i"];
     ASSERT_EQ(i.size(), 2u);
-    EXPECT_EQ(i[0]->cutAttributes.w16, 1);
-    EXPECT_EQ(i[1]->cutAttributes.w16, 2);
+    EXPECT_EQ(i[0]->GetCutAttributes().w16, 1);
+    EXPECT_EQ(i[1]->GetCutAttributes().w16, 2);
     EXPECT_LT(i[0]->GetExtents().Height(), i[1]->GetExtents().Height());
     const auto& o = byLetter["o"];
     ASSERT_EQ(o.size(), 1u);
-    EXPECT_EQ(o[0]->cutAttributes.w16, 0);
-    EXPECT_NE(o[0]->cutAttributes.partTag, i[0]->cutAttributes.partTag);
+    EXPECT_EQ(o[0]->GetCutAttributes().w16, 0);
+    EXPECT_NE(o[0]->GetCutAttributes().partTag, i[0]->GetCutAttributes().partTag);
 }
 
 TEST_F(TextExplode, ConversionToPolylinesGivesTheLetters)
