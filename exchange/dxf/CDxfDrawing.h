@@ -94,7 +94,8 @@ public:
     void ImportLayers(const CLinePatternTable& patterns, CLayerTable& layers, bool replace) const;
     // Block definitions of the blocks that hold entities, filled with their
     // converted entities; false when the collection has no block table.
-    bool ImportBlocks(CQVKCurves& curves, bool replace);
+    // A stop asked through progress ends the import early (false).
+    bool ImportBlocks(CQVKCurves& curves, bool replace, DxfProgressSink* progress = nullptr);
     // Converts the model space into the collection.
     bool ToCurves(CQVKCurves& curves, DxfProgressSink* progress = nullptr);
 

@@ -954,6 +954,20 @@ bool DxfToCurves(DxfDatabase& db, CQVKCurves& curves, DxfProgressSink* progress)
     return DxfConvertModelSpace(db, curves, progress);
 }
 
+namespace {
+
+// Between the steps that have no percentage of their own: the window handles its
+// events when they are due, and a stop ends the import (nothing of it is kept).
+bool StoppedBetweenSteps(DxfProgressSink* progress)
+{
+    if (!progress)
+        return false;
+    progress->KeepAlive();
+    return progress->Cancelled();
+}
+
+}  // namespace
+
 std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_name, const CQVKCurves* existing,
                                              bool merge, DxfProgressSink* progress)
 {
@@ -973,6 +987,8 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
         }
         return nullptr;
     }
+    if (StoppedBetweenSteps(progress))
+        return nullptr;
     auto curves = std::make_unique<CQVKCurves>();
     if (existing) {
         if (merge)
@@ -997,13 +1013,26 @@ std::unique_ptr<CQVKCurves> DxfImportDrawing(const std::filesystem::path& file_n
     dxf.ImportLayers(*curves->GetLinePatternTable(), *curves->GetLayerTable(), replace);
     if (curves->GetLayerTable()->GetSize() == 0)
         curves->GetLayerTable()->AddLayer(CLayer("0"), false);
-    dxf.ImportBlocks(*curves, replace);
+    if (StoppedBetweenSteps(progress))
+        return nullptr;
+    dxf.ImportBlocks(*curves, replace, progress);
+    if (StoppedBetweenSteps(progress))
+        return nullptr;
     if (!dxf.ToCurves(*curves, progress)) {
         GetReporter().ShowMessage(0, kDxfLoadError, MessageType::Error);
         return nullptr;
     }
+    if (StoppedBetweenSteps(progress))
+        return nullptr;
     curves->RecalcExtents(false);
-    DxfReportPassedOver(dxf.Database()->passed_over);
+    if (StoppedBetweenSteps(progress))
+        return nullptr;
+    const DxfPassedOver passed = std::move(dxf.Database()->passed_over);
+    // Freeing the file's data is a step of its own.
+    dxf.Destroy();
+    if (progress)
+        progress->KeepAlive();
+    DxfReportPassedOver(passed);
     return curves;
 }
 
@@ -1054,7 +1083,10 @@ int LoadDxfFile(CCadDrawing& drawing, std::string& path, bool replace, DxfProgre
         return 0;
     }
     path = std::filesystem::path(path).replace_extension(".vk1").string();
+    // Attaching frees the drawing's former collection, which can be large.
     drawing.Attach(path, std::move(imported));
+    if (progress)
+        progress->KeepAlive();
     drawing.limits = drawing.extents;
     drawing.ResizeTolerances();
     return 1;

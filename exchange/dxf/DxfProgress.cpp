@@ -7,6 +7,8 @@ DxfWindowProgress::DxfWindowProgress(const std::string& caption)
 {
     ProgressCancelToken().Reset();
     m_view = OpenProgress({ProgressKind::Window, caption, {}, &ProgressCancelToken()});
+    // The window shows at once, not one pump interval into the work.
+    m_view->SetProgress(0, 100);
     m_lastPump = std::chrono::steady_clock::now();
 }
 
@@ -20,8 +22,16 @@ void DxfWindowProgress::Progress(int percent)
 
 bool DxfWindowProgress::Cancelled()
 {
-    PumpWhenDue();
+    if (--m_untilClock <= 0) {
+        m_untilClock = kClockStride;
+        PumpWhenDue();
+    }
     return ProgressCancelToken().IsCancelled() || EscapeToken().IsCancelled();
+}
+
+void DxfWindowProgress::KeepAlive()
+{
+    PumpWhenDue();
 }
 
 void DxfWindowProgress::PumpWhenDue()

@@ -15,6 +15,9 @@ public:
     virtual void Progress(int percent) = 0;
     // True once the user asked to stop.
     virtual bool Cancelled() { return false; }
+    // Between steps that have no percentage of their own: a window handles its
+    // events when they are due.
+    virtual void KeepAlive() {}
 };
 
 // Sends a percentage only when it exceeds the last one sent.
@@ -54,9 +57,12 @@ private:
 // the progress port): percentages move its bar; its Cancel, or Escape held
 // down, stops the work. Events are handled at most once per pump interval,
 // however often the work asks, so that a responsive window costs it little.
+// The work asks once per entity, and reading the clock costs more than a small
+// entity's work: a question looks at the clock only once in kClockStride.
 class DxfWindowProgress final : public DxfProgressSink {
 public:
     static constexpr std::chrono::milliseconds kPumpInterval{40};
+    static constexpr int kClockStride = 16;
 
     explicit DxfWindowProgress(const std::string& caption);
     ~DxfWindowProgress() override;
@@ -65,6 +71,7 @@ public:
 
     void Progress(int percent) override;
     bool Cancelled() override;
+    void KeepAlive() override;
 
 private:
     void PumpWhenDue();
@@ -72,4 +79,5 @@ private:
     std::unique_ptr<IProgressView> m_view;
     std::chrono::steady_clock::time_point m_lastPump;
     int m_percent = 0;
+    int m_untilClock = kClockStride;
 };

@@ -382,8 +382,12 @@ bool Reader::Load(DxfHandle target)
             done = ReadEntities(target, false);
             entities_done = done;
         } else {
-            while (Good() && !Is("ENDSEC") && !Is("EOF"))
+            // Sections passed over (classes, objects) can be large: their records report too.
+            while (Good() && !Is("ENDSEC") && !Is("EOF")) {
+                if (m_code == 0 && !Progress())
+                    break;
                 Pair();
+            }
             done = Is("ENDSEC");
         }
         // Every section ends with ENDSEC: an end of the input (or EOF) inside
@@ -482,6 +486,9 @@ bool Reader::ReadTable(int kind)
             SkipToCodeZero();
             continue;
         }
+        // A table of many entries is long work of its own.
+        if (!Progress())
+            return false;
         Pair();
         if (kind == k_layer) {
             DxfLayerRecord layer;

@@ -301,7 +301,7 @@ void CDxfDrawing::ImportLayers(const CLinePatternTable& patterns, CLayerTable& l
     }
 }
 
-bool CDxfDrawing::ImportBlocks(CQVKCurves& curves, bool replace)
+bool CDxfDrawing::ImportBlocks(CQVKCurves& curves, bool replace, DxfProgressSink* progress)
 {
     CBlockTable* table = curves.GetBlockTable();
     if (!table)
@@ -323,8 +323,11 @@ bool CDxfDrawing::ImportBlocks(CQVKCurves& curves, bool replace)
         def->baseX = record.base.x;
         def->baseY = record.base.y;
         def->text1 = record.second_name;
-        for (const DxfEntity& e : entities)
+        for (const DxfEntity& e : entities) {
+            if (progress && progress->Cancelled())
+                return false;
             DxfConvertEntity(*m_db, *def->entities, curves, e);
+        }
     }
     return true;
 }

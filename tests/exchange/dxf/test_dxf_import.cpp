@@ -10,6 +10,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/geometry/CPointList.h"
@@ -32,6 +33,9 @@
 #include "exchange/dxf/CDxfDrawing.h"
 #include "exchange/dxf/DxfFile.h"
 #include "exchange/dxf/DxfImport.h"
+#include "exchange/dxf/DxfProgress.h"
+#include "platform/base/Cancellation.h"
+#include "platform/base/ProgressPort.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -1077,6 +1081,99 @@ TEST(DxfImport, ProgressAndStop)
     stop.stop_after = 3;
     EXPECT_TRUE(dxf.ToCurves(some, &stop));
     EXPECT_EQ(some.GetSize(), 4);
+}
+
+// The steps around the conversion (tables, blocks, extents, freeing the file's
+// data) have no percentage of their own: between them the import keeps a window
+// alive and hears a stop, which keeps nothing and reports nothing.
+TEST(DxfImport, StepsWithoutAPercentageKeepTheWindowAliveAndHearAStop)
+{
+    class Steps final : public DxfProgressSink {
+    public:
+        void Progress(int) override {}
+        bool Cancelled() override { return stopAfter >= 0 && keptAlive > stopAfter; }
+        void KeepAlive() override { ++keptAlive; }
+        int keptAlive = 0;
+        int stopAfter = -1;
+    };
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nCONTINUOUS\n73\n0\n0\nENDTAB\n"
+                               "0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n62\n3\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n";
+    const std::string blocks = "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                               "0\nLINE\n10\n0\n20\n0\n11\n0\n21\n1\n0\nENDBLK\n";
+    const std::string entities = "0\nINSERT\n8\nWALLS\n2\nB\n10\n5\n20\n5\n"
+                                 "0\nLINE\n8\nWALLS\n10\n0\n20\n0\n11\n9\n21\n9\n";
+    const auto file = TestHome() / "steps.dxf";
+    WriteBytes(file, Minimal(entities, blocks, tables));
+
+    Steps watched;
+    const auto plain = DxfImportDrawing(file, nullptr, false);
+    const auto shown = DxfImportDrawing(file, nullptr, false, &watched);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetSize(), plain->GetSize());
+    EXPECT_EQ(shown->GetLayerTable()->GetSize(), plain->GetLayerTable()->GetSize());
+    EXPECT_EQ(shown->GetBlockTable()->GetSize(), plain->GetBlockTable()->GetSize());
+    EXPECT_EQ(shown->extents.right, plain->extents.right);
+    // After the read, the tables, the blocks, the conversion, the extents and the freeing.
+    ASSERT_EQ(watched.keptAlive, 6);
+
+    // Every step but the last (the data is freed: the import is done) hears a stop.
+    for (int k = 0; k < watched.keptAlive - 1; ++k) {
+        SCOPED_TRACE(k);
+        Steps stop;
+        stop.stopAfter = k;
+        TestReporter().messages.clear();
+        EXPECT_EQ(DxfImportDrawing(file, nullptr, false, &stop), nullptr);
+        EXPECT_TRUE(TestReporter().messages.empty());
+    }
+}
+
+// The window of a load shows at once, handles its events when a step boundary
+// or a question comes due, and reads the clock only once in a stride of questions.
+TEST(DxfImport, WindowProgressPumpsWhenDueAndHearsAStopAtOnce)
+{
+    class Port final : public IProgressPort {
+    public:
+        class View final : public IProgressView {
+        public:
+            explicit View(int& pumps) : m_pumps(pumps) {}
+            void SetProgress(long long, long long) override { ++m_pumps; }
+            bool Pump() override { return true; }
+
+        private:
+            int& m_pumps;
+        };
+        std::unique_ptr<IProgressView> Open(const ProgressRequest&) override { return std::make_unique<View>(pumps); }
+        int pumps = 0;
+    } port;
+    IProgressPort* previous = SetProgressPort(&port);
+    {
+        DxfWindowProgress progress("Loading");
+        EXPECT_EQ(port.pumps, 1) << "the window shows at once";
+        for (int i = 0; i < DxfWindowProgress::kClockStride - 1; ++i)
+            EXPECT_FALSE(progress.Cancelled());
+        EXPECT_EQ(port.pumps, 1) << "fewer questions than the stride read no clock";
+
+        std::this_thread::sleep_for(DxfWindowProgress::kPumpInterval * 3 / 2);
+        progress.KeepAlive();
+        EXPECT_EQ(port.pumps, 2) << "a step boundary pumps when due";
+        progress.KeepAlive();
+        EXPECT_EQ(port.pumps, 2) << "and not again before the interval";
+
+        std::this_thread::sleep_for(DxfWindowProgress::kPumpInterval * 3 / 2);
+        int asked = 0;
+        while (port.pumps == 2 && asked < 10 * DxfWindowProgress::kClockStride) {
+            progress.Cancelled();
+            ++asked;
+        }
+        EXPECT_EQ(port.pumps, 3);
+        EXPECT_LE(asked, DxfWindowProgress::kClockStride);
+
+        ProgressCancelToken().Cancel();
+        EXPECT_TRUE(progress.Cancelled()) << "a stop is heard at the next question";
+    }
+    ProgressCancelToken().Reset();
+    SetProgressPort(previous);
 }
 
 // A text style whose width factor the file leaves out reads as 0: texts and
