@@ -29,7 +29,14 @@ constexpr int kHeight = 1080;
 class BenchHost : public ICadViewHost {
 public:
     CCadDrawing* GetDrawing() override { return &drawing; }
-    void RefreshView(bool) override {}
+    // A paint stand-in: the snap collection takes the drawn entities again.
+    void RefreshView(bool) override
+    {
+        snap->RemoveAllCurves();
+        if (CQVKCurves* all = drawing.GetCurves())
+            for (int i = 0; i < kSnapCount && i < all->GetSize(); ++i)
+                snap->AddCurveLimited(all->GetAt(i), false);
+    }
     void RedrawNow() override {}
     void OnPaneTextChanged(const std::string&) override {}
     void SetModified() override {}
@@ -75,9 +82,7 @@ struct PointerBench {
         }
         curves->RecalcExtents(false);
         host.drawing.Attach("", std::move(curves));
-        CQVKCurves& all = *host.drawing.GetCurves();
-        for (int i = 0; i < kSnapCount; ++i)
-            host.snap->AddCurveLimited(all.GetAt(i), false);
+        host.RefreshView(false);
         core = std::make_unique<CadViewCore>(host);
         core->SetOptions(&options);
         core->Pane().OnInitialUpdate();
@@ -145,7 +150,7 @@ void BM_SnapSearchTick(benchmark::State& state)
     for (const char* kind : {"ENDP", "MID", "CEN", "INT", "NEA"})
         b.core->RunCommandString(kind);
     b.core->RunCommandString("LINE");
-    if (b.core->GetCommandId() != 9 || b.core->State().snapMask == 0)
+    if (b.core->GetCommandId() != 9 || b.core->State().snapMask == 0 || b.host.snap->GetSize() != kSnapCount)
         state.SkipWithError("LINE did not start with object snaps on");
     const ViewPixel at = b.Px(407, 204);
     b.core->OnMouseMove(0, at.x, at.y);

@@ -391,6 +391,49 @@ TEST(MouseRouting, AQuickRightClickIsEnterUnlessShiftOrSlow)
     EXPECT_EQ(f.host.beeps, 1);
 }
 
+TEST(MouseRouting, MiddleButtonPansAndItsDoubleClickZoomsToTheExtents)
+{
+    PointerFixture f;
+    f.AddLine(0, 0, 10, 5);
+    f.core->RunCommandString("LINE");
+    const size_t zooms = f.host.zooms.size();
+    // A middle click without moving leaves the command alone.
+    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.core->OnMButtonUp(0, 100, 100);
+    EXPECT_EQ(f.State().commandId, 9);
+    EXPECT_EQ(f.host.zooms.size(), zooms);
+    // A held middle button pans by the move.
+    f.host.tick += 1000;
+    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.core->OnMouseMove(MouseFlag::Middle, 130, 90);
+    f.core->OnMButtonUp(0, 130, 90);
+    ViewPixel moved;
+    for (const ViewPixel& p : f.host.pans) {
+        moved.x += p.x;
+        moved.y += p.y;
+    }
+    EXPECT_EQ(moved.x, -30);
+    EXPECT_EQ(moved.y, 10);
+    EXPECT_EQ(f.State().commandId, 9);
+    // Twice within the double-click time: the extents.
+    f.host.tick += 1000;
+    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
+    f.host.tick += 100;
+    f.core->OnMButtonDown(MouseFlag::Middle, 100, 100);
+    EXPECT_EQ(f.host.zooms.size(), zooms + 1);
+}
+
+TEST(MouseRouting, TheReadOutShowsTheCursorAndItsOffsetFromTheLastClick)
+{
+    PointerFixture f;
+    f.Move(PointerFixture::Px(1.5, -2));
+    EXPECT_EQ(f.host.statusText, "x = 1.5000 mm, y = -2.0000 mm");
+    StartLineAt(f, 1, 1);
+    f.Move(PointerFixture::Px(4, 5));
+    EXPECT_EQ(f.host.statusText,
+              "x = 4.0000 mm, y = 5.0000 mm; dx = 3.0000 mm, dy = 4.0000 mm, d = 5.0000 mm, alpha = 53.13\xC2\xB0");
+}
+
 // --- selection ---------------------------------------------------------------------------------------
 
 // A line inside the window (2..8 x 1..4), one crossing its outline and a circle around it all.

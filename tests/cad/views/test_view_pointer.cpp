@@ -140,10 +140,15 @@ TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
         int row;  // -1: cancelled
     };
     for (const Case& c : {Case{-1}, Case{1}}) {
-        QTimer::singleShot(0, [&c] {
+        // Answers the dialog once it is open (moves process events before the click).
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&answer, &c] {
             auto* dialog = dynamic_cast<CDialSelectSingleObject*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            ASSERT_EQ(dialog->List()->count(), 2);
+            if (!dialog)
+                return;
+            answer.stop();
+            EXPECT_EQ(dialog->List()->count(), 2);
             if (c.row < 0) {
                 dialog->reject();
                 return;
@@ -151,6 +156,7 @@ TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
             dialog->List()->setCurrentRow(c.row);
             dialog->accept();
         });
+        answer.start();
         Click(At(0, 0));
         EXPECT_FALSE(Entity(0).IsSelected()) << c.row;
         EXPECT_EQ(Entity(1).IsSelected(), c.row == 1);
