@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace {
 constexpr double kPi = std::numbers::pi;
@@ -331,4 +332,48 @@ TEST(ArcConstructions, TangentToThreeTouchingCircles)
     EXPECT_NEAR(k.x, centroid.x, 1e-3);
     EXPECT_NEAR(k.y, centroid.y, 1e-3);
 }
+}  // namespace
+
+namespace {
+
+// An arc continues from the end of open lines, arcs, elliptical arcs,
+// polylines and splines; never from closed shapes, points or nothing.
+TEST(ArcConstructions, CanContinueFromOpenEndsOnly)
+{
+    struct Case {
+        const char* name;
+        void (*make)(CCurve&);
+        bool can;
+    };
+    const Case cases[] = {
+        {"line", [](CCurve& c) { c.MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line); }, true},
+        {"arc", [](CCurve& c) { c.MakeArcCenterRadiusAngles(CPoint2D(0, 0), 5, 0, 1); }, true},
+        {"elliptical arc", [](CCurve& c) { c.MakeEllipticalArc(0, 0, 10, 5, 0, 0, 1, false, false); }, true},
+        {"open polyline",
+         [](CCurve& c) {
+             c.BeginPolyline(0, 0);
+             c.AddPoint(10, 0);
+             c.AddPoint(10, 10);
+         },
+         true},
+        {"closed polyline",
+         [](CCurve& c) {
+             c.BeginPolyline(0, 0);
+             c.AddPoint(10, 0);
+             c.AddPoint(10, 10);
+             c.AddPoint(0, 0);
+         },
+         false},
+        {"circle", [](CCurve& c) { c.MakeCircle(0, 0, 5); }, false},
+        {"ellipse", [](CCurve& c) { c.MakeEllipse(0, 0, 10, 5, 0); }, false},
+        {"point", [](CCurve& c) { c.SetAsPoint(1, 2, 0, 0, 1.0, std::string(), 0.0); }, false},
+        {"empty", [](CCurve&) {}, false},
+    };
+    for (const Case& k : cases) {
+        CCurve c;
+        k.make(c);
+        EXPECT_EQ(c.CanContinueFrom(), k.can) << k.name;
+    }
+}
+
 }  // namespace
