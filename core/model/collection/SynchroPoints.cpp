@@ -52,7 +52,9 @@ PathParam ParamAt(CCurve& c, double position)
     if (!std::isfinite(position))
         position = 0.0;
     const int n = SegmentsOf(c);
-    const int span = std::clamp(static_cast<int>(std::floor(position)), 0, std::max(n - 1, 0));
+    // Clamped as a double: a position beyond what an int holds has no int.
+    const double last = static_cast<double>(std::max(n - 1, 0));
+    const int span = static_cast<int>(std::clamp(std::floor(position), 0.0, last));
     return PathParam{position, span};
 }
 

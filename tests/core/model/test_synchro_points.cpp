@@ -242,6 +242,21 @@ TEST(SynchroPoints, ReversingKeepsThePointsWhereTheyWere)
     EXPECT_NEAR(r->syncPoints[0].point.x, 11, 1e-9);
 }
 
+// A position read from a damaged file may be any number: one beyond what an
+// int holds still finds a segment (the first or the last) without undefined
+// conversions.
+TEST(SynchroPoints, PositionsFarBeyondThePathFindAnEndSegment)
+{
+    for (double position : {1e300, 3e9, -3e9, -1e300, 2147483648.0}) {
+        SCOPED_TRACE(position);
+        auto square = Square(0, 0, 10);
+        square->syncPoints.push_back(At(0, 0, 0, position));
+        UpdateSynchroPoints(*square);
+        ASSERT_EQ(square->syncPoints.size(), 1u);
+        EXPECT_EQ(square->syncPoints[0].param, position);
+    }
+}
+
 TEST(SynchroPoints, StoredWithTheRecord)
 {
     auto r = SquareRegion(true);
