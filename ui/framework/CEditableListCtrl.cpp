@@ -12,7 +12,7 @@ namespace {
 // Item data roles: the row's value on column 0, each cell's image index.
 constexpr int kRowDataRole = Qt::UserRole + 1;
 constexpr int kImageRole = Qt::UserRole + 2;
-// The editor moves right of a cell's image.
+// The editor moves right of a cell's image (of the list's icon size when set).
 constexpr int kImageIndent = 16;
 
 Qt::Alignment QtAlign(ListColumnAlign align)
@@ -369,7 +369,7 @@ void CEditableListCtrl::ShowEditorOn(int row, int column)
     cell.setLeft(header()->sectionViewportPosition(column));
     cell.setWidth(header()->sectionSize(column));
     if (column > 0 && !m_images.empty() && GetCellImage(row, column) >= 0)
-        cell.setLeft(cell.left() + kImageIndent);
+        cell.setLeft(cell.left() + (iconSize().isValid() ? iconSize().width() : kImageIndent));
     m_editor->setGeometry(cell);
     m_editor->setText(item->text(column));
     m_editor->show();

@@ -12,6 +12,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -345,10 +346,10 @@ void CLayerListCtrl::SetupColumns()
 
 void CLayerListCtrl::ShowStates(int row, const CLayer& layer)
 {
-    const bool shown[] = {layer.on != 0,        layer.add != 0,      layer.lock != 0,
-                          layer.IsSelectable(), layer.IsSnappable(), layer.print != 0};
+    const std::array<bool, 6> shown = {layer.on != 0,        layer.add != 0,      layer.lock != 0,
+                                       layer.IsSelectable(), layer.IsSnappable(), layer.print != 0};
     // A referenced file's layer cannot be drawn on or selected, and is locked.
-    bool pictured[] = {shown[0], shown[1], shown[2], shown[3], shown[4], shown[5]};
+    std::array<bool, 6> pictured = shown;
     if (IsExternal(layer)) {
         pictured[kAdd - kOn] = false;
         pictured[kLock - kOn] = true;
