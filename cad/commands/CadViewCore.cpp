@@ -329,8 +329,11 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     ClearSnapCandidates();
     m_state.selectionFilter = m_state.savedSelectionFilter;
     m_pointer->vertexPicking = false;
+    // The vertices a stretch selection caught outlive the reset that starts
+    // STRETCH on them; the reset that ends STRETCH drops them.
+    if (!m_pointer->stretchSelection)
+        m_pointer->pickedVertices.RemoveAll();
     m_pointer->stretchSelection = false;
-    m_pointer->pickedVertices.RemoveAll();
     m_pointer->gripHits.Clear();
     m_pointer->gripsDraggedMarker = false;
     m_pointer->lockReportedOnce = false;

@@ -563,11 +563,6 @@ public:
     CQVKCurves movePreview2;
     CQVKCurves guideCollection;
     std::vector<int32_t> hitList;
-    // STRETCH: the vertices a crossing selection caught on entities it did not
-    // wholly select (entity id, vertex index, sorted), and whether the
-    // running selection collects them.
-    CSelectedGripArray stretchVertices;
-    bool stretchSelecting = false;
 
     // --- pointer input: presses, releases, moves, snapping and gestures ---------------------------
     // The mouse messages (flags: MouseFlag bits; x, y: window pixels).

@@ -3,6 +3,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/PointerInput.h"
 #include "cad/commands/modify/DisplacementSteps.h"
 #include "cad/commands/modify/ModifyCommands.h"
 #include "cad/commands/modify/SelectionGrips.h"
@@ -33,9 +34,9 @@ public:
     int Start(CadViewCore& core, const std::string& keyword, const KeywordStarter& row) override
     {
         CQVKCurves* curves = core.GetCurves();
-        const bool any = (curves && curves->CountSelected() > 0) || core.stretchVertices.GetSize() > 0;
+        const bool any = (curves && curves->CountSelected() > 0) || core.Pointer().pickedVertices.GetSize() > 0;
         if (!any) {
-            core.stretchSelecting = true;
+            core.Pointer().stretchSelection = true;
             core.SelectFirstFor(keyword, SelectionFirstPrompt(row.selectionFirst, false));
             return 1;
         }
@@ -47,7 +48,7 @@ public:
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
-        core.stretchSelecting = false;
+        core.Pointer().stretchSelection = false;
         HideGrips(core);
     }
 
@@ -58,8 +59,8 @@ protected:
         partial.RemoveAllCurves();
         CQVKCurves* curves = core.GetCurves();
         int32_t last = 0;
-        for (int i = 0; curves && i < core.stretchVertices.GetSize(); ++i) {
-            const int32_t id = core.stretchVertices.GetAt(i)->entityId;
+        for (int i = 0; curves && i < core.Pointer().pickedVertices.GetSize(); ++i) {
+            const int32_t id = core.Pointer().pickedVertices.GetAt(i)->entityId;
             if (id == last)
                 continue;
             last = id;
@@ -70,9 +71,9 @@ protected:
 
     void MovePreviews(CadViewCore& core, double dx, double dy) override
     {
-        if (core.movePreview2.CanMoveGripGroups(dx, dy, core.stretchVertices)) {
+        if (core.movePreview2.CanMoveGripGroups(dx, dy, core.Pointer().pickedVertices)) {
             core.movePreview1.MoveAll(dx, dy);
-            core.movePreview2.MoveGripGroups(dx, dy, core.stretchVertices);
+            core.movePreview2.MoveGripGroups(dx, dy, core.Pointer().pickedVertices);
         }
         const CPoint2D& from = core.State().pickedPoint;
         const CPoint2D& to = core.State().cursorPoint;
@@ -90,7 +91,7 @@ private:
         CQVKCurves* curves = core.GetCurves();
         if (!d || !curves)
             return false;
-        const CSelectedGripArray& vertices = core.stretchVertices;
+        const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
         curves->SetAllGeometryChanged(false);
         if (!curves->CanMoveGripGroups(dx, dy, vertices)) {
             PrintRefusal(core);

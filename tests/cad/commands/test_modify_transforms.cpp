@@ -5,6 +5,7 @@
 // byte for byte.
 
 #include "CommandTestHost.h"
+#include "cad/commands/PointerInput.h"
 
 #include "core/model/collection/UndoHistory.h"
 #include "core/geometry/CSegment.h"
@@ -542,8 +543,9 @@ TEST(Stretch, WholeObjectsAndCaughtVertices)
     // What the crossing window of the stretch selection collects.
     const CRect2D window(8, 3, 25, -3);
     f.Curves().SelectInWindow(CSelectionWindow{window, true, false, 1});
-    f.Curves().SelectGripsInWindow(window.left, window.top, window.right, window.bottom, 0, f.core->stretchVertices);
-    ASSERT_EQ(f.core->stretchVertices.GetSize(), 1);
+    f.Curves().SelectGripsInWindow(window.left, window.top, window.right, window.bottom, 0,
+                                   f.core->Pointer().pickedVertices);
+    ASSERT_EQ(f.core->Pointer().pickedVertices.GetSize(), 1);
     f.Type({"STRETCH", "0,0"});
     // The previews: the circle's copy moves, the line's copy stretches.
     f.core->MouseMove(CPoint2D(2, 0));
@@ -567,7 +569,7 @@ TEST(Stretch, NothingSelectedStartsTheSelectionCollectingVertices)
     TransformFixture f;
     f.AddLine(0, 0, 10, 0);
     f.Type({"STRETCH"});
-    EXPECT_TRUE(f.core->stretchSelecting);
+    EXPECT_TRUE(f.core->Pointer().stretchSelection);
     EXPECT_EQ(f.core->GetCurrentPrompt(),
               "Select objects for stretching , then press 'Enter' or 'Esc' to cancel the action....");
 }

@@ -782,4 +782,35 @@ TEST(ObjectSnapTimer, TheTooltipNamesTheCandidate)
     EXPECT_EQ(f.core->Pointer().snap.objectSnapKind, SNAP_END);
 }
 
+// STRETCH started with nothing selected: its crossing window selects what it
+// encloses and catches the vertices of what it crosses, and both survive the
+// Enter that starts the stretch on them.
+TEST(StretchSelection, TheWindowsVerticesReachTheStretch)
+{
+    PointerFixture f;
+    const int32_t line = f.AddLine(0, 0, 10, 0).id;
+    CCurve& circle = *f.Curves().AddNewCurve(nullptr);
+    circle.MakeCircle(20, 0, 2);
+    f.host.RefreshView(false);
+    f.core->RunCommandString("STRETCH");
+    ASSERT_TRUE(f.core->Pointer().stretchSelection);
+    f.ClickAt(25, 3);
+    f.ClickAt(8, -3);
+    EXPECT_EQ(f.core->Pointer().pickedVertices.GetSize(), 1);
+    EXPECT_TRUE(circle.IsSelected());
+    for (const char* entry : {"", "0,0", "5,1"})
+        f.core->RunCommandString(entry);
+    EXPECT_TRUE(f.PaneHas("Stretch 1 full objects and 1 vertices")) << f.Text();
+    CCurve& l = *f.Curves().FindCurveById(line);
+    CPoint2D start;
+    CPoint2D end;
+    ASSERT_TRUE(l.GetEndPoint(0, start));
+    ASSERT_TRUE(l.GetEndPoint(1, end));
+    EXPECT_NEAR(start.x, 0, 1e-12);
+    EXPECT_NEAR(end.x, 15, 1e-12);
+    EXPECT_NEAR(end.y, 1, 1e-12);
+    // The stretch ended: its vertices are gone with it.
+    EXPECT_EQ(f.core->Pointer().pickedVertices.GetSize(), 0);
+}
+
 }  // namespace
