@@ -104,7 +104,7 @@ public:
         return static_cast<uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     }
     bool IsShiftHeld() const override { return m_view.IsShiftDown(); }
-    bool IsCtrlHeld() const override { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; }
+    bool IsCtrlHeld() const override { return m_view.IsCtrlDown(); }
     bool IsLeftButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
     bool IsMiddleButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::MiddleButton) != 0; }
     void Beep() override { QApplication::beep(); }
@@ -944,7 +944,18 @@ void CViewCad::OnMouseMove(const QPoint& client, int flags)
 
 bool CViewCad::IsShiftDown() const
 {
+    // While a button message is handled its own modifiers count: a
+    // Shift-click is one even when the key state has moved on since.
+    if (m_buttonModifiers)
+        return (*m_buttonModifiers & Qt::ShiftModifier) != 0;
     return shiftHeld ? shiftHeld() : (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;
+}
+
+bool CViewCad::IsCtrlDown() const
+{
+    if (m_buttonModifiers)
+        return (*m_buttonModifiers & Qt::ControlModifier) != 0;
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
 }
 
 void CViewCad::OnMouseLeave()
@@ -1058,8 +1069,22 @@ void CViewCad::mouseMoveEvent(QMouseEvent* event)
     setFocus();
 }
 
+namespace {
+
+// The modifiers of the button message being handled, for the time it is.
+struct ButtonModifiersScope {
+    std::optional<Qt::KeyboardModifiers>& slot;
+    ButtonModifiersScope(std::optional<Qt::KeyboardModifiers>& s, Qt::KeyboardModifiers m) : slot(s) { slot = m; }
+    ~ButtonModifiersScope() { slot.reset(); }
+    ButtonModifiersScope(const ButtonModifiersScope&) = delete;
+    ButtonModifiersScope& operator=(const ButtonModifiersScope&) = delete;
+};
+
+}  // namespace
+
 void CViewCad::mousePressEvent(QMouseEvent* event)
 {
+    const ButtonModifiersScope scope(m_buttonModifiers, event->modifiers());
     m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
     const QPoint at = event->position().toPoint();
     const int flags = MouseFlags(event->buttons(), event->modifiers());
@@ -1073,6 +1098,7 @@ void CViewCad::mousePressEvent(QMouseEvent* event)
 
 void CViewCad::mouseReleaseEvent(QMouseEvent* event)
 {
+    const ButtonModifiersScope scope(m_buttonModifiers, event->modifiers());
     m_buttonHeld = (event->buttons() & (Qt::LeftButton | Qt::MiddleButton)) != 0;
     const QPoint at = event->position().toPoint();
     const int flags = MouseFlags(event->buttons(), event->modifiers());

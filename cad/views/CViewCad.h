@@ -153,6 +153,7 @@ public:
     void OnMouseMove(const QPoint& client, int flags);
     static int MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
     bool IsShiftDown() const;
+    bool IsCtrlDown() const;
     // The mouse left the window: the cross-hair goes with it.
     void OnMouseLeave();
     // A left press arms, its release clicks (the engine decides click or drag).
@@ -187,6 +188,8 @@ public:
     bool m_repaintAfterScroll = true;
     // Left or middle button held (typed characters then stay in the view).
     bool m_buttonHeld = false;
+    // The modifiers of the button message being handled (none between messages).
+    std::optional<Qt::KeyboardModifiers> m_buttonModifiers;
     ViewBitmapMaker bitmapMaker;
     // Full redraws slower than this many milliseconds allow the previews.
     double slowRedrawMs = kSlowRedrawMs;

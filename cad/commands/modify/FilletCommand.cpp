@@ -255,6 +255,12 @@ public:
             Continue(core);
             return true;
         }
+        // A click at a distance or angle prompt starts the two-point entry.
+        case kStepFirstDistance:
+        case kStepSecondDistance:
+        case kStepAngleDistance:
+        case kStepFilletRadius: core.StartPickValue(0, point); return true;
+        case kStepChamferAngle: core.StartPickValue(1, point); return true;
         default: return false;
         }
     }

@@ -216,6 +216,31 @@ TEST(Chamfer, AngleIsKeptBetweenZeroAndHalfATurn)
     EXPECT_EQ(f.core->GetStep(), 290);
 }
 
+// Two clicks at a distance or angle prompt give the value as typed.
+TEST(Chamfer, ClickedValuesAreTheDistanceOrDirectionOfTwoPoints)
+{
+    {
+        ModifyFixture f;
+        f.Run("FILLET");
+        f.Run("R");
+        f.Click(1, 1);
+        EXPECT_EQ(f.LastLine(), "Specify second point: ");
+        f.Click(4, 5);
+        EXPECT_NEAR(f.State().defaults.filletRadius, 5.0, 1e-6);
+        EXPECT_EQ(f.core->GetStep(), 299);
+    }
+    ModifyFixture f;
+    f.Run("CHAMFER");
+    f.Run("A");
+    f.Click(0, 0);
+    f.Click(0, 2);
+    EXPECT_NEAR(f.State().defaults.chamferDistance1, 2.0, 1e-6);
+    f.Click(0, 0);
+    f.Click(1, 1);
+    EXPECT_NEAR(f.State().defaults.chamferAngle, kPi / 4, 1e-6);
+    EXPECT_EQ(f.core->GetStep(), 290);
+}
+
 // A closed 10 x 10 square as one polyline.
 CCurve& Square(ModifyFixture& f)
 {

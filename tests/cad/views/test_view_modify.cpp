@@ -79,12 +79,19 @@ TEST_F(ViewModify, TrimClickedPieceBetweenTwoSelectedEdges)
     auto curves = std::make_unique<CQVKCurves>();
     CCurve* target = Line(*curves, 0, 0, 100, 0);
     CCurve* shortLine = Line(*curves, 0, -30, 20, -30);
-    // The two edges, selected as a window over them leaves them.
-    Line(*curves, 30, -40, 30, 40)->SetSelected(true, 1);
-    Line(*curves, 70, -40, 70, 40)->SetSelected(true, 1);
+    const int32_t edgeA = Line(*curves, 30, -40, 30, 40)->id;
+    const int32_t edgeB = Line(*curves, 70, -40, 70, 40)->id;
+    Line(*curves, 0, 50, 2, 50);  // widens the extents the view shows
     const int32_t targetId = target->id;
     const int32_t shortId = shortLine->id;
     Open(std::move(curves));
+    // The two edges by a window, left to right: only what it encloses.
+    ClickAt(25, 45);
+    ClickAt(75, -45);
+    CQVKCurves* selection = m_doc.GetDrawing()->GetCurves();
+    ASSERT_EQ(selection->CountSelected(), 2);
+    ASSERT_TRUE(selection->FindCurveById(edgeA)->IsSelected());
+    ASSERT_TRUE(selection->FindCurveById(edgeB)->IsSelected());
     Type("trim");
     CadViewCore& core = m_view->GetCore();
     ASSERT_EQ(core.GetCommandId(), 69);
