@@ -5,6 +5,7 @@
 // time is the counter peer_ms, the ratio ours / peer is ratio).
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
 #include "BenchProcess.h"
 #include "cad/commands/CadViewCore.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -27,29 +28,9 @@ namespace {
 constexpr int kVertices = 1000;
 constexpr int kPieces = 20000;
 
-// A window of the engine with nothing on screen.
-class BenchHost : public ICadViewHost {
-public:
-    CCadDrawing* GetDrawing() override { return drawing; }
-    void RefreshView(bool) override {}
-    void RedrawNow() override {}
-    void OnPaneTextChanged(const std::string&) override {}
-    void SetModified() override {}
-    void ZoomToRect(const CRect2D&) override {}
-    void ZoomByFactor(double) override {}
-    CRect2D GetVisibleWindow() const override { return CRect2D(0, 0, 1000, 500); }
-    void GetClientSize(int& w, int& h) const override
-    {
-        w = 1000;
-        h = 500;
-    }
-
-    CCadDrawing* drawing = nullptr;
-};
-
 struct Engine {
     CCadDrawing drawing;
-    BenchHost host;
+    BenchViewHost host;
     COpzioni options;
     std::unique_ptr<CadViewCore> core;
 
@@ -57,6 +38,9 @@ struct Engine {
     {
         drawing.Attach("", nullptr);
         host.drawing = &drawing;
+        host.window = CRect2D(0, 0, 1000, 500);
+        host.width = 1000;
+        host.height = 500;
         core = std::make_unique<CadViewCore>(host);
         core->SetOptions(&options);
         core->Pane().OnInitialUpdate();

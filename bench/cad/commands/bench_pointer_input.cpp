@@ -7,6 +7,7 @@
 // entity at one point: what a pick costs less the engine's own work.
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
 #include "cad/commands/CadViewCore.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/ObjectSnap.h"
@@ -15,7 +16,6 @@
 #include "core/settings/COpzioni.h"
 
 #include <memory>
-#include <numbers>
 
 namespace {
 
@@ -26,34 +26,28 @@ constexpr double kPitch = 10.0;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-class BenchHost : public ICadViewHost {
+// A paint stand-in: the snap collection takes the drawn entities again.
+class BenchHost : public BenchViewHost {
 public:
-    CCadDrawing* GetDrawing() override { return &drawing; }
-    // A paint stand-in: the snap collection takes the drawn entities again.
+    BenchHost()
+    {
+        drawing = &own;
+        // A quarter of the drawing's width, showing about a tenth of it.
+        window = CRect2D(0, 540, 1280, -180);
+        width = kWidth;
+        height = kHeight;
+    }
     void RefreshView(bool) override
     {
         snap->RemoveAllCurves();
-        if (CQVKCurves* all = drawing.GetCurves())
+        if (CQVKCurves* all = own.GetCurves())
             for (int i = 0; i < kSnapCount && i < all->GetSize(); ++i)
                 snap->AddCurveLimited(all->GetAt(i), false);
-    }
-    void RedrawNow() override {}
-    void OnPaneTextChanged(const std::string&) override {}
-    void SetModified() override {}
-    void ZoomToRect(const CRect2D& world) override { window = world; }
-    void ZoomByFactor(double) override {}
-    CRect2D GetVisibleWindow() const override { return window; }
-    void GetClientSize(int& w, int& h) const override
-    {
-        w = kWidth;
-        h = kHeight;
     }
     CQVKCurves* GetSnapCollection() override { return snap.get(); }
     int ChooseSingleObject(const std::vector<int32_t>&) override { return 0; }
 
-    CCadDrawing drawing;
-    // A quarter of the drawing's width, showing about a tenth of it.
-    CRect2D window{0, 540, 1280, -180};
+    CCadDrawing own;
     std::unique_ptr<CQVKCurves> snap = CQVKCurves::CreateLimited(kSnapCount);
 };
 
@@ -65,23 +59,11 @@ struct PointerBench {
     PointerBench()
     {
         auto curves = std::make_unique<CQVKCurves>();
-        for (int i = 0; i < kEntityCount; ++i) {
-            const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-            CCurve* c = curves->AddNewCurve(nullptr);
-            switch (i % 4) {
-            case 0: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
-            case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
-            case 2: c->MakeCircle(x + 5, y + 5, 3); break;
-            default:
-                c->BeginPolyline(x, y);
-                c->AddPoint(x + 4, y + 6);
-                c->AddPoint(x + 8, y);
-                break;
-            }
-            c->SetDrawnInView(true);
-        }
+        AddMixedEntities(*curves, 0, kEntityCount, kRowLength, kPitch);
+        for (int i = 0; i < curves->GetSize(); ++i)
+            curves->GetAt(i)->SetDrawnInView(true);
         curves->RecalcExtents(false);
-        host.drawing.Attach("", std::move(curves));
+        host.own.Attach("", std::move(curves));
         host.RefreshView(false);
         core = std::make_unique<CadViewCore>(host);
         core->SetOptions(&options);
@@ -178,7 +160,7 @@ BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond);
 void BM_HitTestEveryEntity(benchmark::State& state)
 {
     PointerBench& b = Bench();
-    CQVKCurves& curves = *b.host.drawing.GetCurves();
+    CQVKCurves& curves = *b.host.own.GetCurves();
     const double tol = b.core->PickDistance();
     for (auto _ : state) {
         int hits = 0;
@@ -195,8 +177,8 @@ void BM_CrossingWindow(benchmark::State& state)
     PointerBench& b = Bench();
     for (auto _ : state) {
         b.core->Seleziona(CPoint2D(505, 505), CPoint2D(100, 100), false, 1);
-        benchmark::DoNotOptimize(b.host.drawing.GetCurves()->CountSelected());
-        b.host.drawing.GetCurves()->SelectAll(false, 0);
+        benchmark::DoNotOptimize(b.host.own.GetCurves()->CountSelected());
+        b.host.own.GetCurves()->SelectAll(false, 0);
     }
 }
 BENCHMARK(BM_CrossingWindow)->Unit(benchmark::kMillisecond);

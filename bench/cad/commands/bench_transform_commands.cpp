@@ -6,6 +6,7 @@
 // (the peer, timed inside its own process).
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
 #include "BenchProcess.h"
 #include "cad/commands/CadViewCore.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <numbers>
 #include <string>
 
 namespace {
@@ -24,30 +24,10 @@ constexpr int kMoveCount = 100000;
 constexpr int kRowLength = 400;
 constexpr double kPitch = 10.0;
 
-class BenchHost : public ICadViewHost {
-public:
-    CCadDrawing* GetDrawing() override { return drawing; }
-    void RefreshView(bool) override {}
-    void RedrawNow() override {}
-    void OnPaneTextChanged(const std::string&) override {}
-    void SetModified() override {}
-    void ZoomToRect(const CRect2D& world) override { window = world; }
-    void ZoomByFactor(double) override {}
-    CRect2D GetVisibleWindow() const override { return window; }
-    void GetClientSize(int& w, int& h) const override
-    {
-        w = 1920;
-        h = 1080;
-    }
-
-    CCadDrawing* drawing = nullptr;
-    CRect2D window{0, 3000, 4000, 0};
-};
-
 // A drawing of count lines, arcs, circles and polylines, all selected.
 struct Scene {
     CCadDrawing drawing;
-    BenchHost host;
+    BenchViewHost host;
     COpzioni options;
     std::unique_ptr<CadViewCore> core;
 
@@ -55,23 +35,12 @@ struct Scene {
     {
         drawing.Attach("", nullptr);
         CQVKCurves& curves = *drawing.curves;
-        for (int i = 0; i < count; ++i) {
-            const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-            CCurve* c = curves.AddNewCurve(nullptr);
-            switch (i % 4) {
-            case 0: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
-            case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
-            case 2: c->MakeCircle(x + 5, y + 5, 3); break;
-            default:
-                c->BeginPolyline(x, y);
-                c->AddPoint(x + 4, y + 6);
-                c->AddPoint(x + 8, y);
-                break;
-            }
-            c->SetSelected(true, 0);
-        }
+        AddMixedEntities(curves, 0, count, kRowLength, kPitch);
+        for (int i = 0; i < curves.GetSize(); ++i)
+            curves.GetAt(i)->SetSelected(true, 0);
         drawing.PushUndo();
         host.drawing = &drawing;
+        host.window = CRect2D(0, 3000, 4000, 0);
         core = std::make_unique<CadViewCore>(host);
         core->SetOptions(&options);
         core->Pane().OnInitialUpdate();

@@ -5,6 +5,7 @@
 // (the part of the fence run that visits every entity of the drawing).
 #include <benchmark/benchmark.h>
 
+#include "BenchEngine.h"
 #include "cad/commands/CadViewCore.h"
 #include "core/geometry/path/base/PathObj.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -13,7 +14,6 @@
 #include "core/model/collection/CQVKCurves.h"
 
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -27,33 +27,6 @@ constexpr double kPitch = 10.0;
 constexpr double kEdgeX = 5.0;
 constexpr double kFenceX = 8.0;
 
-// A window with no pixels: every entity counts as drawn. It shows 40 units
-// over 1,920 pixels, so that a click picks one of the lines 1 apart.
-class HeadlessHost : public ICadViewHost {
-public:
-    CCadDrawing* GetDrawing() override { return drawing; }
-    void RefreshView(bool) override
-    {
-        if (drawing && drawing->curves)
-            for (int i = 0; i < drawing->curves->GetSize(); ++i)
-                if (CCurve* c = drawing->curves->GetAt(i); c && !c->IsErased())
-                    c->SetDrawnInView(true);
-    }
-    void RedrawNow() override {}
-    void OnPaneTextChanged(const std::string&) override {}
-    void SetModified() override {}
-    void ZoomToRect(const CRect2D&) override {}
-    void ZoomByFactor(double) override {}
-    CRect2D GetVisibleWindow() const override { return CRect2D(-10, 1010, 30, -10); }
-    void GetClientSize(int& w, int& h) const override
-    {
-        w = 1920;
-        h = 1080;
-    }
-
-    CCadDrawing* drawing = nullptr;
-};
-
 std::unique_ptr<CQVKCurves> MakeCurves()
 {
     auto curves = std::make_unique<CQVKCurves>();
@@ -63,33 +36,23 @@ std::unique_ptr<CQVKCurves> MakeCurves()
     edge->MakeSegment(CPoint2D(kEdgeX, -1), CPoint2D(kEdgeX, kTrimmed + 1), CurveKind::Line);
     edge->SetSelected(true, 1);
     // The rest of the drawing lies beside them.
-    for (int i = kTrimmed + 1; i < kEntityCount; ++i) {
-        const double x = 100 + (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-        CCurve* c = curves->AddNewCurve(nullptr);
-        switch (i % 4) {
-        case 0: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
-        case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
-        case 2: c->MakeCircle(x + 5, y + 5, 3); break;
-        default:
-            c->BeginPolyline(x, y);
-            c->AddPoint(x + 4, y + 6);
-            c->AddPoint(x + 8, y);
-            break;
-        }
-    }
+    AddMixedEntities(*curves, kTrimmed + 1, kEntityCount - kTrimmed - 1, kRowLength, kPitch, 100);
     curves->RecalcExtents(false);
     return curves;
 }
 
 struct Scene {
     CCadDrawing drawing;
-    HeadlessHost host;
+    BenchViewHost host;
     std::unique_ptr<CadViewCore> core;
 
     Scene()
     {
         drawing.Attach("", MakeCurves());
         host.drawing = &drawing;
+        // 40 units over 1,920 pixels: a click picks one of the lines 1 apart.
+        host.window = CRect2D(-10, 1010, 30, -10);
+        host.markDrawn = true;
         core = std::make_unique<CadViewCore>(host);
         core->Pane().OnInitialUpdate();
         drawing.ResetUndoStep();

@@ -2,10 +2,7 @@
 // typed into the command-line pane, the objects picked with mouse clicks on
 // the view, Shift held for one pick.
 
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
-#include "cad/views/MarkerCatalogue.h"
-#include "tests/cad/views/ViewFixture.h"
+#include "tests/cad/views/OpenViewFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,36 +15,8 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-std::filesystem::path MarkerFile()
-{
-    return TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName;
-}
-
-class ViewModify : public ::testing::Test {
+class ViewModify : public OpenViewTest {
 protected:
-    // Shows a view of the collection at its extents.
-    void Open(std::unique_ptr<CQVKCurves> curves)
-    {
-        ASSERT_TRUE(LoadMarkerCatalogue({MarkerFile()}));
-        curves->RecalcExtents(false);
-        m_doc.GetDrawing()->Attach("", std::move(curves));
-        m_view = std::make_unique<CViewCad>(&m_doc);
-        m_view->shiftHeld = [] { return false; };
-        m_view->SetEditPanel(&m_pane);
-        m_view->resize(kWidth, kHeight);
-        m_view->show();
-        QApplication::processEvents();
-        m_view->OnInitialUpdate();
-        m_view->PaintNow();
-    }
-    void Type(const char* text)
-    {
-        QTest::keyClicks(&m_pane, text);
-        QTest::keyClick(&m_pane, Qt::Key_Return);
-    }
     void ClickAt(double x, double y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         m_view->PaintNow();
@@ -68,10 +37,6 @@ protected:
         e->MakeSegment(CPoint2D(x1, y1), CPoint2D(x2, y2), CurveKind::Line);
         return e;
     }
-
-    CDocCad m_doc;
-    CViewCad_EditPanel m_pane;
-    std::unique_ptr<CViewCad> m_view;
 };
 
 TEST_F(ViewModify, TrimClickedPieceBetweenTwoSelectedEdges)

@@ -5,10 +5,8 @@
 #include "cad/views/CViewCad.h"
 
 #include "cad/views/CDialSelectSingleObject.h"
-#include "cad/views/CViewCad_EditPanel.h"
-#include "cad/views/MarkerCatalogue.h"
 #include "core/model/collection/ObjectSnap.h"
-#include "tests/cad/views/ViewFixture.h"
+#include "tests/cad/views/OpenViewFixture.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -23,43 +21,23 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-class ViewPointerTest : public ::testing::Test {
+class ViewPointerTest : public OpenViewTest {
 protected:
     void SetUp() override
     {
         ResetObjectSnapMemory();
-        const std::filesystem::path markers =
-            TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName;
-        ASSERT_TRUE(LoadMarkerCatalogue({markers}));
         // Separate test clicks are never one double click.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
-        m_doc.GetDrawing()->Attach("", MakeFixtureCurves());
-        m_view = std::make_unique<CViewCad>(&m_doc);
-        m_view->shiftHeld = [] { return false; };
-        m_view->SetEditPanel(&m_pane);
-        m_view->resize(kWidth, kHeight);
-        m_view->show();
-        QApplication::processEvents();
-        m_view->OnInitialUpdate();
-        m_view->PaintNow();
+        Open(MakeFixtureCurves());
     }
 
     CQVKCurves& Curves() { return *m_doc.GetDrawing()->GetCurves(); }
     CCurve& Entity(int index) { return *Curves().GetAt(index); }
-    CadViewCore& Core() { return m_view->GetCore(); }
-    QPoint At(double x, double y) const { return m_view->WorldToClient(x, y); }
     void Click(const QPoint& p)
     {
         QTest::mouseMove(m_view->viewport(), p);
         QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     }
-
-    CDocCad m_doc;
-    CViewCad_EditPanel m_pane;
-    std::unique_ptr<CViewCad> m_view;
 };
 
 TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)

@@ -3,10 +3,7 @@
 // copies follow the cursor on the dynamic layer, and a MOVE by two clicks
 // moves the selection by the distance between them.
 
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
-#include "cad/views/MarkerCatalogue.h"
-#include "tests/cad/views/ViewFixture.h"
+#include "tests/cad/views/OpenViewFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,9 +14,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
 
 bool ColourNear(const QImage& image, const QPoint& p, const QColor& colour)
 {
@@ -32,29 +26,10 @@ bool ColourNear(const QImage& image, const QPoint& p, const QColor& colour)
     return false;
 }
 
-class TransformViewTest : public ::testing::Test {
+class TransformViewTest : public OpenViewTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(LoadMarkerCatalogue(
-            {TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName}));
-        m_doc.GetDrawing()->Attach("", MakeFixtureCurves());
-        m_view = std::make_unique<CViewCad>(&m_doc);
-        m_view->shiftHeld = [] { return false; };
-        m_view->SetEditPanel(&m_pane);
-        m_view->resize(kWidth, kHeight);
-        m_view->show();
-        QApplication::processEvents();
-        m_view->OnInitialUpdate();
-        m_view->PaintNow();
-    }
+    void SetUp() override { Open(MakeFixtureCurves()); }
 
-    void Type(const char* text)
-    {
-        QTest::keyClicks(&m_pane, text);
-        QTest::keyClick(&m_pane, Qt::Key_Return);
-    }
-    QPoint At(double x, double y) const { return m_view->WorldToClient(x, y); }
     void Click(double x, double y) { QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, At(x, y)); }
     void MoveTo(double x, double y)
     {
@@ -62,10 +37,6 @@ protected:
         QApplication::processEvents();
     }
     CCurve& Entity(int index) { return *m_doc.GetDrawing()->GetCurves()->GetAt(index); }
-
-    CDocCad m_doc;
-    CViewCad_EditPanel m_pane;
-    std::unique_ptr<CViewCad> m_view;
 };
 
 TEST_F(TransformViewTest, RotatedCopiesFollowTheCursor)
