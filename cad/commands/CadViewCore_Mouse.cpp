@@ -893,6 +893,18 @@ void CadViewCore::SelezionaPoligonale(bool window)
     }
 }
 
+namespace {
+
+// The polyline through the points of a selection polygon.
+void TracePolygon(CCurve& polygon, const CPointList& points)
+{
+    polygon.BeginPolyline(points.GetAt(0)->x, points.GetAt(0)->y);
+    for (int i = 1; i < points.GetSize(); ++i)
+        polygon.AddPoint(points.GetAt(i)->x, points.GetAt(i)->y);
+}
+
+}  // namespace
+
 void CadViewCore::SelezionaPoligonaleDentro(bool crossingToo)
 {
     CQVKCurves* curves = GetCurves();
@@ -901,9 +913,7 @@ void CadViewCore::SelezionaPoligonaleDentro(bool crossingToo)
         return;
     try {
         CCurve polygon(-1);
-        polygon.BeginPolyline(Punti.GetAt(0)->x, Punti.GetAt(0)->y);
-        for (int i = 1; i < Punti.GetSize(); ++i)
-            polygon.AddPoint(Punti.GetAt(i)->x, Punti.GetAt(i)->y);
+        TracePolygon(polygon, Punti);
         const CRect2D box = polygon.GetExtents();
         const bool toggle = m_host.IsShiftHeld();
         for (int i = 0; i < curves->GetSize(); ++i) {
@@ -936,9 +946,7 @@ void CadViewCore::SelezionaPoligonaleVertici()
         return;
     try {
         CCurve polygon(-1);
-        polygon.BeginPolyline(Punti.GetAt(0)->x, Punti.GetAt(0)->y);
-        for (int i = 1; i < Punti.GetSize(); ++i)
-            polygon.AddPoint(Punti.GetAt(i)->x, Punti.GetAt(i)->y);
+        TracePolygon(polygon, Punti);
         const CRect2D box = polygon.GetExtents();
         const bool toggle = m_host.IsShiftHeld();
         for (int i = 0; i < curves->GetSize(); ++i) {
