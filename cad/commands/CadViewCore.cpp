@@ -1200,6 +1200,15 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
     }
 }
 
+void CadViewCore::ClickAndFollow(const CPoint2D& point)
+{
+    // The step's handler sees the previous points; what it leaves stays.
+    const CPoint2D lastBefore = m_state.lastPoint;
+    DispatchClick(point);
+    if (!m_pointer->baseFromGrip && m_state.lastPoint.x == lastBefore.x && m_state.lastPoint.y == lastBefore.y)
+        m_state.lastPoint = point;
+}
+
 void CadViewCore::PlaceTypedPoint(double x, double y)
 {
     CPoint2D p(x, y);
@@ -1207,7 +1216,7 @@ void CadViewCore::PlaceTypedPoint(double x, double y)
     m_state.pressPoint = p;
     ArmLeftPress();
     MouseMove(p);
-    DispatchClick(p);
+    ClickAndFollow(p);
     const std::string& t = m_pane.GetText();
     if (!t.empty() && t.back() == '\n')
         m_pane.RestoreCommandPrompt();

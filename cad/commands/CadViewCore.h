@@ -527,6 +527,9 @@ public:
     void MouseMove(const CPoint2D& point);
     // A click handed to the current step, exactly as a typed point.
     void DispatchClick(const CPoint2D& point);
+    // A click (mouse or typed) handed to the step: the last point then follows
+    // it unless the step placed the last point itself.
+    void ClickAndFollow(const CPoint2D& point);
     void ArmLeftPress() { m_state.leftPressArmed = 1; }
     void DisarmLeftPress() { m_state.leftPressArmed = 0; }
 

@@ -636,11 +636,7 @@ void CadViewCore::ClickFrame(const CPoint2D& world, ViewPixel device, int flags,
     const bool toStep = !drag && s.step <= kLastClickStep &&
                         (!IsGesture(commandBefore) || (commandBefore == GestureId::Idle && s.step != 0));
     if (toStep) {
-        // The step's handler sees the previous points; what it leaves stays.
-        const CPoint2D lastBefore = s.lastPoint;
-        DispatchClick(world);
-        if (!p.baseFromGrip && s.lastPoint.x == lastBefore.x && s.lastPoint.y == lastBefore.y)
-            s.lastPoint = world;
+        ClickAndFollow(world);
     } else {
         if (!drag) {
             if (!s.interrupted)

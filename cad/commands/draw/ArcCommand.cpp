@@ -37,7 +37,6 @@ class ArcCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         const int32_t step = core.GetStep();
         switch (step) {
         case 24: m_start = point; return Next(core, 25, "Specify second point of arc or [Center/End]: ");

@@ -44,7 +44,6 @@ class CircleCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         CommandDefaults& d = core.State().defaults;
         switch (core.GetStep()) {
         case kStepCenter:

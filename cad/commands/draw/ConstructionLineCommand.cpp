@@ -41,7 +41,6 @@ class XlineCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         CadCommandState& s = core.State();
         switch (core.GetStep()) {
         case kStepXlinePoint:

@@ -25,7 +25,6 @@ class EllipseCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         CadCommandState& s = core.State();
         const int32_t step = core.GetStep();
         switch (step) {

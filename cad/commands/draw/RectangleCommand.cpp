@@ -74,7 +74,6 @@ class RectangleCommand : public SizedShapeCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         switch (core.GetStep()) {
         case kStepFirstCorner:
             m_first = point;
@@ -184,7 +183,6 @@ class ShapeCommand : public SizedShapeCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         switch (core.GetStep()) {
         case kStepShapeFirst:
             m_first = point;

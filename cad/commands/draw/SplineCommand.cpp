@@ -20,7 +20,6 @@ class SplineCommand : public StepCommand {
 public:
     bool OnPoint(CadViewCore& core, const CPoint2D& point) override
     {
-        core.SetLastPoint(point);  // relative entries start from the point given
         switch (core.GetStep()) {
         case kStepFirstPoint:
             core.Punti.AddPoint(point.x, point.y);

@@ -325,6 +325,25 @@ TEST(DrawArc, ContinuedArcLeavesTheLineTangentially)
     EXPECT_EQ(g.core->GetCommandId(), 0);
 }
 
+// A typed point is a click: a relative entry after it starts from it.
+TEST(DrawTypedPoints, RelativeEntriesStartFromTheTypedPoint)
+{
+    {
+        DrawFixture f;
+        f.Run("RECTANG 5,5 @10,6");
+        const std::vector<CCurve*> outlines = f.OfKind(CurveKind::Polyline);
+        ASSERT_EQ(outlines.size(), 1u);
+        const CRect2D box = outlines[0]->GetExtents();
+        EXPECT_NEAR(box.Width(), 10.0, kTol);
+        EXPECT_NEAR(std::fabs(box.Height()), 6.0, kTol);
+    }
+    DrawFixture f;
+    f.Run("CIRCLE 2P 5,5 @10,0");
+    const std::vector<CCurve*> circles = f.OfKind(CurveKind::Circle);
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NEAR(circles[0]->GetExtents().Width(), 10.0, kTol);
+}
+
 TEST(DrawCircle, DiameterKeepsTheRadiusForTheNextCircle)
 {
     DrawFixture f;
