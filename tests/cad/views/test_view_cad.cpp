@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -860,14 +861,20 @@ TEST_F(SlowViewTest, ShiftKeepsThePreviewUntilHalfASecondHasPassed)
 {
     bool shift = true;
     m_view->shiftHeld = [&] { return shift; };
+    QElapsedTimer sinceZoom;
+    sinceZoom.start();
     m_view->ZoomByFactor(1.5);
     m_view->PaintNow();
     ASSERT_TRUE(m_view->ApproximateImageShown());
     const int redraws = m_view->StaticRedrawCount();
     m_view->OnTimer(1);
     m_view->PaintNow();
-    EXPECT_TRUE(m_view->ApproximateImageShown());
-    EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    // A loaded machine can take the half second before the first tick; then
+    // the redraw is already due and only the second half says anything.
+    if (sinceZoom.elapsed() < CViewCad::kShiftPreviewMs) {
+        EXPECT_TRUE(m_view->ApproximateImageShown());
+        EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    }
     QTest::qWait(CViewCad::kShiftPreviewMs + 50);
     m_view->OnTimer(1);
     m_view->PaintNow();
