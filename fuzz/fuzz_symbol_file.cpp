@@ -1,10 +1,13 @@
 // The marker and symbol drawing loader on arbitrary bytes: a file that does
 // not read leaves the collection as it was; one that reads gives only lines,
-// circles, arcs and polylines, each with a path, on layers of the table.
+// circles, arcs and polylines, each with a path, on layers of the table, that
+// the drawing file can store. What it could not store is left out with one
+// warning, the only message a load that reads may give.
 
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,9 +20,15 @@ namespace {
 
 class QuietReporter final : public IReporter {
 public:
-    void ShowMessage(int, const std::string&, MessageType) override { ++messages; }
+    void ShowMessage(int id, const std::string&, MessageType type) override
+    {
+        ++messages;
+        if (id == IDS_OBJECTS_OUT_OF_RANGE && type == MessageType::Warning)
+            ++dropped;
+    }
     bool AskYesNo(int, const std::string&) override { return false; }
     int messages = 0;
+    int dropped = 0;
 };
 
 std::filesystem::path ScratchFile()
@@ -42,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CCurve* kept = curves.GetAt(curves.AppendEmptyCurve());
     kept->MakeSegment(CPoint2D(1, 2), CPoint2D(3, 4), CurveKind::Line);
     if (curves.LoadSymbolFile(file)) {
-        if (reporter.messages != 0)
+        if (reporter.messages != reporter.dropped || reporter.dropped > 1)
             __builtin_trap();
         for (int i = 0; i < curves.GetSize(); ++i) {
             CCurve* c = curves.GetAt(i);
@@ -51,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 (k != CurveKind::Line && k != CurveKind::Circle && k != CurveKind::Arc && k != CurveKind::Polyline))
                 __builtin_trap();
             if (c->GetLayer() < 0 || c->GetLayer() >= curves.GetLayerTable()->GetSize())
+                __builtin_trap();
+            if (!IsStorable(*c))
                 __builtin_trap();
         }
     } else if (reporter.messages != 1 || curves.GetSize() != 1 || curves.GetAt(0)->GetKind() != CurveKind::Line) {

@@ -255,6 +255,12 @@ CSplineData* CCurve::GetSplineData() const
 {
     return RecordOfKind<CSplineData>(*this, {CurveKind::Spline});
 }
+CCircleData* CCurve::GetCircleData() const
+{
+    // Only a circle read from a file keeps its values; one made otherwise may
+    // carry a record of the kind it was.
+    return kind == CurveKind::Circle ? dynamic_cast<CCircleData*>(record.get()) : nullptr;
+}
 CEllipseData* CCurve::GetEllipseData() const
 {
     // An ellipse had no record before, so one reached by another way than

@@ -305,6 +305,7 @@ public:
     double GetPointSize() const;
     std::string GetPointLabel() const;
     CSplineData* GetSplineData() const;
+    CCircleData* GetCircleData() const;
     CEllipseData* GetEllipseData() const;
     CEllipticalArcData* GetEllipticalArcData() const;
     // The ellipse of an ellipse or elliptical arc: the values it was made of

@@ -66,25 +66,17 @@ ArcValues StoredArcValues(const PathObj* p)
     return {c.x, c.y, r, start, start + sweep, static_cast<double>(dir)};
 }
 
-// A path made from stored values gives them back only up to rounding, so a
-// record read and written could change at every round. Made again from what
-// it gives back, a circle's path settles (within a few rounds) where it
-// gives back exactly what it was made of: read there, the record writes as it
-// was read. Values that do not settle are kept as they were read.
-constexpr int kSettleRounds = 8;
-template <std::size_t N, class Make, class Stored>
-void SettleStoredValues(const std::array<double, N>& read, const Make& make, const Stored& stored)
+// The six a circle record stores: those it was read with while its path
+// still gives back what it gave when made of them, else the path's own. Made
+// again from stored values a path gives them back only up to rounding, so
+// without the kept values a record read and written could change at every
+// round.
+ArcValues StoredCircleValues(const CCurve& c)
 {
-    std::array<double, N> values = read;
-    make(values);
-    for (int round = 0; round < kSettleRounds; ++round) {
-        const std::array<double, N> back = stored();
-        if (std::memcmp(back.data(), values.data(), sizeof values) == 0)
-            return;
-        values = back;
-        make(values);
-    }
-    make(read);
+    const ArcValues given = StoredArcValues(c.path.get());
+    if (const CCircleData* d = c.GetCircleData(); d && std::memcmp(d->pathGave.data(), given.data(), sizeof given) == 0)
+        return d->values;
+    return given;
 }
 
 bool IsRegisteredKind(int16_t kind)
@@ -281,7 +273,7 @@ void CCurve::WriteGeometry(CMemFile& file) const
         return;
     }
     case Circle: {
-        const ArcValues v = StoredArcValues(p);
+        const ArcValues v = StoredCircleValues(*this);
         WritePoint(file, {v[0], v[1]});
         WriteValue(file, v[2]);
         WriteValue(file, v[3]);
@@ -414,11 +406,12 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
             return RecordStatus::FormatError;
         if (!AllFinite({c.x, c.y, r, start, end}))
             return RecordStatus::OutOfRange;
-        SettleStoredValues(
-            ArcValues{c.x, c.y, r, start, end, static_cast<double>(dir)},
-            [&](const ArcValues& v) { SetArcPath(v[0], v[1], v[2], v[3], v[4], static_cast<int>(v[5])); },
-            [&] { return StoredArcValues(path.get()); });
+        SetArcPath(c.x, c.y, r, start, end, dir);
         kind = k;
+        auto kept = std::make_unique<CCircleData>();
+        kept->values = {c.x, c.y, r, start, end, static_cast<double>(dir)};
+        kept->pathGave = StoredArcValues(path.get());
+        record = std::move(kept);
         return done(true);
     }
     case Spline: {
@@ -556,12 +549,8 @@ bool IsStorable(const CCurve& c)
         return AllFinite({s.x, s.y, e.x, e.y});
     }
     case Circle: {
-        PathPoint centre{};
-        double r = 0.0, start = 0.0, sweep = 0.0;
-        int32_t dir = 1;
-        if (p)
-            path_arc_data(p, &centre, &r, &start, &sweep, &dir);
-        return AllFinite({centre.x, centre.y, r, start, start + sweep});
+        const ArcValues v = StoredCircleValues(c);
+        return AllFinite({v[0], v[1], v[2], v[3], v[4]});
     }
     case Spline: {
         const CSplineData* d = c.GetSplineData();

@@ -1,6 +1,6 @@
 #pragma once
-// The kind records the entity model keeps itself: splines, ellipses, elliptical
-// arcs, points, smart shapes, texts and attributes.
+// The kind records the entity model keeps itself: splines, circles read from a
+// file, ellipses, elliptical arcs, points, smart shapes, texts and attributes.
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
@@ -34,6 +34,22 @@ public:
     double startTangentY = 0.0;
     double endTangentX = 0.0;
     double endTangentY = 0.0;
+};
+
+// The values a circle or arc record was read with. Its path gives centre,
+// radius and angles back only to a rounding step, which could move a stored
+// circle at every save and reload; while the path still gives back what it
+// gave when it was made of them, the stored form takes these.
+class CCircleData : public CValueRecord<CCircleData> {
+public:
+    // The values are stored as the entity record's circle geometry.
+    bool Read(CMemFile&) override { return true; }
+    void Write(CMemFile&) const override {}
+
+    // Centre x and y, radius, start and end angle, direction.
+    std::array<double, 6> values{};
+    // What the path made of them gave back for the same six.
+    std::array<double, 6> pathGave{};
 };
 
 // The values an ellipse was made of. Its path (a rational spline) gives them

@@ -10,6 +10,7 @@
 #include "core/model/base/MirrorTextSetting.h"
 #include "core/model/entities/EntitySnap.h"
 #include "core/model/collection/ObjectSnap.h"
+#include "platform/base/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,50 @@ TEST_F(ObjectSnapTest, SymbolFileGivesLinesCirclesArcsAndPolylines)
     EXPECT_TRUE(found);
     const CRect2D box = m_curves.GetExtents(false);
     EXPECT_NEAR(box.Width(), 7, 1e-7);
+}
+
+// Pieces beyond the largest coordinate a drawing holds (what fuzzing found:
+// damaged group values that still read as huge numbers) are left out with one
+// warning naming how many; the rest of the symbol loads and can be saved.
+TEST_F(ObjectSnapTest, SymbolFilePiecesBeyondTheStoredRangeAreLeftOutWithAWarning)
+{
+    const std::string circle = "0\nCIRCLE\n8\nORIGINE\n10\n0\n20\n0\n40\n0.5\n";
+    const std::string arc = "0\nARC\n8\nMARK\n10\n0\n20\n0\n40\n1\n50\n0\n51\n90\n";
+    struct Case {
+        const char* name;
+        std::string far;  // the pieces out of range
+        int left;         // pieces beyond the range
+    };
+    const Case cases[] = {
+        {"line to -1.2e126", "0\nLINE\n8\nORIGINE\n10\n0\n20\n-1.2e126\n11\n0\n21\n1\n", 1},
+        {"line to x 2e12", "0\nLINE\n8\nORIGINE\n10\n0\n20\n0\n11\n2e12\n21\n0\n", 1},
+        {"circle of radius 1e15", "0\nCIRCLE\n8\nORIGINE\n10\n0\n20\n0\n40\n1e15\n", 1},
+        {"arc centred at 3e12", "0\nARC\n8\nMARK\n10\n3e12\n20\n0\n40\n1\n50\n0\n51\n90\n", 1},
+        {"polyline vertex at 1e13",
+         "0\nPOLYLINE\n8\nMARK\n66\n1\n10\n0\n20\n0\n"
+         "0\nVERTEX\n8\nMARK\n10\n0\n20\n0\n0\nVERTEX\n8\nMARK\n10\n1e13\n20\n1\n0\nSEQEND\n",
+         1},
+        {"two far lines",
+         "0\nLINE\n8\nA\n10\n0\n20\n0\n11\n5e12\n21\n0\n0\nLINE\n8\nA\n10\n-5e12\n20\n0\n11\n0\n21\n0\n", 2},
+    };
+    const auto file = TestHome() / "FarMarkers.dxf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(file, Dxf(circle + c.far + arc));
+        TestReporter().messages.clear();
+        ASSERT_TRUE(m_curves.LoadSymbolFile(file));
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].id, IDS_OBJECTS_OUT_OF_RANGE);
+        EXPECT_EQ(TestReporter().messages[0].text.rfind(std::to_string(c.left) + " object(s) beyond", 0), 0u)
+            << TestReporter().messages[0].text;
+        ASSERT_EQ(m_curves.GetSize(), 2);
+        EXPECT_EQ(m_curves.GetAt(0)->GetKind(), CurveKind::Circle);
+        EXPECT_EQ(m_curves.GetAt(1)->GetKind(), CurveKind::Arc);
+        for (int i = 0; i < m_curves.GetSize(); ++i)
+            EXPECT_TRUE(IsStorable(*m_curves.GetAt(i))) << i;
+        const CRect2D box = m_curves.GetExtents(false);
+        EXPECT_NEAR(box.Width(), 1.5, 1e-7);
+    }
 }
 
 TEST_F(ObjectSnapTest, SymbolFileThatCannotBeReadLeavesTheCollection)
