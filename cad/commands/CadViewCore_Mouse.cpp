@@ -6,6 +6,7 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CadCommand.h"
 #include "cad/commands/CommandStrings.h"
+#include "cad/commands/modify/ModifyCommands.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/collection/ObjectSnap.h"
@@ -559,6 +560,9 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
                     stretchCollection.AppendCurveKeepId(c);
             }
             SetStep(kStepVertexStretch, kStretchPrompt, 0);
+            // The stretch's steps run as a command object under the gesture's id.
+            m_retired = std::move(m_running);
+            m_running = RunningObject{MakeVertexStretch(cursor), GestureId::VertexStretch};
             return 0;
         }
         // A grip drag: the hit entities' copies follow the cursor.
