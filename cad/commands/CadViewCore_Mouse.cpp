@@ -7,6 +7,7 @@
 #include "cad/commands/CadCommand.h"
 #include "cad/commands/CommandStrings.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/collection/ObjectSnap.h"
@@ -349,12 +350,20 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
             m_host.SetPointerCursor(PointerCursor::Held);
         }
     }
-    // A deferred perpendicular or tangent: the base follows the cursor.
+    // A deferred perpendicular or tangent: the base follows the cursor, as
+    // the foot or tangent point from the cursor; of several, the one nearest
+    // the place the click snapped to on the entity.
     if (p.deferredKind) {
         CQVKCurves* curves = GetCurves();
         if (CCurve* c = curves ? curves->FindCurveById(p.deferredEntity) : nullptr) {
-            if (const auto foot = ProjectPointWithTangent(*c, world.x, world.y)) {
-                s.pickedPoint = CPoint2D(foot->x, foot->y);
+            CSnapCandidateList found;
+            const CPoint2D& near = p.deferredPoint;
+            const double tol = PixelsToWorld(Options().AperturSizePixel);
+            const bool made = p.deferredKind == SNAP_DEFERRED_PERPENDICULAR
+                                  ? c->SnapPerpendicular(near.x, near.y, tol, world.x, world.y, found, false)
+                                  : c->SnapTangents(near.x, near.y, tol, world.x, world.y, found, false);
+            if (made && found.GetSize() > 0) {
+                s.pickedPoint = CPoint2D(found.GetAt(0)->x, found.GetAt(0)->y);
                 s.lastPoint = s.pickedPoint;
                 ClearTrackingGuides();
             }

@@ -783,6 +783,46 @@ TEST(ObjectSnapTimer, TheTooltipNamesTheCandidate)
     EXPECT_EQ(f.core->Pointer().snap.objectSnapKind, SNAP_END);
 }
 
+// A tangent or perpendicular asked for before the first point is known: the
+// click keeps the entity, and while the cursor moves the line's start is the
+// tangent point or the foot from the cursor, the one nearest the click.
+TEST(ObjectSnapTimer, ADeferredTangentOrPerpendicularFollowsTheCursor)
+{
+    struct Case {
+        const char* name;
+        const char* snap;
+        bool circle;
+        CPoint2D click;
+        CPoint2D cursor;
+        CPoint2D start;
+    };
+    const double t = 5.0 * std::sqrt(375.0) / 20.0;
+    const Case cases[] = {
+        {"tangent, upper side", "TAN", true, {0.3, 5.2}, {20, 0}, {1.25, t}},
+        {"tangent, lower side", "TAN", true, {0.3, -5.2}, {20, 0}, {1.25, -t}},
+        {"perpendicular, far side", "PER", true, {-5.2, 0.3}, {20, 0}, {-5, 0}},
+        {"perpendicular to a line", "PER", false, {2, 0.2}, {3, 7}, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerFixture f;
+        CCurve& e = c.circle ? *f.Curves().AddNewCurve(nullptr) : f.AddLine(-10, 0, 10, 0);
+        if (c.circle)
+            e.MakeCircle(0, 0, 5);
+        f.host.RefreshView(false);
+        f.host.snapCollection->AddCurveLimited(&e, false);
+        f.core->RunCommandString(c.snap);
+        f.core->RunCommandString("LINE");
+        f.Move(PointerFixture::Px(c.click.x, c.click.y));
+        f.core->SearchForOSnap();
+        f.ClickAt(c.click.x, c.click.y);
+        ASSERT_NE(f.core->Pointer().deferredKind, 0);
+        f.Move(PointerFixture::Px(c.cursor.x, c.cursor.y));
+        PointerFixture::ExpectPoint(f.State().pickedPoint, c.start.x, c.start.y, 1e-9);
+        PointerFixture::ExpectPoint(f.State().lastPoint, c.start.x, c.start.y, 1e-9);
+    }
+}
+
 // STRETCH started with nothing selected: its crossing window selects what it
 // encloses and catches the vertices of what it crosses, and both survive the
 // Enter that starts the stretch on them.
