@@ -11,6 +11,7 @@
 
 #include "core/geometry/CPoint2D.h"
 
+#include <optional>
 #include <string>
 
 class CadViewCore;
@@ -46,6 +47,13 @@ public:
     virtual bool OnEscape(CadViewCore& /*core*/) { return false; }
     // The cursor moved to point: true when the command showed its rubber band.
     virtual bool OnMove(CadViewCore& core, const CPoint2D& point) { return BuildEdit(core, point, EditUse::Preview); }
+    // The last point of a step that keeps its own base for relative entry
+    // while the cursor moves (a vertex, or a point far along a direction the
+    // command keeps); set before the step's preview. None by default.
+    virtual std::optional<CPoint2D> StepBasePoint(const CadViewCore& /*core*/, const CPoint2D& /*cursor*/) const
+    {
+        return std::nullopt;
+    }
 
 protected:
     // The pending edit at point: the rubber band for a preview, the change to

@@ -1521,12 +1521,13 @@ void CadViewCore::MouseMove(const CPoint2D& point)
     }
     auto it = m_steps.find(m_state.commandId);
     CadCommand* running = RunningCommand();
+    SetStepBasePoint(point);
     if ((it != m_steps.end() && it->second.move) || running) {
         try {
             if (it != m_steps.end() && it->second.move)
                 it->second.move(*this, point);
-            else
-                running->OnMove(*this, point);
+            else if (!running->OnMove(*this, point))
+                SharedRubberBand(point);
         } catch (const std::exception& e) {
             RecoverFromException("CViewCad::OnMouseMove", e.what());
         } catch (...) {

@@ -666,5 +666,9 @@ private:
     void AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device);
     void UpdateReadOut();
     CCurve* FindDragCopy(int32_t id);
+    // The move frame's own cases: the base point some steps set before their
+    // preview, and the rubber band from the picked point that many steps share.
+    void SetStepBasePoint(const CPoint2D& cursor);
+    bool SharedRubberBand(const CPoint2D& cursor);
     std::unique_ptr<PointerInput> m_pointer;
 };

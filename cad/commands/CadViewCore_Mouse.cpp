@@ -4,7 +4,10 @@
 // the move frame with its hover highlight, window preview and read-out.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/CadCommand.h"
 #include "cad/commands/CommandStrings.h"
+#include "cad/commands/modify/ModifyCommands.h"
+#include "core/geometry/CSnapCandidateList.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/collection/ObjectSnap.h"
@@ -44,6 +47,18 @@ constexpr int kWindowFillWindow = 5;
 constexpr int kWindowFillZoom = 2;
 constexpr int kWindowFillStretch = 4;
 constexpr const char* kUnknownError = "unknown error";
+// The steps whose base point the move frame sets before their preview.
+constexpr int32_t kStepThroughHorizontal = 8;
+constexpr int32_t kStepThroughVertical = 9;
+constexpr int32_t kStepBisectEnd = 12;
+constexpr int32_t kStepThroughAtAngle = 84;
+constexpr int32_t kStepThroughReference = 87;
+// Far along the line, so that a relative entry runs along it.
+constexpr double kFarAlong = 1e10;
+// The steps that preview a line from the picked point to the cursor.
+constexpr int32_t kRubberBandSteps[] = {5,   11,  25,  27,  31,  37,  39,  42,  45,  48,  51,
+                                        54,  57,  60,  63,  71,  92,  96,  100, 107, 233, 234,
+                                        235, 243, 248, 263, 274, 312, 314, 320, 418, 420, 422};
 
 constexpr const char* kOppositeCorner = "Pick the opposite corner of the selecting area....";
 constexpr const char* kEditOffLock = "Action cancelled, some Object's Layers are in  'Lock=on' state";
@@ -263,6 +278,35 @@ void CadViewCore::UpdateHover(const ViewPixel& device)
     p.hoverBlink = 0;
 }
 
+void CadViewCore::SetStepBasePoint(const CPoint2D& cursor)
+{
+    CadCommandState& s = m_state;
+    switch (s.step) {
+    case kStepThroughHorizontal: s.lastPoint = CPoint2D(cursor.x + kFarAlong, cursor.y); break;
+    case kStepThroughVertical: s.lastPoint = CPoint2D(cursor.x, cursor.y + kFarAlong); break;
+    case kStepThroughAtAngle: {
+        const double a = s.defaults.constructionAngle;
+        s.lastPoint = CPoint2D(cursor.x + kFarAlong * std::cos(a), cursor.y + kFarAlong * std::sin(a));
+        break;
+    }
+    case kStepBisectEnd:
+    case kStepThroughReference:
+        if (const CadCommand* running = RunningCommand())
+            if (const auto base = running->StepBasePoint(*this, cursor))
+                s.lastPoint = *base;
+        break;
+    default: break;
+    }
+}
+
+bool CadViewCore::SharedRubberBand(const CPoint2D& cursor)
+{
+    if (std::find(std::begin(kRubberBandSteps), std::end(kRubberBandSteps), m_state.step) == std::end(kRubberBandSteps))
+        return false;
+    CurvaDin1.MakeSegment(m_state.pickedPoint, cursor, CurveKind::Line);
+    return true;
+}
+
 void CadViewCore::UpdateWindowPreview(const CPoint2D& cursor)
 {
     PointerInput& p = *m_pointer;
@@ -306,12 +350,20 @@ void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, 
             m_host.SetPointerCursor(PointerCursor::Held);
         }
     }
-    // A deferred perpendicular or tangent: the base follows the cursor.
+    // A deferred perpendicular or tangent: the base follows the cursor, as
+    // the foot or tangent point from the cursor; of several, the one nearest
+    // the place the click snapped to on the entity.
     if (p.deferredKind) {
         CQVKCurves* curves = GetCurves();
         if (CCurve* c = curves ? curves->FindCurveById(p.deferredEntity) : nullptr) {
-            if (const auto foot = ProjectPointWithTangent(*c, world.x, world.y)) {
-                s.pickedPoint = CPoint2D(foot->x, foot->y);
+            CSnapCandidateList found;
+            const CPoint2D& near = p.deferredPoint;
+            const double tol = PixelsToWorld(Options().AperturSizePixel);
+            const bool made = p.deferredKind == SNAP_DEFERRED_PERPENDICULAR
+                                  ? c->SnapPerpendicular(near.x, near.y, tol, world.x, world.y, found, false)
+                                  : c->SnapTangents(near.x, near.y, tol, world.x, world.y, found, false);
+            if (made && found.GetSize() > 0) {
+                s.pickedPoint = CPoint2D(found.GetAt(0)->x, found.GetAt(0)->y);
                 s.lastPoint = s.pickedPoint;
                 ClearTrackingGuides();
             }
@@ -517,6 +569,9 @@ int CadViewCore::TrovaCosaHoCliccato(int x, int y)
                     stretchCollection.AppendCurveKeepId(c);
             }
             SetStep(kStepVertexStretch, kStretchPrompt, 0);
+            // The stretch's steps run as a command object under the gesture's id.
+            m_retired = std::move(m_running);
+            m_running = RunningObject{MakeVertexStretch(cursor), GestureId::VertexStretch};
             return 0;
         }
         // A grip drag: the hit entities' copies follow the cursor.

@@ -8,12 +8,14 @@
 #include "core/geometry/PointDistance.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/EntitySnap.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/settings/COpzioni.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 namespace {
@@ -195,8 +197,11 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
                 p.deferredKind = (kind == SNAP_DEFERRED_PERPENDICULAR || kind == SNAP_DEFERRED_TANGENT) ? kind : 0;
                 p.deferredPoint = at;
                 p.deferredEntity = 0;
-                if (p.deferredKind && entity && entity != kSnapMarkerEntity)
-                    p.deferredEntity = static_cast<const CCurve*>(entity)->id;
+                // The list names entities by id (negated for an entity's second
+                // candidate); the deferred kinds always come from an entity, so
+                // the id 1 is no marker here.
+                if (p.deferredKind)
+                    p.deferredEntity = std::abs(SnapEntityId(entity));
                 list.RemoveAll();
             }
         }
@@ -495,8 +500,17 @@ void CadViewCore::SearchForOSnap()
         context.view = this;
         CCurve* band = CurvaDin1.GetPath() ? &CurvaDin1 : nullptr;
         const CPoint2D& cursor = m_state.cursorPoint;
-        if (snap->SearchForOSnap(cursor.x, cursor.y, aperture, m_state.snapMask, m_state.lastPoint.x,
-                                 m_state.lastPoint.y, band, IsLineDrawingStep(), &context))
+        // Before a step's first point there is no base to be perpendicular
+        // or tangent from: those kinds are deferred until the cursor gives one.
+        int32_t mask = m_state.snapMask;
+        if (m_state.selectionState == SelectionState::FirstPoint) {
+            if (mask & SNAP_PERPENDICULAR)
+                mask |= SNAP_DEFERRED_PERPENDICULAR;
+            if (mask & SNAP_TANGENT)
+                mask |= SNAP_DEFERRED_TANGENT;
+        }
+        if (snap->SearchForOSnap(cursor.x, cursor.y, aperture, mask, m_state.lastPoint.x, m_state.lastPoint.y, band,
+                                 IsLineDrawingStep(), &context))
             ReplayMouseMove();
         if (list.IsModified()) {
             m_host.RedrawNow();

@@ -8,6 +8,7 @@
 #include "BenchEngine.h"
 #include "BenchProcess.h"
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/draw/DoubleLine.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"
 
@@ -88,6 +89,24 @@ void BM_DlineMouseMove1000(benchmark::State& state)
     MoveWithVertices(state, "DLINE 5 5 Y B A");
 }
 BENCHMARK(BM_DlineMouseMove1000)->Unit(benchmark::kMillisecond);
+
+// The same move offsetting the whole centre line, as the rubber band did
+// before it kept the offsets of the drawn part: PLINE's rubber band and the
+// double line about it, the peer of the one above.
+void BM_DlineWholeOffset1000(benchmark::State& state)
+{
+    Engine e;
+    DrawVertices(*e.core, "PLINE");
+    double y = 0.0;
+    CQVKCurves sides;
+    for (auto _ : state) {
+        y = y > 50.0 ? 0.0 : y + 1.0;
+        e.core->MouseMove(CPoint2D(kVertices * 10.0, y));
+        BuildDoubleLine(e.core->CurvaDin1, {5, 5, 3, 1}, sides);
+        benchmark::DoNotOptimize(sides.GetSize());
+    }
+}
+BENCHMARK(BM_DlineWholeOffset1000)->Unit(benchmark::kMillisecond);
 
 // The chain's pieces, shuffled, every third one reversed, as "x1 y1 x2 y2" lines.
 std::vector<std::array<double, 4>> ShuffledPieces()

@@ -135,7 +135,6 @@ public:
             draw::SetCircleStatus(core, r);
             return true;
         }
-        case kStepSecondPoint: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::Line); return true;
         case kStepThirdPoint: {
             double r = 0.0;
             if (core.CurvaDin1.MakeCircle3Points(m_first, m_second, cursor, &r))

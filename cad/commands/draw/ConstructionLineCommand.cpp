@@ -177,16 +177,12 @@ public:
         case 8:
             core.CurvaDin1.MakeSegment(CPoint2D(cursor.x - kHalfLength, cursor.y),
                                        CPoint2D(cursor.x + kHalfLength, cursor.y), CurveKind::ConstructionLine);
-            core.SetLastPoint(CPoint2D(cursor.x + kFar, cursor.y));
             return true;
         case 9:
             core.CurvaDin1.MakeSegment(CPoint2D(cursor.x, cursor.y - kHalfLength),
                                        CPoint2D(cursor.x, cursor.y + kHalfLength), CurveKind::ConstructionLine);
-            core.SetLastPoint(CPoint2D(cursor.x, cursor.y + kFar));
             return true;
-        case 11: core.CurvaDin1.MakeSegment(s.pickedPoint, cursor, CurveKind::Line); return true;
         case 12: {
-            core.SetLastPoint(m_first);
             const CPoint2D& v = m_first;
             if (PointDistance(m_second, v) <= draw::kSamePoint || PointDistance(cursor, v) <= draw::kSamePoint)
                 return true;
@@ -197,16 +193,21 @@ public:
             core.CurvaDin2.MakeSegment(v, cursor, CurveKind::Line);
             return true;
         }
-        case 84:
-            SetAtAngle(core, cursor, s.defaults.constructionAngle);
-            core.SetLastPoint(Along(cursor, s.defaults.constructionAngle, kFar));
-            return true;
-        case 87:
-            SetReferenceAngle(core, cursor);
-            core.SetLastPoint(Along(cursor, m_referenceAngle, kFar));
-            return true;
+        case 84: SetAtAngle(core, cursor, s.defaults.constructionAngle); return true;
+        case 87: SetReferenceAngle(core, cursor); return true;
         default: return false;
         }
+    }
+
+    // The bisector's end runs from its vertex; a line through a point at the
+    // reference angle runs along that angle.
+    std::optional<CPoint2D> StepBasePoint(const CadViewCore& core, const CPoint2D& cursor) const override
+    {
+        if (core.GetStep() == 12)
+            return m_first;
+        if (core.GetStep() == 87)
+            return Along(cursor, m_referenceAngle, kFar);
+        return std::nullopt;
     }
 
     bool OnValue(CadViewCore& core, const std::string& text) override

@@ -59,13 +59,6 @@ public:
         core.RefreshView(false);
         return true;
     }
-    bool OnMove(CadViewCore& core, const CPoint2D& point) override
-    {
-        if (core.GetStep() != kStepNextPoint)
-            return false;
-        core.CurvaDin1.MakeSegment(core.State().pickedPoint, point, CurveKind::Line);
-        return true;
-    }
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         if (core.GetStep() != kStepNextPoint)
@@ -196,14 +189,6 @@ public:
         core.CurvaDin1.MakeSegment(s.pickedPoint, point, CurveKind::Line);
         core.InsertPreviewCurve("New line inserted", "Inserting a new line", 1, 1);
         draw::EndAndRepeat(core);
-        return true;
-    }
-    bool OnMove(CadViewCore& core, const CPoint2D& point) override
-    {
-        const int32_t step = core.GetStep();
-        if (step != 418 && step != 420 && step != 422)
-            return false;
-        core.CurvaDin1.MakeSegment(core.State().pickedPoint, point, CurveKind::Line);
         return true;
     }
 

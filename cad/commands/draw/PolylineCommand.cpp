@@ -619,9 +619,9 @@ protected:
         Build(core.CurvaDin1, true);
         if (DoubleLineMode && core.CurvaDin1.get_num_tratti_curve() > 0) {
             const CommandDefaults& d = core.State().defaults;
-            BuildDoubleLine(core.CurvaDin1,
-                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType},
-                            core.movePreview1);
+            m_doubleLine.Build(core.CurvaDin1,
+                               {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType},
+                               core.movePreview1);
         }
     }
     void Finish(CadViewCore& core)
@@ -634,6 +634,7 @@ protected:
 
     std::vector<Vertex> m_vertices;
     std::optional<Vertex> m_temp;
+    DoubleLinePreview m_doubleLine;
     CPoint2D m_centre;
     CPoint2D m_second;
     bool m_arcValid = true;

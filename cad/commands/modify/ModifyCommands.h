@@ -4,6 +4,11 @@
 // extend, break, chamfer, fillet, align, conversions and the curve direction.
 // One registration per file of this folder; RegisterModifyCommands calls them all.
 
+#include "core/geometry/CPoint2D.h"
+
+#include <memory>
+
+class CadCommand;
 class CommandRegistry;
 
 void RegisterModifyCommands(CommandRegistry& registry);
@@ -26,3 +31,7 @@ void RegisterCurveDirectionCommands(CommandRegistry& registry);
 void RegisterEraseCommands(CommandRegistry& registry);
 void RegisterVertexCommands(CommandRegistry& registry);
 void RegisterArrayCommands(CommandRegistry& registry);
+
+// The vertex stretch of the picked vertices from base (the press on a grip
+// that starts it); it runs under its gesture's command id.
+std::unique_ptr<CadCommand> MakeVertexStretch(const CPoint2D& base);

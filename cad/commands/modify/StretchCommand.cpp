@@ -12,6 +12,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,10 +20,58 @@ namespace {
 constexpr int32_t kCommandStretch = 67;
 constexpr int32_t kStepBasePoint = 262;
 constexpr int kGripLimit = 10;
+constexpr int32_t kStepVertexFinal = 316;
+constexpr int32_t kStepVertexBase = 317;
 
 std::string Counted(const char* format, int n, int v)
 {
     return FormatText(format, {MessageArg{static_cast<long long>(n)}, MessageArg{static_cast<long long>(v)}});
+}
+
+// Whether the stretch was done; a vertex move that an entity refuses
+// changes nothing.
+bool StretchSelected(CadViewCore& core, double dx, double dy)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return false;
+    const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
+    curves->SetAllGeometryChanged(false);
+    if (!curves->CanMoveGripGroups(dx, dy, vertices)) {
+        PrintRefusal(core);
+        return false;
+    }
+    std::vector<CCurve*> selected;
+    for (int i = 0; i < curves->GetSize(); ++i)
+        if (CCurve* c = curves->GetAt(i); c && !c->IsErased() && c->IsSelected())
+            selected.push_back(c);
+    const int n = static_cast<int>(selected.size());
+    const int v = vertices.GetSize();
+    CUndoStep* step = d->SetUndoAction(UndoAction::Stretch);
+    bool moved = false;
+    {
+        CCadDrawing::ReadScope reading(*d);
+        moved = curves->MoveGripGroups(dx, dy, vertices);
+        if (moved)
+            for (CCurve* c : selected) {
+                c->MoveCurve(dx, dy);
+                step->AddCurveId(c->id);
+            }
+    }
+    if (!moved) {
+        d->ResetUndoStep();
+        PrintRefusal(core);
+        return false;
+    }
+    core.Print(Counted("Stretch %i full objects and %i vertices", n, v));
+    for (int i = 0; i < v; ++i)
+        step->AddStretchVertex(vertices.GetAt(i)->entityId, vertices.GetAt(i)->gripIndex);
+    step->SetStretch(dx, dy);
+    core.SaveUndoText(std::string(), Counted("Stretching %i full objects and %i vertices", n, v), 0);
+    curves->RegenAssociatedDimensions(1, nullptr);
+    curves->LimitGrips(kGripLimit);
+    return true;
 }
 
 class StretchCommand : public DisplacementSteps {
@@ -81,56 +130,88 @@ protected:
     }
 
     void Apply(CadViewCore& core, double dx, double dy) override { StretchSelected(core, dx, dy); }
+};
 
-private:
-    // Whether the stretch was done; a vertex move that an entity refuses
-    // changes nothing.
-    static bool StretchSelected(CadViewCore& core, double dx, double dy)
+// The vertex stretch that a press on a grip starts while vertices are picked:
+// the picked vertices follow the cursor from the press, and a click puts
+// them down ("B" takes another base point first).
+class VertexStretchCommand : public CadCommand {
+public:
+    explicit VertexStretchCommand(const CPoint2D& base) : m_base(base), m_previewAt(base) {}
+
+    int Start(CadViewCore&, const std::string&, const KeywordStarter&) override { return 1; }
+    bool IsOption(const CadViewCore& core, const std::string& token) const override
     {
-        CCadDrawing* d = core.Host().GetDrawing();
-        CQVKCurves* curves = core.GetCurves();
-        if (!d || !curves)
+        return core.GetStep() == kStepVertexFinal && token == "B";
+    }
+    bool OnOption(CadViewCore& core, const std::string& option) override
+    {
+        if (!IsOption(core, option))
             return false;
-        const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
-        curves->SetAllGeometryChanged(false);
-        if (!curves->CanMoveGripGroups(dx, dy, vertices)) {
-            PrintRefusal(core);
-            return false;
-        }
-        std::vector<CCurve*> selected;
-        for (int i = 0; i < curves->GetSize(); ++i)
-            if (CCurve* c = curves->GetAt(i); c && !c->IsErased() && c->IsSelected())
-                selected.push_back(c);
-        const int n = static_cast<int>(selected.size());
-        const int v = vertices.GetSize();
-        CUndoStep* step = d->SetUndoAction(UndoAction::Stretch);
-        bool moved = false;
-        {
-            CCadDrawing::ReadScope reading(*d);
-            moved = curves->MoveGripGroups(dx, dy, vertices);
-            if (moved)
-                for (CCurve* c : selected) {
-                    c->MoveCurve(dx, dy);
-                    step->AddCurveId(c->id);
-                }
-        }
-        if (!moved) {
-            d->ResetUndoStep();
-            PrintRefusal(core);
-            return false;
-        }
-        core.Print(Counted("Stretch %i full objects and %i vertices", n, v));
-        for (int i = 0; i < v; ++i)
-            step->AddStretchVertex(vertices.GetAt(i)->entityId, vertices.GetAt(i)->gripIndex);
-        step->SetStretch(dx, dy);
-        core.SaveUndoText(std::string(), Counted("Stretching %i full objects and %i vertices", n, v), 0);
-        curves->RegenAssociatedDimensions(1, nullptr);
-        curves->LimitGrips(kGripLimit);
+        core.ClearDynamicElements();
+        core.RefreshView(false);
+        core.SetStepPromptText(kStepVertexBase, "Specify base point : ", 0);
         return true;
     }
+    bool OnValue(CadViewCore& core, const std::string& text) override { return OnOption(core, text); }
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        switch (core.GetStep()) {
+        case kStepVertexFinal:
+            // Only the picked vertices move: nothing stays selected.
+            core.UnselectAll(0);
+            StretchSelected(core, point.x - m_base.x, point.y - m_base.y);
+            core.ResetCommand(1, 1, 0, 1);
+            return true;
+        case kStepVertexBase: {
+            m_base = point;
+            m_previewAt = point;
+            core.SetPickedPoint(point);
+            CQVKCurves& copies = core.stretchCollection;
+            copies.RemoveAllCurves();
+            if (CQVKCurves* curves = core.GetCurves()) {
+                const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
+                int32_t last = 0;
+                for (int i = 0; i < vertices.GetSize(); ++i) {
+                    const int32_t id = vertices.GetAt(i)->entityId;
+                    if (id == last)
+                        continue;
+                    last = id;
+                    if (const CCurve* c = curves->FindCurveById(id); c && copies.AppendCurveKeepId(c) >= 0)
+                        copies.GetAt(copies.GetSize() - 1)->SetSelected(true, 1);
+                }
+            }
+            core.SetStepPromptText(kStepVertexFinal, "Specify final point or [Base point]: ", 0);
+            return true;
+        }
+        default: return false;
+        }
+    }
+    bool OnMove(CadViewCore& core, const CPoint2D& cursor) override
+    {
+        if (core.GetStep() != kStepVertexFinal)
+            return false;
+        const double dx = cursor.x - m_previewAt.x, dy = cursor.y - m_previewAt.y;
+        const CSelectedGripArray& vertices = core.Pointer().pickedVertices;
+        if (core.stretchCollection.CanMoveGripGroups(dx, dy, vertices)) {
+            core.stretchCollection.MoveGripGroups(dx, dy, vertices);
+            m_previewAt = cursor;
+        }
+        core.CurvaDin1.MakeSegment(core.State().pickedPoint, cursor, CurveKind::Line);
+        return true;
+    }
+
+private:
+    CPoint2D m_base;
+    CPoint2D m_previewAt;
 };
 
 }  // namespace
+
+std::unique_ptr<CadCommand> MakeVertexStretch(const CPoint2D& base)
+{
+    return std::make_unique<VertexStretchCommand>(base);
+}
 
 void RegisterStretchCommands(CommandRegistry& registry)
 {

@@ -4,6 +4,10 @@
 
 #include "CommandTestHost.h"
 
+#include "cad/commands/draw/DoubleLine.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/EntityGeometryOps.h"
+
 #include "core/geometry/CSegment.h"
 #include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
@@ -213,6 +217,70 @@ TEST(DrawXline, OptionsAreWholeWords)
     ASSERT_EQ(x.size(), 1u);
     EXPECT_TRUE(Passes(*x[0], CPoint2D(-50, 7)));
     EXPECT_TRUE(Passes(*x[0], CPoint2D(50, 7)));
+}
+
+// While the cursor moves, the direction steps keep the last point far
+// along their line (a relative entry runs along it) and the bisector's end
+// step keeps its vertex; set by the move frame before the step's preview.
+TEST(DrawXline, MovesSetTheStepsBasePoint)
+{
+    struct Case {
+        const char* typed;
+        int32_t step;
+        CPoint2D cursor;
+        CPoint2D last;
+    };
+    const double far = 1e10, half = 1e10 * std::sqrt(0.5);
+    const Case cases[] = {
+        {"XLINE H", 8, CPoint2D(3, 4), CPoint2D(3 + far, 4)},
+        {"XLINE V", 9, CPoint2D(3, 4), CPoint2D(3, 4 + far)},
+        {"XLINE B 1,2 10,2", 12, CPoint2D(30, 40), CPoint2D(1, 2)},
+        {"XLINE A 45", 84, CPoint2D(3, 4), CPoint2D(3 + half, 4 + half)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        DrawFixture f;
+        f.Run(c.typed);
+        ASSERT_EQ(f.core->GetStep(), c.step);
+        f.core->SetLastPoint(CPoint2D(-7, -7));
+        f.core->MouseMove(c.cursor);
+        EXPECT_NEAR(f.core->State().lastPoint.x, c.last.x, 1e-3);
+        EXPECT_NEAR(f.core->State().lastPoint.y, c.last.y, 1e-3);
+    }
+    // The reference angle: a line y = x as reference, 30 degrees more.
+    DrawFixture f;
+    f.AddLine(0, 0, 10, 10);
+    f.Paint();
+    f.Run("XLINE A R 5,5 30");
+    ASSERT_EQ(f.core->GetStep(), 87);
+    f.core->MouseMove(CPoint2D(1, 1));
+    const CPoint2D last = f.core->State().lastPoint;
+    EXPECT_NEAR(std::atan2(last.y - 1, last.x - 1), 75.0 * std::numbers::pi / 180.0, 1e-9);
+}
+
+// The steps that show a line from the picked point to the cursor get it from
+// the move frame: LINE's next point, CIRCLE 3P's second point, XLINE's
+// bisector start.
+TEST(DrawRubberBand, SharedLineFromThePickedPoint)
+{
+    struct Case {
+        const char* typed;
+        int32_t step;
+    };
+    for (const Case& c : {Case{"LINE 1,2", 5}, Case{"CIRCLE 3P 1,2", 71}, Case{"XLINE B 1,2", 11}}) {
+        SCOPED_TRACE(c.typed);
+        DrawFixture f;
+        f.Run(c.typed);
+        ASSERT_EQ(f.core->GetStep(), c.step);
+        f.core->MouseMove(CPoint2D(7, 9));
+        CCurve& band = f.core->CurvaDin1;
+        ASSERT_EQ(band.GetKind(), CurveKind::Line);
+        CPoint2D a, b;
+        band.GetEndPoint(0, a);
+        band.GetEndPoint(1, b);
+        EXPECT_NEAR(PointDistance(a, CPoint2D(1, 2)), 0.0, kTol);
+        EXPECT_NEAR(PointDistance(b, CPoint2D(7, 9)), 0.0, kTol);
+    }
 }
 
 TEST(DrawXline, OffsetOnTheSideClicked)
@@ -580,6 +648,110 @@ TEST(DrawPolyline, DoubleLineIsOneClosedOutline)
     if (!HasShapely())
         GTEST_SKIP() << "python3-shapely is not installed";
     EXPECT_EQ(ShapelyPolygon(Outline(*p[0])), "True 1078.54\n");
+}
+
+// A centre line of n vertices: a zigzag; with arcs every third segment
+// bulges (alternately both ways); a spiral winds back beside itself, where
+// the full offset trims.
+enum class CentreShape { Zigzag, WithArcs, Spiral, SharpTurns };
+
+std::vector<PathVertex> CentreVertices(CentreShape shape, int n)
+{
+    std::vector<PathVertex> v;
+    for (int i = 0; i < n; ++i) {
+        switch (shape) {
+        case CentreShape::Zigzag: v.push_back({i * 10.0, (i % 2) * 7.0, 0.0}); break;
+        case CentreShape::WithArcs:
+            v.push_back({i * 10.0, (i % 2) * 7.0, i % 3 == 1 ? (i % 2 ? 0.4 : -0.7) : 0.0});
+            break;
+        case CentreShape::Spiral: {
+            const double a = i * 1.1, r = 40.0 - i * 1.5;
+            v.push_back({r * std::cos(a), r * std::sin(a), 0.0});
+            break;
+        }
+        case CentreShape::SharpTurns: v.push_back({i * 1.5, (i % 2) * 40.0, 0.0}); break;
+        }
+    }
+    return v;
+}
+
+void MakeCentre(const std::vector<PathVertex>& v, CCurve& c)
+{
+    c.BeginPolylineSized(v.front().x, v.front().y, static_cast<int>(v.size()));
+    for (std::size_t i = 1; i < v.size(); ++i)
+        c.AddVertexReservedBulge(v[i].x, v[i].y, v[i - 1].bulge);
+    c.UpdatePathBox();
+}
+
+// The kept-offset preview against the whole offset: same entities, same
+// vertices and bulges; the table says where the kept offsets must be used.
+TEST(DrawPolyline, DoubleLinePreviewEqualsTheWholeOffset)
+{
+    struct Case {
+        CentreShape shape;
+        int vertices;
+        DoubleLineForm form;
+        bool cached;
+    };
+    const Case cases[] = {
+        {CentreShape::Zigzag, 4, {5, 5, 3, 1}, true},      {CentreShape::Zigzag, 5, {5, 5, 3, 1}, true},
+        {CentreShape::Zigzag, 12, {2, 6, 0, 0}, true},     {CentreShape::Zigzag, 60, {5, 5, 1, 0}, true},
+        {CentreShape::WithArcs, 5, {1, 1, 3, 1}, true},    {CentreShape::WithArcs, 9, {1.5, 0.5, 2, 1}, true},
+        {CentreShape::WithArcs, 40, {1, 1, 3, 0}, true},   {CentreShape::Spiral, 20, {3, 3, 3, 1}, false},
+        {CentreShape::SharpTurns, 8, {2, 2, 3, 1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "shape " << static_cast<int>(c.shape) << ", " << c.vertices << " vertices");
+        std::vector<PathVertex> v = CentreVertices(c.shape, c.vertices);
+        DoubleLinePreview preview;
+        // The cursor first elsewhere, so the drawn part is kept, then on the
+        // last vertex of the table.
+        std::vector<PathVertex> moved = v;
+        moved.back().x += 0.5;
+        moved.back().y -= 1.25;
+        CCurve centre(-1);
+        CQVKCurves previewed, whole;
+        MakeCentre(moved, centre);
+        preview.Build(centre, c.form, previewed);
+        MakeCentre(v, centre);
+        preview.Build(centre, c.form, previewed);
+        EXPECT_EQ(preview.LastBuildWasCached(), c.cached);
+        BuildDoubleLine(centre, c.form, whole);
+        ASSERT_EQ(previewed.GetSize(), whole.GetSize());
+        ASSERT_GT(whole.GetSize(), 0);
+        for (int i = 0; i < whole.GetSize(); ++i) {
+            const std::vector<PathVertex> a = PolylineVertexList(previewed.GetAt(i)->GetPath(1));
+            const std::vector<PathVertex> b = PolylineVertexList(whole.GetAt(i)->GetPath(1));
+            ASSERT_EQ(a.size(), b.size()) << "entity " << i;
+            for (std::size_t k = 0; k < a.size(); ++k) {
+                EXPECT_NEAR(a[k].x, b[k].x, 1e-9) << "vertex " << k;
+                EXPECT_NEAR(a[k].y, b[k].y, 1e-9) << "vertex " << k;
+                if (k + 1 < a.size())
+                    EXPECT_NEAR(a[k].bulge, b[k].bulge, 1e-9) << "vertex " << k;
+            }
+        }
+    }
+}
+
+// DLINE's rubber band after a few clicks is the double line of the path
+// with the cursor's segment.
+TEST(DrawPolyline, DoubleLineRubberBandFollowsTheCursor)
+{
+    DrawFixture f;
+    f.Run("DLINE 2 2 Y B A 0,0 10,0 20,7 30,0");
+    for (const CPoint2D cursor : {CPoint2D(40, 5), CPoint2D(41, 8), CPoint2D(45, -3)}) {
+        f.core->MouseMove(cursor);
+        CQVKCurves whole;
+        BuildDoubleLine(f.core->CurvaDin1, {2, 2, 3, 1}, whole);
+        ASSERT_EQ(f.core->movePreview1.GetSize(), whole.GetSize());
+        ASSERT_EQ(whole.GetSize(), 1);
+        const std::vector<PathVertex> a = PolylineVertexList(f.core->movePreview1.GetAt(0)->GetPath(1));
+        const std::vector<PathVertex> b = PolylineVertexList(whole.GetAt(0)->GetPath(1));
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k)
+            EXPECT_NEAR(PointDistance(CPoint2D(a[k].x, a[k].y), CPoint2D(b[k].x, b[k].y)), 0.0, 1e-9);
+    }
 }
 
 TEST(DrawPolyline, ConnectSelectedLines)

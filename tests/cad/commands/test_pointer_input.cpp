@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -782,9 +783,120 @@ TEST(ObjectSnapTimer, TheTooltipNamesTheCandidate)
     EXPECT_EQ(f.core->Pointer().snap.objectSnapKind, SNAP_END);
 }
 
+// A tangent or perpendicular asked for before the first point is known: the
+// click keeps the entity, and while the cursor moves the line's start is the
+// tangent point or the foot from the cursor, the one nearest the click.
+TEST(ObjectSnapTimer, ADeferredTangentOrPerpendicularFollowsTheCursor)
+{
+    struct Case {
+        const char* name;
+        const char* snap;
+        bool circle;
+        CPoint2D click;
+        CPoint2D cursor;
+        CPoint2D start;
+    };
+    const double t = 5.0 * std::sqrt(375.0) / 20.0;
+    const Case cases[] = {
+        {"tangent, upper side", "TAN", true, {0.3, 5.2}, {20, 0}, {1.25, t}},
+        {"tangent, lower side", "TAN", true, {0.3, -5.2}, {20, 0}, {1.25, -t}},
+        {"perpendicular, far side", "PER", true, {-5.2, 0.3}, {20, 0}, {-5, 0}},
+        {"perpendicular to a line", "PER", false, {2, 0.2}, {3, 7}, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerFixture f;
+        CCurve& e = c.circle ? *f.Curves().AddNewCurve(nullptr) : f.AddLine(-10, 0, 10, 0);
+        if (c.circle)
+            e.MakeCircle(0, 0, 5);
+        f.host.RefreshView(false);
+        f.host.snapCollection->AddCurveLimited(&e, false);
+        f.core->RunCommandString(c.snap);
+        f.core->RunCommandString("LINE");
+        f.Move(PointerFixture::Px(c.click.x, c.click.y));
+        f.core->SearchForOSnap();
+        f.ClickAt(c.click.x, c.click.y);
+        ASSERT_NE(f.core->Pointer().deferredKind, 0);
+        f.Move(PointerFixture::Px(c.cursor.x, c.cursor.y));
+        PointerFixture::ExpectPoint(f.State().pickedPoint, c.start.x, c.start.y, 1e-9);
+        PointerFixture::ExpectPoint(f.State().lastPoint, c.start.x, c.start.y, 1e-9);
+    }
+}
+
 // STRETCH started with nothing selected: its crossing window selects what it
 // encloses and catches the vertices of what it crosses, and both survive the
 // Enter that starts the stretch on them.
+// Shift-presses on grips pick vertices; a press on a grip then stretches
+// them: the copies follow the cursor, the click moves the picked vertices
+// only (one undo step), "B" takes another base point first, Esc changes
+// nothing.
+TEST(VertexStretch, PickedVerticesFollowThePressAndTheClickPutsThemDown)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> typedBeforeBase;  // typed once the stretch runs
+        std::optional<CPoint2D> newBase;           // clicked after "B"
+        CPoint2D final;
+        CPoint2D expectedEnd;  // the shared vertex afterwards
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {"from the press", {}, std::nullopt, {12, 3}, {12, 3}, false},
+        {"from a new base", {"B"}, CPoint2D(0, 5), {1, 7}, {11, 2}, false},
+        {"cancelled", {"ESC"}, std::nullopt, {12, 3}, {10, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerFixture f;
+        CCurve& a = f.AddLine(0, 0, 10, 0, true);
+        CCurve& b = f.AddLine(10, 0, 15, 5, true);
+        f.host.RefreshView(false);
+        const std::string before = f.Saved();
+        f.ClickAt(10, 0, MouseFlag::Shift);
+        ASSERT_EQ(f.core->Pointer().pickedVertices.GetSize(), 2);
+        // The press on the grip starts the stretch; its release is no click.
+        f.Move(PointerFixture::Px(10, 0));
+        f.Press(PointerFixture::Px(10, 0));
+        f.Release(PointerFixture::Px(10, 0));
+        f.host.tick += 1000;
+        EXPECT_EQ(f.State().commandId, GestureId::VertexStretch);
+        EXPECT_EQ(f.core->GetStep(), 316);
+        for (const std::string& entry : c.typedBeforeBase)
+            f.core->RunCommandString(entry);
+        if (c.cancelled) {
+            EXPECT_EQ(f.State().commandId, 0);
+            EXPECT_EQ(f.Saved(), before);
+            continue;
+        }
+        if (c.newBase) {
+            EXPECT_EQ(f.core->GetStep(), 317);
+            f.ClickAt(c.newBase->x, c.newBase->y);
+            EXPECT_EQ(f.core->GetStep(), 316);
+        }
+        // The preview moves the copies, not the drawing.
+        f.Move(PointerFixture::Px(c.final.x, c.final.y));
+        ASSERT_GT(f.core->stretchCollection.GetSize(), 0);
+        CPoint2D end;
+        ASSERT_TRUE(f.core->stretchCollection.GetAt(0)->GetEndPoint(1, end));
+        PointerFixture::ExpectPoint(end, c.expectedEnd.x, c.expectedEnd.y);
+        ASSERT_TRUE(a.GetEndPoint(1, end));
+        PointerFixture::ExpectPoint(end, 10, 0);
+        f.ClickAt(c.final.x, c.final.y);
+        EXPECT_EQ(f.State().commandId, 0);
+        ASSERT_TRUE(a.GetEndPoint(1, end));
+        PointerFixture::ExpectPoint(end, c.expectedEnd.x, c.expectedEnd.y);
+        ASSERT_TRUE(b.GetEndPoint(0, end));
+        PointerFixture::ExpectPoint(end, c.expectedEnd.x, c.expectedEnd.y);
+        ASSERT_TRUE(a.GetEndPoint(0, end));
+        PointerFixture::ExpectPoint(end, 0, 0);
+        EXPECT_TRUE(f.PaneHas("Stretch 0 full objects and 2 vertices")) << f.Text();
+        EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Stretching 0 full objects and 2 vertices");
+        EXPECT_EQ(f.core->Pointer().pickedVertices.GetSize(), 0);
+        f.core->RunCommandString("U");
+        EXPECT_EQ(f.Saved(), before);
+    }
+}
+
 TEST(StretchSelection, TheWindowsVerticesReachTheStretch)
 {
     PointerFixture f;

@@ -111,6 +111,35 @@ TEST_F(ViewPointerTest, AGripPressAndAClickMoveTheEnd)
     EXPECT_NE(m_pane.GetText().find("Moved 1 vertices"), std::string::npos);
 }
 
+TEST_F(ViewPointerTest, AShiftPickedVertexIsStretchedByAGripPressAndAClick)
+{
+    CCurve& vertical = Entity(1);
+    vertical.SetSelected(true, 1);
+    m_view->RefreshView(true);
+    m_view->PaintNow();
+    const QPoint grip = At(0, 100);
+    QTest::mouseMove(m_view->viewport(), grip);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::ShiftModifier, grip);
+    ASSERT_EQ(Core().Pointer().pickedVertices.GetSize(), 1);
+    // The press on the grip starts the stretch; its release is no click.
+    Click(grip);
+    EXPECT_EQ(Core().GetCommandId(), GestureId::VertexStretch);
+    EXPECT_NE(m_pane.GetText().find("Specify final point or [Base point]: "), std::string::npos);
+    const QPoint target = At(30, 120);
+    QTest::mouseMove(m_view->viewport(), target + QPoint(-5, 5));
+    Click(target);
+    EXPECT_EQ(Core().GetCommandId(), 0);
+    CPoint2D start, end;
+    ASSERT_TRUE(vertical.GetEndPoint(0, start));
+    ASSERT_TRUE(vertical.GetEndPoint(1, end));
+    const CPoint2D from = m_view->ClientToWorld(grip), to = m_view->ClientToWorld(target);
+    EXPECT_NEAR(end.x, 0 + to.x - from.x, 1e-9);
+    EXPECT_NEAR(end.y, 100 + to.y - from.y, 1e-9);
+    EXPECT_EQ(start.x, 0.0);
+    EXPECT_EQ(start.y, 0.0);
+    EXPECT_NE(m_pane.GetText().find("Stretch 0 full objects and 1 vertices"), std::string::npos);
+}
+
 TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
 {
     // The bottom and the left line start at the origin.
