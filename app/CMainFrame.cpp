@@ -19,17 +19,6 @@ namespace {
 constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
 }  // namespace
 
-QString DialogFilter(const std::string& filter)
-{
-    // Descriptions and patterns alternate; the descriptions name their patterns.
-    QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList descriptions;
-    for (int i = 0; i < parts.size(); i += 2)
-        if (!parts[i].isEmpty())
-            descriptions << parts[i];
-    return descriptions.join(";;");
-}
-
 CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
 {
     setWindowTitle(title);
