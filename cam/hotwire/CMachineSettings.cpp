@@ -1,6 +1,6 @@
 #include "cam/hotwire/CMachineSettings.h"
 
-#include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/MachineFileMessages.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 
@@ -26,9 +26,9 @@ C3DPreviewSetting::OkResult C3DPreviewSetting::OnOk(double thickness, double dis
 {
     // Checked before anything is stored, so a refused OK leaves the settings file as it was.
     if (!ThicknessEditable && MinDistanzaCarrelliMM - kCarriagesDistanceTolerance > distance) {
-        ReportHotwireMessage(IDS_CARRIAGES_DISTANCE_MIN,
-                             {GetUnitOfMeasure().FormatWithUnit(MinDistanzaCarrelliMM, 2, 3)},
-                             MessageType::Information);
+        ReportMachineFileMessage(IDS_CARRIAGES_DISTANCE_MIN,
+                                 {GetUnitOfMeasure().FormatWithUnit(MinDistanzaCarrelliMM, 2, 3)},
+                                 MessageType::Information);
         return OkResult::TooShort;
     }
     MaterialThicknessMM = thickness;

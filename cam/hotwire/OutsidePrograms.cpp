@@ -1,6 +1,6 @@
 #include "cam/hotwire/OutsidePrograms.h"
 
-#include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/MachineFileMessages.h"
 #include "core/settings/ShellUtils.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
@@ -69,7 +69,7 @@ bool StartWithFile(const fs::path& program, const fs::path& file)
 {
     if (!program.empty() && GetProcessStarter().StartDetached(program, {file.string()}))
         return true;
-    ReportHotwireMessage(IDS_CANNOT_RUN, {program.string()}, MessageType::Error);
+    ReportMachineFileMessage(IDS_CANNOT_RUN, {program.string()}, MessageType::Error);
     return false;
 }
 
@@ -114,14 +114,14 @@ bool RunCutSimulator(const fs::path& file)
     const fs::path simulator = GetOutsideProgramFolder() / kSimulatorFileName;
     // Checked before the copy, so that nothing is scrambled or removed for nothing.
     if (!IsExistingFile(simulator)) {
-        ReportHotwireMessage(IDS_SIMULATOR_MISSING, {simulator.string(), file.string()}, MessageType::Error);
+        ReportMachineFileMessage(IDS_SIMULATOR_MISSING, {simulator.string(), file.string()}, MessageType::Error);
         return false;
     }
     const std::string base = file.stem().string();
     const char key = base.empty() ? '\0' : base.back();
     const fs::path copy = file.parent_path() / ("E" + file.filename().string());
     if (!ScrambleCopyFile(file, copy, true, static_cast<unsigned char>(key))) {
-        ReportHotwireMessage(IDS_SCRAMBLED_COPY_FAILED, {copy.string(), file.string()}, MessageType::Error);
+        ReportMachineFileMessage(IDS_SCRAMBLED_COPY_FAILED, {copy.string(), file.string()}, MessageType::Error);
         return false;
     }
     return StartWithFile(simulator, copy);

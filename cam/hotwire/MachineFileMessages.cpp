@@ -1,8 +1,8 @@
-#include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/MachineFileMessages.h"
 
 #include "platform/base/StringTable.h"
 
-std::string HotwireMessageText(int id)
+std::string MachineFileMessageText(int id)
 {
     switch (id) {
     case IDS_GCODE_FILE_FILTER: return "G-Code file (*.nc)|*.nc|All files (*.*)|*.*||";
@@ -22,7 +22,7 @@ std::string HotwireMessageText(int id)
     }
 }
 
-void ReportHotwireMessage(int id, std::initializer_list<MessageArg> args, MessageType type)
+void ReportMachineFileMessage(int id, std::initializer_list<MessageArg> args, MessageType type)
 {
-    GetReporter().ShowMessage(id, FormatText(HotwireMessageText(id), std::vector<MessageArg>(args)), type);
+    GetReporter().ShowMessage(id, FormatText(MachineFileMessageText(id), std::vector<MessageArg>(args)), type);
 }

@@ -18,6 +18,6 @@ inline constexpr int IDS_HPGL_FILE_FILTER = 64184;
 inline constexpr int IDS_VK1_FILE_FILTER = 63902;
 
 // The text of one of the ids above; empty for any other id.
-std::string HotwireMessageText(int id);
+std::string MachineFileMessageText(int id);
 // Formats the text of id with args and shows it through the reporter.
-void ReportHotwireMessage(int id, std::initializer_list<MessageArg> args, MessageType type);
+void ReportMachineFileMessage(int id, std::initializer_list<MessageArg> args, MessageType type);
