@@ -1,0 +1,190 @@
+// The final path of modes 1 and 2: the raw path with its routes grouped and
+// connected, and the moves around the foam block and from and to home.
+
+#include "cam/hotwire/CCuttingPath.h"
+
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/CCurve.h"
+
+namespace {
+
+bool StartOf(CCurve& c, CPoint2D& p)
+{
+    return c.GetEndPoint(0, p);
+}
+bool EndOf(CCurve& c, CPoint2D& p)
+{
+    return c.GetEndPoint(1, p);
+}
+
+}  // namespace
+
+bool CCuttingPath::AddFinalElement(const CPoint2D& start, const CPoint2D& end, int32_t role, int32_t bubble,
+                                   int insertIndex)
+{
+    if (PointDistance(start, end) < hotwire_tol::kSamePoint)
+        return false;
+    CCurve* c =
+        insertIndex < 0 ? m_finalPath.GetAt(m_finalPath.AppendEmptyCurve()) : m_finalPath.InsertNewCurveAt(insertIndex);
+    c->BeginPolylineSized(start.x, start.y, 4);
+    c->AddPoint(end.x, end.y);
+    c->CutAttributes().role = role;
+    c->CutAttributes().bubble = bubble;
+    c->CutAttributes().level = 0;
+    return true;
+}
+
+bool CCuttingPath::GroupConnections(CQVKCurves&)
+{
+    // Routes are kept as they were found; merging side-by-side climbs is not
+    // done yet.
+    return false;
+}
+
+bool CCuttingPath::ConnectBubbles(CQVKCurves&)
+{
+    // Every part is left by its climb to the level; direct links between the
+    // routes of neighbouring parts are not made yet.
+    return false;
+}
+
+void CCuttingPath::AlignRouteRuns(CQVKCurves&) {}
+
+bool CCuttingPath::AddSafeMoves()
+{
+    if (m_finalPath.GetSize() < 2 || m_levels.GetSize() < 2)
+        return false;
+    const double leftX = m_block.left - m_safeLeft;
+    const double rightX = m_block.right + m_safeRight;
+    const double topY = m_block.top + m_safeUp;
+    const double lastLevel = m_levels.GetAt(-1)->y;
+    const CPoint2D upperLeft(leftX, topY), upperRight(rightX, topY), lowerRight(rightX, lastLevel);
+    const CRect2D all = GetBubblesExtents();
+    const double centreX = (all.left + all.right) / 2.0;
+    const CPoint2D home = m_homePoint;
+    auto bubbleOf = [&](int i) { return m_finalPath.GetAt(i)->GetCutAttributes().bubble; };
+    auto exitSide = [&](int bubble) {
+        const CCuttingBubble* b = m_bubbles.GetAt(bubble);
+        return b != nullptr && b->m_direction == 1 ? rightX : leftX;
+    };
+    auto entrySide = [&](int bubble) {
+        const CCuttingBubble* b = m_bubbles.GetAt(bubble);
+        return b != nullptr && b->m_direction == 1 ? leftX : rightX;
+    };
+    auto lastEnd = [&] {
+        CPoint2D e;
+        EndOf(*m_finalPath.GetAt(m_finalPath.GetSize() - 1), e);
+        return e;
+    };
+    auto sideRole = [&](double x) { return x > centreX ? PathRole::SafeRight : PathRole::SafeLeft; };
+
+    // 1. Into the first part from its entry side.
+    {
+        CPoint2D s;
+        StartOf(*m_finalPath.GetAt(0), s);
+        const int32_t b = bubbleOf(0);
+        AddFinalElement(CPoint2D(entrySide(b), s.y), s, PathRole::SafeUp, b, 0);
+    }
+    // 2. Between parts: along the level, or down the side to a lower level.
+    for (int i = 0; i + 1 < m_finalPath.GetSize(); ++i) {
+        CCurve& a = *m_finalPath.GetAt(i);
+        CCurve& d = *m_finalPath.GetAt(i + 1);
+        if (a.GetCutAttributes().role != PathRole::Ascent || d.GetCutAttributes().role != PathRole::Descent)
+            continue;
+        CPoint2D e, s;
+        EndOf(a, e);
+        StartOf(d, s);
+        if (PointDistance(e, s) < hotwire_tol::kSamePoint)
+            continue;
+        const int32_t level = a.GetCutAttributes().level;
+        const int32_t b = a.GetCutAttributes().bubble;
+        const int32_t along = level == 0 ? PathRole::SafeUp : PathRole::OtherMove;
+        if (level < d.GetCutAttributes().level) {
+            const double side = exitSide(b);
+            int at = i + 1;
+            at += AddFinalElement(e, CPoint2D(side, e.y), along, b, at) ? 1 : 0;
+            at += AddFinalElement(CPoint2D(side, e.y), CPoint2D(side, s.y),
+                                  side == rightX ? PathRole::SafeRight : PathRole::SafeLeft, b, at)
+                      ? 1
+                      : 0;
+            AddFinalElement(CPoint2D(side, s.y), s, PathRole::OtherMove, b, at);
+        } else {
+            AddFinalElement(e, s, along, b, i + 1);
+        }
+    }
+    // 3. Away from the last part.
+    if (m_mode == PathMode::SmartGrid || m_cutBottomSlice || m_cutRightSlice || m_applyHomeOut) {
+        const CPoint2D e = lastEnd();
+        const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
+        if (m_mode == PathMode::TopDown) {
+            const bool towardsLeft = !m_cutRightSlice && ((home.x < centreX) != (m_cutBottomSlice != 0));
+            AddFinalElement(e, CPoint2D(towardsLeft ? leftX : rightX, e.y), PathRole::SafeUp, b, -1);
+        } else {
+            AddFinalElement(e, CPoint2D(exitSide(b), e.y), PathRole::OtherMove, b, -1);
+        }
+    }
+    // 4. The right-side slice.
+    if (m_cutRightSlice) {
+        const CPoint2D e = lastEnd();
+        const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
+        if (e.x > centreX && m_cutBottomSlice) {
+            AddFinalElement(e, upperRight, PathRole::OtherMove, b, -1);
+            AddFinalElement(upperRight, lowerRight, PathRole::OtherMove, b, -1);
+        } else if (e.x > centreX) {
+            AddFinalElement(e, lowerRight, PathRole::OtherMove, b, -1);
+            AddFinalElement(lowerRight, upperRight, PathRole::OtherMove, b, -1);
+        } else {
+            AddFinalElement(e, upperLeft, PathRole::SafeLeft, b, -1);
+            AddFinalElement(upperLeft, upperRight, PathRole::SafeUp, b, -1);
+            AddFinalElement(upperRight, lowerRight, PathRole::OtherMove, b, -1);
+            if (!m_cutBottomSlice)
+                AddFinalElement(lowerRight, upperRight, PathRole::OtherMove, b, -1);
+        }
+    }
+    // 5. The bottom slice.
+    if (m_cutBottomSlice) {
+        const CPoint2D e = lastEnd();
+        const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
+        const CPoint2D down(e.x, lastLevel);
+        AddFinalElement(e, down, sideRole(e.x), b, -1);
+        AddFinalElement(down, CPoint2D(e.x >= home.x ? leftX : rightX, lastLevel), PathRole::OtherMove, b, -1);
+    }
+    // 6. From home.
+    if (m_applyHomeIn) {
+        CPoint2D s;
+        StartOf(*m_finalPath.GetAt(0), s);
+        if (PointDistance(s, home) > hotwire_tol::kSamePoint)
+            AddFinalElement(home, s, home.x > centreX ? PathRole::SafeRight : PathRole::SafeLeft, bubbleOf(0), 0);
+    }
+    // 7. Back home, over the top when home lies on the other side.
+    if (m_applyHomeOut) {
+        CPoint2D e = lastEnd();
+        const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
+        if ((home.x >= centreX) != (e.x >= centreX)) {
+            const CPoint2D up(e.x, m_safeHeight);
+            AddFinalElement(e, up, sideRole(e.x), b, -1);
+            AddFinalElement(up, CPoint2D(home.x >= centreX ? rightX : leftX, m_safeHeight), PathRole::SafeUp, b, -1);
+            e = lastEnd();
+        }
+        AddFinalElement(e, home, home.x > centreX ? PathRole::SafeRight : PathRole::SafeLeft, b, -1);
+    }
+    return true;
+}
+
+bool CCuttingPath::BuildFinalPath()
+{
+    m_finalPath.CopyFrom(m_rawPath);
+    if (m_rawPath.GetSize() > 0) {
+        if (m_groupRoutes)
+            GroupConnections(m_finalPath);
+        if (m_connectBubbles)
+            ConnectBubbles(m_finalPath);
+        if (m_groupRoutes)
+            AlignRouteRuns(m_finalPath);
+        AddSafeMoves();
+        m_finalPath.RenumberIds();
+    }
+    BuildDwellPoints();
+    return true;
+}

@@ -1,0 +1,192 @@
+// Modes 1 and 2: safe distances, the moves around the foam block, routes
+// that keep clear of the other parts, and repeatability with one seed.
+
+#include "HotwireFixtures.h"
+#include "cam/hotwire/CCuttingPath.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/EntityIntersect.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> Roles(const CQVKCurves& path)
+{
+    std::vector<int32_t> roles;
+    for (int i = 0; i < path.GetSize(); ++i)
+        roles.push_back(path.GetAt(i)->GetCutAttributes().role);
+    return roles;
+}
+
+void Configure(CCuttingPath& path, int mode)
+{
+    path.m_mode = mode;
+    path.m_cutBottomSlice = 0;
+    path.m_cutRightSlice = 0;
+    path.m_applyHomeIn = 1;
+    path.m_applyHomeOut = 1;
+    path.SetSeed(7);
+}
+
+bool Create(CCuttingPath& path, CQVKCurves& parts)
+{
+    path.Reset();
+    return path.AddParts(parts, 1, 1) && path.CreatePath();
+}
+
+// Whether a route element crosses the original outline of a part other than
+// its own (the routes run outside every part).
+bool CrossesOtherPart(CCurve& route, int ownBubble, CCuttingPath& path)
+{
+    for (int i = 0; i < path.m_bubbles.GetSize(); ++i) {
+        CCuttingBubble& b = *path.m_bubbles.GetAt(i);
+        if (i == ownBubble || !b.m_outer)
+            continue;
+        CPointList hits;
+        GetIntersections(route, *b.m_contour, hits, IntersectMode::Plain);
+        if (hits.GetSize() > 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CuttingPathModes, OneSquareWithOnlyHomeInAndOut)
+{
+    for (int mode : {1, 2}) {
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 20);
+        CCuttingPath path;
+        Configure(path, mode);
+        path.SetHomePoint(CPoint2D(-50, 0));
+        ASSERT_TRUE(Create(path, parts)) << mode;
+        const std::vector<int32_t> roles = Roles(path.GetPath());
+        const std::vector<int32_t> expected = {-7, -6, -4, 0, -5, -6, -7};
+        ASSERT_EQ(roles.size(), expected.size()) << mode;
+        for (std::size_t i = 0; i < roles.size(); ++i) {
+            if (expected[i] >= 0)
+                EXPECT_GE(roles[i], 0) << mode << " element " << i;
+            else
+                EXPECT_EQ(roles[i], expected[i]) << mode << " element " << i;
+        }
+        CPoint2D s, e;
+        path.GetPath().GetAt(0)->GetEndPoint(0, s);
+        path.GetPath().GetAt(path.GetPath().GetSize() - 1)->GetEndPoint(1, e);
+        EXPECT_LT(PointDistance(s, CPoint2D(-50, 0)), 1e-7) << mode;
+        EXPECT_LT(PointDistance(e, CPoint2D(-50, 0)), 1e-7) << mode;
+        // A single row gives no free lane below it: mode 2 falls back to mode 1.
+        EXPECT_EQ(path.m_mode, 1) << mode;
+    }
+}
+
+TEST(CuttingPathModes, SafeDistanceIsLoweredOnlyAsFarAsOne)
+{
+    struct Case {
+        double gap;
+        bool created;
+        int message;
+        double working;
+    };
+    for (const Case& c : {Case{6.0, true, 64874, 2.0}, Case{1.5, false, 64875, 1.0}, Case{20.0, true, 0, 4.0}}) {
+        TestReporter().messages.clear();
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 20);
+        AddSquare(parts, 20 + c.gap, 0, 20);
+        CCuttingPath path;
+        Configure(path, 1);
+        EXPECT_EQ(Create(path, parts), c.created) << c.gap;
+        EXPECT_EQ(path.m_workingSafeDistance, c.working) << c.gap;
+        if (c.message == 0) {
+            EXPECT_TRUE(TestReporter().messages.empty()) << c.gap;
+        } else {
+            ASSERT_EQ(TestReporter().messages.size(), 1u) << c.gap;
+            EXPECT_EQ(TestReporter().messages[0].id, c.message) << c.gap;
+        }
+    }
+}
+
+TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
+{
+    std::mt19937 rng(12345);
+    for (int layout = 0; layout < 20; ++layout) {
+        // Parts on a loose grid, each moved a little and of its own size.
+        CQVKCurves parts;
+        std::uniform_real_distribution<double> jitter(0.0, 6.0), size(8.0, 18.0);
+        const int columns = 2 + layout % 3, rows = 1 + layout % 4;
+        for (int i = 0; i < columns; ++i)
+            for (int j = 0; j < rows; ++j) {
+                if (layout % 2)
+                    AddRegion(parts, PolygonPoints(i * 40.0 + 12 + jitter(rng), j * 40.0 + 12 + jitter(rng),
+                                                   size(rng) / 2 + 2, 5 + (i + j) % 4));
+                else
+                    AddRegion(parts,
+                              RectanglePoints(i * 40.0 + jitter(rng), j * 40.0 + jitter(rng), size(rng), size(rng)));
+            }
+        const int mode = 1 + layout % 2;
+        CCuttingPath path;
+        Configure(path, mode);
+        path.SetHomePoint(CPoint2D(layout % 3 == 0 ? 500.0 : -20.0, 0.0));
+        const std::string name = "layout " + std::to_string(layout);
+        ASSERT_TRUE(Create(path, parts)) << name;
+        const CQVKCurves& p = path.GetPath();
+        std::vector<int> cuts(static_cast<std::size_t>(path.m_bubbles.GetSize()), 0);
+        for (int i = 0; i < p.GetSize(); ++i) {
+            CCurve& e = *p.GetAt(i);
+            const int32_t role = e.GetCutAttributes().role;
+            if (role >= 0)
+                ++cuts[static_cast<std::size_t>(e.GetCutAttributes().bubble)];
+            if (role == PathRole::Descent || role == PathRole::Ascent)
+                EXPECT_FALSE(CrossesOtherPart(e, e.GetCutAttributes().bubble, path)) << name << " element " << i;
+        }
+        for (std::size_t b = 0; b < cuts.size(); ++b)
+            EXPECT_EQ(cuts[b], 1) << name << " bubble " << b;
+    }
+}
+
+TEST(CuttingPathModes, OneSeedGivesOnePath)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 15);
+    AddRegion(parts, PolygonPoints(40, 30, 9, 7));
+    AddSquare(parts, 5, 40, 12);
+    AddSquare(parts, 30, 0, 10);
+    std::vector<std::vector<double>> runs;
+    for (int run = 0; run < 2; ++run) {
+        CCuttingPath path;
+        Configure(path, 1);
+        path.m_processingTime = 2;
+        ASSERT_TRUE(Create(path, parts));
+        std::vector<double> coords;
+        for (int i = 0; i < path.GetPath().GetSize(); ++i) {
+            CPointList v;
+            path.GetPath().GetAt(i)->GetVertices(v);
+            for (const auto& q : v) {
+                coords.push_back(q->x);
+                coords.push_back(q->y);
+            }
+        }
+        runs.push_back(coords);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST(CuttingPathModes, IslandsAreCutInlineFromTheirPart)
+{
+    CQVKCurves parts;
+    AddRegion(parts, RectanglePoints(0, 0, 40, 30), {RectanglePoints(10, 10, 10, 10)});
+    CCuttingPath path;
+    Configure(path, 1);
+    ASSERT_TRUE(Create(path, parts));
+    const std::vector<int32_t> roles = Roles(path.m_rawPath);
+    int leadIns = 0;
+    for (int32_t r : roles)
+        leadIns += r == PathRole::LeadIn ? 1 : 0;
+    EXPECT_EQ(leadIns, 1);
+    EXPECT_TRUE(path.UncutBubbleNames().empty());
+}
