@@ -15,6 +15,7 @@
 #include "platform/base/Cancellation.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,6 +23,9 @@
 #include <vector>
 
 class CCurve;
+class CDialCutFile;
+class CDialGCode2Assi;
+class CDialGCode4Assi;
 class IniFilePath;
 class IProgressView;
 
@@ -306,6 +310,52 @@ public:
     CPointList m_levels;
     int m_reserved = 0;
 
+    // --- machine and exchange files --------------------------------------------------------
+    // Every export proposes LastOutputFolder() + the path name + the extension in a save
+    // dialog, does nothing for an empty path and returns 1 when a file was written, else
+    // 0; a file that cannot be written is reported and the old one stays.
+    // Move flag of a point: 0 cutting (and safe moves whose fast switch is off), 2 fast
+    // safe moves, 1 every other move.
+    int GetMoveFlag(int32_t role) const;
+    // The path's points in millimetres with their move flags: each element flattened
+    // within tolerance, points closer than tolerance to the last kept one removed.
+    // With applyAdvanced the points pass the left tower's mapping and the home points
+    // are added.
+    void BuildPointList(const CQVKCurves& elements, CPointList& list, double tolerance, bool applyAdvanced) const;
+
+    // Four-axis G-code: form 0 writes the axis-name parameter lines, 1 the material
+    // ones, any other none.
+    std::string BuildGCode4Axes(CDialGCode4Assi& formatter, int headerForm) const;
+    int WriteGCode4Axes(const std::filesystem::path& fileName, CDialGCode4Assi& formatter, int headerForm) const;
+    int ExportGCode4Axes();
+    int WriteControllerGCode(const std::filesystem::path& fileName) const;
+    int WritePlanetCncGCode(const std::filesystem::path& fileName) const;
+    // The hand-over dialect put over the user's settings.
+    static void SetControllerDialect(CDialGCode4Assi& formatter);
+
+    std::string BuildGCode2Axes(CDialGCode2Assi& formatter) const;
+    int WriteGCode2Axes(const std::filesystem::path& fileName) const;
+    int ExportGCode2Axes();
+
+    std::string BuildPathDat(const std::string& title) const;
+    std::string BuildPathHpgl() const;
+    // The DXF entities of the path in the given form (0 .. 5), inches applied.
+    void BuildPathDxf(CQVKCurves& out, int form) const;
+    int WritePathDat(const std::filesystem::path& fileName) const;
+    int WritePathHpgl(const std::filesystem::path& fileName) const;
+    int WritePathDxf(const std::filesystem::path& fileName) const;
+    int ExportPathDxf();
+    int ExportPathDat();
+    int ExportPathHpgl();
+
+    // Asks the header values (the host's cut-file dialog), then the file name.
+    int ExportGmfcCutFile();
+    void SetCutFileDialogHost(std::function<bool(CDialCutFile&)> host) { m_cutFileDialogHost = std::move(host); }
+
+    // The simulator preview: the controller G-code in the Temp folder, then the simulator.
+    // Returns the file written (empty when nothing was).
+    std::filesystem::path RunCutPreview(double originX, double originY, double width, double height);
+
 private:
     void PlaceFoamBlock();
     double CuttingTolerance() const;
@@ -322,6 +372,7 @@ private:
     std::unique_ptr<IProgressView> m_progress;
     uint32_t m_randomState = 1;
     InlineSearch m_inlineSearch = InlineSearch::SpatialIndex;
+    std::function<bool(CDialCutFile&)> m_cutFileDialogHost;
 };
 
 // The engines of the foam-cutting wizard, one per foam block.
