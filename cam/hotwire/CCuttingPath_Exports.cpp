@@ -118,7 +118,8 @@ void CCuttingPath::BuildPathDxf(CQVKCurves& out, int form) const
             if (form == 0) {
                 NewEntity(out, kCutColour)->SetAsPoint(p.x, p.y, 0, 0, 5.0, std::string(), 0.0);
             } else if (i > 0) {
-                NewEntity(out, p.flag != 0 ? kMoveColour : kCutColour)->MakeLinePath(*points.GetAt(i - 1), p);
+                NewEntity(out, p.flag != 0 ? kMoveColour : kCutColour)
+                    ->MakeSegment(*points.GetAt(i - 1), p, CurveKind::Line);
             }
         }
         break;
