@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,44 @@ bool CrossesOtherPart(CCurve& route, int ownBubble, CCuttingPath& path)
             return true;
     }
     return false;
+}
+
+// Vertices of a straight-sided element as a Python list of pairs.
+std::string PythonPoints(CCurve& c)
+{
+    CPointList v;
+    c.GetVertices(v);
+    std::ostringstream out;
+    out.precision(17);
+    out << "[";
+    for (const auto& p : v)
+        out << "(" << p->x << "," << p->y << "),";
+    out << "]";
+    return out.str();
+}
+
+// How many routes the independent geometry reader finds meeting a part that
+// is not their own: one line per route, "bubble;route", after the parts.
+int ShapelyCrossings(CCuttingPath& path)
+{
+    std::ostringstream script;
+    script << "from shapely.geometry import LineString, Polygon\nparts = {}\n";
+    for (int i = 0; i < path.m_bubbles.GetSize(); ++i)
+        if (path.m_bubbles.GetAt(i)->m_outer)
+            script << "parts[" << i << "] = Polygon(" << PythonPoints(*path.m_bubbles.GetAt(i)->m_contour) << ")\n";
+    script << "routes = []\n";
+    const CQVKCurves& p = path.GetPath();
+    for (int i = 0; i < p.GetSize(); ++i) {
+        CCurve& e = *p.GetAt(i);
+        const int32_t role = e.GetCutAttributes().role;
+        if (role == PathRole::Descent || role == PathRole::Ascent)
+            script << "routes.append((" << e.GetCutAttributes().bubble << ", LineString(" << PythonPoints(e) << ")))\n";
+    }
+    script << "print(sum(1 for b, r in routes for k, q in parts.items() if k != b and r.intersects(q)))\n";
+    const std::filesystem::path file = TestHome() / "routes.py";
+    WriteBytes(file, script.str());
+    const std::string out = CommandOutput("/usr/bin/python3 '" + file.string() + "' 2>&1");
+    return out.empty() ? -1 : std::atoi(out.c_str());
 }
 
 }  // namespace
@@ -160,6 +201,7 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
             if (role == PathRole::Descent || role == PathRole::Ascent)
                 EXPECT_FALSE(CrossesOtherPart(e, e.GetCutAttributes().bubble, path)) << name << " element " << i;
         }
+        EXPECT_EQ(ShapelyCrossings(path), 0) << name;
         for (std::size_t b = 0; b < cuts.size(); ++b)
             EXPECT_NEAR(cuts[b], path.m_bubbles.GetAt(static_cast<int>(b))->m_contour->GetMeasure(), 1e-6)
                 << name << " bubble " << b;
