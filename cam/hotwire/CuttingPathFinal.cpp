@@ -2,12 +2,21 @@
 // connected, and the moves around the foam block and from and to home.
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/PathSplit.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityIntersect.h"
+#include "core/model/entities/EntityProjection.h"
 
 namespace {
+
+// Points spread along an ascent per unit of its length.
+constexpr double kSpreadPerLength = 0.2;
+// Links shorter than this need no test against the parts.
+constexpr double kShortLink = 3.0;
 
 bool StartOf(CCurve& c, CPoint2D& p)
 {
@@ -42,11 +51,68 @@ bool CCuttingPath::GroupConnections(CQVKCurves&)
     return false;
 }
 
-bool CCuttingPath::ConnectBubbles(CQVKCurves&)
+bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
 {
-    // Every part is left by its climb to the level; direct links between the
-    // routes of neighbouring parts are not made yet.
-    return false;
+    const double minimum = m_minConnectDistance;
+    bool linked = false;
+    for (int i = 0; i + 1 < path.GetSize(); ++i) {
+        CCurve& ascent = *path.GetAt(i);
+        CCurve& descent = *path.GetAt(i + 1);
+        if (ascent.GetCutAttributes().role != PathRole::Ascent ||
+            descent.GetCutAttributes().role != PathRole::Descent ||
+            ascent.GetCutAttributes().level != descent.GetCutAttributes().level)
+            continue;
+        const double ascentLength = ascent.GetMeasure();
+        if (ascentLength < minimum || descent.GetMeasure() < minimum)
+            continue;
+        const int level = ascent.GetCutAttributes().level;
+        CPointList points;
+        const int n = static_cast<int>(ascentLength * kSpreadPerLength);
+        if (n < 5 || DivideIntoPoints(ascent, points, n) < 5)
+            continue;
+        const double top = points.GetAt(-1)->y;
+        const CRect2D de = descent.GetExtents();
+        for (int h = 2; h <= points.GetSize() - 2; ++h) {
+            const CPoint2D at = *points.GetAt(h);
+            if (top - at.y < minimum)
+                break;
+            // The lowest height from which the next route is reached straight.
+            CCurve across(-1);
+            across.MakeLinePath(CPoint2D(de.left - 10.0, at.y), CPoint2D(de.right + 10.0, at.y));
+            CPointList hits;
+            GetIntersections(across, descent, hits, IntersectMode::Plain);
+            if (hits.GetSize() != 1)
+                continue;
+            const CPoint2D x(hits.GetAt(0)->x, hits.GetAt(0)->y);
+            if (PointDistance(x, at) >= kShortLink && SegmentHitsInnerRegions(at, x, level))
+                continue;
+            const std::optional<PathProjection> onDescent = ProjectPointNearVertex(descent, x.x, x.y, nullptr, 0.0);
+            if (!onDescent)
+                continue;
+            const double alongDescent = GetLengthAtParam(descent, onDescent->segment, onDescent->param);
+            CCurve ascentBackup(-1), ascentRest(-1), descentHead(-1);
+            ascentBackup.Copy(ascent);
+            ascentRest.Copy(ascent);
+            descentHead.Copy(descent);
+            if (!SplitAtDistance(ascent, ascentLength * h / (n - 1), ascentRest))
+                continue;
+            // The descent keeps its part from the link point down.
+            if (!SplitAtDistance(descentHead, alongDescent, descent)) {
+                ascent.Copy(ascentBackup);
+                continue;
+            }
+            // The descent now starts where the ascent ends.
+            CPointList v;
+            descent.GetVertices(v);
+            v.InsertPoint(0, at.x, at.y);
+            descent.BeginPolylineSized(v.GetAt(0)->x, v.GetAt(0)->y, v.GetSize() + 2);
+            for (int k = 1; k < v.GetSize(); ++k)
+                descent.AddPoint(v.GetAt(k)->x, v.GetAt(k)->y);
+            linked = true;
+            break;
+        }
+    }
+    return linked;
 }
 
 void CCuttingPath::AlignRouteRuns(CQVKCurves&) {}

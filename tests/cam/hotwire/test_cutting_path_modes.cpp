@@ -249,3 +249,53 @@ TEST(CuttingPathModes, IslandsAreCutInlineFromTheirPart)
     EXPECT_EQ(leadIns, 1);
     EXPECT_TRUE(path.UncutBubbleNames().empty());
 }
+
+TEST(CuttingPathModes, NeighbouringPartsAreLinkedBelowTheLevelWhenAllowed)
+{
+    struct Case {
+        const char* name;
+        int connect;
+        double minimum;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"links allowed", 1, 30.0, true},
+        {"links off", 0, 30.0, false},
+        {"routes shorter than the minimum", 1, 500.0, false},
+    };
+    for (const Case& c : cases) {
+        // Two low squares beside a tall bar: their routes climb far to the level.
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 10);
+        AddSquare(parts, 30, 0, 10);
+        AddRegion(parts, RectanglePoints(70, 0, 10, 90));
+        CCuttingPath path;
+        Configure(path, 1);
+        path.m_connectBubbles = c.connect;
+        path.m_minConnectDistance = c.minimum;
+        path.m_groupRoutes = 0;
+        path.SetHomePoint(CPoint2D(-40, 0));
+        ASSERT_TRUE(Create(path, parts)) << c.name;
+        const CQVKCurves& p = path.GetPath();
+        int links = 0, climbs = 0;
+        for (int i = 0; i + 1 < p.GetSize(); ++i) {
+            CCurve& a = *p.GetAt(i);
+            if (a.GetCutAttributes().role != PathRole::Ascent)
+                continue;
+            CPoint2D end;
+            a.GetEndPoint(1, end);
+            if (p.GetAt(i + 1)->GetCutAttributes().role == PathRole::Descent) {
+                CPoint2D start;
+                p.GetAt(i + 1)->GetEndPoint(0, start);
+                EXPECT_LT(PointDistance(start, end), 1e-7) << c.name;
+                EXPECT_LT(end.y, path.m_safeHeight - c.minimum + 1e-9) << c.name;
+                ++links;
+            } else {
+                ++climbs;
+            }
+        }
+        EXPECT_EQ(links, c.linked ? 1 : 0) << c.name;
+        EXPECT_EQ(climbs, c.linked ? 2 : 3) << c.name;
+        EXPECT_EQ(ShapelyCrossings(path), 0) << c.name;
+    }
+}
