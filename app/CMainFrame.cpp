@@ -5,6 +5,7 @@
 #include "cad/views/CViewCad.h"
 
 #include "app/CMainFrame.h"
+#include "app/CuttingMenu.h"
 
 #include "platform/base/Folders.h"
 
@@ -52,6 +53,8 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileSave", tr("&Save"), QKeySequence::Save, [this] { FileSave(); });
     add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
+
+    AddCuttingMenu(*this);
 }
 
 void CMainFrame::PrepareDocument(CDocCad& document)

@@ -1,5 +1,6 @@
 #include "cam/hotwire/CAdvancedPathSettings.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/HotwireSettings.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -51,11 +52,11 @@ void CAdvancedPathSettings::Reset()
 void CAdvancedPathSettings::ReadSettings(const IniFilePath& store, const std::string& section)
 {
     const std::string s = section.empty() ? std::string(GetSectionName()) : section;
-    m_applyHomeIn = store.IniReadInt(s, "APPLY_HOME_IN", m_applyHomeIn);
-    m_applyHomeOut = store.IniReadInt(s, "APPLY_HOME_OUT", m_applyHomeOut);
+    ReadSetting(store, s, "APPLY_HOME_IN", m_applyHomeIn);
+    ReadSetting(store, s, "APPLY_HOME_OUT", m_applyHomeOut);
     auto readPair = [&](const char* base, double* values) {
         for (int t = 0; t < kTowers; ++t)
-            values[t] = store.IniReadDouble(s, TowerKey(base, t), values[t]);
+            ReadSetting(store, s, TowerKey(base, t), values[t]);
     };
     readPair(kHomeInXKey, m_xHomeIn);
     readPair(kHomeInYKey, m_yHomeIn);

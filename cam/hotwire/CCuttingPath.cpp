@@ -1,4 +1,5 @@
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/HotwireSettings.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
@@ -42,24 +43,24 @@ int CCuttingPath::NextRandom()
 void CCuttingPath::ReadSettings(const IniFilePath& store, const std::string& section)
 {
     const std::string& s = section;
-    m_mode = store.IniReadInt(s, "Modo", m_mode);
-    m_processingTime = store.IniReadInt(s, "TipoTempoElab", m_processingTime);
-    m_connectionsType = store.IniReadInt(s, "TipoStartPoint", m_connectionsType);
-    m_shortenRoutes = store.IniReadInt(s, "AccorciaBubble", m_shortenRoutes);
-    m_groupRoutes = store.IniReadInt(s, "RaggruppaBubble", m_groupRoutes);
-    m_connectBubbles = store.IniReadInt(s, "ConnettiBubble", m_connectBubbles);
-    m_fastSafeUp = store.IniReadInt(s, "FastSafeUp", m_fastSafeUp);
-    m_fastSafeLeft = store.IniReadInt(s, "FastSafeSx", m_fastSafeLeft);
-    m_fastSafeRight = store.IniReadInt(s, "FastSafeDx", m_fastSafeRight);
-    m_safeDistance = store.IniReadDouble(s, "MoreOffsetAroundDesiredMM", m_safeDistance);
-    m_safeUp = store.IniReadDouble(s, "SafeUpMM", m_safeUp);
-    m_safeLeft = store.IniReadDouble(s, "SafeSxMM", m_safeLeft);
-    m_safeRight = store.IniReadDouble(s, "SafeDxMM", m_safeRight);
-    m_minConnectDistance = store.IniReadDouble(s, "MinDistConnettiBubbleMM", m_minConnectDistance);
-    m_cutBottomSlice = store.IniReadInt(s, "TagliaSotto", m_cutBottomSlice);
-    m_cutRightSlice = store.IniReadInt(s, "TagliaDx", m_cutRightSlice);
-    m_applyHomeIn = store.IniReadInt(s, "ApplyHomeIn", m_applyHomeIn);
-    m_applyHomeOut = store.IniReadInt(s, "ApplyHomeOut", m_applyHomeOut);
+    ReadSetting(store, s, "Modo", m_mode);
+    ReadSetting(store, s, "TipoTempoElab", m_processingTime);
+    ReadSetting(store, s, "TipoStartPoint", m_connectionsType);
+    ReadSetting(store, s, "AccorciaBubble", m_shortenRoutes);
+    ReadSetting(store, s, "RaggruppaBubble", m_groupRoutes);
+    ReadSetting(store, s, "ConnettiBubble", m_connectBubbles);
+    ReadSetting(store, s, "FastSafeUp", m_fastSafeUp);
+    ReadSetting(store, s, "FastSafeSx", m_fastSafeLeft);
+    ReadSetting(store, s, "FastSafeDx", m_fastSafeRight);
+    ReadSetting(store, s, "MoreOffsetAroundDesiredMM", m_safeDistance);
+    ReadSetting(store, s, "SafeUpMM", m_safeUp);
+    ReadSetting(store, s, "SafeSxMM", m_safeLeft);
+    ReadSetting(store, s, "SafeDxMM", m_safeRight);
+    ReadSetting(store, s, "MinDistConnettiBubbleMM", m_minConnectDistance);
+    ReadSetting(store, s, "TagliaSotto", m_cutBottomSlice);
+    ReadSetting(store, s, "TagliaDx", m_cutRightSlice);
+    ReadSetting(store, s, "ApplyHomeIn", m_applyHomeIn);
+    ReadSetting(store, s, "ApplyHomeOut", m_applyHomeOut);
     m_workingSafeDistance = m_safeDistance;
 }
 

@@ -150,8 +150,15 @@ void CCuttingPath::CollectInputs(CQVKCurves& entities)
 
 void CCuttingPath::CollectCornerPoints(CCurve& entity, double dx, double dy)
 {
+    std::vector<CSegment> all;
+    if (!entity.GetSegments(all, true))
+        return;
+    // A closing vertex repeated in place makes a segment without a direction.
     std::vector<CSegment> segs;
-    if (!entity.GetSegments(segs, true) || segs.empty())
+    for (const CSegment& s : all)
+        if (s.Length() >= hotwire_tol::kSamePoint)
+            segs.push_back(s);
+    if (segs.empty())
         return;
     constexpr double kPi = std::numbers::pi;
     for (std::size_t i = 0; i < segs.size(); ++i) {

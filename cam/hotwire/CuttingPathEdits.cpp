@@ -3,6 +3,7 @@
 
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/PathSplit.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -176,35 +177,21 @@ bool CCuttingPath::MoveContourStart(const CPoint2D& from, CPoint2D& to)
     const std::optional<PathProjection> onIt = ProjectPointNearVertex(*element, to.x, to.y, nullptr, 0.0);
     if (!onIt)
         return false;
-    CPoint2D p(onIt->x, onIt->y);
-    PathParam at{onIt->param, onIt->segment};
-    const double along = GetLengthAtParam(*element, onIt->segment, onIt->param);
-    CPoint2D s, e;
-    StartOf(*element, s);
-    EndOf(*element, e);
-    std::optional<double> moveTo;
-    if (PointDistance(p, s) < hotwire_tol::kEndClearance || along < hotwire_tol::kEndClearance)
-        moveTo = hotwire_tol::kEndClearance;
-    else if (PointDistance(p, e) < hotwire_tol::kEndClearance || length - along < hotwire_tol::kEndClearance)
-        moveTo = length - hotwire_tol::kEndClearance;
-    if (moveTo) {
-        const std::optional<PathPointAngle> q = PointAtDistance(*element, *moveTo);
-        if (!q)
-            return false;
-        const std::optional<PathProjection> again =
-            ProjectPointNearVertex(*element, q->x, q->y, nullptr, hotwire_tol::kUsedPoint);
-        if (!again)
-            return false;
-        p = CPoint2D(again->x, again->y);
-        at = PathParam{again->param, again->segment};
-    }
-    to = p;
+    double along = GetLengthAtParam(*element, onIt->segment, onIt->param);
+    // Measured along the contour: a closed contour's start and end are one point.
+    if (along < hotwire_tol::kEndClearance)
+        along = hotwire_tol::kEndClearance;
+    else if (length - along < hotwire_tol::kEndClearance)
+        along = length - hotwire_tol::kEndClearance;
     m_rawPath.InsertCurveCopyAt(r + 1, element);
     element = m_rawPath.GetAt(r);
     CCurve* copy = m_rawPath.GetAt(r + 1);
     copy->CutAttributes().role = m_rawPath.GetSize();
-    TrimStartTo(*copy, at);
-    TrimEndTo(*element, at);
+    if (!SplitAtDistance(*element, along, *copy)) {
+        m_rawPath.RemoveCurveAt(r + 1);
+        return false;
+    }
+    element->GetEndPoint(1, to);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CandidateGrid.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/PathSplit.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -198,13 +199,15 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
                 segment = again->segment;
                 param = again->param;
             }
+            const double along = GetLengthAtParam(*h, segment, param);
             m_rawPath.InsertCurveCopyAt(f + 1, h);
             h = m_rawPath.GetAt(f);
             CCurve* l = m_rawPath.GetAt(f + 1);
             l->CutAttributes().role = m_rawPath.GetSize();
-            const PathParam at{param, segment};
-            TrimStartTo(*l, at);
-            TrimEndTo(*h, at);
+            if (!SplitAtDistance(*h, along, *l)) {
+                m_rawPath.RemoveCurveAt(f + 1);
+                return false;
+            }
             leadIn = f + 1;
         }
         AddLinkLine(p, q, PathRole::LeadIn, leadIn);

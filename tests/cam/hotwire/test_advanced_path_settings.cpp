@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -75,6 +76,7 @@ TEST(AdvancedPathSettings, WithoutStoredDefaultsHoldsTheBuiltInValues)
 TEST(AdvancedPathSettings, NewRecordsReadTheStoredDefaults)
 {
     IniFilePath store;
+    std::filesystem::create_directories(store.GetPath().parent_path());
     store.IniWriteInt("AdvancedPathSettings_Default", "APPLY_HOME_OUT", 1);
     store.IniWriteDouble("AdvancedPathSettings_Default", "kx1", 2.5);
     store.IniWriteDouble("AdvancedPathSettings_Default", "YHomeIn0", -3.0);
@@ -236,7 +238,7 @@ TEST(AdvancedPathSettings, TransformCurvesScalesAboutTheOriginThenMoves)
     };
     for (const Case& c : cases) {
         CQVKCurves source, destination;
-        source.AddNewCurve(nullptr)->MakeLinePath(CPoint2D(1, 2), CPoint2D(3, 4));
+        source.AddNewCurve(nullptr)->MakeSegment(CPoint2D(1, 2), CPoint2D(3, 4), CurveKind::Line);
         CAdvancedPathSettings s;
         s.Reset();
         s.m_kx[1] = c.kx;

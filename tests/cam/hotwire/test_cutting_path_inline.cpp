@@ -337,22 +337,43 @@ TEST(CuttingPathInline, ACancelAtAnyProgressStepResetsTheEngine)
 {
     CQVKCurves parts;
     AddSquare(parts, 0, 0, 10);
-    AddSquare(parts, 20, 0, 10);
-    AddSquare(parts, 40, 0, 10);
-    for (int step = 1; step <= 8; ++step) {
-        CancellingPort port(step);
-        IProgressPort* previous = SetProgressPort(&port);
-        CCuttingPath path;
-        const bool added = path.AddParts(parts, 1, 1);
-        const bool created = added && path.CreatePath();
-        SetProgressPort(previous);
-        if (port.calls < step)
-            continue;  // fewer steps than that: nothing was cancelled
-        EXPECT_FALSE(created) << step;
-        EXPECT_EQ(path.m_bubbles.GetSize(), 0) << step;
-        EXPECT_EQ(path.GetPath().GetSize(), 0) << step;
-        EXPECT_EQ(path.m_inputs.GetSize(), 0) << step;
+    AddSquare(parts, 30, 0, 10);
+    AddRegion(parts, RectanglePoints(60, 0, 20, 20), {RectanglePoints(65, 5, 5, 5)});
+    for (int mode : {0, 1, 2}) {
+        for (int step = 1;; ++step) {
+            CancellingPort port(step);
+            IProgressPort* previous = SetProgressPort(&port);
+            CCuttingPath path;
+            path.m_mode = mode;
+            path.SetSeed(5);
+            const bool added = path.AddParts(parts, 1, 1);
+            const bool created = added && path.CreatePath();
+            SetProgressPort(previous);
+            if (port.calls < step) {
+                // Fewer steps than that: the run was whole.
+                EXPECT_TRUE(created) << mode;
+                break;
+            }
+            EXPECT_FALSE(created) << mode << " step " << step;
+            EXPECT_EQ(path.m_bubbles.GetSize(), 0) << mode << " step " << step;
+            EXPECT_EQ(path.GetPath().GetSize(), 0) << mode << " step " << step;
+            EXPECT_EQ(path.m_inputs.GetSize(), 0) << mode << " step " << step;
+        }
     }
+}
+
+TEST(CuttingBubbles, OverlappingContoursAreUnitedWithAMessage)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    AddSquare(parts, 9, 0, 10);
+    CCuttingPath path;
+    EXPECT_TRUE(path.AddParts(parts, 1, 1));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, 64873);
+    ASSERT_EQ(path.m_bubbles.GetSize(), 1);
+    EXPECT_NEAR(path.m_bubbles.GetAt(0)->m_contour->GetExtents().Width(), 19.0, 1e-6);
+    EXPECT_TRUE(path.CreatePath());
 }
 
 TEST(CuttingPathInline, SettingsRoundTripAndDefaults)

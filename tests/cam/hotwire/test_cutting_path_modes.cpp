@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,33 +58,86 @@ bool CrossesOtherPart(CCurve& route, int ownBubble, CCuttingPath& path)
     return false;
 }
 
+// Vertices of a straight-sided element as a Python list of pairs.
+std::string PythonPoints(CCurve& c)
+{
+    CPointList v;
+    c.GetVertices(v);
+    std::ostringstream out;
+    out.precision(17);
+    out << "[";
+    for (const auto& p : v)
+        out << "(" << p->x << "," << p->y << "),";
+    out << "]";
+    return out.str();
+}
+
+// How many routes the independent geometry reader finds meeting a part that
+// is not their own: one line per route, "bubble;route", after the parts.
+int ShapelyCrossings(CCuttingPath& path)
+{
+    std::ostringstream script;
+    script << "from shapely.geometry import LineString, Polygon\nparts = {}\n";
+    for (int i = 0; i < path.m_bubbles.GetSize(); ++i)
+        if (path.m_bubbles.GetAt(i)->m_outer)
+            script << "parts[" << i << "] = Polygon(" << PythonPoints(*path.m_bubbles.GetAt(i)->m_contour) << ")\n";
+    script << "routes = []\n";
+    const CQVKCurves& p = path.GetPath();
+    for (int i = 0; i < p.GetSize(); ++i) {
+        CCurve& e = *p.GetAt(i);
+        const int32_t role = e.GetCutAttributes().role;
+        if (role == PathRole::Descent || role == PathRole::Ascent)
+            script << "routes.append((" << e.GetCutAttributes().bubble << ", LineString(" << PythonPoints(e) << ")))\n";
+    }
+    script << "print(sum(1 for b, r in routes for k, q in parts.items() if k != b and r.intersects(q)))\n";
+    const std::filesystem::path file = TestHome() / "routes.py";
+    WriteBytes(file, script.str());
+    const std::string out = CommandOutput("/usr/bin/python3 '" + file.string() + "' 2>&1");
+    return out.empty() ? -1 : std::atoi(out.c_str());
+}
+
 }  // namespace
 
 TEST(CuttingPathModes, OneSquareWithOnlyHomeInAndOut)
 {
-    for (int mode : {1, 2}) {
+    struct Case {
+        int mode;
+        std::vector<int32_t> roles;  // any value >= 0 stands for a cut
+        int levels;
+    };
+    // A single row has a free lane below it: mode 2 keeps three levels and
+    // leaves the part along it (-9) before the way home.
+    const Case cases[] = {{1, {-7, -6, -4, 0, -5, -6, -7}, 2}, {2, {-7, -6, -4, 0, -5, -9, -6, -7}, 3}};
+    for (const Case& c : cases) {
         CQVKCurves parts;
         AddSquare(parts, 0, 0, 20);
         CCuttingPath path;
-        Configure(path, mode);
+        Configure(path, c.mode);
         path.SetHomePoint(CPoint2D(-50, 0));
-        ASSERT_TRUE(Create(path, parts)) << mode;
+        ASSERT_TRUE(Create(path, parts)) << c.mode;
         const std::vector<int32_t> roles = Roles(path.GetPath());
-        const std::vector<int32_t> expected = {-7, -6, -4, 0, -5, -6, -7};
-        ASSERT_EQ(roles.size(), expected.size()) << mode;
+        std::string got;
+        for (int32_t r : roles)
+            got += std::to_string(r) + " ";
+        ASSERT_EQ(roles.size(), c.roles.size()) << c.mode << ": " << got;
         for (std::size_t i = 0; i < roles.size(); ++i) {
-            if (expected[i] >= 0)
-                EXPECT_GE(roles[i], 0) << mode << " element " << i;
+            if (c.roles[i] >= 0)
+                EXPECT_GE(roles[i], 0) << c.mode << " element " << i;
             else
-                EXPECT_EQ(roles[i], expected[i]) << mode << " element " << i;
+                EXPECT_EQ(roles[i], c.roles[i]) << c.mode << " element " << i;
         }
         CPoint2D s, e;
         path.GetPath().GetAt(0)->GetEndPoint(0, s);
         path.GetPath().GetAt(path.GetPath().GetSize() - 1)->GetEndPoint(1, e);
-        EXPECT_LT(PointDistance(s, CPoint2D(-50, 0)), 1e-7) << mode;
-        EXPECT_LT(PointDistance(e, CPoint2D(-50, 0)), 1e-7) << mode;
-        // A single row gives no free lane below it: mode 2 falls back to mode 1.
-        EXPECT_EQ(path.m_mode, 1) << mode;
+        EXPECT_LT(PointDistance(s, CPoint2D(-50, 0)), 1e-7) << c.mode;
+        EXPECT_LT(PointDistance(e, CPoint2D(-50, 0)), 1e-7) << c.mode;
+        EXPECT_EQ(path.m_mode, c.mode);
+        EXPECT_EQ(path.m_levels.GetSize(), c.levels) << c.mode;
+        // The first move leaves home for the upper left corner of the safe lines.
+        CPoint2D corner;
+        path.GetPath().GetAt(0)->GetEndPoint(1, corner);
+        EXPECT_NEAR(corner.x, path.m_block.left - path.m_safeLeft, 1e-9) << c.mode;
+        EXPECT_NEAR(corner.y, path.m_block.top + path.m_safeUp, 1e-9) << c.mode;
     }
 }
 
@@ -135,17 +191,20 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
         const std::string name = "layout " + std::to_string(layout);
         ASSERT_TRUE(Create(path, parts)) << name;
         const CQVKCurves& p = path.GetPath();
-        std::vector<int> cuts(static_cast<std::size_t>(path.m_bubbles.GetSize()), 0);
+        // Each part is cut once: its cut pieces add up to its contour.
+        std::vector<double> cuts(static_cast<std::size_t>(path.m_bubbles.GetSize()), 0.0);
         for (int i = 0; i < p.GetSize(); ++i) {
             CCurve& e = *p.GetAt(i);
             const int32_t role = e.GetCutAttributes().role;
             if (role >= 0)
-                ++cuts[static_cast<std::size_t>(e.GetCutAttributes().bubble)];
+                cuts[static_cast<std::size_t>(e.GetCutAttributes().bubble)] += e.GetMeasure();
             if (role == PathRole::Descent || role == PathRole::Ascent)
                 EXPECT_FALSE(CrossesOtherPart(e, e.GetCutAttributes().bubble, path)) << name << " element " << i;
         }
+        EXPECT_EQ(ShapelyCrossings(path), 0) << name;
         for (std::size_t b = 0; b < cuts.size(); ++b)
-            EXPECT_EQ(cuts[b], 1) << name << " bubble " << b;
+            EXPECT_NEAR(cuts[b], path.m_bubbles.GetAt(static_cast<int>(b))->m_contour->GetMeasure(), 1e-6)
+                << name << " bubble " << b;
     }
 }
 
@@ -189,4 +248,54 @@ TEST(CuttingPathModes, IslandsAreCutInlineFromTheirPart)
         leadIns += r == PathRole::LeadIn ? 1 : 0;
     EXPECT_EQ(leadIns, 1);
     EXPECT_TRUE(path.UncutBubbleNames().empty());
+}
+
+TEST(CuttingPathModes, NeighbouringPartsAreLinkedBelowTheLevelWhenAllowed)
+{
+    struct Case {
+        const char* name;
+        int connect;
+        double minimum;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"links allowed", 1, 30.0, true},
+        {"links off", 0, 30.0, false},
+        {"routes shorter than the minimum", 1, 500.0, false},
+    };
+    for (const Case& c : cases) {
+        // Two low squares beside a tall bar: their routes climb far to the level.
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 10);
+        AddSquare(parts, 30, 0, 10);
+        AddRegion(parts, RectanglePoints(70, 0, 10, 90));
+        CCuttingPath path;
+        Configure(path, 1);
+        path.m_connectBubbles = c.connect;
+        path.m_minConnectDistance = c.minimum;
+        path.m_groupRoutes = 0;
+        path.SetHomePoint(CPoint2D(-40, 0));
+        ASSERT_TRUE(Create(path, parts)) << c.name;
+        const CQVKCurves& p = path.GetPath();
+        int links = 0, climbs = 0;
+        for (int i = 0; i + 1 < p.GetSize(); ++i) {
+            CCurve& a = *p.GetAt(i);
+            if (a.GetCutAttributes().role != PathRole::Ascent)
+                continue;
+            CPoint2D end;
+            a.GetEndPoint(1, end);
+            if (p.GetAt(i + 1)->GetCutAttributes().role == PathRole::Descent) {
+                CPoint2D start;
+                p.GetAt(i + 1)->GetEndPoint(0, start);
+                EXPECT_LT(PointDistance(start, end), 1e-7) << c.name;
+                EXPECT_LT(end.y, path.m_safeHeight - c.minimum + 1e-9) << c.name;
+                ++links;
+            } else {
+                ++climbs;
+            }
+        }
+        EXPECT_EQ(links, c.linked ? 1 : 0) << c.name;
+        EXPECT_EQ(climbs, c.linked ? 2 : 3) << c.name;
+        EXPECT_EQ(ShapelyCrossings(path), 0) << c.name;
+    }
 }
