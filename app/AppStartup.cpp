@@ -2,6 +2,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
+#include "platform/qt/QtProcessStarter.h"
 #include "platform/qt/QtReporter.h"
 #include "ui/framework/ProgressPortQt.h"
 
@@ -16,5 +17,7 @@ void InitialiseProgram(QApplication& app, const QString& programName)
     std::setlocale(LC_NUMERIC, "C");
     static QtReporter reporter;
     SetReporter(&reporter);
+    static QtProcessStarter starter;
+    SetProcessStarter(&starter);
     InstallProgressPort(app);
 }

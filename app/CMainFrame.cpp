@@ -5,6 +5,7 @@
 #include "cad/views/CViewCad.h"
 
 #include "app/CMainFrame.h"
+#include "app/CuttingMenu.h"
 
 #include "platform/base/Folders.h"
 
@@ -18,17 +19,6 @@
 namespace {
 constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
 }  // namespace
-
-QString DialogFilter(const std::string& filter)
-{
-    // Descriptions and patterns alternate; the descriptions name their patterns.
-    QStringList parts = QString::fromStdString(filter).split('|');
-    QStringList descriptions;
-    for (int i = 0; i < parts.size(); i += 2)
-        if (!parts[i].isEmpty())
-            descriptions << parts[i];
-    return descriptions.join(";;");
-}
 
 CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
 {
@@ -63,6 +53,8 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileSave", tr("&Save"), QKeySequence::Save, [this] { FileSave(); });
     add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
+
+    AddCuttingMenu(*this);
 }
 
 void CMainFrame::PrepareDocument(CDocCad& document)

@@ -1,6 +1,8 @@
 #pragma once
 // The program's MDI main window with its File menu over the CAD documents.
 
+#include "platform/qt/DialogFilter.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -46,6 +48,3 @@ private:
 
     QMdiArea* m_mdiArea;
 };
-
-// A filter of the form "Description (*.ext)|*.ext||" as a file dialog takes it.
-QString DialogFilter(const std::string& filter);

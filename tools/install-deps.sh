@@ -16,7 +16,19 @@ PACKAGES=(
   # Metric twins of the usual drawing fonts, and one face with the CJK characters.
   fonts-liberation2 fonts-wqy-zenhei
   python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
+  # Independent readers of the machine files: G-code (two npm packages run by node), DAT plots.
+  nodejs npm gnuplot-nox
 )
+
+# The G-code readers live beside the tests that run them (tests/data/gcode/package.json).
+install_gcode_readers() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/data/gcode"
+  if [ -f "$dir/package.json" ] && [ ! -d "$dir/node_modules/gcode-toolpath" ] && command -v npm >/dev/null 2>&1; then
+    (cd "$dir" && npm install --no-audit --no-fund --silent) || echo "The G-code readers could not be installed"
+  fi
+}
+trap install_gcode_readers EXIT
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,5 +1,7 @@
 #include "cad/views/CDocCad.h"
 
+#include "cam/hotwire/CCuttingPath.h"
+
 #include "core/model/drawing/CPrintSheet.h"
 #include "core/settings/COpzioni.h"
 #include "exchange/dxf/DxfImport.h"
@@ -336,4 +338,11 @@ void CDocCad::RefreshAllViews()
 {
     for (CDocCadView* view : m_views)
         view->RefreshView(true);
+}
+
+CCuttingPath* CDocCad::GetCuttingPath()
+{
+    if (!m_cuttingPath)
+        m_cuttingPath = std::make_unique<CCuttingPath>();
+    return m_cuttingPath.get();
 }

@@ -42,6 +42,8 @@ CadProgramState& GetCadProgramState();
 
 enum class SaveChangesAnswer { Yes, No, Cancel };
 
+class CCuttingPath;
+
 class CDocCad {
 public:
     static constexpr int kMsgInvalidFileFormat = 62634;
@@ -138,6 +140,11 @@ public:
     // The new-drawing dialog when no default sheet is set: false when cancelled.
     std::function<bool(CCadDrawing& drawing)> newDrawingDialog;
 
+    // --- cutting path -----------------------------------------------------------------------
+    // The drawing's cutting path engine, made on first use; it keeps the last
+    // path made from the drawing's parts.
+    CCuttingPath* GetCuttingPath();
+
 private:
     // Gives the current drawing the document's view search.
     void BindDrawing();
@@ -153,6 +160,7 @@ private:
     std::string m_title;
     bool m_modified = false;
     std::vector<CDocCadView*> m_views;
+    std::unique_ptr<CCuttingPath> m_cuttingPath;
 
     std::mutex m_autoSaveMutex;
     std::thread m_autoSaveThread;

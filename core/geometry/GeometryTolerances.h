@@ -41,6 +41,28 @@ inline constexpr bool IsStorableCoordinate(double v)
 
 }  // namespace geometry_tol
 
+// The hot-wire cutting path engine.
+namespace hotwire_tol {
+
+// Points of a path closer than this are one point.
+inline constexpr double kSamePoint = 1e-7;
+// Path elements whose ends meet within this chain into one route.
+inline constexpr double kChain = 0.5;
+// Two parts are the same shape when their boundaries match within this.
+inline constexpr double kSameShape = 0.5;
+// A candidate this close to a junction or start point already taken is used.
+inline constexpr double kUsedPoint = 0.1;
+// A candidate replaces the dwell point found so far only when nearer by this.
+inline constexpr double kDwellImprovement = 0.01;
+// A turn between two segments sharper than this (radians, 0.24 pi) is a corner.
+inline constexpr double kCornerTurn = 0.7539822368615503;
+// A dragged start point within this of a contour's end is put this far before it.
+inline constexpr double kEndClearance = 1.0;
+// The cutting tolerance when the options store has none.
+inline constexpr double kDefaultCutting = 0.1;
+
+}  // namespace hotwire_tol
+
 // The program-wide length tolerance: one double that all code reads. It is 0.0
 // until a drawing sets it: opening a drawing, activating a drawing's window and
 // confirming the units of a drawing make it that drawing's precision (never

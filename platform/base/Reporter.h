@@ -58,6 +58,14 @@ public:
     // A file-open dialog starting at path with a filter such as
     // "Drawing (*.vk1)|*.vk1||"; the chosen path, or empty when cancelled.
     virtual std::string ChooseFileToOpen(const std::string& /*path*/, const std::string& /*filter*/) { return {}; }
+    // A file-save dialog proposing path, with a filter as above and a default
+    // extension ("nc", may be empty); it hides read-only files and asks before
+    // overwriting. The chosen path, or empty when cancelled.
+    virtual std::string ChooseFileToSave(const std::string& /*path*/, const std::string& /*filter*/,
+                                         const std::string& /*defaultExtension*/)
+    {
+        return {};
+    }
     // One of the PictureAnswer values; closing the window answers No.
     virtual int AskPictureQuestion(const PictureQuestion& /*question*/) { return PictureAnswer::No; }
     // The "Unresolved geometry" choice, preset with the given values; nullopt

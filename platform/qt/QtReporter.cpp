@@ -1,6 +1,9 @@
 #include "platform/qt/QtReporter.h"
 
+#include "platform/qt/DialogFilter.h"
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 QtReporter::QtReporter(QWidget* parent) : m_parent(parent) {}
@@ -49,4 +52,28 @@ bool QtReporter::PumpMessages()
         return m_progress->Pump();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return !QCoreApplication::closingDown();
+}
+
+std::string QtReporter::ChooseFileToOpen(const std::string& path, const std::string& filter)
+{
+    return QFileDialog::getOpenFileName(m_parent, QString(), QString::fromStdString(path), DialogFilter(filter))
+        .toStdString();
+}
+
+std::string QtReporter::ChooseFileToSave(const std::string& path, const std::string& filter,
+                                         const std::string& defaultExtension)
+{
+    // The dialog asks before it overwrites (Qt's default) and shows no read-only choice.
+    QFileDialog dialog(m_parent, QString(), QString::fromStdString(path), DialogFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    std::string ext = defaultExtension;
+    while (!ext.empty() && (ext.front() == '*' || ext.front() == '.'))
+        ext.erase(ext.begin());
+    if (!ext.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(ext));
+    dialog.selectFile(QString::fromStdString(path));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
 }

@@ -21,6 +21,9 @@ public:
     void SetProgress(long long done, long long total) override;
     void EndProgress() override;
     bool PumpMessages() override;
+    std::string ChooseFileToOpen(const std::string& path, const std::string& filter) override;
+    std::string ChooseFileToSave(const std::string& path, const std::string& filter,
+                                 const std::string& defaultExtension) override;
 
 private:
     QWidget* m_parent;

@@ -24,11 +24,18 @@ public:
     }
     void BeginProgress(const std::string& text) override { progressTexts.push_back(text); }
     std::string ChooseFileToOpen(const std::string&, const std::string&) override { return chosenFile; }
+    std::string ChooseFileToSave(const std::string& path, const std::string&, const std::string&) override
+    {
+        proposedSaveFiles.push_back(path);
+        return chosenSaveFile;
+    }
 
     std::vector<ReportedMessage> messages;
     std::vector<std::string> progressTexts;
-    bool answer = false;     // what questions are answered
-    std::string chosenFile;  // what a file-open dialog returns (empty: cancelled)
+    bool answer = false;                         // what questions are answered
+    std::string chosenFile;                      // what a file-open dialog returns (empty: cancelled)
+    std::string chosenSaveFile;                  // what a file-save dialog returns (empty: cancelled)
+    std::vector<std::string> proposedSaveFiles;  // the names the save dialogs proposed
 };
 
 // The reporter of the running test, emptied before each test.

@@ -168,6 +168,11 @@ struct CCutAttributes {
     int32_t w18 = 0;
     std::string cutLabel;
     int32_t w19 = 0;
+    // What a cutting path element is (negative: a move that does not cut),
+    // the bubble it belongs to and that bubble's level.
+    int32_t role = -1;
+    int32_t bubble = 0;
+    int32_t level = 0;
 };
 
 // Grip hits as (entity id, grip index) pairs, one pair of lists per family.

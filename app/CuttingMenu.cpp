@@ -1,0 +1,129 @@
+// The model's headers come before any Qt header: one of their members is
+// named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/HotwireMessages.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/parts/PartExtraction.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/settings/IniFilePath.h"
+
+#include "app/CMainFrame.h"
+#include "app/CuttingMenu.h"
+#include "ui/cam/CDialAdvancedPathSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+struct ModeItem {
+    const char* objectName;
+    const char* text;
+    int mode;
+};
+
+const ModeItem kModeItems[] = {
+    {"MakeCuttingPathInline", "Shorter Path (inline cutting)", PathMode::Inline},
+    {"MakeCuttingPathTopDown", "From Top to Bottom (1 part at a time)", PathMode::TopDown},
+    {"MakeCuttingPathSmartGrid", "Smart Grid. from Top to Bottom", PathMode::SmartGrid},
+};
+
+int CuttingLayerIndex(CQVKCurves& curves)
+{
+    CLayerTable* layers = curves.GetLayerTable();
+    if (layers == nullptr)
+        return 0;
+    bool found = false;
+    const int index = layers->FindIndex(kCuttingPathLayer, found);
+    if (found)
+        return index;
+    const int added = layers->AddLayer(CLayer(kCuttingPathLayer), false);
+    return added >= 0 ? added : 0;
+}
+
+}  // namespace
+
+bool MakeCuttingPath(CDocCad& document, int mode)
+{
+    CCadDrawing* drawing = document.GetDrawing();
+    CQVKCurves* curves = drawing != nullptr ? drawing->GetCurves() : nullptr;
+    if (curves == nullptr)
+        return false;
+    // The parts come from the drawing less an earlier path: its contours are
+    // closed too.
+    bool layerFound = false;
+    const int pathLayer =
+        curves->GetLayerTable() != nullptr ? curves->GetLayerTable()->FindIndex(kCuttingPathLayer, layerFound) : -1;
+    std::unique_ptr<CQVKCurves> source = CQVKCurves::CreateSharingTables(curves);
+    const bool selectedOnly = curves->CountSelected() > 0;
+    for (int i = 0; i < curves->GetSize(); ++i) {
+        CCurve* c = curves->GetAt(i);
+        if (!c->IsErased() && !(layerFound && c->GetLayer() == pathLayer) && (!selectedOnly || c->IsSelected()))
+            source->AppendCurveKeepId(c);
+    }
+    CQVKCurves parts;
+    if (!source->ExtractParts(parts, false, kDefaultPartTolerance, true, true))
+        return false;
+
+    CCuttingPath& engine = *document.GetCuttingPath();
+    const IniFilePath store;
+    engine.ReadSettings(store, CCuttingPath::kSimpleCutSection);
+    engine.m_mode = mode;
+    engine.Reset();
+    // The path lies over the parts in the drawing (no shift by the block's
+    // margin), starting from the block's lower left corner.
+    const double margin = engine.GetBlockMargin();
+    engine.SetPartsOffset(-margin, -margin);
+    CRect2D extents = parts.GetAt(0)->GetExtents();
+    for (int i = 1; i < parts.GetSize(); ++i)
+        extents.Union(extents, parts.GetAt(i)->GetExtents());
+    engine.SetHomePoint(CPoint2D(extents.left - margin, extents.bottom - margin));
+    engine.AddParts(parts, 1, 1);
+    if (engine.m_bubbles.GetSize() == 0 || !engine.CreatePath())
+        return false;
+    engine.WriteSettings(store, CCuttingPath::kSimpleCutSection);
+
+    const CQVKCurves& path = engine.GetPath();
+    const int layer = CuttingLayerIndex(*curves);
+    drawing->SetUndoAction(UndoAction::Created);
+    for (int i = 0; i < path.GetSize(); ++i) {
+        CCurve* c = curves->GetAt(curves->InsertCurveCopy(path.GetAt(i), nullptr, layer));
+        if (c != nullptr)
+            c->SetColor(PathRole::IsCut(c->GetCutAttributes().role) ? kCutColour : kMoveColour);
+    }
+    drawing->PushUndo();
+    document.SetModifiedFlag(true);
+    document.RefreshAllViews();
+    return true;
+}
+
+QMenu* AddCuttingMenu(CMainFrame& frame)
+{
+    SetHotwireBeep([] { QApplication::beep(); });
+    QMenu* menu = frame.menuBar()->addMenu(QObject::tr("&Cutting"));
+    menu->setObjectName("CuttingMenu");
+    QMenu* make = menu->addMenu(QObject::tr("Make cutting path"));
+    make->setObjectName("MakeCuttingPathMenu");
+    for (const ModeItem& item : kModeItems) {
+        QAction* action = make->addAction(QString::fromUtf8(item.text));
+        action->setObjectName(item.objectName);
+        const int mode = item.mode;
+        QObject::connect(action, &QAction::triggered, &frame, [&frame, mode] {
+            if (CChildFrameCad* child = frame.ActiveCadFrame())
+                MakeCuttingPath(*child->GetDocument(), mode);
+        });
+    }
+    QAction* defaults = menu->addAction(QObject::tr("Default Advanced Path settings"));
+    defaults->setObjectName("DefaultAdvancedPathSettings");
+    QObject::connect(defaults, &QAction::triggered, &frame, [&frame] {
+        CDialAdvancedPathSettings dialog(&frame);
+        dialog.exec();
+    });
+    return menu;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The main frame's Cutting menu: a cutting path of the drawing's closed parts
+// in each path mode, and the user defaults of the advanced path settings.
+
+#include <string>
+
+class CDocCad;
+class CMainFrame;
+class QMenu;
+
+// The layer that receives the path, and the colours of its cuts and moves.
+inline constexpr const char* kCuttingPathLayer = "Cutting path";
+inline constexpr int kCutColour = 1;
+inline constexpr int kMoveColour = 3;
+
+// Adds the menu (object name "CuttingMenu") to the frame's menu bar.
+QMenu* AddCuttingMenu(CMainFrame& frame);
+
+// The parts of the document's selected closed entities (all of them when
+// none is selected) become a path in that mode, added to the drawing as one
+// undo step. False, the drawing as it was, when no path could be made.
+bool MakeCuttingPath(CDocCad& document, int mode);

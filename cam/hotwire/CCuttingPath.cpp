@@ -1,0 +1,210 @@
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/HotwireSettings.h"
+
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/entities/CCurve.h"
+#include "core/settings/COpzioni.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/ProgressPort.h"
+
+#include <chrono>
+
+std::unique_ptr<CQVKCurves> CurvesSnapshotTraits::Store(int32_t, int32_t, const CQVKCurves& c)
+{
+    auto copy = std::make_unique<CQVKCurves>();
+    copy->CopyFrom(c);
+    return copy;
+}
+
+void CurvesSnapshotTraits::Restore(int32_t, int32_t, const CQVKCurves& snapshot, CQVKCurves& c)
+{
+    c.CopyFrom(snapshot);
+}
+
+CCuttingPath::CCuttingPath() : m_pathName("Path")
+{
+    // The route trials of modes 1 and 2 differ from run to run unless a test
+    // seeds the generator.
+    m_randomState = static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+CCuttingPath::~CCuttingPath()
+{
+    Reset();
+}
+
+int CCuttingPath::NextRandom()
+{
+    // The classic linear congruential generator of 15-bit values.
+    m_randomState = m_randomState * 1103515245u + 12345u;
+    return static_cast<int>((m_randomState / 65536u) % 32768u);
+}
+
+void CCuttingPath::ReadSettings(const IniFilePath& store, const std::string& section)
+{
+    const std::string& s = section;
+    ReadSetting(store, s, "Modo", m_mode);
+    ReadSetting(store, s, "TipoTempoElab", m_processingTime);
+    ReadSetting(store, s, "TipoStartPoint", m_connectionsType);
+    ReadSetting(store, s, "AccorciaBubble", m_shortenRoutes);
+    ReadSetting(store, s, "RaggruppaBubble", m_groupRoutes);
+    ReadSetting(store, s, "ConnettiBubble", m_connectBubbles);
+    ReadSetting(store, s, "FastSafeUp", m_fastSafeUp);
+    ReadSetting(store, s, "FastSafeSx", m_fastSafeLeft);
+    ReadSetting(store, s, "FastSafeDx", m_fastSafeRight);
+    ReadSetting(store, s, "MoreOffsetAroundDesiredMM", m_safeDistance);
+    ReadSetting(store, s, "SafeUpMM", m_safeUp);
+    ReadSetting(store, s, "SafeSxMM", m_safeLeft);
+    ReadSetting(store, s, "SafeDxMM", m_safeRight);
+    ReadSetting(store, s, "MinDistConnettiBubbleMM", m_minConnectDistance);
+    ReadSetting(store, s, "TagliaSotto", m_cutBottomSlice);
+    ReadSetting(store, s, "TagliaDx", m_cutRightSlice);
+    ReadSetting(store, s, "ApplyHomeIn", m_applyHomeIn);
+    ReadSetting(store, s, "ApplyHomeOut", m_applyHomeOut);
+    m_workingSafeDistance = m_safeDistance;
+}
+
+void CCuttingPath::WriteSettings(const IniFilePath& store, const std::string& section) const
+{
+    const std::string& s = section;
+    store.IniWriteInt(s, "Modo", m_mode);
+    store.IniWriteInt(s, "TipoTempoElab", m_processingTime);
+    store.IniWriteInt(s, "TipoStartPoint", m_connectionsType);
+    store.IniWriteInt(s, "AccorciaBubble", m_shortenRoutes);
+    store.IniWriteInt(s, "RaggruppaBubble", m_groupRoutes);
+    store.IniWriteInt(s, "ConnettiBubble", m_connectBubbles);
+    store.IniWriteInt(s, "FastSafeUp", m_fastSafeUp);
+    store.IniWriteInt(s, "FastSafeSx", m_fastSafeLeft);
+    store.IniWriteInt(s, "FastSafeDx", m_fastSafeRight);
+    store.IniWriteDouble(s, "SafeUpMM", m_safeUp);
+    store.IniWriteDouble(s, "SafeSxMM", m_safeLeft);
+    store.IniWriteDouble(s, "SafeDxMM", m_safeRight);
+    store.IniWriteDouble(s, "MoreOffsetAroundDesiredMM", m_safeDistance);
+    store.IniWriteDouble(s, "MinDistConnettiBubbleMM", m_minConnectDistance);
+    store.IniWriteInt(s, "TagliaSotto", m_cutBottomSlice);
+    store.IniWriteInt(s, "TagliaDx", m_cutRightSlice);
+    store.IniWriteInt(s, "ApplyHomeIn", m_applyHomeIn);
+    store.IniWriteInt(s, "ApplyHomeOut", m_applyHomeOut);
+}
+
+bool CCuttingPath::EditSettings()
+{
+    if (m_mode != PathMode::TopDown && m_mode != PathMode::SmartGrid)
+        return false;
+    if (!m_editSettingsHost || !m_editSettingsHost(*this))
+        return false;
+    m_workingSafeDistance = m_safeDistance;
+    return true;
+}
+
+void CCuttingPath::Reset()
+{
+    m_blockNeedsSizing = 1;
+    m_bubbles.DeleteAll();
+    m_rawPath.RemoveAllCurves();
+    m_finalPath.RemoveAllCurves();
+    m_candidatePoints.RemoveAll();
+    m_dwellPoints.RemoveAll();
+    m_cornerPoints.RemoveAll();
+    m_usedPoints.RemoveAll();
+    m_order.clear();
+    m_inputs.RemoveAllCurves();
+    m_levels.RemoveAll();
+    m_progress.reset();
+}
+
+void CCuttingPath::ResetHistory()
+{
+    // Each creation starts a new history: Undo never brings back an earlier
+    // path whose bubble indexes belong to other bubbles.
+    m_history.Clear();
+    m_history.Push(1, m_rawPath);
+}
+
+void CCuttingPath::SetPartsOffset(double dx, double dy)
+{
+    m_partsOffsetX = dx;
+    m_partsOffsetY = dy;
+    PlaceFoamBlock();
+}
+
+void CCuttingPath::PlaceFoamBlock()
+{
+    const double m = GetBlockMargin();
+    m_block.left = m_partsOffsetX - m;
+    m_block.right = m_block.left + m_blockWidth;
+    m_block.bottom = m_partsOffsetY - m;
+    m_block.top = m_block.bottom + m_blockHeight;
+}
+
+void CCuttingPath::SetFoamBlock(const CRect2D& rect, int given)
+{
+    m_blockGiven = given;
+    m_blockNeedsSizing = 0;
+    m_block = CRect2D(rect.left + m_partsOffsetX, rect.top + m_partsOffsetY, rect.right + m_partsOffsetX,
+                      rect.bottom + m_partsOffsetY);
+    m_blockWidth = rect.Width();
+    m_blockHeight = rect.Height();
+}
+
+double CCuttingPath::GetBlockMargin() const
+{
+    if (m_blockGiven)
+        return 0.0;
+    if (m_mode == PathMode::Inline)
+        return m_kerf + 2.0;
+    return m_kerf + m_safeDistance;
+}
+
+double CCuttingPath::CuttingTolerance() const
+{
+    const double t = GetOptions().CuttingToleranceMM;
+    return t > 0.0 ? t : hotwire_tol::kDefaultCutting;
+}
+
+const CQVKCurves& CCuttingPath::GetPath() const
+{
+    return m_finalPath.GetSize() > 0 ? m_finalPath : m_rawPath;
+}
+
+CQVKCurves& CCuttingPath::GetPath()
+{
+    return m_finalPath.GetSize() > 0 ? m_finalPath : m_rawPath;
+}
+
+bool CCuttingPath::MakeFoamBlockEntity(CCurve& entity) const
+{
+    CCurve outline;
+    outline.BeginPolyline(m_block.left, m_block.bottom);
+    outline.AddPoint(m_block.right, m_block.bottom);
+    outline.AddPoint(m_block.right, m_block.top);
+    outline.AddPoint(m_block.left, m_block.top);
+    outline.AddPoint(m_block.left, m_block.bottom);
+    if (!entity.MakeRegionFromCurve(outline))
+        return false;
+    entity.SetColor(2);
+    return true;
+}
+
+void CCuttingPath::UpdateHomeFromPath()
+{
+    if (m_rawPath.GetSize() == 0)
+        return;
+    CPoint2D start;
+    if (m_rawPath.GetAt(0)->GetEndPoint(0, start))
+        m_homePoint = CPoint2D(start.x, start.y);
+}
+
+void CCuttingPath::Progress(long long done, long long total)
+{
+    if (m_progress) {
+        m_progress->SetProgress(done, total);
+        m_progress->Pump();
+    }
+}
+
+CCuttingPath* CCuttingPathArray::AddNew()
+{
+    m_paths.push_back(std::make_unique<CCuttingPath>());
+    return m_paths.back().get();
+}

@@ -1,0 +1,115 @@
+#include "cam/hotwire/CDialGCodeTC.h"
+
+#include "cam/hotwire/GCodeText.h"
+#include "core/settings/COpzioni.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/IniFilePath.h"
+
+CDialGCodeTC::CDialGCodeTC()
+{
+    ReadSettings();
+}
+
+void CDialGCodeTC::ReadSettings()
+{
+    const IniFilePath ini;
+    ReadCommon(ini, kSection);
+    Velocita = ini.IniReadDouble(kSection, "Velocita", 120.0);
+    NomeAsseX = ini.IniReadString(kSection, "NomeAsseX", "X");
+    NomeAsseY = ini.IniReadString(kSection, "NomeAsseY", "Y");
+    NomeAsseZ = ini.IniReadString(kSection, "NomeAsseZ", "Z");
+    NomeAsseRot = ini.IniReadString(kSection, "NomeAsseRot", "A");
+}
+
+bool CDialGCodeTC::SaveSettings() const
+{
+    const IniFilePath ini;
+    bool ok = SaveCommon(ini, kSection);
+    ok &= ini.IniWriteDouble(kSection, "Velocita", Velocita);
+    ok &= ini.IniWriteString(kSection, "NomeAsseX", NomeAsseX);
+    ok &= ini.IniWriteString(kSection, "NomeAsseY", NomeAsseY);
+    ok &= ini.IniWriteString(kSection, "NomeAsseZ", NomeAsseZ);
+    ok &= ini.IniWriteString(kSection, "NomeAsseRot", NomeAsseRot);
+    return ok;
+}
+
+void CDialGCodeTC::WriteComment(std::string& file, const std::string& text)
+{
+    if (AddCommenti)
+        file += PrefissoCommento + " " + text + "\n";
+}
+
+void CDialGCodeTC::WriteHeader(std::string& file)
+{
+    m_lastAngle = 0.0;
+    m_fWritten = false;
+    WriteComment(file, "Begin Header section");
+    ReadSettings();
+    WriteHeaderBody(file, GetUnitOfMeasure().FromMM(Velocita));
+}
+
+double CDialGCodeTC::NormalizeAngle(double angle)
+{
+    while (angle - m_lastAngle > 180.0)
+        angle -= 360.0;
+    while (angle - m_lastAngle < -180.0)
+        angle += 360.0;
+    m_lastAngle = angle;
+    return angle;
+}
+
+std::string CDialGCodeTC::FWord()
+{
+    if (UsaUnSoloF && m_fWritten)
+        return {};
+    m_fWritten = true;
+    return Word("F", GetUnitOfMeasure().FromMM(Velocita));
+}
+
+std::string CDialGCodeTC::RotaryWord(double angle)
+{
+    return m_t + m_s + NomeAsseRot + m_s + FormatFixed(NormalizeAngle(angle), 1);
+}
+
+void CDialGCodeTC::WriteRapidZ(std::string& file, double z)
+{
+    if (GetOptions().NO_G0) {
+        WriteFeedZ(file, z);
+        return;
+    }
+    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseZ, z));
+}
+
+void CDialGCodeTC::WriteFeedZ(std::string& file, double z)
+{
+    WriteBlock(file, "G" + m_z + "1" + Word(NomeAsseZ, z) + FWord());
+}
+
+void CDialGCodeTC::WriteRapid(std::string& file, double x, double y, double angle)
+{
+    if (GetOptions().NO_G0) {
+        WriteFeed(file, x, y, angle);
+        return;
+    }
+    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + RotaryWord(angle));
+}
+
+void CDialGCodeTC::WriteFeed(std::string& file, double x, double y, double angle)
+{
+    const std::string block = "G" + m_z + "1" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + RotaryWord(angle);
+    WriteBlock(file, block + FWord());
+}
+
+void CDialGCodeTC::WriteArcCW(std::string& file, double x, double y, double radius, double angle)
+{
+    const std::string block =
+        "G" + m_z + "2" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + Word("R", radius) + RotaryWord(angle);
+    WriteBlock(file, block + FWord());
+}
+
+void CDialGCodeTC::WriteArcCCW(std::string& file, double x, double y, double radius, double angle)
+{
+    const std::string block =
+        "G" + m_z + "3" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + Word("R", radius) + RotaryWord(angle);
+    WriteBlock(file, block + FWord());
+}

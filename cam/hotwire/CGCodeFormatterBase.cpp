@@ -1,0 +1,101 @@
+#include "cam/hotwire/CGCodeFormatterBase.h"
+
+#include "cam/hotwire/GCodeText.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/IniFilePath.h"
+
+void CGCodeFormatterBase::UpdateSpacing()
+{
+    m_s = AddSpazio ? " " : "";
+    m_t = AddSpazioDopoG ? " " : "";
+    m_z = UsaGXX ? "0" : "";
+}
+
+void CGCodeFormatterBase::ReadCommon(const IniFilePath& ini, const char* s)
+{
+    Header = CrToLineBreaks(ini.IniReadString(s, "Header", ""));
+    Footer = CrToLineBreaks(ini.IniReadString(s, "Footer", ""));
+    AbilitaNumBlocchi = ini.IniReadInt(s, "AbilitaNumBlocchi", 0);
+    NumBloccoIniziale = ini.IniReadInt(s, "NumBloccoIniziale", 100);
+    NumBloccoPasso = ini.IniReadInt(s, "NumBloccoPasso", 5);
+    AddSpazio = ini.IniReadInt(s, "AddSpazio", 0);
+    AddSpazioDopoG = ini.IniReadInt(s, "AddSpazioDopoG", 0);
+    UsaGXX = ini.IniReadInt(s, "UsaGXX", 0);
+    UsaUnSoloF = ini.IniReadInt(s, "UsaUnSoloF", 1);
+    NomeFiloOn = ini.IniReadString(s, "NomeFiloOn", "M3");
+    NomeFiloOff = ini.IniReadString(s, "NomeFiloOff", "M5");
+    AddCommenti = ini.IniReadInt(s, "AddCommenti", 0);
+    PrefissoCommento = ini.IniReadString(s, "PrefissoCommento", ";");
+    UpdateSpacing();
+}
+
+bool CGCodeFormatterBase::SaveCommon(const IniFilePath& ini, const char* s) const
+{
+    bool ok = true;
+    ok &= ini.IniWriteString(s, "Header", LineBreaksToCr(Header));
+    ok &= ini.IniWriteString(s, "Footer", LineBreaksToCr(Footer));
+    ok &= ini.IniWriteInt(s, "AbilitaNumBlocchi", AbilitaNumBlocchi);
+    ok &= ini.IniWriteInt(s, "NumBloccoIniziale", NumBloccoIniziale);
+    ok &= ini.IniWriteInt(s, "NumBloccoPasso", NumBloccoPasso);
+    ok &= ini.IniWriteInt(s, "AddSpazio", AddSpazio);
+    ok &= ini.IniWriteInt(s, "AddSpazioDopoG", AddSpazioDopoG);
+    ok &= ini.IniWriteInt(s, "UsaGXX", UsaGXX);
+    ok &= ini.IniWriteInt(s, "UsaUnSoloF", UsaUnSoloF);
+    ok &= ini.IniWriteString(s, "NomeFiloOn", NomeFiloOn);
+    ok &= ini.IniWriteString(s, "NomeFiloOff", NomeFiloOff);
+    ok &= ini.IniWriteInt(s, "AddCommenti", AddCommenti);
+    ok &= ini.IniWriteString(s, "PrefissoCommento", PrefissoCommento);
+    return ok;
+}
+
+void CGCodeFormatterBase::WriteBlock(std::string& file, const std::string& text)
+{
+    const std::string body = RemoveNegativeZero(text, GetGCodeDecimals());
+    if (AbilitaNumBlocchi)
+        file += "N" + m_s + std::to_string(static_cast<long long>(m_counter) * NumBloccoPasso + NumBloccoIniziale) +
+                m_t + body;
+    else
+        file += body;
+    file += "\n";
+    ++m_counter;
+}
+
+void CGCodeFormatterBase::WriteRawText(std::string& file, const std::string& text)
+{
+    std::string raw;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        raw += text[i];
+    }
+    if (!raw.empty() && raw.back() != '\n')
+        raw += "\n";
+    file += raw;
+}
+
+void CGCodeFormatterBase::WriteHeaderBody(std::string& file, double speed)
+{
+    m_counter = 0;
+    if (!Header.empty())
+        WriteRawText(file, Header);
+    WriteBlock(file, (GetUnitOfMeasure().IsInch() ? "G20" : "G21") + m_s + m_t);
+    WriteBlock(file, "G17" + m_s + m_t);
+    WriteBlock(file, "G90" + m_s + m_t);
+    WriteComment(file, "End Header section");
+    if (UsaUnSoloF)
+        WriteBlock(file, "F" + m_s + FormatFixed(speed, GetGCodeDecimals()));
+}
+
+void CGCodeFormatterBase::WriteFooter(std::string& file)
+{
+    if (Footer.empty())
+        return;
+    WriteComment(file, "Begin Footer section");
+    WriteRawText(file, Footer);
+    WriteComment(file, "End Footer section");
+}
+
+std::string CGCodeFormatterBase::Word(const std::string& name, double value) const
+{
+    return m_t + m_s + name + m_s + FormatFixed(value, GetGCodeDecimals());
+}

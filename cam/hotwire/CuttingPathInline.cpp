@@ -1,0 +1,335 @@
+// Path creation, the inline cutting path (mode 0) and the dwell points.
+
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CandidateGrid.h"
+#include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/PathSplit.h"
+
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/EntityDirection.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityProjection.h"
+#include "platform/base/ProgressPort.h"
+
+namespace {
+
+bool StartOf(CCurve& c, CPoint2D& p)
+{
+    return c.GetEndPoint(0, p);
+}
+bool EndOf(CCurve& c, CPoint2D& p)
+{
+    return c.GetEndPoint(1, p);
+}
+
+}  // namespace
+
+bool CCuttingPath::CreatePath()
+{
+    if (m_blockNeedsSizing && m_bubbles.GetSize() > 0) {
+        const CRect2D e = GetBubblesExtents();
+        const double m = GetBlockMargin();
+        m_blockWidth = e.Width() + 2 * m - m_kerf;
+        m_blockHeight = e.Height() + 2 * m - m_kerf;
+        SetFoamBlock(CRect2D(0.0, m_blockHeight, m_blockWidth, 0.0), 0);
+    }
+    m_ownCancel.Reset();
+    bool ok = false;
+    switch (m_mode) {
+    case PathMode::Inline: ok = CreatePathInline(); break;
+    case PathMode::TopDown: ok = CreatePathTopDown(); break;
+    case PathMode::SmartGrid: ok = CreatePathSmartGrid(); break;
+    default: return false;
+    }
+    m_progress.reset();
+    if (Cancelled()) {
+        Reset();
+        return false;
+    }
+    // A history that still held an earlier creation would bring back paths
+    // whose bubble indexes belong to other bubbles.
+    ResetHistory();
+    return ok && CheckAllCut();
+}
+
+CRect2D CCuttingPath::GetBubblesExtents() const
+{
+    CRect2D all;
+    bool any = false;
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        CCurve* c = m_bubbles.GetAt(i)->m_contour.get();
+        if (c == nullptr || c->GetKind() == 0)
+            continue;
+        const CRect2D e = c->GetExtents();
+        if (any)
+            all.Union(all, e);
+        else
+            all = e;
+        any = true;
+    }
+    return all;
+}
+
+std::vector<std::string> CCuttingPath::UncutBubbleNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < m_bubbles.GetSize(); ++i)
+        if (!m_bubbles.GetAt(i)->m_cut)
+            names.push_back(m_bubbles.GetAt(i)->m_name);
+    return names;
+}
+
+bool CCuttingPath::CheckAllCut()
+{
+    const std::vector<std::string> names = UncutBubbleNames();
+    if (names.empty())
+        return true;
+    std::string list;
+    for (const std::string& n : names)
+        list += (list.empty() ? "" : ", ") + n;
+    ReportHotwire(IDS_PARTS_LEFT_OUT, MessageType::Warning, list);
+    return false;
+}
+
+void CCuttingPath::BuildDwellPoints()
+{
+    for (const auto& corner : m_cornerPoints) {
+        const CPoint2D target(corner->x - m_partsOffsetX, corner->y - m_partsOffsetY);
+        CPoint2D best(0.0, 0.0);
+        double bestDistance = 1e30;
+        for (const auto& c : m_candidatePoints) {
+            const double d = PointDistance(*c, target);
+            if (d < bestDistance - hotwire_tol::kDwellImprovement) {
+                bestDistance = d;
+                best = CPoint2D(c->x, c->y);
+            }
+        }
+        m_dwellPoints.AddPoint(best.x, best.y);
+    }
+    for (int i = 1; i < m_rawPath.GetSize(); ++i) {
+        CPoint2D s;
+        if (StartOf(*m_rawPath.GetAt(i), s))
+            m_dwellPoints.AddPoint(s.x, s.y);
+    }
+}
+
+void CCuttingPath::AddLinkLine(const CPoint2D& start, const CPoint2D& end, int32_t role, int insertIndex)
+{
+    CCurve* c =
+        insertIndex < 0 ? m_rawPath.GetAt(m_rawPath.AppendEmptyCurve()) : m_rawPath.InsertNewCurveAt(insertIndex);
+    c->BeginPolylineSized(start.x, start.y, 4);
+    c->AddPoint(end.x, end.y);
+    c->CutAttributes().role = role;
+    c->CutAttributes().bubble = 0;
+    c->CutAttributes().level = 0;
+    m_dwellPoints.AddPoint(start.x, start.y);
+}
+
+bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segment, double& param)
+{
+    element = -1;
+    double best = 1e30;
+    const int n = m_rawPath.GetSize();
+    for (int i = 0; i < n; ++i) {
+        CCurve& c = *m_rawPath.GetAt(i);
+        CPoint2D s, e;
+        if (!StartOf(c, s) || !EndOf(c, e))
+            continue;
+        if (PointDistance(a, s) < hotwire_tol::kSamePoint) {
+            element = i;
+            segment = 0;
+            param = 0.0;
+            return true;
+        }
+        if (PointDistance(a, e) < hotwire_tol::kSamePoint) {
+            element = i + 1 < n ? i + 1 : 0;
+            segment = 0;
+            param = 0.0;
+            return true;
+        }
+        const std::optional<PathProjection> p = ProjectPointNearVertex(c, a.x, a.y, nullptr, 0.0);
+        if (!p)
+            continue;
+        const double d = PointDistance(CPoint2D(p->x, p->y), a);
+        if (d < best) {
+            best = d;
+            element = i;
+            segment = p->segment;
+            param = p->param;
+        }
+    }
+    return element >= 0;
+}
+
+bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
+{
+    CCuttingBubble* bubble = m_bubbles.GetAt(index);
+    if (bubble == nullptr || !bubble->m_contour)
+        return false;
+    const std::optional<PathProjection> onContour = ProjectPointNearVertex(*bubble->m_contour, q.x, q.y, nullptr, 0.0);
+    if (!onContour)
+        return false;
+    q = CPoint2D(onContour->x, onContour->y);
+    m_usedPoints.AddPoint(p.x, p.y);
+    m_usedPoints.AddPoint(q.x, q.y);
+
+    int contourIndex = 0;
+    if (m_rawPath.GetSize() == 0) {
+        AddLinkLine(p, q, PathRole::LeadIn, -1);
+        contourIndex = m_rawPath.AppendEmptyCurve();
+        AddLinkLine(q, p, PathRole::LeadOut, -1);
+    } else {
+        int f = 0, segment = 0;
+        double param = 0.0;
+        if (!FindPathElementAt(p, f, segment, param))
+            return false;
+        CCurve* h = m_rawPath.GetAt(f);
+        CPoint2D start;
+        StartOf(*h, start);
+        int leadIn = f;
+        if (PointDistance(start, p) >= hotwire_tol::kSamePoint) {
+            // The junction splits element f in two.
+            if (m_optimisedDirection && h->IsClosed() && GetLengthAtParam(*h, segment, param) > h->GetMeasure() / 2.0) {
+                Reverse(*h);
+                const std::optional<PathProjection> again = ProjectPointNearVertex(*h, p.x, p.y, nullptr, 0.0);
+                if (!again)
+                    return false;
+                segment = again->segment;
+                param = again->param;
+            }
+            const double along = GetLengthAtParam(*h, segment, param);
+            m_rawPath.InsertCurveCopyAt(f + 1, h);
+            h = m_rawPath.GetAt(f);
+            CCurve* l = m_rawPath.GetAt(f + 1);
+            l->CutAttributes().role = m_rawPath.GetSize();
+            if (!SplitAtDistance(*h, along, *l)) {
+                m_rawPath.RemoveCurveAt(f + 1);
+                return false;
+            }
+            leadIn = f + 1;
+        }
+        AddLinkLine(p, q, PathRole::LeadIn, leadIn);
+        contourIndex = leadIn + 1;
+        m_rawPath.InsertNewCurveAt(contourIndex);
+        AddLinkLine(q, p, PathRole::LeadOut, contourIndex + 1);
+        m_rawPath.RenumberIds();
+    }
+    CCurve* contour = m_rawPath.GetAt(contourIndex);
+    contour->Copy(*bubble->m_contour);
+    contour->CutAttributes().role = m_rawPath.GetSize();
+    contour->CutAttributes().bubble = index;
+    contour->CutAttributes().level = bubble->m_level;
+    if (!SetPolylineStartPoint(*contour, q.x, q.y))
+        return false;
+    m_candidatePoints.Append(bubble->m_candidates, true);
+    bubble->m_cut = 1;
+    return true;
+}
+
+bool CCuttingPath::FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index)
+{
+    index = -1;
+    double best = 1e30;
+    if (m_inlineSearch == InlineSearch::Scan) {
+        for (const auto& c : m_candidatePoints) {
+            if (m_usedPoints.HasPointNear(*c, hotwire_tol::kUsedPoint))
+                continue;
+            CPoint2D found;
+            double d = 0.0;
+            int k = -1;
+            if (m_bubbles.FindNearestFreeCandidate(*c, found, d, k, m_usedPoints) && d < best) {
+                p = CPoint2D(c->x, c->y);
+                q = found;
+                index = k;
+                best = d;
+            }
+        }
+    } else {
+        // The same choice as the scan: the free candidates (in the scan's
+        // order) and the used points go into grids, and each path candidate
+        // asks only for a pair strictly nearer than the best so far.
+        std::vector<CandidateGrid::Entry> used;
+        for (const auto& u : m_usedPoints)
+            used.push_back({u->x, u->y, 0, 0});
+        CandidateGrid usedGrid;
+        usedGrid.Build(std::move(used));
+        std::vector<CandidateGrid::Entry> free;
+        int32_t order = 0;
+        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+            const CCuttingBubble& b = *m_bubbles.GetAt(i);
+            if (b.m_cut)
+                continue;
+            for (const auto& c : b.m_candidates) {
+                if (!usedGrid.HasPointNear(c->x, c->y, hotwire_tol::kUsedPoint))
+                    free.push_back({c->x, c->y, order, i});
+                ++order;
+            }
+        }
+        CandidateGrid freeGrid;
+        freeGrid.Build(std::move(free));
+        for (const auto& c : m_candidatePoints) {
+            if (usedGrid.HasPointNear(c->x, c->y, hotwire_tol::kUsedPoint))
+                continue;
+            CandidateGrid::Entry e;
+            double d = 0.0;
+            if (freeGrid.FindNearest(c->x, c->y, best, e, d) && d < best) {
+                p = CPoint2D(c->x, c->y);
+                q = CPoint2D(e.x, e.y);
+                index = e.owner;
+                best = d;
+            }
+        }
+        if (index >= 0)
+            RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+    }
+    if (index < 0)
+        return false;
+    int element = 0, segment = 0;
+    double param = 0.0;
+    if (FindPathElementAt(p, element, segment, param)) {
+        if (RefineNearestPoint(*m_rawPath.GetAt(element), q, p))
+            RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+    }
+    return true;
+}
+
+bool CCuttingPath::CreatePathInline()
+{
+    m_progress = OpenProgress({ProgressKind::Working, "", HotwireText(IDS_PATH_STEP_2), CancelToken()});
+    const long long total = m_bubbles.GetSize();
+    Progress(0, total);
+    m_rawPath.RemoveAllCurves();
+    m_finalPath.RemoveAllCurves();
+    m_candidatePoints.RemoveAll();
+    m_dwellPoints.RemoveAll();
+    m_usedPoints.RemoveAll();
+
+    CPoint2D q;
+    double d = 0.0;
+    int index = -1;
+    if (!m_bubbles.FindNearestFreeCandidate(m_homePoint, q, d, index, m_usedPoints)) {
+        m_progress.reset();
+        return false;
+    }
+    InsertBubbleInline(m_homePoint, q, index);
+    long long step = 1;
+    Progress(step, total);
+    CPoint2D p;
+    while (!Cancelled() && FindNextBubbleInline(p, q, index)) {
+        InsertBubbleInline(p, q, index);
+        Progress(++step, total);
+    }
+    for (int i = m_rawPath.GetSize() - 1; i >= 0; --i) {
+        CPoint2D s, e;
+        if (!StartOf(*m_rawPath.GetAt(i), s) || !EndOf(*m_rawPath.GetAt(i), e))
+            m_rawPath.RemoveCurveAt(i);
+    }
+    m_edited = 0;
+    if (Cancelled())
+        return false;
+    BuildDwellPoints();
+    m_progress.reset();
+    return true;
+}

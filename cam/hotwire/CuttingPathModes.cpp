@@ -1,0 +1,799 @@
+// Modes 1 and 2: safe regions and levels, exit routes, the order of the parts
+// and the final path with the moves around the foam block.
+
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/HotwireMessages.h"
+
+#include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityArcFit.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/model/entities/EntityDirection.h"
+#include "core/model/entities/EntityEditOps.h"
+#include "core/model/entities/EntityIntersect.h"
+#include "core/model/entities/EntityProjection.h"
+#include "platform/base/ProgressPort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Level lines and columns closer than this merge into one.
+constexpr double kLaneMerge = 0.21;
+// The scans step this finely once they have met a part.
+constexpr double kLaneStep = 0.2;
+// The bottom level lies this far below the lowest safe region.
+constexpr double kBottomLevelGap = 5.0;
+// Segments shorter than this never count as crossing an inner safe region.
+constexpr double kShortSegment = 5.0;
+// A candidate is a corner of the safe region when the direction turns more
+// than this (radians).
+constexpr double kEntryCornerTurn = 0.7993607974134028;
+// Routes whose downward travel differs by more than this are judged by it.
+constexpr double kDescentDifference = 3.0;
+
+bool Crosses(CCurve& c, const CPoint2D& a, const CPoint2D& b)
+{
+    CCurve line(-1);
+    line.MakeLinePath(a, b);
+    CPointList hits;
+    GetIntersections(line, c, hits, IntersectMode::Plain);
+    return hits.GetSize() > 0;
+}
+
+bool CrossesPolyline(CCurve& c, const CPointList& points, int first)
+{
+    for (int i = first + 1; i < points.GetSize(); ++i)
+        if (Crosses(c, *points.GetAt(i - 1), *points.GetAt(i)))
+            return true;
+    return false;
+}
+
+void MakePolyline(CCurve& c, const CPointList& points)
+{
+    c.BeginPolylineSized(points.GetAt(0)->x, points.GetAt(0)->y, points.GetSize() + 2);
+    for (int i = 1; i < points.GetSize(); ++i)
+        c.AddPoint(points.GetAt(i)->x, points.GetAt(i)->y);
+}
+
+// The largest region of an offset as a plain closed polyline.
+std::unique_ptr<CCurve> LargestOutline(CCurve& region, double distance)
+{
+    CQVKCurves result;
+    if (!region.OffsetRegion(result, distance) || result.GetSize() == 0)
+        return nullptr;
+    CCurve* largest = nullptr;
+    double area = -1;
+    for (int i = 0; i < result.GetSize(); ++i) {
+        const double a = std::fabs(result.GetAt(i)->GetArea());
+        if (a > area) {
+            area = a;
+            largest = result.GetAt(i);
+        }
+    }
+    auto outline = std::make_unique<CCurve>(-1);
+    outline->Copy(*largest);
+    ConvertRegionToPolyline(*outline);
+    if (outline->GetKind() != CurveKind::Polyline)
+        return nullptr;
+    return outline;
+}
+
+// Runs of lanes closer than kLaneMerge become one lane at their middle.
+std::vector<double> MergeLanes(const std::vector<double>& lanes)
+{
+    std::vector<double> merged;
+    std::size_t i = 0;
+    while (i < lanes.size()) {
+        std::size_t j = i;
+        while (j + 1 < lanes.size() && std::fabs(lanes[j + 1] - lanes[j]) < kLaneMerge)
+            ++j;
+        merged.push_back((lanes[i] + lanes[j]) / 2.0);
+        i = j + 1;
+    }
+    return merged;
+}
+
+}  // namespace
+
+void CCuttingBubble::CollectSafeCandidates(int processingTime, double cuttingTolerance)
+{
+    m_candidates.RemoveAll();
+    if (!m_outerSafeRegion)
+        return;
+    FitArcs(*m_outerSafeRegion, cuttingTolerance);
+    if (m_innerSafeRegion)
+        FitArcs(*m_innerSafeRegion, cuttingTolerance);
+    const double step = processingTime == 1 ? 3.0 : processingTime == 2 ? 2.0 : 5.0;
+    const int k = static_cast<int>(m_outerSafeRegion->GetMeasure() / step + 2.0);
+    if (k > 2) {
+        DivideIntoPoints(*m_outerSafeRegion, m_candidates, k);
+        // The last point repeats the first on the closed outline.
+        m_candidates.RemoveLast();
+    }
+}
+
+void CCuttingBubble::SelectEntryCandidates(CPointList& out, int connectionsType, int processingTime)
+{
+    out.RemoveAll();
+    if (m_entryFixed) {
+        out.AddPoint(m_fixedEntry.x, m_fixedEntry.y);
+        return;
+    }
+    const CRect2D e = m_contour->GetExtents();
+    const double h = e.Height();
+    auto upperPoints = [&] {
+        for (const auto& c : m_candidates)
+            if (c->y >= e.bottom + 0.75 * h)
+                out.AddCopy(*c);
+    };
+    if (connectionsType == 1) {
+        const int n = m_candidates.GetSize();
+        for (int r = 0; r < 3 && out.IsEmpty(); ++r) {
+            const double threshold = e.bottom + h * (0.75 - 0.15 * r);
+            for (int i = 0; i < n; ++i) {
+                const CPoint2D& c = *m_candidates.GetAt(i);
+                if (c.y < threshold)
+                    continue;
+                const CPoint2D& prev = *m_candidates.GetAt(i - 1);
+                const CPoint2D& next = *m_candidates.GetAt(i + 1);
+                double turn =
+                    std::fabs(std::atan2(c.y - prev.y, c.x - prev.x) - std::atan2(next.y - c.y, next.x - c.x));
+                while (turn > 2 * std::numbers::pi)
+                    turn -= 2 * std::numbers::pi;
+                if (turn > kEntryCornerTurn)
+                    out.AddCopy(c);
+            }
+        }
+        if (out.IsEmpty())
+            upperPoints();
+    } else if (connectionsType == 2) {
+        upperPoints();
+    } else if (m_candidates.GetSize() > 0) {
+        out.AddCopy(*m_candidates.GetAt(0));
+    }
+    // Only candidates that see the sky past their own contour.
+    for (int i = out.GetSize() - 1; i >= 0; --i) {
+        const CPoint2D& c = *out.GetAt(i);
+        if (Crosses(*m_contour, CPoint2D(c.x, c.y + 1.0), CPoint2D(c.x, e.top + 10.0)))
+            out.RemoveAt(i);
+    }
+    const int limit = processingTime == 0 ? 5 : processingTime == 1 ? 20 : processingTime == 2 ? 40 : 25;
+    while (out.GetSize() > limit) {
+        for (int i = 1; i < out.GetSize() - 1; ++i)
+            out.RemoveAt(i);
+    }
+    if (out.IsEmpty() && m_candidates.GetSize() > 0)
+        out.AddCopy(*m_candidates.GetAt(0));
+}
+
+CRect2D CCuttingPath::GetSafeRegionsExtents() const
+{
+    return GetLevelExtents(-1);
+}
+
+CRect2D CCuttingPath::GetLevelExtents(int level) const
+{
+    CRect2D all;
+    bool any = false;
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        const CCuttingBubble& b = *m_bubbles.GetAt(i);
+        if (!b.m_outer || !b.m_outerSafeRegion || (level >= 0 && b.m_level != level))
+            continue;
+        if (any)
+            all.Union(all, b.m_outerSafeExtents);
+        else
+            all = b.m_outerSafeExtents;
+        any = true;
+    }
+    return all;
+}
+
+bool CCuttingPath::SegmentHitsInnerRegion(const CPoint2D& a, const CPoint2D& b, int bubble)
+{
+    CCuttingBubble* k = m_bubbles.GetAt(bubble);
+    return k != nullptr && k->m_innerSafeRegion && Crosses(*k->m_innerSafeRegion, a, b);
+}
+
+bool CCuttingPath::SegmentHitsInnerRegions(const CPoint2D& a, const CPoint2D& b, int level)
+{
+    if (PointDistance(a, b) < kShortSegment)
+        return false;
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        const CCuttingBubble& k = *m_bubbles.GetAt(i);
+        if (k.m_outer && (level < 0 || k.m_level == level) && SegmentHitsInnerRegion(a, b, i))
+            return true;
+    }
+    return false;
+}
+
+int CCuttingPath::BuildSafeRegions()
+{
+    const int n = m_bubbles.GetSize();
+    m_progress = OpenProgress({ProgressKind::Working, "", HotwireText(IDS_PATH_STEP_3), CancelToken()});
+    Progress(0, 3LL * n);
+    for (int i = 0; i < n; ++i) {
+        CCuttingBubble& b = *m_bubbles.GetAt(i);
+        if (!b.m_outer || b.m_candidates.GetSize() <= 1)
+            continue;
+        for (int k = 0; k < n; ++k) {
+            CCuttingBubble& other = *m_bubbles.GetAt(k);
+            if (k != i && !other.m_outer && other.m_contour &&
+                ContainsPoint(*other.m_contour, *b.m_candidates.GetAt(0))) {
+                b.m_outer = 0;
+                break;
+            }
+        }
+        Progress(i + 1, 3LL * n);
+    }
+    m_safeHeight = m_block.top + m_safeUp;
+    for (int i = 0; i < n && !Cancelled(); ++i) {
+        CCuttingBubble& b = *m_bubbles.GetAt(i);
+        if (!b.m_outer)
+            continue;
+        if (!b.m_region || b.m_region->GetKind() != CurveKind::Region)
+            return 0;
+        CCurve outline(-1);
+        outline.Copy(*b.m_region);
+        while (GetIslandCount(outline) > 0)
+            RemoveIsland(outline, 0);
+        b.m_outerSafeRegion = LargestOutline(outline, m_workingSafeDistance);
+        b.m_innerSafeRegion = LargestOutline(outline, m_workingSafeDistance - 0.5);
+        if (!b.m_outerSafeRegion || !b.m_innerSafeRegion)
+            return 0;
+        if (!CCurve::IsPathClockwise(b.m_outerSafeRegion->GetPath(1)))
+            Reverse(*b.m_outerSafeRegion);
+        b.m_outerSafeExtents = b.m_outerSafeRegion->GetExtents();
+        b.m_innerSafeExtents = b.m_innerSafeRegion->GetExtents();
+        b.CollectSafeCandidates(m_processingTime, CuttingTolerance());
+        Progress(n + i + 1, 3LL * n);
+    }
+    for (int i = 0; i < n && !Cancelled(); ++i) {
+        CCuttingBubble& a = *m_bubbles.GetAt(i);
+        if (!a.m_outer)
+            continue;
+        for (int j = i + 1; j < n; ++j) {
+            CCuttingBubble& b = *m_bubbles.GetAt(j);
+            if (!b.m_outer || !a.m_outerSafeExtents.Overlaps(b.m_outerSafeExtents))
+                continue;
+            CPointList hits;
+            GetIntersections(*a.m_outerSafeRegion, *b.m_outerSafeRegion, hits, IntersectMode::Plain);
+            if (hits.GetSize() > 0)
+                return -1;
+        }
+        Progress(2LL * n + i + 1, 3LL * n);
+    }
+    return Cancelled() ? 0 : 1;
+}
+
+int CCuttingPath::PrepareSafeRegions()
+{
+    bool lowered = false;
+    for (;;) {
+        const int r = BuildSafeRegions();
+        m_progress.reset();
+        if (r == 1) {
+            if (lowered)
+                ReportHotwire(IDS_SAFE_DISTANCE_LOWERED, MessageType::Information);
+            return 1;
+        }
+        if (r == 0) {
+            if (!Cancelled())
+                HotwireBeep();
+            return 0;
+        }
+        if (m_workingSafeDistance >= 1.0000001) {
+            m_workingSafeDistance = std::max(1.0, m_workingSafeDistance / 2.0);
+            lowered = true;
+            continue;
+        }
+        ReportHotwire(IDS_PARTS_TOO_NEAR, MessageType::Error);
+        return 0;
+    }
+}
+
+void CCuttingPath::SetLevelsTopDown()
+{
+    m_levels.RemoveAll();
+    m_levels.AddPoint(0.0, m_safeHeight);
+    m_levels.AddPoint(0.0, GetSafeRegionsExtents().bottom - kBottomLevelGap);
+}
+
+bool CCuttingPath::FindRowObstacle(double y, double& bottom) const
+{
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        const CCuttingBubble& b = *m_bubbles.GetAt(i);
+        if (b.m_outer && b.m_innerSafeRegion && b.m_innerSafeExtents.bottom <= y && y <= b.m_innerSafeExtents.top) {
+            bottom = b.m_innerSafeExtents.bottom;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCuttingPath::FindColumnObstacle(double x, double& right, int level) const
+{
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        const CCuttingBubble& b = *m_bubbles.GetAt(i);
+        if (b.m_outer && b.m_innerSafeRegion && b.m_level == level && b.m_innerSafeExtents.left <= x &&
+            x <= b.m_innerSafeExtents.right) {
+            right = b.m_innerSafeExtents.right;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCuttingPath::SetLevelsSmartGrid()
+{
+    const double w = m_workingSafeDistance;
+    std::vector<double> lanes = {m_safeHeight};
+    double y = m_blockHeight + m_partsOffsetY - 2 * w;
+    const double low = m_partsOffsetY - w;
+    bool reached = false;
+    while (y > low) {
+        double bottom = 0.0;
+        if (FindRowObstacle(y, bottom)) {
+            y = bottom - 0.1;
+            reached = true;
+        } else if (reached) {
+            lanes.push_back(y);
+            y -= kLaneStep;
+        } else {
+            y -= 2 * w;
+        }
+    }
+    m_levels.RemoveAll();
+    for (double l : MergeLanes(lanes))
+        m_levels.AddPoint(0.0, l);
+    m_levels.AddPoint(0.0, GetSafeRegionsExtents().bottom - kBottomLevelGap);
+    return m_levels.GetSize() > 2;
+}
+
+void CCuttingPath::AssignLevels()
+{
+    for (int i = 0; i + 1 < m_levels.GetSize(); ++i) {
+        const double upper = m_levels.GetAt(i)->y, lower = m_levels.GetAt(i + 1)->y;
+        for (int k = 0; k < m_bubbles.GetSize(); ++k) {
+            CCuttingBubble& b = *m_bubbles.GetAt(k);
+            if (b.m_innerSafeRegion && b.m_innerSafeExtents.top < upper && b.m_innerSafeExtents.bottom > lower)
+                b.m_level = i;
+        }
+    }
+}
+
+bool CCuttingPath::GetColumnsOfLevel(std::vector<double>& xs, int level)
+{
+    const double w = m_workingSafeDistance;
+    const CRect2D e = GetLevelExtents(level);
+    std::vector<double> lanes = {e.left - 1};
+    double x = e.left - 1 - 2 * w;
+    const double xmax = e.right - w;
+    bool reached = false;
+    while (x < xmax) {
+        double right = 0.0;
+        if (FindColumnObstacle(x, right, level)) {
+            x = right + 0.1;
+            reached = true;
+        } else if (reached) {
+            lanes.push_back(x);
+            x += kLaneStep;
+        } else {
+            x += 2 * w;
+        }
+    }
+    xs = MergeLanes(lanes);
+    while (!xs.empty() && xs.back() > xmax)
+        xs.pop_back();
+    if (xs.empty())
+        xs.push_back(m_block.left - 1);
+    xs.push_back(m_block.right + 1);
+    return xs.size() > 1;
+}
+
+bool CCuttingPath::RouteIsClear(const CPointList& route)
+{
+    if (route.GetSize() < 3)
+        return false;
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        CCuttingBubble& b = *m_bubbles.GetAt(i);
+        if (b.m_outer && b.m_contour && CrossesPolyline(*b.m_contour, route, 1))
+            return false;
+    }
+    return true;
+}
+
+void CCuttingPath::KeepBetterRoute(CPointList& best, const CPointList& route, bool& done)
+{
+    if (route.IsEmpty())
+        return;
+    if (!best.IsEmpty()) {
+        const double a = best.TotalDescent(), b = route.TotalDescent();
+        if (std::fabs(a - b) > kDescentDifference) {
+            if (!(b < a))
+                return;
+        } else if (!(route.Length() < best.Length())) {
+            return;
+        }
+    }
+    if (!RouteIsClear(route))
+        return;
+    best.CopyFrom(route);
+    const double rise = best.GetAt(-1)->y - best.GetAt(0)->y + 1.0;
+    done = best.Length() / rise < 1.0;
+}
+
+bool CCuttingPath::WalkRouteStep(int bubble, const CPoint2D& p, bool random, CPointList& route, int& nextBubble)
+{
+    ++m_stepCounter;
+    nextBubble = -1;
+    CCuttingBubble& k = *m_bubbles.GetAt(bubble);
+    const double level = m_levels.GetAt(k.m_level)->y;
+    const int n = k.m_candidates.GetSize();
+    int f = k.m_candidates.FindNearestIndex(p);
+    if (n == 0 || f < 0)
+        return false;
+    const bool firstStep = route.GetSize() == 1;
+    route.AddCopy(*k.m_candidates.GetAt(f));
+    auto blockedAt = [&](int i) {
+        const CPoint2D& c = *k.m_candidates.GetAt(i);
+        return SegmentHitsInnerRegion(CPoint2D(c.x, c.y + 1.0), CPoint2D(c.x, level), bubble);
+    };
+    const bool blocked = blockedAt(f);
+    int d = 1;
+    if (blocked) {
+        if (random) {
+            d = NextRandom() <= 16383 ? -1 : 1;
+        } else {
+            const CPoint2D& c = *k.m_candidates.GetAt(f);
+            const CPoint2D& prev = *k.m_candidates.GetAt(f - 1);
+            const CPoint2D& next = *k.m_candidates.GetAt(f + 1);
+            const bool left = c.x < (k.m_outerSafeExtents.left + k.m_outerSafeExtents.right) / 2.0;
+            if (firstStep) {
+                if (std::fabs(prev.x - c.x) + std::fabs(next.x - c.x) < hotwire_tol::kSamePoint)
+                    d = next.y > prev.y ? 1 : -1;
+                else if (left)
+                    d = next.x - prev.x < 0 ? 1 : -1;
+                else
+                    d = next.x - prev.x > 0 ? 1 : -1;
+            } else {
+                d = left ? 1 : -1;
+            }
+        }
+        int i = f;
+        for (;;) {
+            i = ((i + d) % n + n) % n;
+            const CPoint2D& c = *k.m_candidates.GetAt(i);
+            if (route.HasPointNear(c, hotwire_tol::kSamePoint))
+                return false;
+            route.AddCopy(c);
+            if (!blockedAt(i))
+                break;
+        }
+    }
+    const CPoint2D q = *route.GetAt(-1);
+    const double shift = !blocked ? 0.0 : d == 1 ? -1.0 : 1.0;
+    const CPoint2D a(q.x + shift, q.y - 0.1), b(q.x + shift, level);
+    double lowest = 1e30;
+    CPoint2D hit;
+    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+        CCuttingBubble& other = *m_bubbles.GetAt(i);
+        if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
+            continue;
+        CCurve line(-1);
+        line.MakeLinePath(a, b);
+        CPointList hits;
+        GetIntersections(line, *other.m_outerSafeRegion, hits, IntersectMode::Plain);
+        for (const auto& h : hits) {
+            if (h->y < lowest) {
+                lowest = h->y;
+                hit = CPoint2D(h->x, h->y);
+                nextBubble = i;
+            }
+        }
+    }
+    if (nextBubble >= 0)
+        route.AddPoint(hit.x, hit.y);
+    else
+        route.AddPoint(q.x, level);
+    return true;
+}
+
+bool CCuttingPath::WalkExitRoute(int bubble, const CPoint2D& entry, bool random, CPointList& route)
+{
+    m_stepCounter = 0;
+    route.RemoveAll();
+    route.AddPoint(entry.x, entry.y);
+    int current = bubble;
+    CPoint2D from = entry;
+    // A route that visits more bubbles than there are goes round in circles.
+    for (int guard = 0; guard <= 2 * m_bubbles.GetSize() + 2; ++guard) {
+        int next = -1;
+        if (!WalkRouteStep(current, from, random, route, next) || route.IsEmpty()) {
+            route.RemoveAll();
+            return false;
+        }
+        if (next < 0)
+            return true;
+        current = next;
+        from = *route.GetAt(-1);
+    }
+    route.RemoveAll();
+    return false;
+}
+
+bool CCuttingPath::TryExitRoutes(int bubble, const CPoint2D& entry, CPointList& route)
+{
+    WalkExitRoute(bubble, entry, false, route);
+    if (!RouteIsClear(route))
+        route.RemoveAll();
+    const int s = m_stepCounter;
+    const int trials = m_processingTime == 0   ? 3 * s
+                       : m_processingTime == 1 ? 6 * s
+                       : m_processingTime == 2 ? 10 * s
+                                               : 20;
+    bool done = false;
+    for (int t = 0; t < trials && !done; ++t) {
+        if (route.GetSize() == 2 || route.GetSize() == 3)
+            break;
+        CPointList trial;
+        WalkExitRoute(bubble, entry, true, trial);
+        KeepBetterRoute(route, trial, done);
+    }
+    return !route.IsEmpty();
+}
+
+void CCuttingPath::RemoveCollinearRoutePoints(CPointList& route)
+{
+    for (int i = 1; i + 1 < route.GetSize();) {
+        const CPoint2D& a = *route.GetAt(i - 1);
+        const CPoint2D& b = *route.GetAt(i);
+        const CPoint2D& c = *route.GetAt(i + 1);
+        double diff = std::fabs(std::atan2(b.y - a.y, b.x - a.x) - std::atan2(c.y - b.y, c.x - b.x));
+        if (diff > std::numbers::pi)
+            diff = 2 * std::numbers::pi - diff;
+        // Points repeated in place have no direction: they go too.
+        if (diff < hotwire_tol::kSamePoint || PointDistance(a, b) < hotwire_tol::kSamePoint)
+            route.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+void CCuttingPath::ShortenRoute(CPointList& route)
+{
+    if (!m_shortenRoutes)
+        return;
+    for (int i = 2; i < route.GetSize() - 1;) {
+        const CPoint2D& a = *route.GetAt(i - 1);
+        const CPoint2D& b = *route.GetAt(i + 1);
+        const CPoint2D mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+        bool free = true;
+        for (int k = 0; k < m_bubbles.GetSize() && free; ++k) {
+            CCuttingBubble& bubble = *m_bubbles.GetAt(k);
+            if (!bubble.m_outer || !bubble.m_innerSafeRegion)
+                continue;
+            if (Crosses(*bubble.m_innerSafeRegion, a, b) || ContainsPoint(*bubble.m_innerSafeRegion, mid))
+                free = false;
+        }
+        if (free)
+            route.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+bool CCuttingPath::FindExitRoute(int bubble)
+{
+    CCuttingBubble& b = *m_bubbles.GetAt(bubble);
+    b.m_exitRoutePoints.RemoveAll();
+    b.m_exitRoute.reset();
+    if (!b.m_outer)
+        return true;
+    if (b.m_candidates.IsEmpty())
+        return false;
+    CPointList entries;
+    b.SelectEntryCandidates(entries, m_connectionsType, m_processingTime);
+    entries.SortByY(false);
+    CPointList best;
+    bool done = false;
+    for (int i = 0; i < entries.GetSize() && !done; ++i) {
+        CPointList route;
+        TryExitRoutes(bubble, *entries.GetAt(i), route);
+        KeepBetterRoute(best, route, done);
+    }
+    if (best.IsEmpty())
+        return false;
+    b.m_firstRoutePoint = CPoint2D(best.GetAt(0)->x, best.GetAt(0)->y);
+    RemoveCollinearRoutePoints(best);
+    ShortenRoute(best);
+    if (best.GetSize() <= 1)
+        return false;
+    b.m_exitRoutePoints.CopyFrom(best);
+    b.m_exitRoute = std::make_unique<CCurve>(-1);
+    MakePolyline(*b.m_exitRoute, best);
+    return true;
+}
+
+bool CCuttingPath::FindExitRoutes()
+{
+    const int n = m_bubbles.GetSize();
+    m_progress = OpenProgress({ProgressKind::Working, "", HotwireText(IDS_PATH_STEP_4), CancelToken()});
+    Progress(0, n);
+    for (int i = 0; i < n; ++i) {
+        if (Cancelled() || !FindExitRoute(i)) {
+            m_progress.reset();
+            return false;
+        }
+        Progress(i + 1, n);
+    }
+    m_progress.reset();
+    return true;
+}
+
+bool CCuttingPath::AppendContourAt(int bubble, const CPoint2D& point)
+{
+    CCuttingBubble& b = *m_bubbles.GetAt(bubble);
+    const std::optional<PathProjection> at = ProjectPointNearVertex(*b.m_contour, point.x, point.y, nullptr, 0.1);
+    if (!at)
+        return false;
+    CCurve* c = m_rawPath.GetAt(m_rawPath.AppendEmptyCurve());
+    c->Copy(*b.m_contour);
+    c->CutAttributes().role = m_rawPath.GetSize();
+    c->CutAttributes().bubble = bubble;
+    c->CutAttributes().level = b.m_level;
+    if (!SetPolylineStartPoint(*c, at->x, at->y))
+        return false;
+    m_candidatePoints.Append(b.m_candidates, true);
+    return true;
+}
+
+bool CCuttingPath::AppendBubbleTopDown(int bubble)
+{
+    CCuttingBubble& b = *m_bubbles.GetAt(bubble);
+    if (!b.m_exitRoute)
+        return false;
+    const double level = m_levels.GetAt(b.m_level)->y;
+    CCurve* descent = m_rawPath.GetAt(m_rawPath.AppendEmptyCurve());
+    descent->Copy(*b.m_exitRoute);
+    Reverse(*descent);
+    descent->CutAttributes().role = PathRole::Descent;
+    descent->CutAttributes().bubble = bubble;
+    descent->CutAttributes().level = b.m_level;
+    if (!AppendContourAt(bubble, b.m_firstRoutePoint))
+        return false;
+    CPointList up(b.m_exitRoutePoints);
+    const CPoint2D end = *up.GetAt(-1);
+    if (std::fabs(end.y - level) > hotwire_tol::kSamePoint)
+        up.AddPoint(end.x, level);
+    CCurve* ascent = m_rawPath.GetAt(m_rawPath.AppendEmptyCurve());
+    MakePolyline(*ascent, up);
+    ascent->CutAttributes().role = PathRole::Ascent;
+    ascent->CutAttributes().bubble = bubble;
+    ascent->CutAttributes().level = b.m_level;
+    b.m_cut = 1;
+    return true;
+}
+
+bool CCuttingPath::OrderBubbles()
+{
+    const int n = m_bubbles.GetSize();
+    m_progress = OpenProgress({ProgressKind::Working, "", HotwireText(IDS_PATH_STEP_5), CancelToken()});
+    Progress(0, n);
+    m_rawPath.RemoveAllCurves();
+    m_finalPath.RemoveAllCurves();
+    m_candidatePoints.RemoveAll();
+    m_dwellPoints.RemoveAll();
+    m_order.clear();
+    const CRect2D all = GetBubblesExtents();
+    int direction = m_homePoint.x < (all.left + all.right) / 2.0 ? 1 : 0;
+    double lastX = 0.0;
+    auto topOf = [&](const CCuttingBubble& b) { return b.m_exitRoutePoints.GetAt(-1)->x; };
+    // Picks among the bubbles of the level (and column range) until none is left.
+    auto pickAll = [&](int level, double xFrom, double xTo, bool inRange) {
+        for (;;) {
+            int pick = -1;
+            for (int i = 0; i < n; ++i) {
+                CCuttingBubble& b = *m_bubbles.GetAt(i);
+                if (!b.m_outer || b.m_ordered || b.m_level != level || !b.m_exitRoute)
+                    continue;
+                if (inRange && !(b.m_innerSafeExtents.left >= xFrom && b.m_innerSafeExtents.right <= xTo))
+                    continue;
+                if (pick < 0) {
+                    pick = i;
+                    continue;
+                }
+                const CCuttingBubble& p = *m_bubbles.GetAt(pick);
+                const double v = b.m_outerSafeExtents.bottom, pv = p.m_outerSafeExtents.bottom;
+                const double x = topOf(b);
+                if (v >= pv + 10.0 || (std::fabs(v - pv) < 10.0 && (direction == 1 ? x < lastX : x > lastX)))
+                    pick = i;
+            }
+            if (pick < 0)
+                return;
+            CCuttingBubble& p = *m_bubbles.GetAt(pick);
+            m_order.push_back(pick);
+            p.m_ordered = 1;
+            p.m_direction = direction;
+            lastX = topOf(p);
+        }
+    };
+    for (int e = 0; e + 1 < m_levels.GetSize(); ++e) {
+        if (m_mode == PathMode::SmartGrid) {
+            std::vector<double> lines;
+            if (!GetColumnsOfLevel(lines, e))
+                continue;
+            if (direction == 1) {
+                for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+                    pickAll(e, lines[i], lines[i + 1], true);
+            } else {
+                for (std::size_t i = lines.size() - 1; i > 0; --i)
+                    pickAll(e, lines[i - 1], lines[i], true);
+            }
+        } else {
+            pickAll(e, 0, 0, false);
+        }
+        direction = 1 - direction;
+    }
+    bool ok = true;
+    long long step = 0;
+    for (int32_t b : m_order) {
+        if (!ok || Cancelled())
+            break;
+        ok = AppendBubbleTopDown(b);
+        Progress(++step, n);
+    }
+    m_usedPoints.RemoveAll();
+    CPoint2D p, q;
+    int index = -1;
+    while (ok && !Cancelled() && FindNextBubbleInline(p, q, index)) {
+        InsertBubbleInline(p, q, index);
+        Progress(++step, n);
+    }
+    for (int i = m_rawPath.GetSize() - 1; i >= 0; --i) {
+        CPoint2D s, e;
+        if (!m_rawPath.GetAt(i)->GetEndPoint(0, s) || !m_rawPath.GetAt(i)->GetEndPoint(1, e))
+            m_rawPath.RemoveCurveAt(i);
+    }
+    m_edited = 0;
+    m_progress.reset();
+    return ok && !Cancelled();
+}
+
+bool CCuttingPath::CreatePathTopDown()
+{
+    if (!PrepareSafeRegions())
+        return false;
+    SetLevelsTopDown();
+    if (!FindExitRoutes()) {
+        if (!Cancelled())
+            HotwireBeep();
+        return false;
+    }
+    const bool result = OrderBubbles();
+    BuildFinalPath();
+    return result;
+}
+
+bool CCuttingPath::CreatePathSmartGrid()
+{
+    if (!PrepareSafeRegions())
+        return false;
+    if (!SetLevelsSmartGrid()) {
+        m_mode = PathMode::TopDown;
+        return CreatePathTopDown();
+    }
+    AssignLevels();
+    if (!FindExitRoutes()) {
+        if (!Cancelled())
+            HotwireBeep();
+        return false;
+    }
+    const bool result = OrderBubbles();
+    BuildFinalPath();
+    return result;
+}

@@ -1,0 +1,433 @@
+// Bubbles from regions and the inline cutting path: names, candidates,
+// corners, the roles and continuity of the path, cancel and bad input.
+
+#include "HotwireFixtures.h"
+#include "cam/hotwire/CCuttingPath.h"
+#include "core/geometry/PointDistance.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/ProgressPort.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int32_t> Roles(const CQVKCurves& path)
+{
+    std::vector<int32_t> roles;
+    for (int i = 0; i < path.GetSize(); ++i)
+        roles.push_back(path.GetAt(i)->GetCutAttributes().role);
+    return roles;
+}
+
+CPoint2D Start(const CQVKCurves& path, int i)
+{
+    CPoint2D p;
+    EXPECT_TRUE(path.GetAt(i)->GetEndPoint(0, p));
+    return p;
+}
+
+CPoint2D End(const CQVKCurves& path, int i)
+{
+    CPoint2D p;
+    EXPECT_TRUE(path.GetAt(i)->GetEndPoint(1, p));
+    return p;
+}
+
+// Every element starts where the one before it ends.
+void ExpectContinuous(const CQVKCurves& path, const std::string& name)
+{
+    for (int i = 1; i < path.GetSize(); ++i)
+        EXPECT_LT(PointDistance(Start(path, i), End(path, i - 1)), 1e-7) << name << " element " << i;
+}
+
+// Roles of the pattern: -1, -2 exactly; any value >= 0 stands for a cut.
+void ExpectRoles(const std::vector<int32_t>& got, const std::vector<int32_t>& pattern, const std::string& name)
+{
+    ASSERT_EQ(got.size(), pattern.size()) << name;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (pattern[i] >= 0)
+            EXPECT_GE(got[i], 0) << name << " element " << i;
+        else
+            EXPECT_EQ(got[i], pattern[i]) << name << " element " << i;
+    }
+}
+
+// A progress port whose views raise the stop token at one chosen step.
+class CancellingPort final : public IProgressPort {
+public:
+    explicit CancellingPort(int cancelAtCall) : m_cancelAt(cancelAtCall) {}
+    std::unique_ptr<IProgressView> Open(const ProgressRequest& request) override
+    {
+        texts.push_back(request.text);
+        return std::make_unique<View>(*this, request.stop);
+    }
+    std::vector<std::string> texts;
+    int calls = 0;
+
+private:
+    class View final : public IProgressView {
+    public:
+        View(CancellingPort& port, CancellationToken* stop) : m_port(port), m_stop(stop) {}
+        void SetProgress(long long, long long) override
+        {
+            if (++m_port.calls == m_port.m_cancelAt && m_stop != nullptr)
+                m_stop->Cancel();
+        }
+        bool Pump() override { return true; }
+
+    private:
+        CancellingPort& m_port;
+        CancellationToken* m_stop;
+    };
+    int m_cancelAt;
+};
+
+}  // namespace
+
+TEST(CuttingBubbles, NamesIslandsAndDuplicates)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool translatedCopy;
+        std::vector<std::string> names;
+        int inputs;
+        int duplicates;
+        int islandCount;  // of the first bubble
+        std::vector<int> parents;
+    };
+    const std::vector<CPointList> holes = {RectanglePoints(5, 5, 10, 10), RectanglePoints(25, 5, 10, 10)};
+    const Case cases[] = {
+        {"two islands, mode 0", 0, false, {"0-0", "0-1", "0-2"}, 1, 0, 0, {-1, -1, -1}},
+        {"two islands, mode 1", 1, false, {"0-0", "0-1", "0-2"}, 1, 0, 2, {-1, 0, 0}},
+        {"two islands, mode 2", 2, false, {"0-0", "0-1", "0-2"}, 1, 0, 2, {-1, 0, 0}},
+        {"translated copies", 0, true, {"0-0", "0-0"}, 1, 1, 0, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        CQVKCurves parts;
+        if (c.translatedCopy) {
+            AddSquare(parts, 0, 0, 10);
+            AddSquare(parts, 50, 20, 10);
+        } else {
+            AddRegion(parts, RectanglePoints(0, 0, 40, 20), holes);
+        }
+        CCuttingPath path;
+        path.m_mode = c.mode;
+        ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
+        ASSERT_EQ(path.m_bubbles.GetSize(), static_cast<int>(c.names.size())) << c.name;
+        for (int i = 0; i < path.m_bubbles.GetSize(); ++i) {
+            EXPECT_EQ(path.m_bubbles.GetAt(i)->m_name, c.names[i]) << c.name;
+            EXPECT_EQ(path.m_bubbles.GetAt(i)->m_parent, c.parents[i]) << c.name;
+        }
+        EXPECT_EQ(path.m_inputs.GetSize(), c.inputs) << c.name;
+        EXPECT_EQ(path.m_duplicatesPresent, c.duplicates) << c.name;
+        EXPECT_EQ(path.m_bubbles.GetAt(0)->m_islandCount, c.islandCount) << c.name;
+        EXPECT_EQ(path.m_bubbles.GetAt(0)->m_outer, c.mode > 0 ? 1 : 0) << c.name;
+        for (int i = 0; i < parts.GetSize(); ++i)
+            EXPECT_EQ(parts.GetAt(i)->name, "0") << c.name;
+    }
+}
+
+TEST(CuttingBubbles, OuterContoursRunCounterClockwiseAndIslandsClockwise)
+{
+    CQVKCurves parts;
+    AddRegion(parts, RectanglePoints(0, 0, 40, 20), {RectanglePoints(5, 5, 10, 10)});
+    for (int outerCw : {0, 1}) {
+        CCuttingPath path;
+        path.m_outerClockwise = outerCw;
+        path.m_islandsClockwise = 1 - outerCw;
+        ASSERT_TRUE(path.AddParts(parts, 0, 0));
+        ASSERT_EQ(path.m_bubbles.GetSize(), 2);
+        EXPECT_EQ(CCurve::IsPathClockwise(path.m_bubbles.GetAt(0)->m_contour->GetPath(1)), outerCw == 1);
+        EXPECT_EQ(CCurve::IsPathClockwise(path.m_bubbles.GetAt(1)->m_contour->GetPath(1)), outerCw == 0);
+    }
+}
+
+TEST(CuttingBubbles, CandidateAndCornerPoints)
+{
+    struct Case {
+        const char* name;
+        CPointList outline;
+        int candidates;  // vertices (closing vertex included) plus division points
+        int corners;
+    };
+    const Case cases[] = {
+        // Step 5 (1.5 raised to 5): trunc(120 / 5 + 1) = 25 division points.
+        {"40 x 20", RectanglePoints(0, 0, 40, 20), 5 + 25, 4},
+        {"square", RectanglePoints(0, 0, 10, 10), 5 + 9, 4},
+        {"36-gon", PolygonPoints(0, 0, 100, 36), -1, 0},
+    };
+    for (const Case& c : cases) {
+        CQVKCurves parts;
+        AddRegion(parts, c.outline);
+        CCuttingPath path;
+        ASSERT_TRUE(path.AddParts(parts, 0, 0)) << c.name;
+        if (c.candidates >= 0)
+            EXPECT_EQ(path.m_bubbles.GetAt(0)->m_candidates.GetSize(), c.candidates) << c.name;
+        EXPECT_EQ(path.m_cornerPoints.GetSize(), c.corners) << c.name;
+    }
+}
+
+TEST(CuttingBubbles, KerfBelowTheCuttingToleranceMakesNoOffset)
+{
+    struct Case {
+        double kerf;
+        double width;  // of the bubble contour
+    };
+    for (const Case& c : {Case{0.05, 10.0}, Case{1.0, 11.0}}) {
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 10);
+        CCuttingPath path;
+        path.SetKerf(c.kerf);
+        ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.kerf;
+        ASSERT_EQ(path.m_bubbles.GetSize(), 1) << c.kerf;
+        EXPECT_NEAR(path.m_bubbles.GetAt(0)->m_contour->GetExtents().Width(), c.width, 1e-6) << c.kerf;
+    }
+}
+
+TEST(CuttingBubbles, ALineAmongTheRegionsFailsButTheRestIsAdded)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    parts.AddNewCurve(nullptr)->MakeLinePath(CPoint2D(0, 0), CPoint2D(5, 5));
+    AddSquare(parts, 20, 0, 10);
+    CCuttingPath path;
+    EXPECT_FALSE(path.AddParts(parts, 1, 0));
+    EXPECT_EQ(path.m_bubbles.GetSize(), 2);
+}
+
+TEST(CuttingPathInline, TwoSquaresFromHome)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    AddSquare(parts, 20, 0, 10);
+    CCuttingPath path;
+    path.SetHomePoint(CPoint2D(0, 0));
+    path.SetKerf(0);
+    path.SetPartsOffset(0, 0);
+    ASSERT_TRUE(path.AddParts(parts, 1, 1));
+    ASSERT_TRUE(path.CreatePath());
+    const CQVKCurves& p = path.GetPath();
+    ExpectRoles(Roles(p), {-1, 0, -1, 0, -2, 0, -2}, "two squares");
+    EXPECT_LT(PointDistance(Start(p, 0), CPoint2D(0, 0)), 1e-7);
+    EXPECT_LT(PointDistance(End(p, 0), CPoint2D(2, 2)), 1e-7);
+    ExpectContinuous(p, "two squares");
+    EXPECT_LT(PointDistance(End(p, p.GetSize() - 1), CPoint2D(0, 0)), 1e-7);
+    // Bubble references of the cuts.
+    EXPECT_EQ(p.GetAt(1)->GetCutAttributes().bubble, 0);
+    EXPECT_EQ(p.GetAt(3)->GetCutAttributes().bubble, 1);
+    EXPECT_EQ(p.GetAt(5)->GetCutAttributes().bubble, 0);
+    EXPECT_TRUE(TestReporter().messages.empty());
+    EXPECT_FALSE(path.CanUndo());
+}
+
+TEST(CuttingPathInline, LayoutsGiveContinuousPathsCuttingEveryPartOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPointList> outlines;
+        CPoint2D home;
+        double kerf;
+    };
+    const Case cases[] = {
+        {"one square", {RectanglePoints(0, 0, 10, 10)}, {-5, -5}, 0},
+        {"row of three",
+         {RectanglePoints(0, 0, 10, 10), RectanglePoints(15, 0, 10, 10), RectanglePoints(30, 0, 10, 10)},
+         {100, 0},
+         0},
+        {"grid with kerf",
+         {RectanglePoints(0, 0, 10, 10), RectanglePoints(15, 0, 10, 10), RectanglePoints(0, 15, 10, 10),
+          RectanglePoints(15, 15, 10, 10)},
+         {0, 0},
+         1.0},
+        {"polygons",
+         {PolygonPoints(10, 10, 8, 12), PolygonPoints(40, 12, 6, 7), RectanglePoints(20, 30, 30, 5)},
+         {0, 50},
+         0.5},
+    };
+    for (const Case& c : cases) {
+        CQVKCurves parts;
+        for (const CPointList& o : c.outlines)
+            AddRegion(parts, o);
+        CCuttingPath path;
+        path.SetHomePoint(c.home);
+        path.SetKerf(c.kerf);
+        ASSERT_TRUE(path.AddParts(parts, 1, 1)) << c.name;
+        ASSERT_TRUE(path.CreatePath()) << c.name;
+        const CQVKCurves& p = path.GetPath();
+        ExpectContinuous(p, c.name);
+        EXPECT_LT(PointDistance(Start(p, 0), c.home), 1e-7) << c.name;
+        EXPECT_LT(PointDistance(End(p, p.GetSize() - 1), c.home), 1e-7) << c.name;
+        // Each bubble: its cut pieces add up to its contour's length.
+        for (int b = 0; b < path.m_bubbles.GetSize(); ++b) {
+            double cut = 0;
+            for (int i = 0; i < p.GetSize(); ++i)
+                if (p.GetAt(i)->GetCutAttributes().role >= 0 && p.GetAt(i)->GetCutAttributes().bubble == b)
+                    cut += p.GetAt(i)->GetMeasure();
+            EXPECT_NEAR(cut, path.m_bubbles.GetAt(b)->m_contour->GetMeasure(), 1e-6) << c.name << " bubble " << b;
+        }
+        EXPECT_TRUE(path.UncutBubbleNames().empty()) << c.name;
+    }
+}
+
+TEST(CuttingPathInline, ScanAndSpatialIndexGiveTheSamePath)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPointList> outlines;
+    };
+    std::vector<Case> cases;
+    // Ties everywhere: equal squares on a regular grid.
+    Case grid{"grid of equal squares", {}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            grid.outlines.push_back(RectanglePoints(i * 15.0, j * 15.0, 10, 10));
+    cases.push_back(grid);
+    // Parts touching the junctions already used: a ring of polygons round a square.
+    Case ring{"ring round a square", {RectanglePoints(0, 0, 20, 20)}};
+    for (int k = 0; k < 8; ++k)
+        ring.outlines.push_back(
+            PolygonPoints(10 + 25 * std::cos(k * 0.785398), 10 + 25 * std::sin(k * 0.785398), 4, 6));
+    cases.push_back(ring);
+    // A row of equal squares at equal gaps: every step is a tie.
+    Case row{"row", {}};
+    for (int i = 0; i < 6; ++i)
+        row.outlines.push_back(RectanglePoints(i * 12.0, 0, 10, 10));
+    cases.push_back(row);
+    for (const Case& c : cases) {
+        CQVKCurves parts;
+        for (const CPointList& o : c.outlines)
+            AddRegion(parts, o);
+        CQVKCurves paths[2];
+        int k = 0;
+        for (InlineSearch s : {InlineSearch::Scan, InlineSearch::SpatialIndex}) {
+            CCuttingPath path;
+            path.SetInlineSearch(s);
+            ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
+            ASSERT_TRUE(path.CreatePath()) << c.name;
+            paths[k++].CopyFrom(path.GetPath());
+        }
+        ASSERT_EQ(paths[0].GetSize(), paths[1].GetSize()) << c.name;
+        for (int i = 0; i < paths[0].GetSize(); ++i) {
+            CPointList a, b;
+            paths[0].GetAt(i)->GetVertices(a);
+            paths[1].GetAt(i)->GetVertices(b);
+            ASSERT_EQ(a.GetSize(), b.GetSize()) << c.name << " element " << i;
+            for (int v = 0; v < a.GetSize(); ++v) {
+                EXPECT_EQ(a.GetAt(v)->x, b.GetAt(v)->x) << c.name << " element " << i;
+                EXPECT_EQ(a.GetAt(v)->y, b.GetAt(v)->y) << c.name << " element " << i;
+            }
+        }
+    }
+}
+
+TEST(CuttingPathInline, CreationWithNoBubblesGivesAnEmptyPath)
+{
+    CCuttingPath path;
+    EXPECT_FALSE(path.CreatePath());
+    EXPECT_EQ(path.GetPath().GetSize(), 0);
+    EXPECT_EQ(path.m_blockWidth, -1.0);
+}
+
+TEST(CuttingPathInline, ACancelAtAnyProgressStepResetsTheEngine)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    AddSquare(parts, 30, 0, 10);
+    AddRegion(parts, RectanglePoints(60, 0, 20, 20), {RectanglePoints(65, 5, 5, 5)});
+    for (int mode : {0, 1, 2}) {
+        for (int step = 1;; ++step) {
+            CancellingPort port(step);
+            IProgressPort* previous = SetProgressPort(&port);
+            CCuttingPath path;
+            path.m_mode = mode;
+            path.SetSeed(5);
+            const bool added = path.AddParts(parts, 1, 1);
+            const bool created = added && path.CreatePath();
+            SetProgressPort(previous);
+            if (port.calls < step) {
+                // Fewer steps than that: the run was whole.
+                EXPECT_TRUE(created) << mode;
+                break;
+            }
+            EXPECT_FALSE(created) << mode << " step " << step;
+            EXPECT_EQ(path.m_bubbles.GetSize(), 0) << mode << " step " << step;
+            EXPECT_EQ(path.GetPath().GetSize(), 0) << mode << " step " << step;
+            EXPECT_EQ(path.m_inputs.GetSize(), 0) << mode << " step " << step;
+        }
+    }
+}
+
+TEST(CuttingBubbles, OverlappingContoursAreUnitedWithAMessage)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    AddSquare(parts, 9, 0, 10);
+    CCuttingPath path;
+    EXPECT_TRUE(path.AddParts(parts, 1, 1));
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, 64873);
+    ASSERT_EQ(path.m_bubbles.GetSize(), 1);
+    EXPECT_NEAR(path.m_bubbles.GetAt(0)->m_contour->GetExtents().Width(), 19.0, 1e-6);
+    EXPECT_TRUE(path.CreatePath());
+}
+
+TEST(CuttingPathInline, SettingsRoundTripAndDefaults)
+{
+    CCuttingPath fresh;
+    EXPECT_EQ(fresh.m_mode, 0);
+    EXPECT_EQ(fresh.GetKerf(), 0.0);
+    EXPECT_EQ(fresh.m_connectionsType, 2);
+    EXPECT_EQ(fresh.m_minConnectDistance, 30.0);
+    EXPECT_EQ(fresh.GetPath().GetSize(), 0);
+    EXPECT_FALSE(fresh.EditSettings());
+
+    IniFilePath store(TestHome() / "s.ini");
+    store.IniWriteDouble("DialSimpleCut", "MoreOffsetAroundDesiredMM", 2.5);
+    store.IniWriteInt("DialSimpleCut", "Modo", 2);
+    CCuttingPath path;
+    path.m_workingSafeDistance = 1.0;
+    path.ReadSettings(store, "DialSimpleCut");
+    EXPECT_EQ(path.m_mode, 2);
+    EXPECT_EQ(path.m_safeDistance, 2.5);
+    EXPECT_EQ(path.m_workingSafeDistance, 2.5);
+    EXPECT_EQ(path.m_safeUp, 10.0);
+    path.m_fastSafeLeft = 0;
+    path.WriteSettings(store, "Other");
+    CCuttingPath back;
+    back.ReadSettings(store, "Other");
+    EXPECT_EQ(back.m_fastSafeLeft, 0);
+    EXPECT_EQ(back.m_mode, 2);
+    // EditSettings asks the host in modes 1 and 2 only.
+    int asked = 0;
+    back.SetEditSettingsHost([&](CCuttingPath&) {
+        ++asked;
+        return true;
+    });
+    EXPECT_TRUE(back.EditSettings());
+    back.m_mode = 0;
+    EXPECT_FALSE(back.EditSettings());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(CuttingPathInline, AGivenBlockHasNoMarginAndPlacesPartsAtTheOffset)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    CCuttingPath path;
+    path.SetKerf(1.0);
+    EXPECT_EQ(path.GetBlockMargin(), 3.0);
+    path.SetPartsOffset(5, 7);
+    path.SetFoamBlock(CRect2D(0, 50, 60, 0), 1);
+    EXPECT_EQ(path.GetBlockMargin(), 0.0);
+    ASSERT_TRUE(path.AddParts(parts, 0, 0));
+    const CRect2D e = path.m_bubbles.GetAt(0)->m_contour->GetExtents();
+    EXPECT_NEAR(e.left, 5.0, 1e-9);
+    EXPECT_NEAR(e.bottom, 7.0, 1e-9);
+    EXPECT_NEAR(path.m_block.left, 5.0, 1e-9);
+    EXPECT_NEAR(path.m_block.top, 57.0, 1e-9);
+}

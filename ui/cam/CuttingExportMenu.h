@@ -1,0 +1,21 @@
+#pragma once
+// The machine-file items of the Cutting menu: the customize, speed, strategy,
+// tolerance and slow-move settings, and, on the document's last cutting path, its
+// exports, its settings and the hand-over to the outside controller.
+
+#include <functional>
+
+class CCuttingPath;
+class QMainWindow;
+class QMenu;
+
+// The path the export items work on; null while there is none.
+using LastCuttingPathProvider = std::function<CCuttingPath*()>;
+
+// Finds the frame's menu whose object name is "CuttingMenu" (makes it when there is
+// none) and appends the items. Item object names: "CustomizeGCode4", "CustomizeGCode2",
+// "CustomizeGCodeTC", "CuttingSpeed", "GCodeStrategy", "CuttingTolerance", "NoG0",
+// "CustomizeDxf", "Preview3DSettings", "ExportGCode4", "ExportGCode2", "ExportDxf",
+// "ExportDat", "ExportHpgl", "ExportCutFile", "CutPreview3D", "PathSettings",
+// "RunController".
+QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPath);
