@@ -3,17 +3,22 @@
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
+#include "cad/views/CadMenus.h"
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
+#include "ui/styles/CFormatCombos.h"
 
 #include "platform/base/Folders.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QToolBar>
 #include <QMessageBox>
 
 namespace {
@@ -53,8 +58,41 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileSave", tr("&Save"), QKeySequence::Save, [this] { FileSave(); });
     add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
-
+    BuildCadWindowBars();
     AddCuttingMenu(*this);
+}
+
+void CMainFrame::BuildCadWindowBars()
+{
+    m_cadMenus = BuildCadMenus(menuBar(), [this] { return ActiveCadView(); });
+    // A plain bar with the format combos until the customisable bars hold them.
+    m_formatBar = addToolBar(tr("Format"));
+    m_formatBar->setObjectName("FormatBar");
+    m_formatCombos = new CFormatCombos(m_formatBar);
+    for (int id : format_combo::kAll)
+        m_formatBar->addWidget(m_formatCombos->Combo(id));
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
+    OnSubWindowActivated();
+}
+
+void CMainFrame::OnSubWindowActivated()
+{
+    CViewCad* view = ActiveCadView();
+    for (QMenu* menu : m_cadMenus)
+        menu->menuAction()->setVisible(view != nullptr);
+    m_formatBar->setEnabled(view != nullptr);
+    // Only the active view fills and hears the combos.
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList())
+        if (auto* frame = dynamic_cast<CChildFrameCad*>(w); frame && frame->GetView() != view)
+            frame->GetView()->SetFormatCombos(nullptr);
+    if (view)
+        view->SetFormatCombos(m_formatCombos);
+}
+
+CViewCad* CMainFrame::ActiveCadView() const
+{
+    CChildFrameCad* frame = ActiveCadFrame();
+    return frame ? frame->GetView() : nullptr;
 }
 
 void CMainFrame::PrepareDocument(CDocCad& document)

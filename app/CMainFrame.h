@@ -8,10 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMdiArea;
+class QMenu;
+class QToolBar;
 class CChildFrameCad;
 class CDocCad;
+class CFormatCombos;
+class CViewCad;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -32,6 +37,12 @@ public:
     // The CAD window the menu works on.
     CChildFrameCad* ActiveCadFrame() const;
 
+    // The drawing window's menus and the stand-in format bar with its combos.
+    CViewCad* ActiveCadView() const;
+    const std::vector<QMenu*>& CadMenus() const { return m_cadMenus; }
+    QToolBar* FormatBar() const { return m_formatBar; }
+    CFormatCombos* FormatCombos() const { return m_formatCombos; }
+
     // The file dialogs (tests answer them): the chosen path, empty when cancelled.
     std::function<std::string()> chooseOpenFile;
     std::function<std::string(const std::string& proposed, const std::string& filter)> chooseSaveFile;
@@ -47,4 +58,12 @@ private:
     void ReturnKeyboard();
 
     QMdiArea* m_mdiArea;
+
+    // The drawing window's menus show while a drawing window is active; the
+    // format combos show that window's values.
+    void BuildCadWindowBars();
+    void OnSubWindowActivated();
+    std::vector<QMenu*> m_cadMenus;
+    QToolBar* m_formatBar = nullptr;
+    CFormatCombos* m_formatCombos = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "core/model/collection/UndoHistory.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/settings/COpzioni.h"
+#include "platform/base/CaughtException.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/Encoding.h"
@@ -48,8 +49,6 @@ constexpr int32_t kCmdPromptLong = 35;
 constexpr int32_t kCmdPromptDouble = 36;
 constexpr int32_t kCmdPromptText = 37;
 constexpr int32_t kCmdTrack = 51;
-constexpr int32_t kCmdFrom = 53;
-constexpr int32_t kCmdMidTwoPoints = 56;
 
 constexpr int32_t kStepPointRotation = 197;
 constexpr int32_t kStepMpointRotation = 198;
@@ -849,13 +848,16 @@ double CadViewCore::UnitTolerance()
 
 void CadViewCore::RecoverFromException(const std::string& place, const std::string& what)
 {
-    m_host.AddLogLine(place + " - " + what);
-    GetReporter().ShowMessage(0, place + ": " + what, MessageType::Error);
+    // The one handler of caught faults logs them and tells the user.
+    HandleCaughtException(place, std::string_view(what));
     ClearDynamicElements();
     // Take back what the failed action changed: the drawing is as before it.
     if (CCadDrawing* d = m_host.GetDrawing()) {
         CQVKCurves* curves = d->GetCurves();
         CUndoStep* step = d->GetCurrentStep();
+        // A removal the fault broke off must not keep the collection waiting.
+        if (curves)
+            curves->busy = 0;
         if (curves && step) {
             try {
                 if (step->action == UndoAction::None || step->action == UndoAction::Created) {
@@ -1091,15 +1093,7 @@ bool CadViewCore::ServeTransparent(const std::string& token)
             ResetCommand(0, 1, 0, 1);
             return true;
         }
-        SaveInterruptedCommand();
-        if (token == "FROM") {
-            s.commandId = kCmdFrom;
-            SetStepPromptText(207, "Specify new base point : ", 0);
-        } else {
-            s.commandId = kCmdMidTwoPoints;
-            SetStepPromptText(215, "Specify first point: ", 0);
-        }
-        return true;
+        // The registered helper takes it from here.
     }
     const CommandEntry* entry = Commands().Find(token);
     if (!entry)

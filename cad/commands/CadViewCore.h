@@ -40,6 +40,9 @@ class CadViewCore;
 class CadCommand;
 struct KeywordStarter;
 
+// The navigation commands of the view's menus that commands run too.
+enum class ViewCommand { ZoomIn, ZoomOut, Extents, Previous, ZoomWindow };
+
 // What the command engine asks of the window that shows it.
 class ICadViewHost {
 public:
@@ -125,6 +128,12 @@ public:
     virtual void OpenContextMenu(const ViewPixel& /*at*/) {}
     // False while a modal dialog of the view is open.
     virtual bool IsInteractive() const { return true; }
+
+    // --- navigation and recovery of the view's menus -----------------------------------------------
+    // Runs a navigation command of the view's menus (Extents always refits).
+    virtual void RunViewCommand(ViewCommand /*command*/) {}
+    // Puts the mouse pointer over a world point.
+    virtual void MovePointerTo(const CPoint2D& /*world*/) {}
 
     static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };
@@ -347,6 +356,9 @@ struct CadCommandState {
     CPoint2D valueFirstPoint;
     int32_t valueMode = 0;
     int32_t valueReturnStep = 0;
+    // FROM: a temporary base point that relative entry counts from.
+    bool fromBaseActive = false;
+    CPoint2D fromBase;
 };
 
 // The distance between a point record and (x, y).

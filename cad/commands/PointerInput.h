@@ -47,7 +47,7 @@ inline constexpr int32_t VertexStretch = 80;
 enum class DragKind : int32_t { None = 0, Selection = 1, Grips = 2 };
 
 // The cursors the view shows while no button is held, and while one is.
-enum class PointerCursor { Arrow, Held };
+enum class PointerCursor { Arrow, Held, Move, Size };
 
 // A text label drawn over the view, last of the dynamic elements.
 struct CScreenLabel {

@@ -4,6 +4,7 @@
 #include "cad/commands/CadViewCore.h"
 
 #include "cad/views/CViewCad_EditPanel.h"
+#include "cad/views/CadCommandTable.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
 
@@ -11,8 +12,10 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/CollectionDrawing.h"
 #include "core/settings/COpzioni.h"
+#include "platform/base/CaughtException.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -107,7 +110,11 @@ public:
     bool IsCtrlHeld() const override { return m_view.IsCtrlDown(); }
     bool IsLeftButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
     bool IsMiddleButtonHeld() const override { return (QGuiApplication::mouseButtons() & Qt::MiddleButton) != 0; }
-    void Beep() override { QApplication::beep(); }
+    void Beep() override
+    {
+        if (m_view.beep)
+            m_view.beep();
+    }
     ViewPixel WorldToDevice(const CPoint2D& world) const override
     {
         const QPoint p = m_view.WorldToClient(world.x, world.y);
@@ -135,6 +142,32 @@ public:
     {
         if (auto* frame = qobject_cast<QMainWindow*>(m_view.window()); frame && frame->statusBar())
             frame->statusBar()->showMessage(QString::fromStdString(text));
+    }
+    // The menus' navigation, the context menu, the error log and the format bars.
+    void RunViewCommand(ViewCommand command) override
+    {
+        switch (command) {
+        case ViewCommand::ZoomIn: m_view.OnCommand(cad_cmd::kZoomIn); break;
+        case ViewCommand::ZoomOut: m_view.OnCommand(cad_cmd::kZoomOut); break;
+        case ViewCommand::Extents: m_view.OnCommand(cad_cmd::kExtents); break;
+        case ViewCommand::Previous: m_view.OnCommand(cad_cmd::kPrevious); break;
+        case ViewCommand::ZoomWindow: m_view.OnCommand(cad_cmd::kZoomWindow); break;
+        }
+    }
+    void MovePointerTo(const CPoint2D& world) override
+    {
+        QCursor::setPos(m_view.viewport()->mapToGlobal(m_view.WorldToClient(world.x, world.y)));
+    }
+    void OpenContextMenu(const ViewPixel& at) override { m_view.ShowContextMenu(QPoint(at.x, at.y)); }
+    void AddLogLine(const std::string& line) override { ::AddLogLine(line); }
+    void ShowSelectionFormat() override { m_view.ShowSelectionFormat(0); }
+    void SetPointerCursor(PointerCursor cursor) override
+    {
+        switch (cursor) {
+        case PointerCursor::Move: m_view.viewport()->setCursor(Qt::SizeAllCursor); break;
+        case PointerCursor::Size: m_view.viewport()->setCursor(Qt::SizeHorCursor); break;
+        default: break;
+        }
     }
 
 private:
@@ -171,6 +204,11 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
         return bitmap->IsUsable() ? std::move(bitmap) : nullptr;
     };
     shiftHeld = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; };
+    beep = [] { QApplication::beep(); };
+    QObject::connect(horizontalScrollBar(), &QScrollBar::actionTriggered,
+                     [this](int action) { OnScrollAction(Qt::Horizontal, action); });
+    QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered,
+                     [this](int action) { OnScrollAction(Qt::Vertical, action); });
     m_dc.currentTextStyleName = "Standard";
     if (m_document)
         m_document->AddView(this);
@@ -230,6 +268,7 @@ int32_t CViewCad::ClientHeight() const
 
 void CViewCad::OnDestroy()
 {
+    SetFormatCombos(nullptr);
     m_timer1.stop();
     m_timer2.stop();
     if (m_document) {
@@ -259,6 +298,10 @@ void CViewCad::ShowWindowAt(CRect2D visible, double scale)
         drawing->GetExtents(extents);
         if (extents.Width() > 0 || extents.Height() > 0)
             world.Union(inner, extents);
+    }
+    if (m_grownWorld) {
+        const CRect2D w = world;
+        world.Union(w, *m_grownWorld);
     }
     if (world.Width() * scale > kLargestScrollArea || world.Height() * scale > kLargestScrollArea)
         world = inner;
@@ -321,6 +364,16 @@ void CViewCad::ZoomExtents()
         drawing->GetExtents(extents);
     ZoomToRect(extents);
     m_showsExtents = true;
+    viewport()->update();
+}
+
+void CViewCad::EnlargeWorkingArea(double percent)
+{
+    // The world window grows about its middle; what the window shows stays.
+    CRect2D grown = m_world;
+    grown.InflatePercent(percent / 2.0);
+    m_grownWorld = grown;
+    ShowWindowAt(GetVisibleWindow(), m_mapping.scaleX);
     viewport()->update();
 }
 
@@ -1112,15 +1165,17 @@ void CViewCad::mouseReleaseEvent(QMouseEvent* event)
 
 void CViewCad::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
-    if (steps == 0)
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
         return;
-    ZoomByFactor(std::pow(kWheelZoomFactor, steps), event->position().toPoint());
+    OnMouseWheel(delta, event->modifiers(), event->position().toPoint());
     event->accept();
 }
 
 void CViewCad::keyPressEvent(QKeyEvent* event)
 {
+    if (HandleViewKey(event))
+        return;
     if (OnKeyDown(event->key()))
         return;
     if (event->key() == Qt::Key_Backspace) {

@@ -22,13 +22,17 @@
 #include <QImage>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class CViewCad_EditPanel;
 class CQVKCurves;
+class QMenu;
+class ICadFormatCombos;
 class CViewBitmap;
 class CViewCadHost;
 
@@ -198,6 +202,54 @@ public:
     // Answers the chooser of a pick on several entities in place of its dialog (tests).
     std::function<int(const std::vector<int32_t>& ids)> chooser;
 
+    // --- menu commands, navigation, hot keys and the context menu --------------------------------
+    // Runs a command of the drawing window's menus and tool bars by id.
+    void OnCommand(int id);
+    // What the menus show of a command now.
+    struct CommandUi {
+        bool enabled = true;
+        bool checked = false;
+        std::string text;  // empty: the table's
+    };
+    CommandUi GetCommandUi(int id) const;
+    void ZoomPrevious();
+    // Grows the world window by percent about the centre of the window.
+    void EnlargeWorkingArea(double percent);
+    // The navigation keys (command ids CursorLeft ... End) with Shift and Ctrl as held now.
+    void OnNavigationCommand(int id);
+    // A scroll bar action; a line step at the end of the working area grows it by a page first.
+    void OnScrollAction(Qt::Orientation orientation, int action);
+    void OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, const QPoint& at);
+    // The hot-key dispatcher: key index 1-51 of the hot-key table and the modifiers.
+    void OnHotKey(int key, bool alt, bool shift, bool ctrl);
+    // The key index of a Qt key (0 when it has none).
+    static int HotKeyIndex(int qtKey);
+    // Writes the keys of the hot-key table after a tab into the items of menu (and its submenus).
+    static void AddHotKeyTextsToMenu(QMenu* menu);
+    // The context menu, built for the current prompt; ShowContextMenu runs it at a client point.
+    QMenu* BuildContextMenu(QWidget* parent);
+    void ShowContextMenu(const QPoint& client);
+    const std::array<std::string, 10>& OptionKeywords() const { return m_optionKeywords; }
+    // A fault caught in a view method: reported, the drawing taken back, the view idle.
+    void RecoverFromException(const std::string& place, const std::string& what);
+
+    // --- format combos ---------------------------------------------------------------------------
+    // The combos of the main frame's format bars (null: the frame has none).
+    void SetFormatCombos(ICadFormatCombos* combos);
+    ICadFormatCombos* GetFormatCombos() const { return m_formatCombos; }
+    void FillFormatCombos();
+    // Shows the selection's values (or the current ones: flag 1 or nothing selected).
+    void ShowSelectionFormat(int flag);
+    // The user picked an item of a combo: applied to the selection, or the current value.
+    void OnFormatComboPicked(int comboId, int value, const std::string& text);
+    CDrawContext& ScreenContext() { return m_dc; }
+
+    // Beeps (tests count them).
+    std::function<void()> beep;
+    // Shows the context menu (tests answer it): the chosen id, 0 for none.
+    std::function<int(QMenu* menu, const QPoint& global)> runContextMenu;
+    bool contextMenuOpen = false;
+
 protected:
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -271,4 +323,14 @@ private:
     int m_blinkCounter = 0;
     CZoomHistory m_zoomHistory;
     std::chrono::steady_clock::time_point m_zoomHistoryTime;
+
+    // Menu commands, hot keys and the context menu.
+    bool HandleViewKey(QKeyEvent* event);
+    void ToggleSnap(int id);
+    void RunDialogCommand(int id);
+    std::array<std::string, 10> m_optionKeywords;
+    int m_contextBaseCount = -1;
+    // The world window also covers this (grown by the working-area commands).
+    std::optional<CRect2D> m_grownWorld;
+    ICadFormatCombos* m_formatCombos = nullptr;
 };

@@ -6,4 +6,5 @@ void RegisterViewCommands(CommandRegistry& registry)
     RegisterRegenCommands(registry);
     RegisterHelpCommands(registry);
     RegisterLayoutCommands(registry);
+    RegisterPointHelperCommands(registry);
 }

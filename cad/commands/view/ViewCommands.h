@@ -11,3 +11,4 @@ void RegisterZoomCommands(CommandRegistry& registry);
 void RegisterRegenCommands(CommandRegistry& registry);
 void RegisterHelpCommands(CommandRegistry& registry);
 void RegisterLayoutCommands(CommandRegistry& registry);
+void RegisterPointHelperCommands(CommandRegistry& registry);

@@ -56,6 +56,7 @@ public:
     void SetStatusText(const std::string& text) override { statusText = text; }
     void OpenContextMenu(const ViewPixel&) override { ++contextMenus; }
     void PanBy(int dx, int dy) override { pans.push_back({dx, dy}); }
+    void RunViewCommand(ViewCommand command) override { viewCommands.push_back(command); }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -82,6 +83,7 @@ public:
     int contextMenus = 0;
     std::string statusText;
     std::vector<ViewPixel> pans;
+    std::vector<ViewCommand> viewCommands;
 };
 
 // A view with an empty drawing, its pane showing "Command: ", and options of its own.

@@ -1,0 +1,35 @@
+#pragma once
+// The eight format combos of the main frame's format bars as widgets: the
+// CAD view fills and reads them through ICadFormatCombos and hears the
+// user's picks. Colours and lineweights draw their swatches and samples.
+
+#include "cad/views/CadFormatCombos.h"
+
+#include <QObject>
+
+#include <map>
+
+class QComboBox;
+class QWidget;
+
+class CFormatCombos : public QObject, public ICadFormatCombos {
+    Q_OBJECT
+public:
+    // Makes the combos as children of parent (the bar that shows them).
+    explicit CFormatCombos(QWidget* parent);
+
+    QComboBox* Combo(int combo) const;
+
+    bool Has(int combo) const override { return Combo(combo) != nullptr; }
+    void SetItems(int combo, const std::vector<FormatComboItem>& items) override;
+    void FillColours(int combo, const CColorPalette& palette, int layerColour) override;
+    void FillLineweights(const CLineweightTable& table, int byLayer, int byLinetype, int byColour) override;
+    void SelectValue(int combo, int value) override;
+    void SelectText(int combo, const std::string& text) override;
+    int SelectedValue(int combo) const override;
+    std::string SelectedText(int combo) const override;
+
+private:
+    std::map<int, QComboBox*> m_combos;
+    bool m_filling = false;
+};
