@@ -6,6 +6,7 @@
 #include "cad/views/CViewCad_EditPanel.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
+#include "cad/views/previews/RegionEditDialogs.h"
 
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -135,6 +136,14 @@ public:
     {
         if (auto* frame = qobject_cast<QMainWindow*>(m_view.window()); frame && frame->statusBar())
             frame->statusBar()->showMessage(QString::fromStdString(text));
+    }
+    bool EditSplitLines(CCurve& region, CSplitLineArray& lines, const std::string& unit) override
+    {
+        return RunSplitLinesDialog(m_view.window(), region, lines, unit);
+    }
+    bool EditLighteningHoles(CCurve& region, CLighteningHoleArray& holes, const std::string& unit) override
+    {
+        return RunLighteningHolesDialog(m_view.window(), region, holes, unit);
     }
 
 private:
