@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int32_t kCommandRegionEdit = 57;
-constexpr int32_t kStepPickRegion = 560;
+constexpr int32_t kStepPickRegion = 408;
 constexpr const char* kSelectRegion = "Select a region";
 constexpr const char* kSplitKeyword = "REGION_SPLIT";
 // Generated hole regions keep the colour of their kind.
@@ -31,7 +31,7 @@ public:
                 CCurve* c = curves->GetAt(i);
                 if (c && !c->IsErased() && c->IsSelected() && c->GetKind() == CurveKind::Region) {
                     Edit(core, *c);
-                    core.ResetCommand(0, 1, 0, 0);
+                    core.ResetCommand(1, 1, 0, 1);
                     return 1;
                 }
             }
@@ -49,17 +49,16 @@ public:
         if (!e || e->GetKind() != CurveKind::Region) {
             if (e)
                 e->SetSelected(false, 0);
-            core.SetStepPromptText(kStepPickRegion, kSelectRegion, 1);
+            core.SetStepPromptText(kStepPickRegion, kSelectRegion, 0);
             return true;
         }
         Edit(core, *e);
-        core.ResetCommand(0, 1, 0, 0);
+        core.ResetCommand(1, 1, 0, 1);
         return true;
     }
 
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override { core.UnselectAll(0); }
-    void AfterFirstStep(CadViewCore& core) override { core.State().selectionState = SelectionState::Selecting; }
 
 private:
     void Edit(CadViewCore& core, CCurve& region)
@@ -80,6 +79,11 @@ private:
                 return;
             lines.UpdateAllForEntity(*part);
             lines.ApplyAll(parts);
+            // Lines that cut nothing leave the region whole: nothing to replace.
+            if (parts.GetSize() < 2) {
+                core.Print("Impossible to apply the command");
+                return;
+            }
         } else {
             CLighteningHoleArray holes;
             if (!core.Host().EditLighteningHoles(copy, holes, curves->unitAbbrev) || holes.GetSize() == 0)
@@ -111,7 +115,7 @@ private:
                 c->SetSelected(false, 0);
             }
         }
-        core.SaveUndoText("Region splitted", "Splitting region", 0);
+        core.SaveUndoText("Region splitted", "Splitting region", 1);
         core.RefreshView(false);
     }
 
@@ -126,7 +130,6 @@ void RegisterRegionEditCommands(CommandRegistry& registry)
         registry.Add({.keyword = keyword,
                       .commandId = kCommandRegionEdit,
                       .firstStep = kStepPickRegion,
-                      .prompt = kSelectRegion,
-                      .selecting = 1},
+                      .prompt = kSelectRegion},
                      &MakeCommand<RegionEditCommand>);
 }

@@ -504,6 +504,7 @@ void CChildViewSplitLines::LButtonUp(QPoint client, bool shift)
     if (!m_pressTaken)
         return;
     Guarded("LButtonUp", [&] {
+        bool measured = false;
         TrackCursor(client);
         if (!m_buttonDown)
             return;
@@ -518,6 +519,8 @@ void CChildViewSplitLines::LButtonUp(QPoint client, bool shift)
             m_measureStep = 0;
             m_pickMode = PickMode::Idle;
             m_rubberBand.Clear(true, true);
+            // The result stays on the status line until the pointer moves on.
+            measured = true;
             RepaintNow();
         } else if (m_pickMode == PickMode::Idle && m_clickKind == 2) {
             m_pickMode = PickMode::MovingGrips;
@@ -541,7 +544,8 @@ void CChildViewSplitLines::LButtonUp(QPoint client, bool shift)
             if (onGripMoveDone)
                 onGripMoveDone();
         }
-        MoveWorker(shift);
+        if (!measured)
+            MoveWorker(shift);
     });
     m_buttonDown = false;
 }

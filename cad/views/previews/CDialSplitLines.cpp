@@ -480,9 +480,11 @@ void CDialSplitLines::OnGripMoveDone()
     CCurve* handle = preview ? preview->FindCurveById(m_highlightId) : nullptr;
     if (!handle || handle->IsErased())
         return;
-    CPoint2D a, b;
-    if (!handle->GetEndPoint(0, a) || !handle->GetEndPoint(1, b))
+    // The handle is defined by the line's position and a point along its angle.
+    CPointList points;
+    if (!handle->GetGripPoints(points, true) || points.GetSize() < 2)
         return;
+    const CPoint2D a = *points.GetAt(0), b = *points.GetAt(1);
     CSplitLine* line = lines->GetAt(m_highlightRow);
     line->position = a;
     line->angle = std::atan2(b.y - a.y, b.x - a.x);
