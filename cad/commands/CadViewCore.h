@@ -34,6 +34,8 @@
 #include <string>
 
 class CCadDrawing;
+class CLighteningHoleArray;
+class CSplitLineArray;
 class CUndoStep;
 class COpzioni;
 class CadViewCore;
@@ -134,6 +136,18 @@ public:
     virtual void RunViewCommand(ViewCommand /*command*/) {}
     // Puts the mouse pointer over a world point.
     virtual void MovePointerTo(const CPoint2D& /*world*/) {}
+    // --- region editing dialogs ---
+    // The splitting and lightening-holes dialogs on a copy of one region, run
+    // modally; true when the user confirmed with OK. unit: the drawing's unit
+    // abbreviation. Without a window nothing opens.
+    virtual bool EditSplitLines(CCurve& /*region*/, CSplitLineArray& /*lines*/, const std::string& /*unit*/)
+    {
+        return false;
+    }
+    virtual bool EditLighteningHoles(CCurve& /*region*/, CLighteningHoleArray& /*holes*/, const std::string& /*unit*/)
+    {
+        return false;
+    }
 
     static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };

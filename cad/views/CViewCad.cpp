@@ -7,6 +7,7 @@
 #include "cad/views/CadCommandTable.h"
 #include "cad/views/MarkerCatalogue.h"
 #include "cad/views/ViewBitmap.h"
+#include "cad/views/previews/RegionEditDialogs.h"
 
 #include "core/model/entities/CCurve.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -168,6 +169,14 @@ public:
         case PointerCursor::Size: m_view.viewport()->setCursor(Qt::SizeHorCursor); break;
         default: break;
         }
+    }
+    bool EditSplitLines(CCurve& region, CSplitLineArray& lines, const std::string& unit) override
+    {
+        return RunSplitLinesDialog(m_view.window(), region, lines, unit);
+    }
+    bool EditLighteningHoles(CCurve& region, CLighteningHoleArray& holes, const std::string& unit) override
+    {
+        return RunLighteningHolesDialog(m_view.window(), region, holes, unit);
     }
 
 private:

@@ -41,8 +41,6 @@ void RegisterRegionMakingCommands(CommandRegistry& registry)
                                        {"REGION_AI_BY_IP"},
                                        {"REGION_DI"},
                                        {"REGION_DIP"},
-                                       {"REGION_SPLIT"},
-                                       {"REGION_ADD_LH"},
                                        {"F_REGION"},
                                        {"F_REGION_AI"}});
 }

@@ -4,4 +4,5 @@ void RegisterRegionCommands(CommandRegistry& registry)
 {
     RegisterRegionMakingCommands(registry);
     RegisterRegionBooleanCommands(registry);
+    RegisterRegionEditCommands(registry);
 }

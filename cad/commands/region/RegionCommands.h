@@ -9,3 +9,4 @@ void RegisterRegionCommands(CommandRegistry& registry);
 
 void RegisterRegionMakingCommands(CommandRegistry& registry);
 void RegisterRegionBooleanCommands(CommandRegistry& registry);
+void RegisterRegionEditCommands(CommandRegistry& registry);

@@ -1,0 +1,119 @@
+#pragma once
+// "Adding and managing parts splitting": splitting lines placed across a
+// region, each with a position, an angle and optionally a dovetail cut with
+// slots, shown over the region in a child CAD view where the highlighted
+// line moves by its grips. The caller's list is edited in place; Cancel puts
+// it back as it was.
+
+// Model headers before Qt: one of their members is named like a Qt keyword macro.
+#include "core/model/collection/SplitLines.h"
+#include "core/model/drawing/CCadDrawing.h"
+
+#include "cad/views/previews/CChildViewSplitLines.h"
+#include "ui/framework/CContextDialog.h"
+
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class CEditInt;
+class CEditLength;
+class CEditReal;
+class CHoverButton;
+
+// The shared frame of the two region-editing dialogs: the child view, the four
+// zoom and measure buttons, the status line and the Esc, wheel and Cancel rules.
+class CRegionEditDialog : public CContextDialog {
+public:
+    static constexpr int kWindowMargin = 10;
+
+    CRegionEditDialog(int templateId, std::unique_ptr<CChildViewSplitLines> view, QWidget* parent);
+    ~CRegionEditDialog() override;
+
+    CChildViewSplitLines& View() { return *m_view; }
+    CCadDrawing& PreviewDrawing() { return m_preview; }
+    QLabel& StatusLine() { return *m_status; }
+    bool IsModified() const { return m_modified; }
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    // Builds the button row, the view and the status line into the layout the
+    // derived dialog passes.
+    QWidget* MakeViewColumn();
+    void SetModified() { m_modified = true; }
+    virtual void OnGripMoveDone() = 0;
+    // Called when Cancel is confirmed, before the dialog closes.
+    virtual void RestoreBackup() = 0;
+
+    CCadDrawing m_preview;
+    std::unique_ptr<CChildViewSplitLines> m_view;
+    QLabel* m_status = nullptr;
+    bool m_modified = false;
+    bool m_eraseBackground = true;
+};
+
+class CDialSplitLines : public CRegionEditDialog {
+public:
+    static constexpr int kTemplateId = 561;
+
+    explicit CDialSplitLines(const std::string& unit, QWidget* parent = nullptr);
+    ~CDialSplitLines() override;
+
+    // Exactly one source is set by the caller, then the live list, then exec().
+    CQVKCurves* sourceCurves = nullptr;
+    CCurve* sourceEntity = nullptr;
+    CSplitLineArray* lines = nullptr;
+
+    // Dialog opening (the caller runs it before exec, or exec does).
+    void OnInitDialog();
+    void OnAdd();
+    void OnApply();
+    void OnRemoveSelected();
+    void OnRemoveAll();
+    void FillList(bool selectLast);
+    void RefreshPreview();
+    int SelectedRow() const;
+    QTreeWidget& List() { return *m_list; }
+
+    int exec() override;
+    void accept() override;
+
+protected:
+    void OnGripMoveDone() override;
+    void RestoreBackup() override;
+
+private:
+    void ReadEdits(CSplitLine& line) const;
+    void ShowLine(const CSplitLine& line);
+    void UpdateEnabled();
+    void Rebuild();
+    void OnRowSelected();
+
+    std::string m_unit;
+    CSplitLineArray m_backup;
+    bool m_initialised = false;
+    int m_highlightRow = -1;
+    int32_t m_highlightId = -1;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_removeAll = nullptr;
+    QPushButton* m_apply = nullptr;
+    CEditLength* m_x = nullptr;
+    CEditLength* m_y = nullptr;
+    CEditReal* m_angle = nullptr;
+    QCheckBox* m_dovetail = nullptr;
+    CEditInt* m_slots = nullptr;
+    QComboBox* m_height = nullptr;
+    QComboBox* m_rounding = nullptr;
+    QCheckBox* m_showIndex = nullptr;
+};
