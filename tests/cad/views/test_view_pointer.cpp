@@ -81,9 +81,14 @@ TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
 TEST_F(ViewPointerTest, TwoClicksOnEmptySpaceSelectByWindow)
 {
     // Around the polyline only (it runs from (20, 90) to (140, 100)).
+    const QImage before = m_view->PaintNow();
     Click(At(10, 85));
     EXPECT_EQ(Core().GetCommandId(), 4);
     QTest::mouseMove(m_view->viewport(), At(80, 95));
+    // The window under way is a translucent fill, not only an outline.
+    const QImage during = m_view->PaintNow();
+    EXPECT_NE(before.pixelColor(At(45, 87)), during.pixelColor(At(45, 87)));
+    EXPECT_EQ(before.pixelColor(At(100, 87)), during.pixelColor(At(100, 87)));
     Click(At(150, 106));
     EXPECT_EQ(Core().GetCommandId(), 0);
     for (int i = 0; i < Curves().GetSize(); ++i)
