@@ -145,6 +145,22 @@ TEST_F(ViewPointerTest, AShiftPickedVertexIsStretchedByAGripPressAndAClick)
     EXPECT_NE(m_pane.GetText().find("Stretch 0 full objects and 1 vertices"), std::string::npos);
 }
 
+TEST_F(ViewPointerTest, AHeldButtonShowsTheHandAndTheCrossHairComesBack)
+{
+    const QPoint from = At(10, 85);
+    QTest::mouseMove(m_view->viewport(), from);
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(m_view->viewport(), from + QPoint(3, 2));
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::ClosedHandCursor);
+    // The view's timer keeps it while the button is held.
+    m_view->OnTimer(1);
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::ClosedHandCursor);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(3, 2));
+    QTest::mouseMove(m_view->viewport(), from + QPoint(6, 4));
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
+}
+
 TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
 {
     // The bottom and the left line start at the origin.
