@@ -18,6 +18,7 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityIntersect.h"
 #include "core/model/entities/EntityProjection.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/StringTable.h"
@@ -46,6 +47,9 @@ constexpr int kWindowFillCrossing = 1;
 constexpr int kWindowFillWindow = 5;
 constexpr int kWindowFillZoom = 2;
 constexpr int kWindowFillStretch = 4;
+constexpr uint8_t kWindowFillTransparency = 85;  // percent
+constexpr int kWindowOutlineSelecting = 1;
+constexpr int kWindowOutlineOther = 7;
 constexpr const char* kUnknownError = "unknown error";
 // The steps whose base point the move frame sets before their preview.
 constexpr int32_t kStepThroughHorizontal = 8;
@@ -321,15 +325,23 @@ void CadViewCore::UpdateWindowPreview(const CPoint2D& cursor)
     windowRegion.Clear(false, false);
     if (r.Width() <= 0.0 || r.Height() <= 0.0)
         return;
-    windowRegion.MakeRectangle(CPoint2D(r.left, r.bottom), r.Width(), r.Height(), 0.0, 0.0);
+    // A translucent region over the window: its fill tells window, crossing,
+    // stretch and zoom apart; the outline stays.
+    CCurve rectangle(-1);
+    rectangle.MakeRectangle(CPoint2D(r.left, r.bottom), r.Width(), r.Height(), 0.0, 0.0);
+    if (!MakeRegion(windowRegion, rectangle, false, false, false))
+        windowRegion.Copy(rectangle);
     int fill = kWindowFillZoom;
     if (p.stretchSelection)
         fill = kWindowFillStretch;
     else if (m_state.commandId == GestureId::SelectionWindow)
         fill = cursor.x <= p.windowFirst.x ? kWindowFillCrossing : kWindowFillWindow;
-    windowRegion.SetColor(fill);
+    SetFillColor(windowRegion, static_cast<int16_t>(fill));
+    SetFillTransparency(windowRegion, kWindowFillTransparency);
+    const bool selecting = m_state.commandId == GestureId::SelectionWindow;
+    windowRegion.SetColor(selecting ? kWindowOutlineSelecting : kWindowOutlineOther);
     // The crossing window shows in the selected look.
-    windowRegion.SetSelected(fill == kWindowFillCrossing, 0);
+    windowRegion.SetSelected(selecting && fill == kWindowFillCrossing, 0);
 }
 
 void CadViewCore::MoveFrame(const CPoint2D& world, ViewPixel device, int flags, int drag)

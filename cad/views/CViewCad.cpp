@@ -56,6 +56,16 @@ CViewMapping Shifted(const CViewMapping& mapping, int dx, int dy)
     return m;
 }
 
+// The system cursor over the view: none over an active view (the view draws
+// its cross-hair), a closed hand while a held button drags or pans, the
+// arrow over an inactive view.
+Qt::CursorShape ViewCursorShape(bool active, bool held)
+{
+    if (!active)
+        return Qt::ArrowCursor;
+    return held ? Qt::ClosedHandCursor : Qt::BlankCursor;
+}
+
 }  // namespace
 
 // What the command engine reaches of its view.
@@ -95,6 +105,11 @@ public:
     }
     void ReplayMouseMove() override { m_view.ReplayMouseMove(); }
     void SetIdleCursor() override { m_view.viewport()->setCursor(Qt::BlankCursor); }
+    void SetPointerCursor(PointerCursor cursor) override
+    {
+        m_view.m_heldCursor = cursor == PointerCursor::Held;
+        m_view.viewport()->setCursor(ViewCursorShape(m_view.m_activeView, m_view.m_heldCursor));
+    }
     CQVKCurves* GetSnapCollection() override { return &m_view.GetSnapCollection(); }
     int ChooseSingleObject(const std::vector<int32_t>& ids) override
     {
@@ -1075,7 +1090,7 @@ void CViewCad::OnTimer(int timerId)
     }
     if (m_document)
         m_document->StartAutoSaveIfDue(GetOptions().CAD_BACKUP != 0, GetOptions().SecondsBetweenBackupsCad);
-    viewport()->setCursor(m_activeView ? Qt::BlankCursor : Qt::ArrowCursor);
+    viewport()->setCursor(ViewCursorShape(m_activeView, m_heldCursor));
     if (timerId == 1 && m_initialised)
         m_core->SearchForOSnap();
     if (timerId == 2)

@@ -192,6 +192,9 @@ public:
     bool m_repaintAfterScroll = true;
     // Left or middle button held (typed characters then stay in the view).
     bool m_buttonHeld = false;
+    // The engine asked for the held-button cursor (a drag or pan under way);
+    // otherwise the view shows its own cross-hair over a blank cursor.
+    bool m_heldCursor = false;
     // The modifiers of the button message being handled (none between messages).
     std::optional<Qt::KeyboardModifiers> m_buttonModifiers;
     ViewBitmapMaker bitmapMaker;

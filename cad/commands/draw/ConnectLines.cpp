@@ -16,12 +16,37 @@
 namespace {
 
 constexpr int kCurrentLayer = -998;
+// BreakAtIntersections: the crossings with other entities.
+constexpr int kCrossingsWithOthers = 1;
 // The progress window is updated after this many entities.
 constexpr int kProgressEvery = 500;
 
 bool IsOpenPiece(CCurve& c)
 {
     return !c.IsErased() && c.GetPath() && !c.IsClosed();
+}
+
+// Gaps and crossings up to t: every open piece lengthened by t at both ends
+// and broken where the pieces cross; the bits shorter than 2t and the loose
+// ends left over go, the rest is joined within t and the open ends are
+// shortened by t again.
+void CloseGapsAndCrossings(CQVKCurves& pieces, double t)
+{
+    for (int i = 0; i < pieces.GetSize(); ++i)
+        if (CCurve* c = pieces.GetAt(i); c && IsOpenPiece(*c)) {
+            c->Lengthen(t, false);
+            c->Lengthen(t, true);
+        }
+    pieces.SelectAll(true, 0);
+    pieces.BreakAtIntersections(kCrossingsWithOthers, true, true, 1, false, false, false);
+    pieces.RemoveSmallCurves(2.0 * t);
+    pieces.RemoveLooseEntities(1, 2.0 * t);
+    pieces.JoinCurves(t, false);
+    for (int i = 0; i < pieces.GetSize(); ++i)
+        if (CCurve* c = pieces.GetAt(i); c && IsOpenPiece(*c)) {
+            c->Lengthen(-t, false);
+            c->Lengthen(-t, true);
+        }
 }
 
 }  // namespace
@@ -54,9 +79,8 @@ int ConnectSelectedLines(CadViewCore& core, double tolerance)
     pieces.JoinCurves(ModelLengthTolerance(), false);
     const bool oneClosed = pieces.GetSize() == 1 && pieces.GetAt(0)->IsClosed();
     const double t = std::fabs(tolerance);
-    // Gaps up to the tolerance are closed by joining the ends that lie within it.
     if (pieces.GetSize() > 0 && !oneClosed && t > ModelLengthTolerance())
-        pieces.JoinCurves(t, false);
+        CloseGapsAndCrossings(pieces, t);
     int after = 0;
     for (int i = 0; i < pieces.GetSize(); ++i)
         if (CCurve* c = pieces.GetAt(i); c && !c->IsErased() && c->GetPath())

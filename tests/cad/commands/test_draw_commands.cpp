@@ -19,6 +19,8 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <iomanip>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -771,6 +773,139 @@ TEST(DrawPolyline, ConnectSelectedLines)
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->GetKind(), CurveKind::Polyline);
     EXPECT_TRUE(g.PaneHas("Connected 3 lines in 1 lines"));
+}
+
+// CONNSEL within 0.01: gaps and overshoots at corners close onto the corner,
+// and the joined outline keeps the lines' own ends.
+TEST(DrawPolyline, ConnectClosesGapsAndCrossings)
+{
+    struct Line {
+        double x1, y1, x2, y2;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<CPoint2D> vertices;  // of the one polyline made
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"gap at a corner", {{0, 0, 9.995, 0}, {10, 0.005, 10, 10}}, {{0, 0}, {10, 0}, {10, 10}}, false},
+        {"overshoot at a corner", {{0, 0, 10.005, 0}, {10, -0.005, 10, 10}}, {{0, 0}, {10, 0}, {10, 10}}, false},
+        {"gap and a reversed line",
+         {{0, 0, 9.996, 0}, {10, 10, 10, 0.003}, {10, 10, 20, 10}},
+         {{0, 0}, {10, 0}, {10, 10}, {20, 10}},
+         false},
+        {"square with gaps and overshoots",
+         {{0, 0, 10.004, 0}, {10, -0.003, 10, 9.996}, {10, 10, 0.004, 10}, {0, 10.004, 0, 0.003}},
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawFixture f;
+        for (const Line& l : c.lines)
+            f.AddLine(l.x1, l.y1, l.x2, l.y2, true);
+        f.Run("CONNSEL 0.01");
+        std::vector<CCurve*> live = f.Live();
+        ASSERT_EQ(live.size(), 1u) << f.Text();
+        EXPECT_EQ(live[0]->IsClosed(), c.closed);
+        std::vector<CPoint2D> v = Vertices(*live[0]);
+        ASSERT_EQ(v.size(), c.vertices.size());
+        if (c.closed) {
+            // A loop may start at any corner: each corner once.
+            for (const CPoint2D& corner : c.vertices)
+                EXPECT_TRUE(
+                    std::any_of(v.begin(), v.end(), [&](const CPoint2D& p) { return PointDistance(p, corner) < 1e-6; }))
+                    << corner.x << "," << corner.y;
+            continue;
+        }
+        // Either direction will do.
+        if (PointDistance(v.front(), c.vertices.front()) > 1e-6)
+            std::reverse(v.begin(), v.end());
+        for (std::size_t k = 0; k < v.size(); ++k)
+            EXPECT_NEAR(PointDistance(v[k], c.vertices[k]), 0.0, 1e-6) << "vertex " << k;
+    }
+}
+
+// The same with an arc and a polyline among the pieces: the arc is run on
+// along its circle, the polyline along its last segment.
+TEST(DrawPolyline, ConnectClosesGapsOfArcsAndPolylines)
+{
+    DrawFixture f;
+    f.AddLine(0, 0, 9.996, 0, true);
+    CCurve& arc = *f.Curves().AddNewCurve(nullptr);
+    // An arc that leaves the lines at an angle (a tangent gap has no crossing to close).
+    ASSERT_TRUE(arc.MakeArc3Points(CPoint2D(10, 0.004), CPoint2D(13, 4), CPoint2D(10, 8)));
+    arc.SetSelected(true, 1);
+    CCurve& pline = *f.Curves().AddNewCurve(nullptr);
+    pline.BeginPolyline(10.003, 8);
+    pline.AddPoint(0, 8);
+    pline.AddPoint(0, 20);
+    pline.SetSelected(true, 1);
+    // Near its low point the arc runs almost along the line: the gap along
+    // it is about 0.012, so the tolerance is 0.05.
+    f.Run("CONNSEL 0.05");
+    std::vector<CCurve*> live = f.Live();
+    ASSERT_EQ(live.size(), 1u) << f.Text();
+    const std::vector<CPoint2D> v = Vertices(*live[0]);
+    // The arc meets the line where its circle crosses y = 0.
+    const std::vector<CPoint2D> expected = {{0, 0}, {9.986, 0}, {10, 8}, {0, 8}, {0, 20}};
+    ASSERT_EQ(v.size(), expected.size());
+    for (std::size_t k = 0; k < v.size(); ++k)
+        EXPECT_NEAR(PointDistance(v[k], expected[k]), 0.0, 2e-3) << "vertex " << k;
+    CSegment s;
+    ASSERT_TRUE(live[0]->GetSegment(s, 1, true));
+    EXPECT_TRUE(s.arc);
+    EXPECT_NEAR(PointDistance(CPoint2D(s.cx, s.cy), CPoint2D(8.836, 4.002)), 0.0, 2e-3);
+}
+
+// CONNSEL beside shapely's linemerge of the noded lines, on chains of the
+// size a user selects: shuffled pieces, every third reversed, of six zigzag
+// chains that neither touch nor cross one another. Same number of lines,
+// same total length.
+TEST(DrawPolyline, ConnectMatchesShapelysLineMerge)
+{
+    if (!HasShapely())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    struct Piece {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Piece> pieces;
+    for (int chain = 0; chain < 6; ++chain)
+        for (int i = 0; i < 150; ++i) {
+            const double y = chain * 20.0;
+            Piece p{i * 10.0, y + (i % 2) * 7.0, (i + 1) * 10.0, y + ((i + 1) % 2) * 7.0};
+            if (i % 3 == 0)
+                p = {p.x2, p.y2, p.x1, p.y1};
+            pieces.push_back(p);
+        }
+    std::mt19937 random(7);
+    std::shuffle(pieces.begin(), pieces.end(), random);
+    DrawFixture f;
+    std::ostringstream rows;
+    rows.precision(17);
+    for (const Piece& p : pieces) {
+        f.AddLine(p.x1, p.y1, p.x2, p.y2, true);
+        rows << p.x1 << ' ' << p.y1 << ' ' << p.x2 << ' ' << p.y2 << '\n';
+    }
+    f.Run("CONNSEL 0.001");
+    double length = 0.0;
+    const std::vector<CCurve*> live = f.Live();
+    for (CCurve* c : live)
+        length += c->GetMeasure();
+    const std::filesystem::path file = TestHome() / "pieces.txt";
+    WriteBytes(file, rows.str());
+    const std::string script = "import sys; from shapely.geometry import LineString; "
+                               "from shapely.ops import linemerge, unary_union; "
+                               "ls = [LineString([(a[0], a[1]), (a[2], a[3])]) for a in "
+                               "([float(v) for v in r.split()] for r in open(sys.argv[1]))]; "
+                               "m = linemerge(unary_union(ls)); g = getattr(m, \"geoms\", [m]); "
+                               "print(\"%d %.6f\" % (len(g), sum(x.length for x in g)))";
+    const std::string shapely =
+        CommandOutput("/usr/bin/python3 -c '" + script + "' '" + file.string() + "' 2>/dev/null");
+    std::ostringstream ours;
+    ours << live.size() << ' ' << std::fixed << std::setprecision(6) << length << '\n';
+    EXPECT_EQ(ours.str(), shapely);
 }
 
 // A reporter whose message pump presses the progress window's cancel button.

@@ -8,6 +8,7 @@
 #include "core/geometry/CSnapCandidateList.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/model/entities/CRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -464,7 +465,13 @@ TEST(Selection, WindowTakesEnclosedEntitiesCrossingAlsoCrossingOnes)
         ASSERT_EQ(f.State().commandId, 4);
         ASSERT_EQ(f.State().step, 2);
         f.Move(PointerFixture::Px(c.second.x, c.second.y));
-        EXPECT_EQ(f.core->windowRegion.GetKind(), CurveKind::Polyline);
+        // A translucent region: crossing fill 1 in the selected look, window fill 5.
+        CCurve& region = f.core->windowRegion;
+        EXPECT_EQ(region.GetKind(), CurveKind::Region);
+        EXPECT_EQ(GetFillColor(region), c.crossing ? 1 : 5);
+        EXPECT_EQ(GetFillTransparency(region), 85);
+        EXPECT_EQ(region.IsSelected(), c.crossing);
+        EXPECT_EQ(region.GetExtents().Width(), std::fabs(c.second.x - c.first.x));
         f.ClickAt(c.second.x, c.second.y);
         EXPECT_EQ(f.State().commandId, 0);
         EXPECT_TRUE(f.inside->IsSelected());

@@ -81,9 +81,14 @@ TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
 TEST_F(ViewPointerTest, TwoClicksOnEmptySpaceSelectByWindow)
 {
     // Around the polyline only (it runs from (20, 90) to (140, 100)).
+    const QImage before = m_view->PaintNow();
     Click(At(10, 85));
     EXPECT_EQ(Core().GetCommandId(), 4);
     QTest::mouseMove(m_view->viewport(), At(80, 95));
+    // The window under way is a translucent fill, not only an outline.
+    const QImage during = m_view->PaintNow();
+    EXPECT_NE(before.pixelColor(At(45, 87)), during.pixelColor(At(45, 87)));
+    EXPECT_EQ(before.pixelColor(At(100, 87)), during.pixelColor(At(100, 87)));
     Click(At(150, 106));
     EXPECT_EQ(Core().GetCommandId(), 0);
     for (int i = 0; i < Curves().GetSize(); ++i)
@@ -138,6 +143,22 @@ TEST_F(ViewPointerTest, AShiftPickedVertexIsStretchedByAGripPressAndAClick)
     EXPECT_EQ(start.x, 0.0);
     EXPECT_EQ(start.y, 0.0);
     EXPECT_NE(m_pane.GetText().find("Stretch 0 full objects and 1 vertices"), std::string::npos);
+}
+
+TEST_F(ViewPointerTest, AHeldButtonShowsTheHandAndTheCrossHairComesBack)
+{
+    const QPoint from = At(10, 85);
+    QTest::mouseMove(m_view->viewport(), from);
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(m_view->viewport(), from + QPoint(3, 2));
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::ClosedHandCursor);
+    // The view's timer keeps it while the button is held.
+    m_view->OnTimer(1);
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::ClosedHandCursor);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(3, 2));
+    QTest::mouseMove(m_view->viewport(), from + QPoint(6, 4));
+    EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
 }
 
 TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
