@@ -482,9 +482,13 @@ TEST_F(HolesDialogTest, NineDoubleClicksBringTheShapeBack)
     QTreeWidget& list = m_dialog.List();
     for (int i = 0; i < edit_rows::kHoleShapeCount; ++i) {
         const QRect r = list.visualItemRect(list.topLevelItem(0));
+        // What the window system sends for a double click: press, release,
+        // double click, release.
+        QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        // A click far away, so that the next pair is a double click of its own.
-        QTest::mouseClick(&m_dialog.SavingLabel(), Qt::LeftButton);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QApplication::processEvents();
         if (i + 1 < edit_rows::kHoleShapeCount) {
             EXPECT_NE(m_holes.GetAt(0)->type, shape) << i;
         }
