@@ -105,6 +105,9 @@ public:
     void PanByPixels(int dx, int dy);
     // The world rectangle the window shows.
     CRect2D GetVisibleWindow() const;
+    // Grows the shown world by percent on every side about the window centre;
+    // false when the drawing's limits gave the Extents zoom instead.
+    bool EnlargeWorkingArea(int percent);
     const CRect2D& GetWorldWindow() const { return m_world; }
     const CViewMapping& GetViewMapping() const { return m_mapping; }
     // Window device point of a world point, and back.

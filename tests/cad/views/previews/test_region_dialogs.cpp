@@ -507,3 +507,49 @@ TEST_F(HolesDialogTest, AHoleTooThinForItsWallIsNeverListed)
 }
 
 }  // namespace
+
+namespace {
+
+class ViewZoomTest : public OpenViewTest {};
+
+TEST_F(ViewZoomTest, WorkingAreaGrowsAboutTheCentreAndLimitsRefuse)
+{
+    Open(MakeFixtureCurves());
+    const CRect2D before = m_view->GetVisibleWindow();
+    ASSERT_TRUE(m_view->EnlargeWorkingArea(50));
+    const CRect2D after = m_view->GetVisibleWindow();
+    EXPECT_NEAR(after.Width(), 2.0 * before.Width(), 0.02 * before.Width());
+    EXPECT_NEAR(after.Center().x, before.Center().x, 0.01 * before.Width());
+    EXPECT_NEAR(after.Center().y, before.Center().y, 0.01 * before.Width());
+
+    // With limits applied a rectangle one unit beyond them changes nothing.
+    CCadDrawing* d = m_doc.GetDrawing();
+    d->limitsOn = 1;
+    d->limits = CRect2D(0, 100, 200, 0);
+    m_view->ZoomToRect(CRect2D(0, 100, 200, 0));
+    const CRect2D inside = m_view->GetVisibleWindow();
+    m_view->ZoomToRect(CRect2D(-1, 50, 100, 0));
+    const CRect2D refused = m_view->GetVisibleWindow();
+    EXPECT_EQ(refused.left, inside.left);
+    EXPECT_EQ(refused.right, inside.right);
+    // Growing past the limits falls back to the whole drawing.
+    EXPECT_FALSE(m_view->EnlargeWorkingArea(50));
+    EXPECT_TRUE(m_view->ShowsExtents());
+    d->limitsOn = 0;
+}
+
+TEST_F(ViewZoomTest, ZoomsInWithoutLimit)
+{
+    Open(MakeFixtureCurves());
+    // Far past the largest scroll area (a magnification of 2^40).
+    const CRect2D start = m_view->GetVisibleWindow();
+    for (int i = 0; i < 40; ++i)
+        m_view->ZoomByFactor(2.0);
+    const CRect2D v = m_view->GetVisibleWindow();
+    EXPECT_TRUE(std::isfinite(v.Width()));
+    EXPECT_GT(v.Width(), 0.0);
+    EXPECT_NEAR(v.Width(), start.Width() / std::pow(2.0, 40), 0.01 * start.Width() / std::pow(2.0, 40));
+    EXPECT_NEAR(m_view->GetViewMapping().scaleX * v.Width(), m_view->ClientWidth(), 2.0);
+}
+
+}  // namespace
