@@ -150,18 +150,6 @@ private:
     CViewCad& m_view;
 };
 
-std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int clientHeight, double factor,
-                                                     const ViewBitmapMaker& make)
-{
-    for (int attempt = 0; attempt < CViewCad::kBitmapAttempts && factor >= 1.0; ++attempt) {
-        const int w = static_cast<int>(clientWidth * factor), h = static_cast<int>(clientHeight * factor);
-        if (std::unique_ptr<CViewBitmap> bitmap = make(w, h))
-            return StaticBitmapChoice{std::move(bitmap), factor};
-        factor *= CViewCad::kBitmapShrink;
-    }
-    return std::nullopt;
-}
-
 CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     : CPageScrollView(parent), m_document(document), m_host(std::make_unique<CViewCadHost>(*this)),
       m_core(std::make_unique<CadViewCore>(*m_host)), m_snapCollection(CQVKCurves::CreateLimited(kSnapCollectionLimit))

@@ -1,6 +1,6 @@
 #include "cad/views/previews/CChildCadViewer.h"
 
-#include "cad/views/previews/CDialCadPreview.h"
+#include "cad/views/previews/PreviewFullScreen.h"
 #include "cad/views/previews/PreviewReadouts.h"
 #include "cad/views/previews/PreviewZoom.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -83,12 +83,7 @@ CChildCadViewer::CChildCadViewer(QWidget* parent, const char* section) : CScroll
     chooseSaveFile = [this] {
         return QFileDialog::getSaveFileName(this, QString(), "Picture.vk1", "Varnok file (*.vk1)").toStdString();
     };
-    openFullScreen = [](CChildCadViewer& viewer) {
-        CDialCadPreview dialog(&viewer);
-        dialog.Preview().drawing = viewer.drawing;
-        dialog.fullScreen = 1;
-        dialog.exec();
-    };
+    openFullScreen = [](CChildCadViewer& viewer) { OpenFullScreenPreview(viewer); };
     if (showHelpLine)
         ShowNextTip();
 }

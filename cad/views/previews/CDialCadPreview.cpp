@@ -1,5 +1,6 @@
 #include "cad/views/previews/CDialCadPreview.h"
 
+#include "cad/views/previews/PreviewFullScreen.h"
 #include "cad/views/previews/PreviewZoom.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "ui/framework/OwnButtons.h"
@@ -101,4 +102,12 @@ void CDialCadPreview::wheelEvent(QWheelEvent* event)
 {
     m_preview->OnMouseWheel(0, event->angleDelta().y(), event->globalPosition().toPoint());
     event->accept();
+}
+
+void OpenFullScreenPreview(CChildCadViewer& viewer)
+{
+    CDialCadPreview dialog(&viewer);
+    dialog.Preview().drawing = viewer.drawing;
+    dialog.fullScreen = 1;
+    dialog.exec();
 }
