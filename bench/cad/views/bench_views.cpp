@@ -23,7 +23,9 @@
 #include "platform/qt/QPainterDevice.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
