@@ -198,18 +198,6 @@ private:
     CViewCad& m_view;
 };
 
-std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int clientHeight, double factor,
-                                                     const ViewBitmapMaker& make)
-{
-    for (int attempt = 0; attempt < CViewCad::kBitmapAttempts && factor >= 1.0; ++attempt) {
-        const int w = static_cast<int>(clientWidth * factor), h = static_cast<int>(clientHeight * factor);
-        if (std::unique_ptr<CViewBitmap> bitmap = make(w, h))
-            return StaticBitmapChoice{std::move(bitmap), factor};
-        factor *= CViewCad::kBitmapShrink;
-    }
-    return std::nullopt;
-}
-
 CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     : CPageScrollView(parent), m_document(document), m_host(std::make_unique<CViewCadHost>(*this)),
       m_core(std::make_unique<CadViewCore>(*m_host)), m_snapCollection(CQVKCurves::CreateLimited(kSnapCollectionLimit))
@@ -344,41 +332,6 @@ void CViewCad::ShowWindowAt(CRect2D visible, double scale)
     m_showsExtents = false;
 }
 
-void CViewCad::ZoomToRect(const CRect2D& rect)
-{
-    m_initialFit.reset();
-    const QSize client = viewport()->size();
-    const int margin = MarginPixels();
-    const double cw = std::max(client.width() - 2 * margin, 1), ch = std::max(client.height() - 2 * margin, 1);
-    CRect2D r = rect;
-    if (r.Width() <= kZoomTolerance && r.Height() <= kZoomTolerance)
-        r.Inflate(1.0, 1.0);
-    const double scale = std::min(cw / std::max(r.Width(), kZoomTolerance), ch / std::max(r.Height(), kZoomTolerance));
-    const CPoint2D centre = r.Center();
-    const double hw = client.width() / scale / 2.0, hh = client.height() / scale / 2.0;
-    ShowWindowAt(CRect2D(centre.x - hw, centre.y + hh, centre.x + hw, centre.y - hh), scale);
-}
-
-void CViewCad::ZoomByFactor(double factor, std::optional<QPoint> about)
-{
-    if (!(factor > 0.0) || std::abs(factor - 1.0) <= kZoomTolerance)
-        return;
-    const QSize client = viewport()->size();
-    const QPoint pivot = about.value_or(QPoint(client.width() / 2, client.height() / 2));
-    const CPoint2D p = ClientToWorld(pivot);
-    const double scale = m_mapping.scaleX * factor;
-    // The world point under the pivot stays there.
-    const double left = p.x - pivot.x() / scale, top = p.y + pivot.y() / scale;
-    m_initialFit.reset();
-    // The next paint may stretch the last picture about the pivot first.
-    const double pending = m_pendingZoom * factor;
-    ShowWindowAt(CRect2D(left, top, left + client.width() / scale, top - client.height() / scale), scale);
-    m_pendingZoom = pending;
-    m_zoomPivot = pivot;
-    m_stretchRequest = true;
-    viewport()->update();
-}
-
 void CViewCad::ZoomExtents()
 {
     if (m_showsExtents)
@@ -419,12 +372,6 @@ void CViewCad::PanByPixels(int dx, int dy)
 QRect CViewCad::ClientContentRect() const
 {
     return QRect(QPoint(ScrollX(), ScrollY()), viewport()->size());
-}
-
-CRect2D CViewCad::GetVisibleWindow() const
-{
-    const QRect r = ClientContentRect();
-    return m_mapping.DeviceToWorld(CDeviceRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
 }
 
 QPoint CViewCad::WorldToClient(double x, double y) const

@@ -16,6 +16,7 @@
 #include "core/geometry/CRect2D.h"
 #include "core/geometry/CViewMapping.h"
 #include "cad/views/CZoomHistory.h"
+#include "cad/views/ViewBitmap.h"
 #include "core/model/entities/CDrawContext.h"
 
 #include <QElapsedTimer>
@@ -36,26 +37,12 @@ class ICadFormatCombos;
 class CViewBitmap;
 class CViewCadHost;
 
-// Makes an off-screen bitmap; null when it cannot be had.
-using ViewBitmapMaker = std::function<std::unique_ptr<CViewBitmap>(int width, int height)>;
-
-struct StaticBitmapChoice {
-    std::unique_ptr<CViewBitmap> bitmap;
-    double factor = 0.0;
-};
-
-// The static picture is this many times the window (a raster background
-// wants more room); a failed creation tries three quarters of the size, a few
-// times and never below the window itself. None: paint without the cache.
-std::optional<StaticBitmapChoice> CreateStaticBitmap(int clientWidth, int clientHeight, double factor,
-                                                     const ViewBitmapMaker& make);
-
 class CViewCad : public CPageScrollView, public CDocCadView {
 public:
     static constexpr double kStaticFactor = 1.5;
     static constexpr double kRasterStaticFactor = 5.0;
-    static constexpr double kBitmapShrink = 0.75;
-    static constexpr int kBitmapAttempts = 4;
+    static constexpr double kBitmapShrink = kStaticBitmapShrink;
+    static constexpr int kBitmapAttempts = kStaticBitmapAttempts;
     // Full redraws slower than this let pans and zooms show a moved or
     // stretched picture first.
     static constexpr double kSlowRedrawMs = 100.0;
@@ -109,6 +96,9 @@ public:
     void PanByPixels(int dx, int dy);
     // The world rectangle the window shows.
     CRect2D GetVisibleWindow() const;
+    // Grows the shown world by percent on every side about the window centre;
+    // false when the drawing's limits gave the Extents zoom instead.
+    bool EnlargeWorkingArea(int percent);
     const CRect2D& GetWorldWindow() const { return m_world; }
     const CViewMapping& GetViewMapping() const { return m_mapping; }
     // Window device point of a world point, and back.

@@ -2,7 +2,10 @@
 // full redraw of the static layer at extents, after a zoom by 1.5 and after a
 // pan by a third of the width (the picture leaves the cached bitmap), and the
 // paint of a mouse move, which only copies the cached picture and draws the
-// dynamic layer. Goals: 100 ms for a static redraw (beyond it pans and zooms
+// dynamic layer. The embedded preview of dialogs (1600 x 900) on the same
+// drawing: its full pass at fit and zoomed by 1.5 and its mouse-move paint,
+// with the same goals; and the splitting dialog's child view moving the
+// pointer over a region of 10,000 segments (goal 10 ms). Goals: 100 ms for a static redraw (beyond it pans and zooms
 // show previews first) and 10 ms for a mouse-move paint. Beside them, the same
 // drawing drawn alone onto a window-sized image: what a redraw costs less the
 // view's own work.
@@ -10,6 +13,9 @@
 
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
+#include "cad/views/previews/CChildCadViewer.h"
+#include "cad/views/previews/CChildViewSplitLines.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -17,7 +23,9 @@
 #include "platform/qt/QPainterDevice.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
+#include <cmath>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -225,5 +233,116 @@ void BM_MouseMovePaint(benchmark::State& state)
     state.counters["static_redraws"] = view.StaticRedrawCount() - redraws;
 }
 BENCHMARK(BM_MouseMovePaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kPreviewWidth = 1600;
+constexpr int kPreviewHeight = 900;
+constexpr int kRegionSegments = 10000;
+
+CChildCadViewer& ThePreview()
+{
+    static CChildCadViewer* preview = [] {
+        auto* p = new CChildCadViewer;
+        p->drawing = TheScene().doc.GetDrawing();
+        p->showHelpLine = 0;
+        p->StopTips();
+        p->resize(kPreviewWidth, kPreviewHeight);
+        p->show();
+        QApplication::processEvents();
+        p->ZoomExtents();
+        return p;
+    }();
+    return *preview;
+}
+
+void BM_PreviewPassAtFit(benchmark::State& state)
+{
+    CChildCadViewer& p = ThePreview();
+    p.ZoomExtents();
+    for (auto _ : state) {
+        p.GetPaintCache().Invalidate();
+        p.PaintNow();
+    }
+    state.counters["entities"] = kEntityCount;
+}
+BENCHMARK(BM_PreviewPassAtFit)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewPassZoomed(benchmark::State& state)
+{
+    CChildCadViewer& p = ThePreview();
+    p.ZoomExtents();
+    p.ZoomByFactor(1.5, false);
+    for (auto _ : state) {
+        p.GetPaintCache().Invalidate();
+        p.PaintNow();
+    }
+    state.counters["entities"] = kEntityCount;
+}
+BENCHMARK(BM_PreviewPassZoomed)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewMouseMovePaint(benchmark::State& state)
+{
+    CChildCadViewer& p = ThePreview();
+    p.ZoomExtents();
+    p.showCoordinates = 1;
+    p.PaintNow();
+    const int draws = p.GetPaintCache().StaticDraws();
+    int i = 0;
+    for (auto _ : state) {
+        const QPointF at(200 + (i % 500), 300 + (i % 300));
+        QMouseEvent move(QEvent::MouseMove, at, p.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(p.viewport(), &move);
+        p.PaintNow();
+        ++i;
+    }
+    p.showCoordinates = 0;
+    state.counters["static_draws"] = p.GetPaintCache().StaticDraws() - draws;
+}
+BENCHMARK(BM_PreviewMouseMovePaint)->Unit(benchmark::kMillisecond);
+
+void BM_ChildViewMouseMove(benchmark::State& state)
+{
+    static CCadDrawing* drawing = [] {
+        auto* d = new CCadDrawing;
+        auto curves = std::make_unique<CQVKCurves>();
+        CCurve outline(-1);
+        for (int i = 0; i <= kRegionSegments; ++i) {
+            const double a = 2.0 * std::numbers::pi * i / kRegionSegments;
+            const double r = 100.0 + 5.0 * std::sin(40.0 * a);
+            if (i == 0)
+                outline.BeginPolyline(r, 0.0);
+            else if (i == kRegionSegments)
+                outline.AddPoint(r, 0.0);
+            else
+                outline.AddPoint(r * std::cos(a), r * std::sin(a));
+        }
+        MakeRegion(*curves->AddNewCurve(nullptr), outline, false, false, false);
+        curves->RecalcExtents(false);
+        d->Attach("", std::move(curves));
+        return d;
+    }();
+    static CChildViewSplitLines* view = [] {
+        auto* v = new CChildViewSplitLines;
+        v->drawing = drawing;
+        v->showCoordinates = 1;
+        v->resize(kPreviewWidth, kPreviewHeight);
+        v->show();
+        QApplication::processEvents();
+        v->ZoomExtents();
+        return v;
+    }();
+    int i = 0;
+    const int paints = view->PaintCount();
+    for (auto _ : state) {
+        const QPointF at(300 + (i % 700), 200 + (i % 400));
+        QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        ++i;
+    }
+    state.counters["segments"] = kRegionSegments;
+    state.counters["paints"] = view->PaintCount() - paints;
+}
+BENCHMARK(BM_ChildViewMouseMove)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -145,7 +146,9 @@ CDialSideAllegg::CDialSideAllegg(const std::string& unit, QWidget* parent)
     connect(m_removeAll, &QPushButton::clicked, this, [this] { OnRemoveAll(); });
     connect(m_showIndex, &QCheckBox::toggled, this, [this] { RefreshPreview(); });
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { OnRowSelected(); });
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { OnListDoubleClick(); });
+    // The list is filled again afterwards: not inside the list's own mouse handling.
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this] { QTimer::singleShot(0, this, [this] { OnListDoubleClick(); }); });
 }
 
 CDialSideAllegg::~CDialSideAllegg() = default;

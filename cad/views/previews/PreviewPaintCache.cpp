@@ -1,6 +1,3 @@
-// The CAD view's header first: its model headers must come before any Qt header.
-#include "cad/views/CViewCad.h"
-
 #include "cad/views/previews/PreviewPaintCache.h"
 
 #include <QGuiApplication>

@@ -482,9 +482,13 @@ TEST_F(HolesDialogTest, NineDoubleClicksBringTheShapeBack)
     QTreeWidget& list = m_dialog.List();
     for (int i = 0; i < edit_rows::kHoleShapeCount; ++i) {
         const QRect r = list.visualItemRect(list.topLevelItem(0));
+        // What the window system sends for a double click: press, release,
+        // double click, release.
+        QTest::mousePress(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
         QTest::mouseDClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-        // A click far away, so that the next pair is a double click of its own.
-        QTest::mouseClick(&m_dialog.SavingLabel(), Qt::LeftButton);
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QApplication::processEvents();
         if (i + 1 < edit_rows::kHoleShapeCount) {
             EXPECT_NE(m_holes.GetAt(0)->type, shape) << i;
         }
@@ -500,6 +504,52 @@ TEST_F(HolesDialogTest, AHoleTooThinForItsWallIsNeverListed)
     Click(m_dialog, 1579);
     EXPECT_EQ(m_holes.GetSize(), 0);
     EXPECT_EQ(m_dialog.List().topLevelItemCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ViewZoomTest : public OpenViewTest {};
+
+TEST_F(ViewZoomTest, WorkingAreaGrowsAboutTheCentreAndLimitsRefuse)
+{
+    Open(MakeFixtureCurves());
+    const CRect2D before = m_view->GetVisibleWindow();
+    ASSERT_TRUE(m_view->EnlargeWorkingArea(50));
+    const CRect2D after = m_view->GetVisibleWindow();
+    EXPECT_NEAR(after.Width(), 2.0 * before.Width(), 0.02 * before.Width());
+    EXPECT_NEAR(after.Center().x, before.Center().x, 0.01 * before.Width());
+    EXPECT_NEAR(after.Center().y, before.Center().y, 0.01 * before.Width());
+
+    // With limits applied a rectangle one unit beyond them changes nothing.
+    CCadDrawing* d = m_doc.GetDrawing();
+    d->limitsOn = 1;
+    d->limits = CRect2D(0, 100, 200, 0);
+    m_view->ZoomToRect(CRect2D(0, 100, 200, 0));
+    const CRect2D inside = m_view->GetVisibleWindow();
+    m_view->ZoomToRect(CRect2D(-1, 50, 100, 0));
+    const CRect2D refused = m_view->GetVisibleWindow();
+    EXPECT_EQ(refused.left, inside.left);
+    EXPECT_EQ(refused.right, inside.right);
+    // Growing past the limits falls back to the whole drawing.
+    EXPECT_FALSE(m_view->EnlargeWorkingArea(50));
+    EXPECT_TRUE(m_view->ShowsExtents());
+    d->limitsOn = 0;
+}
+
+TEST_F(ViewZoomTest, ZoomsInWithoutLimit)
+{
+    Open(MakeFixtureCurves());
+    // Far past the largest scroll area (a magnification of 2^40).
+    const CRect2D start = m_view->GetVisibleWindow();
+    for (int i = 0; i < 40; ++i)
+        m_view->ZoomByFactor(2.0);
+    const CRect2D v = m_view->GetVisibleWindow();
+    EXPECT_TRUE(std::isfinite(v.Width()));
+    EXPECT_GT(v.Width(), 0.0);
+    EXPECT_NEAR(v.Width(), start.Width() / std::pow(2.0, 40), 0.01 * start.Width() / std::pow(2.0, 40));
+    EXPECT_NEAR(m_view->GetViewMapping().scaleX * v.Width(), m_view->ClientWidth(), 2.0);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+#pragma once
+// The embedded CAD preview of dialogs: a drawing the host owns, fitted into
+// the window, zoomed with the wheel about the cursor, panned by dragging,
+// measured between two clicks, with a help line of tips, a cursor read-out and
+// a right-button menu; painted through the cached paint so that moving the
+// pointer redraws only the moving layer. CChildCadViewer2 (the cut dialogs')
+// adds moving selected point entities, a vertex snap and angle read-outs.
+
+// Model headers before Qt: one of their members is named like a Qt keyword macro.
+#include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
+#include "core/geometry/CViewMapping.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+
+#include "cad/views/previews/PreviewPaintCache.h"
+#include "ui/framework/CScrollPanel.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCadDrawing;
+
+// The export copy of a shown drawing: all entities copied, smart shapes
+// exploded, scaled to inches (unit factor 25.4, "inch" / "in") when the user
+// works in inches; extents stored. False when the source has no collection.
+bool PrepareExportDrawing(CCadDrawing& source, CCadDrawing& target, bool toInches);
+
+class CChildCadViewer : public CScrollWnd {
+public:
+    static constexpr int kHelpLineHeight = 20;
+    static constexpr int kFitInset = 4;
+    static constexpr double kFitGrowPercent = 5.0;
+    static constexpr int kFitMargin = 10;
+    static constexpr int kTipMs = 3000;
+    static constexpr int kReadoutMs = 6000;
+
+    explicit CChildCadViewer(QWidget* parent = nullptr, const char* section = "ChildCadViewer");
+    ~CChildCadViewer() override;
+
+    CCadDrawing* drawing = nullptr;
+    int rasterLevel = -1;
+    int allowFullScreen = 1;
+    int showHelpLine = 1;
+    int showCoordinates = 0;
+    int zoomIdle = 1;
+    // Where "Save Image" writes; empty when the user cancels (the file dialog by default).
+    std::function<std::string()> chooseSaveFile;
+    // Opens the full-screen preview (the preview dialog by default).
+    std::function<void(CChildCadViewer&)> openFullScreen;
+
+    void ZoomExtents();
+    void ZoomByFactor(double factor, bool aboutCursor);
+    int OnMouseWheel(int flags, int delta, QPoint globalPoint);
+    void Redraw();
+    void InvalidateCache();
+    void SetRasterLevel(int level);
+    CPoint2D ClientToWorld(QPoint client) const;
+    QPoint WorldToClient(const CPoint2D& world) const;
+    void ShowNextTip();
+    void StopTips();
+    // The context menu's commands by id.
+    void OnCommand(int id);
+    // Saves the shown geometry as a drawing file; false when nothing was written.
+    bool SaveImage();
+
+    const std::string& ReadoutText() const { return m_readout; }
+    const std::string& TipText() const { return m_tipText; }
+    int MeasureState() const { return m_measureState; }
+    bool IsDragging() const { return m_dragging; }
+    const CRect2D& ShownExtents() const { return m_shownExtents; }
+    PreviewPaintCache& GetPaintCache() { return m_cache; }
+    QImage PaintNow();
+
+protected:
+    // The class's own parts of the drawing pass and the moving layer.
+    virtual bool DrawsRaster() const { return true; }
+    virtual const char* ClassName() const { return "CChildCadViewer"; }
+    virtual void DrawClassElements(CDrawContext& /*dc*/) {}
+    virtual std::string ClassReadout(const CPoint2D& /*world*/) const { return {}; }
+    // Left button up after panning and measuring rules; true when the class took it.
+    virtual bool ClassLeftUp(const CPoint2D& /*world*/, bool /*shift*/) { return false; }
+    virtual void ClassMouseMove(const CPoint2D& /*world*/, bool /*shift*/) {}
+    virtual bool ClassDoubleClick() { return false; }
+    // Panning ends at release (true) or at the next press.
+    virtual bool PanEndsOnRelease() const { return false; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+    void RepaintNow();
+    CViewMapping m_mapping;
+    CCurve m_rubberBand;
+    CPoint2D m_cursorWorld;
+    bool m_buttonDown = false;
+    bool m_dragging = false;
+    int m_measureState = 0;
+    CPoint2D m_measureStart;
+
+private:
+    void DrawQVK_Video(IRenderDevice& device, QPoint origin);
+    void DisegnaElementiDinamici(IRenderDevice& device, QPoint origin);
+    template <typename F>
+    void Guarded(const char* method, F&& body);
+
+    std::string m_section;
+    CDrawContext m_dc;
+    CRect2D m_shownExtents;
+    PreviewPaintCache m_cache;
+    QPoint m_pressPoint;
+    QPoint m_cursorClient;
+    bool m_cursorInside = false;
+    std::vector<std::string> m_tips;
+    int m_tipIndex = 0;
+    std::string m_tipText;
+    QTimer m_tipTimer;
+    std::string m_readout;
+    QTimer m_readoutTimer;
+};
+
+class CChildCadViewer2 : public CChildCadViewer {
+public:
+    explicit CChildCadViewer2(QWidget* parent = nullptr) : CChildCadViewer(parent, "ChildCadViewer") {}
+
+    int pointMoveMode = 0;
+    int showPolylinePoints = 1;
+    int snapToVertices = 1;
+    int angleMode = 0;
+    int doubleClickNotifies = 0;
+    int angleZReadout = 0;
+    double angleScale = 1.0;
+    double zScale = 1.0;
+    int32_t pickedId = 0;
+    CPoint2D pickedFrom;
+    CPoint2D pickedTo;
+    CPoint2D pickedRefPoint;
+    int32_t pickedTag = -1;
+    // The host hears of a finished point move and of a double click it asked for.
+    std::function<void()> onPicked;
+    std::function<void()> onDone;
+    std::function<void()> beep;
+
+    void ResetPick();
+    // The point snapped to the polyline vertices near it (the later polyline wins).
+    CPoint2D SnapToPolylineVertex(CPoint2D point);
+
+protected:
+    bool DrawsRaster() const override { return false; }
+    const char* ClassName() const override { return "CChildCadViewer2"; }
+    bool PanEndsOnRelease() const override { return true; }
+    std::string ClassReadout(const CPoint2D& world) const override;
+    bool ClassLeftUp(const CPoint2D& world, bool shift) override;
+    void ClassMouseMove(const CPoint2D& world, bool shift) override;
+    bool ClassDoubleClick() override;
+    void DrawClassElements(CDrawContext& dc) override;
+
+private:
+    CQVKCurves m_overlay;
+};
