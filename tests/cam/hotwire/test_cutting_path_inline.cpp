@@ -431,3 +431,41 @@ TEST(CuttingPathInline, AGivenBlockHasNoMarginAndPlacesPartsAtTheOffset)
     EXPECT_NEAR(path.m_block.left, 5.0, 1e-9);
     EXPECT_NEAR(path.m_block.top, 57.0, 1e-9);
 }
+
+TEST(CuttingPathInline, ASinglePathIsTakenAsItIsWithItsCornersAsDwellPoints)
+{
+    CQVKCurves parts;
+    CCurve& open = *parts.AddNewCurve(nullptr);
+    open.BeginPolyline(0, 0);
+    open.AddPoint(10, 0);
+    open.AddPoint(10, 10);
+    open.AddPoint(20, 10);
+    CCuttingPath path;
+    path.SetSinglePath(open);
+    ASSERT_EQ(path.GetPath().GetSize(), 1);
+    EXPECT_EQ(path.GetPath().GetAt(0)->GetCutAttributes().role, -1);
+    EXPECT_EQ(path.m_bubbles.GetSize(), 0);
+    // The two bends; an open path has no corner at its ends.
+    ASSERT_EQ(path.m_dwellPoints.GetSize(), 2);
+    EXPECT_EQ(path.m_dwellPoints.GetAt(0)->x, 10.0);
+    EXPECT_EQ(path.m_dwellPoints.GetAt(1)->y, 10.0);
+}
+
+TEST(CuttingPathInline, TheFoamBlockEntityIsARegionAroundTheBlock)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    CCuttingPath path;
+    ASSERT_TRUE(path.AddParts(parts, 0, 0));
+    ASSERT_TRUE(path.CreatePath());
+    CCurve block(-1);
+    ASSERT_TRUE(path.MakeFoamBlockEntity(block));
+    EXPECT_EQ(block.GetKind(), CurveKind::Region);
+    const CRect2D e = block.GetExtents();
+    EXPECT_NEAR(e.left, 0.0, 1e-9);
+    EXPECT_NEAR(e.bottom, 0.0, 1e-9);
+    EXPECT_NEAR(e.right, 14.0, 1e-9);
+    EXPECT_NEAR(e.top, 14.0, 1e-9);
+    EXPECT_EQ(GetFillColor(block), 2);
+    EXPECT_EQ(GetFillTransparency(block), 90);
+}
