@@ -469,3 +469,29 @@ TEST(CuttingPathInline, TheFoamBlockEntityIsARegionAroundTheBlock)
     EXPECT_EQ(GetFillColor(block), 2);
     EXPECT_EQ(GetFillTransparency(block), 90);
 }
+
+TEST(CuttingPathInline, APartThatCannotBeReachedFailsTheCreationByName)
+{
+    struct Case {
+        const char* name;
+        int mode;
+    };
+    for (const Case& c : {Case{"inline", 0}, Case{"top down", 1}}) {
+        TestReporter().messages.clear();
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 10);
+        AddRegion(parts, RectanglePoints(30, 0, 30, 30), {RectanglePoints(40, 10, 10, 10)});
+        CCuttingPath path;
+        path.m_mode = c.mode;
+        path.SetSeed(1);
+        ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
+        ASSERT_EQ(path.m_bubbles.GetSize(), 3) << c.name;
+        // The island offers no start point.
+        path.m_bubbles.GetAt(2)->m_candidates.RemoveAll();
+        EXPECT_FALSE(path.CreatePath()) << c.name;
+        ASSERT_EQ(TestReporter().messages.size(), 1u) << c.name;
+        EXPECT_EQ(TestReporter().messages[0].id, 64990) << c.name;
+        EXPECT_NE(TestReporter().messages[0].text.find("1-1"), std::string::npos) << c.name;
+        EXPECT_EQ(path.UncutBubbleNames(), std::vector<std::string>{"1-1"}) << c.name;
+    }
+}
