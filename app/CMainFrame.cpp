@@ -59,7 +59,10 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
     BuildCadWindowBars();
-    AddCuttingMenu(*this);
+    AddCuttingMenu(*this, [this]() -> CDocCad* {
+        CChildFrameCad* frame = ActiveCadFrame();
+        return frame != nullptr ? frame->GetDocument() : nullptr;
+    });
 }
 
 void CMainFrame::BuildCadWindowBars()

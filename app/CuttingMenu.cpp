@@ -1,6 +1,5 @@
 // The model's headers come before any Qt header: one of their members is
 // named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
@@ -11,12 +10,12 @@
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/IniFilePath.h"
 
-#include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -103,7 +102,7 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     return true;
 }
 
-QMenu* AddCuttingMenu(CMainFrame& frame)
+QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument)
 {
     SetHotwireBeep([] { QApplication::beep(); });
     QMenu* menu = frame.menuBar()->addMenu(QObject::tr("&Cutting"));
@@ -114,9 +113,9 @@ QMenu* AddCuttingMenu(CMainFrame& frame)
         QAction* action = make->addAction(QString::fromUtf8(item.text));
         action->setObjectName(item.objectName);
         const int mode = item.mode;
-        QObject::connect(action, &QAction::triggered, &frame, [&frame, mode] {
-            if (CChildFrameCad* child = frame.ActiveCadFrame())
-                MakeCuttingPath(*child->GetDocument(), mode);
+        QObject::connect(action, &QAction::triggered, &frame, [activeDocument, mode] {
+            if (CDocCad* document = activeDocument ? activeDocument() : nullptr)
+                MakeCuttingPath(*document, mode);
         });
     }
     QAction* defaults = menu->addAction(QObject::tr("Default Advanced Path settings"));

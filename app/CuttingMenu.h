@@ -2,10 +2,10 @@
 // The main frame's Cutting menu: a cutting path of the drawing's closed parts
 // in each path mode, and the user defaults of the advanced path settings.
 
-#include <string>
+#include <functional>
 
 class CDocCad;
-class CMainFrame;
+class QMainWindow;
 class QMenu;
 
 // The layer that receives the path, and the colours of its cuts and moves.
@@ -13,8 +13,9 @@ inline constexpr const char* kCuttingPathLayer = "Cutting path";
 inline constexpr int kCutColour = 1;
 inline constexpr int kMoveColour = 3;
 
-// Adds the menu (object name "CuttingMenu") to the frame's menu bar.
-QMenu* AddCuttingMenu(CMainFrame& frame);
+// Adds the menu (object name "CuttingMenu") to the frame's menu bar; its
+// commands work on the document that activeDocument gives (none: nothing).
+QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument);
 
 // The parts of the document's selected closed entities (all of them when
 // none is selected) become a path in that mode, added to the drawing as one

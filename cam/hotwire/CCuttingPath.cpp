@@ -1,13 +1,23 @@
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/HotwireSettings.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
 
 #include <chrono>
+
+namespace {
+
+// The foam block as the previews show it.
+constexpr int16_t kFoamBlockFillColour = 2;
+constexpr uint8_t kFoamBlockFillTransparency = 90;
+
+}  // namespace
 
 std::unique_ptr<CQVKCurves> CurvesSnapshotTraits::Store(int32_t, int32_t, const CQVKCurves& c)
 {
@@ -182,8 +192,19 @@ bool CCuttingPath::MakeFoamBlockEntity(CCurve& entity) const
     outline.AddPoint(m_block.left, m_block.bottom);
     if (!entity.MakeRegionFromCurve(outline))
         return false;
-    entity.SetColor(2);
+    SetFillColor(entity, kFoamBlockFillColour);
+    SetFillTransparency(entity, kFoamBlockFillTransparency);
     return true;
+}
+
+void CCuttingPath::SetSinglePath(CCurve& entity)
+{
+    m_dwellPoints.RemoveAll();
+    m_cornerPoints.RemoveAll();
+    m_rawPath.RemoveAllCurves();
+    m_rawPath.InsertCurveCopy(&entity, nullptr, kCurrentLayerCode);
+    CollectCornerPoints(entity, 0.0, 0.0);
+    m_dwellPoints.Append(m_cornerPoints, false);
 }
 
 void CCuttingPath::UpdateHomeFromPath()

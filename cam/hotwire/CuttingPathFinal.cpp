@@ -24,6 +24,9 @@ constexpr double kGroupMinHeight = 20.0;
 // Two climbs merge where they pass within this sideways, by a step up shorter than kGroupStep.
 constexpr double kGroupReach = 5.0;
 constexpr double kGroupStep = 8.0;
+// Horizontal runs of routes at least this long, flat within kRunFlatness.
+constexpr double kRunMinLength = 10.0;
+constexpr double kRunFlatness = 0.1;
 // Links shorter than this need no test against the parts.
 constexpr double kShortLink = 3.0;
 
@@ -215,7 +218,88 @@ bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
     return linked;
 }
 
-void CCuttingPath::AlignRouteRuns(CQVKCurves&) {}
+namespace {
+
+// A horizontal run of a descent: the vertex indexes of its two ends.
+struct RouteRun {
+    CCurve* element;
+    int first;
+    CPoint2D a, b;
+    int32_t bubble, level;
+};
+
+void SetVertices(CCurve& c, const CPointList& v)
+{
+    const CCutAttributes words = c.GetCutAttributes();
+    c.BeginPolylineSized(v.GetAt(0)->x, v.GetAt(0)->y, v.GetSize() + 2);
+    for (int k = 1; k < v.GetSize(); ++k)
+        c.AddPoint(v.GetAt(k)->x, v.GetAt(k)->y);
+    c.CutAttributes() = words;
+}
+
+// The foot of p on the line through a and b.
+CPoint2D FootOnLine(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0.0;
+    return CPoint2D(a.x + t * dx, a.y + t * dy);
+}
+
+}  // namespace
+
+void CCuttingPath::AlignRouteRuns(CQVKCurves& path)
+{
+    std::vector<RouteRun> runs;
+    for (int i = 0; i < path.GetSize(); ++i) {
+        CCurve* e = path.GetAt(i);
+        if (e->GetCutAttributes().role != PathRole::Descent)
+            continue;
+        CPointList v;
+        e->GetVertices(v);
+        for (int k = 0; k + 1 < v.GetSize(); ++k) {
+            const CPoint2D a = *v.GetAt(k), b = *v.GetAt(k + 1);
+            if (PointDistance(a, b) >= kRunMinLength && std::fabs(a.y - b.y) <= kRunFlatness)
+                runs.push_back({e, k, a, b, e->GetCutAttributes().bubble, e->GetCutAttributes().level});
+        }
+    }
+    for (const RouteRun& d : runs) {
+        for (const RouteRun& h : runs) {
+            if (h.bubble == d.bubble || h.level == d.level)
+                continue;
+            const CPoint2D e1 = FootOnLine(d.a, h.a, h.b), e2 = FootOnLine(d.b, h.a, h.b);
+            if (PointDistance(e1, d.a) > kGroupReach || PointDistance(e2, d.b) > kGroupReach)
+                continue;
+            CPointList v;
+            d.element->GetVertices(v);
+            if (d.first + 1 >= v.GetSize())
+                continue;
+            const CPoint2D old = *v.GetAt(d.first);
+            v.GetAt(d.first)->x = e1.x;
+            v.GetAt(d.first)->y = e1.y;
+            v.GetAt(d.first + 1)->x = e2.x;
+            v.GetAt(d.first + 1)->y = e2.y;
+            SetVertices(*d.element, v);
+            // The climb of the same part follows its descent.
+            for (int i = 0; i < path.GetSize(); ++i) {
+                CCurve& a = *path.GetAt(i);
+                if (a.GetCutAttributes().role != PathRole::Ascent)
+                    continue;
+                CPointList w;
+                a.GetVertices(w);
+                bool moved = false;
+                for (const auto& p : w)
+                    if (PointDistance(*p, old) <= kRunFlatness) {
+                        p->x = e1.x;
+                        p->y = e1.y;
+                        moved = true;
+                    }
+                if (moved)
+                    SetVertices(a, w);
+            }
+            break;
+        }
+    }
+}
 
 bool CCuttingPath::AddSafeMoves()
 {

@@ -431,3 +431,67 @@ TEST(CuttingPathInline, AGivenBlockHasNoMarginAndPlacesPartsAtTheOffset)
     EXPECT_NEAR(path.m_block.left, 5.0, 1e-9);
     EXPECT_NEAR(path.m_block.top, 57.0, 1e-9);
 }
+
+TEST(CuttingPathInline, ASinglePathIsTakenAsItIsWithItsCornersAsDwellPoints)
+{
+    CQVKCurves parts;
+    CCurve& open = *parts.AddNewCurve(nullptr);
+    open.BeginPolyline(0, 0);
+    open.AddPoint(10, 0);
+    open.AddPoint(10, 10);
+    open.AddPoint(20, 10);
+    CCuttingPath path;
+    path.SetSinglePath(open);
+    ASSERT_EQ(path.GetPath().GetSize(), 1);
+    EXPECT_EQ(path.GetPath().GetAt(0)->GetCutAttributes().role, -1);
+    EXPECT_EQ(path.m_bubbles.GetSize(), 0);
+    // The two bends; an open path has no corner at its ends.
+    ASSERT_EQ(path.m_dwellPoints.GetSize(), 2);
+    EXPECT_EQ(path.m_dwellPoints.GetAt(0)->x, 10.0);
+    EXPECT_EQ(path.m_dwellPoints.GetAt(1)->y, 10.0);
+}
+
+TEST(CuttingPathInline, TheFoamBlockEntityIsARegionAroundTheBlock)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 0, 0, 10);
+    CCuttingPath path;
+    ASSERT_TRUE(path.AddParts(parts, 0, 0));
+    ASSERT_TRUE(path.CreatePath());
+    CCurve block(-1);
+    ASSERT_TRUE(path.MakeFoamBlockEntity(block));
+    EXPECT_EQ(block.GetKind(), CurveKind::Region);
+    const CRect2D e = block.GetExtents();
+    EXPECT_NEAR(e.left, 0.0, 1e-9);
+    EXPECT_NEAR(e.bottom, 0.0, 1e-9);
+    EXPECT_NEAR(e.right, 14.0, 1e-9);
+    EXPECT_NEAR(e.top, 14.0, 1e-9);
+    EXPECT_EQ(GetFillColor(block), 2);
+    EXPECT_EQ(GetFillTransparency(block), 90);
+}
+
+TEST(CuttingPathInline, APartThatCannotBeReachedFailsTheCreationByName)
+{
+    struct Case {
+        const char* name;
+        int mode;
+    };
+    for (const Case& c : {Case{"inline", 0}, Case{"top down", 1}}) {
+        TestReporter().messages.clear();
+        CQVKCurves parts;
+        AddSquare(parts, 0, 0, 10);
+        AddRegion(parts, RectanglePoints(30, 0, 30, 30), {RectanglePoints(40, 10, 10, 10)});
+        CCuttingPath path;
+        path.m_mode = c.mode;
+        path.SetSeed(1);
+        ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
+        ASSERT_EQ(path.m_bubbles.GetSize(), 3) << c.name;
+        // The island offers no start point.
+        path.m_bubbles.GetAt(2)->m_candidates.RemoveAll();
+        EXPECT_FALSE(path.CreatePath()) << c.name;
+        ASSERT_EQ(TestReporter().messages.size(), 1u) << c.name;
+        EXPECT_EQ(TestReporter().messages[0].id, 64990) << c.name;
+        EXPECT_NE(TestReporter().messages[0].text.find("1-1"), std::string::npos) << c.name;
+        EXPECT_EQ(path.UncutBubbleNames(), std::vector<std::string>{"1-1"}) << c.name;
+    }
+}
