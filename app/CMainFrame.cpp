@@ -5,6 +5,7 @@
 #include "cad/views/CViewCad.h"
 
 #include "app/CMainFrame.h"
+#include "app/CuttingExportMenu.h"
 #include "app/CuttingMenu.h"
 
 #include "platform/base/Folders.h"
@@ -55,6 +56,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
 
     AddCuttingMenu(*this);
+    AddCuttingExportMenu(*this);
 }
 
 void CMainFrame::PrepareDocument(CDocCad& document)
