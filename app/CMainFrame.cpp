@@ -5,7 +5,6 @@
 #include "cad/views/CViewCad.h"
 
 #include "app/CMainFrame.h"
-#include "app/CuttingExportMenu.h"
 #include "app/CuttingMenu.h"
 
 #include "platform/base/Folders.h"
@@ -56,7 +55,6 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
 
     AddCuttingMenu(*this);
-    AddCuttingExportMenu(*this);
 }
 
 void CMainFrame::PrepareDocument(CDocCad& document)

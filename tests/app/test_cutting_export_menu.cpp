@@ -11,6 +11,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CMainFrame.h"
+#include "app/CuttingExportMenu.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -88,6 +89,7 @@ TEST(CuttingExportMenu, SquarePathExportedToFourAxisGCode)
     fs::create_directories(IniFilePath().GetPath().parent_path());
     LastOutputFolder() = TestHome();
     CMainFrame frame("Ombrix");
+    AddCuttingExportMenu(frame);  // as the program's start does
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     const fs::path drawing = WriteSquare();
