@@ -5,6 +5,7 @@
 #include "app/AppStartup.h"
 #include "app/CGlobalObjects.h"
 #include "app/CMainFrame.h"
+#include "app/CuttingExportMenu.h"
 #include "core/geometry/CGeosGeometryArray.h"
 #include "platform/base/ProcessSetup.h"
 #include "platform/base/Folders.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
         {GetDataFolder() / kMarkerFileName,
          std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / kMarkerFileName});
     CMainFrame frame("Ombrix");
+    AddCuttingExportMenu(frame);
     frame.showMaximized();
     return app.exec();
 }

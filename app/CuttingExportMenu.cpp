@@ -1,0 +1,16 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "cam/hotwire/CCuttingPath.h"
+
+#include "app/CMainFrame.h"
+#include "app/CuttingExportMenu.h"
+#include "ui/cam/CuttingExportMenu.h"
+
+void AddCuttingExportMenu(CMainFrame& frame)
+{
+    AddCuttingExportItems(&frame, [&frame]() -> CCuttingPath* {
+        CChildFrameCad* child = frame.ActiveCadFrame();
+        return child != nullptr && child->GetDocument() != nullptr ? child->GetDocument()->GetCuttingPath() : nullptr;
+    });
+}

@@ -1,0 +1,125 @@
+// The road of a new user through the main frame: a square drawing, a cutting
+// path made from the Cutting menu, and "Export Path to 4 Axes Gcode" to a ".nc"
+// file that an independent G-code reader replays.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "cam/hotwire/CCuttingPath.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/settings/IniFilePath.h"
+
+#include "app/CMainFrame.h"
+#include "app/CuttingExportMenu.h"
+#include "cam/hotwire/LastOutputFolder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WriteSquare()
+{
+    CCadDrawing drawing;
+    auto curves = std::make_unique<CQVKCurves>();
+    CCurve* c = curves->AddNewCurve(nullptr);
+    c->BeginPolyline(10, 10);
+    c->AddPoint(50, 10);
+    c->AddPoint(50, 50);
+    c->AddPoint(10, 50);
+    c->AddPoint(10, 10);
+    curves->RecalcExtents(false);
+    drawing.Attach("", std::move(curves));
+    const fs::path path = TestHome() / "SQUARE.VK1";
+    EXPECT_TRUE(drawing.SaveFile(path.string(), false));
+    return path;
+}
+
+QMenu* OpenMenu(QWidget* owner, QMenu* menu, const QRect& entry)
+{
+    QTest::mouseClick(owner, Qt::LeftButton, {}, entry.center());
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    return menu;
+}
+
+// Clicks an item of the Cutting menu (or of its "Make cutting path" submenu);
+// whether the item was enabled.
+bool ChooseCuttingItem(CMainFrame& frame, const char* item, bool inMakeMenu)
+{
+    QMenuBar* bar = frame.menuBar();
+    auto* cutting = frame.findChild<QMenu*>("CuttingMenu");
+    EXPECT_NE(cutting, nullptr);
+    if (cutting == nullptr)
+        return false;
+    OpenMenu(bar, cutting, bar->actionGeometry(cutting->menuAction()));
+    QMenu* menu = cutting;
+    if (inMakeMenu) {
+        auto* make = frame.findChild<QMenu*>("MakeCuttingPathMenu");
+        const QRect entry = cutting->actionGeometry(make->menuAction());
+        QTest::mouseMove(cutting, entry.center());
+        OpenMenu(cutting, make, entry);
+        menu = make;
+    }
+    auto* action = frame.findChild<QAction*>(item);
+    EXPECT_NE(action, nullptr) << item;
+    if (action == nullptr)
+        return false;
+    const bool enabled = action->isEnabled();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    QApplication::processEvents();
+    if (menu->isVisible())
+        cutting->close();
+    return enabled;
+}
+
+}  // namespace
+
+TEST(CuttingExportMenu, SquarePathExportedToFourAxisGCode)
+{
+    fs::create_directories(IniFilePath().GetPath().parent_path());
+    LastOutputFolder() = TestHome();
+    CMainFrame frame("Ombrix");
+    AddCuttingExportMenu(frame);  // as the program's start does
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const fs::path drawing = WriteSquare();
+    frame.chooseOpenFile = [&] { return drawing.string(); };
+    frame.findChild<QAction*>("FileOpen")->trigger();
+    ASSERT_NE(frame.ActiveCadFrame(), nullptr);
+
+    const fs::path nc = TestHome() / "cuts" / "square.nc";
+    fs::create_directories(nc.parent_path());
+    TestReporter().chosenSaveFile = nc.string();
+    // No path yet: nothing is offered.
+    EXPECT_FALSE(ChooseCuttingItem(frame, "ExportGCode4", false));
+    EXPECT_FALSE(fs::exists(nc));
+
+    ChooseCuttingItem(frame, "MakeCuttingPathInline", true);
+    EXPECT_TRUE(ChooseCuttingItem(frame, "ExportGCode4", false));
+    for (const ReportedMessage& m : TestReporter().messages)
+        ADD_FAILURE() << m.id << ": " << m.text;
+    ASSERT_TRUE(fs::exists(nc));
+    const std::string text = ReadBytes(nc);
+    EXPECT_EQ(text.substr(0, 15), "G21\r\nG17\r\nG90\r\n");
+    EXPECT_NE(text.find("\r\nM5\r\n"), std::string::npos);
+
+    if (std::system("command -v node >/dev/null 2>&1") != 0 ||
+        !fs::exists(TestDataFolder() / "gcode" / "node_modules" / "gcode-parser"))
+        GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
+    const std::string out =
+        CommandOutput("node '" + (TestDataFolder() / "gcode" / "replay.js").string() + "' '" + nc.string() + "' 2>&1");
+    EXPECT_NE(out.find("\"unread\":[]"), std::string::npos) << out;
+    // The square's corners are reached on both towers.
+    for (const char* corner : {"[50,10]", "[50,50]", "[10,50]"})
+        EXPECT_NE(out.find(corner), std::string::npos) << corner << " " << out;
+}
