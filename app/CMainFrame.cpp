@@ -6,6 +6,8 @@
 
 #include "app/CMainFrame.h"
 
+#include "app/MdiTabBar.h"
+
 #include "platform/base/Folders.h"
 
 #include <QAction>
@@ -30,7 +32,8 @@ QString DialogFilter(const std::string& filter)
     return descriptions.join(";;");
 }
 
-CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
+CMainFrame::CMainFrame(const QString& title, QWidget* parent)
+    : QMainWindow(parent), m_mdiArea(new CMdiClientBackground(this))
 {
     setWindowTitle(title);
     setObjectName("CMainFrame");
@@ -63,6 +66,13 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileSave", tr("&Save"), QKeySequence::Save, [this] { FileSave(); });
     add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
+
+    CreateShell();
+}
+
+QMdiArea* CMainFrame::MdiArea() const
+{
+    return m_mdiArea;
 }
 
 void CMainFrame::PrepareDocument(CDocCad& document)
@@ -88,6 +98,7 @@ CChildFrameCad* CMainFrame::ShowDocument(std::unique_ptr<CDocCad> document)
     m_mdiArea->addSubWindow(frame);
     frame->ActivateFrame();
     m_mdiArea->setActiveSubWindow(frame);
+    m_mdiArea->UpdateTabs();
     return frame;
 }
 
@@ -167,5 +178,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SaveBarLayout();
     QMainWindow::closeEvent(event);
 }

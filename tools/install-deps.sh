@@ -16,6 +16,8 @@ PACKAGES=(
   # Metric twins of the usual drawing fonts, and one face with the CJK characters.
   fonts-liberation2 fonts-wqy-zenhei
   python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
+  # Reads the settings file in the shell's start-up test.
+  crudini
 )
 
 missing=()
