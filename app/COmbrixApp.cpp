@@ -2,6 +2,7 @@
 // named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
+#include "core/model/drawing/CCadDrawing.h"
 
 #include "app/COmbrixApp.h"
 
@@ -207,7 +208,8 @@ bool COmbrixApp::InitInstance()
     }
     if (m_splash)
         m_splash->close();
-    ShowStartupPanel();
+    if (m_options.startupPanel)
+        ShowStartupPanel();
     if (!m_fileArgument.isEmpty())
         if (CChildFrameCad* opened =
                 m_frame->OpenHandedOverFile(QFileInfo(m_fileArgument).absoluteFilePath().toStdString()))
@@ -222,7 +224,8 @@ void COmbrixApp::PrepareFolders()
     std::error_code ec;
     fs::create_directories(documents, ec);
     fs::create_directories(data, ec);
-    const fs::path shared = data.parent_path() / "OmbrixShared";
+    // The exchange file's folder, shared by the copies.
+    const fs::path shared = fs::path(CCadDrawing::GetExchangeFilePath()).parent_path();
     fs::create_directories(shared, ec);
 
     const fs::path& program = m_options.programFolder;

@@ -24,6 +24,8 @@ struct ShellOptions {
     // The command line after the program's name.
     QStringList arguments;
     bool splash = true;
+    // Off only where the start itself is measured.
+    bool startupPanel = true;
 };
 
 class COmbrixApp {
