@@ -2,11 +2,13 @@
 // named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 
 #include "app/COmbrixApp.h"
 
 #include "app/CGlobalObjects.h"
+#include "app/CadDialogExchange.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/ShellDialogs.h"
@@ -73,6 +75,23 @@ bool IsCadDialogWord(const QString& argument)
 {
     return argument == "MODO_CAD_DIALOG" || argument == "MODO_CAD_DIALOG_INCH";
 }
+
+// Writes the drawing of the CAD-dialog window back to the exchange file as the
+// window closes.
+class CExchangeWriteBack : public QObject {
+public:
+    explicit CExchangeWriteBack(CChildFrameCad& child) : QObject(&child), m_child(child) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_child && event->type() == QEvent::Close)
+            if (CCadDrawing* drawing = m_child.GetDocument()->GetDrawing(); drawing && drawing->GetCurves())
+                WriteExchangeFile(*drawing->GetCurves());
+        return false;
+    }
+
+private:
+    CChildFrameCad& m_child;
+};
 
 }  // namespace
 
@@ -203,7 +222,12 @@ bool COmbrixApp::InitInstance()
         m_savedBar539 = IsToolBarShown(539);
         if (m_cadDialogInch)
             GetUnitOfMeasure().SetCode(1);
-        m_frame->FileNew();
+        // The drawing's sheet: 270 x 200 mm in the user's unit.
+        const double perMM = GetUnitOfMeasure().IsInch() ? CUnitOfMeasure::kInchPerMM : 1.0;
+        GetCadProgramState().defaultSheetWidth = 270.0 * perMM;
+        GetCadProgramState().defaultSheetHeight = 200.0 * perMM;
+        if (CChildFrameCad* child = m_frame->FileNew())
+            OpenExchangeDrawing(*child);
         return true;
     }
     if (m_splash)
@@ -215,6 +239,19 @@ bool COmbrixApp::InitInstance()
                 m_frame->OpenHandedOverFile(QFileInfo(m_fileArgument).absoluteFilePath().toStdString()))
             opened->showMaximized();
     return true;
+}
+
+void COmbrixApp::OpenExchangeDrawing(CChildFrameCad& child)
+{
+    // The caller's curves to start from; what the user leaves in the drawing goes
+    // back when the window closes.
+    CCadDrawing* drawing = child.GetDocument()->GetDrawing();
+    if (!drawing || !drawing->GetCurves())
+        return;
+    ReadExchangeFile(*drawing->GetCurves());
+    drawing->GetCurves()->RecalcExtents(false);
+    auto* writeBack = new CExchangeWriteBack(child);
+    child.installEventFilter(writeBack);
 }
 
 void COmbrixApp::PrepareFolders()

@@ -64,6 +64,7 @@ public:
 
 private:
     void PrepareFolders();
+    void OpenExchangeDrawing(CChildFrameCad& child);
     void LoadTables();
     int ReadLanguage();
 

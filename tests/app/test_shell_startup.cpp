@@ -3,9 +3,11 @@
 // a second start; and a second copy that hands its file to the running one.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/collection/CQVKCurves.h"
 #include "tests/app/ShellTestSupport.h"
 
 #include "app/CMainFrame.h"
+#include "app/CadDialogExchange.h"
 #include "app/COmbrixApp.h"
 #include "app/HandOver.h"
 #include "app/MainFrameToolBars.h"
@@ -148,6 +150,41 @@ TEST(ShellStartup, FirstStartThenSecondStartOfAFreshHome)
     EXPECT_EQ(ReadBytes(GetDataFolder() / "CadFun.ini"), "[Mine]\n");
     // A seeded folder that exists is not filled again.
     EXPECT_FALSE(fs::exists(GetDocumentsFolder() / "LinePatterns" / "dash.lin"));
+}
+
+TEST(ShellStartup, ACadDialogCopyDrawsFromTheExchangeFileAndWritesItBack)
+{
+    DefaultSheet resetAfterwards;
+    fs::create_directories(GetDataFolder());
+    IniFilePath(GetRegistryFile()).IniWriteInt("Impostazioni", "CodLingua", 1);
+    {
+        CQVKCurves given;
+        given.AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(7, 0), CurveKind::Line);
+        ASSERT_TRUE(WriteExchangeFile(given));
+    }
+    ShellOptions options;
+    options.programFolder = MakeProgramFolder("CATALOGUE\n");
+    options.arguments = {"MODO_CAD_DIALOG"};
+    COmbrixApp shell(options);
+    ASSERT_TRUE(shell.InitInstance());
+    EXPECT_TRUE(shell.CadDialogMode());
+    // No panel, one drawing holding the given curve.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_EQ(shell.MainFrame()->MdiArea()->subWindowList().size(), 1);
+    auto* child = dynamic_cast<CChildFrameCad*>(shell.MainFrame()->MdiArea()->subWindowList().front());
+    ASSERT_NE(child, nullptr);
+    CQVKCurves* curves = child->GetDocument()->GetDrawing()->GetCurves();
+    ASSERT_EQ(curves->GetSize(), 1);
+    // The user draws a second line and closes the window: both go back.
+    curves->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 5), CPoint2D(9, 5), CurveKind::Line);
+    child->GetDocument()->SetModifiedFlag(false);
+    child->close();
+    QApplication::processEvents();
+    CQVKCurves back;
+    ASSERT_TRUE(ReadExchangeFile(back));
+    EXPECT_EQ(back.GetSize(), 2);
+    shell.MainFrame()->close();
+    shell.ExitInstance();
 }
 
 // Runs the built program as a child with one argument while this process is the
