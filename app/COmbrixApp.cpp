@@ -24,6 +24,7 @@
 #include "platform/base/CaughtException.h"
 #include "platform/base/Folders.h"
 #include "platform/base/RegistryFile.h"
+#include "ui/framework/CContextDialog.h"
 #include "ui/framework/ContextHelpTopics.h"
 
 #include <QApplication>
@@ -158,6 +159,8 @@ bool COmbrixApp::InitInstance()
     }
 
     PrepareFolders();
+    // The dialogs' popup help: the language's topic file beside the program.
+    CContextDialog::SetContextHelpFile(m_options.programFolder / ContextHelpFileName(m_language));
     GetOptions().Load();
     m_frame = std::make_unique<CMainFrame>("Ombrix");
     if (m_splash)
