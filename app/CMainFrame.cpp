@@ -9,6 +9,8 @@
 #include "app/CuttingMenu.h"
 #include "ui/styles/CFormatCombos.h"
 
+#include "app/MdiTabBar.h"
+
 #include "platform/base/Folders.h"
 
 #include <QAction>
@@ -25,7 +27,8 @@ namespace {
 constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
 }  // namespace
 
-CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
+CMainFrame::CMainFrame(const QString& title, QWidget* parent)
+    : QMainWindow(parent), m_mdiArea(new CMdiClientBackground(this))
 {
     setWindowTitle(title);
     setObjectName("CMainFrame");
@@ -58,6 +61,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     add("FileSave", tr("&Save"), QKeySequence::Save, [this] { FileSave(); });
     add("FileSaveAs", tr("Save &as..."), QKeySequence::SaveAs, [this] { FileSaveAs(); });
     add("FileClose", tr("&Close"), QKeySequence::Close, [this] { FileClose(); });
+    CreateShell();
     BuildCadWindowBars();
     AddCuttingMenu(*this, [this]() -> CDocCad* {
         CChildFrameCad* frame = ActiveCadFrame();
@@ -65,15 +69,21 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent) : QMainWindow(pare
     });
 }
 
+QMdiArea* CMainFrame::MdiArea() const
+{
+    return m_mdiArea;
+}
+
 void CMainFrame::BuildCadWindowBars()
 {
     m_cadMenus = BuildCadMenus(menuBar(), [this] { return ActiveCadView(); });
-    // A plain bar with the format combos until the customisable bars hold them.
-    m_formatBar = addToolBar(tr("Format"));
-    m_formatBar->setObjectName("FormatBar");
-    m_formatCombos = new CFormatCombos(m_formatBar);
-    for (int id : format_combo::kAll)
-        m_formatBar->addWidget(m_formatCombos->Combo(id));
+    // The format combos live in the Format, Region Format and Text and
+    // Dimension Format bars; a combo the view does not fill leaves its place empty.
+    m_cadFormatCombos = new CFormatCombos(this);
+    std::array<QWidget*, 9> places{};
+    for (std::size_t i = 0; i < places.size(); ++i)
+        places[i] = m_cadFormatCombos->Combo(FormatComboPlaceId(i));
+    SetFormatCombos(places);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     OnSubWindowActivated();
 }
@@ -83,13 +93,15 @@ void CMainFrame::OnSubWindowActivated()
     CViewCad* view = ActiveCadView();
     for (QMenu* menu : m_cadMenus)
         menu->menuAction()->setVisible(view != nullptr);
-    m_formatBar->setEnabled(view != nullptr);
+    for (int id : format_combo::kAll)
+        if (QWidget* combo = m_cadFormatCombos->Combo(id))
+            combo->setEnabled(view != nullptr);
     // Only the active view fills and hears the combos.
     for (QMdiSubWindow* w : m_mdiArea->subWindowList())
         if (auto* frame = dynamic_cast<CChildFrameCad*>(w); frame && frame->GetView() != view)
             frame->GetView()->SetFormatCombos(nullptr);
     if (view)
-        view->SetFormatCombos(m_formatCombos);
+        view->SetFormatCombos(m_cadFormatCombos);
 }
 
 CViewCad* CMainFrame::ActiveCadView() const
@@ -121,6 +133,7 @@ CChildFrameCad* CMainFrame::ShowDocument(std::unique_ptr<CDocCad> document)
     m_mdiArea->addSubWindow(frame);
     frame->ActivateFrame();
     m_mdiArea->setActiveSubWindow(frame);
+    m_mdiArea->UpdateTabs();
     return frame;
 }
 
@@ -200,5 +213,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SaveBarLayout();
     QMainWindow::closeEvent(event);
 }

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,11 +18,17 @@ class CChildFrameCad;
 class CDocCad;
 class CFormatCombos;
 class CViewCad;
+class CMdiClientBackground;
+class CMdiTabBar;
+class CPaneControlStatusBar;
+class CToolBarEx;
 
 class CMainFrame : public QMainWindow {
 public:
     explicit CMainFrame(const QString& title, QWidget* parent = nullptr);
-    QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The bars and the MDI client stop talking to the frame before its parts go.
+    ~CMainFrame() override;
+    QMdiArea* MdiArea() const;
 
     // --- File menu --------------------------------------------------------------------------
     // A new drawing in a new window; null when none was made.
@@ -47,9 +54,49 @@ public:
     std::function<std::string()> chooseOpenFile;
     std::function<std::string(const std::string& proposed, const std::string& filter)> chooseSaveFile;
 
+    // --- tool bars, tabs, status bar, drops and hand-over (MainFrameShell.cpp) ------------
+    // The frame's own commands that bars carry.
+    static constexpr int kCmdFileNew = 57600;
+    static constexpr int kCmdFileOpen = 57601;
+    static constexpr int kCmdFileSave = 57603;
+    // The bars in creation order.
+    const std::vector<int>& ToolBarIds() const { return m_toolBarIds; }
+    CToolBarEx* ToolBar(int id) const;
+    QString GetToolBarName(int id) const;
+    // mode 1 show and remember, 0 hide and remember, -1 toggle, -2 as remembered,
+    // -3 hide only, 2 remember hidden only, other values show only.
+    void ShowToolBar(int id, int mode, bool layout);
+    void HideAllToolBars();
+    void HideBarTemporarily(int id);
+    void ShowPendingToolBars();
+    void CustomizeToolBar(int id);
+    int LastShownToolBar() const { return m_lastShownToolBar; }
+    // True when no bar layout was kept: the default docking was used.
+    bool NoSavedLayout() const { return m_noSavedLayout; }
+    // The nine format combos made by the drawing windows' code, in this order:
+    // layers, line colour, line type, line weight (bar 325); hatch fill colour, hatch
+    // fill transparency, hatch style (bar 326); text style, dimension style (bar 367).
+    void SetFormatCombos(const std::array<QWidget*, 9>& combos);
+    QWidget* FormatCombo(int index) const { return m_formatCombos.at(static_cast<std::size_t>(index)); }
+    CPaneControlStatusBar* StatusBar() const { return m_statusBar; }
+    CMdiTabBar* TabBar() const;
+    void RemoveStatusPanes();
+    // Runs a bar button's command in the frame or the active drawing window.
+    void RunCommand(int id);
+    // A file another copy handed over: opened only when it exists and is a drawing
+    // (".vk1", ".dxf"); the frame comes to the front. Null otherwise.
+    CChildFrameCad* OpenHandedOverFile(const std::string& path);
+    // Opens the dropped files that exist; the number opened.
+    int OpenDroppedFiles(const QStringList& paths);
+    // Keeps the bar layout (registry file) and the visibility rule of the four
+    // bars that always come back.
+    void SaveBarLayout();
+
 protected:
     // Every drawing window is asked first; one that stays keeps the program open.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     CChildFrameCad* ShowDocument(std::unique_ptr<CDocCad> document);
@@ -57,13 +104,33 @@ private:
     // After a dialog: the frame active again, the keyboard in the drawing on screen.
     void ReturnKeyboard();
 
-    QMdiArea* m_mdiArea;
-
     // The drawing window's menus show while a drawing window is active; the
     // format combos show that window's values.
     void BuildCadWindowBars();
     void OnSubWindowActivated();
     std::vector<QMenu*> m_cadMenus;
-    QToolBar* m_formatBar = nullptr;
-    CFormatCombos* m_formatCombos = nullptr;
+    CFormatCombos* m_cadFormatCombos = nullptr;
+
+    void CreateShell();
+    void CreateToolBars();
+    void UpdateBarsForActiveWindow();
+
+    CMdiClientBackground* m_mdiArea;
+    // --- shell state (MainFrameShell.cpp) ---
+    std::vector<int> m_toolBarIds;
+    std::vector<CToolBarEx*> m_toolBars;
+    std::vector<int> m_pendingBars;
+    std::array<QWidget*, 9> m_formatCombos{};
+    CPaneControlStatusBar* m_statusBar = nullptr;
+    int m_lastShownToolBar = 0;
+    bool m_noSavedLayout = false;
+    bool m_hidingBars = false;  // hides by the frame are not the user's choice
 };
+
+// The remembered visibility of a bar: settings file "Toolbars"/"ShowToolbar#<id>",
+// 1 visible (also when missing), 0 hidden.
+int IsToolBarShown(int id);
+void SetToolBarShown(int id, int value);
+
+// The command id of the format combo at a place of the format bars (0 to 8).
+int FormatComboPlaceId(std::size_t place);

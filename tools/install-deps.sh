@@ -18,6 +18,8 @@ PACKAGES=(
   python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
   # Independent readers of the machine files: G-code (two npm packages run by node), DAT plots.
   nodejs npm gnuplot-nox
+  # Reads the settings file in the shell's start-up test.
+  crudini
 )
 
 # The G-code readers live beside the tests that run them (tests/data/gcode/package.json).

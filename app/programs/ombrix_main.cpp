@@ -4,13 +4,11 @@
 
 #include "app/AppStartup.h"
 #include "app/CGlobalObjects.h"
-#include "app/CMainFrame.h"
-#include "app/CuttingExportMenu.h"
+#include "app/COmbrixApp.h"
+#include "app/OmbrixApplication.h"
 #include "core/geometry/CGeosGeometryArray.h"
 #include "platform/base/ProcessSetup.h"
 #include "platform/base/Folders.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -30,7 +28,7 @@ int main(int argc, char** argv)
     // freed working memory stays for the next operation.
     SetUpProcess();
     CGlobalObjects globals;
-    QApplication app(argc, argv);
+    COmbrixApplication app(argc, argv);
     InitialiseProgram(app, "Ombrix");
     GeosSession geos;
     // New drawings take the default sheet until the new-drawing dialog exists.
@@ -40,8 +38,7 @@ int main(int argc, char** argv)
     LoadMarkerCatalogue(
         {GetDataFolder() / kMarkerFileName,
          std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / kMarkerFileName});
-    CMainFrame frame("Ombrix");
-    AddCuttingExportMenu(frame);
-    frame.showMaximized();
-    return app.exec();
+    ShellOptions options;
+    options.arguments = app.arguments().mid(1);
+    return RunOmbrix(app, std::move(options));
 }

@@ -44,6 +44,12 @@ void ClearErrorLog()
     log.lines.clear();
 }
 
+void VisitErrorLogUnlocked(void (*visit)(const char* text, std::size_t size, void* context), void* context)
+{
+    for (const std::string& line : Log().lines)
+        visit(line.data(), line.size(), context);
+}
+
 CaughtExceptionHandler SetCaughtExceptionHandler(CaughtExceptionHandler handler)
 {
     ErrorLog& log = Log();

@@ -17,6 +17,9 @@ inline constexpr std::size_t kErrorLogLines = 200;
 void AddLogLine(std::string_view line);
 std::vector<std::string> ErrorLogLines();
 void ClearErrorLog();
+// Hands each line, oldest first, to visit without taking the lock or allocating:
+// for a fatal-signal handler that writes the log while the program ends.
+void VisitErrorLogUnlocked(void (*visit)(const char* text, std::size_t size, void* context), void* context);
 
 // place: "Class::Method" of the catching code; what: the exception's text;
 // savedFiles, when given, receives the files the handler wrote.

@@ -1,0 +1,384 @@
+// The model's headers come before any Qt header: one of their members is
+// named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+
+#include "app/COmbrixApp.h"
+#include "app/CuttingExportMenu.h"
+
+#include "app/CGlobalObjects.h"
+#include "app/CadDialogExchange.h"
+#include "app/CMainFrame.h"
+#include "app/HandOver.h"
+#include "app/ShellDialogs.h"
+#include "app/ShellFaults.h"
+#include "app/ShellFolders.h"
+#include "core/settings/CFontSizeFactors.h"
+#include "core/settings/CHotKeyTable.h"
+#include "core/settings/COpzioni.h"
+#include "core/settings/CScriptCommandTable.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/FileUtils.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/CaughtException.h"
+#include "platform/base/Folders.h"
+#include "platform/base/RegistryFile.h"
+#include "ui/framework/CContextDialog.h"
+#include "ui/framework/ContextHelpTopics.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include <clocale>
+#include <functional>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Installed beside the program, copied into the data folder: "CadComm.cmd" at every
+// start (the program's command catalogue), the others only when missing.
+struct DataFile {
+    const char* name;
+    bool always;
+};
+
+// The folders under the documents folder seeded from the installed copies.
+struct SeededFolder {
+    const char* name;
+    const char* source;
+};
+constexpr SeededFolder kSeededFolders[] = {
+    {"LinePatterns", "LinePatterns"},
+    {"HatchStyles", "HatchStyles"},
+    {"TextStyles", "TextStyles"},
+    {"DimensionStyles", "DimensionStyles"},
+    {"Symbols", "Symbols"},
+    {"Samples_Parts", "InstSamples_Parts"},
+    {"Samples_AlongVector", "InstSamples_AlongVector"},
+};
+
+std::string WithSlash(const fs::path& folder)
+{
+    std::string text = folder.string();
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text;
+}
+
+bool IsCadDialogWord(const QString& argument)
+{
+    return argument == "MODO_CAD_DIALOG" || argument == "MODO_CAD_DIALOG_INCH";
+}
+
+// Writes the drawing of the CAD-dialog window back to the exchange file as the
+// window closes.
+class CExchangeWriteBack : public QObject {
+public:
+    explicit CExchangeWriteBack(CChildFrameCad& child) : QObject(&child), m_child(child) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_child && event->type() == QEvent::Close)
+            if (CCadDrawing* drawing = m_child.GetDocument()->GetDrawing(); drawing && drawing->GetCurves())
+                WriteExchangeFile(*drawing->GetCurves());
+        return false;
+    }
+
+private:
+    CChildFrameCad& m_child;
+};
+
+}  // namespace
+
+COmbrixApp::COmbrixApp(ShellOptions options) : m_options(std::move(options)), m_temp(new CCopyTempFolder)
+{
+    if (m_options.programFolder.empty())
+        m_options.programFolder = QCoreApplication::applicationDirPath().toStdString();
+    for (const QString& argument : m_options.arguments) {
+        if (IsCadDialogWord(argument)) {
+            m_cadDialogMode = true;
+            m_cadDialogInch = argument.endsWith("_INCH");
+        } else if (m_fileArgument.isEmpty() && !argument.startsWith('-')) {
+            m_fileArgument = argument;
+        }
+    }
+}
+
+COmbrixApp::~COmbrixApp()
+{
+    m_faults.reset();
+    m_handOver.reset();
+    if (m_splash)
+        m_splash->close();
+}
+
+const fs::path& COmbrixApp::TempFolder() const
+{
+    return m_temp->Path();
+}
+
+fs::path COmbrixApp::TempRoot() const
+{
+    return GetDocumentsFolder() / "Temp";
+}
+
+int COmbrixApp::ReadLanguage()
+{
+    const IniFilePath registry(GetRegistryFile());
+    int code = registry.IniReadInt("Impostazioni", "CodLingua", -1);
+    if (code < 0) {
+        CDialLanguage dialog;
+        dialog.exec();
+        code = dialog.Code();
+        std::error_code ec;
+        fs::create_directories(GetDataFolder(), ec);
+        registry.IniWriteInt("Impostazioni", "CodLingua", code);
+    }
+    return code;
+}
+
+bool COmbrixApp::InitInstance()
+{
+    m_language = ReadLanguage();
+    if (!m_cadDialogMode && m_options.splash) {
+        m_splash = new CStartSplash(kVersionText);
+        QObject::connect(m_splash, &QObject::destroyed, [this] { m_splash = nullptr; });
+        m_splash->show();
+    }
+    CGlobalObjects* globals = GetGlobalObjects();
+    if (globals) {
+        globals->m_helpContextFile = ContextHelpFileName(m_language);
+        globals->m_dateFormat = m_language == kLanguageEnglish ? "%B %d, %Y " : "%d %B %Y";
+        globals->m_programTitle = kVersionText;
+    }
+
+    PrepareFolders();
+    // The dialogs' popup help: the language's topic file beside the program.
+    CContextDialog::SetContextHelpFile(m_options.programFolder / ContextHelpFileName(m_language));
+    GetOptions().Load();
+    m_frame = std::make_unique<CMainFrame>("Ombrix");
+    AddCuttingExportMenu(*m_frame);
+    if (m_splash)
+        m_splash->raise();
+
+    // Faults from here on are told to the user and can keep the drawings.
+    m_faults = std::make_unique<CShellFaultHandler>(*m_frame, TempRoot());
+    m_faults->Install();
+    InstallFatalSignalHandlers(TempRoot() / "log.txt");
+
+    // Exit, Startup and crash recovery join the frame's File menu.
+    if (auto* file = m_frame->menuBar()->findChild<QMenu*>("FileMenu")) {
+        file->addSeparator();
+        QAction* recover = file->addAction("Crash recovery...");
+        recover->setObjectName("FileCrashRecovery");
+        QObject::connect(recover, &QAction::triggered, m_frame.get(), [this] {
+            const QString chosen = QFileDialog::getOpenFileName(m_frame.get(), "Crash recovery",
+                                                                QString::fromStdString(GetDocumentsFolder().string()),
+                                                                "Backup of Cad file (*.bck1)");
+            if (!chosen.isEmpty())
+                RecoverFromBackup(chosen.toStdString());
+        });
+        QAction* startup = file->addAction("Startup");
+        startup->setObjectName("FileStartup");
+        QObject::connect(startup, &QAction::triggered, m_frame.get(), [this] { ShowStartupPanel(); });
+        file->addSeparator();
+        QAction* exit = file->addAction("E&xit");
+        exit->setObjectName("FileExit");
+        QObject::connect(exit, &QAction::triggered, m_frame.get(), [this] {
+            // A drawing whose question was cancelled keeps the program open.
+            if (m_frame->close())
+                QCoreApplication::exit(0);
+        });
+    }
+
+    if (m_frame->NoSavedLayout()) {
+        // The first run shows fewer bars; the font factor of the default face is measured once.
+        m_frame->ShowToolBar(295, 0, true);
+        GetFontSizeFactors().Load(GetDataFolder() / "FontsSizeK.txt");
+        GetFontSizeFactors().GetFontSizeFactor("Arial");
+    }
+    m_frame->showMaximized();
+    LoadTables();
+
+    const IniFilePath registry(GetRegistryFile());
+    registry.IniWriteString("Installazione", "Path", WithSlash(m_options.programFolder));
+    registry.IniWriteString("Installazione", "ExeFileName",
+                            (m_options.programFolder / QCoreApplication::applicationName().toStdString()).string());
+    std::setlocale(LC_NUMERIC, "C");
+
+    m_handOver = std::make_unique<CHandOverServer>(
+        [this](const QString& path) { return m_frame->OpenHandedOverFile(path.toStdString()) != nullptr; });
+    if (!m_cadDialogMode)
+        m_handOver->Listen();
+
+    m_startupComplete = true;
+    if (m_splash)
+        m_splash->SetStartupComplete(true);
+
+    if (m_cadDialogMode) {
+        // A copy started to draw for another one: one drawing, no panel.
+        m_savedBar539 = IsToolBarShown(539);
+        if (m_cadDialogInch)
+            GetUnitOfMeasure().SetCode(1);
+        // The drawing's sheet: 270 x 200 mm in the user's unit.
+        const double perMM = GetUnitOfMeasure().IsInch() ? CUnitOfMeasure::kInchPerMM : 1.0;
+        GetCadProgramState().defaultSheetWidth = 270.0 * perMM;
+        GetCadProgramState().defaultSheetHeight = 200.0 * perMM;
+        if (CChildFrameCad* child = m_frame->FileNew())
+            OpenExchangeDrawing(*child);
+        return true;
+    }
+    if (m_splash)
+        m_splash->close();
+    if (m_options.startupPanel)
+        ShowStartupPanel();
+    if (!m_fileArgument.isEmpty())
+        if (CChildFrameCad* opened =
+                m_frame->OpenHandedOverFile(QFileInfo(m_fileArgument).absoluteFilePath().toStdString()))
+            opened->showMaximized();
+    return true;
+}
+
+void COmbrixApp::OpenExchangeDrawing(CChildFrameCad& child)
+{
+    // The caller's curves to start from; what the user leaves in the drawing goes
+    // back when the window closes.
+    CCadDrawing* drawing = child.GetDocument()->GetDrawing();
+    if (!drawing || !drawing->GetCurves())
+        return;
+    ReadExchangeFile(*drawing->GetCurves());
+    drawing->GetCurves()->RecalcExtents(false);
+    auto* writeBack = new CExchangeWriteBack(child);
+    child.installEventFilter(writeBack);
+}
+
+void COmbrixApp::PrepareFolders()
+{
+    const fs::path documents = GetDocumentsFolder();
+    const fs::path data = GetDataFolder();
+    std::error_code ec;
+    fs::create_directories(documents, ec);
+    fs::create_directories(data, ec);
+    // The exchange file's folder, shared by the copies.
+    const fs::path shared = fs::path(CCadDrawing::GetExchangeFilePath()).parent_path();
+    fs::create_directories(shared, ec);
+
+    const fs::path& program = m_options.programFolder;
+    const DataFile files[] = {
+        {nullptr, false}, {"CadFun.ini", false}, {"CadComm.cmd", true}, {"Ombrix.uni", false}, {"PSize.ini", false}};
+    const std::string profileIni = GetProfileName() + ".ini";
+    for (const DataFile& file : files) {
+        fs::path backup;
+        const std::string name = file.name ? file.name : profileIni;
+        if (InstallDataFile(program, data, name, file.always, &backup) == InstallResult::BackedUpAndCopied)
+            AddLogLine("Kept the edited " + name + " as " + backup.filename().string());
+    }
+
+    m_temp->Open(TempRoot());
+    for (const char* name : {"Macro"})
+        fs::create_directories(documents / name, ec);
+    fs::create_directories(data / "UserCommands", ec);
+    fs::create_directories(data / "Raster", ec);
+    for (const SeededFolder& folder : kSeededFolders)
+        CreateAndSeedFolder(documents / folder.name, program / folder.source);
+    fs::create_directories(documents / "DrawingToFix", ec);
+    const std::string parts3D =
+        IniFilePath().IniReadString("Settings", "PathParts3D", WithSlash(documents / "Parts3D"));
+    CreateAndSeedFolder(parts3D, program / "Parts3D_Inst");
+
+    if (CGlobalObjects* globals = GetGlobalObjects()) {
+        ProgramFolders& f = globals->m_folders;
+        f.installation = WithSlash(program);
+        f.documents = WithSlash(documents);
+        f.data = WithSlash(data);
+        f.shared = WithSlash(shared);
+        f.temp = WithSlash(m_temp->Path());
+        f.macro = WithSlash(documents / "Macro");
+        f.userCommands = WithSlash(data / "UserCommands");
+        f.htmlHelp = WithSlash(program / "HtmlHelp");
+        f.linePatterns = WithSlash(documents / "LinePatterns");
+        f.hatchStyles = WithSlash(documents / "HatchStyles");
+        f.textStyles = WithSlash(documents / "TextStyles");
+        f.dimensionStyles = WithSlash(documents / "DimensionStyles");
+        f.symbols = WithSlash(documents / "Symbols");
+        f.templates = WithSlash(program / "Templates");
+        f.partLib = WithSlash(program / "PartLib");
+        f.raster = WithSlash(data / "Raster");
+        f.samplesParts = WithSlash(documents / "Samples_Parts");
+        f.samplesAlongVector = WithSlash(documents / "Samples_AlongVector");
+        f.parts3D = parts3D;
+    }
+}
+
+void COmbrixApp::LoadTables()
+{
+    GetScriptCommandTable().Load(GetDataFolder() / "UserCommands");
+    GetHotKeyTable().Load();
+}
+
+void COmbrixApp::ExitInstance()
+{
+    GetOptions().Save();
+    if (m_cadDialogMode)
+        SetToolBarShown(539, m_savedBar539);
+    m_handOver.reset();
+    m_faults.reset();
+    m_frame.reset();
+    m_temp->Remove();
+}
+
+CChildFrameCad* COmbrixApp::RecoverFromBackup(const fs::path& backup)
+{
+    return RecoverDrawingFromBackup(*m_frame, backup);
+}
+
+CChildFrameCad* RecoverDrawingFromBackup(CMainFrame& frame, const fs::path& backup)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(backup, ec))
+        return nullptr;
+    const fs::path target = MakeUniqueFileName(backup.parent_path() / (backup.filename().string() + "_1.vk1"));
+    if (!fs::copy_file(backup, target, fs::copy_options::overwrite_existing, ec))
+        return nullptr;
+    return frame.OpenDocumentFile(target.string());
+}
+
+void COmbrixApp::ShowStartupPanel()
+{
+    std::map<int, std::function<void()>> commands;
+    commands[CDialStartup::kDrawParts] = [this] { m_frame->FileNew(); };
+    commands[CDialStartup::kContactInfo] = [this] { ShowAbout(); };
+    CDialStartup panel(std::move(commands), m_frame.get());
+    panel.exec();
+}
+
+void COmbrixApp::ShowAbout()
+{
+    CDialAbout about(kVersionText, m_frame.get());
+    about.exec();
+}
+
+int RunOmbrix(QApplication& application, ShellOptions options)
+{
+    for (const QString& argument : options.arguments) {
+        if (IsCadDialogWord(argument) || argument.startsWith('-'))
+            continue;
+        // The running copy decides whether it opens the file; this one ends either way.
+        if (OfferFileToRunningCopy(QFileInfo(argument).absoluteFilePath()) != HandOverResult::NoRunningCopy)
+            return 0;
+        break;
+    }
+    COmbrixApp shell(std::move(options));
+    if (!shell.InitInstance())
+        return 1;
+    const int result = application.exec();
+    shell.ExitInstance();
+    return result;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Helpers of the shell's gui tests: answering modal windows as they come up and
+// writing small drawings.
+
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "core/model/entities/CCurve.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace shell_test {
+
+// Runs action on the first modal window named objectName once it is up (the
+// timer keeps looking for timeoutMs; a window that never comes fails the test).
+inline void WhenModal(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs = 30000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, objectName, action, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == objectName) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        *waited += 10;
+        if (*waited > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window " << objectName.toStdString();
+        }
+    });
+    timer->start(10);
+}
+
+// Clicks the child button of window named name.
+inline void ClickButton(QWidget* window, const QString& name)
+{
+    auto* button = window->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Answers the message box named "Message<id>" with answer.
+inline void AnswerMessage(int id, QMessageBox::StandardButton answer)
+{
+    WhenModal(QString("Message%1").arg(id), [answer](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box->button(answer), Qt::LeftButton);
+    });
+}
+
+// New drawings take the default sheet while it lives, as in the program.
+struct DefaultSheet {
+    DefaultSheet()
+    {
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
+    }
+    ~DefaultSheet() { GetCadProgramState().defaultSheetWidth = GetCadProgramState().defaultSheetHeight = 0; }
+};
+
+// A drawing of some lines saved as a ".vk1" file.
+inline std::filesystem::path WriteDrawing(const std::filesystem::path& path, int lines = 1)
+{
+    CCadDrawing drawing;
+    auto curves = std::make_unique<CQVKCurves>();
+    for (int i = 0; i < lines; ++i) {
+        CCurve* c = curves->AddNewCurve(nullptr);
+        c->MakeSegment(CPoint2D(0, 10.0 * i), CPoint2D(100, 50 + 10.0 * i), CurveKind::Line);
+    }
+    curves->RecalcExtents(false);
+    drawing.Attach("", std::move(curves));
+    std::filesystem::create_directories(path.parent_path());
+    EXPECT_TRUE(drawing.SaveFile(path.string(), false));
+    return path;
+}
+
+}  // namespace shell_test
