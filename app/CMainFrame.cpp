@@ -84,6 +84,15 @@ void CMainFrame::BuildCadWindowBars()
     OnSubWindowActivated();
 }
 
+CMainFrame::~CMainFrame()
+{
+    // The windows that close with the frame activate nothing any more.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList())
+        if (auto* frame = dynamic_cast<CChildFrameCad*>(w))
+            frame->GetView()->SetFormatCombos(nullptr);
+}
+
 void CMainFrame::OnSubWindowActivated()
 {
     CViewCad* view = ActiveCadView();

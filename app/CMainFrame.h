@@ -19,6 +19,7 @@ class CViewCad;
 class CMainFrame : public QMainWindow {
 public:
     explicit CMainFrame(const QString& title, QWidget* parent = nullptr);
+    ~CMainFrame() override;
     QMdiArea* MdiArea() const { return m_mdiArea; }
 
     // --- File menu --------------------------------------------------------------------------
