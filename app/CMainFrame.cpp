@@ -4,8 +4,11 @@
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/CadMenus.h"
+#include "cad/views/CadViewDialogs.h"
+#include "core/model/drawing/CCadDrawing.h"
 
 #include "app/CMainFrame.h"
+#include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 
 #include "platform/base/Folders.h"
@@ -82,6 +85,27 @@ void CMainFrame::BuildCadWindowBars()
         m_formatBar->addWidget(m_formatCombos->Combo(id));
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     OnSubWindowActivated();
+    // "Units and Scale...": the collection's unit and scale through the existing dialog.
+    GetCadViewDialogs().units = [this](CViewCad& view) {
+        CQVKCurves* curves = view.GetDrawing() ? view.GetDrawing()->GetCurves() : nullptr;
+        if (!curves)
+            return false;
+        CDialUnitAndScale dialog(this);
+        CUnitAndScaleLogic& logic = dialog.Logic();
+        logic.m_unitName = curves->unitName;
+        logic.m_unitSymbol = curves->unitAbbrev;
+        logic.m_unitFactor = curves->unitFactor;
+        logic.m_scale = curves->defaultScale;
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        if (!ok)
+            return false;
+        curves->unitName = logic.m_unitName;
+        curves->unitAbbrev = logic.m_unitSymbol;
+        curves->unitFactor = logic.m_unitFactor;
+        curves->defaultScale = logic.m_scale;
+        return true;
+    };
 }
 
 CMainFrame::~CMainFrame()
