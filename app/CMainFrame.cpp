@@ -4,9 +4,13 @@
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/CadMenus.h"
+#include "cad/views/CadViewDialogs.h"
+#include "core/model/drawing/CCadDrawing.h"
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
+#include "app/MainFrameToolBars.h"
+#include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 
 #include "app/MdiTabBar.h"
@@ -86,6 +90,38 @@ void CMainFrame::BuildCadWindowBars()
     SetFormatCombos(places);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     OnSubWindowActivated();
+    // "Units and Scale...": the collection's unit and scale through the existing dialog.
+    GetCadViewDialogs().units = [this](CViewCad& view) {
+        CQVKCurves* curves = view.GetDrawing() ? view.GetDrawing()->GetCurves() : nullptr;
+        if (!curves)
+            return false;
+        CDialUnitAndScale dialog(this);
+        CUnitAndScaleLogic& logic = dialog.Logic();
+        logic.m_unitName = curves->unitName;
+        logic.m_unitSymbol = curves->unitAbbrev;
+        logic.m_unitFactor = curves->unitFactor;
+        logic.m_scale = curves->defaultScale;
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        if (!ok)
+            return false;
+        curves->unitName = logic.m_unitName;
+        curves->unitAbbrev = logic.m_unitSymbol;
+        curves->unitFactor = logic.m_unitFactor;
+        curves->defaultScale = logic.m_scale;
+        return true;
+    };
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The bars and the windows that close with the frame activate nothing any more.
+    for (CToolBarEx* bar : m_toolBars)
+        disconnect(bar, nullptr, this, nullptr);
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList())
+        if (auto* frame = dynamic_cast<CChildFrameCad*>(w))
+            frame->GetView()->SetFormatCombos(nullptr);
 }
 
 void CMainFrame::OnSubWindowActivated()

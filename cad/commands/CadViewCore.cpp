@@ -860,14 +860,14 @@ void CadViewCore::RecoverFromException(const std::string& place, const std::stri
             curves->busy = 0;
         if (curves && step) {
             try {
-                if (step->action == UndoAction::None || step->action == UndoAction::Created) {
-                    for (int i = curves->GetSize() - 1; i >= 0; --i)
-                        if (curves->GetAt(i)->id > step->startId)
-                            curves->RemoveCurveAt(i);
-                } else {
+                if (step->action != UndoAction::None && step->action != UndoAction::Created) {
                     step->Close(*curves);
                     step->Undo(*curves, false);
                 }
+                // What the action added goes too, whatever kind of step it recorded.
+                for (int i = curves->GetSize() - 1; i >= 0; --i)
+                    if (curves->GetAt(i)->id > step->startId)
+                        curves->RemoveCurveAt(i);
             } catch (const std::exception& e) {
                 m_host.AddLogLine(place + " - revert failed: " + e.what());
             } catch (...) {

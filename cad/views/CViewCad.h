@@ -58,7 +58,9 @@ public:
     static constexpr int kZoomHistorySeconds = 2;
     // Scroll areas beyond this many pixels zoom on the window alone.
     static constexpr double kLargestScrollArea = 200000000.0;
-    static constexpr double kWheelZoomFactor = 1.25;
+    // One wheel message zooms in or out by these, about the cursor.
+    static constexpr double kWheelZoomIn = 1.5;
+    static constexpr double kWheelZoomOut = 0.7;
     static constexpr double kZoomTolerance = 1e-7;
     static constexpr int kOriginHalfSize = 80;
     static constexpr ColorRef kOriginColour = DeviceRgb(128, 128, 128);

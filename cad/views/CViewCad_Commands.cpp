@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 
@@ -33,8 +34,6 @@ constexpr double kZoomInFactor = 1.5;
 constexpr double kZoomOutFactor = 0.666;
 constexpr double kKeyZoomIn = 1.1;
 constexpr double kKeyZoomOut = 0.91;
-constexpr double kWheelZoomIn = 1.5;
-constexpr double kWheelZoomOut = 0.7;
 constexpr double kEnlargePercent = 50.0;
 constexpr const char* kNotAvailable = "Impossible to apply the command";
 constexpr const char* kFirstCorner = "Click a corner of the area you are going to select....";
@@ -423,7 +422,15 @@ void CViewCad::ZoomPrevious()
     CViewRect previous;
     if (!m_zoomHistory.Previous(CViewRect(GetVisibleWindow()), previous))
         return;
-    ZoomToRect(previous.m_rect);
+    // The view as it was: that window fills the client area again.
+    const CRect2D& r = previous.m_rect;
+    const QSize client = viewport()->size();
+    if (r.Width() <= 0.0 || r.Height() <= 0.0 || client.isEmpty())
+        return;
+    const double scale = std::min(client.width() / r.Width(), client.height() / r.Height());
+    const CPoint2D c = r.Center();
+    const double hw = client.width() / scale / 2.0, hh = client.height() / scale / 2.0;
+    ShowWindowAt(CRect2D(c.x - hw, c.y + hh, c.x + hw, c.y - hh), scale);
     RefreshView(false);
 }
 
@@ -517,7 +524,7 @@ void CViewCad::OnMouseWheel(int delta, Qt::KeyboardModifiers modifiers, const QP
     const bool shift = (modifiers & Qt::ShiftModifier) != 0, ctrl = (modifiers & Qt::ControlModifier) != 0;
     const bool up = delta > 0;
     if (shift ? oldMode : (!ctrl && !oldMode)) {
-        ZoomByFactor(up ? kWheelZoomIn : kWheelZoomOut, at);
+        ZoomByFactor(up ? CViewCad::kWheelZoomIn : CViewCad::kWheelZoomOut, at);
         return;
     }
     const Qt::Orientation o = (!shift && ctrl) ? Qt::Horizontal : Qt::Vertical;

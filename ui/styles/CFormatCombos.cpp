@@ -65,6 +65,15 @@ CFormatCombos::CFormatCombos(QWidget* parent) : QObject(parent)
     }
 }
 
+CFormatCombos::~CFormatCombos()
+{
+    // The boxes may outlive this object inside their bar.
+    for (auto& [id, box] : m_combos) {
+        static_cast<FormatComboBox*>(box)->closed = nullptr;
+        disconnect(box, nullptr, this, nullptr);
+    }
+}
+
 QComboBox* CFormatCombos::Combo(int combo) const
 {
     const auto it = m_combos.find(combo);

@@ -17,6 +17,7 @@ class CFormatCombos : public QObject, public ICadFormatCombos {
 public:
     // Makes the combos as children of parent (the bar that shows them).
     explicit CFormatCombos(QWidget* parent);
+    ~CFormatCombos() override;
 
     QComboBox* Combo(int combo) const;
 

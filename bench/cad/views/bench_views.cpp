@@ -16,6 +16,8 @@
 #include "cad/views/previews/CChildCadViewer.h"
 #include "cad/views/previews/CChildViewSplitLines.h"
 #include "core/model/entities/CRegion.h"
+#include "cad/views/CadCommandTable.h"
+#include "cad/views/CadFormatCombos.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 
 #include <cmath>
+#include <chrono>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -344,5 +347,124 @@ void BM_ChildViewMouseMove(benchmark::State& state)
     state.counters["paints"] = view->PaintCount() - paints;
 }
 BENCHMARK(BM_ChildViewMouseMove)->Unit(benchmark::kMillisecond);
+// The format combos and the navigation commands on the whole drawing, each
+// beside the static redraw of the same run (the 100 ms goal of a redraw).
+// The combos stand in without widgets: their filling is not what is timed.
+class BenchFormatCombos : public ICadFormatCombos {
+public:
+    bool Has(int) const override { return true; }
+    void SetItems(int, const std::vector<FormatComboItem>&) override {}
+    void FillColours(int, const CColorPalette&, int) override {}
+    void FillLineweights(const CLineweightTable&, int, int, int) override {}
+    void SelectValue(int, int) override {}
+    void SelectText(int, const std::string&) override {}
+    int SelectedValue(int) const override { return 0; }
+    std::string SelectedText(int) const override { return std::string(); }
+};
+
+// One static redraw at extents, in milliseconds, measured now.
+double StaticRedrawMs(CViewCad& view)
+{
+    view.OnCommand(cad_cmd::kExtents);
+    view.RefreshView(true);
+    view.PaintFrame();
+    return view.LastRedrawMs();
+}
+
+void ReportAgainstRedraw(benchmark::State& state, double redrawMs, double totalMs)
+{
+    const double perIteration = totalMs / static_cast<double>(state.iterations());
+    state.counters["entities"] = kEntityCount;
+    state.counters["static_redraw_ms"] = redrawMs;
+    state.counters["vs_static_redraw"] = perIteration / redrawMs;
+    state.counters["vs_100ms_goal"] = perIteration / CViewCad::kSlowRedrawMs;
+}
+
+double ElapsedMs(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_ColourAppliedToAll(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    BenchFormatCombos combos;
+    view.SetFormatCombos(&combos);
+    const double redraw = StaticRedrawMs(view);
+    view.GetDrawing()->GetCurves()->SelectAll(true, 1);
+    double total = 0.0;
+    int colour = 2;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view.OnFormatComboPicked(format_combo::kColour, colour, std::string());
+        total += ElapsedMs(start);
+        colour = colour == 2 ? 3 : 2;
+    }
+    view.GetDrawing()->GetCurves()->SelectAll(false, 0);
+    view.SetFormatCombos(nullptr);
+    ReportAgainstRedraw(state, redraw, total);
+}
+BENCHMARK(BM_ColourAppliedToAll)->Unit(benchmark::kMillisecond);
+
+void BM_ShowSelectionFormatOfAll(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    BenchFormatCombos combos;
+    view.SetFormatCombos(&combos);
+    const double redraw = StaticRedrawMs(view);
+    view.GetDrawing()->GetCurves()->SelectAll(true, 1);
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view.ShowSelectionFormat(0);
+        total += ElapsedMs(start);
+    }
+    view.GetDrawing()->GetCurves()->SelectAll(false, 0);
+    view.SetFormatCombos(nullptr);
+    ReportAgainstRedraw(state, redraw, total);
+}
+BENCHMARK(BM_ShowSelectionFormatOfAll)->Unit(benchmark::kMillisecond);
+
+// Extents from a zoomed view, with the paint that shows it.
+void BM_ExtentsCommand(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    const double redraw = StaticRedrawMs(view);
+    double total = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.ZoomByFactor(4.0);
+        view.PaintFrame();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        view.OnCommand(cad_cmd::kExtents);
+        view.PaintFrame();
+        total += ElapsedMs(start);
+    }
+    ReportAgainstRedraw(state, redraw, total);
+}
+BENCHMARK(BM_ExtentsCommand)->Unit(benchmark::kMillisecond);
+
+// Previous back to the recorded extents from a zoomed view, with its paint.
+void BM_PreviousCommand(benchmark::State& state)
+{
+    CViewCad& view = *TheScene().view;
+    const double redraw = StaticRedrawMs(view);
+    double total = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.OnCommand(cad_cmd::kExtents);
+        view.OnTimer(1);
+        view.ZoomByFactor(4.0);
+        view.PaintFrame();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        view.OnCommand(cad_cmd::kPrevious);
+        view.PaintFrame();
+        total += ElapsedMs(start);
+    }
+    ReportAgainstRedraw(state, redraw, total);
+}
+BENCHMARK(BM_PreviousCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -328,11 +328,13 @@ TEST_F(ViewTest, WheelZoomsInAndOut)
     QWheelEvent in(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view->viewport(), &in);
-    EXPECT_NEAR(m_view->GetVisibleWindow().Width(), width / CViewCad::kWheelZoomFactor, width * 0.01);
+    EXPECT_NEAR(m_view->GetVisibleWindow().Width(), width / CViewCad::kWheelZoomIn, width * 0.01);
+    // One message zooms by one factor, however far the wheel turned.
     QWheelEvent out(at, m_view->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_view->viewport(), &out);
-    EXPECT_NEAR(m_view->GetVisibleWindow().Width(), width * CViewCad::kWheelZoomFactor, width * 0.01);
+    EXPECT_NEAR(m_view->GetVisibleWindow().Width(), width / CViewCad::kWheelZoomIn / CViewCad::kWheelZoomOut,
+                width * 0.01);
 }
 
 TEST_F(ViewTest, ZoomedInTheScrollBarsReachTheDrawing)

@@ -69,3 +69,19 @@ TEST(ZoomHistory, PreviousWithOnlyTheCurrentViewEmptiesTheHistory)
     EXPECT_FALSE(history.Previous(CViewRect(View(0.5, 0)), previous));
     EXPECT_TRUE(history.IsEmpty());
 }
+
+TEST(ZoomHistory, ViewsWhoseCornersDifferByUnderFivePercentAreOne)
+{
+    // Moved sideways by dx: left and right both differ by dx, against the larger side of 100.
+    struct Case {
+        double dx;
+        bool same;
+    };
+    for (const Case c : {Case{2.0, true}, Case{2.4, true}, Case{2.6, false}, Case{3.0, false}}) {
+        SCOPED_TRACE(c.dx);
+        CZoomHistory history;
+        history.Push(View(0, 0));
+        EXPECT_EQ(history.Push(View(c.dx, 0)), !c.same);
+        EXPECT_EQ(history.GetCount(), c.same ? 1u : 2u);
+    }
+}

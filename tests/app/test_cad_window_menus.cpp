@@ -1,0 +1,188 @@
+// The drawing window's menus in the main window, chosen with the mouse as a
+// user chooses them: zoom in, extents, previous and a two-click zoom window,
+// the layer combo of the format bar, Shift+A and the right-click menu.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CViewCad.h"
+#include "cad/views/CViewCad_EditPanel.h"
+#include "cad/views/CadCommandTable.h"
+#include "cad/views/CadFormatCombos.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/settings/CHotKeyTable.h"
+
+#include "app/CMainFrame.h"
+#include "tests/support/TestSupport.h"
+#include "ui/styles/CFormatCombos.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CadWindowMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
+        m_frame.show();
+        m_child = m_frame.FileNew();
+        ASSERT_NE(m_child, nullptr);
+        CQVKCurves& curves = *m_child->GetDocument()->GetDrawing()->GetCurves();
+        for (int i = 0; i < 3; ++i) {
+            CCurve* c = curves.AddNewCurve(nullptr);
+            c->MakeSegment(CPoint2D(0, 20.0 * i), CPoint2D(200, 20.0 * i + 50), CurveKind::Line);
+        }
+        curves.RecalcExtents(false);
+        QApplication::processEvents();
+        View()->OnCommand(cad_cmd::kExtents);
+        GetHotKeyTable().Clear();
+    }
+    void TearDown() override { GetHotKeyTable().Clear(); }
+    CViewCad* View() const { return m_child->GetView(); }
+    double Scale() const { return View()->GetViewMapping().scaleX; }
+    QMenu* Menu(const char* name) const { return m_frame.findChild<QMenu*>(name); }
+    // Opens the menu bar's menu, then the submenus, and clicks the item, all with the mouse.
+    void Choose(std::vector<const char*> menus, int id)
+    {
+        QMenuBar* bar = m_frame.menuBar();
+        QMenu* menu = Menu(menus[0]);
+        ASSERT_NE(menu, nullptr) << menus[0];
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        for (size_t i = 1; i < menus.size(); ++i) {
+            QMenu* sub = Menu(menus[i]);
+            ASSERT_NE(sub, nullptr) << menus[i];
+            const QPoint at = menu->actionGeometry(sub->menuAction()).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }));
+            menu = sub;
+        }
+        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
+        ASSERT_NE(item, nullptr) << id;
+        ASSERT_TRUE(item->isEnabled()) << id;
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+
+    CMainFrame m_frame{"Ombrix"};
+    CChildFrameCad* m_child = nullptr;
+};
+
+TEST_F(CadWindowMenus, TheMenusCarryTheTablesKeywordsAndShowOnlyWithADrawing)
+{
+    QMenu* modify = Menu("CadMenu_Modify_Shear");
+    ASSERT_NE(modify, nullptr);
+    QAction* shearX = modify->findChild<QAction*>("Cmd34001");
+    ASSERT_NE(shearX, nullptr);
+    EXPECT_EQ(shearX->text(), "Shear X axis (constant area)");
+    EXPECT_EQ(FindCadCommand(34001)->keyword, "SHEAR_Y");
+    EXPECT_TRUE(Menu("CadMenu_View")->menuAction()->isVisible());
+    m_child->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Menu("CadMenu_View")->menuAction()->isVisible());
+}
+
+TEST_F(CadWindowMenus, ZoomInExtentsPreviousAndWindowFromTheViewMenu)
+{
+    View()->OnTimer(1);  // the opened view is recorded
+    const double opened = Scale();
+    const CRect2D openedWindow = View()->GetVisibleWindow();
+    Choose({"CadMenu_View", "CadMenu_View_Zoom"}, cad_cmd::kZoomIn);
+    EXPECT_NEAR(Scale() / opened, 1.5, 1e-6);
+    Choose({"CadMenu_View", "CadMenu_View_Zoom"}, cad_cmd::kPrevious);
+    EXPECT_NEAR(View()->GetVisibleWindow().Width(), openedWindow.Width(), openedWindow.Width() * 1e-3);
+    Choose({"CadMenu_View", "CadMenu_View_Zoom"}, cad_cmd::kZoomIn);
+    Choose({"CadMenu_View", "CadMenu_View_Zoom"}, cad_cmd::kExtents);
+    EXPECT_NEAR(Scale() / opened, 1.0, 0.02);
+
+    Choose({"CadMenu_View", "CadMenu_View_Zoom"}, cad_cmd::kZoomWindow);
+    QWidget* port = View()->viewport();
+    const QPoint a = View()->WorldToClient(50, 10), b = View()->WorldToClient(150, 60);
+    QTest::mouseMove(port, a);
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(port, b);
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, b);
+    const CRect2D v = View()->GetVisibleWindow();
+    EXPECT_NEAR(v.Center().x, 100.0, 1.0);
+    EXPECT_NEAR(v.Center().y, 35.0, 1.0);
+    EXPECT_GE(v.Width(), 110.0 - 0.5);
+    EXPECT_GE(v.Height(), 55.0 - 0.5);
+    EXPECT_TRUE(v.Width() < 121.0 || v.Height() < 60.5) << v.Width() << " x " << v.Height();
+}
+
+TEST_F(CadWindowMenus, TheLayerComboMovesTheSelectionToItsLayer)
+{
+    CCadDrawing* d = m_child->GetDocument()->GetDrawing();
+    CLayerTable& layers = *d->GetCurves()->GetLayerTable();
+    const int parts = layers.AddLayer(CLayer("Parts"), false);
+    ASSERT_GE(parts, 0);
+    View()->FillFormatCombos();
+    CCurve* first = d->GetCurves()->GetAt(0);
+    first->SetSelected(true, 1);
+    View()->ShowSelectionFormat(0);
+    QComboBox* box = m_frame.FormatCombos()->Combo(format_combo::kLayer);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(m_frame.FormatBar()->isVisible());
+    const int row = box->findData(parts);
+    ASSERT_GE(row, 1);
+    {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(row - 1);
+    }
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(first->GetLayer(), parts);
+    EXPECT_NE(layers.GetCurrentLayer(), parts) << "the current layer stays";
+    EXPECT_EQ(d->GetUndoHistory().GetUndoCaption(), "Modified Linetype in 1 objects");
+}
+
+TEST_F(CadWindowMenus, ShiftAAndTheRightClickMenu)
+{
+    GetHotKeyTable().SetCommand(CHotKeyTable::PackShortcut(11, false, true, false), "PLINE");
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_A, Qt::ShiftModifier);
+    ASSERT_NE(View()->GetCore().GetCommandId(), 0);
+    QWidget* port = View()->viewport();
+    for (const auto& p : {CPoint2D(0, 0), CPoint2D(100, 0), CPoint2D(100, 50)}) {
+        const QPoint at = View()->WorldToClient(p.x, p.y);
+        QTest::mouseMove(port, at);
+        QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    ASSERT_EQ(View()->GetCore().GetCurrentPrompt(),
+              "Specify next point or [Arc/Close/close H-v/close v-H/Length/Undo]: ");
+    const size_t before = m_child->GetDocument()->GetDrawing()->GetCurves()->GetSize();
+    // The real popup, chosen with the keyboard once it shows ("Close" is its second item).
+    View()->runContextMenu = [](QMenu* menu, const QPoint& global) {
+        QAction* chosen = nullptr;
+        QObject::connect(menu, &QMenu::triggered, menu, [&chosen](QAction* a) { chosen = a; });
+        menu->popup(global);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+            return 0;
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return chosen ? chosen->data().toInt() : 0;
+    };
+    const QPoint at = View()->WorldToClient(150, 80);
+    QTest::mouseMove(port, at);
+    QTest::mouseClick(port, Qt::RightButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(View()->GetCore().GetCommandId(), 0) << "Close ends the polyline";
+    EXPECT_EQ(m_child->GetDocument()->GetDrawing()->GetCurves()->GetSize(), before + 1);
+}
+
+}  // namespace
