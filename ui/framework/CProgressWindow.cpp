@@ -9,9 +9,69 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+// The window's bar: a flat strip, painted only when the length of its filled
+// part in pixels changes. The style's own bar (gradients, antialiasing) costs
+// many times more to paint, and the work behind the window pays for each
+// paint; a step of the value that moves no pixel paints nothing.
+class ProgressStrip final : public QProgressBar {
+public:
+    explicit ProgressStrip(QWidget* parent) : QProgressBar(parent)
+    {
+        // It fills every pixel itself: nothing beneath it is painted again.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // Asks for a paint of the pixels between the filled length shown and the
+    // one the value gives, when they differ.
+    void Refresh()
+    {
+        const int length = FilledLength();
+        if (length == m_shownLength)
+            return;
+        if (m_shownLength < 0)
+            update();
+        else
+            update(QRect(std::min(length, m_shownLength) + 1, 1, std::abs(length - m_shownLength), height() - 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect r = rect();
+        painter.fillRect(r, palette().color(QPalette::Base));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(r.adjusted(0, 0, -1, -1));
+        m_shownLength = FilledLength();
+        if (m_shownLength > 0)
+            painter.fillRect(QRect(r.left() + 1, r.top() + 1, m_shownLength, r.height() - 2),
+                             palette().color(QPalette::Highlight));
+    }
+
+private:
+    int FilledLength() const
+    {
+        const int inner = std::max(width() - 2, 0);
+        const int64_t span = static_cast<int64_t>(maximum()) - minimum();
+        if (span <= 0)
+            return 0;
+        const int64_t done = std::clamp<int64_t>(static_cast<int64_t>(value()) - minimum(), 0, span);
+        return static_cast<int>(done * inner / span);
+    }
+
+    int m_shownLength = -1;
+};
+}  // namespace
 
 QWidget* ProgressOwner(QWidget* parent)
 {
@@ -26,7 +86,7 @@ QWidget* ProgressOwner(QWidget* parent)
 }
 
 CProgressWindow::CProgressWindow(const QString& caption, bool cancelEnabled)
-    : m_cancel(new QPushButton(tr("Cancel"), this)), m_bar(new QProgressBar(this)), m_percent(new QLabel(" 0 %", this))
+    : m_cancel(new QPushButton(tr("Cancel"), this)), m_bar(new ProgressStrip(this)), m_percent(new QLabel(" 0 %", this))
 {
     setObjectName("CProgressWindow");
     m_cancel->setObjectName("Cancel");
@@ -36,6 +96,11 @@ CProgressWindow::CProgressWindow(const QString& caption, bool cancelEnabled)
     m_bar->setRange(m_low, m_high);
     m_bar->setValue(m_low);
     m_bar->setTextVisible(false);
+    // Of a fixed size wide enough for "100%", and filling its own background:
+    // a new percentage repaints the label alone and lays nothing out again.
+    m_percent->setFixedSize(m_percent->fontMetrics().horizontalAdvance(" 100 %"), m_percent->sizeHint().height());
+    m_percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_percent->setAutoFillBackground(true);
     m_cancel->setEnabled(cancelEnabled);
     m_cancel->setDefault(true);
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
@@ -86,6 +151,7 @@ void CProgressWindow::SetRange(int low, int high)
     m_low = low;
     m_high = high;
     m_bar->setRange(low, high);
+    static_cast<ProgressStrip*>(m_bar)->Refresh();
 }
 
 int CProgressWindow::SetPos(int pos)
@@ -93,6 +159,7 @@ int CProgressWindow::SetPos(int pos)
     PumpPending();
     const int previous = m_bar->value();
     m_bar->setValue(pos);
+    static_cast<ProgressStrip*>(m_bar)->Refresh();
     const QString text = QString::fromStdString(ProgressPercentText(ProgressWindowPercent(pos, m_low, m_high)));
     if (m_percent->text() != text)
         m_percent->setText(text);

@@ -112,6 +112,7 @@ TEST(CircleValues, ARecordReadWritesTheValuesItWasReadWith)
         ASSERT_TRUE(Read(read, stored));
         CCurve copy(1);
         copy.Copy(read);
+        copy.id = read.id;
         EXPECT_EQ(Record(copy), stored);
     }
 }

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,71 @@ TEST(ProgressWindow, TextOfPositionsAndCancelTwice)
     enter.Create(&owner);
     QTest::keyClick(enter.CancelButton(), Qt::Key_Return);
     EXPECT_TRUE(enter.IsCancelled());
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    std::map<QObject*, int> paints;
+};
+
+// The work behind the window pays for every paint: the window paints only
+// when the percentage text or the filled length of the bar in pixels changes,
+// and a pump with nothing new paints nothing.
+TEST(ProgressWindow, PaintsOnlyWhatChanges)
+{
+    QMainWindow owner;
+    owner.show();
+    CProgressWindow window;
+    ASSERT_TRUE(window.Create(&owner));
+    window.SetRange(0, 1000000);
+    window.SetPos(0);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_GT(window.Bar()->width(), 100);
+    // One percent is several pixels of the bar; one millionth none.
+    struct Case {
+        const char* name;
+        std::vector<int> positions;
+        bool barPaints, labelPaints;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"pumps at the same position", {0, 0, 0, 0, 0}, false, false, "0%"},
+        {"steps that move no pixel", {1, 2, 3, 10, 20, 30}, false, false, "0%"},
+        {"one percent", {10000}, true, true, "1%"},
+        {"the same percent again", {10000, 10001, 10002}, false, false, "1%"},
+        {"half way", {500000}, true, true, "50%"},
+        {"to the end", {1000000}, true, true, "100%"},
+    };
+    PaintCounter counter;
+    for (QObject* o : {static_cast<QObject*>(&window), static_cast<QObject*>(window.Bar()),
+                       static_cast<QObject*>(window.PercentLabel()), static_cast<QObject*>(window.CancelButton())})
+        o->installEventFilter(&counter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counter.paints.clear();
+        for (int pos : c.positions) {
+            window.SetPos(pos);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.PercentLabel()->text(), c.text);
+        EXPECT_EQ(counter.paints[window.Bar()] > 0, c.barPaints) << counter.paints[window.Bar()];
+        EXPECT_EQ(counter.paints[window.PercentLabel()] > 0, c.labelPaints) << counter.paints[window.PercentLabel()];
+        // At most one paint of each for one change, and never the button.
+        EXPECT_LE(counter.paints[window.Bar()], 1);
+        EXPECT_LE(counter.paints[window.PercentLabel()], 1);
+        EXPECT_EQ(counter.paints[window.CancelButton()], 0);
+    }
+    // A new text lays nothing out again: the bar keeps its size.
+    EXPECT_EQ(window.PercentLabel()->width(), window.PercentLabel()->minimumWidth());
 }
 
 TEST(ProgressWindow, PositionEventMovesTheBar)
