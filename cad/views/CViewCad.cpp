@@ -344,16 +344,6 @@ void CViewCad::ZoomExtents()
     viewport()->update();
 }
 
-void CViewCad::EnlargeWorkingArea(double percent)
-{
-    // The world window grows about its middle; what the window shows stays.
-    CRect2D grown = m_world;
-    grown.InflatePercent(percent / 2.0);
-    m_grownWorld = grown;
-    ShowWindowAt(GetVisibleWindow(), m_mapping.scaleX);
-    viewport()->update();
-}
-
 void CViewCad::PanByPixels(int dx, int dy)
 {
     m_initialFit.reset();

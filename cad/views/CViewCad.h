@@ -208,8 +208,6 @@ public:
     };
     CommandUi GetCommandUi(int id) const;
     void ZoomPrevious();
-    // Grows the world window by percent about the centre of the window.
-    void EnlargeWorkingArea(double percent);
     // The navigation keys (command ids CursorLeft ... End) with Shift and Ctrl as held now.
     void OnNavigationCommand(int id);
     // A scroll bar action; a line step at the end of the working area grows it by a page first.
