@@ -8,6 +8,7 @@
 
 #include "cad/views/CViewCad_EditPanel.h"
 #include "cad/views/CadCommandTable.h"
+#include "cad/views/ViewCommandStates.h"
 #include "cad/views/CadViewDialogs.h"
 
 #include "core/model/drawing/CCadDrawing.h"
@@ -364,6 +365,36 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
         on((s.userSnapMask & bit->bit) != 0);
         return ui;
     }
+    // The rules that read the undo history, the record count and every snap switch.
+    const auto apply = [&](const CommandUiState& rule) {
+        ui.enabled = rule.enabled.value_or(ui.enabled);
+        ui.checked = rule.checked.value_or(ui.checked);
+        ui.text = rule.text.value_or(ui.text);
+        return ui;
+    };
+    switch (id) {
+    case 33152:
+        if (d)
+            return apply(UndoCommandState(GetDrawing()->GetUndoHistory()));
+        break;
+    case 33227:
+        if (d)
+            return apply(RedoCommandState(GetDrawing()->GetUndoHistory()));
+        break;
+    case 34238: return apply(FastCreateRegionState(curves));
+    case 34239:
+    case 34240:
+    case 34241:
+    case 34242: return apply(FastRegionBooleanState(curves));
+    case cad_cmd::kSnapNone:
+        return apply(NoSnapState(SnapSwitches{.objectSnapMask = s.userSnapMask,
+                                              .rasterSnap = s.rasterSnap != 0,
+                                              .gridSnap = s.gridSnap != 0,
+                                              .polarSnap = s.polarSnap != 0,
+                                              .orthoSnap = s.ortho != 0,
+                                              .smartPolarSnap = s.smartPolar != 0}));
+    default: break;
+    }
     switch (id) {
     case cad_cmd::kObjectSnap: on(s.objectSnap != 0); break;
     case cad_cmd::kGridSnap: on(s.gridSnap != 0); break;
@@ -372,7 +403,6 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
     case cad_cmd::kOrtho: on(s.ortho != 0); break;
     case cad_cmd::kRadialSnap: on(s.radialSnap != 0); break;
     case cad_cmd::kRasterSnap: on(s.rasterSnap != 0); break;
-    case cad_cmd::kSnapNone: on(s.userSnapMask == 0); break;
     case 33143: on(m_showObjects); break;
     case cad_cmd::kShowGrid: on(m_showGrid); break;
     case cad_cmd::kShowConstruction: on(m_showConstruction); break;

@@ -76,8 +76,8 @@ void UpdateCadMenu(QMenu* menu, CViewCad* view)
         if (action->isCheckable())
             action->setChecked(ui.checked);
         QString text = QString::fromStdString(ui.text.empty() ? std::string(e->text) : ui.text);
-        // A hot key's text after the tab stays.
-        if (const int tab = action->text().indexOf('\t'); tab >= 0)
+        // A hot key's text after the tab stays, unless the rule gives its own.
+        if (const int tab = action->text().indexOf('\t'); tab >= 0 && !text.contains('\t'))
             text += action->text().mid(tab);
         action->setText(text);
     }
