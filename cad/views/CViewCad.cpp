@@ -107,6 +107,11 @@ public:
     void SetIdleCursor() override { m_view.viewport()->setCursor(Qt::BlankCursor); }
     void SetPointerCursor(PointerCursor cursor) override
     {
+        // The dynamic zoom's box: moved, or sized.
+        if (cursor == PointerCursor::Move || cursor == PointerCursor::Size) {
+            m_view.viewport()->setCursor(cursor == PointerCursor::Move ? Qt::SizeAllCursor : Qt::SizeHorCursor);
+            return;
+        }
         m_view.m_heldCursor = cursor == PointerCursor::Held;
         m_view.viewport()->setCursor(ViewCursorShape(m_view.m_activeView, m_view.m_heldCursor));
     }
@@ -177,14 +182,6 @@ public:
     void OpenContextMenu(const ViewPixel& at) override { m_view.ShowContextMenu(QPoint(at.x, at.y)); }
     void AddLogLine(const std::string& line) override { ::AddLogLine(line); }
     void ShowSelectionFormat() override { m_view.ShowSelectionFormat(0); }
-    void SetPointerCursor(PointerCursor cursor) override
-    {
-        switch (cursor) {
-        case PointerCursor::Move: m_view.viewport()->setCursor(Qt::SizeAllCursor); break;
-        case PointerCursor::Size: m_view.viewport()->setCursor(Qt::SizeHorCursor); break;
-        default: break;
-        }
-    }
     bool EditSplitLines(CCurve& region, CSplitLineArray& lines, const std::string& unit) override
     {
         return RunSplitLinesDialog(m_view.window(), region, lines, unit);
