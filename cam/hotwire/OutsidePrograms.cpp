@@ -3,6 +3,7 @@
 #include "cam/hotwire/MachineFileMessages.h"
 #include "core/settings/ShellUtils.h"
 #include "core/settings/IniFilePath.h"
+#include "platform/base/RegistryFile.h"
 #include "platform/base/Folders.h"
 #include "platform/base/ProcessStarter.h"
 
@@ -15,8 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSection = "FoamCuttingWizard";
-// The registry store: an INI file in the data folder whose sections are the keys.
-constexpr const char* kRegistryStoreName = "Registry.ini";
 
 struct ControllerInfo {
     const char* settingKey;
@@ -48,7 +47,7 @@ std::optional<fs::path> LocateProgram(const ControllerInfo& info)
     fs::path path = ini.IniReadString(kSection, info.settingKey, "");
     // The program-files folder of the original platform has no counterpart here.
     if (info.registryKey != nullptr && !IsExistingFile(path)) {
-        const IniFilePath registry(GetDataFolder() / kRegistryStoreName);
+        const IniFilePath registry(GetRegistryFile());
         const std::string stored = registry.IniReadString(info.registryKey, "ExeFileName", "");
         if (!stored.empty())
             path = stored;
