@@ -81,13 +81,13 @@ QMdiArea* CMainFrame::MdiArea() const
 void CMainFrame::BuildCadWindowBars()
 {
     m_cadMenus = BuildCadMenus(menuBar(), [this] { return ActiveCadView(); });
-    // The format combos live in the Format, Region Format and Text and
-    // Dimension Format bars; a combo the view does not fill leaves its place empty.
-    m_cadFormatCombos = new CFormatCombos(this);
-    std::array<QWidget*, 9> places{};
-    for (std::size_t i = 0; i < places.size(); ++i)
-        places[i] = m_cadFormatCombos->Combo(FormatComboPlaceId(i));
-    SetFormatCombos(places);
+    // A plain bar with the format combos until the customisable bars can hold
+    // them without disturbing the switch between drawing windows.
+    m_plainFormatBar = addToolBar(tr("Format"));
+    m_plainFormatBar->setObjectName("FormatBar");
+    m_cadFormatCombos = new CFormatCombos(m_plainFormatBar);
+    for (int id : format_combo::kAll)
+        m_plainFormatBar->addWidget(m_cadFormatCombos->Combo(id));
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     OnSubWindowActivated();
     // "Units and Scale...": the collection's unit and scale through the existing dialog.
@@ -138,6 +138,11 @@ void CMainFrame::OnSubWindowActivated()
             frame->GetView()->SetFormatCombos(nullptr);
     if (view)
         view->SetFormatCombos(m_cadFormatCombos);
+}
+
+QToolBar* CMainFrame::FormatBar() const
+{
+    return m_plainFormatBar;
 }
 
 CViewCad* CMainFrame::ActiveCadView() const

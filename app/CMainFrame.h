@@ -44,11 +44,11 @@ public:
     // The CAD window the menu works on.
     CChildFrameCad* ActiveCadFrame() const;
 
-    // The drawing window's menus and the stand-in format bar with its combos.
+    // The drawing window's menus, the "Format" bar and the format combos.
     CViewCad* ActiveCadView() const;
     const std::vector<QMenu*>& CadMenus() const { return m_cadMenus; }
-    QToolBar* FormatBar() const { return m_formatBar; }
-    CFormatCombos* FormatCombos() const { return m_formatCombos; }
+    QToolBar* FormatBar() const;
+    CFormatCombos* FormatCombos() const { return m_cadFormatCombos; }
 
     // The file dialogs (tests answer them): the chosen path, empty when cancelled.
     std::function<std::string()> chooseOpenFile;
@@ -110,6 +110,7 @@ private:
     void OnSubWindowActivated();
     std::vector<QMenu*> m_cadMenus;
     CFormatCombos* m_cadFormatCombos = nullptr;
+    QToolBar* m_plainFormatBar = nullptr;
 
     void CreateShell();
     void CreateToolBars();
@@ -131,6 +132,3 @@ private:
 // 1 visible (also when missing), 0 hidden.
 int IsToolBarShown(int id);
 void SetToolBarShown(int id, int value);
-
-// The command id of the format combo at a place of the format bars (0 to 8).
-int FormatComboPlaceId(std::size_t place);

@@ -297,11 +297,6 @@ void CMainFrame::UpdateBarsForActiveWindow()
         ShowToolBar(id, -2, false);
 }
 
-int FormatComboPlaceId(std::size_t place)
-{
-    return place < kComboPlaces.size() ? kComboPlaces[place].second : 0;
-}
-
 void CMainFrame::SetFormatCombos(const std::array<QWidget*, 9>& combos)
 {
     m_formatCombos = combos;

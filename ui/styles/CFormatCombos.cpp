@@ -69,7 +69,9 @@ CFormatCombos::~CFormatCombos()
 {
     // The boxes may outlive this object inside their bar.
     for (auto& [id, box] : m_combos) {
-        static_cast<FormatComboBox*>(box)->closed = nullptr;
+        if (!box)
+            continue;
+        static_cast<FormatComboBox*>(box.data())->closed = nullptr;
         disconnect(box, nullptr, this, nullptr);
     }
 }

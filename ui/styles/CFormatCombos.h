@@ -5,11 +5,12 @@
 
 #include "cad/views/CadFormatCombos.h"
 
+#include <QComboBox>
 #include <QObject>
+#include <QPointer>
 
 #include <map>
 
-class QComboBox;
 class QWidget;
 
 class CFormatCombos : public QObject, public ICadFormatCombos {
@@ -31,6 +32,7 @@ public:
     std::string SelectedText(int combo) const override;
 
 private:
-    std::map<int, QComboBox*> m_combos;
+    // The boxes live in the bars that hold them and may go before this object.
+    std::map<int, QPointer<QComboBox>> m_combos;
     bool m_filling = false;
 };
