@@ -34,6 +34,10 @@ trap install_gcode_readers EXIT
 
 missing=()
 for p in "${PACKAGES[@]}"; do
+  # A Node.js from another source brings its own npm, which Debian's npm package conflicts with.
+  if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+    continue
+  fi
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
