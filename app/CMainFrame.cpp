@@ -9,7 +9,6 @@
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
-#include "app/MainFrameToolBars.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 
@@ -116,9 +115,7 @@ void CMainFrame::BuildCadWindowBars()
 CMainFrame::~CMainFrame()
 {
     // The bars and the windows that close with the frame activate nothing any more.
-    for (CToolBarEx* bar : m_toolBars)
-        disconnect(bar, nullptr, this, nullptr);
-    disconnect(m_mdiArea, nullptr, this, nullptr);
+    DisconnectShell();
     for (QMdiSubWindow* w : m_mdiArea->subWindowList())
         if (auto* frame = dynamic_cast<CChildFrameCad*>(w))
             frame->GetView()->SetFormatCombos(nullptr);

@@ -113,6 +113,7 @@ private:
     QToolBar* m_plainFormatBar = nullptr;
 
     void CreateShell();
+    void DisconnectShell();
     void CreateToolBars();
     void UpdateBarsForActiveWindow();
 

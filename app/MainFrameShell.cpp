@@ -161,6 +161,13 @@ void CMainFrame::CreateShell()
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateBarsForActiveWindow(); });
 }
 
+void CMainFrame::DisconnectShell()
+{
+    for (CToolBarEx* bar : m_toolBars)
+        disconnect(bar, nullptr, this, nullptr);
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
+
 void CMainFrame::CreateToolBars()
 {
     int index = 0;
