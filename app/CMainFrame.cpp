@@ -82,8 +82,10 @@ void CMainFrame::BuildCadWindowBars()
     m_cadMenus = BuildCadMenus(menuBar(), [this] { return ActiveCadView(); });
     // A plain bar with the format combos until the customisable bars can hold
     // them without disturbing the switch between drawing windows.
-    m_plainFormatBar = addToolBar(tr("Format"));
+    // Below the drawing, so that it takes no room from the customisable bars.
+    m_plainFormatBar = new QToolBar(tr("Format"), this);
     m_plainFormatBar->setObjectName("FormatBar");
+    addToolBar(Qt::BottomToolBarArea, m_plainFormatBar);
     m_cadFormatCombos = new CFormatCombos(m_plainFormatBar);
     for (int id : format_combo::kAll)
         m_plainFormatBar->addWidget(m_cadFormatCombos->Combo(id));
