@@ -463,6 +463,15 @@ public:
     // generate the object" without a path. 1 when something was inserted.
     int InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print);
     int InsertPasteBuffer(const std::string& message, const std::string& caption);
+    // --- smart region offers (after drawing, typing text and importing) ---------------------------
+    // The n entities just appended as text may become regions: 0 when declined
+    // or when a conversion failed, else 1.
+    int OfferTextAsRegions(int count);
+    // After a drawn polyline or double line: its island or region offer; 1
+    // when an offer was carried out.
+    int OfferRegionForLastEntity();
+    // After an import of the File menu: 0 when the option or the user declined.
+    int OfferRegionsAfterImport();
     int InsertPasteBufferById(int messageId, int captionId);
     void RefreshView(bool force);
     void ZoomExtents();

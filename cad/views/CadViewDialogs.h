@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class CCadDrawing;
+class CCurve;
+class CQVKCurves;
 class CViewCad;
 
 struct CadViewDialogs {
@@ -25,6 +28,14 @@ struct CadViewDialogs {
     Port hatchStyles;
     Port snaps;
     Port printerSetup;
+    // Foam cutting: the cut dialogs, on parts already in millimetres.
+    std::function<bool(CViewCad&, CCadDrawing& parts)> simpleCut;    // a temporary drawing of the parts
+    std::function<bool(CViewCad&, CQVKCurves& parts)> foamWizard;    // with nesting into blocks
+    std::function<bool(CViewCad&, CCurve& profile)> alongVectorCut;  // one polyline profile
+    // The importers of regions (or of one polyline) from a file for cutting:
+    // they show their own file dialog; true with the result appended to out.
+    std::function<bool(CViewCad&, CQVKCurves& out)> importRegions;
+    std::function<bool(CViewCad&, CQVKCurves& out)> importPolyline;
     // Whether the main frame shows the clean screen.
     std::function<bool()> cleanScreenOn;
 };

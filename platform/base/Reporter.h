@@ -75,6 +75,12 @@ public:
     {
         return std::nullopt;
     }
+    // The "Smart Regions" question about turning geometry into regions, with
+    // its button to customise the offers; true for Yes. Without the dialog it
+    // is the plain yes/no question.
+    virtual bool AskSmartRegions(int id, const std::string& text) { return AskYesNo(id, text); }
+    // The "Smart Regions feature customization" dialog; true on OK.
+    virtual bool CustomizeSmartRegions() { return false; }
     // The wait cursor goes while the user is asked something.
     virtual void SetWaitCursor(bool /*on*/) {}
 };
