@@ -124,6 +124,72 @@ bool span_walk(const double* control, int32_t count, int32_t order, const double
 // Box
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Value of the Bernstein polynomial with coefficients c[0..n) at t.
+double bernstein_at(const double* c, int32_t n, double t)
+{
+    double w[4];
+    std::copy(c, c + n, w);
+    for (int32_t k = n - 1; k > 0; --k)
+        for (int32_t i = 0; i < k; ++i)
+            w[i] += (w[i + 1] - w[i]) * t;
+    return w[0];
+}
+
+// Least and greatest value on [0, 1] of a polynomial piece of degree three or
+// less in Bernstein form (coefficients c[0..n), n <= 4): the ends and the roots
+// of the derivative, found in closed form.
+void bernstein_range(const double* c, int32_t n, double* lo, double* hi)
+{
+    double mn = std::min(c[0], c[n - 1]);
+    double mx = std::max(c[0], c[n - 1]);
+    const auto take = [&](double t) {
+        if (t > 0.0 && t < 1.0) {
+            const double v = bernstein_at(c, n, t);
+            mn = std::min(mn, v);
+            mx = std::max(mx, v);
+        }
+    };
+    // A control polygon that never turns back gives a monotone piece.
+    bool rising = true, falling = true;
+    for (int32_t i = 1; i < n; ++i) {
+        rising = rising && c[i] >= c[i - 1];
+        falling = falling && c[i] <= c[i - 1];
+    }
+    const bool monotone = rising || falling;
+    if (!monotone) {
+        if (n == 3) {
+            // Derivative a(1 - t) + b t.
+            const double a = c[1] - c[0], b = c[2] - c[1];
+            if (a != b)
+                take(a / (a - b));
+        } else if (n == 4) {
+            // Derivative d0 (1-t)^2 + 2 d1 t (1-t) + d2 t^2 = A t^2 + B t + C.
+            const double d0 = c[1] - c[0], d1 = c[2] - c[1], d2 = c[3] - c[2];
+            const double A = d0 - 2.0 * d1 + d2, B = 2.0 * (d1 - d0), C = d0;
+            const double scale = std::max({std::fabs(d0), std::fabs(d1), std::fabs(d2)});
+            if (std::fabs(A) <= 1e-12 * scale) {
+                if (B != 0.0)
+                    take(-C / B);
+            } else {
+                const double disc = B * B - 4.0 * A * C;
+                if (disc >= 0.0) {
+                    // The root of larger size without cancellation, the other from the product.
+                    const double q = -0.5 * (B + std::copysign(std::sqrt(disc), B));
+                    take(q / A);
+                    if (q != 0.0)
+                        take(C / q);
+                }
+            }
+        }
+    }
+    *lo = mn;
+    *hi = mx;
+}
+
+}  // namespace
+
 bool path_spline_tight_box(const double* control, int32_t count, int32_t order, const double* knots, double offset,
                            const PathParam& start, const PathParam& end, PathBox* box)
 {
@@ -148,6 +214,20 @@ bool path_spline_tight_box(const double* control, int32_t count, int32_t order, 
                     return true;
                 b = {poly[0] / w, poly[1] / w, poly[0] / w, poly[1] / w};
                 any = true;
+            }
+            // A piece of unit weights (every non-rational spline) is a
+            // polynomial: its extremes have a closed form up to degree three.
+            const bool polynomial = order <= 4 && path_weights_all_one(poly, order);
+            if (polynomial) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    double c[4];
+                    for (int32_t i = 0; i < order; ++i)
+                        c[i] = poly[3 * i + axis] / poly[3 * i + 2];
+                    double lo = 0.0, hi = 0.0;
+                    bernstein_range(c, order, &lo, &hi);
+                    grow(lo, hi, axis);
+                }
+                return true;
             }
             for (int axis = 0; axis < 2; ++axis) {
                 for (int32_t i = 0; i < order; ++i) {

@@ -306,3 +306,85 @@ TEST_F(SplineQueryTest, LocateOnANonConvexPiece)
     PathParam p{};
     EXPECT_FALSE(path_bezier_locate_point(s, 4, 0.0, {1.5, 3}, 0.1, 0.0, 1.0, &p, nullptr));
 }
+
+namespace {
+
+// The box of the points sampled densely along the spline.
+PathBox sampled_box(const Spline& s, int32_t samples)
+{
+    PathBox box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    const double t0 = s.knots[s.order - 1], t1 = s.knots[s.count];
+    for (int32_t i = 0; i <= samples; ++i) {
+        PathParam p{t0 + (t1 - t0) * i / samples, 0};
+        PathPoint pt{};
+        EXPECT_TRUE(path_spline_eval_at(s.control.data(), s.count, s.order, s.knots.data(), 0.0, &p, &pt, nullptr));
+        box.xmin = std::min(box.xmin, pt.x);
+        box.ymin = std::min(box.ymin, pt.y);
+        box.xmax = std::max(box.xmax, pt.x);
+        box.ymax = std::max(box.ymax, pt.y);
+    }
+    return box;
+}
+
+Spline polynomial(int32_t order, const std::vector<PathPoint>& points)
+{
+    const auto count = static_cast<int32_t>(points.size());
+    Spline s{{}, {}, count, order};
+    for (const auto& p : points)
+        s.control.insert(s.control.end(), {p.x, p.y, 1.0});
+    // Clamped, uniform inner knots.
+    for (int32_t i = 0; i < order; ++i)
+        s.knots.push_back(0.0);
+    for (int32_t i = 1; i < count - order + 1; ++i)
+        s.knots.push_back(i);
+    for (int32_t i = 0; i < order; ++i)
+        s.knots.push_back(count - order + 1);
+    return s;
+}
+
+}  // namespace
+
+// The box of a spline holds every point of it and no more than the point
+// tolerance beyond its extremes: polynomial pieces of each degree (monotone,
+// one turn, two turns, flat, a turn at a piece's end) and rational ones.
+TEST_F(SplineQueryTest, TightBoxMeetsTheExtremes)
+{
+    struct Case {
+        const char* name;
+        Spline spline;
+    };
+    const Case cases[] = {
+        {"line", polynomial(2, {{0, 0}, {10, 5}, {3, -2}})},
+        {"quadratic turn", polynomial(3, {{0, 0}, {5, 10}, {10, 0}})},
+        {"quadratic monotone", polynomial(3, {{0, 0}, {5, 1}, {10, 8}})},
+        {"cubic S", polynomial(4, {{0, 0}, {3, 10}, {7, -10}, {10, 0}})},
+        {"cubic one turn", polynomial(4, {{0, 0}, {0, 10}, {10, 10}, {10, 0}})},
+        {"cubic flat", polynomial(4, {{1, 2}, {1, 2}, {1, 2}, {1, 2}})},
+        {"cubic zero slope inflection", polynomial(4, {{0, 0}, {1, 1}, {2, 1}, {3, 2}})},
+        {"cubic many pieces", polynomial(4, {{0, 0}, {4, 9}, {8, -3}, {12, 7}, {16, -8}, {20, 4}, {24, 0}})},
+        {"cubic tiny and huge", polynomial(4, {{1e6, 1e-6}, {1e6 + 1, -1e-6}, {1e6 + 2, 3e-6}, {1e6 + 3, 0}})},
+        {"quartic", polynomial(5, {{0, 0}, {2, 8}, {4, -8}, {6, 8}, {8, 0}})},
+        {"ellipse", ellipse({3, 4}, 10, 2, 0.7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Spline& s = c.spline;
+        PathBox box{};
+        ASSERT_TRUE(
+            path_spline_tight_box(s.control.data(), s.count, s.order, s.knots.data(), 0.0, s.start(), s.end(), &box));
+        const PathBox seen = sampled_box(s, 20000);
+        const double scale = std::max({1.0, std::fabs(seen.xmax), std::fabs(seen.ymax)});
+        // Pieces of degree three or less meet their extremes to rounding (the
+        // sampling misses one by at most 1e-6 of the size here); others may
+        // lie up to the point tolerance beyond.
+        const double slack = s.order <= 4 && s.control[2] == 1.0 ? 1e-6 * scale : path_tol_point() + 1e-6 * scale;
+        EXPECT_LE(box.xmin, seen.xmin + 1e-12 * scale);
+        EXPECT_LE(box.ymin, seen.ymin + 1e-12 * scale);
+        EXPECT_GE(box.xmax, seen.xmax - 1e-12 * scale);
+        EXPECT_GE(box.ymax, seen.ymax - 1e-12 * scale);
+        EXPECT_GE(box.xmin, seen.xmin - slack);
+        EXPECT_GE(box.ymin, seen.ymin - slack);
+        EXPECT_LE(box.xmax, seen.xmax + slack);
+        EXPECT_LE(box.ymax, seen.ymax + slack);
+    }
+}
