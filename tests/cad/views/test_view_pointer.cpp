@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include "core/geometry/CSnapCandidateList.h"
 
@@ -159,6 +160,47 @@ TEST_F(ViewPointerTest, AHeldButtonShowsTheHandAndTheCrossHairComesBack)
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(3, 2));
     QTest::mouseMove(m_view->viewport(), from + QPoint(6, 4));
     EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
+}
+
+// A held drag pans inside the window; dragged into the margin along its
+// left edge it scrolls by the short line of how far in the margin the
+// pointer is, not by the whole drag, and goes on while the mouse rests there.
+TEST_F(ViewPointerTest, ADragIntoTheWindowsEdgeScrollsByLines)
+{
+    const auto pixelsMoved = [this](const CRect2D& before) {
+        const CRect2D after = m_view->GetVisibleWindow();
+        const double pixel = after.Width() / m_view->viewport()->width();
+        return static_cast<int>(std::lround((after.left - before.left) / pixel));
+    };
+    // Empty space between the left line and the circle.
+    const QPoint from = At(40, 30);
+    QTest::mouseMove(m_view->viewport(), from);
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    // Inside the window the contents follow the pointer.
+    CRect2D before = m_view->GetVisibleWindow();
+    const QPoint inside = from + QPoint(50, 0);
+    QTest::mouseMove(m_view->viewport(), inside);
+    EXPECT_EQ(pixelsMoved(before), -50);
+    // Eight pixels from the left edge: a line to the right of the margin's
+    // width less those pixels (the window's frame counts into the margin).
+    const int frame = m_view->viewport()->x();
+    const QPoint edge(8, inside.y());
+    before = m_view->GetVisibleWindow();
+    QTest::mouseMove(m_view->viewport(), edge);
+    const int line = 20 - frame - edge.x();
+    EXPECT_EQ(pixelsMoved(before), line);
+    EXPECT_NE(Core().GetCommandId(), 5);
+    // Resting there, the view's timer moves the pointer again: one more line.
+    before = m_view->GetVisibleWindow();
+    m_view->OnTimer(1);
+    EXPECT_EQ(pixelsMoved(before), line);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    // Released, the timer leaves the view where it is.
+    before = m_view->GetVisibleWindow();
+    m_view->OnTimer(1);
+    EXPECT_EQ(pixelsMoved(before), 0);
+    // The drag changed no entity.
+    EXPECT_EQ(Curves().CountSelected(), 0);
 }
 
 TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
