@@ -152,12 +152,20 @@ public:
     }
     void ScrollLine(int code, int pixels) override
     {
-        const int horizontal = code & 0xFF, vertical = (code >> 8) & 0xFF;
-        const int step = std::abs(pixels);
-        if (horizontal != 0xFF)
-            m_view.PanByPixels(horizontal == 0 ? -step : step, 0);
-        if (vertical != 0xFF)
-            m_view.PanByPixels(0, vertical == 0 ? -step : step);
+        // A line step of the bar, the line that long: at the end of the
+        // working area the bar's handler grows it by a page first, so that a
+        // drag goes on panning freely from there.
+        const auto lineStep = [this, pixels](Qt::Orientation orientation, int barCode) {
+            if (barCode == 0xFF)
+                return;
+            const bool back = barCode == 0;
+            m_view.OnScrollAction(orientation,
+                                  back ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+            QScrollBar* bar = orientation == Qt::Horizontal ? m_view.horizontalScrollBar() : m_view.verticalScrollBar();
+            bar->setValue(bar->value() + (back ? -std::abs(pixels) : std::abs(pixels)));
+        };
+        lineStep(Qt::Horizontal, code & 0xFF);
+        lineStep(Qt::Vertical, (code >> 8) & 0xFF);
         // The contents moved under a resting pointer: the timer moves it
         // again so that the scroll goes on while the button stays held.
         m_view.m_pointerResetPending = true;

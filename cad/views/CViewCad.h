@@ -323,7 +323,8 @@ private:
 
     // Menu commands, hot keys and the context menu.
     bool HandleViewKey(QKeyEvent* event);
-    void ToggleSnap(int id);
+    // The snap and display switches of the menus; false when id is none of them.
+    bool ToggleSnap(int id);
     void RunDialogCommand(int id);
     std::array<std::string, 10> m_optionKeywords;
     int m_contextBaseCount = -1;
