@@ -639,7 +639,9 @@ int CadViewCore::InsertDrawnPolyline(const std::string& message, const std::stri
             CQVKCurves sides;
             const CommandDefaults& d = m_state.defaults;
             BuildDoubleLine(CurvaDin1,
-                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType}, sides);
+                            {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType,
+                             d.breakIntersecting != 0},
+                            sides);
             for (int i = 0; i < sides.GetSize(); ++i)
                 if (sides.GetAt(i)->path && curves->InsertCurveCopy(sides.GetAt(i), nullptr, kCurrentLayerCode) >= 0)
                     inserted = 1;

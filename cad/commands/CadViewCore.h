@@ -124,6 +124,9 @@ public:
     virtual void ScrollLine(int /*code*/, int /*pixels*/) {}
     // Moves the view's contents by device pixels (a pan).
     virtual void PanBy(int /*dx*/, int /*dy*/) {}
+    // The window's edges and scroll bars with the scroll position and range;
+    // none (the default) when the view cannot tell, and a drag then always pans.
+    virtual std::optional<ViewScrollState> GetScrollState() const { return std::nullopt; }
     // The status line of the main window.
     virtual void SetStatusText(const std::string& /*text*/) {}
     // The view's context menu at a client position.

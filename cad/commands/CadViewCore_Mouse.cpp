@@ -36,6 +36,8 @@ constexpr int kDoubleClickPixels = 20;
 // The hover search runs while the mouse moves less than this on an axis.
 constexpr int kHoverPixels = 3;
 constexpr int kMaxGripEntities = 10;
+// A drag within this many pixels of the window's edge scrolls the view.
+constexpr int kEdgeScrollPixels = 20;
 constexpr int32_t kStepWindowFirst = 1;
 constexpr int32_t kStepWindowSecond = 2;
 constexpr int32_t kStepSelectionResume = 246;
@@ -234,6 +236,7 @@ void CadViewCore::OnMouseMove(int flags, int x, int y)
     PointerInput& p = *m_pointer;
     try {
         ViewPixel device{x, y};
+        p.pointerDevice = device;
         CPoint2D world;
         int drag = 0;
         if (flags & MouseFlag::Middle) {
@@ -445,13 +448,45 @@ void CadViewCore::UpdateReadOut()
     m_host.SetStatusText(line);
 }
 
+std::optional<EdgeScroll> EdgeScrollRule(const ViewScrollState& view, const ViewPixel& pointer, const ViewPixel& delta)
+{
+    // A drag into the margin along an edge keeps the contents moving the way
+    // the drag pulls them, the farther out the faster; at an end of the range
+    // the drag itself scrolls by lines, which grows the working area there.
+    const int clientRight = view.right - view.verticalBarWidth;
+    const int clientBottom = view.bottom - view.horizontalBarHeight;
+    if (pointer.x < view.left + kEdgeScrollPixels)
+        return EdgeScroll{ScrollCode::LineRight, view.left + kEdgeScrollPixels - pointer.x};
+    if (view.position.x >= view.maximum.x && delta.x > 0)
+        return EdgeScroll{ScrollCode::LineRight, delta.x};
+    if (pointer.x > clientRight - kEdgeScrollPixels)
+        return EdgeScroll{ScrollCode::LineLeft, pointer.x - clientRight + kEdgeScrollPixels};
+    if (view.position.x <= view.minimum.x && delta.x < 0)
+        return EdgeScroll{ScrollCode::LineLeft, -delta.x};
+    if (pointer.y < view.top + kEdgeScrollPixels)
+        return EdgeScroll{ScrollCode::LineDown, view.top + kEdgeScrollPixels - pointer.y};
+    if (view.position.y >= view.maximum.y && delta.y > 0)
+        return EdgeScroll{ScrollCode::LineDown, delta.y};
+    if (pointer.y > clientBottom - kEdgeScrollPixels)
+        return EdgeScroll{ScrollCode::LineUp, pointer.y - clientBottom + kEdgeScrollPixels};
+    if (view.position.y <= view.minimum.y && delta.y < 0)
+        return EdgeScroll{ScrollCode::LineUp, -delta.y};
+    return std::nullopt;
+}
+
 void CadViewCore::AutoScrollOrPan(const CPoint2D& cursor, const ViewPixel& device)
 {
     PointerInput& p = *m_pointer;
-    if (p.savedCommandId == 0 && m_state.commandId != GestureId::Pan)
-        p.savedCommandId = m_state.commandId;
-    m_state.commandId = GestureId::Pan;
-    m_host.PanBy(p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y);
+    const ViewPixel delta{p.dragAnchorDevice.x - device.x, p.dragAnchorDevice.y - device.y};
+    const std::optional<ViewScrollState> view = m_host.GetScrollState();
+    if (const std::optional<EdgeScroll> line = view ? EdgeScrollRule(*view, p.pointerDevice, delta) : std::nullopt) {
+        m_host.ScrollLine(line->code, line->pixels);
+    } else {
+        if (p.savedCommandId == 0 && m_state.commandId != GestureId::Pan)
+            p.savedCommandId = m_state.commandId;
+        m_state.commandId = GestureId::Pan;
+        m_host.PanBy(delta.x, delta.y);
+    }
     p.dragAnchorDevice = device;
     p.dragAnchorWorld = cursor;
     if (!p.viewMoving) {

@@ -1,12 +1,14 @@
 // The cursor pipeline: every pointer position passes here on its way to the
-// steps, through object snap, grid, tracking guides, polar, parallel, ortho,
-// radial and grip snapping in a fixed order; the tracking guides the clicks
-// record; and the timer's object snap search that feeds the pipeline.
+// steps, through object snap, the background image's pixels, grid, tracking
+// guides, polar, parallel, ortho, radial and grip snapping in a fixed order;
+// the tracking guides the clicks record; and the timer's object snap search
+// that feeds the pipeline.
 
 #include "cad/commands/CadViewCore.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/collection/ObjectSnap.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/EntitySnap.h"
 #include "core/model/entities/EntityProjection.h"
@@ -206,6 +208,11 @@ CPoint2D CadViewCore::SnapPoint(const CPoint2D& raw, bool click)
             }
         }
     }
+
+    // The background image's pixels, while the drawing has its picture.
+    if (s.rasterSnap)
+        if (const CCadDrawing* d = m_host.GetDrawing(); d && !d->rasterFile.empty() && d->rasterImage)
+            SnapToRaster(world, *d->rasterImage, d->rasterFrame, pick);
 
     if (s.gridSnap && s.selectionState != SelectionState::Selecting)
         SnapToGrid(world, GridSnapSettings{o.GridSizeX, o.GridSizeY, o.GridOffsetX, o.GridOffsetY, o.GridAngle});

@@ -6,6 +6,7 @@
 // snapping rules themselves as plain functions of points.
 
 #include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
 #include "core/geometry/SortedArrays.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -13,14 +14,53 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class CRgbaBitmap;
 
 // A window client position in pixels.
 struct ViewPixel {
     int32_t x = 0;
     int32_t y = 0;
 };
+
+// Where the view's window lies and how far it is scrolled, in the device
+// pixels of its client area: what the scrolling at the window's edges needs.
+struct ViewScrollState {
+    // The window's outer edges, scroll bars included (right and bottom lie
+    // just past the last pixel).
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    int32_t verticalBarWidth = 0;     // the bar along the right edge
+    int32_t horizontalBarHeight = 0;  // the bar along the bottom edge
+    ViewPixel position;               // the scroll position and its range
+    ViewPixel minimum;
+    ViewPixel maximum;
+};
+
+// Line scrolls of the view: the horizontal scroll code in the low byte, the
+// vertical one in the high byte, 0xFF for no scrolling on that bar.
+namespace ScrollCode {
+inline constexpr int LineLeft = 0xFF00;
+inline constexpr int LineRight = 0xFF01;
+inline constexpr int LineUp = 0x00FF;
+inline constexpr int LineDown = 0x01FF;
+}  // namespace ScrollCode
+
+struct EdgeScroll {
+    int code = 0;
+    int pixels = 0;  // the line's size
+};
+
+// The line scroll that a drag with a held button asks for when the pointer
+// nears an edge of the window, or pulls on while the view stands at an end of
+// its scroll range; none when the view is to pan. delta: the drag's anchor
+// minus the pointer.
+std::optional<EdgeScroll> EdgeScrollRule(const ViewScrollState& view, const ViewPixel& pointer, const ViewPixel& delta);
 
 // Key and button bits of the mouse messages.
 namespace MouseFlag {
@@ -84,6 +124,7 @@ struct PointerInput {
     ViewPixel pressDevice;       // where the left button last went down
     ViewPixel dragAnchorDevice;  // moved on by every pan or drag step
     ViewPixel cursorDevice;      // the device position of the snapped cursor
+    ViewPixel pointerDevice;     // where the mouse is, before any snapping
     ViewPixel lastHoverDevice;
     CPoint2D dragAnchorWorld;
     CPoint2D pressWorld;
@@ -169,3 +210,13 @@ bool SnapParallel(CPoint2D& p, const CPoint2D& base, double theta, double captur
 bool SnapRadial(CPoint2D& p, const CPoint2D& base, double spacing, double capture);
 // The smallest angular difference of two directions (radians).
 double AngleDeviation(double a, double b);
+
+// The search radius of the raster snap never exceeds this many image pixels.
+inline constexpr int kRasterSnapMaxRadius = 20;
+// Onto the centre of the image pixel that best looks like a line's middle or
+// a corner near p: of the dark pixels within the pick distance (plus one
+// pixel, at most kRasterSnapMaxRadius) around the pixel under p, the one
+// whose neighbourhood is darkest, weighted towards its centre, with a bonus
+// for dark neighbours meeting at a corner. The image's rows run top-down over
+// the world frame. False, p unchanged, when no pixel there is dark.
+bool SnapToRaster(CPoint2D& p, const CRgbaBitmap& image, const CRect2D& frame, double pickDistance);

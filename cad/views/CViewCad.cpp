@@ -152,12 +152,40 @@ public:
     }
     void ScrollLine(int code, int pixels) override
     {
-        const int horizontal = code & 0xFF, vertical = (code >> 8) & 0xFF;
-        const int step = std::abs(pixels);
-        if (horizontal != 0xFF)
-            m_view.PanByPixels(horizontal == 0 ? -step : step, 0);
-        if (vertical != 0xFF)
-            m_view.PanByPixels(0, vertical == 0 ? -step : step);
+        // A line step of the bar, the line that long: at the end of the
+        // working area the bar's handler grows it by a page first, so that a
+        // drag goes on panning freely from there.
+        const auto lineStep = [this, pixels](Qt::Orientation orientation, int barCode) {
+            if (barCode == 0xFF)
+                return;
+            const bool back = barCode == 0;
+            m_view.OnScrollAction(orientation,
+                                  back ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+            QScrollBar* bar = orientation == Qt::Horizontal ? m_view.horizontalScrollBar() : m_view.verticalScrollBar();
+            bar->setValue(bar->value() + (back ? -std::abs(pixels) : std::abs(pixels)));
+        };
+        lineStep(Qt::Horizontal, code & 0xFF);
+        lineStep(Qt::Vertical, (code >> 8) & 0xFF);
+        // The contents moved under a resting pointer: the timer moves it
+        // again so that the scroll goes on while the button stays held.
+        m_view.m_pointerResetPending = true;
+    }
+    std::optional<ViewScrollState> GetScrollState() const override
+    {
+        ViewScrollState state;
+        const QPoint origin = -m_view.viewport()->pos();
+        state.left = origin.x();
+        state.top = origin.y();
+        state.right = origin.x() + m_view.width();
+        state.bottom = origin.y() + m_view.height();
+        const QScrollBar* vertical = m_view.verticalScrollBar();
+        const QScrollBar* horizontal = m_view.horizontalScrollBar();
+        state.verticalBarWidth = vertical->isVisible() ? vertical->width() : 0;
+        state.horizontalBarHeight = horizontal->isVisible() ? horizontal->height() : 0;
+        state.position = ViewPixel{horizontal->value(), vertical->value()};
+        state.minimum = ViewPixel{horizontal->minimum(), vertical->minimum()};
+        state.maximum = ViewPixel{horizontal->maximum(), vertical->maximum()};
+        return state;
     }
     void SetStatusText(const std::string& text) override
     {
@@ -946,6 +974,7 @@ int CViewCad::MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifie
 void CViewCad::OnMouseMove(const QPoint& client, int flags)
 {
     m_cursorClient = client;
+    m_cursorFlags = flags;
     m_cursorInside = true;
     m_core->OnMouseMove(flags, client.x(), client.y());
     // The cross-hair shows the snapped cursor.
@@ -1021,6 +1050,12 @@ void CViewCad::OnTimer(int timerId)
         m_scrolling = false;
         m_moving = false;
         RefreshView(false);
+    }
+    // A drag resting at the window's edge goes on scrolling while its button is held.
+    if (m_pointerResetPending) {
+        m_pointerResetPending = false;
+        if (m_buttonHeld && m_cursorInside && (m_cursorFlags & (MouseFlag::Left | MouseFlag::Middle)))
+            OnMouseMove(m_cursorClient, m_cursorFlags);
     }
     if (m_document)
         m_document->StartAutoSaveIfDue(GetOptions().CAD_BACKUP != 0, GetOptions().SecondsBetweenBackupsCad);

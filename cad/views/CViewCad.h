@@ -187,6 +187,9 @@ public:
     // The engine asked for the held-button cursor (a drag or pan under way);
     // otherwise the view shows its own cross-hair over a blank cursor.
     bool m_heldCursor = false;
+    // A line scroll at the window's edge moved the contents under the pointer:
+    // the timer moves the pointer again where it rests.
+    bool m_pointerResetPending = false;
     // The modifiers of the button message being handled (none between messages).
     std::optional<Qt::KeyboardModifiers> m_buttonModifiers;
     ViewBitmapMaker bitmapMaker;
@@ -272,6 +275,7 @@ private:
     std::unique_ptr<CViewCadHost> m_host;
     std::unique_ptr<CadViewCore> m_core;
     QPoint m_cursorClient;
+    int m_cursorFlags = 0;  // the buttons and keys of the last move
 
     CRect2D m_world;
     CViewMapping m_mapping;
@@ -319,7 +323,8 @@ private:
 
     // Menu commands, hot keys and the context menu.
     bool HandleViewKey(QKeyEvent* event);
-    void ToggleSnap(int id);
+    // The snap and display switches of the menus; false when id is none of them.
+    bool ToggleSnap(int id);
     void RunDialogCommand(int id);
     std::array<std::string, 10> m_optionKeywords;
     int m_contextBaseCount = -1;

@@ -183,8 +183,9 @@ void CViewCad::OnCommand(int id)
             core.RunCommandLine();
             return;
         }
-        ToggleSnap(id);
-        RunDialogCommand(id);
+        // A switch is all the command does; the rest open their dialogs.
+        if (!ToggleSnap(id))
+            RunDialogCommand(id);
     } catch (const std::exception& e) {
         RecoverFromException("CViewCad::OnCommand", e.what());
     } catch (...) {
@@ -192,7 +193,7 @@ void CViewCad::OnCommand(int id)
     }
 }
 
-void CViewCad::ToggleSnap(int id)
+bool CViewCad::ToggleSnap(int id)
 {
     CadCommandState& s = m_core->State();
     const auto flip = [](int32_t& v) { return v = v ? 0 : 1; };
@@ -251,7 +252,7 @@ void CViewCad::ToggleSnap(int id)
     }
     if (handled) {
         m_core->Host().RefreshStatusBar();
-        return;
+        return true;
     }
     // Display switches.
     COpzioni& o = GetOptions();
@@ -275,17 +276,18 @@ void CViewCad::ToggleSnap(int id)
         if (flip(s.showTilingGrid))
             s.showPrintArea = 1;
         break;
-    case 33683: return;  // one window per drawing: nothing to keep in step
+    case 33683: return true;  // one window per drawing: nothing to keep in step
     case 34055:
         if (d) {
             d->limitsOn = d->limitsOn ? 0 : 1;
             if (d->limitsOn)
                 ZoomExtents();
         }
-        return;
-    default: return;
+        return true;
+    default: return false;
     }
     RefreshView(false);
+    return true;
 }
 
 void CViewCad::RunDialogCommand(int id)

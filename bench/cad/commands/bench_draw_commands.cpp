@@ -90,6 +90,14 @@ void BM_DlineMouseMove1000(benchmark::State& state)
 }
 BENCHMARK(BM_DlineMouseMove1000)->Unit(benchmark::kMillisecond);
 
+// Sides not broken where they cross: the plain offset of the whole centre
+// line on every move (the kept offsets hold only for broken sides).
+void BM_DlineUnbrokenMouseMove1000(benchmark::State& state)
+{
+    MoveWithVertices(state, "DLINE 5 5 N B A");
+}
+BENCHMARK(BM_DlineUnbrokenMouseMove1000)->Unit(benchmark::kMillisecond);
+
 // The same move offsetting the whole centre line, as the rubber band did
 // before it kept the offsets of the drawn part: PLINE's rubber band and the
 // double line about it, the peer of the one above.

@@ -15,11 +15,16 @@
 
 namespace {
 
-// The offset of the centre line, with the closing arc of a closed result put right.
-void AddOffset(CCurve& centre, double distance, CQVKCurves& out)
+// The offset of the centre line, with the closing arc of a closed result put
+// right: broken where it crosses itself, the loops there dropped; or plain,
+// the offsets of the segments joined as they come.
+void AddOffset(CCurve& centre, double distance, CQVKCurves& out, bool breaking = true)
 {
     const int before = out.GetSize();
-    centre.OffsetByDistance(out, distance, false);
+    if (breaking)
+        centre.OffsetByDistance(out, distance, false);
+    else
+        centre.OffsetPiecesByDistance(out, distance, false);
     for (int i = before; i < out.GetSize(); ++i)
         if (CCurve* c = out.GetAt(i); c && c->IsClosed())
             NormalizeClosingArc(*c);
@@ -40,26 +45,31 @@ void AddTerminator(CQVKCurves& out, const CPoint2D& a, const CPoint2D& b, int32_
 
 namespace {
 
+// The terminators asked for between the ends of one open left and one open
+// right line, appended to out.
+void AddTerminators(const DoubleLineForm& form, CCurve& left, CCurve& right, CQVKCurves& out)
+{
+    if (form.terminators == 0 || left.IsClosed() || right.IsClosed())
+        return;
+    CPoint2D leftStart, leftEnd, rightStart, rightEnd;
+    left.GetEndPoint(0, leftStart);
+    left.GetEndPoint(1, leftEnd);
+    right.GetEndPoint(0, rightStart);
+    right.GetEndPoint(1, rightEnd);
+    if (form.terminators == 1 || form.terminators == 3)
+        AddTerminator(out, rightStart, leftStart, form.terminatorType);
+    if (form.terminators == 2 || form.terminators == 3)
+        AddTerminator(out, leftEnd, rightEnd, form.terminatorType);
+}
+
 // The terminators and the joining of the sides out holds (the first
 // leftCount of them are the left side).
 int FinishDoubleLine(const DoubleLineForm& form, int leftCount, CQVKCurves& out)
 {
     if (out.GetSize() == 0)
         return 0;
-    if (form.terminators != 0 && leftCount == 1 && out.GetSize() == 2 && !out.GetAt(0)->IsClosed() &&
-        !out.GetAt(1)->IsClosed()) {
-        CCurve& left = *out.GetAt(0);
-        CCurve& right = *out.GetAt(1);
-        CPoint2D leftStart, leftEnd, rightStart, rightEnd;
-        left.GetEndPoint(0, leftStart);
-        left.GetEndPoint(1, leftEnd);
-        right.GetEndPoint(0, rightStart);
-        right.GetEndPoint(1, rightEnd);
-        if (form.terminators == 1 || form.terminators == 3)
-            AddTerminator(out, rightStart, leftStart, form.terminatorType);
-        if (form.terminators == 2 || form.terminators == 3)
-            AddTerminator(out, leftEnd, rightEnd, form.terminatorType);
-    }
+    if (leftCount == 1 && out.GetSize() == 2)
+        AddTerminators(form, *out.GetAt(0), *out.GetAt(1), out);
     out.JoinCurves(geometry_tol::kLength, false);
     return out.GetSize();
 }
@@ -150,10 +160,34 @@ int BuildDoubleLine(CCurve& centre, const DoubleLineForm& form, CQVKCurves& out)
     out.RemoveAllCurves();
     // Positive offsets lie to the right of the path's direction: the side at
     // +left offset and the one at -right offset are the two walls.
-    AddOffset(centre, form.left, out);
-    const int leftCount = out.GetSize();
-    AddOffset(centre, -form.right, out);
-    return FinishDoubleLine(form, leftCount, out);
+    int leftCount = 0, rightCount = 0;
+    if (form.breakCrossings) {
+        AddOffset(centre, form.left, out);
+        leftCount = out.GetSize();
+        AddOffset(centre, -form.right, out);
+        rightCount = out.GetSize() - leftCount;
+    } else {
+        AddOffset(centre, -form.right, out, false);
+        rightCount = out.GetSize();
+        AddOffset(centre, form.left, out, false);
+        leftCount = out.GetSize() - rightCount;
+    }
+    if (out.GetSize() == 0)
+        return 0;
+    if (leftCount == 1 && rightCount == 1) {
+        const int left = form.breakCrossings ? 0 : 1;
+        AddTerminators(form, *out.GetAt(left), *out.GetAt(1 - left), out);
+    } else if (form.terminators != 0) {
+        // A side broken into pieces, or gone where the line folds back on
+        // itself: the terminators join the ends of the whole plain sides.
+        CQVKCurves ends;
+        AddOffset(centre, -form.right, ends, false);
+        AddOffset(centre, form.left, ends, false);
+        if (ends.GetSize() == 2)
+            AddTerminators(form, *ends.GetAt(1), *ends.GetAt(0), out);
+    }
+    out.JoinCurves(geometry_tol::kLength, false);
+    return out.GetSize();
 }
 
 bool DoubleLinePreview::HeadFits(const std::vector<PathVertex>& vertices, const DoubleLineForm& form)
@@ -226,7 +260,7 @@ int DoubleLinePreview::Build(CCurve& centre, const DoubleLineForm& form, CQVKCur
     m_lastCached = false;
     const std::vector<PathVertex> vertices =
         centre.GetKind() == CurveKind::Polyline && !centre.IsClosed() ? VerticesOf(centre) : std::vector<PathVertex>{};
-    if (vertices.size() < 4 || !HeadFits(vertices, form))
+    if (vertices.size() < 4 || !form.breakCrossings || !HeadFits(vertices, form))
         return BuildDoubleLine(centre, form, out);
     // The full offset trims where the line comes within twice the offset of
     // itself: the new segments must keep clear of every segment of the kept

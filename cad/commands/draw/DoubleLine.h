@@ -12,16 +12,21 @@ class CQVKCurves;
 
 // How the double line is made: the offsets of its sides, which ends get a
 // terminator (0 none, 1 start, 2 end, 3 both) and of which form (0 a line, 1
-// a half circle).
+// a half circle), and whether a side that crosses itself (where the centre
+// line turns tighter than the offset) is broken there with its loops dropped,
+// or kept whole as the plain offset.
 struct DoubleLineForm {
     double left = 5.0;
     double right = 5.0;
     int32_t terminators = 3;
     int32_t terminatorType = 1;
+    bool breakCrossings = true;
 };
 
 // Fills out (emptied first) with the side lines and terminators joined end to
-// end; the number of entities made (0 when no offset could be made).
+// end; the number of entities made (0 when no offset could be made). The
+// terminators join the ends of the sides; where a broken side comes in
+// pieces, those of the plain sides.
 int BuildDoubleLine(CCurve& centre, const DoubleLineForm& form, CQVKCurves& out);
 
 // The rubber band of DLINE: the same double line as BuildDoubleLine, made
@@ -30,7 +35,8 @@ int BuildDoubleLine(CCurve& centre, const DoubleLineForm& form, CQVKCurves& out)
 // vertices stay as they are; a move offsets only the last two segments and
 // puts the sides together in the middle of the segment both share. Where the
 // new segments come near the rest of the line (the full offset may trim
-// there) or the pieces do not fit, it offsets the whole line as before.
+// there), the pieces do not fit or the sides are not to be broken at their
+// crossings, it offsets the whole line as before.
 class DoubleLinePreview {
 public:
     int Build(CCurve& centre, const DoubleLineForm& form, CQVKCurves& out);

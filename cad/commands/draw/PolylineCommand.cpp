@@ -620,7 +620,8 @@ protected:
         if (DoubleLineMode && core.CurvaDin1.get_num_tratti_curve() > 0) {
             const CommandDefaults& d = core.State().defaults;
             m_doubleLine.Build(core.CurvaDin1,
-                               {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType},
+                               {d.dlineLeftOffset, d.dlineRightOffset, d.dlineTerminators, d.dlineTerminatorType,
+                                d.breakIntersecting != 0},
                                core.movePreview1);
         }
     }

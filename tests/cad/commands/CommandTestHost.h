@@ -56,6 +56,8 @@ public:
     void SetStatusText(const std::string& text) override { statusText = text; }
     void OpenContextMenu(const ViewPixel&) override { ++contextMenus; }
     void PanBy(int dx, int dy) override { pans.push_back({dx, dy}); }
+    std::optional<ViewScrollState> GetScrollState() const override { return scrollState; }
+    void ScrollLine(int code, int pixels) override { scrollLines.push_back(EdgeScroll{code, pixels}); }
     void RunViewCommand(ViewCommand command) override { viewCommands.push_back(command); }
 
     CCadDrawing* drawing = nullptr;
@@ -83,6 +85,8 @@ public:
     int contextMenus = 0;
     std::string statusText;
     std::vector<ViewPixel> pans;
+    std::optional<ViewScrollState> scrollState;  // none: the window cannot tell, drags pan
+    std::vector<EdgeScroll> scrollLines;
     std::vector<ViewCommand> viewCommands;
 };
 

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <numbers>
 #include <iomanip>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -753,6 +754,111 @@ TEST(DrawPolyline, DoubleLineRubberBandFollowsTheCursor)
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t k = 0; k < a.size(); ++k)
             EXPECT_NEAR(PointDistance(CPoint2D(a[k].x, a[k].y), CPoint2D(b[k].x, b[k].y)), 0.0, 1e-9);
+    }
+}
+
+// The distance from p to the nearest point of the straight polyline.
+double DistanceToPolyline(const CPoint2D& p, const std::vector<CPoint2D>& line)
+{
+    double best = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const CPoint2D& a = line[i];
+        const CPoint2D& b = line[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        best = std::min(best, PointDistance(p, CPoint2D(a.x + t * dx, a.y + t * dy)));
+    }
+    return best;
+}
+
+// DLINE's "break intersecting lines": where the centre line folds back
+// tighter than the offset, the plain sides run back over the centre line;
+// broken, the parts of them that come nearer than the offset are cut away.
+// Both forms are one undo step and lie on the current layer in one style.
+TEST(DrawPolyline, DoubleLineBreaksItsSidesWhereTheyFoldBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<CPoint2D> centre;
+        std::size_t brokenCount;  // the sides inserted with Yes
+        std::size_t plainCount;
+        bool folds;  // the plain sides come nearer the centre line than the offset
+    };
+    const Case cases[] = {
+        {"no fold: a right angle", {{0, 0}, {40, 0}, {40, 40}}, 2, 2, false},
+        // The inner side of a hairpin narrower than the double line vanishes.
+        {"one fold: a hairpin", {{0, 0}, {40, 0}, {0, 4}}, 1, 2, true},
+        {"two folds: a Z", {{0, 0}, {40, 0}, {0, 4}, {40, 8}}, 2, 2, true},
+        // A short last segment turning back: the inner side stops short of its end.
+        {"a fold at the end", {{0, 0}, {40, 0}, {38, 2}}, 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string points;
+        for (const CPoint2D& p : c.centre)
+            points += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        std::vector<std::vector<std::vector<CPoint2D>>> sidesOf;  // per answer, the outlines
+        for (const char* answer : {"Y", "N"}) {
+            SCOPED_TRACE(answer);
+            DrawFixture f;
+            CLayer walls("Walls");
+            f.Curves().GetLayerTable()->SetCurrentLayer(f.Curves().GetLayerTable()->AddLayer(walls, false));
+            const int wallsLayer = f.Curves().GetLayerTable()->GetCurrentLayer();
+            const std::size_t steps = f.drawing.GetUndoHistory().UndoCount();
+            f.Run(std::string("DLINE 5 5 ") + answer + " N" + points + " ENTER");
+            const std::vector<CCurve*> sides = f.Live();
+            const bool broken = answer[0] == 'Y';
+            ASSERT_EQ(sides.size(), broken ? c.brokenCount : c.plainCount);
+            EXPECT_EQ(f.drawing.GetUndoHistory().UndoCount(), steps + 1);
+            EXPECT_EQ(f.drawing.GetUndoHistory().GetUndoCaption(), "Inserting a new polyline");
+            double nearest = std::numeric_limits<double>::max();
+            std::vector<std::vector<CPoint2D>> outlines;
+            for (CCurve* side : sides) {
+                EXPECT_EQ(side->layer, wallsLayer);
+                EXPECT_EQ(side->color, sides[0]->color);
+                EXPECT_EQ(side->linePattern, sides[0]->linePattern);
+                EXPECT_EQ(side->lineweight, sides[0]->lineweight);
+                outlines.push_back(Outline(*side));
+                for (const CPoint2D& p : outlines.back())
+                    nearest = std::min(nearest, DistanceToPolyline(p, c.centre));
+            }
+            if (broken || !c.folds)
+                EXPECT_GT(nearest, 5.0 - 1e-6);
+            else
+                EXPECT_LT(nearest, 4.0);
+            sidesOf.push_back(outlines);
+            // One U takes the whole double line back.
+            f.Run("U");
+            EXPECT_TRUE(f.Live().empty());
+        }
+        if (!c.folds) {
+            // Nothing to break: both answers give the same sides.
+            ASSERT_EQ(sidesOf[0].size(), sidesOf[1].size());
+            for (std::size_t i = 0; i < sidesOf[0].size(); ++i) {
+                const std::vector<CPoint2D>& a = sidesOf[0][i];
+                const auto other = std::find_if(sidesOf[1].begin(), sidesOf[1].end(), [&a](const auto& b) {
+                    return b.size() == a.size() && PointDistance(b.front(), a.front()) < 1e-9;
+                });
+                ASSERT_NE(other, sidesOf[1].end()) << "side " << i;
+                for (std::size_t k = 0; k < a.size(); ++k)
+                    EXPECT_NEAR(PointDistance(a[k], (*other)[k]), 0.0, 1e-9);
+            }
+        }
+    }
+}
+
+// With terminators, the double line of a centre line that folds back still
+// closes where its sides stay whole, broken or not.
+TEST(DrawPolyline, DoubleLineTerminatorsCloseTheBrokenSides)
+{
+    for (const char* text : {"DLINE 5 5 Y B A 0,0 40,0 40,40 ENTER", "DLINE 5 5 N B L 0,0 40,0 40,40 ENTER",
+                             "DLINE 5 5 Y B L 0,0 40,0 38,2 ENTER"}) {
+        SCOPED_TRACE(text);
+        DrawFixture f;
+        f.Run(text);
+        const std::vector<CCurve*> outline = f.Live();
+        ASSERT_EQ(outline.size(), 1u);
+        EXPECT_TRUE(outline[0]->IsClosed());
     }
 }
 

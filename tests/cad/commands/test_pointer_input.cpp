@@ -9,6 +9,7 @@
 #include "core/model/collection/ObjectSnap.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/entities/CRegion.h"
+#include "platform/gdi/RgbaBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,83 @@ TEST(SnapRules, ParallelFollowsTheDirectionOrItsOpposite)
     EXPECT_FALSE(SnapParallel(far, CPoint2D(0, 0), std::numbers::pi / 4, 1.0));
 }
 
+// A white image of w x h pixels with the given pixels set to a grey level (0 black).
+struct DarkPixel {
+    int x, y;
+    uint8_t level = 0;
+};
+CRgbaBitmap RasterFixture(int w, int h, const std::vector<DarkPixel>& dark)
+{
+    CRgbaBitmap image = *CRgbaBitmap::Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.Set(x, y, RgbaPixel{255, 255, 255, 255});
+    for (const DarkPixel& d : dark)
+        image.Set(d.x, d.y, RgbaPixel{d.level, d.level, d.level, 255});
+    return image;
+}
+
+std::vector<DarkPixel> Row(int y, int fromX, int toX)
+{
+    std::vector<DarkPixel> out;
+    for (int x = fromX; x <= toX; ++x)
+        out.push_back({x, y});
+    return out;
+}
+
+TEST(SnapRules, RasterTakesTheCentreOfTheDarkestNeighbourhood)
+{
+    // Pixels of one unit over the world from (0, 0) up: pixel (i, j) of an
+    // image ten pixels high has its centre at (i + 0.5, 9.5 - j), rows
+    // running down from the top.
+    std::vector<DarkPixel> corner = Row(5, 2, 8);  // a line along row 5 ...
+    for (int y = 0; y < 5; ++y)
+        corner.push_back({2, y});  // ... meeting one down column 2 at (2, 5)
+    std::vector<DarkPixel> twoLines = Row(2, 0, 9);
+    for (const DarkPixel& d : Row(7, 0, 9))
+        twoLines.push_back(d);
+    struct Case {
+        const char* name;
+        std::vector<DarkPixel> dark;
+        CPoint2D cursor;
+        double pick;
+        std::optional<CPoint2D> snapped;
+        int width = 10;
+    };
+    const Case cases[] = {
+        {"an empty image", {}, {3.5, 4.5}, 2.5, std::nullopt},
+        {"one pixel within the radius", {{5, 4}}, {3.5, 5.5}, 2.5, CPoint2D(5.5, 5.5)},
+        {"one pixel beyond the radius", {{5, 4}}, {3.5, 5.5}, 0.5, std::nullopt},
+        // The corner pixel scores 52 x 765 + 10; inner pixels of the lines
+        // 52 x 765, those next to the corner 49 x 765.
+        {"a corner", corner, {3.5, 5.5}, 2.5, CPoint2D(2.5, 4.5)},
+        // Along a line the pixels score alike: the one on the cursor's column wins.
+        {"a line, the cursor above it", Row(5, 0, 9), {4.5, 6.5}, 2.5, CPoint2D(4.5, 4.5)},
+        {"a line, the cursor on it", Row(5, 0, 9), {6.2, 4.7}, 2.5, CPoint2D(6.5, 4.5)},
+        // Equal lone pixels: one on the cursor's row beats one found before it.
+        {"a tie off and on the row", {{2, 2}, {7, 4}}, {4.5, 5.5}, 2.5, CPoint2D(7.5, 5.5)},
+        {"a tie off the row and column", {{2, 2}, {6, 6}}, {4.5, 5.5}, 2.5, CPoint2D(2.5, 7.5)},
+        // Two lines within reach score alike: the one met first, above.
+        {"between two lines", twoLines, {4.5, 5.5}, 2.5, CPoint2D(4.5, 7.5)},
+        // A black pixel two away outscores the grey one under the cursor.
+        {"black beats grey", {{4, 4, 200}, {6, 4, 0}}, {4.5, 5.5}, 2.5, CPoint2D(6.5, 5.5)},
+        {"a pixel in the image's corner", {{0, 0}}, {1.5, 8.5}, 1.5, CPoint2D(0.5, 9.5)},
+        {"the cursor off the image", {{0, 0}}, {-1.5, 10.5}, 2.5, CPoint2D(0.5, 9.5)},
+        {"far off the image", {{0, 0}}, {-1e12, 1e12}, 2.5, std::nullopt},
+        // The radius stops at twenty pixels however large the pick distance.
+        {"the radius is at most twenty", {{0, 0}}, {21.5, 9.5}, 100.0, std::nullopt, 30},
+        {"twenty pixels are within it", {{0, 0}}, {20.5, 9.5}, 100.0, CPoint2D(0.5, 9.5), 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CRgbaBitmap image = RasterFixture(c.width, 10, c.dark);
+        CPoint2D p = c.cursor;
+        EXPECT_EQ(SnapToRaster(p, image, CRect2D(0, 10, c.width, 0), c.pick), c.snapped.has_value());
+        const CPoint2D expected = c.snapped.value_or(c.cursor);
+        PointerFixture::ExpectPoint(p, expected.x, expected.y);
+    }
+}
+
 // --- the pipeline --------------------------------------------------------------------------------------
 
 TEST(SnapPipeline, GridAppliesWhilePointsAreAsked)
@@ -218,6 +296,40 @@ TEST(SnapPipeline, GridAppliesWhilePointsAreAsked)
 }
 
 // A second point of LINE: the test's step takes the first click and asks for the next.
+TEST(SnapPipeline, RasterSnapNeedsTheSwitchAndTheDrawingsPicture)
+{
+    // The pick distance of 0.7 units is under one image pixel of one unit:
+    // the search reaches one pixel around the cursor's.
+    struct Case {
+        const char* name;
+        bool switchOn;
+        bool picture;
+        std::string file;
+        CPoint2D clicked;
+    };
+    const Case cases[] = {
+        {"on", true, true, "scan.png", CPoint2D(5.5, 5.5)},
+        {"switched off", false, true, "scan.png", CPoint2D(4.6, 5.4)},
+        {"no picture loaded", true, false, "scan.png", CPoint2D(4.6, 5.4)},
+        {"no image file", true, true, "", CPoint2D(4.6, 5.4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerFixture f;
+        f.drawing.rasterFile = c.file;
+        if (c.picture)
+            f.drawing.rasterImage = RasterFixture(10, 10, {{5, 4}});
+        f.drawing.rasterFrame = CRect2D(0, 10, 10, 0);
+        f.State().rasterSnap = c.switchOn ? 1 : 0;
+        f.core->RunCommandString("POINT");
+        f.ClickAt(4.6, 5.4);
+        ASSERT_EQ(f.Curves().GetSize(), 1);
+        CPoint2D at;
+        f.Curves().GetAt(0)->GetEndPoint(0, at);
+        PointerFixture::ExpectPoint(at, c.clicked.x, c.clicked.y, 1e-6);
+    }
+}
+
 void StartLineAt(PointerFixture& f, double x, double y)
 {
     CommandStepHandlers steps;
@@ -434,6 +546,84 @@ TEST(MouseRouting, TheReadOutShowsTheCursorAndItsOffsetFromTheLastClick)
     f.Move(PointerFixture::Px(4, 5));
     EXPECT_EQ(f.host.statusText,
               "x = 4.0000 mm, y = 5.0000 mm; dx = 3.0000 mm, dy = 4.0000 mm, d = 5.0000 mm, alpha = 53.13\xC2\xB0");
+}
+
+TEST(MouseRouting, ADragNearTheWindowsEdgeOrPastAnEndOfTheRangeScrollsByLines)
+{
+    // The client of 805 x 405 pixels with bars of 17 pixels on the right and
+    // at the bottom, scrolled to the middle of a range of 0 ... 1000.
+    const auto middle = [] {
+        ViewScrollState v;
+        v.right = 822;
+        v.bottom = 422;
+        v.verticalBarWidth = v.horizontalBarHeight = 17;
+        v.position = ViewPixel{500, 500};
+        v.maximum = ViewPixel{1000, 1000};
+        return v;
+    };
+    const auto at = [&](int x, int y) {
+        ViewScrollState v = middle();
+        v.position = ViewPixel{x, y};
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::optional<ViewScrollState> view;
+        bool middleButton;
+        ViewPixel to;  // the drag starts at (400, 200)
+        std::optional<EdgeScroll> line;
+    };
+    const Case cases[] = {
+        {"left edge", middle(), false, {10, 200}, EdgeScroll{ScrollCode::LineRight, 10}},
+        {"out past the left edge", middle(), false, {-5, 200}, EdgeScroll{ScrollCode::LineRight, 25}},
+        {"right edge before the bar", middle(), false, {790, 200}, EdgeScroll{ScrollCode::LineLeft, 5}},
+        {"just clear of the right edge", middle(), false, {785, 200}, std::nullopt},
+        {"top edge", middle(), false, {400, 10}, EdgeScroll{ScrollCode::LineDown, 10}},
+        {"bottom edge", middle(), false, {400, 395}, EdgeScroll{ScrollCode::LineUp, 10}},
+        {"a corner takes the horizontal rule", middle(), false, {10, 10}, EdgeScroll{ScrollCode::LineRight, 10}},
+        {"inside: a pan", middle(), false, {450, 250}, std::nullopt},
+        {"at the right end pulling left", at(1000, 500), false, {350, 200}, EdgeScroll{ScrollCode::LineRight, 50}},
+        {"at the right end pulling right", at(1000, 500), false, {450, 200}, std::nullopt},
+        {"at the left end pulling right", at(0, 500), false, {450, 200}, EdgeScroll{ScrollCode::LineLeft, 50}},
+        {"at the bottom end pulling up", at(500, 1000), false, {400, 150}, EdgeScroll{ScrollCode::LineDown, 50}},
+        {"at the top end pulling down", at(500, 0), false, {400, 250}, EdgeScroll{ScrollCode::LineUp, 50}},
+        {"the middle button too", middle(), true, {10, 200}, EdgeScroll{ScrollCode::LineRight, 10}},
+        {"a window that cannot tell pans", std::nullopt, false, {10, 200}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerFixture f;
+        f.host.scrollState = c.view;
+        const ViewPixel from{400, 200};
+        f.Move(from);
+        int held = 0;
+        if (c.middleButton) {
+            held = MouseFlag::Middle;
+            f.host.middleHeld = true;
+            f.core->OnMButtonDown(held, from.x, from.y);
+        } else {
+            held = MouseFlag::Left;
+            f.Press(from);
+        }
+        f.Move(c.to, held);
+        if (c.line) {
+            ASSERT_EQ(f.host.scrollLines.size(), 1u);
+            EXPECT_EQ(f.host.scrollLines[0].code, c.line->code);
+            EXPECT_EQ(f.host.scrollLines[0].pixels, c.line->pixels);
+            EXPECT_TRUE(f.host.pans.empty());
+            EXPECT_EQ(f.State().commandId, GestureId::Idle);
+        } else {
+            EXPECT_TRUE(f.host.scrollLines.empty());
+            ASSERT_EQ(f.host.pans.size(), 1u);
+            EXPECT_EQ(f.host.pans[0].x, from.x - c.to.x);
+            EXPECT_EQ(f.host.pans[0].y, from.y - c.to.y);
+            EXPECT_EQ(f.State().commandId, GestureId::Pan);
+        }
+        // The next step of the drag measures from here.
+        EXPECT_EQ(f.core->Pointer().dragAnchorDevice.x, c.to.x);
+        EXPECT_EQ(f.core->Pointer().dragAnchorDevice.y, c.to.y);
+        EXPECT_TRUE(f.core->Pointer().viewMoving);
+    }
 }
 
 // --- selection ---------------------------------------------------------------------------------------

@@ -164,4 +164,34 @@ TEST(ViewDrawCommands, LineArcAndRectangleSaveReopenAndExport)
     EXPECT_NE(read.find("POLYLINE 1 " + corners), std::string::npos) << read;
 }
 
+// DLINE's answer to "break intersecting lines" typed on the pane: a hairpin
+// narrower than the double line keeps both plain sides with No; with Yes the
+// inner side, folded back over the centre line, goes.
+TEST(ViewDrawCommands, DoubleLineBreaksItsSidesOnlyWhenAsked)
+{
+    CDocCad doc;
+    doc.GetDrawing()->Attach("", nullptr);
+    CViewCad_EditPanel pane;
+    CViewCad view(&doc);
+    view.shiftHeld = [] { return false; };
+    view.SetEditPanel(&pane);
+    view.resize(640, 480);
+    view.show();
+    QApplication::processEvents();
+    view.OnInitialUpdate();
+    CQVKCurves& curves = *doc.GetDrawing()->GetCurves();
+    struct Case {
+        const char* answer;
+        std::size_t sides;
+    };
+    for (const Case& c : {Case{"N", 2}, Case{"Y", 1}}) {
+        SCOPED_TRACE(c.answer);
+        const std::size_t before = Live(curves).size();
+        for (const char* entry : {"dline", "5", "5", c.answer, "N", "0,0", "40,0", "0,4", ""})
+            Type(pane, entry);
+        EXPECT_EQ(view.GetCore().GetCommandId(), 0);
+        EXPECT_EQ(Live(curves).size() - before, c.sides);
+    }
+}
+
 }  // namespace

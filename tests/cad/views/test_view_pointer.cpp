@@ -5,8 +5,10 @@
 #include "cad/views/CViewCad.h"
 
 #include "cad/views/CDialSelectSingleObject.h"
+#include "cad/views/CadCommandTable.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "tests/cad/views/OpenViewFixture.h"
+#include "platform/gdi/RgbaBitmap.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include "core/geometry/CSnapCandidateList.h"
 
@@ -159,6 +162,89 @@ TEST_F(ViewPointerTest, AHeldButtonShowsTheHandAndTheCrossHairComesBack)
     QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(3, 2));
     QTest::mouseMove(m_view->viewport(), from + QPoint(6, 4));
     EXPECT_EQ(m_view->viewport()->cursor().shape(), Qt::BlankCursor);
+}
+
+// A held drag pans inside the window; dragged into the margin along its
+// left edge it scrolls by the short line of how far in the margin the
+// pointer is, not by the whole drag, and goes on while the mouse rests there.
+TEST_F(ViewPointerTest, ADragIntoTheWindowsEdgeScrollsByLines)
+{
+    const auto pixelsMoved = [this](const CRect2D& before) {
+        const CRect2D after = m_view->GetVisibleWindow();
+        const double pixel = after.Width() / m_view->viewport()->width();
+        return static_cast<int>(std::lround((after.left - before.left) / pixel));
+    };
+    // Empty space between the left line and the circle.
+    const QPoint from = At(40, 30);
+    QTest::mouseMove(m_view->viewport(), from);
+    QTest::mousePress(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    // Inside the window the contents follow the pointer: at the end of the
+    // scroll range by a line, which grows the working area by a page, then
+    // by a pan.
+    CRect2D before = m_view->GetVisibleWindow();
+    QTest::mouseMove(m_view->viewport(), from + QPoint(50, 0));
+    EXPECT_EQ(pixelsMoved(before), -50);
+    before = m_view->GetVisibleWindow();
+    const QPoint inside = from + QPoint(80, 0);
+    QTest::mouseMove(m_view->viewport(), inside);
+    EXPECT_EQ(pixelsMoved(before), -30);
+    EXPECT_EQ(Core().GetCommandId(), 5);
+    // Eight pixels from the left edge: a line to the right of the margin's
+    // width less those pixels (the window's frame counts into the margin).
+    const int frame = m_view->viewport()->x();
+    const QPoint edge(8, inside.y());
+    before = m_view->GetVisibleWindow();
+    QTest::mouseMove(m_view->viewport(), edge);
+    const int line = 20 - frame - edge.x();
+    EXPECT_EQ(pixelsMoved(before), line);
+    // Resting there, the view's timer moves the pointer again: one more line.
+    before = m_view->GetVisibleWindow();
+    m_view->OnTimer(1);
+    EXPECT_EQ(pixelsMoved(before), line);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    // Released, the timer leaves the view where it is.
+    before = m_view->GetVisibleWindow();
+    m_view->OnTimer(1);
+    EXPECT_EQ(pixelsMoved(before), 0);
+    // The drag changed no entity.
+    EXPECT_EQ(Curves().CountSelected(), 0);
+}
+
+// With the Raster Snap menu switch on, a click near a dark pixel of the
+// drawing's background image lands on the centre of that pixel; off, where
+// the mouse is.
+TEST_F(ViewPointerTest, RasterSnapPullsTheClickOntoTheDarkPixel)
+{
+    // Ten by ten image pixels of two units each over the empty square (30, 40) ... (50, 60).
+    CCadDrawing& drawing = *m_doc.GetDrawing();
+    CRgbaBitmap image = *CRgbaBitmap::Create(10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.Set(x, y, RgbaPixel{255, 255, 255, 255});
+    image.Set(5, 5, RgbaPixel{0, 0, 0, 255});
+    drawing.rasterFile = "scan.png";
+    drawing.rasterImage = image;
+    drawing.rasterFrame = CRect2D(30, 60, 50, 40);
+    m_view->OnCommand(cad_cmd::kRasterSnap);
+    ASSERT_TRUE(m_view->GetCommandUi(cad_cmd::kRasterSnap).checked);
+    // The switch is all the menu entry does: the command line stays as it was.
+    EXPECT_EQ(m_pane.GetText(), "Command: ");
+
+    // The mouse over the pixel left of and above the dark one.
+    const QPoint near = At(39.2, 50.5);
+    Core().RunCommandString("LINE");
+    Click(near);
+    EXPECT_NEAR(Core().State().clickPoint.x, 41.0, 1e-9);
+    EXPECT_NEAR(Core().State().clickPoint.y, 49.0, 1e-9);
+    Core().CancelCommand(0);
+
+    m_view->OnCommand(cad_cmd::kRasterSnap);
+    EXPECT_FALSE(m_view->GetCommandUi(cad_cmd::kRasterSnap).checked);
+    Core().RunCommandString("LINE");
+    Click(near);
+    const CPoint2D raw = m_view->ClientToWorld(near);
+    EXPECT_DOUBLE_EQ(Core().State().clickPoint.x, raw.x);
+    EXPECT_DOUBLE_EQ(Core().State().clickPoint.y, raw.y);
 }
 
 TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
