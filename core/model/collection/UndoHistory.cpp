@@ -8,7 +8,6 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/KindOps.h"
-#include "core/model/entities/TextLayout.h"
 #include "core/model/base/ModelIO.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
@@ -356,7 +355,7 @@ void CUndoStep::ApplyProperties(CCurve& c, const std::array<int16_t, kUndoProper
         c.InvalidateCache();
     }
     if (textStyle)
-        SetTextStyle(c, *textStyle);  // texts, attributes and dimensions alike
+        GetKindOps(c.kind).ApplyTextStyle(c, *textStyle);
     if (dimensionStyle && c.IsDimension())
         GetKindOps(c.kind).ApplyDimensionStyle(c, *dimensionStyle);
 }
