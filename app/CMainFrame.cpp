@@ -11,6 +11,13 @@
 #include "app/CuttingMenu.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
+#include "cad/views/CDraftingStatusBar.h"
+#include "ui/dialogs/CDialCalculator.h"
+#include "ui/framework/CContextDialog.h"
+#include "ui/styles/CDialLineweights.h"
+#include "ui/styles/CDialSelectColor.h"
+
+#include "app/MainFrameStatusBar.h"
 
 #include "app/MdiTabBar.h"
 
@@ -19,6 +26,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +36,30 @@
 
 namespace {
 constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
+// The status-bar pane of the active drawing window's drafting toggles.
+constexpr int kDraftingPaneId = 352;
+// The help's first page, in the help folder.
+constexpr const char* kHelpContentsPage = "index.htm";
+// A page inside the help file: "::/" and the page's name.
+constexpr const char* kHelpPagePrefix = "::/";
+
+// The drawing's colour dialog on the view's line colour; OK makes the choice
+// the current line colour, or the hatch fill colour (no by layer or by block then).
+bool ChooseViewColour(QWidget* parent, CViewCad& view, bool fill)
+{
+    CCadDrawing* d = view.GetDrawing();
+    if (!d)
+        return false;
+    CDialSelectColor dialog(d->palette, parent);
+    CSelectColorLogic& logic = dialog.Logic();
+    logic.m_initialCode = view.ScreenContext().currentColor;
+    logic.m_showByLayer = logic.m_showByBlock = fill ? 0 : 1;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    (fill ? view.ScreenContext().currentFillColor : view.ScreenContext().currentColor) =
+        static_cast<int16_t>(logic.m_chosenCode);
+    return true;
+}
 }  // namespace
 
 CMainFrame::CMainFrame(const QString& title, QWidget* parent)
@@ -112,6 +144,45 @@ void CMainFrame::BuildCadWindowBars()
         curves->defaultScale = logic.m_scale;
         return true;
     };
+    CadViewDialogs& ports = GetCadViewDialogs();
+    ports.colours = [this](CViewCad& view) {
+        const bool ok = ChooseViewColour(this, view, false);
+        ReturnKeyboard();
+        return ok;
+    };
+    ports.hatchColours = [this](CViewCad& view) {
+        const bool ok = ChooseViewColour(this, view, true);
+        ReturnKeyboard();
+        return ok;
+    };
+    // The lineweight manager choosing a weight for new entities.
+    ports.lineweights = [this](CViewCad& view) {
+        CCadDrawing* d = view.GetDrawing();
+        if (!d)
+            return false;
+        CDialLineweights dialog(d->lineweights, this);
+        dialog.Logic().m_palette = &d->palette;
+        d->lineweights.m_chosenCode = kLwNone;
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        if (ok && d->lineweights.m_chosenCode >= 0)
+            view.ScreenContext().currentLineweight = d->lineweights.m_chosenCode;
+        return ok;
+    };
+    // Its result leaves on the clipboard; the view pastes it to the command line.
+    ports.calculator = [this](CViewCad&) {
+        CDialCalculator dialog(this);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        return ok;
+    };
+    // The help file is the folder of pages beside the program.
+    ports.help = [](const std::string& page) {
+        std::string name = page.empty() ? std::string(kHelpContentsPage) : page;
+        if (name.rfind(kHelpPagePrefix, 0) == 0)
+            name.erase(0, std::char_traits<char>::length(kHelpPagePrefix));
+        CContextDialog::ShowHelpPage(QDir(CContextDialog::HelpFolder()).filePath(QString::fromStdString(name)));
+    };
 }
 
 CMainFrame::~CMainFrame()
@@ -137,6 +208,12 @@ void CMainFrame::OnSubWindowActivated()
             frame->GetView()->SetFormatCombos(nullptr);
     if (view)
         view->SetFormatCombos(m_cadFormatCombos);
+    // The drafting toggles of the active drawing window, in the status bar.
+    if (m_statusBar) {
+        RemoveStatusPanes();
+        if (view && m_statusBar->InsertPane(kDraftingPaneId, 1))
+            m_statusBar->AttachPaneControl(new CDraftingStatusBar(*view), kDraftingPaneId, true);
+    }
 }
 
 QToolBar* CMainFrame::FormatBar() const

@@ -218,6 +218,13 @@ public:
     {
         return RunLighteningHolesDialog(m_view.window(), region, holes, unit);
     }
+    // Help and the drafting status bar's toggles.
+    void OpenHelp(const std::string& keyword) override { m_view.OpenHelp(keyword); }
+    void RefreshStatusBar() override
+    {
+        if (m_view.refreshDraftingBar)
+            m_view.refreshDraftingBar();
+    }
 
 private:
     CViewCad& m_view;

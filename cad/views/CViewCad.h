@@ -228,6 +228,12 @@ public:
     const std::array<std::string, 10>& OptionKeywords() const { return m_optionKeywords; }
     // A fault caught in a view method: reported, the drawing taken back, the view idle.
     void RecoverFromException(const std::string& place, const std::string& what);
+    // The help page of the running keyword, or the help's contents with none.
+    void OpenHelp(const std::string& keyword);
+    // One pixel of the raster background on one pixel of the window; nothing without a raster.
+    void ZoomToRasterResolution();
+    // Set by the drafting status bar of this view: redraws its toggles from the view's switches.
+    std::function<void()> refreshDraftingBar;
 
     // --- format combos ---------------------------------------------------------------------------
     // The combos of the main frame's format bars (null: the frame has none).

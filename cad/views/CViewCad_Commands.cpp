@@ -89,6 +89,13 @@ constexpr int kContextItems[] = {
 constexpr int kObjectSnapItems[] = {33158, 33788, 33159, 33160, 33161, 33162, 33167, 33799,
                                     33218, 33163, 33164, 33165, 33758, 33759, 33801, 33166};
 
+// The entry cannot run: said on its own line, and the prompt shown again for typing.
+void SayNotAvailable(CadViewCore& core)
+{
+    core.Print(kNotAvailable);
+    core.ReprintPrompt();
+}
+
 std::string TableText(int id)
 {
     const CadCommandEntry* e = FindCadCommand(id);
@@ -145,7 +152,7 @@ void CViewCad::OnCommand(int id)
             RefreshView(false);
             return;
         case cad_cmd::kPrevious: ZoomPrevious(); return;
-        case cad_cmd::kZoomRaster: return;  // no raster background shown at its pixels yet
+        case cad_cmd::kZoomRaster: ZoomToRasterResolution(); return;
         case cad_cmd::kRedraw: RefreshView(true); return;
         case cad_cmd::kCursorLeft:
         case cad_cmd::kCursorRight:
@@ -286,6 +293,9 @@ bool CViewCad::ToggleSnap(int id)
         return true;
     default: return false;
     }
+    // The drafting status bar shows these three beside the snaps.
+    if (id == cad_cmd::kShowGrid || id == 33810 || id == 33819)
+        m_core->Host().RefreshStatusBar();
     RefreshView(false);
     return true;
 }
@@ -297,7 +307,7 @@ void CViewCad::RunDialogCommand(int id)
     // The port of a dialog, run with the view's interaction switched off.
     const auto run = [&](const std::function<bool(CViewCad&)>& port) {
         if (!port) {
-            core.Print(kNotAvailable);
+            SayNotAvailable(core);
             return false;
         }
         const bool ok = port(*this);
@@ -310,32 +320,49 @@ void CViewCad::RunDialogCommand(int id)
             OnCommand(cad_cmd::kPasteEdit);
         RefreshView(false);
         return;
-    case cad_cmd::kUnits:
+    case cad_cmd::kUnits: {
+        CCadDrawing* d = GetDrawing();
+        CQVKCurves* curves = d ? d->GetCurves() : nullptr;
+        const double oldFactor = curves ? curves->unitFactor : 1.0;
         if (run(dialogs.units)) {
-            if (CCadDrawing* d = GetDrawing()) {
+            if (curves) {
+                // Blocks keep their size in the new unit.
+                if (curves->unitFactor > 0.0 && oldFactor > 0.0)
+                    curves->RescaleBlockDefinitions(oldFactor, curves->unitFactor);
                 GetOptions().TollUnits = CDocCad::UnitToleranceOf(*d);
                 d->ResizeTolerances();
-                if (CQVKCurves* c = d->GetCurves())
-                    c->RegenDependentCurves();
+                curves->RegenDependentCurves();
+                m_core->Host().SetModified();
             }
             RefreshView(false);
         }
         return;
+    }
     case cad_cmd::kHotKeys: run(dialogs.hotKeys); return;
     case 33793: run(dialogs.aliases); return;
     case 33828: run(dialogs.selectionFilter); return;
     case 34153: run(dialogs.fileInfo); return;
     case 33749: run(dialogs.layers); return;
     case 33570: run(dialogs.linetypes); return;
-    case 33742: run(dialogs.colours); return;
-    case 33745: run(dialogs.lineweights); return;
+    case 33742:
+        if (run(dialogs.colours)) {
+            m_core->Host().SetModified();
+            RefreshView(false);
+        }
+        FillFormatCombos();
+        return;
+    case 33745:
+        if (run(dialogs.lineweights))
+            m_core->Host().SetModified();
+        FillFormatCombos();
+        return;
     case 33833: run(dialogs.textStyles); return;
     case cad_cmd::kSnapsManager:
         run(dialogs.snaps);
         core.ResetCommand(0, 1, 1, 1);
         return;
     case 57606: run(dialogs.printerSetup); return;
-    case 57670: core.Host().OpenHelp(core.State().runningKeyword); return;
+    case 57670: OpenHelp(core.State().runningKeyword); return;
     case cad_cmd::kClose:
         if (QWidget* frame = parentWidget() ? parentWidget()->parentWidget() : nullptr)
             frame->close();
@@ -351,7 +378,7 @@ void CViewCad::RunDialogCommand(int id)
     default:
         // Printing, the side formats and the background image arrive with their own work.
         if (FindCadCommand(id))
-            core.Print(kNotAvailable);
+            SayNotAvailable(core);
         return;
     }
 }
@@ -798,6 +825,19 @@ void CViewCad::ShowContextMenu(const QPoint& client)
     if (chosen != 0)
         OnCommand(chosen);
     viewport()->update();
+}
+
+// --- help --------------------------------------------------------------------------------------------
+
+void CViewCad::OpenHelp(const std::string& keyword)
+{
+    const auto& help = GetCadViewDialogs().help;
+    if (!help) {
+        SayNotAvailable(*m_core);
+        return;
+    }
+    // A running command opens its own page; at idle the help opens at its contents.
+    help(keyword.empty() ? std::string() : "::/ACR." + keyword + ".htm");
 }
 
 // --- recovery ---------------------------------------------------------------------------------------

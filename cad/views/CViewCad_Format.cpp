@@ -12,7 +12,7 @@
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CRegion.h"
-#include "core/model/entities/KindOps.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CHatchStyle.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/styles/CLinePattern.h"
@@ -228,7 +228,7 @@ void CViewCad::ShowSelectionFormat(int flag)
                 transparency.Add(GetFillTransparency(*c));
                 hatch.Add(GetHatchStyle(*c));
             }
-            if (const CTextStyle* style = GetKindOps(c->kind).CarriedTextStyle(*c)) {
+            if (const CTextStyle* style = HasTextStyle(*c) ? GetTextStyleRef(*c) : nullptr) {
                 if (textStyle && *textStyle != style->name)
                     textMixed = true;
                 textStyle = style->name;
@@ -277,6 +277,7 @@ void CViewCad::OnFormatComboPicked(int combo, int value, const std::string& text
     const auto more = [&](const CadViewDialogs::Port& port) {
         if (!port) {
             core.Print("Impossible to apply the command");
+            core.ReprintPrompt();
             ShowSelectionFormat(0);
             return false;
         }
@@ -309,7 +310,7 @@ void CViewCad::OnFormatComboPicked(int combo, int value, const std::string& text
                 CCurve* c = curves->GetAt(i);
                 if (!c || c->IsErased() || !c->IsSelected())
                     continue;
-                const CTextStyle* own = GetKindOps(c->kind).CarriedTextStyle(*c);
+                const CTextStyle* own = HasTextStyle(*c) ? GetTextStyleRef(*c) : nullptr;
                 if (!own || own->name == style->name)
                     continue;
                 const CLayer* l = curves->GetCurveLayer(c);
@@ -319,7 +320,7 @@ void CViewCad::OnFormatComboPicked(int combo, int value, const std::string& text
                     continue;
                 }
                 step->RecordTextStyle(*c, *own);
-                GetKindOps(c->kind).ApplyTextStyle(*c, *style);
+                SetTextStyle(*c, *style);
                 ++changed;
             }
         }
@@ -369,10 +370,11 @@ void CViewCad::OnFormatComboPicked(int combo, int value, const std::string& text
         const bool isMore = (combo == fc::kLineweight && value == fc::kMoreLineweights) ||
                             (combo != fc::kLineweight && value == fc::kMoreLinetypes);
         if (isMore) {
-            const CadViewDialogs::Port& port = combo == fc::kLinetype     ? dialogs.linetypes
-                                               : combo == fc::kLineweight ? dialogs.lineweights
-                                               : combo == fc::kHatchStyle ? dialogs.hatchStyles
-                                                                          : dialogs.colours;
+            const CadViewDialogs::Port& port = combo == fc::kLinetype      ? dialogs.linetypes
+                                               : combo == fc::kLineweight  ? dialogs.lineweights
+                                               : combo == fc::kHatchStyle  ? dialogs.hatchStyles
+                                               : combo == fc::kHatchColour ? dialogs.hatchColours
+                                                                           : dialogs.colours;
             if (!more(port))
                 return;
             chosen = *currentSlot;

@@ -91,3 +91,34 @@ bool CViewCad::EnlargeWorkingArea(int percent)
     viewport()->update();
     return true;
 }
+
+// --- zoom to raster resolution ----------------------------------------------------------------------
+
+namespace {
+
+// The fit stops once the raster's shown width or height is this close to its pixels.
+constexpr double kRasterFitPixels = 1.0;
+// Refits after the first; the window's whole-pixel size may keep it from landing exactly.
+constexpr int kRasterFitAttempts = 5;
+
+}  // namespace
+
+void CViewCad::ZoomToRasterResolution()
+{
+    const CCadDrawing* d = GetDrawing();
+    if (!d || d->rasterFile.empty() || !d->rasterImage || d->rasterImage->IsEmpty())
+        return;
+    const double pixelsW = d->rasterImage->Width(), pixelsH = d->rasterImage->Height();
+    const auto shownW = [&] { return m_mapping.scaleX * std::fabs(d->rasterFrame.Width()); };
+    const auto shownH = [&] { return m_mapping.scaleX * std::fabs(d->rasterFrame.Height()); };
+    for (int attempt = 0; attempt <= kRasterFitAttempts; ++attempt) {
+        const double w = shownW();
+        if (!(w > 0.0))
+            return;
+        if (attempt > 0 &&
+            (std::fabs(w - pixelsW) <= kRasterFitPixels || std::fabs(shownH() - pixelsH) <= kRasterFitPixels))
+            break;
+        ZoomByFactor(pixelsW / w);
+    }
+    RefreshView(false);
+}

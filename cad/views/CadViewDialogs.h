@@ -6,6 +6,7 @@
 // (having written back what it changed).
 
 #include <functional>
+#include <string>
 
 class CCadDrawing;
 class CCurve;
@@ -38,6 +39,10 @@ struct CadViewDialogs {
     std::function<bool(CViewCad&, CQVKCurves& out)> importPolyline;
     // Whether the main frame shows the clean screen.
     std::function<bool()> cleanScreenOn;
+    // The hatch fill colour (the colour dialog without by layer and by block).
+    Port hatchColours;
+    // Shows a page of the program's help file; an empty page opens its contents.
+    std::function<void(const std::string& page)> help;
 };
 
 CadViewDialogs& GetCadViewDialogs();

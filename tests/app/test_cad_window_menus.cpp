@@ -14,12 +14,23 @@
 #include "core/settings/CHotKeyTable.h"
 
 #include "app/CMainFrame.h"
+#include "app/MainFrameStatusBar.h"
+#include "cad/views/CDraftingStatusBar.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/CDialCalculator.h"
+#include "ui/framework/CContextDialog.h"
+#include "ui/styles/CDialLineweights.h"
+#include "ui/styles/CDialSelectColor.h"
 #include "ui/styles/CFormatCombos.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -183,6 +194,118 @@ TEST_F(CadWindowMenus, ShiftAAndTheRightClickMenu)
     QApplication::processEvents();
     EXPECT_EQ(View()->GetCore().GetCommandId(), 0) << "Close ends the polyline";
     EXPECT_EQ(m_child->GetDocument()->GetDrawing()->GetCurves()->GetSize(), before + 1);
+}
+
+// The dialogs of the drawing window's menus, run for real: a timer looks for
+// the modal dialog and answers it once it shows.
+template <typename Dialog>
+void AnswerDialog(QObject* owner, std::function<void(Dialog&)> answer, bool& answered)
+{
+    auto* poll = new QTimer(owner);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answered = true;
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+void ClickOk(QDialog& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+}
+
+TEST_F(CadWindowMenus, ColoursAndLineweightsFromTheFormatMenuBecomeTheCurrentValues)
+{
+    bool answered = false;
+    AnswerDialog<CDialSelectColor>(
+        &m_frame,
+        [](CDialSelectColor& dialog) {
+            dialog.IndexEdit()->selectAll();
+            QTest::keyClicks(dialog.IndexEdit(), "5");
+            ClickOk(dialog);
+        },
+        answered);
+    Choose({"CadMenu_Format"}, 33742);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(View()->ScreenContext().currentColor, 5);
+    EXPECT_EQ(m_frame.FormatCombos()->SelectedValue(format_combo::kColour), 5);
+    EXPECT_TRUE(m_child->GetDocument()->IsModified());
+
+    answered = false;
+    int chosen = 0;
+    AnswerDialog<CDialLineweights>(
+        &m_frame,
+        [&chosen](CDialLineweights& dialog) {
+            QListWidget* codes = dialog.CodeList();
+            // The last weight of the list, clicked.
+            QListWidgetItem* item = codes->item(codes->count() - 1);
+            chosen = dialog.Logic().GetRowCodes().back();
+            QTest::mouseClick(codes->viewport(), Qt::LeftButton, Qt::NoModifier, codes->visualItemRect(item).center());
+            ClickOk(dialog);
+        },
+        answered);
+    Choose({"CadMenu_Format"}, 33745);
+    EXPECT_TRUE(answered);
+    ASSERT_GE(chosen, 0);
+    EXPECT_EQ(View()->ScreenContext().currentLineweight, chosen);
+    EXPECT_EQ(m_frame.FormatCombos()->SelectedValue(format_combo::kLineweight), chosen);
+}
+
+TEST_F(CadWindowMenus, TheCalculatorPastesItsResultIntoTheCommandLine)
+{
+    bool answered = false;
+    AnswerDialog<CDialCalculator>(
+        &m_frame,
+        [](CDialCalculator& dialog) {
+            QTest::keyClicks(dialog.CommandEdit(), "2+3");
+            QTest::mouseClick(dialog.ExecuteButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog.ExitAndPasteButton(), Qt::LeftButton);
+        },
+        answered);
+    Choose({"CadMenu_Edit"}, 33574);
+    EXPECT_TRUE(answered);
+    const std::string pane = View()->GetCore().Pane().GetText();
+    EXPECT_EQ(pane.substr(pane.rfind('\n') + 1), "Command: 5.000000000000");
+}
+
+TEST_F(CadWindowMenus, HelpOpensTheContentsAtIdleAndTheCommandsPageWhileItRuns)
+{
+    std::vector<QString> pages;
+    const auto previous = CContextDialog::SetHelpHandler([&pages](const QString& page) { pages.push_back(page); });
+    Choose({"CadMenu_?"}, 57670);
+    View()->OnCommand(33171);  // Line
+    Choose({"CadMenu_?"}, 57670);
+    CContextDialog::SetHelpHandler(previous);
+    const QString folder = CContextDialog::HelpFolder();
+    EXPECT_EQ(pages, (std::vector<QString>{folder + "/index.htm", folder + "/ACR.LINE.htm"}));
+}
+
+TEST_F(CadWindowMenus, TheStatusBarsTogglesFollowTheSnapsAndSwitchThem)
+{
+    auto* bar = dynamic_cast<CDraftingStatusBar*>(m_frame.StatusBar()->findChild<QWidget*>("DraftingStatusBar"));
+    ASSERT_NE(bar, nullptr);
+    CadCommandState& s = View()->GetCore().State();
+    Choose({"CadMenu_Tools"}, 33210);
+    EXPECT_EQ(s.gridSnap, 1);
+    EXPECT_TRUE(bar->Button(33210)->isChecked());
+    // Its own button switches the view's object snap, which the menu then shows.
+    const int32_t objectSnap = s.objectSnap;
+    QTest::mouseClick(bar->Button(33757), Qt::LeftButton);
+    EXPECT_NE(s.objectSnap, objectSnap);
+    EXPECT_EQ(View()->GetCommandUi(33757).checked, s.objectSnap != 0);
+    EXPECT_EQ(bar->Button(33757)->isChecked(), s.objectSnap != 0);
+    // The bar belongs to the active drawing window.
+    m_child->close();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame.StatusBar()->findChild<QWidget*>("DraftingStatusBar"), nullptr);
 }
 
 }  // namespace

@@ -202,10 +202,15 @@ void CContextDialog::OnHelp()
         return;
     if (m_helpPage.isEmpty())
         return;
+    ShowHelpPage(m_helpPage);
+}
+
+void CContextDialog::ShowHelpPage(const QString& page)
+{
     if (Handler())
-        Handler()(m_helpPage);
+        Handler()(page);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpPage));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 void CContextDialog::OnInitDialog()

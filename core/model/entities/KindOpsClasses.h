@@ -623,6 +623,7 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 };
 
 class CMultilineTextKindOps : public CKindOps {
@@ -654,6 +655,7 @@ public:
     bool ConvertForParts(CCurve& e, CQVKCurves& w2, CQVKCurves& out, bool forParts) const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 };
 
 class CTextPictureKindOps : public CKindOps {

@@ -10,6 +10,7 @@
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/entities/KindOps.h"
+#include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
 #include "platform/gdi/FontFallback.h"
 #include "core/model/styles/CTextStyle.h"
@@ -1079,4 +1080,15 @@ bool HitTestText(CCurve& c, double x, double y, double tol)
                     return true;
     }
     return false;
+}
+
+// Texts take a style as SetTextStyle gives it, so that the undo of a restyle puts each one's own back.
+void CTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    SetTextStyle(c, style);
+}
+
+void CMultilineTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    SetTextStyle(c, style);
 }

@@ -8,6 +8,10 @@
 #include "cad/views/CadCommandTable.h"
 #include "cad/views/CadFormatCombos.h"
 #include "cad/views/CadViewDialogs.h"
+#include "cad/views/CDraftingStatusBar.h"
+#include "core/model/collection/CBlockTable.h"
+#include "core/model/entities/TextLayout.h"
+#include "core/model/styles/CTextStyle.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/CHotKeyTable.h"
@@ -18,6 +22,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -40,6 +45,7 @@ protected:
     {
         GetHotKeyTable().Clear();
         GetOptions().MODO_ZOOM_OLD = 0;
+        GetCadViewDialogs() = CadViewDialogs{};
     }
     double Scale() const { return m_view->GetViewMapping().scaleX; }
     CQVKCurves& Curves() { return *m_doc.GetDrawing()->GetCurves(); }
@@ -501,6 +507,248 @@ TEST_F(ViewMenus, AFailingCommandLeavesTheSavedFileAsItWasAndTheViewIdle)
     const auto diff = std::mismatch(was.begin(), was.end(), is.begin(), is.end());
     EXPECT_TRUE(diff.first == was.end()) << "first difference at byte " << (diff.first - was.begin());
     std::filesystem::remove_all(folder);
+}
+
+// --- text style combo ------------------------------------------------------------------------------------
+
+class ViewTextStyle : public ViewFormat {
+protected:
+    void SetUp() override
+    {
+        ViewFormat::SetUp();
+        for (const char* name : {"Title", "Notes"}) {
+            CTextStyle style;
+            style.name = name;
+            style.fontFace = "DejaVu Sans";
+            style.height = 0.0f;
+            Curves().GetTextStyleTable()->Add(style);
+        }
+        m_texts = {AddText("Title", 0.0), AddText("Notes", 30.0)};
+        m_view->FillFormatCombos();
+    }
+    CCurve* AddText(const char* styleName, double y)
+    {
+        CCurve* c = Curves().AddNewCurve(nullptr);
+        TextParams p;
+        p.content = "Ab";
+        p.height = 5.0;
+        p.insertPoint = CPoint2D(10.0, y);
+        p.style = Curves().FindTextStyle(styleName);
+        MakeText(*c, p);
+        return c;
+    }
+    static std::string StyleOf(const CCurve& c) { return GetTextStyleName(c); }
+    int Row(const char* name) const
+    {
+        const CTextStyleTable& table = *m_doc.GetDrawing()->GetCurves()->GetTextStyleTable();
+        for (int i = 0; i < table.GetSize(); ++i)
+            if (table.IsValidIndex(i) && table.GetAt(i)->name == name)
+                return i;
+        return -1;
+    }
+    std::vector<CCurve*> m_texts;
+};
+
+TEST_F(ViewTextStyle, APickRestylesTheSelectedTextsAsOneStepAndKeepsTheCurrentStyle)
+{
+    ASSERT_EQ(StyleOf(*m_texts[0]), "Title");
+    ASSERT_EQ(StyleOf(*m_texts[1]), "Notes");
+    m_view->ScreenContext().currentTextStyleName = "Title";
+    for (CCurve* c : m_texts)
+        c->SetSelected(true, 1);
+    Lines()[0]->SetSelected(true, 1);  // a line carries no text style: neither changed nor counted
+    m_view->ShowSelectionFormat(0);
+    EXPECT_LT(m_combos->Combo(format_combo::kTextStyle)->currentIndex(), 0) << "two styles show none";
+    CDrawingUndoHistory& history = m_doc.GetDrawing()->GetUndoHistory();
+    const size_t stepsBefore = history.UndoCount();
+
+    Pick(format_combo::kTextStyle, Row("Notes"));
+    EXPECT_EQ(StyleOf(*m_texts[0]), "Notes");
+    EXPECT_EQ(StyleOf(*m_texts[1]), "Notes");
+    EXPECT_EQ(history.UndoCount(), stepsBefore + 1);
+    EXPECT_EQ(history.GetUndoCaption(), "Text style modified in 1 objects");
+    EXPECT_EQ(m_view->ScreenContext().currentTextStyleName, "Title") << "the current style stays";
+    m_doc.GetDrawing()->Undo();
+    EXPECT_EQ(StyleOf(*m_texts[0]), "Title");
+    EXPECT_EQ(StyleOf(*m_texts[1]), "Notes");
+}
+
+TEST_F(ViewTextStyle, TheStyleTheSelectionHasAlreadyChangesNothingAndBecomesCurrent)
+{
+    m_view->ScreenContext().currentTextStyleName = "Title";
+    m_texts[1]->SetSelected(true, 1);
+    m_view->ShowSelectionFormat(0);
+    EXPECT_EQ(m_combos->Combo(format_combo::kTextStyle)->currentText().trimmed(), "Notes");
+    const size_t stepsBefore = m_doc.GetDrawing()->GetUndoHistory().UndoCount();
+    Pick(format_combo::kTextStyle, Row("Notes"));
+    EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().UndoCount(), stepsBefore);
+    EXPECT_EQ(StyleOf(*m_texts[0]), "Title");
+    EXPECT_EQ(m_view->ScreenContext().currentTextStyleName, "Notes");
+}
+
+// --- dialog ports, raster resolution, help and the drafting bar -------------------------------------------
+
+TEST_F(ViewFormat, UnitsAndScaleKeepsBlocksTheirSizeInTheNewUnit)
+{
+    CBlockTable* blocks = Curves().GetBlockTable();
+    ASSERT_NE(blocks, nullptr);
+    CBlockDef* block = blocks->Add(&Curves(), "Bolt");
+    ASSERT_NE(block, nullptr);
+    block->name = "Bolt";
+    struct Case {
+        bool ok;
+        double newFactor;
+        double scaleAfter;
+    };
+    // From millimetres (factor 1): to inches, cancelled, to a unit of half a millimetre.
+    for (const Case c : {Case{true, 25.4, 2.0 / 25.4}, Case{false, 25.4, 2.0}, Case{true, 0.5, 4.0}}) {
+        SCOPED_TRACE(c.newFactor);
+        block->unitScale = 2.0;
+        Curves().unitFactor = 1.0;
+        GetCadViewDialogs().units = [&](CViewCad& view) {
+            if (c.ok)
+                view.GetDrawing()->GetCurves()->unitFactor = c.newFactor;
+            return c.ok;
+        };
+        m_view->OnCommand(cad_cmd::kUnits);
+        EXPECT_NEAR(block->unitScale, c.scaleAfter, 1e-12);
+    }
+}
+
+TEST_F(ViewFormat, ColourAndLineweightDialogsSetTheCurrentValueAndRefillTheCombos)
+{
+    struct Case {
+        int command;
+        bool ok;
+        int16_t CDrawContext::*current;
+        int combo;
+        int16_t chosen;
+    };
+    const Case cases[] = {
+        {33742, true, &CDrawContext::currentColor, format_combo::kColour, 5},
+        {33742, false, &CDrawContext::currentColor, format_combo::kColour, 6},
+        {33745, true, &CDrawContext::currentLineweight, format_combo::kLineweight, 50},
+        {33745, false, &CDrawContext::currentLineweight, format_combo::kLineweight, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command * 10 + c.ok);
+        m_doc.SetModifiedFlag(false);
+        const int16_t before = m_view->ScreenContext().*c.current;
+        int asked = 0;
+        const CadViewDialogs::Port port = [&](CViewCad& view) {
+            ++asked;
+            if (c.ok)
+                view.ScreenContext().*c.current = c.chosen;
+            return c.ok;
+        };
+        (c.command == 33742 ? GetCadViewDialogs().colours : GetCadViewDialogs().lineweights) = port;
+        m_view->OnCommand(c.command);
+        EXPECT_EQ(asked, 1);
+        const int16_t expected = c.ok ? c.chosen : before;
+        EXPECT_EQ(m_view->ScreenContext().*c.current, expected);
+        EXPECT_EQ(m_combos->SelectedValue(c.combo), expected);
+        EXPECT_EQ(m_doc.IsModified(), c.ok);
+    }
+}
+
+TEST_F(ViewFormat, TheHatchColoursMoreRowRunsTheFillColourDialog)
+{
+    int lineAsked = 0;
+    GetCadViewDialogs().colours = [&](CViewCad&) {
+        ++lineAsked;
+        return false;
+    };
+    GetCadViewDialogs().hatchColours = [](CViewCad& view) {
+        view.ScreenContext().currentFillColor = 3;
+        return true;
+    };
+    const int16_t line = m_view->ScreenContext().currentColor;
+    Pick(format_combo::kHatchColour, format_combo::kMoreLinetypes);
+    EXPECT_EQ(lineAsked, 0);
+    EXPECT_EQ(m_view->ScreenContext().currentFillColor, 3);
+    EXPECT_EQ(m_view->ScreenContext().currentColor, line);
+}
+
+TEST_F(ViewFormat, ZoomToRasterResolutionShowsOnePixelPerPixel)
+{
+    struct Case {
+        const char* name;
+        bool file;
+        bool image;
+        bool fits;
+    };
+    GetHotKeyTable().SetCommand(CHotKeyTable::PackShortcut(48, true, false, false), "GUI_ZOOMORIG");  // Alt+F12
+    CCadDrawing* d = m_doc.GetDrawing();
+    for (const Case c : {Case{"no image", true, false, false}, Case{"no file", false, true, false},
+                         Case{"raster", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        d->rasterFile = c.file ? "background.png" : "";
+        d->rasterImage.reset();
+        if (c.image)
+            d->rasterImage = CRgbaBitmap::Create(400, 200);
+        d->rasterFrame = CRect2D(0.0, 50.0, 100.0, 0.0);
+        m_view->OnCommand(cad_cmd::kExtents);
+        const double before = Scale();
+        m_view->setFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_F12, Qt::AltModifier);
+        if (c.fits)
+            EXPECT_NEAR(Scale() * 100.0, 400.0, 1.0);
+        else
+            EXPECT_EQ(Scale(), before);
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(ViewMenus, HelpOpensTheRunningCommandsPageOrTheContents)
+{
+    m_view->OnCommand(57670);
+    EXPECT_NE(Pane().find("Impossible to apply the command"), std::string::npos) << "no help installed";
+    std::vector<std::string> pages;
+    GetCadViewDialogs().help = [&](const std::string& page) { pages.push_back(page); };
+    m_view->OnCommand(57670);
+    Type("LINE");
+    m_view->OnCommand(57670);
+    EXPECT_EQ(pages, (std::vector<std::string>{"", "::/ACR.LINE.htm"}));
+}
+
+TEST_F(ViewMenus, TheDraftingBarShowsTheSwitchesHoweverTheyChange)
+{
+    auto bar = std::make_unique<CDraftingStatusBar>(*m_view);
+    bar->show();
+    CadCommandState& s = Core().State();
+    const auto pressed = [&](int command) {
+        QToolButton* b = bar->Button(command);
+        return b->isChecked() && b->styleSheet().contains("0, 0, 255");
+    };
+    // The menu's commands, the exclusions included.
+    s.ortho = 1;
+    m_view->OnCommand(cad_cmd::kOrtho);
+    m_view->OnCommand(cad_cmd::kOrtho);
+    EXPECT_TRUE(pressed(33756));
+    m_view->OnCommand(cad_cmd::kGridSnap);
+    EXPECT_TRUE(pressed(33210));
+    EXPECT_FALSE(pressed(33756)) << "grid snap turned ortho off";
+    m_view->OnCommand(cad_cmd::kShowGrid);
+    EXPECT_EQ(bar->Button(33156)->isChecked(), m_view->m_showGrid);
+    m_view->OnCommand(33810);
+    EXPECT_EQ(bar->Button(33810)->isChecked(), m_view->m_applyLineweights);
+    // A typed keyword.
+    Type("ORTHO");
+    Type("ON");
+    EXPECT_TRUE(pressed(33756));
+    // Its own buttons: OSNAP twice leaves object snap as it was.
+    const int32_t objectSnap = s.objectSnap;
+    QTest::mouseClick(bar->Button(33757), Qt::LeftButton);
+    EXPECT_NE(s.objectSnap, objectSnap);
+    EXPECT_EQ(bar->Button(33757)->isChecked(), s.objectSnap != 0);
+    QTest::mouseClick(bar->Button(33757), Qt::LeftButton);
+    EXPECT_EQ(s.objectSnap, objectSnap);
+    EXPECT_EQ(bar->Button(33757)->isChecked(), s.objectSnap != 0);
+    // The view outlives its bar.
+    bar.reset();
+    const int32_t grid = s.gridSnap;
+    m_view->OnCommand(cad_cmd::kGridSnap);
+    EXPECT_NE(s.gridSnap, grid);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityContain.h"
 #include "core/model/entities/KindOpsClasses.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
 
@@ -488,4 +489,38 @@ TEST(UndoHistory, PolylineSplitByATransformComesBackOnUndo)
     EXPECT_EQ(f.d.curves->GetSize(), size);
     ASSERT_NE(f.d.curves->FindCurveById(id), nullptr);
     EXPECT_FALSE(f.d.curves->FindCurveById(id)->IsErased());
+}
+
+// A restyle of several texts is taken back text by text: each gets its own
+// style again, and the redo gives them all the new one.
+TEST(UndoHistory, ARestyleOfTextsGivesEachTextItsOwnStyleBack)
+{
+    CCadDrawing d;
+    d.Attach("", nullptr);
+    CTextStyle title, notes;
+    title.name = "Title";
+    notes.name = "Notes";
+    std::vector<CCurve*> texts;
+    for (const CTextStyle* style : {&title, &notes}) {
+        CCurve* c = d.curves->AddNewCurve(nullptr);
+        TextParams p;
+        p.content = "Ab";
+        p.height = 5.0;
+        p.style = style;
+        MakeText(*c, p);
+        texts.push_back(c);
+    }
+    d.PushUndo();
+    CUndoStep* s = d.SetUndoAction(UndoAction::Properties);
+    s->RecordTextStyle(*texts[0], *GetTextStyleRef(*texts[0]));
+    s->SetNewTextStyle(notes);
+    SetTextStyle(*texts[0], notes);
+    d.PushUndo();
+    ASSERT_EQ(GetTextStyleName(*texts[0]), "Notes");
+    d.Undo();
+    EXPECT_EQ(GetTextStyleName(*texts[0]), "Title");
+    EXPECT_EQ(GetTextStyleName(*texts[1]), "Notes");
+    d.Redo();
+    EXPECT_EQ(GetTextStyleName(*texts[0]), "Notes");
+    EXPECT_EQ(GetTextStyleName(*texts[1]), "Notes");
 }
