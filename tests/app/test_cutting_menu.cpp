@@ -190,7 +190,7 @@ TEST(CuttingMenu, CutATextOpensTheLettersDialog)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<CDialCutText*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<CDialCutText*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         seen = true;
         EXPECT_NE(dialog->Drawing(), nullptr);

@@ -1,6 +1,8 @@
+// Before any Qt header: the path library has a member that Qt's "slots" keyword would replace.
+#include "core/model/collection/CQVKCurves.h"
+
 #include "ui/cam/CDialCutText.h"
 
-#include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/geometry/CViewMapping.h"
 #include "core/model/entities/CDrawContext.h"
@@ -309,6 +311,9 @@ void CDialCutText::AdvancedCutting()
 
 void CDialCutText::SaveToFile()
 {
+    // Keys typed a moment ago are not in the letters yet.
+    if (m_timer.isActive())
+        Rebuild();
     const std::string path = GetReporter().ChooseFileToSave("Text.vk1", kVk1Filter, "");
     if (path.empty())
         return;
