@@ -7,6 +7,7 @@
 
 #include "app/COmbrixApp.h"
 #include "app/CuttingExportMenu.h"
+#include "app/CuttingMenu.h"
 
 #include "app/CGlobalObjects.h"
 #include "app/CadDialogExchange.h"
@@ -42,6 +43,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The start-up panel's "Cut letters and text" button.
+constexpr int kCutTextButton = 2271;
 
 // Installed beside the program, copied into the data folder: "CadComm.cmd" at every
 // start (the program's command catalogue), the others only when missing.
@@ -355,6 +359,7 @@ void COmbrixApp::ShowStartupPanel()
     std::map<int, std::function<void()>> commands;
     commands[CDialStartup::kDrawParts] = [this] { m_frame->FileNew(); };
     commands[CDialStartup::kContactInfo] = [this] { ShowAbout(); };
+    commands[kCutTextButton] = [this] { RunCutTextDialog(m_frame.get()); };
     CDialStartup panel(std::move(commands), m_frame.get());
     panel.exec();
 }

@@ -11,6 +11,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CuttingMenu.h"
+#include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 
 #include <QAction>
@@ -102,6 +103,12 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     return true;
 }
 
+void RunCutTextDialog(QWidget* parent)
+{
+    CDialCutText dialog(parent);
+    dialog.exec();
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument)
 {
     SetHotwireBeep([] { QApplication::beep(); });
@@ -124,5 +131,8 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
         CDialAdvancedPathSettings dialog(&frame);
         dialog.exec();
     });
+    QAction* cutText = menu->addAction(QObject::tr("Cut a Text"));
+    cutText->setObjectName("CutAText");
+    QObject::connect(cutText, &QAction::triggered, &frame, [&frame] { RunCutTextDialog(&frame); });
     return menu;
 }

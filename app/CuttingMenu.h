@@ -7,6 +7,7 @@
 class CDocCad;
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 // The layer that receives the path, and the colours of its cuts and moves.
 inline constexpr const char* kCuttingPathLayer = "Cutting path";
@@ -21,3 +22,6 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
 // none is selected) become a path in that mode, added to the drawing as one
 // undo step. False, the drawing as it was, when no path could be made.
 bool MakeCuttingPath(CDocCad& document, int mode);
+
+// The "Cut a text" dialog, from the menu and from the start-up panel.
+void RunCutTextDialog(QWidget* parent);

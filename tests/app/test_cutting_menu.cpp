@@ -15,12 +15,14 @@
 #include "app/CuttingMenu.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
+#include "ui/cam/CDialCutText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -175,4 +177,30 @@ TEST(CuttingMenu, DefaultAdvancedPathSettingsWritesTheDefaults)
     EXPECT_EQ(store.IniReadInt("AdvancedPathSettings_Default", "APPLY_HOME_OUT", 0), 1);
     EXPECT_EQ(store.IniReadString("AdvancedPathSettings_Default", "kx0", ""), "1.00000000");
     EXPECT_EQ(CAdvancedPathSettings().m_applyHomeOut, 1);
+}
+
+// Cutting > Cut a Text opens the dialog with its letters built; Exit keeps the
+// typed text for the next time.
+TEST(CuttingMenu, CutATextOpensTheLettersDialog)
+{
+    IniFilePath store;
+    std::filesystem::create_directories(store.GetPath().parent_path());
+    CMainFrame frame("Ombrix");
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CDialCutText*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_NE(dialog->Drawing(), nullptr);
+        auto* text = dialog->findChild<QPlainTextEdit*>("Text");
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, "FOAM");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("Exit"), Qt::LeftButton);
+    });
+    ChooseCuttingItem(frame, "CutAText", false);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(store.IniReadString("Testo", "Testo", ""), "FOAM");
 }

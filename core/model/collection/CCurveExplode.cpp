@@ -185,13 +185,29 @@ void ExplodeGlyph(const TextGlyphOutline& g, const CCurve& text, CQVKCurves& tar
     }
 }
 
+// A letter spacing this near 1 is the font's own.
+constexpr double kLetterSpacingUnchanged = 1e-9;
+
 // Texts become filled regions of their letters as drawn: 1 when the text
 // had a layout to take them from.
 int ExplodeText(CCurve& c, CQVKCurves* target)
 {
-    const std::vector<TextGlyphOutline> glyphs = GetTextGlyphOutlines(c);
+    std::vector<TextGlyphOutline> glyphs = GetTextGlyphOutlines(c);
     if (glyphs.empty() && c.GetKind() == CurveKind::MultilineText)
         return 0;
+    // Letters spaced wider or closer than the font sets them: each moves away
+    // from the first letter by the factor's share of its distance from it.
+    const double spread = c.GetCutAttributes().letterSpacing - 1.0;
+    if (std::fabs(spread) > kLetterSpacingUnchanged && !glyphs.empty()) {
+        const CPoint2D first = glyphs.front().position;
+        for (TextGlyphOutline& g : glyphs) {
+            const double dx = spread * (g.position.x - first.x), dy = spread * (g.position.y - first.y);
+            g.position = CPoint2D(g.position.x + dx, g.position.y + dy);
+            for (auto& contour : g.contours)
+                for (CPoint2D& p : contour)
+                    p = CPoint2D(p.x + dx, p.y + dy);
+        }
+    }
     if (target)
         for (const TextGlyphOutline& g : glyphs)
             ExplodeGlyph(g, c, *target);

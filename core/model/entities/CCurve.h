@@ -162,7 +162,9 @@ struct CCutAttributes {
     int32_t w14 = 0;
     int32_t exclusion = 0;  // non-zero: left out of the collection extents
     int32_t w16 = 0;
-    double factor = 1.0;
+    // A text's distance between letters as a factor of the font's own,
+    // applied when the text is exploded into its letters.
+    double letterSpacing = 1.0;
     int32_t w17 = 0;
     double sortKey = 0.0;
     int32_t w18 = 0;

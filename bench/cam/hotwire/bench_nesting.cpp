@@ -1,0 +1,121 @@
+// Raster nesting of 100 copies (20 shapes of squares, L shapes and rings,
+// 5 copies each, every quarter turn allowed) into 600 x 300 blocks at
+// precisions 1 and 3: the plain fit test, which reads a copy's occupied cells
+// one by one, beside the run tables, which read one free-run length per
+// occupied run. Both must place every copy alike; the bench stops with an
+// error when they do not.
+#include <benchmark/benchmark.h>
+
+#include "cam/hotwire/CNesting.h"
+#include "core/geometry/CPointList.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+CPointList Rectangle(double x, double y, double w, double h)
+{
+    CPointList p;
+    for (auto [px, py] : {std::pair{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}})
+        p.AddPoint(px, py);
+    return p;
+}
+
+std::vector<std::unique_ptr<CQVKCurves>> MakeShapes()
+{
+    std::vector<std::unique_ptr<CQVKCurves>> shapes;
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> size(20, 110);
+    for (int i = 0; i < 20; ++i) {
+        auto part = std::make_unique<CQVKCurves>();
+        const double a = size(rng), b = size(rng);
+        CCurve& e = *part->AddNewCurve(nullptr);
+        switch (i % 3) {
+        case 0: MakeRegionFromPoints(e, Rectangle(0, 0, a, b), false, false, false); break;
+        case 1: {
+            CPointList l;
+            for (auto [x, y] :
+                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
+                l.AddPoint(x, y);
+            MakeRegionFromPoints(e, l, false, false, false);
+            break;
+        }
+        default: {
+            MakeRegionFromPoints(e, Rectangle(0, 0, a, b), false, false, false);
+            const CPointList h = Rectangle(a / 4, b / 4, a / 2, b / 2);
+            CCurve island(-1);
+            island.BeginPolyline(h.GetAt(0)->x, h.GetAt(0)->y);
+            for (int k = 1; k < h.GetSize(); ++k)
+                island.AddPoint(h.GetAt(k)->x, h.GetAt(k)->y);
+            AddIsland(e, island, false, false, false);
+        }
+        }
+        shapes.push_back(std::move(part));
+    }
+    return shapes;
+}
+
+struct Outcome {
+    double seconds = 0.0;
+    NestingCounters counters;
+    std::vector<double> placements;
+    int blocks = 0;
+};
+
+Outcome Nest(const std::vector<std::unique_ptr<CQVKCurves>>& shapes, int precision, CNesting::FitMethod method)
+{
+    CNesting n(10, 600, 300);
+    n.precision = precision;
+    n.rotation90 = n.rotation180 = n.rotation270 = true;
+    n.fitMethod = method;
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        n.AddPart(*shapes[i], 0, 1, 5, "S" + std::to_string(i));
+    const auto t0 = std::chrono::steady_clock::now();
+    n.Run();
+    Outcome o;
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    o.counters = n.counters;
+    o.blocks = n.BlockCount();
+    for (const auto& p : n.Parts())
+        o.placements.insert(o.placements.end(),
+                            {static_cast<double>(p->blockNumber), p->rotationAngle, p->position.x, p->position.y});
+    return o;
+}
+
+void BM_NestingFitTests(benchmark::State& state)
+{
+    const int precision = static_cast<int>(state.range(0));
+    const auto shapes = MakeShapes();
+    Outcome cells, runs;
+    for (auto _ : state) {
+        cells = Nest(shapes, precision, CNesting::FitMethod::Cells);
+        runs = Nest(shapes, precision, CNesting::FitMethod::Runs);
+        if (cells.placements != runs.placements) {
+            state.SkipWithError("the two fit tests placed the copies differently");
+            return;
+        }
+        state.SetIterationTime(runs.seconds);
+    }
+    state.counters["blocks"] = runs.blocks;
+    state.counters["runs_s"] = runs.seconds;
+    state.counters["cells_s"] = cells.seconds;
+    state.counters["ratio"] = cells.seconds > 0 ? runs.seconds / cells.seconds : 0;
+    state.counters["runs_reads"] = static_cast<double>(runs.counters.cellReads);
+    state.counters["cells_reads"] = static_cast<double>(cells.counters.cellReads);
+    state.counters["fit_tests"] = static_cast<double>(runs.counters.fitTests);
+}
+BENCHMARK(BM_NestingFitTests)
+    ->ArgName("precision")
+    ->Arg(1)
+    ->Arg(3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

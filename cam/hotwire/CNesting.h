@@ -1,0 +1,169 @@
+#pragma once
+// Raster nesting of the foam-cutting wizard's parts into rectangular foam
+// blocks of one size. The block and every copy of a part (grown by half the
+// minimum space) are drawn into occupancy grids of one cell size; a copy goes
+// where all of its occupied cells fall on free cells of the block. Copies are
+// tried from the largest, positions in the scan order of the chosen side,
+// orientations 0, 90, 180 and 270 degrees as enabled; a block that can take
+// no more copies is followed by a new empty one.
+
+#include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCadDrawingList;
+class CQVKCurves;
+class CTextStyle;
+
+// The quarter turns with the exact bits the placements store.
+inline constexpr double kNestAngle90 = 1.5707963267948970;
+inline constexpr double kNestAngle180 = 3.141592653589793;
+inline constexpr double kNestAngle270 = 4.71238898038469;
+
+enum class NestingDisposition : int32_t { Bottom = 0, Left = 1, Top = 2, Right = 3 };
+
+// An occupancy grid of cells, row 0 at the bottom; 0 is free.
+struct CNestingRaster {
+    int32_t columns = 0;
+    int32_t rows = 0;
+    // World place of the lower-left corner of cell (0, 0), in the copy's own
+    // coordinates after the orientation's turn.
+    CPoint2D origin;
+    std::vector<uint8_t> cells;
+    // The occupied cells, by column then row.
+    std::vector<int32_t> xs;
+    std::vector<int32_t> ys;
+    // Per row, the occupied runs [first, last] of that row, in column order.
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> runs;
+
+    bool Empty() const { return columns == 0; }
+    bool At(int32_t x, int32_t y) const { return cells[static_cast<std::size_t>(y) * columns + x] != 0; }
+};
+
+// Polygons, each its outer ring first, then its holes.
+using NestingPolygons = std::vector<std::vector<std::vector<CPoint2D>>>;
+
+// Draws the filled polygons (outer ring first, then its holes) into a new
+// grid of cells of size cell, covering box: every cell whose centre lies
+// inside and every cell an edge passes through becomes occupied. Points are
+// turned by angle about centre first; box is the turned extents.
+CNestingRaster RasteriseRings(const NestingPolygons& polygons, double cell, const CPoint2D& centre, double angle);
+
+class CNestingPart {
+public:
+    CNestingPart();
+    ~CNestingPart();
+    CNestingPart(const CNestingPart&) = delete;
+    CNestingPart& operator=(const CNestingPart&) = delete;
+
+    // A copy of the part's entities, scaled and turned about their extents'
+    // centre, named after the part, and moved so that the extents' lower-left
+    // corner lies at (offset, offset).
+    bool Init(const CQVKCurves& part, double rotation, double scale, const std::string& partName, double offset);
+    // The occupancy grid of orientation k (0, 90, 180, 270 degrees); false
+    // when it cannot be made (the copy then stays unplaced).
+    bool BuildRaster(int orientation, double cell);
+    void FreeRasters();
+    // The rasters of another copy of the same part (they are alike).
+    void CopyRastersFrom(const CNestingPart& other) { m_rasters = other.m_rasters; }
+
+    CQVKCurves& Entities() { return *m_entities; }
+    const CQVKCurves& Entities() const { return *m_entities; }
+    const CNestingRaster& Raster(int orientation) const { return m_rasters[static_cast<std::size_t>(orientation)]; }
+    // The centre of the copy's own extents, about which its orientations turn.
+    CPoint2D Centre() const { return m_centre; }
+
+    std::string partName;
+    int32_t copyNumber = 0;  // from 1
+    int32_t group = 0;       // which added part this is a copy of
+    double area = 0.0;
+    double offsetDistance = 0.0;
+    int32_t placed = 0;
+    CPoint2D position;
+    int32_t blockNumber = -1;
+    double rotationAngle = 0.0;
+
+private:
+    std::unique_ptr<CQVKCurves> m_entities;
+    CPoint2D m_centre;
+    // The grown regions' outlines, made once for all orientations.
+    NestingPolygons m_polygons;
+    std::array<CNestingRaster, 4> m_rasters;
+};
+
+using CNestingPartArray = std::vector<std::unique_ptr<CNestingPart>>;
+
+// What the fit tests did, for the benchmark.
+struct NestingCounters {
+    uint64_t fitTests = 0;
+    uint64_t cellReads = 0;
+};
+
+class CNesting {
+public:
+    // How a fit test reads the block: the copy's list of occupied cells one by
+    // one, or its runs of occupied cells against the block's free runs. Both
+    // give the same placements.
+    enum class FitMethod { Cells, Runs };
+
+    CNesting(double minimumSpace, double blockWidth, double blockHeight);
+    ~CNesting();
+    CNesting(const CNesting&) = delete;
+    CNesting& operator=(const CNesting&) = delete;
+
+    // Copies of a part; false when the part has no entity.
+    bool AddPart(const CQVKCurves& part, double rotation, double scale, int copies, const std::string& partName);
+    // Places every copy that fits; 1.
+    int Run();
+    // One drawing per used block, appended to the list: the block's outline
+    // as four lines, the copies on layer "Parts", and with labels the names
+    // of the copies' entities on layer "Labels".
+    void BuildBlockDrawings(CCadDrawingList& blocks, const std::string& partsLayer, const std::string& labelsLayer,
+                            bool addLabels, const CTextStyle& labelStyle);
+
+    // The copies that fit into no block, as "name copy" texts.
+    std::vector<std::string> UnplacedCopies() const;
+    int BlockCount() const { return m_blockCount; }
+    const CNestingPartArray& Parts() const { return m_parts; }
+
+    // The cell size and grid of the block (SetupBlockGrid's result).
+    double CellSize() const { return m_cell; }
+    int32_t Columns() const { return m_columns; }
+    int32_t Rows() const { return m_rows; }
+    bool SetupBlockGrid();
+
+    int32_t precision = 1;
+    NestingDisposition disposition = NestingDisposition::Bottom;
+    bool rotation90 = false;
+    bool rotation180 = false;
+    bool rotation270 = false;
+    FitMethod fitMethod = FitMethod::Runs;
+    NestingCounters counters;
+
+private:
+    void SortByArea();
+    bool FitsAt(const CNestingRaster& r, int32_t x, int32_t y);
+    void Stamp(const CNestingRaster& r, int32_t x, int32_t y);
+    void ClearBlockGrid();
+    void UpdateFreeRuns(int32_t row);
+
+    double m_space;
+    double m_width;
+    double m_height;
+    double m_cell = 1.0;
+    int32_t m_columns = 0;
+    int32_t m_rows = 0;
+    CPoint2D m_blockOrigin;
+    std::vector<uint8_t> m_block;
+    // Per block cell, the number of free cells from it to the right, ending
+    // at the first occupied one: a run of the copy fits where this reaches.
+    std::vector<int32_t> m_freeRight;
+    CNestingPartArray m_parts;
+    int32_t m_groups = 0;
+    int m_blockCount = 0;
+};

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include "cam/hotwire/CNesting.h"
+#include "core/model/collection/GeosConversion.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CCadDrawingList.h"
+#include "core/model/styles/CLayerTable.h"
+#include "core/model/styles/CTextStyle.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include <geos_c.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+namespace {
+
+// The regions of a block drawing, in entity order.
+std::vector<CCurve*> Regions(CCadDrawing& d)
+{
+    std::vector<CCurve*> out;
+    for (int i = 0; i < d.GetCurves()->GetSize(); ++i)
+        if (CCurve* c = d.GetCurves()->GetAt(i); c->kind == CurveKind::Region)
+            out.push_back(c);
+    return out;
+}
+
+// The region's bounds as the independent geometry library sees them.
+CRect2D Box(CCurve& c)
+{
+    GEOSContextHandle_t h = ThreadGeosContext();
+    GeosGeometryPtr g(c.ToGeos());
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!g || !GEOSGeom_getXMin_r(h, g.get(), &x0) || !GEOSGeom_getYMin_r(h, g.get(), &y0) ||
+        !GEOSGeom_getXMax_r(h, g.get(), &x1) || !GEOSGeom_getYMax_r(h, g.get(), &y1))
+        return CRect2D();
+    return CRect2D(x0, y1, x1, y0);
+}
+
+CQVKCurves& Part(std::vector<std::unique_ptr<CQVKCurves>>& parts)
+{
+    parts.push_back(std::make_unique<CQVKCurves>());
+    return *parts.back();
+}
+
+std::string Wkt(CCurve& c)
+{
+    GEOSContextHandle_t h = ThreadGeosContext();
+    GeosGeometryPtr g(c.ToGeos());
+    if (!g)
+        return "POLYGON EMPTY";
+    GEOSWKTWriter* w = GEOSWKTWriter_create_r(h);
+    GEOSWKTWriter_setRoundingPrecision_r(h, w, 12);
+    char* text = GEOSWKTWriter_write_r(h, w, g.get());
+    std::string out = text ? text : "POLYGON EMPTY";
+    GEOSFree_r(h, text);
+    GEOSWKTWriter_destroy_r(h, w);
+    return out;
+}
+
+}  // namespace
+
+TEST(Nesting, BlockGridFollowsPrecision)
+{
+    struct Case {
+        double w, h;
+        int precision;
+        double cell;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {600, 300, 1, 1.0, 601, 301},
+        {40, 30, 1, 0.512, 79, 59},
+        {3000, 1000, 0, std::sqrt(3000.0 * 1000 / 250000), 0, 0},
+        {3000, 1000, 3, 1.2247448713915889, 2450, 817},
+    };
+    for (const Case& c : cases) {
+        CNesting n(10, c.w, c.h);
+        n.precision = c.precision;
+        ASSERT_TRUE(n.SetupBlockGrid());
+        EXPECT_NEAR(n.CellSize(), c.cell, 1e-12) << c.w << "x" << c.h;
+        if (c.columns) {
+            EXPECT_EQ(n.Columns(), c.columns);
+            EXPECT_EQ(n.Rows(), c.rows);
+        }
+        EXPECT_GE(n.Columns(), 50);
+        EXPECT_GE(n.Rows(), 50);
+    }
+    CNesting bad(10, 0, 100);
+    EXPECT_FALSE(bad.SetupBlockGrid());
+}
+
+// A raster holds a region's inside and outline, and nothing a cell away.
+TEST(Nesting, RasterHoldsInsideAndOutline)
+{
+    // A 10 x 10 square with a 4 x 4 hole, cells of 1.
+    const std::vector<std::vector<std::vector<CPoint2D>>> square = {
+        {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}}};
+    const CNestingRaster r = RasteriseRings(square, 1.0, CPoint2D(5, 5), 0.0);
+    ASSERT_EQ(r.columns, 11);
+    ASSERT_EQ(r.rows, 11);
+    // Origin centred: cell (0, 0) spans (-0.5, -0.5)-(0.5, 0.5).
+    EXPECT_NEAR(r.origin.x, -0.5, 1e-12);
+    for (int x = 0; x < 11; ++x) {
+        EXPECT_TRUE(r.At(x, 0));
+        EXPECT_TRUE(r.At(x, 10));
+        EXPECT_TRUE(r.At(0, x));
+        EXPECT_TRUE(r.At(10, x));
+    }
+    EXPECT_TRUE(r.At(2, 5));
+    EXPECT_TRUE(r.At(3, 5));   // the hole's outline
+    EXPECT_FALSE(r.At(5, 5));  // inside the hole
+    EXPECT_EQ(r.xs.size(), r.ys.size());
+    // The run lists and the cell list agree.
+    std::size_t inRuns = 0;
+    for (const auto& row : r.runs)
+        for (const auto& [a, b] : row)
+            inRuns += static_cast<std::size_t>(b - a + 1);
+    EXPECT_EQ(inRuns, r.xs.size());
+
+    // A quarter turn of a 10 x 2 bar gives a 2 x 10 raster.
+    const std::vector<std::vector<std::vector<CPoint2D>>> bar = {{{{0, 0}, {10, 0}, {10, 2}, {0, 2}}}};
+    const CNestingRaster turned = RasteriseRings(bar, 1.0, CPoint2D(5, 1), kNestAngle90);
+    EXPECT_EQ(turned.columns, 3);
+    EXPECT_EQ(turned.rows, 11);
+}
+
+TEST(Nesting, ThreeSquaresFillTheBottomRowFirst)
+{
+    CQVKCurves part;
+    AddSquare(part, 0, 0, 100);
+    for (const CNesting::FitMethod method : {CNesting::FitMethod::Cells, CNesting::FitMethod::Runs}) {
+        CNesting n(10, 300, 300);
+        n.fitMethod = method;
+        ASSERT_TRUE(n.AddPart(part, 0, 1, 3, ""));
+        n.Run();
+        EXPECT_EQ(n.BlockCount(), 1);
+        CCadDrawingList blocks;
+        CTextStyle style;
+        n.BuildBlockDrawings(blocks, "Parts", "Labels", false, style);
+        ASSERT_EQ(blocks.GetSize(), 1);
+        std::vector<CCurve*> regions = Regions(*blocks.GetAt(0));
+        ASSERT_EQ(regions.size(), 3u);
+        const CPoint2D expected[] = {{5, 5}, {115, 5}, {5, 115}};
+        for (int i = 0; i < 3; ++i) {
+            const CRect2D b = Box(*regions[i]);
+            EXPECT_NEAR(b.left, expected[i].x, 1.0) << i;
+            EXPECT_NEAR(b.bottom, expected[i].y, 1.0) << i;
+            EXPECT_NEAR(b.Width(), 100, 1e-9);
+        }
+        // The block's outline as four lines on the drawing's current layer;
+        // without labels only layers "0" and "Parts".
+        int lines = 0;
+        for (int i = 0; i < blocks.GetAt(0)->GetCurves()->GetSize(); ++i)
+            lines += blocks.GetAt(0)->GetCurves()->GetAt(i)->kind == CurveKind::Line;
+        EXPECT_EQ(lines, 4);
+        CLayerTable* layers = blocks.GetAt(0)->GetCurves()->GetLayerTable();
+        bool found = false;
+        layers->FindIndex("Labels", found);
+        EXPECT_FALSE(found);
+        layers->FindIndex("Parts", found);
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST(Nesting, APartThatFitsOnlyTurnedNeedsTheTurn)
+{
+    CQVKCurves part;
+    AddRegion(part, RectanglePoints(0, 0, 250, 40));
+    for (const bool turn : {false, true}) {
+        CNesting n(10, 200, 300);
+        n.rotation90 = turn;
+        ASSERT_TRUE(n.AddPart(part, 0, 1, 1, "Bar"));
+        n.Run();
+        if (!turn) {
+            EXPECT_EQ(n.BlockCount(), 0);
+            EXPECT_EQ(n.UnplacedCopies(), std::vector<std::string>{"Bar #1"});
+            continue;
+        }
+        EXPECT_TRUE(n.UnplacedCopies().empty());
+        EXPECT_EQ(n.Parts()[0]->rotationAngle, kNestAngle90);
+        CCadDrawingList blocks;
+        n.BuildBlockDrawings(blocks, "Parts", "Labels", true, CTextStyle());
+        ASSERT_EQ(blocks.GetSize(), 1);
+        const CRect2D b = Box(*Regions(*blocks.GetAt(0))[0]);
+        EXPECT_NEAR(b.Width(), 40, 1e-6);
+        EXPECT_NEAR(b.top - b.bottom, 250, 1e-6);
+        EXPECT_GE(b.left, 0);
+        EXPECT_GE(b.bottom, 0);
+        EXPECT_LE(b.top, 300);
+    }
+}
+
+TEST(Nesting, CopiesAreNamedAfterThePart)
+{
+    CQVKCurves two;
+    AddSquare(two, 0, 0, 20);
+    AddSquare(two, 30, 0, 20);
+    CQVKCurves one;
+    AddSquare(one, 0, 0, 20);
+    CNesting n(5, 600, 300);
+    ASSERT_TRUE(n.AddPart(two, 0, 1, 3, "Rib"));
+    ASSERT_TRUE(n.AddPart(one, 0, 1, 2, "Web"));
+    for (const auto& p : n.Parts()) {
+        if (p->partName == "Rib") {
+            EXPECT_EQ(p->Entities().GetAt(0)->name, "Rib-1");
+            EXPECT_EQ(p->Entities().GetAt(1)->name, "Rib-2");
+        } else {
+            EXPECT_EQ(p->Entities().GetAt(0)->name, "Web");
+        }
+    }
+    n.Run();
+    CCadDrawingList blocks;
+    CTextStyle style;
+    style.height = 9.0f;
+    n.BuildBlockDrawings(blocks, "Parts", "Labels", true, style);
+    ASSERT_EQ(blocks.GetSize(), 1);
+    int texts = 0;
+    for (int i = 0; i < blocks.GetAt(0)->GetCurves()->GetSize(); ++i)
+        texts += blocks.GetAt(0)->GetCurves()->GetAt(i)->kind == CurveKind::Text;
+    EXPECT_EQ(texts, 3 * 2 + 2);
+}
+
+// Copies too large for the block are reported by part and copy; the run keeps
+// the blocks it filled.
+TEST(Nesting, CopiesThatFitNoBlockAreNamed)
+{
+    CQVKCurves big, small;
+    AddSquare(big, 0, 0, 500);
+    AddSquare(small, 0, 0, 50);
+    CNesting n(10, 200, 200);
+    ASSERT_TRUE(n.AddPart(big, 0, 1, 2, "Wing"));
+    ASSERT_TRUE(n.AddPart(small, 0, 1, 5, "Rib"));
+    n.Run();
+    EXPECT_EQ(n.BlockCount(), 1);
+    EXPECT_EQ(n.UnplacedCopies(), (std::vector<std::string>{"Wing #1", "Wing #2"}));
+}
+
+// Random layouts of squares, L shapes and rings, every turn allowed, spaces
+// 10 and 0: the independent geometry library finds no two regions of a block
+// overlapping by more than a cell, every region inside its block within a
+// cell, and every copy placed once or reported. Both fit tests place alike.
+TEST(Nesting, RandomLayoutsHoldUnderShapely)
+{
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> size(10, 90);
+    std::ostringstream script;
+    script << "from shapely import wkt\nbad = []\n";
+    int checkedBlocks = 0;
+    for (int layout = 0; layout < 20; ++layout)
+        for (const double space : {10.0, 0.0}) {
+            std::vector<std::unique_ptr<CQVKCurves>> parts;
+            CNesting runs(space, 300, 200), cells(space, 300, 200);
+            int copies = 0;
+            const int kinds = 3 + static_cast<int>(random() % 4);
+            for (int k = 0; k < kinds; ++k) {
+                CQVKCurves& p = Part(parts);
+                const double a = size(random), b = size(random);
+                switch (random() % 3) {
+                case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
+                case 1: {
+                    CPointList l;
+                    for (auto [x, y] :
+                         {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
+                        l.AddPoint(x, y);
+                    AddRegion(p, l);
+                    break;
+                }
+                default: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 4, b / 4, a / 2, b / 2)});
+                }
+                const int n = 1 + static_cast<int>(random() % 4);
+                const double turn = (random() % 2) ? 0.3 : 0.0;
+                copies += n;
+                for (CNesting* nest : {&runs, &cells}) {
+                    nest->rotation90 = nest->rotation180 = nest->rotation270 = true;
+                    ASSERT_TRUE(nest->AddPart(p, turn, 1, n, "P" + std::to_string(k)));
+                }
+            }
+            cells.fitMethod = CNesting::FitMethod::Cells;
+            runs.Run();
+            cells.Run();
+            ASSERT_EQ(runs.Parts().size(), static_cast<std::size_t>(copies));
+            for (std::size_t i = 0; i < runs.Parts().size(); ++i) {
+                const CNestingPart& a = *runs.Parts()[i];
+                const CNestingPart& b = *cells.Parts()[i];
+                EXPECT_EQ(a.blockNumber, b.blockNumber);
+                EXPECT_EQ(a.rotationAngle, b.rotationAngle);
+                EXPECT_EQ(a.position.x, b.position.x);
+                EXPECT_EQ(a.position.y, b.position.y);
+            }
+            EXPECT_LT(runs.counters.cellReads, cells.counters.cellReads);
+            int placed = 0;
+            for (const auto& p : runs.Parts())
+                placed += p->blockNumber >= 0;
+            EXPECT_EQ(placed + static_cast<int>(runs.UnplacedCopies().size()), copies);
+            CCadDrawingList blocks;
+            runs.BuildBlockDrawings(blocks, "Parts", "Labels", false, CTextStyle());
+            EXPECT_EQ(blocks.GetSize(), runs.BlockCount());
+            const double cell = runs.CellSize();
+            for (int k = 0; k < blocks.GetSize(); ++k) {
+                ++checkedBlocks;
+                script << "regions = [";
+                for (CCurve* r : Regions(*blocks.GetAt(k)))
+                    script << "wkt.loads('" << Wkt(*r) << "'),";
+                script << "]\n"
+                       << "for i, r in enumerate(regions):\n"
+                       << "    x0, y0, x1, y1 = r.bounds\n"
+                       << "    if x0 < -" << cell << " or y0 < -" << cell << " or x1 > 300 + " << cell
+                       << " or y1 > 200 + " << cell << ": bad.append(('outside', " << layout << ", i))\n"
+                       << "    for j in range(i):\n"
+                       << "        if r.intersection(regions[j]).area > " << cell * cell << ": bad.append(('overlap', "
+                       << layout << ", i, j))\n";
+            }
+        }
+    script << "print(len(bad), bad[:5])\n";
+    ASSERT_GT(checkedBlocks, 20);
+    const std::filesystem::path file = TestHome() / "nesting.py";
+    WriteBytes(file, script.str());
+    const std::string out = CommandOutput("/usr/bin/python3 '" + file.string() + "' 2>&1");
+    EXPECT_EQ(out.substr(0, 2), "0 ") << out;
+}
