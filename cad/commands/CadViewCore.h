@@ -221,6 +221,8 @@ struct CommandDefaults {
     double chamferAngle = 0.0;     // radians, 0 ... pi
     int32_t chamferMethod = 0;     // 0 two distances, 1 distance and angle
     int32_t trimMode = 1;          // 1: the picked entities are cut back and joined
+    // MIRROR: 1 when the mirrored entities are new copies.
+    int32_t mirrorCopy = 0;
 };
 
 // What the transform, align, stretch and lengthen commands remember from

@@ -183,7 +183,7 @@ TEST_P(LaterKeyword, SaysSoUntilItsCommandIsThere)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaterKeyword,
-    testing::Values(LaterCase{"EraseWithSelection", "ERASE", 1, "Impossible to apply the command"},
+    testing::Values(LaterCase{"PropertyWithSelection", "PROPERTY", 1, "Impossible to apply the command"},
                     LaterCase{"EraseAsksFirst", "ERASE", 0,
                               "Select objects for remove, then press 'Enter' or 'Esc' to cancel the action...."},
                     LaterCase{"ExplodeAsksFirst", "EXPLODE", 0, "Select objects to explode: "},
