@@ -375,6 +375,13 @@ struct CadCommandState {
     // FROM: a temporary base point that relative entry counts from.
     bool fromBaseActive = false;
     CPoint2D fromBase;
+    // TEXT and TEXTC: the placement the next text takes (kept between
+    // commands). A height of 0 stands for the default text height option.
+    int32_t textMode = 2;  // Left
+    double textAngle = 0.0;
+    double textHeight = 0.0;
+    double textLength = 0.0;
+    std::string textStyleName = "Standard";
 };
 
 // The distance between a point record and (x, y).
