@@ -1,7 +1,7 @@
 // Text: TEXT places single-line texts, one row below the other, each line
-// typed its own undo step. Multi-line text (TEXTM), curved text (TEXTC) and
-// the regeneration of texts are not available yet; TEXTM checks the layers
-// first.
+// typed its own undo step; TEXTC lays one text along the path of a base
+// entity. Multi-line text (TEXTM) and the regeneration of texts are not
+// available yet; TEXTM checks the layers first.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -10,6 +10,7 @@
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/EntityDirection.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/COpzioni.h"
@@ -273,11 +274,191 @@ private:
     bool m_nextLine = false;
 };
 
+constexpr int32_t kCommandCurvedText = 63;
+constexpr int32_t kStepBase = 241;
+constexpr int32_t kStepCurvedMode = 242;
+constexpr int32_t kStepCurvedHeight = 243;
+constexpr int32_t kStepCurvedText = 244;
+constexpr int32_t kStepReverse = 245;
+// Lines, arcs, circles, polylines, splines, ellipses, regions, texts and the like.
+constexpr int32_t kCurvedTextBaseFilter = 0x7DF9;
+
+std::string BuildCurvedTextPrompt(const CadCommandState& s)
+{
+    return FormatText("Specify text placement option "
+                      "[Align/Fit/Left/Center/Middle/Right/Expand/TL/TC/TR/ML/MC/MR/BL/BC/BR] <%s>: ",
+                      {MessageArg{std::string(kModes[static_cast<std::size_t>(s.textMode)].word)}});
+}
+
+class CurvedTextCommand : public StepCommand {
+public:
+    bool IsOption(const CadViewCore& core, const std::string& token) const override
+    {
+        if (core.GetStep() == kStepCurvedMode)
+            return ModeOfEntry(token) >= 0;
+        // Only the letter: a longer word beginning with it is no answer.
+        return core.GetStep() == kStepReverse && token == "Y";
+    }
+    bool OnOption(CadViewCore& core, const std::string& option) override
+    {
+        if (core.GetStep() == kStepReverse) {
+            ReverseDirection(core.CurvaDin1);
+            Insert(core);
+            return true;
+        }
+        core.State().textMode = ModeOfEntry(option);
+        ApplyHeightRule(core);
+        return true;
+    }
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        if (core.GetStep() == kStepBase) {
+            m_first = point;
+            core.SetPickedPoint(point);
+            int32_t id = 0;
+            if (core.SelezionaEx(point, false, 0, &id) == 1) {
+                const CCurve* base = core.GetCurves()->GetFirstSelected();
+                m_baseId = base ? base->id : id;
+                core.RefreshView(false);
+                AskMode(core);
+            }
+            return true;
+        }
+        if (core.GetStep() != kStepCurvedHeight)
+            return false;
+        if (PointDistance(m_first, point) <= geometry_tol::kLength)
+            return true;
+        core.State().textHeight = PointDistance(m_first, point);
+        AskText(core);
+        return true;
+    }
+    bool OnMove(CadViewCore& core, const CPoint2D& point) override
+    {
+        if (core.GetStep() != kStepCurvedHeight)
+            return false;
+        core.CurvaDin1.MakeSegment(m_first, point, CurveKind::Line);
+        return true;
+    }
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        switch (core.GetStep()) {
+        case kStepCurvedMode:
+            if (text.empty())
+                ApplyHeightRule(core);
+            else
+                core.ReprintPrompt();  // no mode: asked again
+            return true;
+        case kStepCurvedHeight: {
+            double height = CurrentHeight(core);
+            if (!text.empty() && core.GetValue(text, height, 1.0))
+                core.State().textHeight = height < geometry_tol::kLength ? DefaultHeight(core) : height;
+            AskText(core);
+            return true;
+        }
+        case kStepCurvedText: MakeText(core, text); return true;
+        case kStepReverse: Insert(core); return true;
+        default: return false;
+        }
+    }
+    bool OnEnter(CadViewCore& core) override
+    {
+        const int32_t step = core.GetStep();
+        if (step == kStepCurvedMode || step == kStepCurvedHeight || step == kStepCurvedText || step == kStepReverse)
+            return OnValue(core, std::string());
+        return false;
+    }
+
+protected:
+    FirstPrompt MakeFirstPrompt(CadViewCore& core, const KeywordStarter&) override
+    {
+        return {BuildCurvedTextPrompt(core.State()), CommandStepKind::Text};
+    }
+    // A selected base of a kind that can carry the text is taken; otherwise one is picked.
+    std::optional<int> AskForOneObject(CadViewCore& core, const std::string&, int selected) override
+    {
+        CQVKCurves* curves = core.GetCurves();
+        const CCurve* base = curves && selected == 1 ? curves->GetFirstSelected() : nullptr;
+        if (base && IsCurvedTextBaseKind(*base)) {
+            m_baseId = base->id;
+            return std::nullopt;
+        }
+        core.UnselectAll(0);
+        core.State().selectionFilter = kCurvedTextBaseFilter;
+        core.SetStepPromptText(kStepBase, "Select the base element for curved text", 1);
+        return 1;
+    }
+
+private:
+    static double CurrentHeight(CadViewCore& core)
+    {
+        const double h = core.State().textHeight;
+        return h > geometry_tol::kLength ? h : DefaultHeight(core);
+    }
+    static const CTextStyle* CurrentStyle(CadViewCore& core)
+    {
+        CQVKCurves* curves = core.GetCurves();
+        return curves ? curves->FindTextStyle(core.State().textStyleName) : nullptr;
+    }
+    void AskMode(CadViewCore& core) { core.SetStepPromptText(kStepCurvedMode, BuildCurvedTextPrompt(core.State()), 0); }
+    void ApplyHeightRule(CadViewCore& core)
+    {
+        CadCommandState& s = core.State();
+        const CTextStyle* style = CurrentStyle(core);
+        const bool fixed = style && style->height > geometry_tol::kLength;
+        if (fixed || s.textMode == 0) {
+            if (fixed && s.textMode != 0)
+                s.textHeight = style->height;
+            AskText(core);
+            return;
+        }
+        core.SetPickedPoint(m_first);
+        core.SetStepPromptText(kStepCurvedHeight,
+                               FormatText("Specify text height <%.2f>: ", {MessageArg{CurrentHeight(core)}}), 0);
+    }
+    void AskText(CadViewCore& core)
+    {
+        core.SetMultiTokenMode(0);
+        core.ClearRubberBands();
+        core.RefreshView(false);
+        core.SetStepPromptText(kStepCurvedText, "Insert the Text: ", 0);
+    }
+    void MakeText(CadViewCore& core, const std::string& text)
+    {
+        core.SetMultiTokenMode(1);
+        CQVKCurves* curves = core.GetCurves();
+        const CCurve* base = curves ? curves->FindCurveById(m_baseId) : nullptr;
+        if (text.empty() || !base || base->IsErased()) {
+            core.ResetCommand(0, 1, 1, 1);
+            return;
+        }
+        CurvedTextParams params{text, CurrentHeight(core), core.State().textMode, CurrentStyle(core), base};
+        if (!MakeCurvedText(core.CurvaDin1, params)) {
+            core.ResetCommand(0, 1, 1, 1);
+            return;
+        }
+        core.CurvaDin1.SetSelected(true, 0);
+        core.SetStepPromptText(kStepReverse,
+                               "Will you draw the text beginning from the end of the Object <Yes/No> [No]: ", 0);
+    }
+    void Insert(CadViewCore& core)
+    {
+        if (core.InsertPreviewCurve("New text line inserted", "Inserting a new text line", 1, 1))
+            if (CQVKCurves* curves = core.GetCurves(); curves && curves->GetSize() > 0)
+                curves->GetAt(curves->GetSize() - 1)->SetSelected(false, 0);
+        core.ResetCommand(1, 1, 0, 1);
+    }
+
+    CPoint2D m_first;
+    int32_t m_baseId = -1;
+};
+
 }  // namespace
 
 void RegisterTextCommands(CommandRegistry& registry)
 {
     registry.Add({.keyword = "TEXT", .commandId = kCommandText, .firstStep = kStepFirstPoint, .prompt = ""},
                  &MakeCommand<TextCommand>);
-    RegisterNotYetAvailable(registry, {{"REGEN_TEXT"}, {"TEXTM", true}, {"TEXTC"}});
+    registry.Add({.keyword = "TEXTC", .commandId = kCommandCurvedText, .firstStep = kStepCurvedMode, .prompt = ""},
+                 &MakeCommand<CurvedTextCommand>);
+    RegisterNotYetAvailable(registry, {{"REGEN_TEXT"}, {"TEXTM", true}});
 }

@@ -141,4 +141,52 @@ TEST(Text, AClickBetweenLinesRestartsTheRowsThereAndTheAngleTurnsThem)
     EXPECT_TRUE(f.PaneHas("Specify text height <2.00>: "));
 }
 
+TEST(CurvedText, OnlyTheLetterYReversesTheText)
+{
+    struct Case {
+        const char* answer;
+        bool reversed;
+    };
+    for (const Case& c : {Case{"y", true}, Case{"Y", true}, Case{"yes", false}, Case{"", false}, Case{"n", false}}) {
+        SCOPED_TRACE(c.answer);
+        ModifyFixture f;
+        f.AddLine(0, 0, 50, 0, true);
+        f.Run("TEXTC");
+        EXPECT_EQ(f.core->GetStep(), 242);
+        f.Run("");  // the mode stays; the style's height is taken
+        EXPECT_EQ(f.core->GetStep(), 244);
+        f.Run("Along The Line");
+        EXPECT_EQ(f.core->GetStep(), 245);
+        EXPECT_EQ(f.Live().size(), 1u);  // nothing reaches the drawing before the answer
+        f.Run(c.answer);
+        EXPECT_EQ(f.core->GetCommandId(), 0);
+        ASSERT_EQ(f.Live().size(), 2u);
+        CCurve& text = *f.Live()[1];
+        EXPECT_EQ(GetTextContent(text), "Along The Line");
+        EXPECT_FALSE(text.IsSelected());
+        EXPECT_TRUE(Near(EndOf(text, 0), c.reversed ? 50 : 0, 0)) << EndOf(text, 0).x;
+        EXPECT_EQ(f.Caption(), "Inserting a new text line");
+    }
+}
+
+TEST(CurvedText, WithoutASuitableSelectionTheBaseIsPicked)
+{
+    ModifyFixture f;
+    f.AddLine(0, 0, 50, 0);
+    f.AddLine(0, 10, 50, 10, true);
+    f.AddLine(0, 20, 50, 20, true);
+    f.Run("TEXTC");
+    EXPECT_EQ(f.core->GetStep(), 241);
+    EXPECT_EQ(f.State().selectionFilter, 0x7DF9);
+    f.Click(25, 0);
+    EXPECT_EQ(f.core->GetStep(), 242);
+    f.Run("MC");
+    f.Run("Middle");
+    f.Run("");
+    ASSERT_EQ(f.Live().size(), 4u);
+    EXPECT_EQ(GetTextContent(*f.Live()[3]), "Middle");
+    EXPECT_EQ(f.State().textMode, 11);  // kept for the next text
+    EXPECT_EQ(f.State().selectionFilter, -1);
+}
+
 }  // namespace
