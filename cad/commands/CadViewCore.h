@@ -224,6 +224,8 @@ struct CommandDefaults {
     double chamferAngle = 0.0;     // radians, 0 ... pi
     int32_t chamferMethod = 0;     // 0 two distances, 1 distance and angle
     int32_t trimMode = 1;          // 1: the picked entities are cut back and joined
+    // MIRROR: 1 when the mirrored entities are new copies.
+    int32_t mirrorCopy = 0;
 };
 
 // What the transform, align, stretch and lengthen commands remember from
@@ -376,6 +378,13 @@ struct CadCommandState {
     // FROM: a temporary base point that relative entry counts from.
     bool fromBaseActive = false;
     CPoint2D fromBase;
+    // TEXT and TEXTC: the placement the next text takes (kept between
+    // commands). A height of 0 stands for the default text height option.
+    int32_t textMode = 2;  // Left
+    double textAngle = 0.0;
+    double textHeight = 0.0;
+    double textLength = 0.0;
+    std::string textStyleName = "Standard";
 };
 
 // The distance between a point record and (x, y).

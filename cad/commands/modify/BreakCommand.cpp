@@ -1,5 +1,6 @@
 // BREAK_P (one object broken at a point), BREAK (the part between two points
-// taken out) and FULLBREAK (not available yet).
+// taken out) and FULLBREAK (every selected entity broken where it meets the
+// drawing's entities).
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -14,8 +15,10 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/collection/EntitySplit.h"
 #include "core/model/collection/UndoHistory.h"
+#include "platform/base/StringTable.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -262,6 +265,63 @@ private:
     CPoint2D m_first;
 };
 
+class FullBreakCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string& keyword) override
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* c = core.GetCurves();
+        if (!d || !c || !core.CheckLayerStates(keyword))
+            return -1;
+        core.ResetCommand(0, 0, 0, 0);
+        const int selected = c->CountSelected();
+        if (selected == 0) {
+            core.SelectFirstFor(keyword, SelectionFirstPrompt("breaking", false));
+            return 1;
+        }
+        const int liveBefore = c->CountLive();
+        const int sizeBefore = c->GetSize();
+        std::vector<CCurve*> entities;
+        for (int i = 0; i < sizeBefore; ++i)
+            if (CCurve* e = c->GetAt(i); e && e->IsSelected() && !e->IsErased())
+                entities.push_back(e);
+        // The pieces are appended to the drawing and keep their entity's layer;
+        // the entities that were cut stay selected, the others are deselected.
+        const bool completed = c->BreakAgainstCollection(entities, true);
+        if (!completed) {
+            while (c->GetSize() > sizeBefore)
+                c->RemoveLastCurve();
+            for (CCurve* e : entities)
+                e->SetSelected(false, 0);
+            core.Print("Action cancelled");
+            core.RefreshView(false);
+            return core.ResetCommand(1, 1, 0, 1);
+        }
+        for (int i = sizeBefore; i < c->GetSize(); ++i)
+            if (CCurve* e = c->GetAt(i))
+                e->SetSelected(false, 0);
+        const int broken = c->CountSelected();
+        d->BeginRead();
+        if (broken > 0)
+            d->DeleteSelected(false);
+        d->EndRead();
+        const int pieces = c->CountLive() + broken - liveBefore;
+        if (broken > 0) {
+            const MessageArg args[] = {MessageArg{static_cast<long long>(broken)},
+                                       MessageArg{static_cast<long long>(pieces)}};
+            core.SaveUndoText(FormatText("Broken %i objects in %i objects", {args[0], args[1]}),
+                              FormatText("Breaking %i objects in %i objects", {args[0], args[1]}), 1);
+            for (int i = sizeBefore; i < c->GetSize(); ++i)
+                if (CCurve* e = c->GetAt(i); e && !e->IsErased())
+                    e->SetSelected(true, pieces < 10 ? 1 : 0);
+        } else {
+            d->ResetUndoStep();
+        }
+        core.RefreshView(false);
+        return core.ResetCommand(1, 1, 0, 1);
+    }
+};
+
 }  // namespace
 
 void RegisterBreakCommands(CommandRegistry& registry)
@@ -277,5 +337,5 @@ void RegisterBreakCommands(CommandRegistry& registry)
                   .prompt = "Select object to break: ",
                   .selecting = 1},
                  &MakeCommand<BreakCommand>);
-    RegisterNotYetAvailable(registry, {{"FULLBREAK", true, "breaking"}});
+    registry.Add("FULLBREAK", &MakeCommand<FullBreakCommand>);
 }

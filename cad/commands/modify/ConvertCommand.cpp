@@ -1,6 +1,6 @@
 // Conversions of the selection: to arcs (TO_ARCS), to segments by a tolerance
 // or a count (TO_SEGMENTS, TO_N_SEGMENTS), the lines joined where they meet
-// (CONNSEL); TO_SPLINE is not available yet.
+// (CONNSEL); TO_SPLINE (polylines made splines through their vertices).
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -11,6 +11,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/collection/UndoHistory.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
 #include <cmath>
@@ -205,6 +206,65 @@ private:
     }
 };
 
+constexpr int32_t kPolylineFilter = 0x20;
+
+class PolylinesToSplinesCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string& keyword) override
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* c = core.GetCurves();
+        if (!d || !c)
+            return -1;
+        core.ResetCommand(0, 0, 0, 0);
+        if (c->CountSelectedOfKind(CurveKind::Polyline) == 0) {
+            core.UnselectAll(0);
+            core.State().selectionFilter = kPolylineFilter;
+            core.SelectFirstFor(keyword, SelectionFirstPrompt("Select Polylines to convert to Splines, then press "
+                                                              "'Enter' or 'Esc' to cancel the action....",
+                                                              true));
+            return 1;
+        }
+        core.State().selectionFilter = -1;
+        CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
+        d->BeginRead();
+        int converted = 0;
+        const int size = c->GetSize();
+        for (int i = 0; i < size; ++i) {
+            CCurve* e = c->GetAt(i);
+            if (!e || e->IsErased() || !e->IsSelected() || e->kind != CurveKind::Polyline)
+                continue;
+            CPointList points;
+            if (!e->GetVertices(points) || points.GetSize() <= 2)
+                continue;
+            const bool closed = e->IsClosed();
+            const int32_t id = e->id;
+            CCurve* spline = c->AddNewCurve(nullptr);
+            const int32_t newId = spline->id;
+            spline->Copy(*c->GetAt(i));
+            spline->id = newId;
+            c->EraseAt(i, step->eraseStep, &step->reErasedIds);
+            bool smooth = false;
+            if (closed)
+                smooth = GetReporter().AskYesNo(
+                    0, FormatText("The Polyline with Id=%li is closed.", {MessageArg{static_cast<long long>(id)}}) +
+                           "\nWill you convert it to a Spline with Smothed First/Last point?");
+            if (smooth) {
+                points.RemoveLast();
+                spline->MakeClosedSpline(&points);
+            } else {
+                spline->MakeSplineThroughPoints(&points);
+            }
+            ++converted;
+        }
+        d->EndRead();
+        const MessageArg n{static_cast<long long>(converted)};
+        core.SaveUndoText(FormatText("%i Polyline(s) converted to Spline(s)", {n}),
+                          FormatText("Conversion of %i Polyline(s) to Spline(s)", {n}), 1);
+        return core.ResetCommand(1, 1, 0, 1);
+    }
+};
+
 }  // namespace
 
 void RegisterConvertCommands(CommandRegistry& registry)
@@ -242,8 +302,5 @@ void RegisterConvertCommands(CommandRegistry& registry)
                   .selectionPromptWhole = true,
                   .needsPolyline = true},
                  &MakeCommand<ToSegmentCountCommand>);
-    RegisterNotYetAvailable(
-        registry,
-        {{"TO_SPLINE", false,
-          "Select Polylines to convert to Splines, then press 'Enter' or 'Esc' to cancel the action....", true}});
+    registry.Add("TO_SPLINE", &MakeCommand<PolylinesToSplinesCommand>);
 }

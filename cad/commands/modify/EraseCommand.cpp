@@ -1,5 +1,6 @@
 // DELXLINE: every construction line and ray on an unlocked layer erased, as
-// one undo step. ERASE and EXPLODE are not available yet.
+// one undo step. ERASE: the selection erased (for good, after asking, when it
+// is very large). EXPLODE: the selection broken into simpler entities.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -8,7 +9,10 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/CLayerTable.h"
 #include "core/model/collection/UndoHistory.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
+
+#include <vector>
 
 namespace {
 
@@ -42,11 +46,98 @@ protected:
     }
 };
 
+std::string Counted(const char* format, long long count)
+{
+    return FormatText(format, {MessageArg{count}});
+}
+
+// From this many entities on, an erase asks whether to delete them for good:
+// an undo step of that many would hold them all.
+constexpr int kAskBeforeErasing = 1001;
+
+class EraseCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string& keyword) override
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* c = core.GetCurves();
+        if (!d || !c || !core.CheckLayerStates(keyword))
+            return -1;
+        const int n = c->CountSelected();
+        if (n == 0) {
+            core.SelectFirstFor(keyword, SelectionFirstPrompt("remove", false));
+            return 1;
+        }
+        const bool forGood =
+            n >= kAskBeforeErasing &&
+            GetReporter().AskYesNo(0, Counted("You just deleted %i objects.", n) +
+                                          "\nWill you delete them definitively, missing so the 'Undo' option?");
+        d->BeginRead();
+        if (forGood) {
+            c->RemoveSelected(false);
+            d->SetModified();
+            core.Host().SetModified();
+        } else {
+            const int erased = d->DeleteSelected(false);
+            core.SaveUndoText(Counted("Deleted %i objects", erased), Counted("Restored %i objects", erased), 1);
+        }
+        d->EndRead();
+        return core.ResetCommand(1, 1, 0, 1);
+    }
+};
+
+class ExplodeCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string& keyword) override
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* c = core.GetCurves();
+        if (!d || !c)
+            return -1;
+        const int selected = c->CountSelected();
+        if (selected == 0) {
+            core.SelectFirstFor(keyword, SelectionFirstPrompt("Select objects to explode: ", true));
+            return 1;
+        }
+        c->SetAllGeometryChanged(false);
+        CUndoStep* step = d->SetUndoAction(UndoAction::EraseModify);
+        d->BeginRead();
+        std::vector<int32_t> ids;
+        for (int i = 0; i < c->GetSize(); ++i)
+            if (const CCurve* e = c->GetAt(i); e && e->IsSelected() && !e->IsErased())
+                ids.push_back(e->id);
+        int refused = 0;
+        int exploded = 0;
+        for (int32_t id : ids) {
+            CCurve* e = c->FindCurveById(id);
+            if (!e || core.IsCurveOnLockedLayer(id) || !e->CanExplode()) {
+                ++refused;
+                continue;
+            }
+            if (e->Explode(c, step, 0) == 1)
+                c->EraseById(id, step->eraseStep, &step->reErasedIds);
+            ++exploded;
+        }
+        if (refused > 0)
+            core.Print(FormatText(
+                "Impossible to explode %i of %i selected objects",
+                {MessageArg{static_cast<long long>(refused)}, MessageArg{static_cast<long long>(selected)}}));
+        d->EndRead();
+        if (exploded == 0) {
+            d->ResetUndoStep();
+            return core.ResetCommand(0, 1, 0, 1);
+        }
+        core.SaveUndoText(Counted("%i objects esploded", exploded), Counted("Esploding %i objects", exploded), 1);
+        core.Host().ShowSelectionFormat();
+        return core.ResetCommand(1, 1, 0, 1);
+    }
+};
+
 }  // namespace
 
 void RegisterEraseCommands(CommandRegistry& registry)
 {
     registry.Add("DELXLINE", &MakeCommand<DeleteConstructionLinesCommand>);
-    RegisterNotYetAvailable(registry,
-                            {{"ERASE", true, "remove"}, {"EXPLODE", false, "Select objects to explode: ", true}});
+    registry.Add("ERASE", &MakeCommand<EraseCommand>);
+    registry.Add("EXPLODE", &MakeCommand<ExplodeCommand>);
 }

@@ -2,17 +2,90 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/CommandStrings.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/modify/ModifyCommands.h"
+#include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/StringTable.h"
+
+#include <cmath>
 
 namespace {
 
 constexpr int32_t kCommandOffset = 30;
 constexpr int32_t kStepPickObject = 168;
 constexpr int32_t kStepDistance = 169;
+constexpr int32_t kStepSide = 170;
+constexpr int32_t kStepThrough = 171;
+constexpr int32_t kStepBreak = 172;
+constexpr const char* kDistancePrompt = "Specify offset distance or [Through/break at Intersection] <%.4f>: ";
 
 class OffsetCommand : public StepCommand {
+public:
+    bool OnPoint(CadViewCore& core, const CPoint2D& point) override
+    {
+        switch (core.GetStep()) {
+        case kStepPickObject: {
+            core.SetPickedPoint(point);
+            CQVKCurves* curves = core.GetCurves();
+            if (core.SelezionaEx(point, false, 0) == 1 && curves && curves->CountSelected() == 1 &&
+                curves->GetFirstSelected()->CanOffset()) {
+                core.RefreshView(false);
+                AskDistance(core);
+            }
+            return true;
+        }
+        case kStepSide:
+        case kStepThrough: Offset(core, point, core.GetStep() == kStepThrough); return true;
+        default: return false;
+        }
+    }
+    bool IsOption(const CadViewCore& core, const std::string& token) const override
+    {
+        if (core.GetStep() == kStepDistance)
+            return token == "T" || token == "I";
+        return core.GetStep() == kStepBreak && (token == "Y" || token == "N");
+    }
+    bool OnOption(CadViewCore& core, const std::string& option) override
+    {
+        if (core.GetStep() == kStepBreak) {
+            core.State().defaults.breakIntersecting = option == "Y" ? 1 : 0;
+            AskDistance(core);
+        } else if (option == "T") {
+            core.SetStepPromptText(kStepThrough, "Specify through point: ", 0);
+        } else {
+            AskBreak(core);
+        }
+        return true;
+    }
+    bool OnValue(CadViewCore& core, const std::string& text) override
+    {
+        if (core.GetStep() == kStepBreak) {
+            AskBreak(core);  // only Y and N answer it
+            return true;
+        }
+        if (core.GetStep() != kStepDistance)
+            return false;
+        double value = 0.0;
+        if (!text.empty() && core.GetValue(text, value, 1.0))
+            core.State().defaults.offsetDistance = std::fabs(value);
+        // A distance that is no distance at all is asked for again.
+        if (core.State().defaults.offsetDistance < core.UnitTolerance()) {
+            AskDistance(core);
+            return true;
+        }
+        core.SetStepPromptText(kStepSide, "Pick a point on the selected side: ", 0);
+        return true;
+    }
+    bool OnEnter(CadViewCore& core) override
+    {
+        if (core.GetStep() == kStepBreak) {
+            AskDistance(core);
+            return true;
+        }
+        return core.GetStep() == kStepDistance && OnValue(core, std::string());
+    }
+
 protected:
     void Prepare(CadViewCore& core, const std::string&, int) override
     {
@@ -27,13 +100,59 @@ protected:
     // One selected object is the one to offset; otherwise one is picked first.
     std::optional<int> AskForOneObject(CadViewCore& core, const std::string& keyword, int selected) override
     {
-        if (selected == 1 && core.CheckLayerStates(keyword))
+        if (selected == 1 && core.GetCurves()->GetFirstSelected()->CanOffset() && core.CheckLayerStates(keyword))
             return std::nullopt;
-        if (core.GetCommandId() == 0)
+        if (selected == 1 && core.GetCommandId() == 0)
             return -1;  // refused by the layer check: its message was shown
         core.UnselectAll(0);
         core.SetStepPromptText(kStepPickObject, "Select object to offset: ", 1);
         return 1;
+    }
+
+private:
+    static void AskDistance(CadViewCore& core)
+    {
+        core.SetStepPromptText(kStepDistance,
+                               FormatText(kDistancePrompt, {MessageArg{core.State().defaults.offsetDistance}}), 0);
+    }
+    static void AskBreak(CadViewCore& core)
+    {
+        const char* answer = core.State().defaults.breakIntersecting ? "Y" : "N";
+        core.SetStepPromptText(
+            kStepBreak, FormatText("Will you break intersecting lines [Yes/No] <%s>: ", {MessageArg{answer}}), 0);
+    }
+    // The offset of the selected entity to the side of point (through it),
+    // appended in the entity's style as one undo step.
+    static void Offset(CadViewCore& core, const CPoint2D& point, bool through)
+    {
+        CCadDrawing* d = core.Host().GetDrawing();
+        CQVKCurves* curves = core.GetCurves();
+        CCurve* source = curves ? curves->GetFirstSelected() : nullptr;
+        CQVKCurves& result = core.pasteBuffer;
+        result.RemoveAllCurves();
+        const bool breaking = core.State().defaults.breakIntersecting != 0;
+        const bool made =
+            source && d &&
+            (through ? source->OffsetToClickPoint(result, point, breaking)
+                     : source->OffsetToClickSide(result, core.State().defaults.offsetDistance, point, breaking));
+        if (made && result.GetSize() > 0) {
+            d->BeginRead();
+            const int first = curves->GetSize();
+            curves->AppendCurves(result, false, nullptr, false);
+            for (int i = first; i < curves->GetSize(); ++i)
+                if (CCurve* c = curves->GetAt(i)) {
+                    c->CopyStyle(*source);
+                    c->SetSelected(false, 0);
+                }
+            d->EndRead();
+            core.SaveUndoText("Offset operation executed", "Offset operation", 1);
+        } else {
+            core.PrintString(IDS_ACTION_NOT_COMPLETED);
+        }
+        result.RemoveAllCurves();
+        core.ResetCommand(1, 1, 0, 1);
+        if (!through)
+            core.RepeatIfMultiple();
     }
 };
 
@@ -44,7 +163,7 @@ void RegisterOffsetCommands(CommandRegistry& registry)
     registry.Add({.keyword = "OFFSET",
                   .commandId = kCommandOffset,
                   .firstStep = kStepDistance,
-                  .prompt = "Specify offset distance or [Through/break at Intersection] <%.4f>: ",
+                  .prompt = kDistancePrompt,
                   .reset = true},
                  &MakeCommand<OffsetCommand>);
 }

@@ -140,6 +140,37 @@ void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, boo
     AfterTransform(*curves, !copy);
 }
 
+void MirrorSelected(CadViewCore& core, const CPoint2D& a, const CPoint2D& b, bool copy)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return;
+    curves->SetAllGeometryChanged(false);
+    const std::vector<CCurve*> selected = SelectedEntities(*curves);
+    const int n = static_cast<int>(selected.size());
+    core.Print(Counted(copy ? "Copied and mirrored %i objects" : "Mirrored %i objects", n));
+    {
+        CCadDrawing::ReadScope reading(*d);
+        if (copy) {
+            AppendTransformedCopies(*curves, selected, [&](CCurve& c) { c.Mirror(a, b); });
+        } else {
+            CUndoStep* step = d->SetUndoAction(UndoAction::Mirror);
+            for (CCurve* c : selected) {
+                c->Mirror(a, b);
+                step->AddCurveId(c->id);
+            }
+            step->SetMirror(a, b);
+        }
+    }
+    core.SaveUndoText(std::string(), Counted(copy ? "Copying and mirroring %i objects" : "Mirroring of %i objects", n),
+                      0);
+    TransformDefaults& t = core.State().transforms;
+    t.lastTransformId = 29;
+    t.lastTransformPoint = a;
+    AfterTransform(*curves, !copy);
+}
+
 bool ScaleSelected(CadViewCore& core, const CPoint2D& base, double factor, bool copy)
 {
     CCadDrawing* d = core.Host().GetDrawing();

@@ -22,6 +22,9 @@ void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, boo
 // Scales the selection (or copies) about base. A factor that flattens it is
 // refused with "Impossible to apply the command": false, nothing changed.
 bool ScaleSelected(CadViewCore& core, const CPoint2D& base, double factor, bool copy);
+// Mirrors the selection (or, with copy, new unselected copies of it) about
+// the line through a and b.
+void MirrorSelected(CadViewCore& core, const CPoint2D& a, const CPoint2D& b, bool copy);
 // Scales the selection about base by sx along x and sy along y; refused as above.
 bool ScaleSelectedXY(CadViewCore& core, const CPoint2D& base, double sx, double sy);
 

@@ -183,12 +183,12 @@ TEST_P(LaterKeyword, SaysSoUntilItsCommandIsThere)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LaterKeyword,
-    testing::Values(LaterCase{"EraseWithSelection", "ERASE", 1, "Impossible to apply the command"},
+    testing::Values(LaterCase{"PropertyWithSelection", "PROPERTY", 1, "Impossible to apply the command"},
                     LaterCase{"EraseAsksFirst", "ERASE", 0,
                               "Select objects for remove, then press 'Enter' or 'Esc' to cancel the action...."},
                     LaterCase{"ExplodeAsksFirst", "EXPLODE", 0, "Select objects to explode: "},
                     LaterCase{"Layer", "LAYER", 0, "Impossible to apply the command"},
-                    LaterCase{"PasteClip", "PASTECLIP", 0, "Impossible to apply the command"}),
+                    LaterCase{"CleanScreen", "CLEANSCREENON", 0, "Impossible to apply the command"}),
     [](const testing::TestParamInfo<LaterCase>& info) { return std::string(info.param.name); });
 
 TEST(KeywordTable, RegisteredActionReplacesTheStandIn)
