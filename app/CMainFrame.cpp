@@ -9,6 +9,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
+#include "app/OutsidePrograms.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 
@@ -27,7 +28,13 @@
 #include <QMessageBox>
 
 namespace {
-constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
+constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf *.dwg)|*.vk1;*.dxf;*.dwg|All files (*.*)|*.*||";
+
+bool HasExtension(const std::string& path, const char* extension)
+{
+    return QString::fromStdString(std::filesystem::path(path).extension().string())
+               .compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
+}
 }  // namespace
 
 CMainFrame::CMainFrame(const QString& title, QWidget* parent)
@@ -80,15 +87,13 @@ QMdiArea* CMainFrame::MdiArea() const
 void CMainFrame::BuildCadWindowBars()
 {
     m_cadMenus = BuildCadMenus(menuBar(), [this] { return ActiveCadView(); });
-    // A plain bar with the format combos until the customisable bars can hold
-    // them without disturbing the switch between drawing windows.
-    // Below the drawing, so that it takes no room from the customisable bars.
-    m_plainFormatBar = new QToolBar(tr("Format"), this);
-    m_plainFormatBar->setObjectName("FormatBar");
-    addToolBar(Qt::BottomToolBarArea, m_plainFormatBar);
-    m_cadFormatCombos = new CFormatCombos(m_plainFormatBar);
-    for (int id : format_combo::kAll)
-        m_plainFormatBar->addWidget(m_cadFormatCombos->Combo(id));
+    // The combos stand in the customisable format bars, at their commands' places.
+    m_cadFormatCombos = new CFormatCombos(this);
+    namespace fc = format_combo;
+    SetFormatCombos({m_cadFormatCombos->Combo(fc::kLayer), m_cadFormatCombos->Combo(fc::kColour),
+                     m_cadFormatCombos->Combo(fc::kLinetype), m_cadFormatCombos->Combo(fc::kLineweight),
+                     m_cadFormatCombos->Combo(fc::kHatchColour), m_cadFormatCombos->Combo(fc::kHatchTransparency),
+                     m_cadFormatCombos->Combo(fc::kHatchStyle), m_cadFormatCombos->Combo(fc::kTextStyle), nullptr});
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     OnSubWindowActivated();
     // "Units and Scale...": the collection's unit and scale through the existing dialog.
@@ -137,11 +142,6 @@ void CMainFrame::OnSubWindowActivated()
             frame->GetView()->SetFormatCombos(nullptr);
     if (view)
         view->SetFormatCombos(m_cadFormatCombos);
-}
-
-QToolBar* CMainFrame::FormatBar() const
-{
-    return m_plainFormatBar;
 }
 
 CViewCad* CMainFrame::ActiveCadView() const
@@ -197,11 +197,39 @@ CChildFrameCad* CMainFrame::FileOpen()
 
 CChildFrameCad* CMainFrame::OpenDocumentFile(const std::string& path)
 {
+    if (HasExtension(path, ".dwg"))
+        return OpenDwgFile(path);
     auto document = std::make_unique<CDocCad>();
     PrepareDocument(*document);
     std::string name = path;
     if (!document->OnOpenDocument(name))
         return nullptr;
+    return ShowDocument(std::move(document));
+}
+
+CChildFrameCad* CMainFrame::OpenDwgFile(const std::filesystem::path& source)
+{
+    const std::filesystem::path work = convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder;
+    // The converter's work folders are emptied when it goes: the DXF is read first.
+    CDwgDxfConverter converter(work);
+    const std::optional<std::filesystem::path> dxf = converter.ConvertToDxf(source, this);
+    ReturnKeyboard();
+    if (!dxf) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), tr("Impossible to find/run the ODA Converter"),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QString("Message%1").arg(kMsgNoConverter));
+        box.exec();
+        ReturnKeyboard();
+        return nullptr;
+    }
+    auto document = std::make_unique<CDocCad>();
+    PrepareDocument(*document);
+    std::string name = dxf->string();
+    if (!document->OnOpenDocument(name))
+        return nullptr;
+    // Saving writes beside the DWG, never into the work folder.
+    std::filesystem::path beside = source;
+    document->SetPathName(beside.replace_extension(CDocCad::kDrawingExtension).string());
     return ShowDocument(std::move(document));
 }
 
