@@ -9,6 +9,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
+#include "app/OutsidePrograms.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -35,7 +36,7 @@
 #include <QMessageBox>
 
 namespace {
-constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf)|*.vk1;*.dxf|All files (*.*)|*.*||";
+constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf *.dwg)|*.vk1;*.dxf;*.dwg|All files (*.*)|*.*||";
 // The status-bar pane of the active drawing window's drafting toggles.
 constexpr int kDraftingPaneId = 352;
 // The help's first page, in the help folder.
@@ -59,6 +60,12 @@ bool ChooseViewColour(QWidget* parent, CViewCad& view, bool fill)
     (fill ? view.ScreenContext().currentFillColor : view.ScreenContext().currentColor) =
         static_cast<int16_t>(logic.m_chosenCode);
     return true;
+}
+
+bool HasExtension(const std::string& path, const char* extension)
+{
+    return QString::fromStdString(std::filesystem::path(path).extension().string())
+               .compare(QLatin1String(extension), Qt::CaseInsensitive) == 0;
 }
 }  // namespace
 
@@ -112,15 +119,13 @@ QMdiArea* CMainFrame::MdiArea() const
 void CMainFrame::BuildCadWindowBars()
 {
     m_cadMenus = BuildCadMenus(menuBar(), [this] { return ActiveCadView(); });
-    // A plain bar with the format combos until the customisable bars can hold
-    // them without disturbing the switch between drawing windows.
-    // Below the drawing, so that it takes no room from the customisable bars.
-    m_plainFormatBar = new QToolBar(tr("Format"), this);
-    m_plainFormatBar->setObjectName("FormatBar");
-    addToolBar(Qt::BottomToolBarArea, m_plainFormatBar);
-    m_cadFormatCombos = new CFormatCombos(m_plainFormatBar);
-    for (int id : format_combo::kAll)
-        m_plainFormatBar->addWidget(m_cadFormatCombos->Combo(id));
+    // The combos stand in the customisable format bars, at their commands' places.
+    m_cadFormatCombos = new CFormatCombos(this);
+    namespace fc = format_combo;
+    SetFormatCombos({m_cadFormatCombos->Combo(fc::kLayer), m_cadFormatCombos->Combo(fc::kColour),
+                     m_cadFormatCombos->Combo(fc::kLinetype), m_cadFormatCombos->Combo(fc::kLineweight),
+                     m_cadFormatCombos->Combo(fc::kHatchColour), m_cadFormatCombos->Combo(fc::kHatchTransparency),
+                     m_cadFormatCombos->Combo(fc::kHatchStyle), m_cadFormatCombos->Combo(fc::kTextStyle), nullptr});
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnSubWindowActivated(); });
     OnSubWindowActivated();
     // "Units and Scale...": the collection's unit and scale through the existing dialog.
@@ -216,11 +221,6 @@ void CMainFrame::OnSubWindowActivated()
     }
 }
 
-QToolBar* CMainFrame::FormatBar() const
-{
-    return m_plainFormatBar;
-}
-
 CViewCad* CMainFrame::ActiveCadView() const
 {
     CChildFrameCad* frame = ActiveCadFrame();
@@ -274,11 +274,39 @@ CChildFrameCad* CMainFrame::FileOpen()
 
 CChildFrameCad* CMainFrame::OpenDocumentFile(const std::string& path)
 {
+    if (HasExtension(path, ".dwg"))
+        return OpenDwgFile(path);
     auto document = std::make_unique<CDocCad>();
     PrepareDocument(*document);
     std::string name = path;
     if (!document->OnOpenDocument(name))
         return nullptr;
+    return ShowDocument(std::move(document));
+}
+
+CChildFrameCad* CMainFrame::OpenDwgFile(const std::filesystem::path& source)
+{
+    const std::filesystem::path work = convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder;
+    // The converter's work folders are emptied when it goes: the DXF is read first.
+    CDwgDxfConverter converter(work);
+    const std::optional<std::filesystem::path> dxf = converter.ConvertToDxf(source, this);
+    ReturnKeyboard();
+    if (!dxf) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), tr("Impossible to find/run the ODA Converter"),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QString("Message%1").arg(kMsgNoConverter));
+        box.exec();
+        ReturnKeyboard();
+        return nullptr;
+    }
+    auto document = std::make_unique<CDocCad>();
+    PrepareDocument(*document);
+    std::string name = dxf->string();
+    if (!document->OnOpenDocument(name))
+        return nullptr;
+    // Saving writes beside the DWG, never into the work folder.
+    std::filesystem::path beside = source;
+    document->SetPathName(beside.replace_extension(CDocCad::kDrawingExtension).string());
     return ShowDocument(std::move(document));
 }
 

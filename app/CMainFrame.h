@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,8 +37,13 @@ public:
     // Asks for a drawing and opens it.
     CChildFrameCad* FileOpen();
     // Opens a drawing file in a new window; null (after the reader's or the
-    // format message) when it does not open.
+    // format message) when it does not open. A DWG passes the outside converter
+    // and names a ".vk1" beside itself, as a DXF does.
     CChildFrameCad* OpenDocumentFile(const std::string& path);
+    static constexpr int kMsgNoConverter = 64685;
+    // The folder whose work folders the converter uses (the copy's own Temp folder);
+    // empty: the documents folder's "Temp".
+    std::filesystem::path convertFolder;
     bool FileSave();
     bool FileSaveAs();
     void FileClose();
@@ -100,6 +106,7 @@ protected:
 
 private:
     CChildFrameCad* ShowDocument(std::unique_ptr<CDocCad> document);
+    CChildFrameCad* OpenDwgFile(const std::filesystem::path& source);
     void PrepareDocument(CDocCad& document);
     // After a dialog: the frame active again, the keyboard in the drawing on screen.
     void ReturnKeyboard();
@@ -110,7 +117,6 @@ private:
     void OnSubWindowActivated();
     std::vector<QMenu*> m_cadMenus;
     CFormatCombos* m_cadFormatCombos = nullptr;
-    QToolBar* m_plainFormatBar = nullptr;
 
     void CreateShell();
     void DisconnectShell();

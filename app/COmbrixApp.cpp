@@ -16,6 +16,7 @@
 #include "app/ShellDialogs.h"
 #include "app/ShellFaults.h"
 #include "app/ShellFolders.h"
+#include "app/TipOfDay.h"
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/CHotKeyTable.h"
 #include "core/settings/COpzioni.h"
@@ -169,6 +170,7 @@ bool COmbrixApp::InitInstance()
     GetOptions().Load();
     m_frame = std::make_unique<CMainFrame>("Ombrix");
     AddCuttingExportMenu(*m_frame);
+    m_frame->convertFolder = TempFolder();
     if (m_splash)
         m_splash->raise();
 
@@ -201,6 +203,16 @@ bool COmbrixApp::InitInstance()
                 QCoreApplication::exit(0);
         });
     }
+
+    // The tip of the day and the About box in a Help menu of their own.
+    QMenu* help = m_frame->menuBar()->addMenu("&Help");
+    help->setObjectName("HelpMenu");
+    QAction* tip = help->addAction("Tip of the day....");
+    tip->setObjectName("HelpTipOfDay");
+    QObject::connect(tip, &QAction::triggered, m_frame.get(), [this] { ShowTipOfDay(); });
+    QAction* about = help->addAction("About Ombrix...");
+    about->setObjectName("HelpAbout");
+    QObject::connect(about, &QAction::triggered, m_frame.get(), [this] { ShowAbout(); });
 
     if (m_frame->NoSavedLayout()) {
         // The first run shows fewer bars; the font factor of the default face is measured once.
@@ -362,6 +374,12 @@ void COmbrixApp::ShowStartupPanel()
     commands[kCutTextButton] = [this] { RunCutTextDialog(m_frame.get()); };
     CDialStartup panel(std::move(commands), m_frame.get());
     panel.exec();
+}
+
+void COmbrixApp::ShowTipOfDay()
+{
+    CDialTipOfDay tips(m_options.programFolder, m_language, m_frame.get());
+    tips.exec();
 }
 
 void COmbrixApp::ShowAbout()

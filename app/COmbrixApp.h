@@ -61,6 +61,8 @@ public:
     // The start-up panel, modal.
     void ShowStartupPanel();
     void ShowAbout();
+    // The tip of the day of the program's language, modal.
+    void ShowTipOfDay();
 
 private:
     void PrepareFolders();

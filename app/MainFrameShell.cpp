@@ -44,7 +44,8 @@ const std::vector<ToolBarSpec>& ToolBarSpecs()
         {278,
          "Cad #1",
          {CMainFrame::kCmdFileNew, CMainFrame::kCmdFileOpen, CMainFrame::kCmdFileSave, 33235, 33233, 33234, 33152,
-          33227, 33150, 33688, 34071, 34061}},
+          33227, 33150, 33688, 34071, 34061, cad_cmd::kZoomWindow, cad_cmd::kZoomIn, cad_cmd::kZoomOut,
+          cad_cmd::kExtents}},
         {279, "Raster", {CMainFrame::kCmdFileNew, CMainFrame::kCmdFileOpen}},
         {292, "Script", {CMainFrame::kCmdFileNew, CMainFrame::kCmdFileOpen}},
         {293,
@@ -312,6 +313,11 @@ void CMainFrame::SetFormatCombos(const std::array<QWidget*, 9>& combos)
             bar->InsertControl(combos[i], kComboPlaces[i].second);
 }
 
+QToolBar* CMainFrame::FormatBar() const
+{
+    return ToolBar(325);
+}
+
 CMdiTabBar* CMainFrame::TabBar() const
 {
     return m_mdiArea->TabBar();
@@ -334,16 +340,12 @@ void CMainFrame::RunCommand(int id)
     case kCmdFileSave: FileSave(); return;
     default: break;
     }
-    const CadCommandEntry* entry = FindCadCommand(id);
     CChildFrameCad* frame = ActiveCadFrame();
-    if (!entry || !frame)
+    if (!FindCadCommand(id) || !frame)
         return;
+    // As the menus do: keyword commands and the view's own handlers alike.
     CViewCad* view = frame->GetView();
-    const std::string keyword(entry->keyword);
-    if (entry->kind == CadCommandKind::Parse)
-        view->GetCore().ParseCommand(keyword, 1);
-    else if (entry->kind == CadCommandKind::Run)
-        view->GetCore().RunCommandString(keyword);
+    view->OnCommand(id);
     view->setFocus(Qt::OtherFocusReason);
 }
 

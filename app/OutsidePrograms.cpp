@@ -3,11 +3,8 @@
 #include "core/settings/FileUtils.h"
 #include "core/settings/IniFilePath.h"
 
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
-#include <QTimer>
 #include <QWidget>
 
 namespace fs = std::filesystem;
@@ -28,46 +25,17 @@ QString NativeFolder(const fs::path& folder)
 RunResult RunProgramAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
                             int timeoutMs, QWidget* behind)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
-    if (!process.waitForStarted(10000))
-        return {RunStatus::FailedToStart, -1};
-
+    std::vector<std::string> list;
+    for (const QString& argument : arguments)
+        list.push_back(argument.toStdString());
     QPointer<QWidget> disabled = behind && behind->isEnabled() ? behind : nullptr;
     if (disabled)
         disabled->setEnabled(false);
-    QEventLoop loop;
-    bool timedOut = false;
-    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    if (timeoutMs >= 0)
-        limit.start(timeoutMs);
-    if (process.state() != QProcess::NotRunning)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (timedOut && process.state() != QProcess::NotRunning) {
-        // Asked first, as closing its windows would; then ended.
-        process.terminate();
-        if (!process.waitForFinished(1000)) {
-            process.kill();
-            process.waitForFinished(1000);
-        }
-    }
+    const RunResult result =
+        GetProcessStarter().RunAndWait(program.toStdString(), list, workingFolder.toStdString(), timeoutMs);
     if (disabled)
         disabled->setEnabled(true);
-    if (timedOut)
-        return {RunStatus::TimedOut, -1};
-    return {RunStatus::Finished, process.exitCode()};
+    return result;
 }
 
 CDwgDxfConverter::CDwgDxfConverter(fs::path tempFolder) : m_tempFolder(std::move(tempFolder))

@@ -4,6 +4,8 @@
 // quoting by hand), and waiting keeps the event loop running behind a disabled
 // main window, so timers fire and the window repaints.
 
+#include "platform/base/ProcessStarter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,16 +16,10 @@
 
 class QWidget;
 
-enum class RunStatus { Finished, FailedToStart, TimedOut };
-
-struct RunResult {
-    RunStatus status = RunStatus::FailedToStart;
-    int exitCode = -1;
-};
-
-// Starts program with arguments in workingFolder (empty: the current one) and waits
-// for it, pumping events; behind is disabled meanwhile. timeoutMs < 0 waits without
-// limit; a program that outlives it is asked to end, then killed after a second.
+// Starts program with arguments in workingFolder (empty: the current one) through
+// the installed process starter and waits for it, pumping events; behind is disabled
+// meanwhile. timeoutMs < 0 waits without limit; a program that outlives it is asked
+// to end, then killed after a second.
 RunResult RunProgramAndWait(const QString& program, const QStringList& arguments, const QString& workingFolder,
                             int timeoutMs, QWidget* behind);
 

@@ -10,12 +10,12 @@
 #include "core/settings/FileUtils.h"
 #include "platform/base/CaughtException.h"
 #include "platform/base/Folders.h"
+#include "platform/base/ProcessStarter.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
-#include <QProcess>
 #include <QScreen>
 #include <QThread>
 
@@ -70,8 +70,9 @@ CShellFaultHandler::CShellFaultHandler(CMainFrame& frame, fs::path logFolder)
     : m_frame(frame), m_logFolder(std::move(logFolder))
 {
     sendMail = [](const QString& subject, const QString& note, const QString& attachment) {
-        return QProcess::startDetached("xdg-email",
-                                       {"--subject", subject, "--body", note, "--attach", attachment, kSupportAddress});
+        return GetProcessStarter().StartDetached("xdg-email",
+                                                 {"--subject", subject.toStdString(), "--body", note.toStdString(),
+                                                  "--attach", attachment.toStdString(), kSupportAddress});
     };
 }
 

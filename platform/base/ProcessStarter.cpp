@@ -12,6 +12,12 @@ IProcessStarter* g_starter = nullptr;
 
 }  // namespace
 
+RunResult IProcessStarter::RunAndWait(const std::filesystem::path&, const std::vector<std::string>&,
+                                      const std::filesystem::path&, int)
+{
+    return {};
+}
+
 IProcessStarter& GetProcessStarter()
 {
     return g_starter != nullptr ? *g_starter : g_refusing;

@@ -7,4 +7,6 @@
 class QtProcessStarter final : public IProcessStarter {
 public:
     bool StartDetached(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+    RunResult RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingFolder, int timeoutMs) override;
 };

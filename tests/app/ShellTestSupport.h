@@ -6,6 +6,7 @@
 #include "cad/views/CDocCad.h"
 #include "core/model/entities/CCurve.h"
 
+#include "platform/qt/QtProcessStarter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,14 @@
 #include <memory>
 
 namespace shell_test {
+
+// The shell's programs start through the platform's starter, as in the program.
+inline QtProcessStarter& RealProcessStarter()
+{
+    static QtProcessStarter starter;
+    return starter;
+}
+[[maybe_unused]] static const bool kRealStarterInstalled = (SetProcessStarter(&RealProcessStarter()), true);
 
 // Runs action on the first modal window named objectName once it is up (the
 // timer keeps looking for timeoutMs; a window that never comes fails the test).

@@ -7,11 +7,17 @@
 #include "cad/views/CViewCad.h"
 #include "cad/views/CViewCad_EditPanel.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/styles/CLayerTable.h"
+#include "cad/views/CadFormatCombos.h"
 
 #include "app/CMainFrame.h"
+#include "app/MainFrameToolBars.h"
+#include "ui/styles/CFormatCombos.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QToolBar>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
@@ -252,6 +258,37 @@ TEST_F(TwoDrawings, CtrlTabBringsTheOtherDrawingForwardFromTheCommandLineOrTheDr
     EXPECT_TRUE(m_frame.windowTitle().contains("SECOND.VK1")) << m_frame.windowTitle().toStdString();
     // The key was no typing.
     EXPECT_EQ(m_first->GetEditPanel()->GetText(), commandLine);
+}
+
+// The format combos stand in the customisable bars; each switch of drawing refills
+// them with the drawing brought forward and leaves it in front.
+TEST_F(TwoDrawings, CtrlTabRefillsTheFormatCombosInTheBarsAndKeepsTheDrawingInFront)
+{
+    const std::pair<int, int> places[] = {{format_combo::kLayer, 325},       {format_combo::kColour, 325},
+                                          {format_combo::kLinetype, 325},    {format_combo::kLineweight, 325},
+                                          {format_combo::kHatchColour, 326}, {format_combo::kHatchStyle, 326},
+                                          {format_combo::kTextStyle, 367}};
+    for (const auto& [combo, bar] : places) {
+        QComboBox* box = m_frame.FormatCombos()->Combo(combo);
+        ASSERT_NE(box, nullptr) << combo;
+        EXPECT_EQ(box->parentWidget(), m_frame.ToolBar(bar)) << combo;
+        EXPECT_EQ(m_frame.ToolBar(bar)->Control(combo), box) << combo;
+    }
+    EXPECT_EQ(m_frame.findChild<QToolBar*>("FormatBar"), nullptr) << "no second format bar";
+    ASSERT_GE(m_first->GetDocument()->GetDrawing()->GetCurves()->GetLayerTable()->AddLayer(CLayer("Parts"), false), 0);
+    QComboBox* layers = m_frame.FormatCombos()->Combo(format_combo::kLayer);
+    ASSERT_TRUE(layers->isVisible());
+    EXPECT_EQ(layers->findText("Parts"), -1);
+    for (int round = 0; round < 3; ++round) {
+        Press(Qt::CTRL | Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(OnScreen(m_frame), m_first) << round;
+        EXPECT_GE(layers->findText("Parts"), 0) << round;
+        Press(Qt::CTRL | Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(OnScreen(m_frame), m_second) << round;
+        EXPECT_EQ(layers->findText("Parts"), -1) << round;
+    }
 }
 
 TEST_F(TwoDrawings, CtrlTabThenSaveAsWritesTheDrawingOnScreen)

@@ -5,11 +5,18 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "tests/app/ShellTestSupport.h"
 
+#include "app/CMainFrame.h"
 #include "app/OutsidePrograms.h"
+#include "app/ShellFaults.h"
 #include "app/ShellFolders.h"
+#include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 
 #include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <QMessageBox>
 #include <gtest/gtest.h>
 
@@ -55,6 +62,154 @@ TEST(ShellConverter, ImportGivesTheArgumentListAndTheDxf)
     const std::string expected =
         folder.string() + "\n" + (temp / "ConvertTo").string() + "\nACAD12\nDXF\n0\n0\npart.dwg\n";
     EXPECT_EQ(ReadBytes(TestHome() / "arguments.txt"), expected);
+}
+
+// Two lines in a DXF as the converter would make it of a DWG.
+constexpr const char* kConvertedDxf = "0\nSECTION\n2\nENTITIES\n"
+                                      "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+                                      "0\nLINE\n8\n0\n10\n0\n20\n50\n30\n0\n11\n100\n21\n0\n31\n0\n"
+                                      "0\nENDSEC\n0\nEOF\n";
+
+// A converter that writes its arguments and copies the two-line DXF to the output folder.
+fs::path WriteCopyingConverter(const fs::path& folder)
+{
+    WriteBytes(folder / "converted.dxf", kConvertedDxf);
+    const fs::path program = folder / "Copying Converter";
+    WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                            (folder / "arguments.txt").string() + "\"\nname=$(basename \"$7\")\ncp \"" +
+                            (folder / "converted.dxf").string() + "\" \"$2/${name%.*}.dxf\"\n");
+    ::chmod(program.c_str(), 0755);
+    return program;
+}
+
+enum class OpenWay { CtrlO, Drop };
+
+// The File menu's Ctrl+O and a drop on the frame, as the user does them.
+void OpenThe(CMainFrame& frame, OpenWay way, const fs::path& file)
+{
+    if (way == OpenWay::CtrlO) {
+        frame.chooseOpenFile = [file] { return file.string(); };
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
+    } else {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &drop);
+    }
+    QApplication::processEvents();
+}
+
+TEST(ShellConverter, ADwgOpensThroughTheConverterFromTheFileMenuAndByDrop)
+{
+    const fs::path folder = TestHome() / "with blank";
+    const fs::path source = folder / "part.dwg";
+    WriteBytes(source, "dwg bytes");
+    fs::create_directories(GetDataFolder());
+    IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", WriteCopyingConverter(TestHome()).string());
+    for (OpenWay way : {OpenWay::CtrlO, OpenWay::Drop}) {
+        SCOPED_TRACE(way == OpenWay::CtrlO ? "Ctrl+O" : "drop");
+        fs::remove(TestHome() / "arguments.txt");
+        CMainFrame frame("Ombrix");
+        frame.convertFolder = TestHome() / "Temp" / "copy";
+        frame.show();
+        OpenThe(frame, way, source);
+        const QList<QMdiSubWindow*> windows = frame.MdiArea()->subWindowList();
+        ASSERT_EQ(windows.size(), 1);
+        auto* child = dynamic_cast<CChildFrameCad*>(windows[0]);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetDocument()->GetDrawing()->GetCurves()->GetSize(), 2);
+        // Saving goes beside the DWG, never into the work folder.
+        EXPECT_EQ(child->GetDocument()->GetPathName(), (folder / "part.vk1").string());
+        EXPECT_EQ(child->windowTitle(), "part.vk1");
+        const fs::path out = frame.convertFolder / "ConvertTo";
+        EXPECT_EQ(ReadBytes(TestHome() / "arguments.txt"),
+                  folder.string() + "\n" + out.string() + "\nACAD12\nDXF\n0\n0\npart.dwg\n");
+        EXPECT_FALSE(fs::exists(out / "part.dxf")) << "the work folder is emptied";
+        EXPECT_EQ(ReadBytes(source), "dwg bytes");
+        EXPECT_TRUE(frame.isEnabled());
+    }
+}
+
+TEST(ShellConverter, ADwgWithoutAConverterOpensNothingAndSaysSo)
+{
+    const fs::path source = TestHome() / "part.dwg";
+    WriteBytes(source, "dwg bytes");
+    fs::create_directories(GetDataFolder());
+    IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", (TestHome() / "missing").string());
+    for (OpenWay way : {OpenWay::CtrlO, OpenWay::Drop}) {
+        CMainFrame frame("Ombrix");
+        frame.show();
+        QString told;
+        WhenModal(QString("Message%1").arg(CMainFrame::kMsgNoConverter), [&told](QWidget* box) {
+            told = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->accept();
+        });
+        OpenThe(frame, way, source);
+        EXPECT_EQ(told, "Impossible to find/run the ODA Converter");
+        EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+        EXPECT_EQ(ReadBytes(source), "dwg bytes");
+    }
+}
+
+// The shell's programs start through the platform's starter: a fake one sees the
+// converter's program, argument list and folder, with the frame disabled meanwhile.
+TEST(ShellConverter, StartsGoThroughTheProcessStarter)
+{
+    struct Call {
+        std::filesystem::path program;
+        std::vector<std::string> arguments;
+        std::filesystem::path folder;
+        bool behindEnabled = true;
+    };
+    class FakeStarter final : public IProcessStarter {
+    public:
+        QWidget* behind = nullptr;
+        std::vector<Call> calls;
+        bool StartDetached(const fs::path& program, const std::vector<std::string>& arguments) override
+        {
+            calls.push_back({program, arguments, {}, true});
+            return true;
+        }
+        RunResult RunAndWait(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& folder,
+                             int timeoutMs) override
+        {
+            calls.push_back({program, arguments, folder, behind && behind->isEnabled()});
+            EXPECT_EQ(timeoutMs, 30000);
+            WriteBytes(fs::path(arguments[1]) / "part.dxf", kConvertedDxf);
+            return {RunStatus::Finished, 0};
+        }
+    } fake;
+    const fs::path program = TestHome() / "bin" / "Converter";
+    WriteBytes(program, "not run");
+    fs::create_directories(GetDataFolder());
+    IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", program.string());
+    IniFilePath().IniWriteInt("DwgDxfConverter", "TimeoutSec", 30);
+    WriteBytes(TestHome() / "part.dwg", "dwg bytes");
+    CMainFrame frame("Ombrix");
+    frame.convertFolder = TestHome() / "Temp" / "copy";
+    frame.show();
+    fake.behind = &frame;
+    IProcessStarter* previous = SetProcessStarter(&fake);
+    OpenThe(frame, OpenWay::Drop, TestHome() / "part.dwg");
+    // The error report's mail starts detached through the same starter.
+    CShellFaultHandler faults(frame, TestHome() / "Temp");
+    EXPECT_TRUE(faults.sendMail("subject", "note", "/tmp/log file.txt"));
+    SetProcessStarter(previous);
+    ASSERT_GE(fake.calls.size(), 1u);
+    EXPECT_EQ(fake.calls[0].program, program);
+    EXPECT_EQ(fake.calls[0].folder, program.parent_path());
+    EXPECT_EQ(fake.calls[0].arguments[2], "ACAD12");
+    EXPECT_FALSE(fake.calls[0].behindEnabled);
+    EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+    ASSERT_EQ(fake.calls.size(), 2u);
+    EXPECT_EQ(fake.calls[1].program, "xdg-email");
+    EXPECT_EQ(fake.calls[1].arguments, (std::vector<std::string>{"--subject", "subject", "--body", "note", "--attach",
+                                                                 "/tmp/log file.txt", "support@ombrix.example"}));
 }
 
 TEST(ShellConverter, ExportVersionsAndTypes)

@@ -4,6 +4,8 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "tests/app/ShellTestSupport.h"
+#include "cad/views/CViewCad.h"
+#include "cad/views/CadCommandTable.h"
 
 #include "app/CMainFrame.h"
 #include "app/MainFrameStatusBar.h"
@@ -218,6 +220,40 @@ TEST(ShellToolBars, AButtonRunsItsCommandInTheDrawing)
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+}
+
+// Buttons of commands the view handles itself (no keyword) work from the bar as
+// from the menu: zoom in, zoom out and extents change the view's scale.
+TEST(ShellToolBars, HandlerButtonsRunTheViewsOwnCommands)
+{
+    DefaultSheet sheet;
+    CMainFrame frame("Ombrix");
+    frame.show();
+    CChildFrameCad* child = frame.FileNew();
+    ASSERT_NE(child, nullptr);
+    QApplication::processEvents();
+    CViewCad* view = child->GetView();
+    view->OnCommand(cad_cmd::kExtents);
+    const double opened = view->GetViewMapping().scaleX;
+    struct Case {
+        int id;
+        double ratio;  // of the scale after the click to the opened one
+    };
+    const Case cases[] = {
+        {cad_cmd::kZoomIn, 1.5}, {cad_cmd::kZoomIn, 2.25}, {cad_cmd::kExtents, 1.0}, {cad_cmd::kZoomOut, 1.0 / 1.5}};
+    CToolBarEx* bar = frame.ToolBar(278);
+    ASSERT_FALSE(bar->isHidden());
+    for (const Case& c : cases) {
+        ASSERT_EQ(FindCadCommand(c.id)->kind, CadCommandKind::Handler);
+        QAction* action = bar->ButtonAction(c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_TRUE(button && button->isVisible()) << c.id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_NEAR(view->GetViewMapping().scaleX / opened, c.ratio, 0.02) << c.id;
+        EXPECT_EQ(QApplication::focusWidget(), view) << "the keyboard goes back to the drawing";
+    }
 }
 
 TEST(ShellStatusBar, PanesAndTheirControls)

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace {
 
 constexpr int kSampleWidth = 64;
@@ -27,19 +29,32 @@ constexpr ComboLook kLooks[] = {
     {format_combo::kTextStyle, "TextStyleCombo", 120},
 };
 
-// Closing the list hands the keyboard back.
+// Closing the list hands the keyboard back. Only a list that was open: the box
+// also hides its list whenever it is hidden or disabled, and a bar hidden while
+// another drawing window becomes active must not pull the keyboard (and so the
+// activation) back to the window the combos were showing.
 class FormatComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::function<void()> closed;
 
 protected:
+    void showPopup() override
+    {
+        m_listOpen = true;
+        QComboBox::showPopup();
+    }
     void hidePopup() override
     {
         QComboBox::hidePopup();
+        if (!std::exchange(m_listOpen, false))
+            return;
         if (closed)
             closed();
     }
+
+private:
+    bool m_listOpen = false;
 };
 
 }  // namespace
