@@ -9,8 +9,16 @@
 
 void AddCuttingExportMenu(CMainFrame& frame)
 {
-    AddCuttingExportItems(&frame, [&frame]() -> CCuttingPath* {
-        CChildFrameCad* child = frame.ActiveCadFrame();
-        return child != nullptr && child->GetDocument() != nullptr ? child->GetDocument()->GetCuttingPath() : nullptr;
-    });
+    AddCuttingExportItems(
+        &frame,
+        [&frame]() -> CCuttingPath* {
+            CChildFrameCad* child = frame.ActiveCadFrame();
+            return child != nullptr && child->GetDocument() != nullptr ? child->GetDocument()->GetCuttingPath()
+                                                                       : nullptr;
+        },
+        [&frame]() -> const CQVKCurves* {
+            CChildFrameCad* child = frame.ActiveCadFrame();
+            return child != nullptr && child->GetDocument() != nullptr ? child->GetDocument()->GetCuttingParts()
+                                                                       : nullptr;
+        });
 }

@@ -76,18 +76,25 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     engine.ReadSettings(store, CCuttingPath::kSimpleCutSection);
     engine.m_mode = mode;
     engine.Reset();
-    // The path lies over the parts in the drawing (no shift by the block's
-    // margin), starting from the block's lower left corner.
+    // The parts' frame starts at (0, 0) as the engine expects; the offset puts
+    // the path and the foam block back over the parts where they are in the
+    // drawing, starting from the block's lower left corner.
     const double margin = engine.GetBlockMargin();
-    engine.SetPartsOffset(-margin, -margin);
     CRect2D extents = parts.GetAt(0)->GetExtents();
     for (int i = 1; i < parts.GetSize(); ++i)
         extents.Union(extents, parts.GetAt(i)->GetExtents());
+    parts.MoveAll(-extents.left, -extents.bottom);
+    engine.SetPartsOffset(extents.left - margin, extents.bottom - margin);
     engine.SetHomePoint(CPoint2D(extents.left - margin, extents.bottom - margin));
     engine.AddParts(parts, 1, 1);
     if (engine.m_bubbles.GetSize() == 0 || !engine.CreatePath())
         return false;
     engine.WriteSettings(store, CCuttingPath::kSimpleCutSection);
+    // The picture of the cut shows these parts.
+    CQVKCurves& kept = *document.GetCuttingParts();
+    kept.RemoveAllCurves();
+    for (int i = 0; i < parts.GetSize(); ++i)
+        kept.AppendCurveKeepId(parts.GetAt(i));
 
     const CQVKCurves& path = engine.GetPath();
     const int layer = CuttingLayerIndex(*curves);

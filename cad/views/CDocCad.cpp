@@ -346,3 +346,10 @@ CCuttingPath* CDocCad::GetCuttingPath()
         m_cuttingPath = std::make_unique<CCuttingPath>();
     return m_cuttingPath.get();
 }
+
+CQVKCurves* CDocCad::GetCuttingParts()
+{
+    if (!m_cuttingParts)
+        m_cuttingParts = std::make_unique<CQVKCurves>();
+    return m_cuttingParts.get();
+}

@@ -144,6 +144,8 @@ public:
     // The drawing's cutting path engine, made on first use; it keeps the last
     // path made from the drawing's parts.
     CCuttingPath* GetCuttingPath();
+    // The parts that path was made from, in the engine's frame (the picture of the cut).
+    CQVKCurves* GetCuttingParts();
 
 private:
     // Gives the current drawing the document's view search.
@@ -161,6 +163,7 @@ private:
     bool m_modified = false;
     std::vector<CDocCadView*> m_views;
     std::unique_ptr<CCuttingPath> m_cuttingPath;
+    std::unique_ptr<CQVKCurves> m_cuttingParts;
 
     std::mutex m_autoSaveMutex;
     std::thread m_autoSaveThread;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CCadDrawing;
 class CCurve;
 class CDialCutFile;
 class CDialGCode2Assi;
@@ -351,6 +352,16 @@ public:
     // Asks the header values (the host's cut-file dialog), then the file name.
     int ExportGmfcCutFile();
     void SetCutFileDialogHost(std::function<bool(CDialCutFile&)> host) { m_cutFileDialogHost = std::move(host); }
+
+    // The picture of the cut for the CAD editor: the parts (moved like the bubbles) and
+    // the foam block on the locked layer "NoEdit", and the whole path as one polyline in
+    // colour 1 on the current layer. An empty path gives the parts and the block only.
+    static constexpr const char* kPictureLockedLayer = "NoEdit";
+    static constexpr const char* kPictureFileName = "Picture";
+    bool BuildPicture(CCadDrawing& drawing, const CQVKCurves& parts) const;
+    int WritePicture(const std::filesystem::path& fileName, const CQVKCurves& parts) const;
+    // Asks the file name ("Picture.vk1" in the last output folder), then writes it.
+    int ExportPicture(const CQVKCurves& parts);
 
     // The simulator preview: the controller G-code in the Temp folder, then the simulator.
     // Returns the file written (empty when nothing was).

@@ -149,7 +149,13 @@ void CCuttingPath::BuildPathDxf(CQVKCurves& out, int form) const
         break;
     }
     case DxfPathForm::SinglePolyline: {
-        PathObj* whole = adv.m_applyHomeIn ? path_poly_new(homeIn) : nullptr;
+        PathObj* whole = nullptr;
+        CPoint2D first;
+        if (adv.m_applyHomeIn)
+            whole = path_poly_new(homeIn);
+        else if (transformed.GetSize() > 0 && transformed.GetAt(0)->GetEndPoint(0, first))
+            // Without the home-in move the polyline starts where the first element does.
+            whole = path_poly_new({first.x, first.y});
         for (int i = 0; i < transformed.GetSize(); ++i)
             CCurve::AppendPathToPath(transformed.GetAt(i)->GetPath(), whole);
         if (adv.m_applyHomeOut && whole != nullptr)

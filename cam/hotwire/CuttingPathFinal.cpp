@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,11 @@ constexpr double kRunMinLength = 10.0;
 constexpr double kRunFlatness = 0.1;
 // Links shorter than this need no test against the parts.
 constexpr double kShortLink = 3.0;
+// A link this close to the height of an earlier one moves onto that height, so
+// that the links between parts line up; the line that finds its new ends
+// reaches this far past both of them.
+constexpr double kLinkAlign = 5.0;
+constexpr double kLinkAlignReach = 2.0;
 
 bool StartOf(CCurve& c, CPoint2D& p)
 {
@@ -37,6 +44,35 @@ bool StartOf(CCurve& c, CPoint2D& p)
 bool EndOf(CCurve& c, CPoint2D& p)
 {
     return c.GetEndPoint(1, p);
+}
+
+// Of the heights within kLinkAlign of y, the nearest (the first of equals).
+std::optional<double> NearestLinkHeight(const std::vector<double>& heights, double y)
+{
+    std::optional<double> best;
+    for (const double h : heights)
+        if (std::fabs(h - y) <= kLinkAlign && (!best || std::fabs(h - y) < std::fabs(*best - y)))
+            best = h;
+    return best;
+}
+
+// The one point where a line meets c; none when it meets it more or less often.
+std::optional<CPoint2D> SingleIntersection(CCurve& line, CCurve& c)
+{
+    CPointList hits;
+    GetIntersections(line, c, hits, IntersectMode::Plain);
+    if (hits.GetSize() != 1)
+        return std::nullopt;
+    return CPoint2D(hits.GetAt(0)->x, hits.GetAt(0)->y);
+}
+
+// The length along c up to its point nearest to p.
+std::optional<double> LengthUpTo(CCurve& c, const CPoint2D& p)
+{
+    const std::optional<PathProjection> on = ProjectPointNearVertex(c, p.x, p.y, nullptr, 0.0);
+    if (!on)
+        return std::nullopt;
+    return GetLengthAtParam(c, on->segment, on->param);
 }
 
 }  // namespace
@@ -158,6 +194,7 @@ bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
 {
     const double minimum = m_minConnectDistance;
     bool linked = false;
+    std::vector<double> linkHeights;
     for (int i = 0; i + 1 < path.GetSize(); ++i) {
         CCurve& ascent = *path.GetAt(i);
         CCurve& descent = *path.GetAt(i + 1);
@@ -176,31 +213,43 @@ bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
         const double top = points.GetAt(-1)->y;
         const CRect2D de = descent.GetExtents();
         for (int h = 2; h <= points.GetSize() - 2; ++h) {
-            const CPoint2D at = *points.GetAt(h);
+            CPoint2D at = *points.GetAt(h);
             if (top - at.y < minimum)
                 break;
             // The lowest height from which the next route is reached straight.
             CCurve across(-1);
             across.MakeLinePath(CPoint2D(de.left - 10.0, at.y), CPoint2D(de.right + 10.0, at.y));
-            CPointList hits;
-            GetIntersections(across, descent, hits, IntersectMode::Plain);
-            if (hits.GetSize() != 1)
+            std::optional<CPoint2D> x = SingleIntersection(across, descent);
+            if (!x || (PointDistance(*x, at) >= kShortLink && SegmentHitsInnerRegions(at, *x, level)))
                 continue;
-            const CPoint2D x(hits.GetAt(0)->x, hits.GetAt(0)->y);
-            if (PointDistance(x, at) >= kShortLink && SegmentHitsInnerRegions(at, x, level))
+            std::optional<double> alongAscent = ascentLength * h / (n - 1);
+            if (const std::optional<double> earlier = NearestLinkHeight(linkHeights, at.y)) {
+                // Both routes must be met once at that height, by a link that stays free.
+                CCurve shifted(-1);
+                shifted.MakeSegment(CPoint2D(x->x, *earlier), CPoint2D(at.x, *earlier), CurveKind::Line);
+                if (shifted.Lengthen(kLinkAlignReach, true) && shifted.Lengthen(kLinkAlignReach, false)) {
+                    const std::optional<CPoint2D> onAscent = SingleIntersection(shifted, ascent);
+                    const std::optional<CPoint2D> onDescent = SingleIntersection(shifted, descent);
+                    if (onAscent && onDescent && !SegmentHitsInnerRegions(*onAscent, *onDescent, level)) {
+                        if (const std::optional<double> along = LengthUpTo(ascent, *onAscent)) {
+                            at = *onAscent;
+                            x = onDescent;
+                            alongAscent = along;
+                        }
+                    }
+                }
+            }
+            const std::optional<double> alongDescent = LengthUpTo(descent, *x);
+            if (!alongDescent)
                 continue;
-            const std::optional<PathProjection> onDescent = ProjectPointNearVertex(descent, x.x, x.y, nullptr, 0.0);
-            if (!onDescent)
-                continue;
-            const double alongDescent = GetLengthAtParam(descent, onDescent->segment, onDescent->param);
             CCurve ascentBackup(-1), ascentRest(-1), descentHead(-1);
             ascentBackup.Copy(ascent);
             ascentRest.Copy(ascent);
             descentHead.Copy(descent);
-            if (!SplitAtDistance(ascent, ascentLength * h / (n - 1), ascentRest))
+            if (!SplitAtDistance(ascent, *alongAscent, ascentRest))
                 continue;
             // The descent keeps its part from the link point down.
-            if (!SplitAtDistance(descentHead, alongDescent, descent)) {
+            if (!SplitAtDistance(descentHead, *alongDescent, descent)) {
                 ascent.Copy(ascentBackup);
                 continue;
             }
@@ -211,6 +260,7 @@ bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
             descent.BeginPolylineSized(v.GetAt(0)->x, v.GetAt(0)->y, v.GetSize() + 2);
             for (int k = 1; k < v.GetSize(); ++k)
                 descent.AddPoint(v.GetAt(k)->x, v.GetAt(k)->y);
+            linkHeights.push_back(at.y);
             linked = true;
             break;
         }
@@ -262,7 +312,7 @@ void CCuttingPath::AlignRouteRuns(CQVKCurves& path)
                 runs.push_back({e, k, a, b, e->GetCutAttributes().bubble, e->GetCutAttributes().level});
         }
     }
-    for (const RouteRun& d : runs) {
+    for (RouteRun& d : runs) {
         for (const RouteRun& h : runs) {
             if (h.bubble == d.bubble || h.level == d.level)
                 continue;
@@ -273,13 +323,21 @@ void CCuttingPath::AlignRouteRuns(CQVKCurves& path)
             d.element->GetVertices(v);
             if (d.first + 1 >= v.GetSize())
                 continue;
-            const CPoint2D old = *v.GetAt(d.first);
+            const CPoint2D old1 = d.a, old2 = d.b;
             v.GetAt(d.first)->x = e1.x;
             v.GetAt(d.first)->y = e1.y;
             v.GetAt(d.first + 1)->x = e2.x;
             v.GetAt(d.first + 1)->y = e2.y;
             SetVertices(*d.element, v);
-            // The climb of the same part follows its descent.
+            // The runs compared later see this one where it now lies: else two
+            // runs that each move onto the other would only swap their heights.
+            for (RouteRun& r : runs)
+                if (r.element == d.element) {
+                    r.a = *v.GetAt(r.first);
+                    r.b = *v.GetAt(r.first + 1);
+                }
+            // The climbs keep to the runs they share with the descents: both
+            // ends move, so that the climb's run stays level beside the descent's.
             for (int i = 0; i < path.GetSize(); ++i) {
                 CCurve& a = *path.GetAt(i);
                 if (a.GetCutAttributes().role != PathRole::Ascent)
@@ -287,12 +345,18 @@ void CCuttingPath::AlignRouteRuns(CQVKCurves& path)
                 CPointList w;
                 a.GetVertices(w);
                 bool moved = false;
-                for (const auto& p : w)
-                    if (PointDistance(*p, old) <= kRunFlatness) {
+                for (const auto& p : w) {
+                    const CPoint2D q = *p;
+                    if (PointDistance(q, old1) <= kRunFlatness) {
                         p->x = e1.x;
                         p->y = e1.y;
                         moved = true;
+                    } else if (PointDistance(q, old2) <= kRunFlatness) {
+                        p->x = e2.x;
+                        p->y = e2.y;
+                        moved = true;
                     }
+                }
                 if (moved)
                     SetVertices(a, w);
             }

@@ -9,6 +9,8 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
+#include "core/geometry/PointDistance.h"
+#include "core/model/styles/CLayerTable.h"
 
 #include "app/CMainFrame.h"
 #include "app/CuttingExportMenu.h"
@@ -122,4 +124,71 @@ TEST(CuttingExportMenu, SquarePathExportedToFourAxisGCode)
     // The square's corners are reached on both towers.
     for (const char* corner : {"[50,10]", "[50,50]", "[10,50]"})
         EXPECT_NE(out.find(corner), std::string::npos) << corner << " " << out;
+}
+
+TEST(CuttingExportMenu, PictureOfTheCutOpensAgainWithThePartLockedUnderItsPath)
+{
+    fs::create_directories(IniFilePath().GetPath().parent_path());
+    LastOutputFolder() = TestHome();
+    CMainFrame frame("Ombrix");
+    AddCuttingExportMenu(frame);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const fs::path drawing = WriteSquare();
+    frame.chooseOpenFile = [&] { return drawing.string(); };
+    frame.findChild<QAction*>("FileOpen")->trigger();
+    ASSERT_NE(frame.ActiveCadFrame(), nullptr);
+
+    const fs::path picture = TestHome() / "pictures" / "square.vk1";
+    fs::create_directories(picture.parent_path());
+    TestReporter().chosenSaveFile = picture.string();
+    TestReporter().proposedSaveFiles.clear();
+    EXPECT_FALSE(ChooseCuttingItem(frame, "ExportPicture", false));
+    EXPECT_FALSE(fs::exists(picture));
+
+    ChooseCuttingItem(frame, "MakeCuttingPathInline", true);
+    EXPECT_TRUE(ChooseCuttingItem(frame, "ExportPicture", false));
+    for (const ReportedMessage& m : TestReporter().messages)
+        ADD_FAILURE() << m.id << ": " << m.text;
+    ASSERT_FALSE(TestReporter().proposedSaveFiles.empty());
+    EXPECT_EQ(fs::path(TestReporter().proposedSaveFiles.back()).filename(), "Picture.vk1");
+    ASSERT_TRUE(fs::exists(picture));
+
+    // The program opens the picture as a drawing of its own.
+    frame.chooseOpenFile = [&] { return picture.string(); };
+    frame.findChild<QAction*>("FileOpen")->trigger();
+    CChildFrameCad* child = frame.ActiveCadFrame();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(fs::path(child->GetDocument()->GetPathName()).filename(), "square.vk1");
+    CQVKCurves& curves = *child->GetDocument()->GetDrawing()->GetCurves();
+    ASSERT_EQ(curves.CountLive(), 3);
+    bool found = false;
+    const int locked = curves.GetLayerTable()->FindIndex("NoEdit", found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(curves.GetLayerTable()->GetLayer(locked)->lock, 1);
+    EXPECT_EQ(curves.GetLayerTable()->GetLayer(locked)->select, 0);
+    // The part where it is in the drawing, the block 2 around it, and the path
+    // from the block's corner round the part and back.
+    const CRect2D part = curves.GetAt(0)->GetExtents();
+    EXPECT_EQ(curves.GetAt(0)->GetLayer(), locked);
+    EXPECT_NEAR(part.left, 10, 1e-7);
+    EXPECT_NEAR(part.bottom, 10, 1e-7);
+    EXPECT_NEAR(part.right, 50, 1e-7);
+    EXPECT_NEAR(part.top, 50, 1e-7);
+    const CRect2D block = curves.GetAt(1)->GetExtents();
+    EXPECT_EQ(curves.GetAt(1)->GetLayer(), locked);
+    EXPECT_NEAR(block.left, 8, 1e-7);
+    EXPECT_NEAR(block.bottom, 8, 1e-7);
+    EXPECT_NEAR(block.right, 52, 1e-7);
+    EXPECT_NEAR(block.top, 52, 1e-7);
+    CCurve& path = *curves.GetAt(2);
+    EXPECT_NE(path.GetLayer(), locked);
+    EXPECT_EQ(path.color, 1);
+    CPoint2D start, end;
+    ASSERT_TRUE(path.GetEndPoint(0, start));
+    ASSERT_TRUE(path.GetEndPoint(1, end));
+    EXPECT_LT(PointDistance(start, CPoint2D(8, 8)), 1e-7);
+    EXPECT_LT(PointDistance(end, CPoint2D(8, 8)), 1e-7);
+    EXPECT_NEAR(path.GetExtents().right, 50, 1e-7);
+    EXPECT_NEAR(path.GetExtents().top, 50, 1e-7);
 }

@@ -2,6 +2,7 @@
 
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/OutsidePrograms.h"
+#include "core/model/collection/CQVKCurves.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
@@ -42,7 +43,7 @@ void RunController(CCuttingPath& path)
 
 }  // namespace
 
-QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPath)
+QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPath, LastCuttingPartsProvider lastParts)
 {
     QMenu* menu = frame->menuBar()->findChild<QMenu*>("CuttingMenu");
     if (menu == nullptr) {
@@ -99,6 +100,11 @@ QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPat
             return d.exec() == QDialog::Accepted;
         });
         p.ExportGmfcCutFile();
+    });
+    onPath("ExportPicture", QObject::tr("Export Picture to .VK1"), [lastParts](CCuttingPath& p) {
+        const CQVKCurves* parts = lastParts ? lastParts() : nullptr;
+        const CQVKCurves none;
+        p.ExportPicture(parts != nullptr ? *parts : none);
     });
     onPath("CutPreview3D", QObject::tr("3D Preview of the cutting"),
            [](CCuttingPath& p) { p.RunCutPreview(p.m_materialOriginX, p.m_materialOriginY, -1, -1); });

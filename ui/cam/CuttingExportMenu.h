@@ -6,16 +6,20 @@
 #include <functional>
 
 class CCuttingPath;
+class CQVKCurves;
 class QMainWindow;
 class QMenu;
 
 // The path the export items work on; null while there is none.
 using LastCuttingPathProvider = std::function<CCuttingPath*()>;
+// The parts that path was made from (the picture shows them); null: none.
+using LastCuttingPartsProvider = std::function<const CQVKCurves*()>;
 
 // Finds the frame's menu whose object name is "CuttingMenu" (makes it when there is
 // none) and appends the items. Item object names: "CustomizeGCode4", "CustomizeGCode2",
 // "CustomizeGCodeTC", "CuttingSpeed", "GCodeStrategy", "CuttingTolerance", "NoG0",
 // "CustomizeDxf", "Preview3DSettings", "ExportGCode4", "ExportGCode2", "ExportDxf",
-// "ExportDat", "ExportHpgl", "ExportCutFile", "CutPreview3D", "PathSettings",
-// "RunController".
-QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPath);
+// "ExportDat", "ExportHpgl", "ExportCutFile", "ExportPicture", "CutPreview3D",
+// "PathSettings", "RunController".
+QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPath,
+                             LastCuttingPartsProvider lastParts = {});

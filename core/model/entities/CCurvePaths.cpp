@@ -752,8 +752,9 @@ void CCurve::AppendPathToPath(const PathObj* source, PathObj*& target)
         return;
     PathPoint s{};
     PathPoint e{};
-    if (path_first_point(source, &s) && path_last_point(target, &e) &&
-        std::fabs(s.x - e.x) + std::fabs(s.y - e.y) > path_tol_point())
+    // A polyline of one vertex has no last segment: its end is that vertex.
+    const bool hasEnd = path_last_point(target, &e) || path_first_point(target, &e);
+    if (path_first_point(source, &s) && hasEnd && std::fabs(s.x - e.x) + std::fabs(s.y - e.y) > path_tol_point())
         path_poly_add_vertex(target, s);
     if (source->kind == PATH_LINE) {
         PathPoint end{};

@@ -359,6 +359,44 @@ TEST_F(PathWriters, DxfFormsPassAnIndependentAudit)
     }
 }
 
+TEST_F(PathWriters, DxfSinglePolylineWithArcsChainsTheElementsBetweenTheHomeMoves)
+{
+    struct Case {
+        int homeIn, homeOut;
+        std::vector<std::pair<double, double>> vertices;
+    };
+    const Case cases[] = {
+        {0, 0, {{0, 0}, {0, 5}, {5, 5}, {5, 10}}},
+        {1, 0, {{-5, 0}, {0, 0}, {0, 5}, {5, 5}, {5, 10}}},
+        {0, 1, {{0, 0}, {0, 5}, {5, 5}, {5, 10}, {7, 0}}},
+        {1, 1, {{-5, 0}, {0, 0}, {0, 5}, {5, 5}, {5, 10}, {7, 0}}},
+    };
+    for (const Case& c : cases) {
+        CCuttingPath path;
+        SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}}, {0, {{0, 5}, {5, 5}, {5, 10}}}});
+        path.m_advancedSettings.m_applyHomeIn = c.homeIn;
+        path.m_advancedSettings.m_applyHomeOut = c.homeOut;
+        path.m_advancedSettings.m_xHomeIn[0] = -5;
+        path.m_advancedSettings.m_yHomeIn[0] = 0;
+        path.m_advancedSettings.m_xHomeOut[0] = 7;
+        path.m_advancedSettings.m_yHomeOut[0] = 0;
+        CQVKCurves entities;
+        path.BuildPathDxf(entities, 4);
+        const std::string name = "home in " + std::to_string(c.homeIn) + ", out " + std::to_string(c.homeOut);
+        ASSERT_EQ(entities.GetSize(), 1) << name;
+        CPointList v;
+        entities.GetAt(0)->GetVertices(v);
+        std::string got;
+        for (const auto& p : v)
+            got += "(" + std::to_string(p->x) + ", " + std::to_string(p->y) + ") ";
+        ASSERT_EQ(v.GetSize(), static_cast<int>(c.vertices.size())) << name << ": " << got;
+        for (int i = 0; i < v.GetSize(); ++i) {
+            EXPECT_NEAR(v.GetAt(i)->x, c.vertices[static_cast<std::size_t>(i)].first, 1e-9) << name << " " << i;
+            EXPECT_NEAR(v.GetAt(i)->y, c.vertices[static_cast<std::size_t>(i)].second, 1e-9) << name << " " << i;
+        }
+    }
+}
+
 TEST_F(PathWriters, DxfInInchesIsScaled)
 {
     GetUnitOfMeasure().SetCode(1);

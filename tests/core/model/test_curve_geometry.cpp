@@ -430,3 +430,41 @@ TEST(EntityGeometryOps, AngleNormalisers)
 }
 
 }  // namespace
+
+TEST(CurvePaths, AppendingToAPolylineOfOneVertexKeepsTheJoiningVertex)
+{
+    struct Case {
+        const char* name;
+        PathPoint start;  // the one vertex of the target
+        bool lineSource;  // a line, else a polyline (0,0)-(0,5)-(5,5)
+        int vertices;     // of the target afterwards
+    };
+    const Case cases[] = {
+        {"apart, polyline", {-5, 0}, false, 4},
+        {"apart, line", {-5, 0}, true, 3},
+        {"on the source's start, polyline", {0, 0}, false, 3},
+        {"on the source's start, line", {0, 0}, true, 2},
+    };
+    for (const Case& c : cases) {
+        CCurve source(1);
+        if (c.lineSource) {
+            source.MakeSegment(CPoint2D(0, 0), CPoint2D(0, 5), CurveKind::Line);
+        } else {
+            source.BeginPolyline(0, 0);
+            source.AddPoint(0, 5);
+            source.AddPoint(5, 5);
+        }
+        PathObj* target = path_poly_new(c.start);
+        CCurve::AppendPathToPath(source.GetPath(1), target);
+        CCurve joined(2);
+        joined.SetPath(target, false, CurveKind::Polyline);
+        CPointList v;
+        joined.GetVertices(v);
+        ASSERT_EQ(v.GetSize(), c.vertices) << c.name;
+        EXPECT_EQ(v.GetAt(0)->x, c.start.x) << c.name;
+        // The source's start is kept: the first step goes to (0, 0).
+        EXPECT_EQ(v.GetAt(c.start.x == 0 ? 0 : 1)->x, 0.0) << c.name;
+        EXPECT_EQ(v.GetAt(c.start.x == 0 ? 0 : 1)->y, 0.0) << c.name;
+        EXPECT_EQ(v.GetAt(-1)->y, 5.0) << c.name;
+    }
+}
