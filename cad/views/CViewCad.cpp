@@ -190,6 +190,12 @@ public:
     {
         return RunLighteningHolesDialog(m_view.window(), region, holes, unit);
     }
+    RegionFill GetRegionFill() const override
+    {
+        const CDrawContext& dc = m_view.ScreenContext();
+        return {dc.currentFillColor, dc.currentFillTransparency, dc.currentHatchStyle, dc.currentHatchAngle,
+                dc.currentHatchScale};
+    }
 
 private:
     CViewCad& m_view;
