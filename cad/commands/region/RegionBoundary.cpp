@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -153,8 +152,7 @@ bool FindBoundaryPass(CQVKCurves& curves, const CRect2D& window, const CPoint2D&
                       BoundaryPass pass, CCurve& boundary, bool& cancelled)
 {
     CQVKCurves scratch;
-    CopyLive(curves, scratch,
-             [&](CCurve& c) { return OnVisibleLayer(curves, c) && c.GetExtents().Overlaps(window); });
+    CopyLive(curves, scratch, [&](CCurve& c) { return OnVisibleLayer(curves, c) && c.GetExtents().Overlaps(window); });
     bool found = false;
     switch (pass) {
     case BoundaryPass::Exact: found = scratch.TraceContourQuick(point.x, point.y, boundary); break;
@@ -162,7 +160,6 @@ bool FindBoundaryPass(CQVKCurves& curves, const CRect2D& window, const CPoint2D&
     case BoundaryPass::Loose: found = scratch.TraceContourExploded(point.x, point.y, boundary, tolerance); break;
     }
     cancelled = scratch.cancelled != 0;
-    fprintf(stderr, "DBG found %d n %d closed %d\n", found, scratch.GetSize(), found ? (int)boundary.IsClosed() : -1);
     // A search may follow another closed outline than the one around the point.
     return found && !cancelled && ContainsPoint(boundary, point);
 }
@@ -194,9 +191,7 @@ bool FindBoundaryAtPoint(CadViewCore& core, const CPoint2D& point, double tolera
                 window = visible;
         }
         bool cancelled = false;
-        const bool okp = FindBoundaryPass(*curves, *window, point, tries[i].tolerance, tries[i].pass, boundary, cancelled);
-        fprintf(stderr, "DBG pass %d ok %d window %g %g %g %g\n", (int)tries[i].pass, okp, window->left, window->bottom, window->right, window->top);
-        if (okp)
+        if (FindBoundaryPass(*curves, *window, point, tries[i].tolerance, tries[i].pass, boundary, cancelled))
             return true;
         if (cancelled || EscapeToken().IsCancelled())
             break;
@@ -338,21 +333,13 @@ void ApplyRegionFill(CadViewCore& core, CCurve& region)
 bool RegionFromPoint(CadViewCore& core, const CPoint2D& point)
 {
     CCurve boundary(-1);
-    if (!FindBoundaryAtPoint(core, point, core.State().defaults.regionTolerance, boundary)) {
-        fprintf(stderr, "DBG no boundary\n");
+    if (!FindBoundaryAtPoint(core, point, core.State().defaults.regionTolerance, boundary) ||
+        !ContainsPoint(boundary, point))
         return false;
-    }
-    if (!ContainsPoint(boundary, point)) {
-        CRect2D r = boundary.GetExtents();
-        fprintf(stderr, "DBG not containing %g %g %g %g\n", r.left, r.bottom, r.right, r.top);
-        return false;
-    }
     FitArcs(boundary, ModelLengthTolerance());
     CCurve region(-1);
-    if (!MakeRegion(region, boundary, true, false, false)) {
-        fprintf(stderr, "DBG makeregion\n");
+    if (!MakeRegion(region, boundary, true, false, false))
         return false;
-    }
     ApplyRegionFill(core, region);
     return AppendRegion(core, region) >= 0;
 }

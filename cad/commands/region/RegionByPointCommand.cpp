@@ -99,10 +99,9 @@ public:
             if (token == "T")
                 return AskTolerance(core, kStepTopoTolerance);
             if (token == "I") {
-                core.SetStepPromptText(kStepTopoIslandMode,
-                                       FormatText(kIslandModePrompt,
-                                                  {MessageArg{std::string(d.regionIslandDetection ? "Y" : "N")}}),
-                                       0);
+                core.SetStepPromptText(
+                    kStepTopoIslandMode,
+                    FormatText(kIslandModePrompt, {MessageArg{std::string(d.regionIslandDetection ? "Y" : "N")}}), 0);
                 return true;
             }
             return false;
@@ -162,9 +161,9 @@ private:
     void ShowStep(CadViewCore& core, int32_t step)
     {
         const double tolerance = core.State().defaults.regionTolerance;
-        const char* prompt = step == kStepPoint          ? kRegionPrompt
-                             : step == kStepIslandPoint  ? kIslandPrompt
-                             : step == kStepTopoPoint    ? kTopoRegionPrompt
+        const char* prompt = step == kStepPoint             ? kRegionPrompt
+                             : step == kStepIslandPoint     ? kIslandPrompt
+                             : step == kStepTopoPoint       ? kTopoRegionPrompt
                              : step == kStepTopoIslandPoint ? kTopoIslandPrompt
                                                             : kTolerancePrompt;
         core.SetStepPromptText(step, FormatText(prompt, {MessageArg{tolerance}}), 1);
@@ -203,9 +202,8 @@ private:
         if (!d || !curves)
             return;
         curves->SetAllGeometryChanged(false);
-        const bool made = topology
-                              ? RegionFromPointTopo(core, point, core.State().defaults.regionIslandDetection != 0)
-                              : RegionFromPoint(core, point);
+        const bool made = topology ? RegionFromPointTopo(core, point, core.State().defaults.regionIslandDetection != 0)
+                                   : RegionFromPoint(core, point);
         if (made) {
             core.UnselectAll(0);
             if (CCurve* last = curves->GetAt(curves->GetSize() - 1))

@@ -21,9 +21,5 @@ void RegisterRegionMakingCommands(CommandRegistry& registry)
                   .selecting = 1,
                   .resumeStep = kStepBoundaryDone},
                  &MakeCommand<RegionBoundaryCommand>);
-    RegisterNotYetAvailable(registry, {{"REGION_AI"},
-                                       {"REGION_DI"},
-                                       {"REGION_DIP"},
-                                       {"F_REGION"},
-                                       {"F_REGION_AI"}});
+    RegisterNotYetAvailable(registry, {{"REGION_AI"}, {"REGION_DI"}, {"REGION_DIP"}, {"F_REGION"}, {"F_REGION_AI"}});
 }
