@@ -120,3 +120,86 @@ TEST(RegionCommands, IntersectOfDisjointRegionsLeavesNone)
 }
 
 }  // namespace
+
+namespace {
+
+// REGION from four lines, then an island from a closed polyline inside it;
+// an empty selection ends the loop.
+TEST(RegionCommands, RegionFromObjectsThenIslands)
+{
+    RegionCommandFixture f;
+    std::vector<CCurve*> sides{&f.AddLine(0, 0, 100, 0), &f.AddLine(100, 0, 100, 60), &f.AddLine(100, 60, 0, 60),
+                               &f.AddLine(0, 60, 0, 0)};
+    CCurve* hole = f.Curves().AddNewCurve(nullptr);
+    hole->BeginPolyline(40, 20);
+    hole->AddPoint(60, 20);
+    hole->AddPoint(60, 40);
+    hole->AddPoint(40, 40);
+    hole->AddPoint(40, 20);
+    const int32_t holeId = hole->id;
+    f.drawing.ResetUndoStep();
+    f.Run("REGION", sides);
+    EXPECT_TRUE(f.PaneHas("4 objects converted to 1 Region")) << f.Text();
+    ASSERT_EQ(f.Regions().size(), 1u);
+    EXPECT_EQ(f.Curves().CountLive(), 2);
+    EXPECT_EQ(f.State().resumeStep, 214);
+    f.Curves().FindCurveById(holeId)->SetSelected(true, 1);
+    f.core->RunCommandString("");
+    EXPECT_TRUE(f.PaneHas("1 objects converted to island")) << f.Text();
+    EXPECT_TRUE(f.PaneHas("Added a new Island to Region"));
+    ASSERT_EQ(f.Regions().size(), 1u);
+    EXPECT_EQ(GetIslandCount(*f.Regions()[0]), 1);
+    EXPECT_NEAR(f.TotalArea(), 6000.0 - 400.0, 1e-9);
+    EXPECT_TRUE(f.Curves().FindCurveById(holeId)->IsErased());
+    // Nothing selected: the loop ends.
+    f.core->RunCommandString("");
+    EXPECT_EQ(f.core->GetCommandId(), 0);
+    EXPECT_EQ(f.State().resumeStep, 0);
+}
+
+// Objects that close nothing: no region, nothing deleted.
+TEST(RegionCommands, OpenObjectsMakeNoRegion)
+{
+    RegionCommandFixture f;
+    std::vector<CCurve*> sides{&f.AddLine(0, 0, 100, 0), &f.AddLine(100, 0, 100, 60)};
+    f.Run("REGION", sides);
+    EXPECT_TRUE(f.PaneHas("Selected objects don't create a valid region boundary.....")) << f.Text();
+    EXPECT_TRUE(f.Regions().empty());
+    EXPECT_EQ(f.Curves().CountLive(), 2);
+}
+
+// A region with one island: REGION_DI deletes it at once; REGION_DIP also
+// leaves its outline as a new polyline.
+TEST(RegionCommands, DeleteTheOnlyIsland)
+{
+    for (const char* keyword : {"REGION_DI", "REGION_DIP"}) {
+        SCOPED_TRACE(keyword);
+        RegionCommandFixture f;
+        CCurve& r = f.AddSquare(0, 0, 100);
+        CPointList p;
+        p.AddPoint(40, 40);
+        p.AddPoint(60, 40);
+        p.AddPoint(60, 60);
+        p.AddPoint(40, 60);
+        CCurve island(-1);
+        ASSERT_TRUE(MakeRegionFromPoints(island, p, true, false, false));
+        CCurve outline(-1);
+        outline.Copy(island);
+        ASSERT_TRUE(RegionPolylineFromCurve(island, outline, false, false));
+        ASSERT_TRUE(AddIsland(r, outline, true, false, false));
+        f.drawing.ResetUndoStep();
+        r.SetSelected(true, 1);
+        f.core->RunCommandString(keyword);
+        EXPECT_TRUE(f.PaneHas("Island deleted")) << f.Text();
+        EXPECT_EQ(GetIslandCount(r), 0);
+        const bool polyline = std::string(keyword) == "REGION_DIP";
+        EXPECT_EQ(f.Curves().CountLive(), polyline ? 2 : 1);
+        if (polyline) {
+            CCurve* last = f.Curves().GetAt(f.Curves().GetSize() - 1);
+            EXPECT_EQ(last->GetKind(), CurveKind::Polyline);
+            EXPECT_NEAR(CCurve::GetPathArea(last->GetPath(1), true), 400.0, 1e-9);
+        }
+    }
+}
+
+}  // namespace
