@@ -484,6 +484,10 @@ public:
     // After a drawn polyline or double line: its island or region offer; 1
     // when an offer was carried out.
     int OfferRegionForLastEntity();
+    // The last entity as islands of the topmost region that takes them all,
+    // or as regions of its own: 1 when carried out.
+    int OfferIslandForLastEntity();
+    int OfferRegionsFromLastEntity();
     // After an import of the File menu: 0 when the option or the user declined.
     int OfferRegionsAfterImport();
     int InsertPasteBufferById(int messageId, int captionId);

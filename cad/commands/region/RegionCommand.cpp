@@ -131,8 +131,8 @@ private:
         ApplyRegionFill(core, region);
         core.CurvaDin1.Copy(region);
         const MessageArg n{static_cast<long long>(used.size())};
-        if (!core.InsertDrawnPolyline(FormatText("%i objects converted to 1 Region", {n}),
-                                      FormatText("Conversion of %i objects to 1 Region", {n}), 1, 1)) {
+        if (!core.InsertPreviewCurve(FormatText("%i objects converted to 1 Region", {n}),
+                                     FormatText("Conversion of %i objects to 1 Region", {n}), 1, 1)) {
             core.ResetCommand(0, 1, 0, 1);
             return;
         }
@@ -223,7 +223,7 @@ private:
             CCurve outline(-1);
             if (CopyIsland(region, index, outline)) {
                 core.CurvaDin1.Copy(outline);
-                core.InsertDrawnPolyline("New polyline created", "New polyline", 1, 1);
+                core.InsertPreviewCurve("New polyline created", "New polyline", 1, 1);
             }
         }
         CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
