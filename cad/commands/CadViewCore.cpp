@@ -614,12 +614,16 @@ void CadViewCore::SaveUndoText(const std::string& message, const std::string& ca
         Print(message);
 }
 
-int CadViewCore::InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print)
+int CadViewCore::InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print)
 {
-    return InsertDrawnPolyline(message, caption, withUndo, print);
+    const int inserted = InsertPreviewCurve(message, caption, withUndo, print);
+    // A drawn polyline may become an island or a region at once.
+    if (inserted && withUndo)
+        OfferRegionForLastEntity();
+    return inserted;
 }
 
-int CadViewCore::InsertDrawnPolyline(const std::string& message, const std::string& caption, int withUndo, int print)
+int CadViewCore::InsertPreviewCurve(const std::string& message, const std::string& caption, int withUndo, int print)
 {
     CCadDrawing* d = m_host.GetDrawing();
     CQVKCurves* curves = GetCurves();

@@ -45,6 +45,15 @@ struct KeywordStarter;
 // The navigation commands of the view's menus that commands run too.
 enum class ViewCommand { ZoomIn, ZoomOut, Extents, Previous, ZoomWindow };
 
+// The fill and hatch that new regions take: the format bar's current values.
+struct RegionFill {
+    int16_t fillColor = 1;
+    uint8_t transparency = 50;
+    int16_t hatchStyle = -1;
+    double hatchAngle = 0.0;  // radians
+    double hatchScale = 1.0;
+};
+
 // What the command engine asks of the window that shows it.
 class ICadViewHost {
 public:
@@ -152,6 +161,10 @@ public:
         return false;
     }
 
+    // --- regions ---
+    // The fill and hatch of new regions (the defaults without a format bar).
+    virtual RegionFill GetRegionFill() const { return {}; }
+
     static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };
 
@@ -190,6 +203,7 @@ struct CommandDefaults {
     double connectTolerance = 0.001;
     double radialSpacing = 10.0;
     double regionTolerance = 0.0;
+    int32_t regionIslandDetection = 1;  // the _TOPO region search adds the islands it finds
     double toSegmentsTolerance = 0.01;
     int32_t toSegmentsCount = 10;
     int32_t copyOption = 0;
@@ -482,6 +496,10 @@ public:
     // After a drawn polyline or double line: its island or region offer; 1
     // when an offer was carried out.
     int OfferRegionForLastEntity();
+    // The last entity as islands of the topmost region that takes them all,
+    // or as regions of its own: 1 when carried out.
+    int OfferIslandForLastEntity();
+    int OfferRegionsFromLastEntity();
     // After an import of the File menu: 0 when the option or the user declined.
     int OfferRegionsAfterImport();
     int InsertPasteBufferById(int messageId, int captionId);

@@ -1,19 +1,233 @@
 // Smart region offers: after a drawing, text or import command the new
-// geometry may be turned into regions, as the user's options say.
+// geometry may be turned into regions, as the user's options say: 0 never,
+// 1 after asking, 2 always (any other value: never). The island and region
+// offers ask only when there is something to offer; the import and text
+// offers ask first.
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/region/RegionBoundary.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityContain.h"
+#include "core/settings/COpzioni.h"
+#include "platform/base/Reporter.h"
+#include "platform/base/StringTable.h"
 
-int CadViewCore::OfferTextAsRegions(int /*count*/)
+#include <vector>
+
+namespace {
+
+constexpr int kQuestionImportRegions = 64721;
+constexpr int kQuestionOnlyRegions = 64722;
+constexpr int kQuestionText = 64723;
+constexpr int kQuestionIsland = 64724;
+constexpr int kQuestionRegion = 64725;
+constexpr int kCurrentLayerCode = -998;
+// Contours of an import closer than this are joined into parts.
+constexpr double kImportPartTolerance = 0.1;
+
+enum class OfferChoice { Never = 0, Ask = 1, Always = 2 };
+
+// Whether the offer goes on: asked when the option says so (only Yes counts).
+bool Gate(int32_t option, int questionId, const char* question)
 {
-    return 0;
+    switch (static_cast<OfferChoice>(option)) {
+    case OfferChoice::Ask: return GetReporter().AskSmartRegions(questionId, question);
+    case OfferChoice::Always: return true;
+    case OfferChoice::Never:
+    default: return false;
+    }
+}
+
+// The closed pieces of an entity, as copies: a closed entity is its own
+// piece; open ones give none.
+void ClosedPieces(CCurve& source, CQVKCurves& out)
+{
+    if (source.GetKind() != CurveKind::Region && !source.IsClosed())
+        return;
+    CCurve* c = out.AddNewCurve(nullptr);
+    const int32_t id = c->id;
+    c->Copy(source);
+    c->id = id;
+    c->SetSelected(false, 0);
+}
+
+}  // namespace
+
+int CadViewCore::OfferTextAsRegions(int count)
+{
+    CQVKCurves* curves = GetCurves();
+    if (!curves || count <= 0 ||
+        !Gate(Options().SmartRegionTipoTesto, kQuestionText, "Will you create this Text as Regions?"))
+        return 0;
+    std::vector<int32_t> ids;
+    for (int i = curves->GetSize() - count; i < curves->GetSize(); ++i)
+        if (const CCurve* c = curves->GetAt(i))
+            ids.push_back(c->id);
+    int result = 1;
+    for (int32_t id : ids) {
+        CCurve* c = curves->FindCurveById(id);
+        if (!c)
+            continue;
+        CQVKCurves pieces;
+        ClosedPieces(*c, pieces);
+        CQVKCurves regions;
+        for (int i = 0; i < pieces.GetSize(); ++i) {
+            CCurve* r = regions.AddNewCurve(nullptr);
+            if (!MakeRegion(*r, *pieces.GetAt(i), true, false, false))
+                regions.RemoveLastCurve();
+        }
+        if (regions.GetSize() == 0) {
+            Print("No Region created");
+            result = 0;
+            continue;
+        }
+        CCadDrawing* d = m_host.GetDrawing();
+        curves->SetAllGeometryChanged(false);
+        d->SetUndoAction(UndoAction::EraseModify);
+        {
+            CCadDrawing::ReadScope gate(*d);
+            d->DeleteCurveById(id);
+            for (int i = 0; i < regions.GetSize(); ++i) {
+                ApplyRegionFill(*this, *regions.GetAt(i));
+                curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
+            }
+        }
+        const MessageArg n{static_cast<long long>(regions.GetSize())};
+        SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
+    }
+    return result;
 }
 
 int CadViewCore::OfferRegionForLastEntity()
 {
-    return 0;
+    CQVKCurves* curves = GetCurves();
+    if (!curves || curves->GetSize() == 0)
+        return 0;
+    CCurve* last = curves->GetAt(curves->GetSize() - 1);
+    if (last->GetKind() == CurveKind::Text || last->GetKind() == CurveKind::MultilineText)
+        return OfferTextAsRegions(1);
+    if (OfferIslandForLastEntity())
+        return 1;
+    return OfferRegionsFromLastEntity() ? 1 : 0;
+}
+
+int CadViewCore::OfferIslandForLastEntity()
+{
+    CQVKCurves* curves = GetCurves();
+    CCadDrawing* d = m_host.GetDrawing();
+    if (!curves || !d || curves->GetSize() == 0)
+        return 0;
+    CCurve* source = curves->GetAt(curves->GetSize() - 1);
+    CQVKCurves pieces;
+    ClosedPieces(*source, pieces);
+    std::vector<CCurve*> candidates;
+    for (int i = 0; i < pieces.GetSize(); ++i)
+        if (CCurve* p = pieces.GetAt(i); p->GetKind() != CurveKind::Region && IsSimpleClosed(*p))
+            candidates.push_back(p);
+    if (candidates.empty())
+        return 0;
+    // The topmost region that takes every candidate.
+    CCurve* target = nullptr;
+    for (int i = curves->GetSize() - 1; i >= 0 && !target; --i) {
+        CCurve* r = curves->GetAt(i);
+        if (!r || r->IsErased() || r == source || r->GetKind() != CurveKind::Region)
+            continue;
+        CCurve trial(-1);
+        trial.Copy(*r);
+        bool all = true;
+        for (CCurve* c : candidates)
+            all = all && AddIsland(trial, *c, true, false, false) != 0;
+        if (all)
+            target = r;
+    }
+    if (!target || !Gate(Options().SmartRegionTipoIsola, kQuestionIsland,
+                         "Will you convert this element to an Island of the underlying region\""))
+        return 0;
+    curves->SetAllGeometryChanged(false);
+    d->SetUndoAction(UndoAction::Erase);
+    {
+        CCadDrawing::ReadScope gate(*d);
+        d->DeleteCurveById(source->id);
+    }
+    const MessageArg n{static_cast<long long>(candidates.size())};
+    SaveUndoText(FormatText("%i objects converted to island", {n}),
+                 FormatText("Conversion of %i objects to island", {n}), 1);
+    CUndoStep* step = d->SetUndoAction(UndoAction::Modify);
+    step->RecordCurve(target, 1);
+    {
+        CCadDrawing::ReadScope gate(*d);
+        for (CCurve* c : candidates)
+            AddIsland(*target, *c, false, false, false);
+    }
+    SaveUndoText("Added a new Island to Region", "Adding new Island to Region", 1);
+    ResetCommand(0, 1, 0, 1);
+    return 1;
+}
+
+int CadViewCore::OfferRegionsFromLastEntity()
+{
+    CQVKCurves* curves = GetCurves();
+    CCadDrawing* d = m_host.GetDrawing();
+    if (!curves || !d || curves->GetSize() == 0)
+        return 0;
+    CCurve* source = curves->GetAt(curves->GetSize() - 1);
+    if (source->GetKind() == CurveKind::Region)
+        return 0;
+    CQVKCurves pieces;
+    ClosedPieces(*source, pieces);
+    CQVKCurves regions;
+    for (int i = 0; i < pieces.GetSize(); ++i) {
+        CCurve* r = regions.AddNewCurve(nullptr);
+        if (!MakeRegion(*r, *pieces.GetAt(i), true, false, false))
+            regions.RemoveLastCurve();
+    }
+    if (regions.GetSize() == 0 ||
+        !Gate(Options().SmartRegionTipoRegione, kQuestionRegion, "Will you convert this element to Region?"))
+        return 0;
+    curves->SetAllGeometryChanged(false);
+    d->SetUndoAction(UndoAction::EraseModify);
+    {
+        CCadDrawing::ReadScope gate(*d);
+        d->DeleteCurveById(source->id);
+        for (int i = 0; i < regions.GetSize(); ++i) {
+            ApplyRegionFill(*this, *regions.GetAt(i));
+            curves->InsertCurveCopy(regions.GetAt(i), nullptr, kCurrentLayerCode);
+        }
+    }
+    const MessageArg n{static_cast<long long>(regions.GetSize())};
+    SaveUndoText(FormatText("%i Region(s) created", {n}), FormatText("Creating %i Region(s)", {n}), 1);
+    m_host.ShowSelectionFormat();
+    ResetCommand(0, 1, 0, 1);
+    return 1;
 }
 
 int CadViewCore::OfferRegionsAfterImport()
 {
-    return 0;
+    CQVKCurves* curves = GetCurves();
+    CCadDrawing* d = m_host.GetDrawing();
+    if (!curves || !d ||
+        !Gate(Options().SmartRegionTipoImportazioneCreaRegioni, kQuestionImportRegions,
+              "Will you create Regions from the imported Elements, where possible?"))
+        return 0;
+    CQVKCurves parts;
+    curves->ExtractParts(parts, false, kImportPartTolerance, false, true);
+    if (parts.GetSize() == 0)
+        return 1;
+    const bool onlyRegions = Gate(Options().SmartRegionTipoImportazioneSoloRegioni, kQuestionOnlyRegions,
+                                  "Will you have only Regions and delete other elements?");
+    {
+        CCadDrawing::ReadScope gate(*d);
+        if (onlyRegions)
+            while (curves->GetSize() > 1)
+                curves->RemoveLastCurve();
+        const int first = curves->GetSize();
+        curves->AppendCurves(parts, false, nullptr, false);
+        for (int i = first; i < curves->GetSize(); ++i)
+            if (CCurve* c = curves->GetAt(i); c && c->GetKind() == CurveKind::Region)
+                ApplyRegionFill(*this, *c);
+    }
+    // Neither the removal nor the regions are an undoable change.
+    d->ResetUndoStep();
+    return 1;
 }

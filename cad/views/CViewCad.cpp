@@ -225,6 +225,12 @@ public:
         if (m_view.refreshDraftingBar)
             m_view.refreshDraftingBar();
     }
+    RegionFill GetRegionFill() const override
+    {
+        const CDrawContext& dc = m_view.ScreenContext();
+        return {dc.currentFillColor, dc.currentFillTransparency, dc.currentHatchStyle, dc.currentHatchAngle,
+                dc.currentHatchScale};
+    }
 
 private:
     CViewCad& m_view;

@@ -20,6 +20,11 @@ public:
     bool AskYesNo(int id, const std::string& text) override
     {
         messages.push_back({id, text, true});
+        if (!answers.empty()) {
+            const bool next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        }
         return answer;
     }
     void BeginProgress(const std::string& text) override { progressTexts.push_back(text); }
@@ -33,6 +38,7 @@ public:
     std::vector<ReportedMessage> messages;
     std::vector<std::string> progressTexts;
     bool answer = false;                         // what questions are answered
+    std::vector<bool> answers;                   // answers of the next questions, in turn, before `answer`
     std::string chosenFile;                      // what a file-open dialog returns (empty: cancelled)
     std::string chosenSaveFile;                  // what a file-save dialog returns (empty: cancelled)
     std::vector<std::string> proposedSaveFiles;  // the names the save dialogs proposed

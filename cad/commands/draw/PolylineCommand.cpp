@@ -402,7 +402,7 @@ public:
         if (m_vertices.size() < 2)
             return false;
         m_escaping = true;
-        core.InsertPreviewCurve("New polyline inserted", "Inserting a new polyline", 1, 1);
+        core.InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
         core.ResetCommand(1, 1, 0, 1);
         core.ReplayMouseMove();
         m_escaping = false;
@@ -629,7 +629,7 @@ protected:
     {
         m_temp.reset();
         Rebuild(core);
-        core.InsertPreviewCurve("New polyline inserted", "Inserting a new polyline", 1, 1);
+        core.InsertDrawnPolyline("New polyline inserted", "Inserting a new polyline", 1, 1);
         draw::EndAndRepeat(core);
     }
 

@@ -5,4 +5,5 @@ void RegisterRegionCommands(CommandRegistry& registry)
     RegisterRegionMakingCommands(registry);
     RegisterRegionBooleanCommands(registry);
     RegisterRegionEditCommands(registry);
+    RegisterRegionByPointCommands(registry);
 }

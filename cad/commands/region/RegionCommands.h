@@ -10,3 +10,4 @@ void RegisterRegionCommands(CommandRegistry& registry);
 void RegisterRegionMakingCommands(CommandRegistry& registry);
 void RegisterRegionBooleanCommands(CommandRegistry& registry);
 void RegisterRegionEditCommands(CommandRegistry& registry);
+void RegisterRegionByPointCommands(CommandRegistry& registry);

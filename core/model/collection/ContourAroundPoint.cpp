@@ -18,8 +18,10 @@
 #include "platform/base/Cancellation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <numbers>
 #include <vector>
 
@@ -75,6 +77,47 @@ private:
 };
 
 enum class TraceMode { Full, Quick, Exploded };
+
+// Pieces filed under the grid cells of their end points; cells are at least
+// the join tolerance wide, so a piece whose end lies within it of a point
+// is filed in one of the nine cells around that point. The walk reverses
+// only pieces it has taken, which it never looks up again.
+class EndCellIndex {
+public:
+    EndCellIndex(const std::vector<CCurve*>& pieces, double tol) : m_cell(std::max(tol, kOnCurveTolerance) * 2.0)
+    {
+        for (CCurve* c : pieces) {
+            CPoint2D s, e;
+            if (c->IsErased() || !c->GetEndPoint(0, s) || !c->GetEndPoint(1, e))
+                continue;
+            m_cells[Key(Cell(s.x), Cell(s.y))].push_back(c);
+            if (Key(Cell(s.x), Cell(s.y)) != Key(Cell(e.x), Cell(e.y)))
+                m_cells[Key(Cell(e.x), Cell(e.y))].push_back(c);
+        }
+    }
+    std::vector<CCurve*> Near(const CPoint2D& p) const
+    {
+        std::vector<CCurve*> out;
+        const int64_t cx = Cell(p.x), cy = Cell(p.y);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                if (auto it = m_cells.find(Key(cx + dx, cy + dy)); it != m_cells.end())
+                    for (CCurve* c : it->second)
+                        if (std::find(out.begin(), out.end(), c) == out.end())
+                            out.push_back(c);
+        return out;
+    }
+
+private:
+    int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / m_cell)); }
+    static uint64_t Key(int64_t x, int64_t y)
+    {
+        return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(y);
+    }
+
+    double m_cell;
+    std::unordered_map<uint64_t, std::vector<CCurve*>> m_cells;
+};
 
 }  // namespace
 
@@ -324,7 +367,13 @@ bool CQVKCurves::TraceAroundPoint(double x, double y, CCurve& result)
     if (!(turn > 0.0))
         ReverseCurve(*nearest);
     const auto append = [&](CCurve& piece) {
-        AppendCurvePath(result, piece);
+        // A line adds its end vertex in place: rebuilding the whole course
+        // for every piece made long outlines quadratic.
+        CPoint2D end;
+        if (piece.GetKind() == CurveKind::Line && result.GetKind() == CurveKind::Polyline && piece.GetEndPoint(1, end))
+            result.AddPoint(end.x, end.y);
+        else
+            AppendCurvePath(result, piece);
         piece.eraseMark = 1;
     };
     CPoint2D start;
@@ -333,6 +382,9 @@ bool CQVKCurves::TraceAroundPoint(double x, double y, CCurve& result)
     result.Clear(false, false);
     result.BeginPolyline(start.x, start.y);
     append(*nearest);
+    // The pieces by the cells of their end points: a step looks only at the
+    // pieces that end near the contour's end, not at every piece.
+    const EndCellIndex ends(m_curves, tol);
     const auto clearMarks = [&] {
         for (CCurve* c : m_curves)
             c->eraseMark = 0;
@@ -352,7 +404,7 @@ bool CQVKCurves::TraceAroundPoint(double x, double y, CCurve& result)
         CCurve* chosen = nullptr;
         bool reverse = false;
         double smallest = std::numeric_limits<double>::max();
-        for (CCurve* c : m_curves) {
+        for (CCurve* c : ends.Near(e)) {
             CPoint2D cs, ce;
             if (c->IsErased() || !c->GetEndPoint(0, cs) || !c->GetEndPoint(1, ce))
                 continue;

@@ -35,7 +35,7 @@ TEST_P(RegisteredKeyword, ItsEntryHoldsItsStarterRow)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisteredKeyword,
     testing::Values(FoundCase{"Line", "LINE", 9, 4, nullptr}, FoundCase{"ArcVariant", "ARC_SER", 12, 53, "ARC"},
-                    FoundCase{"Move", "MOVE", 64, 247, nullptr}, FoundCase{"RegionBoolean", "UNION", 0, 0, nullptr},
+                    FoundCase{"Move", "MOVE", 64, 247, nullptr}, FoundCase{"RegionBoolean", "UNION", 55, 0, nullptr},
                     FoundCase{"Undo", "U", 0, 0, nullptr}, FoundCase{"SnapToggle", "ENDP", 0, 0, nullptr},
                     FoundCase{"NotYetAvailable", "ERASE", 0, 0, nullptr}),
     [](const testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });

@@ -156,7 +156,8 @@ TEST(KeywordTable, UnionFiltersRegionsAndResumesOnEnter)
         resumed = core.GetStep() == 226;
         return true;
     };
-    f.core->RegisterCommandSteps(0, steps);
+    // The booleans resume under the region command, whose object runs the step.
+    f.core->RegisterCommandSteps(55, steps);
     f.core->RunCommandString("");
     EXPECT_TRUE(resumed);
 }
