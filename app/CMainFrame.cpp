@@ -9,6 +9,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
+#include "app/FoamCutPorts.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 
@@ -70,6 +71,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         CChildFrameCad* frame = ActiveCadFrame();
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
+    InstallFoamCutPorts(*this);
 }
 
 QMdiArea* CMainFrame::MdiArea() const

@@ -9,9 +9,6 @@ inline constexpr int kCloseEdited = 64598;
 inline constexpr const char* kCloseEditedText =
     "You have edited the cutting and not exported it, closing this dialog your work will be lost...\n"
     "Do you want to exit the dialog?";
-inline constexpr int kNoPartsSelected = 64609;
-inline constexpr const char* kNoPartsSelectedText = "No valid Parts selected";
-inline constexpr int kNoPartsSelectedOrCreated = 64614;
 inline constexpr int kNoPartsCreated = 64615;
 inline constexpr const char* kNoPartsCreatedText = "No valid Parts created";
 inline constexpr int kWrongProfile = 64667;
