@@ -15,6 +15,7 @@
 
 #include "app/CMainFrame.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialSimpleCut.h"
 
@@ -246,4 +247,44 @@ TEST_F(FoamCutEntries, UseAutomaticPartsIsASwitchWithACheckMark)
     Choose(34208);
     EXPECT_TRUE(m_child->GetView()->useAutoParts);
     EXPECT_TRUE(item->isChecked());
+}
+
+TEST_F(FoamCutEntries, AutomaticGenerationBuildsPartsFromTheLinesOnlyAsOneUndoStep)
+{
+    // A selected region and four selected lines closing a square beside it.
+    CCurve& region = AddSquare(Curves(), 0, 0, 10);
+    region.SetSelected(true, 1);
+    const CPoint2D corners[] = {{20, 0}, {30, 0}, {30, 10}, {20, 10}};
+    for (int i = 0; i < 4; ++i) {
+        CCurve* line = Curves().AddNewCurve(nullptr);
+        line->MakeSegment(corners[i], corners[(i + 1) % 4], CurveKind::Line);
+        line->SetSelected(true, 1);
+    }
+    Curves().RecalcExtents(false);
+    const int before = Curves().CountLive();
+    int regionsBefore = 0;
+    for (int i = 0; i < Curves().GetSize(); ++i)
+        regionsBefore += Curves().GetAt(i)->GetKind() == CurveKind::Region ? 1 : 0;
+    TestReporter().messages.clear();
+    Choose(34206);
+    EXPECT_TRUE(TestReporter().messages.empty());
+    EXPECT_EQ(Curves().CountLive(), before + 1);
+    int regions = 0;
+    for (int i = 0; i < Curves().GetSize(); ++i) {
+        CCurve* c = Curves().GetAt(i);
+        if (c->GetKind() != CurveKind::Region)
+            continue;
+        ++regions;
+        if (c != &region)
+            EXPECT_NEAR(c->GetExtents().left, 20, 1e-9);
+    }
+    EXPECT_EQ(regions, regionsBefore + 1);
+    EXPECT_FALSE(region.IsSelected());
+    // Nothing left to build parts from: a message and no change.
+    for (int i = 0; i < Curves().GetSize(); ++i)
+        Curves().GetAt(i)->SetSelected(false, 1);
+    Choose(34206);
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].text, "No valid Parts created");
+    EXPECT_EQ(Curves().CountLive(), before + 1);
 }
