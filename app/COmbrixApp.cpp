@@ -10,6 +10,7 @@
 
 #include "app/CGlobalObjects.h"
 #include "app/CadDialogExchange.h"
+#include "app/FoamCutPorts.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/ShellDialogs.h"
@@ -24,6 +25,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/CaughtException.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/RegistryFile.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/ContextHelpTopics.h"
@@ -355,7 +357,21 @@ void COmbrixApp::ShowStartupPanel()
     std::map<int, std::function<void()>> commands;
     commands[CDialStartup::kDrawParts] = [this] { m_frame->FileNew(); };
     commands[CDialStartup::kContactInfo] = [this] { ShowAbout(); };
+    // Foam cutting from a file; the cuts whose dialogs are still to come say so.
+    constexpr int kStartupCutParts = 2358;
+    constexpr int kStartupAlongVector = 2360;
+    constexpr int kStartupLaminated = 2361;
+    constexpr int kStartupTangential = 2362;
+    // The panel closes when the file's elements were opened for fixing by hand.
+    QDialog* shown = nullptr;
+    commands[kStartupCutParts] = [this, &shown] {
+        if (CutPartsFromFile(*m_frame) && shown)
+            shown->reject();
+    };
+    for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})
+        commands[id] = [] { GetReporter().ShowMessage(0, "This cut is not available yet", MessageType::Information); };
     CDialStartup panel(std::move(commands), m_frame.get());
+    shown = &panel;
     panel.exec();
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -332,4 +333,20 @@ TEST_F(FileImporters, FilterDialogAnswers)
         EXPECT_EQ(kept.linePattern, CFileImporterBase::kManualFixPattern);
         EXPECT_EQ(kept.lineweight, CFileImporterBase::kManualFixLineweight);
     }
+}
+
+// A plot's closed pen runs are parts; quiet imports do not sort them.
+TEST_F(FileImporters, PlotOfSquaresGivesParts)
+{
+    WriteText(TestHome() / "squares.plt",
+              "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU800,0;PD1600,0,1600,800,800,800,800,0;PU;\n");
+    Choose(TestHome() / "squares.plt", 5);
+    CRegionsImporter importer;
+    ASSERT_EQ(importer.ImportFromFile(false, false), 1);
+    ASSERT_EQ(importer.ResultCurves().GetSize(), 2);
+    std::multiset<double> widths;
+    for (int i = 0; i < 2; ++i)
+        widths.insert(importer.ResultCurves().GetAt(i)->GetExtents().Width());
+    EXPECT_EQ(widths, (std::multiset<double>{10.0, 20.0}));
+    EXPECT_TRUE(TestReporter().messages.empty());
 }
