@@ -365,7 +365,8 @@ void COmbrixApp::ShowStartupPanel()
     // The panel closes when the file's elements were opened for fixing by hand.
     QDialog* shown = nullptr;
     commands[kStartupCutParts] = [this, &shown] {
-        if (CutPartsFromFile(*m_frame) && shown)
+        const auto open = [this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; };
+        if (CutPartsFromFile(*m_frame, open) && shown)
             shown->reject();
     };
     for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})

@@ -8,7 +8,6 @@
 #include "core/settings/FileUtils.h"
 #include "platform/base/Folders.h"
 
-#include "app/CMainFrame.h"
 #include "app/FoamCutPorts.h"
 #include "app/OutsidePrograms.h"
 #include "platform/qt/DialogFilter.h"
@@ -89,7 +88,7 @@ void InstallImportPorts(QWidget& frame)
 }
 
 // Saves the imported elements as a new drawing of the user's unit and opens it.
-bool OpenDrawingForFixing(CMainFrame& frame, CCadDrawing& drawing)
+bool OpenDrawingForFixing(CCadDrawing& drawing, const std::function<bool(const std::string&)>& openDrawing)
 {
     CQVKCurves& curves = *drawing.GetCurves();
     const CUnitOfMeasure& unit = GetUnitOfMeasure();
@@ -102,7 +101,7 @@ bool OpenDrawingForFixing(CMainFrame& frame, CCadDrawing& drawing)
     const fs::path file = MakeUniqueFileName(GetDocumentsFolder() / "Debug.vk1");
     if (!drawing.SaveFile(file.string(), false))
         return false;
-    return frame.OpenDocumentFile(file.string()) != nullptr;
+    return openDrawing(file.string());
 }
 
 }  // namespace
@@ -120,13 +119,13 @@ void InstallFoamCutPorts(QWidget& frame)
     InstallImportPorts(frame);
 }
 
-bool CutPartsFromFile(CMainFrame& frame)
+bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
 {
     CRegionsImporter importer;
     if (importer.ImportFromFile(false, false) == 0)
         return false;
     if (importer.ManualFix())
-        return OpenDrawingForFixing(frame, importer.Source());
+        return OpenDrawingForFixing(importer.Source(), openDrawing);
     CDialSimpleCut dialog(&frame);
     dialog.SetSourceDrawing(&importer.Result());
     dialog.exec();
