@@ -1,5 +1,7 @@
 #include "app/AppStartup.h"
 
+#include "app/AppReporter.h"
+
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "platform/qt/QtProcessStarter.h"
@@ -15,7 +17,7 @@ void InitialiseProgram(QApplication& app, const QString& programName)
     SetProgramName(programName.toStdString());
     SetProfileName("Ombrix3DM");
     std::setlocale(LC_NUMERIC, "C");
-    static QtReporter reporter;
+    static AppReporter reporter;
     SetReporter(&reporter);
     static QtProcessStarter starter;
     SetProcessStarter(&starter);

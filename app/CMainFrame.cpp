@@ -10,6 +10,7 @@
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
 #include "app/OutsidePrograms.h"
+#include "app/FoamCutPorts.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -109,6 +110,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         CChildFrameCad* frame = ActiveCadFrame();
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
+    InstallFoamCutPorts(*this);
 }
 
 QMdiArea* CMainFrame::MdiArea() const

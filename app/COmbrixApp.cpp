@@ -11,6 +11,7 @@
 
 #include "app/CGlobalObjects.h"
 #include "app/CadDialogExchange.h"
+#include "app/FoamCutPorts.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
 #include "app/ShellDialogs.h"
@@ -26,6 +27,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/CaughtException.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
 #include "platform/base/RegistryFile.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/ContextHelpTopics.h"
@@ -372,7 +374,22 @@ void COmbrixApp::ShowStartupPanel()
     commands[CDialStartup::kDrawParts] = [this] { m_frame->FileNew(); };
     commands[CDialStartup::kContactInfo] = [this] { ShowAbout(); };
     commands[kCutTextButton] = [this] { RunCutTextDialog(m_frame.get()); };
+    // Foam cutting from a file; the cuts whose dialogs are still to come say so.
+    constexpr int kStartupCutParts = 2358;
+    constexpr int kStartupAlongVector = 2360;
+    constexpr int kStartupLaminated = 2361;
+    constexpr int kStartupTangential = 2362;
+    // The panel closes when the file's elements were opened for fixing by hand.
+    QDialog* shown = nullptr;
+    commands[kStartupCutParts] = [this, &shown] {
+        const auto open = [this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; };
+        if (CutPartsFromFile(*m_frame, open) && shown)
+            shown->reject();
+    };
+    for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})
+        commands[id] = [] { GetReporter().ShowMessage(0, "This cut is not available yet", MessageType::Information); };
     CDialStartup panel(std::move(commands), m_frame.get());
+    shown = &panel;
     panel.exec();
 }
 

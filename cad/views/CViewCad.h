@@ -337,4 +337,17 @@ private:
     // The world window also covers this (grown by the working-area commands).
     std::optional<CRect2D> m_grownWorld;
     ICadFormatCombos* m_formatCombos = nullptr;
+
+    // Foam cutting entries of the menus (CViewCad_Foam.cpp).
+public:
+    // True when id is one of them (it has then run).
+    bool RunFoamCommand(int id);
+    std::optional<CommandUi> FoamCommandUi(int id) const;
+    // Parts from the selected loose elements inserted into the drawing; their count.
+    int AutoGenerateParts();
+    // The parts of the selection for the cutting dialogs (millimetres unless
+    // toMillimetres is off); false, after a message, when there are none.
+    bool CollectCuttingParts(CQVKCurves& parts, int mode, bool toMillimetres);
+    double autoPartTolerance = 1.0;
+    bool useAutoParts = true;
 };

@@ -376,6 +376,8 @@ void CViewCad::RunDialogCommand(int id)
         }
         return;
     default:
+        if (RunFoamCommand(id))
+            return;
         // Printing, the side formats and the background image arrive with their own work.
         if (FindCadCommand(id))
             SayNotAvailable(core);
@@ -411,6 +413,7 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
             return apply(RedoCommandState(GetDrawing()->GetUndoHistory()));
         break;
     case 34238: return apply(FastCreateRegionState(curves));
+    case 34208: return FoamCommandUi(id).value_or(ui);
     case 34239:
     case 34240:
     case 34241:

@@ -116,6 +116,18 @@ constexpr CadCommandEntry kHandlerRows[] = {
     {34074, "Calibrate background Image", "", H},
     {34073, "Remove background Image", "", H},
     {33242, "Test", "", H},
+    // Foam cutting and part generation.
+    {34192, "Simple Foam cutting of selected Parts", "", H},
+    {34193, "Advanced Foam cutting of selected Parts (with Nesting)", "", H},
+    {34216, "Create a new Tapered Part", "", H},
+    {34217, "Browse Tapered Parts", "", H},
+    {34219, "Cut along vector", "", H},
+    {34194, "Set tolerance for automatic Part generation", "", H},
+    {34206, "Try automatic Parts generation from selected elements", "", H},
+    {34208, "Use automatic Parts generation for Cutting", "", H, kCheck},
+    {34214, "AutoTrace a Background image", "", H},
+    {34243, "Customize Smart Regions feature...", "", H},
+    {34244, "See Help file about Fast commands", "", H},
 };
 
 // Keyword entries whose update the view decides.
@@ -360,6 +372,21 @@ constexpr CadMenuItem kMenuLayout[] = {
     {"&Tools", 33828},
     {"&Tools", 34153},
     {"&Tools", 34061},
+
+    {"Fo&am cutting", 34192},
+    {"Fo&am cutting", 34193},
+    {"Fo&am cutting", 34219},
+    {"Fo&am cutting", 0},
+    {"Fo&am cutting", 34216},
+    {"Fo&am cutting", 34217},
+    {"Fo&am cutting", 0},
+    {"Fo&am cutting", 34206},
+    {"Fo&am cutting", 34208},
+    {"Fo&am cutting", 34194},
+    {"Fo&am cutting", 0},
+    {"Fo&am cutting", 34214},
+    {"Fo&am cutting", 34243},
+    {"Fo&am cutting", 34244},
 
     {"&?", 57670},
     {"&?", 33242},

@@ -1,0 +1,133 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CViewCad.h"
+#include "cad/views/CadViewDialogs.h"
+#include "cam/hotwire/FileImporters.h"
+#include "cam/hotwire/HotwireMessages.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/FileUtils.h"
+#include "platform/base/Folders.h"
+
+#include "app/FoamCutPorts.h"
+#include "app/OutsidePrograms.h"
+#include "platform/qt/DialogFilter.h"
+#include "ui/cam/CDialSimpleCut.h"
+
+#include <QFileDialog>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<ImportFileChoice> ChooseImportFile(QWidget& frame, const std::string& proposed, const std::string& filter,
+                                                 int index)
+{
+    QFileDialog dialog(&frame, QString(), QString::fromStdString(proposed));
+    dialog.setObjectName("ImportFileDialog");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("dxf");
+    const QStringList filters = DialogFilter(filter).split(";;");
+    dialog.setNameFilters(filters);
+    if (index >= 1 && index <= filters.size())
+        dialog.selectNameFilter(filters[index - 1]);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    ImportFileChoice choice;
+    choice.path = files.isEmpty() ? fs::path() : fs::path(files.first().toStdString());
+    choice.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return choice;
+}
+
+// The converted file outlives the converter, which empties its work folders.
+std::optional<fs::path> ConvertForImport(QWidget& frame, const fs::path& file)
+{
+    const fs::path temp = GetTempFolder();
+    CDwgDxfConverter converter(temp);
+    const std::optional<fs::path> converted = converter.ConvertToDxf(file, &frame);
+    if (!converted)
+        return std::nullopt;
+    const fs::path kept = temp / "ImportR12.dxf";
+    std::error_code ec;
+    if (!fs::copy_file(*converted, kept, fs::copy_options::overwrite_existing, ec))
+        return std::nullopt;
+    return kept;
+}
+
+void InstallImportPorts(QWidget& frame)
+{
+    ImportPorts& ports = GetImportPorts();
+    ports.chooseFile = [&frame](const std::string& proposed, const std::string& filter, int index) {
+        return ChooseImportFile(frame, proposed, filter, index);
+    };
+    ports.convertToR12 = [&frame](const fs::path& file) { return ConvertForImport(frame, file); };
+    ports.inchMode = [] { return GetUnitOfMeasure().IsInch(); };
+    // The element filter and tracing dialogs come with the raster tools; until
+    // then nothing is traced and large files go through unfiltered.
+
+    CadViewDialogs& dialogs = GetCadViewDialogs();
+    // On a hand-fix answer the drawing takes the file's elements as they are.
+    dialogs.importRegions = [](CViewCad& /*view*/, CQVKCurves& out) {
+        CRegionsImporter importer;
+        if (importer.ImportFromFile(true, false) == 0)
+            return false;
+        out.AppendCurves(importer.ManualFix() ? *importer.Source().GetCurves() : importer.ResultCurves(), false,
+                         nullptr, false);
+        return true;
+    };
+    dialogs.importPolyline = [](CViewCad& /*view*/, CQVKCurves& out) {
+        CPolylineImporter importer;
+        if (importer.ImportFromFile(true, false) == 0)
+            return false;
+        if (importer.ManualFix())
+            out.AppendCurves(*importer.Source().GetCurves(), false, nullptr, false);
+        else
+            out.InsertCurveCopy(&importer.Result(), nullptr, kCurrentLayerCode);
+        return true;
+    };
+}
+
+// Saves the imported elements as a new drawing of the user's unit and opens it.
+bool OpenDrawingForFixing(CCadDrawing& drawing, const std::function<bool(const std::string&)>& openDrawing)
+{
+    CQVKCurves& curves = *drawing.GetCurves();
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    if (unit.IsInch()) {
+        curves.SetUnits("inch", "in", unit.ToMM(1.0));
+        curves.ScaleAll(CPoint2D(0, 0), 1.0 / unit.ToMM(1.0));
+    }
+    curves.RecalcExtents(false);
+    drawing.extents = curves.GetExtentsRect();
+    const fs::path file = MakeUniqueFileName(GetDocumentsFolder() / "Debug.vk1");
+    if (!drawing.SaveFile(file.string(), false))
+        return false;
+    return openDrawing(file.string());
+}
+
+}  // namespace
+
+void InstallFoamCutPorts(QWidget& frame)
+{
+    CadViewDialogs& dialogs = GetCadViewDialogs();
+    dialogs.simpleCut = [&frame](CViewCad& /*view*/, CCadDrawing& parts) {
+        CDialSimpleCut dialog(&frame);
+        dialog.SetSourceDrawing(&parts);
+        dialog.exec();
+        // Everything the dialog makes goes to files and settings.
+        return false;
+    };
+    InstallImportPorts(frame);
+}
+
+bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
+{
+    CRegionsImporter importer;
+    if (importer.ImportFromFile(false, false) == 0)
+        return false;
+    if (importer.ManualFix())
+        return OpenDrawingForFixing(importer.Source(), openDrawing);
+    CDialSimpleCut dialog(&frame);
+    dialog.SetSourceDrawing(&importer.Result());
+    dialog.exec();
+    return false;
+}

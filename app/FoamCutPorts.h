@@ -1,0 +1,16 @@
+#pragma once
+// The cut dialogs behind the drawing window's foam cutting entries, installed
+// into its dialog ports at start-up, and the importers of geometry from files
+// with their dialogs and the outside converter.
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+void InstallFoamCutPorts(QWidget& frame);
+
+// "Cut Parts" of the start-up panel: the parts of a file, then the Simple cut
+// on them. True when the user chose to fix the file's elements by hand and
+// they were saved as a drawing and opened (openDrawing: true when it opened).
+bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);

@@ -1,0 +1,284 @@
+#include "cam/hotwire/SimpleCutLogic.h"
+
+#include "cam/hotwire/HotwireMessages.h"
+#include "core/geometry/GeometryTolerances.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/FileUtils.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/Folders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+CQVKCurves& CurvesOf(CCadDrawing& drawing)
+{
+    if (drawing.GetCurves() == nullptr)
+        drawing.Attach("", std::make_unique<CQVKCurves>());
+    return *drawing.GetCurves();
+}
+
+CRect2D ExtentsOf(CQVKCurves& curves)
+{
+    curves.RecalcExtents(false);
+    return curves.GetExtentsRect();
+}
+
+bool Differs(double a, double b)
+{
+    return std::fabs(a - b) > geometry_tol::kLength;
+}
+
+void AddMarker(CQVKCurves& preview, const CPoint2D& at, SimpleCutMarker tag)
+{
+    CCurve* m = preview.AddNewCurve(nullptr);
+    m->SetAsPoint(at.x, at.y, 0, 0, CSimpleCutLogic::kMarkerSize, "", 0);
+    m->SetSelected(true, 1);
+    CCutAttributes& a = m->CutAttributes();
+    a.role = static_cast<int32_t>(tag);
+    // The preview reads the tag of a picked point from here.
+    a.partTag = static_cast<int32_t>(tag);
+}
+
+bool Ends(CCurve& c, CPoint2D& start, CPoint2D& end)
+{
+    return c.GetEndPoint(0, start) && c.GetEndPoint(1, end);
+}
+
+}  // namespace
+
+CSimpleCutLogic::CSimpleCutLogic()
+{
+    CurvesOf(m_preview);
+}
+
+void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
+{
+    SimpleCutValues& v = values;
+    v.applyKerf = store.IniReadInt(kSection, "ApplyKerf", 1);
+    v.kerf = store.IniReadDouble(kSection, "KerfMM", 2.0);
+    v.offsetX = store.IniReadDouble(kSection, "XOffsetMM", 10.0);
+    v.offsetY = store.IniReadDouble(kSection, "YOffsetMM", 10.0);
+    v.homeX = store.IniReadDouble(kSection, "XHomeMM", 0.0);
+    v.homeY = store.IniReadDouble(kSection, "YHomeMM", 0.0);
+    v.application = store.IniReadInt(kControllerSection, kControllerKey, 0);
+    if (v.application < 0 || v.application > kPlanetCnc)
+        v.application = -1;
+    v.outerClockwise = store.IniReadInt(kSection, "ESTERNI_ORARI", 0);
+    v.islandsClockwise = store.IniReadInt(kSection, "ISOLE_ORARIE", 1);
+    v.optimisedDirection = store.IniReadInt(kSection, "VERSO_OTTIMIZZATO", 1);
+    v.scale = 1.0;
+    v.displacementX = 1.0;
+    v.displacementY = 1.0;
+}
+
+void CSimpleCutLogic::WriteSettings(const IniFilePath& store) const
+{
+    const SimpleCutValues& v = values;
+    store.IniWriteInt(kSection, "ApplyKerf", v.applyKerf);
+    store.IniWriteDouble(kSection, "KerfMM", v.kerf);
+    store.IniWriteDouble(kSection, "XOffsetMM", v.offsetX);
+    store.IniWriteDouble(kSection, "YOffsetMM", v.offsetY);
+    store.IniWriteDouble(kSection, "XHomeMM", v.homeX);
+    store.IniWriteDouble(kSection, "YHomeMM", v.homeY);
+    store.IniWriteDouble(kSection, "Scale", v.scale);
+    store.IniWriteInt(kControllerSection, kControllerKey, v.application);
+    store.IniWriteInt(kSection, "ESTERNI_ORARI", v.outerClockwise);
+    store.IniWriteInt(kSection, "ISOLE_ORARIE", v.islandsClockwise);
+    store.IniWriteInt(kSection, "VERSO_OTTIMIZZATO", v.optimisedDirection);
+}
+
+double CSimpleCutLogic::ClampScale(double scale)
+{
+    if (!(scale >= kMinScale))
+        return kMinScale;
+    return std::min(scale, kMaxScale);
+}
+
+void CSimpleCutLogic::RebuildPreview()
+{
+    CQVKCurves& preview = CurvesOf(m_preview);
+    if (m_source == nullptr || m_source->GetCurves() == nullptr)
+        return;
+    preview.RemoveAllCurves();
+    m_parts.RemoveAllCurves();
+    m_parts.AppendCurves(*m_source->GetCurves(), false, nullptr, false);
+
+    // Spacing: each part's centre goes from c to factor × c, the parts keep their size.
+    const SimpleCutValues& v = values;
+    if (Differs(v.displacementX, 1.0) || Differs(v.displacementY, 1.0)) {
+        for (int i = 0; i < m_parts.GetSize(); ++i) {
+            CCurve* c = m_parts.GetAt(i);
+            const CRect2D e = c->GetExtents();
+            const CPoint2D centre = e.Center();
+            c->MoveCurve((v.displacementX - 1.0) * centre.x, (v.displacementY - 1.0) * centre.y);
+        }
+    }
+    if (Differs(v.scale, 1.0))
+        m_parts.ScaleAll(CPoint2D(0, 0), v.scale);
+    const CRect2D before = ExtentsOf(m_parts);
+    if (m_parts.GetSize() > 0)
+        m_parts.MoveAll(-before.left, -before.bottom);
+    m_partsFrame = m_parts.GetSize() > 0 ? ExtentsOf(m_parts) : CRect2D();
+
+    CCurve* block = preview.AddNewCurve(nullptr);
+    if (!m_engine.MakeFoamBlockEntity(*block))
+        preview.RemoveCurveAt(preview.GetSize() - 1);
+
+    const int first = preview.GetSize();
+    preview.AppendCurves(m_parts, false, nullptr, false);
+    for (int i = first; i < preview.GetSize(); ++i) {
+        CCurve* c = preview.GetAt(i);
+        c->MoveCurve(m_engine.GetPartsOriginX(), m_engine.GetPartsOriginY());
+        c->SetColor(0);
+        c->linePattern = 0;
+        c->lineweight = 0;
+        if (c->GetKind() == CurveKind::Region) {
+            SetHatchStyle(*c, -1);
+            SetFillTransparency(*c, kPartFillTransparency);
+            SetFillColor(*c, 1);
+        }
+    }
+    const CRect2D& e = m_partsFrame;
+    for (const CPoint2D end : {CPoint2D(e.right + 10, 0), CPoint2D(0, e.top + 10)}) {
+        CCurve* axis = preview.AddNewCurve(nullptr);
+        axis->MakeSegment(CPoint2D(0, 0), end, CurveKind::Line);
+        axis->SetColor(kAxisColour);
+    }
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    m_blockSizeText = "Minimal foam block size = " + unit.FormatWithUnit(e.Width() + 1, 0, 1) + " x " +
+                      unit.FormatWithUnit(e.Height() + 1, 0, 1);
+}
+
+void CSimpleCutLogic::AddPathToPreview()
+{
+    CQVKCurves& preview = CurvesOf(m_preview);
+    const CQVKCurves& path = m_engine.GetPath();
+    for (int i = 0; i < path.GetSize(); ++i)
+        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+}
+
+void CSimpleCutLogic::AddEditMarkers()
+{
+    if (!values.editMode)
+        return;
+    CQVKCurves& preview = CurvesOf(m_preview);
+    CQVKCurves& path = m_engine.GetPath();
+    for (int i = 0; i < path.GetSize(); ++i) {
+        CCurve* c = path.GetAt(i);
+        CPoint2D start, end;
+        const int32_t role = c->GetCutAttributes().role;
+        if (role == PathRole::LeadIn && Ends(*c, start, end)) {
+            AddMarker(preview, start, i == 0 ? SimpleCutMarker::Home : SimpleCutMarker::InlineStart);
+            AddMarker(preview, end, SimpleCutMarker::InlineStart);
+        } else if (role == PathRole::Descent && Ends(*c, start, end)) {
+            AddMarker(preview, end, SimpleCutMarker::Entry);
+        }
+    }
+    if (m_engine.m_mode > PathMode::Inline && path.GetSize() > 0 && (m_engine.m_applyHomeIn || m_engine.m_applyHomeOut))
+        AddMarker(preview, m_engine.GetHomePoint(), SimpleCutMarker::Home);
+}
+
+void CSimpleCutLogic::RefreshPreview()
+{
+    RebuildPreview();
+    AddPathToPreview();
+    AddEditMarkers();
+}
+
+bool CSimpleCutLogic::CreateCutPath(const IniFilePath& store)
+{
+    values.scale = ClampScale(values.scale);
+    WriteSettings(store);
+    const SimpleCutValues& v = values;
+    CCuttingPath& e = m_engine;
+    e.m_mode = v.pathType;
+    e.Reset();
+    e.m_outerClockwise = v.outerClockwise;
+    e.m_islandsClockwise = v.islandsClockwise;
+    e.m_optimisedDirection = v.optimisedDirection;
+    e.SetKerf(v.kerf);
+    e.SetHomePoint(CPoint2D(v.homeX, v.homeY));
+    e.SetPartsOffset(v.offsetX, v.offsetY);
+    // The parts as they are shown: spaced, scaled, at the origin.
+    RebuildPreview();
+    if (m_parts.GetSize() > 0 && e.AddParts(m_parts, v.applyKerf, 1))
+        e.CreatePath();
+    e.WriteSettings(store, CCuttingPath::kSimpleCutSection);
+    RefreshPreview();
+    // The engine may fall back to another mode.
+    values.pathType = e.m_mode;
+    return HasPath();
+}
+
+bool CSimpleCutLogic::MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to)
+{
+    CCurve* marker = CurvesOf(m_preview).FindCurveById(id);
+    if (marker == nullptr)
+        return false;
+    bool moved = false;
+    switch (static_cast<SimpleCutMarker>(marker->GetCutAttributes().role)) {
+    case SimpleCutMarker::Home:
+    case SimpleCutMarker::InlineStart: {
+        const bool home = marker->GetCutAttributes().role == static_cast<int32_t>(SimpleCutMarker::Home);
+        moved = m_engine.MoveInlineStart(from, to, home ? 1 : 0, values.applyTo);
+        if (moved && home) {
+            values.homeX = m_engine.GetHomePoint().x;
+            values.homeY = m_engine.GetHomePoint().y;
+        }
+        break;
+    }
+    case SimpleCutMarker::Entry: moved = m_engine.MoveEntryPoint(from, to, values.applyTo); break;
+    default: break;
+    }
+    RefreshPreview();
+    return moved;
+}
+
+bool CSimpleCutLogic::Undo()
+{
+    if (!m_engine.CanUndo() || !m_engine.Undo())
+        return false;
+    values.homeX = m_engine.GetHomePoint().x;
+    values.homeY = m_engine.GetHomePoint().y;
+    RefreshPreview();
+    return true;
+}
+
+bool CSimpleCutLogic::Redo()
+{
+    if (!m_engine.CanRedo() || !m_engine.Redo())
+        return false;
+    values.homeX = m_engine.GetHomePoint().x;
+    values.homeY = m_engine.GetHomePoint().y;
+    RefreshPreview();
+    return true;
+}
+
+std::filesystem::path CSimpleCutLogic::ApplicationTempFile() const
+{
+    const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
+    std::error_code ec;
+    std::filesystem::create_directories(temp, ec);
+    return MakeUniqueFileName(temp / (values.application == kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+}
+
+int CSimpleCutLogic::WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store)
+{
+    if (values.application < 0 || values.application > kPlanetCnc) {
+        store.IniWriteInt(kControllerSection, kControllerKey, -1);
+        return 0;
+    }
+    m_engine.m_materialOriginX = values.offsetX;
+    m_engine.m_materialOriginY = values.offsetY;
+    const int written =
+        values.application == kPlanetCnc ? m_engine.WritePlanetCncGCode(file) : m_engine.WriteControllerGCode(file);
+    if (written)
+        store.IniWriteInt(kControllerSection, kControllerKey, values.application);
+    return written;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// What the Simple cut dialog does, without its window: the values of its
+// controls and their settings, the preview drawing (block, parts, axes, path
+// and the markers of the start points that the user may drag), the creation
+// of the path, the hand edits with undo, and the files for the controllers.
+// The dialog only moves values between its controls and this object.
+
+#include "cam/hotwire/CCuttingPath.h"
+#include "core/geometry/CPoint2D.h"
+#include "core/geometry/CRect2D.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class IniFilePath;
+
+// The values of the dialog's controls, lengths in millimetres.
+struct SimpleCutValues {
+    int applyKerf = 1;
+    double kerf = 2.0;
+    double offsetX = 10.0;
+    double offsetY = 10.0;
+    double homeX = 0.0;
+    double homeY = 0.0;
+    // Factors: 1.0 shows as 100 %.
+    double displacementX = 1.0;
+    double displacementY = 1.0;
+    double scale = 1.0;
+    // The outside program that takes the G-code (0, 1: the maker's
+    // controllers, 2: Planet CNC); -1 when none is chosen.
+    int application = 0;
+    int outerClockwise = 0;
+    int islandsClockwise = 1;
+    int optimisedDirection = 1;
+    int pathType = PathMode::Inline;
+    // Which parts a marker drag changes (0 the one, 1 identical ones with the
+    // same start, 2 all identical ones).
+    int applyTo = 0;
+    int editMode = 0;
+};
+
+// The tag a marker carries in its role word: what dragging it changes.
+enum class SimpleCutMarker : int32_t {
+    Home = 0,     // the home point (start of the first lead-in)
+    InlineStart,  // a start of an inline lead-in
+    Entry,        // the entry point of a descent route
+};
+
+class CSimpleCutLogic {
+public:
+    static constexpr const char* kSection = "SimpleCut";
+    static constexpr const char* kControllerSection = "FoamCuttingWizard";
+    static constexpr const char* kControllerKey = "IndController";
+    static constexpr double kMinScale = 0.000001;
+    static constexpr double kMaxScale = 1000000.0;
+    static constexpr double kMarkerSize = 5.0;
+    static constexpr int kAxisColour = 252;
+    static constexpr int kPartFillTransparency = 75;
+    static constexpr int kPlanetCnc = 2;
+
+    CSimpleCutLogic();
+
+    // The settings of the dialog; the scale and the displacements always
+    // start at 1 (they are not taken back from the file).
+    void ReadSettings(const IniFilePath& store);
+    void WriteSettings(const IniFilePath& store) const;
+    static double ClampScale(double scale);
+
+    // The caller's drawing of the parts (not owned; null: nothing to cut).
+    void SetSource(CCadDrawing* source) { m_source = source; }
+    CCadDrawing* Source() const { return m_source; }
+
+    SimpleCutValues values;
+
+    CCadDrawing& Preview() { return m_preview; }
+    CQVKCurves& Parts() { return m_parts; }
+    CCuttingPath& Engine() { return m_engine; }
+    const CCuttingPath& Engine() const { return m_engine; }
+
+    // Block, parts (spaced, scaled, moved to the origin) and axes; no path.
+    // The text "Minimal foam block size = ..." of the parts' frame plus 1.
+    void RebuildPreview();
+    const std::string& BlockSizeText() const { return m_blockSizeText; }
+    // The parts' frame after spacing and scaling, starting at (0, 0).
+    const CRect2D& PartsFrame() const { return m_partsFrame; }
+    // The engine's path copied into the preview.
+    void AddPathToPreview();
+    // The start-point markers, in edit mode only.
+    void AddEditMarkers();
+    // Preview, path and markers again (after edits, undo and edit mode).
+    void RefreshPreview();
+
+    // The main flow of "Create cut Path": values into the engine, the path
+    // made, the engine's settings stored in its section. The path type takes
+    // the mode the engine used. False when no path element resulted.
+    bool CreateCutPath(const IniFilePath& store);
+    bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
+
+    // A marker with that id was dragged from one point to another; false when
+    // the marker is not there or the engine refused the edit.
+    bool MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to);
+    bool Undo();
+    bool Redo();
+
+    // The controller's G-code of the chosen application into file, the
+    // material origin set first; on success the application index is stored
+    // as the controller setting. 1 written, 0 not (nothing stored then).
+    int WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store);
+    // The name of the hand-over file in the Temp folder for the application.
+    std::filesystem::path ApplicationTempFile() const;
+
+private:
+    CCadDrawing* m_source = nullptr;
+    CCadDrawing m_preview;
+    CQVKCurves m_parts;
+    CCuttingPath m_engine;
+    CRect2D m_partsFrame;
+    std::string m_blockSizeText;
+};

@@ -1,0 +1,203 @@
+// The Simple cut dialog and the Smart Regions dialogs through their widgets:
+// typed values, clicks and keys as the user gives them.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cam/hotwire/SimpleCutLogic.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
+
+#include "core/settings/COpzioni.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/Folders.h"
+#include "tests/support/TestSupport.h"
+#include "ui/cam/CDialSimpleCut.h"
+#include "ui/cam/SmartRegionsDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class SimpleCutDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetOptions() = COpzioni();
+        GetUnitOfMeasure().SetCode(0);
+        std::filesystem::create_directories(GetDataFolder());
+        m_parts.Attach("", std::make_unique<CQVKCurves>());
+        AddSquare(*m_parts.GetCurves(), 0, 0, 10);
+        AddSquare(*m_parts.GetCurves(), 20, 0, 10);
+    }
+    void TearDown() override { GetOptions() = COpzioni(); }
+    // A dialog on the two squares, shown as the caller shows it.
+    std::unique_ptr<CDialSimpleCut> Open()
+    {
+        auto d = std::make_unique<CDialSimpleCut>();
+        d->SetSourceDrawing(&m_parts);
+        d->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+        return d;
+    }
+    CCadDrawing m_parts;
+};
+
+template <class W = QWidget>
+W* Control(QWidget& dialog, int id)
+{
+    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
+}
+
+void Type(QWidget& dialog, int id, const QString& text)
+{
+    auto* line = Control<QLineEdit>(dialog, id);
+    ASSERT_NE(line, nullptr) << id;
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, text);
+}
+
+void Click(QWidget& dialog, int id)
+{
+    QWidget* w = Control(dialog, id);
+    ASSERT_NE(w, nullptr) << id;
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+}  // namespace
+
+TEST_F(SimpleCutDialog, ScaleIsClampedAndShownWithTwoDecimals)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"0", "0.00"}, {"5000000", "1000000.00"}, {"2.5", "2.50"}, {"0.0000001", "0.00"}};
+    auto d = Open();
+    for (const auto& [typed, shown] : cases) {
+        Type(*d, 2260, typed);
+        Click(*d, 2250);
+        EXPECT_EQ(Control<QLineEdit>(*d, 2260)->text(), shown) << typed.toStdString();
+    }
+    EXPECT_EQ(d->Logic().values.scale, 0.000001);
+}
+
+TEST_F(SimpleCutDialog, EachOpeningStartsAtScaleOneAndFullDisplacement)
+{
+    IniFilePath().IniWriteDouble("SimpleCut", "Scale", 4.0);
+    for (int opening = 0; opening < 2; ++opening) {
+        auto d = Open();
+        EXPECT_EQ(Control<QLineEdit>(*d, 2260)->text(), "1.00") << opening;
+        EXPECT_EQ(Control<QLineEdit>(*d, 2265)->text(), "100.00") << opening;
+        EXPECT_EQ(Control<QLineEdit>(*d, 2266)->text(), "100.00") << opening;
+        EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 31 mm x 11 mm");
+        Type(*d, 2260, "3");
+        Type(*d, 2265, "150");
+        Click(*d, 2250);
+        // 150 % in X moves the centres from 5 and 25 to 7.5 and 37.5; then three times.
+        EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 121 mm x 31 mm") << opening;
+        d->Logic().Engine().m_edited = 0;
+        d->reject();
+    }
+    EXPECT_EQ(IniFilePath().IniReadDouble("SimpleCut", "Scale", 0), 3.0);
+}
+
+TEST_F(SimpleCutDialog, SettingsButtonOnlyForModesOneAndTwoAndEscapeNeverCloses)
+{
+    auto d = Open();
+    auto* type = Control<QComboBox>(*d, 2215);
+    for (int mode : {0, 1, 2, 0}) {
+        type->setCurrentIndex(mode);
+        EXPECT_EQ(Control(*d, 1009)->isVisible(), mode != 0) << mode;
+    }
+    // Before a path the path commands are off.
+    for (int id : {2258, 1917, 1918, 2264, 1919, 1142, 1449, 1026})
+        EXPECT_FALSE(Control(*d, id)->isEnabled()) << id;
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    EXPECT_TRUE(d->isVisible());
+    Click(*d, 2250);
+    for (int id : {2258, 1917, 1918, 2264, 1919, 1142})
+        EXPECT_TRUE(Control(*d, id)->isEnabled()) << id;
+    QTest::keyClick(Control(*d, 2245), Qt::Key_Escape);
+    EXPECT_TRUE(d->isVisible());
+    // The engine's mode is shown after the path was made.
+    EXPECT_EQ(type->currentIndex(), d->Logic().Engine().m_mode);
+    // Unchanged path: Close closes without asking.
+    TestReporter().messages.clear();
+    Click(*d, 2);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(TestReporter().messages.empty());
+}
+
+TEST_F(SimpleCutDialog, VertexNumbersAreOffWhileTheDialogIsOpen)
+{
+    GetOptions().MOSTRA_INDICE_VERTICI = 1;
+    {
+        auto d = Open();
+        EXPECT_EQ(GetOptions().MOSTRA_INDICE_VERTICI, 0);
+        Click(*d, 2);
+        EXPECT_EQ(GetOptions().MOSTRA_INDICE_VERTICI, 1);
+    }
+    EXPECT_EQ(GetOptions().MOSTRA_INDICE_VERTICI, 1);
+}
+
+TEST(SmartRegionsDialogs, QuestionAnswersByButtonAndKey)
+{
+    struct Case {
+        const char* name;
+        int button;  // 0: a key instead
+        Qt::Key key;
+        int result;
+    };
+    const Case cases[] = {
+        {"Yes", 1, Qt::Key_unknown, QDialog::Accepted},
+        {"Enter", 0, Qt::Key_Return, QDialog::Accepted},
+        {"No", 2, Qt::Key_unknown, QDialog::Rejected},
+        {"Escape", 0, Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        CDialSmartRegions d("Will you convert this element to Region?");
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        d.setResult(-1);
+        if (c.button != 0)
+            Click(d, c.button);
+        else
+            QTest::keyClick(&d, c.key);
+        EXPECT_FALSE(d.isVisible()) << c.name;
+        EXPECT_EQ(d.result(), c.result) << c.name;
+        EXPECT_EQ(Control<QLabel>(d, 1021)->text(), "Will you convert this element to Region?");
+    }
+}
+
+TEST(SmartRegionsDialogs, CustomizationStoresFiveChoicesOnOkOnly)
+{
+    GetOptions() = COpzioni();
+    for (const char* button : {"cancel", "ok"}) {
+        CDialSmartRegionsSettings d;
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        // Every combo starts at "Ask"; choose Never, Always, Never, Always, Never by key.
+        for (int i = 0; i < 5; ++i) {
+            QComboBox* combo = d.Combo(i);
+            ASSERT_EQ(combo->currentIndex(), 1) << button << i;
+            combo->setFocus();
+            QTest::keyClick(combo, i % 2 == 0 ? Qt::Key_Up : Qt::Key_Down);
+        }
+        Click(d, std::string(button) == "ok" ? 1 : 2);
+        EXPECT_FALSE(d.isVisible());
+        const COpzioni& o = GetOptions();
+        const std::array<int32_t, 5> stored = {o.SmartRegionTipoImportazioneCreaRegioni,
+                                               o.SmartRegionTipoImportazioneSoloRegioni, o.SmartRegionTipoTesto,
+                                               o.SmartRegionTipoIsola, o.SmartRegionTipoRegione};
+        const std::array<int32_t, 5> expected =
+            std::string(button) == "ok" ? std::array<int32_t, 5>{0, 2, 0, 2, 0} : std::array<int32_t, 5>{1, 1, 1, 1, 1};
+        EXPECT_EQ(stored, expected) << button;
+    }
+    GetOptions() = COpzioni();
+}
