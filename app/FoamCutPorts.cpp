@@ -11,6 +11,7 @@
 #include "app/FoamCutPorts.h"
 #include "app/OutsidePrograms.h"
 #include "platform/qt/DialogFilter.h"
+#include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialSimpleCut.h"
 
 #include <QFileDialog>
@@ -115,6 +116,12 @@ void InstallFoamCutPorts(QWidget& frame)
         dialog.exec();
         // Everything the dialog makes goes to files and settings.
         return false;
+    };
+    // The letters of "Cut a text" go to the same dialog.
+    GetCutTextPorts().simpleCut = [](QWidget* parent, CCadDrawing& letters) {
+        CDialSimpleCut dialog(parent);
+        dialog.SetSourceDrawing(&letters);
+        dialog.exec();
     };
     InstallImportPorts(frame);
 }

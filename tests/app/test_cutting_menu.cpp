@@ -16,6 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CDialCutText.h"
+#include "ui/cam/CDialSimpleCut.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,7 +189,7 @@ TEST(CuttingMenu, CutATextOpensTheLettersDialog)
     CMainFrame frame("Ombrix");
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    bool seen = false;
+    bool seen = false, simpleCutSeen = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = dynamic_cast<CDialCutText*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -198,9 +199,18 @@ TEST(CuttingMenu, CutATextOpensTheLettersDialog)
         text->setFocus();
         QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(text, "FOAM");
+        // Simple Cutting takes the typed letters to the simple cut dialog.
+        QTimer::singleShot(0, [&] {
+            auto* cut = dynamic_cast<CDialSimpleCut*>(QApplication::activeModalWidget());
+            ASSERT_NE(cut, nullptr);
+            simpleCutSeen = true;
+            cut->reject();
+        });
+        QTest::mouseClick(dialog->findChild<QPushButton*>("SimpleCutting"), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton*>("Exit"), Qt::LeftButton);
     });
     ChooseCuttingItem(frame, "CutAText", false);
     EXPECT_TRUE(seen);
+    EXPECT_TRUE(simpleCutSeen);
     EXPECT_EQ(store.IniReadString("Testo", "Testo", ""), "FOAM");
 }
