@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -339,8 +340,12 @@ protected:
     IReporter* m_previous = nullptr;
 };
 
-TEST_F(RegionCommandTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
+// Straight and dovetailed (the dialog's default of three slots) cuts.
+class RegionSplitTest : public RegionCommandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RegionSplitTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
 {
+    const bool dovetail = GetParam();
     auto curves = std::make_unique<CQVKCurves>();
     AppendRectRegion(*curves, 0, 0, 100, 60);
     Open(std::move(curves));
@@ -349,8 +354,8 @@ TEST_F(RegionCommandTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
         shown = true;
         auto* split = dynamic_cast<CDialSplitLines*>(&dialog);
         ASSERT_NE(split, nullptr);
-        // A straight cut.
-        QTest::mouseClick(Control<QCheckBox>(dialog, 1254), Qt::LeftButton);
+        if (!dovetail)
+            QTest::mouseClick(Control<QCheckBox>(dialog, 1254), Qt::LeftButton);
         Click(dialog, 1579);
         EXPECT_EQ(split->List().topLevelItemCount(), 1);
         QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
@@ -363,12 +368,27 @@ TEST_F(RegionCommandTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
     ASSERT_TRUE(shown) << m_pane.GetText();
     EXPECT_EQ(LiveRegions(), 2);
     EXPECT_NEAR(LiveArea(), 6000.0, 1e-3);
+    if (dovetail) {
+        // The slots interlock: the side that carries them is the larger.
+        std::vector<double> areas;
+        CQVKCurves* c = m_doc.GetDrawing()->GetCurves();
+        for (int i = 0; i < c->GetSize(); ++i)
+            if (CCurve* e = c->GetAt(i); e && !e->IsErased() && e->GetKind() == CurveKind::Region)
+                areas.push_back(std::fabs(e->GetArea()));
+        ASSERT_EQ(areas.size(), 2u);
+        EXPECT_GT(std::fabs(areas[0] - areas[1]), 100.0);
+    }
     EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().GetUndoCaption(), "Splitting region");
     EXPECT_NE(m_pane.GetText().find("Region splitted"), std::string::npos) << m_pane.GetText();
     Type("U");
     EXPECT_EQ(LiveRegions(), 1) << m_pane.GetText();
     EXPECT_NEAR(LiveArea(), 6000.0, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RegionSplitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Dovetail" : "Straight";
+                         });
 
 TEST_F(RegionCommandTest, ACutThatGivesNoPiecesChangesNothing)
 {
