@@ -558,6 +558,54 @@ TEST_F(ViewZoomTest, WorkingAreaGrowsAboutTheCentreAndLimitsRefuse)
     d->limitsOn = 0;
 }
 
+TEST_F(ViewZoomTest, PastItsScrollLimitTheViewKeepsTheScrollAreaAndComesBackToIt)
+{
+    Open(MakeFixtureCurves());
+    m_view->SetScrollLimit(20000);
+    EXPECT_EQ(m_view->GetScrollLimit(), 20000);
+    CRect2D entered = m_view->GetVisibleWindow();
+    int zooms = 0;
+    while (!m_view->InDeepZoom() && zooms < 40) {
+        entered = m_view->GetVisibleWindow();
+        ASSERT_LE(m_view->TotalWidth(), 20000);
+        m_view->ZoomByFactor(1.5);
+        ++zooms;
+    }
+    ASSERT_TRUE(m_view->InDeepZoom()) << "never passed the limit";
+    // The zoom that passed the limit shrank the window 1.5 times about its centre.
+    const CRect2D first = m_view->GetVisibleWindow();
+    EXPECT_NEAR(first.Width(), entered.Width() / 1.5, 1e-3 * first.Width());
+    EXPECT_NEAR(first.Center().x, entered.Center().x, 0.01 * first.Width());
+    EXPECT_NEAR(first.Center().y, entered.Center().y, 0.01 * first.Width());
+    const int total = m_view->TotalWidth();
+    EXPECT_LE(total, 20000);
+    for (int i = 0; i < 3; ++i) {
+        const double before = m_view->GetVisibleWindow().Width();
+        m_view->ZoomByFactor(1.5, QPoint(10, 10));
+        // Deep zoom zooms about the centre, whatever the cursor.
+        EXPECT_NEAR(m_view->GetVisibleWindow().Width(), before / 1.5, 1e-3 * before);
+        EXPECT_NEAR(m_view->GetVisibleWindow().Center().x, first.Center().x, 0.01 * first.Width());
+        EXPECT_EQ(m_view->TotalWidth(), total);
+    }
+    // Out again: the last step out of deep zoom is at the scale it began from,
+    // zoomed out once, about the same point.
+    int outs = 0;
+    while (m_view->InDeepZoom() && outs < 10) {
+        m_view->ZoomByFactor(1.0 / 1.5);
+        ++outs;
+    }
+    EXPECT_EQ(outs, 4);
+    const CRect2D back = m_view->GetVisibleWindow();
+    EXPECT_NEAR(back.Width(), entered.Width() * 1.5, 1e-3 * back.Width());
+    EXPECT_NEAR(back.Center().x, entered.Center().x, 0.01 * back.Width());
+    // The Extents zoom leaves deep zoom too.
+    for (int i = 0; i < zooms + 2; ++i)
+        m_view->ZoomByFactor(1.5);
+    ASSERT_TRUE(m_view->InDeepZoom());
+    m_view->ZoomExtents();
+    EXPECT_FALSE(m_view->InDeepZoom());
+}
+
 TEST_F(ViewZoomTest, ZoomsInWithoutLimit)
 {
     Open(MakeFixtureCurves());
