@@ -31,6 +31,10 @@ class CCadDrawing;
 // works in inches; extents stored. False when the source has no collection.
 bool PrepareExportDrawing(CCadDrawing& source, CCadDrawing& target, bool toInches);
 
+// The cursor the small views draw themselves: two arms turned by the grid
+// angle and the pick box, in exclusive-or so that they show on any picture.
+void DrawPreviewCrossHair(IRenderDevice& device, int x, int y);
+
 class CChildCadViewer : public CScrollWnd {
 public:
     static constexpr int kHelpLineHeight = 20;
@@ -74,6 +78,7 @@ public:
     int MeasureState() const { return m_measureState; }
     bool IsDragging() const { return m_dragging; }
     const CRect2D& ShownExtents() const { return m_shownExtents; }
+    const CViewMapping& GetViewMapping() const { return m_mapping; }
     PreviewPaintCache& GetPaintCache() { return m_cache; }
     QImage PaintNow();
 
@@ -89,6 +94,19 @@ protected:
     virtual bool ClassDoubleClick() { return false; }
     // Panning ends at release (true) or at the next press.
     virtual bool PanEndsOnRelease() const { return false; }
+    virtual bool Pans() const { return true; }
+    // Left button down after the press is stored; true when the class took it.
+    virtual bool ClassLeftDown(const CPoint2D& /*world*/) { return false; }
+    // The cursor's world point as the class takes it (a snap), right after a move.
+    virtual CPoint2D ClassCursor(const CPoint2D& world) { return world; }
+    // The world rectangle the full pass fits (the drawing's extents by default).
+    virtual CRect2D ClassExtents(CQVKCurves& curves) const;
+    // Drawn by the full pass after the drawing.
+    virtual void DrawClassPass(CDrawContext& /*dc*/) {}
+    virtual std::string MeasureReadout(const CPoint2D& start, const CPoint2D& current) const;
+    // One measuring click: the first takes the start, the second ends the
+    // measure and leaves its text for a while.
+    void MeasureClick(const CPoint2D& world);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -107,6 +125,7 @@ protected:
     bool m_dragging = false;
     int m_measureState = 0;
     CPoint2D m_measureStart;
+    QPoint m_cursorClient;
 
 private:
     void DrawQVK_Video(IRenderDevice& device, QPoint origin);
@@ -119,7 +138,6 @@ private:
     CRect2D m_shownExtents;
     PreviewPaintCache m_cache;
     QPoint m_pressPoint;
-    QPoint m_cursorClient;
     bool m_cursorInside = false;
     std::vector<std::string> m_tips;
     int m_tipIndex = 0;

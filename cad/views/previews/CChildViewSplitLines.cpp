@@ -1,5 +1,7 @@
 #include "cad/views/previews/CChildViewSplitLines.h"
 
+#include "cad/views/previews/CChildCadViewer.h"
+
 #include "cad/views/previews/PolarTracking.h"
 #include "cad/views/previews/PreviewReadouts.h"
 #include "cad/views/previews/PreviewZoom.h"
@@ -307,23 +309,7 @@ void CChildViewSplitLines::DisegnaElementiDinamici(IRenderDevice& device, QPoint
 
 void CChildViewSplitLines::DrawCrossHair(IRenderDevice& device, int x, int y)
 {
-    const COpzioni& o = GetOptions();
-    const double length = o.LenLineeCursor > 0 ? o.LenLineeCursor : 2000;
-    const double c = o.CosCursor, s = o.SinCursor;
-    const auto Lc = static_cast<int32_t>(std::lround(length * c)), Ls = static_cast<int32_t>(std::lround(length * s));
-    const Pen saved = device.GetPen();
-    // Exclusive-or with white shows the lines dark on the white background.
-    device.SetROP2(RasterOp::XorPen);
-    device.SetPen(Pen{PenStyle::Solid, 0, DeviceRgb(255, 255, 255)});
-    device.MoveTo(x + Lc, y + Ls);
-    device.LineTo(x - Lc, y - Ls);
-    device.MoveTo(x - Ls, y + Lc);
-    device.LineTo(x + Ls, y - Lc);
-    const int32_t b = o.PickBoxSizePixel;
-    const DevicePoint box[] = {{x + b, y + b}, {x - b, y + b}, {x - b, y - b}, {x + b, y - b}, {x + b, y + b}};
-    device.Polyline(box);
-    device.SetROP2(RasterOp::CopyPen);
-    device.SetPen(saved);
+    DrawPreviewCrossHair(device, x, y);
 }
 
 // --- the mouse --------------------------------------------------------------------------------
