@@ -54,7 +54,7 @@ bool PrepareExportDrawing(CCadDrawing& source, CCadDrawing& target, bool toInche
     return true;
 }
 
-CChildCadViewer::CChildCadViewer(QWidget* parent, const char* section) : CScrollWnd(parent), m_section(section)
+CChildCadViewer::CChildCadViewer(QWidget* parent, const char* section) : CPreviewScrollView(parent), m_section(section)
 {
     setObjectName("CadPreview");
     viewport()->setMouseTracking(true);
@@ -95,18 +95,6 @@ CChildCadViewer::~CChildCadViewer()
     IniFilePath().IniWriteInt(m_section, "ShowHelpLine", showHelpLine);
 }
 
-template <typename F>
-void CChildCadViewer::Guarded(const char* method, F&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, e);
-    } catch (...) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, "unknown exception");
-    }
-}
-
 void CChildCadViewer::ShowNextTip()
 {
     m_tipText = "Tip: " + m_tips[static_cast<std::size_t>(m_tipIndex)];
@@ -121,18 +109,6 @@ void CChildCadViewer::StopTips()
     m_tipTimer.stop();
     m_tipText.clear();
     viewport()->update();
-}
-
-CPoint2D CChildCadViewer::ClientToWorld(QPoint client) const
-{
-    const QPoint s = GetScrollPosition();
-    return CPoint2D(m_mapping.ToWorldX(client.x() + s.x()), m_mapping.ToWorldY(client.y() + s.y()));
-}
-
-QPoint CChildCadViewer::WorldToClient(const CPoint2D& world) const
-{
-    const QPoint s = GetScrollPosition();
-    return QPoint(m_mapping.ToDeviceX(world.x) - s.x(), m_mapping.ToDeviceY(world.y) - s.y());
 }
 
 void CChildCadViewer::ZoomExtents()
@@ -161,57 +137,11 @@ void CChildCadViewer::SetRasterLevel(int level)
     setFocus();
 }
 
-void CChildCadViewer::RepaintNow()
-{
-    viewport()->repaint();
-}
-
 void CChildCadViewer::ZoomByFactor(double factor, bool aboutCursor)
 {
-    using namespace preview_zoom;
     zoomIdle = 0;
-    const ScrollExtent total = GetTotalSize();
-    const QPoint scroll = GetScrollPosition();
-    ScrollZoomInput in{.totalWidth = total.cx,
-                       .totalHeight = total.cy,
-                       .scroll = {scroll.x(), scroll.y()},
-                       .windowWidth = width(),
-                       .windowHeight = height(),
-                       .clientWidth = viewport()->width(),
-                       .clientHeight = viewport()->height()};
-    std::optional<IntPoint> cursor;
-    if (aboutCursor) {
-        const QPoint c = mapFromGlobal(QCursor::pos());
-        const QPoint clientInWindow = viewport()->mapTo(this, QPoint(0, 0));
-        cursor = IntPoint{c.x(), c.y()};
-        in.clientLeft = clientInWindow.x();
-        in.clientTop = clientInWindow.y();
-    }
-    const ScrollZoomResult r = ZoomScrollArea(in, factor, cursor);
-    if (r.outcome == ScrollZoomOutcome::FitInstead) {
-        ZoomExtents();
-    } else if (r.outcome == ScrollZoomOutcome::Zoomed) {
-        SetScrollSizes({r.totalWidth, r.totalHeight});
-        m_cache.Invalidate();
-        // The mapping follows the new area at once, so that the position is read against it.
-        PaintNow();
-        ScrollToPosition(QPoint(r.scroll.x, r.scroll.y));
-        Redraw();
-    }
+    CPreviewScrollView::ZoomByFactor(factor, aboutCursor);
     zoomIdle = 1;
-}
-
-int CChildCadViewer::OnMouseWheel(int /*flags*/, int delta, QPoint globalPoint)
-{
-    if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(globalPoint))
-        ZoomByFactor(preview_zoom::WheelFactor(delta), true);
-    return 0;
-}
-
-void CChildCadViewer::wheelEvent(QWheelEvent* event)
-{
-    OnMouseWheel(0, event->angleDelta().y(), event->globalPosition().toPoint());
-    event->accept();
 }
 
 // --- painting ---------------------------------------------------------------------------------
@@ -219,28 +149,7 @@ void CChildCadViewer::wheelEvent(QWheelEvent* event)
 void CChildCadViewer::paintEvent(QPaintEvent*)
 {
     QPainter window(viewport());
-    Guarded("OnPaint", [&] {
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice& d, QPoint o) { DrawQVK_Video(d, o); },
-            [this](IRenderDevice& d, QPoint o) { DisegnaElementiDinamici(d, o); });
-        if (image)
-            window.drawImage(QPoint(0, 0), *image, QRect(QPoint(0, 0), client));
-    });
-}
-
-QImage CChildCadViewer::PaintNow()
-{
-    QImage frame;
-    Guarded("OnPaint", [&] {
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice& d, QPoint o) { DrawQVK_Video(d, o); },
-            [this](IRenderDevice& d, QPoint o) { DisegnaElementiDinamici(d, o); });
-        if (image)
-            frame = image->copy(QRect(QPoint(0, 0), client));
-    });
-    return frame;
+    PaintWindow(window);
 }
 
 void CChildCadViewer::DrawQVK_Video(IRenderDevice& device, QPoint origin)

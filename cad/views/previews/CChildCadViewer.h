@@ -14,8 +14,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 
-#include "cad/views/previews/PreviewPaintCache.h"
-#include "ui/framework/CScrollPanel.h"
+#include "cad/views/previews/PreviewScrollView.h"
 
 #include <QTimer>
 
@@ -35,7 +34,7 @@ bool PrepareExportDrawing(CCadDrawing& source, CCadDrawing& target, bool toInche
 // angle and the pick box, in exclusive-or so that they show on any picture.
 void DrawPreviewCrossHair(IRenderDevice& device, int x, int y);
 
-class CChildCadViewer : public CScrollWnd {
+class CChildCadViewer : public CPreviewScrollView {
 public:
     static constexpr int kHelpLineHeight = 20;
     static constexpr int kFitInset = 4;
@@ -58,14 +57,12 @@ public:
     // Opens the full-screen preview (the preview dialog by default).
     std::function<void(CChildCadViewer&)> openFullScreen;
 
-    void ZoomExtents();
-    void ZoomByFactor(double factor, bool aboutCursor);
-    int OnMouseWheel(int flags, int delta, QPoint globalPoint);
+    void ZoomExtents() override;
+    // zoomIdle is 0 while it runs.
+    void ZoomByFactor(double factor, bool aboutCursor) override;
     void Redraw();
     void InvalidateCache();
     void SetRasterLevel(int level);
-    CPoint2D ClientToWorld(QPoint client) const;
-    QPoint WorldToClient(const CPoint2D& world) const;
     void ShowNextTip();
     void StopTips();
     // The context menu's commands by id.
@@ -78,14 +75,14 @@ public:
     int MeasureState() const { return m_measureState; }
     bool IsDragging() const { return m_dragging; }
     const CRect2D& ShownExtents() const { return m_shownExtents; }
-    const CViewMapping& GetViewMapping() const { return m_mapping; }
-    PreviewPaintCache& GetPaintCache() { return m_cache; }
-    QImage PaintNow();
 
 protected:
     // The class's own parts of the drawing pass and the moving layer.
     virtual bool DrawsRaster() const { return true; }
-    virtual const char* ClassName() const { return "CChildCadViewer"; }
+    const char* ClassName() const override { return "CChildCadViewer"; }
+    void DrawStatic(IRenderDevice& device, QPoint origin) override { DrawQVK_Video(device, origin); }
+    void DrawDynamic(IRenderDevice& device, QPoint origin) override { DisegnaElementiDinamici(device, origin); }
+    void RefitMapping() override { PaintNow(); }
     virtual void DrawClassElements(CDrawContext& /*dc*/) {}
     virtual std::string ClassReadout(const CPoint2D& /*world*/) const { return {}; }
     // Left button up after panning and measuring rules; true when the class took it.
@@ -113,12 +110,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-    void RepaintNow();
-    CViewMapping m_mapping;
     CCurve m_rubberBand;
     CPoint2D m_cursorWorld;
     bool m_buttonDown = false;
@@ -130,13 +124,10 @@ protected:
 private:
     void DrawQVK_Video(IRenderDevice& device, QPoint origin);
     void DisegnaElementiDinamici(IRenderDevice& device, QPoint origin);
-    template <typename F>
-    void Guarded(const char* method, F&& body);
 
     std::string m_section;
     CDrawContext m_dc;
     CRect2D m_shownExtents;
-    PreviewPaintCache m_cache;
     QPoint m_pressPoint;
     bool m_cursorInside = false;
     std::vector<std::string> m_tips;

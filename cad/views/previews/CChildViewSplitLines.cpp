@@ -38,7 +38,7 @@ bool IsClosedPolyline(CCurve& c)
 
 }  // namespace
 
-CChildViewSplitLines::CChildViewSplitLines(QWidget* parent) : CScrollWnd(parent)
+CChildViewSplitLines::CChildViewSplitLines(QWidget* parent) : CPreviewScrollView(parent)
 {
     setObjectName("ChildView");
     viewport()->setMouseTracking(true);
@@ -51,19 +51,6 @@ CChildViewSplitLines::CChildViewSplitLines(QWidget* parent) : CScrollWnd(parent)
 
 CChildViewSplitLines::~CChildViewSplitLines() = default;
 
-template <typename F>
-void CChildViewSplitLines::Guarded(const char* method, F&& body)
-{
-    // A fault while handling one message is reported; the view stays usable.
-    try {
-        body();
-    } catch (const std::exception& e) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, e);
-    } catch (...) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, "unknown exception");
-    }
-}
-
 CQVKCurves* CChildViewSplitLines::Curves() const
 {
     return drawing ? drawing->GetCurves() : nullptr;
@@ -72,18 +59,6 @@ CQVKCurves* CChildViewSplitLines::Curves() const
 double CChildViewSplitLines::PixelsToWorld(int pixels) const
 {
     return m_mapping.LengthToWorld(pixels);
-}
-
-CPoint2D CChildViewSplitLines::ClientToWorld(QPoint client) const
-{
-    const QPoint scroll = GetScrollPosition();
-    return CPoint2D(m_mapping.ToWorldX(client.x() + scroll.x()), m_mapping.ToWorldY(client.y() + scroll.y()));
-}
-
-QPoint CChildViewSplitLines::WorldToClient(const CPoint2D& world) const
-{
-    const QPoint scroll = GetScrollPosition();
-    return QPoint(m_mapping.ToDeviceX(world.x) - scroll.x(), m_mapping.ToDeviceY(world.y) - scroll.y());
 }
 
 // --- zoom -------------------------------------------------------------------------------------
@@ -95,57 +70,6 @@ void CChildViewSplitLines::ZoomExtents()
     m_cache.Invalidate();
     DrawQVK_Video();
     RepaintNow();
-}
-
-void CChildViewSplitLines::ZoomByFactor(double factor, bool aboutCursor)
-{
-    using namespace preview_zoom;
-    const ScrollExtent total = GetTotalSize();
-    const QPoint scroll = GetScrollPosition();
-    const QPoint clientInWindow = viewport()->mapTo(this, QPoint(0, 0));
-    ScrollZoomInput in{.totalWidth = total.cx,
-                       .totalHeight = total.cy,
-                       .scroll = {scroll.x(), scroll.y()},
-                       .windowWidth = width(),
-                       .windowHeight = height(),
-                       .clientLeft = 0,
-                       .clientTop = 0,
-                       .clientWidth = viewport()->width(),
-                       .clientHeight = viewport()->height()};
-    std::optional<IntPoint> cursor;
-    if (aboutCursor) {
-        const QPoint c = mapFromGlobal(QCursor::pos());
-        cursor = IntPoint{c.x(), c.y()};
-        // The window's frame lies between its rectangle and the client area.
-        in.clientLeft = clientInWindow.x();
-        in.clientTop = clientInWindow.y();
-    }
-    const ScrollZoomResult r = ZoomScrollArea(in, factor, cursor);
-    if (r.outcome == ScrollZoomOutcome::FitInstead) {
-        ZoomExtents();
-        return;
-    }
-    if (r.outcome == ScrollZoomOutcome::Unchanged)
-        return;
-    SetScrollSizes({r.totalWidth, r.totalHeight});
-    // The mapping follows the new scroll area before the position is read against it.
-    DrawQVK_Video();
-    ScrollToPosition(QPoint(r.scroll.x, r.scroll.y));
-    m_cache.Invalidate();
-    RepaintNow();
-}
-
-int CChildViewSplitLines::OnMouseWheel(int /*flags*/, int delta, QPoint globalPoint)
-{
-    if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(globalPoint))
-        ZoomByFactor(preview_zoom::WheelFactor(delta), true);
-    return 0;
-}
-
-void CChildViewSplitLines::wheelEvent(QWheelEvent* event)
-{
-    OnMouseWheel(0, event->angleDelta().y(), event->globalPosition().toPoint());
-    event->accept();
 }
 
 // --- actions ----------------------------------------------------------------------------------
@@ -196,11 +120,6 @@ void CChildViewSplitLines::SetStatusText(const std::string& text)
         onStatusChanged();
 }
 
-void CChildViewSplitLines::RepaintNow()
-{
-    viewport()->repaint();
-}
-
 // --- painting ---------------------------------------------------------------------------------
 
 void CChildViewSplitLines::DrawQVK_Video()
@@ -226,34 +145,8 @@ void CChildViewSplitLines::DrawQVK_Video()
 void CChildViewSplitLines::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter window(viewport());
-    Paint(&window);
-}
-
-QImage CChildViewSplitLines::PaintNow()
-{
-    QImage frame;
-    Guarded("OnPaint", [&] {
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice&, QPoint) { DrawQVK_Video(); },
-            [this](IRenderDevice& d, QPoint origin) { DisegnaElementiDinamici(d, origin); });
-        if (image)
-            frame = image->copy(QRect(QPoint(0, 0), client));
-    });
-    return frame;
-}
-
-void CChildViewSplitLines::Paint(QPainter* window)
-{
-    Guarded("OnPaint", [&] {
-        ++m_paintCount;
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice&, QPoint) { DrawQVK_Video(); },
-            [this](IRenderDevice& d, QPoint origin) { DisegnaElementiDinamici(d, origin); });
-        if (image && window)
-            window->drawImage(QPoint(0, 0), *image, QRect(QPoint(0, 0), client));
-    });
+    ++m_paintCount;
+    PaintWindow(window);
 }
 
 void CChildViewSplitLines::DisegnaElementiDinamici(IRenderDevice& device, QPoint origin)
