@@ -353,7 +353,7 @@ void CViewCad::ShowWindowAt(CRect2D visible, double scale)
         const CRect2D w = world;
         world.Union(w, *m_grownWorld);
     }
-    if (world.Width() * scale > kLargestScrollArea || world.Height() * scale > kLargestScrollArea)
+    if (world.Width() * scale > m_zoom.scrollLimit || world.Height() * scale > m_zoom.scrollLimit)
         world = inner;
     m_world = world;
     const int totalW = static_cast<int>(std::lround(world.Width() * scale)) + 2 * margin;
@@ -374,6 +374,7 @@ void CViewCad::ZoomExtents()
 {
     if (m_showsExtents)
         return;
+    LeaveDeepZoom();
     CRect2D extents;
     if (CCadDrawing* drawing = GetDrawing())
         drawing->GetExtents(extents);

@@ -17,12 +17,14 @@
 #include "core/geometry/CViewMapping.h"
 #include "cad/views/CZoomHistory.h"
 #include "cad/views/ViewBitmap.h"
+#include "cad/views/ViewZoomEngine.h"
 #include "core/model/entities/CDrawContext.h"
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -56,8 +58,6 @@ public:
     static constexpr int kRasterReleaseSeconds = 10;
     // The timer records the visible window at most this often.
     static constexpr int kZoomHistorySeconds = 2;
-    // Scroll areas beyond this many pixels zoom on the window alone.
-    static constexpr double kLargestScrollArea = 200000000.0;
     // One wheel message zooms in or out by these, about the cursor.
     static constexpr double kWheelZoomIn = 1.5;
     static constexpr double kWheelZoomOut = 0.7;
@@ -102,6 +102,11 @@ public:
     // false when the drawing's limits gave the Extents zoom instead.
     bool EnlargeWorkingArea(int percent);
     const CRect2D& GetWorldWindow() const { return m_world; }
+    // Past this many pixels of scroll area the view zooms in deep zoom: the
+    // scroll area stays and the working area shrinks.
+    int GetScrollLimit() const { return m_zoom.scrollLimit; }
+    void SetScrollLimit(int pixels) { m_zoom.scrollLimit = std::max(pixels, 1); }
+    bool InDeepZoom() const { return m_zoom.deepZoom; }
     const CViewMapping& GetViewMapping() const { return m_mapping; }
     // Window device point of a world point, and back.
     QPoint WorldToClient(double x, double y) const;
@@ -336,6 +341,18 @@ private:
     int m_contextBaseCount = -1;
     // The world window also covers this (grown by the working-area commands).
     std::optional<CRect2D> m_grownWorld;
+    // The zoom engine's state: its scroll-size limit, and in deep zoom the
+    // scroll area, working area and scale it zooms on.
+    ViewZoomState m_zoom;
+    // Zooms through the engine when the scroll area would pass its limit or
+    // the view is in deep zoom; false when the view zooms on its own.
+    bool ZoomByEngine(double factor);
+    bool ZoomToRectByEngine(const CRect2D& rect, double scale);
+    ViewZoomEngine::Window EngineWindow() const;
+    // The engine's state made to show the view's window.
+    void SyncDeepZoom(ViewZoomEngine& engine);
+    void ShowEngineWindow(const ViewZoomEngine& engine);
+    void LeaveDeepZoom();
     ICadFormatCombos* m_formatCombos = nullptr;
 
     // Foam cutting entries of the menus (CViewCad_Foam.cpp).

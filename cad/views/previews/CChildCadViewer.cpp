@@ -54,7 +54,7 @@ bool PrepareExportDrawing(CCadDrawing& source, CCadDrawing& target, bool toInche
     return true;
 }
 
-CChildCadViewer::CChildCadViewer(QWidget* parent, const char* section) : CScrollWnd(parent), m_section(section)
+CChildCadViewer::CChildCadViewer(QWidget* parent, const char* section) : CPreviewScrollView(parent), m_section(section)
 {
     setObjectName("CadPreview");
     viewport()->setMouseTracking(true);
@@ -95,18 +95,6 @@ CChildCadViewer::~CChildCadViewer()
     IniFilePath().IniWriteInt(m_section, "ShowHelpLine", showHelpLine);
 }
 
-template <typename F>
-void CChildCadViewer::Guarded(const char* method, F&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, e);
-    } catch (...) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, "unknown exception");
-    }
-}
-
 void CChildCadViewer::ShowNextTip()
 {
     m_tipText = "Tip: " + m_tips[static_cast<std::size_t>(m_tipIndex)];
@@ -121,18 +109,6 @@ void CChildCadViewer::StopTips()
     m_tipTimer.stop();
     m_tipText.clear();
     viewport()->update();
-}
-
-CPoint2D CChildCadViewer::ClientToWorld(QPoint client) const
-{
-    const QPoint s = GetScrollPosition();
-    return CPoint2D(m_mapping.ToWorldX(client.x() + s.x()), m_mapping.ToWorldY(client.y() + s.y()));
-}
-
-QPoint CChildCadViewer::WorldToClient(const CPoint2D& world) const
-{
-    const QPoint s = GetScrollPosition();
-    return QPoint(m_mapping.ToDeviceX(world.x) - s.x(), m_mapping.ToDeviceY(world.y) - s.y());
 }
 
 void CChildCadViewer::ZoomExtents()
@@ -161,57 +137,11 @@ void CChildCadViewer::SetRasterLevel(int level)
     setFocus();
 }
 
-void CChildCadViewer::RepaintNow()
-{
-    viewport()->repaint();
-}
-
 void CChildCadViewer::ZoomByFactor(double factor, bool aboutCursor)
 {
-    using namespace preview_zoom;
     zoomIdle = 0;
-    const ScrollExtent total = GetTotalSize();
-    const QPoint scroll = GetScrollPosition();
-    ScrollZoomInput in{.totalWidth = total.cx,
-                       .totalHeight = total.cy,
-                       .scroll = {scroll.x(), scroll.y()},
-                       .windowWidth = width(),
-                       .windowHeight = height(),
-                       .clientWidth = viewport()->width(),
-                       .clientHeight = viewport()->height()};
-    std::optional<IntPoint> cursor;
-    if (aboutCursor) {
-        const QPoint c = mapFromGlobal(QCursor::pos());
-        const QPoint clientInWindow = viewport()->mapTo(this, QPoint(0, 0));
-        cursor = IntPoint{c.x(), c.y()};
-        in.clientLeft = clientInWindow.x();
-        in.clientTop = clientInWindow.y();
-    }
-    const ScrollZoomResult r = ZoomScrollArea(in, factor, cursor);
-    if (r.outcome == ScrollZoomOutcome::FitInstead) {
-        ZoomExtents();
-    } else if (r.outcome == ScrollZoomOutcome::Zoomed) {
-        SetScrollSizes({r.totalWidth, r.totalHeight});
-        m_cache.Invalidate();
-        // The mapping follows the new area at once, so that the position is read against it.
-        PaintNow();
-        ScrollToPosition(QPoint(r.scroll.x, r.scroll.y));
-        Redraw();
-    }
+    CPreviewScrollView::ZoomByFactor(factor, aboutCursor);
     zoomIdle = 1;
-}
-
-int CChildCadViewer::OnMouseWheel(int /*flags*/, int delta, QPoint globalPoint)
-{
-    if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(globalPoint))
-        ZoomByFactor(preview_zoom::WheelFactor(delta), true);
-    return 0;
-}
-
-void CChildCadViewer::wheelEvent(QWheelEvent* event)
-{
-    OnMouseWheel(0, event->angleDelta().y(), event->globalPosition().toPoint());
-    event->accept();
 }
 
 // --- painting ---------------------------------------------------------------------------------
@@ -219,28 +149,7 @@ void CChildCadViewer::wheelEvent(QWheelEvent* event)
 void CChildCadViewer::paintEvent(QPaintEvent*)
 {
     QPainter window(viewport());
-    Guarded("OnPaint", [&] {
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice& d, QPoint o) { DrawQVK_Video(d, o); },
-            [this](IRenderDevice& d, QPoint o) { DisegnaElementiDinamici(d, o); });
-        if (image)
-            window.drawImage(QPoint(0, 0), *image, QRect(QPoint(0, 0), client));
-    });
-}
-
-QImage CChildCadViewer::PaintNow()
-{
-    QImage frame;
-    Guarded("OnPaint", [&] {
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice& d, QPoint o) { DrawQVK_Video(d, o); },
-            [this](IRenderDevice& d, QPoint o) { DisegnaElementiDinamici(d, o); });
-        if (image)
-            frame = image->copy(QRect(QPoint(0, 0), client));
-    });
-    return frame;
+    PaintWindow(window);
 }
 
 void CChildCadViewer::DrawQVK_Video(IRenderDevice& device, QPoint origin)
@@ -250,12 +159,7 @@ void CChildCadViewer::DrawQVK_Video(IRenderDevice& device, QPoint origin)
         if (!curves)
             return;
         curves->RecalcExtents(false);
-        CRect2D e = curves->GetExtentsRect();
-        if (DrawsRaster() && drawing->rasterImage) {
-            CRect2D u;
-            u.Union(e, drawing->rasterFrame);
-            e = u;
-        }
+        CRect2D e = ClassExtents(*curves);
         e.InflatePercent(kFitGrowPercent);
         if (!m_shownExtents.IsEmpty()) {
             CRect2D u;
@@ -278,6 +182,7 @@ void CChildCadViewer::DrawQVK_Video(IRenderDevice& device, QPoint origin)
             drawing->Draw(m_dc);
             m_dc.End();
         }
+        DrawClassPass(m_dc);
         if (DrawsRaster() && rasterLevel < 255 && drawing->rasterImage) {
             const CDeviceRect r = mapping.WorldToDevice(drawing->rasterFrame);
             drawing->DrawRaster(device,
@@ -354,6 +259,39 @@ void CChildCadViewer::mousePressEvent(QMouseEvent* event)
     m_pressPoint = at;
     m_buttonDown = true;
     m_dragging = false;
+    Guarded("OnLButtonDown", [&] {
+        if (ClassLeftDown(ClassCursor(ClientToWorld(at))))
+            RepaintNow();
+    });
+}
+
+CRect2D CChildCadViewer::ClassExtents(CQVKCurves& curves) const
+{
+    CRect2D e = curves.GetExtentsRect();
+    if (DrawsRaster() && drawing && drawing->rasterImage) {
+        CRect2D u;
+        u.Union(e, drawing->rasterFrame);
+        e = u;
+    }
+    return e;
+}
+
+std::string CChildCadViewer::MeasureReadout(const CPoint2D& start, const CPoint2D& current) const
+{
+    return preview_text::MeasureText(start, current, GetUnitOfMeasure().IsInch());
+}
+
+void CChildCadViewer::MeasureClick(const CPoint2D& world)
+{
+    if (m_measureState == 0) {
+        m_measureState = 1;
+        m_measureStart = world;
+    } else if (m_measureState == 1) {
+        m_measureState = 0;
+        m_rubberBand.Clear(true, true);
+        RepaintNow();
+        m_readoutTimer.start();
+    }
 }
 
 void CChildCadViewer::mouseMoveEvent(QMouseEvent* event)
@@ -363,9 +301,9 @@ void CChildCadViewer::mouseMoveEvent(QMouseEvent* event)
         const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
         m_cursorClient = at;
         m_cursorInside = true;
-        m_cursorWorld = ClientToWorld(at);
+        m_cursorWorld = ClassCursor(ClientToWorld(at));
         TakeFocusOnHover();
-        if ((event->buttons() & Qt::LeftButton) && m_buttonDown &&
+        if (Pans() && (event->buttons() & Qt::LeftButton) && m_buttonDown &&
             (m_dragging || preview_zoom::StartsPan({m_pressPoint.x(), m_pressPoint.y()}, {at.x(), at.y()}))) {
             m_dragging = true;
             ScrollToPosition(GetScrollPosition() + (m_pressPoint - at));
@@ -375,7 +313,7 @@ void CChildCadViewer::mouseMoveEvent(QMouseEvent* event)
         if (!m_dragging && m_measureState == 1) {
             CPoint2D current = shift ? preview_text::OrthoPoint(m_measureStart, m_cursorWorld) : m_cursorWorld;
             m_rubberBand.MakeSegment(m_measureStart, current, CurveKind::Line);
-            m_readout = preview_text::MeasureText(m_measureStart, current, GetUnitOfMeasure().IsInch());
+            m_readout = MeasureReadout(m_measureStart, current);
         }
         ClassMouseMove(m_cursorWorld, shift);
         if (!m_readout.empty() || showCoordinates)
@@ -391,16 +329,8 @@ void CChildCadViewer::mouseReleaseEvent(QMouseEvent* event)
         const QPoint at = event->position().toPoint();
         const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
         const CPoint2D world = ClientToWorld(at);
-        if (!m_dragging && m_buttonDown && !ClassLeftUp(world, shift)) {
-            if (m_measureState == 0) {
-                m_measureState = 1;
-                m_measureStart = world;
-            } else if (m_measureState == 1) {
-                m_measureState = 0;
-                m_rubberBand.Clear(true, true);
-                m_readoutTimer.start();
-            }
-        }
+        if (!m_dragging && m_buttonDown && !ClassLeftUp(world, shift))
+            MeasureClick(world);
         if (PanEndsOnRelease())
             m_dragging = false;
         m_buttonDown = false;
@@ -497,6 +427,27 @@ bool CChildCadViewer::SaveImage()
     CRect2D extents;
     source->GetExtents(extents);
     return source->SaveFile(path, false);
+}
+
+void DrawPreviewCrossHair(IRenderDevice& device, int x, int y)
+{
+    const COpzioni& o = GetOptions();
+    const double length = o.LenLineeCursor > 0 ? o.LenLineeCursor : 2000;
+    const double c = o.CosCursor, s = o.SinCursor;
+    const auto Lc = static_cast<int32_t>(std::lround(length * c)), Ls = static_cast<int32_t>(std::lround(length * s));
+    const Pen saved = device.GetPen();
+    // Exclusive-or with white shows the lines dark on the white background.
+    device.SetROP2(RasterOp::XorPen);
+    device.SetPen(Pen{PenStyle::Solid, 0, DeviceRgb(255, 255, 255)});
+    device.MoveTo(x + Lc, y + Ls);
+    device.LineTo(x - Lc, y - Ls);
+    device.MoveTo(x - Ls, y + Lc);
+    device.LineTo(x + Ls, y - Lc);
+    const int32_t b = o.PickBoxSizePixel;
+    const DevicePoint box[] = {{x + b, y + b}, {x - b, y + b}, {x - b, y - b}, {x + b, y - b}, {x + b, y + b}};
+    device.Polyline(box);
+    device.SetROP2(RasterOp::CopyPen);
+    device.SetPen(saved);
 }
 
 // --- the cut dialogs' preview -----------------------------------------------------------------

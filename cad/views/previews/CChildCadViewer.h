@@ -14,8 +14,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 
-#include "cad/views/previews/PreviewPaintCache.h"
-#include "ui/framework/CScrollPanel.h"
+#include "cad/views/previews/PreviewScrollView.h"
 
 #include <QTimer>
 
@@ -31,7 +30,11 @@ class CCadDrawing;
 // works in inches; extents stored. False when the source has no collection.
 bool PrepareExportDrawing(CCadDrawing& source, CCadDrawing& target, bool toInches);
 
-class CChildCadViewer : public CScrollWnd {
+// The cursor the small views draw themselves: two arms turned by the grid
+// angle and the pick box, in exclusive-or so that they show on any picture.
+void DrawPreviewCrossHair(IRenderDevice& device, int x, int y);
+
+class CChildCadViewer : public CPreviewScrollView {
 public:
     static constexpr int kHelpLineHeight = 20;
     static constexpr int kFitInset = 4;
@@ -54,14 +57,12 @@ public:
     // Opens the full-screen preview (the preview dialog by default).
     std::function<void(CChildCadViewer&)> openFullScreen;
 
-    void ZoomExtents();
-    void ZoomByFactor(double factor, bool aboutCursor);
-    int OnMouseWheel(int flags, int delta, QPoint globalPoint);
+    void ZoomExtents() override;
+    // zoomIdle is 0 while it runs.
+    void ZoomByFactor(double factor, bool aboutCursor) override;
     void Redraw();
     void InvalidateCache();
     void SetRasterLevel(int level);
-    CPoint2D ClientToWorld(QPoint client) const;
-    QPoint WorldToClient(const CPoint2D& world) const;
     void ShowNextTip();
     void StopTips();
     // The context menu's commands by id.
@@ -74,13 +75,14 @@ public:
     int MeasureState() const { return m_measureState; }
     bool IsDragging() const { return m_dragging; }
     const CRect2D& ShownExtents() const { return m_shownExtents; }
-    PreviewPaintCache& GetPaintCache() { return m_cache; }
-    QImage PaintNow();
 
 protected:
     // The class's own parts of the drawing pass and the moving layer.
     virtual bool DrawsRaster() const { return true; }
-    virtual const char* ClassName() const { return "CChildCadViewer"; }
+    const char* ClassName() const override { return "CChildCadViewer"; }
+    void DrawStatic(IRenderDevice& device, QPoint origin) override { DrawQVK_Video(device, origin); }
+    void DrawDynamic(IRenderDevice& device, QPoint origin) override { DisegnaElementiDinamici(device, origin); }
+    void RefitMapping() override { PaintNow(); }
     virtual void DrawClassElements(CDrawContext& /*dc*/) {}
     virtual std::string ClassReadout(const CPoint2D& /*world*/) const { return {}; }
     // Left button up after panning and measuring rules; true when the class took it.
@@ -89,37 +91,44 @@ protected:
     virtual bool ClassDoubleClick() { return false; }
     // Panning ends at release (true) or at the next press.
     virtual bool PanEndsOnRelease() const { return false; }
+    virtual bool Pans() const { return true; }
+    // Left button down after the press is stored; true when the class took it.
+    virtual bool ClassLeftDown(const CPoint2D& /*world*/) { return false; }
+    // The cursor's world point as the class takes it (a snap), right after a move.
+    virtual CPoint2D ClassCursor(const CPoint2D& world) { return world; }
+    // The world rectangle the full pass fits (the drawing's extents by default).
+    virtual CRect2D ClassExtents(CQVKCurves& curves) const;
+    // Drawn by the full pass after the drawing.
+    virtual void DrawClassPass(CDrawContext& /*dc*/) {}
+    virtual std::string MeasureReadout(const CPoint2D& start, const CPoint2D& current) const;
+    // One measuring click: the first takes the start, the second ends the
+    // measure and leaves its text for a while.
+    void MeasureClick(const CPoint2D& world);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-    void RepaintNow();
-    CViewMapping m_mapping;
     CCurve m_rubberBand;
     CPoint2D m_cursorWorld;
     bool m_buttonDown = false;
     bool m_dragging = false;
     int m_measureState = 0;
     CPoint2D m_measureStart;
+    QPoint m_cursorClient;
 
 private:
     void DrawQVK_Video(IRenderDevice& device, QPoint origin);
     void DisegnaElementiDinamici(IRenderDevice& device, QPoint origin);
-    template <typename F>
-    void Guarded(const char* method, F&& body);
 
     std::string m_section;
     CDrawContext m_dc;
     CRect2D m_shownExtents;
-    PreviewPaintCache m_cache;
     QPoint m_pressPoint;
-    QPoint m_cursorClient;
     bool m_cursorInside = false;
     std::vector<std::string> m_tips;
     int m_tipIndex = 0;

@@ -1,5 +1,7 @@
 #include "cad/views/previews/CChildViewSplitLines.h"
 
+#include "cad/views/previews/CChildCadViewer.h"
+
 #include "cad/views/previews/PolarTracking.h"
 #include "cad/views/previews/PreviewReadouts.h"
 #include "cad/views/previews/PreviewZoom.h"
@@ -36,7 +38,7 @@ bool IsClosedPolyline(CCurve& c)
 
 }  // namespace
 
-CChildViewSplitLines::CChildViewSplitLines(QWidget* parent) : CScrollWnd(parent)
+CChildViewSplitLines::CChildViewSplitLines(QWidget* parent) : CPreviewScrollView(parent)
 {
     setObjectName("ChildView");
     viewport()->setMouseTracking(true);
@@ -49,19 +51,6 @@ CChildViewSplitLines::CChildViewSplitLines(QWidget* parent) : CScrollWnd(parent)
 
 CChildViewSplitLines::~CChildViewSplitLines() = default;
 
-template <typename F>
-void CChildViewSplitLines::Guarded(const char* method, F&& body)
-{
-    // A fault while handling one message is reported; the view stays usable.
-    try {
-        body();
-    } catch (const std::exception& e) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, e);
-    } catch (...) {
-        HandleCaughtException(std::string(ClassName()) + "::" + method, "unknown exception");
-    }
-}
-
 CQVKCurves* CChildViewSplitLines::Curves() const
 {
     return drawing ? drawing->GetCurves() : nullptr;
@@ -70,18 +59,6 @@ CQVKCurves* CChildViewSplitLines::Curves() const
 double CChildViewSplitLines::PixelsToWorld(int pixels) const
 {
     return m_mapping.LengthToWorld(pixels);
-}
-
-CPoint2D CChildViewSplitLines::ClientToWorld(QPoint client) const
-{
-    const QPoint scroll = GetScrollPosition();
-    return CPoint2D(m_mapping.ToWorldX(client.x() + scroll.x()), m_mapping.ToWorldY(client.y() + scroll.y()));
-}
-
-QPoint CChildViewSplitLines::WorldToClient(const CPoint2D& world) const
-{
-    const QPoint scroll = GetScrollPosition();
-    return QPoint(m_mapping.ToDeviceX(world.x) - scroll.x(), m_mapping.ToDeviceY(world.y) - scroll.y());
 }
 
 // --- zoom -------------------------------------------------------------------------------------
@@ -93,57 +70,6 @@ void CChildViewSplitLines::ZoomExtents()
     m_cache.Invalidate();
     DrawQVK_Video();
     RepaintNow();
-}
-
-void CChildViewSplitLines::ZoomByFactor(double factor, bool aboutCursor)
-{
-    using namespace preview_zoom;
-    const ScrollExtent total = GetTotalSize();
-    const QPoint scroll = GetScrollPosition();
-    const QPoint clientInWindow = viewport()->mapTo(this, QPoint(0, 0));
-    ScrollZoomInput in{.totalWidth = total.cx,
-                       .totalHeight = total.cy,
-                       .scroll = {scroll.x(), scroll.y()},
-                       .windowWidth = width(),
-                       .windowHeight = height(),
-                       .clientLeft = 0,
-                       .clientTop = 0,
-                       .clientWidth = viewport()->width(),
-                       .clientHeight = viewport()->height()};
-    std::optional<IntPoint> cursor;
-    if (aboutCursor) {
-        const QPoint c = mapFromGlobal(QCursor::pos());
-        cursor = IntPoint{c.x(), c.y()};
-        // The window's frame lies between its rectangle and the client area.
-        in.clientLeft = clientInWindow.x();
-        in.clientTop = clientInWindow.y();
-    }
-    const ScrollZoomResult r = ZoomScrollArea(in, factor, cursor);
-    if (r.outcome == ScrollZoomOutcome::FitInstead) {
-        ZoomExtents();
-        return;
-    }
-    if (r.outcome == ScrollZoomOutcome::Unchanged)
-        return;
-    SetScrollSizes({r.totalWidth, r.totalHeight});
-    // The mapping follows the new scroll area before the position is read against it.
-    DrawQVK_Video();
-    ScrollToPosition(QPoint(r.scroll.x, r.scroll.y));
-    m_cache.Invalidate();
-    RepaintNow();
-}
-
-int CChildViewSplitLines::OnMouseWheel(int /*flags*/, int delta, QPoint globalPoint)
-{
-    if (QRect(mapToGlobal(QPoint(0, 0)), size()).contains(globalPoint))
-        ZoomByFactor(preview_zoom::WheelFactor(delta), true);
-    return 0;
-}
-
-void CChildViewSplitLines::wheelEvent(QWheelEvent* event)
-{
-    OnMouseWheel(0, event->angleDelta().y(), event->globalPosition().toPoint());
-    event->accept();
 }
 
 // --- actions ----------------------------------------------------------------------------------
@@ -194,11 +120,6 @@ void CChildViewSplitLines::SetStatusText(const std::string& text)
         onStatusChanged();
 }
 
-void CChildViewSplitLines::RepaintNow()
-{
-    viewport()->repaint();
-}
-
 // --- painting ---------------------------------------------------------------------------------
 
 void CChildViewSplitLines::DrawQVK_Video()
@@ -224,34 +145,8 @@ void CChildViewSplitLines::DrawQVK_Video()
 void CChildViewSplitLines::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter window(viewport());
-    Paint(&window);
-}
-
-QImage CChildViewSplitLines::PaintNow()
-{
-    QImage frame;
-    Guarded("OnPaint", [&] {
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice&, QPoint) { DrawQVK_Video(); },
-            [this](IRenderDevice& d, QPoint origin) { DisegnaElementiDinamici(d, origin); });
-        if (image)
-            frame = image->copy(QRect(QPoint(0, 0), client));
-    });
-    return frame;
-}
-
-void CChildViewSplitLines::Paint(QPainter* window)
-{
-    Guarded("OnPaint", [&] {
-        ++m_paintCount;
-        const QSize client = viewport()->size();
-        const QImage* image = m_cache.Compose(
-            GetScrollPosition(), client, [this](IRenderDevice&, QPoint) { DrawQVK_Video(); },
-            [this](IRenderDevice& d, QPoint origin) { DisegnaElementiDinamici(d, origin); });
-        if (image && window)
-            window->drawImage(QPoint(0, 0), *image, QRect(QPoint(0, 0), client));
-    });
+    ++m_paintCount;
+    PaintWindow(window);
 }
 
 void CChildViewSplitLines::DisegnaElementiDinamici(IRenderDevice& device, QPoint origin)
@@ -307,23 +202,7 @@ void CChildViewSplitLines::DisegnaElementiDinamici(IRenderDevice& device, QPoint
 
 void CChildViewSplitLines::DrawCrossHair(IRenderDevice& device, int x, int y)
 {
-    const COpzioni& o = GetOptions();
-    const double length = o.LenLineeCursor > 0 ? o.LenLineeCursor : 2000;
-    const double c = o.CosCursor, s = o.SinCursor;
-    const auto Lc = static_cast<int32_t>(std::lround(length * c)), Ls = static_cast<int32_t>(std::lround(length * s));
-    const Pen saved = device.GetPen();
-    // Exclusive-or with white shows the lines dark on the white background.
-    device.SetROP2(RasterOp::XorPen);
-    device.SetPen(Pen{PenStyle::Solid, 0, DeviceRgb(255, 255, 255)});
-    device.MoveTo(x + Lc, y + Ls);
-    device.LineTo(x - Lc, y - Ls);
-    device.MoveTo(x - Ls, y + Lc);
-    device.LineTo(x + Ls, y - Lc);
-    const int32_t b = o.PickBoxSizePixel;
-    const DevicePoint box[] = {{x + b, y + b}, {x - b, y + b}, {x - b, y - b}, {x + b, y - b}, {x + b, y + b}};
-    device.Polyline(box);
-    device.SetROP2(RasterOp::CopyPen);
-    device.SetPen(saved);
+    DrawPreviewCrossHair(device, x, y);
 }
 
 // --- the mouse --------------------------------------------------------------------------------

@@ -15,8 +15,7 @@
 #include "core/model/entities/CDrawContext.h"
 
 #include "cad/views/previews/CRoundedTextBox.h"
-#include "cad/views/previews/PreviewPaintCache.h"
-#include "ui/framework/CScrollPanel.h"
+#include "cad/views/previews/PreviewScrollView.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +25,7 @@
 class CCadDrawing;
 class CQVKCurves;
 
-class CChildViewSplitLines : public CScrollWnd {
+class CChildViewSplitLines : public CPreviewScrollView {
 public:
     enum class PickMode { Idle = 0, MovingGrips = 1, Measuring = 3 };
 
@@ -49,19 +48,13 @@ public:
     std::function<void()> onStatusChanged;
     std::function<void()> onGripMoveDone;
 
-    void ZoomExtents();
-    void ZoomByFactor(double factor, bool aboutCursor);
-    // Zooms about the cursor when the screen point lies on the view; returns 0.
-    int OnMouseWheel(int flags, int delta, QPoint globalPoint);
+    void ZoomExtents() override;
     void StartMeasure();
     // Esc: a grip move in progress is undone, then the action is reset.
     void CancelAction();
     void ResetAction(bool recomputeExtents, bool repaint, bool repaintNow);
     void SetStatusText(const std::string& text);
     const std::string& GetStatusText() const { return m_statusText; }
-
-    CPoint2D ClientToWorld(QPoint client) const;
-    QPoint WorldToClient(const CPoint2D& world) const;
 
     // State read by the dialogs and the tests.
     PickMode GetPickMode() const { return m_pickMode; }
@@ -70,23 +63,22 @@ public:
     const std::string& GetCursorLabelText() const { return m_labelText; }
     const CCurve& GetRubberBand() const { return m_rubberBand; }
     const CRect2D& GetShownExtents() const { return m_shownExtents; }
-    PreviewPaintCache& GetPaintCache() { return m_cache; }
-    // One paint into the composition bitmap, as the window would show it.
-    QImage PaintNow();
     int PaintCount() const { return m_paintCount; }
 
 protected:
     virtual bool ClipToExtents() const { return true; }
-    virtual const char* ClassName() const { return "CChildViewSplitLines"; }
+    const char* ClassName() const override { return "CChildViewSplitLines"; }
+    // The entities are drawn in the moving layer; the full pass only fits the mapping.
+    void DrawStatic(IRenderDevice& /*device*/, QPoint /*origin*/) override { DrawQVK_Video(); }
+    void DrawDynamic(IRenderDevice& device, QPoint origin) override { DisegnaElementiDinamici(device, origin); }
+    void RefitMapping() override { DrawQVK_Video(); }
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void Paint(QPainter* window);
     void DrawQVK_Video();
     void DisegnaElementiDinamici(IRenderDevice& device, QPoint origin);
     void DrawCrossHair(IRenderDevice& device, int x, int y);
@@ -97,18 +89,13 @@ private:
     void LButtonDown(QPoint client);
     void TrovaCosaHoCliccato();
     void LButtonUp(QPoint client, bool shift);
-    void RepaintNow();
     double PixelsToWorld(int pixels) const;
     CQVKCurves* Curves() const;
-    template <typename F>
-    void Guarded(const char* method, F&& body);
 
     CDrawContext m_dc;
     CPoint2D m_cursor;
     QPoint m_cursorClient;
-    CViewMapping m_mapping;
     CRect2D m_shownExtents;
-    PreviewPaintCache m_cache;
     int m_measureStep = 0;
     PickMode m_pickMode = PickMode::Idle;
     bool m_pressTaken = false;

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kListRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr double kTextHeightOfHeight = 0.05;
 constexpr double kTextHeightOfWidth = 0.02;
@@ -202,30 +201,13 @@ void CDialSideAllegg::OnInitDialog()
     UpdateEnabled();
 }
 
-int CDialSideAllegg::SelectedRow() const
-{
-    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
-    return items.isEmpty() ? -1 : items.front()->data(0, kListRole).toInt();
-}
-
-void CDialSideAllegg::UpdateEnabled()
-{
-    const bool selected = SelectedRow() >= 0;
-    m_remove->setEnabled(selected);
-    m_removeAll->setEnabled(selected);
-    m_apply->setEnabled(selected);
-}
-
 void CDialSideAllegg::FillList(bool selectLast)
 {
     if (!holes)
         return;
-    int keep = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
     double total = 0.0;
     const bool inches = GetUnitOfMeasure().IsInch();
-    {
-        const QSignalBlocker block(m_list);
-        m_list->clear();
+    FillRows(selectLast, [&] {
         int number = 0;
         for (int i = 0; i < holes->GetSize();) {
             CLighteningHole* h = holes->GetAt(i);
@@ -237,28 +219,12 @@ void CDialSideAllegg::FillList(bool selectLast)
             QStringList texts;
             for (const std::string& t : edit_rows::HoleRow(*h, ++number, sourceArea, inches))
                 texts << QString::fromStdString(t);
-            auto* item = new QTreeWidgetItem(texts);
-            item->setData(0, kListRole, i);
-            item->setData(0, kImageRole, edit_rows::HoleImage(*h));
-            m_list->addTopLevelItem(item);
+            AddRow(texts, i)->setData(0, kImageRole, edit_rows::HoleImage(*h));
             total += h->savedArea;
             ++i;
         }
-    }
-    m_saving->setText(QString::fromStdString(edit_rows::WeightSavingText(total, sourceArea)));
-    const int n = m_list->topLevelItemCount();
-    if (selectLast || keep >= n)
-        keep = n - 1;
-    if (n == 0 || keep < 0) {
-        RefreshPreview();
-    } else {
-        QTreeWidgetItem* item = m_list->topLevelItem(keep);
-        m_list->setCurrentItem(item);
-        item->setSelected(true);
-        m_list->scrollToItem(item);
-        OnRowSelected();
-    }
-    UpdateEnabled();
+        m_saving->setText(QString::fromStdString(edit_rows::WeightSavingText(total, sourceArea)));
+    });
 }
 
 void CDialSideAllegg::ShowKindControls(bool freeHole, HoleKind kind)
@@ -404,25 +370,6 @@ void CDialSideAllegg::OnApply()
             h->SetEllipse(at, w, hh, angle);
     }
     h->Generate();
-    FillList(false);
-    SetModified();
-}
-
-void CDialSideAllegg::OnRemoveSelected()
-{
-    const int row = SelectedRow();
-    if (!holes || row < 0 || row >= holes->GetSize())
-        return;
-    holes->RemoveAt(row);
-    FillList(false);
-    SetModified();
-}
-
-void CDialSideAllegg::OnRemoveAll()
-{
-    if (!holes)
-        return;
-    holes->RemoveAll();
     FillList(false);
     SetModified();
 }

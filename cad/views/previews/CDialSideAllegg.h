@@ -31,14 +31,10 @@ public:
     void OnAddHole();
     void OnAddShape(HoleKind kind);
     void OnApply();
-    void OnRemoveSelected();
-    void OnRemoveAll();
     // A double click on a selected row: the next bar pattern.
     void OnListDoubleClick();
     void FillList(bool selectLast);
-    void RefreshPreview();
-    int SelectedRow() const;
-    QTreeWidget& List() { return *m_list; }
+    void RefreshPreview() override;
     QLabel& SavingLabel() { return *m_saving; }
 
     int exec() override;
@@ -46,24 +42,23 @@ public:
 protected:
     void OnGripMoveDone() override;
     void RestoreBackup() override;
+    int RecordCount() const override { return holes ? holes->GetSize() : -1; }
+    void RemoveRecord(int index) override { holes->RemoveAt(index); }
+    void RemoveAllRecords() override { holes->RemoveAll(); }
+    void RefillList() override { FillList(false); }
+    void OnRowSelected() override;
 
 private:
     CRect2D SourceExtents();
     void ShowHole(const CLighteningHole& hole);
     void ShowKindControls(bool freeHole, HoleKind kind);
-    void UpdateEnabled();
-    void OnRowSelected();
 
     std::string m_unit;
     CLighteningHoleArray m_backup;
     bool m_initialised = false;
     int m_highlightRow = -1;
     int32_t m_highlightId = -1;
-    QTreeWidget* m_list = nullptr;
     QLabel* m_saving = nullptr;
-    QPushButton* m_remove = nullptr;
-    QPushButton* m_removeAll = nullptr;
-    QPushButton* m_apply = nullptr;
     CEditLength* m_x = nullptr;
     CEditLength* m_y = nullptr;
     QComboBox* m_type = nullptr;

@@ -154,6 +154,70 @@ void CRegionEditDialog::reject()
 
 // --- the splitting dialog -----------------------------------------------------------------------
 
+int CRegionEditDialog::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
+    return items.isEmpty() ? -1 : items.front()->data(0, kListRole).toInt();
+}
+
+void CRegionEditDialog::UpdateEnabled()
+{
+    const bool selected = SelectedRow() >= 0;
+    m_remove->setEnabled(selected);
+    m_removeAll->setEnabled(selected);
+    m_apply->setEnabled(selected);
+}
+
+QTreeWidgetItem* CRegionEditDialog::AddRow(const QStringList& texts, int record)
+{
+    auto* item = new QTreeWidgetItem(texts);
+    item->setData(0, kListRole, record);
+    m_list->addTopLevelItem(item);
+    return item;
+}
+
+void CRegionEditDialog::FillRows(bool selectLast, const std::function<void()>& addRows)
+{
+    int keep = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+        addRows();
+    }
+    const int n = m_list->topLevelItemCount();
+    if (selectLast || keep >= n)
+        keep = n - 1;
+    if (n == 0 || keep < 0) {
+        RefreshPreview();
+    } else {
+        QTreeWidgetItem* item = m_list->topLevelItem(keep);
+        m_list->setCurrentItem(item);
+        item->setSelected(true);
+        m_list->scrollToItem(item);
+        OnRowSelected();
+    }
+    UpdateEnabled();
+}
+
+void CRegionEditDialog::OnRemoveSelected()
+{
+    const int row = SelectedRow();
+    if (row < 0 || row >= RecordCount())
+        return;
+    RemoveRecord(row);
+    RefillList();
+    SetModified();
+}
+
+void CRegionEditDialog::OnRemoveAll()
+{
+    if (RecordCount() < 0)
+        return;
+    RemoveAllRecords();
+    RefillList();
+    SetModified();
+}
+
 CDialSplitLines::CDialSplitLines(const std::string& unit, QWidget* parent)
     : CRegionEditDialog(kTemplateId, std::make_unique<CChildViewSplitLines>(), parent), m_unit(unit)
 {
@@ -310,18 +374,9 @@ void CDialSplitLines::Rebuild()
         lines->UpdateAllForEntity(*sourceEntity);
 }
 
-int CDialSplitLines::SelectedRow() const
-{
-    const QList<QTreeWidgetItem*> items = m_list->selectedItems();
-    return items.isEmpty() ? -1 : items.front()->data(0, kListRole).toInt();
-}
-
 void CDialSplitLines::UpdateEnabled()
 {
-    const bool selected = SelectedRow() >= 0;
-    m_remove->setEnabled(selected);
-    m_removeAll->setEnabled(selected);
-    m_apply->setEnabled(selected);
+    CRegionEditDialog::UpdateEnabled();
     const bool dovetail = m_dovetail->isChecked();
     m_slots->setEnabled(dovetail);
     m_height->setEnabled(dovetail);
@@ -332,32 +387,14 @@ void CDialSplitLines::FillList(bool selectLast)
 {
     if (!lines)
         return;
-    int keep = m_list->currentIndex().isValid() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
-    {
-        const QSignalBlocker block(m_list);
-        m_list->clear();
+    FillRows(selectLast, [this] {
         for (int i = 0; i < lines->GetSize(); ++i) {
             QStringList texts;
             for (const std::string& t : edit_rows::SplitLineRow(*lines->GetAt(i), i))
                 texts << QString::fromStdString(t);
-            auto* item = new QTreeWidgetItem(texts);
-            item->setData(0, kListRole, i);
-            m_list->addTopLevelItem(item);
+            AddRow(texts, i);
         }
-    }
-    const int n = m_list->topLevelItemCount();
-    if (selectLast || keep >= n)
-        keep = n - 1;
-    if (n == 0 || keep < 0) {
-        RefreshPreview();
-    } else {
-        QTreeWidgetItem* item = m_list->topLevelItem(keep);
-        m_list->setCurrentItem(item);
-        item->setSelected(true);
-        m_list->scrollToItem(item);
-        OnRowSelected();
-    }
-    UpdateEnabled();
+    });
 }
 
 void CDialSplitLines::OnRowSelected()
@@ -387,25 +424,6 @@ void CDialSplitLines::OnApply()
         return;
     ReadEdits(*lines->GetAt(row));
     Rebuild();
-    FillList(false);
-    SetModified();
-}
-
-void CDialSplitLines::OnRemoveSelected()
-{
-    const int row = SelectedRow();
-    if (!lines || row < 0 || row >= lines->GetSize())
-        return;
-    lines->RemoveAt(row);
-    FillList(false);
-    SetModified();
-}
-
-void CDialSplitLines::OnRemoveAll()
-{
-    if (!lines)
-        return;
-    lines->RemoveAll();
     FillList(false);
     SetModified();
 }

@@ -12,6 +12,9 @@
 #include "cad/views/previews/CChildViewSplitLines.h"
 #include "ui/framework/CContextDialog.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class CEditInt;
 class CEditLength;
 class CEditReal;
@@ -36,6 +40,12 @@ public:
     ~CRegionEditDialog() override;
 
     CChildViewSplitLines& View() { return *m_view; }
+    QTreeWidget& List() { return *m_list; }
+    // The record of the selected row; -1 when none.
+    int SelectedRow() const;
+    void OnRemoveSelected();
+    void OnRemoveAll();
+    virtual void RefreshPreview() = 0;
     CCadDrawing& PreviewDrawing() { return m_preview; }
     QLabel& StatusLine() { return *m_status; }
     bool IsModified() const { return m_modified; }
@@ -53,6 +63,23 @@ protected:
     virtual void OnGripMoveDone() = 0;
     // Called when Cancel is confirmed, before the dialog closes.
     virtual void RestoreBackup() = 0;
+    // The dialog's record array: its size (-1 without one) and its removals.
+    virtual int RecordCount() const = 0;
+    virtual void RemoveRecord(int index) = 0;
+    virtual void RemoveAllRecords() = 0;
+    virtual void OnRowSelected() = 0;
+    virtual void RefillList() = 0;
+    virtual void UpdateEnabled();
+    // Refills the list by addRows (which appends one row per record, the
+    // record's index in the list role), keeping the current row or taking the
+    // last, and shows the chosen row.
+    void FillRows(bool selectLast, const std::function<void()>& addRows);
+    QTreeWidgetItem* AddRow(const QStringList& texts, int record);
+
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_removeAll = nullptr;
+    QPushButton* m_apply = nullptr;
 
     CCadDrawing m_preview;
     std::unique_ptr<CChildViewSplitLines> m_view;
@@ -77,12 +104,8 @@ public:
     void OnInitDialog();
     void OnAdd();
     void OnApply();
-    void OnRemoveSelected();
-    void OnRemoveAll();
     void FillList(bool selectLast);
-    void RefreshPreview();
-    int SelectedRow() const;
-    QTreeWidget& List() { return *m_list; }
+    void RefreshPreview() override;
 
     int exec() override;
     void accept() override;
@@ -90,24 +113,24 @@ public:
 protected:
     void OnGripMoveDone() override;
     void RestoreBackup() override;
+    int RecordCount() const override { return lines ? lines->GetSize() : -1; }
+    void RemoveRecord(int index) override { lines->RemoveAt(index); }
+    void RemoveAllRecords() override { lines->RemoveAll(); }
+    void RefillList() override { FillList(false); }
+    void OnRowSelected() override;
+    void UpdateEnabled() override;
 
 private:
     void ReadEdits(CSplitLine& line) const;
     void ShowLine(const CSplitLine& line);
-    void UpdateEnabled();
     void Rebuild();
-    void OnRowSelected();
 
     std::string m_unit;
     CSplitLineArray m_backup;
     bool m_initialised = false;
     int m_highlightRow = -1;
     int32_t m_highlightId = -1;
-    QTreeWidget* m_list = nullptr;
     QPushButton* m_add = nullptr;
-    QPushButton* m_remove = nullptr;
-    QPushButton* m_removeAll = nullptr;
-    QPushButton* m_apply = nullptr;
     CEditLength* m_x = nullptr;
     CEditLength* m_y = nullptr;
     CEditReal* m_angle = nullptr;

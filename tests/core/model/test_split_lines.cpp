@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -189,9 +191,7 @@ TEST(SplitLine, SplittingTwoPartsGivesFourPiecesOfTheSameArea)
         line.Apply(parts);
         // However the pieces fall, no material is lost.
         EXPECT_NEAR(TotalArea(parts), 2 * 45.0 * 45.0, 1e-3) << c.name;
-        if (!c.dovetail) {
-            EXPECT_EQ(parts.GetSize(), 4) << c.name;
-        }
+        EXPECT_EQ(parts.GetSize(), 4) << c.name;
     }
 }
 
@@ -218,6 +218,85 @@ TEST(SplitLine, UpdatingForOneEntityLeavesItWithItsOwner)
     copy.ApplyAll(parts);
     EXPECT_EQ(parts.GetSize(), 2);
     EXPECT_NEAR(TotalArea(parts), 100.0, 1e-6);
+}
+
+// The areas of the pieces shapely cuts from the part by the same polyline,
+// run on past start and end; sorted; empty when shapely cannot answer.
+std::vector<double> ShapelyPieceAreas(CCurve& part, CSplitLine& line)
+{
+    std::vector<CPoint2D> cut = Vertices(line.cut);
+    const double ux = line.end.x - line.start.x, uy = line.end.y - line.start.y;
+    std::ostringstream s;
+    s.precision(17);
+    s << "from shapely.geometry import Polygon, LineString\nfrom shapely.ops import split\n";
+    s << "part = Polygon([";
+    for (const CPoint2D& p : Vertices(part))
+        s << "(" << p.x << ", " << p.y << "), ";
+    s << "])\ncut = LineString([(" << line.start.x - ux << ", " << line.start.y - uy << "), ";
+    for (const CPoint2D& p : cut)
+        s << "(" << p.x << ", " << p.y << "), ";
+    s << "(" << line.end.x + ux << ", " << line.end.y + uy << ")])\n";
+    s << "for a in sorted(g.area for g in split(part, cut).geoms): print(repr(a))\n";
+    std::istringstream answer(model_test::RunSystemPython(s.str()));
+    std::vector<double> areas;
+    for (double a; answer >> a;)
+        areas.push_back(a);
+    return areas;
+}
+
+TEST(SplitLine, DovetailCutsGiveThePiecesShapelyCuts)
+{
+    struct Case {
+        const char* name;
+        double width, height;
+        CPoint2D position;
+        double angle;
+        int32_t slots, slotHeight, rounding;
+    } cases[] = {
+        {"one medium slot, upright", 100, 100, CPoint2D(50, 50), 1.5707963267948966, 1, SlotHeight::Medium,
+         SlotRounding::None},
+        {"two large slots across", 100, 60, CPoint2D(40, 30), 0.0, 2, SlotHeight::Large, SlotRounding::None},
+        {"three small slots, slanted", 120, 90, CPoint2D(60, 45), 0.3, 3, SlotHeight::Small, SlotRounding::None},
+        {"two slots, steep", 80, 150, CPoint2D(40, 70), 1.2, 2, SlotHeight::Medium, SlotRounding::None},
+        {"rounded slots", 100, 100, CPoint2D(50, 50), 1.5707963267948966, 2, SlotHeight::Medium, SlotRounding::Large},
+        {"rounded slots, slanted", 120, 90, CPoint2D(60, 45), -0.4, 3, SlotHeight::Large, SlotRounding::Small},
+    };
+    for (const Case& c : cases) {
+        CQVKCurves parts;
+        CCurve outline(-1);
+        outline.BeginPolyline(0, 0);
+        outline.AddPoint(c.width, 0);
+        outline.AddPoint(c.width, c.height);
+        outline.AddPoint(0, c.height);
+        outline.AddPoint(0, 0);
+        CCurve* part = parts.AddNewCurve(nullptr);
+        ASSERT_EQ(MakeRegion(*part, outline, true, false, false), 1) << c.name;
+        CCurve whole;
+        whole.Copy(*part);
+        CSplitLine line;
+        line.position = c.position;
+        line.angle = c.angle;
+        line.dovetail = true;
+        line.slots = c.slots;
+        line.slotHeight = c.slotHeight;
+        line.rounding = c.rounding;
+        line.Update(parts);
+        ASSERT_TRUE(line.valid) << c.name;
+        line.Apply(parts);
+        ASSERT_EQ(parts.GetSize(), 2) << c.name << ": the part was not split";
+        EXPECT_NEAR(TotalArea(parts), c.width * c.height, 1e-6 * c.width * c.height) << c.name;
+        std::vector<double> ours = {std::abs(parts.GetAt(0)->GetArea()), std::abs(parts.GetAt(1)->GetArea())};
+        std::sort(ours.begin(), ours.end());
+        if (c.rounding != SlotRounding::None) {
+            // The rounded slots still interlock: neither piece is a plain half.
+            EXPECT_GT(std::abs(ours[1] - ours[0]), 1.0) << c.name;
+            continue;
+        }
+        const std::vector<double> expected = ShapelyPieceAreas(whole, line);
+        ASSERT_EQ(expected.size(), 2u) << c.name << ": shapely did not answer";
+        EXPECT_NEAR(ours[0], expected[0], 1e-6) << c.name;
+        EXPECT_NEAR(ours[1], expected[1], 1e-6) << c.name;
+    }
 }
 
 }  // namespace

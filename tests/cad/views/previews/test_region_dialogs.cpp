@@ -26,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -339,8 +340,12 @@ protected:
     IReporter* m_previous = nullptr;
 };
 
-TEST_F(RegionCommandTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
+// Straight and dovetailed (the dialog's default of three slots) cuts.
+class RegionSplitTest : public RegionCommandTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RegionSplitTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
 {
+    const bool dovetail = GetParam();
     auto curves = std::make_unique<CQVKCurves>();
     AppendRectRegion(*curves, 0, 0, 100, 60);
     Open(std::move(curves));
@@ -349,8 +354,8 @@ TEST_F(RegionCommandTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
         shown = true;
         auto* split = dynamic_cast<CDialSplitLines*>(&dialog);
         ASSERT_NE(split, nullptr);
-        // A straight cut.
-        QTest::mouseClick(Control<QCheckBox>(dialog, 1254), Qt::LeftButton);
+        if (!dovetail)
+            QTest::mouseClick(Control<QCheckBox>(dialog, 1254), Qt::LeftButton);
         Click(dialog, 1579);
         EXPECT_EQ(split->List().topLevelItemCount(), 1);
         QTest::mouseClick(dialog.findChild<QPushButton*>("OK"), Qt::LeftButton);
@@ -363,12 +368,27 @@ TEST_F(RegionCommandTest, SplitPicksTheRegionAndOkReplacesItInOneUndoStep)
     ASSERT_TRUE(shown) << m_pane.GetText();
     EXPECT_EQ(LiveRegions(), 2);
     EXPECT_NEAR(LiveArea(), 6000.0, 1e-3);
+    if (dovetail) {
+        // The slots interlock: the side that carries them is the larger.
+        std::vector<double> areas;
+        CQVKCurves* c = m_doc.GetDrawing()->GetCurves();
+        for (int i = 0; i < c->GetSize(); ++i)
+            if (CCurve* e = c->GetAt(i); e && !e->IsErased() && e->GetKind() == CurveKind::Region)
+                areas.push_back(std::fabs(e->GetArea()));
+        ASSERT_EQ(areas.size(), 2u);
+        EXPECT_GT(std::fabs(areas[0] - areas[1]), 100.0);
+    }
     EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().GetUndoCaption(), "Splitting region");
     EXPECT_NE(m_pane.GetText().find("Region splitted"), std::string::npos) << m_pane.GetText();
     Type("U");
     EXPECT_EQ(LiveRegions(), 1) << m_pane.GetText();
     EXPECT_NEAR(LiveArea(), 6000.0, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RegionSplitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Dovetail" : "Straight";
+                         });
 
 TEST_F(RegionCommandTest, ACutThatGivesNoPiecesChangesNothing)
 {
@@ -536,6 +556,54 @@ TEST_F(ViewZoomTest, WorkingAreaGrowsAboutTheCentreAndLimitsRefuse)
     EXPECT_FALSE(m_view->EnlargeWorkingArea(50));
     EXPECT_TRUE(m_view->ShowsExtents());
     d->limitsOn = 0;
+}
+
+TEST_F(ViewZoomTest, PastItsScrollLimitTheViewKeepsTheScrollAreaAndComesBackToIt)
+{
+    Open(MakeFixtureCurves());
+    m_view->SetScrollLimit(20000);
+    EXPECT_EQ(m_view->GetScrollLimit(), 20000);
+    CRect2D entered = m_view->GetVisibleWindow();
+    int zooms = 0;
+    while (!m_view->InDeepZoom() && zooms < 40) {
+        entered = m_view->GetVisibleWindow();
+        ASSERT_LE(m_view->TotalWidth(), 20000);
+        m_view->ZoomByFactor(1.5);
+        ++zooms;
+    }
+    ASSERT_TRUE(m_view->InDeepZoom()) << "never passed the limit";
+    // The zoom that passed the limit shrank the window 1.5 times about its centre.
+    const CRect2D first = m_view->GetVisibleWindow();
+    EXPECT_NEAR(first.Width(), entered.Width() / 1.5, 1e-3 * first.Width());
+    EXPECT_NEAR(first.Center().x, entered.Center().x, 0.01 * first.Width());
+    EXPECT_NEAR(first.Center().y, entered.Center().y, 0.01 * first.Width());
+    const int total = m_view->TotalWidth();
+    EXPECT_LE(total, 20000);
+    for (int i = 0; i < 3; ++i) {
+        const double before = m_view->GetVisibleWindow().Width();
+        m_view->ZoomByFactor(1.5, QPoint(10, 10));
+        // Deep zoom zooms about the centre, whatever the cursor.
+        EXPECT_NEAR(m_view->GetVisibleWindow().Width(), before / 1.5, 1e-3 * before);
+        EXPECT_NEAR(m_view->GetVisibleWindow().Center().x, first.Center().x, 0.01 * first.Width());
+        EXPECT_EQ(m_view->TotalWidth(), total);
+    }
+    // Out again: the last step out of deep zoom is at the scale it began from,
+    // zoomed out once, about the same point.
+    int outs = 0;
+    while (m_view->InDeepZoom() && outs < 10) {
+        m_view->ZoomByFactor(1.0 / 1.5);
+        ++outs;
+    }
+    EXPECT_EQ(outs, 4);
+    const CRect2D back = m_view->GetVisibleWindow();
+    EXPECT_NEAR(back.Width(), entered.Width() * 1.5, 1e-3 * back.Width());
+    EXPECT_NEAR(back.Center().x, entered.Center().x, 0.01 * back.Width());
+    // The Extents zoom leaves deep zoom too.
+    for (int i = 0; i < zooms + 2; ++i)
+        m_view->ZoomByFactor(1.5);
+    ASSERT_TRUE(m_view->InDeepZoom());
+    m_view->ZoomExtents();
+    EXPECT_FALSE(m_view->InDeepZoom());
 }
 
 TEST_F(ViewZoomTest, ZoomsInWithoutLimit)
