@@ -83,6 +83,38 @@ double DefaultHeight(CadViewCore& core)
     return core.Options().AltezzaTestoDefault;
 }
 
+// The height last given, else the program's default.
+double CurrentHeight(CadViewCore& core)
+{
+    const double h = core.State().textHeight;
+    return h > geometry_tol::kLength ? h : DefaultHeight(core);
+}
+
+const CTextStyle* CurrentStyle(CadViewCore& core)
+{
+    CQVKCurves* curves = core.GetCurves();
+    return curves ? curves->FindTextStyle(core.State().textStyleName) : nullptr;
+}
+
+// A style of fixed height gives the height (Align fits the baseline and takes
+// none): false, the caller asks for the text. Otherwise the height is asked
+// at heightStep from the first point, and true.
+bool AskHeightUnlessFixed(CadViewCore& core, const CPoint2D& first, int32_t heightStep)
+{
+    CadCommandState& s = core.State();
+    const CTextStyle* style = CurrentStyle(core);
+    const bool fixed = style && style->height > geometry_tol::kLength;
+    if (fixed || s.textMode == 0) {
+        if (fixed && s.textMode != 0)
+            s.textHeight = style->height;
+        return false;
+    }
+    core.SetPickedPoint(first);
+    core.SetStepPromptText(heightStep, FormatText("Specify text height <%.2f>: ", {MessageArg{CurrentHeight(core)}}),
+                           0);
+    return true;
+}
+
 class TextCommand : public StepCommand {
 public:
     bool IsOption(const CadViewCore& core, const std::string& token) const override
@@ -187,16 +219,6 @@ protected:
     }
 
 private:
-    double CurrentHeight(CadViewCore& core) const
-    {
-        const double h = core.State().textHeight;
-        return h > geometry_tol::kLength ? h : DefaultHeight(core);
-    }
-    static const CTextStyle* CurrentStyle(CadViewCore& core)
-    {
-        CQVKCurves* curves = core.GetCurves();
-        return curves ? curves->FindTextStyle(core.State().textStyleName) : nullptr;
-    }
     void AskAngle(CadViewCore& core)
     {
         core.SetStepPromptText(kStepAngle,
@@ -204,22 +226,10 @@ private:
                                           {MessageArg{core.State().textAngle * 180.0 / std::numbers::pi}}),
                                0);
     }
-    // A style of fixed height gives the height (Align fits the baseline and
-    // takes none); otherwise it is asked.
     void ApplyHeightRule(CadViewCore& core)
     {
-        CadCommandState& s = core.State();
-        const CTextStyle* style = CurrentStyle(core);
-        const bool fixed = style && style->height > geometry_tol::kLength;
-        if (fixed || s.textMode == 0) {
-            if (fixed && s.textMode != 0)
-                s.textHeight = style->height;
+        if (!AskHeightUnlessFixed(core, m_first, kStepHeight))
             AskText(core);
-            return;
-        }
-        core.SetPickedPoint(m_first);
-        core.SetStepPromptText(kStepHeight,
-                               FormatText("Specify text height <%.2f>: ", {MessageArg{CurrentHeight(core)}}), 0);
     }
     // The text is taken as typed: one entry, its case and blanks kept.
     void AskText(CadViewCore& core)
@@ -389,31 +399,11 @@ protected:
     }
 
 private:
-    static double CurrentHeight(CadViewCore& core)
-    {
-        const double h = core.State().textHeight;
-        return h > geometry_tol::kLength ? h : DefaultHeight(core);
-    }
-    static const CTextStyle* CurrentStyle(CadViewCore& core)
-    {
-        CQVKCurves* curves = core.GetCurves();
-        return curves ? curves->FindTextStyle(core.State().textStyleName) : nullptr;
-    }
     void AskMode(CadViewCore& core) { core.SetStepPromptText(kStepCurvedMode, BuildCurvedTextPrompt(core.State()), 0); }
     void ApplyHeightRule(CadViewCore& core)
     {
-        CadCommandState& s = core.State();
-        const CTextStyle* style = CurrentStyle(core);
-        const bool fixed = style && style->height > geometry_tol::kLength;
-        if (fixed || s.textMode == 0) {
-            if (fixed && s.textMode != 0)
-                s.textHeight = style->height;
+        if (!AskHeightUnlessFixed(core, m_first, kStepCurvedHeight))
             AskText(core);
-            return;
-        }
-        core.SetPickedPoint(m_first);
-        core.SetStepPromptText(kStepCurvedHeight,
-                               FormatText("Specify text height <%.2f>: ", {MessageArg{CurrentHeight(core)}}), 0);
     }
     void AskText(CadViewCore& core)
     {

@@ -7,6 +7,7 @@
 #include "platform/base/StringTable.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -112,63 +113,80 @@ void MoveSelected(CadViewCore& core, double dx, double dy)
     AfterTransform(*curves, true);
 }
 
-void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, bool copy)
+namespace {
+
+// What a rotation or mirror says and does to one entity and to its undo step.
+struct PlainTransform {
+    const char* done;
+    const char* copied;
+    const char* undoText;
+    const char* undoCopyText;
+    UndoAction action;
+    std::function<void(CCurve&)> apply;
+    std::function<void(CUndoStep&)> record;
+};
+
+// The selection transformed in one undo step that records the transform, or
+// transformed copies appended; false without a drawing.
+bool TransformSelectedEntities(CadViewCore& core, bool copy, const PlainTransform& t)
 {
     CCadDrawing* d = core.Host().GetDrawing();
     CQVKCurves* curves = core.GetCurves();
     if (!d || !curves)
-        return;
+        return false;
     curves->SetAllGeometryChanged(false);
     const std::vector<CCurve*> selected = SelectedEntities(*curves);
     const int n = static_cast<int>(selected.size());
-    core.Print(Counted(copy ? "Copied and rotated %i objects" : "Rotated %i objects", n));
+    core.Print(Counted(copy ? t.copied : t.done, n));
     {
         CCadDrawing::ReadScope reading(*d);
         if (copy) {
-            AppendTransformedCopies(*curves, selected, [&](CCurve& c) { c.Rotate(centre, angle); });
+            AppendTransformedCopies(*curves, selected, t.apply);
         } else {
-            CUndoStep* step = d->SetUndoAction(UndoAction::Rotate);
+            CUndoStep* step = d->SetUndoAction(t.action);
             for (CCurve* c : selected) {
-                c->Rotate(centre, angle);
+                t.apply(*c);
                 step->AddCurveId(c->id);
             }
-            step->SetRotate(centre, angle);
+            t.record(*step);
         }
     }
-    core.SaveUndoText(std::string(), Counted(copy ? "Copying and rotating %i objects" : "Rotating %i objects", n), 0);
+    core.SaveUndoText(std::string(), Counted(copy ? t.undoCopyText : t.undoText, n), 0);
+    return true;
+}
+
+}  // namespace
+
+void RotateSelected(CadViewCore& core, const CPoint2D& centre, double angle, bool copy)
+{
+    const PlainTransform rotate{"Rotated %i objects",
+                                "Copied and rotated %i objects",
+                                "Rotating %i objects",
+                                "Copying and rotating %i objects",
+                                UndoAction::Rotate,
+                                [&](CCurve& c) { c.Rotate(centre, angle); },
+                                [&](CUndoStep& step) { step.SetRotate(centre, angle); }};
+    if (!TransformSelectedEntities(core, copy, rotate))
+        return;
     Remember(core, 65, centre, angle);
-    AfterTransform(*curves, !copy);
+    AfterTransform(*core.GetCurves(), !copy);
 }
 
 void MirrorSelected(CadViewCore& core, const CPoint2D& a, const CPoint2D& b, bool copy)
 {
-    CCadDrawing* d = core.Host().GetDrawing();
-    CQVKCurves* curves = core.GetCurves();
-    if (!d || !curves)
+    const PlainTransform mirror{"Mirrored %i objects",
+                                "Copied and mirrored %i objects",
+                                "Mirroring of %i objects",
+                                "Copying and mirroring %i objects",
+                                UndoAction::Mirror,
+                                [&](CCurve& c) { c.Mirror(a, b); },
+                                [&](CUndoStep& step) { step.SetMirror(a, b); }};
+    if (!TransformSelectedEntities(core, copy, mirror))
         return;
-    curves->SetAllGeometryChanged(false);
-    const std::vector<CCurve*> selected = SelectedEntities(*curves);
-    const int n = static_cast<int>(selected.size());
-    core.Print(Counted(copy ? "Copied and mirrored %i objects" : "Mirrored %i objects", n));
-    {
-        CCadDrawing::ReadScope reading(*d);
-        if (copy) {
-            AppendTransformedCopies(*curves, selected, [&](CCurve& c) { c.Mirror(a, b); });
-        } else {
-            CUndoStep* step = d->SetUndoAction(UndoAction::Mirror);
-            for (CCurve* c : selected) {
-                c->Mirror(a, b);
-                step->AddCurveId(c->id);
-            }
-            step->SetMirror(a, b);
-        }
-    }
-    core.SaveUndoText(std::string(), Counted(copy ? "Copying and mirroring %i objects" : "Mirroring of %i objects", n),
-                      0);
     TransformDefaults& t = core.State().transforms;
     t.lastTransformId = 29;
     t.lastTransformPoint = a;
-    AfterTransform(*curves, !copy);
+    AfterTransform(*core.GetCurves(), !copy);
 }
 
 bool ScaleSelected(CadViewCore& core, const CPoint2D& base, double factor, bool copy)

@@ -43,12 +43,8 @@ public:
     {
         if (core.GetStep() != kStepPickRegion)
             return false;
-        int32_t id = 0;
-        CQVKCurves* curves = core.GetCurves();
-        CCurve* e = core.SelezionaEx(point, false, 0, &id) == 1 && curves ? curves->FindCurveById(id) : nullptr;
-        if (!e || e->GetKind() != CurveKind::Region) {
-            if (e)
-                e->SetSelected(false, 0);
+        CCurve* e = PickRegionAt(core, point);
+        if (!e) {
             core.SetStepPromptText(kStepPickRegion, kSelectRegion, 0);
             return true;
         }

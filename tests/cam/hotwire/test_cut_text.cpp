@@ -12,6 +12,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/FreeTypeOutlineService.h"
+#include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
 
 #include <cmath>
@@ -21,40 +22,9 @@
 
 namespace {
 
-std::filesystem::path FontFixture()
-{
-    return TestDataFolder() / "fonts" / "DejaVuSans.ttf";
-}
-
-CFreeTypeFontService& Fonts()
-{
-    static CFreeTypeFontService service(false);
-    return service;
-}
-
-CFreeTypeOutlineService& Outlines()
-{
-    static CFreeTypeOutlineService service(false);
-    return service;
-}
-
 class CutText : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(Fonts().AddFontFile(FontFixture()));
-        ASSERT_TRUE(Outlines().AddFontFile(FontFixture()));
-    }
-    void SetUp() override
-    {
-        SetTextFontService(&Fonts());
-        SetTextOutlineService(&Outlines());
-    }
-    void TearDown() override
-    {
-        SetTextFontService(nullptr);
-        SetTextOutlineService(nullptr);
-    }
+    void SetUp() override { ASSERT_TRUE(m_fonts.ready); }
     static CutTextSettings Fixture(const std::string& text)
     {
         CutTextSettings s;
@@ -63,6 +33,9 @@ protected:
         s.text = text;
         return s;
     }
+
+private:
+    FixtureTextFonts m_fonts;
 };
 
 struct Letter {
@@ -119,13 +92,13 @@ TEST_F(CutText, LettersMatchTheFont)
     std::ostringstream script;
     script << "from fontTools.ttLib import TTFont\nfrom fontTools.pens.areaPen import AreaPen\n"
            << "import subprocess, sys\n"
-           << "font = TTFont('" << FontFixture().string() << "')\n"
+           << "font = TTFont('" << FixtureFontFile().string() << "')\n"
            << "gs = font.getGlyphSet(); cmap = font.getBestCmap()\n"
            << "areas = []\n"
            << "for ch in '" << characters << "':\n"
            << "    pen = AreaPen(gs); gs[cmap[ord(ch)]].draw(pen); areas.append(abs(pen.value))\n"
            << "print(subprocess.run([sys.executable, '" << (TestDataFolder() / "fonts" / "glyph_contours.py").string()
-           << "', '" << FontFixture().string() << "', '" << characters
+           << "', '" << FixtureFontFile().string() << "', '" << characters
            << "'], capture_output=True, text=True).stdout.replace('\\n', ' '))\n"
            << "print(' '.join('%.9f' % (a / areas[0]) for a in areas))\n";
     std::istringstream in(Python(script.str()));

@@ -162,7 +162,7 @@ TEST(CurveRecord, CuttingAttributesStartWithTheirDocumentedValues)
     EXPECT_EQ(curve.GetCutAttributes().penStyle, 0);
     EXPECT_EQ(curve.GetCutAttributes().penWidth, 0);
     EXPECT_EQ(curve.GetCutAttributes().byte1, 1);
-    EXPECT_EQ(curve.GetCutAttributes().factor, 1.0);
+    EXPECT_EQ(curve.GetCutAttributes().letterSpacing, 1.0);
     EXPECT_TRUE(curve.GetCutAttributes().cutLabel.empty());
 }
 

@@ -11,6 +11,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/FreeTypeOutlineService.h"
+#include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/framework/EditControls.h"
@@ -25,44 +26,16 @@
 
 namespace {
 
-std::filesystem::path FontFixture()
-{
-    return TestDataFolder() / "fonts" / "DejaVuSans.ttf";
-}
-
-CFreeTypeFontService& Fonts()
-{
-    static CFreeTypeFontService service(false);
-    return service;
-}
-
-CFreeTypeOutlineService& Outlines()
-{
-    static CFreeTypeOutlineService service(false);
-    return service;
-}
-
 class CutTextDialog : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(Fonts().AddFontFile(FontFixture()));
-        ASSERT_TRUE(Outlines().AddFontFile(FontFixture()));
-    }
     void SetUp() override
     {
-        SetTextFontService(&Fonts());
-        SetTextOutlineService(&Outlines());
+        ASSERT_TRUE(m_fonts.ready);
         store = std::make_unique<IniFilePath>(TestHome() / "settings.ini");
         store->IniWriteString("Font", "FontName", "DejaVu Sans");
         store->IniWriteDouble("Font", "Altezza", 20.0);
     }
-    void TearDown() override
-    {
-        GetCutTextPorts() = CutTextPorts{};
-        SetTextFontService(nullptr);
-        SetTextOutlineService(nullptr);
-    }
+    void TearDown() override { GetCutTextPorts() = CutTextPorts{}; }
     static void Type(CDialCutText& d, const QString& text)
     {
         auto* edit = d.findChild<QPlainTextEdit*>("Text");
@@ -85,6 +58,9 @@ protected:
         return static_cast<int>(groups.size());
     }
     std::unique_ptr<IniFilePath> store;
+
+private:
+    FixtureTextFonts m_fonts;
 };
 
 }  // namespace
