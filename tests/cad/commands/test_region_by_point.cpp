@@ -7,6 +7,8 @@
 #include "cad/commands/region/RegionBoundary.h"
 #include "core/model/entities/CRegion.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,7 +48,8 @@ bool HaveShapely()
 // holes false the face's outline alone. Negative when no face holds it.
 double ShapelyFaceArea(const std::vector<Segment>& lines, const CPoint2D& p, bool holes)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ombrix_region_by_point";
+    // The test's own folder: test cases run side by side.
+    const std::filesystem::path dir = TestHome() / "region_by_point";
     std::filesystem::create_directories(dir);
     const std::filesystem::path data = dir / "lines.txt", script = dir / "face.py";
     {
