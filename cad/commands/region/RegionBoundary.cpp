@@ -403,3 +403,15 @@ bool IslandFromPointTopo(CadViewCore& core, int32_t regionId, const CPoint2D& po
     CCadDrawing::ReadScope gate(*d);
     return AddIsland(*region, *largest, true, false, false) != 0;
 }
+
+CCurve* PickRegionAt(CadViewCore& core, const CPoint2D& point)
+{
+    int32_t id = 0;
+    CQVKCurves* curves = core.GetCurves();
+    CCurve* e = core.SelezionaEx(point, false, 0, &id) == 1 && curves ? curves->FindCurveById(id) : nullptr;
+    if (e && e->GetKind() != CurveKind::Region) {
+        e->SetSelected(false, 0);
+        return nullptr;
+    }
+    return e;
+}

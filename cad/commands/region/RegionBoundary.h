@@ -69,3 +69,7 @@ bool RegionFromPoint(CadViewCore& core, const CPoint2D& point);
 bool IslandFromPoint(CadViewCore& core, int32_t regionId, const CPoint2D& point);
 bool RegionFromPointTopo(CadViewCore& core, const CPoint2D& point, bool islandDetection);
 bool IslandFromPointTopo(CadViewCore& core, int32_t regionId, const CPoint2D& point);
+
+// The region under a click, selected; null when the click hits no region
+// (anything else it hit is deselected again).
+CCurve* PickRegionAt(CadViewCore& core, const CPoint2D& point);

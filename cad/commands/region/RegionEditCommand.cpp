@@ -6,6 +6,7 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/region/RegionBoundary.h"
 #include "cad/commands/region/RegionCommands.h"
 #include "core/model/collection/SplitLines.h"
 #include "core/model/drawing/CCadDrawing.h"
