@@ -522,7 +522,8 @@ void CadViewCore::ClearDynamicElements()
 
 void CadViewCore::ClearRubberBands()
 {
-    const int16_t colour = CurvaDin1.color;
+    // The rubber band becomes the next new entity: it takes the current colour.
+    const int16_t colour = m_host.GetCurrentColour().value_or(CurvaDin1.color);
     for (CCurve* c : {&windowRegion, &CurvaDin1, &CurvaDin2, &CurvaDin3, &polygonRegion})
         c->Clear(false, false);
     CurvaDin1.color = colour;
@@ -958,6 +959,9 @@ int CadViewCore::StartRegistered(const std::string& keyword)
     const CommandEntry* entry = Commands().Find(keyword);
     if (!entry)
         return 0;
+    // What the command draws takes the colour chosen since the last one.
+    if (const std::optional<int16_t> colour = m_host.GetCurrentColour())
+        CurvaDin1.color = *colour;
     RunningObject started{entry->make(), entry->row.commandId};
     CadCommand& command = *started.command;
     const int result = command.Start(*this, keyword, entry->row);

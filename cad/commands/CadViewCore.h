@@ -164,6 +164,9 @@ public:
     // --- regions ---
     // The fill and hatch of new regions (the defaults without a format bar).
     virtual RegionFill GetRegionFill() const { return {}; }
+    // The colour new entities take (the format bar's current colour); none:
+    // the rubber band keeps the colour it has.
+    virtual std::optional<int16_t> GetCurrentColour() const { return std::nullopt; }
 
     static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };

@@ -225,6 +225,7 @@ public:
         if (m_view.refreshDraftingBar)
             m_view.refreshDraftingBar();
     }
+    std::optional<int16_t> GetCurrentColour() const override { return m_view.ScreenContext().currentColor; }
     RegionFill GetRegionFill() const override
     {
         const CDrawContext& dc = m_view.ScreenContext();

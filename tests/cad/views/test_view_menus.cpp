@@ -360,6 +360,14 @@ TEST_F(ViewFormat, ColourWithNothingSelectedBecomesTheCurrentColour)
     Pick(format_combo::kColour, 5);
     EXPECT_EQ(m_view->ScreenContext().currentColor, 5);
     EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().UndoCount(), stepsBefore);
+    // A new line then gets it.
+    const int before = Curves().GetSize();
+    Type("LINE");
+    Type("100,100");
+    Type("120,100");
+    Type("");
+    ASSERT_EQ(Curves().GetSize(), before + 1);
+    EXPECT_EQ(Curves().GetAt(before)->color, 5);
 }
 
 TEST_F(ViewFormat, ACancelledMoreDialogChangesNeitherSelectionNorCurrentValue)
