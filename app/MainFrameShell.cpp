@@ -27,7 +27,7 @@
 
 namespace {
 
-struct ToolBarSpec {
+struct ToolBarLayout {
     int id;
     const char* name;
     std::vector<int> buttons;
@@ -35,9 +35,9 @@ struct ToolBarSpec {
 
 // The bars in creation order, with the buttons each is built with. Format bars
 // hold the combos at the places of their command ids.
-const std::vector<ToolBarSpec>& ToolBarSpecs()
+const std::vector<ToolBarLayout>& ToolBarLayouts()
 {
-    static const std::vector<ToolBarSpec> specs = {
+    static const std::vector<ToolBarLayout> layouts = {
         {602, "Ombrix", {CMainFrame::kCmdFileNew, CMainFrame::kCmdFileOpen, CMainFrame::kCmdFileSave}},
         {525, "Ombrix", {CMainFrame::kCmdFileNew, CMainFrame::kCmdFileOpen, CMainFrame::kCmdFileSave}},
         {291, "Dxf", {CMainFrame::kCmdFileNew, CMainFrame::kCmdFileOpen}},
@@ -68,7 +68,7 @@ const std::vector<ToolBarSpec>& ToolBarSpecs()
         {463, "Format Cam", {}},
         {470, "Cam features", {}},
     };
-    return specs;
+    return layouts;
 }
 
 // The places of the nine format combos: bar and command id, in the frame's order.
@@ -172,23 +172,23 @@ void CMainFrame::DisconnectShell()
 void CMainFrame::CreateToolBars()
 {
     int index = 0;
-    for (const ToolBarSpec& spec : ToolBarSpecs()) {
-        auto* bar = new CToolBarEx(spec.id, spec.name, ++index, this);
-        m_toolBarIds.push_back(spec.id);
+    for (const ToolBarLayout& layout : ToolBarLayouts()) {
+        auto* bar = new CToolBarEx(layout.id, layout.name, ++index, this);
+        m_toolBarIds.push_back(layout.id);
         m_toolBars.push_back(bar);
-        if (Contains(kCadGroup, spec.id))
+        if (Contains(kCadGroup, layout.id))
             bar->SetRelatedNames(kCadGroupNames);
-        else if (Contains(kCamGroup, spec.id))
+        else if (Contains(kCamGroup, layout.id))
             bar->SetRelatedNames(kCamGroupNames);
         bar->runCommand = [this](int command) { RunCommand(command); };
-        const int id = spec.id;
+        const int id = layout.id;
         bar->toggleBar = [this](const QString& name) {
             for (CToolBarEx* other : m_toolBars)
                 if (other->windowTitle() == name)
                     ShowToolBar(other->Id(), -1, true);
         };
         bar->customize = [this, id] { CustomizeToolBar(id); };
-        bar->BuildButtonTable(spec.buttons);
+        bar->BuildButtonTable(layout.buttons);
         bar->RestoreState();
         // A hide by the user (the bar's own close) is remembered; the frame's own are not.
         connect(bar, &QToolBar::visibilityChanged, this, [this, bar](bool visible) {
