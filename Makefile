@@ -3,6 +3,8 @@
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
+# Debug information of the sanitizer tree; -g1 keeps line tables only (smaller trees).
+TEST_DEBUG ?= -g
 
 # Compiler cache shared by clones in other folders.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -26,8 +28,8 @@ run: build-release
 	./build/release/bin/Ombrix
 
 build/test/build.ninja:
-	cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DOMBRIX_SANITIZE=ON
+	cmake -S . -B build/test $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" \
+	  -DCMAKE_C_FLAGS_DEBUG="-O1 $(TEST_DEBUG)" -DOMBRIX_SANITIZE=ON
 
 build-test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
