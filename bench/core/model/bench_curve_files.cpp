@@ -7,7 +7,10 @@
 // Every step runs in a fresh process of its own, ours and the peer's, so that
 // its memory is its own: the figure is the peak resident size after the step
 // minus the resident size before it (the drawing to save, or nothing, already
-// there). Counters: seconds of each side, our time over ezdxf's (goal below
+// there). Before an open, a drawing of 70 entities of the same kinds is read
+// and dropped, so that the figure holds the drawing and not the pages of
+// program code the first read brings in (the peer has its module imported
+// before its figure starts as well). Counters: seconds of each side, our time over ezdxf's (goal below
 // 0.1), the memory growth in MB and over the drawing file's size (goal below 3),
 // and the file sizes.
 
@@ -121,10 +124,9 @@ void AddMixed(CCurve& e, int i, double x, double y)
     }
 }
 
-void Fill(CCadDrawing& d, CurveCase which)
+void Fill(CCadDrawing& d, CurveCase which, int count)
 {
     d.Attach("", nullptr);
-    const int count = which == CurveCase::Mixed ? 100000 : 10000;
     for (int i = 0; i < count; ++i) {
         CCurve& e = *d.curves->AddNewCurve(nullptr);
         const double x = (i % kRow) * kPitch, y = (i / kRow) * kPitch;
@@ -136,6 +138,13 @@ void Fill(CCadDrawing& d, CurveCase which)
     }
     d.ApplyLengthTolerance();
     d.PushUndo();
+}
+
+constexpr int kWarmUpCount = 70;
+
+std::string WarmUpFile(const std::string& file)
+{
+    return file + ".warm.vk1";
 }
 
 // One step in this process, started by BM_CurveFile: writes its seconds, its
@@ -154,8 +163,15 @@ void CurveStepInThisProcess(benchmark::State& state)
             for (int k = 0; k < 3; ++k)
                 if (name == kCaseNames[k])
                     which = static_cast<CurveCase>(k);
+            {
+                // The small drawing the open step reads first, so that the
+                // reader's code is paged in before its memory is measured.
+                CCadDrawing warm;
+                Fill(warm, which, kWarmUpCount);
+                warm.SaveFile(WarmUpFile(file), false);
+            }
             CCadDrawing d;
-            Fill(d, which);
+            Fill(d, which, which == CurveCase::Mixed ? 100000 : 10000);
             const double before = ResidentBytes();
             const auto t0 = std::chrono::steady_clock::now();
             const bool saved = d.SaveFile(file, false);
@@ -163,6 +179,11 @@ void CurveStepInThisProcess(benchmark::State& state)
             grown = PeakBytes() - before;
             count = saved ? d.curves->GetSize() : 0;
         } else {
+            {
+                CCadDrawing warm;
+                warm.ReadFile(WarmUpFile(file), false);
+            }
+            std::filesystem::remove(WarmUpFile(file));
             const double before = ResidentBytes();
             const auto t0 = std::chrono::steady_clock::now();
             CCadDrawing r;
