@@ -34,102 +34,7 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == Lower(prefix);
 }
 
-bool IsNameChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-// The word after position pos (blanks skipped), or empty.
-std::string WordAt(const std::string& line, std::size_t pos)
-{
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-        ++pos;
-    std::size_t end = pos;
-    while (end < line.size() && IsNameChar(line[end]))
-        ++end;
-    return line.substr(pos, end - pos);
-}
-
 }  // namespace
-
-// --- script source --------------------------------------------------------------------
-
-std::vector<std::string> CScriptSource::ScanFunctions(const std::string& text, int language)
-{
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        std::size_t p = 0;
-        while (p < line.size() && (line[p] == ' ' || line[p] == '\t'))
-            ++p;
-        if (language == 0) {
-            // VBScript: [Public|Private] Function|Sub name
-            std::string lower = Lower(line.substr(p));
-            for (const char* scope : {"public ", "private "})
-                if (lower.rfind(scope, 0) == 0) {
-                    p += std::string(scope).size();
-                    lower = Lower(line.substr(p));
-                    while (p < line.size() && line[p] == ' ') {
-                        ++p;
-                        lower.erase(0, 1);
-                    }
-                }
-            for (const char* kw : {"function ", "sub "})
-                if (lower.rfind(kw, 0) == 0) {
-                    const std::string name = WordAt(line, p + std::string(kw).size());
-                    if (!name.empty())
-                        names.push_back(name);
-                }
-        } else {
-            // JScript: function name(...) anywhere a statement may begin.
-            for (std::size_t at = line.find("function", p); at != std::string::npos;
-                 at = line.find("function", at + 8)) {
-                if (at > 0 && IsNameChar(line[at - 1]))
-                    continue;
-                if (at + 8 < line.size() && IsNameChar(line[at + 8]))
-                    continue;
-                const std::string name = WordAt(line, at + 8);
-                if (!name.empty())
-                    names.push_back(name);
-            }
-        }
-        if (end == text.size())
-            break;
-    }
-    return names;
-}
-
-bool CScriptSource::Load(const fs::path& path, int language)
-{
-    m_functions.clear();
-    m_language = language;
-    std::vector<std::string> lines;
-    FileErrorCause cause = FileErrorCause::none;
-    if (!ReadTextFileLines(path, lines, &cause)) {
-        ReportFileException(path.string(), cause);
-        return false;
-    }
-    std::string text;
-    for (const std::string& l : lines)
-        text += l + "\n";
-    m_functions = ScanFunctions(text, language);
-    return true;
-}
-
-int CScriptSource::FindFunction(const std::string& name) const
-{
-    for (std::size_t i = 0; i < m_functions.size(); ++i) {
-        const bool same = m_language == 0 ? Lower(m_functions[i]) == Lower(name) : m_functions[i] == name;
-        if (same)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 
 // --- command table --------------------------------------------------------------------
 
@@ -196,7 +101,7 @@ void CScriptCommandTable::Load(const fs::path& folder)
         std::error_code ec;
         if (stored.empty() || !fs::is_regular_file(script, ec))
             continue;
-        const std::unique_ptr<CScriptSource> source = MakeScriptSource();
+        const std::unique_ptr<CScriptFile> source = MakeScriptFile();
         source->Load(script, language);
         if (source->FindFunction(function) < 0)
             continue;

@@ -3,30 +3,13 @@
 // one small INI file per command (name + ".ucm") in the user-commands folder, and up
 // to 40 numbered menu places.
 
+#include "core/settings/CScriptFile.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-// One script file and the functions its text defines. Language 0 VBScript (names
-// compared without regard to case), 1 JScript (exactly).
-class CScriptSource {
-public:
-    virtual ~CScriptSource() = default;
-    // Reads the file; one that cannot be read is reported and lists no functions.
-    virtual bool Load(const std::filesystem::path& path, int language);
-    // Index of the function, -1 when the script has none of that name.
-    virtual int FindFunction(const std::string& name) const;
-    const std::vector<std::string>& GetFunctions() const { return m_functions; }
-
-    // The functions that a script text defines, in text order.
-    static std::vector<std::string> ScanFunctions(const std::string& text, int language);
-
-private:
-    std::vector<std::string> m_functions;
-    int m_language = 0;
-};
 
 class CScriptCommandTable {
 public:
@@ -65,7 +48,7 @@ public:
     bool WriteMenuPosition(const std::string& name, int place) const;
 
     // Creates the loader of a script; tests put in their own.
-    virtual std::unique_ptr<CScriptSource> MakeScriptSource() const { return std::make_unique<CScriptSource>(); }
+    virtual std::unique_ptr<CScriptFile> MakeScriptFile() const { return std::make_unique<CScriptFile>(); }
     virtual ~CScriptCommandTable() = default;
 
     static constexpr const char* kExtension = ".ucm";

@@ -233,14 +233,6 @@ struct Commands {
 
 }  // namespace
 
-TEST(CScriptSource, ScansFunctionNames)
-{
-    EXPECT_EQ(CScriptSource::ScanFunctions("Sub A()\n  Public Function B(x)\n' Function C\nprivate sub D\n", 0),
-              (std::vector<std::string>{"A", "B", "D"}));
-    EXPECT_EQ(CScriptSource::ScanFunctions("function a() {}\nvar f = function () {};\nfunction b2(x){}", 1),
-              (std::vector<std::string>{"a", "b2"}));
-}
-
 TEST(CScriptCommandTable, LoadsNamesMenuPlacesAndKeys)
 {
     Commands c;
