@@ -1,0 +1,6 @@
+/* header
+function Hidden()
+*/
+function Go(a, b) {
+  return a; // note
+}

@@ -1,0 +1,5 @@
+Sub Main(a, b)
+  ' comment
+End Sub
+Function F()
+End Function
