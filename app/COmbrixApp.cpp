@@ -2,6 +2,7 @@
 // named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
+#include "cad/views/CadCommandTable.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 
@@ -29,6 +30,8 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/RegistryFile.h"
+#include "scripting/CAliasTable.h"
+#include "scripting/CCommandCatalogue.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/ContextHelpTopics.h"
 
@@ -339,6 +342,13 @@ void COmbrixApp::LoadTables()
 {
     GetScriptCommandTable().Load(GetDataFolder() / "UserCommands");
     GetHotKeyTable().Load();
+    // The catalogue after the hot keys, the aliases after the catalogue.
+    GetCommandCatalogue().Load(GetDataFolder(), [](int32_t id) {
+        const CadCommandEntry* entry = FindCadCommand(id);
+        return entry ? std::string(entry->text) : std::string();
+    });
+    GetAliasTable().SetFilePath(GetDataFolder() / CAliasTable::kFileName);
+    GetAliasTable().Load(GetScriptCommandTable());
 }
 
 void COmbrixApp::ExitInstance()

@@ -1123,7 +1123,10 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
 {
     try {
         std::string token = typed;
-        if (!token.empty() && (token.size() > 2 || m_state.commandId == 0)) {
+        // An alias stands for a command; a text typed as the answer to a
+        // prompt for text (a text's content, a script's question) stays as typed.
+        const bool textAnswer = !m_state.multiToken || m_state.step == kStepPromptText;
+        if (!textAnswer && !token.empty() && (token.size() > 2 || m_state.commandId == 0)) {
             auto it = m_aliases.find(token);
             if (it != m_aliases.end())
                 token = it->second;

@@ -14,6 +14,7 @@
 #include "core/model/collection/CollectionDrawing.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/CaughtException.h"
+#include "scripting/CAliasTable.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -261,6 +262,7 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered,
                      [this](int action) { OnScrollAction(Qt::Vertical, action); });
     m_dc.currentTextStyleName = "Standard";
+    m_core->SetAliases(GetAliasTable().Aliases());
     if (m_document)
         m_document->AddView(this);
     m_timer1.setInterval(kTimer1Ms);

@@ -168,6 +168,20 @@ TEST(TypedInput, AliasesAndShortOptionLetters)
     EXPECT_EQ(f.State().commandId, 54);
 }
 
+TEST(TypedInput, AliasesNeverReplaceATextAnswer)
+{
+    CommandFixture f;
+    f.core->SetAliases({{"LIN", "LINE"}, {"L", "LINE"}});
+    f.State().scriptRunning = 1;
+    f.core->PromptText("Name of the part");
+    f.core->RunCommandString("LIN");
+    EXPECT_EQ(f.core->GetPromptedText(), "LIN");
+    EXPECT_EQ(f.State().commandId, 0);
+    // Typed as a command, the same word is the alias.
+    f.core->RunCommandString("LIN");
+    EXPECT_EQ(f.State().commandId, 9);
+}
+
 TEST(TypedInput, FromOutsideAPointStepEndsTheCommand)
 {
     CommandFixture f;
