@@ -465,10 +465,16 @@ bool CFoamWizardPaths::CreateCutPath(double blockWidth, double blockHeight, cons
     e.SetPartsOffset(v.offsetX, v.offsetY);
     // The nested block itself, without margin; the parts stay where the nesting put them.
     e.SetFoamBlock(CRect2D(0.0, blockHeight, blockWidth, 0.0), 1);
+    // The regions are cut; the block's outline and the labels are not parts.
     CQVKCurves parts;
-    parts.AppendCurves(*block->GetCurves(), false, nullptr, false);
-    if (parts.GetSize() > 0 && e.AddParts(parts, v.applyKerf, 1))
+    CQVKCurves& nested = *block->GetCurves();
+    for (int i = 0; i < nested.GetSize(); ++i)
+        if (const CCurve* c = nested.GetAt(i); !c->IsErased() && c->GetKind() == CurveKind::Region)
+            parts.InsertCurveCopy(c, nullptr, kCurrentLayerCode);
+    if (parts.GetSize() > 0) {
+        e.AddParts(parts, v.applyKerf, 1);
         e.CreatePath();
+    }
     values.pathType = e.m_mode;
     e.WriteSettings(store, kEngineSection);
     m_unexported[static_cast<std::size_t>(m_current)] = 0;

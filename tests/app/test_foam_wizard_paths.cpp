@@ -2,7 +2,8 @@
 // Cutting > Cut a Text with "FOAM" typed, Advanced Cutting, five copies of
 // every letter nested into 600 x 300 blocks and the first block's path
 // written as 4-axis G-code that independent readers take; the drawing
-// window's selected parts open it too.
+// window's selected parts and "Cut Nested Parts" of the start-up panel open
+// it too.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
@@ -15,6 +16,8 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CMainFrame.h"
+#include "app/COmbrixApp.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/FixtureTextFonts.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +30,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -242,4 +246,46 @@ TEST(FoamWizardPaths, SelectedPartsOfTheDrawingWindowOpenTheWizard)
     ChooseMenuItem(frame, "CadMenu_Foam_cutting", "Cmd34193");
     EXPECT_EQ(parts, 2);
     EXPECT_EQ(curves.CountLive(), before);
+}
+
+// "Cut Nested Parts" of the start-up panel: the regions of a plot go to the
+// wizard, one part each.
+TEST(FoamWizardPaths, CutNestedPartsOfTheStartupPanelOpensTheWizardOnAFile)
+{
+    using namespace shell_test;
+    // Two 10 x 10 squares 10 apart, in plotter units (40 a millimetre).
+    const fs::path plot = TestHome() / "fixture" / "nested.plt";
+    WriteBytes(plot, "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU800,0;PD1200,0,1200,400,800,400,800,0;PU;\n");
+    int parts = -1;
+    WhenModal("LanguageDialog", [](QWidget* dialog) { ClickButton(dialog, "Ok"); });
+    WhenModal("StartupPanel", [&](QWidget* panel) {
+        WhenModal("ImportFileDialog", [&](QWidget* window) {
+            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            // The fifth kind: HPGL plots.
+            types->setCurrentIndex(4);
+            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(plot.string()));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        WhenModalOf<CWizardFoamCuttingSheet>([&, panel](CWizardFoamCuttingSheet* sheet) {
+            parts = sheet->Data().parts.GetSize();
+            QTest::mouseClick(sheet->Button(2), Qt::LeftButton);
+            QTimer::singleShot(100, [panel] {
+                ClickButton(panel, "Button2");
+                QTimer::singleShot(300, [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* frame = dynamic_cast<CMainFrame*>(w))
+                            frame->findChild<QAction*>("FileExit")->trigger();
+                });
+            });
+        });
+        ClickButton(panel, "Button2359");
+    });
+    ShellOptions options;
+    options.programFolder = TestHome() / "program";
+    WriteBytes(options.programFolder / "Ombrix.uni", "\"mm\",\"mm\",1.0,0\n");
+    EXPECT_EQ(RunOmbrix(*qApp, options), 0);
+    EXPECT_EQ(parts, 2);
 }

@@ -439,7 +439,8 @@ CWizardFoamCuttingSheet::CWizardFoamCuttingSheet(QWidget* parent, const IniFileP
     setSizeGripEnabled(true);
     m_page1 = new CWizardFoamCuttingPage1(*this);
     m_page2 = new CWizardFoamCuttingPage2(*this);
-    m_page3 = new CWizardFoamCuttingPage3(*this);
+    m_page3 = new CWizardFoamCuttingPage3(
+        *m_data, *m_store, [this](bool back, bool next, bool finish) { SetWizardButtons(back, next, finish); });
     AddPage(m_page1);
     AddPage(m_page2);
     AddPage(m_page3);
@@ -452,8 +453,11 @@ CWizardFoamCuttingSheet::CWizardFoamCuttingSheet(QWidget* parent, const IniFileP
 
 CWizardFoamCuttingSheet::~CWizardFoamCuttingSheet()
 {
-    // The pages' previews borrow the data's drawings.
+    // The pages' previews borrow the data's drawings: they go first.
     m_page2->Preview()->drawing = nullptr;
+    delete m_page3;
+    delete m_page2;
+    delete m_page1;
 }
 
 bool CWizardFoamCuttingSheet::FillPartList(const CQVKCurves& entities, bool grouping)

@@ -11,7 +11,6 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
-#include "ui/cam/CWizardFoamCutting.h"
 #include "ui/cam/CutPathMenus.h"
 #include "ui/cam/CutSettingsDialogs.h"
 #include "ui/cam/CuttingPathSettingsDialog.h"
@@ -61,10 +60,11 @@ void Show(QWidget& page, int id, bool on)
 
 }  // namespace
 
-CWizardFoamCuttingPage3::CWizardFoamCuttingPage3(CWizardFoamCuttingSheet& sheet)
-    : CContextPropertyPage(kTemplateId, tr("Advanced Cutting Wizard: cutting path creation")), m_sheet(sheet)
+CWizardFoamCuttingPage3::CWizardFoamCuttingPage3(CFoamWizard& data, const IniFilePath& store, WizardButtons setButtons)
+    : CContextPropertyPage(kTemplateId, tr("Advanced Cutting Wizard: cutting path creation")), m_data(data),
+      m_store(store), m_setButtons(std::move(setButtons))
 {
-    Paths().ReadSettings(m_sheet.Store());
+    Paths().ReadSettings(m_store);
     m_preview = new CChildCadViewer2(this);
     m_preview->setObjectName("ctl1018");
     m_preview->showHelpLine = 0;
@@ -109,7 +109,7 @@ CWizardFoamCuttingPage3::~CWizardFoamCuttingPage3()
 
 CFoamWizardPaths& CWizardFoamCuttingPage3::Paths()
 {
-    return m_sheet.Data().paths;
+    return m_data.paths;
 }
 
 void CWizardFoamCuttingPage3::BuildControls()
@@ -210,8 +210,7 @@ void CWizardFoamCuttingPage3::BuildControls()
     connect(preview3d, &QPushButton::clicked, this, [this] {
         ReadControls();
         if (CCuttingPath* e = Paths().Engine())
-            e->RunCutPreview(Paths().values.offsetX, Paths().values.offsetY, m_sheet.Data().blockWidth,
-                             m_sheet.Data().blockHeight);
+            e->RunCutPreview(Paths().values.offsetX, Paths().values.offsetY, m_data.blockWidth, m_data.blockHeight);
     });
     connect(customize3d, &QPushButton::clicked, this, [this] {
         PreviewSettingDialog d(this);
@@ -244,11 +243,11 @@ void CWizardFoamCuttingPage3::OnInitDialog()
 
 void CWizardFoamCuttingPage3::OnSetActive()
 {
-    m_sheet.SetWizardButtons(true, false, true);
-    const CFoamWizard& data = m_sheet.Data();
+    m_setButtons(true, false, true);
+    const CFoamWizard& data = m_data;
     // Engines are made anew only for a new nesting: the paths of the blocks
     // shown before stay while the user goes back and forth.
-    if (data.nested && Paths().CreateEngines(data.blocks, data.nestingSerial, m_sheet.Store())) {
+    if (data.nested && Paths().CreateEngines(data.blocks, data.nestingSerial, m_store)) {
         const QSignalBlocker block(m_block);
         m_block->clear();
         for (int i = 0; i < Paths().EngineCount(); ++i)
@@ -362,8 +361,8 @@ void CWizardFoamCuttingPage3::OnCreateCutPath()
         return;
     WaitCursor wait;
     ReadControls();
-    const CFoamWizard& data = m_sheet.Data();
-    Paths().CreateCutPath(data.blockWidth, data.blockHeight, m_sheet.Store());
+    const CFoamWizard& data = m_data;
+    Paths().CreateCutPath(data.blockWidth, data.blockHeight, m_store);
     ShowPreview(true);
     if (m_pathType->currentIndex() != Paths().values.pathType)
         ShowValues();
@@ -418,14 +417,14 @@ void CWizardFoamCuttingPage3::OnSettings()
     if (e == nullptr)
         return;
     ReadControls();
-    Paths().WriteSettings(m_sheet.Store());
+    Paths().WriteSettings(m_store);
     e->SetEditSettingsHost([this](CCuttingPath& path) {
         CuttingPathSettingsDialog d(path, this);
         return d.exec() == QDialog::Accepted;
     });
     if (!e->EditSettings())
         return;
-    e->WriteSettings(m_sheet.Store(), CFoamWizardPaths::kEngineSection);
+    e->WriteSettings(m_store, CFoamWizardPaths::kEngineSection);
     if (e->m_mode == PathMode::TopDown || e->m_mode == PathMode::SmartGrid) {
         e->BuildFinalPath();
         Paths().RefreshPreview();
@@ -440,7 +439,7 @@ void CWizardFoamCuttingPage3::OnWriteApplicationFile()
         return;
     ReadControls();
     if (Paths().values.application < 0) {
-        Paths().WriteApplicationFile({}, m_sheet.Store());
+        Paths().WriteApplicationFile({}, m_store);
         return;
     }
     const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
@@ -450,7 +449,7 @@ void CWizardFoamCuttingPage3::OnWriteApplicationFile()
     if (file.empty())
         return;
     WaitCursor wait;
-    Paths().WriteApplicationFile(file, m_sheet.Store());
+    Paths().WriteApplicationFile(file, m_store);
 }
 
 void CWizardFoamCuttingPage3::OnRunApplication()
@@ -463,7 +462,7 @@ void CWizardFoamCuttingPage3::OnRunApplication()
     e->m_materialHeight = -1.0;
     const int application = Paths().values.application;
     const std::filesystem::path file = application >= 0 ? Paths().ApplicationTempFile() : std::filesystem::path();
-    if (!Paths().WriteApplicationFile(file, m_sheet.Store()))
+    if (!Paths().WriteApplicationFile(file, m_store))
         return;
     if (runApplication)
         runApplication(file, application);

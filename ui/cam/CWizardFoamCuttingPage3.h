@@ -12,8 +12,9 @@
 class CChildCadViewer2;
 class CEditLength;
 class CEditRealPositive;
+class CFoamWizard;
 class CFoamWizardPaths;
-class CWizardFoamCuttingSheet;
+class IniFilePath;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,7 +24,10 @@ class CWizardFoamCuttingPage3 : public CContextPropertyPage {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 551;
-    explicit CWizardFoamCuttingPage3(CWizardFoamCuttingSheet& sheet);
+    // The page works on the wizard's data and settings; setButtons sets the
+    // sheet's Back, Next and Finish.
+    using WizardButtons = std::function<void(bool back, bool next, bool finish)>;
+    CWizardFoamCuttingPage3(CFoamWizard& data, const IniFilePath& store, WizardButtons setButtons);
     ~CWizardFoamCuttingPage3() override;
 
     CFoamWizardPaths& Paths();
@@ -61,7 +65,9 @@ private:
     void ShowPreview(bool fit);
     void ShowHomePoint();
 
-    CWizardFoamCuttingSheet& m_sheet;
+    CFoamWizard& m_data;
+    const IniFilePath& m_store;
+    WizardButtons m_setButtons;
     int m_savedVertexIndexes = 0;
     bool m_active = false;
     CChildCadViewer2* m_preview = nullptr;
