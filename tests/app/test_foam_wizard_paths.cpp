@@ -203,7 +203,7 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
     ASSERT_TRUE(fs::exists(written));
     if (!HaveGCodeReaders())
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
-    const Replay replay = ReadReplay(written, "X Y U V");
+    const Replay replay = ReadReplay(written);
     EXPECT_TRUE(replay.unread.empty()) << replay.unread.front();
     ASSERT_FALSE(replay.left.empty());
     EXPECT_EQ(replay.left, replay.right);
@@ -221,6 +221,8 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
 TEST(FoamWizardPaths, SelectedPartsOfTheDrawingWindowOpenTheWizard)
 {
     fs::create_directories(IniFilePath().GetPath().parent_path());
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
     CMainFrame frame("Ombrix");
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));

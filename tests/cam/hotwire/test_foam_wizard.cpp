@@ -267,7 +267,7 @@ TEST_F(FoamWizardNesting, CopiesLeftOutAreNamed)
 
 class FoamWizardPaths : public FoamWizardNesting {
 protected:
-    // Two blocks of two squares each.
+    // Two blocks of two squares each (a block takes one row of two).
     void TwoBlocks()
     {
         CQVKCurves entities;
@@ -275,7 +275,7 @@ protected:
         ASSERT_TRUE(wizard.FillPartList(entities, false));
         wizard.parts.GetAt(0)->partQuantity = 4;
         wizard.ComputeMinBlockSize();
-        ASSERT_EQ(wizard.ApplyNesting(200, 100, 10, 1, *store), NestingApplyResult::Applied);
+        ASSERT_EQ(wizard.ApplyNesting(200, 110, 10, 1, *store), NestingApplyResult::Applied);
         ASSERT_EQ(wizard.blocks.GetSize(), 2);
         paths().ReadSettings(*store);
         ASSERT_TRUE(paths().CreateEngines(wizard.blocks, wizard.nestingSerial, *store));
@@ -309,7 +309,7 @@ TEST_F(FoamWizardPaths, EnginesPerBlockCutTheNestedBlockWithoutMargin)
     EXPECT_DOUBLE_EQ(e.m_block.left, 10.0);
     EXPECT_DOUBLE_EQ(e.m_block.bottom, 10.0);
     EXPECT_DOUBLE_EQ(e.m_block.right, 210.0);
-    EXPECT_DOUBLE_EQ(e.m_block.top, 110.0);
+    EXPECT_DOUBLE_EQ(e.m_block.top, 120.0);
     EXPECT_EQ(paths().BlockSizeText().rfind("Minimal foam block size = ", 0), 0u);
 
     // The nine keys of the shared section, in order; the controller index is
@@ -342,11 +342,11 @@ TEST_F(FoamWizardPaths, PathsSurviveUntilANewNestingAndEditsAreAskedFor)
     const int32_t marker = FirstMarker();
     ASSERT_GE(marker, 0);
     const CPoint2D home = made->GetHomePoint();
-    ASSERT_TRUE(paths().MoveMarker(marker, home, CPoint2D(home.x - 5, home.y + 3)));
+    ASSERT_TRUE(paths().MoveMarker(marker, home, CPoint2D(home.x + 4, home.y + 2)));
     EXPECT_EQ(paths().UnexportedEdits(), std::vector<int>{1});
     TestReporter().messages.clear();
     TestReporter().answer = false;
-    EXPECT_EQ(wizard.ApplyNesting(200, 100, 10, 1, *store), NestingApplyResult::Declined);
+    EXPECT_EQ(wizard.ApplyNesting(200, 110, 10, 1, *store), NestingApplyResult::Declined);
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].id, 64598);
     EXPECT_EQ(wizard.nestingSerial, 1);
@@ -358,14 +358,14 @@ TEST_F(FoamWizardPaths, PathsSurviveUntilANewNestingAndEditsAreAskedFor)
     ASSERT_EQ(paths().WriteApplicationFile(file, *store), 1);
     EXPECT_TRUE(paths().UnexportedEdits().empty());
     TestReporter().messages.clear();
-    EXPECT_EQ(wizard.ApplyNesting(200, 100, 10, 1, *store), NestingApplyResult::Applied);
+    EXPECT_EQ(wizard.ApplyNesting(200, 110, 10, 1, *store), NestingApplyResult::Applied);
     EXPECT_TRUE(TestReporter().messages.empty());
     EXPECT_TRUE(paths().CreateEngines(wizard.blocks, wizard.nestingSerial, *store));
     EXPECT_EQ(paths().Engine()->GetPath().GetSize(), 0);
 
     // Undo of an edit is an edit too.
     ASSERT_TRUE(paths().CreateCutPath(wizard.blockWidth, wizard.blockHeight, *store));
-    ASSERT_TRUE(paths().MoveMarker(FirstMarker(), paths().Engine()->GetHomePoint(), CPoint2D(-4, 2)));
+    ASSERT_TRUE(paths().MoveMarker(FirstMarker(), paths().Engine()->GetHomePoint(), CPoint2D(4, 2)));
     paths().MarkExported();
     ASSERT_TRUE(paths().Undo());
     EXPECT_EQ(paths().UnexportedEdits(), std::vector<int>{1});

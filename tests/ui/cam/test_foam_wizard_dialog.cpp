@@ -67,6 +67,20 @@ void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Picks a marker of the preview and drops it at a world point, as the user does.
+void DragMarker(CChildCadViewer2& preview, const CPoint2D& from, const CPoint2D& to)
+{
+    // The preview fits itself once it has its size.
+    QTest::qWait(50);
+    const QPoint a = preview.WorldToClient(from);
+    const QPoint b = preview.WorldToClient(to);
+    QWidget* port = preview.viewport();
+    QTest::mouseMove(port, a);
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(port, b);
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, b);
+}
+
 class FoamWizardDialog : public testing::Test {
 protected:
     void SetUp() override
@@ -191,7 +205,7 @@ TEST_F(FoamWizardDialog, PathPageKeepsItsPathsUntilANewNestingAndAsksBeforeLosin
     SheetButton(*sheet, CContextPropertySheet::kNextId);
     CWizardFoamCuttingPage2& nestingPage = *sheet->Page2();
     Type(nestingPage, 1753, "200");
-    Type(nestingPage, 1754, "100");
+    Type(nestingPage, 1754, "110");
     Type(nestingPage, 1162, "10");
     SheetButton(*sheet, CContextPropertySheet::kNextId);
     ASSERT_EQ(sheet->CurrentPage(), 2);
@@ -237,10 +251,7 @@ TEST_F(FoamWizardDialog, PathPageKeepsItsPathsUntilANewNestingAndAsksBeforeLosin
             marker = preview.GetAt(i)->id;
     ASSERT_GE(marker, 0);
     const CPoint2D home = first->GetHomePoint();
-    page.Preview()->pickedId = marker;
-    page.Preview()->pickedFrom = home;
-    page.Preview()->pickedTo = CPoint2D(home.x - 5, home.y + 3);
-    page.OnMarkerMoved();
+    DragMarker(*page.Preview(), home, CPoint2D(home.x + 4, home.y + 2));
     ASSERT_TRUE(first->IsEdited());
     EXPECT_TRUE(Control(page, 1449)->isEnabled());
     TestReporter().messages.clear();
