@@ -251,7 +251,7 @@ TEST_F(FoamWizardDialog, PathPageKeepsItsPathsUntilANewNestingAndAsksBeforeLosin
             marker = preview.GetAt(i)->id;
     ASSERT_GE(marker, 0);
     const CPoint2D home = first->GetHomePoint();
-    DragMarker(*page.Preview(), home, CPoint2D(home.x + 4, home.y + 2));
+    DragMarker(*page.Preview(), home, CPoint2D(home.x - 20, home.y + 15));
     ASSERT_TRUE(first->IsEdited());
     EXPECT_TRUE(Control(page, 1449)->isEnabled());
     TestReporter().messages.clear();
