@@ -396,6 +396,13 @@ void COmbrixApp::ShowStartupPanel()
         if (CutPartsFromFile(*m_frame, open) && shown)
             shown->reject();
     };
+    // The regions of a file nested into foam blocks by the wizard.
+    constexpr int kStartupCutNested = 2359;
+    commands[kStartupCutNested] = [this, &shown] {
+        const auto open = [this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; };
+        if (CutNestedPartsFromFile(*m_frame, open) && shown)
+            shown->reject();
+    };
     for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})
         commands[id] = [] { GetReporter().ShowMessage(0, "This cut is not available yet", MessageType::Information); };
     CDialStartup panel(std::move(commands), m_frame.get());

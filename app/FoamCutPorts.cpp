@@ -13,6 +13,7 @@
 #include "platform/qt/DialogFilter.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialSimpleCut.h"
+#include "ui/cam/CWizardFoamCutting.h"
 
 #include <QFileDialog>
 
@@ -124,6 +125,16 @@ void InstallFoamCutPorts(QWidget& frame)
         dialog.exec();
     };
     InstallImportPorts(frame);
+    // The foam-cutting wizard: the drawing window's selected parts, and the
+    // letters of "Cut a text" (grouped when the user keeps a letter's pieces together).
+    dialogs.foamWizard = [&frame](CViewCad& /*view*/, CQVKCurves& parts) {
+        RunFoamCuttingWizard(&frame, parts, false);
+        // Everything the wizard makes goes to files and settings.
+        return false;
+    };
+    GetCutTextPorts().wizard = [](QWidget* parent, CQVKCurves& letters, bool grouped) {
+        return RunFoamCuttingWizard(parent, letters, grouped);
+    };
 }
 
 bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
@@ -136,5 +147,17 @@ bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string
     CDialSimpleCut dialog(&frame);
     dialog.SetSourceDrawing(&importer.Result());
     dialog.exec();
+    return false;
+}
+
+bool CutNestedPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
+{
+    CRegionsImporter importer;
+    if (importer.ImportFromFile(false, false) == 0)
+        return false;
+    if (importer.ManualFix())
+        return OpenDrawingForFixing(importer.Source(), openDrawing);
+    if (importer.Result().GetCurves() != nullptr)
+        RunFoamCuttingWizard(&frame, *importer.Result().GetCurves(), false);
     return false;
 }

@@ -14,3 +14,7 @@ void InstallFoamCutPorts(QWidget& frame);
 // on them. True when the user chose to fix the file's elements by hand and
 // they were saved as a drawing and opened (openDrawing: true when it opened).
 bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
+
+// "Cut Nested Parts" of the start-up panel: the regions of a file, then the
+// foam-cutting wizard on them. True as for CutPartsFromFile.
+bool CutNestedPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);

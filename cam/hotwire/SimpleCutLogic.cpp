@@ -52,6 +52,72 @@ bool Ends(CCurve& c, CPoint2D& start, CPoint2D& end)
 
 }  // namespace
 
+void StyleCutPreviewPart(CCurve& c)
+{
+    c.SetColor(0);
+    c.linePattern = 0;
+    c.lineweight = 0;
+    if (c.GetKind() == CurveKind::Region) {
+        SetHatchStyle(c, -1);
+        SetFillTransparency(c, CSimpleCutLogic::kPartFillTransparency);
+        SetFillColor(c, 1);
+    }
+}
+
+void AddCutPreviewAxes(CQVKCurves& preview, const CRect2D& e)
+{
+    for (const CPoint2D end : {CPoint2D(e.right + 10, 0), CPoint2D(0, e.top + 10)}) {
+        CCurve* axis = preview.AddNewCurve(nullptr);
+        axis->MakeSegment(CPoint2D(0, 0), end, CurveKind::Line);
+        axis->SetColor(CSimpleCutLogic::kAxisColour);
+    }
+}
+
+std::string CutBlockSizeText(const CRect2D& e)
+{
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    return "Minimal foam block size = " + unit.FormatWithUnit(e.Width() + 1, 0, 1) + " x " +
+           unit.FormatWithUnit(e.Height() + 1, 0, 1);
+}
+
+void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine)
+{
+    CQVKCurves& path = engine.GetPath();
+    for (int i = 0; i < path.GetSize(); ++i) {
+        CCurve* c = path.GetAt(i);
+        CPoint2D start, end;
+        const int32_t role = c->GetCutAttributes().role;
+        if (role == PathRole::LeadIn && Ends(*c, start, end)) {
+            AddMarker(preview, start, i == 0 ? SimpleCutMarker::Home : SimpleCutMarker::InlineStart);
+            AddMarker(preview, end, SimpleCutMarker::InlineStart);
+        } else if (role == PathRole::Descent && Ends(*c, start, end)) {
+            AddMarker(preview, end, SimpleCutMarker::Entry);
+        }
+    }
+    if (engine.m_mode > PathMode::Inline && path.GetSize() > 0 && (engine.m_applyHomeIn || engine.m_applyHomeOut))
+        AddMarker(preview, engine.GetHomePoint(), SimpleCutMarker::Home);
+}
+
+bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, const CPoint2D& from, const CPoint2D& to,
+                        int applyTo, bool& homeMoved)
+{
+    homeMoved = false;
+    CCurve* marker = preview.FindCurveById(id);
+    if (marker == nullptr)
+        return false;
+    switch (static_cast<SimpleCutMarker>(marker->GetCutAttributes().role)) {
+    case SimpleCutMarker::Home:
+    case SimpleCutMarker::InlineStart: {
+        const bool home = marker->GetCutAttributes().role == static_cast<int32_t>(SimpleCutMarker::Home);
+        const bool moved = engine.MoveInlineStart(from, to, home ? 1 : 0, applyTo);
+        homeMoved = moved && home;
+        return moved;
+    }
+    case SimpleCutMarker::Entry: return engine.MoveEntryPoint(from, to, applyTo);
+    default: return false;
+    }
+}
+
 CSimpleCutLogic::CSimpleCutLogic()
 {
     CurvesOf(m_preview);
@@ -135,24 +201,10 @@ void CSimpleCutLogic::RebuildPreview()
     for (int i = first; i < preview.GetSize(); ++i) {
         CCurve* c = preview.GetAt(i);
         c->MoveCurve(m_engine.GetPartsOriginX(), m_engine.GetPartsOriginY());
-        c->SetColor(0);
-        c->linePattern = 0;
-        c->lineweight = 0;
-        if (c->GetKind() == CurveKind::Region) {
-            SetHatchStyle(*c, -1);
-            SetFillTransparency(*c, kPartFillTransparency);
-            SetFillColor(*c, 1);
-        }
+        StyleCutPreviewPart(*c);
     }
-    const CRect2D& e = m_partsFrame;
-    for (const CPoint2D end : {CPoint2D(e.right + 10, 0), CPoint2D(0, e.top + 10)}) {
-        CCurve* axis = preview.AddNewCurve(nullptr);
-        axis->MakeSegment(CPoint2D(0, 0), end, CurveKind::Line);
-        axis->SetColor(kAxisColour);
-    }
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    m_blockSizeText = "Minimal foam block size = " + unit.FormatWithUnit(e.Width() + 1, 0, 1) + " x " +
-                      unit.FormatWithUnit(e.Height() + 1, 0, 1);
+    AddCutPreviewAxes(preview, m_partsFrame);
+    m_blockSizeText = CutBlockSizeText(m_partsFrame);
 }
 
 void CSimpleCutLogic::AddPathToPreview()
@@ -165,23 +217,8 @@ void CSimpleCutLogic::AddPathToPreview()
 
 void CSimpleCutLogic::AddEditMarkers()
 {
-    if (!values.editMode)
-        return;
-    CQVKCurves& preview = CurvesOf(m_preview);
-    CQVKCurves& path = m_engine.GetPath();
-    for (int i = 0; i < path.GetSize(); ++i) {
-        CCurve* c = path.GetAt(i);
-        CPoint2D start, end;
-        const int32_t role = c->GetCutAttributes().role;
-        if (role == PathRole::LeadIn && Ends(*c, start, end)) {
-            AddMarker(preview, start, i == 0 ? SimpleCutMarker::Home : SimpleCutMarker::InlineStart);
-            AddMarker(preview, end, SimpleCutMarker::InlineStart);
-        } else if (role == PathRole::Descent && Ends(*c, start, end)) {
-            AddMarker(preview, end, SimpleCutMarker::Entry);
-        }
-    }
-    if (m_engine.m_mode > PathMode::Inline && path.GetSize() > 0 && (m_engine.m_applyHomeIn || m_engine.m_applyHomeOut))
-        AddMarker(preview, m_engine.GetHomePoint(), SimpleCutMarker::Home);
+    if (values.editMode)
+        AddCutPathMarkers(CurvesOf(m_preview), m_engine);
 }
 
 void CSimpleCutLogic::RefreshPreview()
@@ -218,23 +255,13 @@ bool CSimpleCutLogic::CreateCutPath(const IniFilePath& store)
 
 bool CSimpleCutLogic::MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to)
 {
-    CCurve* marker = CurvesOf(m_preview).FindCurveById(id);
-    if (marker == nullptr)
+    bool homeMoved = false;
+    if (CurvesOf(m_preview).FindCurveById(id) == nullptr)
         return false;
-    bool moved = false;
-    switch (static_cast<SimpleCutMarker>(marker->GetCutAttributes().role)) {
-    case SimpleCutMarker::Home:
-    case SimpleCutMarker::InlineStart: {
-        const bool home = marker->GetCutAttributes().role == static_cast<int32_t>(SimpleCutMarker::Home);
-        moved = m_engine.MoveInlineStart(from, to, home ? 1 : 0, values.applyTo);
-        if (moved && home) {
-            values.homeX = m_engine.GetHomePoint().x;
-            values.homeY = m_engine.GetHomePoint().y;
-        }
-        break;
-    }
-    case SimpleCutMarker::Entry: moved = m_engine.MoveEntryPoint(from, to, values.applyTo); break;
-    default: break;
+    const bool moved = ApplyCutPathMarker(CurvesOf(m_preview), m_engine, id, from, to, values.applyTo, homeMoved);
+    if (homeMoved) {
+        values.homeX = m_engine.GetHomePoint().x;
+        values.homeY = m_engine.GetHomePoint().y;
     }
     RefreshPreview();
     return moved;
@@ -260,12 +287,18 @@ bool CSimpleCutLogic::Redo()
     return true;
 }
 
-std::filesystem::path CSimpleCutLogic::ApplicationTempFile() const
+std::filesystem::path ControllerTempFile(int application)
 {
     const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
     std::error_code ec;
     std::filesystem::create_directories(temp, ec);
-    return MakeUniqueFileName(temp / (values.application == kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+    return MakeUniqueFileName(
+        temp / (application == CSimpleCutLogic::kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+}
+
+std::filesystem::path CSimpleCutLogic::ApplicationTempFile() const
+{
+    return ControllerTempFile(values.application);
 }
 
 int CSimpleCutLogic::WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store)

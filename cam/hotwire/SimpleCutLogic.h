@@ -49,6 +49,24 @@ enum class SimpleCutMarker : int32_t {
     Entry,        // the entry point of a descent route
 };
 
+// The pieces of a cut preview that the simple cut and the wizard's path page
+// share. A part as shown: black continuous outline, light transparent fill.
+void StyleCutPreviewPart(CCurve& part);
+// The two axis lines from the origin past the parts' frame.
+void AddCutPreviewAxes(CQVKCurves& preview, const CRect2D& frame);
+// "Minimal foam block size = w x h" of a parts' frame plus 1.
+std::string CutBlockSizeText(const CRect2D& frame);
+// The markers of the start points of engine's path that the user may drag.
+void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine);
+// The drag of the marker with that id applied to the engine; homeMoved tells
+// whether the home point moved. False when the marker is not there or the
+// engine refused the edit.
+bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, const CPoint2D& from, const CPoint2D& to,
+                        int applyTo, bool& homeMoved);
+
+// The hand-over file of a controller application in the Temp folder, made unique.
+std::filesystem::path ControllerTempFile(int application);
+
 class CSimpleCutLogic {
 public:
     static constexpr const char* kSection = "SimpleCut";

@@ -12,6 +12,7 @@
 #include "platform/base/Reporter.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CutSettingsDialogs.h"
+#include "ui/cam/CutPathMenus.h"
 #include "ui/cam/CuttingPathSettingsDialog.h"
 #include "ui/framework/EditControls.h"
 
@@ -213,47 +214,21 @@ void CDialSimpleCut::BuildMenus()
     m_exportMenu->setObjectName("menu562Export");
     m_customizeMenu = new QMenu(tr("Customize"), this);
     m_customizeMenu->setObjectName("menu562Customize");
-    const auto add = [this](QMenu* menu, int id, const QString& text, std::function<void()> body) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QStringLiteral("ctl%1").arg(id));
-        connect(a, &QAction::triggered, this, std::move(body));
-    };
-    CCuttingPath& e = m_logic->Engine();
-    add(m_exportMenu, 2251, tr("Export Path to 2 Axes Gcode"), [&e] { e.ExportGCode2Axes(); });
-    add(m_exportMenu, 2252, tr("Export Path to 4 Axes Gcode"), [this, &e] {
+    CutPathMenuHooks hooks;
+    hooks.engine = [this] { return &m_logic->Engine(); };
+    hooks.beforeGCode4 = [this] {
         ReadControls();
-        e.m_materialOriginX = m_logic->values.offsetX;
-        e.m_materialOriginY = m_logic->values.offsetY;
-        e.ExportGCode4Axes();
-    });
-    add(m_exportMenu, 2253, tr("Export Path to DXF"), [&e] { e.ExportPathDxf(); });
-    add(m_exportMenu, 2254, tr("Export Path to DAT"), [&e] { e.ExportPathDat(); });
-    add(m_exportMenu, 2255, tr("Export Path to Hpgl/Plt"), [&e] { e.ExportPathHpgl(); });
-    add(m_exportMenu, 2262, tr("Export Path to GMFC script  .CUT file"), [this, &e] {
-        e.SetCutFileDialogHost([this](CDialCutFile& values) {
-            CutFileDialog d(values, this);
-            return d.exec() == QDialog::Accepted;
-        });
-        e.ExportGmfcCutFile();
-    });
-    const auto modal = [this]<class D>(D*) {
-        return [this] {
-            D d(this);
-            d.exec();
-        };
+        m_logic->Engine().m_materialOriginX = m_logic->values.offsetX;
+        m_logic->Engine().m_materialOriginY = m_logic->values.offsetY;
     };
-    add(m_customizeMenu, 34237, tr("Cutting Speed"), modal(static_cast<CutSpeedDialog*>(nullptr)));
-    add(m_customizeMenu, 2256, tr("Customize 2 Axes Gcode"), modal(static_cast<GCode2AssiDialog*>(nullptr)));
-    add(m_customizeMenu, 2257, tr("Customize 4 Axes Gcode"), modal(static_cast<GCode4AssiDialog*>(nullptr)));
-    add(m_customizeMenu, 2261, tr("Customize DXF"), modal(static_cast<DxfSettingsDialog*>(nullptr)));
-    add(m_customizeMenu, 34235, tr("Set GCode strategy"), modal(static_cast<GCodeStrategyDialog*>(nullptr)));
-    add(m_customizeMenu, CDialAdvancedPathSettings::kCommandId, tr("Advanced Path settings"), [this, &e] {
+    hooks.advancedSettings = [this] {
         CDialAdvancedPathSettings d(this);
-        d.m_settings = e.m_advancedSettings;
+        d.m_settings = m_logic->Engine().m_advancedSettings;
         d.m_defaultsMode = false;
         if (d.exec() == QDialog::Accepted)
-            e.m_advancedSettings = d.m_settings;
-    });
+            m_logic->Engine().m_advancedSettings = d.m_settings;
+    };
+    BuildCutPathMenus(this, m_exportMenu, m_customizeMenu, std::move(hooks));
 }
 
 void CDialSimpleCut::OnInitDialog()

@@ -305,6 +305,13 @@ public:
     // Set by the owning document: its view search.
     std::function<ICadDrawingView*()> findView;
     DrawingClock clock = SystemClockSeconds;
+    // A part of the foam-cutting wizard: its name, the scale and the rotation
+    // (radians, the negative of the angle the user types in degrees) applied
+    // when it is nested, and how many copies are nested.
+    std::string partName;
+    double partScale = 1.0;
+    double partRotation = 0.0;
+    int32_t partQuantity = 1;
 
 private:
     void ReplaceStep();

@@ -1,0 +1,293 @@
+// The foam-cutting wizard as the user reaches it, through the real widgets:
+// Cutting > Cut a Text with "FOAM" typed, Advanced Cutting, five copies of
+// every letter nested into 600 x 300 blocks and the first block's path
+// written as 4-axis G-code that independent readers take; the drawing
+// window's selected parts and "Cut Nested Parts" of the start-up panel open
+// it too.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "cad/views/CViewCad.h"
+#include "cam/hotwire/FoamWizard.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+#include "core/settings/IniFilePath.h"
+
+#include "app/CMainFrame.h"
+#include "app/COmbrixApp.h"
+#include "tests/app/ShellTestSupport.h"
+#include "tests/cam/hotwire/GCodeReplay.h"
+#include "tests/support/FixtureTextFonts.h"
+#include "tests/support/TestSupport.h"
+#include "ui/cam/CDialCutText.h"
+#include "ui/cam/CWizardFoamCutting.h"
+#include "ui/cam/CWizardFoamCuttingPage3.h"
+#include "ui/framework/EditControls.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class W = QWidget>
+W* Control(QWidget& page, int id)
+{
+    return page.findChild<W*>(QStringLiteral("ctl%1").arg(id));
+}
+
+void Click(QWidget& page, int id)
+{
+    QWidget* w = Control(page, id);
+    ASSERT_NE(w, nullptr) << id;
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
+void Type(QWidget& page, int id, const QString& text)
+{
+    auto* edit = Control<QLineEdit>(page, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
+{
+    QPushButton* b = sheet.Button(id);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Runs action on the next modal window of type W (waits on the event loop).
+template <class W>
+void WhenModalOf(std::function<void(W*)> action)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
+        if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        if ((*waited += 10) > 30000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window";
+        }
+    });
+    timer->start(10);
+}
+
+// Opens a menu of the bar by a click on its entry and clicks the item.
+void ChooseMenuItem(CMainFrame& frame, const char* menuName, const QString& item)
+{
+    QMenuBar* bar = frame.menuBar();
+    auto* menu = frame.findChild<QMenu*>(menuName);
+    ASSERT_NE(menu, nullptr) << menuName;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    auto* action = menu->findChild<QAction*>(item);
+    if (action == nullptr)
+        action = frame.findChild<QAction*>(item);
+    ASSERT_NE(action, nullptr) << item.toStdString();
+    const QPoint at = menu->actionGeometry(action).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+// Clicks an item of a popped-up command menu of the page.
+void ClickPopupItem(QMenu& menu, int id)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&menu] { return menu.isVisible(); }));
+    auto* action = menu.findChild<QAction*>(QStringLiteral("ctl%1").arg(id));
+    ASSERT_NE(action, nullptr) << id;
+    const QPoint at = menu.actionGeometry(action).center();
+    QTest::mouseMove(&menu, at);
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, at);
+}
+
+struct Seen {
+    int parts = -1;
+    int blocks = -1;
+    double width = 0, height = 0;
+    int pathSize = -1;
+    int copiesPerPart = -1;
+    bool finished = false;
+};
+
+}  // namespace
+
+TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
+{
+    FixtureTextFonts fonts;
+    ASSERT_TRUE(fonts.ready);
+    IniFilePath store;
+    fs::create_directories(store.GetPath().parent_path());
+    store.IniWriteString("Font", "FontName", "DejaVu Sans");
+    store.IniWriteDouble("WizardFoamCutting", "BlockWidthMM", 600.0);
+    store.IniWriteDouble("WizardFoamCutting", "BlockHeightMM", 300.0);
+    const fs::path written = TestHome() / "out" / "FOAM_block1.nc";
+    fs::create_directories(written.parent_path());
+    fs::remove(written);
+    TestReporter().chosenSaveFile = written.string();
+    TestReporter().messages.clear();
+
+    CMainFrame frame("Ombrix");
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    Seen seen;
+    WhenModalOf<CDialCutText>([&](CDialCutText* dialog) {
+        auto* text = dialog->findChild<QPlainTextEdit*>("Text");
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, "FOAM");
+        WhenModalOf<CWizardFoamCuttingSheet>([&, dialog](CWizardFoamCuttingSheet* sheet) {
+            seen.parts = sheet->Data().parts.GetSize();
+            CWizardFoamCuttingPage1& parts = *sheet->Page1();
+            Type(parts, 2269, "5");
+            Click(parts, 2268);
+            seen.copiesPerPart = sheet->Data().parts.GetAt(0)->partQuantity;
+            SheetButton(*sheet, CContextPropertySheet::kNextId);
+            CWizardFoamCuttingPage2& nesting = *sheet->Page2();
+            seen.width = Control<CEditLengthPositive>(nesting, 1753)->GetValue();
+            seen.height = Control<CEditLengthPositive>(nesting, 1754)->GetValue();
+            Click(nesting, 2270);
+            seen.blocks = sheet->Data().blocks.GetSize();
+            SheetButton(*sheet, CContextPropertySheet::kNextId);
+            CWizardFoamCuttingPage3& paths = *sheet->Page3();
+            Click(paths, 2250);
+            seen.pathSize = paths.Paths().HasPath() ? paths.Paths().Engine()->GetPath().GetSize() : 0;
+            Click(paths, 1919);
+            ClickPopupItem(*paths.ExportMenu(), 2252);
+            SheetButton(*sheet, CContextPropertySheet::kFinishId);
+            seen.finished = !sheet->isVisible();
+            QTimer::singleShot(
+                0, [dialog] { QTest::mouseClick(dialog->findChild<QPushButton*>("Exit"), Qt::LeftButton); });
+        });
+        QTest::mouseClick(dialog->findChild<QPushButton*>("AdvancedCutting"), Qt::LeftButton);
+    });
+    ChooseMenuItem(frame, "CuttingMenu", "CutAText");
+
+    EXPECT_EQ(seen.parts, 4);
+    EXPECT_EQ(seen.copiesPerPart, 5);
+    EXPECT_DOUBLE_EQ(seen.width, 600.0);
+    EXPECT_DOUBLE_EQ(seen.height, 300.0);
+    EXPECT_GE(seen.blocks, 1);
+    EXPECT_GT(seen.pathSize, 0);
+    EXPECT_TRUE(seen.finished);
+    for (const ReportedMessage& m : TestReporter().messages)
+        EXPECT_NE(m.id, 64992) << m.text;
+    ASSERT_TRUE(fs::exists(written));
+    if (!HaveGCodeReaders())
+        GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
+    const Replay replay = ReadReplay(written);
+    EXPECT_TRUE(replay.unread.empty()) << replay.unread.front();
+    ASSERT_FALSE(replay.left.empty());
+    EXPECT_EQ(replay.left, replay.right);
+    // The wire stays within the block and its offset and home moves.
+    for (auto [x, y] : replay.left) {
+        EXPECT_GE(x, -1.0);
+        EXPECT_LE(x, 600.0 + 10.0 + 1.0);
+        EXPECT_GE(y, -1.0);
+        EXPECT_LE(y, 300.0 + 10.0 + 1.0);
+    }
+}
+
+// The drawing window's "Advanced Foam cutting" entry hands its selected
+// parts to the wizard.
+TEST(FoamWizardPaths, SelectedPartsOfTheDrawingWindowOpenTheWizard)
+{
+    fs::create_directories(IniFilePath().GetPath().parent_path());
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
+    CMainFrame frame("Ombrix");
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CChildFrameCad* child = frame.FileNew();
+    ASSERT_NE(child, nullptr);
+    CQVKCurves& curves = *child->GetDocument()->GetDrawing()->GetCurves();
+    for (double x : {0.0, 20.0}) {
+        CCurve* c = curves.AddNewCurve(nullptr);
+        c->BeginPolyline(x, 0);
+        c->AddPoint(x + 10, 0);
+        c->AddPoint(x + 10, 10);
+        c->AddPoint(x, 10);
+        c->AddPoint(x, 0);
+        c->SetSelected(true, 1);
+    }
+    curves.RecalcExtents(false);
+    const int before = curves.CountLive();
+    int parts = -1;
+    WhenModalOf<CWizardFoamCuttingSheet>([&](CWizardFoamCuttingSheet* sheet) {
+        parts = sheet->Data().parts.GetSize();
+        QTest::mouseClick(sheet->Button(2), Qt::LeftButton);
+    });
+    ChooseMenuItem(frame, "CadMenu_Foam_cutting", "Cmd34193");
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(curves.CountLive(), before);
+}
+
+// "Cut Nested Parts" of the start-up panel: the regions of a plot go to the
+// wizard, one part each.
+TEST(FoamWizardPaths, CutNestedPartsOfTheStartupPanelOpensTheWizardOnAFile)
+{
+    using namespace shell_test;
+    // Two 10 x 10 squares 10 apart, in plotter units (40 a millimetre).
+    const fs::path plot = TestHome() / "fixture" / "nested.plt";
+    WriteBytes(plot, "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU800,0;PD1200,0,1200,400,800,400,800,0;PU;\n");
+    int parts = -1;
+    WhenModal("LanguageDialog", [](QWidget* dialog) { ClickButton(dialog, "Ok"); });
+    WhenModal("StartupPanel", [&](QWidget* panel) {
+        WhenModal("ImportFileDialog", [&](QWidget* window) {
+            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            // The fifth kind: HPGL plots.
+            types->setCurrentIndex(4);
+            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(plot.string()));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        WhenModalOf<CWizardFoamCuttingSheet>([&, panel](CWizardFoamCuttingSheet* sheet) {
+            parts = sheet->Data().parts.GetSize();
+            QTest::mouseClick(sheet->Button(2), Qt::LeftButton);
+            QTimer::singleShot(100, [panel] {
+                ClickButton(panel, "Button2");
+                QTimer::singleShot(300, [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* frame = dynamic_cast<CMainFrame*>(w))
+                            frame->findChild<QAction*>("FileExit")->trigger();
+                });
+            });
+        });
+        ClickButton(panel, "Button2359");
+    });
+    ShellOptions options;
+    options.programFolder = TestHome() / "program";
+    WriteBytes(options.programFolder / "Ombrix.uni", "\"mm\",\"mm\",1.0,0\n");
+    EXPECT_EQ(RunOmbrix(*qApp, options), 0);
+    EXPECT_EQ(parts, 2);
+}
