@@ -24,12 +24,19 @@ using path_test::PathFixture;
 using region_test::RegionList;
 using region_test::RegionPtr;
 
-// A polygon counter-clockwise, whichever way its points are given.
-Shape Polygon(std::initializer_list<PathPoint> points)
+// A ring in the order given, clockwise or not.
+Shape Ring(std::initializer_list<PathPoint> points)
 {
     Shape s;
     s.outer.points = points;
     s.outer.bulges.assign(s.outer.points.size(), 0.0);
+    return s;
+}
+
+// A polygon counter-clockwise, whichever way its points are given.
+Shape Polygon(std::initializer_list<PathPoint> points)
+{
+    Shape s = Ring(points);
     double twiceArea = 0.0;
     const std::size_t n = s.outer.points.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -52,15 +59,6 @@ Shape WithBulges(std::initializer_list<PathPoint> points, std::initializer_list<
     given.points = points;
     given.bulges = bulges;
     s.outer = turned ? reversed(given) : given;
-    return s;
-}
-
-// A ring in the order given, clockwise or not.
-Shape Ring(std::initializer_list<PathPoint> points)
-{
-    Shape s;
-    s.outer.points = points;
-    s.outer.bulges.assign(s.outer.points.size(), 0.0);
     return s;
 }
 
@@ -102,6 +100,20 @@ const Shape kRoundedSide = WithBulges({{0, 20},
                                        0.0, 0.0,
                                        0.0, 0.0,
                                        0.0, 0.0});
+
+// Three teeth standing up from a bar.
+const Shape kComb = Polygon({{0, 0},
+                             {50, 0},
+                             {50, 30},
+                             {40, 30},
+                             {40, 10},
+                             {30, 10},
+                             {30, 30},
+                             {20, 30},
+                             {20, 10},
+                             {10, 10},
+                             {10, 30},
+                             {0, 30}});
 
 struct Case {
     const char* name;
@@ -170,33 +182,8 @@ const Case kCases[] = {
     {"shared edge", Square(0, 0, 10), Square(10, 0, 10)},
     {"shared part of an edge", Square(0, 0, 10), Polygon({{10, 2}, {15, 2}, {15, 7}, {10, 7}})},
     {"touching corners", Square(0, 0, 10), Square(10, 10, 10)},
-    {"comb over a bar along its teeth",
-     Polygon({{0, 0},
-              {50, 0},
-              {50, 30},
-              {40, 30},
-              {40, 10},
-              {30, 10},
-              {30, 30},
-              {20, 30},
-              {20, 10},
-              {10, 10},
-              {10, 30},
-              {0, 30}}),
-     Polygon({{-5, 20}, {55, 20}, {55, 30}, {-5, 30}})},
-    {"combs fitting into each other",
-     Polygon({{0, 0},
-              {50, 0},
-              {50, 30},
-              {40, 30},
-              {40, 10},
-              {30, 10},
-              {30, 30},
-              {20, 30},
-              {20, 10},
-              {10, 10},
-              {10, 30},
-              {0, 30}}),
+    {"comb over a bar along its teeth", kComb, Polygon({{-5, 20}, {55, 20}, {55, 30}, {-5, 30}})},
+    {"combs fitting into each other", kComb,
      Polygon({{10, 10}, {20, 10}, {20, 30}, {30, 30}, {30, 10}, {40, 10}, {40, 40}, {10, 40}})},
     {"key in its slot", Polygon({{0, 0}, {40, 0}, {40, 20}, {25, 20}, {25, 10}, {15, 10}, {15, 20}, {0, 20}}),
      Polygon({{15, 10}, {25, 10}, {25, 30}, {15, 30}})},
