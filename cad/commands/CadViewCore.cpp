@@ -15,6 +15,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 #include "platform/base/Encoding.h"
+#include "platform/base/InteractionSwitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,11 @@ int32_t& FullUndoScript()
 {
     static int32_t on = 0;
     return on;
+}
+
+bool ICadViewHost::IsInteractive() const
+{
+    return IsInteractionOn();
 }
 
 void ICadViewHost::ShowInformation(int id, const std::string& text)
@@ -314,6 +320,8 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     m_state.selectionState = SelectionState::Selecting;
     m_state.doubleLineMode = 0;
     m_state.valueCancelled = 0;
+    // Whatever dialog the command ran is closed by now.
+    SetInteractionOn(true);
     m_host.SetIdleCursor();
     m_state.layerMessageArmed = 1;
     m_state.currentPrompt.clear();

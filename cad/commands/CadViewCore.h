@@ -140,8 +140,9 @@ public:
     virtual void SetStatusText(const std::string& /*text*/) {}
     // The view's context menu at a client position.
     virtual void OpenContextMenu(const ViewPixel& /*at*/) {}
-    // False while a modal dialog of the view is open.
-    virtual bool IsInteractive() const { return true; }
+    // False while a modal dialog of the view is open (the program-wide
+    // interaction switch).
+    virtual bool IsInteractive() const;
 
     // --- navigation and recovery of the view's menus -----------------------------------------------
     // Runs a navigation command of the view's menus (Extents always refits).

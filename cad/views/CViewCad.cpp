@@ -14,6 +14,7 @@
 #include "core/model/collection/CollectionDrawing.h"
 #include "core/settings/COpzioni.h"
 #include "platform/base/CaughtException.h"
+#include "platform/base/InteractionSwitch.h"
 #include "scripting/CAliasTable.h"
 
 #include <QApplication>
@@ -119,8 +120,11 @@ public:
     CQVKCurves* GetSnapCollection() override { return &m_view.GetSnapCollection(); }
     int ChooseSingleObject(const std::vector<int32_t>& ids) override
     {
-        const int row = m_view.chooser ? m_view.chooser(ids) : ChooseSingleObjectDialog(m_view.viewport(), *this, ids);
-        m_view.viewport()->update();
+        int row = -1;
+        m_view.RunViewDialog([&] {
+            row = m_view.chooser ? m_view.chooser(ids) : ChooseSingleObjectDialog(m_view.viewport(), *this, ids);
+            return row >= 0;
+        });
         return row;
     }
     // The pointer platform.
@@ -213,11 +217,11 @@ public:
     void ShowSelectionFormat() override { m_view.ShowSelectionFormat(0); }
     bool EditSplitLines(CCurve& region, CSplitLineArray& lines, const std::string& unit) override
     {
-        return RunSplitLinesDialog(m_view.window(), region, lines, unit);
+        return m_view.RunViewDialog([&] { return RunSplitLinesDialog(m_view.window(), region, lines, unit); });
     }
     bool EditLighteningHoles(CCurve& region, CLighteningHoleArray& holes, const std::string& unit) override
     {
-        return RunLighteningHolesDialog(m_view.window(), region, holes, unit);
+        return m_view.RunViewDialog([&] { return RunLighteningHolesDialog(m_view.window(), region, holes, unit); });
     }
     // Help and the drafting status bar's toggles.
     void OpenHelp(const std::string& keyword) override { m_view.OpenHelp(keyword); }
@@ -528,7 +532,7 @@ bool CViewCad::FastPan(QPainter* window)
     m_screen->FillSolidRect(DeviceRect{0, 0, client.width(), client.height()}, bg);
     CopyPicture(*m_screen, -offset, last, last.rect());
     m_approximate = true;
-    m_approximateClock.start();
+    m_approximateSince = PreviewNow();
     m_lastPaintScroll = scroll;
     if (window)
         window->drawImage(QPoint(0, 0), m_screen->GetImage(), QRect(QPoint(0, 0), client));
@@ -557,7 +561,7 @@ bool CViewCad::StretchPreview(QPainter* window)
     p.drawImage(target, picture);
     p.restore();
     m_approximate = true;
-    m_approximateClock.start();
+    m_approximateSince = PreviewNow();
     m_staticValid = true;
     m_stretchRequest = false;
     if (window)
@@ -854,7 +858,8 @@ void CViewCad::DrawDynamicEntities(IRenderDevice& device)
         if (c->GetPath())
             c->Draw(dc);
     dc.End();
-    DrawScreenLabels(device);
+    if (IsInteractionOn())
+        DrawScreenLabels(device);
 }
 
 void CViewCad::DrawScreenLabels(IRenderDevice& device)
@@ -886,7 +891,7 @@ void CViewCad::DrawScreenLabels(IRenderDevice& device)
 
 void CViewCad::DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y)
 {
-    if (!m_activeView)
+    if (!m_activeView || !IsInteractionOn())
         return;
     const COpzioni& o = GetOptions();
     const double length = o.LenLineeCursor > 0 ? o.LenLineeCursor : kDefaultCursorLength;
@@ -1038,6 +1043,24 @@ void CViewCad::OnLeftButtonUp(const QPoint& client, int flags)
     viewport()->update();
 }
 
+bool CViewCad::RunViewDialog(const std::function<bool()>& dialog)
+{
+    bool ok = false;
+    {
+        const InteractionPause pause;
+        m_core->Pointer().labels.clear();
+        viewport()->repaint();
+        ok = dialog();
+    }
+    viewport()->update();
+    return ok;
+}
+
+std::chrono::steady_clock::time_point CViewCad::PreviewNow() const
+{
+    return previewClock ? previewClock() : std::chrono::steady_clock::now();
+}
+
 bool CViewCad::ShiftHeld() const
 {
     return shiftHeld && shiftHeld();
@@ -1058,7 +1081,7 @@ void CViewCad::OnTimer(int timerId)
     if (m_fastPaint && m_approximate) {
         if (!ShiftHeld()) {
             RefreshView(false);
-        } else if (m_approximateClock.isValid() && m_approximateClock.elapsed() > kShiftPreviewMs) {
+        } else if (PreviewNow() - m_approximateSince > std::chrono::milliseconds(kShiftPreviewMs)) {
             m_timerForced = true;
             RefreshView(false);
         }

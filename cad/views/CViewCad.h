@@ -202,8 +202,14 @@ public:
     double slowRedrawMs = kSlowRedrawMs;
     // Whether Shift is held (the platform's key state).
     std::function<bool()> shiftHeld;
+    // The clock that times how long an approximate picture stays on screen
+    // (steady time; tests step it by hand).
+    std::function<std::chrono::steady_clock::time_point()> previewClock;
     // Answers the chooser of a pick on several entities in place of its dialog (tests).
     std::function<int(const std::vector<int32_t>& ids)> chooser;
+    // Runs one of the view's modal dialogs with the program-wide interaction
+    // switched off, the cursor and its feedback gone from behind it; its result.
+    bool RunViewDialog(const std::function<bool()>& dialog);
 
     // --- menu commands, navigation, hot keys and the context menu --------------------------------
     // Runs a command of the drawing window's menus and tool bars by id.
@@ -280,6 +286,7 @@ private:
     QRect ClientContentRect() const;
     int MarginPixels() const;
     bool ShiftHeld() const;
+    std::chrono::steady_clock::time_point PreviewNow() const;
 
     CDocCad* m_document;
     CViewCad_EditPanel* m_editPanel = nullptr;
@@ -314,7 +321,7 @@ private:
     bool m_stretchRequest = false;
     bool m_approximate = false;
     bool m_timerForced = false;
-    QElapsedTimer m_approximateClock;
+    std::chrono::steady_clock::time_point m_approximateSince;
     QElapsedTimer m_scrollClock;
     bool m_scrolling = false;
     QPoint m_lastPaintScroll;

@@ -310,9 +310,7 @@ void CViewCad::RunDialogCommand(int id)
             SayNotAvailable(core);
             return false;
         }
-        const bool ok = port(*this);
-        viewport()->update();
-        return ok;
+        return RunViewDialog([&] { return port(*this); });
     };
     switch (id) {
     case cad_cmd::kCalculator:

@@ -123,8 +123,7 @@ bool CViewCad::RunFoamCommand(int id)
             m_core->Print(kNotAvailableYet);
             return true;
         }
-        dialogs.simpleCut(*this, parts);
-        viewport()->update();
+        RunViewDialog([&] { return dialogs.simpleCut(*this, parts); });
         return true;
     }
     case foam_cmd::kAlongVector: {
@@ -147,8 +146,7 @@ bool CViewCad::RunFoamCommand(int id)
             m_core->Print(kNotAvailableYet);
             return true;
         }
-        dialogs.alongVectorCut(*this, profile);
-        viewport()->update();
+        RunViewDialog([&] { return dialogs.alongVectorCut(*this, profile); });
         return true;
     }
     case foam_cmd::kWizard: {
@@ -158,7 +156,7 @@ bool CViewCad::RunFoamCommand(int id)
         if (!dialogs.foamWizard)
             m_core->Print(kNotAvailableYet);
         else
-            dialogs.foamWizard(*this, parts);
+            RunViewDialog([&] { return dialogs.foamWizard(*this, parts); });
         return true;
     }
     case foam_cmd::kUseAutoParts: useAutoParts = !useAutoParts; return true;
@@ -169,7 +167,7 @@ bool CViewCad::RunFoamCommand(int id)
         dialog.m_unit = curves ? QString::fromStdString(curves->unitAbbrev) : QString();
         dialog.m_value = autoPartTolerance;
         dialog.m_decimals = 4;
-        if (dialog.exec() == QDialog::Accepted)
+        if (RunViewDialog([&] { return dialog.exec() == QDialog::Accepted; }))
             autoPartTolerance = dialog.m_value;
         return true;
     }

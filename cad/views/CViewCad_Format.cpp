@@ -281,7 +281,7 @@ void CViewCad::OnFormatComboPicked(int combo, int value, const std::string& text
             ShowSelectionFormat(0);
             return false;
         }
-        if (!port(*this)) {
+        if (!RunViewDialog([&] { return port(*this); })) {
             ShowSelectionFormat(0);
             viewport()->update();
             return false;

@@ -178,6 +178,7 @@ void CChildCadViewer::DrawQVK_Video(IRenderDevice& device, QPoint origin)
         m_dc.visibleBox = &m_shownExtents;
         m_dc.backgroundColor = DeviceRgb(255, 255, 255);
         m_dc.UpdateContrastColors();
+        SetMarkerOptions(m_dc);
         if (m_dc.Begin()) {
             drawing->Draw(m_dc);
             m_dc.End();
@@ -205,6 +206,7 @@ void CChildCadViewer::DisegnaElementiDinamici(IRenderDevice& device, QPoint orig
         m_dc.device = &device;
         m_dc.mapping = &mapping;
         m_dc.visibleBox = nullptr;
+        SetMarkerOptions(m_dc);
         if (m_rubberBand.GetKind() > 0 && m_dc.Begin()) {
             m_rubberBand.Draw(m_dc);
             m_dc.End();
@@ -562,6 +564,15 @@ bool CChildCadViewer2::ClassDoubleClick()
     if (onDone)
         onDone();
     return true;
+}
+
+void CChildCadViewer2::SetMarkerOptions(CDrawContext& dc) const
+{
+    // The vertices show while a point moves, to be snapped onto.
+    dc.polylineVertices = pointMoveMode && m_measureState == 2;
+    dc.directions = showPolylinePoints != 0;
+    dc.regionGrips = dc.synchroPoints = dc.synchroLabels = dc.regionStarts = false;
+    dc.regionDirections = false;
 }
 
 void CChildCadViewer2::DrawClassElements(CDrawContext& dc)

@@ -100,6 +100,9 @@ protected:
     virtual CRect2D ClassExtents(CQVKCurves& curves) const;
     // Drawn by the full pass after the drawing.
     virtual void DrawClassPass(CDrawContext& /*dc*/) {}
+    // The draw context's marker options of the class, set before the full
+    // pass (and the moving layer) draws; the plain control shows none.
+    virtual void SetMarkerOptions(CDrawContext& /*dc*/) const {}
     virtual std::string MeasureReadout(const CPoint2D& start, const CPoint2D& current) const;
     // One measuring click: the first takes the start, the second ends the
     // measure and leaves its text for a while.
@@ -173,6 +176,7 @@ protected:
     void ClassMouseMove(const CPoint2D& world, bool shift) override;
     bool ClassDoubleClick() override;
     void DrawClassElements(CDrawContext& dc) override;
+    void SetMarkerOptions(CDrawContext& dc) const override;
 
 private:
     CQVKCurves m_overlay;

@@ -109,6 +109,12 @@ bool CChildCadViewer3::ClassDoubleClick()
     return false;
 }
 
+void CChildCadViewer3::SetMarkerOptions(CDrawContext& dc) const
+{
+    dc.polylineVertices = showVertexMarkers != 0;
+    dc.regionGrips = showVertexMarkers != 0;
+}
+
 void CChildCadViewer3::DrawClassElements(CDrawContext& dc)
 {
     if (dc.device)
@@ -164,6 +170,15 @@ std::string CChildCadViewer4::MeasureReadout(const CPoint2D& start, const CPoint
     return text;
 }
 
+void CChildCadViewer4::SetMarkerOptions(CDrawContext& dc) const
+{
+    dc.regionGrips = regionOptions[0] != 0;
+    dc.synchroPoints = true;
+    dc.synchroLabels = regionOptions[1] != 0;
+    dc.regionStarts = true;
+    dc.regionDirections = regionOptions[2] != 0;
+}
+
 void CChildCadViewer4::DrawClassElements(CDrawContext& dc)
 {
     if (dc.device)
@@ -173,6 +188,12 @@ void CChildCadViewer4::DrawClassElements(CDrawContext& dc)
 // --- point moving with a snap list ------------------------------------------------------------
 
 CChildCadViewer5::CChildCadViewer5(QWidget* parent) : CChildCadViewer(parent, "ChildCadViewer") {}
+
+void CChildCadViewer5::SetMarkerOptions(CDrawContext& dc) const
+{
+    // Switched on once for the class: the polylines show which way they run.
+    dc.directions = true;
+}
 
 void CChildCadViewer5::ResetPointMove()
 {

@@ -42,6 +42,7 @@ protected:
     bool ClassLeftUp(const CPoint2D& world, bool shift) override;
     void ClassMouseMove(const CPoint2D& world, bool shift) override;
     bool ClassDoubleClick() override;
+    void SetMarkerOptions(CDrawContext& dc) const override;
     void DrawClassElements(CDrawContext& dc) override;
 
 private:
@@ -72,6 +73,7 @@ protected:
     bool ClassLeftDown(const CPoint2D& world) override;
     bool ClassLeftUp(const CPoint2D& /*world*/, bool /*shift*/) override { return true; }
     std::string MeasureReadout(const CPoint2D& start, const CPoint2D& current) const override;
+    void SetMarkerOptions(CDrawContext& dc) const override;
     void DrawClassElements(CDrawContext& dc) override;
 };
 
@@ -101,4 +103,5 @@ protected:
     bool ClassLeftUp(const CPoint2D& /*world*/, bool /*shift*/) override { return true; }
     void ClassMouseMove(const CPoint2D& world, bool shift) override;
     void DrawClassPass(CDrawContext& dc) override;
+    void SetMarkerOptions(CDrawContext& dc) const override;
 };

@@ -24,30 +24,9 @@
 namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
-constexpr double kTextHeightOfHeight = 0.05;
-constexpr double kTextHeightOfWidth = 0.02;
 constexpr int16_t kSelectedFill = 1;
 constexpr int32_t kIndexAlignment = 11;
 constexpr double kMoveTolerance = 1e-7;
-
-template <typename W>
-W* Named(W* w, int id)
-{
-    CContextDialog::SetControlId(w, id);
-    w->setObjectName(QString("c%1").arg(id));
-    return w;
-}
-
-// Appends a copy of c under a fresh id of the collection.
-CCurve* AppendCopy(CQVKCurves& to, const CCurve& c)
-{
-    CCurve* n = to.AddNewCurve(nullptr);
-    const int32_t id = n->id;
-    n->Copy(c);
-    n->id = id;
-    n->SetSelected(false, 0);
-    return n;
-}
 
 }  // namespace
 
@@ -124,19 +103,8 @@ CDialSideAllegg::CDialSideAllegg(const std::string& unit, QWidget* parent)
     left->addWidget(m_group);
     m_showIndex = Named(new QCheckBox("Show Hole index", this), 1244);
     left->addWidget(m_showIndex);
-    auto* okRow = new QHBoxLayout;
-    auto* ok = new QPushButton("OK", this);
-    auto* cancel = new QPushButton("Cancel", this);
-    ok->setObjectName("OK");
-    cancel->setObjectName("Cancel");
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    okRow->addWidget(ok);
-    okRow->addWidget(cancel);
-    left->addLayout(okRow);
+    AddOkCancelRow(left);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(addHole, &QPushButton::clicked, this, [this] { OnAddHole(); });
     connect(addRect, &QPushButton::clicked, this, [this] { OnAddShape(HoleKind::Rectangle); });
     connect(addEllipse, &QPushButton::clicked, this, [this] { OnAddShape(HoleKind::Ellipse); });
@@ -151,22 +119,6 @@ CDialSideAllegg::CDialSideAllegg(const std::string& unit, QWidget* parent)
 }
 
 CDialSideAllegg::~CDialSideAllegg() = default;
-
-int CDialSideAllegg::exec()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return CRegionEditDialog::exec();
-}
-
-CRect2D CDialSideAllegg::SourceExtents()
-{
-    if (sourceCurves) {
-        sourceCurves->RecalcExtents(false);
-        return sourceCurves->GetExtentsRect();
-    }
-    return sourceEntity ? sourceEntity->GetExtents() : CRect2D();
-}
 
 void CDialSideAllegg::OnInitDialog()
 {
@@ -380,18 +332,8 @@ void CDialSideAllegg::RefreshPreview()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CQVKCurves* preview = m_preview.GetCurves();
-    preview->RemoveAllCurves();
-    preview->RecalcExtents(false);
-    if (sourceCurves)
-        preview->AppendCurves(*sourceCurves, false, nullptr, false);
-    else
-        AppendCopy(*preview, *sourceEntity);
-    preview->RecalcExtents(false);
-    const CRect2D e = preview->GetExtentsRect();
-    const double textHeight = std::max(std::fabs(e.Height()) * kTextHeightOfHeight, e.Width() * kTextHeightOfWidth);
-    const int selected = SelectedRow();
-    m_highlightRow = selected;
-    m_highlightId = -1;
+    const double textHeight = StartPreview();
+    const int selected = m_highlightRow;
     std::vector<int> order;
     for (int i = 0; i < holes->GetSize(); ++i)
         if (i != selected)
@@ -420,13 +362,8 @@ void CDialSideAllegg::RefreshPreview()
             outline->SetSelected(true, 1);
             m_highlightId = outline->id;
         }
-        if (m_showIndex->isChecked() && any) {
-            CCurve* t = preview->AddNewCurve(nullptr);
-            MakeText(*t, TextParams{.content = std::to_string(i + 1),
-                                    .insertPoint = pieces.Center(),
-                                    .height = textHeight,
-                                    .alignment = kIndexAlignment});
-        }
+        if (m_showIndex->isChecked() && any)
+            AddIndexLabel(*preview, i, pieces.Center(), textHeight, kIndexAlignment);
     }
     QApplication::restoreOverrideCursor();
     m_view->ResetAction(false, true, true);

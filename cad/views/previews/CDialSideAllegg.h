@@ -22,12 +22,10 @@ public:
     explicit CDialSideAllegg(const std::string& unit, QWidget* parent = nullptr);
     ~CDialSideAllegg() override;
 
-    CQVKCurves* sourceCurves = nullptr;
-    CCurve* sourceEntity = nullptr;
     CLighteningHoleArray* holes = nullptr;
     double sourceArea = -1.0;
 
-    void OnInitDialog();
+    void OnInitDialog() override;
     void OnAddHole();
     void OnAddShape(HoleKind kind);
     void OnApply();
@@ -36,8 +34,6 @@ public:
     void FillList(bool selectLast);
     void RefreshPreview() override;
     QLabel& SavingLabel() { return *m_saving; }
-
-    int exec() override;
 
 protected:
     void OnGripMoveDone() override;
@@ -49,15 +45,11 @@ protected:
     void OnRowSelected() override;
 
 private:
-    CRect2D SourceExtents();
     void ShowHole(const CLighteningHole& hole);
     void ShowKindControls(bool freeHole, HoleKind kind);
 
     std::string m_unit;
     CLighteningHoleArray m_backup;
-    bool m_initialised = false;
-    int m_highlightRow = -1;
-    int32_t m_highlightId = -1;
     QLabel* m_saving = nullptr;
     CEditLength* m_x = nullptr;
     CEditLength* m_y = nullptr;

@@ -33,14 +33,6 @@ constexpr int kHighlightColour = 1;
 constexpr int kCutColour = 253;
 constexpr int32_t kIndexAlignment = 7;
 
-template <typename W>
-W* Named(W* w, int id)
-{
-    CContextDialog::SetControlId(w, id);
-    w->setObjectName(QString("c%1").arg(id));
-    return w;
-}
-
 // Runs f with the wait cursor shown.
 template <typename F>
 void Waiting(F&& f)
@@ -218,6 +210,77 @@ void CRegionEditDialog::OnRemoveAll()
     SetModified();
 }
 
+int CRegionEditDialog::exec()
+{
+    if (!m_initialised)
+        OnInitDialog();
+    return CContextDialog::exec();
+}
+
+void CRegionEditDialog::AddOkCancelRow(QBoxLayout* column)
+{
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton("OK", this);
+    auto* cancel = new QPushButton("Cancel", this);
+    ok->setObjectName("OK");
+    cancel->setObjectName("Cancel");
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    column->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CRect2D CRegionEditDialog::SourceExtents()
+{
+    if (sourceCurves) {
+        sourceCurves->RecalcExtents(false);
+        return sourceCurves->GetExtentsRect();
+    }
+    return sourceEntity ? sourceEntity->GetExtents() : CRect2D();
+}
+
+double CRegionEditDialog::StartPreview()
+{
+    CQVKCurves* preview = m_preview.GetCurves();
+    m_highlightRow = SelectedRow();
+    m_highlightId = -1;
+    if (!preview)
+        return 0.0;
+    preview->RemoveAllCurves();
+    preview->RecalcExtents(false);
+    if (sourceCurves)
+        preview->AppendCurves(*sourceCurves, false, nullptr, false);
+    else if (sourceEntity)
+        AppendCopy(*preview, *sourceEntity);
+    preview->RecalcExtents(false);
+    const CRect2D e = preview->GetExtentsRect();
+    return std::max(std::fabs(e.Height()) * kTextHeightOfHeight, e.Width() * kTextHeightOfWidth);
+}
+
+CCurve* CRegionEditDialog::AppendCopy(CQVKCurves& to, const CCurve& c)
+{
+    CCurve* n = to.AddNewCurve(nullptr);
+    if (!n)
+        return nullptr;
+    const int32_t id = n->id;
+    n->Copy(c);
+    n->id = id;
+    n->SetSelected(false, 0);
+    return n;
+}
+
+void CRegionEditDialog::AddIndexLabel(CQVKCurves& preview, int index, const CPoint2D& at, double height,
+                                      int32_t alignment)
+{
+    if (CCurve* t = preview.AddNewCurve(nullptr))
+        MakeText(
+            *t, TextParams{
+                    .content = std::to_string(index + 1), .insertPoint = at, .height = height, .alignment = alignment});
+}
+
 CDialSplitLines::CDialSplitLines(const std::string& unit, QWidget* parent)
     : CRegionEditDialog(kTemplateId, std::make_unique<CChildViewSplitLines>(), parent), m_unit(unit)
 {
@@ -278,19 +341,8 @@ CDialSplitLines::CDialSplitLines(const std::string& unit, QWidget* parent)
     left->addWidget(group);
     m_showIndex = Named(new QCheckBox("Show Splitting line index", this), 1244);
     left->addWidget(m_showIndex);
-    auto* okRow = new QHBoxLayout;
-    auto* ok = new QPushButton("OK", this);
-    auto* cancel = new QPushButton("Cancel", this);
-    ok->setObjectName("OK");
-    cancel->setObjectName("Cancel");
-    okRow->addWidget(ok);
-    okRow->addWidget(cancel);
-    left->addLayout(okRow);
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
+    AddOkCancelRow(left);
 
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_add, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(m_remove, &QPushButton::clicked, this, [this] { OnRemoveSelected(); });
@@ -308,26 +360,13 @@ CDialSplitLines::CDialSplitLines(const std::string& unit, QWidget* parent)
 
 CDialSplitLines::~CDialSplitLines() = default;
 
-int CDialSplitLines::exec()
-{
-    if (!m_initialised)
-        OnInitDialog();
-    return CRegionEditDialog::exec();
-}
-
 void CDialSplitLines::OnInitDialog()
 {
     m_initialised = true;
     if (!lines || (!sourceCurves && !sourceEntity))
         return;
     m_backup.CopyFrom(*lines);
-    CRect2D e;
-    if (sourceCurves) {
-        sourceCurves->RecalcExtents(false);
-        e = sourceCurves->GetExtentsRect();
-    } else {
-        e = sourceEntity->GetExtents();
-    }
+    const CRect2D e = SourceExtents();
     const CPoint2D c = e.Center();
     m_x->SetValue(c.x);
     m_y->SetValue(c.y);
@@ -436,55 +475,26 @@ void CDialSplitLines::RefreshPreview()
         CQVKCurves* preview = m_preview.GetCurves();
         if (!preview)
             return;
-        preview->RemoveAllCurves();
-        preview->RecalcExtents(false);
-        if (sourceCurves) {
-            preview->AppendCurves(*sourceCurves, false, nullptr, false);
-        } else if (CCurve* c = preview->AddNewCurve(nullptr)) {
-            const int32_t id = c->id;
-            c->Copy(*sourceEntity);
-            c->id = id;
-            c->SetSelected(false, 0);
-        }
-        preview->RecalcExtents(false);
+        const double textHeight = StartPreview();
         const CRect2D e = preview->GetExtentsRect();
-        const double textHeight = std::max(std::fabs(e.Height()) * kTextHeightOfHeight, e.Width() * kTextHeightOfWidth);
-        const int selected = SelectedRow();
-        m_highlightRow = selected;
-        m_highlightId = -1;
+        const int selected = m_highlightRow;
         for (int i = 0; i < lines->GetSize(); ++i) {
             CSplitLine* line = lines->GetAt(i);
             if (i == selected && line->line.GetKind() > 0) {
-                CCurve* handle = preview->AddNewCurve(nullptr);
-                const int32_t id = handle->id;
-                handle->Copy(line->line);
-                handle->id = id;
+                CCurve* handle = AppendCopy(*preview, line->line);
                 handle->SetColor(kHighlightColour);
                 handle->SetSelected(true, 1);
-                m_highlightId = id;
+                m_highlightId = handle->id;
             }
             if (line->cut.GetKind() > 0) {
-                CCurve* wide = preview->AddNewCurve(nullptr);
-                int32_t id = wide->id;
-                wide->Copy(line->cut);
-                wide->id = id;
+                CCurve* wide = AppendCopy(*preview, line->cut);
                 wide->SetColor(kCutColour);
                 wide->lineweight = static_cast<int16_t>(
                     std::min(std::trunc(std::max(e.Width(), std::fabs(e.Height())) / 2.0), 32000.0));
-                wide->SetSelected(false, 0);
-                CCurve* plain = preview->AddNewCurve(nullptr);
-                id = plain->id;
-                plain->Copy(line->cut);
-                plain->id = id;
-                plain->SetSelected(false, 0);
+                AppendCopy(*preview, line->cut);
             }
-            if (m_showIndex->isChecked()) {
-                CCurve* t = preview->AddNewCurve(nullptr);
-                MakeText(*t, TextParams{.content = std::to_string(i + 1),
-                                        .insertPoint = line->position,
-                                        .height = textHeight,
-                                        .alignment = kIndexAlignment});
-            }
+            if (m_showIndex->isChecked())
+                AddIndexLabel(*preview, i, line->position, textHeight, kIndexAlignment);
         }
     });
     m_view->ResetAction(false, true, true);

@@ -12,12 +12,14 @@
 #include "cad/views/previews/CChildViewSplitLines.h"
 #include "ui/framework/CContextDialog.h"
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <string>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -38,6 +40,13 @@ public:
 
     CRegionEditDialog(int templateId, std::unique_ptr<CChildViewSplitLines> view, QWidget* parent);
     ~CRegionEditDialog() override;
+
+    // Exactly one source is set by the caller, then the live record list, then exec().
+    CQVKCurves* sourceCurves = nullptr;
+    CCurve* sourceEntity = nullptr;
+    // Dialog opening (the caller runs it before exec, or exec does).
+    virtual void OnInitDialog() = 0;
+    int exec() override;
 
     CChildViewSplitLines& View() { return *m_view; }
     QTreeWidget& List() { return *m_list; }
@@ -75,6 +84,25 @@ protected:
     // last, and shows the chosen row.
     void FillRows(bool selectLast, const std::function<void()>& addRows);
     QTreeWidgetItem* AddRow(const QStringList& texts, int record);
+    // The control with its dialog id, named after it for the tests.
+    template <typename W>
+    static W* Named(W* w, int id)
+    {
+        SetControlId(w, id);
+        w->setObjectName(QString("c%1").arg(id));
+        return w;
+    }
+    // The OK and Cancel buttons side by side at the foot of the column.
+    void AddOkCancelRow(QBoxLayout* column);
+    // The source's extents: the collection's, or the entity's.
+    CRect2D SourceExtents();
+    // Empties the preview, puts a copy of the source into it and takes the
+    // selected row as the one to highlight; the height of the index labels.
+    double StartPreview();
+    // A copy of c appended to the collection under a fresh id, unselected.
+    static CCurve* AppendCopy(CQVKCurves& to, const CCurve& c);
+    // The running number of record index (index + 1) at a point of the preview.
+    static void AddIndexLabel(CQVKCurves& preview, int index, const CPoint2D& at, double height, int32_t alignment);
 
     QTreeWidget* m_list = nullptr;
     QPushButton* m_remove = nullptr;
@@ -86,6 +114,10 @@ protected:
     QLabel* m_status = nullptr;
     bool m_modified = false;
     bool m_eraseBackground = true;
+    bool m_initialised = false;
+    // The selected record as the preview shows it, and its highlighted entity.
+    int m_highlightRow = -1;
+    int32_t m_highlightId = -1;
 };
 
 class CDialSplitLines : public CRegionEditDialog {
@@ -95,19 +127,14 @@ public:
     explicit CDialSplitLines(const std::string& unit, QWidget* parent = nullptr);
     ~CDialSplitLines() override;
 
-    // Exactly one source is set by the caller, then the live list, then exec().
-    CQVKCurves* sourceCurves = nullptr;
-    CCurve* sourceEntity = nullptr;
     CSplitLineArray* lines = nullptr;
 
-    // Dialog opening (the caller runs it before exec, or exec does).
-    void OnInitDialog();
+    void OnInitDialog() override;
     void OnAdd();
     void OnApply();
     void FillList(bool selectLast);
     void RefreshPreview() override;
 
-    int exec() override;
     void accept() override;
 
 protected:
@@ -127,9 +154,6 @@ private:
 
     std::string m_unit;
     CSplitLineArray m_backup;
-    bool m_initialised = false;
-    int m_highlightRow = -1;
-    int32_t m_highlightId = -1;
     QPushButton* m_add = nullptr;
     CEditLength* m_x = nullptr;
     CEditLength* m_y = nullptr;

@@ -56,18 +56,6 @@ std::vector<CPoint2D> FramePiece(const std::vector<CPoint2D>& v, double t0, doub
     return piece;
 }
 
-// Whether p lies on the segment from a to b.
-bool LiesBetween(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
-{
-    const double length = PointDistance(a, b);
-    if (length < ModelLengthTolerance())
-        return false;
-    const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
-    const double along = (p.x - a.x) * ux + (p.y - a.y) * uy;
-    const double off = (p.y - a.y) * ux - (p.x - a.x) * uy;
-    return std::abs(off) < ModelLengthTolerance() && along > 0.0 && along < length;
-}
-
 }  // namespace
 
 CSplitLine::CSplitLine() = default;
@@ -199,26 +187,11 @@ bool CSplitLine::AddSideRegion(std::vector<CPoint2D> piece)
         b = piece.back();
     }
     CCurve outline;
-    std::vector<CSegment> runs;
-    if (cut.GetSegments(runs, true) && !runs.empty() && runs.front().arc == 0 && runs.back().arc == 0 &&
-        LiesBetween(start, b, CPoint2D(runs.front().ex, runs.front().ey)) &&
-        LiesBetween(end, CPoint2D(runs.back().sx, runs.back().sy), a)) {
-        // The cut's first and last runs go on along the line to the frame:
-        // start and end are left out, so that the outline keeps no vertex
-        // where the line crosses a part's edge. The region intersection
-        // loses the whole piece when such a vertex meets a slot.
-        outline.BeginPolyline(b.x, b.y);
-        for (std::size_t i = 0; i + 1 < runs.size(); ++i)
-            outline.AddSegment(runs[i]);
-        for (const CPoint2D& p : piece)
-            outline.AddPoint(p.x, p.y);
-    } else {
-        outline.Copy(cut);
-        outline.AddPoint(a.x, a.y);
-        for (std::size_t i = 1; i < piece.size(); ++i)
-            outline.AddPoint(piece[i].x, piece[i].y);
-        outline.AddPoint(start.x, start.y);
-    }
+    outline.Copy(cut);
+    outline.AddPoint(a.x, a.y);
+    for (std::size_t i = 1; i < piece.size(); ++i)
+        outline.AddPoint(piece[i].x, piece[i].y);
+    outline.AddPoint(start.x, start.y);
     CCurve* region = sides.AddNewCurve(nullptr);
     if (MakeRegion(*region, outline, true, false, false))
         return true;

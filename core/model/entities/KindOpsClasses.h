@@ -824,6 +824,7 @@ public:
     bool CanOffset() const override;
     bool SplitAtPositions(CCurve& e, CQVKCurves& target, const std::vector<PathParam>& positions,
                           bool select) const override;
+    void ApplyTextStyle(CCurve& c, const CTextStyle& style) const override;
 };
 
 class CXrefKindOps : public CKindOps {

@@ -1092,3 +1092,8 @@ void CMultilineTextKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) c
 {
     SetTextStyle(c, style);
 }
+
+void CAttributeKindOps::ApplyTextStyle(CCurve& c, const CTextStyle& style) const
+{
+    SetTextStyle(c, style);
+}

@@ -8,12 +8,27 @@
 #include "cad/views/MarkerCatalogue.h"
 #include "tests/cad/views/ViewFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The menu entry with the text (before any tab) among actions and their submenus.
+inline QAction* FindAction(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* a : actions) {
+        if (a->text().section('\t', 0, 0) == text)
+            return a;
+        if (a->menu())
+            if (QAction* inner = FindAction(a->menu()->actions(), text))
+                return inner;
+    }
+    return nullptr;
+}
 
 class OpenViewTest : public ::testing::Test {
 protected:

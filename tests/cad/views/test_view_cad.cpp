@@ -18,12 +18,12 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -863,25 +863,30 @@ TEST_F(SlowViewTest, ShiftKeepsThePreviewUntilHalfASecondHasPassed)
 {
     bool shift = true;
     m_view->shiftHeld = [&] { return shift; };
-    QElapsedTimer sinceZoom;
-    sinceZoom.start();
+    // The view's own clock, stepped by hand: a busy machine cannot move it.
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    m_view->previewClock = [&] { return now; };
     m_view->ZoomByFactor(1.5);
     m_view->PaintNow();
     ASSERT_TRUE(m_view->ApproximateImageShown());
     const int redraws = m_view->StaticRedrawCount();
-    m_view->OnTimer(1);
-    m_view->PaintNow();
-    // A loaded machine can take the half second before the first tick; then
-    // the redraw is already due and only the second half says anything.
-    if (sinceZoom.elapsed() < CViewCad::kShiftPreviewMs) {
-        EXPECT_TRUE(m_view->ApproximateImageShown());
-        EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+    // Each step counts from the approximate picture painted after the one
+    // before: up to half a second, the last right on it, the preview stays;
+    // the first tick past it redraws.
+    struct Tick {
+        int sincePaintMs;
+        bool preview;
+    };
+    const Tick ticks[] = {
+        {0, true}, {100, true}, {CViewCad::kShiftPreviewMs, true}, {CViewCad::kShiftPreviewMs + 1, false}};
+    for (const Tick& t : ticks) {
+        SCOPED_TRACE(t.sincePaintMs);
+        now += std::chrono::milliseconds(t.sincePaintMs);
+        m_view->OnTimer(1);
+        m_view->PaintNow();
+        EXPECT_EQ(m_view->ApproximateImageShown(), t.preview);
+        EXPECT_EQ(m_view->StaticRedrawCount(), t.preview ? redraws : redraws + 1);
     }
-    QTest::qWait(CViewCad::kShiftPreviewMs + 50);
-    m_view->OnTimer(1);
-    m_view->PaintNow();
-    EXPECT_FALSE(m_view->ApproximateImageShown());
-    EXPECT_EQ(m_view->StaticRedrawCount(), redraws + 1);
 }
 
 TEST_F(SlowViewTest, DraggingAScrollBarMovesTheLastPicture)

@@ -6,6 +6,7 @@
 #include "tests/cad/views/OpenViewFixture.h"
 
 #include "cad/views/CadCommandTable.h"
+#include "cad/views/CadMenus.h"
 #include "cad/views/CadFormatCombos.h"
 #include "cad/views/CadViewDialogs.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -14,6 +15,8 @@
 #include "core/model/styles/CTextStyle.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/styles/CLayerTable.h"
+#include "platform/base/InteractionSwitch.h"
+#include "platform/base/MemFile.h"
 #include "core/settings/CHotKeyTable.h"
 #include "core/settings/COpzioni.h"
 #include "ui/styles/CFormatCombos.h"
@@ -21,6 +24,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 
@@ -592,6 +597,111 @@ TEST_F(ViewTextStyle, TheStyleTheSelectionHasAlreadyChangesNothingAndBecomesCurr
     EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().UndoCount(), stepsBefore);
     EXPECT_EQ(StyleOf(*m_texts[0]), "Title");
     EXPECT_EQ(m_view->ScreenContext().currentTextStyleName, "Notes");
+}
+
+// Attributes carry a text style as texts do: a pick restyles them in the same
+// step, and undo and redo give every entity exactly the record it had.
+TEST_F(ViewTextStyle, AttributesRestyleInOneStepThatUndoAndRedoRestoreExactly)
+{
+    const auto addAttribute = [&](const char* styleName, double y) {
+        CCurve* c = Curves().AddNewCurve(nullptr);
+        c->MakeAttribute("PART", "Part number", "A-17", 0, 0, 0, 0, 12, CPoint2D(60.0, y), 0.0, 0.0, 0,
+                         *Curves().FindTextStyle(styleName), 4.0);
+        return c;
+    };
+    std::vector<CCurve*> restyled = {m_texts[0], addAttribute("Title", 0.0), addAttribute("Notes", 30.0)};
+    restyled.push_back(m_texts[1]);
+    for (CCurve* c : restyled)
+        c->SetSelected(true, 1);
+    const auto records = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (const CCurve* c : restyled) {
+            CMemFile f;
+            EXPECT_TRUE(c->WriteToMemFile(f));
+            out.emplace_back(f.Data(), f.Data() + f.GetLength());
+        }
+        return out;
+    };
+    const auto before = records();
+    CCadDrawing& drawing = *m_doc.GetDrawing();
+    const size_t stepsBefore = drawing.GetUndoHistory().UndoCount();
+
+    Pick(format_combo::kTextStyle, Row("Notes"));
+    for (const CCurve* c : restyled)
+        EXPECT_EQ(StyleOf(*c), "Notes");
+    EXPECT_EQ(drawing.GetUndoHistory().UndoCount(), stepsBefore + 1);
+    EXPECT_EQ(drawing.GetUndoHistory().GetUndoCaption(), "Text style modified in 2 objects");
+    const auto after = records();
+
+    drawing.Undo();
+    EXPECT_EQ(StyleOf(*restyled[1]), "Title");
+    EXPECT_EQ(records(), before);
+    drawing.Redo();
+    EXPECT_EQ(StyleOf(*restyled[1]), "Notes");
+    EXPECT_EQ(records(), after);
+}
+
+// --- the interaction switch around the view's dialogs --------------------------------------------------
+
+// Pixels of one row that differ between two pictures.
+int DifferingOnRow(const QImage& a, const QImage& b, int row)
+{
+    int n = 0;
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+        n += a.pixel(x, row) != b.pixel(x, row);
+    return n;
+}
+
+// Behind an open dialog of the view the cross-hair is gone and the switch is
+// off; it is on again when the dialog closes, confirmed or cancelled.
+TEST_F(ViewFormat, TheViewsDialogsSwitchInteractionOffWhileTheyAreOpen)
+{
+    QMenuBar bar;
+    BuildCadMenus(&bar, [this] { return m_view.get(); });
+    CadViewDialogs& dialogs = GetCadViewDialogs();
+    struct Case {
+        const char* path;
+        std::function<void()> open;
+        CadViewDialogs::Port* port;
+        bool ok;
+    };
+    const auto menu = [&](const char* text) {
+        return [&bar, text] {
+            QAction* entry = FindAction(bar.actions(), text);
+            ASSERT_NE(entry, nullptr) << text;
+            entry->trigger();
+        };
+    };
+    const Case cases[] = {
+        {"Format > Colors....", menu("Colors...."), &dialogs.colours, true},
+        {"Format > Layers....", menu("Layers...."), &dialogs.layers, false},
+        {"the colour combo's Other.... row", [&] { Pick(format_combo::kColour, format_combo::kMoreLinetypes); },
+         &dialogs.colours, false},
+    };
+    const QPoint at(kViewWidth / 3, kViewHeight / 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QTest::mouseMove(m_view->viewport(), at + QPoint(5, 5));
+        QTest::mouseMove(m_view->viewport(), at);
+        const QImage withCursor = m_view->PaintNow();
+        ASSERT_TRUE(IsInteractionOn());
+        int opened = 0;
+        bool onWhileOpen = true;
+        QImage behind;
+        *c.port = [&](CViewCad& view) {
+            ++opened;
+            onWhileOpen = IsInteractionOn();
+            behind = view.PaintNow();
+            return c.ok;
+        };
+        c.open();
+        QApplication::processEvents();
+        ASSERT_EQ(opened, 1);
+        EXPECT_FALSE(onWhileOpen);
+        EXPECT_GT(DifferingOnRow(withCursor, behind, at.y()), kViewWidth / 2) << "the cross-hair's arm is gone";
+        EXPECT_TRUE(IsInteractionOn());
+        EXPECT_EQ(DifferingOnRow(withCursor, m_view->PaintNow(), at.y()), 0) << "the cross-hair is back";
+    }
 }
 
 // --- dialog ports, raster resolution, help and the drafting bar -------------------------------------------

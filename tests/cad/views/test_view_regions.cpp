@@ -13,18 +13,6 @@
 
 namespace {
 
-QAction* FindAction(const QList<QAction*>& actions, const QString& text)
-{
-    for (QAction* a : actions) {
-        if (a->text().section('\t', 0, 0) == text)
-            return a;
-        if (a->menu())
-            if (QAction* inner = FindAction(a->menu()->actions(), text))
-                return inner;
-    }
-    return nullptr;
-}
-
 class ViewRegions : public OpenViewTest {};
 
 TEST_F(ViewRegions, RegionByInnerPointFromTheMenuAndAClick)

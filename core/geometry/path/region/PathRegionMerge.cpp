@@ -871,14 +871,24 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
     // piece after it was left out).
     double last_end = NAN;
     bool at_clean_cut = false;
+    // An edge that runs against its path meets the edge before it at the
+    // path's end and the one after it at the path's start: a cut right there
+    // (the other boundary passing through the joint) leaves a whole piece
+    // that still must not join the run on that side.
+    const bool forward = edge->direction != -1;
+    bool cut_at_start = false;
+    bool cut_at_end = false;
+    for (double c : cuts) {
+        cut_at_start = cut_at_start || c <= path->start.t;
+        cut_at_end = cut_at_end || c >= path->end.t;
+    }
     auto emit = [&](double a, double b) {
         const bool flips = at_clean_cut && a == last_end;
         last_end = NAN;
         // A piece from a cut starts a new run, and a piece left out breaks
         // it. Pieces follow the path's parameter: on an edge that runs
         // against its path only a whole-edge piece meets both neighbours.
-        const bool forward = edge->direction != -1;
-        const bool continues = run->open && a == path->start.t && (forward || b == path->end.t);
+        const bool continues = run->open && a == path->start.t && (forward || (b == path->end.t && !cut_at_end));
         run->open = false;
         // The copy of a whole edge would be the path with its own range set
         // again: only its box could differ.
@@ -922,7 +932,7 @@ int32_t cut_edge(PathEdge* edge, const std::vector<double>& cuts, PathList* frag
         f->continues = continues;
         f->flips = flips;
         last_end = b;
-        run->open = b == path->end.t && (forward || a == path->start.t);
+        run->open = b == path->end.t && (forward || (a == path->start.t && !cut_at_start));
         ++made;
     };
     for (std::size_t i = 0; i < cuts.size(); ++i) {

@@ -5,13 +5,20 @@
 // The previews' model headers come before any Qt header.
 #include "cad/views/previews/CChildCadViewerPickers.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/EntityDisplay.h"
 
 #include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -163,6 +170,101 @@ TEST(SnapPointPreview, DraggingDoesNotPan)
     QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(80, 100));
     EXPECT_FALSE(view.IsDragging());
     EXPECT_EQ(view.GetScrollPosition(), scroll);
+}
+
+// Pixels that differ between two pictures inside the client rectangle of a world box.
+int DifferingIn(const QImage& a, const QImage& b, const CChildCadViewer& view, const CRect2D& box)
+{
+    const QPoint p = view.WorldToClient(CPoint2D(box.left, box.top));
+    const QPoint q = view.WorldToClient(CPoint2D(box.right, box.bottom));
+    int n = 0;
+    for (int y = std::max(0, std::min(p.y(), q.y())); y <= std::min(a.height() - 1, std::max(p.y(), q.y())); ++y)
+        for (int x = std::max(0, std::min(p.x(), q.x())); x <= std::min(a.width() - 1, std::max(p.x(), q.x())); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// Each class sets the draw context's marker options: beside the plain control
+// on the same drawing, its markers show on the polyline or the region only
+// where its options ask for them.
+TEST(PreviewMarkers, EachClassDrawsTheMarkersItsOptionsAskFor)
+{
+    CCadDrawing drawing;
+    auto curves = std::make_unique<CQVKCurves>();
+    CCurve* polyline = curves->AddNewCurve(nullptr);
+    polyline->BeginPolyline(0, 0);
+    polyline->AddPoint(60, 0);
+    polyline->AddPoint(60, 40);
+    CCurve outline(-1);
+    outline.BeginPolyline(80, 0);
+    outline.AddPoint(110, 0);
+    outline.AddPoint(110, 30);
+    outline.AddPoint(80, 30);
+    outline.AddPoint(80, 0);
+    ASSERT_EQ(MakeRegion(*curves->AddNewCurve(nullptr), outline, true, false, false), 1);
+    curves->RecalcExtents(false);
+    const CRect2D extents = curves->GetExtentsRect();
+    drawing.Attach("", std::move(curves));
+    const CRect2D polylineBox(-3, 45, 66, -5), regionBox(75, 35, 115, -5);
+
+    // The markers' size is the program's (none until set); the test gives them one.
+    struct MarkerSize {
+        CEntityDisplaySettings saved = EntityDisplay();
+        MarkerSize() { EntityDisplay().overlayMarkerHalf = 3; }
+        ~MarkerSize() { EntityDisplay() = saved; }
+    } markerSize;
+    CChildCadViewer plain;
+    Show(plain, drawing);
+    const QImage base = plain.PaintNow();
+
+    const auto vertexMarkers = [&](int on) {
+        auto v = std::make_unique<CChildCadViewer3>();
+        v->viewExtents = extents;
+        v->showVertexMarkers = on;
+        return std::unique_ptr<CChildCadViewer>(std::move(v));
+    };
+    const auto regionOptions = [](std::array<int, 3> options) {
+        auto v = std::make_unique<CChildCadViewer4>();
+        v->regionOptions = options;
+        return std::unique_ptr<CChildCadViewer>(std::move(v));
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CChildCadViewer>()> make;
+        bool onPolyline;
+        bool onRegion;
+    };
+    const Case cases[] = {
+        {"class 3, vertex markers off", [&] { return vertexMarkers(0); }, false, false},
+        {"class 3, vertex markers on", [&] { return vertexMarkers(1); }, true, true},
+        // The region's start point shows whatever the host's options.
+        {"class 4, region options off",
+         [&] {
+             return regionOptions({0, 0, 0});
+         },
+         false, true},
+        {"class 4, region options on",
+         [&] {
+             return regionOptions({1, 1, 1});
+         },
+         false, true},
+        {"class 5", [] { return std::unique_ptr<CChildCadViewer>(std::make_unique<CChildCadViewer5>()); }, true, false},
+    };
+    std::map<std::string, QImage> pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CChildCadViewer> view = c.make();
+        Show(*view, drawing);
+        ASSERT_EQ(view->WorldToClient(CPoint2D(60, 40)), plain.WorldToClient(CPoint2D(60, 40)));
+        const QImage picture = view->PaintNow();
+        EXPECT_EQ(DifferingIn(picture, base, *view, polylineBox) > 0, c.onPolyline);
+        EXPECT_EQ(DifferingIn(picture, base, *view, regionBox) > 0, c.onRegion);
+        pictures[c.name] = picture;
+    }
+    // The host's options add the region's grips and direction arrows.
+    EXPECT_GT(
+        DifferingIn(pictures["class 4, region options on"], pictures["class 4, region options off"], plain, regionBox),
+        0);
 }
 
 TEST(SnapListPreview, ASelectedPointMovesOntoTheHostsList)
