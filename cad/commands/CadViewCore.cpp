@@ -1,6 +1,7 @@
 #include "cad/commands/CadViewCore.h"
 
 #include "cad/commands/CadCommand.h"
+#include "cad/commands/CadViewCoreDialogRecords.h"
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
@@ -321,6 +322,9 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     SetMultiTokenMode(1);
     m_host.ReleaseMouseCapture();
     m_state.lastSegmentDirection = 0.0;
+    // Ending any command frees the part library and forgets the chosen block.
+    if (m_dialogRecords)
+        m_dialogRecords->block.Release();
     CQVKCurves* curves = GetCurves();
     if (recalcExtents && curves)
         curves->RecalcExtents(false);

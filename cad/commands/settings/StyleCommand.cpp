@@ -1,4 +1,4 @@
-// Options, curve styles, colour, layers, line types, text styles, line
+// Curve styles, colour, layers, line types, text styles, line
 // weights, the snap settings dialog and making an object's layer current.
 // Not available yet.
 
@@ -7,9 +7,7 @@
 
 void RegisterStyleCommands(CommandRegistry& registry)
 {
-    RegisterNotYetAvailable(registry, {{"OPTIONS"},
-                                       {"CSTYLE"},
-                                       {"COLOR"},
+    RegisterNotYetAvailable(registry, {{"COLOR"},
                                        {"LAYER"},
                                        {"LINETYPE"},
                                        {"STYLE"},
