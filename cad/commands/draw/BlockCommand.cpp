@@ -248,10 +248,11 @@ public:
         }
         const bool basePoint = Near(p.workRotation, 0.0) && Near(p.workScaleX, 1.0) && Near(p.workScaleY, 1.0);
         const char* prompt =
-            basePoint ? (Uniform() ? "Specify insertion point or [Basepoint/Scale/Rotate/PScale/PRotate]: "
-                                   : "Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate/PScale/PX/PY/PZ/PRotate]: ")
-                      : (Uniform() ? "Specify insertion point or [Scale/Rotate/PScale/PRotate]: "
-                                   : "Specify insertion point or [Scale/X/Y/Z/Rotate/PScale/PX/PY/PZ/PRotate]: ");
+            basePoint
+                ? (Uniform() ? "Specify insertion point or [Basepoint/Scale/Rotate/PScale/PRotate]: "
+                             : "Specify insertion point or [Basepoint/Scale/X/Y/Z/Rotate/PScale/PX/PY/PZ/PRotate]: ")
+                : (Uniform() ? "Specify insertion point or [Scale/Rotate/PScale/PRotate]: "
+                             : "Specify insertion point or [Scale/X/Y/Z/Rotate/PScale/PX/PY/PZ/PRotate]: ");
         Enter(core, PlacementStep::Insertion, prompt);
     }
 
@@ -343,9 +344,8 @@ public:
         core.State().runningKeyword = keyword;
         BlockInsertion& s = core.BlockInsertionSettings();
         CQVKCurves* curves = core.GetCurves();
-        const bool ok = m_fromLibrary
-                            ? dialogs.insertPartBlock(core, s, curves ? curves->globalPatternScale : 1.0)
-                            : dialogs.insertBlock(core, s);
+        const bool ok = m_fromLibrary ? dialogs.insertPartBlock(core, s, curves ? curves->globalPatternScale : 1.0)
+                                      : dialogs.insertBlock(core, s);
         if (!ok) {
             core.ResetCommand(0, 1, 1, 1);
             return -1;
@@ -447,7 +447,7 @@ protected:
         const XrefInsertion& s = *m_settings;
         const CPoint2D base = s.loaded ? s.loaded->precision.m_point : CPoint2D(0, 0);
         const InsertionPlacement& p = s.placement;
-        return XrefPlacement{s.insertion,     s.basePoint.x - base.x, s.basePoint.y - base.y,
+        return XrefPlacement{s.insertion,  s.basePoint.x - base.x, s.basePoint.y - base.y,
                              p.workScaleX, p.workScaleY,           p.workRotation};
     }
     void BuildPreview(CadViewCore& core) override
@@ -458,8 +458,7 @@ protected:
         if (!s.loaded)
             return;
         const CQVKCurves* curves = core.GetCurves();
-        MakeXrefFromDrawing(*band.AddNewCurve(nullptr), *s.loaded, curves ? curves->globalPatternScale : 1.0,
-                            Where());
+        MakeXrefFromDrawing(*band.AddNewCurve(nullptr), *s.loaded, curves ? curves->globalPatternScale : 1.0, Where());
     }
     const CQVKCurves* PreviewEntities(CadViewCore& core) override
     {

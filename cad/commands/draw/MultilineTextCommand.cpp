@@ -195,10 +195,9 @@ private:
         }
         job.currentRow = job.rows.front();
         job.rows.erase(job.rows.begin());
-        core.SetStepPromptText(kStepInsertionPoint,
-                               job.insertionKind == 4 ? "Specify initial insertion point of text: "
-                                                      : "Specify text insertion point: ",
-                               0);
+        core.SetStepPromptText(
+            kStepInsertionPoint,
+            job.insertionKind == 4 ? "Specify initial insertion point of text: " : "Specify text insertion point: ", 0);
     }
 };
 

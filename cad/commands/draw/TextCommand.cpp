@@ -249,8 +249,8 @@ private:
         CadCommandState& s = core.State();
         curves->SetAllGeometryChanged(false);
         d->BeginRead();
-        const TextRow row{CurrentStyle(core), s.textAngle, s.textLength, CurrentHeight(core), s.textMode, kRowSpacing,
-                          m_nextLine};
+        const TextRow row{CurrentStyle(core), s.textAngle, s.textLength, CurrentHeight(core),
+                          s.textMode,         kRowSpacing, m_nextLine};
         MakeTextLine(text, m_first, row, *curves);
         d->EndRead();
         core.SaveUndoText("New text line inserted", "Inserting a new text line", 1);

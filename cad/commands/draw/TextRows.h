@@ -15,8 +15,8 @@ struct TextRow {
     double angle = 0.0;  // radians
     double length = 0.0;
     double height = 0.0;
-    int32_t mode = 2;  // placement mode (alignment code)
-    double spacing = 1.3;  // rows apart, in text heights
+    int32_t mode = 2;       // placement mode (alignment code)
+    double spacing = 1.3;   // rows apart, in text heights
     bool nextLine = false;  // the point moves one row down first
 };
 

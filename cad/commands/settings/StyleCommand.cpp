@@ -7,12 +7,6 @@
 
 void RegisterStyleCommands(CommandRegistry& registry)
 {
-    RegisterNotYetAvailable(registry, {{"COLOR"},
-                                       {"LAYER"},
-                                       {"LINETYPE"},
-                                       {"STYLE"},
-                                       {"LWEIGHT"},
-                                       {"LWEIGHT_T"},
-                                       {"SNAPS"},
-                                       {"AI_MOLC"}});
+    RegisterNotYetAvailable(
+        registry, {{"COLOR"}, {"LAYER"}, {"LINETYPE"}, {"STYLE"}, {"LWEIGHT"}, {"LWEIGHT_T"}, {"SNAPS"}, {"AI_MOLC"}});
 }

@@ -168,8 +168,8 @@ TEST(InsertBlock, TypedRotationAndRotationPickedOnScreenGiveTheSameInsert)
         const std::vector<CCurve*> inserts = OfKind(f, CurveKind::Insert);
         ASSERT_EQ(inserts.size(), 1u);
         EXPECT_NEAR(GetInsertAngle(*inserts[0]), 30 * kDegree, 1e-9);
-        EXPECT_TRUE(HasPoint(ExpandedEnds(*inserts[0]), 10 + 10 * std::cos(30 * kDegree),
-                             10 + 10 * std::sin(30 * kDegree)));
+        EXPECT_TRUE(
+            HasPoint(ExpandedEnds(*inserts[0]), 10 + 10 * std::cos(30 * kDegree), 10 + 10 * std::sin(30 * kDegree)));
     }
 }
 
@@ -182,8 +182,8 @@ TEST(InsertBlock, OptionsOfTheInsertionPoint)
         int32_t step;  // after the entry (388: not an option)
     };
     const Case cases[] = {
-        {"X separate", false, "X", 391},    {"X uniform", true, "X", 388},      {"PY uniform", true, "PY", 388},
-        {"S uniform", true, "S", 390},      {"PS", false, "PS", 394},          {"PR", false, "PR", 397},
+        {"X separate", false, "X", 391},     {"X uniform", true, "X", 388}, {"PY uniform", true, "PY", 388},
+        {"S uniform", true, "S", 390},       {"PS", false, "PS", 394},      {"PR", false, "PR", 397},
         {"Z is no option", false, "Z", 388}, {"B", false, "B", 389},
     };
     for (const Case& c : cases) {
@@ -248,8 +248,8 @@ TEST(InsertBlock, ScalesPickedOnScreenAndANegativeXFactorMirrors)
     const std::vector<CCurve*> inserts = OfKind(f, CurveKind::Insert);
     ASSERT_EQ(inserts.size(), 1u);
     const std::vector<CPoint2D> ends = ExpandedEnds(*inserts[0]);
-    EXPECT_TRUE(HasPoint(ends, 0, 20));   // (10,0) scaled by -2
-    EXPECT_TRUE(HasPoint(ends, 0, 25));   // (10,5): y unscaled
+    EXPECT_TRUE(HasPoint(ends, 0, 20));  // (10,0) scaled by -2
+    EXPECT_TRUE(HasPoint(ends, 0, 25));  // (10,5): y unscaled
 }
 
 TEST(InsertBlock, TypedFactorsBelowTheToleranceAreNotTaken)

@@ -103,8 +103,8 @@ TEST(MultilineText, InsertionKindsByAlignmentAndHorizontalSwitch)
         SetStyleHeight(f, "Standard", 2.0f);
         AnswerSheet({"first", "second"}, c.alignment, false, c.horizontal);
         f.Run("TEXTM");
-        EXPECT_EQ(f.core->GetCurrentPrompt(), c.alignment == 0 ? "Specify initial insertion point of text: "
-                                                                 : "Specify text insertion point: ");
+        EXPECT_EQ(f.core->GetCurrentPrompt(),
+                  c.alignment == 0 ? "Specify initial insertion point of text: " : "Specify text insertion point: ");
         f.core->MouseMove(CPoint2D(10, 10));
         f.Click(10, 10);
         for (const char* e : c.entries)

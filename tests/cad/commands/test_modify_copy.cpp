@@ -64,8 +64,7 @@ TEST(Copy, OtherEntriesAtTheDisplacementAreNotTaken)
     f.Run("COPY");
     f.Click(0, 0);
     EXPECT_EQ(f.core->GetStep(), 164);
-    EXPECT_EQ(f.core->GetCurrentPrompt(),
-              "Specify displacement point or <Enter> to use first point as displacement: ");
+    EXPECT_EQ(f.core->GetCurrentPrompt(), "Specify displacement point or <Enter> to use first point as displacement: ");
     f.Run("XYZ");
     EXPECT_EQ(f.core->GetStep(), 164);
     EXPECT_EQ(f.Live().size(), 1u);
