@@ -1,7 +1,7 @@
 #include "cad/commands/CadViewCore.h"
 
 #include "cad/commands/CadCommand.h"
-#include "cad/commands/CadViewCoreDialogRecords.h"
+#include "cad/commands/ViewDialogRecords.h"
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"

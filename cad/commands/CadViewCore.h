@@ -45,6 +45,7 @@ struct BlockInsertion;
 struct XrefInsertion;
 struct BlockDefinitionJob;
 struct MultilineTextJob;
+struct ViewDialogRecords;
 
 // The navigation commands of the view's menus that commands run too.
 enum class ViewCommand { ZoomIn, ZoomOut, Extents, Previous, ZoomWindow };
@@ -755,6 +756,5 @@ private:
     void SetStepBasePoint(const CPoint2D& cursor);
     bool SharedRubberBand(const CPoint2D& cursor);
     std::unique_ptr<PointerInput> m_pointer;
-    struct DialogRecords;
-    std::unique_ptr<DialogRecords> m_dialogRecords;  // made when first asked for
+    std::unique_ptr<ViewDialogRecords> m_dialogRecords;  // made when first asked for
 };

@@ -2,7 +2,8 @@
 // command objects that dialogs start.
 
 #include "cad/commands/CadCommand.h"
-#include "cad/commands/CadViewCoreDialogRecords.h"
+#include "cad/commands/CadViewCore.h"
+#include "cad/commands/ViewDialogRecords.h"
 #include "core/model/drawing/CCadDrawing.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ void MultilineTextJob::PrepareForPlacement(double styleHeight)
 BlockInsertion& CadViewCore::BlockInsertionSettings()
 {
     if (!m_dialogRecords)
-        m_dialogRecords = std::make_unique<DialogRecords>();
+        m_dialogRecords = std::make_unique<ViewDialogRecords>();
     return m_dialogRecords->block;
 }
 

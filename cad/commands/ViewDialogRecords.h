@@ -2,11 +2,10 @@
 // The records the view's dialogs keep between their openings (see
 // CadViewCore::BlockInsertionSettings and its neighbours).
 
-#include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
 
-struct CadViewCore::DialogRecords {
+struct ViewDialogRecords {
     BlockInsertion block;
     XrefInsertion xref;
     BlockDefinitionJob definition;
