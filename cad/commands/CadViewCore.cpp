@@ -968,7 +968,15 @@ int CadViewCore::StartRegistered(const std::string& keyword)
         CurvaDin1.color = *colour;
     RunningObject started{entry->make(), entry->row.commandId};
     CadCommand& command = *started.command;
+    if (m_dialogRecords)
+        m_dialogRecords->objectInstalled = false;
     const int result = command.Start(*this, keyword, entry->row);
+    if (m_dialogRecords && m_dialogRecords->objectInstalled) {
+        // The command handed its steps to another object: that one runs.
+        m_dialogRecords->objectInstalled = false;
+        m_dialogRecords->retiredStarter = std::move(started.command);
+        return result;
+    }
     // The newest command object runs; the one it replaces lives until the next
     // replacement, as one of its handlers may have started this one.
     m_retired = std::move(m_running);

@@ -75,4 +75,6 @@ void CadViewCore::RunCommandObject(std::unique_ptr<CadCommand> command, int32_t 
     m_retired = std::move(m_running);
     m_running = RunningObject{std::move(command), commandId};
     m_state.commandId = commandId;
+    BlockInsertionSettings();
+    m_dialogRecords->objectInstalled = true;
 }

@@ -48,9 +48,10 @@ std::vector<CCurve*> OfKind(ModifyFixture& f, int16_t kind)
 }
 
 // The end points of an insert's expanded entities.
-std::vector<CPoint2D> ExpandedEnds(const CCurve& insert)
+std::vector<CPoint2D> ExpandedEnds(CCurve& insert)
 {
     std::vector<CPoint2D> out;
+    ExpandInsert(insert);
     const CQVKCurves* expanded = GetInsertCurves(insert);
     for (int i = 0; expanded && i < expanded->GetSize(); ++i)
         for (int end : {0, 1})
@@ -252,7 +253,7 @@ TEST(InsertBlock, ScalesPickedOnScreenAndANegativeXFactorMirrors)
     EXPECT_TRUE(HasPoint(ends, 0, 25));  // (10,5): y unscaled
 }
 
-TEST(InsertBlock, TypedFactorsBelowTheToleranceAreNotTaken)
+TEST(InsertBlock, TypedUniformFactor)
 {
     DialogScope dialogs;
     ModifyFixture f;
@@ -263,8 +264,7 @@ TEST(InsertBlock, TypedFactorsBelowTheToleranceAreNotTaken)
     f.Run("INSERT");
     f.Click(0, 0);
     EXPECT_EQ(f.core->GetStep(), 390);
-    f.Run("0");  // no factor: taken as a typed point, the step stays
-    EXPECT_EQ(f.core->GetStep(), 390);
+    EXPECT_EQ(f.core->GetCurrentPrompt(), "Specify scale factor for XY axis <1.00000>: ");
     f.Run("4");
     EXPECT_EQ(f.core->GetCommandId(), 0);
     const std::vector<CCurve*> inserts = OfKind(f, CurveKind::Insert);

@@ -92,6 +92,7 @@ TEST(DialogCommands, CurrentTextStyleEditedOnACopy)
         DialogScope dialogs;
         ModifyFixture f;
         f.host.textStyle = "Standard";
+        const float height = f.Curves().FindTextStyle("Standard")->height;
         GetCommandDialogs().textStyle = [ok](CadViewCore&, CTextStyle& style) {
             style.name = "Titles";
             style.height = 7.0f;
@@ -106,7 +107,7 @@ TEST(DialogCommands, CurrentTextStyleEditedOnACopy)
             EXPECT_EQ(f.host.textStyle, "Titles");
         } else {
             EXPECT_EQ(f.host.textStyle, "Standard");
-            EXPECT_EQ(f.Curves().FindTextStyle("Standard")->height, 0.0f);
+            EXPECT_EQ(f.Curves().FindTextStyle("Standard")->height, height);
         }
         EXPECT_EQ(f.core->GetCommandId(), 0);
     }

@@ -43,7 +43,8 @@ TEST(Copy, BasePointAndDisplacementTable)
         EXPECT_EQ(f.core->GetCommandId(), 0);
         const std::vector<CCurve*> live = f.Live();
         ASSERT_EQ(live.size(), c.starts.size() + 1);
-        EXPECT_TRUE(live[0]->IsSelected());  // the source stays as it was
+        // The source stays as it was (Esc unselects everything).
+        EXPECT_EQ(live[0]->IsSelected(), std::string(c.entries.back()) != "ESC");
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             EXPECT_TRUE(Near(EndOf(*live[i + 1], 0), c.starts[i].x, c.starts[i].y)) << i;
             EXPECT_TRUE(Near(EndOf(*live[i + 1], 1), c.starts[i].x + 10, c.starts[i].y)) << i;

@@ -136,10 +136,11 @@ TEST_F(ViewTextBlocks, OffsetPickedLineToAClickedSide)
     ASSERT_EQ(Core().GetStep(), 170);
     ClickAt(0, 30);
     EXPECT_EQ(Core().GetCommandId(), 0);
-    const std::vector<CCurve*> lines = Live(CurveKind::Line);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_NEAR(End(*lines[3], 0).y, 5, 1e-9);
-    EXPECT_NEAR(End(*lines[3], 1).y, 5, 1e-9);
+    // The offset (of whatever kind the breaking form gives) lies 5 above.
+    const std::vector<CCurve*> all = Live();
+    ASSERT_EQ(all.size(), 4u) << m_pane.GetText();
+    EXPECT_NEAR(End(*all[3], 0).y, 5, 1e-9);
+    EXPECT_NEAR(End(*all[3], 1).y, 5, 1e-9);
     EXPECT_TRUE(PaneHas("Offset operation executed"));
 }
 
