@@ -11,6 +11,7 @@
 #include "app/CuttingMenu.h"
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
+#include "app/CommandDialogPorts.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -183,6 +184,8 @@ void CMainFrame::BuildCadWindowBars()
         ReturnKeyboard();
         return ok;
     };
+    // The dialogs of the drawing commands (blocks, multi-line text, math polylines).
+    InstallCommandDialogPorts(this, [this] { ReturnKeyboard(); });
     // The help file is the folder of pages beside the program.
     ports.help = [](const std::string& page) {
         std::string name = page.empty() ? std::string(kHelpContentsPage) : page;

@@ -1,6 +1,7 @@
 #include "cad/commands/CadViewCore.h"
 
 #include "cad/commands/CadCommand.h"
+#include "cad/commands/ViewDialogRecords.h"
 #include "cad/commands/CommandKeywords.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/CommandStrings.h"
@@ -329,6 +330,9 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     SetMultiTokenMode(1);
     m_host.ReleaseMouseCapture();
     m_state.lastSegmentDirection = 0.0;
+    // Ending any command frees the part library and forgets the chosen block.
+    if (m_dialogRecords)
+        m_dialogRecords->block.Release();
     CQVKCurves* curves = GetCurves();
     if (recalcExtents && curves)
         curves->RecalcExtents(false);
@@ -972,7 +976,15 @@ int CadViewCore::StartRegistered(const std::string& keyword)
         CurvaDin1.color = *colour;
     RunningObject started{entry->make(), entry->row.commandId};
     CadCommand& command = *started.command;
+    if (m_dialogRecords)
+        m_dialogRecords->objectInstalled = false;
     const int result = command.Start(*this, keyword, entry->row);
+    if (m_dialogRecords && m_dialogRecords->objectInstalled) {
+        // The command handed its steps to another object: that one runs.
+        m_dialogRecords->objectInstalled = false;
+        m_dialogRecords->retiredStarter = std::move(started.command);
+        return result;
+    }
     // The newest command object runs; the one it replaces lives until the next
     // replacement, as one of its handlers may have started this one.
     m_retired = std::move(m_running);

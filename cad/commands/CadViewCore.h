@@ -41,6 +41,11 @@ class COpzioni;
 class CadViewCore;
 class CadCommand;
 struct KeywordStarter;
+struct BlockInsertion;
+struct XrefInsertion;
+struct BlockDefinitionJob;
+struct MultilineTextJob;
+struct ViewDialogRecords;
 
 // The navigation commands of the view's menus that commands run too.
 enum class ViewCommand { ZoomIn, ZoomOut, Extents, Previous, ZoomWindow };
@@ -168,6 +173,9 @@ public:
     // The colour new entities take (the format bar's current colour); none:
     // the rubber band keeps the colour it has.
     virtual std::optional<int16_t> GetCurrentColour() const { return std::nullopt; }
+    // The text style new texts take (the format bar's); none: the engine's own.
+    virtual std::optional<std::string> GetCurrentTextStyle() const { return std::nullopt; }
+    virtual void SetCurrentTextStyle(const std::string& /*name*/) {}
 
     static constexpr uint32_t kDefaultDoubleClickMs = 500;
 };
@@ -688,6 +696,15 @@ public:
     void UpdateEditingTooltip();
     void AddScreenLabel(const std::string& text, int x, int y);
 
+    // --- what the view's dialogs keep between their openings ---------------------------------------
+    BlockInsertion& BlockInsertionSettings();
+    XrefInsertion& XrefInsertionSettings();
+    BlockDefinitionJob& BlockDefinition();
+    MultilineTextJob& MultilineText();
+    // Makes command the running command object under commandId: the steps
+    // that a dialog starts rather than a keyword.
+    void RunCommandObject(std::unique_ptr<CadCommand> command, int32_t commandId);
+
 private:
     bool RunStepHandler(const std::string& token, bool& consumed);
     bool ServeTransparent(const std::string& token);
@@ -740,4 +757,5 @@ private:
     void SetStepBasePoint(const CPoint2D& cursor);
     bool SharedRubberBand(const CPoint2D& cursor);
     std::unique_ptr<PointerInput> m_pointer;
+    std::unique_ptr<ViewDialogRecords> m_dialogRecords;  // made when first asked for
 };

@@ -231,6 +231,11 @@ public:
             m_view.refreshDraftingBar();
     }
     std::optional<int16_t> GetCurrentColour() const override { return m_view.ScreenContext().currentColor; }
+    std::optional<std::string> GetCurrentTextStyle() const override
+    {
+        return m_view.ScreenContext().currentTextStyleName;
+    }
+    void SetCurrentTextStyle(const std::string& name) override { m_view.ScreenContext().currentTextStyleName = name; }
     RegionFill GetRegionFill() const override
     {
         const CDrawContext& dc = m_view.ScreenContext();

@@ -14,4 +14,5 @@ void RegisterDrawCommands(CommandRegistry& registry)
     RegisterRectangleCommands(registry);
     RegisterTextCommands(registry);
     RegisterBlockCommands(registry);
+    RegisterMultilineTextCommands(registry);
 }

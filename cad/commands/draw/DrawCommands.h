@@ -19,3 +19,4 @@ void RegisterPolygonCommands(CommandRegistry& registry);
 void RegisterRectangleCommands(CommandRegistry& registry);
 void RegisterTextCommands(CommandRegistry& registry);
 void RegisterBlockCommands(CommandRegistry& registry);
+void RegisterMultilineTextCommands(CommandRegistry& registry);

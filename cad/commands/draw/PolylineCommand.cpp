@@ -667,5 +667,4 @@ void RegisterPolylineCommands(CommandRegistry& registry)
                   .prompt = "Specify offset of left line from mid line <%.4f>: ",
                   .reset = true},
                  &MakeCommand<DoubleLineCommand>);
-    RegisterNotYetAvailable(registry, {{"MATH_PLINE_C"}, {"MATH_PLINE_CP"}, {"MATH_PLINE_P"}, {"MATH_PLINE_PP"}});
 }

@@ -1,12 +1,12 @@
 // Text: TEXT places single-line texts, one row below the other, each line
 // typed its own undo step; TEXTC lays one text along the path of a base
-// entity. Multi-line text (TEXTM) and the regeneration of texts are not
-// available yet; TEXTM checks the layers first.
+// entity. The regeneration of texts is not available yet.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
 #include "cad/commands/draw/DrawCommands.h"
+#include "cad/commands/draw/TextRows.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -93,7 +93,9 @@ double CurrentHeight(CadViewCore& core)
 const CTextStyle* CurrentStyle(CadViewCore& core)
 {
     CQVKCurves* curves = core.GetCurves();
-    return curves ? curves->FindTextStyle(core.State().textStyleName) : nullptr;
+    // The format bar's text style, where the window has one.
+    const std::string name = core.Host().GetCurrentTextStyle().value_or(core.State().textStyleName);
+    return curves ? curves->FindTextStyle(name) : nullptr;
 }
 
 // A style of fixed height gives the height (Align fits the baseline and takes
@@ -247,31 +249,9 @@ private:
         CadCommandState& s = core.State();
         curves->SetAllGeometryChanged(false);
         d->BeginRead();
-        const CTextStyle* style = CurrentStyle(core);
-        const double height = CurrentHeight(core);
-        if (m_nextLine && s.textMode != 0) {
-            const double down = s.textAngle - std::numbers::pi / 2;
-            m_first.x += kRowSpacing * height * std::cos(down);
-            m_first.y += kRowSpacing * height * std::sin(down);
-        }
-        CCurve scratch;
-        TextParams params{text, m_first, s.textAngle, s.textLength, height, s.textMode, style};
-        MakeText(scratch, params);
-        if (m_nextLine && s.textMode == 0) {
-            // Aligned rows differ in height: the gap follows the two rows' fonts.
-            double ascent = 0.8;
-            double descent = 0.2;
-            MeasureFontMetrics(style ? style->fontFace : std::string("Arial"), ascent, descent);
-            const CCurve* last = curves->GetSize() > 0 ? curves->GetAt(curves->GetSize() - 1) : nullptr;
-            const double lastHeight = last && last->kind == CurveKind::Text ? GetTextHeight(*last) : 0.0;
-            const double gap = kRowSpacing * (ascent * GetTextHeight(scratch) + descent * lastHeight);
-            const double down = s.textAngle - std::numbers::pi / 2;
-            m_first.x += gap * std::cos(down);
-            m_first.y += gap * std::sin(down);
-            params.insertPoint = m_first;
-            MakeText(scratch, params);
-        }
-        curves->InsertCurveCopy(&scratch, nullptr, -998);
+        const TextRow row{CurrentStyle(core), s.textAngle, s.textLength, CurrentHeight(core),
+                          s.textMode,         kRowSpacing, m_nextLine};
+        MakeTextLine(text, m_first, row, *curves);
         d->EndRead();
         core.SaveUndoText("New text line inserted", "Inserting a new text line", 1);
         core.OfferTextAsRegions(1);
@@ -450,5 +430,5 @@ void RegisterTextCommands(CommandRegistry& registry)
                  &MakeCommand<TextCommand>);
     registry.Add({.keyword = "TEXTC", .commandId = kCommandCurvedText, .firstStep = kStepCurvedMode, .prompt = ""},
                  &MakeCommand<CurvedTextCommand>);
-    RegisterNotYetAvailable(registry, {{"REGEN_TEXT"}, {"TEXTM", true}});
+    RegisterNotYetAvailable(registry, {{"REGEN_TEXT"}});
 }

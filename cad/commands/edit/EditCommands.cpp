@@ -6,4 +6,5 @@ void RegisterEditCommands(CommandRegistry& registry)
     RegisterClipboardCommands(registry);
     RegisterRepeatCommands(registry);
     RegisterPropertyCommands(registry);
+    RegisterDialogCommands(registry);
 }

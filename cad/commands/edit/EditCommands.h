@@ -11,3 +11,4 @@ void RegisterUndoCommands(CommandRegistry& registry);
 void RegisterClipboardCommands(CommandRegistry& registry);
 void RegisterRepeatCommands(CommandRegistry& registry);
 void RegisterPropertyCommands(CommandRegistry& registry);
+void RegisterDialogCommands(CommandRegistry& registry);

@@ -1,5 +1,4 @@
-// PROPERTY (the properties of the selection; not available yet) and PURGE
-// (erased entities, unused blocks, line patterns, hatch styles and text
+// PURGE (erased entities, unused blocks, line patterns, hatch styles and text
 // styles removed for good, with the undo history).
 
 #include "cad/commands/CadViewCore.h"
@@ -67,6 +66,5 @@ private:
 
 void RegisterPropertyCommands(CommandRegistry& registry)
 {
-    RegisterNotYetAvailable(registry, {{"PROPERTY"}});
     registry.Add("PURGE", &MakeCommand<PurgeCommand>);
 }

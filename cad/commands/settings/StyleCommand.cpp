@@ -1,4 +1,4 @@
-// Options, curve styles, colour, layers, line types, text styles, line
+// Curve styles, colour, layers, line types, text styles, line
 // weights, the snap settings dialog and making an object's layer current.
 // Not available yet.
 
@@ -7,14 +7,6 @@
 
 void RegisterStyleCommands(CommandRegistry& registry)
 {
-    RegisterNotYetAvailable(registry, {{"OPTIONS"},
-                                       {"CSTYLE"},
-                                       {"COLOR"},
-                                       {"LAYER"},
-                                       {"LINETYPE"},
-                                       {"STYLE"},
-                                       {"LWEIGHT"},
-                                       {"LWEIGHT_T"},
-                                       {"SNAPS"},
-                                       {"AI_MOLC"}});
+    RegisterNotYetAvailable(
+        registry, {{"COLOR"}, {"LAYER"}, {"LINETYPE"}, {"STYLE"}, {"LWEIGHT"}, {"LWEIGHT_T"}, {"SNAPS"}, {"AI_MOLC"}});
 }

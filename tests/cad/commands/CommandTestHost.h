@@ -59,6 +59,8 @@ public:
     std::optional<ViewScrollState> GetScrollState() const override { return scrollState; }
     void ScrollLine(int code, int pixels) override { scrollLines.push_back(EdgeScroll{code, pixels}); }
     void RunViewCommand(ViewCommand command) override { viewCommands.push_back(command); }
+    std::optional<std::string> GetCurrentTextStyle() const override { return textStyle; }
+    void SetCurrentTextStyle(const std::string& name) override { textStyle = name; }
 
     CCadDrawing* drawing = nullptr;
     int refreshes = 0;
@@ -88,6 +90,7 @@ public:
     std::optional<ViewScrollState> scrollState;  // none: the window cannot tell, drags pan
     std::vector<EdgeScroll> scrollLines;
     std::vector<ViewCommand> viewCommands;
+    std::optional<std::string> textStyle;  // the format bar's text style; none: no format bar
 };
 
 // A view with an empty drawing, its pane showing "Command: ", and options of its own.
