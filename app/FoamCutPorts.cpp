@@ -11,8 +11,10 @@
 #include "app/FoamCutPorts.h"
 #include "app/OutsidePrograms.h"
 #include "platform/qt/DialogFilter.h"
+#include "ui/cam/CDialAlongVectorCut.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialSimpleCut.h"
+#include "ui/cam/CDialTangentialCut.h"
 
 #include <QFileDialog>
 
@@ -123,6 +125,13 @@ void InstallFoamCutPorts(QWidget& frame)
         dialog.SetSourceDrawing(&letters);
         dialog.exec();
     };
+    // The profile of the drawing window's "Cut along vector", in millimetres.
+    dialogs.alongVectorCut = [&frame](CViewCad& /*view*/, CCurve& profile) {
+        CDialAlongVectorCut dialog(&frame);
+        dialog.SetSource(&profile);
+        dialog.exec();
+        return false;
+    };
     InstallImportPorts(frame);
 }
 
@@ -137,4 +146,23 @@ bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string
     dialog.SetSourceDrawing(&importer.Result());
     dialog.exec();
     return false;
+}
+
+bool CutAlongVectorFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
+{
+    CPolylineImporter importer;
+    if (importer.ImportFromFile(true, true) == 0)
+        return false;
+    if (importer.ManualFix())
+        return OpenDrawingForFixing(importer.Source(), openDrawing);
+    CDialAlongVectorCut dialog(&frame);
+    dialog.SetSource(&importer.Result());
+    dialog.exec();
+    return false;
+}
+
+void RunTangentialCut(QWidget* parent)
+{
+    CDialTangentialCut dialog(parent);
+    dialog.exec();
 }

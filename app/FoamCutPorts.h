@@ -14,3 +14,9 @@ void InstallFoamCutPorts(QWidget& frame);
 // on them. True when the user chose to fix the file's elements by hand and
 // they were saved as a drawing and opened (openDrawing: true when it opened).
 bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
+
+// "Cut Along Vector" of the start-up panel: the longest polyline of a file,
+// then the Along-vector cut on it; true as for CutPartsFromFile.
+bool CutAlongVectorFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
+// "Tangential Cut" of the Cutting menu and of the start-up panel.
+void RunTangentialCut(QWidget* parent);

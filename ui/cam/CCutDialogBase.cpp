@@ -1,0 +1,215 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/previews/CChildCadViewer.h"
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CutDialogMessages.h"
+#include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/OutsidePrograms.h"
+
+#include "ui/cam/CCutDialogBase.h"
+#include "core/settings/COpzioni.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
+#include "ui/cam/CDialAdvancedPathSettings.h"
+#include "ui/cam/CutSettingsDialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+#include <tuple>
+
+CCutDialogBase::CCutDialogBase(int templateId, const QString& title, QWidget* parent)
+    : CContextDialog(templateId, parent)
+{
+    setWindowTitle(title);
+    setSizeGripEnabled(true);
+    // The preview shows no vertex numbers while the dialog is open.
+    COpzioni& options = GetOptions();
+    m_savedVertexIndexes = options.MOSTRA_INDICE_VERTICI;
+    options.MOSTRA_INDICE_VERTICI = 0;
+    m_preview = new CChildCadViewer2(this);
+    m_preview->setObjectName("ctl1018");
+    m_preview->showHelpLine = 0;
+    m_preview->showCoordinates = 1;
+    m_preview->setMinimumSize(200, 150);
+}
+
+CCutDialogBase::~CCutDialogBase()
+{
+    RestoreVertexIndexes();
+}
+
+void CCutDialogBase::RestoreVertexIndexes()
+{
+    if (m_restored)
+        return;
+    GetOptions().MOSTRA_INDICE_VERTICI = m_savedVertexIndexes;
+    m_restored = true;
+}
+
+void CCutDialogBase::reject()
+{
+    RestoreVertexIndexes();
+    CContextDialog::reject();
+}
+
+void CCutDialogBase::PlaceOnWorkArea()
+{
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left() + 10, area.top() + 10, area.width() - 20, area.height() - 20);
+    }
+}
+
+void CCutDialogBase::NameControl(QWidget* widget, int id)
+{
+    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
+    SetControlId(widget, id);
+}
+
+QPushButton* CCutDialogBase::NewButton(QWidget* parent, int id, const QString& text)
+{
+    auto* b = Named(new QPushButton(text, parent), id);
+    b->setAutoDefault(false);
+    return b;
+}
+
+CCutDialogBase::WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CCutDialogBase::WaitCursor::~WaitCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+QComboBox* CCutDialogBase::NewApplicationBox()
+{
+    m_application = Named(new QComboBox(this), 1916);
+    m_application->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
+    return m_application;
+}
+
+void CCutDialogBase::BuildCutMenus()
+{
+    m_exportMenu = new QMenu(tr("Export"), this);
+    m_exportMenu->setObjectName("menu562Export");
+    m_customizeMenu = new QMenu(tr("Customize"), this);
+    m_customizeMenu->setObjectName("menu562Customize");
+    const auto add = [this](QMenu* menu, int id, const QString& text, std::function<void(CCuttingPath&)> body) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QStringLiteral("ctl%1").arg(id));
+        connect(a, &QAction::triggered, this, [this, body = std::move(body)] {
+            if (CCuttingPath* engine = OutputEngine())
+                body(*engine);
+        });
+    };
+    add(m_exportMenu, 2251, tr("Export Path to 2 Axes Gcode"), [](CCuttingPath& e) { e.ExportGCode2Axes(); });
+    add(m_exportMenu, 2252, tr("Export Path to 4 Axes Gcode"), [this](CCuttingPath& e) {
+        ReadControls();
+        std::tie(e.m_materialOriginX, e.m_materialOriginY) = MaterialOrigin();
+        e.ExportGCode4Axes();
+    });
+    add(m_exportMenu, 2253, tr("Export Path to DXF"), [](CCuttingPath& e) { e.ExportPathDxf(); });
+    add(m_exportMenu, 2254, tr("Export Path to DAT"), [](CCuttingPath& e) { e.ExportPathDat(); });
+    add(m_exportMenu, 2255, tr("Export Path to Hpgl/Plt"), [](CCuttingPath& e) { e.ExportPathHpgl(); });
+    add(m_exportMenu, 2262, tr("Export Path to GMFC script  .CUT file"), [this](CCuttingPath& e) {
+        e.SetCutFileDialogHost([this](CDialCutFile& values) {
+            CutFileDialog d(values, this);
+            return d.exec() == QDialog::Accepted;
+        });
+        e.ExportGmfcCutFile();
+    });
+    const auto modal = [this]<class D>(D*) {
+        return [this](CCuttingPath&) {
+            D d(this);
+            d.exec();
+        };
+    };
+    add(m_customizeMenu, 34237, tr("Cutting Speed"), modal(static_cast<CutSpeedDialog*>(nullptr)));
+    add(m_customizeMenu, 2256, tr("Customize 2 Axes Gcode"), modal(static_cast<GCode2AssiDialog*>(nullptr)));
+    add(m_customizeMenu, 2257, tr("Customize 4 Axes Gcode"), modal(static_cast<GCode4AssiDialog*>(nullptr)));
+    add(m_customizeMenu, 2261, tr("Customize DXF"), modal(static_cast<DxfSettingsDialog*>(nullptr)));
+    add(m_customizeMenu, 34235, tr("Set GCode strategy"), modal(static_cast<GCodeStrategyDialog*>(nullptr)));
+    add(m_customizeMenu, CDialAdvancedPathSettings::kCommandId, tr("Advanced Path settings"), [this](CCuttingPath& e) {
+        CDialAdvancedPathSettings d(this);
+        d.m_settings = e.m_advancedSettings;
+        d.m_defaultsMode = false;
+        if (d.exec() == QDialog::Accepted)
+            e.m_advancedSettings = d.m_settings;
+    });
+}
+
+void CCutDialogBase::AddPathButtons(const std::function<QPushButton*(int id, const QString& text)>& make,
+                                    const std::function<void(QWidget*)>& place)
+{
+    connect(make(2258, tr("3D Preview of the cutting")), &QPushButton::clicked, this, [this] {
+        ReadControls();
+        if (CCuttingPath* e = OutputEngine()) {
+            const auto [x, y] = MaterialOrigin();
+            e->RunCutPreview(x, y, -1.0, -1.0);
+        }
+    });
+    connect(make(2259, tr("<- Customize 3D Preview")), &QPushButton::clicked, this, [this] {
+        PreviewSettingDialog d(this);
+        d.exec();
+    });
+    connect(make(1920, tr("Customize GCode or other Cutting Properties...")), &QPushButton::clicked, this,
+            [this] { m_customizeMenu->popup(QCursor::pos()); });
+    place(NewApplicationBox());
+    connect(make(1917, tr("Create the right Gcode and run the sel. application ->")), &QPushButton::clicked, this,
+            &CCutDialogBase::OnRunApplication);
+    connect(make(1918, tr("Create the right Gcode for the selected application ->")), &QPushButton::clicked, this,
+            &CCutDialogBase::OnWriteApplicationFile);
+    connect(make(1919, tr("Create GCode or other Cutting file formats...")), &QPushButton::clicked, this,
+            [this] { m_exportMenu->popup(QCursor::pos()); });
+}
+
+void CCutDialogBase::OnWriteApplicationFile()
+{
+    ReadControls();
+    CCuttingPath* engine = OutputEngine();
+    if (engine == nullptr)
+        return;
+    const int application = m_application != nullptr ? m_application->currentIndex() : -1;
+    const auto [x, y] = MaterialOrigin();
+    if (application < 0) {
+        foam_cut::WriteApplicationFile(*engine, application, x, y, {}, IniFilePath());
+        return;
+    }
+    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
+    const std::string file = chooseSaveFile
+                                 ? chooseSaveFile(proposed, cut_dialog_msg::kGCodeFilterText)
+                                 : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
+    if (file.empty())
+        return;
+    WaitCursor wait;
+    foam_cut::WriteApplicationFile(*engine, application, x, y, file, IniFilePath());
+}
+
+void CCutDialogBase::OnRunApplication()
+{
+    ReadControls();
+    CCuttingPath* engine = OutputEngine();
+    if (engine == nullptr)
+        return;
+    engine->m_materialWidth = -1.0;
+    engine->m_materialHeight = -1.0;
+    const int application = m_application != nullptr ? m_application->currentIndex() : -1;
+    const auto [x, y] = MaterialOrigin();
+    const std::filesystem::path file =
+        application >= 0 ? foam_cut::ApplicationTempFile(application) : std::filesystem::path();
+    if (!foam_cut::WriteApplicationFile(*engine, application, x, y, file, IniFilePath()))
+        return;
+    if (runApplication)
+        runApplication(file, application);
+    else if (application == foam_cut::kPlanetCnc)
+        RunPlanetCncController(file);
+    else
+        RunFoamCuttingController(file, application);
+}
