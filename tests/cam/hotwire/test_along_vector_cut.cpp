@@ -168,10 +168,10 @@ TEST_F(AlongVectorCut, KerfOffsetsByHalfToTheRightOfTheDirection)
 
 TEST_F(AlongVectorCut, AKerfThatCannotBeAppliedIsIgnoredWithAMessage)
 {
-    // A hairpin much narrower than the kerf: its offset falls apart.
-    CCurve hairpin(-1);
-    Profile(hairpin, {{0, 0}, {100, 0}, {100, 0.5}, {0, 0.5}, {0, 1}, {100, 1}});
-    logic.SetSource(&hairpin);
+    // A small clockwise square: the kerf's offset to the right lies inside it and vanishes.
+    CCurve square(-1);
+    Profile(square, {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}});
+    logic.SetSource(&square);
     logic.values.applyHome = 0;
     logic.values.applyKerf = 1;
     logic.values.kerf = 30;
@@ -182,7 +182,8 @@ TEST_F(AlongVectorCut, AKerfThatCannotBeAppliedIsIgnoredWithAMessage)
     // The cut goes on along the vector itself.
     CCurve& p = *logic.Engine().GetPath().GetAt(0);
     EXPECT_LT(PointDistance(End(p, 0), CPoint2D(10, 10)), 1e-9);
-    EXPECT_LT(PointDistance(End(p, 1), CPoint2D(110, 11)), 1e-9);
+    EXPECT_LT(PointDistance(End(p, 1), CPoint2D(10, 10)), 1e-9);
+    EXPECT_NEAR(p.GetExtents().Width(), 2, 1e-9);
 }
 
 TEST_F(AlongVectorCut, NoProfileShowsNothingAndCutsNothing)

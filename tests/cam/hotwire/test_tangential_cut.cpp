@@ -68,7 +68,8 @@ protected:
 TEST_F(TangentialCut, DefaultsGiveTheUpperHalfCircleOnABlockHoldingBothArms)
 {
     EXPECT_EQ(logic.values.xRadius, 200.0);
-    EXPECT_EQ(logic.values.endAngle, kPi);
+    // The settings file keeps 8 decimals.
+    EXPECT_NEAR(logic.values.endAngle, kPi, 1e-8);
     ASSERT_TRUE(logic.MakeEllipticalPath());
     logic.UpdatePicture();
     // Outer arm radius 230, inner 170: the block is 460 x 230 from (10, 10).
