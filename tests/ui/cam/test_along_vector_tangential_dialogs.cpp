@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CutDialogTest : public testing::Test {
+class AlongVectorTangentialDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -94,7 +94,7 @@ CPoint2D Start(CCurve& c)
 
 }  // namespace
 
-TEST_F(CutDialogTest, AlongVectorScaleIsClampedAndEachOpeningStartsAtOne)
+TEST_F(AlongVectorTangentialDialogs, AlongVectorScaleIsClampedAndEachOpeningStartsAtOne)
 {
     const std::pair<QString, QString> cases[] = {{"0", "0.00"}, {"5000000", "1000000.00"}, {"0.5", "0.50"}};
     for (int opening = 0; opening < 2; ++opening) {
@@ -114,7 +114,7 @@ TEST_F(CutDialogTest, AlongVectorScaleIsClampedAndEachOpeningStartsAtOne)
     EXPECT_EQ(IniFilePath().IniReadDouble("AlongVectorCut", "Scale", 0), 0.5);
 }
 
-TEST_F(CutDialogTest, AlongVectorEnablesEditsByTheirSwitchesAndPathCommandsByThePath)
+TEST_F(AlongVectorTangentialDialogs, AlongVectorEnablesEditsByTheirSwitchesAndPathCommandsByThePath)
 {
     auto d = OpenAlongVector();
     // Defaults: no kerf, home legs on.
@@ -142,7 +142,7 @@ TEST_F(CutDialogTest, AlongVectorEnablesEditsByTheirSwitchesAndPathCommandsByThe
         EXPECT_NE(d->CustomizeMenu()->findChild<QAction*>(QStringLiteral("ctl%1").arg(id)), nullptr) << id;
 }
 
-TEST_F(CutDialogTest, AlongVectorEscapeClosesAndGivesTheVertexNumbersBack)
+TEST_F(AlongVectorTangentialDialogs, AlongVectorEscapeClosesAndGivesTheVertexNumbersBack)
 {
     GetOptions().MOSTRA_INDICE_VERTICI = 1;
     auto d = OpenAlongVector();
@@ -152,7 +152,7 @@ TEST_F(CutDialogTest, AlongVectorEscapeClosesAndGivesTheVertexNumbersBack)
     EXPECT_EQ(GetOptions().MOSTRA_INDICE_VERTICI, 1);
 }
 
-TEST_F(CutDialogTest, AlongVectorWritesTheControllerFileOfTheSelectedApplication)
+TEST_F(AlongVectorTangentialDialogs, AlongVectorWritesTheControllerFileOfTheSelectedApplication)
 {
     IniFilePath().IniWriteInt("FoamCuttingWizard", "IndController", 2);
     auto d = OpenAlongVector();
@@ -169,7 +169,7 @@ TEST_F(CutDialogTest, AlongVectorWritesTheControllerFileOfTheSelectedApplication
     EXPECT_EQ(IniFilePath().IniReadInt("FoamCuttingWizard", "IndController", -1), 2);
 }
 
-TEST_F(CutDialogTest, TangentialOpensOnTheStoredArcWithItsBlockAndArms)
+TEST_F(AlongVectorTangentialDialogs, TangentialOpensOnTheStoredArcWithItsBlockAndArms)
 {
     CDialTangentialCut d;
     Show(d);
@@ -200,7 +200,7 @@ TEST_F(CutDialogTest, TangentialOpensOnTheStoredArcWithItsBlockAndArms)
     EXPECT_EQ(IniFilePath().IniReadDouble("TangentialCut", "ArmLeftMM", -1), 0.0);
 }
 
-TEST_F(CutDialogTest, TangentialNullArcKeepsThePathAndEscapeKeepsTheDialog)
+TEST_F(AlongVectorTangentialDialogs, TangentialNullArcKeepsThePathAndEscapeKeepsTheDialog)
 {
     CDialTangentialCut d;
     Show(d);
@@ -219,7 +219,7 @@ TEST_F(CutDialogTest, TangentialNullArcKeepsThePathAndEscapeKeepsTheDialog)
     EXPECT_FALSE(d.isVisible());
 }
 
-TEST_F(CutDialogTest, TangentialCreateGCodeWritesTheChosenFile)
+TEST_F(AlongVectorTangentialDialogs, TangentialCreateGCodeWritesTheChosenFile)
 {
     CDialTangentialCut d;
     Show(d);
