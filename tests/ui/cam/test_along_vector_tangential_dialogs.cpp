@@ -3,6 +3,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cam/hotwire/AlongVectorCutLogic.h"
+#include "cam/hotwire/FileImporters.h"
 #include "cam/hotwire/TangentialCutLogic.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/entities/CCurve.h"
@@ -238,4 +239,38 @@ TEST_F(AlongVectorTangentialDialogs, TangentialCreateGCodeWritesTheChosenFile)
     ASSERT_EQ(TestReporter().proposedSaveFiles.size(), 2u);
     EXPECT_EQ(fs::path(TestReporter().proposedSaveFiles[1]).parent_path(), file.parent_path());
     TestReporter().chosenSaveFile.clear();
+}
+
+TEST_F(AlongVectorTangentialDialogs, TangentialLoadsAPathFromAFileAndKeepsItOnCancel)
+{
+    // An L of 50 and 20 mm in plotter units (40 a millimetre).
+    const fs::path plot = TestHome() / "fixture" / "line.plt";
+    WriteBytes(plot, "IN;SP1;PU0,0;PD2000,0,2000,800;PU;\n");
+    ImportPorts& ports = GetImportPorts();
+    const ImportPorts saved = ports;
+    bool cancel = false;
+    ports.chooseFile = [&](const std::string&, const std::string&, int) -> std::optional<ImportFileChoice> {
+        if (cancel)
+            return std::nullopt;
+        return ImportFileChoice{plot, 5};
+    };
+    {
+        CDialTangentialCut d;
+        Show(d);
+        Type(d, 2256, "0");
+        Type(d, 2257, "0");
+        Click(d, 1029);
+        // Without arms the block just holds the L, from the offset.
+        CCurve& path = d.Logic().Path();
+        EXPECT_FALSE(path.IsClosed());
+        EXPECT_LT(PointDistance(Start(path), CPoint2D(10, 10)), 1e-6);
+        EXPECT_EQ(Control<QLabel>(d, 1196)->text(), "Minimal Foam size: dx = 50 mm - dy = 20 mm");
+        EXPECT_EQ(Control<QLabel>(d, 1197)->text(), "");
+        // A cancelled file dialog changes nothing.
+        cancel = true;
+        Click(d, 1029);
+        EXPECT_LT(PointDistance(Start(d.Logic().Path()), CPoint2D(10, 10)), 1e-6);
+        EXPECT_EQ(Control<QLabel>(d, 1196)->text(), "Minimal Foam size: dx = 50 mm - dy = 20 mm");
+    }
+    ports = saved;
 }
