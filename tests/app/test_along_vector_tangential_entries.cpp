@@ -42,6 +42,8 @@ protected:
     {
         fs::create_directories(IniFilePath().GetPath().parent_path());
         TestReporter().messages.clear();
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
         m_child = m_frame.FileNew();
