@@ -405,6 +405,12 @@ void COmbrixApp::ShowStartupPanel()
     };
     for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})
         commands[id] = [] { GetReporter().ShowMessage(0, "This cut is not available yet", MessageType::Information); };
+    commands[kStartupAlongVector] = [this, &shown] {
+        const auto open = [this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; };
+        if (CutAlongVectorFromFile(*m_frame, open) && shown)
+            shown->reject();
+    };
+    commands[kStartupTangential] = [this] { RunTangentialCut(m_frame.get()); };
     CDialStartup panel(std::move(commands), m_frame.get());
     shown = &panel;
     panel.exec();

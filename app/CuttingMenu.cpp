@@ -11,6 +11,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CuttingMenu.h"
+#include "app/FoamCutPorts.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 
@@ -141,5 +142,8 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* cutText = menu->addAction(QObject::tr("Cut a Text"));
     cutText->setObjectName("CutAText");
     QObject::connect(cutText, &QAction::triggered, &frame, [&frame] { RunCutTextDialog(&frame); });
+    QAction* tangential = menu->addAction(QObject::tr("Tangential Cut"));
+    tangential->setObjectName("TangentialCut");
+    QObject::connect(tangential, &QAction::triggered, &frame, [&frame] { RunTangentialCut(&frame); });
     return menu;
 }

@@ -11,9 +11,11 @@
 #include "app/FoamCutPorts.h"
 #include "app/OutsidePrograms.h"
 #include "platform/qt/DialogFilter.h"
+#include "ui/cam/CDialAlongVectorCut.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialSimpleCut.h"
 #include "ui/cam/CWizardFoamCutting.h"
+#include "ui/cam/CDialTangentialCut.h"
 
 #include <QFileDialog>
 
@@ -124,6 +126,13 @@ void InstallFoamCutPorts(QWidget& frame)
         dialog.SetSourceDrawing(&letters);
         dialog.exec();
     };
+    // The profile of the drawing window's "Cut along vector", in millimetres.
+    dialogs.alongVectorCut = [&frame](CViewCad& /*view*/, CCurve& profile) {
+        CDialAlongVectorCut dialog(&frame);
+        dialog.SetSource(&profile);
+        dialog.exec();
+        return false;
+    };
     InstallImportPorts(frame);
     // The foam-cutting wizard: the drawing window's selected parts, and the
     // letters of "Cut a text" (grouped when the user keeps a letter's pieces together).
@@ -160,4 +169,23 @@ bool CutNestedPartsFromFile(QWidget& frame, const std::function<bool(const std::
     if (importer.Result().GetCurves() != nullptr)
         RunFoamCuttingWizard(&frame, *importer.Result().GetCurves(), false);
     return false;
+}
+
+bool CutAlongVectorFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing)
+{
+    CPolylineImporter importer;
+    if (importer.ImportFromFile(true, true) == 0)
+        return false;
+    if (importer.ManualFix())
+        return OpenDrawingForFixing(importer.Source(), openDrawing);
+    CDialAlongVectorCut dialog(&frame);
+    dialog.SetSource(&importer.Result());
+    dialog.exec();
+    return false;
+}
+
+void RunTangentialCut(QWidget* parent)
+{
+    CDialTangentialCut dialog(parent);
+    dialog.exec();
 }

@@ -18,3 +18,8 @@ bool CutPartsFromFile(QWidget& frame, const std::function<bool(const std::string
 // "Cut Nested Parts" of the start-up panel: the regions of a file, then the
 // foam-cutting wizard on them. True as for CutPartsFromFile.
 bool CutNestedPartsFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
+// "Cut Along Vector" of the start-up panel: the longest polyline of a file,
+// then the Along-vector cut on it; true as for CutPartsFromFile.
+bool CutAlongVectorFromFile(QWidget& frame, const std::function<bool(const std::string& path)>& openDrawing);
+// "Tangential Cut" of the Cutting menu and of the start-up panel.
+void RunTangentialCut(QWidget* parent);

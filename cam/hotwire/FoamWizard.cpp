@@ -1,6 +1,7 @@
 #include "cam/hotwire/FoamWizard.h"
 
 #include "cam/hotwire/CutDialogMessages.h"
+#include "cam/hotwire/FoamCutShared.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -417,8 +418,8 @@ void CFoamWizardPaths::BuildPreview()
         c->MoveCurve(engine->GetPartsOriginX(), engine->GetPartsOriginY());
         StyleCutPreviewPart(*c);
     }
-    AddCutPreviewAxes(preview, e);
-    m_blockSizeText = CutBlockSizeText(e);
+    foam_cut::AddAxes(preview, e);
+    m_blockSizeText = foam_cut::BlockSizeText(e);
 }
 
 void CFoamWizardPaths::AddEditMarkers()
@@ -546,7 +547,7 @@ bool CFoamWizardPaths::Redo()
 
 std::filesystem::path CFoamWizardPaths::ApplicationTempFile() const
 {
-    return ControllerTempFile(values.application);
+    return foam_cut::ApplicationTempFile(values.application);
 }
 
 int CFoamWizardPaths::WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store)

@@ -4,14 +4,9 @@
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
-#include "core/settings/CUnitOfMeasure.h"
-#include "core/settings/FileUtils.h"
 #include "core/settings/IniFilePath.h"
-#include "platform/base/Folders.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -62,22 +57,6 @@ void StyleCutPreviewPart(CCurve& c)
         SetFillTransparency(c, CSimpleCutLogic::kPartFillTransparency);
         SetFillColor(c, 1);
     }
-}
-
-void AddCutPreviewAxes(CQVKCurves& preview, const CRect2D& e)
-{
-    for (const CPoint2D end : {CPoint2D(e.right + 10, 0), CPoint2D(0, e.top + 10)}) {
-        CCurve* axis = preview.AddNewCurve(nullptr);
-        axis->MakeSegment(CPoint2D(0, 0), end, CurveKind::Line);
-        axis->SetColor(CSimpleCutLogic::kAxisColour);
-    }
-}
-
-std::string CutBlockSizeText(const CRect2D& e)
-{
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    return "Minimal foam block size = " + unit.FormatWithUnit(e.Width() + 1, 0, 1) + " x " +
-           unit.FormatWithUnit(e.Height() + 1, 0, 1);
 }
 
 void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine)
@@ -132,9 +111,7 @@ void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
     v.offsetY = store.IniReadDouble(kSection, "YOffsetMM", 10.0);
     v.homeX = store.IniReadDouble(kSection, "XHomeMM", 0.0);
     v.homeY = store.IniReadDouble(kSection, "YHomeMM", 0.0);
-    v.application = store.IniReadInt(kControllerSection, kControllerKey, 0);
-    if (v.application < 0 || v.application > kPlanetCnc)
-        v.application = -1;
+    v.application = foam_cut::ReadApplication(store);
     v.outerClockwise = store.IniReadInt(kSection, "ESTERNI_ORARI", 0);
     v.islandsClockwise = store.IniReadInt(kSection, "ISOLE_ORARIE", 1);
     v.optimisedDirection = store.IniReadInt(kSection, "VERSO_OTTIMIZZATO", 1);
@@ -157,13 +134,6 @@ void CSimpleCutLogic::WriteSettings(const IniFilePath& store) const
     store.IniWriteInt(kSection, "ESTERNI_ORARI", v.outerClockwise);
     store.IniWriteInt(kSection, "ISOLE_ORARIE", v.islandsClockwise);
     store.IniWriteInt(kSection, "VERSO_OTTIMIZZATO", v.optimisedDirection);
-}
-
-double CSimpleCutLogic::ClampScale(double scale)
-{
-    if (!(scale >= kMinScale))
-        return kMinScale;
-    return std::min(scale, kMaxScale);
 }
 
 void CSimpleCutLogic::RebuildPreview()
@@ -203,16 +173,13 @@ void CSimpleCutLogic::RebuildPreview()
         c->MoveCurve(m_engine.GetPartsOriginX(), m_engine.GetPartsOriginY());
         StyleCutPreviewPart(*c);
     }
-    AddCutPreviewAxes(preview, m_partsFrame);
-    m_blockSizeText = CutBlockSizeText(m_partsFrame);
+    foam_cut::AddAxes(preview, m_partsFrame);
+    m_blockSizeText = foam_cut::BlockSizeText(m_partsFrame);
 }
 
 void CSimpleCutLogic::AddPathToPreview()
 {
-    CQVKCurves& preview = CurvesOf(m_preview);
-    const CQVKCurves& path = m_engine.GetPath();
-    for (int i = 0; i < path.GetSize(); ++i)
-        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+    foam_cut::CopyPath(CurvesOf(m_preview), m_engine.GetPath());
 }
 
 void CSimpleCutLogic::AddEditMarkers()
@@ -287,31 +254,12 @@ bool CSimpleCutLogic::Redo()
     return true;
 }
 
-std::filesystem::path ControllerTempFile(int application)
-{
-    const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
-    std::error_code ec;
-    std::filesystem::create_directories(temp, ec);
-    return MakeUniqueFileName(
-        temp / (application == CSimpleCutLogic::kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
-}
-
 std::filesystem::path CSimpleCutLogic::ApplicationTempFile() const
 {
-    return ControllerTempFile(values.application);
+    return foam_cut::ApplicationTempFile(values.application);
 }
 
 int CSimpleCutLogic::WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store)
 {
-    if (values.application < 0 || values.application > kPlanetCnc) {
-        store.IniWriteInt(kControllerSection, kControllerKey, -1);
-        return 0;
-    }
-    m_engine.m_materialOriginX = values.offsetX;
-    m_engine.m_materialOriginY = values.offsetY;
-    const int written =
-        values.application == kPlanetCnc ? m_engine.WritePlanetCncGCode(file) : m_engine.WriteControllerGCode(file);
-    if (written)
-        store.IniWriteInt(kControllerSection, kControllerKey, values.application);
-    return written;
+    return foam_cut::WriteApplicationFile(m_engine, values.application, values.offsetX, values.offsetY, file, store);
 }

@@ -6,6 +6,7 @@
 // The dialog only moves values between its controls and this object.
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/FoamCutShared.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -52,10 +53,6 @@ enum class SimpleCutMarker : int32_t {
 // The pieces of a cut preview that the simple cut and the wizard's path page
 // share. A part as shown: black continuous outline, light transparent fill.
 void StyleCutPreviewPart(CCurve& part);
-// The two axis lines from the origin past the parts' frame.
-void AddCutPreviewAxes(CQVKCurves& preview, const CRect2D& frame);
-// "Minimal foam block size = w x h" of a parts' frame plus 1.
-std::string CutBlockSizeText(const CRect2D& frame);
 // The markers of the start points of engine's path that the user may drag.
 void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine);
 // The drag of the marker with that id applied to the engine; homeMoved tells
@@ -64,20 +61,17 @@ void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine);
 bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, const CPoint2D& from, const CPoint2D& to,
                         int applyTo, bool& homeMoved);
 
-// The hand-over file of a controller application in the Temp folder, made unique.
-std::filesystem::path ControllerTempFile(int application);
-
 class CSimpleCutLogic {
 public:
     static constexpr const char* kSection = "SimpleCut";
-    static constexpr const char* kControllerSection = "FoamCuttingWizard";
-    static constexpr const char* kControllerKey = "IndController";
-    static constexpr double kMinScale = 0.000001;
-    static constexpr double kMaxScale = 1000000.0;
+    static constexpr const char* kControllerSection = foam_cut::kControllerSection;
+    static constexpr const char* kControllerKey = foam_cut::kControllerKey;
+    static constexpr double kMinScale = foam_cut::kMinScale;
+    static constexpr double kMaxScale = foam_cut::kMaxScale;
     static constexpr double kMarkerSize = 5.0;
-    static constexpr int kAxisColour = 252;
+    static constexpr int kAxisColour = foam_cut::kAxisColour;
     static constexpr int kPartFillTransparency = 75;
-    static constexpr int kPlanetCnc = 2;
+    static constexpr int kPlanetCnc = foam_cut::kPlanetCnc;
 
     CSimpleCutLogic();
 
@@ -85,7 +79,7 @@ public:
     // start at 1 (they are not taken back from the file).
     void ReadSettings(const IniFilePath& store);
     void WriteSettings(const IniFilePath& store) const;
-    static double ClampScale(double scale);
+    static double ClampScale(double scale) { return foam_cut::ClampScale(scale); }
 
     // The caller's drawing of the parts (not owned; null: nothing to cut).
     void SetSource(CCadDrawing* source) { m_source = source; }

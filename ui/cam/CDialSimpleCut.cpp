@@ -1,83 +1,55 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CutDialogMessages.h"
-#include "cam/hotwire/OutsidePrograms.h"
 #include "cam/hotwire/SimpleCutLogic.h"
 
 #include "ui/cam/CDialSimpleCut.h"
-#include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
-#include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
-#include "ui/cam/CDialAdvancedPathSettings.h"
-#include "ui/cam/CutSettingsDialogs.h"
-#include "ui/cam/CutPathMenus.h"
 #include "ui/cam/CuttingPathSettingsDialog.h"
 #include "ui/framework/EditControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
-
-template <class W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    CContextDialog::SetControlId(widget, id);
-    return widget;
-}
 
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-// A wait cursor for the time of a long step.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 CDialSimpleCut::CDialSimpleCut(QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_logic(std::make_unique<CSimpleCutLogic>())
+    : CCutDialogBase(kTemplateId, tr("Simple cut"), parent), m_logic(std::make_unique<CSimpleCutLogic>())
 {
-    setWindowTitle(tr("Simple cut"));
-    setSizeGripEnabled(true);
     m_logic->ReadSettings(IniFilePath());
-    COpzioni& options = GetOptions();
-    m_savedVertexIndexes = options.MOSTRA_INDICE_VERTICI;
-    options.MOSTRA_INDICE_VERTICI = 0;
-    m_preview = new CChildCadViewer2(this);
-    m_preview->setObjectName("ctl1018");
-    m_preview->showHelpLine = 0;
-    m_preview->showCoordinates = 1;
-    m_preview->setMinimumSize(200, 150);
     BuildControls();
-    BuildMenus();
+    BuildCutMenus();
     m_preview->drawing = &m_logic->Preview();
     m_preview->onPicked = [this] { OnMarkerDragged(); };
 }
 
-CDialSimpleCut::~CDialSimpleCut()
+CDialSimpleCut::~CDialSimpleCut() = default;
+
+CCuttingPath* CDialSimpleCut::OutputEngine()
 {
-    GetOptions().MOSTRA_INDICE_VERTICI = m_savedVertexIndexes;
+    return &m_logic->Engine();
+}
+
+std::pair<double, double> CDialSimpleCut::MaterialOrigin() const
+{
+    return {m_logic->values.offsetX, m_logic->values.offsetY};
 }
 
 void CDialSimpleCut::SetSourceDrawing(CCadDrawing* source)
@@ -135,8 +107,7 @@ void CDialSimpleCut::BuildControls()
     grid->addWidget(settings, row++, 0, 1, 5);
 
     const auto button = [&](int id, const QString& text) {
-        auto* b = Named(new QPushButton(text, this), id);
-        b->setAutoDefault(false);
+        QPushButton* b = NewButton(this, id, text);
         side->addWidget(b);
         return b;
     };
@@ -155,14 +126,7 @@ void CDialSimpleCut::BuildControls()
     }
     connect(undo, &QPushButton::clicked, this, &CDialSimpleCut::OnUndo);
     connect(redo, &QPushButton::clicked, this, &CDialSimpleCut::OnRedo);
-    auto* preview3d = button(2258, tr("3D Preview of the cutting"));
-    auto* customize3d = button(2259, tr("<- Customize 3D Preview"));
-    auto* customize = button(1920, tr("Customize GCode or other Cutting Properties..."));
-    m_application = Named(new QComboBox(this), 1916);
-    side->addWidget(m_application);
-    auto* run = button(1917, tr("Create the right Gcode and run the sel. application ->"));
-    auto* write = button(1918, tr("Create the right Gcode for the selected application ->"));
-    auto* exports = button(1919, tr("Create GCode or other Cutting file formats..."));
+    AddPathButtons(button, [side](QWidget* box) { side->addWidget(box); });
     auto* gridCut = button(2264, tr("Create a Grid cut of multiple instances of this"));
     auto* picture = button(2476, tr("Export Picture to .VK1"));
     auto* fit = button(2263, tr("Fit To Screen Picture"));
@@ -178,7 +142,6 @@ void CDialSimpleCut::BuildControls()
 
     m_pathType->addItems({tr("Shorter Path (inline cutting)"), tr("From Top to Bottom (1 part at a time)"),
                           tr("Smart Grid. from Top to Bottom")});
-    m_application->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
     m_applyTo->addItems({tr("Apply only to selected part"), tr("Apply to identical parts with same Blue Point"),
                          tr("Apply to identical parts")});
 
@@ -187,18 +150,6 @@ void CDialSimpleCut::BuildControls()
     connect(m_editMode, &QCheckBox::clicked, this, &CDialSimpleCut::OnEditMode);
     connect(settings, &QPushButton::clicked, this, &CDialSimpleCut::OnSettings);
     connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
-    connect(preview3d, &QPushButton::clicked, this, [this] {
-        ReadControls();
-        m_logic->Engine().RunCutPreview(m_logic->values.offsetX, m_logic->values.offsetY, -1.0, -1.0);
-    });
-    connect(customize3d, &QPushButton::clicked, this, [this] {
-        PreviewSettingDialog d(this);
-        d.exec();
-    });
-    connect(customize, &QPushButton::clicked, this, [this] { m_customizeMenu->popup(QCursor::pos()); });
-    connect(exports, &QPushButton::clicked, this, [this] { m_exportMenu->popup(QCursor::pos()); });
-    connect(run, &QPushButton::clicked, this, &CDialSimpleCut::OnRunApplication);
-    connect(write, &QPushButton::clicked, this, &CDialSimpleCut::OnWriteApplicationFile);
     connect(gridCut, &QPushButton::clicked, this, &CDialSimpleCut::OnGridCut);
     // The picture export of the engine arrives with its own work.
     connect(picture, &QPushButton::clicked, this, [] {
@@ -208,36 +159,10 @@ void CDialSimpleCut::BuildControls()
     connect(close, &QPushButton::clicked, this, &CDialSimpleCut::reject);
 }
 
-void CDialSimpleCut::BuildMenus()
-{
-    m_exportMenu = new QMenu(tr("Export"), this);
-    m_exportMenu->setObjectName("menu562Export");
-    m_customizeMenu = new QMenu(tr("Customize"), this);
-    m_customizeMenu->setObjectName("menu562Customize");
-    CutPathMenuHooks hooks;
-    hooks.engine = [this] { return &m_logic->Engine(); };
-    hooks.beforeGCode4 = [this] {
-        ReadControls();
-        m_logic->Engine().m_materialOriginX = m_logic->values.offsetX;
-        m_logic->Engine().m_materialOriginY = m_logic->values.offsetY;
-    };
-    hooks.advancedSettings = [this] {
-        CDialAdvancedPathSettings d(this);
-        d.m_settings = m_logic->Engine().m_advancedSettings;
-        d.m_defaultsMode = false;
-        if (d.exec() == QDialog::Accepted)
-            m_logic->Engine().m_advancedSettings = d.m_settings;
-    };
-    BuildCutPathMenus(this, m_exportMenu, m_customizeMenu, std::move(hooks));
-}
-
 void CDialSimpleCut::OnInitDialog()
 {
     CContextDialog::OnInitDialog();
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        setGeometry(area.left() + 10, area.top() + 10, area.width() - 20, area.height() - 20);
-    }
+    PlaceOnWorkArea();
     FillControls();
     m_logic->Engine().ReadSettings(IniFilePath(), CCuttingPath::kSimpleCutSection);
     m_logic->RebuildPreview();
@@ -267,7 +192,7 @@ void CDialSimpleCut::ReadControls()
     v.editMode = m_editMode->isChecked() ? 1 : 0;
     v.pathType = std::max(0, m_pathType->currentIndex());
     v.applyTo = std::max(0, m_applyTo->currentIndex());
-    v.application = m_application->currentIndex();
+    v.application = ApplicationBox()->currentIndex();
     m_logic->Engine().m_mode = v.pathType;
     m_logic->WriteSettings(IniFilePath());
 }
@@ -291,7 +216,7 @@ void CDialSimpleCut::FillControls()
     const QSignalBlocker block(m_pathType);
     m_pathType->setCurrentIndex(m_logic->Engine().m_mode);
     m_applyTo->setCurrentIndex(v.applyTo);
-    m_application->setCurrentIndex(v.application);
+    ApplicationBox()->setCurrentIndex(v.application);
 }
 
 void CDialSimpleCut::UpdateControls()
@@ -397,48 +322,12 @@ void CDialSimpleCut::OnGridCut()
     GetReporter().ShowMessage(0, "The grid cut is not available yet", MessageType::Information);
 }
 
-void CDialSimpleCut::OnWriteApplicationFile()
-{
-    ReadControls();
-    if (m_logic->values.application < 0) {
-        m_logic->WriteApplicationFile({}, IniFilePath());
-        return;
-    }
-    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
-    const std::string file = chooseSaveFile
-                                 ? chooseSaveFile(proposed, cut_dialog_msg::kGCodeFilterText)
-                                 : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
-    if (file.empty())
-        return;
-    WaitCursor wait;
-    m_logic->WriteApplicationFile(file, IniFilePath());
-}
-
-void CDialSimpleCut::OnRunApplication()
-{
-    ReadControls();
-    CCuttingPath& e = m_logic->Engine();
-    e.m_materialWidth = -1.0;
-    e.m_materialHeight = -1.0;
-    const int application = m_logic->values.application;
-    const std::filesystem::path file = application >= 0 ? m_logic->ApplicationTempFile() : std::filesystem::path();
-    if (!m_logic->WriteApplicationFile(file, IniFilePath()))
-        return;
-    if (runApplication)
-        runApplication(file, application);
-    else if (application == CSimpleCutLogic::kPlanetCnc)
-        RunPlanetCncController(file);
-    else
-        RunFoamCuttingController(file, application);
-}
-
 void CDialSimpleCut::reject()
 {
     if (m_logic->Engine().IsEdited() &&
         !GetReporter().AskYesNo(cut_dialog_msg::kCloseEdited, cut_dialog_msg::kCloseEditedText))
         return;
-    GetOptions().MOSTRA_INDICE_VERTICI = m_savedVertexIndexes;
-    CContextDialog::reject();
+    CCutDialogBase::reject();
 }
 
 void CDialSimpleCut::keyPressEvent(QKeyEvent* event)
@@ -454,5 +343,5 @@ void CDialSimpleCut::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    CContextDialog::keyPressEvent(event);
+    CCutDialogBase::keyPressEvent(event);
 }

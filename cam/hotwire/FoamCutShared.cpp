@@ -1,0 +1,76 @@
+#include "cam/hotwire/FoamCutShared.h"
+
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/HotwireMessages.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/settings/CUnitOfMeasure.h"
+#include "core/settings/FileUtils.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/Folders.h"
+
+#include <algorithm>
+
+namespace foam_cut {
+
+double ClampScale(double scale)
+{
+    if (!(scale >= kMinScale))
+        return kMinScale;
+    return std::min(scale, kMaxScale);
+}
+
+void AddAxes(CQVKCurves& preview, const CRect2D& frame)
+{
+    for (const CPoint2D end : {CPoint2D(frame.right + 10, 0), CPoint2D(0, frame.top + 10)}) {
+        CCurve* axis = preview.AddNewCurve(nullptr);
+        axis->MakeSegment(CPoint2D(0, 0), end, CurveKind::Line);
+        axis->SetColor(kAxisColour);
+        axis->CutAttributes().penStyle = kDottedPen;
+    }
+}
+
+std::string BlockSizeText(const CRect2D& frame)
+{
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    return "Minimal foam block size = " + unit.FormatWithUnit(frame.Width() + 1, 0, 1) + " x " +
+           unit.FormatWithUnit(frame.Height() + 1, 0, 1);
+}
+
+void CopyPath(CQVKCurves& preview, const CQVKCurves& path)
+{
+    for (int i = 0; i < path.GetSize(); ++i)
+        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+}
+
+int ReadApplication(const IniFilePath& store)
+{
+    const int application = store.IniReadInt(kControllerSection, kControllerKey, 0);
+    return application < 0 || application > kPlanetCnc ? -1 : application;
+}
+
+std::filesystem::path ApplicationTempFile(int application)
+{
+    const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
+    std::error_code ec;
+    std::filesystem::create_directories(temp, ec);
+    return MakeUniqueFileName(temp / (application == kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+}
+
+int WriteApplicationFile(CCuttingPath& engine, int application, double originX, double originY,
+                         const std::filesystem::path& file, const IniFilePath& store)
+{
+    if (application < 0 || application > kPlanetCnc) {
+        store.IniWriteInt(kControllerSection, kControllerKey, -1);
+        return 0;
+    }
+    engine.m_materialOriginX = originX;
+    engine.m_materialOriginY = originY;
+    const int written =
+        application == kPlanetCnc ? engine.WritePlanetCncGCode(file) : engine.WriteControllerGCode(file);
+    if (written)
+        store.IniWriteInt(kControllerSection, kControllerKey, application);
+    return written;
+}
+
+}  // namespace foam_cut

@@ -1,0 +1,100 @@
+#pragma once
+// What the 2D cut dialogs share on screen: the preview control, vertex numbers
+// switched off while the dialog is open, the placement over the work area,
+// numbered controls, and, for the dialogs that cut with the engine, the two
+// command menus (Export and Customize), the 3D preview buttons and the
+// application box with its two buttons that write the controller's file.
+
+#include "ui/framework/CContextDialog.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+class CCuttingPath;
+class CChildCadViewer2;
+class QComboBox;
+class QMenu;
+class QPushButton;
+
+class CCutDialogBase : public CContextDialog {
+    Q_OBJECT
+public:
+    ~CCutDialogBase() override;
+
+    CChildCadViewer2* Preview() const { return m_preview; }
+    // The two popups of the command menus ("Export", "Customize"); null in
+    // dialogs without an engine.
+    QMenu* ExportMenu() const { return m_exportMenu; }
+    QMenu* CustomizeMenu() const { return m_customizeMenu; }
+
+    // Where the G-code for the selected application goes (empty: cancelled);
+    // by default the reporter's save dialog.
+    std::function<std::string(const std::string& proposed, const std::string& filter)> chooseSaveFile;
+    // Starts the outside program with a written file; by default the
+    // controller starters.
+    std::function<void(const std::filesystem::path& file, int application)> runApplication;
+
+    // The control values into the dialog's logic (settings written).
+    virtual void ReadControls() {}
+
+    // The application buttons: the file for the selected application into a
+    // chosen file, or into the Temp folder and the application started.
+    void OnWriteApplicationFile();
+    void OnRunApplication();
+
+    // Closing gives the vertex numbers back.
+    void reject() override;
+
+protected:
+    CCutDialogBase(int templateId, const QString& title, QWidget* parent);
+
+    // At (10, 10) over the work area less 20 in width and height.
+    void PlaceOnWorkArea();
+
+    // The engine the menus and buttons work on (null: none) and the material
+    // origin its files start from (the offset of the parts).
+    virtual CCuttingPath* OutputEngine() { return nullptr; }
+    virtual std::pair<double, double> MaterialOrigin() const { return {0.0, 0.0}; }
+
+    // The application box (1916) with its three items.
+    QComboBox* NewApplicationBox();
+    QComboBox* ApplicationBox() const { return m_application; }
+    // Menu 562 on the engine.
+    void BuildCutMenus();
+    // The shared controls in their order, connected: buttons 2258, 2259, 1920,
+    // the application box, buttons 1917, 1918, 1919. make makes and places a
+    // button, place places the box.
+    void AddPathButtons(const std::function<QPushButton*(int id, const QString& text)>& make,
+                        const std::function<void(QWidget*)>& place);
+
+    template <class W>
+    static W* Named(W* widget, int id)
+    {
+        NameControl(widget, id);
+        return widget;
+    }
+    static QPushButton* NewButton(QWidget* parent, int id, const QString& text);
+
+    // A wait cursor for the time of a long step.
+    class WaitCursor {
+    public:
+        WaitCursor();
+        ~WaitCursor();
+        WaitCursor(const WaitCursor&) = delete;
+        WaitCursor& operator=(const WaitCursor&) = delete;
+    };
+
+    CChildCadViewer2* m_preview = nullptr;
+
+private:
+    static void NameControl(QWidget* widget, int id);
+    void RestoreVertexIndexes();
+
+    int m_savedVertexIndexes = 0;
+    bool m_restored = false;
+    QComboBox* m_application = nullptr;
+    QMenu* m_exportMenu = nullptr;
+    QMenu* m_customizeMenu = nullptr;
+};

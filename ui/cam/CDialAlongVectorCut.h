@@ -1,0 +1,57 @@
+#pragma once
+// "Along vector cut" (571): the wire follows one line, the profile the caller
+// passes, instead of the contours of parts. The user sets kerf, placement,
+// home legs, scale and direction, creates the path and writes it to files or
+// hands it to a controller. The work is done by CAlongVectorCutLogic; every
+// control's object name is "ctl" + its number.
+
+#include "ui/cam/CCutDialogBase.h"
+
+#include <memory>
+
+class CAlongVectorCutLogic;
+class CCurve;
+class CEditLength;
+class CEditRealPositive;
+class QCheckBox;
+class QLabel;
+
+class CDialAlongVectorCut : public CCutDialogBase {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 571;
+
+    explicit CDialAlongVectorCut(QWidget* parent = nullptr);
+    ~CDialAlongVectorCut() override;
+
+    // Before the dialog runs: the caller's profile (not owned).
+    void SetSource(const CCurve* source);
+
+    CAlongVectorCutLogic& Logic() { return *m_logic; }
+
+    void ReadControls() override;
+    void FillControls();
+    void UpdateControls();
+    void OnCreatePath();
+
+protected:
+    void OnInitDialog() override;
+    CCuttingPath* OutputEngine() override;
+    std::pair<double, double> MaterialOrigin() const override;
+
+private:
+    void BuildControls();
+    void ShowPreview(bool fit);
+
+    std::unique_ptr<CAlongVectorCutLogic> m_logic;
+    QCheckBox* m_applyKerf = nullptr;
+    QCheckBox* m_applyHome = nullptr;
+    QCheckBox* m_invert = nullptr;
+    CEditLength* m_kerf = nullptr;
+    CEditLength* m_offsetX = nullptr;
+    CEditLength* m_offsetY = nullptr;
+    CEditLength* m_homeX = nullptr;
+    CEditLength* m_homeY = nullptr;
+    CEditRealPositive* m_scale = nullptr;
+    QLabel* m_blockSize = nullptr;
+};
