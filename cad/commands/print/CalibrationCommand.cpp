@@ -73,11 +73,14 @@ public:
         if (drawing->rasterUnitsPerPixel > 0.0 && pixels > 0.0 && !drawing->rasterFile.empty()) {
             const std::string file = drawing->rasterFile;
             const double unitFactor = curves->unitFactor > 0.0 ? curves->unitFactor : 1.0;
-            if (CRasterCalibration().SetPixelDimension(file, std::fabs(length) * unitFactor / pixels)) {
+            const CRasterCalibration calibration;
+            if (calibration.SetPixelDimension(file, std::fabs(length) * unitFactor / pixels)) {
                 drawing->ClearRaster();
                 drawing->rasterFile = file;
                 drawing->LoadRaster(true);
                 core.Host().SetModified();
+            } else {
+                core.Print("Cannot write file  " + calibration.GetPath().string());
             }
         }
         core.State().atExtents = 0;

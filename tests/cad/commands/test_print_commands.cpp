@@ -5,6 +5,7 @@
 #include "cad/commands/print/PrintCommands.h"
 #include "core/model/drawing/CPrintSheet.h"
 #include "core/settings/CRasterCalibration.h"
+#include "platform/base/Folders.h"
 #include "platform/gdi/RgbaBitmap.h"
 #include "platform/image/TiffEncoder.h"
 
@@ -22,15 +23,19 @@ void Type(CommandFixture& f, std::initializer_list<const char*> entries)
 }
 
 // A white picture of width x 10 pixels at 25.4 DPI (1 mm a pixel) as the drawing's background.
-std::string AddBackground(CommandFixture& f, int width)
+std::string AddBackground(CommandFixture& f, int width, const std::string& name = "scan")
 {
-    const auto file = TestHome() / "scan.tif";
+    // The program makes its data folder at start-up; the calibration file lives there.
+    std::filesystem::create_directories(GetDataFolder());
+    const auto file = TestHome() / (name + ".tif");
     std::optional<CRgbaBitmap> bitmap = CRgbaBitmap::Create(width, 10);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < width; ++x)
             bitmap->Set(x, y, RgbaPixel{255, 255, 255, 255});
     const std::vector<uint8_t> bytes = EncodeTiff(*bitmap, 25.4);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Exactly a millimetre a pixel to start with (the file's resolution is stored rounded).
+    EXPECT_TRUE(CRasterCalibration().SetPixelDimension(file.string(), 1.0));
     f.drawing.rasterFile = file.string();
     EXPECT_EQ(f.drawing.LoadRaster(true), 1);
     return file.string();
@@ -132,7 +137,8 @@ TEST(CalibrationSteps, TwoHundredPixelsTypedAsFiftyGiveAQuarterMillimetre)
     } cases[] = {{"50", 0.25}, {"-50", 0.25}, {"100", 0.5}};
     for (const Case& c : cases) {
         CommandFixture f;
-        const std::string file = AddBackground(f, 400);
+        // A file of its own: the calibration of the one before stays stored.
+        const std::string file = AddBackground(f, 400, std::string("scan") + c.typed);
         f.drawing.rasterFrame.Offset(30, 40);
         StartImageCalibration(*f.core);
         EXPECT_EQ(f.LastLine(), "Click the first vertex of calibration segment : ");
@@ -164,7 +170,7 @@ TEST(CalibrationSteps, AWrongLengthAsksAgainWithTheUnitName)
         EXPECT_EQ(f.State().step, 416) << wrong;
         EXPECT_EQ(f.LastLine(), "Specify the calibration length  (millimeter) : ") << wrong;
     }
-    EXPECT_EQ(CRasterCalibration().GetPixelDimension(file, -1.0), -1.0);
+    EXPECT_EQ(CRasterCalibration().GetPixelDimension(file, -1.0), 1.0);
     Type(f, {"50"});
     EXPECT_NEAR(CRasterCalibration().GetPixelDimension(file, -1.0), 0.25, 1e-9);
 }
