@@ -4,6 +4,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
 #include "cad/views/CMultiPagePreview.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/CadViewDialogs.h"
@@ -77,6 +78,8 @@ protected:
         static QtPrinterService service;
         m_previousService = GetPrinterService();
         SetPrinterService(&service);
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
         m_frame.show();
         m_child = m_frame.FileNew();
         ASSERT_NE(m_child, nullptr);
