@@ -4,7 +4,7 @@
 
 namespace {
 constexpr std::size_t kStoredNameLength = 31;
-}
+}  // namespace
 
 CPrinterList::CPrinterList()
 {

@@ -166,10 +166,10 @@ QWidget* CStampaSheet::AreaPage()
             height->setText(Number(m_edit.Record().paperHeight, 2));
         }
     });
-    form->addRow(tr("X central point :"),
-                 NumberEdit(page, "PrintSheetCentreX", r.centre.x, 4, [this](double v) { m_edit.Record().centre.x = v; }));
-    form->addRow(tr("Y central point :"),
-                 NumberEdit(page, "PrintSheetCentreY", r.centre.y, 4, [this](double v) { m_edit.Record().centre.y = v; }));
+    form->addRow(tr("X central point :"), NumberEdit(page, "PrintSheetCentreX", r.centre.x, 4,
+                                                     [this](double v) { m_edit.Record().centre.x = v; }));
+    form->addRow(tr("Y central point :"), NumberEdit(page, "PrintSheetCentreY", r.centre.y, 4,
+                                                     [this](double v) { m_edit.Record().centre.y = v; }));
     form->addRow(tr("Rotation angle :"), NumberEdit(page, "PrintSheetRotation", r.rotation * kDegrees, 4,
                                                     [this](double v) { m_edit.Record().rotation = v / kDegrees; }));
     form->addRow(Check(page, "PrintSheetClip", tr("Apply Clipping - Draw only inside printing area"), r.clipToArea));
@@ -201,8 +201,8 @@ QWidget* CStampaSheet::PrinterPage()
         QString::fromStdString(PrintQualityText(DeviceModeShort(r.deviceMode, DeviceModeField::kPrintQuality))), page);
     quality->setObjectName("PrintSheetQuality");
     form->addRow(tr("Resolution :"), quality);
-    QLineEdit* left = NumberEdit(page, "PrintSheetLeftMargin", r.leftMargin, 2,
-                                 [this](double v) { m_edit.Record().leftMargin = v; });
+    QLineEdit* left =
+        NumberEdit(page, "PrintSheetLeftMargin", r.leftMargin, 2, [this](double v) { m_edit.Record().leftMargin = v; });
     QLineEdit* bottom = NumberEdit(page, "PrintSheetBottomMargin", r.bottomMargin, 2,
                                    [this](double v) { m_edit.Record().bottomMargin = v; });
     QCheckBox* centred = Check(page, "PrintSheetPrinterCentred", tr("Print centered"), r.printCentred);

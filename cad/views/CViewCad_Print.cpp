@@ -130,8 +130,8 @@ void DrawQVK_Stampa(CViewCad& view, IRenderDevice& device, CCurve& sheet, const 
     pageView.showRaster = view.m_showRaster;
     pageView.showObjects = view.m_showObjects;
     if (banded)
-        RenderPrintedPageInBands(device, plan.devicePage.right, plan.devicePage.bottom, *drawing,
-                                 view.GetDrawingList(), view.ScreenContext(), pageView);
+        RenderPrintedPageInBands(device, plan.devicePage.right, plan.devicePage.bottom, *drawing, view.GetDrawingList(),
+                                 view.ScreenContext(), pageView);
     else
         RenderPrintedPage(device, *drawing, view.GetDrawingList(), view.ScreenContext(), pageView);
     DrawPrintMarkers(device, plan);
@@ -247,15 +247,13 @@ bool PrintToRasterFile(CViewCad& view, CCurve& sheet)
     case RasterPrintResult::Written: view.RefreshView(false); return true;
     case RasterPrintResult::TooBig: {
         const int bits = RasterBitsPerPixel(d->rasterColors);
-        const std::string hint = bits == 24 ? print_msg::kFewerColoursText
+        const std::string hint = bits == 24  ? print_msg::kFewerColoursText
                                  : bits == 8 ? print_msg::kBlackWhiteText
                                              : "";
         GetReporter().ShowMessage(print_msg::kRasterTestKo, print_msg::kRasterTestKoText + hint, MessageType::Warning);
         view.GetCore().RunCommandString("LAYOUT");
         return false;
     }
-    default:
-        print_msg::ReportCannotWrite(file);
-        return false;
+    default: print_msg::ReportCannotWrite(file); return false;
     }
 }

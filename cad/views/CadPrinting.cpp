@@ -150,9 +150,8 @@ void RenderPrintedPage(IRenderDevice& device, CCadDrawing& drawing, CCadDrawingL
                        const PrintPageView& view)
 {
     const int level = device.SaveDC();
-    const DeviceRect clip = view.clip ? DeviceRect{view.clip->left, view.clip->top, view.clip->right,
-                                                   view.clip->bottom}
-                                      : DeviceRect{};
+    const DeviceRect clip =
+        view.clip ? DeviceRect{view.clip->left, view.clip->top, view.clip->right, view.clip->bottom} : DeviceRect{};
     if (view.clip)
         device.IntersectClipRect(clip);
     if (view.showRaster && drawing.rasterImage)
@@ -223,8 +222,8 @@ void RenderPrintedPageInBands(IRenderDevice& device, int32_t width, int32_t heig
         shifted.mapping.originY = view.mapping.originY + top / view.mapping.scaleY;
         shifted.rotationCentreY = view.rotationCentreY - top;
         if (view.clip)
-            shifted.clip = CDeviceRect{view.clip->left, view.clip->top - top, view.clip->right,
-                                       view.clip->bottom - top};
+            shifted.clip =
+                CDeviceRect{view.clip->left, view.clip->top - top, view.clip->right, view.clip->bottom - top};
         RenderPrintedPage(band, drawing, list, dc, shifted);
         const CRgbaBitmap bits = ToBitmap(band.Image());
         device.StretchBlt(DeviceRect{0, top, width, top + h}, bits, DeviceRect{0, 0, width, h});

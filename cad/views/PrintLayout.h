@@ -20,7 +20,7 @@ struct PrintPagePlan {
     int pagesAcross = 1;
     int pagesDown = 1;
     int column = 0;
-    int row = 0;  // counted upwards from the bottom of the area
+    int row = 0;   // counted upwards from the bottom of the area
     CRect2D area;  // drawing units
     CRect2D tile;  // drawing units
     CDeviceRect devicePage;

@@ -17,11 +17,11 @@ using PrinterDeviceMode = std::array<uint8_t, 148>;
 namespace DeviceModeField {
 inline constexpr std::size_t kDeviceName = 0;  // 32 characters
 inline constexpr std::size_t kDeviceNameLength = 32;
-inline constexpr std::size_t kFields = 40;       // 32-bit mask of the fields set
-inline constexpr std::size_t kOrientation = 44;  // 16-bit: 1 portrait, 2 landscape
-inline constexpr std::size_t kPaperSize = 46;    // 16-bit paper code
-inline constexpr std::size_t kPaperLength = 48;  // 16-bit, 0.1 mm
-inline constexpr std::size_t kPaperWidth = 50;   // 16-bit, 0.1 mm
+inline constexpr std::size_t kFields = 40;        // 32-bit mask of the fields set
+inline constexpr std::size_t kOrientation = 44;   // 16-bit: 1 portrait, 2 landscape
+inline constexpr std::size_t kPaperSize = 46;     // 16-bit paper code
+inline constexpr std::size_t kPaperLength = 48;   // 16-bit, 0.1 mm
+inline constexpr std::size_t kPaperWidth = 50;    // 16-bit, 0.1 mm
 inline constexpr std::size_t kPrintQuality = 58;  // 16-bit: dots per inch, or -1 to -4 draft to high
 inline constexpr std::size_t kColor = 60;         // 16-bit: 1 monochrome, 2 colour
 inline constexpr std::size_t kFormName = 70;      // 32 characters

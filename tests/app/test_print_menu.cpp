@@ -316,8 +316,8 @@ TEST_F(PrintMenu, ARasterFileIsAnRgbTiffAtItsResolution)
     for (int i : {1, 2, 3, 5, 200}) {
         const uint32_t c = palette.GetPaletteColor(i);
         std::ostringstream entry;
-        entry << std::setw(5) << i << ": " << std::setw(5) << RedOf(c) * 257 << " " << std::setw(5)
-              << GreenOf(c) * 257 << " " << std::setw(5) << BlueOf(c) * 257;
+        entry << std::setw(5) << i << ": " << std::setw(5) << RedOf(c) * 257 << " " << std::setw(5) << GreenOf(c) * 257
+              << " " << std::setw(5) << BlueOf(c) * 257;
         EXPECT_NE(map.find(entry.str()), std::string::npos) << entry.str();
     }
 }

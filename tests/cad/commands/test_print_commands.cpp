@@ -148,8 +148,8 @@ TEST(CalibrationSteps, TwoHundredPixelsTypedAsFiftyGiveAQuarterMillimetre)
         EXPECT_EQ(f.State().commandId, 0) << c.typed;
         EXPECT_NEAR(CRasterCalibration().GetPixelDimension(file, 0.0), c.pixelSize, 1e-9) << c.typed;
         // An independent reader of the calibration file.
-        const std::string stored = CommandOutput("crudini --get '" + CRasterCalibration().GetPath().string() +
-                                                 "' '" + file + "' PixelDimension 2>/dev/null");
+        const std::string stored = CommandOutput("crudini --get '" + CRasterCalibration().GetPath().string() + "' '" +
+                                                 file + "' PixelDimension 2>/dev/null");
         EXPECT_NEAR(std::atof(stored.c_str()), c.pixelSize, 1e-8) << stored;
         // Placed again at the origin with the new size.
         EXPECT_DOUBLE_EQ(f.drawing.rasterFrame.left, 0.0);

@@ -312,7 +312,7 @@ TEST(PreviewGrid, ZoomRatios)
         double b, a, ratio;
     } cases[] = {
         {0, 0.5, 1, 0.5}, {1, 0.5, 1, 0.75}, {1, 2, 1, 2.5}, {2, 0.5, 1, 1.0}, {2, 2, 1, 3.0},
-        {3, 0.5, 1, 1.5}, {4, 0.5, 1, 2.5},  {5, 0.5, 1, 4},   {6, 0.5, 1, 8},   {7, 0.5, 1, 16},
+        {3, 0.5, 1, 1.5}, {4, 0.5, 1, 2.5},  {5, 0.5, 1, 4}, {6, 0.5, 1, 8},   {7, 0.5, 1, 16},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PreviewZoomRatio(c.state, c.b, c.a).Value(), c.ratio) << c.state;
