@@ -317,3 +317,106 @@ TEST(PreviewGrid, ZoomRatios)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PreviewZoomRatio(c.state, c.b, c.a).Value(), c.ratio) << c.state;
 }
+
+// The print settings sheet through its widgets: papers, switches, resolution,
+// the scale it refuses, and Cancel.
+#include "cad/views/CStampaSheet.h"
+#include "platform/base/MemFile.h"
+
+#include <QApplication>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+std::vector<uint8_t> Stored(const CPrintSheetData& d)
+{
+    CMemFile file;
+    d.Write(file);
+    return std::vector<uint8_t>(file.Data(), file.Data() + file.GetLength());
+}
+
+CPaperSizeTable TestPapers()
+{
+    const auto file = TestHome() / "papers.ini";
+    std::ofstream(file) << "\"A3\",297,420,1\n\"A4\",210,297,1\n";
+    return CPaperSizeTable(file);
+}
+
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    // Leaving the edit stores it (Return would press OK).
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+}  // namespace
+
+TEST(PrintSettingsSheet, EdgeCasesThroughTheWidgets)
+{
+    CPrintSheetData record;
+    record.automatic = 0;
+    record.paperWidth = 100;
+    record.paperHeight = 100;
+    const std::vector<uint8_t> before = Stored(record);
+    {
+        CStampaSheet sheet(record, false, TestPapers(), CPrinterList({{"Office", {}, {}, {}}}));
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        EXPECT_EQ(sheet.Tabs()->count(), 4);
+        auto* paper = sheet.findChild<QComboBox*>("PrintSheetPaper");
+        ASSERT_NE(paper, nullptr);
+        // A4 upright, then turned.
+        paper->setCurrentIndex(2);
+        emit paper->activated(2);
+        EXPECT_EQ(sheet.Edit().Record().paperWidth, 195);
+        EXPECT_EQ(sheet.Edit().Record().paperHeight, 257);
+        emit paper->activated(3);
+        EXPECT_EQ(sheet.Edit().Record().paperWidth, 257);
+        EXPECT_EQ(sheet.Edit().Record().paperHeight, 195);
+        // A scale of 0 is refused and the old one kept.
+        sheet.Tabs()->setCurrentIndex(0);
+        TypeInto(sheet.findChild<QLineEdit*>("PrintSheetScale"), "0");
+        EXPECT_EQ(sheet.Edit().Record().scale, 1.0);
+        TypeInto(sheet.findChild<QLineEdit*>("PrintSheetScale"), "2");
+        EXPECT_EQ(sheet.Edit().Record().scale, 2.0);
+        // Full drawing and raster file: General and Print on Raster file only.
+        for (const char* name : {"PrintSheetFullDrawing", "PrintSheetRasterFile"}) {
+            auto* box = sheet.Tabs()->widget(0)->findChild<QCheckBox*>(name);
+            ASSERT_NE(box, nullptr) << name;
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(4, box->height() / 2));
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(sheet.Edit().Record().automatic, 1);
+        EXPECT_EQ(sheet.Edit().Record().rasterOutput, 1);
+        ASSERT_EQ(sheet.Tabs()->count(), 2);
+        sheet.Tabs()->setCurrentIndex(1);
+        auto* dpi = sheet.findChild<QComboBox*>("PrintSheetDpi");
+        ASSERT_NE(dpi, nullptr);
+        TypeInto(dpi->lineEdit(), "50");
+        EXPECT_EQ(sheet.Edit().Record().rasterResolution, 72);
+        TypeInto(dpi->lineEdit(), "73");
+        EXPECT_EQ(sheet.Edit().Record().rasterResolution, 73);
+        // Cancel: the record stays byte for byte as it was.
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    }
+    EXPECT_EQ(Stored(record), before);
+    {
+        CStampaSheet sheet(record, false, TestPapers(), CPrinterList(std::vector<PrinterListEntry>{}));
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        TypeInto(sheet.findChild<QLineEdit*>("PrintSheetScale"), "4");
+        QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    }
+    EXPECT_EQ(record.scale, 4.0);
+}
