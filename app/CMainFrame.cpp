@@ -186,6 +186,13 @@ void CMainFrame::BuildCadWindowBars()
     };
     // The dialogs of the drawing commands (blocks, multi-line text, math polylines).
     InstallCommandDialogPorts(this, [this] { ReturnKeyboard(); });
+    // The PDF file printer asks where to write.
+    ports.choosePdfFile = [this](CViewCad&, const std::string& proposed) {
+        const QString file = QFileDialog::getSaveFileName(this, tr("Print to PDF file"),
+                                                          QString::fromStdString(proposed), tr("PDF files (*.pdf)"));
+        ReturnKeyboard();
+        return file.toStdString();
+    };
     // The help file is the folder of pages beside the program.
     ports.help = [](const std::string& page) {
         std::string name = page.empty() ? std::string(kHelpContentsPage) : page;

@@ -7,6 +7,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 
 #include "app/COmbrixApp.h"
+#include "platform/qt/QtPrinterService.h"
 #include "app/CuttingExportMenu.h"
 #include "app/CuttingMenu.h"
 
@@ -170,6 +171,9 @@ bool COmbrixApp::InitInstance()
     }
 
     PrepareFolders();
+    // The system's printers, and the PDF file printer, for printing and the print settings.
+    static QtPrinterService printers;
+    SetPrinterService(&printers);
     // The dialogs' popup help: the language's topic file beside the program.
     CContextDialog::SetContextHelpFile(m_options.programFolder / ContextHelpFileName(m_language));
     GetOptions().Load();

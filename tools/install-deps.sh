@@ -20,6 +20,8 @@ PACKAGES=(
   nodejs npm gnuplot-nox
   # Reads the settings file in the shell's start-up test.
   crudini
+  # Independent readers of printed output (PDF pages and their pixels), and the peer of the print bench.
+  poppler-utils python3-matplotlib
 )
 
 # The G-code readers live beside the tests that run them (tests/data/gcode/package.json).

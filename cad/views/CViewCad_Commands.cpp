@@ -4,6 +4,7 @@
 // program fills; a port left empty says the dialog is not there yet), the hot
 // keys and the context menu with the options of the current prompt.
 
+#include "cad/views/CadViewPrint.h"
 #include "cad/views/CViewCad.h"
 
 #include "cad/views/CViewCad_EditPanel.h"
@@ -376,6 +377,8 @@ void CViewCad::RunDialogCommand(int id)
     default:
         if (RunFoamCommand(id))
             return;
+        if (RunPrintCommand(*this, id))
+            return;
         // Printing, the side formats and the background image arrive with their own work.
         if (FindCadCommand(id))
             SayNotAvailable(core);
@@ -451,7 +454,7 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
         break;
     case 57607:
     case 57609:
-    case 34046: ui.enabled = false; break;  // no print sheets yet
+    case 34046: return PrintCommandUi(*this, id);
     case 34063: ui.enabled = !m_dc.currentTextStyleName.empty(); break;
     case 34051:
     case 34167:

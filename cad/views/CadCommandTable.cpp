@@ -138,6 +138,10 @@ constexpr CadMenuItem kMenuLayout[] = {
     {"&Edit", 33152},
     {"&Edit", 33227},
     {"&Edit", 0},
+    // Printing also stands in the main window's File menu.
+    {"&File", 0},
+    {"&File", 57609},
+    {"&File", 57607},
     {"&Edit", 33235},
     {"&Edit", 33233},
     {"&Edit", 33234},

@@ -19,6 +19,12 @@ QMenu* MenuAt(QMenuBar* bar, std::map<std::string, QMenu*>& menus, std::vector<Q
     const size_t slash = path.rfind('/');
     QMenu* menu = nullptr;
     if (slash == std::string::npos) {
+        // A menu the window has already (File) takes the entries; it stays when no drawing is open.
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text() == QString::fromStdString(path)) {
+                menus[path] = a->menu();
+                return a->menu();
+            }
         menu = bar->addMenu(QString::fromStdString(path));
         top.push_back(menu);
     } else {

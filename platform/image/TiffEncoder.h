@@ -11,6 +11,8 @@
 // Empty for an empty bitmap. dpi 0 or less (an image that states no
 // resolution) writes square pixels without a unit, which reads back as none.
 std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi);
+// The same without the alpha channel: 8-bit RGB.
+std::vector<uint8_t> EncodeRgbTiff(const CRgbaBitmap& bitmap, double dpi);
 
 // An 8-bit palette image: one index per pixel, rows top-down; palette
 // entries 0x00RRGGBB (at most 256). Empty when the sizes do not fit.

@@ -83,9 +83,29 @@ PrinterDeviceMode QtPrinterService::DefaultDeviceMode()
     return mode;
 }
 
+bool IsPdfFilePrinter(const PrinterDeviceMode& mode)
+{
+    return DeviceModePrinterName(mode) == kPdfFilePrinterName;
+}
+
+std::vector<PrinterListEntry> QtPrinterService::ListPrinters()
+{
+    std::vector<PrinterListEntry> list;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+        list.push_back({info.printerName().toStdString(), {}, info.location().toStdString(), {}});
+    list.push_back({kPdfFilePrinterName, {}, {}, {}});
+    return list;
+}
+
 std::optional<PrinterPage> QtPrinterService::PageFor(const PrinterDeviceMode& mode)
 {
     const std::string name = DeviceModePrinterName(mode);
+    if (name == kPdfFilePrinterName) {
+        // A PDF file has no unprintable edge: the whole paper is the page.
+        const QPageLayout layout = DeviceModePageLayout(mode);
+        const QRectF full = layout.fullRect(QPageLayout::Millimeter);
+        return PrinterPage{full.width(), full.height(), layout.orientation() == QPageLayout::Landscape};
+    }
     const QPrinterInfo info =
         name.empty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(QString::fromStdString(name));
     if (info.isNull())

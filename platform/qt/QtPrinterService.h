@@ -15,7 +15,11 @@ class QtPrinterService final : public IPrinterService {
 public:
     PrinterDeviceMode DefaultDeviceMode() override;
     std::optional<PrinterPage> PageFor(const PrinterDeviceMode& mode) override;
+    std::vector<PrinterListEntry> ListPrinters() override;
 };
+
+// Whether the settings name the PDF file printer.
+bool IsPdfFilePrinter(const PrinterDeviceMode& mode);
 
 // The printer the settings name (empty: the default printer).
 std::string DeviceModePrinterName(const PrinterDeviceMode& mode);
