@@ -11,6 +11,7 @@
 #include "app/CuttingMenu.h"
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
+#include "app/ExchangePorts.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -111,6 +112,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
     InstallFoamCutPorts(*this);
+    InstallExchangePorts(*this);
 }
 
 QMdiArea* CMainFrame::MdiArea() const

@@ -5,6 +5,7 @@
 // port runs its dialog for the view and returns true when it ended with OK
 // (having written back what it changed).
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,19 @@ class CCadDrawing;
 class CCurve;
 class CQVKCurves;
 class CViewCad;
+struct CDrawContext;
+
+// What the background image dialog gives back: the file and how its size is
+// found (1: calibrated afterwards, 2: width given, 3: height given, other: from
+// the file), the sizes in millimetres.
+struct BackgroundImageChoice {
+    double unitFactor = 1.0;
+    std::string unitAbbrev;
+    std::string file;
+    int sizeChoice = 0;
+    double width = 0.0;
+    double height = 0.0;
+};
 
 struct CadViewDialogs {
     using Port = std::function<bool(CViewCad&)>;
@@ -43,6 +57,20 @@ struct CadViewDialogs {
     Port hatchColours;
     // Shows a page of the program's help file; an empty page opens its contents.
     std::function<void(const std::string& page)> help;
+    // The outside DWG/DXF converter: converts source to an R12 DXF and hands
+    // its path to load while the converted file exists; load's result, or 0
+    // when nothing was converted (the port has said why).
+    std::function<int(CViewCad&, const std::filesystem::path& source,
+                      const std::function<int(const std::filesystem::path& dxf)>& load)>
+        importThroughConverter;
+    // Asks for the target and writes the drawing through the converter: mode 0
+    // DWG, 1 DXF, 2 binary DXF. True when a file was written.
+    std::function<bool(CViewCad&, CQVKCurves& curves, CDrawContext& context, int mode)> exportThroughConverter;
+    Port converterSetup;
+    // The background image dialog: on OK choice holds the file and its size.
+    std::function<bool(CViewCad&, BackgroundImageChoice& choice)> backgroundImage;
+    // A converted file became the document's name: the recent files and window tabs follow.
+    std::function<void(CViewCad&, const std::string& path)> documentRenamed;
 };
 
 CadViewDialogs& GetCadViewDialogs();
