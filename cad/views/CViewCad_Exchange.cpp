@@ -15,6 +15,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
+#include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityGeometryOps.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CRasterCalibration.h"
@@ -599,11 +600,11 @@ int CViewCad::ImportRegionsFromFile()
     curves->AppendCurves(imported, false, nullptr, false);
     for (int i = first; i < curves->GetSize(); ++i) {
         CCurve* c = curves->GetAt(i);
-        c->SetFillColor(m_dc.currentFillColor);
-        c->SetFillTransparency(m_dc.currentFillTransparency);
-        c->SetHatchStyle(m_dc.currentHatchStyle);
-        c->SetHatchAngle(m_dc.currentHatchAngle);
-        c->SetHatchScale(m_dc.currentHatchScale);
+        SetFillColor(*c, m_dc.currentFillColor);
+        SetFillTransparency(*c, m_dc.currentFillTransparency);
+        SetHatchStyle(*c, m_dc.currentHatchStyle);
+        SetHatchAngle(*c, m_dc.currentHatchAngle);
+        SetHatchScale(*c, m_dc.currentHatchScale);
     }
     drawing->ResetUndoStep();
     if (m_document)

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ protected:
                 dialog->ValueEdit()->selectAll();
                 QTest::keyClicks(dialog->ValueEdit(), value);
             }
-            QTest::mouseClick(reinterpret_cast<QWidget*>(dialog->OkButton()), Qt::LeftButton);
+            QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
         });
     }
 };
