@@ -1,4 +1,5 @@
 #include "cad/commands/region/RegionBoundary.h"
+#include "core/geometry/CSegment.h"
 
 #include "cad/commands/CadViewCore.h"
 #include "core/geometry/CPointList.h"
@@ -229,7 +230,17 @@ bool JoinToClosedBoundary(CQVKCurves& curves, CCurve& boundary, std::vector<int3
                 continue;
             LengthTolerance = saved;
             const int32_t id = boundary.id;
-            boundary.Copy(*c);
+            if (c->GetKind() == CurveKind::Text) {
+                // A single-line text lends the outline of its box, as a polyline.
+                std::vector<CSegment> sides;
+                if (!c->GetSegments(sides, false) || sides.empty())
+                    return false;
+                boundary.BeginPolyline(sides.front().sx, sides.front().sy);
+                for (const CSegment& side : sides)
+                    boundary.AddPoint(side.ex, side.ey);
+            } else {
+                boundary.Copy(*c);
+            }
             boundary.id = id;
             SnapClosingVertex(boundary);
             used.push_back(c->id);
