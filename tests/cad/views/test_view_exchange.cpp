@@ -349,6 +349,8 @@ TEST_F(ViewExchange, BackgroundImageKeepsTheFileAndStoresItsPixelSize)
         {"true colour, 300 dpi", true, 0, 0.0, 25.4 / 300},
         {"width given", true, 2, 40.0, 10.0},
     };
+    // The pixel sizes are kept in the data folder's calibration file.
+    fs::create_directories(GetDataFolder());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(std::make_unique<CQVKCurves>());
