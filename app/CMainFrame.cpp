@@ -112,7 +112,8 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
     InstallFoamCutPorts(*this);
-    InstallExchangePorts(*this);
+    InstallExchangePorts(*this,
+                         [this] { return convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder; });
 }
 
 QMdiArea* CMainFrame::MdiArea() const

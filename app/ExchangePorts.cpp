@@ -3,10 +3,8 @@
 #include "cad/views/CadViewDialogs.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "exchange/dxf/DxfExport.h"
-#include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 
-#include "app/CMainFrame.h"
 #include "app/ExchangePorts.h"
 #include "app/OutsidePrograms.h"
 
@@ -20,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNoConverter = "Impossible to find/run the ODA Converter";
+constexpr int kMsgNoConverter = 64685;
 
 // The version filters of the export dialog per type (DWG, DXF, binary DXF);
 // their order gives the version index (CDwgDxfConverter::VersionIndexOfFilter).
@@ -36,27 +35,22 @@ QStringList ExportFilters(int mode)
     return filters;
 }
 
-fs::path WorkFolder(const CMainFrame& frame)
-{
-    return frame.convertFolder.empty() ? GetDocumentsFolder() / "Temp" : frame.convertFolder;
-}
-
 void SayNoConverter(QWidget& frame)
 {
     QMessageBox box(QMessageBox::Critical, frame.windowTitle(), QObject::tr(kNoConverter), QMessageBox::Ok, &frame);
-    box.setObjectName(QString("Message%1").arg(CMainFrame::kMsgNoConverter));
+    box.setObjectName(QString("Message%1").arg(kMsgNoConverter));
     box.exec();
 }
 
 }  // namespace
 
-void InstallExchangePorts(CMainFrame& frame)
+void InstallExchangePorts(QWidget& frame, std::function<fs::path()> workFolder)
 {
     CadViewDialogs& dialogs = GetCadViewDialogs();
-    dialogs.importThroughConverter = [&frame](CViewCad&, const fs::path& source,
-                                              const std::function<int(const fs::path&)>& load) -> int {
+    dialogs.importThroughConverter = [&frame, workFolder](CViewCad&, const fs::path& source,
+                                                          const std::function<int(const fs::path&)>& load) -> int {
         // The converted file is read before the converter empties its work folders.
-        CDwgDxfConverter converter(WorkFolder(frame));
+        CDwgDxfConverter converter(workFolder());
         const std::optional<fs::path> dxf = converter.ConvertToDxf(source, &frame);
         if (!dxf) {
             SayNoConverter(frame);
@@ -64,9 +58,9 @@ void InstallExchangePorts(CMainFrame& frame)
         }
         return load(*dxf);
     };
-    dialogs.exportThroughConverter = [&frame](CViewCad& view, CQVKCurves& curves, CDrawContext& context,
-                                              int mode) -> bool {
-        CDwgDxfConverter converter(WorkFolder(frame));
+    dialogs.exportThroughConverter = [&frame, workFolder](CViewCad& view, CQVKCurves& curves, CDrawContext& context,
+                                                          int mode) -> bool {
+        CDwgDxfConverter converter(workFolder());
         if (!converter.IsConverterPresent()) {
             SayNoConverter(frame);
             return false;

@@ -1,5 +1,4 @@
 #include "cad/commands/region/RegionBoundary.h"
-#include "core/geometry/CSegment.h"
 
 #include "cad/commands/CadViewCore.h"
 #include "core/geometry/CPointList.h"
@@ -226,27 +225,11 @@ bool JoinToClosedBoundary(CQVKCurves& curves, CCurve& boundary, std::vector<int3
         LengthTolerance = std::max(saved, tolerance);
         for (int i = 0; i < curves.GetSize(); ++i) {
             CCurve* c = curves.GetAt(i);
-            if (!c || c->IsErased() || !c->IsSelected())
+            if (!c || c->IsErased() || !c->IsSelected() || !IsSimpleClosed(*c))
                 continue;
-            const int32_t id = boundary.id;
-            if (c->GetKind() == CurveKind::Text) {
-                // A single-line text lends the outline of its box, as a polyline.
-                std::vector<CSegment> sides;
-                if (!c->GetSegments(sides, false) || sides.empty())
-                    continue;
-                CCurve outline(id);
-                outline.BeginPolyline(sides.front().sx, sides.front().sy);
-                for (const CSegment& side : sides)
-                    outline.AddPoint(side.ex, side.ey);
-                if (!IsSimpleClosed(outline))
-                    continue;
-                boundary.Copy(outline);
-            } else if (IsSimpleClosed(*c)) {
-                boundary.Copy(*c);
-            } else {
-                continue;
-            }
             LengthTolerance = saved;
+            const int32_t id = boundary.id;
+            boundary.Copy(*c);
             boundary.id = id;
             SnapClosingVertex(boundary);
             used.push_back(c->id);

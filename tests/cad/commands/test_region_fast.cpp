@@ -1,6 +1,5 @@
 // The fast region commands (F_REGION, F_REGION_AI, F_UNION, F_SUBTRACT,
-// F_INTERSECT) on the selected or most recent entity, and a single-line text
-// that lends its outline to an island without being deleted.
+// F_INTERSECT) on the selected or most recent entity.
 
 #include "tests/cad/commands/CommandTestHost.h"
 
@@ -172,33 +171,6 @@ TEST(RegionFast, IslandGoesToTheMostRecentRegionThatTakesIt)
     EXPECT_TRUE(g.PaneHas("No Island added")) << g.Text();
     EXPECT_EQ(g.Curves().CountLive(), 2);
     EXPECT_EQ(GetIslandCount(*g.Regions()[0]), 0);
-}
-
-// REGION's island loop: a single-line text selected as the island's
-// boundary lends the outline of its box; the text itself stays.
-TEST(RegionFast, SingleLineTextKeptAsIslandBoundary)
-{
-    FastFixture f;
-    std::vector<CCurve*> sides{&f.AddLine(0, 0, 100, 0), &f.AddLine(100, 0, 100, 60), &f.AddLine(100, 60, 0, 60),
-                               &f.AddLine(0, 60, 0, 0)};
-    for (const char* typed : {"TEXT", "45,28", "", "A", ""})
-        f.core->RunCommandString(typed);
-    CCurve* text = f.Curves().GetAt(f.Curves().GetSize() - 1);
-    ASSERT_EQ(text->GetKind(), CurveKind::Text) << f.Text();
-    const int32_t textId = text->id;
-    const double box = CCurve::GetPathArea(text->GetPath(1), true);
-    ASSERT_GT(box, 0.0);
-    f.core->RunCommandString("REGION");
-    for (CCurve* c : sides)
-        c->SetSelected(true, 1);
-    f.core->RunCommandString("");
-    ASSERT_EQ(f.Regions().size(), 1u) << f.Text();
-    f.Curves().FindCurveById(textId)->SetSelected(true, 1);
-    f.core->RunCommandString("");
-    ASSERT_TRUE(f.PaneHas("Added a new Island to Region")) << f.Text();
-    EXPECT_EQ(GetIslandCount(*f.Regions()[0]), 1);
-    EXPECT_NEAR(f.TotalArea(), 6000.0 - box, 1e-6);
-    EXPECT_FALSE(f.Curves().FindCurveById(textId)->IsErased());
 }
 
 }  // namespace
