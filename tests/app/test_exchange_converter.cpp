@@ -48,6 +48,8 @@ protected:
     void SetUp() override
     {
         fs::create_directories(IniFilePath().GetPath().parent_path());
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
         m_frame.convertFolder = TestHome() / "Temp" / "conv";
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
@@ -75,11 +77,12 @@ TEST_F(ExchangeConverter, ImportFromDwgGivesTheArgumentsAndNamesTheDocument)
     IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", WriteCopyingConverter(TestHome()).string());
     TestReporter().chosenFile = source.string();
     TestReporter().answer = false;
+    const int before = Drawing().GetCurves()->CountLive();
     Trigger(34201);
     const fs::path out = m_frame.convertFolder / "ConvertTo";
     EXPECT_EQ(ReadBytes(TestHome() / "arguments.txt"),
               folder.string() + "\n" + out.string() + "\nACAD12\nDXF\n0\n0\npart.dwg\n");
-    EXPECT_EQ(Drawing().GetCurves()->CountLive(), 2);
+    EXPECT_EQ(Drawing().GetCurves()->CountLive(), before + 2);
     EXPECT_EQ(m_child->GetDocument()->GetPathName(), (out / "part.vk1").string());
     EXPECT_EQ(ReadBytes(source), "dwg bytes");
 }
@@ -90,6 +93,7 @@ TEST_F(ExchangeConverter, WithoutAConverterNothingChanges)
     WriteBytes(source, "dwg bytes");
     IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", (TestHome() / "missing").string());
     const std::string name = m_child->GetDocument()->GetPathName();
+    const int before = Drawing().GetCurves()->CountLive();
     TestReporter().chosenFile = source.string();
     bool said = false;
     QTimer::singleShot(0, [&said] {
@@ -100,7 +104,7 @@ TEST_F(ExchangeConverter, WithoutAConverterNothingChanges)
     });
     Trigger(34201);
     EXPECT_TRUE(said);
-    EXPECT_EQ(Drawing().GetCurves()->CountLive(), 0);
+    EXPECT_EQ(Drawing().GetCurves()->CountLive(), before);
     EXPECT_EQ(m_child->GetDocument()->GetPathName(), name);
     EXPECT_EQ(ReadBytes(source), "dwg bytes");
 }
