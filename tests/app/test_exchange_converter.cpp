@@ -77,12 +77,12 @@ TEST_F(ExchangeConverter, ImportFromDwgGivesTheArgumentsAndNamesTheDocument)
     IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", WriteCopyingConverter(TestHome()).string());
     TestReporter().chosenFile = source.string();
     TestReporter().answer = false;
-    const int before = Drawing().GetCurves()->CountLive();
     Trigger(34201);
     const fs::path out = m_frame.convertFolder / "ConvertTo";
     EXPECT_EQ(ReadBytes(TestHome() / "arguments.txt"),
               folder.string() + "\n" + out.string() + "\nACAD12\nDXF\n0\n0\npart.dwg\n");
-    EXPECT_EQ(Drawing().GetCurves()->CountLive(), before + 2);
+    // The converted file is the drawing now: its two lines.
+    EXPECT_EQ(Drawing().GetCurves()->CountLive(), 2);
     EXPECT_EQ(m_child->GetDocument()->GetPathName(), (out / "part.vk1").string());
     EXPECT_EQ(ReadBytes(source), "dwg bytes");
 }
