@@ -12,6 +12,7 @@
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
 #include "app/CommandDialogPorts.h"
+#include "app/ExchangePorts.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -112,6 +113,8 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
     InstallFoamCutPorts(*this);
+    InstallExchangePorts(*this,
+                         [this] { return convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder; });
 }
 
 QMdiArea* CMainFrame::MdiArea() const

@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CViewCad_EditPanel;
 class CQVKCurves;
@@ -374,4 +375,28 @@ public:
     bool CollectCuttingParts(CQVKCurves& parts, int mode, bool toMillimetres);
     double autoPartTolerance = 1.0;
     bool useAutoParts = true;
+
+    // Side formats and the background image (CViewCad_Exchange.cpp). Each body
+    // returns 1 when something was written or imported, 0 otherwise.
+public:
+    // True when id is one of them (it has then run, faults caught).
+    bool RunExchangeCommand(int id);
+    int ImportDxfR12();
+    int ExportDxfR12();
+    int ImportPartLibrary();
+    int ImportPartLibraryFiles(const std::vector<std::string>& paths);
+    int ExportPolylineToDat();
+    int ImportPolylineFromDat();
+    int ExportHpgl();
+    int ImportHpgl();
+    int ImportThroughConverter(const std::string& path);
+    int ExportThroughConverter(int mode);
+    int ImportRegionsFromFile();
+    int ImportPolylinesFromFile();
+    int AddBackgroundImage();
+    void SetBackgroundLineColour();
+    // The open dialog that takes several files (tests answer it); empty: cancelled.
+    std::function<std::vector<std::string>(const std::string& filter)> chooseOpenFiles;
+    // The colour dialog of the background's lines (tests answer it); nullopt: cancelled.
+    std::function<std::optional<uint32_t>(uint32_t current)> chooseColour;
 };

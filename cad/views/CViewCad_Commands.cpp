@@ -367,19 +367,13 @@ void CViewCad::RunDialogCommand(int id)
             frame->close();
         return;
     case 34017: return;  // "Base Point": no action of its own
-    case 34073:
-        if (CCadDrawing* d = GetDrawing()) {
-            d->rasterFile.clear();
-            d->rasterImage.reset();
-            RefreshView(false);
-        }
-        return;
     default:
         if (RunFoamCommand(id))
             return;
         if (RunPrintCommand(*this, id))
             return;
-        // Printing, the side formats and the background image arrive with their own work.
+        if (RunExchangeCommand(id))
+            return;
         if (FindCadCommand(id))
             SayNotAvailable(core);
         return;
@@ -459,7 +453,9 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
     case 34051:
     case 34167:
     case 34201:
-    case 34203: ui.enabled = curves && curves->GetSize() < 2; break;
+    case 34203:
+    case 34268:
+    case 34269: ui.enabled = curves && curves->GetSize() < 2; break;
     case 34155: {
         ui.enabled = false;
         if (curves && curves->CountSelected() == 1)

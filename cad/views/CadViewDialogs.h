@@ -5,6 +5,7 @@
 // port runs its dialog for the view and returns true when it ended with OK
 // (having written back what it changed).
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,19 @@ class CCurve;
 class CQVKCurves;
 class CViewCad;
 class QWidget;
+struct CDrawContext;
+
+// What the background image dialog gives back: the file and how its size is
+// found (1: calibrated afterwards, 2: width given, 3: height given, other: from
+// the file), the sizes in millimetres.
+struct BackgroundImageChoice {
+    double unitFactor = 1.0;
+    std::string unitAbbrev;
+    std::string file;
+    int sizeChoice = 0;
+    double width = 0.0;
+    double height = 0.0;
+};
 
 struct CadViewDialogs {
     using Port = std::function<bool(CViewCad&)>;
@@ -51,6 +65,20 @@ struct CadViewDialogs {
     std::function<std::string(CViewCad&, const std::string& proposed)> choosePdfFile;
     // The multi-page preview of the active sheet; without it the preview widget opens on its own.
     std::function<void(CViewCad&, QWidget* preview)> showPreview;
+    // The outside DWG/DXF converter: converts source to an R12 DXF and hands
+    // its path to load while the converted file exists; load's result, or 0
+    // when nothing was converted (the port has said why).
+    std::function<int(CViewCad&, const std::filesystem::path& source,
+                      const std::function<int(const std::filesystem::path& dxf)>& load)>
+        importThroughConverter;
+    // Asks for the target and writes the drawing through the converter: mode 0
+    // DWG, 1 DXF, 2 binary DXF. True when a file was written.
+    std::function<bool(CViewCad&, CQVKCurves& curves, CDrawContext& context, int mode)> exportThroughConverter;
+    Port converterSetup;
+    // The background image dialog: on OK choice holds the file and its size.
+    std::function<bool(CViewCad&, BackgroundImageChoice& choice)> backgroundImage;
+    // A converted file became the document's name: the recent files and window tabs follow.
+    std::function<void(CViewCad&, const std::string& path)> documentRenamed;
 };
 
 CadViewDialogs& GetCadViewDialogs();

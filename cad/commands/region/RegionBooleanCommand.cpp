@@ -2,10 +2,10 @@
 // step 0 (only regions can be) and the operation goes on when Enter ends the
 // selection; SUBTRACT and INTERSECT_1MUL remember their first selection and
 // ask for a second one. The result replaces the regions in one undo step.
-// Their F_ variants are not available yet.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
+#include "cad/commands/region/RegionBoolean.h"
 #include "cad/commands/region/RegionBoundary.h"
 #include "cad/commands/region/RegionCommands.h"
 #include "cad/commands/region/RegionStartCommands.h"
@@ -63,7 +63,7 @@ public:
         case kStepUnion:
             if (n < 2)
                 return Refuse(core, kWrongNumber);
-            Run(core, selected, {}, Operation::Union);
+            RunRegionBoolean(core, selected, {}, RegionOperation::Union);
             return true;
         case kStepSubtract:
         case kStepIntersectOneWithMany:
@@ -86,22 +86,21 @@ public:
                     first.push_back(c);
             if (n < 1 || first.empty())
                 return Refuse(core, kWrongNumber);
-            Run(core, first, selected,
-                core.GetStep() == kStepSubtractSecond ? Operation::Subtract : Operation::Intersect);
+            RunRegionBoolean(core, first, selected,
+                             core.GetStep() == kStepSubtractSecond ? RegionOperation::Subtract
+                                                                   : RegionOperation::Intersect);
             return true;
         }
         case kStepIntersect:
             if (n != 2)
                 return Refuse(core, kWrongNumber);
-            Run(core, {selected[0]}, {selected[1]}, Operation::Intersect);
+            RunRegionBoolean(core, {selected[0]}, {selected[1]}, RegionOperation::Intersect);
             return true;
         default: return false;
         }
     }
 
 private:
-    enum class Operation { Union, Subtract, Intersect };
-
     static bool Refuse(CadViewCore& core, const char* message)
     {
         core.Print(message);
@@ -121,83 +120,85 @@ private:
         core.RefreshView(false);
     }
 
-    // first (op) others: the union of first, first minus the union of
-    // others, or first intersected with the union of others.
-    static void Run(CadViewCore& core, const std::vector<CCurve*>& first, const std::vector<CCurve*>& others,
-                    Operation op)
-    {
-        CCadDrawing* d = core.Host().GetDrawing();
-        CQVKCurves* curves = core.GetCurves();
-        if (!d || !curves)
-            return;
-        CQVKCurves a, b, bUnited, result;
-        CopyInto(a, first);
-        CopyInto(b, others);
-        bool ok = false;
-        switch (op) {
-        case Operation::Union: ok = result.UniteRegions(a, true, false) && result.GetSize() > 0; break;
-        case Operation::Subtract:
-            ok = (b.GetSize() == 1 || bUnited.UniteRegions(b, true, false)) &&
-                 result.SubtractRegions(a, b.GetSize() == 1 ? b : bUnited);
-            ok = ok || result.GetSize() == 0;
-            break;
-        case Operation::Intersect:
-            ok = b.GetSize() == 1 || bUnited.UniteRegions(b, true, false);
-            if (ok)
-                result.IntersectRegions(a, b.GetSize() == 1 ? b : bUnited);
-            break;
-        }
-        if (!ok) {
-            Refuse(core, kImpossible);
-            return;
-        }
-        const int sources = static_cast<int>(first.size() + others.size());
-        // Every source goes, the result comes, in one step.
-        for (CCurve* c : first)
-            c->SetSelected(true, 0);
-        for (CCurve* c : others)
-            c->SetSelected(true, 0);
-        int made = 0;
-        {
-            CCadDrawing::ReadScope gate(*d);
-            d->DeleteSelected(false);
-            for (int i = 0; i < result.GetSize(); ++i) {
-                CCurve* r = result.GetAt(i);
-                if (!r || r->IsErased() || r->GetKind() != CurveKind::Region)
-                    continue;
-                ApplyRegionFill(core, *r);
-                if (curves->InsertCurveCopy(r, nullptr, kCurrentLayerCode) >= 0)
-                    ++made;
-            }
-        }
-        const MessageArg selectedCount{static_cast<long long>(op == Operation::Union ? sources : others.size())};
-        const MessageArg madeCount{static_cast<long long>(made)};
-        switch (op) {
-        case Operation::Union:
-            core.SaveUndoText(FormatText("United %i Regions in %i region(s)", {selectedCount, madeCount}),
-                              FormatText("Union of %i Regions in %i region(s)", {selectedCount, madeCount}), 1);
-            break;
-        case Operation::Subtract: {
-            const MessageArg from{static_cast<long long>(first.size())};
-            core.SaveUndoText(FormatText("Subtract %i regions from %i region(s)", {selectedCount, from}),
-                              FormatText("Subtracting %i regions from %i region(s)", {selectedCount, from}), 1);
-            break;
-        }
-        case Operation::Intersect: {
-            const MessageArg count{static_cast<long long>(sources)};
-            core.SaveUndoText(FormatText("Intersecated %i regions to %i region(s)", {count, madeCount}),
-                              FormatText("Intersecating %i regions to %i region(s)", {count, madeCount}), 1);
-            break;
-        }
-        }
-        curves->RegenDependentCurves();
-        core.ResetCommand(0, 1, 0, 1);
-    }
-
     std::vector<int32_t> m_remembered;
 };
 
 }  // namespace
+
+// first (op) others: the union of first, first minus the union of
+// others, or first intersected with the union of others.
+bool RunRegionBoolean(CadViewCore& core, const std::vector<CCurve*>& first, const std::vector<CCurve*>& others,
+                      RegionOperation op)
+{
+    CCadDrawing* d = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!d || !curves)
+        return false;
+    CQVKCurves a, b, bUnited, result;
+    CopyInto(a, first);
+    CopyInto(b, others);
+    bool ok = false;
+    switch (op) {
+    case RegionOperation::Union: ok = result.UniteRegions(a, true, false) && result.GetSize() > 0; break;
+    case RegionOperation::Subtract:
+        ok = (b.GetSize() == 1 || bUnited.UniteRegions(b, true, false)) &&
+             result.SubtractRegions(a, b.GetSize() == 1 ? b : bUnited);
+        ok = ok || result.GetSize() == 0;
+        break;
+    case RegionOperation::Intersect:
+        ok = b.GetSize() == 1 || bUnited.UniteRegions(b, true, false);
+        if (ok)
+            result.IntersectRegions(a, b.GetSize() == 1 ? b : bUnited);
+        break;
+    }
+    if (!ok) {
+        core.Print(kImpossible);
+        core.ResetCommand(0, 1, 0, 1);
+        return false;
+    }
+    const int sources = static_cast<int>(first.size() + others.size());
+    // Every source goes, the result comes, in one step.
+    for (CCurve* c : first)
+        c->SetSelected(true, 0);
+    for (CCurve* c : others)
+        c->SetSelected(true, 0);
+    int made = 0;
+    {
+        CCadDrawing::ReadScope gate(*d);
+        d->DeleteSelected(false);
+        for (int i = 0; i < result.GetSize(); ++i) {
+            CCurve* r = result.GetAt(i);
+            if (!r || r->IsErased() || r->GetKind() != CurveKind::Region)
+                continue;
+            ApplyRegionFill(core, *r);
+            if (curves->InsertCurveCopy(r, nullptr, kCurrentLayerCode) >= 0)
+                ++made;
+        }
+    }
+    const MessageArg selectedCount{static_cast<long long>(op == RegionOperation::Union ? sources : others.size())};
+    const MessageArg madeCount{static_cast<long long>(made)};
+    switch (op) {
+    case RegionOperation::Union:
+        core.SaveUndoText(FormatText("United %i Regions in %i region(s)", {selectedCount, madeCount}),
+                          FormatText("Union of %i Regions in %i region(s)", {selectedCount, madeCount}), 1);
+        break;
+    case RegionOperation::Subtract: {
+        const MessageArg from{static_cast<long long>(first.size())};
+        core.SaveUndoText(FormatText("Subtract %i regions from %i region(s)", {selectedCount, from}),
+                          FormatText("Subtracting %i regions from %i region(s)", {selectedCount, from}), 1);
+        break;
+    }
+    case RegionOperation::Intersect: {
+        const MessageArg count{static_cast<long long>(sources)};
+        core.SaveUndoText(FormatText("Intersecated %i regions to %i region(s)", {count, madeCount}),
+                          FormatText("Intersecating %i regions to %i region(s)", {count, madeCount}), 1);
+        break;
+    }
+    }
+    curves->RegenDependentCurves();
+    core.ResetCommand(0, 1, 0, 1);
+    return true;
+}
 
 void RegisterRegionBooleanCommands(CommandRegistry& registry)
 {
@@ -229,5 +230,4 @@ void RegisterRegionBooleanCommands(CommandRegistry& registry)
                   .resumeStep = kStepIntersectOneWithMany,
                   .selectionFilter = kRegionSelectionFilter},
                  &MakeCommand<RegionBooleanCommand>);
-    RegisterNotYetAvailable(registry, {{"F_UNION"}, {"F_SUBTRACT"}, {"F_INTERSECT"}});
 }

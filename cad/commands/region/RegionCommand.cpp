@@ -286,5 +286,4 @@ void RegisterRegionMakingCommands(CommandRegistry& registry)
                       .prompt = kSelectRegion,
                       .selecting = 1},
                      &MakeCommand<RegionIslandCommand>);
-    RegisterNotYetAvailable(registry, {{"F_REGION"}, {"F_REGION_AI"}});
 }

@@ -6,4 +6,5 @@ void RegisterRegionCommands(CommandRegistry& registry)
     RegisterRegionBooleanCommands(registry);
     RegisterRegionEditCommands(registry);
     RegisterRegionByPointCommands(registry);
+    RegisterRegionFastCommands(registry);
 }

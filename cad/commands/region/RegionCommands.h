@@ -11,3 +11,4 @@ void RegisterRegionMakingCommands(CommandRegistry& registry);
 void RegisterRegionBooleanCommands(CommandRegistry& registry);
 void RegisterRegionEditCommands(CommandRegistry& registry);
 void RegisterRegionByPointCommands(CommandRegistry& registry);
+void RegisterRegionFastCommands(CommandRegistry& registry);

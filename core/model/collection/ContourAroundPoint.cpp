@@ -15,6 +15,7 @@
 #include "core/model/collection/EntitySplit.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/base/ModelTolerance.h"
+#include "core/geometry/PointDistance.h"
 #include "platform/base/Cancellation.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <limits>
 #include <unordered_map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -62,6 +64,30 @@ double Wrap(double a, double lo)
     while (a >= lo + 2 * kPi)
         a -= 2 * kPi;
     return a;
+}
+
+// The angle from the line of sight (point to the piece's nearest point) to
+// the piece's course there: positive when the piece runs anticlockwise about
+// the point. A nearest point beyond the piece's ends is its nearer end.
+std::optional<double> TurnSeenFrom(CCurve& c, double x, double y)
+{
+    PathParam q{};
+    PathPoint foot{};
+    PathPoint at{};
+    PathPoint tangent{};
+    double course = 0.0;
+    if (path_project_point(c.GetPath(), {x, y}, &q, &foot) && path_eval_tangent(c.GetPath(), q, &at, &tangent)) {
+        course = std::atan2(tangent.y, tangent.x);
+    } else {
+        CPoint2D s, e;
+        if (!c.GetEndPoint(0, s) || !c.GetEndPoint(1, e))
+            return std::nullopt;
+        const bool atStart = PointDistance(s, CPoint2D(x, y)) <= PointDistance(e, CPoint2D(x, y));
+        if (!c.GetEndAngle(atStart ? 0 : 1, course))
+            return std::nullopt;
+        foot = atStart ? PathPoint{s.x, s.y} : PathPoint{e.x, e.y};
+    }
+    return Wrap(course - std::atan2(foot.y - y, foot.x - x), -kPi);
 }
 
 // The path tolerance for the run, given back on every return.
@@ -343,27 +369,33 @@ void CQVKCurves::PruneDanglingPieces()
 bool CQVKCurves::TraceAroundPoint(double x, double y, CCurve& result)
 {
     const double tol = ModelLengthTolerance();
-    CCurve* nearest = nullptr;
     double best = std::numeric_limits<double>::max();
+    for (CCurve* c : m_curves)
+        if (!c->IsErased() && c->GetPath())
+            best = std::min(best, c->DistanceToPath(x, y));
+    // Several pieces may be nearest (a vertex shared by two pieces, or points
+    // at the same distance all round): the one whose course runs most nearly
+    // across the line of sight from the point leads around it; among equals
+    // the first in the collection, so that the choice never depends on the
+    // rounding of the distances.
+    CCurve* nearest = nullptr;
+    double turn = 0.0;
+    double across = -1.0;
     for (CCurve* c : m_curves) {
-        if (c->IsErased() || !c->GetPath())
+        if (c->IsErased() || !c->GetPath() || c->DistanceToPath(x, y) > best + tol)
             continue;
-        const double d = c->DistanceToPath(x, y);
-        if (d < best) {
-            best = d;
+        const std::optional<double> t = TurnSeenFrom(*c, x, y);
+        if (!t)
+            continue;
+        const double a = std::fabs(std::sin(*t));
+        if (a > across + kMinTurn) {
+            across = a;
+            turn = *t;
             nearest = c;
         }
     }
-    if (!nearest)
+    if (!nearest || across <= 0.0)
         return false;
-    PathParam q{};
-    PathPoint foot{};
-    PathPoint at{};
-    PathPoint tangent{};
-    if (!path_project_point(nearest->GetPath(), {x, y}, &q, &foot) ||
-        !path_eval_tangent(nearest->GetPath(), q, &at, &tangent))
-        return false;
-    const double turn = Wrap(std::atan2(tangent.y, tangent.x) - std::atan2(foot.y - y, foot.x - x), -kPi);
     if (!(turn > 0.0))
         ReverseCurve(*nearest);
     const auto append = [&](CCurve& piece) {

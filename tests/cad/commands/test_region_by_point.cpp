@@ -196,6 +196,8 @@ TEST(RegionByPoint, AreaMatchesShapelyFace)
         {"comb of 100 teeth", Comb(100), {500, 5}},
         {"slots", Slots(), {55, 40}},
         {"10,000-segment outline", Wavy(10000), {1, 2}},
+        // At the centre several vertices are nearest alike.
+        {"10,000-segment outline at its centre", Wavy(10000), {0, 0}},
     };
     for (const ShapelyCase& c : cases) {
         SCOPED_TRACE(c.name);

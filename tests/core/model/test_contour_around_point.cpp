@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,46 @@ class ContourAroundPointTest : public entity_test::EntityOpsTest {
 protected:
     ~ContourAroundPointTest() override { EscapeToken().Reset(); }
 };
+
+// A wavy ring of n lines around the origin (twelve bulges); with n a
+// multiple of 48 several vertices lie exactly at the smallest radius, so the
+// nearest pieces to the centre tie.
+double AddWavyRing(CQVKCurves& c, int n)
+{
+    std::vector<CPoint2D> p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        const double r = 100.0 + 5.0 * std::sin(12.0 * a);
+        p.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    double area = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const CPoint2D& a = p[static_cast<std::size_t>(i)];
+        const CPoint2D& b = p[static_cast<std::size_t>((i + 1) % n)];
+        AddLine(c, a.x, a.y, b.x, b.y);
+        area += a.x * b.y - b.x * a.y;
+    }
+    return area / 2.0;
+}
+
+TEST_F(ContourAroundPointTest, WavyRingAroundItsCentreWhereNearestPiecesTie)
+{
+    struct Case {
+        const char* name;
+        int n;
+        CPoint2D at;
+    };
+    for (const Case& k : {Case{"centre, 1200 lines", 1200, {0, 0}}, Case{"off centre, 1200 lines", 1200, {1, 2}},
+                          Case{"centre, 480 lines", 480, {0, 0}}}) {
+        SCOPED_TRACE(k.name);
+        CQVKCurves c;
+        const double area = AddWavyRing(c, k.n);
+        CCurve result(1);
+        ASSERT_TRUE(c.TraceContour(k.at.x, k.at.y, result, 0.0));
+        EXPECT_TRUE(result.IsClosed());
+        EXPECT_NEAR(CCurve::GetPathArea(result.GetPath(1), true), area, 1e-6 * area);
+    }
+}
 
 TEST_F(ContourAroundPointTest, OvershootingLinesGiveOneClosedPolyline)
 {

@@ -1,0 +1,112 @@
+// The drawing window's "Import from DWG" through the outside converter that
+// the program installs: a stand-in converter gets its argument list and its
+// DXF becomes the drawing, named after it; without a converter nothing changes.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
+#include "cad/views/CViewCad.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/settings/IniFilePath.h"
+
+#include "app/CMainFrame.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConvertedDxf = "0\nSECTION\n2\nENTITIES\n"
+                                      "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n100\n21\n50\n31\n0\n"
+                                      "0\nLINE\n8\n0\n10\n0\n20\n50\n30\n0\n11\n100\n21\n0\n31\n0\n"
+                                      "0\nENDSEC\n0\nEOF\n";
+
+// Writes its arguments, one a line, and copies the two-line DXF into the
+// output folder under the input's base name.
+fs::path WriteCopyingConverter(const fs::path& folder)
+{
+    WriteBytes(folder / "converted.dxf", kConvertedDxf);
+    const fs::path program = folder / "Copying Converter";
+    WriteBytes(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                            (folder / "arguments.txt").string() + "\"\nname=$(basename \"$7\")\ncp \"" +
+                            (folder / "converted.dxf").string() + "\" \"$2/${name%.*}.dxf\"\n");
+    ::chmod(program.c_str(), 0755);
+    return program;
+}
+
+class ExchangeConverter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(IniFilePath().GetPath().parent_path());
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
+        m_frame.convertFolder = TestHome() / "Temp" / "conv";
+        m_frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
+        m_child = m_frame.FileNew();
+        ASSERT_NE(m_child, nullptr);
+    }
+    CCadDrawing& Drawing() { return *m_child->GetDocument()->GetDrawing(); }
+    void Trigger(int id)
+    {
+        QAction* action = m_frame.findChild<QAction*>(QString("Cmd%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    CMainFrame m_frame{"Ombrix"};
+    CChildFrameCad* m_child = nullptr;
+};
+
+TEST_F(ExchangeConverter, ImportFromDwgGivesTheArgumentsAndNamesTheDocument)
+{
+    const fs::path folder = TestHome() / "with blank";
+    const fs::path source = folder / "part.dwg";
+    WriteBytes(source, "dwg bytes");
+    IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", WriteCopyingConverter(TestHome()).string());
+    TestReporter().chosenFile = source.string();
+    TestReporter().answer = false;
+    Trigger(34201);
+    const fs::path out = m_frame.convertFolder / "ConvertTo";
+    EXPECT_EQ(ReadBytes(TestHome() / "arguments.txt"),
+              folder.string() + "\n" + out.string() + "\nACAD12\nDXF\n0\n0\npart.dwg\n");
+    // The converted file is the drawing now: its two lines.
+    EXPECT_EQ(Drawing().GetCurves()->CountLive(), 2);
+    EXPECT_EQ(m_child->GetDocument()->GetPathName(), (out / "part.vk1").string());
+    EXPECT_EQ(ReadBytes(source), "dwg bytes");
+}
+
+TEST_F(ExchangeConverter, WithoutAConverterNothingChanges)
+{
+    const fs::path source = TestHome() / "part.dwg";
+    WriteBytes(source, "dwg bytes");
+    IniFilePath().IniWriteString("DwgDxfConverter", "NomeFileExeConverter", (TestHome() / "missing").string());
+    const std::string name = m_child->GetDocument()->GetPathName();
+    const int before = Drawing().GetCurves()->CountLive();
+    TestReporter().chosenFile = source.string();
+    bool said = false;
+    QTimer::singleShot(0, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->objectName() == QString("Message%1").arg(CMainFrame::kMsgNoConverter);
+            box->accept();
+        }
+    });
+    Trigger(34201);
+    EXPECT_TRUE(said);
+    EXPECT_EQ(Drawing().GetCurves()->CountLive(), before);
+    EXPECT_EQ(m_child->GetDocument()->GetPathName(), name);
+    EXPECT_EQ(ReadBytes(source), "dwg bytes");
+}
+
+}  // namespace
