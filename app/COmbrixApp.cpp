@@ -386,8 +386,9 @@ void COmbrixApp::ShowStartupPanel()
         if (CutPartsFromFile(*m_frame, open) && shown)
             shown->reject();
     };
-    for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})
+    for (const int id : {kStartupAlongVector, kStartupTangential})
         commands[id] = [] { GetReporter().ShowMessage(0, "This cut is not available yet", MessageType::Information); };
+    commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
     CDialStartup panel(std::move(commands), m_frame.get());
     shown = &panel;
     panel.exec();

@@ -12,6 +12,7 @@
 
 #include "app/CuttingMenu.h"
 #include "ui/cam/CDialCutText.h"
+#include "ui/cam/CDialLaminatedCut.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 
 #include <QAction>
@@ -116,6 +117,12 @@ void RunCutTextDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunLaminatedCutDialog(QWidget* parent)
+{
+    CDialLaminatedCut dialog(parent);
+    dialog.exec();
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument)
 {
     SetHotwireBeep([] { QApplication::beep(); });
@@ -141,5 +148,8 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* cutText = menu->addAction(QObject::tr("Cut a Text"));
     cutText->setObjectName("CutAText");
     QObject::connect(cutText, &QAction::triggered, &frame, [&frame] { RunCutTextDialog(&frame); });
+    QAction* laminated = menu->addAction(QObject::tr("Cut Laminated Parts"));
+    laminated->setObjectName("CutLaminatedParts");
+    QObject::connect(laminated, &QAction::triggered, &frame, [&frame] { RunLaminatedCutDialog(&frame); });
     return menu;
 }

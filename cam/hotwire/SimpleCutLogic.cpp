@@ -1,13 +1,12 @@
 #include "cam/hotwire/SimpleCutLogic.h"
 
+#include "cam/hotwire/ControllerFiles.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
 #include "core/settings/CUnitOfMeasure.h"
-#include "core/settings/FileUtils.h"
 #include "core/settings/IniFilePath.h"
-#include "platform/base/Folders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,23 +261,10 @@ bool CSimpleCutLogic::Redo()
 
 std::filesystem::path CSimpleCutLogic::ApplicationTempFile() const
 {
-    const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
-    std::error_code ec;
-    std::filesystem::create_directories(temp, ec);
-    return MakeUniqueFileName(temp / (values.application == kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+    return ControllerTempFile(values.application);
 }
 
 int CSimpleCutLogic::WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store)
 {
-    if (values.application < 0 || values.application > kPlanetCnc) {
-        store.IniWriteInt(kControllerSection, kControllerKey, -1);
-        return 0;
-    }
-    m_engine.m_materialOriginX = values.offsetX;
-    m_engine.m_materialOriginY = values.offsetY;
-    const int written =
-        values.application == kPlanetCnc ? m_engine.WritePlanetCncGCode(file) : m_engine.WriteControllerGCode(file);
-    if (written)
-        store.IniWriteInt(kControllerSection, kControllerKey, values.application);
-    return written;
+    return WriteControllerFile(m_engine, values.application, values.offsetX, values.offsetY, file, store);
 }

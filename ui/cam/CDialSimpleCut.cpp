@@ -1,16 +1,16 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CutDialogMessages.h"
-#include "cam/hotwire/OutsidePrograms.h"
+#include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/SimpleCutLogic.h"
 
 #include "ui/cam/CDialSimpleCut.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
-#include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
-#include "ui/cam/CDialAdvancedPathSettings.h"
+#include "ui/cam/CDialGridCut.h"
+#include "ui/cam/CutDialogCommands.h"
 #include "ui/cam/CutSettingsDialogs.h"
 #include "ui/cam/CuttingPathSettingsDialog.h"
 #include "ui/framework/EditControls.h"
@@ -209,51 +209,14 @@ void CDialSimpleCut::BuildControls()
 
 void CDialSimpleCut::BuildMenus()
 {
-    m_exportMenu = new QMenu(tr("Export"), this);
-    m_exportMenu->setObjectName("menu562Export");
-    m_customizeMenu = new QMenu(tr("Customize"), this);
-    m_customizeMenu->setObjectName("menu562Customize");
-    const auto add = [this](QMenu* menu, int id, const QString& text, std::function<void()> body) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QStringLiteral("ctl%1").arg(id));
-        connect(a, &QAction::triggered, this, std::move(body));
-    };
     CCuttingPath& e = m_logic->Engine();
-    add(m_exportMenu, 2251, tr("Export Path to 2 Axes Gcode"), [&e] { e.ExportGCode2Axes(); });
-    add(m_exportMenu, 2252, tr("Export Path to 4 Axes Gcode"), [this, &e] {
+    const CutPathMenus menus = BuildCutPathMenus(this, e, [this, &e] {
         ReadControls();
         e.m_materialOriginX = m_logic->values.offsetX;
         e.m_materialOriginY = m_logic->values.offsetY;
-        e.ExportGCode4Axes();
     });
-    add(m_exportMenu, 2253, tr("Export Path to DXF"), [&e] { e.ExportPathDxf(); });
-    add(m_exportMenu, 2254, tr("Export Path to DAT"), [&e] { e.ExportPathDat(); });
-    add(m_exportMenu, 2255, tr("Export Path to Hpgl/Plt"), [&e] { e.ExportPathHpgl(); });
-    add(m_exportMenu, 2262, tr("Export Path to GMFC script  .CUT file"), [this, &e] {
-        e.SetCutFileDialogHost([this](CDialCutFile& values) {
-            CutFileDialog d(values, this);
-            return d.exec() == QDialog::Accepted;
-        });
-        e.ExportGmfcCutFile();
-    });
-    const auto modal = [this]<class D>(D*) {
-        return [this] {
-            D d(this);
-            d.exec();
-        };
-    };
-    add(m_customizeMenu, 34237, tr("Cutting Speed"), modal(static_cast<CutSpeedDialog*>(nullptr)));
-    add(m_customizeMenu, 2256, tr("Customize 2 Axes Gcode"), modal(static_cast<GCode2AssiDialog*>(nullptr)));
-    add(m_customizeMenu, 2257, tr("Customize 4 Axes Gcode"), modal(static_cast<GCode4AssiDialog*>(nullptr)));
-    add(m_customizeMenu, 2261, tr("Customize DXF"), modal(static_cast<DxfSettingsDialog*>(nullptr)));
-    add(m_customizeMenu, 34235, tr("Set GCode strategy"), modal(static_cast<GCodeStrategyDialog*>(nullptr)));
-    add(m_customizeMenu, CDialAdvancedPathSettings::kCommandId, tr("Advanced Path settings"), [this, &e] {
-        CDialAdvancedPathSettings d(this);
-        d.m_settings = e.m_advancedSettings;
-        d.m_defaultsMode = false;
-        if (d.exec() == QDialog::Accepted)
-            e.m_advancedSettings = d.m_settings;
-    });
+    m_exportMenu = menus.exportMenu;
+    m_customizeMenu = menus.customizeMenu;
 }
 
 void CDialSimpleCut::OnInitDialog()
@@ -419,24 +382,18 @@ void CDialSimpleCut::OnSettings()
 
 void CDialSimpleCut::OnGridCut()
 {
-    GetReporter().ShowMessage(0, "The grid cut is not available yet", MessageType::Information);
+    ReadControls();
+    const SimpleCutValues& v = m_logic->values;
+    CDialGridCut grid(this);
+    grid.Logic().FillFromCut(m_logic->Parts(), m_logic->Engine(), v.applyKerf ? v.kerf : 0.0);
+    grid.exec();
 }
 
 void CDialSimpleCut::OnWriteApplicationFile()
 {
     ReadControls();
-    if (m_logic->values.application < 0) {
-        m_logic->WriteApplicationFile({}, IniFilePath());
-        return;
-    }
-    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
-    const std::string file = chooseSaveFile
-                                 ? chooseSaveFile(proposed, cut_dialog_msg::kGCodeFilterText)
-                                 : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
-    if (file.empty())
-        return;
-    WaitCursor wait;
-    m_logic->WriteApplicationFile(file, IniFilePath());
+    const SimpleCutValues& v = m_logic->values;
+    WriteControllerFileCommand(m_logic->Engine(), v.application, v.offsetX, v.offsetY, chooseSaveFile);
 }
 
 void CDialSimpleCut::OnRunApplication()
@@ -445,16 +402,8 @@ void CDialSimpleCut::OnRunApplication()
     CCuttingPath& e = m_logic->Engine();
     e.m_materialWidth = -1.0;
     e.m_materialHeight = -1.0;
-    const int application = m_logic->values.application;
-    const std::filesystem::path file = application >= 0 ? m_logic->ApplicationTempFile() : std::filesystem::path();
-    if (!m_logic->WriteApplicationFile(file, IniFilePath()))
-        return;
-    if (runApplication)
-        runApplication(file, application);
-    else if (application == CSimpleCutLogic::kPlanetCnc)
-        RunPlanetCncController(file);
-    else
-        RunFoamCuttingController(file, application);
+    const SimpleCutValues& v = m_logic->values;
+    RunControllerCommand(e, v.application, v.offsetX, v.offsetY, runApplication);
 }
 
 void CDialSimpleCut::reject()
