@@ -15,6 +15,7 @@
 #include "core/settings/IniFilePath.h"
 #include "tests/support/TestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ std::vector<Step> StepsOf(const CQVKCurves& path)
         c->GetEndPoint(0, s.from);
         c->GetEndPoint(1, s.to);
         s.role = c->GetCutAttributes().role;
-        s.colour = c->GetColor();
+        s.colour = c->color;
         s.pen = c->GetCutAttributes().penStyle;
         s.vertices = c->GetVertexSegmentCount() + 1;
         steps.push_back(s);
@@ -320,8 +321,7 @@ TEST_F(GridCut, TwoByTwoRunsTheTopRowRightwardsTheBottomRowBackAndEndsAboveTheBl
     ExpectLinkStyle(steps.back(), false, steps.size() - 1);
     // Each copy is joined to its cell's upper-left corner; the copies are cuts.
     for (const Step& s : steps)
-        if (s.role == 1)
-            EXPECT_EQ(s.colour, 1);
+        EXPECT_TRUE(s.role != 1 || s.colour == 1);
     EXPECT_TRUE(Same(steps[1].to, CPoint2D(10, 110))) << "the cut down into the first cell's corner";
     EXPECT_TRUE(Same(steps[2].to, CPoint2D(10, 100))) << "the joint to the lead-in";
     EXPECT_EQ(logic.Engine().m_rapidLinks, 1);
@@ -343,26 +343,29 @@ TEST_F(GridCut, OptionsChangeTheLinksAndTheEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logic = CGridCutLogic();
-        logic.ReadSettings(IniFilePath());
-        SquareWithLeads();
-        logic.values.applyFast = c.applyFast;
-        logic.values.backToHome = c.backToHome;
-        logic.values.columns = c.columns;
-        CAdvancedPathSettings& a = logic.Engine().m_advancedSettings;
+        CGridCutLogic grid;
+        grid.ReadSettings(IniFilePath());
+        AddSquareWithLeads(grid.PartDrawing(), grid.PartPath());
+        grid.values.applyFast = c.applyFast;
+        grid.values.backToHome = c.backToHome;
+        grid.values.columns = c.columns;
+        CAdvancedPathSettings& a = grid.Engine().m_advancedSettings;
         a.m_applyHomeOut = 1;
         a.m_xHomeOut[0] = a.m_xHomeOut[1] = 50;
-        const std::vector<Step> steps = Make();
+        grid.NormalizeParts();
+        grid.CreateGridPath(GridBlockSizing::Ask, IniFilePath());
+        const std::vector<Step> steps = StepsOf(grid.Engine().GetPath());
         ExpectContinuous(steps);
         int rapid = 0;
         for (const Step& s : steps)
             rapid += s.role == -1 ? 1 : 0;
         EXPECT_EQ(rapid, c.rapidLinks);
         EXPECT_TRUE(Same(steps.back().to, c.end)) << steps.back().to.x << ", " << steps.back().to.y;
-        if (c.backToHome)
+        if (c.backToHome) {
             EXPECT_EQ(a.m_xHomeOut[0], 0.0) << "home-out at the path's left edge";
-        else
+        } else {
             EXPECT_EQ(a.m_applyHomeOut, 0);
+        }
     }
 }
 
