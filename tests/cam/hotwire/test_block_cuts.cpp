@@ -125,7 +125,7 @@ TEST_F(LaminatedCut, DefaultsSliceSevenSheetsAcrossThenEightStandingOnes)
     const std::vector<Step> steps = Make();
     ExpectVisits(steps, CPoint2D(0, 0), visits);
     EXPECT_EQ(logic.Engine().m_rapidLinks, 1);
-    EXPECT_TRUE(Same(steps[12].to, CPoint2D(120, 26))) << "the 7th cut ends at X 120 and Y 26";
+    EXPECT_TRUE(Same(steps[13].to, CPoint2D(120, 26))) << "the 7th cut ends at X 120 and Y 26";
 }
 
 TEST_F(LaminatedCut, VariantsOfHomeOrderLimitsAndSlabs)

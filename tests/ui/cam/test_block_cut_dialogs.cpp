@@ -69,7 +69,9 @@ void Click(QWidget& dialog, int id)
 {
     auto* w = Control<QAbstractButton>(dialog, id);
     ASSERT_NE(w, nullptr) << id;
-    QTest::mouseClick(w, Qt::LeftButton);
+    // A check box takes clicks on its box and text only, at its left.
+    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
 }
 
 bool Enabled(QWidget& dialog, int id)
