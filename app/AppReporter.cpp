@@ -1,5 +1,6 @@
 #include "app/AppReporter.h"
 
+#include "ui/cam/PictureDialogs.h"
 #include "ui/cam/SmartRegionsDialogs.h"
 
 #include <QApplication>
@@ -60,4 +61,31 @@ bool AppReporter::CustomizeSmartRegions()
 {
     CDialSmartRegionsSettings dialog(QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
+}
+
+// The questions' previews are the contour code's curve collections.
+int AppReporter::AskPictureQuestion(const PictureQuestion& question)
+{
+    CDialPictureQuestion dialog(static_cast<const CQVKCurves*>(question.preview), QApplication::activeWindow());
+    dialog.caption = QString::fromStdString(question.caption);
+    dialog.question = QString::fromStdString(question.message);
+    dialog.nextCasesAllowed = question.nextCases ? 1 : 0;
+    dialog.answer = question.answer;
+    dialog.textColour = question.previewColour;
+    dialog.exec();
+    return dialog.answer;
+}
+
+std::optional<UnresolvedGeometryChoice> AppReporter::ChooseUnresolvedGeometry(const UnresolvedGeometryChoice& preset,
+                                                                              const void* preview)
+{
+    CDialUnresolvedGeometry dialog(static_cast<const CQVKCurves*>(preview), QApplication::activeWindow());
+    dialog.choice = preset.choice;
+    dialog.precision = preset.precision;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    UnresolvedGeometryChoice chosen;
+    chosen.choice = dialog.choice;
+    chosen.precision = dialog.precision;
+    return chosen;
 }

@@ -19,6 +19,10 @@ public:
     // Dialogs 581 and 573.
     bool AskSmartRegions(int id, const std::string& text) override;
     bool CustomizeSmartRegions() override;
+    // Dialogs 682 and 681, on copies of the question's curves.
+    int AskPictureQuestion(const PictureQuestion& question) override;
+    std::optional<UnresolvedGeometryChoice> ChooseUnresolvedGeometry(const UnresolvedGeometryChoice& preset,
+                                                                     const void* preview) override;
 
 private:
     QtReporter m_base;

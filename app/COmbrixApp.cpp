@@ -407,14 +407,13 @@ void COmbrixApp::ShowStartupPanel()
         if (CutNestedPartsFromFile(*m_frame, open) && shown)
             shown->reject();
     };
-    for (const int id : {kStartupAlongVector, kStartupLaminated, kStartupTangential})
-        commands[id] = [] { GetReporter().ShowMessage(0, "This cut is not available yet", MessageType::Information); };
     commands[kStartupAlongVector] = [this, &shown] {
         const auto open = [this](const std::string& path) { return m_frame->OpenDocumentFile(path) != nullptr; };
         if (CutAlongVectorFromFile(*m_frame, open) && shown)
             shown->reject();
     };
     commands[kStartupTangential] = [this] { RunTangentialCut(m_frame.get()); };
+    commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
     CDialStartup panel(std::move(commands), m_frame.get());
     shown = &panel;
     panel.exec();

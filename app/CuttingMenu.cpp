@@ -13,6 +13,7 @@
 #include "app/CuttingMenu.h"
 #include "app/FoamCutPorts.h"
 #include "ui/cam/CDialCutText.h"
+#include "ui/cam/CDialLaminatedCut.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 
 #include <QAction>
@@ -117,6 +118,12 @@ void RunCutTextDialog(QWidget* parent)
     dialog.exec();
 }
 
+void RunLaminatedCutDialog(QWidget* parent)
+{
+    CDialLaminatedCut dialog(parent);
+    dialog.exec();
+}
+
 QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocument)
 {
     SetHotwireBeep([] { QApplication::beep(); });
@@ -145,5 +152,8 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* tangential = menu->addAction(QObject::tr("Tangential Cut"));
     tangential->setObjectName("TangentialCut");
     QObject::connect(tangential, &QAction::triggered, &frame, [&frame] { RunTangentialCut(&frame); });
+    QAction* laminated = menu->addAction(QObject::tr("Cut Laminated Parts"));
+    laminated->setObjectName("CutLaminatedParts");
+    QObject::connect(laminated, &QAction::triggered, &frame, [&frame] { RunLaminatedCutDialog(&frame); });
     return menu;
 }

@@ -25,3 +25,6 @@ bool MakeCuttingPath(CDocCad& document, int mode);
 
 // The "Cut a text" dialog, from the menu and from the start-up panel.
 void RunCutTextDialog(QWidget* parent);
+
+// The "Laminated cut" dialog (command 2361), from the menu and from the start-up panel.
+void RunLaminatedCutDialog(QWidget* parent);

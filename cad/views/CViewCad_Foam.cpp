@@ -38,6 +38,8 @@ constexpr int kFastHelp = 34244;
 }  // namespace foam_cmd
 
 constexpr const char* kNotAvailableYet = "Not available yet";
+// The help page of the fast region commands, inside the help file.
+constexpr const char* kFastCommandsHelpPage = "::/AUG.80.041.htm";
 
 // Kinds that make a profile of the along-vector cut.
 bool IsProfileKind(int16_t kind)
@@ -176,9 +178,14 @@ bool CViewCad::RunFoamCommand(int id)
     case foam_cmd::kNewTaperedPart:
     case foam_cmd::kBrowseTaperedParts:
     case foam_cmd::kAutoTrace:
-    case foam_cmd::kFastHelp:
-        // The tapered parts, the tracing dialogs and the help page arrive with their own work.
+        // The tapered parts and the tracing dialogs arrive with their own work.
         m_core->Print(kNotAvailableYet);
+        return true;
+    case foam_cmd::kFastHelp:
+        if (dialogs.help)
+            dialogs.help(kFastCommandsHelpPage);
+        else
+            m_core->Print(kNotAvailableYet);
         return true;
     default: return false;
     }

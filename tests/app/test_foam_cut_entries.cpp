@@ -7,6 +7,7 @@
 #include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/previews/CChildCadViewer.h"
+#include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/SimpleCutLogic.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -17,7 +18,9 @@
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/cam/CDialGridCut.h"
 #include "ui/cam/CDialSimpleCut.h"
+#include "ui/framework/CContextDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -287,4 +290,46 @@ TEST_F(FoamCutEntries, AutomaticGenerationBuildsPartsFromTheLinesOnlyAsOneUndoSt
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].text, "No valid Parts created");
     EXPECT_EQ(Curves().CountLive(), before + 1);
+}
+
+TEST_F(FoamCutEntries, TheSimpleCutsGridButtonRepeatsItsPathInAGrid)
+{
+    AddSquares({0, 20});
+    int partPath = -1, cellCopies = -1;
+    std::string gridWidth;
+    bool gridSeen = false;
+    Choose(34192, [&](CDialSimpleCut& d) {
+        if (Control<QCheckBox>(d, 1141)->isChecked())
+            Click(d, 1141);
+        Control<QComboBox>(d, 2215)->setCurrentIndex(0);
+        Click(d, 2250);
+        partPath = d.Logic().Engine().GetPath().GetSize();
+        QTimer::singleShot(50, [&] {
+            auto* grid = qobject_cast<CDialGridCut*>(QApplication::activeModalWidget());
+            if (grid == nullptr)
+                return;
+            gridSeen = true;
+            gridWidth = Control<QLabel>(*grid, 1169)->text().toStdString();
+            cellCopies = grid->Logic().CellPath().GetSize();
+            Click(*grid, 2);
+        });
+        Click(d, 2264);
+        TestReporter().answer = true;
+        Click(d, 2);
+    });
+    ASSERT_TRUE(m_dialogSeen);
+    ASSERT_TRUE(gridSeen);
+    // The two squares' path joined to each cell's upper-left corner; cells 10 wider than it.
+    EXPECT_EQ(cellCopies, partPath + 2);
+    EXPECT_FALSE(gridWidth.empty());
+}
+
+TEST_F(FoamCutEntries, FastCommandsHelpOpensItsPage)
+{
+    QString page;
+    const auto previous = CContextDialog::SetHelpHandler([&](const QString& p) { page = p; });
+    Choose(34244);
+    CContextDialog::SetHelpHandler(previous);
+    EXPECT_TRUE(page.endsWith("AUG.80.041.htm")) << page.toStdString();
+    EXPECT_FALSE(page.contains("::/"));
 }

@@ -1,6 +1,6 @@
 // "Cut Parts" of the start-up panel through the real widgets: the file dialog
-// takes a plot of two squares, the Simple cut opens on its parts; the cuts
-// whose dialogs are still to come say so and leave the panel open.
+// takes a plot of two squares, the Simple cut opens on its parts; "Cut
+// Laminated Parts" opens its dialog; each leaves the panel open.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "core/model/collection/CQVKCurves.h"
@@ -10,6 +10,7 @@
 #include "app/COmbrixApp.h"
 #include "cam/hotwire/SimpleCutLogic.h"
 #include "core/settings/IniFilePath.h"
+#include "ui/cam/CDialLaminatedCut.h"
 #include "ui/cam/CDialSimpleCut.h"
 
 #include <QComboBox>
@@ -57,9 +58,9 @@ struct Seen {
     bool fileDialog = false;
     std::string blockText;
     int parts = -1;
-    QString notAvailable;
+    bool laminatedOpened = false;
     bool panelOpenAfterCut = false;
-    bool panelOpenAfterMessage = false;
+    bool panelOpenAfterLaminated = false;
 };
 
 }  // namespace
@@ -89,11 +90,12 @@ TEST(StartupCutParts, APlotOfTwoSquaresReachesTheSimpleCut)
             ClickButton(dialog, "ctl2");
             QTimer::singleShot(100, [&, panel] {
                 seen.panelOpenAfterCut = QApplication::activeModalWidget() == panel;
-                TestReporter().messages.clear();
+                WhenModalOf<CDialLaminatedCut>([&](CDialLaminatedCut* laminated) {
+                    seen.laminatedOpened = laminated->windowTitle() == "Laminated cut";
+                    ClickButton(laminated, "ctl2");
+                });
                 ClickButton(panel, "Button2361");
-                for (const ReportedMessage& m : TestReporter().messages)
-                    seen.notAvailable += QString::fromStdString(m.text);
-                seen.panelOpenAfterMessage = QApplication::activeModalWidget() == panel;
+                seen.panelOpenAfterLaminated = QApplication::activeModalWidget() == panel;
                 ClickButton(panel, "Button2");
                 QTimer::singleShot(300, [] { FindFrame()->findChild<QAction*>("FileExit")->trigger(); });
             });
@@ -109,7 +111,7 @@ TEST(StartupCutParts, APlotOfTwoSquaresReachesTheSimpleCut)
     EXPECT_EQ(seen.parts, 2);
     EXPECT_EQ(seen.blockText, "Minimal foam block size = 31 mm x 11 mm");
     EXPECT_TRUE(seen.panelOpenAfterCut);
-    EXPECT_EQ(seen.notAvailable, "This cut is not available yet");
-    EXPECT_TRUE(seen.panelOpenAfterMessage);
+    EXPECT_TRUE(seen.laminatedOpened);
+    EXPECT_TRUE(seen.panelOpenAfterLaminated);
     EXPECT_EQ(IniFilePath().IniReadInt("ImportaRegioni", "IndFilter", -1), 5);
 }

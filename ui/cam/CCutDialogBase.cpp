@@ -11,6 +11,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
+#include "ui/cam/CutDialogCommands.h"
 #include "ui/cam/CutPathMenus.h"
 #include "ui/cam/CutSettingsDialogs.h"
 
@@ -153,20 +154,9 @@ void CCutDialogBase::OnWriteApplicationFile()
     CCuttingPath* engine = OutputEngine();
     if (engine == nullptr)
         return;
-    const int application = m_application != nullptr ? m_application->currentIndex() : -1;
     const auto [x, y] = MaterialOrigin();
-    if (application < 0) {
-        foam_cut::WriteApplicationFile(*engine, application, x, y, {}, IniFilePath());
-        return;
-    }
-    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
-    const std::string file = chooseSaveFile
-                                 ? chooseSaveFile(proposed, cut_dialog_msg::kGCodeFilterText)
-                                 : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
-    if (file.empty())
-        return;
-    WaitCursor wait;
-    foam_cut::WriteApplicationFile(*engine, application, x, y, file, IniFilePath());
+    WriteControllerFileCommand(*engine, m_application != nullptr ? m_application->currentIndex() : -1, x, y,
+                               chooseSaveFile);
 }
 
 void CCutDialogBase::OnRunApplication()
@@ -177,16 +167,6 @@ void CCutDialogBase::OnRunApplication()
         return;
     engine->m_materialWidth = -1.0;
     engine->m_materialHeight = -1.0;
-    const int application = m_application != nullptr ? m_application->currentIndex() : -1;
     const auto [x, y] = MaterialOrigin();
-    const std::filesystem::path file =
-        application >= 0 ? foam_cut::ApplicationTempFile(application) : std::filesystem::path();
-    if (!foam_cut::WriteApplicationFile(*engine, application, x, y, file, IniFilePath()))
-        return;
-    if (runApplication)
-        runApplication(file, application);
-    else if (application == foam_cut::kPlanetCnc)
-        RunPlanetCncController(file);
-    else
-        RunFoamCuttingController(file, application);
+    RunControllerCommand(*engine, m_application != nullptr ? m_application->currentIndex() : -1, x, y, runApplication);
 }

@@ -1,12 +1,14 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CutDialogMessages.h"
+#include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/SimpleCutLogic.h"
 
 #include "ui/cam/CDialSimpleCut.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
+#include "ui/cam/CDialGridCut.h"
 #include "ui/cam/CuttingPathSettingsDialog.h"
 #include "ui/framework/EditControls.h"
 
@@ -319,7 +321,11 @@ void CDialSimpleCut::OnSettings()
 
 void CDialSimpleCut::OnGridCut()
 {
-    GetReporter().ShowMessage(0, "The grid cut is not available yet", MessageType::Information);
+    ReadControls();
+    const SimpleCutValues& v = m_logic->values;
+    CDialGridCut grid(this);
+    grid.Logic().FillFromCut(m_logic->Parts(), m_logic->Engine(), v.applyKerf ? v.kerf : 0.0);
+    grid.exec();
 }
 
 void CDialSimpleCut::reject()

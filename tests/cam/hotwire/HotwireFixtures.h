@@ -8,6 +8,7 @@
 #include "core/model/entities/CRegion.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <vector>
 
@@ -46,4 +47,22 @@ inline CCurve& AddRegion(CQVKCurves& c, const CPointList& outline, const std::ve
 inline CCurve& AddSquare(CQVKCurves& c, double x, double y, double side)
 {
     return AddRegion(c, RectanglePoints(x, y, side, side));
+}
+
+// A 10 x 10 square region at the origin and a path cutting it: a lead-in
+// from (-2, 5), the contour from (0, 5) round to it, a lead-out back to (-2, 5).
+inline void AddSquareWithLeads(CQVKCurves& drawing, CQVKCurves& path, bool leads = true)
+{
+    AddSquare(drawing, 0, 0, 10);
+    const auto polyline = [&](std::initializer_list<CPoint2D> points) {
+        CCurve* c = path.AddNewCurve(nullptr);
+        c->BeginPolyline(points.begin()->x, points.begin()->y);
+        for (auto p = points.begin() + 1; p != points.end(); ++p)
+            c->AddPoint(p->x, p->y);
+    };
+    if (leads)
+        polyline({{-2, 5}, {0, 5}});
+    polyline({{0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}});
+    if (leads)
+        polyline({{0, 5}, {-2, 5}});
 }

@@ -1,0 +1,257 @@
+#include "cam/hotwire/LaminatedCutLogic.h"
+
+#include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/CutLinks.h"
+#include "cam/hotwire/GridCutLogic.h"
+#include "cam/hotwire/HotwireMessages.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/settings/IniFilePath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace {
+
+CQVKCurves& CurvesOf(CCadDrawing& drawing)
+{
+    if (drawing.GetCurves() == nullptr)
+        drawing.Attach("", std::make_unique<CQVKCurves>());
+    return *drawing.GetCurves();
+}
+
+// How many sheets fit: the free length over the pitch, truncated, and at
+// most the limit when one is set.
+int SheetCount(double free, double pitch, bool limited, int limit)
+{
+    int n = static_cast<int>(std::trunc(free / pitch));
+    if (limited && n >= limit)
+        n = limit;
+    return n;
+}
+
+}  // namespace
+
+CLaminatedCutLogic::CLaminatedCutLogic()
+{
+    CurvesOf(m_preview);
+}
+
+void CLaminatedCutLogic::ReadSettings(const IniFilePath& store)
+{
+    LaminatedCutValues& v = values;
+    const char* s = kSection;
+    v.applyKerf = store.IniReadInt(s, "ApplyKerf", 1);
+    v.kerf = store.IniReadDouble(s, "KerfMM", 2.0);
+    v.blockWidth = store.IniReadDouble(s, "XSizeMM", 100.0);
+    v.blockHeight = store.IniReadDouble(s, "YSizeMM", 100.0);
+    v.offsetX = store.IniReadDouble(s, "XOffsetMM", 10.0);
+    v.offsetY = store.IniReadDouble(s, "YOffsetMM", 10.0);
+    v.homeRight = store.IniReadInt(s, "TipoHome", 0);
+    v.backToHome = store.IniReadInt(s, "BackToHome", 1);
+    v.verticalFirst = store.IniReadInt(s, "CutOrder", 0);
+    v.horApply = store.IniReadInt(s, "HorApply", 1);
+    v.horCutAwayFirst = store.IniReadInt(s, "HorCutAwayFirst", 0);
+    v.horLimit = store.IniReadInt(s, "HorLimit", 0);
+    v.horThickness = store.IniReadDouble(s, "HorPartThicknessMM", 10.0);
+    v.horLimitNumber = store.IniReadInt(s, "HorLimitNumber", 5);
+    v.horCutAway = store.IniReadDouble(s, "HorCutAwayFirstMM", 5.0);
+    v.horSafeGround = store.IniReadDouble(s, "HorSafeGround", 5.0);
+    v.vertApply = store.IniReadInt(s, "VertApply", 1);
+    v.vertCutAwayFirst = store.IniReadInt(s, "VertCutAwayFirst", 0);
+    v.vertLimit = store.IniReadInt(s, "VertLimit", 0);
+    v.vertThickness = store.IniReadDouble(s, "VertPartThicknessMM", 10.0);
+    v.vertLimitNumber = store.IniReadInt(s, "VertLimitNumber", 5);
+    v.vertCutAway = store.IniReadDouble(s, "VertCutAwayFirstMM", 5.0);
+    v.vertSafeGround = store.IniReadDouble(s, "VertSafeGround", 5.0);
+    v.vertAvoidXMoves = store.IniReadInt(s, "VertAvoidXMov", 1);
+    v.safe = store.IniReadDouble(s, "SafeMM", 10.0);
+    v.application = store.IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
+}
+
+void CLaminatedCutLogic::WriteSettings(const IniFilePath& store)
+{
+    LaminatedCutValues& v = values;
+    v.blockWidth = std::max(v.blockWidth, kMinBlockSide);
+    v.blockHeight = std::max(v.blockHeight, kMinBlockSide);
+    v.horThickness = std::max(v.horThickness, kMinThickness);
+    v.vertThickness = std::max(v.vertThickness, kMinThickness);
+    const char* s = kSection;
+    store.IniWriteInt(s, "ApplyKerf", v.applyKerf);
+    store.IniWriteDouble(s, "KerfMM", v.kerf);
+    store.IniWriteDouble(s, "XSizeMM", v.blockWidth);
+    store.IniWriteDouble(s, "YSizeMM", v.blockHeight);
+    store.IniWriteDouble(s, "XOffsetMM", v.offsetX);
+    store.IniWriteDouble(s, "YOffsetMM", v.offsetY);
+    store.IniWriteInt(s, "TipoHome", v.homeRight);
+    store.IniWriteInt(s, "BackToHome", v.backToHome);
+    store.IniWriteInt(s, "CutOrder", v.verticalFirst);
+    store.IniWriteInt(s, "HorApply", v.horApply);
+    store.IniWriteInt(s, "HorCutAwayFirst", v.horCutAwayFirst);
+    store.IniWriteInt(s, "HorLimit", v.horLimit);
+    store.IniWriteDouble(s, "HorPartThicknessMM", v.horThickness);
+    store.IniWriteInt(s, "HorLimitNumber", v.horLimitNumber);
+    store.IniWriteDouble(s, "HorCutAwayFirstMM", v.horCutAway);
+    store.IniWriteDouble(s, "HorSafeGround", v.horSafeGround);
+    store.IniWriteInt(s, "VertApply", v.vertApply);
+    store.IniWriteInt(s, "VertCutAwayFirst", v.vertCutAwayFirst);
+    store.IniWriteInt(s, "VertLimit", v.vertLimit);
+    store.IniWriteDouble(s, "VertPartThicknessMM", v.vertThickness);
+    store.IniWriteInt(s, "VertLimitNumber", v.vertLimitNumber);
+    store.IniWriteDouble(s, "VertCutAwayFirstMM", v.vertCutAway);
+    store.IniWriteDouble(s, "VertSafeGround", v.vertSafeGround);
+    store.IniWriteInt(s, "VertAvoidXMov", v.vertAvoidXMoves);
+    store.IniWriteDouble(s, "SafeMM", v.safe);
+    store.IniWriteInt(foam_cut::kControllerSection, foam_cut::kControllerKey, v.application);
+}
+
+CPoint2D CLaminatedCutLogic::LastPoint() const
+{
+    // With nothing cut yet the wire stands at the origin, or on the ground
+    // below the right travel line when home is on the right.
+    const CPoint2D start = values.homeRight ? CPoint2D(RightTravelX(), 0) : CPoint2D(0, 0);
+    return LastPathPoint(m_engine.GetPath(), start);
+}
+
+double CLaminatedCutLogic::OppositeSideX() const
+{
+    return LastPoint().x >= BlockCentreX() ? LeftTravelX() : RightTravelX();
+}
+
+void CLaminatedCutLogic::LinkTo(const CPoint2D& target, bool cut)
+{
+    AddCutLink(m_engine.GetPath(), LastPoint(), target, cut);
+}
+
+void CLaminatedCutLogic::AddHorizontalCuts()
+{
+    const LaminatedCutValues& v = values;
+    if (!v.horApply)
+        return;
+    const double p = Kerf() + v.horThickness;
+    const double a = v.horCutAwayFirst ? v.horCutAway : 0.0;
+    const double top = v.offsetY + v.blockHeight - a;
+    const int n = SheetCount(v.blockHeight - a - v.horSafeGround, p, v.horLimit != 0, v.horLimitNumber);
+    LinkTo(CPoint2D(LastPoint().x, v.horCutAwayFirst ? top : top - p), false);
+    if (v.horCutAwayFirst) {
+        const double x = OppositeSideX();
+        LinkTo(CPoint2D(x, top), true);
+        if (n > 0)
+            LinkTo(CPoint2D(x, top - p), false);
+    }
+    for (int i = 1; i <= n; ++i) {
+        const double x = OppositeSideX();
+        LinkTo(CPoint2D(x, top - i * p), true);
+        if (i < n)
+            LinkTo(CPoint2D(x, top - (i + 1) * p), false);
+    }
+}
+
+void CLaminatedCutLogic::AddVerticalCuts()
+{
+    const LaminatedCutValues& v = values;
+    if (!v.vertApply)
+        return;
+    const CPoint2D s = LastPoint();
+    const bool fromRight = s.x > BlockCentreX();
+    const double pitch = Kerf() + v.vertThickness;
+    const double p = fromRight ? -pitch : pitch;
+    const double a = v.vertCutAwayFirst ? v.vertCutAway : 0.0;
+    const double x0 = fromRight ? v.offsetX + v.blockWidth - a : v.offsetX + a;
+    const int n = SheetCount(v.blockWidth - a, pitch, v.vertLimit != 0, v.vertLimitNumber);
+    const double top = TravelHeight();
+    const double ground = v.offsetY + v.vertSafeGround;
+    LinkTo(CPoint2D(s.x, top), false);
+    if (v.vertAvoidXMoves) {
+        // Every cut goes down and back up in its own kerf; all travel is above the block.
+        const auto downAndUp = [&](double x) {
+            LinkTo(CPoint2D(x, top), false);
+            LinkTo(CPoint2D(x, ground), true);
+            LinkTo(CPoint2D(x, top), false);
+        };
+        if (v.vertCutAwayFirst)
+            downAndUp(x0);
+        for (int i = 1; i <= n; ++i)
+            downAndUp(x0 + i * p);
+        return;
+    }
+    double u = top;
+    double w = ground;
+    if (v.vertCutAwayFirst) {
+        LinkTo(CPoint2D(x0, top), false);
+        LinkTo(CPoint2D(x0, ground), true);
+        std::swap(u, w);
+    }
+    for (int i = 1; i <= n; ++i) {
+        const double x = x0 + i * p;
+        LinkTo(CPoint2D(x, u), u < w);
+        LinkTo(CPoint2D(x, w), true);
+        std::swap(u, w);
+    }
+}
+
+void CLaminatedCutLogic::CreateLaminatedPath(const IniFilePath& store)
+{
+    WriteSettings(store);
+    DrawBlockPreview();
+    m_engine.Reset();
+    m_engine.m_rapidLinks = 1;
+    const LaminatedCutValues& v = values;
+    if (!v.horApply && !v.vertApply)
+        return;
+    if (v.verticalFirst) {
+        AddVerticalCuts();
+        AddHorizontalCuts();
+    } else {
+        AddHorizontalCuts();
+        AddVerticalCuts();
+    }
+    if (v.backToHome) {
+        const CPoint2D end = LastPoint();
+        const double homeX = v.homeRight ? RightTravelX() : LeftTravelX();
+        if (std::fabs(end.x - homeX) > 1.0) {
+            LinkTo(CPoint2D(end.x, TravelHeight()), false);
+            LinkTo(CPoint2D(homeX, TravelHeight()), false);
+        }
+        LinkTo(CPoint2D(homeX, 0), false);
+    }
+    CQVKCurves& preview = *m_preview.GetCurves();
+    const CQVKCurves& path = m_engine.GetPath();
+    for (int i = 0; i < path.GetSize(); ++i)
+        preview.InsertCurveCopy(path.GetAt(i), nullptr, kCurrentLayerCode);
+    AdjustHomes();
+}
+
+void CLaminatedCutLogic::DrawBlockPreview()
+{
+    CQVKCurves& preview = CurvesOf(m_preview);
+    preview.RemoveAllCurves();
+    AddBlockPreview(preview, values.offsetX, values.offsetY, values.blockWidth, values.blockHeight);
+}
+
+void CLaminatedCutLogic::AdjustHomes()
+{
+    CQVKCurves& path = m_engine.GetPath();
+    if (path.GetSize() == 0)
+        return;
+    path.RecalcExtents(false);
+    const CRect2D r = path.GetExtentsRect();
+    const double centre = BlockCentreX();
+    CAdvancedPathSettings& a = m_engine.m_advancedSettings;
+    CPoint2D start;
+    if (a.m_applyHomeIn && path.GetAt(0)->GetEndPoint(0, start)) {
+        for (double& x : a.m_xHomeIn)
+            x = start.x < centre ? std::min(x, r.left) : std::max(x, r.right);
+    }
+    CPoint2D end;
+    if (a.m_applyHomeOut && path.GetAt(path.GetSize() - 1)->GetEndPoint(1, end)) {
+        if (!values.backToHome) {
+            a.m_applyHomeOut = 0;
+            return;
+        }
+        for (double& x : a.m_xHomeOut)
+            x = end.x < centre ? std::min(x, r.left) : std::max(x, r.right);
+    }
+}

@@ -1,0 +1,80 @@
+// The Cutting menu opens the Laminated cut, through the real widgets.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/collection/CQVKCurves.h"
+
+#include "app/CMainFrame.h"
+#include "app/CuttingMenu.h"
+#include "cam/hotwire/LaminatedCutLogic.h"
+#include "core/settings/IniFilePath.h"
+#include "tests/support/TestSupport.h"
+#include "ui/cam/CDialLaminatedCut.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs action on the shown window of type W once it is up.
+template <class W>
+void WhenModalOf(std::function<void(W*)> action, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [action, triesLeft] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<W*>(w); shown != nullptr && shown->isVisible()) {
+                action(shown);
+                return;
+            }
+        }
+        if (triesLeft > 0)
+            WhenModalOf<W>(action, triesLeft - 1);
+        else
+            ADD_FAILURE() << "no modal window";
+    });
+}
+
+void ClickControl(QWidget& dialog, int id)
+{
+    auto* b = dialog.findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id));
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+}  // namespace
+
+TEST(CuttingMenuLaminated, TheMenuEntryOpensTheLaminatedCut)
+{
+    std::filesystem::create_directories(IniFilePath().GetPath().parent_path());
+    CMainFrame frame("Ombrix");
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QMenu* menu = frame.findChild<QMenu*>("CuttingMenu");
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    QAction* item = menu->findChild<QAction*>("CutLaminatedParts");
+    ASSERT_NE(item, nullptr);
+    int elements = -1;
+    QString title;
+    WhenModalOf<CDialLaminatedCut>([&](CDialLaminatedCut* d) {
+        title = d->windowTitle();
+        ClickControl(*d, 2364);
+        elements = d->Logic().Engine().GetPath().GetSize();
+        ClickControl(*d, 2);
+    });
+    const QPoint at = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elements >= 0; }, 10000));
+    EXPECT_EQ(title, "Laminated cut");
+    EXPECT_GT(elements, 0);
+}

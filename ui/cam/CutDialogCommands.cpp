@@ -1,0 +1,53 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/CutDialogMessages.h"
+#include "cam/hotwire/OutsidePrograms.h"
+
+#include "ui/cam/CutDialogCommands.h"
+#include "core/settings/IniFilePath.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
+
+#include <QApplication>
+
+namespace {
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+int WriteControllerFileCommand(CCuttingPath& engine, int application, double originX, double originY,
+                               const ChooseSaveFileHost& choose)
+{
+    if (!application >= 0)
+        return foam_cut::WriteApplicationFile(engine, application, originX, originY, {}, IniFilePath());
+    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
+    const std::string file = choose ? choose(proposed, cut_dialog_msg::kGCodeFilterText)
+                                    : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
+    if (file.empty())
+        return 0;
+    WaitCursor wait;
+    return foam_cut::WriteApplicationFile(engine, application, originX, originY, file, IniFilePath());
+}
+
+int RunControllerCommand(CCuttingPath& engine, int application, double originX, double originY,
+                         const RunApplicationHost& run)
+{
+    const std::filesystem::path file =
+        application >= 0 ? foam_cut::ApplicationTempFile(application) : std::filesystem::path();
+    if (!foam_cut::WriteApplicationFile(engine, application, originX, originY, file, IniFilePath()))
+        return 0;
+    if (run)
+        run(file, application);
+    else if (application == foam_cut::kPlanetCnc)
+        RunPlanetCncController(file);
+    else
+        RunFoamCuttingController(file, application);
+    return 1;
+}
