@@ -44,6 +44,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QThread>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -171,12 +172,20 @@ bool COmbrixApp::SwitchLanguage(int code)
     m_ended = true;
     if (!GetProcessStarter().StartDetached(QCoreApplication::applicationFilePath().toStdString(), {}))
         AddLogLine("The program could not be started again in its new language");
-    QCoreApplication::exit(0);
+    // Only the program's event loop is left: while the start still runs it ends
+    // itself, and an exit without a loop would end every dialog run after it.
+    if (!m_starting && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
     return true;
 }
 
 bool COmbrixApp::InitInstance()
 {
+    struct StartingScope {
+        explicit StartingScope(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~StartingScope() { m_flag = false; }
+        bool& m_flag;
+    } starting(m_starting);
     m_language = ReadLanguage();
     // Everything made from here on speaks the language, when its translation is installed.
     m_translator = LoadTranslation(m_options.programFolder, m_language);

@@ -91,6 +91,7 @@ private:
     std::function<void(uint32_t context, uint32_t command)> m_previousHelpHook;
     bool m_helpHookInstalled = false;
     bool m_ended = false;
+    bool m_starting = false;
     CStartSplash* m_splash = nullptr;
     QString m_fileArgument;
     int m_language = kLanguageEnglish;

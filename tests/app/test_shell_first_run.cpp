@@ -129,6 +129,7 @@ fs::path MakeInstalledFolder(const std::string& drawBar)
     SaveStyle<CHatchStyleTable, CHatchStyle>(program / "HatchStyles", "Brick");
     SaveStyle<CTextStyleTable, CTextStyle>(program / "TextStyles", "Notes");
     SaveStyle<CDimensionStyleTable, CDimensionStyle>(program / "DimensionStyles", "Metric");
+    fs::create_directories(program / "Symbols");
     CSymbol pump;
     pump.name = "Pump";
     pump.curves.AddNewCurve(nullptr)->MakeCircle(0, 0, 5);

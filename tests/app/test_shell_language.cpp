@@ -134,8 +134,9 @@ TEST(UiLanguage, TheFirstStartAsksAndTheStartSpeaksTheChosenLanguage)
         EXPECT_EQ(CContextDialog::ContextHelpFile(), ProgramFolder() / "cshelp_de.txt");
         if (haveTranslation) {
             ASSERT_NE(shell.Translator(), nullptr);
-            EXPECT_TRUE(shell.Translator()->language().startsWith("de"))
-                << shell.Translator()->language().toStdString();
+            EXPECT_FALSE(shell.Translator()->isEmpty());
+            EXPECT_TRUE(shell.Translator()->filePath().endsWith("Ombrix_de.qm"))
+                << shell.Translator()->filePath().toStdString();
         }
         // The Help menu offers the other languages only.
         auto* current = shell.MainFrame()->findChild<QAction*>("Language2");
@@ -212,7 +213,8 @@ TEST(UiLanguage, ACancelledDrawingQuestionKeepsTheCopyRunning)
     CMainFrame& frame = *shell.MainFrame();
     CChildFrameCad* child = frame.FileNew();
     ASSERT_NE(child, nullptr);
-    child->GetDocument()->SetModifiedFlag(true);
+    // An unsaved change in the drawing.
+    child->GetDocument()->GetDrawing()->changesSinceSave = 1;
 
     // The save question of the drawing is answered with Cancel.
     int asked = 0;
@@ -236,7 +238,7 @@ TEST(UiLanguage, ACancelledDrawingQuestionKeepsTheCopyRunning)
     EXPECT_EQ(ReadStoredLanguage(), 3);
     EXPECT_EQ(shell.LanguageCode(), kLanguageEnglish);
 
-    child->GetDocument()->SetModifiedFlag(false);
+    child->GetDocument()->GetDrawing()->changesSinceSave = 0;
     frame.close();
     shell.ExitInstance();
 }
