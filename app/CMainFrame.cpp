@@ -13,6 +13,7 @@
 #include "app/FoamCutPorts.h"
 #include "app/CommandDialogPorts.h"
 #include "app/ExchangePorts.h"
+#include "app/HelpTopics.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
@@ -42,10 +43,6 @@ namespace {
 constexpr const char* kOpenFilter = "Drawing files (*.vk1 *.dxf *.dwg)|*.vk1;*.dxf;*.dwg|All files (*.*)|*.*||";
 // The status-bar pane of the active drawing window's drafting toggles.
 constexpr int kDraftingPaneId = 352;
-// The help's first page, in the help folder.
-constexpr const char* kHelpContentsPage = "index.htm";
-// A page inside the help file: "::/" and the page's name.
-constexpr const char* kHelpPagePrefix = "::/";
 
 // The drawing's colour dialog on the view's line colour; OK makes the choice
 // the current line colour, or the hatch fill colour (no by layer or by block then).
@@ -196,13 +193,8 @@ void CMainFrame::BuildCadWindowBars()
         ReturnKeyboard();
         return file.toStdString();
     };
-    // The help file is the folder of pages beside the program.
-    ports.help = [](const std::string& page) {
-        std::string name = page.empty() ? std::string(kHelpContentsPage) : page;
-        if (name.rfind(kHelpPagePrefix, 0) == 0)
-            name.erase(0, std::char_traits<char>::length(kHelpPagePrefix));
-        CContextDialog::ShowHelpPage(QDir(CContextDialog::HelpFolder()).filePath(QString::fromStdString(name)));
-    };
+    // The manual's pages, in the program's help language.
+    ports.help = [](const std::string& page) { OpenHelpPage(page); };
 }
 
 CMainFrame::~CMainFrame()

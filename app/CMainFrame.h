@@ -135,6 +135,15 @@ private:
     bool m_hidingBars = false;  // hides by the frame are not the user's choice
 };
 
+// The bar layout shipped for a screen height, in the folder "Reg" of the program
+// folder: "P1024.reg" from 1024 pixels up, "P600.reg" below 768, else "P768.reg".
+std::string FirstRunLayoutFileName(int screenHeight);
+// Before the first frame of a home is made (no bar layout kept yet): the values of
+// the shipped layout file for the screen height go into the registry file, where
+// the frame's bars find them. False, the registry file as it was, when a layout was
+// kept already or the file is missing or unreadable.
+bool ImportFirstRunLayout(const std::filesystem::path& programFolder, int screenHeight);
+
 // The remembered visibility of a bar: settings file "Toolbars"/"ShowToolbar#<id>",
 // 1 visible (also when missing), 0 hidden.
 int IsToolBarShown(int id);

@@ -4,7 +4,9 @@
 #include "cad/views/CDocCad.h"
 #include "cad/views/CadCommandTable.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/styles/ProgramStyleTables.h"
 
 #include "app/COmbrixApp.h"
 #include "platform/qt/QtPrinterService.h"
@@ -16,10 +18,12 @@
 #include "app/FoamCutPorts.h"
 #include "app/CMainFrame.h"
 #include "app/HandOver.h"
+#include "app/HelpTopics.h"
 #include "app/ShellDialogs.h"
 #include "app/ShellFaults.h"
 #include "app/ShellFolders.h"
 #include "app/TipOfDay.h"
+#include "app/UiLanguage.h"
 #include "core/settings/CFontSizeFactors.h"
 #include "core/settings/CHotKeyTable.h"
 #include "core/settings/COpzioni.h"
@@ -29,6 +33,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/CaughtException.h"
 #include "platform/base/Folders.h"
+#include "platform/base/ProcessStarter.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/RegistryFile.h"
 #include "scripting/CAliasTable.h"
@@ -37,11 +42,15 @@
 #include "ui/framework/ContextHelpTopics.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QThread>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <clocale>
 #include <functional>
@@ -124,6 +133,9 @@ COmbrixApp::COmbrixApp(ShellOptions options) : m_options(std::move(options)), m_
 
 COmbrixApp::~COmbrixApp()
 {
+    if (m_helpHookInstalled)
+        CContextDialog::SetHelpContextHook(std::move(m_previousHelpHook));
+    SetHelpLanguage(kLanguageEnglish);
     m_faults.reset();
     m_handOver.reset();
     if (m_splash)
@@ -142,22 +154,48 @@ fs::path COmbrixApp::TempRoot() const
 
 int COmbrixApp::ReadLanguage()
 {
-    const IniFilePath registry(GetRegistryFile());
-    int code = registry.IniReadInt("Impostazioni", "CodLingua", -1);
+    int code = ReadStoredLanguage();
     if (code < 0) {
         CDialLanguage dialog;
         dialog.exec();
         code = dialog.Code();
-        std::error_code ec;
-        fs::create_directories(GetDataFolder(), ec);
-        registry.IniWriteInt("Impostazioni", "CodLingua", code);
+        StoreLanguage(code);
     }
     return code;
 }
 
+bool COmbrixApp::SwitchLanguage(int code)
+{
+    if (!FindUiLanguage(code) || code == m_language)
+        return false;
+    StoreLanguage(code);
+    // This copy closes first, asking about its drawings; a question answered with
+    // Cancel keeps it running in its language, the new one waiting for the next start.
+    if (m_frame && !m_frame->close())
+        return false;
+    m_ended = true;
+    if (!GetProcessStarter().StartDetached(QCoreApplication::applicationFilePath().toStdString(), {}))
+        AddLogLine("The program could not be started again in its new language");
+    // Only the program's event loop is left: while the start still runs it ends
+    // itself, and an exit without a loop would end every dialog run after it.
+    if (!m_starting && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
+    return true;
+}
+
 bool COmbrixApp::InitInstance()
 {
+    struct StartingScope {
+        explicit StartingScope(bool& flag) : m_flag(flag) { m_flag = true; }
+        ~StartingScope() { m_flag = false; }
+        bool& m_flag;
+    } starting(m_starting);
     m_language = ReadLanguage();
+    // Everything made from here on speaks the language, when its translation is installed.
+    m_translator = LoadTranslation(m_options.programFolder, m_language);
+    if (m_translator)
+        QCoreApplication::installTranslator(m_translator.get());
+    SetHelpLanguage(m_language);
     if (!m_cadDialogMode && m_options.splash) {
         m_splash = new CStartSplash(kVersionText);
         QObject::connect(m_splash, &QObject::destroyed, [this] { m_splash = nullptr; });
@@ -166,7 +204,8 @@ bool COmbrixApp::InitInstance()
     CGlobalObjects* globals = GetGlobalObjects();
     if (globals) {
         globals->m_helpContextFile = ContextHelpFileName(m_language);
-        globals->m_dateFormat = m_language == kLanguageEnglish ? "%B %d, %Y " : "%d %B %Y";
+        if (const UiLanguage* language = FindUiLanguage(m_language))
+            globals->m_dateFormat = language->dateFormat;
         globals->m_programTitle = kVersionText;
     }
 
@@ -177,6 +216,9 @@ bool COmbrixApp::InitInstance()
     // The dialogs' popup help: the language's topic file beside the program.
     CContextDialog::SetContextHelpFile(m_options.programFolder / ContextHelpFileName(m_language));
     GetOptions().Load();
+    // A new home starts from the bar layout shipped for the screen's height.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        ImportFirstRunLayout(m_options.programFolder, screen->geometry().height());
     m_frame = std::make_unique<CMainFrame>("Ombrix");
     AddCuttingExportMenu(*m_frame);
     m_frame->convertFolder = TempFolder();
@@ -222,6 +264,20 @@ bool COmbrixApp::InitInstance()
     QAction* about = help->addAction("About Ombrix...");
     about->setObjectName("HelpAbout");
     QObject::connect(about, &QAction::triggered, m_frame.get(), [this] { ShowAbout(); });
+    QAction* manual = help->addAction("Manual");
+    manual->setObjectName("HelpManual");
+    QObject::connect(manual, &QAction::triggered, m_frame.get(), [] { OpenHelpPage({}); });
+    QMenu* languages = help->addMenu("&Language");
+    languages->setObjectName("LanguageMenu");
+    AddLanguageItems(*languages, m_language, [this](int code) { SwitchLanguage(code); });
+    // A dialog's Help opens its page of the manual.
+    m_previousHelpHook = CContextDialog::SetHelpContextHook([](uint32_t context, uint32_t command) {
+        if (command == CContextDialog::kHelpContextCommand && context >= CContextDialog::kHelpContextBase)
+            ShowHelpTopic(static_cast<int>(context - CContextDialog::kHelpContextBase));
+        else
+            OpenHelpPage({});
+    });
+    m_helpHookInstalled = true;
 
     if (m_frame->NoSavedLayout()) {
         // The first run shows fewer bars; the font factor of the default face is measured once.
@@ -264,6 +320,8 @@ bool COmbrixApp::InitInstance()
         m_splash->close();
     if (m_options.startupPanel)
         ShowStartupPanel();
+    if (m_ended)
+        return true;
     if (!m_fileArgument.isEmpty())
         if (CChildFrameCad* opened =
                 m_frame->OpenHandedOverFile(QFileInfo(m_fileArgument).absoluteFilePath().toStdString()))
@@ -317,6 +375,10 @@ void COmbrixApp::PrepareFolders()
     const std::string parts3D =
         IniFilePath().IniReadString("Settings", "PathParts3D", WithSlash(documents / "Parts3D"));
     CreateAndSeedFolder(parts3D, program / "Parts3D_Inst");
+    // The program's style tables and symbols come from the folders just seeded.
+    LoadProgramStyleTables(GetProgramStyleTables(), {documents / "LinePatterns", documents / "HatchStyles",
+                                                     documents / "TextStyles", documents / "DimensionStyles"});
+    GetProgramSymbolLibrary().LoadFolder(GetSymbolFolder());
 
     if (CGlobalObjects* globals = GetGlobalObjects()) {
         ProgramFolders& f = globals->m_folders;
@@ -414,6 +476,21 @@ void COmbrixApp::ShowStartupPanel()
     };
     commands[kStartupTangential] = [this] { RunTangentialCut(m_frame.get()); };
     commands[kStartupLaminated] = [this] { RunLaminatedCutDialog(m_frame.get()); };
+    commands[CDialStartup::kHelp] = [] { ShowHelpTopic(CDialStartup::kTemplateId); };
+    // The settings menu: the languages, the current one not to be chosen again.
+    commands[CDialStartup::kSettings] = [this, &shown] {
+        QMenu settings(shown);
+        settings.setObjectName("StartupSettingsMenu");
+        int chosen = -1;
+        AddLanguageItems(settings, m_language, [&chosen](int code) { chosen = code; });
+        settings.exec(QCursor::pos());
+        if (chosen < 0)
+            return;
+        // The panel goes before the program closes for its new start.
+        if (shown)
+            shown->reject();
+        SwitchLanguage(chosen);
+    };
     CDialStartup panel(std::move(commands), m_frame.get());
     shown = &panel;
     panel.exec();
@@ -444,7 +521,8 @@ int RunOmbrix(QApplication& application, ShellOptions options)
     COmbrixApp shell(std::move(options));
     if (!shell.InitInstance())
         return 1;
-    const int result = application.exec();
+    // A copy that closed for its start in another language while starting has ended.
+    const int result = shell.Ended() ? 0 : application.exec();
     shell.ExitInstance();
     return result;
 }

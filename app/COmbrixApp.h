@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +19,7 @@ class CMainFrame;
 class CShellFaultHandler;
 class CStartSplash;
 class QApplication;
+class QTranslator;
 
 struct ShellOptions {
     // Where the installed data files are ("CadComm.cmd" ...); empty: the program file's folder.
@@ -63,6 +66,15 @@ public:
     void ShowAbout();
     // The tip of the day of the program's language, modal.
     void ShowTipOfDay();
+    // Another language: stored, this copy closed (its drawings asked about) and the
+    // program started again, which then speaks it. False when the code is the current
+    // one or no language, or when a drawing's question was cancelled (this copy then
+    // goes on; the stored language waits for the next start).
+    bool SwitchLanguage(int code);
+    // This copy has closed for a new start.
+    bool Ended() const { return m_ended; }
+    // The translation in use; null in English or without the language's file.
+    const QTranslator* Translator() const { return m_translator.get(); }
 
 private:
     void PrepareFolders();
@@ -75,6 +87,11 @@ private:
     std::unique_ptr<CCopyTempFolder> m_temp;
     std::unique_ptr<CHandOverServer> m_handOver;
     std::unique_ptr<CShellFaultHandler> m_faults;
+    std::unique_ptr<QTranslator> m_translator;
+    std::function<void(uint32_t context, uint32_t command)> m_previousHelpHook;
+    bool m_helpHookInstalled = false;
+    bool m_ended = false;
+    bool m_starting = false;
     CStartSplash* m_splash = nullptr;
     QString m_fileArgument;
     int m_language = kLanguageEnglish;

@@ -10,7 +10,9 @@
 #include "app/MainFrameStatusBar.h"
 #include "app/MainFrameToolBars.h"
 #include "app/MdiTabBar.h"
+#include "core/settings/IniBatch.h"
 #include "core/settings/IniFilePath.h"
+#include "platform/base/Encoding.h"
 #include "platform/base/Folders.h"
 #include "platform/base/RegistryFile.h"
 
@@ -123,6 +125,31 @@ bool Contains(const std::vector<int>& ids, int id)
 }
 
 }  // namespace
+
+std::string FirstRunLayoutFileName(int screenHeight)
+{
+    if (screenHeight >= 1024)
+        return "P1024.reg";
+    return screenHeight < 768 ? "P600.reg" : "P768.reg";
+}
+
+bool ImportFirstRunLayout(const std::filesystem::path& programFolder, int screenHeight)
+{
+    const std::filesystem::path registryFile = GetRegistryFile();
+    if (IniFilePath(registryFile).IniReadInt(kLayoutSection, "Bars", 0) != 0)
+        return false;
+    const std::filesystem::path layout = programFolder / "Reg" / FirstRunLayoutFileName(screenHeight);
+    std::error_code ec;
+    std::string text;
+    if (!std::filesystem::is_regular_file(layout, ec) || !IniReadFileText(layout, text))
+        return false;
+    std::filesystem::create_directories(registryFile.parent_path(), ec);
+    // One write of the whole layout: a file that cannot be stored leaves the registry as it was.
+    IniBatch registry(registryFile);
+    for (const ini_text::Entry& entry : ini_text::ListValues(text))
+        registry.WriteString(Cp1252ToUtf8(entry.section), Cp1252ToUtf8(entry.key), Cp1252ToUtf8(entry.value));
+    return registry.Commit();
+}
 
 int IsToolBarShown(int id)
 {

@@ -54,6 +54,8 @@ public:
     // close the panel before they run ("Draw parts").
     CDialStartup(std::map<int, std::function<void()>> commands, QWidget* parent = nullptr);
 
+    static constexpr int kTemplateId = 606;
+    static constexpr int kSettings = 1009;
     static constexpr int kDrawParts = 2364;
     static constexpr int kContactInfo = 1010;
     static constexpr int kHelp = 9;

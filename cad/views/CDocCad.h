@@ -5,6 +5,7 @@
 // view's timer starts on a worker thread. No window is needed here: the views
 // register themselves and the dialogs are hooks.
 
+#include "cad/views/CMyDocument.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CCadDrawingList.h"
 
@@ -44,7 +45,8 @@ enum class SaveChangesAnswer { Yes, No, Cancel };
 
 class CCuttingPath;
 
-class CDocCad {
+// Its base gives it a number, the print area and the tiling settings of printing.
+class CDocCad : public CMyDocument {
 public:
     static constexpr int kMsgInvalidFileFormat = 62634;
     static constexpr int kMsgScriptRunning = 63135;

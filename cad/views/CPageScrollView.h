@@ -4,6 +4,7 @@
 // from the printer, the paper background with its grid, the tiles of a tiled
 // print, and the scroll sizes and positions of the scroll bars.
 
+#include "cad/views/TilingSettings.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CViewMapping.h"
 #include "platform/gdi/RenderDevice.h"
@@ -19,13 +20,6 @@ struct PrinterPageInfo {
     double widthMm = 0.0;
     double heightMm = 0.0;
     bool landscape = false;
-};
-
-// The advanced print settings that tiling reads.
-struct TilingSettings {
-    double overlapX = 0.0;
-    double overlapY = 0.0;
-    bool continuousSheet = false;
 };
 
 class CPageScrollView : public QAbstractScrollArea {

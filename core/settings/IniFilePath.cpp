@@ -6,6 +6,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -465,6 +466,29 @@ std::optional<std::string> FindValue(std::string_view fileText, std::string_view
     if (!r.keyFound)
         return std::nullopt;
     return std::string(r.value);
+}
+
+std::vector<Entry> ListValues(std::string_view fileText)
+{
+    std::vector<Entry> entries;
+    LineReader reader(fileText);
+    Line line;
+    std::optional<std::string_view> section;
+    while (reader.Next(line)) {
+        const LineInfo info = Classify(reader.Content(line));
+        if (info.kind == LineKind::Section) {
+            section = info.name;
+            continue;
+        }
+        if (info.kind != LineKind::Key || !section)
+            continue;
+        const bool repeated = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+            return EqualNoCaseCp1252(e.section, *section) && EqualNoCaseCp1252(e.key, info.name);
+        });
+        if (!repeated)
+            entries.push_back({std::string(*section), std::string(info.name), std::string(info.value)});
+    }
+    return entries;
 }
 
 bool IsValidSectionName(std::string_view section)

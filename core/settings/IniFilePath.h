@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IniFilePath {
 public:
@@ -77,6 +78,16 @@ namespace ini_text {
 // The value of key in section (blanks around it removed), or nothing when the
 // section or key is missing. Names are matched without regard to case.
 std::optional<std::string> FindValue(std::string_view fileText, std::string_view section, std::string_view key);
+
+// Every value of the text as FindValue reads it: one entry per section and key
+// (the first of repeated ones), in file order; keys before the first section are
+// not read.
+struct Entry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+std::vector<Entry> ListValues(std::string_view fileText);
 
 // Whether a name can be written so that it reads back as itself.
 bool IsValidSectionName(std::string_view section);

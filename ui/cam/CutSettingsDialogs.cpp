@@ -52,6 +52,9 @@ void AddOkCancel(QDialog* dialog, QLayout* layout, bool ampersands)
     cancel->setObjectName("ctl2");
     QPushButton* help = buttons->addButton(QObject::tr("&Help"), QDialogButtonBox::HelpRole);
     help->setObjectName("ctl9");
+    // Help opens the dialog's page of the manual.
+    if (auto* context = qobject_cast<CContextDialog*>(dialog))
+        QObject::connect(help, &QPushButton::clicked, context, &CContextDialog::OnHelp);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);

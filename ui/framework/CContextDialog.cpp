@@ -210,7 +210,8 @@ void CContextDialog::ShowHelpPage(const QString& page)
     if (Handler())
         Handler()(page);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+        QDesktopServices::openUrl(
+            page.startsWith("https://") || page.startsWith("http://") ? QUrl(page) : QUrl::fromLocalFile(page));
 }
 
 void CContextDialog::OnInitDialog()

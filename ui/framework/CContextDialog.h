@@ -37,7 +37,8 @@ public:
     // their own. Returns the previous one.
     using HelpHandler = std::function<void(const QString& page)>;
     static HelpHandler SetHelpHandler(HelpHandler handler);
-    // Shows a help page through the help handler (the browser without one).
+    // Shows a help page (a file, or an online address) through the help handler (the
+    // browser without one).
     static void ShowHelpPage(const QString& page);
 
     // The application's help: context 0x20000 + template id, command 1. Returns the

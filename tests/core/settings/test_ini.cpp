@@ -692,3 +692,29 @@ TEST(IniTextLayer, SetLeavesOtherKeysReadable)
     EXPECT_EQ(ini_text::FindValue(text, "C", "W"), std::optional<std::string>("4"));
     EXPECT_EQ(ini_text::FindValue(text, "C", "X"), std::nullopt);
 }
+
+TEST(IniTextLayer, ListGivesEveryValueAsFindReadsIt)
+{
+    const std::string texts[] = {
+        "",
+        "Stray=0\n[A]\nX = 1 \r\n; remark\n\n[B]\rY=2\r[a]\nx=9\nZ=3\n",
+        "\xEF\xBB\xBF[Settings]\nToolBarEx1=2;0;1,2\n[Settings]\nToolBarEx1=0\nToolBarEx2=1;1;\n",
+    };
+    for (const std::string& text : texts) {
+        const std::vector<ini_text::Entry> entries = ini_text::ListValues(text);
+        // Each entry is what the reader finds, and every entry is there once.
+        for (const ini_text::Entry& e : entries)
+            EXPECT_EQ(ini_text::FindValue(text, e.section, e.key), std::optional<std::string>(e.value))
+                << e.section << "/" << e.key;
+        std::string rebuilt;
+        for (const ini_text::Entry& e : entries)
+            rebuilt = ini_text::SetValue(rebuilt, e.section, e.key, e.value);
+        EXPECT_EQ(ini_text::ListValues(rebuilt).size(), entries.size());
+    }
+    const std::vector<ini_text::Entry> entries = ini_text::ListValues(texts[1]);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].section + "/" + entries[0].key + "=" + entries[0].value, "A/X=1");
+    EXPECT_EQ(entries[1].section + "/" + entries[1].key + "=" + entries[1].value, "B/Y=2");
+    EXPECT_EQ(entries[2].section + "/" + entries[2].key + "=" + entries[2].value, "a/Z=3");
+    EXPECT_EQ(ini_text::ListValues(texts[2]).size(), 2u);
+}
