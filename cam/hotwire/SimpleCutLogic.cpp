@@ -1,6 +1,5 @@
 #include "cam/hotwire/SimpleCutLogic.h"
 
-#include "cam/hotwire/ControllerFiles.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
