@@ -32,18 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QAction* FindAction(const QList<QAction*>& actions, const QString& text)
-{
-    for (QAction* a : actions) {
-        if (a->text().section('\t', 0, 0) == text)
-            return a;
-        if (a->menu())
-            if (QAction* inner = FindAction(a->menu()->actions(), text))
-                return inner;
-    }
-    return nullptr;
-}
-
 bool HaveEzdxf()
 {
     return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0;
