@@ -25,7 +25,7 @@ struct WaitCursor {
 int WriteControllerFileCommand(CCuttingPath& engine, int application, double originX, double originY,
                                const ChooseSaveFileHost& choose)
 {
-    if (!application >= 0)
+    if (application < 0)
         return foam_cut::WriteApplicationFile(engine, application, originX, originY, {}, IniFilePath());
     const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
     const std::string file = choose ? choose(proposed, cut_dialog_msg::kGCodeFilterText)
