@@ -365,7 +365,9 @@ TEST_F(FoamWizardPaths, PathsSurviveUntilANewNestingAndEditsAreAskedFor)
 
     // Undo of an edit is an edit too.
     ASSERT_TRUE(paths().CreateCutPath(wizard.blockWidth, wizard.blockHeight, *store));
-    ASSERT_TRUE(paths().MoveMarker(FirstMarker(), paths().Engine()->GetHomePoint(), CPoint2D(4, 2)));
+    // The home kept from the first edit: the drag moves it on from there.
+    const CPoint2D keptHome = paths().Engine()->GetHomePoint();
+    ASSERT_TRUE(paths().MoveMarker(FirstMarker(), keptHome, CPoint2D(keptHome.x + 4, keptHome.y + 2)));
     paths().MarkExported();
     ASSERT_TRUE(paths().Undo());
     EXPECT_EQ(paths().UnexportedEdits(), std::vector<int>{1});
