@@ -53,7 +53,7 @@ public:
     const std::shared_ptr<IVbObject>& ToObject() const { return m_object; }
     std::vector<CVbValue>& Items();  // the array's elements (type mismatch for others)
     const std::vector<CVbValue>& Items() const;
-    // The whole value of a real, when it is one (integral and in range).
+    // Whether the value is a whole number (a Long or a Boolean).
     bool IsWhole() const { return m_type == VbType::Long || m_type == VbType::Boolean; }
 
 private:

@@ -60,17 +60,23 @@ public:
 
 }  // namespace
 
-std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi)
+namespace {
+
+// One strip of direct colour: 4 samples (RGBA, unassociated alpha) or 3 (RGB,
+// the alpha dropped).
+std::vector<uint8_t> EncodeDirectTiff(const CRgbaBitmap& bitmap, double dpi, uint16_t samples)
 {
     if (bitmap.IsEmpty())
         return {};
+    const bool alpha = samples == 4;
     const auto w = static_cast<uint32_t>(bitmap.Width());
     const auto h = static_cast<uint32_t>(bitmap.Height());
-    const uint32_t pixelBytes = w * h * 4;
+    const uint32_t pixelBytes = w * h * samples;
     const uint32_t resolution = ResolutionNumerator(dpi);
-    // Layout: header, pixels, bits per sample, two resolutions, the directory.
+    // Layout: header, pixels (padded to a word), bits per sample (four words),
+    // two resolutions, the directory.
     const uint32_t pixelsAt = 8;
-    const uint32_t bitsAt = pixelsAt + pixelBytes;
+    const uint32_t bitsAt = pixelsAt + pixelBytes + (pixelBytes & 1);
     const uint32_t xResAt = bitsAt + 8;
     const uint32_t yResAt = xResAt + 8;
     const uint32_t ifdAt = yResAt + 8;
@@ -78,81 +84,54 @@ std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi)
     t.Put("II", 2);
     t.U16(42);
     t.U32(ifdAt);
-    t.Put(bitmap.Bytes().data(), pixelBytes);
-    for (int i = 0; i < 4; ++i)
-        t.U16(8);
+    if (alpha) {
+        t.Put(bitmap.Bytes().data(), pixelBytes);
+    } else {
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* row = bitmap.Row(static_cast<int32_t>(y));
+            for (uint32_t x = 0; x < w; ++x)
+                t.Put(row + x * 4, 3);
+        }
+    }
+    if (pixelBytes & 1)
+        t.Put("", 1);
+    for (uint16_t i = 0; i < 4; ++i)
+        t.U16(i < samples ? 8 : 0);
     t.U32(resolution);
     t.U32(kResolutionDenominator);
     t.U32(resolution);
     t.U32(kResolutionDenominator);
-    const uint16_t entries = 14;
+    const uint16_t entries = alpha ? 14 : 13;
     t.U16(entries);
-    t.Entry(256, kLong, 1, w);           // image width
-    t.Entry(257, kLong, 1, h);           // image length
-    t.Entry(258, kShort, 4, bitsAt);     // bits per sample
-    t.Entry(259, kShort, 1, 1);          // no compression
-    t.Entry(262, kShort, 1, 2);          // RGB
-    t.Entry(273, kLong, 1, pixelsAt);    // strip offset
-    t.Entry(277, kShort, 1, 4);          // samples per pixel
-    t.Entry(278, kLong, 1, h);           // rows per strip
-    t.Entry(279, kLong, 1, pixelBytes);  // strip byte count
-    t.Entry(282, kRational, 1, xResAt);  // x resolution
-    t.Entry(283, kRational, 1, yResAt);  // y resolution
-    t.Entry(284, kShort, 1, 1);          // chunky
+    t.Entry(256, kLong, 1, w);              // image width
+    t.Entry(257, kLong, 1, h);              // image length
+    t.Entry(258, kShort, samples, bitsAt);  // bits per sample
+    t.Entry(259, kShort, 1, 1);             // no compression
+    t.Entry(262, kShort, 1, 2);             // RGB
+    t.Entry(273, kLong, 1, pixelsAt);       // strip offset
+    t.Entry(277, kShort, 1, samples);       // samples per pixel
+    t.Entry(278, kLong, 1, h);              // rows per strip
+    t.Entry(279, kLong, 1, pixelBytes);     // strip byte count
+    t.Entry(282, kRational, 1, xResAt);     // x resolution
+    t.Entry(283, kRational, 1, yResAt);     // y resolution
+    t.Entry(284, kShort, 1, 1);             // chunky
     t.Entry(296, kShort, 1, HasResolution(dpi) ? kUnitInch : kUnitNone);
-    t.Entry(338, kShort, 1, 2);  // unassociated alpha
+    if (alpha)
+        t.Entry(338, kShort, 1, 2);  // unassociated alpha
     t.U32(0);
     return std::move(t.out);
 }
 
+}  // namespace
+
+std::vector<uint8_t> EncodeTiff(const CRgbaBitmap& bitmap, double dpi)
+{
+    return EncodeDirectTiff(bitmap, dpi, 4);
+}
+
 std::vector<uint8_t> EncodeRgbTiff(const CRgbaBitmap& bitmap, double dpi)
 {
-    if (bitmap.IsEmpty())
-        return {};
-    const auto w = static_cast<uint32_t>(bitmap.Width());
-    const auto h = static_cast<uint32_t>(bitmap.Height());
-    const uint32_t pixelBytes = w * h * 3;
-    const uint32_t resolution = ResolutionNumerator(dpi);
-    const uint32_t pixelsAt = 8;
-    const uint32_t bitsAt = pixelsAt + pixelBytes + (pixelBytes & 1);
-    const uint32_t xResAt = bitsAt + 6 + 2;
-    const uint32_t yResAt = xResAt + 8;
-    const uint32_t ifdAt = yResAt + 8;
-    Writer t;
-    t.Put("II", 2);
-    t.U16(42);
-    t.U32(ifdAt);
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* row = bitmap.Row(static_cast<int32_t>(y));
-        for (uint32_t x = 0; x < w; ++x)
-            t.Put(row + x * 4, 3);
-    }
-    if (pixelBytes & 1)
-        t.Put("", 1);
-    for (int i = 0; i < 3; ++i)
-        t.U16(8);
-    t.U16(0);
-    t.U32(resolution);
-    t.U32(kResolutionDenominator);
-    t.U32(resolution);
-    t.U32(kResolutionDenominator);
-    const uint16_t entries = 13;
-    t.U16(entries);
-    t.Entry(256, kLong, 1, w);           // image width
-    t.Entry(257, kLong, 1, h);           // image length
-    t.Entry(258, kShort, 3, bitsAt);     // bits per sample
-    t.Entry(259, kShort, 1, 1);          // no compression
-    t.Entry(262, kShort, 1, 2);          // RGB
-    t.Entry(273, kLong, 1, pixelsAt);    // strip offset
-    t.Entry(277, kShort, 1, 3);          // samples per pixel
-    t.Entry(278, kLong, 1, h);           // rows per strip
-    t.Entry(279, kLong, 1, pixelBytes);  // strip byte count
-    t.Entry(282, kRational, 1, xResAt);  // x resolution
-    t.Entry(283, kRational, 1, yResAt);  // y resolution
-    t.Entry(284, kShort, 1, 1);          // chunky
-    t.Entry(296, kShort, 1, HasResolution(dpi) ? kUnitInch : kUnitNone);
-    t.U32(0);
-    return std::move(t.out);
+    return EncodeDirectTiff(bitmap, dpi, 3);
 }
 
 std::vector<uint8_t> EncodePaletteTiff(const std::vector<uint8_t>& indexes, int32_t width, int32_t height,
