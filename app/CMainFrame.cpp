@@ -12,6 +12,7 @@
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
 #include "app/CommandDialogPorts.h"
+#include "app/StyleManagerPorts.h"
 #include "app/ExchangePorts.h"
 #include "app/HelpTopics.h"
 #include "ui/styles/CDialUnitaMisura.h"
@@ -186,6 +187,8 @@ void CMainFrame::BuildCadWindowBars()
     };
     // The dialogs of the drawing commands (blocks, multi-line text, math polylines).
     InstallCommandDialogPorts(this, [this] { ReturnKeyboard(); });
+    // The text, hatch and line style managers of the Format menu and the format bar.
+    InstallStyleManagerPorts(this, [this] { ReturnKeyboard(); });
     // The PDF file printer asks where to write.
     ports.choosePdfFile = [this](CViewCad&, const std::string& proposed) {
         const QString file = QFileDialog::getSaveFileName(this, tr("Print to PDF file"),

@@ -342,7 +342,12 @@ void CViewCad::RunDialogCommand(int id)
     case 33828: run(dialogs.selectionFilter); return;
     case 34153: run(dialogs.fileInfo); return;
     case 33749: run(dialogs.layers); return;
-    case 33570: run(dialogs.linetypes); return;
+    case 33570:
+        if (run(dialogs.linetypes))
+            m_core->Host().SetModified();
+        FillFormatCombos();
+        RefreshView(false);
+        return;
     case 33742:
         if (run(dialogs.colours)) {
             m_core->Host().SetModified();
@@ -355,7 +360,12 @@ void CViewCad::RunDialogCommand(int id)
             m_core->Host().SetModified();
         FillFormatCombos();
         return;
-    case 33833: run(dialogs.textStyles); return;
+    case 33833:
+        if (run(dialogs.textStyles))
+            m_core->Host().SetModified();
+        FillFormatCombos();
+        RefreshView(false);
+        return;
     case cad_cmd::kSnapsManager:
         run(dialogs.snaps);
         core.ResetCommand(0, 1, 1, 1);

@@ -271,27 +271,26 @@ void ListSubfolders(std::vector<std::string>& names, const fs::path& wildcardPat
     }
 }
 
+std::string NextNumberedName(const std::string& name)
+{
+    const std::size_t us = name.rfind('_');
+    int number = 0;
+    if (us != std::string::npos && CountCodePoints(std::string_view(name).substr(us + 1)) <= 2) {
+        for (std::size_t i = us + 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
+            number = number * 10 + (name[i] - '0');
+    }
+    if (number > 0)
+        return name.substr(0, us) + "_" + std::to_string(number + 1);
+    return name + "_1";
+}
+
 fs::path MakeUniqueFileName(const fs::path& path)
 {
     fs::path current = path;
     // Each step yields a name not tried before, and only existing names make a step,
     // so this ends.
-    while (!current.empty() && Exists(current)) {
-        const std::string name = current.stem().string();
-        const std::string ext = current.extension().string();
-        std::string next;
-        const std::size_t us = name.rfind('_');
-        int number = 0;
-        if (us != std::string::npos && CountCodePoints(std::string_view(name).substr(us + 1)) <= 2) {
-            for (std::size_t i = us + 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
-                number = number * 10 + (name[i] - '0');
-        }
-        if (number > 0)
-            next = name.substr(0, us) + "_" + std::to_string(number + 1) + ext;
-        else
-            next = name + "_1" + ext;
-        current = current.parent_path() / next;
-    }
+    while (!current.empty() && Exists(current))
+        current = current.parent_path() / (NextNumberedName(current.stem().string()) + current.extension().string());
     return current;
 }
 

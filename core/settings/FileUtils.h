@@ -42,6 +42,8 @@ void ListSubfolders(std::vector<std::string>& names, const std::filesystem::path
 // sequence Part.vk1 -> Part_1.vk1 -> Part_2.vk1 ... (a number of one or two digits
 // behind the last underscore counts up; Part_100.vk1 goes on as Part_100_1.vk1).
 std::filesystem::path MakeUniqueFileName(const std::filesystem::path& path);
+// One step of that sequence on a bare name: Part -> Part_1, Part_1 -> Part_2.
+std::string NextNumberedName(const std::string& name);
 
 // prefix followed by the smallest number n from 1 up whose folder does not exist, and "/".
 std::filesystem::path MakeUniqueFolderName(const std::filesystem::path& prefix);

@@ -572,9 +572,11 @@ int CHatchStyleTable::ImportPatFileText(const std::string& text, const std::stri
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(pos, end - pos);
+        std::string line = text.substr(pos, end - pos);
         // CR LF ends one line.
         pos = end + ((end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ? 2 : 1);
+        // Indented headers are headers too.
+        line.erase(0, std::min(line.size(), line.find_first_not_of(" \t")));
         if (!line.empty() && line[0] == '*') {
             flush();
             inPattern = true;

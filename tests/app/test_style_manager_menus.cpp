@@ -1,0 +1,203 @@
+// The style managers from the drawing window's Format menu and format bar, as
+// a user opens them: what OK hands back to the view, what Cancel leaves.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "cad/views/CChildFrameCad.h"
+#include "cad/views/CViewCad.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/styles/ProgramStyleTables.h"
+
+#include "app/CMainFrame.h"
+#include "platform/base/Folders.h"
+#include "tests/support/TestSupport.h"
+#include "ui/framework/EditControls.h"
+#include "ui/styles/CDialLinetypesManager.h"
+#include "ui/styles/CDialTextStyle.h"
+#include "ui/styles/CDialTextStylesManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename Dialog>
+void AnswerDialog(std::function<void(Dialog&)> answer, bool& answered)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
+        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answered = true;
+        answer(*dialog);
+    });
+    poll->start();
+}
+
+void Click(QWidget& dialog, QDialogButtonBox::StandardButton which)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
+}
+
+void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void ClickItem(QListWidget* list, const QString& text)
+{
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
+}
+
+std::vector<std::string> FileNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class StyleManagerMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_frame.show();
+        m_child = m_frame.FileNew();
+        ASSERT_NE(m_child, nullptr);
+        QApplication::processEvents();
+        CTextStyleTable& global = GetProgramStyleTables().textStyles;
+        global.RemoveAll();
+        global.EnsureStandard();
+        m_folder = GetDocumentsFolder() / "TextStyles";
+        ASSERT_TRUE(global.SaveFolder(m_folder));
+    }
+    CViewCad* View() const { return m_child->GetView(); }
+    CTextStyleTable& Drawing() const { return *View()->GetDrawing()->GetCurves()->GetTextStyleTable(); }
+    void Choose(const char* menuName, int id)
+    {
+        QMenuBar* bar = m_frame.menuBar();
+        QMenu* menu = m_frame.findChild<QMenu*>(menuName);
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
+        ASSERT_NE(item, nullptr) << id;
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+
+    CMainFrame m_frame{"Ombrix"};
+    CChildFrameCad* m_child = nullptr;
+    fs::path m_folder;
+};
+
+}  // namespace
+
+TEST_F(StyleManagerMenus, TextStylesCancelLeavesTheFolderAndBothListsAsTheyWere)
+{
+    const auto files = FileNames(m_folder);
+    const int drawingSize = Drawing().GetSize();
+    bool answered = false;
+    float width = 0, oblique = 0;
+    AnswerDialog<CDialTextStylesManager>(
+        [&](CDialTextStylesManager& d) {
+            bool edited = false;
+            AnswerDialog<CDialTextStyle>(
+                [](CDialTextStyle& s) {
+                    Retype(s.NameEdit(), "Narrow");
+                    Retype(s.WidthEdit(), "0.05");
+                    Retype(s.ObliqueEdit(), "75");
+                    Click(s, QDialogButtonBox::Ok);
+                },
+                edited);
+            QTest::mouseClick(d.Button(1001), Qt::LeftButton);
+            ASSERT_TRUE(edited);
+            const CTextStyle* narrow = GetProgramStyleTables().textStyles.FindByName("Narrow");
+            ASSERT_NE(narrow, nullptr);
+            width = narrow->widthFactor;
+            oblique = narrow->obliqueAngle;
+            for (int i = 0; i < 2; ++i) {
+                ClickItem(d.GlobalList(), "Standard");
+                EXPECT_FALSE(d.Button(1004)->isEnabled());
+                QTest::mouseClick(d.Button(1005), Qt::LeftButton);
+            }
+            EXPECT_TRUE(fs::exists(m_folder / "Standard_1.tst"));
+            EXPECT_TRUE(fs::exists(m_folder / "Standard_2.tst"));
+            ClickItem(d.DrawingList(), "Standard");
+            QTest::mouseClick(d.Button(1007), Qt::LeftButton);
+            Click(d, QDialogButtonBox::Cancel);
+        },
+        answered);
+    Choose("CadMenu_Format", 33833);
+    EXPECT_TRUE(answered);
+    EXPECT_NEAR(width, 0.1, 1e-6);
+    EXPECT_NEAR(oblique, 60 * 0.017453292519943295, 1e-6);
+    EXPECT_EQ(FileNames(m_folder), files);
+    EXPECT_EQ(GetProgramStyleTables().textStyles.GetSize(), 1);
+    EXPECT_EQ(Drawing().GetSize(), drawingSize);
+}
+
+TEST_F(StyleManagerMenus, TextStylesOkMakesTheChosenStyleCurrent)
+{
+    CTextStyle notes;
+    notes.name = "Notes";
+    Drawing().Add(notes);
+    bool answered = false;
+    AnswerDialog<CDialTextStylesManager>(
+        [](CDialTextStylesManager& d) {
+            ClickItem(d.DrawingList(), "Notes");
+            Click(d, QDialogButtonBox::Ok);
+        },
+        answered);
+    Choose("CadMenu_Format", 33833);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(View()->ScreenContext().currentTextStyleName, "Notes");
+    EXPECT_TRUE(m_child->GetDocument()->IsModified());
+}
+
+TEST_F(StyleManagerMenus, LinetypesOkHandsTheScalesAndThePatternToTheView)
+{
+    CLinePattern dashed("Dashed");
+    dashed.SetFromDefinition("4,-2");
+    CQVKCurves& curves = *View()->GetDrawing()->GetCurves();
+    const int at = curves.GetLinePatternTable()->Add(dashed);
+    bool answered = false;
+    AnswerDialog<CDialLinetypesManager>(
+        [](CDialLinetypesManager& d) {
+            Retype(d.GlobalScaleEdit(), "-2");
+            Retype(d.ObjectScaleEdit(), "0.00005");
+            ClickItem(d.DrawingList(), "Dashed");
+            Click(d, QDialogButtonBox::Ok);
+        },
+        answered);
+    Choose("CadMenu_Format", 33570);
+    EXPECT_TRUE(answered);
+    EXPECT_DOUBLE_EQ(curves.globalPatternScale, 2.0);
+    EXPECT_NEAR(View()->ScreenContext().currentPatternScale, 0.0001, 1e-9);
+    EXPECT_EQ(View()->ScreenContext().currentLinePattern, at);
+}

@@ -1,0 +1,177 @@
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/CSymbol.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/CRegion.h"
+#include "core/model/entities/TextLayout.h"
+#include "core/model/styles/CHatchStyle.h"
+#include "core/model/styles/CLinePattern.h"
+#include "core/model/styles/CTextStyle.h"
+
+#include "ui/styles/StylePreviewImage.h"
+
+#include "core/geometry/CViewMapping.h"
+#include "platform/qt/QPainterDevice.h"
+
+#include <algorithm>
+
+namespace {
+constexpr ColorRef kWhite = DeviceRgb(255, 255, 255);
+constexpr double kTextMarginPercent = 10.0;
+constexpr double kPatternMarginPercent = 5.0;
+constexpr int kSymbolMargin = 4;
+// Colour 7 draws black on white.
+constexpr int16_t kPreviewColour = 7;
+
+void DrawFitted(CQVKCurves& curves, CQImageDevice& device, int width, int height, double marginPercent)
+{
+    curves.RecalcExtents(false);
+    CRect2D box = curves.GetExtentsRect();
+    box.InflatePercent(marginPercent);
+    CViewMapping mapping;
+    mapping.FitRect(CDeviceRect{0, 0, width, height}, box, true);
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.backgroundColor = kWhite;
+    dc.UpdateContrastColors();
+    dc.linePatterns = curves.GetLinePatternTable();
+    dc.hatchStyles = curves.GetHatchStyleTable();
+    if (dc.Begin()) {
+        curves.DrawAll(dc);
+        dc.End();
+    }
+}
+
+}  // namespace
+
+QImage DrawTextStylePreview(const CTextStyle& style, const std::string& sample, int width, int height)
+{
+    CQImageDevice device(std::max(1, width), std::max(1, height));
+    device.FillSolidRect(DeviceRect{0, 0, std::max(1, width), std::max(1, height)}, kWhite);
+    CQVKCurves curves;
+    CCurve* text = curves.AddNewCurve(nullptr);
+    TextParams params;
+    params.content = sample;
+    params.insertPoint = CPoint2D(10, 10);
+    params.width = 100;
+    params.height = 10;
+    params.alignment = 2;
+    params.style = &style;
+    MakeText(*text, params);
+    text->color = kPreviewColour;
+    CCurve* point = curves.AddNewCurve(nullptr);
+    point->SetAsPoint(10, 10, 0, 0, 1.0, std::string(), 0.0);
+    point->color = kPreviewColour;
+    DrawFitted(curves, device, width, height, kTextMarginPercent);
+    return device.Image().copy();
+}
+
+QImage DrawLinePatternPreview(const CLinePattern& pattern, double patternScale, int width, int height)
+{
+    CQImageDevice device(std::max(1, width), std::max(1, height));
+    device.FillSolidRect(DeviceRect{0, 0, std::max(1, width), std::max(1, height)}, kWhite);
+    CQVKCurves curves;
+    CLinePattern copy = pattern;
+    // The scratch table takes no pattern without a name.
+    if (copy.name.empty())
+        copy.name = "Preview";
+    curves.GetLinePatternTable()->RemoveAll();
+    curves.GetLinePatternTable()->Add(copy);
+    curves.globalPatternScale = patternScale;
+    CCurve* circle = curves.AddNewCurve(nullptr);
+    circle->MakeCircle(-50, 100, 90);
+    CCurve* outline = curves.AddNewCurve(nullptr);
+    outline->MakeRoundedRectangle(CPoint2D(100, 10), 310, 180, 90);
+    CCurve* line = curves.AddNewCurve(nullptr);
+    line->MakeSegment(CPoint2D(450, 100), CPoint2D(150, 100), CurveKind::Line);
+    for (CCurve* c : {circle, outline, line}) {
+        c->linePattern = 0;
+        c->color = kPreviewColour;
+    }
+    DrawFitted(curves, device, width, height, kPatternMarginPercent);
+    return device.Image().copy();
+}
+
+QImage DrawLinePatternSample(const CLinePattern& pattern, int width, int height)
+{
+    const int w = std::max(1, width), h = std::max(1, height);
+    CQImageDevice device(w, h);
+    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
+    CQVKCurves curves;
+    CLinePattern copy = pattern;
+    if (copy.name.empty())
+        copy.name = "Preview";
+    curves.GetLinePatternTable()->RemoveAll();
+    curves.GetLinePatternTable()->Add(copy);
+    CCurve* line = curves.AddNewCurve(nullptr);
+    line->MakeSegment(CPoint2D(2, 0), CPoint2D(w - 2, 0), CurveKind::Line);
+    line->linePattern = 0;
+    line->color = kPreviewColour;
+    CViewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originY = -h / 2.0;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.backgroundColor = kWhite;
+    dc.UpdateContrastColors();
+    dc.linePatterns = curves.GetLinePatternTable();
+    if (dc.Begin()) {
+        curves.DrawAll(dc);
+        dc.End();
+    }
+    return device.Image().copy();
+}
+
+QImage DrawHatchStylePreview(const CHatchStyle& style, int width, int height)
+{
+    const int w = std::max(1, width), h = std::max(1, height);
+    CQImageDevice device(w, h);
+    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
+    CQVKCurves curves;
+    curves.GetHatchStyleTable()->RemoveAll();
+    CHatchStyle copy = style;
+    if (copy.name.empty())
+        copy.name = "Preview";
+    curves.GetHatchStyleTable()->Add(copy);
+    CCurve outer, island;
+    outer.MakeRectangle(CPoint2D(10, 10), std::max(1, w - 26), std::max(1, h - 19), 0, 0);
+    CCurve* region = curves.AddNewCurve(nullptr);
+    if (MakeRegion(*region, outer, false, false, false) > 0) {
+        if (w > 201 && h > 201 && island.MakeRectangle(CPoint2D(100, 100), w - 201, h - 201, 0, 0))
+            AddIsland(*region, island, false, false, false);
+        SetHatchStyle(*region, 0);
+        SetFillTransparency(*region, 100);
+        region->color = kPreviewColour;
+    }
+    CViewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originX = -10.0;
+    mapping.originY = h + 9.0;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.backgroundColor = kWhite;
+    dc.UpdateContrastColors();
+    dc.hatchStyles = curves.GetHatchStyleTable();
+    dc.linePatterns = curves.GetLinePatternTable();
+    if (dc.Begin()) {
+        curves.DrawAll(dc);
+        dc.End();
+    }
+    return device.Image().copy();
+}
+
+QImage DrawSymbolPreview(const CSymbol* symbol, int width, int height)
+{
+    const int w = std::max(1, width), h = std::max(1, height);
+    CQImageDevice device(w, h);
+    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
+    if (symbol)
+        const_cast<CSymbol*>(symbol)->Draw(device, w / 2, h / 2, std::max(w, h) - 2 * kSymbolMargin, 0.0, false);
+    return device.Image().copy();
+}
