@@ -4,6 +4,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CViewCad.h"
+#include "cad/views/CadFormatCombos.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/ProgramStyleTables.h"
 
@@ -11,12 +12,15 @@
 #include "platform/base/Folders.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
+#include "ui/styles/CDialHatchStylesManager.h"
 #include "ui/styles/CDialLinetypesManager.h"
+#include "ui/styles/CFormatCombos.h"
 #include "ui/styles/CDialTextStyle.h"
 #include "ui/styles/CDialTextStylesManager.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
@@ -200,4 +204,40 @@ TEST_F(StyleManagerMenus, LinetypesOkHandsTheScalesAndThePatternToTheView)
     EXPECT_DOUBLE_EQ(curves.globalPatternScale, 2.0);
     EXPECT_NEAR(View()->ScreenContext().currentPatternScale, 0.0001, 1e-9);
     EXPECT_EQ(View()->ScreenContext().currentLinePattern, at);
+}
+
+TEST_F(StyleManagerMenus, HatchStylesFromTheFormatBarSetTheCurrentStyleAngleAndScale)
+{
+    CQVKCurves& curves = *View()->GetDrawing()->GetCurves();
+    CHatchStyleTable& drawing = *curves.GetHatchStyleTable();
+    drawing.RemoveAll();
+    for (const char* name : {"Brick", "Sand"}) {
+        CHatchStyle s;
+        s.name = name;
+        drawing.Add(s);
+    }
+    View()->FillFormatCombos();
+    QComboBox* box = m_frame.FormatCombos()->Combo(format_combo::kHatchStyle);
+    ASSERT_NE(box, nullptr);
+    const int more = box->findData(format_combo::kMoreLinetypes);
+    ASSERT_GE(more, 1);
+    bool answered = false;
+    AnswerDialog<CDialHatchStylesManager>(
+        [](CDialHatchStylesManager& d) {
+            Retype(d.AngleEdit(), "30");
+            Retype(d.ScaleEdit(), "2.5");
+            ClickItem(d.DrawingList(), "Sand");
+            Click(d, QDialogButtonBox::Ok);
+        },
+        answered);
+    {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(more - 1);
+    }
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(View()->ScreenContext().currentHatchStyle, 1);
+    EXPECT_NEAR(View()->ScreenContext().currentHatchAngle, 30 * 0.017453292519943295, 1e-12);
+    EXPECT_DOUBLE_EQ(View()->ScreenContext().currentHatchScale, 2.5);
 }

@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -271,10 +272,14 @@ void CDialHatchStylesManager::OnNewFamily()
     QTreeWidgetItem* root = m_tree->topLevelItem(0);
     if (!root)
         return;
-    auto* item = new QTreeWidgetItem(root, {QStringLiteral("New")});
-    item->setData(0, Qt::UserRole, kFamilyData);
-    item->setFlags(item->flags() | Qt::ItemIsEditable);
-    root->setExpanded(true);
+    QTreeWidgetItem* item = nullptr;
+    {
+        const QSignalBlocker block(m_tree);
+        item = new QTreeWidgetItem(root, {QStringLiteral("New")});
+        item->setData(0, Qt::UserRole, kFamilyData);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        root->setExpanded(true);
+    }
     m_editedFamily.clear();
     m_newFamily = true;
     m_tree->setCurrentItem(item);
@@ -447,6 +452,15 @@ void CDialHatchStylesManager::accept()
     if (!GetSelectedDrawingName().empty() && index >= 0)
         m_chosen = static_cast<int16_t>(index);
     CContextDialog::accept();
+}
+
+void CDialHatchStylesManager::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    CContextDialog::keyPressEvent(event);
 }
 
 void CDialHatchStylesManager::reject()

@@ -54,6 +54,10 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    // Enter ends a family name's editing and never closes the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void FillTree();
     void FillGlobal(bool keepSelection);

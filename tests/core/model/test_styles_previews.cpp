@@ -154,6 +154,16 @@ TEST(HatchPatternImport, FileTextSplitsIntoPatterns)
     EXPECT_EQ(t.GetAt(1)->family, "Masonry");
 }
 
+TEST(HatchPatternImport, IndentedHeadersStartPatterns)
+{
+    CHatchStyleTable t;
+    EXPECT_EQ(t.ImportPatFileText("stray\n  *A, first\n0,0,0,0,1\n\t*B\n45,0,0,0,10\n", ""), 2);
+    ASSERT_EQ(t.GetSize(), 2);
+    EXPECT_EQ(t.GetAt(0)->description, "first");
+    EXPECT_EQ(t.GetAt(0)->lines.size(), 1u);
+    EXPECT_EQ(t.GetAt(1)->name, "B");
+}
+
 // --- families -------------------------------------------------------------------------------------
 
 TEST(HatchFamilies, RenameLoadSaveAndBlocks)

@@ -601,6 +601,40 @@ TEST_F(HatchStylesDialog, RemovingTheSecondOfThreeKeepsTheThirdAtItsPlace)
     EXPECT_EQ(dialog.m_chosen, 2);
 }
 
+TEST_F(HatchStylesDialog, NewFamiliesAreNamedWithEnterAndTakenNamesRefused)
+{
+    CDialHatchStylesManager dialog(m_global, m_folder, m_patterns, GetProgramSymbolLibrary());
+    dialog.SetCollection(&m_curves);
+    bool answered = false;
+    AnswerDialog<CDialHatchStylesManager>(
+        [&](CDialHatchStylesManager& d) {
+            const auto name = [&](const char* text) {
+                QTest::mouseClick(d.Button(1879), Qt::LeftButton);
+                QLineEdit* editor = nullptr;
+                for (QLineEdit* e : d.Families()->viewport()->findChildren<QLineEdit*>())
+                    if (e->isVisible())
+                        editor = e;
+                ASSERT_NE(editor, nullptr);
+                editor->selectAll();
+                QTest::keyClicks(editor, text);
+                QTest::keyClick(editor, Qt::Key_Return);
+                // The view takes the name over once its events run.
+                QApplication::processEvents();
+            };
+            name("Wood");
+            EXPECT_TRUE(d.isVisible()) << "Enter only ends the name";
+            EXPECT_EQ(d.GetSelectedFamily(), "Wood");
+            TestReporter().messages.clear();
+            name("stone");
+            EXPECT_TRUE(Asked("A Family with this name already exists"));
+            EXPECT_EQ(d.Families()->topLevelItem(0)->childCount(), 2);
+            ClickButtonBox(d, QDialogButtonBox::Ok);
+        },
+        answered);
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(ReadBytes(CHatchStyleTable::GetFamiliesPath(m_folder)), "Stone\r\nWood\r\n");
+}
+
 TEST_F(HatchStylesDialog, SheetAnglesAndScalesComeBackInRange)
 {
     CHatchStyle style = Hatch("Slate", 3);
