@@ -3,6 +3,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
+#include "cad/views/CDocCad.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/CadFormatCombos.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -88,6 +89,8 @@ class StyleManagerMenus : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
         m_frame.show();
         m_child = m_frame.FileNew();
         ASSERT_NE(m_child, nullptr);
