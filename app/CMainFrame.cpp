@@ -19,6 +19,8 @@
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
 #include "ui/dialogs/CDialCalculator.h"
+#include "ui/scripting/CDialAliases.h"
+#include "ui/scripting/CDialHotKeys.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
@@ -28,6 +30,7 @@
 #include "app/MdiTabBar.h"
 
 #include "platform/base/Folders.h"
+#include "platform/base/Reporter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -181,6 +184,19 @@ void CMainFrame::BuildCadWindowBars()
     // Its result leaves on the clipboard; the view pastes it to the command line.
     ports.calculator = [this](CViewCad&) {
         CDialCalculator dialog(this);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        return ok;
+    };
+    // Hot keys and aliases edit the program-wide tables; OK saves, Cancel reloads.
+    ports.hotKeys = [this](CViewCad&) {
+        CDialHotKeys dialog(this);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        return ok;
+    };
+    ports.aliases = [this](CViewCad&) {
+        CDialAliases dialog(this);
         const bool ok = dialog.exec() == QDialog::Accepted;
         ReturnKeyboard();
         return ok;
@@ -361,8 +377,20 @@ void CMainFrame::FileClose()
         frame->close();
 }
 
+namespace {
+constexpr int kMsgAppScriptRunning = 63136;
+}  // namespace
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (GetCadProgramState().runningScripts > 0) {
+        GetReporter().ShowMessage(kMsgAppScriptRunning,
+                                  "I cannot close the application, a script is running.\n\n"
+                                  "Exit the running script and try again.",
+                                  MessageType::Information);
+        event->ignore();
+        return;
+    }
     m_mdiArea->closeAllSubWindows();
     if (!m_mdiArea->subWindowList().isEmpty()) {
         event->ignore();

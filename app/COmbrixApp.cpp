@@ -11,6 +11,7 @@
 #include "app/COmbrixApp.h"
 #include "platform/qt/QtPrinterService.h"
 #include "app/CuttingExportMenu.h"
+#include "app/ScriptPorts.h"
 #include "app/CuttingMenu.h"
 
 #include "app/CGlobalObjects.h"
@@ -287,6 +288,7 @@ bool COmbrixApp::InitInstance()
     }
     m_frame->showMaximized();
     LoadTables();
+    m_scripts = std::make_unique<CScriptPorts>(*m_frame);
 
     const IniFilePath registry(GetRegistryFile());
     registry.IniWriteString("Installazione", "Path", WithSlash(m_options.programFolder));
@@ -406,6 +408,8 @@ void COmbrixApp::PrepareFolders()
 
 void COmbrixApp::LoadTables()
 {
+    if (CGlobalObjects* globals = GetGlobalObjects())
+        GetScriptCommandTable().SetMacroFolder(globals->m_folders.macro);
     GetScriptCommandTable().Load(GetDataFolder() / "UserCommands");
     GetHotKeyTable().Load();
     // The catalogue after the hot keys, the aliases after the catalogue.
@@ -420,6 +424,7 @@ void COmbrixApp::LoadTables()
 void COmbrixApp::ExitInstance()
 {
     GetOptions().Save();
+    m_scripts.reset();
     if (m_cadDialogMode)
         SetToolBarShown(539, m_savedBar539);
     m_handOver.reset();

@@ -31,6 +31,7 @@ struct ShellOptions {
     bool startupPanel = true;
 };
 
+class CScriptPorts;
 class COmbrixApp {
 public:
     static constexpr int kLanguageEnglish = 1;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<CCopyTempFolder> m_temp;
     std::unique_ptr<CHandOverServer> m_handOver;
     std::unique_ptr<CShellFaultHandler> m_faults;
+    std::unique_ptr<CScriptPorts> m_scripts;
     std::unique_ptr<QTranslator> m_translator;
     std::function<void(uint32_t context, uint32_t command)> m_previousHelpHook;
     bool m_helpHookInstalled = false;

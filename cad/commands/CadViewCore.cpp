@@ -12,6 +12,7 @@
 #include "core/model/collection/UndoHistory.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/settings/COpzioni.h"
+#include "core/settings/CScriptCommandTable.h"
 #include "platform/base/CaughtException.h"
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
@@ -178,12 +179,37 @@ private:
 
 CadViewCore::CadViewCore(ICadViewHost& host)
     : m_host(host), m_historyBridge(std::make_unique<StepHistoryBridge>(*this)),
-      m_pointer(std::make_unique<PointerInput>())
+      m_pointer(std::make_unique<PointerInput>()), m_lifeToken(std::make_shared<CadViewCore*>(this))
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
 }
 
-CadViewCore::~CadViewCore() = default;
+CadViewCore::~CadViewCore()
+{
+    *m_lifeToken = nullptr;
+    // A script waiting on this view wakes up and finds it gone.
+    if (m_scriptLink.waitEnded)
+        m_scriptLink.waitEnded();
+}
+
+void CadViewCore::EndValueWait()
+{
+    const bool waiting = m_state.valueWait != 0;
+    m_state.valueWait = 0;
+    if (waiting && m_scriptLink.waitEnded)
+        m_scriptLink.waitEnded();
+}
+
+void CadViewCore::StopScript()
+{
+    if (!m_state.scriptRunning || m_state.scriptStop)
+        return;
+    m_state.scriptStop = 1;
+    if (m_scriptLink.stopped)
+        m_scriptLink.stopped();
+    if (m_scriptLink.waitEnded)
+        m_scriptLink.waitEnded();
+}
 
 COpzioni& CadViewCore::Options()
 {
@@ -261,7 +287,7 @@ int CadViewCore::SetStep(int32_t step, const std::string& prompt, int32_t select
     m_state.step = step;
     if (!m_state.promptMute)
         PrintPrompt(prompt);
-    m_state.valueWait = 0;
+    EndValueWait();
     m_state.currentPrompt = prompt;
     ClearSnapCandidates();
     return 1;
@@ -336,7 +362,7 @@ int CadViewCore::ResetCommand(int recalcExtents, int redraw, int redrawNow, int 
     CQVKCurves* curves = GetCurves();
     if (recalcExtents && curves)
         curves->RecalcExtents(false);
-    m_state.valueWait = 0;
+    EndValueWait();
     ClearSnapCandidates();
     m_state.selectionFilter = m_state.savedSelectionFilter;
     m_pointer->vertexPicking = false;
@@ -387,6 +413,8 @@ void CadViewCore::CancelCommand(int print)
         ResetCommand(1, 1, 0, 1);
         m_state.lastSegmentDirection = 0.0;
         m_state.valueCancelled = 1;
+        if (m_scriptLink.waitEnded)
+            m_scriptLink.waitEnded();
         m_state.repeat = 0;
         m_state.resumeCommandId = 0;
         m_state.resumeStep = 0;
@@ -938,11 +966,7 @@ int CadViewCore::ParseCommand(const std::string& keyword, int echo)
         m_state.pendingKeyword.clear();
     try {
         if (keyword.size() >= 2 && keyword.compare(0, 2, "M_") == 0) {
-            auto it = m_actions.find(keyword);
-            if (it != m_actions.end()) {
-                ResetCommand(1, 1, 0, 1);
-                it->second(*this, keyword);
-            }
+            RunUserCommand(keyword);
             m_state.lastKeyword = keyword;
             return 1;
         }
@@ -964,6 +988,35 @@ int CadViewCore::ParseCommand(const std::string& keyword, int echo)
         RecoverFromException("CViewCad::ParseCommand - " + keyword, kUnknownError);
         return 1;
     }
+}
+
+namespace {
+ScriptRunPort& ScriptRunner()
+{
+    static ScriptRunPort port;
+    return port;
+}
+}  // namespace
+
+void SetScriptRunPort(ScriptRunPort port)
+{
+    ScriptRunner() = std::move(port);
+}
+
+void CadViewCore::RunUserCommand(const std::string& keyword)
+{
+    std::string scriptFile, function;
+    int language = 0;
+    if (GetScriptCommandTable().Find(keyword, &scriptFile, &function, &language) < 0) {
+        Print(FormatText("Unknown user command \"%s\"", {MessageArg{keyword}}));
+        return;
+    }
+    ResetCommand(1, 1, 0, 1);
+    if (!ScriptRunner()) {
+        Print("Scripts are not available");
+        return;
+    }
+    ScriptRunner()(*this, keyword, scriptFile, function, language);
 }
 
 int CadViewCore::StartRegistered(const std::string& keyword)
@@ -1147,8 +1200,8 @@ int CadViewCore::DispatchTypedInput(const std::string& typed)
         // prompt for text (a text's content, a script's question) stays as typed.
         const bool textAnswer = !m_state.multiToken || m_state.step == kStepPromptText;
         if (!textAnswer && !token.empty() && (token.size() > 2 || m_state.commandId == 0)) {
-            auto it = m_aliases.find(token);
-            if (it != m_aliases.end())
+            auto it = m_aliasSource->find(token);
+            if (it != m_aliasSource->end())
                 token = it->second;
         }
         if (!m_state.interrupted && m_state.commandId != 0 && !token.empty() && ServeTransparent(token))
@@ -1366,6 +1419,7 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
         return;
     }
     if (key == 27) {
+        StopScript();
         CancelCommand(1);
         return;
     }
@@ -1383,7 +1437,7 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
 
 void CadViewCore::AnswerValue(int restorePoints)
 {
-    m_state.valueWait = 0;
+    EndValueWait();
     if (m_state.interrupted)
         ResumeInterruptedCommand(restorePoints);
     else
@@ -1632,16 +1686,11 @@ void CadViewCore::DispatchClick(const CPoint2D& point)
 
 // --- value prompts -----------------------------------------------------------------------------------
 
-bool CadViewCore::WaitForTypedValue()
+void CadViewCore::BeginValueWait()
 {
     m_state.valueWait = 1;
     m_state.valueCancelled = 0;
     DisarmLeftPress();
-    while (m_state.valueWait && !m_state.valueCancelled) {
-        if (!GetReporter().PumpMessages())
-            return false;
-    }
-    return !m_state.valueCancelled;
 }
 
 void CadViewCore::PromptPoint(const std::string& prompt)

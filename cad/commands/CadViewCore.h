@@ -113,6 +113,10 @@ public:
     virtual void ShowInformation(int id, const std::string& text);
     // One line of the error log.
     virtual void AddLogLine(const std::string& /*line*/) {}
+    // The document's count of running scripts (one script at a time runs on
+    // a document); hosts without a document count nothing.
+    virtual bool IsDocumentScriptRunning() const { return false; }
+    virtual void SetDocumentScriptRunning(bool /*running*/) {}
     // Several entities lie under a pick: the user chooses one of them (ids in
     // drawing order). The chosen row, or -1 when the choice was cancelled.
     virtual int ChooseSingleObject(const std::vector<int32_t>& /*ids*/) { return -1; }
@@ -202,6 +206,12 @@ using KeywordAction = std::function<int(CadViewCore&, const std::string& keyword
 // The program-wide switch that folds the undo steps of a script's commands
 // into one step; off when the program starts.
 int32_t& FullUndoScript();
+
+// Runs a user command's script function on a view (the "M_" keywords); the
+// program installs it. Unset, such a keyword says scripts are not available.
+using ScriptRunPort = std::function<void(CadViewCore&, const std::string& keyword, const std::string& scriptFile,
+                                         const std::string& function, int language)>;
+void SetScriptRunPort(ScriptRunPort port);
 
 // The defaults that the prompts of the command starters show; the commands
 // keep them from one run to the next.
@@ -323,6 +333,7 @@ struct CadCommandState {
     int32_t promptMute = 0;
     int32_t multiToken = 1;
     int32_t scriptRunning = 0;
+    int32_t scriptStop = 0;
     int32_t valueWait = 0;
     int32_t valueCancelled = 0;
     bool interrupted = false;
@@ -458,7 +469,27 @@ public:
     void RegisterCommandSteps(int32_t commandId, CommandStepHandlers handlers);
     void RegisterAction(const std::string& keyword, KeywordAction action);
     // Alias text to keyword (program-wide in the shell; per engine here).
-    void SetAliases(std::map<std::string, std::string> aliases) { m_aliases = std::move(aliases); }
+    void SetAliases(std::map<std::string, std::string> aliases)
+    {
+        m_aliases = std::move(aliases);
+        m_aliasSource = &m_aliases;
+    }
+    // The program-wide table, read at each typed text (its edits count at once).
+    void SetAliasSource(const std::map<std::string, std::string>* aliases) { m_aliasSource = aliases; }
+
+    // --- scripts running on this view -------------------------------------------------------------
+    // Set by a script run while it drives the view: waitEnded when a value
+    // wait is over, stopped when the user stops the script (Escape).
+    struct ScriptLink {
+        std::function<void()> waitEnded;
+        std::function<void()> stopped;
+    };
+    void SetScriptLink(ScriptLink link) { m_scriptLink = std::move(link); }
+    // Escape typed while a script runs: the script is told to stop.
+    void StopScript();
+    // Reads as null once the view is gone: a run keeps it instead of a
+    // pointer that may dangle when the user closes the view.
+    std::shared_ptr<CadViewCore* const> LifeToken() const { return m_lifeToken; }
 
     // --- step starters (all return 1) -----------------------------------------------------------
     int SetStep(int32_t step, const std::string& prompt, int32_t selecting);
@@ -620,10 +651,13 @@ public:
     void PromptDoubleDefault(const std::string& prompt, double value);
     void PromptText(const std::string& prompt);
     void PromptTextDefault(const std::string& prompt, const std::string& value);
-    // The waiting side of a value prompt (a script asks, the user answers):
-    // pumps the window's messages until the value step ends. True when it
-    // was answered; false when it was cancelled or the program is quitting.
-    bool WaitForTypedValue();
+    // The waiting side of a value prompt or of a command's next move (a
+    // script asks, the user answers): the wait starts here and is over when
+    // the step answers, changes or ends, or the command is cancelled. The
+    // script link's waitEnded is called then (the run thread sleeps on it).
+    void BeginValueWait();
+    bool IsValueWaitOver() const { return !m_state.valueWait || m_state.valueCancelled; }
+    bool WasValueAnswered() const { return !m_state.valueCancelled; }
     CPoint2D GetClickPoint() const { return m_state.clickPoint; }
     int16_t GetPromptedInt() const { return static_cast<int16_t>(m_state.promptedInt); }
     int32_t GetPromptedLong() const { return m_state.promptedLong; }
@@ -706,6 +740,11 @@ public:
     void RunCommandObject(std::unique_ptr<CadCommand> command, int32_t commandId);
 
 private:
+    void EndValueWait();
+    // A user command ("M_..."): its script function runs on this view.
+    void RunUserCommand(const std::string& keyword);
+    ScriptLink m_scriptLink;
+    std::shared_ptr<CadViewCore*> m_lifeToken;
     bool RunStepHandler(const std::string& token, bool& consumed);
     bool ServeTransparent(const std::string& token);
     bool RunBuiltInStep(const std::string& token);
@@ -727,6 +766,7 @@ private:
     std::map<int32_t, CommandStepHandlers> m_steps;
     std::map<std::string, KeywordAction> m_actions;
     std::map<std::string, std::string> m_aliases;
+    const std::map<std::string, std::string>* m_aliasSource = &m_aliases;
     class StepHistoryBridge;
     std::unique_ptr<StepHistoryBridge> m_historyBridge;
     bool m_repeating = false;  // a repeated command is being started

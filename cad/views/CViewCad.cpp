@@ -214,6 +214,15 @@ public:
     }
     void OpenContextMenu(const ViewPixel& at) override { m_view.ShowContextMenu(QPoint(at.x, at.y)); }
     void AddLogLine(const std::string& line) override { ::AddLogLine(line); }
+    bool IsDocumentScriptRunning() const override
+    {
+        return m_view.GetDocument() && m_view.GetDocument()->IsScriptRunning();
+    }
+    void SetDocumentScriptRunning(bool running) override
+    {
+        if (m_view.GetDocument())
+            m_view.GetDocument()->SetScriptRunning(running);
+    }
     void ShowSelectionFormat() override { m_view.ShowSelectionFormat(0); }
     bool EditSplitLines(CCurve& region, CSplitLineArray& lines, const std::string& unit) override
     {
@@ -271,7 +280,7 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered,
                      [this](int action) { OnScrollAction(Qt::Vertical, action); });
     m_dc.currentTextStyleName = "Standard";
-    m_core->SetAliases(GetAliasTable().Aliases());
+    m_core->SetAliasSource(&GetAliasTable().Aliases());
     if (m_document)
         m_document->AddView(this);
     m_timer1.setInterval(kTimer1Ms);

@@ -167,7 +167,10 @@ void CViewCad::OnCommand(int id)
             if (!(QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::MiddleButton)))
                 core.RunCommandLine();
             return;
-        case cad_cmd::kEsc: core.CancelCommand(1); return;
+        case cad_cmd::kEsc:
+            core.StopScript();
+            core.CancelCommand(1);
+            return;
         case cad_cmd::kStepBack: core.StepBack(); return;
         case cad_cmd::kBackspace: core.OnChar(U'\b', true); return;
         case cad_cmd::kPasteEdit: {

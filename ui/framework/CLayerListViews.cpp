@@ -4,6 +4,8 @@
 #include "core/model/styles/CLayerTable.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/CScriptCommandTable.h"
+#include "scripting/CAliasTable.h"
+#include "scripting/CCommandCatalogue.h"
 #include "ui/framework/FrameworkBeep.h"
 #include "ui/framework/FrameworkMessages.h"
 
@@ -52,8 +54,8 @@ constexpr int kNoCell = -1;
 
 // --- aliases ------------------------------------------------------------------------
 
-void CAliasListCtrl::SetModel(const ICommandCatalogue* catalogue, const CScriptCommandTable* userCommands,
-                              CAliasMaps* aliases)
+void CAliasListCtrl::SetModel(const CCommandCatalogue* catalogue, const CScriptCommandTable* userCommands,
+                              CAliasTable* aliases)
 {
     m_catalogue = catalogue;
     m_userCommands = userCommands;
@@ -67,33 +69,19 @@ void CAliasListCtrl::SetupColumns()
     SetColumnsFromSpec(QStringLiteral("Command,150;Alias,150;Description,350;"));
 }
 
-void CAliasListCtrl::AddRow(const std::string& command, const std::string& description)
-{
-    const int row = InsertRow(0, Q(command));
-    const auto alias = m_aliases ? m_aliases->AliasOf(command) : std::nullopt;
-    SetCellText(row, kAlias, Q(alias.value_or(std::string())));
-    SetCellText(row, kDescription, Q(description));
-}
-
 void CAliasListCtrl::Fill(int category)
 {
     const int selected = FindNextRow(ListRowState::Selected, -1);
     RemoveRows(ListRowState::Any);
-    if (m_catalogue && category != 0) {
-        for (const CatalogueCommand& c : m_catalogue->Commands()) {
-            if (category > 0 && c.category != category)
-                continue;
-            if (c.name.find(' ') != std::string::npos)
-                continue;
-            AddRow(c.name, c.description);
-        }
-    }
-    if (m_userCommands && category <= 0) {
-        for (int i = 0; i < m_userCommands->GetCount(); ++i) {
-            std::string name, script, function, menu;
-            int language = 0;
-            if (m_userCommands->GetCommandInfo(i, &name, &script, &function, &language, &menu))
-                AddRow(name, menu);
+    if (m_aliases) {
+        const CCommandCatalogue noCatalogue;
+        const CScriptCommandTable noCommands;
+        for (const AliasRow& r :
+             m_aliases->Rows(category < 0 ? CAliasTable::kAllCategories : category,
+                             m_catalogue ? *m_catalogue : noCatalogue, m_userCommands ? *m_userCommands : noCommands)) {
+            const int row = InsertRow(RowCount(), Q(r.command));
+            SetCellText(row, kAlias, Q(r.alias));
+            SetCellText(row, kDescription, Q(r.description));
         }
     }
     if (selected >= 0 && selected < RowCount())
@@ -115,32 +103,29 @@ bool CAliasListCtrl::FinishCellEdit(bool commit)
         return false;
     const int row = EditRow();
     const int column = EditColumn();
-    const std::string alias = NormaliseAlias(GetEditControl()->text().toStdString());
+    const std::string typed = GetEditControl()->text().toStdString();
     const std::string command = CellText(row, kCommand).toStdString();
-    bool changed = commit && Q(alias) != CellText(row, column);
-    if (changed && m_aliases) {
-        const AliasCheck check = CheckAlias(alias, command, *m_aliases, [this](const std::string& name) {
-            return m_catalogue && m_catalogue->IsCommand(name);
-        });
-        if (check.verdict == AliasVerdict::IsCommand) {
-            ShowFrameworkMessage(FrameworkMessage::AliasIsCommand, MessageType::Error);
-            changed = false;
-        } else if (check.verdict == AliasVerdict::UsedByOtherCommand) {
-            ShowFrameworkMessage(FrameworkMessage::AliasOfOtherCommand, MessageType::Error, check.otherCommand);
-            changed = false;
-        }
-    }
     const QValidator* validator = GetEditControl()->validator();
     GetEditControl()->setValidator(nullptr);
     delete validator;
     EndEdit();
-    if (changed) {
-        if (m_aliases)
-            m_aliases->SetAlias(command, alias);
-        CEditableListCtrl::SetCellText(row, column, Q(alias));
-        emit CellChanged(row, column);
+    if (!commit || !m_aliases)
+        return false;
+    const CCommandCatalogue noCatalogue;
+    std::string other;
+    switch (m_aliases->EditAlias(command, typed, m_catalogue ? *m_catalogue : noCatalogue, &other)) {
+    case AliasEdit::Unchanged: return false;
+    case AliasEdit::IsCommandName:
+        ShowFrameworkMessage(FrameworkMessage::AliasIsCommand, MessageType::Error);
+        return false;
+    case AliasEdit::UsedByOther:
+        ShowFrameworkMessage(FrameworkMessage::AliasOfOtherCommand, MessageType::Error, other);
+        return false;
+    case AliasEdit::Accepted: break;
     }
-    return changed;
+    CEditableListCtrl::SetCellText(row, column, Q(m_aliases->AliasOf(command)));
+    emit CellChanged(row, column);
+    return true;
 }
 
 // --- layer filter records ---------------------------------------------------------------

@@ -20,6 +20,8 @@ class CLayer;
 class CLayerNameMap;
 class CLayerTable;
 class CScriptCommandTable;
+class CAliasTable;
+class CCommandCatalogue;
 
 class CAliasListCtrl : public CEditableListCtrl {
     Q_OBJECT
@@ -27,7 +29,9 @@ public:
     enum Column { kCommand = 0, kAlias = 1, kDescription = 2 };
     using CEditableListCtrl::CEditableListCtrl;
 
-    void SetModel(const ICommandCatalogue* catalogue, const CScriptCommandTable* userCommands, CAliasMaps* aliases);
+    // The aliases are edited in the table; a refused alias is reported and
+    // leaves the cell as it was.
+    void SetModel(const CCommandCatalogue* catalogue, const CScriptCommandTable* userCommands, CAliasTable* aliases);
     void SetupColumns();
     // 0: the user commands alone; below 0: every command; above 0: that category.
     void Fill(int category);
@@ -36,10 +40,9 @@ public:
     bool FinishCellEdit(bool commit) override;
 
 private:
-    void AddRow(const std::string& command, const std::string& description);
-    const ICommandCatalogue* m_catalogue = nullptr;
+    const CCommandCatalogue* m_catalogue = nullptr;
     const CScriptCommandTable* m_userCommands = nullptr;
-    CAliasMaps* m_aliases = nullptr;
+    CAliasTable* m_aliases = nullptr;
 };
 
 class CLayerFilterListCtrl : public CEditableListCtrl {

@@ -24,16 +24,3 @@ public:
     virtual std::optional<std::string> ChooseText(const std::vector<std::string>& choices, const std::string& current,
                                                   const QRect& screenRect) = 0;
 };
-
-struct CatalogueCommand {
-    std::string name;
-    int category = 0;
-    std::string description;
-};
-
-class ICommandCatalogue {
-public:
-    virtual ~ICommandCatalogue() = default;
-    virtual std::vector<CatalogueCommand> Commands() const = 0;
-    virtual bool IsCommand(const std::string& name) const = 0;
-};

@@ -191,34 +191,3 @@ bool NameTakenIgnoringCase(const std::vector<std::string>& names, const std::str
     }
     return false;
 }
-
-std::optional<std::string> CAliasMaps::AliasOf(const std::string& command) const
-{
-    const auto it = m_commandToAlias.find(command);
-    return it == m_commandToAlias.end() ? std::nullopt : std::optional<std::string>(it->second);
-}
-
-std::optional<std::string> CAliasMaps::CommandOf(const std::string& alias) const
-{
-    const auto it = m_aliasToCommand.find(alias);
-    return it == m_aliasToCommand.end() ? std::nullopt : std::optional<std::string>(it->second);
-}
-
-void CAliasMaps::SetAlias(const std::string& command, const std::string& alias)
-{
-    if (const auto old = AliasOf(command))
-        m_aliasToCommand.erase(*old);
-    m_commandToAlias.erase(command);
-    if (alias.empty())
-        return;
-    m_commandToAlias[command] = alias;
-    m_aliasToCommand[alias] = command;
-}
-
-std::string NormaliseAlias(std::string_view typed)
-{
-    std::string alias(Trim(typed));
-    for (char& c : alias)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return alias;
-}

@@ -5,6 +5,7 @@
 
 #include "core/geometry/CPointList.h"
 #include "core/model/entities/CRegion.h"
+#include "core/model/entities/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -203,3 +204,33 @@ TEST(RegionCommands, DeleteTheOnlyIsland)
 }
 
 }  // namespace
+
+// A single-line text picked as an island boundary: its box becomes the
+// island and the text stays where it was.
+TEST(RegionCommands, SingleLineTextLendsItsBoxAsAnIsland)
+{
+    RegionCommandFixture f;
+    std::vector<CCurve*> sides{&f.AddLine(0, 0, 100, 0), &f.AddLine(100, 0, 100, 100), &f.AddLine(100, 100, 0, 100),
+                               &f.AddLine(0, 100, 0, 0)};
+    CCurve* text = f.Curves().AddNewCurve(nullptr);
+    TextParams p;
+    p.content = "Label";
+    p.height = 10.0;
+    p.insertPoint = CPoint2D(20.0, 40.0);
+    MakeText(*text, p);
+    const int32_t textId = text->id;
+    const CRect2D box = text->GetExtents();
+    f.drawing.ResetUndoStep();
+    f.Run("REGION", sides);
+    ASSERT_EQ(f.Regions().size(), 1u);
+    f.Curves().FindCurveById(textId)->SetSelected(true, 1);
+    f.core->RunCommandString("");
+    EXPECT_TRUE(f.PaneHas("1 objects converted to island")) << f.Text();
+    EXPECT_TRUE(f.PaneHas("Added a new Island to Region")) << f.Text();
+    ASSERT_EQ(GetIslandCount(*f.Regions()[0]), 1);
+    EXPECT_NEAR(f.TotalArea(), 10000.0 - box.Width() * box.Height(), 1e-6);
+    CCurve* kept = f.Curves().FindCurveById(textId);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->IsErased());
+    EXPECT_EQ(kept->GetKind(), CurveKind::Text);
+}

@@ -466,45 +466,34 @@ TEST(CommandEngineHelpers, PointDistanceAndEmptyPreview)
 
 namespace {
 
-// Stands in for the window's message loop: each pump delivers one user action.
-class PumpingReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-    bool PumpMessages() override
-    {
-        if (actions.empty())
-            return false;  // quitting
-        auto next = actions.front();
-        actions.erase(actions.begin());
-        next();
-        return true;
-    }
-    std::vector<std::function<void()>> actions;
-};
-
-TEST(ValueWait, ScriptWaitsUntilTheStepAnswers)
+// A script waits on the view: the wait is over when the step answers, when
+// the user cancels, or when the view goes; the script link hears each end.
+TEST(ValueWait, EndsWhenTheStepAnswersOrIsCancelled)
 {
     CommandFixture f;
-    PumpingReporter pump;
-    IReporter* previous = SetReporter(&pump);
+    int ended = 0;
+    f.core->SetScriptLink({[&] { ++ended; }, nullptr});
     f.core->RunCommandString("LINE");
     f.State().scriptRunning = 1;
     f.core->PromptIntDefault("Copies", 3);
-    pump.actions.push_back([] {});  // an unrelated message first
-    pump.actions.push_back([&] { f.core->RunCommandString("8"); });
-    EXPECT_TRUE(f.core->WaitForTypedValue());
+    f.core->BeginValueWait();
+    EXPECT_FALSE(f.core->IsValueWaitOver());
+    f.core->RunCommandString("8");
+    EXPECT_TRUE(f.core->IsValueWaitOver());
+    EXPECT_TRUE(f.core->WasValueAnswered());
     EXPECT_EQ(f.core->GetPromptedInt(), 8);
     EXPECT_EQ(f.State().commandId, 9);  // LINE is back
+    EXPECT_EQ(ended, 1);
 
     f.core->PromptPoint("Where");
-    pump.actions.push_back([&] { f.core->CancelCommand(1); });
-    EXPECT_FALSE(f.core->WaitForTypedValue());
+    f.core->BeginValueWait();
+    f.core->OnChar(27, true);
+    EXPECT_TRUE(f.core->IsValueWaitOver());
+    EXPECT_FALSE(f.core->WasValueAnswered());
     EXPECT_EQ(f.State().commandId, 0);
-
-    f.core->PromptText("Name");
-    EXPECT_FALSE(f.core->WaitForTypedValue());  // nothing left: the program quits
-    SetReporter(previous);
+    EXPECT_EQ(f.State().scriptStop, 1);  // Escape also stops the script
+    EXPECT_GE(ended, 2);
+    f.core->SetScriptLink({});
 }
 
 TEST(PaneAppearance, ComesFromTheOptions)

@@ -3,6 +3,8 @@
 
 #include "ui/framework/CEditableListCtrl.h"
 #include "ui/framework/CLayerListViews.h"
+#include "scripting/CAliasTable.h"
+#include "scripting/CCommandCatalogue.h"
 #include "ui/framework/FrameworkBeep.h"
 #include "ui/framework/LayerListPictures.h"
 #include "ui/framework/ListRules.h"
@@ -101,18 +103,21 @@ void Show(QWidget& w)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 }
 
-class FakeCatalogue final : public ICommandCatalogue {
-public:
-    std::vector<CatalogueCommand> Commands() const override
-    {
-        return {{"LINE", 1, "Draws lines"}, {"CIRCLE", 1, "Draws circles"}, {"MOVE", 2, "Moves"}, {"TWO WORDS", 1, ""}};
-    }
-    bool IsCommand(const std::string& name) const override
-    {
-        const auto all = Commands();
-        return std::any_of(all.begin(), all.end(), [&](const CatalogueCommand& c) { return c.name == name; });
-    }
-};
+// The catalogue of the alias list: three commands in two categories and one
+// whose keyword holds a blank (never offered an alias).
+const CCommandCatalogue& TestCatalogue()
+{
+    static CCommandCatalogue catalogue = [] {
+        WriteBytes(TestHome() / CCommandCatalogue::kFileName, "\"LINE\",\"Draws lines\",0,1\n"
+                                                              "\"CIRCLE\",\"Draws circles\",0,1\n"
+                                                              "\"MOVE\",\"Moves\",0,2\n"
+                                                              "\"TWO WORDS\",\"x\",0,1\n");
+        CCommandCatalogue c;
+        c.Load(TestHome());
+        return c;
+    }();
+    return catalogue;
+}
 
 class FakeChoosers final : public ILayerListChoosers {
 public:
@@ -209,27 +214,12 @@ TEST(ListRules, HeaderOrderStatesAndCycles)
     EXPECT_EQ(types, (std::vector<std::string>{"", "Current drawing", "XRef", "MFile", ""}));
 }
 
-TEST(ListRules, LayerNamesAndAliases)
+TEST(ListRules, LayerNames)
 {
     EXPECT_EQ(NormaliseLayerName(" a b/c "), "a_b_c");
     EXPECT_EQ(NormaliseLayerName("x*y|z<w>\\"), "x-y-z_w__");
     EXPECT_TRUE(NameTakenIgnoringCase({"Walls", "doors"}, "DOORS", 0));
     EXPECT_FALSE(NameTakenIgnoringCase({"Walls", "doors"}, "DOORS", 1));
-
-    CAliasMaps maps;
-    maps.SetAlias("LINE", "L");
-    const auto isCommand = [](const std::string& n) { return n == "LINE" || n == "CIRCLE"; };
-    EXPECT_EQ(NormaliseAlias("  ci "), "CI");
-    EXPECT_EQ(CheckAlias("CIRCLE", "LINE", maps, isCommand).verdict, AliasVerdict::IsCommand);
-    const AliasCheck other = CheckAlias("L", "CIRCLE", maps, isCommand);
-    EXPECT_EQ(other.verdict, AliasVerdict::UsedByOtherCommand);
-    EXPECT_EQ(other.otherCommand, "LINE");
-    EXPECT_EQ(CheckAlias("L", "LINE", maps, isCommand).verdict, AliasVerdict::Accepted);
-    maps.SetAlias("LINE", "LN");
-    EXPECT_FALSE(maps.CommandOf("L"));
-    maps.SetAlias("LINE", "");
-    EXPECT_FALSE(maps.AliasOf("LINE"));
-    EXPECT_FALSE(maps.CommandOf("LN"));
 }
 
 // --- the list -------------------------------------------------------------------------
@@ -661,9 +651,9 @@ TEST(LayerFilterList, StateCellCyclesAndEscapeKeepsTheRecord)
 
 TEST(AliasList, AliasesAreTrimmedUpperCaseAndNeverACommandOrAnothersAlias)
 {
-    FakeCatalogue catalogue;
-    CAliasMaps aliases;
-    aliases.SetAlias("LINE", "L");
+    const CCommandCatalogue& catalogue = TestCatalogue();
+    CAliasTable aliases;
+    ASSERT_EQ(aliases.EditAlias("LINE", "L", catalogue), AliasEdit::Accepted);
     CAliasListCtrl list;
     list.SetModel(&catalogue, nullptr, &aliases);
     list.SetupColumns();
@@ -687,13 +677,13 @@ TEST(AliasList, AliasesAreTrimmedUpperCaseAndNeverACommandOrAnothersAlias)
     ClickCell(list, 0, CAliasListCtrl::kAlias);
     TypeInEditor(list, "  ci ");
     EXPECT_EQ(list.CellText(0, CAliasListCtrl::kAlias), "CI");
-    EXPECT_EQ(aliases.CommandOf("CI").value_or(""), "CIRCLE");
+    EXPECT_EQ(aliases.CommandOf("CI"), "CIRCLE");
 
     ClickCell(list, 1, CAliasListCtrl::kAlias);  // choose the LINE row
     ClickCell(list, 1, CAliasListCtrl::kAlias);
     TypeInEditor(list, "");
-    EXPECT_FALSE(aliases.AliasOf("LINE"));
-    EXPECT_FALSE(aliases.CommandOf("L"));
+    EXPECT_EQ(aliases.AliasOf("LINE"), "");
+    EXPECT_EQ(aliases.CommandOf("L"), "");
 
     list.Fill(2);
     EXPECT_EQ(Column(list, 0), (std::vector<QString>{"MOVE"}));
