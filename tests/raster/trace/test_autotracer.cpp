@@ -285,8 +285,9 @@ TEST(AutotraceParams, KeysDefaultsAndTheSaveSwitchThatIsNeverWritten)
     const IniBatch ini(file);
     EXPECT_FALSE(ini.HasKey("AutotraceSettings", "Save"));
     for (const auto& k : CAutotraceParams::Keys()) {
-        if (k.name != "Save")
+        if (k.name != "Save") {
             EXPECT_TRUE(ini.HasKey("AutotraceSettings", k.name)) << k.name;
+        }
     }
     EXPECT_EQ(ini.ReadString("AutotraceSettings", "SplineMinStep", ""), "7.50000000");
     // Store read "Save" back from the file (absent: the record's own value stays).
