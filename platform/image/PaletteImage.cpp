@@ -3,6 +3,7 @@
 #include "platform/image/ImageDecoders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace {
@@ -129,42 +130,40 @@ std::optional<CRgbaBitmap> ResampleArea(const CRgbaBitmap& bitmap, int32_t width
     return out;
 }
 
-PaletteImage DiffuseTo256Colours(const CRgbaBitmap& bitmap)
+PaletteImage ReduceToEightBits(const CRgbaBitmap& image)
 {
     PaletteImage out;
-    out.palette.resize(kMaxPaletteEntries);
-    auto level = [](int v, int steps) { return v * 255 / (steps - 1); };
-    for (uint32_t i = 0; i < kMaxPaletteEntries; ++i)
-        out.palette[i] = (static_cast<uint32_t>(level(static_cast<int>(i >> 5), 8)) << 16) |
-                         (static_cast<uint32_t>(level(static_cast<int>((i >> 2) & 7), 8)) << 8) |
-                         static_cast<uint32_t>(level(static_cast<int>(i & 3), 4));
-    const int32_t w = bitmap.Width();
-    const int32_t h = bitmap.Height();
-    out.indexes.resize(static_cast<std::size_t>(w) * h);
-    // Errors of this row and the next, three channels, one pixel of margin each side.
-    std::vector<int> errThis(static_cast<std::size_t>(w + 2) * 3, 0);
-    std::vector<int> errNext(errThis.size(), 0);
+    out.palette.resize(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        const uint32_t r = (i >> 5) * 255 / 7, g = ((i >> 2) & 7) * 255 / 7, b = (i & 3) * 255 / 3;
+        out.palette[i] = (r << 16) | (g << 8) | b;
+    }
+    const int32_t w = image.Width(), h = image.Height();
+    out.indexes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    // Two rows of carried error per channel.
+    std::vector<float> here(static_cast<std::size_t>(w + 2) * 3, 0.0f), next(here.size(), 0.0f);
+    const auto nearest = [](float v, int levels) {
+        const int step = std::clamp(static_cast<int>(std::lround(v * (levels - 1) / 255.0f)), 0, levels - 1);
+        return step;
+    };
     for (int32_t y = 0; y < h; ++y) {
-        std::fill(errNext.begin(), errNext.end(), 0);
+        std::fill(next.begin(), next.end(), 0.0f);
         for (int32_t x = 0; x < w; ++x) {
-            const RgbaPixel p = bitmap.At(x, y);
-            const int want[3] = {p.r, p.g, p.b};
-            const int steps[3] = {8, 8, 4};
+            const RgbaPixel p = image.At(x, y);
+            const float in[3] = {p.r + here[(x + 1) * 3], p.g + here[(x + 1) * 3 + 1], p.b + here[(x + 1) * 3 + 2]};
+            const int levels[3] = {8, 8, 4};
             int q[3];
-            int got[3];
             for (int c = 0; c < 3; ++c) {
-                const int v = std::clamp(want[c] + errThis[(x + 1) * 3 + c] / 16, 0, 255);
-                q[c] = (v * (steps[c] - 1) + 127) / 255;
-                got[c] = level(q[c], steps[c]);
-                const int e = v - got[c];
-                errThis[(x + 2) * 3 + c] += e * 7;
-                errNext[x * 3 + c] += e * 3;
-                errNext[(x + 1) * 3 + c] += e * 5;
-                errNext[(x + 2) * 3 + c] += e;
+                q[c] = nearest(in[c], levels[c]);
+                const float err = in[c] - static_cast<float>(q[c] * 255 / (levels[c] - 1));
+                here[(x + 2) * 3 + c] += err * 7.0f / 16.0f;
+                next[x * 3 + c] += err * 3.0f / 16.0f;
+                next[(x + 1) * 3 + c] += err * 5.0f / 16.0f;
+                next[(x + 2) * 3 + c] += err * 1.0f / 16.0f;
             }
             out.indexes[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>((q[0] << 5) | (q[1] << 2) | q[2]);
         }
-        std::swap(errThis, errNext);
+        std::swap(here, next);
     }
     return out;
 }

@@ -37,6 +37,6 @@ PaletteImage ThresholdToTwoColours(const CRgbaBitmap& bitmap, int threshold);
 // The bitmap resampled to width x height by averaging the area of the source
 // that each target pixel covers; none for an empty bitmap or target.
 std::optional<CRgbaBitmap> ResampleArea(const CRgbaBitmap& bitmap, int32_t width, int32_t height);
-// An 8-bit palette image of the bitmap with error diffusion (Floyd and
-// Steinberg) over a fixed 3-3-2 colour cube of 256 entries.
-PaletteImage DiffuseTo256Colours(const CRgbaBitmap& bitmap);
+// A true-colour image as 8 bits per pixel: a palette of 3 bits of red, 3 of
+// green and 2 of blue, the rounding error carried to the neighbours.
+PaletteImage ReduceToEightBits(const CRgbaBitmap& image);
