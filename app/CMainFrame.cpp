@@ -11,6 +11,7 @@
 #include "app/CuttingMenu.h"
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
+#include "app/RasterPorts.h"
 #include "app/CommandDialogPorts.h"
 #include "app/ExchangePorts.h"
 #include "app/HelpTopics.h"
@@ -110,6 +111,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
     InstallFoamCutPorts(*this);
+    InstallRasterPorts(*this);
     InstallExchangePorts(*this,
                          [this] { return convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder; });
 }
