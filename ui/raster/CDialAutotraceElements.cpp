@@ -6,6 +6,7 @@
 #include "platform/base/Reporter.h"
 #include "raster/trace/RasterDialogRules.h"
 
+#include "ui/raster/CAutotraceSettings.h"
 #include "ui/raster/CDialAutotraceElements.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ const char* KindName(CCurve& c)
 
 CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* parent,
                                                const std::filesystem::path& settingsFile)
-    : CContextDialog(kTemplateId, parent), m_engine(settingsFile)
+    : CContextDialog(kTemplateId, parent), m_engine(settingsFile), m_settingsFile(settingsFile)
 {
     setWindowTitle("AutoTrace elements");
     m_engine.SetSource(&source);
@@ -128,6 +129,8 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     grid2->addWidget(m_delete, 6, 0);
     grid2->addWidget(m_deleteAll, 6, 1);
     grid2->addWidget(m_resetPixels, 6, 2);
+    m_settings = new QPushButton("Tracing settings....", step2);
+    grid2->addWidget(m_settings, 7, 0);
     side->addWidget(step2);
 
     m_info = new QLabel(this);
@@ -152,6 +155,10 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     connect(m_delete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
     connect(m_deleteAll, &QPushButton::clicked, this, [this] { DeleteAll(); });
     connect(m_resetPixels, &QPushButton::clicked, this, [this] { ResetDeletedPixels(); });
+    connect(m_settings, &QPushButton::clicked, this, [this] {
+        CAutotraceSettings sheet(m_engine.params, this, m_settingsFile);
+        sheet.DoModal();
+    });
     connect(m_clickTrace, &QRadioButton::toggled, this, [this] { UpdateInfo(); });
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {

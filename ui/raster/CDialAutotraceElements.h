@@ -48,6 +48,7 @@ public:
     QPushButton* DeleteButton() const { return m_delete; }
     QPushButton* DeleteAllButton() const { return m_deleteAll; }
     QPushButton* ResetPixelsButton() const { return m_resetPixels; }
+    QPushButton* SettingsButton() const { return m_settings; }
     QPushButton* OkButton() const { return m_ok; }
     QListWidget* List() const { return m_list; }
     QLabel* Info() const { return m_info; }
@@ -88,6 +89,8 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_deleteAll = nullptr;
     QPushButton* m_resetPixels = nullptr;
+    QPushButton* m_settings = nullptr;
+    std::filesystem::path m_settingsFile;
     QPushButton* m_ok = nullptr;
     QListWidget* m_list = nullptr;
     QLabel* m_info = nullptr;
