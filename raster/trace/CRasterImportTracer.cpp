@@ -6,6 +6,7 @@
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Reporter.h"
 #include "platform/image/ImageDecoders.h"
 #include "platform/image/PaletteImage.h"
 #include "platform/image/TiffEncoder.h"
@@ -22,6 +23,8 @@ constexpr uint8_t kPartTransparency = 75;
 // this share of its width plus height, are specks.
 constexpr double kSpeckAreaShare = 0.00002;
 constexpr double kSpeckLengthShare = 0.004;
+constexpr int kCannotLoad = 64703;
+constexpr const char* kCannotLoadText = "Impossible to load this image (too big?).";
 }  // namespace
 
 CRasterImportTracer::CRasterImportTracer(const std::filesystem::path& settingsFile) : m_engine(settingsFile) {}
@@ -39,6 +42,17 @@ std::pair<int32_t, int32_t> CRasterImportTracer::SampledSize(int32_t width, int3
 
 bool CRasterImportTracer::LoadRasterFile(const std::filesystem::path& file, RasterImportMode mode, bool single,
                                          std::string& reason)
+{
+    if (Load(file, mode, single, reason))
+        return true;
+    // The image layer's reason on a second line: "too big?" alone misleads
+    // for a file that is damaged or empty.
+    GetReporter().ShowMessage(kCannotLoad, std::string(kCannotLoadText) + "\n" + reason, MessageType::Error);
+    return false;
+}
+
+bool CRasterImportTracer::Load(const std::filesystem::path& file, RasterImportMode mode, bool single,
+                               std::string& reason)
 {
     m_mode = mode;
     m_single = single;

@@ -27,7 +27,8 @@ public:
     static std::pair<int32_t, int32_t> SampledSize(int32_t width, int32_t height);
 
     // Loads the file and applies the mode's presets; false with the reason
-    // (the image layer's words) when the file cannot be read or decoded.
+    // (the image layer's words) when the file cannot be read or decoded, which
+    // is also reported (64703, the reason on its second line).
     bool LoadRasterFile(const std::filesystem::path& file, RasterImportMode mode, bool single, std::string& reason);
     // Preprocesses and traces the whole image, then post-processes the result;
     // false when preprocessing did not succeed.
@@ -47,6 +48,8 @@ public:
     double rescaleFactor = 1.0;
 
 private:
+    bool Load(const std::filesystem::path& file, RasterImportMode mode, bool single, std::string& reason);
+
     CAutotracer m_engine;
     std::unique_ptr<CCadDrawing> m_source;
     RasterImportMode m_mode = RasterImportMode::Regions;

@@ -123,8 +123,13 @@ TEST(RasterDialogRules, UndecodableFilesGiveTheImageLayersReason)
         EXPECT_FALSE(reason.empty()) << name;
         CRasterImportTracer tracer(TestHome() / "settings.ini");
         std::string importReason;
+        TestReporter().messages.clear();
         EXPECT_FALSE(tracer.LoadRasterFile(file, RasterImportMode::Polylines, false, importReason)) << name;
         EXPECT_FALSE(importReason.empty()) << name;
+        ASSERT_EQ(TestReporter().messages.size(), 1u) << name;
+        EXPECT_EQ(TestReporter().messages[0].id, 64703) << name;
+        EXPECT_EQ(TestReporter().messages[0].text, "Impossible to load this image (too big?).\n" + importReason)
+            << name;
         EXPECT_EQ(tracer.Source(), nullptr) << name;
     }
 }
