@@ -11,6 +11,7 @@
 #include "app/CuttingMenu.h"
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
+#include "app/RasterPorts.h"
 #include "app/CommandDialogPorts.h"
 #include "app/StyleManagerPorts.h"
 #include "app/ExchangePorts.h"
@@ -114,6 +115,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
         return frame != nullptr ? frame->GetDocument() : nullptr;
     });
     InstallFoamCutPorts(*this);
+    InstallRasterPorts(*this);
     InstallExchangePorts(*this,
                          [this] { return convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder; });
 }

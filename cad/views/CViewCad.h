@@ -394,6 +394,9 @@ public:
     int ImportRegionsFromFile();
     int ImportPolylinesFromFile();
     int AddBackgroundImage();
+    // Traces the background image through the AutoTrace dialog and adds the
+    // elements on the current layer as one undo step; their count.
+    int AutoTraceBackground();
     void SetBackgroundLineColour();
     // The open dialog that takes several files (tests answer it); empty: cancelled.
     std::function<std::vector<std::string>(const std::string& filter)> chooseOpenFiles;

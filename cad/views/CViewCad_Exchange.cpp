@@ -165,46 +165,6 @@ std::string LibraryDescription(std::string base)
     return base;
 }
 
-// A true-colour image as 8 bits per pixel: a palette of 3 bits of red, 3 of
-// green and 2 of blue, the rounding error carried to the neighbours.
-PaletteImage ReduceToEightBits(const CRgbaBitmap& image)
-{
-    PaletteImage out;
-    out.palette.resize(256);
-    for (uint32_t i = 0; i < 256; ++i) {
-        const uint32_t r = (i >> 5) * 255 / 7, g = ((i >> 2) & 7) * 255 / 7, b = (i & 3) * 255 / 3;
-        out.palette[i] = (r << 16) | (g << 8) | b;
-    }
-    const int32_t w = image.Width(), h = image.Height();
-    out.indexes.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    // Two rows of carried error per channel.
-    std::vector<float> here(static_cast<std::size_t>(w + 2) * 3, 0.0f), next(here.size(), 0.0f);
-    const auto nearest = [](float v, int levels) {
-        const int step = std::clamp(static_cast<int>(std::lround(v * (levels - 1) / 255.0f)), 0, levels - 1);
-        return step;
-    };
-    for (int32_t y = 0; y < h; ++y) {
-        std::fill(next.begin(), next.end(), 0.0f);
-        for (int32_t x = 0; x < w; ++x) {
-            const RgbaPixel p = image.At(x, y);
-            const float in[3] = {p.r + here[(x + 1) * 3], p.g + here[(x + 1) * 3 + 1], p.b + here[(x + 1) * 3 + 2]};
-            const int levels[3] = {8, 8, 4};
-            int q[3];
-            for (int c = 0; c < 3; ++c) {
-                q[c] = nearest(in[c], levels[c]);
-                const float err = in[c] - static_cast<float>(q[c] * 255 / (levels[c] - 1));
-                here[(x + 2) * 3 + c] += err * 7.0f / 16.0f;
-                next[x * 3 + c] += err * 3.0f / 16.0f;
-                next[(x + 1) * 3 + c] += err * 5.0f / 16.0f;
-                next[(x + 2) * 3 + c] += err * 1.0f / 16.0f;
-            }
-            out.indexes[static_cast<std::size_t>(y) * w + x] = static_cast<uint8_t>((q[0] << 5) | (q[1] << 2) | q[2]);
-        }
-        std::swap(here, next);
-    }
-    return out;
-}
-
 }  // namespace
 
 bool CViewCad::RunExchangeCommand(int id)

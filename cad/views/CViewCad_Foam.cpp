@@ -176,9 +176,9 @@ bool CViewCad::RunFoamCommand(int id)
     case foam_cmd::kAutoGenerate: AutoGenerateParts(); return true;
     case foam_cmd::kSmartRegions: GetReporter().CustomizeSmartRegions(); return true;
     case foam_cmd::kNewTaperedPart:
+    case foam_cmd::kAutoTrace: AutoTraceBackground(); return true;
     case foam_cmd::kBrowseTaperedParts:
-    case foam_cmd::kAutoTrace:
-        // The tapered parts and the tracing dialogs arrive with their own work.
+        // The tapered parts arrive with their own work.
         m_core->Print(kNotAvailableYet);
         return true;
     case foam_cmd::kFastHelp:

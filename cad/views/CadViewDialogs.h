@@ -79,6 +79,9 @@ struct CadViewDialogs {
     std::function<bool(CViewCad&, BackgroundImageChoice& choice)> backgroundImage;
     // A converted file became the document's name: the recent files and window tabs follow.
     std::function<void(CViewCad&, const std::string& path)> documentRenamed;
+    // The AutoTrace dialog on the drawing's background image; on OK traced
+    // holds the elements to add.
+    std::function<bool(CViewCad&, CCadDrawing& source, CQVKCurves& traced)> autoTrace;
 };
 
 CadViewDialogs& GetCadViewDialogs();

@@ -6,6 +6,7 @@
 #include "platform/gdi/RgbaBitmap.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct PaletteImage {
@@ -24,6 +25,18 @@ std::vector<uint8_t> PaletteIndexes(const CRgbaBitmap& bitmap, const std::vector
 bool SwapPaletteIndexes(PaletteImage& image, uint8_t a, uint8_t b);
 
 // Two entries, black then white: each pixel whose entry has a mean of its
-// colour bytes of 128 or more becomes white (index 1), the others black.
+// colour bytes of threshold or more becomes white (index 1), the others black.
 // Nothing changes for an empty palette.
-void ReducePaletteToTwoColours(PaletteImage& image);
+void ReducePaletteToTwoColours(PaletteImage& image, int threshold = 128);
+
+// The mean of all colour bytes of all pixels (0 to 255; 0 for an empty bitmap).
+double MeanGreyLevel(const CRgbaBitmap& bitmap);
+// A bitmap as a two-colour image, black then white: a pixel whose mean colour
+// byte is threshold or more is white (index 1), the others black.
+PaletteImage ThresholdToTwoColours(const CRgbaBitmap& bitmap, int threshold);
+// The bitmap resampled to width x height by averaging the area of the source
+// that each target pixel covers; none for an empty bitmap or target.
+std::optional<CRgbaBitmap> ResampleArea(const CRgbaBitmap& bitmap, int32_t width, int32_t height);
+// A true-colour image as 8 bits per pixel: a palette of 3 bits of red, 3 of
+// green and 2 of blue, the rounding error carried to the neighbours.
+PaletteImage ReduceToEightBits(const CRgbaBitmap& image);

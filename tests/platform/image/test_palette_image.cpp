@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -99,4 +100,73 @@ TEST(PaletteImage, ReductionGivesBlackAndWhiteByLightness)
         EXPECT_EQ(image.palette, c.palette2) << c.name;
         EXPECT_EQ(image.indexes, c.expected) << c.name;
     }
+}
+
+TEST(PaletteImage, ReductionThresholdIsTheLightnessFromWhichEntriesAreWhite)
+{
+    const struct {
+        int threshold;
+        std::vector<uint8_t> expected;
+    } cases[] = {{128, {0, 0, 1, 1}}, {64, {0, 1, 1, 1}}, {200, {0, 0, 0, 1}}, {201, {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        PaletteImage image{{0x101010, 0x404040, 0x808080, 0xc8c8c8}, {0, 1, 2, 3}};
+        ReducePaletteToTwoColours(image, c.threshold);
+        EXPECT_EQ(image.indexes, c.expected) << c.threshold;
+    }
+}
+
+TEST(PaletteImage, ThresholdAndMeanOfTrueColourBitmaps)
+{
+    std::optional<CRgbaBitmap> b = CRgbaBitmap::Create(4, 1);
+    ASSERT_TRUE(b);
+    const uint8_t greys[] = {0, 100, 150, 255};
+    for (int x = 0; x < 4; ++x)
+        b->Set(x, 0, RgbaPixel{greys[x], greys[x], greys[x], 255});
+    EXPECT_DOUBLE_EQ(MeanGreyLevel(*b), (0 + 100 + 150 + 255) / 4.0);
+    const PaletteImage two = ThresholdToTwoColours(*b, 128);
+    EXPECT_EQ(two.palette, (std::vector<uint32_t>{0x000000, 0xffffff}));
+    EXPECT_EQ(two.indexes, (std::vector<uint8_t>{0, 0, 1, 1}));
+}
+
+TEST(PaletteImage, AreaResamplingAveragesTheCoveredPixels)
+{
+    std::optional<CRgbaBitmap> b = CRgbaBitmap::Create(4, 2);
+    ASSERT_TRUE(b);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t v = (x + y) % 2 ? 200 : 0;
+            b->Set(x, y, RgbaPixel{v, v, v, 255});
+        }
+    const std::optional<CRgbaBitmap> half = ResampleArea(*b, 2, 1);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->Width(), 2);
+    EXPECT_EQ(half->At(0, 0), (RgbaPixel{100, 100, 100, 255}));
+    EXPECT_EQ(half->At(1, 0), (RgbaPixel{100, 100, 100, 255}));
+    // A third of the width: each target pixel covers 4/3 source pixels.
+    const std::optional<CRgbaBitmap> odd = ResampleArea(*b, 3, 2);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->At(0, 0).r, static_cast<uint8_t>(std::lround(200.0 * (1.0 / 3) / (4.0 / 3))));
+    EXPECT_FALSE(ResampleArea(*b, 0, 1));
+}
+
+TEST(PaletteImage, EightBitsKeepTheMeanColourOfAnArea)
+{
+    std::optional<CRgbaBitmap> b = CRgbaBitmap::Create(64, 64);
+    ASSERT_TRUE(b);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            b->Set(x, y, RgbaPixel{90, 140, 200, 255});
+    const PaletteImage eight = ReduceToEightBits(*b);
+    ASSERT_EQ(eight.palette.size(), 256u);
+    double r = 0, g = 0, bl = 0;
+    for (uint8_t i : eight.indexes) {
+        r += (eight.palette[i] >> 16) & 0xff;
+        g += (eight.palette[i] >> 8) & 0xff;
+        bl += eight.palette[i] & 0xff;
+    }
+    const double n = static_cast<double>(eight.indexes.size());
+    // The diffused error keeps the area's mean within a few levels.
+    EXPECT_NEAR(r / n, 90, 4);
+    EXPECT_NEAR(g / n, 140, 4);
+    EXPECT_NEAR(bl / n, 200, 4);
 }

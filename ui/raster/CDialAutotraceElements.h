@@ -1,0 +1,98 @@
+#pragma once
+// The AutoTrace dialog on a drawing's background image: step 1 preprocesses
+// the raster (threshold, erosion or dilation, borders or skeleton), step 2
+// traces elements by clicking them in the preview or all at once, lists them
+// and deletes the unwanted ones. On OK the owner takes the listed elements.
+
+#include "raster/trace/CAutotracer.h"
+#include "ui/framework/CContextDialog.h"
+
+class CCadDrawing;
+class CChildCadViewer3;
+class CQVKCurves;
+class QButtonGroup;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class CDialAutotraceElements : public CContextDialog {
+    Q_OBJECT
+public:
+    static constexpr int kTemplateId = 568;
+
+    // The settings file of the engine (empty: the program's).
+    explicit CDialAutotraceElements(CCadDrawing& source, QWidget* parent = nullptr,
+                                    const std::filesystem::path& settingsFile = {});
+    ~CDialAutotraceElements() override;
+
+    CAutotracer& Engine() { return m_engine; }
+    // The traced elements (the result drawing's collection).
+    CQVKCurves* Result();
+
+    // Step 1 over the whole raster; step 2 over every untraced pixel; a click
+    // at a raster pixel.
+    bool ApplyPreprocessing();
+    int TraceAllElements();
+    int TraceAtPixel(int32_t column, int32_t row);
+    void DeleteSelected();
+    void DeleteAll();
+    void ResetDeletedPixels();
+
+    CChildCadViewer3* Preview() const { return m_preview; }
+    QPushButton* PreprocessButton() const { return m_preprocess; }
+    QPushButton* TraceAllButton() const { return m_traceAll; }
+    QPushButton* DeleteButton() const { return m_delete; }
+    QPushButton* DeleteAllButton() const { return m_deleteAll; }
+    QPushButton* ResetPixelsButton() const { return m_resetPixels; }
+    QPushButton* SettingsButton() const { return m_settings; }
+    QPushButton* OkButton() const { return m_ok; }
+    QListWidget* List() const { return m_list; }
+    QLabel* Info() const { return m_info; }
+    QSpinBox* ThresholdEdit() const { return m_threshold; }
+    QDoubleSpinBox* ToleranceEdit() const { return m_tolerance; }
+    QRadioButton* ModeButton(EnhanceMode mode) const;
+    QCheckBox* ErodeCheck() const { return m_erode; }
+    QSpinBox* ErodeStepsEdit() const { return m_erodeSteps; }
+    QCheckBox* FollowCheck() const { return m_follow; }
+    QRadioButton* SelectClickButton() const { return m_clickSelect; }
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ReadValues();
+    void ShowValues();
+    void FillList(bool selectLast);
+    void UpdateButtons();
+    void UpdateInfo();
+    void OnPreviewClick();
+    void OnListSelection();
+
+    CAutotracer m_engine;
+    CChildCadViewer3* m_preview = nullptr;
+    QSpinBox* m_threshold = nullptr;
+    QDoubleSpinBox* m_tolerance = nullptr;
+    QButtonGroup* m_modes = nullptr;
+    QCheckBox* m_erode = nullptr;
+    QSpinBox* m_erodeSteps = nullptr;
+    QCheckBox* m_follow = nullptr;
+    QRadioButton* m_clickTrace = nullptr;
+    QRadioButton* m_clickSelect = nullptr;
+    QPushButton* m_preprocess = nullptr;
+    QPushButton* m_traceAll = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_deleteAll = nullptr;
+    QPushButton* m_resetPixels = nullptr;
+    QPushButton* m_settings = nullptr;
+    std::filesystem::path m_settingsFile;
+    QPushButton* m_ok = nullptr;
+    QListWidget* m_list = nullptr;
+    QLabel* m_info = nullptr;
+    QLabel* m_pixelText = nullptr;
+};
