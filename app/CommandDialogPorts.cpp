@@ -1,5 +1,7 @@
 #include "app/CommandDialogPorts.h"
 
+#include "app/CGlobalObjects.h"
+
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
@@ -11,11 +13,10 @@
 #include "ui/dialogs/CDialBlockDefinition.h"
 #include "ui/dialogs/CDialBlocksManager.h"
 #include "ui/dialogs/CDialInsertBlock.h"
+#include "ui/dialogs/CDialInsertPartBlock.h"
 #include "ui/dialogs/CDialInsertXRef.h"
 #include "ui/dialogs/CDialMathPline.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
-
-#include <QFileDialog>
 
 #include <memory>
 
@@ -32,20 +33,15 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         afterDialog();
         return ok;
     };
-    // A part library file, then one of its blocks.
+    // A part of a library in the program's part-library folder.
     ports.insertPartBlock = [parent, afterDialog](CadViewCore& core, BlockInsertion& settings, double) {
         CCadDrawing* drawing = core.Host().GetDrawing();
-        if (!drawing || !drawing->GetCurves())
+        const CGlobalObjects* globals = GetGlobalObjects();
+        if (!drawing || !drawing->GetCurves() || !globals)
             return false;
-        const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Part Library"), QString(),
-                                                          QStringLiteral("Drawings (*.vk1 *.VK1)"));
-        bool ok = false;
-        if (!file.isEmpty()) {
-            CDialInsertBlock dialog(parent);
-            dialog.SetSettings(*drawing, settings);
-            if (dialog.UsePartLibrary(file.toStdString(), drawing->GetCurves()->unitFactor))
-                ok = dialog.exec() == QDialog::Accepted;
-        }
+        CDialInsertPartBlock dialog(globals->m_folders.partLib, parent);
+        dialog.SetSettings(*drawing, settings, drawing->GetCurves()->unitFactor);
+        const bool ok = dialog.exec() == QDialog::Accepted;
         afterDialog();
         return ok;
     };

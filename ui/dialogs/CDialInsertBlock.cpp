@@ -252,8 +252,29 @@ void CDialInsertBlock::ShowUnitTexts()
         return;
     }
     m_unitName->setText(QString::fromStdString(block->text1));
-    m_unitFactor->setText(
-        QString::fromStdString(RelativeUnitFactorText(block->scale, source->GetCurves()->unitFactor)));
+    // A part shows its unit relative to the drawing it goes into.
+    const double relativeTo = m_partLibrary ? m_settings->targetUnitFactor : source->GetCurves()->unitFactor;
+    m_unitFactor->setText(QString::fromStdString(RelativeUnitFactorText(block->scale, relativeTo)));
+}
+
+void CDialInsertBlock::ClearSource()
+{
+    if (!m_settings)
+        return;
+    m_settings->Release();
+    m_settings->ownBlock = false;
+    FillList();
+    UpdateStates();
+}
+
+void CDialInsertBlock::ChooseListed(int row)
+{
+    m_names->setCurrentIndex(row);
+}
+
+int CDialInsertBlock::ListedCount() const
+{
+    return m_names->count();
 }
 
 void CDialInsertBlock::UpdateStates()
@@ -310,16 +331,15 @@ bool CDialInsertBlock::UseFile(const std::string& path)
     return true;
 }
 
-bool CDialInsertBlock::UsePartLibrary(const std::string& path, double targetUnitFactor)
+void CDialInsertBlock::MarkPartLibrary(double targetUnitFactor)
 {
     if (!m_settings)
-        return false;
+        return;
     m_partLibrary = true;
     m_settings->targetUnitFactor = targetUnitFactor;
     setWindowTitle(QStringLiteral("Insert Block from Part libraries"));
     m_repeat->show();
     m_repeat->setChecked(m_settings->repeat);
-    return UseFile(path);
 }
 
 void CDialInsertBlock::accept()

@@ -30,9 +30,6 @@ public:
     // Lists the blocks of a drawing file instead; false (with a message naming
     // the file) when it cannot be read, the blocks listed before staying.
     bool UseFile(const std::string& path);
-    // A part library: its blocks are inserted repeatedly when asked, scaled
-    // from their unit to the drawing's (targetUnitFactor).
-    bool UsePartLibrary(const std::string& path, double targetUnitFactor);
 
     QComboBox* BlockCombo() const { return m_names; }
     QPushButton* BrowseButton() const { return m_browse; }
@@ -62,6 +59,15 @@ public slots:
 
 protected:
     void OnInitDialog() override;
+    // The source forgotten (an unreadable library): nothing listed, nothing chosen.
+    void ClearSource();
+    // Chooses the listed block by its place in the list.
+    void ChooseListed(int row);
+    int ListedCount() const;
+    // Parts of a library: inserted repeatedly when asked, their units shown
+    // relative to the drawing they go into (targetUnitFactor).
+    void MarkPartLibrary(double targetUnitFactor);
+    BlockInsertion* Settings() const { return m_settings; }
 
 private:
     void FillList();

@@ -15,6 +15,8 @@
 #include "ui/dialogs/BlockDialogLogic.h"
 #include "ui/dialogs/CDialAttributeValues.h"
 #include "ui/dialogs/CDialInsertBlock.h"
+#include "ui/dialogs/CDialInsertPartBlock.h"
+#include "ui/dialogs/PartLibraryLogic.h"
 #include "ui/dialogs/CDialInsertXRef.h"
 #include "ui/framework/EditControls.h"
 
@@ -23,6 +25,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -594,6 +598,92 @@ TEST(InsertXrefDialog, AReferenceOfMoreThan5000EntitiesIsDraggedAsItsFrame)
         EXPECT_TRUE(settings.placement.pickInsertion);
         EXPECT_EQ(settings.fileName, file.string());
     }
+}
+
+// --- part libraries ---------------------------------------------------------------------------
+
+// PartLib: A (with A1 holding deep.vk1, and a.vk1), B, .hidden, Top.VK1, notes.txt.
+std::filesystem::path MakePartLibrary()
+{
+    const std::filesystem::path root = TestHome() / "PartLib";
+    for (const char* folder : {"A/A1", "B", ".hidden"})
+        std::filesystem::create_directories(root / folder);
+    CCadDrawing library;
+    library.Attach("", nullptr);
+    CBlockDef& bolt = AddBlock(*library.GetCurves(), "bolt", 2);
+    bolt.scale = 25.4;
+    AddBlock(*library.GetCurves(), "Anchor", 3);
+    AddBlock(*library.GetCurves(), "*hidden", 3);
+    for (const char* file : {"A/A1/deep.vk1", "A/a.vk1", "Top.VK1", ".hidden/secret.vk1"})
+        EXPECT_TRUE(library.SaveFile((root / file).string(), false));
+    WriteBytes(root / "B" / "broken.vk1", "no drawing");
+    WriteBytes(root / "notes.txt", "x");
+    return root;
+}
+
+TEST(PartLibrary, FoldersAndFilesAreNumberedInTheOrderMet)
+{
+    const std::vector<PartLibraryItem> items = ScanPartLibrary(MakePartLibrary());
+    std::vector<std::string> seen;
+    for (const PartLibraryItem& item : items)
+        seen.push_back(std::to_string(item.number) + " " + item.name + " " +
+                       (item.parent < 0 ? std::string("-") : items[static_cast<std::size_t>(item.parent)].name));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 A -", "2 A1 A", "100001 deep A1", "100002 a A", "3 B -",
+                                              "100003 broken B", "100004 Top -"}));
+    EXPECT_EQ(FindPartLibraryItem(items, 100002), 3);
+    EXPECT_EQ(FindPartLibraryItem(items, 5), -1);
+    EXPECT_TRUE(ScanPartLibrary(TestHome() / "missing").empty());
+}
+
+TEST(PartLibrary, DialogListsThePartsOfTheChosenLibraryAsThumbnails)
+{
+    const std::filesystem::path root = MakePartLibrary();
+    ModifyFixture f;
+    BlockInsertion& record = f.core->BlockInsertionSettings();
+    record.libraryItem = 100002;  // A/a.vk1, chosen at an earlier opening
+    {
+        CDialInsertPartBlock dialog(root);
+        dialog.SetSettings(f.drawing, record, 1.0);
+        QListWidget* parts = dialog.PartList();
+        ASSERT_EQ(parts->count(), 2);
+        EXPECT_EQ(parts->item(0)->text().toStdString(), "Anchor");
+        EXPECT_EQ(parts->item(1)->text().toStdString(), "bolt");
+        EXPECT_EQ(parts->iconSize(), QSize(72, 72));
+        EXPECT_FALSE(dialog.OkButton()->isEnabled());  // no part chosen yet
+        parts->setCurrentRow(1);
+        EXPECT_TRUE(dialog.OkButton()->isEnabled());
+        EXPECT_EQ(dialog.UnitFactorText()->text().toStdString(), "25.400000");
+        QTest::mouseClick(dialog.BigIconsCheck(), Qt::LeftButton);
+        EXPECT_EQ(parts->iconSize(), QSize(200, 200));
+        EXPECT_EQ(parts->item(0)->icon().availableSizes().value(0), QSize(200, 200));
+        parts->setCurrentRow(1);
+        dialog.RepeatCheck()->setChecked(true);
+        dialog.ScaleXEdit()->SetValue(3, 5);
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    ASSERT_NE(record.block, nullptr);
+    EXPECT_EQ(record.block->name, "bolt");
+    EXPECT_FALSE(record.ownBlock);
+    EXPECT_EQ(record.block->unitScale, 25.4);  // its unit in the drawing's
+    EXPECT_TRUE(record.repeat);
+    EXPECT_EQ(record.saved.scaleX, 3.0);
+    EXPECT_EQ(record.partItem, 1);
+
+    // An unreadable library: named, and no parts.
+    CDialInsertPartBlock again(root);
+    again.SetSettings(f.drawing, record, 1.0);
+    EXPECT_EQ(again.PartList()->currentRow(), 1);  // the remembered part
+    QTreeWidget* tree = again.LibraryTree();
+    TestReporter().messages.clear();
+    const QList<QTreeWidgetItem*> broken = tree->findItems(QStringLiteral("broken"), Qt::MatchRecursive);
+    ASSERT_EQ(broken.size(), 1);
+    tree->setCurrentItem(broken[0]);
+    ASSERT_FALSE(TestReporter().messages.empty());
+    EXPECT_NE(TestReporter().messages.back().text.find("broken.vk1"), std::string::npos);
+    EXPECT_EQ(again.PartList()->count(), 0);
+    EXPECT_FALSE(again.OkButton()->isEnabled());
+    EXPECT_EQ(record.libraryItem, 100003);
 }
 
 }  // namespace
