@@ -9,10 +9,12 @@
 #include "core/model/collection/BlockInsert.h"
 #include "core/model/collection/CBlockTable.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/ExternalReference.h"
 #include "exchange/dxf/DxfExport.h"
 #include "ui/dialogs/CDialBlockDefinition.h"
 #include "ui/dialogs/CDialBlocksManager.h"
 #include "ui/dialogs/CDialInsertBlock.h"
+#include "ui/dialogs/CDialInsertXRef.h"
 #include "ui/framework/EditControls.h"
 
 #include <QApplication>
@@ -55,6 +57,17 @@ protected:
             CDialInsertBlock dialog(m_view.get());
             dialog.SetSettings(*core.Host().GetDrawing(), settings);
             return dialog.exec() == QDialog::Accepted;
+        };
+        ports.insertXref = [this](CadViewCore& core, XrefInsertion& settings) {
+            CCadDrawing* drawing = core.Host().GetDrawing();
+            const std::string file = GetReporter().ChooseFileToOpen(drawing->filePath, "Varnok file (*.vk1)|*.vk1||");
+            if (file.empty())
+                return false;
+            CDialInsertXRef dialog(drawing->filePath, drawing->GetCurves()->unitFactor, m_view.get());
+            if (!dialog.SetReferenceFile(file) || dialog.exec() != QDialog::Accepted)
+                return false;
+            dialog.FillInsertion(settings);
+            return true;
         };
         ports.blocksManager = [this](CadViewCore& core) {
             CDialBlocksManager dialog(core, m_view.get());
@@ -308,6 +321,62 @@ TEST_F(ViewBlockDialogs, BlocksManagerCountsNestedReferencesRemovesAndRenamesOnl
     ASSERT_NE(table.Find("Z"), nullptr);
     EXPECT_TRUE(table.Find("Z")->IsErased());
     EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().GetUndoCaption(), "Deleting 1 Blocks");
+}
+
+TEST_F(ViewBlockDialogs, ExternalReferenceAttachedAtAClickSavesAndReopensAsOneReference)
+{
+    CCadDrawing part;
+    part.Attach("", nullptr);
+    part.GetCurves()->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    const std::filesystem::path partFile = TestHome() / "part.vk1";
+    ASSERT_TRUE(part.SaveFile(partFile.string(), false));
+    OpenWith([](CQVKCurves&) {});
+    CCadDrawing& drawing = *m_doc.GetDrawing();
+
+    // A file that is no drawing: named, nothing attached.
+    const std::filesystem::path broken = TestHome() / "broken.vk1";
+    WriteBytes(broken, "broken");
+    TestReporter().chosenFile = broken.string();
+    TestReporter().messages.clear();
+    Type("xattach");
+    EXPECT_EQ(Core().GetCommandId(), 0);
+    ASSERT_FALSE(TestReporter().messages.empty());
+    EXPECT_NE(TestReporter().messages.back().text.find("broken.vk1"), std::string::npos);
+    EXPECT_TRUE(Live(CurveKind::Xref).empty());
+
+    TestReporter().chosenFile = partFile.string();
+    WhenDialogOpens<CDialInsertXRef>([](CDialInsertXRef& dialog) {
+        EXPECT_EQ(dialog.SavedPathText()->text().toStdString(), dialog.SavedPath());
+        EXPECT_TRUE(dialog.PointOnScreen()->isChecked());
+        Click(dialog.OkButton());
+    });
+    Type("xattach");
+    ASSERT_EQ(m_dialogsSeen, 1);
+    ASSERT_EQ(Core().GetCommandId(), 107);
+    ClickAt(20, 10);
+    EXPECT_EQ(Core().GetCommandId(), 0);
+    EXPECT_EQ(drawing.GetUndoHistory().GetUndoCaption(), "Inserting External Reference (XRef)");
+    EXPECT_TRUE(PaneHas("External Reference (XRef) inserted"));
+    ASSERT_EQ(Live(CurveKind::Xref).size(), 1u);
+
+    const std::filesystem::path host = TestHome() / "host.vk1";
+    ASSERT_TRUE(drawing.SaveFile(host.string(), false));
+    CCadDrawing back;
+    back.Attach("", nullptr);
+    ASSERT_NE(back.LoadFile(host.string()), 0);
+    int references = 0;
+    for (int i = 0; i < back.GetCurves()->GetSize(); ++i)
+        if (CCurve* c = back.GetCurves()->GetAt(i); c->kind == CurveKind::Xref && !c->IsErased()) {
+            ++references;
+            const CQVKCurves* shown = GetXrefCurves(*c);
+            ASSERT_NE(shown, nullptr);
+            ASSERT_EQ(shown->GetSize(), 1);
+            CPoint2D start;
+            shown->GetAt(0)->GetEndPoint(0, start);
+            EXPECT_NEAR(start.x, Clicked(20, 10).x, 1e-9);
+            EXPECT_NEAR(start.y, Clicked(20, 10).y, 1e-9);
+        }
+    EXPECT_EQ(references, 1);
 }
 
 }  // namespace
