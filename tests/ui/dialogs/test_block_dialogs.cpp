@@ -635,6 +635,23 @@ TEST(PartLibrary, FoldersAndFilesAreNumberedInTheOrderMet)
     EXPECT_TRUE(ScanPartLibrary(TestHome() / "missing").empty());
 }
 
+TEST(PartLibrary, LibraryFilesMatchAsFnmatchcaseOnLowerCasedNames)
+{
+    const std::filesystem::path root = TestHome() / "Names";
+    std::filesystem::create_directories(root);
+    for (const char* name : {"a.vk1", "B.VK1", "c.Vk1", ".vk1", "d.vk10", "e.vk1.bak", "f_vk1", "g.vk", "h..vk1"})
+        WriteBytes(root / name, "x");
+    std::string ours;
+    for (const PartLibraryItem& item : ScanPartLibrary(root))
+        ours += item.path.filename().string() + "\n";
+    const std::string python = CommandOutput("/usr/bin/python3 -c \"import fnmatch,os,sys; "
+                                             "print(''.join(n + chr(10) for n in sorted(os.listdir(sys.argv[1])) "
+                                             "if fnmatch.fnmatchcase(n.lower(), '*.vk1')), end='')\" '" +
+                                             root.string() + "'");
+    ASSERT_FALSE(python.empty());
+    EXPECT_EQ(ours, python);
+}
+
 TEST(PartLibrary, DialogListsThePartsOfTheChosenLibraryAsThumbnails)
 {
     const std::filesystem::path root = MakePartLibrary();
