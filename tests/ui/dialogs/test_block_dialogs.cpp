@@ -14,6 +14,7 @@
 #include "ui/dialogs/AttributeValuesLogic.h"
 #include "ui/dialogs/BlockDialogLogic.h"
 #include "ui/dialogs/CDialAttributeValues.h"
+#include "ui/dialogs/CDialBlocksManager.h"
 #include "ui/dialogs/CDialInsertBlock.h"
 #include "ui/dialogs/CDialInsertPartBlock.h"
 #include "ui/dialogs/PartLibraryLogic.h"
@@ -191,6 +192,60 @@ TEST(BlocksManager, ImportModes)
         EXPECT_NEAR(FirstLineLength(*c.GetBlockTable()->Find("P")), 1, 1e-12);
         EXPECT_NEAR(FirstLineLength(*c.GetBlockTable()->Find("N")), 1, 1e-12);
     }
+}
+
+TEST(BlocksManager, OtherFileBrowsedUnreadableOrCurrentAndImportedFromTheDialog)
+{
+    ModifyFixture f;
+    AddBlock(f.Curves(), "OWN");
+    const std::filesystem::path current = TestHome() / "Current.vk1";
+    ASSERT_TRUE(f.drawing.SaveFile(current.string(), false));
+    f.drawing.filePath = current.string();
+    CCadDrawing other;
+    other.Attach("", nullptr);
+    AddBlock(*other.GetCurves(), "THEIRS", 5);
+    const std::filesystem::path good = TestHome() / "other.vk1";
+    ASSERT_TRUE(other.SaveFile(good.string(), false));
+    const std::filesystem::path bad = TestHome() / "bad.vk1";
+    WriteBytes(bad, "nothing");
+
+    CDialBlocksManager dialog(*f.core);
+    dialog.show();
+    EXPECT_EQ(dialog.DrawingList()->topLevelItemCount(), 1);
+    TestReporter().chosenFile = good.string();
+    QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog.FileList()->topLevelItemCount(), 1);
+    EXPECT_EQ(dialog.PathText()->text().toStdString(), good.string());
+    EXPECT_FALSE(dialog.ImportButton()->isEnabled());
+    // An unreadable file is named and the file listed before stays; the open drawing is refused.
+    for (const auto& [chosen, id] : {std::pair{bad, 63816}, std::pair{TestHome() / "CURRENT.vk1", 63793}}) {
+        TestReporter().messages.clear();
+        TestReporter().chosenFile = chosen.string();
+        QTest::mouseClick(dialog.BrowseButton(), Qt::LeftButton);
+        ASSERT_FALSE(TestReporter().messages.empty());
+        EXPECT_EQ(TestReporter().messages.back().id, id);
+        if (id == 63816)
+            EXPECT_NE(TestReporter().messages.back().text.find("bad.vk1"), std::string::npos);
+        EXPECT_EQ(dialog.FileList()->topLevelItemCount(), 1);
+        EXPECT_EQ(dialog.PathText()->text().toStdString(), good.string());
+    }
+    // The nested switch follows the first.
+    QTest::mouseClick(dialog.OverwriteCheck(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.OverwriteNestedCheck()->isChecked());
+    EXPECT_FALSE(dialog.OverwriteNestedCheck()->isEnabled());
+    QTest::mouseClick(dialog.OverwriteCheck(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.OverwriteNestedCheck()->isChecked());
+    EXPECT_TRUE(dialog.OverwriteNestedCheck()->isEnabled());
+
+    QTreeWidget* list = dialog.FileList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_TRUE(dialog.ImportButton()->isEnabled());
+    QTest::mouseClick(dialog.ImportButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.Imported());
+    EXPECT_EQ(dialog.DrawingList()->topLevelItemCount(), 2);
+    EXPECT_NEAR(FirstLineLength(*f.Curves().GetBlockTable()->Find("THEIRS")), 5.0, 1e-12);
+    EXPECT_EQ(f.Caption(), "Blocks importing");
 }
 
 TEST(BlockDefinition, OptionsAndChanges)
