@@ -1,15 +1,22 @@
 #include "app/CommandDialogPorts.h"
 
+#include "app/CGlobalObjects.h"
+
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
+#include "core/model/collection/BlockInsert.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "platform/base/Reporter.h"
+#include "ui/dialogs/CDialAttributeValues.h"
+#include "ui/dialogs/CDialBlockDefinition.h"
+#include "ui/dialogs/CDialBlocksManager.h"
+#include "ui/dialogs/CDialInsertBlock.h"
+#include "ui/dialogs/CDialInsertPartBlock.h"
+#include "ui/dialogs/CDialInsertXRef.h"
 #include "ui/dialogs/CDialMathPline.h"
-#include "ui/styles/CDialInsertBlock.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
-
-#include <QFileDialog>
 
 #include <memory>
 
@@ -17,33 +24,65 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
 {
     CommandDialogs& ports = GetCommandDialogs();
     ports.insertBlock = [parent, afterDialog](CadViewCore& core, BlockInsertion& settings) {
-        CQVKCurves* curves = core.GetCurves();
-        if (!curves)
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        if (!drawing)
             return false;
-        CDialInsertBlock dialog(*curves, settings, parent);
+        CDialInsertBlock dialog(parent);
+        dialog.SetSettings(*drawing, settings);
         const bool ok = dialog.exec() == QDialog::Accepted;
         afterDialog();
         return ok;
     };
-    // A part library file, then one of its blocks.
-    ports.insertPartBlock = [parent, afterDialog](CadViewCore&, BlockInsertion& settings, double) {
-        const QString file = QFileDialog::getOpenFileName(parent, QStringLiteral("Part Library"), QString(),
-                                                          QStringLiteral("Drawings (*.vk1 *.VK1)"));
+    // A part of a library in the program's part-library folder.
+    ports.insertPartBlock = [parent, afterDialog](CadViewCore& core, BlockInsertion& settings, double) {
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        const CGlobalObjects* globals = GetGlobalObjects();
+        if (!drawing || !drawing->GetCurves() || !globals)
+            return false;
+        CDialInsertPartBlock dialog(globals->m_folders.partLib, parent);
+        dialog.SetSettings(*drawing, settings, drawing->GetCurves()->unitFactor);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        return ok;
+    };
+    ports.blockDefinition = [parent, afterDialog](CadViewCore& core, BlockDefinitionJob& job) {
+        CDialBlockDefinition dialog(core, job, parent);
+        const int result = dialog.exec();
+        afterDialog();
+        switch (result) {
+        case QDialog::Accepted: return BlockDefinitionAnswer::Ok;
+        case CDialBlockDefinition::kPickPoint: return BlockDefinitionAnswer::PickBasePoint;
+        case CDialBlockDefinition::kSelectObjects: return BlockDefinitionAnswer::SelectObjects;
+        default: return BlockDefinitionAnswer::Cancel;
+        }
+    };
+    ports.insertXref = [parent, afterDialog](CadViewCore& core, XrefInsertion& settings) {
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        if (!drawing || !drawing->GetCurves())
+            return false;
+        const std::string file = GetReporter().ChooseFileToOpen(drawing->filePath, "Varnok file (*.vk1)|*.vk1||");
         bool ok = false;
-        if (!file.isEmpty()) {
-            auto library = std::make_unique<CCadDrawing>();
-            library->Attach("", nullptr);
-            if (library->LoadFile(file.toStdString()) != 0 && library->GetCurves()) {
-                CDialInsertBlock dialog(*library->GetCurves(), settings, parent, true);
-                ok = dialog.exec() == QDialog::Accepted;
-                if (ok) {
-                    settings.library = std::move(library);
-                    settings.libraryFile = file.toStdString();
-                }
-            }
+        if (!file.empty()) {
+            CDialInsertXRef dialog(drawing->filePath, drawing->GetCurves()->unitFactor, parent);
+            ok = dialog.SetReferenceFile(file) && dialog.exec() == QDialog::Accepted;
+            if (ok)
+                dialog.FillInsertion(settings);
         }
         afterDialog();
         return ok;
+    };
+    ports.blocksManager = [parent, afterDialog](CadViewCore& core) {
+        CDialBlocksManager dialog(core, parent);
+        dialog.exec();
+        afterDialog();
+        return dialog.Imported();
+    };
+    // A new insert of a block with attributes asks for their values.
+    InputAttributeValuesPrompt() = [parent](const std::string& blockName, CQVKCurves& attributes) {
+        CDialAttributeValues dialog(blockName, attributes, parent);
+        if (dialog.Logic().FirstAsked() >= 0)
+            dialog.exec();
+        return true;
     };
     ports.multilineText = [parent, afterDialog](CadViewCore& core, MultilineTextJob& job) {
         CQVKCurves* curves = core.GetCurves();

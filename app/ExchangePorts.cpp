@@ -7,11 +7,14 @@
 
 #include "app/ExchangePorts.h"
 #include "app/OutsidePrograms.h"
+#include "core/settings/IniFilePath.h"
+#include "ui/dialogs/CDialConverterSetup.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
 
@@ -94,5 +97,28 @@ void InstallExchangePorts(QWidget& frame, std::function<fs::path()> workFolder)
             return false;
         std::error_code ec;
         return fs::is_regular_file(target, ec);
+    };
+    // Where the converter is looked for: the program-files folders of the
+    // settings, else of the environment.
+    dialogs.converterSetup = [&frame, workFolder](CViewCad&) {
+        const IniFilePath settings;
+        const auto env = [](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value ? value : "");
+        };
+        ConverterSearchRoots roots;
+        roots.programFiles64 = settings.IniReadString("DwgDxfConverter", "ProgramFiles64", env("ProgramFiles"));
+        roots.programFiles32 = settings.IniReadString("DwgDxfConverter", "ProgramFiles32", env("ProgramFiles(x86)"));
+        roots.programW6432 = env("ProgramW6432");
+        // The converter object writes the values back when it goes.
+        CDwgDxfConverter converter(workFolder());
+        CDialConverterSetup dialog(roots, &frame);
+        dialog.SetValues(converter.ConverterProgram(), converter.TimeoutSeconds(), converter.HidesWindow());
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        converter.SetConverterProgram(dialog.Program());
+        converter.SetTimeoutSeconds(dialog.TimeoutSeconds());
+        converter.SetHidesWindow(dialog.Hide());
+        return true;
     };
 }

@@ -37,6 +37,8 @@ public:
     void SetConverterProgram(const std::string& path) { m_program = path; }
     int TimeoutSeconds() const { return m_timeoutSeconds; }
     void SetTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds; }
+    bool HidesWindow() const { return m_hide != 0; }
+    void SetHidesWindow(bool hide) { m_hide = hide ? 1 : 0; }
 
     bool IsConverterPresent() const;
     // Both work folders ("ConvertFrom", "ConvertTo" in the temp folder) exist and are empty.

@@ -16,6 +16,7 @@
 class CadViewCore;
 class CTextStyle;
 struct BlockInsertion;
+struct XrefInsertion;
 
 // How the block definition dialog closed.
 enum class BlockDefinitionAnswer { Ok, Cancel, PickBasePoint, SelectObjects };
@@ -25,6 +26,27 @@ enum class BlockDefinitionAnswer { Ok, Cancel, PickBasePoint, SelectObjects };
 struct BlockDefinitionJob {
     CPoint2D basePoint;
     bool reopened = false;  // back from a pick: keep what the user had entered
+    // What the user entered, kept across the picks of one definition; a new
+    // BLOCK resets all but the base point, the option and the two switches.
+    enum class Option : int32_t { Retain = 0, ConvertToBlock = 1, Delete = 2 };
+    std::string name;
+    Option option = Option::ConvertToBlock;
+    bool allowExploding = true;
+    bool scaleUniformly = false;
+    std::string description;
+    std::string unitName;
+    std::string unitSymbol;
+    double unitFactor = 1.0;
+    bool showCommonUnits = true;
+    bool nameTyped = false;        // typed rather than chosen from the list
+    bool changed = false;          // a value changed or a point picked
+    bool objectsSelected = false;  // objects were selected for this definition
+    bool created = false;          // the last OK made a new block
+
+    // A new BLOCK (not the return from a pick): the drawing's unit, no name or
+    // description; the base point, the option and the two switches stay.
+    void ResetForNewBlock(const std::string& drawingUnitName, const std::string& drawingUnitSymbol,
+                          double drawingUnitFactor);
 };
 
 // The job of the multi-line text sheet: what it fills on OK, and the row
@@ -62,6 +84,9 @@ struct CommandDialogs {
     // The blocks manager: true when blocks were changed.
     std::function<bool(CadViewCore&)> blocksManager;
     std::function<BlockDefinitionAnswer(CadViewCore&, BlockDefinitionJob&)> blockDefinition;
+    // A drawing file to reference and how it is placed: fills the settings
+    // (with the drawing loaded for dragging), true on OK.
+    std::function<bool(CadViewCore&, XrefInsertion&)> insertXref;
     // The multi-line text sheet on the drawing's text styles: true on OK.
     std::function<bool(CadViewCore&, MultilineTextJob&)> multilineText;
     // The sampled points of a math polyline; none when cancelled.

@@ -307,6 +307,7 @@ constexpr CadMenuItem kMenuLayout[] = {
     {"&Insert", 34007},
     {"&Insert", 34013},
     {"&Insert", 34058},
+    {"&Insert", 34014},
     {"&Insert", 0},
     {"&Insert", 34072},
     {"&Insert", 34074},
@@ -409,7 +410,7 @@ constexpr CadMenuItem kMenuLayout[] = {
 // Sorted by id on first use, so lookups are a binary search.
 struct SortedTable {
     std::vector<CadCommandEntry> entries;
-    std::array<CadCommandEntry, 139> keywordRows{{
+    std::array<CadCommandEntry, 140> keywordRows{{
         {33147, "Unselect all", "AI_SELNONE", CadCommandKind::Parse},
         {33149, "Toggle selection", "AI_SELINV", CadCommandKind::Parse},
         {33148, "Select all", "AI_SELALL", CadCommandKind::Parse},
@@ -531,6 +532,7 @@ struct SortedTable {
         {34007, "Block....", "INSERT", CadCommandKind::Run},
         {34013, "Blocks manager...", "BLOCKS", CadCommandKind::Run},
         {34058, "Block from a Part Library....", "INSERT_PART", CadCommandKind::Run},
+        {34014, "External Reference (XRef)....", "XATTACH", CadCommandKind::Run},
         {34040, "Printing layouts manager....", "LAYOUTS", CadCommandKind::Run},
         {34043, "New Printing layout", "NEW_LAYOUT", CadCommandKind::Run},
         {34046, "Modify current Printing layout", "LAYOUT", CadCommandKind::Run},

@@ -1,6 +1,6 @@
 // Blocks and external references: INSERT and INSERT_PART place a block that
-// a dialog chose (of the drawing, or of a part library file), the reference
-// steps place an external reference that its dialog loaded, BLOCKS runs the
+// a dialog chose (of the drawing, or of a part library file), XATTACH and the
+// reference steps place an external reference that its dialog loaded, BLOCKS runs the
 // blocks manager and BLOCK the block definition dialog. The placement steps
 // show the block at the cursor and take, typed or picked on screen, what the
 // dialog left to the screen: the insertion point, the scales and the rotation.
@@ -522,7 +522,8 @@ protected:
         CadCommandState& s = core.State();
         job.reopened = s.pendingCommandId == kCommandBlockDefinition;
         if (!job.reopened)
-            job.basePoint = CPoint2D();
+            if (const CQVKCurves* curves = core.GetCurves())
+                job.ResetForNewBlock(curves->unitName, curves->unitAbbrev, curves->unitFactor);
         core.ResetCommand(0, 1, 1, 0);
         s.commandId = kCommandBlockDefinition;
         switch (dialogs.blockDefinition(core, job)) {
@@ -530,13 +531,34 @@ protected:
             PickPointFor(core, keyword, "Specify block base point: ", job.basePoint);
             return 1;
         case BlockDefinitionAnswer::SelectObjects:
-            core.SelectFirstFor(keyword, SelectionFirstPrompt("Array", false));
+            core.SelectFirstFor(keyword, SelectionFirstPrompt("Block", false));
             return 1;
         default:
             s.pendingCommandId = 0;
             core.ResetCommand(1, 1, 0, 1);
             return 1;
         }
+    }
+};
+
+// XATTACH: a drawing file chosen and set up in the reference dialog, then placed.
+class XrefAttachCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        const CommandDialogs& dialogs = GetCommandDialogs();
+        if (!dialogs.insertXref) {
+            core.Print("Impossible to apply the command");
+            return -1;
+        }
+        core.UnselectAll(0);
+        core.ResetCommand(0, 1, 1, 0);
+        if (!dialogs.insertXref(core, core.XrefInsertionSettings())) {
+            core.XrefInsertionSettings().loaded.reset();
+            core.ResetCommand(0, 1, 1, 1);
+            return -1;
+        }
+        return ContinueXrefInsertion(core);
     }
 };
 
@@ -557,4 +579,5 @@ void RegisterBlockCommands(CommandRegistry& registry)
     registry.Add({.keyword = "INSERT_PART", .commandId = kCommandInsertBlock}, &MakeCommand<BlockPlacement>);
     registry.Add("BLOCKS", &MakeCommand<BlocksManagerCommand>);
     registry.Add("BLOCK", &MakeCommand<BlockDefinitionCommand>);
+    registry.Add("XATTACH", &MakeCommand<XrefAttachCommand>);
 }

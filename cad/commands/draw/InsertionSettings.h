@@ -46,6 +46,25 @@ struct BlockInsertion {
     std::unique_ptr<CCadDrawing> library;
     std::string libraryFile;
 
+    // What the insertion dialogs show again at their next opening: the values
+    // as typed (the placement above is what the insertion works with) and
+    // which of them are given on screen.
+    struct Typed {
+        bool pointOnScreen = true;
+        bool rotationOnScreen = false;
+        bool scaleOnScreen = false;
+        CPoint2D point;
+        double scaleX = 1.0;
+        double scaleY = 1.0;
+        double angle = 0.0;  // radians
+    };
+    Typed typed;
+    // The unit factor of the drawing a part-library block goes into.
+    double targetUnitFactor = 1.0;
+    // The part-library dialog's last library (tree item number) and part (list index).
+    int32_t libraryItem = 0;
+    int32_t partItem = -1;
+
     BlockInsertion();
     ~BlockInsertion();
     BlockInsertion(const BlockInsertion&) = delete;
@@ -55,6 +74,12 @@ struct BlockInsertion {
     void RestoreCopy() { placement = saved; }
     // Ending any command forgets the definition and frees the library drawing.
     void Release();
+    // Reads a drawing file as the block source. On failure the library
+    // drawing and file held before stay, and false.
+    bool LoadFromFile(const std::string& path);
+    // After OK of an insertion dialog on block: the placement the steps work
+    // with from the typed values (results 1 and 0 for what is given on screen).
+    void TakeTypedValues(const CBlockDef& chosen);
 };
 
 struct XrefInsertion {

@@ -439,11 +439,16 @@ TEST(Blocks, ManagerAndDefinitionDialogs)
     EXPECT_TRUE(seen[1].reopened);
     EXPECT_TRUE(Near(seen[1].basePoint, 7, 8));
     EXPECT_EQ(f.core->GetCommandId(), 0);
-    // A fresh BLOCK starts the dialog afresh.
+    // A fresh BLOCK starts the dialog afresh: no name, the drawing's unit, a
+    // typed name expected; the base point of the last definition stays.
+    f.core->BlockDefinition().name = "kept only by a pick";
     f.Run("BLOCK");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_FALSE(seen[2].reopened);
-    EXPECT_TRUE(Near(seen[2].basePoint, 0, 0));
+    EXPECT_TRUE(seen[2].name.empty());
+    EXPECT_TRUE(seen[2].nameTyped);
+    EXPECT_EQ(seen[2].unitName, f.Curves().unitName);
+    EXPECT_TRUE(Near(seen[2].basePoint, 7, 8));
 }
 
 }  // namespace

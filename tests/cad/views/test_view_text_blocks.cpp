@@ -13,7 +13,8 @@
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
-#include "ui/styles/CDialInsertBlock.h"
+#include "ui/dialogs/CDialInsertBlock.h"
+#include "ui/framework/EditControls.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 
 #include <QApplication>
@@ -216,9 +217,11 @@ TEST_F(ViewTextBlocks, InsertFromTheBlockDialogAtAClick)
         CBlockDef* def = c.GetBlockTable()->Add(&c, "DOOR");
         def->name = "DOOR";
         def->entities->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+        def->byte2 = 0;  // may be scaled in X alone
     });
     GetCommandDialogs().insertBlock = [this](CadViewCore& core, BlockInsertion& settings) {
-        CDialInsertBlock dialog(*core.GetCurves(), settings, m_view.get());
+        CDialInsertBlock dialog(m_view.get());
+        dialog.SetSettings(*core.Host().GetDrawing(), settings);
         return dialog.exec() == QDialog::Accepted;
     };
     WhenDialogOpens<CDialInsertBlock>([](CDialInsertBlock& dialog) {
