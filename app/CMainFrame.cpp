@@ -18,6 +18,7 @@
 #include "ui/styles/CFormatCombos.h"
 #include "cad/views/CDraftingStatusBar.h"
 #include "ui/dialogs/CDialCalculator.h"
+#include "ui/dialogs/CDialLayersManager.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
@@ -181,6 +182,12 @@ void CMainFrame::BuildCadWindowBars()
     ports.calculator = [this](CViewCad&) {
         CDialCalculator dialog(this);
         const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        return ok;
+    };
+    // The layers manager (LAYER, Format > Layers...., the layer combo's entry).
+    ports.layers = [this](CViewCad& view) {
+        const bool ok = CDialLayersManager::Run(view.GetDrawing(), this);
         ReturnKeyboard();
         return ok;
     };
