@@ -662,3 +662,49 @@ TEST_F(LayersManagerDialog, OkDropsWhatCanNoLongerBeSelected)
         EXPECT_EQ(m_doc.GetDrawing()->changesSinceSave > changes, ok);
     }
 }
+
+// Rule edits act at once, the name only on OK; removing needs exactly one chosen
+// rule, and a category without rules previews nothing.
+TEST(LayerCategoryDialog, RulesEditInPlaceAndCancelKeepsTheName)
+{
+    Drawing drawing({"Walls", "Doors"});
+    CLayersManagerLogic logic;
+    ASSERT_TRUE(logic.Open(drawing.d.GetCurves(), &drawing.d.categories));
+    CLayerCategory& category = drawing.d.categories.AddNew();
+    category.name = "Old";
+    category.AddNewRule().layerName = "W*";
+    logic.SetCategoryUnderEdit(&category);
+    CDialLayerCategory dialog(logic, nullptr, category, false, nullptr);
+    dialog.Prepare();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QWidget* remove = dialog.Item(CDialLayerCategory::kRemoveRule);
+    CLayerFilterListCtrl& rules = *dialog.Rules();
+    EXPECT_EQ(Names(*dialog.Preview()), (std::vector<std::string>{"Walls"}));
+    EXPECT_EQ(dialog.PreviewCount()->text(), "Filtered 1 Layers of 3");
+    EXPECT_FALSE(remove->isEnabled());
+
+    Click(dialog, CDialLayerCategory::kAddRule);  // a rule of "any": everything
+    ASSERT_EQ(rules.RowCount(), 2);
+    EXPECT_EQ(dialog.Preview()->RowCount(), 3);
+    rules.selectAll();
+    EXPECT_FALSE(remove->isEnabled()) << "two rules chosen";
+    rules.clearSelection();
+    ClickCell(rules, 1, CLayerFilterListCtrl::kMark);
+    ASSERT_TRUE(remove->isEnabled());
+    Click(dialog, CDialLayerCategory::kRemoveRule);
+    ASSERT_EQ(category.rules.size(), 1u);
+    EXPECT_EQ(category.rules[0].layerName, "W*");
+    EXPECT_EQ(dialog.Preview()->RowCount(), 1);
+    rules.clearSelection();
+    ClickCell(rules, 0, CLayerFilterListCtrl::kMark);
+    Click(dialog, CDialLayerCategory::kRemoveRule);
+    EXPECT_TRUE(category.rules.empty());
+    EXPECT_EQ(dialog.Preview()->RowCount(), 0);
+    EXPECT_EQ(dialog.PreviewCount()->text(), "Filtered 0 Layers of 3");
+
+    dialog.NameEdit()->setText("New");
+    dialog.reject();
+    EXPECT_EQ(category.name, "Old");
+    EXPECT_TRUE(category.rules.empty()) << "rule edits stay after Cancel";
+}
