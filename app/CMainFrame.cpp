@@ -22,6 +22,7 @@
 #include "ui/dialogs/CDialCalculator.h"
 #include "ui/scripting/CDialAliases.h"
 #include "ui/scripting/CDialHotKeys.h"
+#include "ui/dialogs/CDialLayersManager.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
@@ -200,6 +201,12 @@ void CMainFrame::BuildCadWindowBars()
     ports.aliases = [this](CViewCad&) {
         CDialAliases dialog(this);
         const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        return ok;
+    };
+    // The layers manager (LAYER, Format > Layers...., the layer combo's entry).
+    ports.layers = [this](CViewCad& view) {
+        const bool ok = CDialLayersManager::Run(view.GetDrawing(), this);
         ReturnKeyboard();
         return ok;
     };

@@ -281,6 +281,7 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
                      [this](int action) { OnScrollAction(Qt::Vertical, action); });
     m_dc.currentTextStyleName = "Standard";
     m_core->SetAliasSource(&GetAliasTable().Aliases());
+    RegisterLayerKeywords();
     if (m_document)
         m_document->AddView(this);
     m_timer1.setInterval(kTimer1Ms);

@@ -211,6 +211,10 @@ public:
     // Runs one of the view's modal dialogs with the program-wide interaction
     // switched off, the cursor and its feedback gone from behind it; its result.
     bool RunViewDialog(const std::function<bool()>& dialog);
+    // The layers manager (LAYER, Format > Layers...., the layer combo): after OK the
+    // selection drops what can no longer be selected and the drawing is redrawn.
+    bool LayersDialog();
+    void RegisterLayerKeywords();
 
     // --- menu commands, navigation, hot keys and the context menu --------------------------------
     // Runs a command of the drawing window's menus and tool bars by id.

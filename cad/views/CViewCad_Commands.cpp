@@ -344,7 +344,7 @@ void CViewCad::RunDialogCommand(int id)
     case 33793: run(dialogs.aliases); return;
     case 33828: run(dialogs.selectionFilter); return;
     case 34153: run(dialogs.fileInfo); return;
-    case 33749: run(dialogs.layers); return;
+    case 33749: LayersDialog(); return;
     case 33570:
         if (run(dialogs.linetypes))
             m_core->Host().SetModified();

@@ -360,8 +360,14 @@ void CViewCad::OnFormatComboPicked(int combo, int value, const std::string& text
     if (combo == fc::kLayer) {
         if (value == fc::kLayerManager) {
             combos->SelectValue(fc::kLayer, rememberedLayer);
-            if (!more(dialogs.layers))
+            if (!dialogs.layers) {
+                more(dialogs.layers);
                 return;
+            }
+            if (!LayersDialog()) {
+                ShowSelectionFormat(0);
+                return;
+            }
             chosen = static_cast<int16_t>(layers ? layers->GetCurrentLayer() : 0);
         } else if (layers) {
             layers->SetCurrentLayer(value);

@@ -371,8 +371,9 @@ void CLayerListCtrl::Fill(bool keepSelection)
         const CLayer* layer = m_shown->GetLayer(i);
         if (!layer || layer->name.empty())
             continue;
-        const int row = InsertRow(RowCount(), QString::number(i));
-        SetRowData(row, i);
+        // The row shows and carries the layer's Id, by which the dialogs find its record.
+        const int row = InsertRow(RowCount(), QString::number(layer->id));
+        SetRowData(row, layer->id);
         CEditableListCtrl::SetCellText(row, kName, Q(layer->name));
         ShowStates(row, *layer);
         CEditableListCtrl::SetCellText(row, kColour, Q(CColorPalette::GetColorName(layer->colour)));

@@ -12,6 +12,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/collection/CSymbol.h"
+#include "core/model/styles/CLayerCategory.h"
 #include "core/settings/CColorPalette.h"
 #include "core/settings/CFileHistorySettings.h"
 #include "core/settings/CLineweightTable.h"
@@ -32,21 +33,6 @@
 
 class CMemFile;
 class CLayerTable;
-
-// A layer category of the layers manager: a name and the layer-name pattern
-// it gathers.
-struct CLayerCategory {
-    std::string name;
-    std::string pattern;
-};
-
-class CLayerCategoryTable {
-public:
-    void Write(CMemFile& file) const;
-    // False on a newer version or a damaged block; the table is then unchanged.
-    bool Read(CMemFile& file);
-    std::vector<CLayerCategory> categories;
-};
 
 // Seconds since 1970, UTC. Tests give drawings a fixed clock.
 using DrawingClock = std::function<int32_t()>;
@@ -282,7 +268,7 @@ public:
     CLineweightTable lineweights;
     CNamedObjectMap namedViews;
     CDrawingBasePoint precision;
-    CLayerCategoryTable categories;
+    CLayerCategoryList categories;
     CFileHistorySettings fileHistory;
     int32_t snapEnabled = 1;
     int32_t shown = 1;
@@ -320,7 +306,7 @@ private:
     bool WriteStream(CMemFile& file, int32_t now, bool showProgress);
     bool ReadStream(CMemFile& file, bool xrefsRelativeToFile, const std::string& path);
     // The blocks after the collection.
-    bool ReadRest(CMemFile& file, const std::string& version);
+    bool ReadRest(CMemFile& file, const std::string& version, const std::string& path);
 
     CDrawingUndoHistory undoHistory{kDefaultUndoDepth};
     std::unique_ptr<CUndoStep> currentStep;

@@ -26,7 +26,6 @@ constexpr uint64_t kLargestStream = uint64_t{4} << 30;
 // inflates beyond this many times its archive is no drawing but a bomb.
 constexpr uint64_t kLargestInflation = 1100;
 constexpr uint64_t kArchiveSlack = 64 * 1024;
-constexpr const char* kCategoryVersion = "v1.00";
 
 void WriteRectLRTB(CMemFile& f, const CRect2D& r)
 {
@@ -83,36 +82,6 @@ bool HasDrawingMagic(const std::vector<uint8_t>& head)
     return head.size() >= sizeof kMagic && std::memcmp(head.data(), kMagic, sizeof kMagic) == 0;
 }
 }  // namespace
-
-// --- layer categories -------------------------------------------------------------------------
-
-void CLayerCategoryTable::Write(CMemFile& file) const
-{
-    WriteStringToMemFile(file, kCategoryVersion);
-    WriteValue(file, static_cast<int32_t>(categories.size()));
-    for (const CLayerCategory& c : categories) {
-        WriteStringToMemFile(file, c.name);
-        WriteStringToMemFile(file, c.pattern);
-    }
-}
-
-bool CLayerCategoryTable::Read(CMemFile& file)
-{
-    std::string version;
-    if (!ReadRecordVersion(file, kCategoryVersion, version))
-        return false;
-    const int32_t count = ReadValue<int32_t>(file);
-    // Each record holds at least its two string lengths.
-    if (file.Failed() || !file.CheckCount(count, 8))
-        return false;
-    std::vector<CLayerCategory> read(static_cast<std::size_t>(count));
-    for (CLayerCategory& c : read) {
-        if (!ReadStringFromMemFile(file, c.name) || !ReadStringFromMemFile(file, c.pattern))
-            return false;
-    }
-    categories = std::move(read);
-    return true;
-}
 
 // --- blocks -----------------------------------------------------------------------------------
 
@@ -304,7 +273,7 @@ bool CCadDrawing::ReadStream(CMemFile& file, bool xrefsRelativeToFile, const std
         // The blocks after the collection have no lengths: one cut short is
         // known only by reading them all.
         CCadDrawing aside;
-        if (!aside.ReadRest(file, version))
+        if (!aside.ReadRest(file, version, path))
             return false;
     }
     {
@@ -341,10 +310,10 @@ bool CCadDrawing::ReadStream(CMemFile& file, bool xrefsRelativeToFile, const std
     // The same bytes read a second time, now into the drawing: they read
     // above, so they read here.
     file.Seek(static_cast<int64_t>(restStart), CMemFile::begin);
-    return ReadRest(file, version);
+    return ReadRest(file, version, path);
 }
 
-bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version)
+bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version, const std::string& path)
 {
     // A block that is refused or cut short ends the reading: what follows
     // it cannot be found any more.
@@ -365,8 +334,10 @@ bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version)
     palette.ReadPalette(&file);
     if (!lineweights.ReadTable(&file))
         return false;
-    if (!categories.Read(file))
+    CLayerCategoryList readCategories;
+    if (!readCategories.Read(file, path))
         return false;
+    categories = std::move(readCategories);
     if (!ReadLimitsBlock(file))
         return false;
     // Older versions end here; the file information came with V0.02.

@@ -110,7 +110,7 @@ void CLayerNameMap::FillLayerList(const std::string& groupText, CLayerTable& tar
         const CLayer& first = *records.front();
         if (first.name.empty())
             continue;
-        if (!nameFilter.empty() && !MatchWildcard(first.name, nameFilter, false))
+        if (!nameFilter.empty() && !MatchWildcard(first.name, nameFilter, true))
             continue;
         if (categoryFilter && !categoryFilter(first, categoryArgument))
             continue;

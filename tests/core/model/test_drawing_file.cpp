@@ -325,7 +325,9 @@ void FillEveryBlock(CCadDrawing& d)
     d.curves->AddNewCurve(nullptr)->MakeCircle(5, 5, 2);
     AddLine(*d.curves, -3, 7, 4, -1);
     d.namedViews.Add("top", CRect2D(0, 10, 10, 0));
-    d.categories.categories.push_back({"Cut", "C*"});
+    CLayerCategory& cut = d.categories.AddNew();
+    cut.name = "Cut";
+    cut.AddNewRule().layerName = "C*";
     d.palette.SetPaletteColor(3, 0x123456);
     d.lineweights.InsertCode(33);
     d.limits = CRect2D(-1, 20, 30, -2);
@@ -377,7 +379,9 @@ TEST_F(DrawingFile, EveryCutOfASavedFileIsRefusedAloud)
         EXPECT_EQ(whole.curves->GetSize(), 3);
         EXPECT_EQ(whole.limitsOn, 1);
         EXPECT_EQ(whole.namedViews.GetCount(), 1u);
-        ASSERT_EQ(whole.categories.categories.size(), 1u);
+        ASSERT_EQ(whole.categories.GetCount(), 1);
+        ASSERT_EQ(whole.categories.GetAt(0)->rules.size(), 1u);
+        EXPECT_EQ(whole.categories.GetAt(0)->rules[0].layerName, "C*");
         EXPECT_EQ(whole.palette.GetPaletteColor(3), 0x123456u);
         EXPECT_GE(whole.lineweights.FindCode(33), 0);
         EXPECT_EQ(whole.createdBy, std::string(form.name) == "V0.01" ? GetProgramTitleText() : "maker");
