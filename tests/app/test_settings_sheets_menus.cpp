@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -99,7 +100,10 @@ void ClickControl(QWidget* page, int id)
 {
     auto* button = qobject_cast<QAbstractButton*>(ControlOf(page, id));
     ASSERT_NE(button, nullptr) << id;
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A box takes a click on its box or label, not on the empty rest of its row.
+    const bool box = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                      box ? QPoint(6, button->height() / 2) : button->rect().center());
 }
 
 void PressSheetButton(QWidget* window, int id)

@@ -184,8 +184,10 @@ void CLeaderSetting::UpdateForType()
     const bool shown = Tabs()->indexOf(m_textPage) >= 0;
     if (textPage && !shown)
         Tabs()->insertTab(1, m_textPage, m_textPage->Caption());
-    else if (!textPage && shown)
+    else if (!textPage && shown) {
         Tabs()->removeTab(Tabs()->indexOf(m_textPage));
+        m_textPage->hide();  // out of the tabs it would still cover the first page
+    }
     // A block carries nothing to reuse.
     const bool block = s.annotationType == 3;
     for (QRadioButton* b : m_reuse)

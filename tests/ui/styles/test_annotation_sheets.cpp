@@ -52,10 +52,19 @@ void Retype(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
+// Check boxes and radio buttons take a click on their box or label only, not
+// on the empty rest of a wide row.
+void ClickBox(QAbstractButton* button)
+{
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
 void ShowTab(QWidget* sheet, int index)
 {
     QTabBar* bar = sheet->findChild<QTabWidget*>()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    QApplication::processEvents();
 }
 
 // Runs action on the next modal dialog of type T once it is up.
@@ -65,6 +74,9 @@ void WhenModal(std::function<void(T&)> action)
     QTimer::singleShot(0, [action] {
         for (int i = 0; i < 500; ++i) {
             if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                // Laid out before anything is clicked.
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+                QApplication::processEvents();
                 action(*d);
                 return;
             }
@@ -98,10 +110,8 @@ TEST(MultilineTextRules, RowsFromTheTypedText)
 TEST(CDialTestoMultilineaSheet, StyleLimitsAlignmentPlacementAndTheRowsThroughThePages)
 {
     CTextStyleTable styles;
-    CTextStyle standard;
-    standard.name = "Standard";
-    standard.height = 2.5f;
-    styles.Add(standard);
+    styles.EnsureStandard();
+    styles.FindByName("Standard")->height = 2.5f;
     CTextStyle narrow;
     narrow.name = "Narrow";
     narrow.fontFace = "DejaVu Sans";
@@ -117,11 +127,11 @@ TEST(CDialTestoMultilineaSheet, StyleLimitsAlignmentPlacementAndTheRowsThroughTh
         ShowTab(&sheet, CDialTestoMultilineaSheet::TextPage);
         QTest::keyClicks(sheet.TextEdit(), "A\tB");
         ShowTab(&sheet, CDialTestoMultilineaSheet::AlignmentPage);
-        QTest::mouseClick(sheet.AlignmentButton(1), Qt::LeftButton);  // Fit
+        ClickBox(sheet.AlignmentButton(1));  // Fit
         ShowTab(&sheet, CDialTestoMultilineaSheet::PlacementPage);
         EXPECT_TRUE(sheet.InterlinearEdit()->isEnabled());
         Retype(sheet.InterlinearEdit(), "2");
-        QTest::mouseClick(sheet.ForceHorizontal(), Qt::LeftButton);
+        ClickBox(sheet.ForceHorizontal());
         ShowTab(&sheet, CDialTestoMultilineaSheet::PreviewPage);
         QTest::mouseClick(sheet.Button(1), Qt::LeftButton);
     });
@@ -169,16 +179,16 @@ TEST(CLeaderSetting, TypePagesReusePointsAndCancel)
     WhenModal<CLeaderSetting>([](CLeaderSetting& s) {
         QTabWidget* tabs = s.findChild<QTabWidget*>();
         EXPECT_EQ(tabs->count(), 2);
-        QTest::mouseClick(s.AnnotationButton(2), Qt::LeftButton);  // tolerance: no text page
+        ClickBox(s.AnnotationButton(2));  // tolerance: no text page
         EXPECT_EQ(tabs->count(), 1);
-        QTest::mouseClick(s.AnnotationButton(0), Qt::LeftButton);
+        ClickBox(s.AnnotationButton(0));
         EXPECT_EQ(tabs->count(), 2);
         EXPECT_EQ(tabs->widget(1), s.TextPage());
-        QTest::mouseClick(s.ReuseButton(1), Qt::LeftButton);
-        QTest::mouseClick(s.AnnotationButton(3), Qt::LeftButton);  // a block: no reuse
+        ClickBox(s.ReuseButton(1));
+        ClickBox(s.AnnotationButton(3));  // a block: no reuse
         EXPECT_FALSE(s.ReuseButton(1)->isEnabled());
         EXPECT_TRUE(s.ReuseButton(0)->isChecked());
-        QTest::mouseClick(s.NoLimitBox(), Qt::LeftButton);
+        ClickBox(s.NoLimitBox());
         Retype(s.MaximumPointsEdit(), "1");
         QTest::mouseClick(s.Button(1), Qt::LeftButton);
     });
@@ -192,12 +202,12 @@ TEST(CLeaderSetting, TypePagesReusePointsAndCancel)
     // Cancel after changes on both pages restores every field.
     const CLeaderSettings before = st;
     WhenModal<CLeaderSetting>([](CLeaderSetting& s) {
-        QTest::mouseClick(s.AnnotationButton(0), Qt::LeftButton);
+        ClickBox(s.AnnotationButton(0));
         Retype(s.MaximumPointsEdit(), "9");
         ShowTab(&s, 1);
         QList<QCheckBox*> boxes = s.TextPage()->findChildren<QCheckBox*>();
         for (QCheckBox* b : boxes)
-            QTest::mouseClick(b, Qt::LeftButton);
+            ClickBox(b);
         QTest::mouseClick(s.Button(2), Qt::LeftButton);
     });
     EXPECT_EQ(sheet.exec(), QDialog::Rejected);
@@ -391,7 +401,7 @@ TEST(CDialSortAttributes, HeadersSortMovesBeepAtTheEndsAndOkWritesTheOrder)
     const auto press = [&](int id) {
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (CContextDialog::ControlId(b) == id)
-                QTest::mouseClick(b, Qt::LeftButton);
+                ClickBox(b);
     };
     press(CDialSortAttributes::Up);
     press(CDialSortAttributes::Top);
