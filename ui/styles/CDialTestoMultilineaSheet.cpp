@@ -1,8 +1,15 @@
-#include "ui/styles/CDialTestoMultilineaSheet.h"
-
+// The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/commands/CommandDialogs.h"
+#include "core/geometry/CViewMapping.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
+#include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/settings/COpzioni.h"
+
+#include "platform/qt/QPainterDevice.h"
+#include "ui/styles/CDialTestoMultilineaSheet.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/MultilineTextRules.h"
@@ -10,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,32 +61,52 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        const QRect frame = rect().adjusted(1, 1, -1, -1);
-        p.fillRect(frame, Qt::white);
-        p.setPen(Qt::gray);
-        p.drawRect(frame);
-        const std::vector<std::string>& rows = m_job.rows;
-        if (rows.empty())
-            return;
-        QFont font(m_job.textStyle ? QString::fromStdString(m_job.textStyle->fontFace) : QString());
-        font.setPixelSize(100);
-        const QFontMetricsF m(font);
+        const int w = std::max(1, width() - 2), h = std::max(1, height() - 2);
+        CQImageDevice device(w, h);
+        device.FillSolidRect(DeviceRect{0, 0, w, h}, DeviceRgb(255, 255, 255));
+        const CTextStyle style = m_job.textStyle ? *m_job.textStyle : CTextStyle();
+        const double height = style.height > kMinHeight ? style.height : GetOptions().AltezzaTestoDefault;
+        double ascent = 0.8, descent = 0.2;
+        MeasureFontMetrics(style.fontFace, ascent, descent);
         const double factor = m_job.manualPlacement ? kManualPitch : m_job.interlinear;
-        const double pitch = m.height() * kManualPitch * factor;
-        double width = 1.0;
-        for (const std::string& r : rows)
-            width = std::max(width, m.horizontalAdvance(QString::fromStdString(r)));
-        const double height = pitch * static_cast<double>(rows.size());
-        // Grown by a tenth on every side, fitted with equal scales and centred.
-        const double scale = std::min(frame.width() / (width * 1.2), frame.height() / (height * 1.2));
-        p.translate(frame.center());
-        p.scale(scale, scale);
-        p.translate(-width / 2.0, -height / 2.0 + m.ascent());
-        p.setFont(font);
-        p.setPen(Qt::black);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            p.drawText(QPointF(0.0, pitch * static_cast<double>(i)), QString::fromStdString(rows[i]));
+        CQVKCurves curves;
+        // Rows go straight down from the first base point; an empty row leaves its gap.
+        double y = 10.0;
+        bool made = false;
+        for (const std::string& row : m_job.rows) {
+            if (made)
+                y -= (height * ascent + height * descent) * kManualPitch * factor;
+            if (row.empty())
+                continue;
+            TextParams text;
+            text.content = row;
+            text.insertPoint = CPoint2D(10.0, y);
+            text.height = height;
+            text.alignment = m_job.alignment;
+            text.style = &style;
+            MakeText(*curves.AddNewCurve(nullptr), text);
+            made = true;
+        }
+        if (curves.GetSize() > 0) {
+            curves.RecalcExtents(false);
+            CRect2D box = curves.GetExtentsRect();
+            box.InflatePercent(10.0);
+            CViewMapping mapping;
+            mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
+            CDrawContext dc;
+            dc.device = &device;
+            dc.mapping = &mapping;
+            dc.backgroundColor = DeviceRgb(255, 255, 255);
+            dc.UpdateContrastColors();
+            if (dc.Begin()) {
+                for (int i = 0; i < curves.GetSize(); ++i)
+                    curves.GetAt(i)->Draw(dc);
+                dc.End();
+            }
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::gray);
+        painter.drawImage(QPoint(1, 1), device.Image());
     }
 
 private:

@@ -1,4 +1,12 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/geometry/CViewMapping.h"
+#include "core/model/annotation/CDimAngular.h"
+#include "core/model/annotation/CDimArcLength.h"
+#include "core/model/annotation/CDimLinear.h"
+#include "core/model/annotation/CDimRadial.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/entities/CCurve.h"
+#include "core/model/entities/CDrawContext.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CLinePattern.h"
 #include "core/model/styles/ProgramStyleTables.h"
@@ -6,6 +14,7 @@
 #include "core/settings/CLineweightTable.h"
 
 #include "platform/base/Reporter.h"
+#include "platform/qt/QPainterDevice.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CStileQuotaSheet.h"
@@ -17,6 +26,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -191,6 +201,99 @@ void FillPrecision(QComboBox* c, const std::array<std::string, 9>& samples)
     c->setCurrentIndex(selected);
 }
 
+// The same figure for every style, dimensioned with the style as the page's
+// controls say. Its scale makes every measure carry decimals, so precision,
+// rounding and zero suppression show.
+class CStileQuotaPreview : public QWidget {
+public:
+    static constexpr double kFigureScale = 2.23456789;
+
+    CStileQuotaPreview(const CDimensionStyle& style, std::function<void()> storePage, QWidget* parent)
+        : QWidget(parent), m_style(style), m_storePage(std::move(storePage))
+    {
+        CContextDialog::SetControlId(this, 1018);
+        setMinimumSize(220, 150);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_storePage)
+            m_storePage();
+        const int w = std::max(1, width() - 2), h = std::max(1, height() - 2);
+        CQImageDevice device(w, h);
+        device.FillSolidRect(DeviceRect{0, 0, w, h}, DeviceRgb(255, 255, 255));
+        CQVKCurves curves;
+        const CPoint2D origin(0.0, 0.0);
+        CCurve* outline = curves.AddNewCurve(nullptr);
+        outline->BeginPolyline(0, 0);
+        outline->AddPoint(0, -12);
+        outline->AddTangentArc(8, -20);
+        outline->AddPoint(30, -20);
+        outline->AddPoint(15, 0);
+        outline->AddPoint(0, 0);
+        outline->SetColor(5);
+        outline->Scale(origin, kFigureScale);
+        CCurve* circle = curves.AddNewCurve(nullptr);
+        circle->MakeCircle(8, -12, 4);
+        circle->SetColor(5);
+        circle->Scale(origin, kFigureScale);
+        const auto linear = [&](int segment, CPoint2D through, int16_t orientation) {
+            LinearDimPickParams p;
+            p.Entity = outline;
+            p.Segment = segment;
+            p.PickPoint = through;
+            p.Orientation = orientation;
+            p.Style = &m_style;
+            MakeLinearDimension(*curves.AddNewCurve(nullptr), p);
+        };
+        linear(0, CPoint2D(-15, 0), 2);
+        linear(3, CPoint2D(50, 0), 3);
+        linear(4, CPoint2D(0, 10), 1);
+        ArcLengthDimPickParams arc;
+        arc.entity = outline;
+        arc.segment = 1;
+        arc.arcLocation = CPoint2D(-8, -12);
+        arc.style = &m_style;
+        MakeArcLengthDimension(*curves.AddNewCurve(nullptr), arc);
+        AngularDimPickParams angle;
+        angle.entity1 = outline;
+        angle.segment1 = 2;
+        angle.entity2 = outline;
+        angle.segment2 = 3;
+        angle.arcLocation = CPoint2D(40, -32);
+        angle.style = &m_style;
+        MakeAngularDimension(*curves.AddNewCurve(nullptr), angle);
+        RadialDimPickParams radius;
+        radius.Entity = circle;
+        radius.PickPoint = CPoint2D(35, -55);
+        radius.Style = &m_style;
+        MakeRadialDimension(*curves.AddNewCurve(nullptr), radius);
+        curves.RecalcExtents(false);
+        CRect2D box = curves.GetExtentsRect();
+        box.InflatePercent(5.0);
+        CViewMapping mapping;
+        mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
+        CDrawContext dc;
+        dc.device = &device;
+        dc.mapping = &mapping;
+        dc.backgroundColor = DeviceRgb(255, 255, 255);
+        dc.UpdateContrastColors();
+        if (dc.Begin()) {
+            for (int i = 0; i < curves.GetSize(); ++i)
+                curves.GetAt(i)->Draw(dc);
+            dc.End();
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::gray);
+        painter.drawImage(QPoint(1, 1), device.Image());
+    }
+
+private:
+    const CDimensionStyle& m_style;
+    std::function<void()> m_storePage;
+};
+
 }  // namespace
 
 // --- page -------------------------------------------------------------------------------------
@@ -254,6 +357,20 @@ CStileQuotaSheet::CStileQuotaSheet(CDimensionStyle& style, bool newStyle, QWidge
     BuildPrimary();
     BuildAlternate();
     BuildTolerances();
+    // Pages 2 to 8 show the preview; every change of a control redraws it.
+    for (int page = Lines; page <= Tolerances; ++page) {
+        CStileQuotaPage* p = m_pages[static_cast<std::size_t>(page)];
+        auto* preview = new CStileQuotaPreview(
+            m_style, [p] { p->Store(); }, p);
+        Form(p)->addRow(preview);
+        const auto redraw = [preview] { preview->update(); };
+        for (QLineEdit* e : p->findChildren<QLineEdit*>())
+            connect(e, &QLineEdit::textEdited, preview, redraw);
+        for (QComboBox* c : p->findChildren<QComboBox*>())
+            connect(c, &QComboBox::activated, preview, redraw);
+        for (QAbstractButton* b : p->findChildren<QAbstractButton*>())
+            connect(b, &QAbstractButton::clicked, preview, redraw);
+    }
     if (QPushButton* apply = Button(kApplyId))
         apply->hide();
     connect(Tabs(), &QTabWidget::currentChanged, this, [this](int index) {

@@ -1,9 +1,10 @@
-// The options and snaps sheets chosen from the drawing window's Tools menu and
-// filled in with the mouse and keyboard as a user does.
+// The options, snaps and multi-line text sheets chosen from the drawing
+// window's menus and filled in with the mouse and keyboard as a user does.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CViewCad.h"
+#include "cad/commands/CommandDialogs.h"
 #include "cad/views/CadCommandTable.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
@@ -13,11 +14,15 @@
 #include "app/CMainFrame.h"
 #include "tests/app/ShellTestSupport.h"
 #include "ui/framework/CContextDialog.h"
+#include "ui/styles/CDialTestoMultilineaSheet.h"
 #include "ui/styles/COpzioniSheet.h"
 #include "ui/styles/CSnapsSheet.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -49,13 +54,24 @@ protected:
     void TearDown() override { GetOptions() = m_saved; }
 
     QMenu* Menu(const char* name) const { return m_frame.findChild<QMenu*>(name); }
-    void ChooseTools(int id)
+    void ChooseTools(int id) { Choose({"CadMenu_Tools"}, id); }
+    // Opens the menu bar's menu, then the submenus, and clicks the item, all with the mouse.
+    void Choose(std::vector<const char*> menus, int id)
     {
         QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = Menu("CadMenu_Tools");
+        QMenu* menu = Menu(menus[0]);
         ASSERT_NE(menu, nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        for (std::size_t i = 1; i < menus.size(); ++i) {
+            QMenu* sub = Menu(menus[i]);
+            ASSERT_NE(sub, nullptr) << menus[i];
+            const QPoint at = menu->actionGeometry(sub->menuAction()).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }));
+            menu = sub;
+        }
         QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
         ASSERT_NE(item, nullptr) << id;
         const QPoint at = menu->actionGeometry(item).center();
@@ -65,6 +81,7 @@ protected:
     }
 
     COpzioni m_saved;
+    DefaultSheet m_sheet;
     CMainFrame m_frame{"Ombrix"};
     std::vector<CChildFrameCad*> m_children;
 };
@@ -202,13 +219,25 @@ TEST_F(SettingsSheetsMenus, SnapsOkWritesGridAngleCursorDirectionAndKindsToTheSe
         ShowTab(sheet, 2);
         QWidget* polar = TabPage(sheet, 2);
         // Four angles typed into the list, one of them twice within the tolerance.
+        auto* list = qobject_cast<QListWidget*>(ControlOf(polar, 1000));
         for (const char* angle : {"30", "10", "30.00000001", "20"}) {
             ClickControl(polar, 1579);
-            auto* editor = QApplication::focusWidget();
-            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
-            qobject_cast<QLineEdit*>(editor)->selectAll();
+            // The new item's label is open for typing.
+            QLineEdit* editor = nullptr;
+            QTest::qWaitFor([&] {
+                for (QLineEdit* e : list ? list->viewport()->findChildren<QLineEdit*>() : QList<QLineEdit*>())
+                    if (e->isVisible() && e->text() == "0.0")
+                        editor = e;
+                return editor != nullptr;
+            });
+            EXPECT_NE(editor, nullptr);
+            if (!editor)
+                break;
+            editor->selectAll();
             QTest::keyClicks(editor, angle);
+            const QPointer<QLineEdit> closing(editor);
             QTest::keyClick(editor, Qt::Key_Return);
+            QTest::qWaitFor([&] { return !closing || !closing->isVisible(); });
         }
         PressSheetButton(sheet, 1);
     });
@@ -252,4 +281,34 @@ TEST_F(SettingsSheetsMenus, SnapsYSpacingZeroKeepsTheGridPageAndCancelChangesNot
     EXPECT_EQ(refusals, 2);
     EXPECT_EQ(GetOptions().GridSizeY, COpzioni().GridSizeY);
     EXPECT_EQ(std::filesystem::exists(settings) ? ReadBytes(settings) : std::string(), before);
+}
+
+TEST_F(SettingsSheetsMenus, MultilineTextFromTheDrawMenuDropsEmptyEdgeRowsAndAsksForALength)
+{
+    WhenModal("CDialTestoMultilineaSheet", [](QWidget* window) {
+        auto* sheet = qobject_cast<CDialTestoMultilineaSheet*>(window);
+        ASSERT_NE(sheet, nullptr);
+        ShowTab(sheet, CDialTestoMultilineaSheet::TextPage);
+        QPlainTextEdit* text = sheet->TextEdit();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        for (const char* row : {"", "", "A\tB", "  ", "C", "", ""}) {
+            QTest::keyClicks(text, row);
+            QTest::keyClick(text, Qt::Key_Return);
+        }
+        ShowTab(sheet, CDialTestoMultilineaSheet::AlignmentPage);
+        ClickControl(sheet->PageWidget(CDialTestoMultilineaSheet::AlignmentPage), 1906);  // Fit
+        ShowTab(sheet, CDialTestoMultilineaSheet::PlacementPage);
+        QWidget* placement = sheet->PageWidget(CDialTestoMultilineaSheet::PlacementPage);
+        if (!sheet->ForceHorizontal()->isChecked())
+            ClickControl(placement, 1141);
+        PressSheetButton(sheet, 1);
+    });
+    Choose({"CadMenu_Draw", "CadMenu_Draw_Text"}, 33841);
+    CadViewCore& core = m_children.back()->GetView()->GetCore();
+    const MultilineTextJob& job = core.MultilineText();
+    EXPECT_EQ(job.insertionKind, 3);  // Fit, forced horizontal: a point, then a length
+    EXPECT_EQ(job.currentRow, "A     B");
+    EXPECT_EQ(job.rows, (std::vector<std::string>{"", "C"}));
+    EXPECT_NE(core.GetCurrentPrompt().find("Specify text insertion point"), std::string::npos)
+        << core.GetCurrentPrompt();
 }
