@@ -4,7 +4,7 @@
 // destroyed in the reverse order of their construction. Most start empty and are
 // filled by the start-up.
 
-#include "app/ProgramFonts.h"
+#include "ui/framework/ProgramFonts.h"
 
 #include <array>
 #include <list>

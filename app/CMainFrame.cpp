@@ -15,6 +15,7 @@
 #include "app/CommandDialogPorts.h"
 #include "app/StyleManagerPorts.h"
 #include "app/ExchangePorts.h"
+#include "app/SettingsSheetPorts.h"
 #include "app/HelpTopics.h"
 #include "ui/styles/CDialUnitaMisura.h"
 #include "ui/styles/CFormatCombos.h"
@@ -214,6 +215,17 @@ void CMainFrame::BuildCadWindowBars()
     InstallCommandDialogPorts(this, [this] { ReturnKeyboard(); });
     // The text, hatch and line style managers of the Format menu and the format bar.
     InstallStyleManagerPorts(this, [this] { ReturnKeyboard(); });
+    // The options and snaps sheets, over every open drawing window.
+    InstallSettingsSheetPorts(
+        this,
+        [this] {
+            std::vector<CViewCad*> views;
+            for (QMdiSubWindow* w : m_mdiArea->subWindowList())
+                if (auto* frame = dynamic_cast<CChildFrameCad*>(w))
+                    views.push_back(frame->GetView());
+            return views;
+        },
+        [this] { ReturnKeyboard(); });
     // The PDF file printer asks where to write.
     ports.choosePdfFile = [this](CViewCad&, const std::string& proposed) {
         const QString file = QFileDialog::getSaveFileName(this, tr("Print to PDF file"),

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct BlockDefinitionJob {
 // being placed.
 struct MultilineTextJob {
     std::string styleName = "Standard";
+    // The style the sheet made of the chosen one (font, height, width,
+    // oblique); the rows take it, else the drawing's style of that name.
+    std::shared_ptr<CTextStyle> textStyle;
     std::vector<std::string> rows;  // the rows still to be placed
     int32_t alignment = 2;          // a placement mode of TEXT (0 to 15)
     bool manualPlacement = false;   // every row gets its own insertion point

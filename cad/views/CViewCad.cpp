@@ -326,6 +326,7 @@ void CViewCad::SetEditPanel(CViewCad_EditPanel* panel)
     if (!m_core->Pane().IsInitialised())
         m_core->Pane().OnInitialUpdate();
     panel->SetText(m_core->Pane().GetText());
+    panel->ApplyOptions(GetOptions());
 }
 
 int32_t CViewCad::ClientWidth() const

@@ -1,7 +1,11 @@
 #include "cad/views/CViewCad_EditPanel.h"
 
+#include "core/settings/COpzioni.h"
+
 #include <QKeyEvent>
 #include <QTextCursor>
+
+#include <algorithm>
 
 namespace {
 constexpr char32_t kBackspace = U'\b';
@@ -68,4 +72,21 @@ void CViewCad_EditPanel::keyPressEvent(QKeyEvent* event)
     if (event->matches(QKeySequence::MoveToPreviousChar) || event->matches(QKeySequence::MoveToNextChar) ||
         event->matches(QKeySequence::MoveToStartOfLine) || event->matches(QKeySequence::MoveToEndOfLine))
         QPlainTextEdit::keyPressEvent(event);
+}
+
+void CViewCad_EditPanel::ApplyOptions(const COpzioni& options)
+{
+    const auto colour = [](uint32_t rgb) {
+        return QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
+                      static_cast<int>((rgb >> 16) & 0xff));
+    };
+    QPalette p = palette();
+    p.setColor(QPalette::Base, colour(options.ColoreSfondoTestoEditViewCad));
+    p.setColor(QPalette::Text, colour(options.ColoreTestoEditViewCad));
+    setPalette(p);
+    QFont f(QString::fromStdString(options.NomeFontEditView));
+    f.setPixelSize(std::max(options.AltezzaTestoEditView, 1));
+    f.setWeight(options.StileTestoEditView == 1 || options.StileTestoEditView == 3 ? QFont::ExtraBold : QFont::Normal);
+    f.setItalic(options.StileTestoEditView == 2 || options.StileTestoEditView == 3);
+    setFont(f);
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class COpzioni;
+
 class CViewCad_EditPanel : public QPlainTextEdit {
 public:
     explicit CViewCad_EditPanel(QWidget* parent = nullptr);
@@ -18,6 +20,9 @@ public:
     void SetText(const std::string& text);
     void MoveCaretToEnd();
     bool CaretAtEnd() const;
+    // The options' background and text colours and font (styles 1 and 3 heavy,
+    // 2 and 3 italic).
+    void ApplyOptions(const COpzioni& options);
 
     // Receives each key: printable characters, '\b' backspace, '\r' Enter,
     // 27 Esc; caretAtEnd says where the caret stood.

@@ -1,5 +1,5 @@
 #include "app/FolderDialog.h"
-#include "app/ProgramFonts.h"
+#include "ui/framework/ProgramFonts.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -142,6 +142,8 @@ private:
     // text height when it has none).
     static const CTextStyle* Style(CadViewCore& core)
     {
+        if (const MultilineTextJob& job = core.MultilineText(); job.textStyle)
+            return job.textStyle.get();
         CQVKCurves* curves = core.GetCurves();
         return curves ? curves->FindTextStyle(core.MultilineText().styleName) : nullptr;
     }

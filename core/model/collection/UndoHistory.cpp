@@ -652,9 +652,11 @@ void CDrawingUndoHistory::Clear()
 
 void CDrawingUndoHistory::SetDepth(int newDepth)
 {
-    if (newDepth < depth)
-        Clear();
     depth = newDepth;
+    // The newest steps stay; the oldest entry kept is the state the first of
+    // them undoes to.
+    while (undoList.size() > static_cast<std::size_t>(std::max(depth, 0)) + 1)
+        undoList.pop_back();
 }
 
 void CDrawingUndoHistory::AddToUndoList(std::unique_ptr<CUndoStep> step)

@@ -214,7 +214,7 @@ public:
     CDrawingUndoHistory(const CDrawingUndoHistory&) = delete;
     CDrawingUndoHistory& operator=(const CDrawingUndoHistory&) = delete;
 
-    // A smaller depth than now empties both lists first.
+    // A smaller depth drops the oldest steps; the newest ones stay undoable.
     void SetDepth(int newDepth);
     int GetDepth() const { return depth; }
     // Closes step (a new one when null), makes it the newest and returns a

@@ -299,7 +299,7 @@ void CCadDrawing::SetModified()
 
 void CCadDrawing::SetUndoDepth(int depth)
 {
-    undoHistory.SetDepth(0);
+    undoHistory.Clear();
     undoHistory.SetDepth(depth);
     ReplaceStep();
     currentStep->isBase = true;

@@ -88,6 +88,34 @@ TEST(UndoHistory, DepthTenKeepsTenUndoableSteps)
     EXPECT_EQ(before, 1);
 }
 
+// A smaller depth keeps the newest steps: undoing them still restores the
+// lines one by one, and the oldest are gone.
+TEST(UndoHistory, LoweringTheMaximumDropsTheOldestSteps)
+{
+    CCadDrawing d;
+    d.Attach("", nullptr);
+    d.SetUndoDepth(50);
+    for (int i = 0; i < 8; ++i) {
+        AddLine(*d.curves, i, 0, i, 1);
+        d.SetUndoAction(UndoAction::Created);
+        d.PushUndo();
+    }
+    ASSERT_EQ(d.GetUndoHistory().UndoCount(), 9u);
+    d.GetUndoHistory().SetDepth(5);
+    EXPECT_EQ(d.GetUndoHistory().GetDepth(), 5);
+    EXPECT_EQ(d.GetUndoHistory().UndoCount(), 6u);
+    int undone = 0;
+    while (d.GetUndoHistory().CanUndo()) {
+        d.Undo();
+        ++undone;
+    }
+    EXPECT_EQ(undone, 5);
+    EXPECT_EQ(d.curves->CountLive(), 3);
+    // Raising it again keeps what is there.
+    d.GetUndoHistory().SetDepth(50);
+    EXPECT_EQ(d.GetUndoHistory().RedoCount(), 5u);
+}
+
 TEST(UndoHistory, CaptionsOfBaseAndNewest)
 {
     CCadDrawing d;

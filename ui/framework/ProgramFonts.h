@@ -32,3 +32,8 @@ private:
     std::vector<int> m_fontIds;
     bool m_installed = false;
 };
+
+// The faces the dialogs draw symbols with (the tolerance symbols among them),
+// from the folder of the running program, installed by the first dialog that
+// needs them.
+CProgramFonts& GetProgramFonts();

@@ -1,4 +1,4 @@
-#include "app/ProgramFonts.h"
+#include "ui/framework/ProgramFonts.h"
 
 #include "platform/base/Folders.h"
 
@@ -57,4 +57,10 @@ void CProgramFonts::Remove()
     }
     m_fontIds.clear();
     m_installed = false;
+}
+
+CProgramFonts& GetProgramFonts()
+{
+    static CProgramFonts fonts;
+    return fonts;
 }
