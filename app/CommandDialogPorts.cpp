@@ -3,9 +3,12 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
+#include "cad/commands/modify/ArrayJobs.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "ui/dialogs/CDialArrays.h"
 #include "ui/dialogs/CDialMathPline.h"
+#include "ui/framework/CDialOkCancelModify.h"
 #include "ui/styles/CDialInsertBlock.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 
@@ -69,5 +72,25 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         if (!ok)
             return std::nullopt;
         return dialog->Points();
+    };
+    ports.gridArray = [parent, afterDialog](CadViewCore&, GridArrayJob& job) {
+        CDialGridArray dialog(job, parent);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        return ok ? dialog.Answer() : ArrayDialogAnswer::Cancel;
+    };
+    ports.polarArray = [parent, afterDialog](CadViewCore&, PolarArrayJob& job) {
+        CDialPolarArray dialog(job, parent);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        return ok ? dialog.Answer() : ArrayDialogAnswer::Cancel;
+    };
+    ports.arrayPreview = [parent, afterDialog](CadViewCore&, const std::string& caption) {
+        CDialOkCancelModify dialog(QString::fromStdString(caption), parent);
+        const int result = dialog.exec();
+        afterDialog();
+        if (result == CDialOkCancelModify::kModify)
+            return ArrayPreviewAnswer::Modify;
+        return result == QDialog::Accepted ? ArrayPreviewAnswer::Ok : ArrayPreviewAnswer::Cancel;
     };
 }
