@@ -4,10 +4,13 @@
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
 #include "cad/commands/modify/ArrayJobs.h"
+#include "cad/views/CViewCad.h"
+#include "cad/views/CadViewDialogs.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "ui/dialogs/CDialArrays.h"
 #include "ui/dialogs/CDialMathPline.h"
+#include "ui/dialogs/CDialSelectionFilter.h"
 #include "ui/framework/CDialOkCancelModify.h"
 #include "ui/styles/CDialInsertBlock.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
@@ -92,5 +95,20 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         if (result == CDialOkCancelModify::kModify)
             return ArrayPreviewAnswer::Modify;
         return result == QDialog::Accepted ? ArrayPreviewAnswer::Ok : ArrayPreviewAnswer::Cancel;
+    };
+    // "Filter selectable objects": the mask becomes the view's own and the collection's.
+    GetCadViewDialogs().selectionFilter = [parent, afterDialog](CViewCad& view) {
+        CQVKCurves* curves = view.GetDrawing() ? view.GetDrawing()->GetCurves() : nullptr;
+        if (!curves)
+            return false;
+        CDialSelectionFilter dialog(curves->filterMask, parent);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        if (ok) {
+            curves->filterMask = dialog.Mask();
+            CadCommandState& s = view.GetCore().State();
+            s.selectionFilter = s.savedSelectionFilter = dialog.Mask();
+        }
+        return ok;
     };
 }
