@@ -5,10 +5,14 @@
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
+#include "cad/commands/modify/ArrayJobs.h"
+#include "cad/views/CViewCad.h"
+#include "cad/views/CadViewDialogs.h"
 #include "core/model/collection/BlockInsert.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "platform/base/Reporter.h"
+#include "ui/dialogs/CDialArrays.h"
 #include "ui/dialogs/CDialAttributeValues.h"
 #include "ui/dialogs/CDialBlockDefinition.h"
 #include "ui/dialogs/CDialBlocksManager.h"
@@ -16,6 +20,8 @@
 #include "ui/dialogs/CDialInsertPartBlock.h"
 #include "ui/dialogs/CDialInsertXRef.h"
 #include "ui/dialogs/CDialMathPline.h"
+#include "ui/dialogs/CDialSelectionFilter.h"
+#include "ui/framework/CDialOkCancelModify.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 
 #include <memory>
@@ -108,5 +114,40 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         if (!ok)
             return std::nullopt;
         return dialog->Points();
+    };
+    ports.gridArray = [parent, afterDialog](CadViewCore&, GridArrayJob& job) {
+        CDialGridArray dialog(job, parent);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        return ok ? dialog.Answer() : ArrayDialogAnswer::Cancel;
+    };
+    ports.polarArray = [parent, afterDialog](CadViewCore&, PolarArrayJob& job) {
+        CDialPolarArray dialog(job, parent);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        return ok ? dialog.Answer() : ArrayDialogAnswer::Cancel;
+    };
+    ports.arrayPreview = [parent, afterDialog](CadViewCore&, const std::string& caption) {
+        CDialOkCancelModify dialog(QString::fromStdString(caption), parent);
+        const int result = dialog.exec();
+        afterDialog();
+        if (result == CDialOkCancelModify::kModify)
+            return ArrayPreviewAnswer::Modify;
+        return result == QDialog::Accepted ? ArrayPreviewAnswer::Ok : ArrayPreviewAnswer::Cancel;
+    };
+    // "Filter selectable objects": the mask becomes the view's own and the collection's.
+    GetCadViewDialogs().selectionFilter = [parent, afterDialog](CViewCad& view) {
+        CQVKCurves* curves = view.GetDrawing() ? view.GetDrawing()->GetCurves() : nullptr;
+        if (!curves)
+            return false;
+        CDialSelectionFilter dialog(curves->filterMask, parent);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        afterDialog();
+        if (ok) {
+            curves->filterMask = dialog.Mask();
+            CadCommandState& s = view.GetCore().State();
+            s.selectionFilter = s.savedSelectionFilter = dialog.Mask();
+        }
+        return ok;
     };
 }

@@ -46,6 +46,8 @@ struct XrefInsertion;
 struct BlockDefinitionJob;
 struct MultilineTextJob;
 struct ViewDialogRecords;
+struct GridArrayJob;
+struct PolarArrayJob;
 
 // The navigation commands of the view's menus that commands run too.
 enum class ViewCommand { ZoomIn, ZoomOut, Extents, Previous, ZoomWindow };
@@ -735,6 +737,8 @@ public:
     XrefInsertion& XrefInsertionSettings();
     BlockDefinitionJob& BlockDefinition();
     MultilineTextJob& MultilineText();
+    GridArrayJob& GridArray();
+    PolarArrayJob& PolarArray();
     // Makes command the running command object under commandId: the steps
     // that a dialog starts rather than a keyword.
     void RunCommandObject(std::unique_ptr<CadCommand> command, int32_t commandId);

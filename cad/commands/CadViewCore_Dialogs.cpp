@@ -116,6 +116,18 @@ MultilineTextJob& CadViewCore::MultilineText()
     return m_dialogRecords->multilineText;
 }
 
+GridArrayJob& CadViewCore::GridArray()
+{
+    BlockInsertionSettings();
+    return m_dialogRecords->gridArray;
+}
+
+PolarArrayJob& CadViewCore::PolarArray()
+{
+    BlockInsertionSettings();
+    return m_dialogRecords->polarArray;
+}
+
 void CadViewCore::RunCommandObject(std::unique_ptr<CadCommand> command, int32_t commandId)
 {
     m_retired = std::move(m_running);

@@ -52,12 +52,12 @@ CPoint2D LineFoot(const CPoint2D& p, const CPoint2D& a, const CPoint2D& b)
     return CPoint2D(a.x + t * dx, a.y + t * dy);
 }
 
-double GuideDistance(const CPickedEntity& g, const CPoint2D& p)
+double GuideDistance(const CTrackGuide& g, const CPoint2D& p)
 {
     return g.circle ? std::fabs(PointDistance(p, g.p1) - g.radius) : LineDistance(p, g.p1, g.p2);
 }
 
-CPoint2D GuideFoot(const CPickedEntity& g, const CPoint2D& p)
+CPoint2D GuideFoot(const CTrackGuide& g, const CPoint2D& p)
 {
     if (!g.circle)
         return LineFoot(p, g.p1, g.p2);
@@ -68,10 +68,10 @@ CPoint2D GuideFoot(const CPickedEntity& g, const CPoint2D& p)
 }
 
 // The meeting points of two guides (lines or circles).
-std::vector<CPoint2D> GuideIntersections(const CPickedEntity& a, const CPickedEntity& b)
+std::vector<CPoint2D> GuideIntersections(const CTrackGuide& a, const CTrackGuide& b)
 {
     std::vector<CPoint2D> out;
-    const auto lineCircle = [&out](const CPickedEntity& line, const CPickedEntity& circle) {
+    const auto lineCircle = [&out](const CTrackGuide& line, const CTrackGuide& circle) {
         const CPoint2D foot = LineFoot(circle.p1, line.p1, line.p2);
         const double d = PointDistance(foot, circle.p1);
         if (d > circle.radius)
@@ -334,9 +334,9 @@ void CadViewCore::AddFirstPointGuides(const CPoint2D& point, bool clearFirst)
     if (clearFirst)
         ClearTrackingGuides();
     CPickedEntityArray& g = m_pointer->trackingGuides;
-    g.polarStartAngle = Options().GridAngle;
-    g.AddAngleGuide(point, 0.0, GuideKind::Ortho);
-    g.AddAngleGuide(point, kGuideRightAngle, GuideKind::Ortho);
+    g_dSnapGridAngle = Options().GridAngle;
+    g.AddRayGuide(point, 0.0, GuideKind::Ortho);
+    g.AddRayGuide(point, kGuideRightAngle, GuideKind::Ortho);
     if (m_state.smartPolar45)
         Add45Guides(point, false);
 }
@@ -345,8 +345,8 @@ void CadViewCore::Add45Guides(const CPoint2D& point, bool clearFirst)
 {
     if (clearFirst)
         ClearTrackingGuides();
-    m_pointer->trackingGuides.AddAngleGuide(point, kGuide45, GuideKind::Diagonal);
-    m_pointer->trackingGuides.AddAngleGuide(point, kGuide135, GuideKind::Diagonal);
+    m_pointer->trackingGuides.AddRayGuide(point, kGuide45, GuideKind::Diagonal);
+    m_pointer->trackingGuides.AddRayGuide(point, kGuide135, GuideKind::Diagonal);
 }
 
 void CadViewCore::AddNextPointGuides(const CPoint2D& point, bool clearFirst)
@@ -357,12 +357,12 @@ void CadViewCore::AddNextPointGuides(const CPoint2D& point, bool clearFirst)
     const CPoint2D& from = m_state.pickedPoint;
     if (PointDistance(from, point) > geometry_tol::kLength) {
         const double a = std::atan2(point.y - from.y, point.x - from.x);
-        g.AddAngleGuide(point, a, GuideKind::Tangent);
-        g.AddAngleGuide(point, a + kGuideRightAngle, GuideKind::Perpendicular);
+        g.AddRayGuide(point, a, GuideKind::Tangent);
+        g.AddRayGuide(point, a + kGuideRightAngle, GuideKind::Perpendicular);
     }
-    g.polarStartAngle = Options().GridAngle;
-    g.AddAngleGuide(point, 0.0, GuideKind::Ortho);
-    g.AddAngleGuide(point, kGuideRightAngle, GuideKind::Ortho);
+    g_dSnapGridAngle = Options().GridAngle;
+    g.AddRayGuide(point, 0.0, GuideKind::Ortho);
+    g.AddRayGuide(point, kGuideRightAngle, GuideKind::Ortho);
 }
 
 void CadViewCore::AddEntityGuides(const CPoint2D& point, bool clearFirst)
@@ -379,8 +379,8 @@ void CadViewCore::AddEntityGuides(const CPoint2D& point, bool clearFirst)
         if (!c->IsPointOnCurve(point.x, point.y, geometry_tol::kLength))
             continue;
         if (const auto foot = ProjectPointWithTangent(*c, point.x, point.y)) {
-            m_pointer->trackingGuides.AddAngleGuide(point, foot->angle, GuideKind::Tangent);
-            m_pointer->trackingGuides.AddAngleGuide(point, foot->angle + kGuideRightAngle, GuideKind::Perpendicular);
+            m_pointer->trackingGuides.AddRayGuide(point, foot->angle, GuideKind::Tangent);
+            m_pointer->trackingGuides.AddRayGuide(point, foot->angle + kGuideRightAngle, GuideKind::Perpendicular);
         }
     }
 }
@@ -394,8 +394,8 @@ void CadViewCore::AddPolylineEndGuides(CCurve& entity, bool clearFirst)
     if (!entity.GetEndPoint(1, end) || !entity.GetEndTangent(1, tx, ty))
         return;
     const double a = std::atan2(ty, tx);
-    m_pointer->trackingGuides.AddAngleGuide(end, a, GuideKind::Tangent);
-    m_pointer->trackingGuides.AddAngleGuide(end, a + kGuideRightAngle, GuideKind::Perpendicular);
+    m_pointer->trackingGuides.AddRayGuide(end, a, GuideKind::Tangent);
+    m_pointer->trackingGuides.AddRayGuide(end, a + kGuideRightAngle, GuideKind::Perpendicular);
 }
 
 void CadViewCore::AddGripGuides(bool clearFirst)
@@ -426,7 +426,7 @@ int CadViewCore::SnapToTrackingGuides(CPoint2D& point)
     int chosen = -1;
     double best = 0.0;
     for (int i = 0; i < guides.GetSize(); ++i) {
-        const CPickedEntity& g = guides.GetAt(i);
+        const CTrackGuide& g = guides.GetAt(i);
         if (g.entity)
             g.entity->SetColor(kGuideColor);
         const double d = GuideDistance(g, incoming);
@@ -446,8 +446,8 @@ int CadViewCore::SnapToTrackingGuides(CPoint2D& point)
             guides.GetAt(i).entity->SetColor(kGuideActiveColor);
     };
     if (nearGuides.size() == 2) {
-        const CPickedEntity& a = guides.GetAt(nearGuides[0]);
-        const CPickedEntity& b = guides.GetAt(nearGuides[1]);
+        const CTrackGuide& a = guides.GetAt(nearGuides[0]);
+        const CTrackGuide& b = guides.GetAt(nearGuides[1]);
         activate(nearGuides[0]);
         activate(nearGuides[1]);
         const std::vector<CPoint2D> meets = GuideIntersections(a, b);

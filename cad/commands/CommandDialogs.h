@@ -18,6 +18,10 @@ class CadViewCore;
 class CTextStyle;
 struct BlockInsertion;
 struct XrefInsertion;
+struct GridArrayJob;
+struct PolarArrayJob;
+enum class ArrayDialogAnswer;
+enum class ArrayPreviewAnswer;
 
 // How the block definition dialog closed.
 enum class BlockDefinitionAnswer { Ok, Cancel, PickBasePoint, SelectObjects };
@@ -101,6 +105,11 @@ struct CommandDialogs {
     std::function<bool(CadViewCore&, CTextStyle&)> textStyle;
     // The options sheet.
     std::function<void(CadViewCore&)> options;
+    // The grid and polar array dialogs on the view's records, and the
+    // confirmation after an array's preview (caption: the array's kind).
+    std::function<ArrayDialogAnswer(CadViewCore&, GridArrayJob&)> gridArray;
+    std::function<ArrayDialogAnswer(CadViewCore&, PolarArrayJob&)> polarArray;
+    std::function<ArrayPreviewAnswer(CadViewCore&, const std::string& caption)> arrayPreview;
 };
 
 CommandDialogs& GetCommandDialogs();

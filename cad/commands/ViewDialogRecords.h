@@ -4,6 +4,7 @@
 
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
+#include "cad/commands/modify/ArrayJobs.h"
 
 #include <memory>
 
@@ -14,6 +15,8 @@ struct ViewDialogRecords {
     XrefInsertion xref;
     BlockDefinitionJob definition;
     MultilineTextJob multilineText;
+    GridArrayJob gridArray;
+    PolarArrayJob polarArray;
     // A command's start handed its steps to another object (a pick for its
     // dialog, CadViewCore::RunCommandObject): the starting object is kept
     // here until the next such start, as its start may still be on the stack.

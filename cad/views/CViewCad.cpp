@@ -709,6 +709,7 @@ void CViewCad::DrawQVK_Video(IRenderDevice& device, const CDeviceRect& area)
     }
     const CViewMapping kept = m_mapping;
     m_mapping = mapping;
+    m_showGrid = m_core->State().gridDisplay != 0;
     if (m_showGrid)
         DrawGrid(device);
     if (m_showOrigin)

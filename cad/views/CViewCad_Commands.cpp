@@ -271,8 +271,8 @@ bool CViewCad::ToggleSnap(int id)
     switch (id) {
     case 33143: m_showObjects = !m_showObjects; break;
     case cad_cmd::kShowGrid:
-        m_showGrid = !m_showGrid;
-        s.gridDisplay = m_showGrid ? 1 : 0;
+        s.gridDisplay = s.gridDisplay ? 0 : 1;
+        m_showGrid = s.gridDisplay != 0;
         break;
     case cad_cmd::kShowConstruction: m_showConstruction = !m_showConstruction; break;
     case cad_cmd::kShowRaster: m_showRaster = !m_showRaster; break;
@@ -444,7 +444,8 @@ CViewCad::CommandUi CViewCad::GetCommandUi(int id) const
     case cad_cmd::kRadialSnap: on(s.radialSnap != 0); break;
     case cad_cmd::kRasterSnap: on(s.rasterSnap != 0); break;
     case 33143: on(m_showObjects); break;
-    case cad_cmd::kShowGrid: on(m_showGrid); break;
+    // The engine's switch, which the GRID keyword sets too.
+    case cad_cmd::kShowGrid: on(s.gridDisplay != 0); break;
     case cad_cmd::kShowConstruction: on(m_showConstruction); break;
     case cad_cmd::kShowRaster: on(m_showRaster); break;
     case 33810: on(m_applyLineweights); break;

@@ -17,7 +17,11 @@
 #include "app/MainFrameStatusBar.h"
 #include "cad/views/CDraftingStatusBar.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/CDialArrays.h"
 #include "ui/dialogs/CDialCalculator.h"
+#include "ui/dialogs/CDialSelectionFilter.h"
+#include "ui/framework/EditControls.h"
+#include "core/model/collection/UndoHistory.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
@@ -306,6 +310,48 @@ TEST_F(CadWindowMenus, TheStatusBarsTogglesFollowTheSnapsAndSwitchThem)
     m_child->close();
     QApplication::processEvents();
     EXPECT_EQ(m_frame.StatusBar()->findChild<QWidget*>("DraftingStatusBar"), nullptr);
+}
+
+// The program's own dialogs answer the array and filter entries of the
+// drawing window's menus.
+TEST_F(CadWindowMenus, GridArrayAndTheSelectionFilterOpenTheirDialogs)
+{
+    CQVKCurves& curves = *m_child->GetDocument()->GetDrawing()->GetCurves();
+    curves.SelectAll(true, 0);
+    bool served = false;
+    QTimer::singleShot(50, [&] {
+        auto* d = qobject_cast<CDialGridArray*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        served = true;
+        for (auto [edit, text] : {std::pair<QLineEdit*, const char*>{d->RowsEdit(), "1"},
+                                  {d->ColumnsEdit(), "2"},
+                                  {d->ColumnOffsetEdit(), "300"}}) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+    });
+    View()->OnCommand(33884);
+    EXPECT_TRUE(served);
+    int live = 0;
+    for (int i = 0; i < curves.GetSize(); ++i)
+        live += !curves.GetAt(i)->IsErased() && curves.GetAt(i)->kind == CurveKind::Line ? 1 : 0;
+    EXPECT_EQ(live, 6);
+    EXPECT_EQ(m_child->GetDocument()->GetDrawing()->GetUndoHistory().GetUndoCaption(), "Rectangular array");
+
+    served = false;
+    QTimer::singleShot(50, [&] {
+        auto* d = dynamic_cast<CDialSelectionFilter*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        served = true;
+        QTest::mouseClick(qobject_cast<QPushButton*>(d->Item(CDialSelectionFilter::kDisableAllId)), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<QPushButton*>(d->Item(1)), Qt::LeftButton);
+    });
+    View()->OnCommand(33828);
+    EXPECT_TRUE(served);
+    EXPECT_EQ(curves.filterMask, 0x4000000);
+    EXPECT_EQ(View()->GetCore().State().selectionFilter, 0x4000000);
 }
 
 }  // namespace

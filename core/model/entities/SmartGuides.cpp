@@ -30,6 +30,22 @@ std::string GuideLabel(GuideKind kind)
 
 // --- the guide list ------------------------------------------------------------------------------
 
+double g_dSnapGridAngle = 0.0;
+
+CTrackGuide::CTrackGuide() = default;
+CTrackGuide::~CTrackGuide() = default;
+
+void CTrackGuide::Build()
+{
+    entity = std::make_unique<CCurve>(-1);
+    if (circle)
+        entity->MakeCircle(p1.x, p1.y, radius);
+    else
+        entity->MakeSegment(p1, p2, CurveKind::ConstructionLine);
+    entity->SetSelected(true, 0);
+    entity->SetColor(kGuideColor);
+}
+
 CPickedEntityArray::CPickedEntityArray() = default;
 CPickedEntityArray::~CPickedEntityArray() = default;
 
@@ -57,8 +73,13 @@ bool SameDirectionOrOpposite(double a, double b)
 
 }  // namespace
 
-bool CPickedEntityArray::HasEqual(const CPickedEntity& g) const
+bool CPickedEntityArray::Contains(CTrackGuide& g) const
 {
+    if (!g.circle && g.kind == GuideKind::Ortho && std::fabs(g_dSnapGridAngle) > kGuideTolerance) {
+        const double l = std::fabs(g.p2.x - g.p1.x) + std::fabs(g.p2.y - g.p1.y);
+        const double turned = Direction(g.p1, g.p2) + g_dSnapGridAngle;
+        g.p2 = CPoint2D(g.p1.x + l * std::cos(turned), g.p1.y + l * std::sin(turned));
+    }
     for (const auto& e : m_guides) {
         if (e->circle != g.circle)
             continue;
@@ -74,42 +95,54 @@ bool CPickedEntityArray::HasEqual(const CPickedEntity& g) const
     return false;
 }
 
-int CPickedEntityArray::AddLineGuide(const CPoint2D& a, const CPoint2D& b, GuideKind kind)
+int CPickedEntityArray::Append(std::unique_ptr<CTrackGuide> g)
 {
-    auto g = std::make_unique<CPickedEntity>();
-    g->kind = kind;
-    g->p1 = a;
-    g->p2 = b;
-    if (kind == GuideKind::Ortho && std::fabs(polarStartAngle) > kGuideTolerance)
-        RotatePointAbout(g->p2, g->p1, polarStartAngle);
-    if (HasEqual(*g))
+    if (Contains(*g))
         return -1;
-    g->entity = std::make_unique<CCurve>(-1);
-    g->entity->MakeSegment(g->p1, g->p2, CurveKind::ConstructionLine);
-    g->entity->SetColor(kGuideColor);
+    g->Build();
     m_guides.push_back(std::move(g));
     return GetSize() - 1;
 }
 
-int CPickedEntityArray::AddAngleGuide(const CPoint2D& p, double angle, GuideKind kind)
+int CPickedEntityArray::AddSegmentGuide(const CPoint2D& a, const CPoint2D& b, GuideKind kind)
+{
+    auto g = std::make_unique<CTrackGuide>();
+    g->kind = kind;
+    g->p1 = a;
+    g->p2 = b;
+    return Append(std::move(g));
+}
+
+int CPickedEntityArray::AddRayGuide(const CPoint2D& p, double angle, GuideKind kind)
 {
     const double f = path_tol_get_point_factor();
-    return AddLineGuide(p, CPoint2D(p.x + f * std::cos(angle), p.y + f * std::sin(angle)), kind);
+    return AddSegmentGuide(p, CPoint2D(p.x + f * std::cos(angle), p.y + f * std::sin(angle)), kind);
 }
 
 int CPickedEntityArray::AddCircleGuide(const CPoint2D& centre, double radius)
 {
-    auto g = std::make_unique<CPickedEntity>();
+    auto g = std::make_unique<CTrackGuide>();
     g->circle = 1;
     g->kind = GuideKind::Circle;
     g->p1 = centre;
     g->p2 = centre;
     g->radius = radius;
-    if (HasEqual(*g))
-        return -1;
+    return Append(std::move(g));
+}
+
+int CPickedEntityArray::AddCopy(const CTrackGuide& guide)
+{
+    auto g = std::make_unique<CTrackGuide>();
+    g->circle = guide.circle;
+    g->kind = guide.kind;
+    g->p1 = guide.p1;
+    g->p2 = guide.p2;
+    g->radius = guide.radius;
+    g->spare = guide.spare;
     g->entity = std::make_unique<CCurve>(-1);
-    g->entity->MakeCircle(centre.x, centre.y, radius);
-    g->entity->SetColor(kGuideColor);
+    if (guide.entity)
+        g->entity->Copy(*guide.entity);
+    g->Build();
     m_guides.push_back(std::move(g));
     return GetSize() - 1;
 }
@@ -130,23 +163,23 @@ struct GuideWriter {
     bool ortho;
     bool diagonals;
 
-    void Tang(const CPoint2D& a, double angle) { list.AddAngleGuide(a, angle, GuideKind::Tangent); }
+    void Tang(const CPoint2D& a, double angle) { list.AddRayGuide(a, angle, GuideKind::Tangent); }
     void Perp(const CPoint2D& a, double angle)
     {
-        list.AddAngleGuide(a, angle + kGuideRightAngle, GuideKind::Perpendicular);
+        list.AddRayGuide(a, angle + kGuideRightAngle, GuideKind::Perpendicular);
     }
     void Pair(const CPoint2D& a, double angle)
     {
         Tang(a, angle);
         Perp(a, angle);
     }
-    void Line(const CPoint2D& a, const CPoint2D& b) { list.AddLineGuide(a, b, GuideKind::Tangent); }
-    void Radial(const CPoint2D& a, const CPoint2D& b) { list.AddLineGuide(a, b, GuideKind::Perpendicular); }
+    void Line(const CPoint2D& a, const CPoint2D& b) { list.AddSegmentGuide(a, b, GuideKind::Tangent); }
+    void Radial(const CPoint2D& a, const CPoint2D& b) { list.AddSegmentGuide(a, b, GuideKind::Perpendicular); }
     void Circle(const CPoint2D& c, double r) { list.AddCircleGuide(c, r); }
     void OrthoAlways(const CPoint2D& a)
     {
-        list.AddAngleGuide(a, 0.0, GuideKind::Ortho);
-        list.AddAngleGuide(a, kGuideRightAngle, GuideKind::Ortho);
+        list.AddRayGuide(a, 0.0, GuideKind::Ortho);
+        list.AddRayGuide(a, kGuideRightAngle, GuideKind::Ortho);
     }
     void Ortho(const CPoint2D& a)
     {
@@ -165,8 +198,8 @@ struct GuideWriter {
     {
         if (!diagonals)
             return;
-        list.AddAngleGuide(a, kGuide45, GuideKind::Diagonal);
-        list.AddAngleGuide(a, kGuide135, GuideKind::Diagonal);
+        list.AddRayGuide(a, kGuide45, GuideKind::Diagonal);
+        list.AddRayGuide(a, kGuide135, GuideKind::Diagonal);
     }
 };
 

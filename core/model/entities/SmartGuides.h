@@ -28,13 +28,27 @@ inline constexpr double kGuideRightAngle = 1.570796326794897;
 inline constexpr double kGuide45 = 0.7853981633974483;
 inline constexpr double kGuide135 = 2.356194490192345;
 
-struct CPickedEntity {
+// The snap grid's rotation (radians): "Ortho" guides are turned by it as
+// they are added. The CAD view sets it from its grid options.
+extern double g_dSnapGridAngle;
+
+struct CTrackGuide {
+    CTrackGuide();
+    ~CTrackGuide();
+
     int32_t circle = 0;  // 0 construction line, 1 circle
     GuideKind kind = GuideKind::Tangent;
-    CPoint2D p1;
-    CPoint2D p2;
+    CPoint2D p1;  // a line's reference point; a circle's centre
+    CPoint2D p2;  // a second point fixing a line's direction
     double radius = 0.0;
     std::unique_ptr<CCurve> entity;  // what the view draws and snaps to
+    int32_t spare = 0;               // travels with the record, 0 at creation
+
+    // The entity from the values: a construction line through the two points
+    // or the circle, shown selected in the guides' colour.
+    void Build();
+    // The label of the kind ("Ortho", "Perp.", ...).
+    std::string GetLabel() const { return GuideLabel(kind); }
 };
 
 class CPickedEntityArray {
@@ -45,21 +59,23 @@ public:
     CPickedEntityArray& operator=(const CPickedEntityArray&) = delete;
 
     // Each answers the new index, or -1 when an equal guide is present.
-    int AddLineGuide(const CPoint2D& a, const CPoint2D& b, GuideKind kind);
+    int AddSegmentGuide(const CPoint2D& a, const CPoint2D& b, GuideKind kind);
     // Through the point at the angle (radians).
-    int AddAngleGuide(const CPoint2D& p, double angle, GuideKind kind);
+    int AddRayGuide(const CPoint2D& p, double angle, GuideKind kind);
     int AddCircleGuide(const CPoint2D& centre, double radius);
+    // A copy of the record appended as it is (no equality test); its index.
+    int AddCopy(const CTrackGuide& guide);
+    // Whether an equal guide is present. An "Ortho" guide is first turned by
+    // the snap grid's angle (which is how it is added).
+    bool Contains(CTrackGuide& guide) const;
 
     int GetSize() const { return static_cast<int>(m_guides.size()); }
-    const CPickedEntity& GetAt(int i) const { return *m_guides[static_cast<std::size_t>(i)]; }
+    const CTrackGuide& GetAt(int i) const { return *m_guides[static_cast<std::size_t>(i)]; }
     void RemoveAll() { m_guides.clear(); }
 
-    // The polar snap start angle: "Ortho" guides are turned by it.
-    double polarStartAngle = 0.0;
-
 private:
-    bool HasEqual(const CPickedEntity& g) const;
-    std::vector<std::unique_ptr<CPickedEntity>> m_guides;
+    int Append(std::unique_ptr<CTrackGuide> guide);
+    std::vector<std::unique_ptr<CTrackGuide>> m_guides;
 };
 
 // The view's smart polar snap settings that the guides read.

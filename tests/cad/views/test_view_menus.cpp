@@ -870,3 +870,33 @@ TEST_F(ViewMenus, TheDraftingBarShowsTheSwitchesHoweverTheyChange)
 }
 
 }  // namespace
+
+namespace {
+
+// The GRID keyword and the menu's Show Grid are one switch: the bar, the
+// menu check and the painted grid all follow whichever changed it.
+TEST_F(ViewMenus, GridTypedOnShowsGridPressedInBlue)
+{
+    auto bar = std::make_unique<CDraftingStatusBar>(*m_view);
+    bar->show();
+    QToolButton* grid = bar->Button(33156);
+    ASSERT_FALSE(grid->isChecked());
+    Type("GRID");
+    Type("ON");
+    EXPECT_EQ(Core().State().gridDisplay, 1);
+    EXPECT_TRUE(m_view->GetCommandUi(cad_cmd::kShowGrid).checked);
+    EXPECT_TRUE(grid->isChecked());
+    EXPECT_TRUE(grid->styleSheet().contains("rgb(0, 0, 255)"));
+    m_view->PaintNow();
+    EXPECT_TRUE(m_view->m_showGrid);
+    // The menu turns it off again, and the keyword sees it off.
+    m_view->OnCommand(cad_cmd::kShowGrid);
+    EXPECT_EQ(Core().State().gridDisplay, 0);
+    EXPECT_FALSE(grid->isChecked());
+    EXPECT_TRUE(grid->styleSheet().contains("rgb(0, 0, 0)"));
+    Type("GRID");
+    Type("OFF");
+    EXPECT_FALSE(m_view->GetCommandUi(cad_cmd::kShowGrid).checked);
+}
+
+}  // namespace

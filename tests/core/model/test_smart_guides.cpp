@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ std::vector<Seen> Guides(const CPickedEntityArray& list)
 {
     std::vector<Seen> out;
     for (int i = 0; i < list.GetSize(); ++i) {
-        const CPickedEntity& g = list.GetAt(i);
+        const CTrackGuide& g = list.GetAt(i);
         out.push_back({GuideLabel(g.kind), g.p1, g.circle ? g.radius : std::atan2(g.p2.y - g.p1.y, g.p2.x - g.p1.x)});
     }
     return out;
@@ -170,24 +171,111 @@ TEST(SmartGuides, ListRejectsEqualGuides)
     EXPECT_EQ(list.AddCircleGuide(CPoint2D(1, 1), 2), 0);
     EXPECT_EQ(list.AddCircleGuide(CPoint2D(1, 1 + 5e-8), 2 + 5e-8), -1);
     EXPECT_EQ(list.AddCircleGuide(CPoint2D(1, 1), 2.1), 1);
-    EXPECT_EQ(list.AddLineGuide(CPoint2D(0, 0), CPoint2D(1, 1), GuideKind::Tangent), 2);
+    EXPECT_EQ(list.AddSegmentGuide(CPoint2D(0, 0), CPoint2D(1, 1), GuideKind::Tangent), 2);
     // A point on that line, the opposite direction: the same guide.
-    EXPECT_EQ(list.AddLineGuide(CPoint2D(3, 3), CPoint2D(2, 2), GuideKind::Perpendicular), -1);
-    EXPECT_EQ(list.AddLineGuide(CPoint2D(3, 3.1), CPoint2D(2, 2.1), GuideKind::Tangent), 3);
+    EXPECT_EQ(list.AddSegmentGuide(CPoint2D(3, 3), CPoint2D(2, 2), GuideKind::Perpendicular), -1);
+    EXPECT_EQ(list.AddSegmentGuide(CPoint2D(3, 3.1), CPoint2D(2, 2.1), GuideKind::Tangent), 3);
     // The second point of an angle guide lies the point factor away.
-    const int i = list.AddAngleGuide(CPoint2D(5, 0), 0.3, GuideKind::Tangent);
+    const int i = list.AddRayGuide(CPoint2D(5, 0), 0.3, GuideKind::Tangent);
     ASSERT_EQ(i, 4);
     const double f = path_tol_get_point_factor();
     EXPECT_NEAR(list.GetAt(i).p2.x, 5 + f * std::cos(0.3), 1e-12);
     EXPECT_NEAR(list.GetAt(i).p2.y, f * std::sin(0.3), 1e-12);
     EXPECT_EQ(list.GetAt(0).entity->GetKind(), CurveKind::Circle);
 
-    // "Ortho" guides turn by the polar snap start angle.
+    // "Ortho" guides turn by the snap grid's angle.
     CPickedEntityArray turned;
-    turned.polarStartAngle = 0.25;
-    turned.AddAngleGuide(CPoint2D(0, 0), 0.0, GuideKind::Ortho);
-    const CPickedEntity& g = turned.GetAt(0);
+    g_dSnapGridAngle = 0.25;
+    turned.AddRayGuide(CPoint2D(0, 0), 0.0, GuideKind::Ortho);
+    g_dSnapGridAngle = 0.0;
+    const CTrackGuide& g = turned.GetAt(0);
     EXPECT_NEAR(std::atan2(g.p2.y - g.p1.y, g.p2.x - g.p1.x), 0.25, 1e-9);
+}
+
+// Restores the snap grid's angle a test turns.
+struct GridAngleScope {
+    explicit GridAngleScope(double angle) { g_dSnapGridAngle = angle; }
+    ~GridAngleScope() { g_dSnapGridAngle = 0.0; }
+};
+
+TEST(SmartGuides, EqualGuidesByKind)
+{
+    struct Case {
+        const char* name;
+        double gridAngle;
+        std::function<int(CPickedEntityArray&)> first;
+        std::function<int(CPickedEntityArray&)> second;
+        int secondIndex;  // -1: refused as equal
+    };
+    const CPoint2D o(2, 3);
+    const std::vector<Case> cases = {
+        {"the same ortho guide", 0.0, [&](auto& l) { return l.AddRayGuide(o, 0.0, GuideKind::Ortho); },
+         [&](auto& l) { return l.AddRayGuide(o, 0.0, GuideKind::Ortho); }, -1},
+        {"the same ortho guide on a turned grid", 0.3,
+         [&](auto& l) { return l.AddRayGuide(o, kGuideRightAngle, GuideKind::Ortho); },
+         [&](auto& l) { return l.AddRayGuide(o, kGuideRightAngle, GuideKind::Ortho); }, -1},
+        {"ortho horizontal and vertical", 0.0, [&](auto& l) { return l.AddRayGuide(o, 0.0, GuideKind::Ortho); },
+         [&](auto& l) { return l.AddRayGuide(o, kGuideRightAngle, GuideKind::Ortho); }, 1},
+        {"45 through a point of a 45", 0.0, [&](auto& l) { return l.AddRayGuide(o, kGuide45, GuideKind::Diagonal); },
+         [&](auto& l) { return l.AddRayGuide(CPoint2D(5, 6), kGuide45, GuideKind::Diagonal); }, -1},
+        {"135 through a point of a 45", 0.0, [&](auto& l) { return l.AddRayGuide(o, kGuide45, GuideKind::Diagonal); },
+         [&](auto& l) { return l.AddRayGuide(CPoint2D(5, 6), kGuide135, GuideKind::Diagonal); }, 1},
+        {"circles 1e-6 apart in radius", 0.0, [&](auto& l) { return l.AddCircleGuide(o, 5.0); },
+         [&](auto& l) { return l.AddCircleGuide(o, 5.0 + 1e-6); }, 1},
+        {"circles 1e-8 apart in radius", 0.0, [&](auto& l) { return l.AddCircleGuide(o, 5.0); },
+         [&](auto& l) { return l.AddCircleGuide(o, 5.0 + 1e-8); }, -1},
+    };
+    for (const Case& c : cases) {
+        GridAngleScope grid(c.gridAngle);
+        CPickedEntityArray list;
+        EXPECT_EQ(c.first(list), 0) << c.name;
+        EXPECT_EQ(c.second(list), c.secondIndex) << c.name;
+    }
+}
+
+TEST(SmartGuides, OrthoGuidesTurnKeepingTheirTaxicabLength)
+{
+    GridAngleScope grid(0.5);
+    CPickedEntityArray list;
+    ASSERT_EQ(list.AddSegmentGuide(CPoint2D(1, 1), CPoint2D(4, 5), GuideKind::Ortho), 0);
+    const CTrackGuide& g = list.GetAt(0);
+    // |dx| + |dy| = 7 along the direction turned by the grid angle.
+    const double turned = std::atan2(4.0, 3.0) + 0.5;
+    EXPECT_NEAR(g.p2.x, 1 + 7 * std::cos(turned), 1e-12);
+    EXPECT_NEAR(g.p2.y, 1 + 7 * std::sin(turned), 1e-12);
+    // Other kinds keep their points.
+    ASSERT_EQ(list.AddSegmentGuide(CPoint2D(1, 1), CPoint2D(4, 5), GuideKind::Tangent), 1);
+    EXPECT_NEAR(list.GetAt(1).p2.x, 4, 1e-15);
+}
+
+TEST(SmartGuides, RecordsBuildTheirEntityAndCopyWithTheSpareWord)
+{
+    CPickedEntityArray list;
+    ASSERT_EQ(list.AddSegmentGuide(CPoint2D(0, 0), CPoint2D(1, 0), GuideKind::Perpendicular), 0);
+    ASSERT_EQ(list.AddCircleGuide(CPoint2D(3, 3), 2), 1);
+    for (int i = 0; i < 2; ++i) {
+        const CCurve& e = *list.GetAt(i).entity;
+        EXPECT_TRUE(e.IsSelected());
+        EXPECT_EQ(e.color, kGuideColor);
+    }
+    EXPECT_EQ(list.GetAt(0).entity->GetKind(), CurveKind::ConstructionLine);
+    EXPECT_EQ(list.GetAt(0).GetLabel(), "Perp.");
+    EXPECT_EQ(list.GetAt(0).spare, 0);
+    CTrackGuide record;
+    record.circle = 1;
+    record.kind = GuideKind::Circle;
+    record.p1 = CPoint2D(3, 3);
+    record.radius = 2;
+    record.spare = 7;
+    // A copy is appended as it is, equal or not.
+    const int i = list.AddCopy(record);
+    ASSERT_EQ(i, 2);
+    EXPECT_EQ(list.GetAt(i).spare, 7);
+    EXPECT_EQ(list.GetAt(i).entity->GetKind(), CurveKind::Circle);
+    EXPECT_NE(list.GetAt(i).entity.get(), record.entity.get());
+    EXPECT_EQ(list.GetAt(i).GetLabel(), "Circle");
+    list.RemoveAll();
+    EXPECT_EQ(list.GetSize(), 0);
 }
 
 }  // namespace
