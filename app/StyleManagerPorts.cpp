@@ -8,6 +8,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/ProgramStyleTables.h"
 #include "platform/base/Folders.h"
+#include "ui/dialogs/CDialLayersManager.h"
 #include "ui/styles/CDialHatchStylesManager.h"
 #include "ui/styles/CDialLinetypesManager.h"
 #include "ui/styles/CDialTextStylesManager.h"
@@ -66,6 +67,23 @@ void InstallStyleManagerPorts(QWidget* parent, std::function<void()> afterDialog
         }
         curves->globalPatternScale = dialog.m_globalScale;
         return ok;
+    };
+    // The line type of a layer, chosen in the same manager (its solid row is the continuous line).
+    LayerLinePatternPort() = [](QWidget* owner, CCadDrawing& drawing, int preset) -> std::optional<int> {
+        CQVKCurves* curves = drawing.GetCurves();
+        if (!curves)
+            return std::nullopt;
+        CDialLinetypesManager dialog(GetProgramStyleTables().linePatterns,
+                                     Folder(&ProgramFolders::linePatterns, "LinePatterns"), GetProgramSymbolLibrary(),
+                                     owner);
+        dialog.SetCollection(curves);
+        dialog.m_withSolid = true;
+        dialog.m_chosen = preset;
+        dialog.m_globalScale = curves->globalPatternScale;
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        curves->globalPatternScale = dialog.m_globalScale;
+        return dialog.m_chosen == CDialLinetypesManager::kSolidRow ? -1 : dialog.m_chosen;
     };
     ports.hatchStyles = [parent, afterDialog](CViewCad& view) {
         CQVKCurves* curves = CurvesOf(view);
