@@ -6,6 +6,7 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "ui/dialogs/CDialMathPline.h"
+#include "ui/dialogs/CDialProperties.h"
 #include "ui/styles/CDialInsertBlock.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 
@@ -69,5 +70,21 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         if (!ok)
             return std::nullopt;
         return dialog->Points();
+    };
+    // The properties of the selection; the view is repainted after each Apply.
+    ports.properties = [parent, afterDialog](CadViewCore& core) {
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        if (!drawing)
+            return false;
+        CDialProperties dialog(
+            *drawing,
+            [&core] {
+                core.RefreshView(false);
+                core.Host().RedrawNow();
+            },
+            parent);
+        dialog.exec();
+        afterDialog();
+        return dialog.IsModified();
     };
 }

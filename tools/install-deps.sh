@@ -22,6 +22,8 @@ PACKAGES=(
   crudini
   # Independent readers of printed output (PDF pages and their pixels), and the peer of the print bench.
   poppler-utils python3-matplotlib
+  # Independent reader of the rich text of text pictures.
+  unrtf
 )
 
 # The G-code readers live beside the tests that run them (tests/data/gcode/package.json).
