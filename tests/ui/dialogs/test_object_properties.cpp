@@ -300,11 +300,14 @@ TEST_F(PropertyRowsTest, ValuesBelowTheirMinimumsAndNoNumbers)
         Select(line);
         auto dialog = OpenDialog();
         Rows rows{*dialog};
-        if (k.setText)
+        TestReporter().answers = {true};
+        if (k.setText) {
             static_cast<CPropertyEditItem*>(rows.Row(P::LinetypeScale))->SetText(k.typed);
-        else
+            dialog->OnApply();
+        } else {
             rows.Type(P::LinetypeScale, k.typed);
-        Apply(*dialog);
+            Apply(*dialog);
+        }
         EXPECT_NEAR(line->patternScale, k.scale, 1e-6) << k.typed;
     }
 

@@ -173,6 +173,7 @@ TEST_F(Editor, MenuCommandsRunWhenTheControlCanAndShowTheirState)
 
     // Codes the control does not carry out are refused and run nothing.
     CTer& ter = *dialog.Control();
+    ter.moveCursor(QTextCursor::End);
     const QString before = ter.toPlainText();
     EXPECT_FALSE(ter.IsCommandEnabled(694));
     EXPECT_EQ(ter.Command(694), 0);
