@@ -86,6 +86,10 @@ public:
         }
         if (!opened || !stack.empty())
             return std::nullopt;
+        // After the document only line ends and the block's closing zero may follow.
+        for (; m_i < m_text.size(); ++m_i)
+            if (m_text[m_i] != '\r' && m_text[m_i] != '\n' && m_text[m_i] != '\0' && m_text[m_i] != ' ')
+                return std::nullopt;
         FlushBytes();
         // The paragraph after the last \par is a document's end unless it holds text.
         if (m_doc.paragraphs.size() > 1 && m_doc.paragraphs.back().runs.empty())
