@@ -8,12 +8,16 @@
 
 #include "cad/commands/CommandDialogs.h"
 #include "core/model/collection/UndoHistory.h"
+#include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/CRegion.h"
+#include "core/model/entities/RichText.h"
 #include "core/model/entities/TextLayout.h"
 #include "core/model/styles/CTextStyle.h"
 #include "exchange/dxf/DxfExport.h"
 
 #include "ui/dialogs/CDialProperties.h"
+#include "ui/dialogs/CDialRtfEditor.h"
+#include "ui/dialogs/CTer.h"
 #include "ui/framework/CObjectPropertiesTree.h"
 #include "ui/framework/PropertyTreeEditors.h"
 
@@ -499,6 +503,70 @@ TEST_F(PropertyRowsTest, PendingEditsAreAskedForOnGroupChangeAndCancel)
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(Questions().back()->id, 63933);
     EXPECT_EQ(line->color, -1);
+}
+
+// Works in the rich-text editor once the properties dialog opens it.
+void WhenEditorOpens(std::function<void(CDialRtfEditor&)> inEditor, int triesLeft = 200)
+{
+    QTimer::singleShot(10, [inEditor, triesLeft] {
+        auto* editor = qobject_cast<CDialRtfEditor*>(QApplication::activeModalWidget());
+        if (!editor) {
+            if (triesLeft > 0)
+                WhenEditorOpens(inEditor, triesLeft - 1);
+            return;
+        }
+        inEditor(*editor);
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+}
+
+std::string PictureText(const CCurve& c)
+{
+    std::string out;
+    if (const std::optional<RichTextDocument> doc = ReadRichText(GetTextPictureData(c)->richText))
+        for (const RichTextParagraph& p : doc->paragraphs)
+            for (const RichTextRun& r : p.runs)
+                out += r.text;
+    return out;
+}
+
+TEST_F(PropertyRowsTest, ModifyTextEditsThePictureAndACancelledEditorStillLeavesAnEdit)
+{
+    const std::string rtf = "{\\rtf1 Hello\\par}";
+    CCurve* picture = Add();
+    MakeTextPicture(*picture, std::vector<uint8_t>(rtf.begin(), rtf.end()), CPoint2D(0, 0), 50, 25, 0.0, 1.0, 1.0, 1);
+    Select(picture);
+    auto dialog = OpenDialog();
+    Rows rows{*dialog};
+    EXPECT_EQ(rows.Groups(), QStringList({"Text RTF (1)"}));
+    EXPECT_EQ(rows.Text(P::PictureMargin), "1");
+    auto* button = dynamic_cast<CPropertyButtonItem*>(rows.Row(P::ModifyText));
+    ASSERT_NE(button, nullptr);
+    rows.Show(button);
+
+    // Cancelled unedited: the text stays, yet an edit is pending.
+    bool opened = false;
+    WhenEditorOpens([&opened](CDialRtfEditor& editor) {
+        opened = true;
+        QTest::keyClick(&editor, Qt::Key_Escape);
+    });
+    QTest::mouseClick(button->Button(), Qt::LeftButton);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(dialog->ApplyButton()->isEnabled());
+    EXPECT_TRUE(dialog->HasPendingEdits());
+
+    WhenEditorOpens([](CDialRtfEditor& editor) {
+        editor.Control()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(editor.Control(), " world");
+        editor.MenuAction(CDialRtfEditor::kMenuOk)->trigger();
+    });
+    QTest::mouseClick(button->Button(), Qt::LeftButton);
+    rows.Type(P::PictureMargin, "10");
+    Apply(*dialog);
+    EXPECT_EQ(PictureText(*picture), "Hello world");
+    EXPECT_DOUBLE_EQ(GetTextPictureData(*picture)->margin, 10.0);
+    EXPECT_TRUE(picture->IsSelected());
 }
 
 }  // namespace
