@@ -203,8 +203,10 @@ TEST_F(ObjectProperties, ColourOfALineAndTwoCirclesInOneUndoStepReadAgainAndByEz
         EXPECT_FALSE(dialog.ApplyButton()->isEnabled());
         QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     });
+    const std::size_t steps = m_doc.GetDrawing()->GetUndoHistory().UndoCount();
     Type("PROPERTY");
     ASSERT_TRUE(m_dialogSeen);
+    EXPECT_EQ(m_doc.GetDrawing()->GetUndoHistory().UndoCount(), steps + 1);
     const std::vector<const ReportedMessage*> asked = Questions();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0]->id, 63933);
@@ -213,6 +215,14 @@ TEST_F(ObjectProperties, ColourOfALineAndTwoCirclesInOneUndoStepReadAgainAndByEz
     for (int i = 2; i < curves->GetSize(); ++i)
         EXPECT_EQ(curves->GetAt(i)->color, 1) << i;
     EXPECT_EQ(curves->GetAt(0)->color, -1) << "unselected objects keep theirs";
+    // The one step takes all three back.
+    Type("U");
+    EXPECT_EQ(curves->GetAt(2)->color, 5);
+    EXPECT_EQ(curves->GetAt(3)->color, -1);
+    EXPECT_EQ(curves->GetAt(4)->color, 3);
+    Type("REDO");
+    for (int i = 2; i < curves->GetSize(); ++i)
+        ASSERT_EQ(curves->GetAt(i)->color, 1) << i;
 
     // Saved and read again.
     const std::filesystem::path file = TestHome() / "coloured.vk1";
@@ -327,6 +337,24 @@ TEST_F(PropertyRowsTest, ValuesBelowTheirMinimumsAndNoNumbers)
     Apply(*dialog);
     ASSERT_NE(point->GetPointData(), nullptr);
     EXPECT_EQ(point->GetPointData()->value4, 0.0);
+}
+
+TEST_F(PropertyRowsTest, ManyObjectsAreAllCompared)
+{
+    // Only the last of 600 lines differs: its value is no common one.
+    for (int i = 0; i < 600; ++i) {
+        CCurve* line = Add();
+        line->MakeSegment(CPoint2D(i, 0), CPoint2D(i, 5), CurveKind::Line);
+        line->SetColor(i == 599 ? 4 : 2);
+        line->patternScale = i == 599 ? 3.0f : 1.0f;
+        Select(line);
+    }
+    auto dialog = OpenDialog();
+    Rows rows{*dialog};
+    EXPECT_EQ(rows.Groups(), QStringList({"Line (600)"}));
+    EXPECT_EQ(rows.Chosen(P::Color), "** VARIES **");
+    EXPECT_EQ(rows.Text(P::LinetypeScale), "** VARIES **");
+    EXPECT_EQ(rows.Chosen(P::Layer), "0");
 }
 
 TEST_F(PropertyRowsTest, VariesRowsLeftOrSetBackChangeNothing)
