@@ -2,6 +2,7 @@
 #include "core/geometry/CPointList.h"
 #include "core/model/annotation/CDimension.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/CSymbol.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CFramedPicture.h"
@@ -536,9 +537,14 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
         const CPointData* d = ref.GetPointData();
         QComboBox* type = AddList(cat, P::PointType, Label(63937, "Point type"));
         type->addItem(Label(63266, "Default"), 0);
+        const CSymbolLibrary& symbols = GetProgramSymbolLibrary();
+        for (int i = 0; i < symbols.GetSize(); ++i)
+            type->addItem(QString::fromStdString(symbols.GetAt(i)->name), 1);
         if (d && d->displayMode > 0 && !d->label.empty()) {
-            type->addItem(QString::fromStdString(d->label), 1);
-            type->setCurrentIndex(1);
+            // A symbol the library lacks is still offered.
+            if (!symbols.FindByName(d->label))
+                type->addItem(QString::fromStdString(d->label), 1);
+            SelectStarting(type, QString::fromStdString(d->label), 1);
         }
         if (varies(P::PointType) || varies(P::PointSymbol))
             AddVariesEntry(type);

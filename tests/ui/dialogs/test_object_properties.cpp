@@ -339,6 +339,24 @@ TEST_F(PropertyRowsTest, ValuesBelowTheirMinimumsAndNoNumbers)
     EXPECT_EQ(point->GetPointData()->value4, 0.0);
 }
 
+TEST_F(PropertyRowsTest, APointBackToTheDefaultTypeLosesItsSymbol)
+{
+    CCurve* point = Add();
+    point->SetAsPoint(5, 5, 1, 0, 2.0, "Cross", 0.0);
+    Select(point);
+    auto dialog = OpenDialog();
+    Rows rows{*dialog};
+    EXPECT_EQ(rows.Chosen(P::PointType), "Cross");
+    EXPECT_EQ(rows.Text(P::PointSize), "2.0000");
+    EXPECT_NE(dialog->RowLabelled("X Position (mm)"), nullptr);
+    rows.Pick(P::PointType, 0);
+    Apply(*dialog);
+    ASSERT_NE(point->GetPointData(), nullptr);
+    EXPECT_EQ(point->GetPointData()->displayMode, 0);
+    EXPECT_EQ(point->GetPointData()->label, "");
+    EXPECT_DOUBLE_EQ(point->GetPointData()->size, 2.0);
+}
+
 TEST_F(PropertyRowsTest, ManyObjectsAreAllCompared)
 {
     // Only the last of 600 lines differs: its value is no common one.
