@@ -29,6 +29,8 @@ constexpr double kSizeStep = 0.0001;
 constexpr double kRotationStep = 0.01;
 constexpr double kLengthStep = 0.0001;
 constexpr int kMaxMargin = 100;
+// Circles below this radius are refused by the builder.
+constexpr double kMinCircleRadius = 1e-7;
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
@@ -73,6 +75,7 @@ struct RowReader {
     const PropertyEditContext& context;
     CCurve* target = nullptr;  // the apply read writes here
     PropertyFlags changed;
+    double editedRadius = 0.0;
 
     const PropertyRow* Row(int index) const
     {
@@ -116,8 +119,12 @@ struct RowReader {
         ReadText(ref);
         if (const PropertyRow* r = Row(P::Radius)) {
             const std::optional<double> v = Number(r->text);
-            if (v && Differs(P::Radius, std::fabs(*v - group.radius) >= kLengthStep))
-                target->MakeCircleCenterRadius(CenterOf(*target), *v);
+            if (v && Differs(P::Radius, std::fabs(*v - group.radius) >= kLengthStep)) {
+                editedRadius = *v;
+                // The builder would clear the reference for a radius it refuses.
+                if (*v >= kMinCircleRadius)
+                    target->MakeCircleCenterRadius(CenterOf(*target), *v);
+            }
         }
         ReadPicture(ref);
         ReadDimension(ref);
@@ -308,8 +315,9 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
     switch (group.code) {
     case CurveKind::Circle:
         if (ch.test(P::Radius)) {
-            const double r = GetCircleRadius(const_cast<CCurve&>(ref));
-            if (std::fabs(r) >= kLengthStep && std::fabs(r - GetCircleRadius(c)) >= kLengthStep &&
+            const double r = group.editedRadius;
+            if (std::fabs(r) >= kLengthStep && r >= kMinCircleRadius &&
+                std::fabs(r - GetCircleRadius(c)) >= kLengthStep &&
                 c.MakeCircleCenterRadius(RowReader::CenterOf(c), r)) {
                 c.SetSelected(true, 1);
                 any = true;
@@ -625,6 +633,7 @@ bool ReadPropertyRows(CPropertyGroup& group, const PropertyRows& rows, const Pro
     reader.changed = group.changed & ButtonProperties();
     reader.Read();
     group.changed = reader.changed;
+    group.editedRadius = reader.editedRadius;
     return group.changed.any();
 }
 

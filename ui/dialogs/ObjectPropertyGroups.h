@@ -82,6 +82,7 @@ struct CPropertyGroup {
     double firstArea = 0.0;
     double areaSum = 0.0;
     double radius = 0.0;
+    double editedRadius = 0.0;  // the radius the apply read took
     int32_t count = 0;
     // A deep copy of the group's first object: it holds the values the rows
     // show and takes the edited values before they go to the objects.

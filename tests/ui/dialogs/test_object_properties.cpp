@@ -357,6 +357,32 @@ TEST_F(PropertyRowsTest, APointBackToTheDefaultTypeLosesItsSymbol)
     EXPECT_DOUBLE_EQ(point->GetPointData()->size, 2.0);
 }
 
+TEST_F(PropertyRowsTest, ARadiusTypedForCirclesOfTwoRadii)
+{
+    struct Case {
+        const char* typed;
+        double first, second;  // the radii afterwards
+    };
+    for (const Case& k : {Case{"-3", 5.0, 6.0}, Case{"7", 7.0, 7.0}}) {
+        Curves().SelectAll(false, 0);
+        CCurve* a = Add();
+        a->MakeCircle(0, 0, 5);
+        CCurve* b = Add();
+        b->MakeCircle(20, 0, 6);
+        Select(a);
+        Select(b);
+        auto dialog = OpenDialog();
+        Rows rows{*dialog};
+        rows.Type(P::Radius, k.typed);
+        Apply(*dialog);
+        EXPECT_EQ(a->kind, CurveKind::Circle) << k.typed;
+        EXPECT_EQ(b->kind, CurveKind::Circle) << k.typed;
+        EXPECT_NEAR(GetCircleRadius(*a), k.first, 1e-9) << k.typed;
+        EXPECT_NEAR(GetCircleRadius(*b), k.second, 1e-9) << k.typed;
+        EXPECT_NEAR(GetCircleCentre(*b).x, 20.0, 1e-9) << "each keeps its centre";
+    }
+}
+
 TEST_F(PropertyRowsTest, ManyObjectsAreAllCompared)
 {
     // Only the last of 600 lines differs: its value is no common one.
