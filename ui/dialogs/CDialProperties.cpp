@@ -66,21 +66,26 @@ void RemoveData(QComboBox* combo, int value)
         combo->removeItem(i);
 }
 
+// Selects the entry of the value; a value the list lacks gets an entry of
+// its own, so that an untouched row never reads as another value.
 void SelectData(QComboBox* combo, qlonglong value)
 {
-    const int i = combo->findData(value);
-    if (i >= 0)
-        combo->setCurrentIndex(i);
+    if (combo->findData(value) < 0)
+        combo->addItem(QString::number(value), value);
+    combo->setCurrentIndex(combo->findData(value));
 }
 
-// The first entry after skip that begins with text, ignoring case.
-void SelectStarting(QComboBox* combo, const QString& text, int skip = 0)
+// The first entry after skip that begins with text, ignoring case; a text
+// no entry begins with gets an entry of its own.
+void SelectStarting(QComboBox* combo, const QString& text, int skip = 0, qlonglong missing = -5)
 {
     for (int i = skip; i < combo->count(); ++i)
         if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
             combo->setCurrentIndex(i);
             return;
         }
+    combo->addItem(text, missing);
+    combo->setCurrentIndex(combo->count() - 1);
 }
 
 }  // namespace
@@ -407,7 +412,7 @@ void CDialProperties::AddGeneralRows(CPropertyGroup& group)
     if (group.shown.test(P::Color)) {
         QComboBox* combo = AddList(general, P::Color, Label(63931, "Color"));
         FillColorCombo(combo, m_drawing.palette, -1, true);
-        SelectComboColor(combo, ref.color);
+        SelectData(combo, ref.color);
         if (varies(P::Color))
             AddVariesEntry(combo);
     }
@@ -544,7 +549,7 @@ void CDialProperties::AddKindRows(CPropertyGroup& group)
             // A symbol the library lacks is still offered.
             if (!symbols.FindByName(d->label))
                 type->addItem(QString::fromStdString(d->label), 1);
-            SelectStarting(type, QString::fromStdString(d->label), 1);
+            SelectStarting(type, QString::fromStdString(d->label), 1, 1);
         }
         if (varies(P::PointType) || varies(P::PointSymbol))
             AddVariesEntry(type);

@@ -383,6 +383,39 @@ TEST_F(PropertyRowsTest, ARadiusTypedForCirclesOfTwoRadii)
     }
 }
 
+TEST_F(PropertyRowsTest, OkWithoutEditsChangesNothingWhateverTheValues)
+{
+    // Values the lists may lack: a layer index without a layer, colour 0, an unknown pattern.
+    CCurve* line = Add();
+    line->MakeSegment(CPoint2D(0, 0), CPoint2D(10, 0), CurveKind::Line);
+    line->layer = 7;
+    line->SetColor(0);
+    line->linePattern = 42;
+    line->lineweight = 13;
+    Select(line);
+    for (int kind : {0, 1}) {
+        CCurve* other = Add();
+        if (kind == 0)
+            other->MakeCircle(0, 0, 2);
+        else
+            other->SetAsPoint(1, 1, 1, 0, 1.0, "NoSuchSymbol", 0.0);
+        Select(other);
+    }
+    auto dialog = OpenDialog();
+    Rows rows{*dialog};
+    for (int group = 0; group < dialog->GroupCombo()->count(); ++group) {
+        rows.ChooseGroup(group);
+        EXPECT_FALSE(dialog->HasPendingEdits()) << group;
+    }
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_FALSE(dialog->IsModified());
+    EXPECT_EQ(line->layer, 7);
+    EXPECT_EQ(line->color, 0);
+    EXPECT_EQ(line->linePattern, 42);
+    EXPECT_EQ(line->lineweight, 13);
+}
+
 TEST_F(PropertyRowsTest, ManyObjectsAreAllCompared)
 {
     // Only the last of 600 lines differs: its value is no common one.
