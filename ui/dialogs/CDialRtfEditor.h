@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CTer;
@@ -29,6 +30,10 @@ public:
     // The text to store: the edited text when it was taken, else the block
     // handed over.
     std::vector<uint8_t> GetTextHandle();
+    // The same hand-over for callers that keep the block in a variable of
+    // their own: AttachText empties it, DetachText replaces it.
+    void AttachText(std::vector<uint8_t>& block) { SetTextHandle(std::exchange(block, {})); }
+    void DetachText(std::vector<uint8_t>& block) { block = GetTextHandle(); }
     bool IsAccepted() const { return m_accepted; }
 
     CTer* Control() const { return m_ter; }

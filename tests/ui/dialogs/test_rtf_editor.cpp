@@ -109,6 +109,18 @@ TEST_F(Editor, CancelAfterAnEditAsksAndTakesTheTextOnYes)
     }
 }
 
+TEST(EditorHandOver, AttachEmptiesTheCallersBlockAndDetachReplacesIt)
+{
+    CDialRtfEditor dialog;
+    std::vector<uint8_t> mine = Bytes(kHanded);
+    dialog.AttachText(mine);
+    EXPECT_TRUE(mine.empty());
+    EXPECT_EQ(dialog.Control()->toPlainText(), "Hello   world");
+    mine = Bytes("old");
+    dialog.DetachText(mine);
+    EXPECT_EQ(mine, Bytes(kHanded));
+}
+
 TEST_F(Editor, EnterActsAsCancelAndNeverTakesTheTextUnasked)
 {
     TypeAtEnd("!");
