@@ -22,6 +22,7 @@
 #include "ui/dialogs/CDialMathPline.h"
 #include "ui/dialogs/CDialSelectionFilter.h"
 #include "ui/framework/CDialOkCancelModify.h"
+#include "ui/dialogs/CDialProperties.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 
 #include <memory>
@@ -149,5 +150,21 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
             s.selectionFilter = s.savedSelectionFilter = dialog.Mask();
         }
         return ok;
+    };
+    // The properties of the selection; the view is repainted after each Apply.
+    ports.properties = [parent, afterDialog](CadViewCore& core) {
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        if (!drawing)
+            return false;
+        CDialProperties dialog(
+            *drawing,
+            [&core] {
+                core.RefreshView(false);
+                core.Host().RedrawNow();
+            },
+            parent);
+        dialog.exec();
+        afterDialog();
+        return dialog.IsModified();
     };
 }

@@ -24,6 +24,8 @@ PACKAGES=(
   poppler-utils python3-matplotlib
   # Peers of the raster tracing: outlines, skeletons, morphology and test bitmaps.
   potrace python3-skimage imagemagick netpbm
+  # Independent reader of the rich text of text pictures.
+  unrtf
 )
 
 # The G-code readers live beside the tests that run them (tests/data/gcode/package.json).

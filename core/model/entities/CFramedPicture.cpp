@@ -353,17 +353,23 @@ void DrawTextPicture(CCurve& c, CDrawContext& dc)
         // millimetres changes.
         const int32_t a = static_cast<int32_t>(dc.ScaleToDrawing(d->width / d->contentScale));
         const int32_t b = static_cast<int32_t>(dc.ScaleToDrawing(d->height / d->contentScale));
+        // The page less its margins, in tenths of a millimetre.
+        const int32_t pageWidth =
+            a * kMillimetreTenths - 2 * static_cast<int32_t>(a * kMillimetreTenths * d->margin * kPercent);
+        const int32_t pageHeight =
+            b * kMillimetreTenths - 2 * static_cast<int32_t>(b * kMillimetreTenths * d->margin * kPercent);
         if (!d->richText.empty() && (!d->pictureMade || d->pictureWidth != a || d->pictureHeight != b)) {
-            d->pictureLines = RichTextPlainLines(d->richText);
+            d->pictureLines = LayoutRichTextBlock(dev, d->richText, pageWidth);
             d->pictureWidth = a;
             d->pictureHeight = b;
             d->pictureMade = true;
+            ++d->pictureLayouts;
         }
         const int32_t mx = static_cast<int32_t>(pw * d->margin * kPercent);
         const int32_t my = static_cast<int32_t>(ph * d->margin * kPercent);
         const DeviceRect inner{pr.rect.left + mx, pr.rect.top + my, pr.rect.right - mx, pr.rect.bottom - my};
         if (d->pictureMade && !d->richText.empty()) {
-            DrawRichTextPlain(dev, d->pictureLines, inner, b * kMillimetreTenths);
+            DrawRichTextLines(dev, d->pictureLines, inner, pageWidth, pageHeight);
             drawn = true;
         }
     }

@@ -7,6 +7,7 @@
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CTransform2D.h"
 #include "core/model/entities/CKindRecord.h"
+#include "core/model/entities/RichText.h"
 #include "platform/gdi/RenderDevice.h"
 #include "platform/image/RasterImage.h"
 
@@ -32,11 +33,14 @@ public:
     bool Draw(CCurve& owner, CDrawContext& dc) override;
 
     std::vector<uint8_t> richText;  // the document, opaque bytes
-    // The rendering of the document for a page size in millimetres; not stored.
+    // The layout of the document for a page size in millimetres, in tenths
+    // of a millimetre; not stored. A block that is no readable rich text is
+    // laid out as its plain text.
     bool pictureMade = false;
-    std::vector<std::string> pictureLines;
+    std::vector<RichTextLine> pictureLines;
     int32_t pictureWidth = 0;
     int32_t pictureHeight = 0;
+    int32_t pictureLayouts = 0;  // how often the document was laid out
     CPoint2D reference{0.0, 0.0};
     double width = 100.0;
     double height = 100.0;

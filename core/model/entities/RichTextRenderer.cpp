@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -13,8 +14,6 @@ constexpr std::string_view kSkippedDestinations[] = {"fonttbl", "colortbl", "sty
                                                      "header",  "footer",   "listtable",  "generator"};
 // Deeper nesting is not a document.
 constexpr int kMaxGroupDepth = 256;
-// The face's height on the page, tenths of a millimetre (about 12 points).
-constexpr int32_t kFaceHeightTenths = 42;
 // Line spacing as a share of the face height, in tenths.
 constexpr int32_t kLineSpacingTenths = 12;
 constexpr int32_t kTenth = 10;
@@ -139,33 +138,56 @@ std::vector<std::string> RichTextPlainLines(std::span<const uint8_t> document)
     return lines;
 }
 
-void DrawRichTextPlain(IRenderDevice& device, const std::vector<std::string>& lines, const DeviceRect& rect,
-                       int32_t pageHeightTenths)
+std::vector<RichTextLine> LayoutRichTextBlock(IRenderDevice& device, std::span<const uint8_t> block, int32_t pageWidth)
 {
-    if (rect.Height() <= 0 || rect.Width() <= 0 || pageHeightTenths <= 0)
+    std::optional<RichTextDocument> document = ReadRichText(block);
+    if (!document) {
+        document.emplace();
+        for (std::string& line : RichTextPlainLines(block))
+            document->paragraphs.push_back(RichTextParagraph{RichTextAlign::Left, {RichTextRun{std::move(line)}}});
+    }
+    const int saved = device.SaveDC();
+    // Measured in a face as many pixels high as it is tenths of a millimetre.
+    const auto measure = [&device](const LogFont& font, std::string_view text) {
+        LogFont f = font;
+        f.lfHeight = -font.lfHeight;
+        device.SetFont(f);
+        return device.GetTextExtent(text).cx;
+    };
+    std::vector<RichTextLine> lines = LayoutRichText(*document, pageWidth, measure);
+    device.RestoreDC(saved);
+    return lines;
+}
+
+void DrawRichTextLines(IRenderDevice& device, const std::vector<RichTextLine>& lines, const DeviceRect& rect,
+                       int32_t pageWidth, int32_t pageHeight)
+{
+    if (rect.Height() <= 0 || rect.Width() <= 0 || pageHeight <= 0 || pageWidth <= 0)
         return;
-    const int64_t face = static_cast<int64_t>(rect.Height()) * kFaceHeightTenths / pageHeightTenths;
-    if (face < 1)
-        return;
-    const int32_t faceHeight = static_cast<int32_t>(std::min<int64_t>(face, rect.Height()));
+    const double sx = static_cast<double>(rect.Width()) / pageWidth;
+    const double sy = static_cast<double>(rect.Height()) / pageHeight;
     const int saved = device.SaveDC();
     device.IntersectClipRect(rect);
-    LogFont font;
-    font.lfHeight = -faceHeight;
-    font.lfWeight = 400;
-    font.lfFaceName = "Arial";
-    device.SetFont(font);
     device.SetTextAlign(TextAlign{});
     device.SetBkMode(BackgroundMode::Transparent);
-    device.SetTextColor(DeviceRgb(0, 0, 0));
-    const int32_t step = std::max(1, faceHeight * kLineSpacingTenths / kTenth);
-    int32_t y = rect.top;
-    for (const std::string& line : lines) {
-        if (y >= rect.bottom)
+    for (const RichTextLine& line : lines) {
+        const int32_t lineTop = rect.top + static_cast<int32_t>(std::lround(line.top * sy));
+        if (lineTop >= rect.bottom)
             break;
-        if (!line.empty())
-            device.TextOut(rect.left, y, line);
-        y += step;
+        // Faces of one line stand on one baseline.
+        const int32_t faceTop = line.height * kTenth / kLineSpacingTenths;
+        for (const RichTextPiece& piece : line.pieces) {
+            const int32_t height = static_cast<int32_t>(std::lround(piece.font.lfHeight * sy));
+            if (height < 1)
+                continue;
+            LogFont font = piece.font;
+            font.lfHeight = -height;
+            device.SetFont(font);
+            device.SetTextColor(
+                DeviceRgb((piece.colour >> 16) & 0xFF, (piece.colour >> 8) & 0xFF, piece.colour & 0xFF));
+            const int32_t y = lineTop + static_cast<int32_t>(std::lround((faceTop - piece.font.lfHeight) * sy));
+            device.TextOut(rect.left + static_cast<int32_t>(std::lround(piece.x * sx)), y, piece.text);
+        }
     }
     device.RestoreDC(saved);
 }
