@@ -14,6 +14,7 @@
 #include <vector>
 
 class CadViewCore;
+class CPrintSheetData;
 class CTextStyle;
 struct BlockInsertion;
 
@@ -72,6 +73,13 @@ struct CommandDialogs {
     std::function<bool(CadViewCore&, CTextStyle&)> textStyle;
     // The options sheet.
     std::function<void(CadViewCore&)> options;
+    // The print settings sheet on a layout's record: true on OK, the record
+    // then holding the edits (Cancel leaves it as it was). allowPick offers
+    // picking the printing area in the drawing; pickArea says whether the user
+    // asked for it.
+    std::function<bool(CadViewCore&, CPrintSheetData& record, bool allowPick, bool& pickArea)> printSheet;
+    // The printing layouts manager: true when the user asked for a new layout.
+    std::function<bool(CadViewCore&)> layoutsManager;
 };
 
 CommandDialogs& GetCommandDialogs();

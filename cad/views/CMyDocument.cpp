@@ -1,5 +1,7 @@
 #include "cad/views/CMyDocument.h"
 
+#include "core/settings/IniFilePath.h"
+
 #include <atomic>
 
 namespace {
@@ -9,6 +11,8 @@ std::atomic<int> g_created{0};
 CMyDocument::CMyDocument() : m_number(++g_created)
 {
     printArea.SetEmpty();
+    // Every document prints its tiles with the stored advanced settings.
+    tiling = ReadTilingSettings(IniFilePath());
 }
 
 int CMyDocument::CreatedCount()
