@@ -64,8 +64,10 @@ CAdvancedPrintDialog::CAdvancedPrintDialog(QWidget* parent, const std::string& u
 
 void CAdvancedPrintDialog::OnOk()
 {
-    // A value that does not read keeps the one shown before.
+    // A value left as shown keeps its exact one; one that does not read keeps the old one.
     const auto read = [this](const QLineEdit* edit, double& mm) {
+        if (!edit->isModified())
+            return;
         bool ok = false;
         const double v = edit->text().toDouble(&ok);
         if (ok && std::isfinite(v))

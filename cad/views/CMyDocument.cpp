@@ -1,7 +1,5 @@
 #include "cad/views/CMyDocument.h"
 
-#include "core/settings/IniFilePath.h"
-
 #include <atomic>
 
 namespace {
@@ -11,8 +9,6 @@ std::atomic<int> g_created{0};
 CMyDocument::CMyDocument() : m_number(++g_created)
 {
     printArea.SetEmpty();
-    // Every document prints its tiles with the stored advanced settings.
-    tiling = ReadTilingSettings(IniFilePath());
 }
 
 int CMyDocument::CreatedCount()

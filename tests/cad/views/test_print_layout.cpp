@@ -506,8 +506,10 @@ TEST(PrintSettingsSheet, ScaleToFullPageAndPrinterSettingThroughTheButtons)
     QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetPrinterSetting"), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(DeviceModeName(sheet.Edit().Record().deviceMode), "Plotter");
-    EXPECT_EQ(sheet.findChild<QComboBox*>("PrintSheetPrinterName")->currentText().toStdString(), "Plotter");
-    QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetPrinterSetting"), Qt::LeftButton);
+    // The printer page shows the new printer (the page was built again).
+    QWidget* printerPage = sheet.Tabs()->currentWidget();
+    EXPECT_EQ(printerPage->findChild<QComboBox*>("PrintSheetPrinterName")->currentText().toStdString(), "Plotter");
+    QTest::mouseClick(printerPage->findChild<QPushButton*>("PrintSheetPrinterSetting"), Qt::LeftButton);
     EXPECT_EQ(settingsAsked, 2);
     EXPECT_EQ(DeviceModeShort(sheet.Edit().Record().deviceMode, DeviceModeField::kOrientation),
               DeviceModeField::kLandscape);

@@ -157,6 +157,7 @@ TEST(LayoutsManagerDialog, ButtonsFollowTheSelectedRowAndCloneSelectsTheCopy)
         r.description = "from the sheet";
         return true;
     });
+    dialog.resize(900, 500);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTreeWidget* list = dialog.List();
@@ -200,7 +201,7 @@ TEST(LayoutsManagerDialog, ALargeDrawingIsPreviewedAsItsExtentsBoxUnlessAllIsAsk
     d.drawing.filePath = "/tmp/Big plan.vk1";
     for (int i = 0; i <= CLayoutsPreview::kMaxPreviewEntities; ++i) {
         CCurve* c = d.Curves().AddNewCurve(nullptr);
-        c->MakeSegment(CPoint2D(i * 0.01, 0), CPoint2D(i * 0.01, 1), CurveKind::Line);
+        c->MakeSegment(CPoint2D(i * 0.01, 0), CPoint2D(i * 0.01, 60), CurveKind::Line);
         c->SetColor(3);
     }
     d.Curves().RecalcExtents(false);
@@ -210,22 +211,22 @@ TEST(LayoutsManagerDialog, ALargeDrawingIsPreviewedAsItsExtentsBoxUnlessAllIsAsk
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* preview = dialog.findChild<CLayoutsPreview*>("LayoutsPreview");
     ASSERT_NE(preview, nullptr);
-    const auto colours = [&] {
+    // Pixels of the preview: those of the box colour, and all that are not white.
+    const auto count = [&] {
         const QImage image = preview->grab().toImage();
-        int blue = 0, green = 0;
+        int blue = 0, drawn = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                // The drawing reduced from four times the size leaves its lines pale.
                 blue += c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
-                green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+                drawn += c.red() < 200 || c.green() < 200 || c.blue() < 200;
             }
-        return std::pair{blue, green};
+        return std::pair{blue, drawn};
     };
-    const auto [boxBlue, boxGreen] = colours();
+    const auto [boxBlue, boxDrawn] = count();
     EXPECT_GT(boxBlue, 0);
-    EXPECT_EQ(boxGreen, 0);
     QTest::mouseClick(dialog.findChild<QWidget*>("LayoutsShowAll"), Qt::LeftButton);
-    const auto [allBlue, allGreen] = colours();
-    EXPECT_GT(allGreen, 0);
+    // The drawing itself: its lines fill the width of the extents.
+    const int allDrawn = count().second;
+    EXPECT_GT(allDrawn, 4 * boxDrawn);
 }
