@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,7 +242,15 @@ TEST_F(LayoutsMenu, FileNewAsksUnitAndSheetAndACancelledNewKeepsTheTolerance)
                              QTest::keyClick(unit, Qt::Key_Down);  // inch
                              auto* format = w->findChild<QComboBox*>("NewDrawingFormat");
                              const int a4 = format->findText("A4 : 8.27 x 11.69 in");
-                             ASSERT_GE(a4, 0);
+                             if (a4 < 0) {
+                                 QStringList rows;
+                                 for (int i = 0; i < format->count(); ++i)
+                                     rows << format->itemText(i);
+                                 ADD_FAILURE()
+                                     << unit->currentText().toStdString() << ": " << rows.join(" | ").toStdString();
+                                 static_cast<QDialog*>(w)->reject();
+                                 return;
+                             }
                              format->setFocus();
                              QTest::keyClick(format, Qt::Key_Home);
                              for (int i = 0; i < a4; ++i)
