@@ -6,6 +6,12 @@
 #include "cad/views/CadMenus.h"
 #include "cad/views/CadViewDialogs.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "cad/commands/CadViewCore.h"
+#include "cad/views/CPrinterList.h"
+#include "cad/views/CStampaSheet.h"
+#include "cad/views/CadViewPrint.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CPrintSheet.h"
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
@@ -24,6 +30,9 @@
 #include "ui/scripting/CDialAliases.h"
 #include "ui/scripting/CDialHotKeys.h"
 #include "ui/dialogs/CDialLayersManager.h"
+#include "ui/dialogs/CDialCadFileInfo.h"
+#include "ui/dialogs/CDialNewCadDrawing.h"
+#include "ui/dialogs/CDialPrintJob.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
@@ -233,6 +242,55 @@ void CMainFrame::BuildCadWindowBars()
         ReturnKeyboard();
         return file.toStdString();
     };
+    // Printing: which pages, and the printer settings of a layout.
+    ports.printDialog = [this](CViewCad& view, int pageCount, int& fromPage, int& toPage) {
+        CCurve* sheet = EnsureActivePrintSheet(view);
+        const CPrintSheetData* d = sheet ? GetPrintSheetData(*sheet) : nullptr;
+        CDialPrintRange dialog(d ? DeviceModeName(d->deviceMode) : std::string(), pageCount, this);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        if (ok) {
+            fromPage = dialog.FromPage();
+            toPage = dialog.ToPage();
+        }
+        ReturnKeyboard();
+        return ok;
+    };
+    const auto printerSetting = [](QWidget* parent, PrinterDeviceMode& mode) {
+        const CPrinterList list;
+        std::vector<PrinterListEntry> printers;
+        for (int i = 0; i < list.GetCount(); ++i)
+            printers.push_back(list.At(i));
+        CDialPrinterSetting dialog(mode, printers, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        mode = dialog.Mode();
+        return true;
+    };
+    GetPrintSheetPorts().printerSetting = printerSetting;
+    // Print Setup: the printer of the current layout, one undo step.
+    ports.printerSetup = [this, printerSetting](CViewCad& view) {
+        CCurve* sheet = EnsureActivePrintSheet(view);
+        CCadDrawing* d = view.GetDrawing();
+        bool ok = false;
+        if (sheet && d) {
+            PrinterDeviceMode mode = GetPrintSheetData(*sheet)->deviceMode;
+            if (printerSetting(this, mode)) {
+                d->SetUndoAction(UndoAction::Modify)->RecordCurve(sheet, 0);
+                GetPrintSheetData(*sheet)->deviceMode = mode;
+                view.GetCore().SaveUndoText("Printing layout modified", "Modifying printing layout", 1);
+                ok = true;
+            }
+        }
+        ReturnKeyboard();
+        return ok;
+    };
+    ports.fileInfo = [this](CViewCad& view) {
+        const CCadDrawing* d = view.GetDrawing();
+        CDialCadFileInfo dialog(d ? d->filePath : std::string(), d, this);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        ReturnKeyboard();
+        return ok;
+    };
     // The manual's pages, in the program's help language.
     ports.help = [](const std::string& page) { OpenHelpPage(page); };
 }
@@ -288,6 +346,15 @@ void CMainFrame::PrepareDocument(CDocCad& document)
         return answer == QMessageBox::Yes  ? SaveChangesAnswer::Yes
                : answer == QMessageBox::No ? SaveChangesAnswer::No
                                            : SaveChangesAnswer::Cancel;
+    };
+    // A new drawing's unit, precision and sheet; Cancel makes no document.
+    document.newDrawingDialog = [this](CCadDrawing& drawing) {
+        CDialNewCadDrawing dialog(this);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        if (ok)
+            dialog.ApplyTo(drawing);
+        ReturnKeyboard();
+        return ok;
     };
 }
 

@@ -23,6 +23,11 @@
 #include "ui/dialogs/CDialSelectionFilter.h"
 #include "ui/framework/CDialOkCancelModify.h"
 #include "ui/dialogs/CDialProperties.h"
+#include "core/model/drawing/CPrintSheet.h"
+#include "cad/views/CPaperSizeTable.h"
+#include "cad/views/CPrinterList.h"
+#include "cad/views/CStampaSheet.h"
+#include "ui/dialogs/CDialLayoutsManager.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 
 #include <memory>
@@ -166,5 +171,35 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         dialog.exec();
         afterDialog();
         return dialog.IsModified();
+    };
+    // The printing layouts: the print settings sheet with the program's papers
+    // and printers, and the layouts manager that opens it for Modify.
+    ports.printSheet = [parent, afterDialog](CadViewCore&, CPrintSheetData& record, bool allowPick, bool& pickArea) {
+        CStampaSheet sheet(record, allowPick, CPaperSizeTable(), CPrinterList(), parent);
+        const bool ok = sheet.exec() == QDialog::Accepted;
+        pickArea = ok && sheet.PickArea();
+        afterDialog();
+        return ok;
+    };
+    ports.layoutsManager = [parent, afterDialog](CadViewCore& core) {
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        if (!drawing)
+            return false;
+        QWidget* owner = parent;
+        CDialLayoutsManager dialog(
+            *drawing,
+            [&owner](CPrintSheetData& record) {
+                CStampaSheet sheet(record, false, CPaperSizeTable(), CPrinterList(), owner);
+                return sheet.exec() == QDialog::Accepted;
+            },
+            parent);
+        owner = &dialog;
+        dialog.Logic().onModified = [&core] {
+            core.Host().SetModified();
+            core.RefreshView(false);
+        };
+        dialog.exec();
+        afterDialog();
+        return dialog.NewLayoutAsked();
     };
 }

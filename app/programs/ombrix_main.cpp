@@ -1,5 +1,4 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CDocCad.h"
 #include "cad/views/MarkerCatalogue.h"
 
 #include "app/AppStartup.h"
@@ -31,9 +30,6 @@ int main(int argc, char** argv)
     COmbrixApplication app(argc, argv);
     InitialiseProgram(app, "Ombrix");
     GeosSession geos;
-    // New drawings take the default sheet until the new-drawing dialog exists.
-    GetCadProgramState().defaultSheetWidth = 270.0;
-    GetCadProgramState().defaultSheetHeight = 200.0;
     // The data folder's copy first, else the one installed beside the program.
     LoadMarkerCatalogue(
         {GetDataFolder() / kMarkerFileName,

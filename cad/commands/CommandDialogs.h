@@ -15,6 +15,7 @@
 #include <vector>
 
 class CadViewCore;
+class CPrintSheetData;
 class CTextStyle;
 struct BlockInsertion;
 struct XrefInsertion;
@@ -110,6 +111,13 @@ struct CommandDialogs {
     std::function<ArrayDialogAnswer(CadViewCore&, GridArrayJob&)> gridArray;
     std::function<ArrayDialogAnswer(CadViewCore&, PolarArrayJob&)> polarArray;
     std::function<ArrayPreviewAnswer(CadViewCore&, const std::string& caption)> arrayPreview;
+    // The print settings sheet on a layout's record: true on OK, the record
+    // then holding the edits (Cancel leaves it as it was). allowPick offers
+    // picking the printing area in the drawing; pickArea says whether the user
+    // asked for it.
+    std::function<bool(CadViewCore&, CPrintSheetData& record, bool allowPick, bool& pickArea)> printSheet;
+    // The printing layouts manager: true when the user asked for a new layout.
+    std::function<bool(CadViewCore&)> layoutsManager;
 };
 
 CommandDialogs& GetCommandDialogs();

@@ -1,11 +1,16 @@
 #include "cad/views/CStampaSheet.h"
 
+#include "cad/views/PrintMessages.h"
 #include "platform/base/Reporter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +61,20 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& text, uint8_t
     return box;
 }
 
+constexpr int kRasterTestOk = 63897;
+
+QImage::Format RasterFormat(int bits)
+{
+    return bits == 1 ? QImage::Format_Mono : bits == 8 ? QImage::Format_Indexed8 : QImage::Format_RGB888;
+}
+
 }  // namespace
+
+PrintSheetPorts& GetPrintSheetPorts()
+{
+    static PrintSheetPorts ports;
+    return ports;
+}
 
 CStampaSheet::CStampaSheet(CPrintSheetData& record, bool allowPick, CPaperSizeTable papers, CPrinterList printers,
                            QWidget* parent)
@@ -116,6 +134,7 @@ QWidget* CStampaSheet::GeneralPage()
     form->addRow(tr("Description : "), description);
     auto* scale = new QLineEdit(Number(r.scale, 6), page);
     scale->setObjectName("PrintSheetScale");
+    m_scale = scale;
     connect(scale, &QLineEdit::editingFinished, this, [this, scale] {
         bool ok = false;
         const double v = scale->text().toDouble(&ok);
@@ -133,6 +152,18 @@ QWidget* CStampaSheet::GeneralPage()
     centred->setEnabled(r.rasterOutput == 0);
     form->addRow(centred);
     form->addRow(Check(page, "PrintSheetForceBlack", tr("Force line color to Black"), r.forceBlack));
+    auto* fullPage = new QPushButton(tr("Scale to full page"), page);
+    fullPage->setObjectName("PrintSheetScaleToFullPage");
+    fullPage->setAutoDefault(false);
+    fullPage->setEnabled(r.rasterOutput == 0);
+    connect(fullPage, &QPushButton::clicked, this, [this, scale] {
+        // The typed scale first, then the one that fills the printer's page.
+        emit scale->editingFinished();
+        CPrintSheetData& record = m_edit.Record();
+        if (m_edit.ScaleToFullPage(record.GetPrinterPageSize(true)))
+            scale->setText(Number(record.scale, 6));
+    });
+    form->addRow(fullPage);
     return page;
 }
 
@@ -197,6 +228,21 @@ QWidget* CStampaSheet::PrinterPage()
         SetDeviceModeName(m_edit.Record().deviceMode, printers->itemText(index).toStdString());
     });
     form->addRow(tr("Printer :"), printers);
+    auto* setting = new QPushButton(tr("Printer setting....."), page);
+    setting->setObjectName("PrintSheetPrinterSetting");
+    setting->setAutoDefault(false);
+    connect(setting, &QPushButton::clicked, this, [this] {
+        const PrintSheetPorts& ports = GetPrintSheetPorts();
+        if (!ports.printerSetting)
+            return;
+        // The printer's dialog edits a copy; Cancel keeps the settings as they were.
+        PrinterDeviceMode mode = m_edit.Record().deviceMode;
+        if (ports.printerSetting(this, mode)) {
+            m_edit.Record().deviceMode = mode;
+            QTimer::singleShot(0, this, [this] { BuildPages(); });
+        }
+    });
+    form->addRow(setting);
     auto* quality = new QLabel(
         QString::fromStdString(PrintQualityText(DeviceModeShort(r.deviceMode, DeviceModeField::kPrintQuality))), page);
     quality->setObjectName("PrintSheetQuality");
@@ -285,7 +331,32 @@ QWidget* CStampaSheet::RasterPage()
             file->setText(QString::fromStdString(name.string()));
         }
     });
-    form->addRow(tr("File name :"), file);
+    auto* browse = new QPushButton(tr("<- Browse"), page);
+    browse->setObjectName("PrintSheetBrowse");
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this, file] {
+        const CPrintSheetData& rec = m_edit.Record();
+        const PrintSheetPorts& ports = GetPrintSheetPorts();
+        std::string chosen;
+        if (ports.chooseRasterFile) {
+            chosen = ports.chooseRasterFile(this, rec.rasterFileName, rec.rasterFileType);
+        } else {
+            const QString filter = QString("*.%1").arg(QString::fromStdString(rec.rasterFileType));
+            chosen = QFileDialog::getSaveFileName(this, tr("Raster file"), QString::fromStdString(rec.rasterFileName),
+                                                  filter)
+                         .toStdString();
+        }
+        if (chosen.empty())
+            return;
+        std::filesystem::path name(chosen);
+        name.replace_extension("." + rec.rasterFileType);
+        m_edit.Record().rasterFileName = name.string();
+        file->setText(QString::fromStdString(name.string()));
+    });
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file, 1);
+    fileRow->addWidget(browse);
+    form->addRow(tr("File name :"), fileRow);
     form->addRow(tr("Margin X :"), NumberEdit(page, "PrintSheetRasterMarginX", r.rasterMarginX, 2, [this](double v) {
                      m_edit.Record().rasterMarginX = v;
                      RefreshRasterSize();
@@ -297,6 +368,11 @@ QWidget* CStampaSheet::RasterPage()
     m_rasterSize = new QLabel(page);
     m_rasterSize->setObjectName("PrintSheetRasterSize");
     form->addRow(m_rasterSize);
+    auto* test = new QPushButton(tr("Test Raster file creation"), page);
+    test->setObjectName("PrintSheetRasterTest");
+    test->setAutoDefault(false);
+    connect(test, &QPushButton::clicked, this, [this] { TestRasterFile(); });
+    form->addRow(test);
     RefreshRasterSize();
     return page;
 }
@@ -308,6 +384,33 @@ void CStampaSheet::RefreshRasterSize()
     const CPrintSheetData& r = m_edit.Record();
     m_rasterSize->setText(QString::fromStdString(RasterSizeText(r.paperWidth, r.paperHeight, r.rasterMarginX,
                                                                 r.rasterMarginY, r.rasterResolution, r.rasterColors)));
+}
+
+void CStampaSheet::TestRasterFile()
+{
+    // An edit still holding the focus stores what it shows first.
+    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()))
+        emit edit->editingFinished();
+    const CPrintSheetData& r = m_edit.Record();
+    const RasterPagePlan plan = PlanRasterPage(r);
+    const int bits = RasterBitsPerPixel(r.rasterColors);
+    bool ok = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (plan.width > 0 && plan.height > 0) {
+            if (const PrintSheetPorts& ports = GetPrintSheetPorts(); ports.canMakeRaster)
+                ok = ports.canMakeRaster(plan.width, plan.height, bits);
+            else
+                ok = !QImage(plan.width, plan.height, RasterFormat(bits)).isNull();
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    if (ok) {
+        GetReporter().ShowMessage(kRasterTestOk, "Test OK!", MessageType::Information);
+        return;
+    }
+    const std::string hint = bits == 24 ? print_msg::kFewerColoursText : bits == 8 ? print_msg::kBlackWhiteText : "";
+    GetReporter().ShowMessage(print_msg::kRasterTestKo, print_msg::kRasterTestKoText + hint, MessageType::Warning);
 }
 
 void CStampaSheet::Accept()

@@ -19,6 +19,18 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 
+// The dialogs the sheet's buttons open, filled by the program and answered
+// by tests: the raster file to write (empty cancels) and the printer's own
+// settings (the paper and orientation of a device mode; false cancels).
+struct PrintSheetPorts {
+    std::function<std::string(QWidget* parent, const std::string& proposed, const std::string& extension)>
+        chooseRasterFile;
+    std::function<bool(QWidget* parent, PrinterDeviceMode& mode)> printerSetting;
+    // Whether a raster bitmap of that size and depth can be made; by default an image is tried.
+    std::function<bool(int32_t width, int32_t height, int bitsPerPixel)> canMakeRaster;
+};
+PrintSheetPorts& GetPrintSheetPorts();
+
 class CStampaSheet : public QDialog {
 public:
     CStampaSheet(CPrintSheetData& record, bool allowPick, CPaperSizeTable papers, CPrinterList printers,
@@ -37,6 +49,7 @@ private:
     QWidget* TilingPage();
     QWidget* RasterPage();
     void RefreshRasterSize();
+    void TestRasterFile();
     void Accept();
 
     CPrintSheetData& m_record;
@@ -47,4 +60,5 @@ private:
     CPrinterList m_printers;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_rasterSize = nullptr;
+    QLineEdit* m_scale = nullptr;
 };

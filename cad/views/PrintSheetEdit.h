@@ -38,6 +38,25 @@ public:
         m_copy.paperFormat = name;
         AreaForPaper(width, height, m_copy.paperWidth, m_copy.paperHeight);
     }
+    // "Scale to full page": the scale at which the printing area fills the
+    // printer's page (the larger of the two sides' ratios), the area still
+    // showing the same part of the drawing. False, changing nothing, without a
+    // printer or when the scale would not convert.
+    bool ScaleToFullPage(const PrintPageSize& page)
+    {
+        if (page.printerMissing || !(page.width > 0.0) || !(page.height > 0.0))
+            return false;
+        const double typed = m_copy.scale;
+        const double byWidth = m_copy.paperWidth * typed / page.width;
+        const double byHeight = m_copy.paperHeight * typed / page.height;
+        const double fitted = byWidth > byHeight ? byWidth : byHeight;
+        if (!IsUsablePrintScale(fitted))
+            return false;
+        m_copy.paperWidth *= typed / fitted;
+        m_copy.paperHeight *= typed / fitted;
+        m_copy.scale = fitted;
+        return true;
+    }
     // OK: the edited values into the sheet's record.
     void Commit(CPrintSheetData& target) const { target.Copy(m_copy); }
 

@@ -18,11 +18,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -270,7 +272,21 @@ TEST_F(PrintMenu, AnUnknownPrinterIsReportedAndNothingIsWritten)
                                              ? std::string()
                                              : m_child->GetDocument()->GetDrawing()->filePath);
     TestReporter().messages.clear();
+    // LAYOUT follows the message with the print settings sheet: cancelled here.
+    bool sheetShown = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (sheet && sheet->objectName() == "PrintSheet") {
+            sheetShown = true;
+            sheet->reject();
+        }
+    });
+    answer.start(20);
     Choose(kPrint);
+    answer.stop();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_EQ(DeviceModeName(d.deviceMode), "No such printer anywhere");
     EXPECT_FALSE(fs::exists(m_pdf));
     ASSERT_FALSE(TestReporter().messages.empty());
     EXPECT_EQ(TestReporter().messages.front().id, 63887);

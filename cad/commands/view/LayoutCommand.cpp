@@ -1,9 +1,179 @@
-// The clean screen and the layouts. Not available yet.
+// The printing layouts: the manager, a new layout and the current one edited
+// in the print settings sheet. The clean screen is not available yet.
 
+#include "cad/commands/CadViewCore.h"
+#include "cad/commands/CommandDialogs.h"
+#include "cad/commands/CommandRegistry.h"
 #include "cad/commands/StepCommand.h"
+#include "cad/commands/print/PrintCommands.h"
 #include "cad/commands/view/ViewCommands.h"
+#include "core/model/collection/CQVKCurves.h"
+#include "core/model/collection/UndoHistory.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/drawing/CPrintSheet.h"
+#include "core/model/entities/CCurve.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr const char* kNotAvailable = "Impossible to apply the command";
+constexpr int32_t kCommandNewLayout = 108;
+// A new layout starts on A4 upright less the margins the printing area page leaves.
+constexpr const char* kNewLayoutPaper = "A4";
+constexpr double kNewLayoutWidth = 195.0;
+constexpr double kNewLayoutHeight = 257.0;
+// The view grows by half of its size at a time until the area fits.
+constexpr double kZoomGrowth = 0.25;
+constexpr int kMaxZoomGrowths = 60;
+
+int NewLayout(CadViewCore& core);
+
+// The sheet of the current layout, or the collection's active one when the
+// remembered one is gone; null when there is none.
+CCurve* CurrentLayout(CQVKCurves& curves)
+{
+    for (int i = 0; i < curves.GetSize(); ++i)
+        if (CCurve* c = curves.GetAt(i); c && !c->IsErased() && IsActivePrintSheet(*c))
+            return c;
+    return nullptr;
+}
+
+// Grows the visible window about its centre until it holds w x h, then zooms to it.
+void ShowRoomFor(CadViewCore& core, double w, double h)
+{
+    CRect2D visible = core.Host().GetVisibleWindow();
+    if (!(std::fabs(visible.Width()) > 0.0 && std::fabs(visible.Height()) > 0.0))
+        return;
+    bool grown = false;
+    for (int i = 0; i < kMaxZoomGrowths && (std::fabs(visible.Width()) < w || std::fabs(visible.Height()) < h); ++i) {
+        visible.Inflate(std::fabs(visible.Width()) * kZoomGrowth, std::fabs(visible.Height()) * kZoomGrowth);
+        grown = true;
+    }
+    if (grown)
+        core.Host().ZoomToRect(visible);
+}
+
+class LayoutsCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        const CommandDialogs& dialogs = GetCommandDialogs();
+        if (!dialogs.layoutsManager) {
+            core.Print(kNotAvailable);
+            return -1;
+        }
+        core.UnselectAll(0);
+        if (dialogs.layoutsManager(core))
+            return NewLayout(core);
+        core.State().showPrintArea = 1;
+        core.RefreshView(false);
+        return core.ResetCommand(0, 1, 0, 1);
+    }
+};
+
+class NewLayoutCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override { return NewLayout(core); }
+};
+
+int NewLayout(CadViewCore& core)
+{
+    const CommandDialogs& dialogs = GetCommandDialogs();
+    if (!dialogs.printSheet) {
+        core.Print(kNotAvailable);
+        return -1;
+    }
+    CCadDrawing* drawing = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!drawing || !curves)
+        return core.ResetCommand(0, 1, 0, 1);
+    core.UnselectAll(0);
+    auto sheet = std::make_unique<CCurve>();
+    PrintSheetValues values;
+    values.name = MakeUniquePrintSheetName(*curves, "Layout");
+    values.paperFormat = kNewLayoutPaper;
+    values.paperWidth = kNewLayoutWidth;
+    values.paperHeight = kNewLayoutHeight;
+    values.centre = curves->GetExtents(false).Center();
+    values.scale = curves->defaultScale;
+    MakePrintSheet(*sheet, *curves, values);
+    CPrintSheetData& record = *GetPrintSheetData(*sheet);
+    // The printer of the current layout carries over.
+    if (CCurve* current = CurrentLayout(*curves))
+        record.deviceMode = GetPrintSheetData(*current)->deviceMode;
+    bool pickArea = false;
+    if (!dialogs.printSheet(core, record, true, pickArea))
+        return core.ResetCommand(0, 1, 0, 1);
+    if (record.automatic != 0 || !pickArea) {
+        UpdatePrintSheet(*sheet, curves, nullptr);
+        core.CurvaDin1.Copy(*sheet);
+        const int before = curves->GetSize();
+        if (core.InsertPreviewCurve("New printing layout inserted", "Inserting new printing layout", 1, 1) &&
+            curves->GetSize() > before) {
+            CCurve* inserted = curves->GetAt(curves->GetSize() - 1);
+            inserted->layer = -1;
+            UpdatePrintSheet(*inserted, curves, nullptr);
+            SetActivePrintSheet(*curves, inserted->id);
+            core.State().showPrintArea = 1;
+        }
+        core.RefreshView(false);
+        return core.ResetCommand(1, 1, 0, 1);
+    }
+    if (core.State().showPrintArea) {
+        core.State().showPrintArea = 0;
+        core.RefreshView(false);
+    }
+    const bool byCorners = record.paperFormat.empty();
+    if (!byCorners)
+        ShowRoomFor(core, record.PaperToDrawing(record.paperWidth), record.PaperToDrawing(record.paperHeight));
+    StartPrintAreaPlacement(core, std::move(sheet), byCorners);
+    return 1;
+}
+
+// The current layout in the print settings sheet, one undo step on OK.
+class LayoutCommand : public ImmediateCommand {
+protected:
+    int Run(CadViewCore& core, const std::string&) override
+    {
+        const CommandDialogs& dialogs = GetCommandDialogs();
+        if (!dialogs.printSheet) {
+            core.Print(kNotAvailable);
+            return -1;
+        }
+        CCadDrawing* drawing = core.Host().GetDrawing();
+        CQVKCurves* curves = core.GetCurves();
+        if (!drawing || !curves)
+            return core.ResetCommand(0, 1, 0, 1);
+        CCurve* sheet = CurrentLayout(*curves);
+        if (!sheet) {
+            sheet = curves->FindCurveById(GetActivePrintSheet(*curves, drawing));
+            if (!sheet || !GetPrintSheetData(*sheet))
+                return core.ResetCommand(0, 1, 0, 1);
+            SetActivePrintSheet(*curves, sheet->id);
+        }
+        core.UnselectAll(0);
+        drawing->SetUndoAction(UndoAction::Modify)->RecordCurve(sheet, 0);
+        bool pickArea = false;
+        if (dialogs.printSheet(core, *GetPrintSheetData(*sheet), false, pickArea)) {
+            UpdatePrintSheet(*sheet, curves, nullptr);
+            core.SaveUndoText("Printing layout modified", "Modifying printing layout", 1);
+            core.State().showPrintArea = 1;
+        } else {
+            drawing->ResetUndoStep();
+        }
+        core.RefreshView(false);
+        return core.ResetCommand(0, 1, 0, 1);
+    }
+};
+
+}  // namespace
 
 void RegisterLayoutCommands(CommandRegistry& registry)
 {
-    RegisterNotYetAvailable(registry, {{"LAYOUTS"}, {"NEW_LAYOUT"}, {"LAYOUT"}, {"CLEANSCREENON"}, {"CLEANSCREENOFF"}});
+    registry.Add("LAYOUTS", &MakeCommand<LayoutsCommand>);
+    registry.Add("NEW_LAYOUT", &MakeCommand<NewLayoutCommand>);
+    registry.Add("LAYOUT", &MakeCommand<LayoutCommand>);
+    RegisterNotYetAvailable(registry, {{"CLEANSCREENON"}, {"CLEANSCREENOFF"}});
 }

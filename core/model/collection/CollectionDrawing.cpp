@@ -66,6 +66,8 @@ void DrawMarkerLayer(CQVKCurves& markers, IRenderDevice& device, const CViewMapp
 
 void CQVKCurves::DrawAll(CDrawContext& dc)
 {
+    // The first active sheet of this pass wins, not one of an earlier pass.
+    dc.activeSheetId = 0;
     bool sheets = false;
     {
         PassScope scope(dc, m_layers);
@@ -81,6 +83,7 @@ void CQVKCurves::DrawAll(CDrawContext& dc)
 void CQVKCurves::DrawAllRotated(CDrawContext& dc, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle);
+    dc.activeSheetId = 0;
     bool sheets = false;
     {
         PassScope scope(dc, m_layers);

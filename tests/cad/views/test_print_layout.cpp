@@ -320,6 +320,7 @@ TEST(PreviewGrid, ZoomRatios)
 
 // The print settings sheet through its widgets: papers, switches, resolution,
 // the scale it refuses, and Cancel.
+#include "cad/views/CAdvancedPrintDialog.h"
 #include "cad/views/CStampaSheet.h"
 #include "platform/base/MemFile.h"
 
@@ -419,4 +420,192 @@ TEST(PrintSettingsSheet, EdgeCasesThroughTheWidgets)
         QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
     }
     EXPECT_EQ(record.scale, 4.0);
+}
+
+namespace {
+
+// A printer whose page is fixed, for the sheet's buttons.
+class FixedPagePrinter final : public IPrinterService {
+public:
+    explicit FixedPagePrinter(std::optional<PrinterPage> page) : m_page(page) {}
+    PrinterDeviceMode DefaultDeviceMode() override { return {}; }
+    std::optional<PrinterPage> PageFor(const PrinterDeviceMode&) override { return m_page; }
+
+private:
+    std::optional<PrinterPage> m_page;
+};
+
+struct PrinterScope {
+    IPrinterService* previous = GetPrinterService();
+    explicit PrinterScope(IPrinterService* service) { SetPrinterService(service); }
+    ~PrinterScope()
+    {
+        SetPrinterService(previous);
+        GetPrintSheetPorts() = PrintSheetPorts{};
+    }
+};
+
+}  // namespace
+
+TEST(PrintSheetEdit, ScaleToFullPageFitsTheLargerSideAndKeepsWhatTheAreaShows)
+{
+    struct Case {
+        const char* name;
+        double areaW, areaH, scale;
+        PrintPageSize page;
+        bool changed;
+        double newScale, newW, newH;
+    };
+    const Case cases[] = {
+        {"wider than the page", 400, 200, 1, {200, 280, false, false}, true, 2, 200, 100},
+        {"taller than the page", 100, 560, 2, {200, 280, false, false}, true, 4, 50, 280},
+        {"smaller than the page", 100, 70, 1, {200, 280, false, false}, true, 0.5, 200, 140},
+        {"no printer", 400, 200, 1, {100, 100, true, true}, false, 1, 400, 200},
+        {"no area", 0, 0, 1, {200, 280, false, false}, false, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPrintSheetData record;
+        record.paperWidth = c.areaW;
+        record.paperHeight = c.areaH;
+        record.scale = c.scale;
+        CPrintSheetEdit edit(record);
+        EXPECT_EQ(edit.ScaleToFullPage(c.page), c.changed);
+        EXPECT_NEAR(edit.Record().scale, c.newScale, 1e-12);
+        EXPECT_NEAR(edit.Record().paperWidth, c.newW, 1e-9);
+        EXPECT_NEAR(edit.Record().paperHeight, c.newH, 1e-9);
+        // The drawing length the area covers stays.
+        EXPECT_NEAR(edit.Record().PaperToDrawing(edit.Record().paperWidth), record.PaperToDrawing(c.areaW), 1e-9);
+    }
+}
+
+TEST(PrintSettingsSheet, ScaleToFullPageAndPrinterSettingThroughTheButtons)
+{
+    FixedPagePrinter printer(PrinterPage{200, 280, false});
+    PrinterScope scope(&printer);
+    CPrintSheetData record;
+    record.automatic = 0;
+    record.paperWidth = 400;
+    record.paperHeight = 200;
+    SetDeviceModeName(record.deviceMode, "Office");
+    int settingsAsked = 0;
+    GetPrintSheetPorts().printerSetting = [&](QWidget*, PrinterDeviceMode& mode) {
+        ++settingsAsked;
+        SetDeviceModeShort(mode, DeviceModeField::kOrientation, DeviceModeField::kLandscape);
+        SetDeviceModeName(mode, "Plotter");
+        return settingsAsked == 1;  // the second time the user cancels
+    };
+    CStampaSheet sheet(record, false, TestPapers(), CPrinterList({{"Office", {}, {}, {}}, {"Plotter", {}, {}, {}}}));
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(0);
+    QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetScaleToFullPage"), Qt::LeftButton);
+    EXPECT_EQ(sheet.findChild<QLineEdit*>("PrintSheetScale")->text().toStdString(), "2.000000");
+    EXPECT_DOUBLE_EQ(sheet.Edit().Record().paperWidth, 200);
+    EXPECT_DOUBLE_EQ(sheet.Edit().Record().paperHeight, 100);
+    sheet.Tabs()->setCurrentIndex(2);
+    QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetPrinterSetting"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(DeviceModeName(sheet.Edit().Record().deviceMode), "Plotter");
+    // The printer page shows the new printer (the page was built again).
+    QWidget* printerPage = sheet.Tabs()->currentWidget();
+    EXPECT_EQ(printerPage->findChild<QComboBox*>("PrintSheetPrinterName")->currentText().toStdString(), "Plotter");
+    QTest::mouseClick(printerPage->findChild<QPushButton*>("PrintSheetPrinterSetting"), Qt::LeftButton);
+    EXPECT_EQ(settingsAsked, 2);
+    EXPECT_EQ(DeviceModeShort(sheet.Edit().Record().deviceMode, DeviceModeField::kOrientation),
+              DeviceModeField::kLandscape);
+    // Nothing reaches the record before OK.
+    EXPECT_EQ(DeviceModeName(record.deviceMode), "Office");
+    QTest::mouseClick(sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(DeviceModeName(record.deviceMode), "Plotter");
+    EXPECT_DOUBLE_EQ(record.scale, 2.0);
+}
+
+TEST(PrintSettingsSheet, TheRasterPageBrowsesForItsFileAndTestsTheBitmap)
+{
+    PrinterScope scope(nullptr);
+    CPrintSheetData record;
+    record.automatic = 0;
+    record.rasterOutput = 1;
+    record.paperWidth = 100;
+    record.paperHeight = 50;
+    record.rasterFileType = "png";
+    std::string proposedType;
+    GetPrintSheetPorts().chooseRasterFile = [&](QWidget*, const std::string&, const std::string& type) {
+        proposedType = type;
+        return std::string("/tmp/out/plan.tif");
+    };
+    CStampaSheet sheet(record, false, TestPapers(), CPrinterList(std::vector<PrinterListEntry>{}));
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(sheet.Tabs()->count() - 1);
+    QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetBrowse"), Qt::LeftButton);
+    EXPECT_EQ(proposedType, "png");
+    // The file takes the extension of the chosen type.
+    EXPECT_EQ(sheet.findChild<QLineEdit*>("PrintSheetRasterFile")->text().toStdString(), "/tmp/out/plan.png");
+    EXPECT_EQ(sheet.Edit().Record().rasterFileName, "/tmp/out/plan.png");
+    struct Case {
+        const char* name;
+        int16_t colours;
+        bool canMake;
+        int id;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"made", 3, true, 63897, "Test OK!"},
+        {"16M colors refused", 3, false, 63898, "- Lower colors number"},
+        {"256 colors refused", 2, false, 63898, "- Select Black/White"},
+        {"black and white refused", 0, false, 63898, "- Lower DPI\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* colours = sheet.findChild<QComboBox*>("PrintSheetColours");
+        colours->setCurrentIndex(c.colours);
+        emit colours->activated(c.colours);
+        std::vector<int> sizes;
+        GetPrintSheetPorts().canMakeRaster = [&](int32_t w, int32_t h, int bits) {
+            sizes = {w, h, bits};
+            return c.canMake;
+        };
+        TestReporter().messages.clear();
+        QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetRasterTest"), Qt::LeftButton);
+        // 150 DPI: 100 x 50 mm and two margins of 10 mm.
+        const int bits = c.colours == 3 ? 24 : c.colours == 0 ? 1 : 8;
+        EXPECT_EQ(sizes, (std::vector<int>{709, 413, bits}));
+        ASSERT_EQ(TestReporter().messages.size(), 1u);
+        EXPECT_EQ(TestReporter().messages[0].id, c.id);
+        const std::string& text = TestReporter().messages[0].text;
+        EXPECT_EQ(text.substr(text.size() - std::string(c.tail).size()), c.tail);
+    }
+    // Without the stand-in the test really makes a small bitmap.
+    GetPrintSheetPorts().canMakeRaster = nullptr;
+    TestReporter().messages.clear();
+    QTest::mouseClick(sheet.findChild<QPushButton*>("PrintSheetRasterTest"), Qt::LeftButton);
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, 63897);
+}
+
+TEST(AdvancedPrintSettings, TheDialogShowsTheDisplayUnitAndWritesTheThreeKeys)
+{
+    const std::filesystem::path ini = TestHome() / "tiling.ini";
+    {
+        const TilingSettings defaults = ReadTilingSettings(IniFilePath(ini));
+        EXPECT_DOUBLE_EQ(defaults.overlapX, 10.0);
+        EXPECT_DOUBLE_EQ(defaults.overlapY, 10.0);
+        EXPECT_FALSE(defaults.continuousSheet);
+    }
+    CAdvancedPrintDialog dialog(nullptr, "in", 25.4, IniFilePath(ini));
+    dialog.show();
+    EXPECT_EQ(dialog.OverlapXEdit()->text().toStdString(), "0.394");
+    TypeInto(dialog.OverlapXEdit(), "1");
+    QTest::mouseClick(dialog.ContinuousCheck(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, dialog.ContinuousCheck()->height() / 2));
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    const auto crudini = [&](const char* key) {
+        std::string out = CommandOutput("crudini --get '" + ini.string() + "' TilingSetting " + key);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    EXPECT_EQ(crudini("FoglioContinuo"), "1");
+    EXPECT_EQ(crudini("SovrappX"), "25.40000000");
+    EXPECT_EQ(crudini("SovrappY"), "10.00000000");
 }

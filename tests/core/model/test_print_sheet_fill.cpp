@@ -562,3 +562,28 @@ TEST(RegionFill, ClipIsTheOutlineLessTheIslandsAndTheDeviceClip)
 }
 
 }  // namespace
+
+TEST(PrintSheet, ASheetMadeActiveBetweenTwoPassesStaysActive)
+{
+    CQVKCurves coll;
+    CCurve* first = coll.AddNewCurve(nullptr);
+    CCurve* second = coll.AddNewCurve(nullptr);
+    MakeAutomaticPrintSheet(*first, coll, 1.0);
+    MakeAutomaticPrintSheet(*second, coll, 1.0);
+    SetActivePrintSheet(coll, first->id);
+    CRecordingDevice device;
+    CViewMapping mapping;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    ASSERT_TRUE(dc.Begin());
+    coll.DrawAll(dc);
+    EXPECT_EQ(dc.activeSheetId, first->id);
+    // The user makes the other layout current; the next pass of the same context keeps it.
+    SetActivePrintSheet(coll, second->id);
+    coll.DrawAll(dc);
+    dc.End();
+    EXPECT_EQ(dc.activeSheetId, second->id);
+    EXPECT_FALSE(IsActivePrintSheet(*first));
+    EXPECT_TRUE(IsActivePrintSheet(*second));
+}
