@@ -18,6 +18,9 @@ namespace {
 // Deeper block or expression nesting is refused before the run: it would
 // only serve to exhaust the stack.
 constexpr int kMaxNesting = 200;
+// Words and signs on one line: a run-away line is refused before it takes the
+// machine's memory (a text in quotes is one).
+constexpr std::size_t kMaxTokensPerLine = 100000;
 // Calls of user procedures inside one another.
 constexpr int kMaxCallDepth = 200;
 // Texts and arrays a script may build: beyond these a run-away loop would
@@ -69,7 +72,11 @@ std::vector<Token> Tokenize(const std::string& text)
     int32_t line = 1;
     std::size_t i = 0;
     const std::size_t n = text.size();
+    std::size_t lineFirstToken = 0;
     const auto push = [&](Tok kind, std::string t) {
+        if (out.size() - lineFirstToken >= kMaxTokensPerLine)
+            throw SyntaxFault{line, "a line of more than " + std::to_string(kMaxTokensPerLine) +
+                                        " words and signs is not supported"};
         Token tok;
         tok.kind = kind;
         tok.text = std::move(t);
@@ -93,6 +100,7 @@ std::vector<Token> Tokenize(const std::string& text)
         } else if (c == '\n') {
             endStatement("\n");
             ++line;
+            lineFirstToken = out.size();
             ++i;
         } else if (c == ':') {
             endStatement(":");

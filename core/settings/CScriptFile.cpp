@@ -18,17 +18,31 @@ std::string Lower(std::string s)
     return s;
 }
 
+// One pass that copies: replacing in place moved the rest of the text at each
+// match, which took minutes on a line of megabytes.
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
 {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
+    std::string out;
+    out.reserve(s.size());
+    std::size_t done = 0;
+    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, done)) {
+        out.append(s, done, at - done);
+        out += to;
+        done = at + from.size();
+    }
+    out.append(s, done, std::string::npos);
+    s = std::move(out);
 }
 
-// Runs of two spaces become one until none is left.
+// Runs of spaces become one space.
 void SqueezeSpaces(std::string& s)
 {
-    while (s.find("  ") != std::string::npos)
-        ReplaceAll(s, "  ", " ");
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    s = std::move(out);
 }
 
 std::string Normalise(std::string line)

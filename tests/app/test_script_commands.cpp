@@ -116,6 +116,8 @@ protected:
         GetAliasTable().RemoveAll();
         WriteBytes(TestHome() / CCommandCatalogue::kFileName, "\"LINE\",\"Line\",33832,6\n");
         GetCommandCatalogue().Load(TestHome());
+        GetCadProgramState().defaultSheetWidth = 270;
+        GetCadProgramState().defaultSheetHeight = 200;
         m_frame.show();
         m_child = m_frame.FileNew();
         ASSERT_NE(m_child, nullptr);

@@ -62,12 +62,25 @@ void DrawMarkerLayer(CQVKCurves& markers, IRenderDevice& device, const CViewMapp
     dc.End();
 }
 
+// The first active sheet of a pass wins, not the one an earlier pass found
+// (the user may have made another current since); an id the caller set stays.
+void BeginSheetPass(CDrawContext& dc)
+{
+    if (dc.activeSheetFromPass)
+        dc.activeSheetId = 0;
+    dc.activeSheetFromPass = false;
+}
+
+void EndSheetPass(CDrawContext& dc)
+{
+    dc.activeSheetFromPass = dc.activeSheetId != 0;
+}
+
 }  // namespace
 
 void CQVKCurves::DrawAll(CDrawContext& dc)
 {
-    // The first active sheet of this pass wins, not one of an earlier pass.
-    dc.activeSheetId = 0;
+    BeginSheetPass(dc);
     bool sheets = false;
     {
         PassScope scope(dc, m_layers);
@@ -78,12 +91,13 @@ void CQVKCurves::DrawAll(CDrawContext& dc)
     }
     if (sheets)
         DrawCurrentPrintSheet(dc);
+    EndSheetPass(dc);
 }
 
 void CQVKCurves::DrawAllRotated(CDrawContext& dc, double angle)
 {
     const double c = std::cos(angle), s = std::sin(angle);
-    dc.activeSheetId = 0;
+    BeginSheetPass(dc);
     bool sheets = false;
     {
         PassScope scope(dc, m_layers);
@@ -94,6 +108,7 @@ void CQVKCurves::DrawAllRotated(CDrawContext& dc, double angle)
     }
     if (sheets)
         DrawCurrentPrintSheet(dc);
+    EndSheetPass(dc);
 }
 
 void CQVKCurves::DrawTransformed(CDrawContext& dc, const CPoint2D& position, double scale, double c, double s)

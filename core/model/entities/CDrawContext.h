@@ -168,6 +168,9 @@ struct CDrawContext {
     bool selectDrawnLayouts = true;
     bool tiling = false;
     int32_t activeSheetId = 0;
+    // The id above was found by an earlier drawing pass (not set by the caller):
+    // the next pass looks for the active sheet again.
+    bool activeSheetFromPass = false;
     CRect2D extraExtents;
     bool viewRotation = false;
     double rotationAngle = 0.0;
