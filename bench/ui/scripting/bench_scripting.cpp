@@ -11,6 +11,8 @@
 #include "scripting/CUiCallQueue.h"
 #include "ui/scripting/JsScriptEngine.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,12 @@ const char* kJsLoop = "function Main() {\n"
 
 void RunMacro(benchmark::State& state, ScriptLanguage language, const char* text)
 {
+    // The JavaScript engine needs the application object the program has.
+    static int argc = 1;
+    static char name[] = "bench_scripting";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
     const fs::path file =
         fs::temp_directory_path() / (language == ScriptLanguage::VBScript ? "bench_macro.vbs" : "bench_macro.js");
     std::ofstream(file) << text;
