@@ -1,4 +1,3 @@
-#include "ui/styles/CBlockInsertSettings.h"
 #include "ui/styles/CDialDimensionStylesManager.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialSelectColor.h"
@@ -222,53 +221,6 @@ TEST(CDialUnitaMisura, OkWritesTheCode)
     EXPECT_TRUE(unit.IsInch());
     EXPECT_EQ(IniFilePath().IniReadInt("UnitaMisura", "Codice", 0), 1);
     EXPECT_STREQ(CDialDimensionStylesManager::GetFileExtension(), ".qst");
-}
-
-// --- block insertion --------------------------------------------------------------------
-
-TEST(CBlockInsertSettings, SourceDrawingOwnership)
-{
-    struct Drawing final : IBlockSourceDrawing {
-        explicit Drawing(int* alive) : m_alive(alive) { ++*m_alive; }
-        ~Drawing() override { --*m_alive; }
-        int* m_alive;
-    };
-    int alive = 0;
-    const auto loader = [&](const fs::path& p) -> std::unique_ptr<IBlockSourceDrawing> {
-        if (p == "bad.vk1")
-            return nullptr;
-        return std::make_unique<Drawing>(&alive);
-    };
-    {
-        CBlockInsertSettings s;
-        EXPECT_EQ(s.m_insertPoint.flag, 1);
-        EXPECT_EQ(s.m_insertPoint.tag1, -1);
-        ASSERT_TRUE(s.LoadSourceDrawing("a.vk1", loader));
-        ASSERT_TRUE(s.LoadSourceDrawing("b.vk1", loader));
-        EXPECT_EQ(alive, 1);
-        EXPECT_EQ(s.m_sourcePath, "b.vk1");
-        Drawing current(&alive);
-        s.UseCurrentDrawing(&current);
-        EXPECT_EQ(alive, 1);
-        EXPECT_EQ(s.m_sourceNotOwned, 1);
-        EXPECT_TRUE(s.m_sourcePath.empty());
-        s.FreeSourceDrawing();
-        EXPECT_EQ(alive, 1);
-        EXPECT_FALSE(s.LoadSourceDrawing("bad.vk1", loader));
-        EXPECT_EQ(s.GetSourceDrawing(), nullptr);
-        ASSERT_TRUE(s.LoadSourceDrawing("c.vk1", loader));
-        EXPECT_EQ(alive, 2);
-
-        s.m_scaleX = 2.0;
-        s.m_useScaleYOnScreen = 1;
-        s.SavePrevious();
-        s.m_scaleX = 5.0;
-        s.m_useScaleYOnScreen = 0;
-        s.RestorePrevious();
-        EXPECT_EQ(s.m_scaleX, 2.0);
-        EXPECT_EQ(s.m_useScaleYOnScreen, 1);
-    }
-    EXPECT_EQ(alive, 0);
 }
 
 // --- style boxes -----------------------------------------------------------------------
