@@ -21,12 +21,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr double kToRadians = std::numbers::pi / 180.0;
-constexpr double kToDegrees = 180.0 / std::numbers::pi;
 constexpr int kZeroFactorMessage = 63779;
 
 bool IsInsertFactor(double v)
@@ -39,13 +36,6 @@ QCheckBox* NumberedCheck(const QString& text, int id, QWidget* parent)
     auto* box = new QCheckBox(text, parent);
     CContextDialog::SetControlId(box, id);
     return box;
-}
-
-CEditReal* NumberedEdit(int id, QWidget* parent)
-{
-    auto* edit = new CEditReal(parent);
-    CContextDialog::SetControlId(edit, id);
-    return edit;
 }
 
 }  // namespace
@@ -61,19 +51,7 @@ CDialInsertBlock::CDialInsertBlock(QWidget* parent) : CContextDialog(kTemplateId
     SetControlId(m_path, 2039);
     m_preview = new CBlockPreview(this);
     SetControlId(m_preview, 1018);
-    m_pointOnScreen = NumberedCheck(QStringLiteral("Specify On-screen"), 1142, this);
-    m_pointX = NumberedEdit(2040, this);
-    m_pointY = NumberedEdit(2041, this);
-    m_scaleOnScreen = NumberedCheck(QStringLiteral("Specify On-screen"), 1143, this);
-    m_scaleX = NumberedEdit(2042, this);
-    m_scaleY = NumberedEdit(2043, this);
-    m_uniform = NumberedCheck(QStringLiteral("Uniform scale"), 1144, this);
-    m_rotationOnScreen = NumberedCheck(QStringLiteral("Specify On-screen"), 1145, this);
-    m_angle = NumberedEdit(1005, this);
-    m_unitName = new QLabel(this);
-    SetControlId(m_unitName, 1706);
-    m_unitFactor = new QLabel(this);
-    SetControlId(m_unitFactor, 2046);
+    m_placement = std::make_unique<CInsertPlacementControls>(this);
     m_explode = NumberedCheck(QStringLiteral("Explode"), 1141, this);
     m_repeat = NumberedCheck(QStringLiteral("Insert multiple parts"), 1146, this);
     m_repeat->hide();
@@ -89,42 +67,10 @@ CDialInsertBlock::CDialInsertBlock(QWidget* parent) : CContextDialog(kTemplateId
     top->addWidget(new QLabel(QStringLiteral("Path :"), this), 1, 0);
     top->addWidget(m_path, 1, 1, 1, 2);
 
-    auto* point = new QGroupBox(QStringLiteral("Insertion Point"), this);
-    auto* pointLayout = new QGridLayout(point);
-    pointLayout->addWidget(m_pointOnScreen, 0, 0, 1, 2);
-    pointLayout->addWidget(new QLabel(QStringLiteral("X :"), point), 1, 0);
-    pointLayout->addWidget(m_pointX, 1, 1);
-    pointLayout->addWidget(new QLabel(QStringLiteral("Y :"), point), 2, 0);
-    pointLayout->addWidget(m_pointY, 2, 1);
-    auto* scale = new QGroupBox(QStringLiteral("Scale"), this);
-    auto* scaleLayout = new QGridLayout(scale);
-    scaleLayout->addWidget(m_scaleOnScreen, 0, 0, 1, 2);
-    scaleLayout->addWidget(new QLabel(QStringLiteral("X :"), scale), 1, 0);
-    scaleLayout->addWidget(m_scaleX, 1, 1);
-    scaleLayout->addWidget(new QLabel(QStringLiteral("Y :"), scale), 2, 0);
-    scaleLayout->addWidget(m_scaleY, 2, 1);
-    scaleLayout->addWidget(m_uniform, 3, 0, 1, 2);
-    auto* rotation = new QGroupBox(QStringLiteral("Rotation"), this);
-    auto* rotationLayout = new QGridLayout(rotation);
-    rotationLayout->addWidget(m_rotationOnScreen, 0, 0, 1, 3);
-    rotationLayout->addWidget(new QLabel(QStringLiteral("Angle :"), rotation), 1, 0);
-    rotationLayout->addWidget(m_angle, 1, 1);
-    rotationLayout->addWidget(new QLabel(QStringLiteral("°"), rotation), 1, 2);
-    auto* unit = new QGroupBox(QStringLiteral("Block unit"), this);
-    auto* unitLayout = new QGridLayout(unit);
-    unitLayout->addWidget(new QLabel(QStringLiteral("Unit :"), unit), 0, 0);
-    unitLayout->addWidget(m_unitName, 0, 1);
-    unitLayout->addWidget(new QLabel(QStringLiteral("Unit factor :"), unit), 1, 0);
-    unitLayout->addWidget(m_unitFactor, 1, 1);
-
-    auto* groups = new QHBoxLayout;
-    groups->addWidget(point);
-    groups->addWidget(scale);
-    groups->addWidget(rotation);
     auto* middle = new QHBoxLayout;
     middle->addWidget(m_preview, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(unit);
+    side->addWidget(m_placement->UnitBox());
     side->addWidget(m_explode);
     side->addWidget(m_repeat);
     side->addStretch();
@@ -137,12 +83,12 @@ CDialInsertBlock::CDialInsertBlock(QWidget* parent) : CContextDialog(kTemplateId
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle);
-    layout->addLayout(groups);
+    layout->addLayout(m_placement->TakeGroupsRow());
     layout->addLayout(buttons);
 
     connect(m_names, &QComboBox::currentIndexChanged, this, [this] { OnNameChanged(); });
     connect(m_browse, &QPushButton::clicked, this, &CDialInsertBlock::OnBrowse);
-    for (QCheckBox* box : {m_pointOnScreen, m_scaleOnScreen, m_uniform, m_rotationOnScreen})
+    for (QCheckBox* box : {PointOnScreen(), ScaleOnScreen(), UniformCheck(), RotationOnScreen()})
         connect(box, &QCheckBox::toggled, this, [this] { UpdateStates(); });
     connect(m_ok, &QPushButton::clicked, this, &CDialInsertBlock::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -162,7 +108,7 @@ void CDialInsertBlock::SetSettings(CCadDrawing& drawing, BlockInsertion& setting
     ReadControls();
     if (CBlockDef* block = ChosenBlock()) {
         if (block->byte2)
-            m_uniform->setChecked(true);
+            UniformCheck()->setChecked(true);
         if (!block->byte1)
             m_explode->setChecked(false);
     }
@@ -212,16 +158,17 @@ void CDialInsertBlock::ReadControls()
 {
     if (!m_settings)
         return;
+    const InsertPlacementValues v = m_placement->Values();
     BlockInsertion::Typed& t = m_settings->typed;
-    t.pointOnScreen = m_pointOnScreen->isChecked();
-    t.scaleOnScreen = m_scaleOnScreen->isChecked();
-    t.rotationOnScreen = m_rotationOnScreen->isChecked();
-    m_settings->uniform = m_uniform->isChecked();
+    t.pointOnScreen = v.pointOnScreen;
+    t.scaleOnScreen = v.scaleOnScreen;
+    t.rotationOnScreen = v.rotationOnScreen;
+    m_settings->uniform = v.uniform;
     m_settings->explode = m_explode->isChecked();
-    t.point = CPoint2D(m_pointX->GetValue(), m_pointY->GetValue());
-    t.scaleX = m_scaleX->GetValue();
-    t.scaleY = m_scaleY->GetValue();
-    t.angle = m_angle->GetValue() * kToRadians;
+    t.point = v.point;
+    t.scaleX = v.scaleX;
+    t.scaleY = v.scaleY;
+    t.angle = v.angle;
 }
 
 void CDialInsertBlock::WriteControls()
@@ -229,16 +176,17 @@ void CDialInsertBlock::WriteControls()
     if (!m_settings)
         return;
     const BlockInsertion::Typed& t = m_settings->typed;
-    m_pointOnScreen->setChecked(t.pointOnScreen);
-    m_scaleOnScreen->setChecked(t.scaleOnScreen);
-    m_rotationOnScreen->setChecked(t.rotationOnScreen);
-    m_uniform->setChecked(m_settings->uniform);
+    InsertPlacementValues v;
+    v.pointOnScreen = t.pointOnScreen;
+    v.scaleOnScreen = t.scaleOnScreen;
+    v.rotationOnScreen = t.rotationOnScreen;
+    v.uniform = m_settings->uniform;
+    v.point = t.point;
+    v.scaleX = t.scaleX;
+    v.scaleY = t.scaleY;
+    v.angle = t.angle;
+    m_placement->SetValues(v);
     m_explode->setChecked(m_settings->explode);
-    m_pointX->SetValue(t.point.x, 3);
-    m_pointY->SetValue(t.point.y, 3);
-    m_scaleX->SetValue(t.scaleX, 5);
-    m_scaleY->SetValue(t.scaleY, 5);
-    m_angle->SetValue(t.angle * kToDegrees, 2);
     ShowUnitTexts();
 }
 
@@ -247,14 +195,12 @@ void CDialInsertBlock::ShowUnitTexts()
     const CBlockDef* block = ChosenBlock();
     const CCadDrawing* source = Source();
     if (!block || !source || !source->GetCurves()) {
-        m_unitName->clear();
-        m_unitFactor->clear();
+        m_placement->ShowUnit({}, {});
         return;
     }
-    m_unitName->setText(QString::fromStdString(block->text1));
     // A part shows its unit relative to the drawing it goes into.
     const double relativeTo = m_partLibrary ? m_settings->targetUnitFactor : source->GetCurves()->unitFactor;
-    m_unitFactor->setText(QString::fromStdString(RelativeUnitFactorText(block->scale, relativeTo)));
+    m_placement->ShowUnit(block->text1, RelativeUnitFactorText(block->scale, relativeTo));
 }
 
 void CDialInsertBlock::ClearSource()
@@ -280,13 +226,8 @@ int CDialInsertBlock::ListedCount() const
 void CDialInsertBlock::UpdateStates()
 {
     const CBlockDef* block = ChosenBlock();
-    const bool scaleOnScreen = m_scaleOnScreen->isChecked();
-    m_pointX->setEnabled(!m_pointOnScreen->isChecked());
-    m_pointY->setEnabled(!m_pointOnScreen->isChecked());
-    m_scaleX->setEnabled(!scaleOnScreen);
-    m_scaleY->setEnabled(!scaleOnScreen && !m_uniform->isChecked());
-    m_angle->setEnabled(!m_rotationOnScreen->isChecked());
-    m_uniform->setEnabled(!block || !block->byte2);
+    m_placement->UpdateEnables();
+    UniformCheck()->setEnabled(!block || !block->byte2);
     m_explode->setEnabled(!block || block->byte1);
     m_ok->setEnabled(m_names->currentIndex() >= 0);
 }
@@ -301,7 +242,7 @@ void CDialInsertBlock::OnNameChanged()
         if (!block->byte1)
             m_explode->setChecked(false);
         if (block->byte2)
-            m_uniform->setChecked(true);
+            UniformCheck()->setChecked(true);
     }
     UpdateStates();
 }

@@ -4,8 +4,10 @@
 // screen, uniform scale, exploded). OK fills the view's insertion record; the
 // insertion steps place the block afterwards.
 
+#include "ui/dialogs/InsertPlacementControls.h"
 #include "ui/framework/CContextDialog.h"
 
+#include <memory>
 #include <string>
 
 class CBlockDef;
@@ -35,18 +37,18 @@ public:
     QPushButton* BrowseButton() const { return m_browse; }
     QLabel* PathText() const { return m_path; }
     CBlockPreview* Preview() const { return m_preview; }
-    CEditReal* PointXEdit() const { return m_pointX; }
-    CEditReal* PointYEdit() const { return m_pointY; }
-    CEditReal* ScaleXEdit() const { return m_scaleX; }
-    CEditReal* ScaleYEdit() const { return m_scaleY; }
-    CEditReal* RotationEdit() const { return m_angle; }
-    QCheckBox* PointOnScreen() const { return m_pointOnScreen; }
-    QCheckBox* ScaleOnScreen() const { return m_scaleOnScreen; }
-    QCheckBox* RotationOnScreen() const { return m_rotationOnScreen; }
-    QCheckBox* UniformCheck() const { return m_uniform; }
+    CEditReal* PointXEdit() const { return m_placement->PointXEdit(); }
+    CEditReal* PointYEdit() const { return m_placement->PointYEdit(); }
+    CEditReal* ScaleXEdit() const { return m_placement->ScaleXEdit(); }
+    CEditReal* ScaleYEdit() const { return m_placement->ScaleYEdit(); }
+    CEditReal* RotationEdit() const { return m_placement->AngleEdit(); }
+    QCheckBox* PointOnScreen() const { return m_placement->PointOnScreen(); }
+    QCheckBox* ScaleOnScreen() const { return m_placement->ScaleOnScreen(); }
+    QCheckBox* RotationOnScreen() const { return m_placement->RotationOnScreen(); }
+    QCheckBox* UniformCheck() const { return m_placement->UniformCheck(); }
     QCheckBox* ExplodeCheck() const { return m_explode; }
-    QLabel* UnitText() const { return m_unitName; }
-    QLabel* UnitFactorText() const { return m_unitFactor; }
+    QLabel* UnitText() const { return m_placement->UnitText(); }
+    QLabel* UnitFactorText() const { return m_placement->UnitFactorText(); }
     QPushButton* OkButton() const { return m_ok; }
     QCheckBox* RepeatCheck() const { return m_repeat; }  // shown for part libraries
     // The block of the selected name; null when none.
@@ -85,17 +87,8 @@ private:
     QPushButton* m_browse;
     QLabel* m_path;
     CBlockPreview* m_preview;
-    QCheckBox* m_pointOnScreen;
-    CEditReal* m_pointX;
-    CEditReal* m_pointY;
-    QCheckBox* m_scaleOnScreen;
-    CEditReal* m_scaleX;
-    CEditReal* m_scaleY;
-    QCheckBox* m_uniform;
-    QCheckBox* m_rotationOnScreen;
-    CEditReal* m_angle;
-    QLabel* m_unitName;
-    QLabel* m_unitFactor;
+    // Made after the preview, so that the keyboard meets the controls in the order they show.
+    std::unique_ptr<CInsertPlacementControls> m_placement;
     QCheckBox* m_explode;
     QCheckBox* m_repeat;
     QPushButton* m_ok;

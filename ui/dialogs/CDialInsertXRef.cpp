@@ -26,29 +26,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <numbers>
 
 namespace {
 
-constexpr double kToRadians = std::numbers::pi / 180.0;
-constexpr double kToDegrees = 180.0 / std::numbers::pi;
 constexpr int kCurrentFileMessage = 63793;
 constexpr int kRelativeUnsavedMessage = 63820;
 constexpr int kCurrentLayerCode = -998;
-
-QCheckBox* NumberedCheck(const QString& text, int id, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    CContextDialog::SetControlId(box, id);
-    return box;
-}
-
-CEditReal* NumberedEdit(int id, QWidget* parent)
-{
-    auto* edit = new CEditReal(parent);
-    CContextDialog::SetControlId(edit, id);
-    return edit;
-}
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -76,30 +59,12 @@ CDialInsertXRef::CDialInsertXRef(const std::string& currentDocument, double host
     m_pathCombo = new QComboBox(this);
     SetControlId(m_pathCombo, 2069);
     m_pathCombo->addItems({QStringLiteral("Full path"), QStringLiteral("Relative path"), QStringLiteral("No path")});
-    m_pointOnScreen = NumberedCheck(QStringLiteral("Specify On-screen"), 1142, this);
-    m_pointOnScreen->setChecked(true);
-    m_pointX = NumberedEdit(2040, this);
-    m_pointY = NumberedEdit(2041, this);
-    m_scaleOnScreen = NumberedCheck(QStringLiteral("Specify On-screen"), 1143, this);
-    m_scaleX = NumberedEdit(2042, this);
-    m_scaleY = NumberedEdit(2043, this);
-    m_uniform = NumberedCheck(QStringLiteral("Uniform scale"), 1144, this);
-    m_rotationOnScreen = NumberedCheck(QStringLiteral("Specify On-screen"), 1145, this);
-    m_angle = NumberedEdit(1005, this);
-    m_unitName = new QLabel(this);
-    SetControlId(m_unitName, 1706);
-    m_unitFactor = new QLabel(this);
-    SetControlId(m_unitFactor, 2046);
+    // Starts with the insertion point given on screen, the rest typed.
+    m_placement = std::make_unique<CInsertPlacementControls>(this);
     m_ok = new QPushButton(QStringLiteral("&OK"), this);
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto* help = new QPushButton(QStringLiteral("&Help"), this);
-
-    m_pointX->SetValue(0, 3);
-    m_pointY->SetValue(0, 3);
-    m_scaleX->SetValue(1, 5);
-    m_scaleY->SetValue(1, 5);
-    m_angle->SetValue(0 * kToDegrees, 2);
 
     auto* file = new QGridLayout;
     file->addWidget(m_fileText, 0, 0, 1, 2);
@@ -111,39 +76,10 @@ CDialInsertXRef::CDialInsertXRef(const std::string& currentDocument, double host
     auto* pathBox = new QGroupBox(QStringLiteral(" Path type : "), this);
     auto* pathLayout = new QVBoxLayout(pathBox);
     pathLayout->addWidget(m_pathCombo);
-    auto* pointBox = new QGroupBox(QStringLiteral(" Insertion Point : "), this);
-    auto* pointLayout = new QGridLayout(pointBox);
-    pointLayout->addWidget(m_pointOnScreen, 0, 0, 1, 2);
-    pointLayout->addWidget(new QLabel(QStringLiteral("X :"), pointBox), 1, 0);
-    pointLayout->addWidget(m_pointX, 1, 1);
-    pointLayout->addWidget(new QLabel(QStringLiteral("Y :"), pointBox), 2, 0);
-    pointLayout->addWidget(m_pointY, 2, 1);
-    auto* scaleBox = new QGroupBox(QStringLiteral(" Scale : "), this);
-    auto* scaleLayout = new QGridLayout(scaleBox);
-    scaleLayout->addWidget(m_scaleOnScreen, 0, 0, 1, 2);
-    scaleLayout->addWidget(new QLabel(QStringLiteral("X :"), scaleBox), 1, 0);
-    scaleLayout->addWidget(m_scaleX, 1, 1);
-    scaleLayout->addWidget(new QLabel(QStringLiteral("Y :"), scaleBox), 2, 0);
-    scaleLayout->addWidget(m_scaleY, 2, 1);
-    scaleLayout->addWidget(m_uniform, 3, 0, 1, 2);
-    auto* rotationBox = new QGroupBox(QStringLiteral(" Rotation : "), this);
-    auto* rotationLayout = new QGridLayout(rotationBox);
-    rotationLayout->addWidget(m_rotationOnScreen, 0, 0, 1, 3);
-    rotationLayout->addWidget(new QLabel(QStringLiteral("Angle :"), rotationBox), 1, 0);
-    rotationLayout->addWidget(m_angle, 1, 1);
-    rotationLayout->addWidget(new QLabel(QStringLiteral("°"), rotationBox), 1, 2);
-    auto* unitBox = new QGroupBox(QStringLiteral(" Block unit : "), this);
-    auto* unitLayout = new QVBoxLayout(unitBox);
-    unitLayout->addWidget(m_unitName);
-    unitLayout->addWidget(m_unitFactor);
     auto* options = new QHBoxLayout;
     options->addWidget(typeBox);
     options->addWidget(pathBox);
-    options->addWidget(unitBox);
-    auto* placement = new QHBoxLayout;
-    placement->addWidget(pointBox);
-    placement->addWidget(scaleBox);
-    placement->addWidget(rotationBox);
+    options->addWidget(m_placement->UnitBox());
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
@@ -152,16 +88,13 @@ CDialInsertXRef::CDialInsertXRef(const std::string& currentDocument, double host
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(file);
     layout->addLayout(options);
-    layout->addLayout(placement);
+    layout->addLayout(m_placement->TakeGroupsRow());
     layout->addLayout(buttons);
 
     connect(m_pathCombo, &QComboBox::currentIndexChanged, this, [this] { OnPathType(); });
-    for (QCheckBox* box : {m_pointOnScreen, m_scaleOnScreen, m_uniform, m_rotationOnScreen})
-        connect(box, &QCheckBox::toggled, this, [this] { UpdateEnables(); });
     connect(m_ok, &QPushButton::clicked, this, &CDialInsertXRef::accept);
     connect(cancel, &QPushButton::clicked, this, &CDialInsertXRef::reject);
     connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
-    UpdateEnables();
 }
 
 CDialInsertXRef::~CDialInsertXRef() = default;
@@ -184,8 +117,7 @@ bool CDialInsertXRef::SetReferenceFile(const std::string& path)
     m_reference = std::move(drawing);
     m_fileText->setText(QString::fromStdString(path));
     const CQVKCurves& curves = *m_reference->GetCurves();
-    m_unitName->setText(QString::fromStdString(curves.unitName));
-    m_unitFactor->setText(QString::fromStdString(RelativeUnitFactorText(curves.unitFactor, m_hostUnitFactor)));
+    m_placement->ShowUnit(curves.unitName, RelativeUnitFactorText(curves.unitFactor, m_hostUnitFactor));
     OnPathType();
     return true;
 }
@@ -221,16 +153,6 @@ void CDialInsertXRef::OnPathType()
     m_savedPathText->setText(QString::fromStdString(m_savedPath));
 }
 
-void CDialInsertXRef::UpdateEnables()
-{
-    const bool scaleOnScreen = m_scaleOnScreen->isChecked();
-    m_pointX->setEnabled(!m_pointOnScreen->isChecked());
-    m_pointY->setEnabled(!m_pointOnScreen->isChecked());
-    m_scaleX->setEnabled(!scaleOnScreen);
-    m_scaleY->setEnabled(!scaleOnScreen && !m_uniform->isChecked());
-    m_angle->setEnabled(!m_rotationOnScreen->isChecked());
-}
-
 void CDialInsertXRef::PrepareForDragging()
 {
     CQVKCurves* curves = m_reference ? m_reference->GetCurves() : nullptr;
@@ -252,26 +174,24 @@ void CDialInsertXRef::PrepareForDragging()
 
 void CDialInsertXRef::FillInsertion(XrefInsertion& s)
 {
-    const bool pointOnScreen = m_pointOnScreen->isChecked();
-    const bool scaleOnScreen = m_scaleOnScreen->isChecked();
-    const bool rotationOnScreen = m_rotationOnScreen->isChecked();
+    const InsertPlacementValues v = m_placement->Values();
     s.fileName = m_savedPath;
     s.pathType = static_cast<int16_t>(m_pathType);
     s.referenceType = m_overlay->isChecked() ? 1 : 0;
-    s.uniform = m_uniform->isChecked();
-    s.insertion = CPoint2D(m_pointX->GetValue(), m_pointY->GetValue());
+    s.uniform = v.uniform;
+    s.insertion = v.point;
     s.basePoint = CPoint2D();
     InsertionPlacement& p = s.placement;
-    p.scaleX = m_scaleX->GetValue();
-    p.scaleY = s.uniform ? p.scaleX : m_scaleY->GetValue();
-    p.rotation = m_angle->GetValue() * kToRadians;
-    p.workScaleX = scaleOnScreen ? 1.0 : p.scaleX;
-    p.workScaleY = scaleOnScreen ? 1.0 : p.scaleY;
-    p.workRotation = rotationOnScreen ? 0.0 : p.rotation;
-    p.pickInsertion = pointOnScreen;
-    p.pickScale = scaleOnScreen;
-    p.pickYScale = scaleOnScreen && !s.uniform;
-    p.pickRotation = rotationOnScreen;
+    p.scaleX = v.scaleX;
+    p.scaleY = s.uniform ? p.scaleX : v.scaleY;
+    p.rotation = v.angle;
+    p.workScaleX = v.scaleOnScreen ? 1.0 : p.scaleX;
+    p.workScaleY = v.scaleOnScreen ? 1.0 : p.scaleY;
+    p.workRotation = v.rotationOnScreen ? 0.0 : p.rotation;
+    p.pickInsertion = v.pointOnScreen;
+    p.pickScale = v.scaleOnScreen;
+    p.pickYScale = v.scaleOnScreen && !s.uniform;
+    p.pickRotation = v.rotationOnScreen;
     s.loaded = std::move(m_reference);
 }
 
@@ -279,7 +199,8 @@ void CDialInsertXRef::accept()
 {
     if (!m_reference)
         return;
-    if (m_pointOnScreen->isChecked() || m_scaleOnScreen->isChecked() || m_rotationOnScreen->isChecked())
+    const InsertPlacementValues v = m_placement->Values();
+    if (v.pointOnScreen || v.scaleOnScreen || v.rotationOnScreen)
         PrepareForDragging();
     QDialog::accept();
 }

@@ -5,6 +5,7 @@
 // the referenced drawing while the reference is placed, so that it can be
 // dragged without reading the file again.
 
+#include "ui/dialogs/InsertPlacementControls.h"
 #include "ui/framework/CContextDialog.h"
 
 #include <memory>
@@ -48,16 +49,16 @@ public:
     QLabel* SavedPathText() const { return m_savedPathText; }
     QComboBox* PathTypeCombo() const { return m_pathCombo; }
     QRadioButton* OverlayRadio() const { return m_overlay; }
-    QCheckBox* PointOnScreen() const { return m_pointOnScreen; }
-    QCheckBox* ScaleOnScreen() const { return m_scaleOnScreen; }
-    QCheckBox* UniformCheck() const { return m_uniform; }
-    QCheckBox* RotationOnScreen() const { return m_rotationOnScreen; }
-    CEditReal* PointXEdit() const { return m_pointX; }
-    CEditReal* PointYEdit() const { return m_pointY; }
-    CEditReal* ScaleXEdit() const { return m_scaleX; }
-    CEditReal* ScaleYEdit() const { return m_scaleY; }
-    CEditReal* AngleEdit() const { return m_angle; }
-    QLabel* UnitFactorText() const { return m_unitFactor; }
+    QCheckBox* PointOnScreen() const { return m_placement->PointOnScreen(); }
+    QCheckBox* ScaleOnScreen() const { return m_placement->ScaleOnScreen(); }
+    QCheckBox* UniformCheck() const { return m_placement->UniformCheck(); }
+    QCheckBox* RotationOnScreen() const { return m_placement->RotationOnScreen(); }
+    CEditReal* PointXEdit() const { return m_placement->PointXEdit(); }
+    CEditReal* PointYEdit() const { return m_placement->PointYEdit(); }
+    CEditReal* ScaleXEdit() const { return m_placement->ScaleXEdit(); }
+    CEditReal* ScaleYEdit() const { return m_placement->ScaleYEdit(); }
+    CEditReal* AngleEdit() const { return m_placement->AngleEdit(); }
+    QLabel* UnitFactorText() const { return m_placement->UnitFactorText(); }
     QPushButton* OkButton() const { return m_ok; }
 
 public slots:
@@ -66,7 +67,6 @@ public slots:
 
 private:
     void OnPathType();
-    void UpdateEnables();
     void PrepareForDragging();
 
     std::string m_currentDocument;
@@ -80,16 +80,6 @@ private:
     QRadioButton* m_attachment;
     QRadioButton* m_overlay;
     QComboBox* m_pathCombo;
-    QCheckBox* m_pointOnScreen;
-    CEditReal* m_pointX;
-    CEditReal* m_pointY;
-    QCheckBox* m_scaleOnScreen;
-    CEditReal* m_scaleX;
-    CEditReal* m_scaleY;
-    QCheckBox* m_uniform;
-    QCheckBox* m_rotationOnScreen;
-    CEditReal* m_angle;
-    QLabel* m_unitName;
-    QLabel* m_unitFactor;
+    std::unique_ptr<CInsertPlacementControls> m_placement;
     QPushButton* m_ok;
 };
