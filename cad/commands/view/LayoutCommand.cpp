@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -29,6 +30,31 @@ constexpr double kZoomGrowth = 0.25;
 constexpr int kMaxZoomGrowths = 60;
 
 int NewLayout(CadViewCore& core);
+
+// What a layout is edited with and in: the print settings sheet and the drawing.
+struct LayoutTarget {
+    CCadDrawing& drawing;
+    CQVKCurves& curves;
+};
+
+// The drawing whose layouts are edited. Without the print settings sheet the
+// command is refused; without a drawing it ends. `result` is then what the
+// command returns.
+std::optional<LayoutTarget> FindLayoutTarget(CadViewCore& core, int& result)
+{
+    if (!GetCommandDialogs().printSheet) {
+        core.Print(kNotAvailable);
+        result = -1;
+        return std::nullopt;
+    }
+    CCadDrawing* drawing = core.Host().GetDrawing();
+    CQVKCurves* curves = core.GetCurves();
+    if (!drawing || !curves) {
+        result = core.ResetCommand(0, 1, 0, 1);
+        return std::nullopt;
+    }
+    return LayoutTarget{*drawing, *curves};
+}
 
 // The sheet of the current layout, or the collection's active one when the
 // remembered one is gone; null when there is none.
@@ -80,15 +106,11 @@ protected:
 
 int NewLayout(CadViewCore& core)
 {
-    const CommandDialogs& dialogs = GetCommandDialogs();
-    if (!dialogs.printSheet) {
-        core.Print(kNotAvailable);
-        return -1;
-    }
-    CCadDrawing* drawing = core.Host().GetDrawing();
-    CQVKCurves* curves = core.GetCurves();
-    if (!drawing || !curves)
-        return core.ResetCommand(0, 1, 0, 1);
+    int refused = 0;
+    const std::optional<LayoutTarget> target = FindLayoutTarget(core, refused);
+    if (!target)
+        return refused;
+    CQVKCurves* curves = &target->curves;
     core.UnselectAll(0);
     auto sheet = std::make_unique<CCurve>();
     PrintSheetValues values;
@@ -104,7 +126,7 @@ int NewLayout(CadViewCore& core)
     if (CCurve* current = CurrentLayout(*curves))
         record.deviceMode = GetPrintSheetData(*current)->deviceMode;
     bool pickArea = false;
-    if (!dialogs.printSheet(core, record, true, pickArea))
+    if (!GetCommandDialogs().printSheet(core, record, true, pickArea))
         return core.ResetCommand(0, 1, 0, 1);
     if (record.automatic != 0 || !pickArea) {
         UpdatePrintSheet(*sheet, curves, nullptr);
@@ -137,15 +159,12 @@ class LayoutCommand : public ImmediateCommand {
 protected:
     int Run(CadViewCore& core, const std::string&) override
     {
-        const CommandDialogs& dialogs = GetCommandDialogs();
-        if (!dialogs.printSheet) {
-            core.Print(kNotAvailable);
-            return -1;
-        }
-        CCadDrawing* drawing = core.Host().GetDrawing();
-        CQVKCurves* curves = core.GetCurves();
-        if (!drawing || !curves)
-            return core.ResetCommand(0, 1, 0, 1);
+        int refused = 0;
+        const std::optional<LayoutTarget> target = FindLayoutTarget(core, refused);
+        if (!target)
+            return refused;
+        CCadDrawing* drawing = &target->drawing;
+        CQVKCurves* curves = &target->curves;
         CCurve* sheet = CurrentLayout(*curves);
         if (!sheet) {
             sheet = curves->FindCurveById(GetActivePrintSheet(*curves, drawing));
@@ -156,7 +175,7 @@ protected:
         core.UnselectAll(0);
         drawing->SetUndoAction(UndoAction::Modify)->RecordCurve(sheet, 0);
         bool pickArea = false;
-        if (dialogs.printSheet(core, *GetPrintSheetData(*sheet), false, pickArea)) {
+        if (GetCommandDialogs().printSheet(core, *GetPrintSheetData(*sheet), false, pickArea)) {
             UpdatePrintSheet(*sheet, curves, nullptr);
             core.SaveUndoText("Printing layout modified", "Modifying printing layout", 1);
             core.State().showPrintArea = 1;
