@@ -3,6 +3,7 @@
 #include "cad/views/CDraftingStatusBar.h"
 #include "cad/views/CadCommandTable.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -10,6 +11,13 @@ namespace {
 
 constexpr const char* kPressedStyle = "color: rgb(0, 0, 255);";
 constexpr const char* kReleasedStyle = "color: rgb(0, 0, 0);";
+
+// Dialog units of the bar's font: a quarter of the average character width
+// across, an eighth of the line height down.
+QSize DialogUnitsToPixels(const QFontMetrics& metrics, int across, int down)
+{
+    return QSize(across * metrics.averageCharWidth() / 4, down * metrics.height() / 8);
+}
 
 }  // namespace
 
@@ -19,6 +27,7 @@ CDraftingStatusBar::CDraftingStatusBar(CViewCad& view, QWidget* parent) : QWidge
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
+    const QFontMetrics metrics(font());
     for (size_t i = 0; i < kToggles.size(); ++i) {
         const Toggle& t = kToggles[i];
         auto* button = new QToolButton(this);
@@ -26,12 +35,14 @@ CDraftingStatusBar::CDraftingStatusBar(CViewCad& view, QWidget* parent) : QWidge
         button->setText(t.text);
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
-        if (const CadCommandEntry* e = FindCadCommand(t.command))
-            button->setToolTip(QString::fromUtf8(e->text.data(), static_cast<int>(e->text.size())));
+        button->setFixedSize(DialogUnitsToPixels(metrics, t.widthDlu, kHeightDlu));
+        button->setToolTip(ToolTipText(t.command));
+        button->installEventFilter(this);
         connect(button, &QToolButton::clicked, this, [this, command = t.command] { OnButton(command); });
         row->addWidget(button);
         m_buttons[i] = button;
     }
+    row->addStretch();
     view.refreshDraftingBar = [this] { RefreshFromView(); };
     RefreshFromView();
 }
@@ -40,6 +51,18 @@ CDraftingStatusBar::~CDraftingStatusBar()
 {
     if (m_view)
         m_view->refreshDraftingBar = nullptr;
+}
+
+QString CDraftingStatusBar::ToolTipText(int command)
+{
+    const CadCommandEntry* e = FindCadCommand(command);
+    return e ? FirstLine(e->text) : QString();
+}
+
+QString CDraftingStatusBar::FirstLine(std::string_view text)
+{
+    text = text.substr(0, text.find_first_of("\r\n"));
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 void CDraftingStatusBar::RefreshFromView()
@@ -51,6 +74,30 @@ void CDraftingStatusBar::RefreshFromView()
         m_buttons[i]->setChecked(on);
         m_buttons[i]->setStyleSheet(on ? kPressedStyle : kReleasedStyle);
     }
+}
+
+void CDraftingStatusBar::SyncPressed()
+{
+    // Events arrive while the buttons are being made, too.
+    if (!m_view || !m_buttons.back())
+        return;
+    for (size_t i = 0; i < kToggles.size(); ++i) {
+        const bool on = m_view->GetCommandUi(kToggles[i].command).checked;
+        if (m_buttons[i]->isChecked() != on)
+            m_buttons[i]->setChecked(on);
+    }
+}
+
+bool CDraftingStatusBar::event(QEvent* event)
+{
+    SyncPressed();
+    return QWidget::event(event);
+}
+
+bool CDraftingStatusBar::eventFilter(QObject* watched, QEvent* event)
+{
+    SyncPressed();
+    return QWidget::eventFilter(watched, event);
 }
 
 QToolButton* CDraftingStatusBar::Button(int command) const
