@@ -13,6 +13,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -197,8 +198,8 @@ TEST(LayoutsManagerDialog, ButtonsFollowTheSelectedRowAndCloneSelectsTheCopy)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-// Disabled: with every object asked for, the preview draws nothing yet.
-TEST(LayoutsManagerDialog, DISABLED_ALargeDrawingIsPreviewedAsItsExtentsBoxUnlessAllIsAsked)
+// A large drawing shows as its extents and name; asked for, every object is drawn.
+TEST(LayoutsManagerDialog, ALargeDrawingIsPreviewedAsItsExtentsBoxUnlessAllIsAsked)
 {
     Drawing d;
     d.drawing.filePath = "/tmp/Big plan.vk1";
@@ -214,22 +215,30 @@ TEST(LayoutsManagerDialog, DISABLED_ALargeDrawingIsPreviewedAsItsExtentsBoxUnles
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto* preview = dialog.findChild<CLayoutsPreview*>("LayoutsPreview");
     ASSERT_NE(preview, nullptr);
-    // Pixels of the preview: those of the box colour, and all that are not white.
+    // Pixels of the preview in the box colour (blue) and in the entities' colour (green).
     const auto count = [&] {
         const QImage image = preview->grab().toImage();
-        int blue = 0, drawn = 0;
+        int blue = 0, green = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
                 blue += c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
-                drawn += c.red() < 200 || c.green() < 200 || c.blue() < 200;
+                green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
             }
-        return std::pair{blue, drawn};
+        return std::pair{blue, green};
     };
-    const auto [boxBlue, boxDrawn] = count();
+    const auto [boxBlue, boxGreen] = count();
     EXPECT_GT(boxBlue, 0);
-    QTest::mouseClick(dialog.findChild<QWidget*>("LayoutsShowAll"), Qt::LeftButton);
+    EXPECT_EQ(boxGreen, 0) << "the entities of a large drawing are left out";
+    auto* showAll = dialog.findChild<QCheckBox*>("LayoutsShowAll");
+    ASSERT_NE(showAll, nullptr);
+    QTest::mouseClick(showAll, Qt::LeftButton, Qt::NoModifier, QPoint(4, showAll->height() / 2));
+    ASSERT_TRUE(showAll->isChecked());
     // All objects asked for: the drawing's own picture, no extents box.
-    EXPECT_EQ(count().first, 0);
-    (void)boxDrawn;
+    const auto [allBlue, allGreen] = count();
+    EXPECT_EQ(allBlue, 0);
+    EXPECT_GT(allGreen, preview->width() * preview->height() / 4);
+    // Unticked again: the box comes back.
+    QTest::mouseClick(showAll, Qt::LeftButton, Qt::NoModifier, QPoint(4, showAll->height() / 2));
+    EXPECT_GT(count().first, 0);
 }
