@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,14 +49,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers the modal windows as they come up, in turn: each step waits for a
-// modal window of its name.
+// modal window of its name. A window the script does not expect is closed
+// after a while, so that a wrong script fails instead of waiting for ever.
 class ModalScript {
 public:
     using Step = std::pair<QString, std::function<void(QWidget*)>>;
+    static constexpr int kPatienceMs = 20000;
     explicit ModalScript(std::deque<Step> steps) : m_steps(std::move(steps))
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
         m_timer.start(20);
+        m_waiting.start();
     }
     bool Done() const { return m_steps.empty(); }
     QStringList seen;
@@ -68,14 +72,20 @@ private:
             return;
         if (seen.isEmpty() || seen.back() != modal->objectName())
             seen << modal->objectName();
-        if (modal->objectName() != m_steps.front().first)
+        if (modal->objectName() != m_steps.front().first) {
+            if (m_waiting.elapsed() > kPatienceMs)
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
             return;
+        }
+        m_waiting.restart();
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
         step.second(modal);
     }
     std::deque<Step> m_steps;
     QTimer m_timer;
+    QElapsedTimer m_waiting;
 };
 
 void ClickButton(QWidget* window, const char* name)
@@ -214,9 +224,8 @@ TEST_F(LayoutsMenu, ANewLayoutFromTheManagerPrintsIntoThePdfFile)
     EXPECT_EQ(GetPrintSheetData(*made)->name, "To PDF");
 }
 
-// Disabled: the scripted answer to the New drawing dialog does not close it in
-// an offscreen run yet, and the run hangs; the dialog's own tests cover it.
-TEST_F(LayoutsMenu, DISABLED_FileNewAsksUnitAndSheetAndACancelledNewKeepsTheTolerance)
+// With no default sheet, File > New asks for the unit and the sheet first.
+TEST_F(LayoutsMenu, FileNewAsksUnitAndSheetAndACancelledNewKeepsTheTolerance)
 {
     const fs::path data = GetDataFolder();
     WriteBytes(data / "Ombrix.uni", "\"millimeter\",\"mm\",1,1\n\"inch\",\"in\",25.4,1\n\"meter\",\"m\",1000,1\n");
@@ -225,7 +234,7 @@ TEST_F(LayoutsMenu, DISABLED_FileNewAsksUnitAndSheetAndACancelledNewKeepsTheTole
     GetCadProgramState().defaultSheetWidth = 0;
     const double tolerance = LengthTolerance;
     const int windows = static_cast<int>(m_frame.findChildren<CChildFrameCad*>().size());
-    ModalScript cancelled({{"NewDrawing", [](QWidget* w) {
+    ModalScript cancelled({{"NewCadDrawing", [](QWidget* w) {
                                 auto* precision = w->findChild<QLineEdit*>("NewDrawingPrecision");
                                 precision->selectAll();
                                 QTest::keyClicks(precision, "0.3");
@@ -233,11 +242,11 @@ TEST_F(LayoutsMenu, DISABLED_FileNewAsksUnitAndSheetAndACancelledNewKeepsTheTole
                                 QTest::mouseClick(box->button(QDialogButtonBox::Cancel), Qt::LeftButton);
                             }}});
     Choose({"FileMenu"}, "FileNew");
-    EXPECT_TRUE(cancelled.Done());
+    ASSERT_TRUE(cancelled.Done()) << cancelled.seen.join(",").toStdString();
     EXPECT_EQ(static_cast<int>(m_frame.findChildren<CChildFrameCad*>().size()), windows);
     EXPECT_DOUBLE_EQ(LengthTolerance, tolerance);
 
-    ModalScript chosen({{"NewDrawing", [](QWidget* w) {
+    ModalScript chosen({{"NewCadDrawing", [](QWidget* w) {
                              auto* unit = w->findChild<QComboBox*>("NewDrawingUnit");
                              unit->setFocus();
                              QTest::keyClick(unit, Qt::Key_Home);
@@ -263,7 +272,7 @@ TEST_F(LayoutsMenu, DISABLED_FileNewAsksUnitAndSheetAndACancelledNewKeepsTheTole
                              ClickOk(w);
                          }}});
     Choose({"FileMenu"}, "FileNew");
-    EXPECT_TRUE(chosen.Done());
+    ASSERT_TRUE(chosen.Done()) << chosen.seen.join(",").toStdString();
     CChildFrameCad* child = m_frame.findChildren<CChildFrameCad*>().back();
     CCadDrawing* drawing = child->GetDocument()->GetDrawing();
     EXPECT_EQ(drawing->GetCurves()->unitName, "inch");
