@@ -80,8 +80,9 @@ void CLayoutsPreview::Show(CCadDrawing* drawing, int32_t layoutId, bool showAll)
 
 QImage CLayoutsPreview::Background(int w, int h)
 {
-    // Built once a dialog: later changes of the drawing do not show in it.
-    if (!m_background.isNull() || !m_drawing)
+    // Built once a dialog: later changes of the drawing do not show in it. A
+    // resized frame needs it again, or the layout would be drawn off its picture.
+    if (!m_drawing || (!m_background.isNull() && m_background.size() == QSize(w, h)))
         return m_background;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int bw = w * kBackgroundFactor, bh = h * kBackgroundFactor;

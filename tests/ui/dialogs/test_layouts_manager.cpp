@@ -13,6 +13,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -238,6 +239,10 @@ TEST(LayoutsManagerDialog, ALargeDrawingIsPreviewedAsItsExtentsBoxUnlessAllIsAsk
     const auto [allBlue, allGreen] = count();
     EXPECT_EQ(allBlue, 0);
     EXPECT_GT(allGreen, preview->width() * preview->height() / 4);
+    // A larger frame gets a picture of its own size.
+    dialog.resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_GT(count().second, preview->width() * preview->height() / 4);
     // Unticked again: the box comes back.
     QTest::mouseClick(showAll, Qt::LeftButton, Qt::NoModifier, QPoint(4, showAll->height() / 2));
     EXPECT_GT(count().first, 0);
