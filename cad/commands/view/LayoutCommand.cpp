@@ -31,7 +31,7 @@ constexpr int kMaxZoomGrowths = 60;
 
 int NewLayout(CadViewCore& core);
 
-// What a layout is edited with and in: the print settings sheet and the drawing.
+// The drawing a layout command works in, with its collection.
 struct LayoutTarget {
     CCadDrawing& drawing;
     CQVKCurves& curves;

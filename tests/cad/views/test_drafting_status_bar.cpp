@@ -7,6 +7,7 @@
 #include "cad/views/CDraftingStatusBar.h"
 #include "cad/views/CadCommandTable.h"
 
+#include <QHelpEvent>
 #include <QToolButton>
 
 #include <memory>
@@ -38,18 +39,19 @@ TEST_F(DraftingStatusBar, ASwitchChangedBehindItsBackShowsAtTheNextEventThroughT
     // Nothing tells the bar: the state changes under it.
     s.objectSnap = wasOn ? 0 : 1;
     EXPECT_EQ(osnap->isChecked(), wasOn);
-    // The mouse passing over another of its buttons is enough.
-    QTest::mouseMove(hatch, hatch->rect().center());
-    QApplication::processEvents();
+    // A click on the bar beside its buttons is enough.
+    m_bar->resize(m_bar->width() + 200, m_bar->height());
+    QTest::mouseClick(m_bar.get(), Qt::LeftButton, Qt::NoModifier, QPoint(m_bar->width() - 5, m_bar->height() / 2));
     EXPECT_EQ(osnap->isChecked(), !wasOn);
     // The colour waits for the view's refresh.
     EXPECT_EQ(Blue(cad_cmd::kObjectSnap), wasOn);
     m_bar->RefreshFromView();
     EXPECT_EQ(Blue(cad_cmd::kObjectSnap), !wasOn);
-    // An event of the bar itself does it as well.
+    // So is the tip asked of another of its buttons.
     s.objectSnap = wasOn ? 1 : 0;
-    QEvent poke(QEvent::StatusTip);
-    QApplication::sendEvent(m_bar.get(), &poke);
+    const QPoint at = hatch->rect().center();
+    QHelpEvent tip(QEvent::ToolTip, at, hatch->mapToGlobal(at));
+    QApplication::sendEvent(hatch, &tip);
     EXPECT_EQ(osnap->isChecked(), wasOn);
     // A click after such a change switches from the view's state, not from the button's.
     s.objectSnap = wasOn ? 0 : 1;
