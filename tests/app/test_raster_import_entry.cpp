@@ -17,6 +17,7 @@
 #include "app/RasterPorts.h"
 #include "tests/support/TestSupport.h"
 #include "ui/raster/CDialAutotrace2.h"
+#include "ui/raster/CDialFilterScaleElements.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,7 +40,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file dialog's kinds: five vector kinds, then GIF, BMP, TIF, PCX, PNG.
+// The file dialog's kinds: five vector kinds (plots fifth), then GIF, BMP,
+// TIF, PCX, PNG.
+constexpr int kPlotFilter = 4;
 constexpr int kPngFilter = 9;
 
 // Runs action on every modal window of type W that comes up until the test
@@ -75,12 +78,17 @@ protected:
         GetCadProgramState().defaultSheetWidth = 270;
         GetCadProgramState().defaultSheetHeight = 200;
         ShowAdvancedRasterDialog() = false;
+        ShowVectorSelectionDialog() = false;
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
         m_child = m_frame.FileNew();
         ASSERT_NE(m_child, nullptr);
     }
-    void TearDown() override { ShowAdvancedRasterDialog() = false; }
+    void TearDown() override
+    {
+        ShowAdvancedRasterDialog() = false;
+        ShowVectorSelectionDialog() = false;
+    }
     CCadDrawing& Drawing() { return *m_child->GetDocument()->GetDrawing(); }
     int Live()
     {
@@ -116,14 +124,25 @@ protected:
         EXPECT_EQ(item->isChecked(), ShowAdvancedRasterDialog());
         ClickItem(menu, item);
     }
+    // The Cutting menu's switch of the element filter dialog.
+    void ToggleFilterDialogSwitch()
+    {
+        QMenu* menu = OpenBarMenu("CuttingMenu");
+        ASSERT_NE(menu, nullptr);
+        QAction* item = menu->findChild<QAction*>("Cmd34233");
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text().toStdString(), "Show selection dialog when a you import Vectorial elements...");
+        EXPECT_EQ(item->isChecked(), ShowVectorSelectionDialog());
+        ClickItem(menu, item);
+    }
     // Insert > Import > "Import Polylines from many file trypes...", the file
     // dialog answered with the image.
-    void ImportPolylines(const fs::path& image)
+    void ImportPolylines(const fs::path& image, int kind = kPngFilter)
     {
-        auto fileDialog = std::make_shared<ModalWatch<QFileDialog>>([image](QFileDialog& dialog) {
+        auto fileDialog = std::make_shared<ModalWatch<QFileDialog>>([image, kind](QFileDialog& dialog) {
             auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
             ASSERT_NE(types, nullptr);
-            types->setCurrentIndex(kPngFilter);
+            types->setCurrentIndex(kind);
             // The dialog proposes the file of the last import; the new one
             // replaces that choice before its name is typed.
             dialog.selectFile(QString::fromStdString(image.string()));
@@ -237,6 +256,35 @@ TEST_F(RasterImportEntry, ABlankScanTracedSilentlySaysThatNoPolylineWasFound)
     ImportPolylines(TestDataFolder() / "raster" / "blank.png");
     EXPECT_TRUE(Reported(64687)) << "No valid Polylines found";
     EXPECT_EQ(Live(), before);
+}
+
+TEST_F(RasterImportEntry, TheFilterDialogKeepsTheChosenPolylineOfAPlot)
+{
+    // Two open polylines in plotter units (40 a millimetre): 50 mm and 100 mm long.
+    const fs::path plot = TestHome() / "two.plt";
+    WriteBytes(plot, "IN;SP1;PU0,0;PD2000,0;PU0,4000;PD4000,4000;PU;\n");
+    ToggleFilterDialogSwitch();
+    ASSERT_TRUE(ShowVectorSelectionDialog());
+    const int before = Live();
+    int rows = -1;
+    ModalWatch<CDialFilterScaleElements> filter([&](CDialFilterScaleElements& dialog) {
+        rows = dialog.List()->count();
+        // The shorter one, though the importer would keep the longest.
+        for (int row = 0; row < dialog.List()->count(); ++row)
+            if (dialog.Logic().ScaledSize(dialog.List()->item(row)->data(Qt::UserRole).toInt())->first < 60)
+                dialog.List()->setCurrentRow(row);
+        QTest::mouseClick(dialog.KeepButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.DontShowCheck(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(6, dialog.DontShowCheck()->height() / 2));
+        QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    });
+    ImportPolylines(plot, kPlotFilter);
+    EXPECT_EQ(filter.count, 1);
+    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(Live(), before + 1);
+    const CRect2D e = Drawing().GetCurves()->GetAt(Drawing().GetCurves()->GetSize() - 1)->GetExtents();
+    EXPECT_NEAR(e.right - e.left, 50.0, 1e-6);
+    EXPECT_FALSE(ShowVectorSelectionDialog()) << "don't show again";
 }
 
 }  // namespace
