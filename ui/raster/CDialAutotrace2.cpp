@@ -15,6 +15,7 @@
 #include "ui/raster/FilterScaleElements.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -32,6 +34,9 @@
 #include <cstdio>
 
 namespace {
+
+// The dialog keeps this many pixels of the screen free around it.
+constexpr int kScreenInset = 20;
 
 constexpr int kPreprocessFirst = 64617;
 constexpr const char* kPreprocessFirstText =
@@ -151,6 +156,12 @@ CDialAutotrace2::CDialAutotrace2(bool single, RasterImportMode mode, QWidget* pa
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_preview, 1);
     layout->addLayout(side);
+    // Nearly the whole screen: the preview is what the user checks.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left() + kScreenInset / 2, area.top() + kScreenInset / 2, area.width() - kScreenInset,
+                    area.height() - kScreenInset);
+    }
 
     connect(m_trace, &QPushButton::clicked, this, [this] { TraceAll(); });
     connect(m_settings, &QPushButton::clicked, this, [this] {

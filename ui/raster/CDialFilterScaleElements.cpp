@@ -10,6 +10,7 @@
 #include "ui/raster/CDialFilterScaleElements.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,11 +18,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// The dialog keeps this many pixels of the screen free around it.
+constexpr int kScreenInset = 20;
 
 constexpr int kExitWithoutSending = 64620;
 constexpr const char* kExitWithoutSendingText =
@@ -111,6 +116,12 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_preview, 1);
     layout->addLayout(side);
+    // Nearly the whole screen: the preview is what the user checks.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area.left() + kScreenInset / 2, area.top() + kScreenInset / 2, area.width() - kScreenInset,
+                    area.height() - kScreenInset);
+    }
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
