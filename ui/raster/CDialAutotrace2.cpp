@@ -202,6 +202,7 @@ bool CDialAutotrace2::LoadRasterFile(const std::filesystem::path& file, RasterIm
 {
     m_preview->drawing = nullptr;
     m_loaded = false;
+    m_handedOver = false;
     m_loadError.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool loaded = m_tracer.LoadRasterFile(file, mode, single, m_loadError);
@@ -224,6 +225,7 @@ bool CDialAutotrace2::TraceAll()
     ReadValues();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool traced = m_loaded && m_tracer.TraceAll();
+    m_handedOver = false;
     QApplication::restoreOverrideCursor();
     if (!traced) {
         GetReporter().ShowMessage(kPreprocessFirst, kPreprocessFirstText, MessageType::Information);
@@ -245,7 +247,13 @@ bool CDialAutotrace2::TraceSilently()
 
 CQVKCurves* CDialAutotrace2::GetResult()
 {
-    return m_loaded ? m_tracer.GetResult() : nullptr;
+    if (!m_loaded)
+        return nullptr;
+    // The result is rescaled in place: once, however often it is asked for.
+    if (m_handedOver)
+        return m_tracer.Engine().Result()->GetCurves();
+    m_handedOver = true;
+    return m_tracer.GetResult();
 }
 
 bool CDialAutotrace2::DontShowAgain() const

@@ -44,7 +44,8 @@ public:
     bool TraceAll();
     // TraceAll without the window; true when elements were made.
     bool TraceSilently();
-    // The result rescaled; the caller copies it. Null before an image loaded.
+    // The result rescaled (once, until the next trace); the caller copies it.
+    // Null before an image loaded.
     CQVKCurves* GetResult();
 
     bool ManualFix() const { return m_manualFix; }
@@ -104,6 +105,7 @@ private:
     bool m_loaded = false;
     bool m_opened = false;
     bool m_manualFix = false;
+    bool m_handedOver = false;
     CChildCadViewer3* m_preview = nullptr;
     QListWidget* m_list = nullptr;
     QSpinBox* m_threshold = nullptr;

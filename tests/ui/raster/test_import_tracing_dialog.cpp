@@ -113,6 +113,7 @@ TEST_F(ImportTracingDialog, OpeningTracesTheRingsAndOkHandsThemOverRescaled)
     const CRect2D scaled = result->GetAt(0)->GetExtents();
     EXPECT_NEAR(scaled.left, 2 * ring.left, 1e-6) << "scaled about the origin";
     EXPECT_NEAR(scaled.right - scaled.left, 2 * width, 1e-6);
+    EXPECT_NEAR(m_dialog->GetResult()->GetAt(0)->GetExtents().left, scaled.left, 1e-9) << "not rescaled twice";
 }
 
 TEST_F(ImportTracingDialog, OneElementOnlyKeepsOkDisabledUntilTheListHoldsOne)
