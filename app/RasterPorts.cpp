@@ -38,8 +38,10 @@ void InstallRasterImportPorts(QWidget& frame)
             return std::nullopt;
         if (dialog.DontShowAgain())
             ShowVectorSelectionDialog() = false;
+        // The elements change; the collection keeps its own units.
+        elements.RemoveAllCurves();
         if (CQVKCurves* kept = dialog.GetScaledElements())
-            elements.CopyFrom(*kept);
+            elements.AppendCurves(*kept, false, nullptr, false);
         return ImportFilterAnswer{dialog.ManualFix(), dialog.ScaleFactor()};
     };
     ports.trace = [&frame](const std::filesystem::path& image, bool polylineMode, bool /*interactive*/, bool showDialog,
@@ -63,7 +65,8 @@ void InstallRasterImportPorts(QWidget& frame)
         CQVKCurves* traced = dialog.GetResult();
         if (!traced)
             return std::nullopt;
-        target.CopyFrom(*traced);
+        target.RemoveAllCurves();
+        target.AppendCurves(*traced, false, nullptr, false);
         return ImportTraceAnswer{showDialog && dialog.ManualFix()};
     };
 }
