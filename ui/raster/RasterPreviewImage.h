@@ -16,6 +16,6 @@ inline constexpr const char* kShownImageTexts[] = {"Show the original image", "S
 
 // Puts the picture into the engine's result drawing and returns the world
 // rectangle the preview shows for it (the raster frame, or the preprocessed
-// zone); false, the result drawing's raster unchanged, when there is nothing
-// to show (no result drawing, or no pixel map yet for the map pictures).
+// zone); false when there is nothing to show (no result drawing, or no
+// pixel map yet for the map pictures: the raster is then left as it was).
 bool ShowTraceImage(CAutotracer& engine, ShownImage which, CRect2D& previewZone);
