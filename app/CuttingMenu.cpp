@@ -12,6 +12,7 @@
 
 #include "app/CuttingMenu.h"
 #include "app/FoamCutPorts.h"
+#include "app/RasterPorts.h"
 #include "ui/cam/CDialCutText.h"
 #include "ui/cam/CDialLaminatedCut.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
@@ -155,5 +156,20 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
     QAction* laminated = menu->addAction(QObject::tr("Cut Laminated Parts"));
     laminated->setObjectName("CutLaminatedParts");
     QObject::connect(laminated, &QAction::triggered, &frame, [&frame] { RunLaminatedCutDialog(&frame); });
+    // The importers' switches; the dialogs themselves may switch them off.
+    menu->addSeparator();
+    const struct {
+        int id;
+        const char* text;
+        bool& (*on)();
+    } switches[] = {{34233, "Show selection dialog when a you import Vectorial elements...", ShowVectorSelectionDialog},
+                    {34234, "Show advanced dialog when a you import Raster elements...", ShowAdvancedRasterDialog}};
+    for (const auto& s : switches) {
+        QAction* action = menu->addAction(QString::fromUtf8(s.text));
+        action->setObjectName(QString("Cmd%1").arg(s.id));
+        action->setCheckable(true);
+        QObject::connect(action, &QAction::triggered, &frame, [on = s.on](bool checked) { on() = checked; });
+        QObject::connect(menu, &QMenu::aboutToShow, action, [action, on = s.on] { action->setChecked(on()); });
+    }
     return menu;
 }

@@ -10,6 +10,7 @@
 
 #include "app/FoamCutPorts.h"
 #include "app/OutsidePrograms.h"
+#include "app/RasterPorts.h"
 #include "platform/qt/DialogFilter.h"
 #include "ui/cam/CDialAlongVectorCut.h"
 #include "ui/cam/CDialCutText.h"
@@ -66,8 +67,7 @@ void InstallImportPorts(QWidget& frame)
     };
     ports.convertToR12 = [&frame](const fs::path& file) { return ConvertForImport(frame, file); };
     ports.inchMode = [] { return GetUnitOfMeasure().IsInch(); };
-    // The element filter and tracing dialogs come with the raster tools; until
-    // then nothing is traced and large files go through unfiltered.
+    InstallRasterImportPorts(frame);
 
     CadViewDialogs& dialogs = GetCadViewDialogs();
     // On a hand-fix answer the drawing takes the file's elements as they are.

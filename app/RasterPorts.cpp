@@ -4,11 +4,72 @@
 #include "app/RasterPorts.h"
 #include "cad/views/CViewCad.h"
 #include "cad/views/CadViewDialogs.h"
+#include "cam/hotwire/FileImporters.h"
 #include "core/model/parts/ContourAssembly.h"
 #include "ui/raster/CDialAddBackgroundImage.h"
+#include "ui/raster/CDialAutotrace2.h"
 #include "ui/raster/CDialAutotraceElements.h"
+#include "ui/raster/CDialFilterScaleElements.h"
 
 #include <QWidget>
+
+bool& ShowVectorSelectionDialog()
+{
+    static bool on = false;
+    return on;
+}
+
+bool& ShowAdvancedRasterDialog()
+{
+    static bool on = false;
+    return on;
+}
+
+void InstallRasterImportPorts(QWidget& frame)
+{
+    ImportPorts& ports = GetImportPorts();
+    ports.alwaysFilter = [] { return ShowVectorSelectionDialog(); };
+    ports.showTraceDialog = [] { return ShowAdvancedRasterDialog(); };
+    ports.filterElements = [&frame](CQVKCurves& source, CQVKCurves& elements, bool regionMode,
+                                    bool /*interactive*/) -> std::optional<ImportFilterAnswer> {
+        CDialFilterScaleElements dialog(&source, &elements,
+                                        regionMode ? FilterScaleMode::Parts : FilterScaleMode::AsGiven, false, &frame);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        if (dialog.DontShowAgain())
+            ShowVectorSelectionDialog() = false;
+        // The elements change; the collection keeps its own units.
+        elements.RemoveAllCurves();
+        if (CQVKCurves* kept = dialog.GetScaledElements())
+            elements.AppendCurves(*kept, false, nullptr, false);
+        return ImportFilterAnswer{dialog.ManualFix(), dialog.ScaleFactor()};
+    };
+    ports.trace = [&frame](const std::filesystem::path& image, bool polylineMode, bool /*interactive*/, bool showDialog,
+                           CQVKCurves& target) -> std::optional<ImportTraceAnswer> {
+        const RasterImportMode mode = polylineMode ? RasterImportMode::Polylines : RasterImportMode::Regions;
+        CDialAutotrace2 dialog(false, mode, &frame);
+        // An image that cannot be read was reported with its reason.
+        if (!dialog.LoadRasterFile(image, mode, false))
+            return std::nullopt;
+        if (showDialog) {
+            if (dialog.exec() != QDialog::Accepted)
+                return std::nullopt;
+            if (dialog.DontShowAgain())
+                ShowAdvancedRasterDialog() = false;
+        } else if (!dialog.TraceAll()) {
+            // Not preprocessed: the dialog said so.
+            return std::nullopt;
+        }
+        // An image with nothing to trace goes on empty, so that the importer
+        // says that it found no polyline or part.
+        CQVKCurves* traced = dialog.GetResult();
+        if (!traced)
+            return std::nullopt;
+        target.RemoveAllCurves();
+        target.AppendCurves(*traced, false, nullptr, false);
+        return ImportTraceAnswer{showDialog && dialog.ManualFix()};
+    };
+}
 
 void InstallRasterPorts(QWidget& frame)
 {

@@ -177,6 +177,9 @@ CFileImporterBase::ReadResult CFileImporterBase::ChooseAndRead(bool interactive,
         return ReadResult::Failed;
     if (showDialog && traced->manualFix) {
         m_manualFix = 1;
+        // Fixing by hand opens the source drawing: it must hold what was traced.
+        if (&traceTarget != &SourceCurves())
+            SourceCurves().AppendCurves(traceTarget, false, nullptr, false);
         return ReadResult::ManualFix;
     }
     return ReadResult::Raster;

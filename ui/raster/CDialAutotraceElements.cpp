@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -39,6 +41,10 @@ constexpr const char* kApplyFirst = "Apply raster Preprocessing before Tracing e
 constexpr const char* kClickToTrace =
     "Click in the graphic picture the Element to trace or press 'Trace all elements!' button.....";
 constexpr const char* kClickToSelect = "Click a traced element to select it....";
+constexpr const char* kPickZoneText = "Click the opposite vertices of the rectangular zone you want to preprocess.....";
+// The raster's transparency in the preview: 0 opaque to 255 gone.
+constexpr int kMaxTransparency = 255;
+constexpr int kTransparencyTick = 128;
 // Half the pick box of a click, in preview pixels.
 constexpr int kPickBoxPixels = 5;
 constexpr int kMaxThreshold = 255;
@@ -99,8 +105,10 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
         m_modes->addButton(b, i);
         grid->addWidget(b, 2 + i, 0, 1, 3);
     }
+    m_askZone = new QCheckBox("Ask for Zone ->", step1);
+    grid->addWidget(m_askZone, 7, 0);
     m_preprocess = new QPushButton("Apply Preprocessing", step1);
-    grid->addWidget(m_preprocess, 7, 0, 1, 3);
+    grid->addWidget(m_preprocess, 7, 1, 1, 2);
     side->addWidget(step1);
 
     auto* step2 = new QGroupBox("Step 2: tracing", this);
@@ -133,6 +141,23 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     grid2->addWidget(m_settings, 7, 0);
     side->addWidget(step2);
 
+    auto* view = new QGridLayout;
+    m_image = new QComboBox(this);
+    for (const char* text : kShownImageTexts)
+        m_image->addItem(text);
+    view->addWidget(m_image, 0, 0, 1, 2);
+    m_vertices = new QCheckBox("Show Vertices", this);
+    view->addWidget(m_vertices, 1, 0);
+    m_fit = new QPushButton("Fit To Screen Picture", this);
+    view->addWidget(m_fit, 1, 1);
+    m_transparency = new QSlider(Qt::Horizontal, this);
+    m_transparency->setRange(0, kMaxTransparency);
+    m_transparency->setTickPosition(QSlider::TicksBelow);
+    m_transparency->setTickInterval(kTransparencyTick);
+    m_transparency->setValue(0);
+    view->addWidget(m_transparency, 2, 0, 1, 2);
+    side->addLayout(view);
+
     m_info = new QLabel(this);
     m_info->setStyleSheet("color: rgb(0, 0, 255)");
     m_info->setWordWrap(true);
@@ -160,6 +185,17 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
         sheet.DoModal();
     });
     connect(m_clickTrace, &QRadioButton::toggled, this, [this] { UpdateInfo(); });
+    m_preview->onDone = [this] { PreprocessZone(m_preview->rectStartPixel, m_preview->rectEndPixel); };
+    connect(m_image, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { ShowImage(static_cast<ShownImage>(index)); });
+    connect(m_vertices, &QCheckBox::clicked, this, [this](bool on) {
+        m_preview->showVertexMarkers = on ? 1 : 0;
+        m_preview->Redraw();
+    });
+    connect(m_fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
+    // The raster is drawn again only when the slider is let go.
+    connect(m_transparency, &QSlider::sliderReleased, this,
+            [this] { m_preview->SetRasterLevel(m_transparency->value()); });
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         ReadValues();
@@ -173,6 +209,8 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     std::snprintf(text, sizeof text, "pixels, 1 pixel = %.2f %s", m_engine.PixelSize(),
                   source.GetCurves() ? source.GetCurves()->unitAbbrev.c_str() : "");
     m_pixelText->setText(text);
+    m_preview->rasterLevel = 0;
+    m_image->setCurrentIndex(static_cast<int>(ShownImage::Original));
     ShowValues();
     FillList(false);
     UpdateInfo();
@@ -217,21 +255,88 @@ void CDialAutotraceElements::ReadValues()
         m_engine.enhanceMode = static_cast<EnhanceMode>(m_modes->checkedId());
 }
 
-bool CDialAutotraceElements::ApplyPreprocessing()
+namespace {
+
+CPixelMapThinner::AbortHooks AskOnAbort()
 {
-    ReadValues();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     CPixelMapThinner::AbortHooks hooks;
     hooks.keepPartialResult = [] {
         return GetReporter().AskYesNo(64627, "Operation aborted by User Esc key.\nWill you show/use the actual "
                                              "processing state?");
     };
-    const bool ok = m_engine.PreprocessAll(hooks);
+    return hooks;
+}
+
+}  // namespace
+
+bool CDialAutotraceElements::ApplyPreprocessing()
+{
+    ReadValues();
+    if (m_askZone->isChecked()) {
+        // The run waits for the two corners of the zone.
+        m_info->setText(kPickZoneText);
+        m_preview->rectanglePickMode = 1;
+        m_image->setCurrentIndex(static_cast<int>(ShownImage::Original));
+        ShowImage(ShownImage::Original);
+        m_preview->ZoomExtents();
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_engine.PreprocessAll(AskOnAbort());
     QApplication::restoreOverrideCursor();
-    UpdateButtons();
-    UpdateInfo();
-    m_preview->Redraw();
+    AfterPreprocessing();
     return ok;
+}
+
+bool CDialAutotraceElements::PreprocessZone(std::pair<int, int> corner1, std::pair<int, int> corner2)
+{
+    if (!m_engine.Source())
+        return false;
+    const int32_t w = m_engine.Source()->rasterWidth;
+    const int32_t h = m_engine.Source()->rasterHeight;
+    const PixelZone zone{std::clamp(std::min(corner1.first, corner2.first) - 1, 0, w),
+                         std::clamp(std::min(corner1.second, corner2.second) - 1, 0, h),
+                         std::clamp(std::max(corner1.first, corner2.first) + 1, 0, w),
+                         std::clamp(std::max(corner1.second, corner2.second) + 1, 0, h)};
+    ReadValues();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_engine.Preprocess(zone, AskOnAbort());
+    QApplication::restoreOverrideCursor();
+    AfterPreprocessing();
+    return ok;
+}
+
+void CDialAutotraceElements::AfterPreprocessing()
+{
+    UpdateButtons();
+    m_preview->ZoomExtents();
+    const ShownImage shown = m_engine.resultState == static_cast<int32_t>(EnhanceMode::AllMeanLines)
+                                 ? ShownImage::Preprocessed
+                                 : ShownImage::PreprocessedUntraced;
+    m_image->setCurrentIndex(static_cast<int>(shown));
+    UpdateInfo();
+    ShowImage(shown);
+}
+
+ShownImage CDialAutotraceElements::ComboImage() const
+{
+    return static_cast<ShownImage>(std::max(m_image->currentIndex(), 0));
+}
+
+void CDialAutotraceElements::ShowImage(ShownImage which)
+{
+    CRect2D zone;
+    if (!ShowTraceImage(m_engine, which, zone)) {
+        m_preview->Redraw();
+        return;
+    }
+    const double fullWidth = m_engine.rasterFrame.right - m_engine.rasterFrame.left;
+    m_preview->viewExtents = zone;
+    m_preview->InvalidateCache();
+    if (std::fabs((zone.right - zone.left) - fullWidth) > 1e-7)
+        m_preview->ZoomExtents();
+    else
+        m_preview->Redraw();
 }
 
 int CDialAutotraceElements::TraceAllElements()
@@ -245,7 +350,10 @@ int CDialAutotraceElements::TraceAllElements()
     const int added = m_engine.TraceAll();
     QApplication::restoreOverrideCursor();
     FillList(true);
-    m_preview->Redraw();
+    if (ComboImage() == ShownImage::PreprocessedUntraced)
+        ShowImage(ShownImage::PreprocessedUntraced);
+    else
+        m_preview->Redraw();
     return added;
 }
 
@@ -268,7 +376,10 @@ int CDialAutotraceElements::TraceAtPixel(int32_t column, int32_t row)
     }
     const int added = m_engine.Trace(start->col, start->row, m_engine.followBranches);
     FillList(true);
-    m_preview->Redraw();
+    if (ComboImage() == ShownImage::PreprocessedUntraced)
+        ShowImage(ShownImage::PreprocessedUntraced);
+    else
+        m_preview->Redraw();
     return added;
 }
 
@@ -354,7 +465,10 @@ void CDialAutotraceElements::DeleteAll()
 void CDialAutotraceElements::ResetDeletedPixels()
 {
     m_engine.Map().ResetMarks();
-    m_preview->Redraw();
+    if (ComboImage() == ShownImage::PreprocessedUntraced)
+        ShowImage(ShownImage::PreprocessedUntraced);
+    else
+        m_preview->Redraw();
 }
 
 void CDialAutotraceElements::UpdateButtons()

@@ -6,17 +6,20 @@
 
 #include "raster/trace/CAutotracer.h"
 #include "ui/framework/CContextDialog.h"
+#include "ui/raster/RasterPreviewImage.h"
 
 class CCadDrawing;
 class CChildCadViewer3;
 class CQVKCurves;
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 class QSpinBox;
 
 class CDialAutotraceElements : public CContextDialog {
@@ -33,9 +36,13 @@ public:
     // The traced elements (the result drawing's collection).
     CQVKCurves* Result();
 
-    // Step 1 over the whole raster; step 2 over every untraced pixel; a click
+    // Step 1 over the whole raster, or, with "Ask for Zone" ticked, the start
+    // of a zone pick in the preview; step 2 over every untraced pixel; a click
     // at a raster pixel.
     bool ApplyPreprocessing();
+    // Step 1 over the zone between two picked raster pixels, widened by one
+    // pixel on each side and clipped to the image.
+    bool PreprocessZone(std::pair<int, int> corner1, std::pair<int, int> corner2);
     int TraceAllElements();
     int TraceAtPixel(int32_t column, int32_t row);
     void DeleteSelected();
@@ -59,6 +66,11 @@ public:
     QSpinBox* ErodeStepsEdit() const { return m_erodeSteps; }
     QCheckBox* FollowCheck() const { return m_follow; }
     QRadioButton* SelectClickButton() const { return m_clickSelect; }
+    QCheckBox* AskZoneCheck() const { return m_askZone; }
+    QCheckBox* VerticesCheck() const { return m_vertices; }
+    QComboBox* ImageCombo() const { return m_image; }
+    QSlider* TransparencySlider() const { return m_transparency; }
+    QPushButton* FitButton() const { return m_fit; }
 
     void reject() override;
 
@@ -73,6 +85,9 @@ private:
     void UpdateInfo();
     void OnPreviewClick();
     void OnListSelection();
+    void AfterPreprocessing();
+    void ShowImage(ShownImage which);
+    ShownImage ComboImage() const;
 
     CAutotracer m_engine;
     CChildCadViewer3* m_preview = nullptr;
@@ -84,6 +99,11 @@ private:
     QCheckBox* m_follow = nullptr;
     QRadioButton* m_clickTrace = nullptr;
     QRadioButton* m_clickSelect = nullptr;
+    QCheckBox* m_askZone = nullptr;
+    QCheckBox* m_vertices = nullptr;
+    QComboBox* m_image = nullptr;
+    QSlider* m_transparency = nullptr;
+    QPushButton* m_fit = nullptr;
     QPushButton* m_preprocess = nullptr;
     QPushButton* m_traceAll = nullptr;
     QPushButton* m_delete = nullptr;

@@ -350,3 +350,27 @@ TEST_F(FileImporters, PlotOfSquaresGivesParts)
     EXPECT_EQ(widths, (std::multiset<double>{10.0, 20.0}));
     EXPECT_TRUE(TestReporter().messages.empty());
 }
+
+// A scan the user chose to fix by hand: both importers leave the traced
+// curves in the source drawing, which is what the fixing opens.
+TEST_F(FileImporters, ScanFixedByHandLeavesTheTracedCurvesInTheSource)
+{
+    Choose(TestHome() / "scan.png", 10);
+    ImportPorts& p = GetImportPorts();
+    p.showTraceDialog = [] { return true; };
+    p.trace = [](const fs::path&, bool, bool, bool showDialog, CQVKCurves& target) {
+        EXPECT_TRUE(showDialog);
+        target.RemoveAllCurves();
+        target.AddNewCurve(nullptr)->MakeCircle(0, 0, 5);
+        return std::optional<ImportTraceAnswer>(ImportTraceAnswer{true});
+    };
+    CPolylineImporter polyline;
+    EXPECT_EQ(polyline.ImportFromFile(true, false), 1);
+    EXPECT_TRUE(polyline.ManualFix());
+    EXPECT_EQ(polyline.Source().GetCurves()->GetSize(), 1);
+    CRegionsImporter regions;
+    EXPECT_EQ(regions.ImportFromFile(true, false), 1);
+    EXPECT_TRUE(regions.ManualFix());
+    EXPECT_EQ(regions.Source().GetCurves()->GetSize(), 1);
+    EXPECT_TRUE(filterCalls.empty());
+}

@@ -1,5 +1,7 @@
 // The AutoTrace dialog through its real widgets: preprocessing, tracing all,
-// tracing by a click in the preview, deleting, and the questions on leaving.
+// tracing by a click in the preview, deleting, the questions on leaving, the
+// picture shown behind the elements, a zone picked in the preview, and the
+// raster's transparency.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/previews/CChildCadViewerPickers.h"
@@ -11,11 +13,16 @@
 #include "ui/raster/CDialAutotraceElements.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,12 +67,39 @@ protected:
     void Click(QAbstractButton* b)
     {
         ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
-        // Radio buttons take clicks on their indicator and text only.
-        if (qobject_cast<QRadioButton*>(b))
+        // Radio buttons and check boxes take clicks on their indicator and text only.
+        if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
             QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
         else
             QTest::mouseClick(b, Qt::LeftButton);
         QApplication::processEvents();
+    }
+    void ClickPreview(const CPoint2D& world)
+    {
+        const QPoint at = m_dialog->Preview()->WorldToClient(world);
+        QTest::mouseMove(m_dialog->Preview()->viewport(), at);
+        QTest::mouseClick(m_dialog->Preview()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    }
+    // Foreground pixels of the picture the preview shows (the darker entry).
+    std::size_t ShownInk()
+    {
+        const CCadDrawing& shown = *m_dialog->Engine().Result();
+        std::size_t n = 0;
+        for (int32_t y = 0; y < shown.rasterImage->Height(); ++y)
+            for (int32_t x = 0; x < shown.rasterImage->Width(); ++x)
+                n += shown.rasterImage->At(x, y).r < 128 ? 1 : 0;
+        return n;
+    }
+    void ChooseImage(int index)
+    {
+        QComboBox* combo = m_dialog->ImageCombo();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        QApplication::processEvents();
+        ASSERT_EQ(combo->currentIndex(), index);
     }
     std::unique_ptr<CCadDrawing> m_source;
     std::unique_ptr<CDialAutotraceElements> m_dialog;
@@ -156,6 +190,88 @@ TEST_F(AutotraceDialog, LeavingWithTracedElementsAsksFirstAndEscapeNeverCloses)
     m_dialog->reject();
     EXPECT_FALSE(m_dialog->isVisible());
     EXPECT_EQ(m_dialog->result(), QDialog::Rejected);
+}
+
+TEST_F(AutotraceDialog, TheComboShowsTheOriginalTheMapAndTheMapWithoutTracedPixels)
+{
+    Open();
+    EXPECT_EQ(m_dialog->ImageCombo()->currentText().toStdString(), "Show the original image");
+    const std::size_t original = ShownInk();
+    ASSERT_GT(original, 0u);
+    Click(m_dialog->ModeButton(EnhanceMode::AllMeanLines));
+    Click(m_dialog->PreprocessButton());
+    // Mean lines show the whole map; a skeleton holds far fewer pixels than the rings.
+    EXPECT_EQ(m_dialog->ImageCombo()->currentIndex(), 1);
+    const std::size_t skeleton = ShownInk();
+    EXPECT_GT(skeleton, 0u);
+    EXPECT_LT(skeleton, original / 3);
+    Click(m_dialog->TraceAllButton());
+    ASSERT_EQ(m_dialog->List()->count(), 2);
+    EXPECT_EQ(ShownInk(), skeleton) << "the whole map keeps the traced pixels";
+    ChooseImage(2);
+    EXPECT_LT(ShownInk(), skeleton / 10) << "traced pixels are gone from this picture";
+    Click(m_dialog->ResetPixelsButton());
+    EXPECT_EQ(ShownInk(), skeleton) << "reset pixels are traceable, and shown, again";
+    ChooseImage(0);
+    EXPECT_EQ(ShownInk(), original);
+    // Borders show the map without the traced pixels at once.
+    Click(m_dialog->ModeButton(EnhanceMode::Borders));
+    Click(m_dialog->PreprocessButton());
+    EXPECT_EQ(m_dialog->ImageCombo()->currentIndex(), 2);
+}
+
+TEST_F(AutotraceDialog, AZonePickedInThePreviewIsTheOnlyPartPreprocessed)
+{
+    Open();
+    Click(m_dialog->ModeButton(EnhanceMode::ClosedMeanLines));
+    Click(m_dialog->AskZoneCheck());
+    Click(m_dialog->PreprocessButton());
+    EXPECT_FALSE(m_dialog->Engine().preprocessed) << "the run waits for the zone";
+    EXPECT_EQ(m_dialog->Info()->text().toStdString(),
+              "Click the opposite vertices of the rectangular zone you want to preprocess.....");
+    // Escape gives the pick up.
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_dialog->Preview()->rectanglePickMode, 0);
+    EXPECT_TRUE(m_dialog->isVisible());
+    Click(m_dialog->PreprocessButton());
+    // From outside the image's top left corner to the middle: the left ring only.
+    ClickPreview(m_dialog->Engine().PixelToDrawing({-5, -5}));
+    ClickPreview(m_dialog->Engine().PixelToDrawing({95, 95}));
+    ASSERT_TRUE(m_dialog->Engine().preprocessed);
+    const CRect2D& zone = m_dialog->Engine().zone;
+    const CRect2D& frame = m_dialog->Engine().rasterFrame;
+    EXPECT_NEAR(zone.left, frame.left, 1e-9) << "clipped to the image";
+    EXPECT_NEAR(zone.right, frame.left + 96 * 0.1, 1e-6) << "widened by one pixel";
+    Click(m_dialog->TraceAllButton());
+    ASSERT_EQ(m_dialog->List()->count(), 1);
+    EXPECT_LT(m_dialog->Result()->GetAt(0)->GetExtents().right, 10.0) << "the left ring";
+}
+
+TEST_F(AutotraceDialog, TheSliderSetsTheRasterTransparencyWhenLetGoAndVerticesShow)
+{
+    Open();
+    QSlider* slider = m_dialog->TransparencySlider();
+    EXPECT_EQ(slider->minimum(), 0);
+    EXPECT_EQ(slider->maximum(), 255);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(m_dialog->Preview()->rasterLevel, 0);
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->value();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, handle.center());
+    QTest::mouseMove(slider, QPoint(slider->width() * 3 / 4, handle.center().y()));
+    EXPECT_EQ(m_dialog->Preview()->rasterLevel, 0) << "nothing drawn again while dragging";
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() * 3 / 4, handle.center().y()));
+    QApplication::processEvents();
+    EXPECT_GT(slider->value(), 100);
+    EXPECT_EQ(m_dialog->Preview()->rasterLevel, slider->value());
+    Click(m_dialog->VerticesCheck());
+    EXPECT_EQ(m_dialog->Preview()->showVertexMarkers, 1);
 }
 
 }  // namespace
