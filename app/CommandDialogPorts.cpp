@@ -21,6 +21,7 @@
 #include "ui/dialogs/CDialInsertXRef.h"
 #include "ui/dialogs/CDialMathPline.h"
 #include "ui/dialogs/CDialSelectionFilter.h"
+#include "ui/dialogs/SelectionLists.h"
 #include "ui/framework/CDialOkCancelModify.h"
 #include "ui/dialogs/CDialProperties.h"
 #include "core/model/drawing/CPrintSheet.h"
@@ -202,4 +203,6 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         afterDialog();
         return dialog.NewLayoutAsked();
     };
+    // The pick chooser and the lists of the answer "?" of the named steps.
+    InstallSelectionLists(parent, afterDialog);
 }

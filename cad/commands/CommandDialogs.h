@@ -118,6 +118,13 @@ struct CommandDialogs {
     std::function<bool(CadViewCore&, CPrintSheetData& record, bool allowPick, bool& pickArea)> printSheet;
     // The printing layouts manager: true when the user asked for a new layout.
     std::function<bool(CadViewCore&)> layoutsManager;
+    // The lists behind the answer "?" of the named steps: a named selection,
+    // a named clipboard (with a preview of its entities) and a named view of
+    // the drawing (the list may remove views from the drawing: removed counts
+    // them, also when the user cancels). The chosen name; none on Cancel.
+    std::function<std::optional<std::string>(CadViewCore&, const std::vector<std::string>& names)> selectObject;
+    std::function<std::optional<std::string>(CadViewCore&, const std::vector<std::string>& names)> selectClipboard;
+    std::function<std::optional<std::string>(CadViewCore&, int& removed)> selectView;
 };
 
 CommandDialogs& GetCommandDialogs();

@@ -1,5 +1,5 @@
 #include "cad/views/CViewCad.h"
-#include "cad/views/CDialSelectSingleObject.h"
+#include "cad/views/CadViewDialogs.h"
 
 #include "cad/commands/CadViewCore.h"
 
@@ -122,7 +122,8 @@ public:
     {
         int row = -1;
         m_view.RunViewDialog([&] {
-            row = m_view.chooser ? m_view.chooser(ids) : ChooseSingleObjectDialog(m_view.viewport(), *this, ids);
+            const auto& port = GetCadViewDialogs().selectSingleObject;
+            row = m_view.chooser ? m_view.chooser(ids) : port ? port(m_view, ids) : -1;
             return row >= 0;
         });
         return row;
@@ -874,9 +875,30 @@ void CViewCad::DrawDynamicEntities(IRenderDevice& device)
     for (CCurve* c : {&core.polygonRegion, &core.windowRegion})
         if (c->GetPath())
             c->Draw(dc);
+    if (m_highlight.shown) {
+        // XOR shows the highlight on any background and over the entity itself.
+        const RasterOp keptOp = device.SetROP2(RasterOp::XorPen);
+        dc.colorOverride = static_cast<int64_t>(m_highlight.colour);
+        for (CCurve* c : {m_highlight.first, m_highlight.second})
+            if (c)
+                c->Draw(dc);
+        dc.colorOverride = -1;
+        device.SetROP2(keptOp);
+    }
     dc.End();
     if (IsInteractionOn())
         DrawScreenLabels(device);
+}
+
+void CViewCad::DrawHighlight(CCurve* first, CCurve* second, bool erase, ColorRef colour)
+{
+    // The dynamic layer is drawn again over the kept picture on every paint,
+    // so taking the highlight away is forgetting it.
+    if (erase)
+        m_highlight = Highlight{};
+    else
+        m_highlight = Highlight{first, second, colour, first || second};
+    viewport()->update();
 }
 
 void CViewCad::DrawScreenLabels(IRenderDevice& device)

@@ -208,6 +208,17 @@ public:
     std::function<std::chrono::steady_clock::time_point()> previewClock;
     // Answers the chooser of a pick on several entities in place of its dialog (tests).
     std::function<int(const std::vector<int32_t>& ids)> chooser;
+    // A highlight over the drawing in XOR (the blinking candidate of the pick
+    // chooser): first and second (either may be null) in colour; erase takes
+    // the last one away. The entities must live until the next erase.
+    struct Highlight {
+        CCurve* first = nullptr;
+        CCurve* second = nullptr;
+        ColorRef colour = 0;
+        bool shown = false;
+    };
+    void DrawHighlight(CCurve* first, CCurve* second, bool erase, ColorRef colour);
+    const Highlight& GetHighlight() const { return m_highlight; }
     // Runs one of the view's modal dialogs with the program-wide interaction
     // switched off, the cursor and its feedback gone from behind it; its result.
     bool RunViewDialog(const std::function<bool()>& dialog);
@@ -294,6 +305,7 @@ private:
     std::chrono::steady_clock::time_point PreviewNow() const;
 
     CDocCad* m_document;
+    Highlight m_highlight;
     CViewCad_EditPanel* m_editPanel = nullptr;
     std::unique_ptr<CViewCadHost> m_host;
     std::unique_ptr<CadViewCore> m_core;

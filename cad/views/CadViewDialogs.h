@@ -5,9 +5,11 @@
 // port runs its dialog for the view and returns true when it ended with OK
 // (having written back what it changed).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CCadDrawing;
 class CCurve;
@@ -82,6 +84,9 @@ struct CadViewDialogs {
     // The AutoTrace dialog on the drawing's background image; on OK traced
     // holds the elements to add.
     std::function<bool(CViewCad&, CCadDrawing& source, CQVKCurves& traced)> autoTrace;
+    // The chooser of a click that hits several entities (ids of the view's
+    // drawing, in the pick's order): the index taken, -1 when none is.
+    std::function<int(CViewCad&, const std::vector<int32_t>& ids)> selectSingleObject;
 };
 
 CadViewDialogs& GetCadViewDialogs();

@@ -7,4 +7,5 @@ void RegisterEditCommands(CommandRegistry& registry)
     RegisterRepeatCommands(registry);
     RegisterPropertyCommands(registry);
     RegisterDialogCommands(registry);
+    RegisterNamedItemCommands(registry);
 }

@@ -12,3 +12,4 @@ void RegisterClipboardCommands(CommandRegistry& registry);
 void RegisterRepeatCommands(CommandRegistry& registry);
 void RegisterPropertyCommands(CommandRegistry& registry);
 void RegisterDialogCommands(CommandRegistry& registry);
+void RegisterNamedItemCommands(CommandRegistry& registry);

@@ -4,14 +4,15 @@
 
 #include "cad/views/CViewCad.h"
 
-#include "cad/views/CDialSelectSingleObject.h"
+#include "ui/dialogs/CDialSelectSingleObject.h"
 #include "cad/views/CadCommandTable.h"
+#include "cad/views/CadViewDialogs.h"
 #include "core/model/collection/ObjectSnap.h"
 #include "tests/cad/views/OpenViewFixture.h"
 #include "platform/gdi/RgbaBitmap.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QStyleHints>
 #include <QTest>
@@ -28,12 +29,16 @@ class ViewPointerTest : public OpenViewTest {
 protected:
     void SetUp() override
     {
+        GetCadViewDialogs().selectSingleObject = [](CViewCad& view, const std::vector<int32_t>& ids) {
+            return ChooseSingleObjectDialog(view, ids);
+        };
         ResetObjectSnapMemory();
         // Separate test clicks are never one double click.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
         Open(MakeFixtureCurves());
     }
 
+    void TearDown() override { GetCadViewDialogs().selectSingleObject = nullptr; }
     CQVKCurves& Curves() { return *m_doc.GetDrawing()->GetCurves(); }
     CCurve& Entity(int index) { return *Curves().GetAt(index); }
     void Click(const QPoint& p)
@@ -262,12 +267,12 @@ TEST_F(ViewPointerTest, AClickWhereTwoLinesMeetAsksWhichOneInADialog)
             if (!dialog)
                 return;
             answer.stop();
-            EXPECT_EQ(dialog->List()->count(), 2);
+            EXPECT_EQ(dialog->List()->topLevelItemCount(), 2);
             if (c.row < 0) {
                 dialog->reject();
                 return;
             }
-            dialog->List()->setCurrentRow(c.row);
+            dialog->List()->setCurrentItem(dialog->List()->topLevelItem(c.row));
             dialog->accept();
         });
         answer.start();
