@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -35,6 +36,9 @@ constexpr double kFitSlack = 1.5;
 constexpr double kArcRetryFractions[] = {0.33, 0.66, 0.25, 0.75};
 // Two long segments this close in direction and opposite are a U-turn.
 constexpr double kUTurnAngle = 0.01;
+// The flattened ellipse a fit is checked against strays from the true one by
+// far less than this share of its size.
+constexpr double kEllipseFlatteningShare = 1e-3;
 
 int ByteSum(uint32_t c)
 {
@@ -269,11 +273,46 @@ int CAutotracer::Trace(int32_t column, int32_t row, bool follow)
 
 int CAutotracer::TraceAll()
 {
+    const int32_t w = m_map.Width();
+    const int32_t h = m_map.Height();
+    if (w < 3 || h < 3)
+        return 0;
+    // The pixels are visited column by column, each column top down. Tracing
+    // only clears and marks pixels and never sets one, so the set pixels of
+    // the inner area at the start, gathered in two passes along the rows, are
+    // all the scan can meet; each is still checked when its turn comes.
+    const uint8_t* data = m_map.Data().data();
+    const std::size_t width = static_cast<std::size_t>(w);
+    const std::size_t inner = width - 2;
+    std::vector<std::size_t> columnStart(width + 1, 0);
+    const auto eachSetPixel = [&](auto&& take) {
+        for (int32_t r = 1; r < h - 1; ++r) {
+            const uint8_t* row = data + static_cast<std::size_t>(r) * width;
+            const uint8_t* from = row + 1;
+            const uint8_t* const end = row + 1 + inner;
+            while (from < end) {
+                const auto* hit =
+                    static_cast<const uint8_t*>(std::memchr(from, 1, static_cast<std::size_t>(end - from)));
+                if (!hit)
+                    break;
+                take(static_cast<std::size_t>(hit - row), r);
+                from = hit + 1;
+            }
+        }
+    };
+    eachSetPixel([&](std::size_t c, int32_t) { ++columnStart[c + 1]; });
+    for (std::size_t c = 1; c <= width; ++c)
+        columnStart[c] += columnStart[c - 1];
+    std::vector<int32_t> rows(columnStart[width]);
+    std::vector<std::size_t> next(columnStart.begin(), columnStart.end() - 1);
+    eachSetPixel([&](std::size_t c, int32_t r) { rows[next[c]++] = r; });
+
     int added = 0;
-    for (int32_t c = 1; c < m_map.Width() - 1; ++c)
-        for (int32_t r = 1; r < m_map.Height() - 1; ++r)
-            if (m_map.Get(c, r) == 1)
-                added += Trace(c, r, true);
+    for (int32_t c = 1; c < w - 1; ++c)
+        for (std::size_t k = columnStart[static_cast<std::size_t>(c)]; k < columnStart[static_cast<std::size_t>(c) + 1];
+             ++k)
+            if (m_map.Get(c, rows[k]) == 1)
+                added += Trace(c, rows[k], true);
     return added;
 }
 
@@ -414,8 +453,25 @@ bool CAutotracer::FitEllipse(const CPointList& d, double t)
     if (w + h < 2 * t || d.GetSize() < kMinClosedShapePoints || Dist(At(d, d.GetSize() - 1), At(d, 0)) > t)
         return false;
     try {
+        const double cx = (b.left + b.right) / 2, cy = (b.bottom + b.top) / 2;
+        const double a = w / 2, e = h / 2;
+        // A point at scale s of the ellipse lies at least |s - 1| times its
+        // smaller half axis from it, and the flattened ellipse that the check
+        // measures against lies within its flattening of the true one: a point
+        // clearly beyond the allowance refuses the ellipse before it is
+        // flattened. The check below decides all other cases.
+        if (a > 0.0 && e > 0.0) {
+            const double allowance = kFitSlack * t * params.UseEllipsesTollFactor + kEllipseFlatteningShare * (a + e) +
+                                     ModelLengthTolerance();
+            const double minor = std::min(a, e);
+            for (int i = 0; i < d.GetSize(); ++i) {
+                const CPoint2D& p = At(d, i);
+                if (std::fabs(std::hypot((p.x - cx) / a, (p.y - cy) / e) - 1.0) * minor > allowance)
+                    return false;
+            }
+        }
         CCurve c;
-        c.MakeEllipse((b.left + b.right) / 2, (b.bottom + b.top) / 2, w / 2, h / 2, 0.0);
+        c.MakeEllipse(cx, cy, a, e, 0.0);
         if (!CheckFitAll(c, d, t * params.UseEllipsesTollFactor))
             return false;
         AppendResult(c);
