@@ -39,6 +39,10 @@ constexpr double kUTurnAngle = 0.01;
 // The flattened ellipse a fit is checked against strays from the true one by
 // far less than this share of its size.
 constexpr double kEllipseFlatteningShare = 1e-3;
+// ... and than this share of its distance from the origin.
+constexpr double kEllipseCoordinateShare = 1e-9;
+// Newton steps towards the nearest point of an ellipse.
+constexpr int kEllipseNearestSteps = 4;
 
 int ByteSum(uint32_t c)
 {
@@ -57,6 +61,26 @@ CPoint2D& AtMut(CPointList& l, int i)
 CRect2D Box(const CPointList& l)
 {
     return l.GetBounds();
+}
+
+// The distance from (u, v) to a point of the ellipse x = a cos q, y = b sin q
+// near the nearest one: never less than the true distance, and equal to it
+// once the steps from the point's own direction have converged.
+double EllipseDistanceBound(double a, double b, double u, double v)
+{
+    const auto gap = [&](double q) { return std::hypot(a * std::cos(q) - u, b * std::sin(q) - v); };
+    double q = std::atan2(v * a, u * b);
+    double best = gap(q);
+    for (int i = 0; i < kEllipseNearestSteps; ++i) {
+        const double co = std::cos(q), si = std::sin(q);
+        const double slope = (b * b - a * a) * si * co + u * a * si - v * b * co;
+        const double bend = (b * b - a * a) * (co * co - si * si) + u * a * co + v * b * si;
+        if (!(std::fabs(bend) > 0.0))
+            break;
+        q -= slope / bend;
+        best = std::min(best, gap(q));
+    }
+    return best;
 }
 
 double Dist(const CPoint2D& a, const CPoint2D& b)
@@ -455,24 +479,33 @@ bool CAutotracer::FitEllipse(const CPointList& d, double t)
     try {
         const double cx = (b.left + b.right) / 2, cy = (b.bottom + b.top) / 2;
         const double a = w / 2, e = h / 2;
-        // A point at scale s of the ellipse lies at least |s - 1| times its
-        // smaller half axis from it, and the flattened ellipse that the check
-        // measures against lies within its flattening of the true one: a point
-        // clearly beyond the allowance refuses the ellipse before it is
-        // flattened. The check below decides all other cases.
-        if (a > 0.0 && e > 0.0) {
-            const double allowance = kFitSlack * t * params.UseEllipsesTollFactor + kEllipseFlatteningShare * (a + e) +
-                                     ModelLengthTolerance();
+        const double limit = kFitSlack * t * params.UseEllipsesTollFactor;
+        // The check measures against the flattened ellipse, which lies within
+        // its flattening of the true one; away from the limit by more than
+        // this margin, the true ellipse decides a point as the flattened one
+        // would, and the ellipse need not be flattened at all.
+        const double margin = kEllipseFlatteningShare * (a + e) + ModelLengthTolerance() +
+                              kEllipseCoordinateShare * (std::fabs(cx) + std::fabs(cy) + a + e);
+        bool certain = a > 0.0 && e > 0.0;
+        if (certain) {
             const double minor = std::min(a, e);
             for (int i = 0; i < d.GetSize(); ++i) {
                 const CPoint2D& p = At(d, i);
-                if (std::fabs(std::hypot((p.x - cx) / a, (p.y - cy) / e) - 1.0) * minor > allowance)
+                const double u = p.x - cx, v = p.y - cy;
+                // At scale s of the ellipse a point lies at least |s - 1| times
+                // the smaller half axis from it: clearly beyond the limit, the
+                // ellipse is refused.
+                if (std::fabs(std::hypot(u / a, v / e) - 1.0) * minor > limit + margin)
                     return false;
+                // Any point of the ellipse bounds the distance from above; the
+                // nearest is sought from the point's direction.
+                if (certain && EllipseDistanceBound(a, e, u, v) + margin > limit)
+                    certain = false;
             }
         }
         CCurve c;
         c.MakeEllipse(cx, cy, a, e, 0.0);
-        if (!CheckFitAll(c, d, t * params.UseEllipsesTollFactor))
+        if (!certain && !CheckFitAll(c, d, t * params.UseEllipsesTollFactor))
             return false;
         AppendResult(c);
         return true;

@@ -83,3 +83,44 @@ TEST(TraceAll, NothingInsideTheOuterFrameOfPixels)
         EXPECT_EQ(added, 0);
     }
 }
+
+TEST(TraceAll, EllipseFitHoldsToItsAllowance)
+{
+    // Points on an ellipse (half axes 4 and 2 about (5, 3)), one of them moved
+    // off it along its normal by a share of the allowance (1.5 tolerances).
+    auto drawing = tracefix::DrawingWithRaster(tracefix::Blank(100, 50), kDpi);
+    CAutotracer engine(TestHome() / "settings.ini");
+    engine.SetSource(drawing.get());
+    ASSERT_TRUE(engine.ResetResultDrawing());
+    const double t = engine.TraceTolerance();
+    const double allowance = 1.5 * t * engine.params.UseEllipsesTollFactor;
+    const struct {
+        double share;  // of the allowance, outwards
+        bool fits;
+    } cases[] = {{0.0, true}, {0.95, true}, {-0.95, true}, {1.05, false}, {-1.05, false}, {3.0, false}};
+    for (const auto& c : cases) {
+        CPointList d;
+        for (int i = 0; i <= 60; ++i) {
+            const double q = i * 2 * M_PI / 60;
+            double x = 4 * std::cos(q), y = 2 * std::sin(q);
+            if (i == 7) {
+                const double nx = 2 * std::cos(q), ny = 4 * std::sin(q), n = std::hypot(nx, ny);
+                x += nx / n * c.share * allowance;
+                y += ny / n * c.share * allowance;
+            }
+            d.AddPoint(5 + x, 3 + y);
+        }
+        const int before = engine.Result()->GetCurves()->GetSize();
+        EXPECT_EQ(engine.FitEllipse(d, t), c.fits) << c.share;
+        ASSERT_EQ(engine.Result()->GetCurves()->GetSize(), before + (c.fits ? 1 : 0)) << c.share;
+        if (c.fits) {
+            CCurve* e = engine.Result()->GetCurves()->GetAt(before);
+            EXPECT_EQ(e->GetKind(), CurveKind::Ellipse);
+            const CRect2D box = e->GetExtents();
+            EXPECT_NEAR(box.left, 1.0, 1e-6);
+            EXPECT_NEAR(box.right, 9.0, 1e-6);
+            EXPECT_NEAR(box.bottom, 1.0, 1e-6);
+            EXPECT_NEAR(box.top, 5.0, 1e-6);
+        }
+    }
+}
