@@ -1,6 +1,8 @@
 // Tracing a scanned page: preprocessing and Trace all of a 5,000 x 5,000
 // pixel page beside potrace on the same PBM file, and the K3M skeleton beside
-// skimage's skeletonize. Counters: the peer's time and the ratio ours / peer.
+// skimage's skeletonize. Counters: our time and the peer's, on the wall clock
+// and in processor time (the fairer figure on a loaded machine), and the
+// ratios ours / peer of both.
 
 #include "BenchProcess.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -12,8 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,12 +75,65 @@ void WritePbm(const CTraceImage& image, const fs::path& file)
     }
 }
 
-double Seconds(const std::string& command)
+// Wall-clock and processor seconds of a stretch of work.
+struct Times {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ChildrenCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : m_wall(std::chrono::steady_clock::now()), m_cpu(ThreadCpuSeconds()) {}
+    Times Elapsed() const
+    {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
+                ThreadCpuSeconds() - m_cpu};
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu;
+};
+
+// A command's times, its processor time that of the children it waited for; zero when it failed.
+Times CommandTimes(const std::string& command)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpu = ChildrenCpuSeconds();
     if (std::system(command.c_str()) != 0)
-        return 0.0;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return {};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            ChildrenCpuSeconds() - cpu};
+}
+
+// Ours per round beside the peer's, in milliseconds, with the ratios.
+void ReportAgainstPeer(benchmark::State& state, Times ours, int rounds, Times peer)
+{
+    if (rounds <= 0)
+        return;
+    ours.wall /= rounds;
+    ours.cpu /= rounds;
+    state.counters["ms"] = ours.wall * 1000.0;
+    state.counters["cpu_ms"] = ours.cpu * 1000.0;
+    state.counters["peer_ms"] = peer.wall * 1000.0;
+    state.counters["peer_cpu_ms"] = peer.cpu * 1000.0;
+    state.counters["ratio"] = peer.wall > 0.0 ? ours.wall / peer.wall : 0.0;
+    state.counters["cpu_ratio"] = peer.cpu > 0.0 ? ours.cpu / peer.cpu : 0.0;
 }
 
 void BM_PreprocessAndTraceAllPage(benchmark::State& state)
@@ -94,23 +152,31 @@ void BM_PreprocessAndTraceAllPage(benchmark::State& state)
     engine.enhanceMode = EnhanceMode::Borders;
     engine.ResetResultDrawing();
     int traced = 0;
-    double total = 0.0;
+    Times total, preprocess;
     int rounds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch round;
         engine.Result()->GetCurves()->RemoveAllCurves();
-        engine.PreprocessAll();
+        if (!engine.PreprocessAll()) {
+            state.SkipWithError("the page was not preprocessed");
+            return;
+        }
+        const Times p = round.Elapsed();
         traced = engine.TraceAll();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Times t = round.Elapsed();
+        total.wall += t.wall;
+        total.cpu += t.cpu;
+        preprocess.wall += p.wall;
+        preprocess.cpu += p.cpu;
         ++rounds;
     }
     state.counters["elements"] = traced;
+    if (rounds > 0)
+        state.counters["preprocess_cpu_ms"] = preprocess.cpu / rounds * 1000.0;
     const fs::path pbm = Scratch("page.pbm"), out = Scratch("page.geojson");
     WritePbm(page, pbm);
-    const double peer = Seconds("potrace -b geojson '" + pbm.string() + "' -o '" + out.string() + "'");
-    state.counters["peer_ms"] = peer * 1000.0;
-    if (peer > 0.0 && rounds > 0)
-        state.counters["ratio"] = (total / rounds) / peer;
+    const Times peer = CommandTimes("potrace -b geojson '" + pbm.string() + "' -o '" + out.string() + "'");
+    ReportAgainstPeer(state, total, rounds, peer);
     std::error_code ec;
     fs::remove(pbm, ec);
     fs::remove(out, ec);
@@ -120,29 +186,32 @@ BENCHMARK(BM_PreprocessAndTraceAllPage)->Unit(benchmark::kMillisecond)->Iteratio
 void BM_K3MSkeleton(benchmark::State& state)
 {
     const CTraceImage page = Page(kSkeletonPage);
-    double total = 0.0;
+    Times total;
     int rounds = 0;
     for (auto _ : state) {
         CTraceImage image = page;
         CPixelMapThinner thinner;
         bool aborted = false;
-        const auto start = std::chrono::steady_clock::now();
+        const Stopwatch round;
         thinner.Skeletonize(image, PixelZone{0, 0, image.width, image.height}, false, aborted);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Times t = round.Elapsed();
+        total.wall += t.wall;
+        total.cpu += t.cpu;
         ++rounds;
     }
     const fs::path pbm = Scratch("skeleton.pbm");
     WritePbm(page, pbm);
-    // The peer's own time around skeletonize, without Python's start-up.
-    const std::string out = RunForOutput(
-        "/usr/bin/python3 -c \"import time,sys,numpy as np; from skimage.io import imread; "
-        "from skimage.morphology import skeletonize; a=imread(sys.argv[1]).astype(bool); "
-        "a = a if a.mean() < 0.5 else ~a; t=time.perf_counter(); skeletonize(a); print(time.perf_counter()-t)\" '" +
-        pbm.string() + "' 2>/dev/null");
-    const double peer = out.empty() ? 0.0 : std::stod(out);
-    state.counters["peer_ms"] = peer * 1000.0;
-    if (peer > 0.0 && rounds > 0)
-        state.counters["ratio"] = (total / rounds) / peer;
+    // The peer's own times around skeletonize, without Python's start-up.
+    const std::string out =
+        RunForOutput("/usr/bin/python3 -c \"import time,sys,numpy as np; from skimage.io import imread; "
+                     "from skimage.morphology import skeletonize; a=imread(sys.argv[1]).astype(bool); "
+                     "a = a if a.mean() < 0.5 else ~a; t=time.perf_counter(); c=time.process_time(); skeletonize(a); "
+                     "print(time.perf_counter()-t, time.process_time()-c)\" '" +
+                     pbm.string() + "' 2>/dev/null");
+    Times peer;
+    if (std::sscanf(out.c_str(), "%lf %lf", &peer.wall, &peer.cpu) != 2)
+        peer = {};
+    ReportAgainstPeer(state, total, rounds, peer);
     std::error_code ec;
     fs::remove(pbm, ec);
 }

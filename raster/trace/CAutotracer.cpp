@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -35,6 +36,13 @@ constexpr double kFitSlack = 1.5;
 constexpr double kArcRetryFractions[] = {0.33, 0.66, 0.25, 0.75};
 // Two long segments this close in direction and opposite are a U-turn.
 constexpr double kUTurnAngle = 0.01;
+// The flattened ellipse a fit is checked against strays from the true one by
+// far less than this share of its size.
+constexpr double kEllipseFlatteningShare = 1e-3;
+// ... and than this share of its distance from the origin.
+constexpr double kEllipseCoordinateShare = 1e-9;
+// Newton steps towards the nearest point of an ellipse.
+constexpr int kEllipseNearestSteps = 4;
 
 int ByteSum(uint32_t c)
 {
@@ -53,6 +61,26 @@ CPoint2D& AtMut(CPointList& l, int i)
 CRect2D Box(const CPointList& l)
 {
     return l.GetBounds();
+}
+
+// The distance from (u, v) to a point of the ellipse x = a cos q, y = b sin q
+// near the nearest one: never less than the true distance, and equal to it
+// once the steps from the point's own direction have converged.
+double EllipseDistanceBound(double a, double b, double u, double v)
+{
+    const auto gap = [&](double q) { return std::hypot(a * std::cos(q) - u, b * std::sin(q) - v); };
+    double q = std::atan2(v * a, u * b);
+    double best = gap(q);
+    for (int i = 0; i < kEllipseNearestSteps; ++i) {
+        const double co = std::cos(q), si = std::sin(q);
+        const double slope = (b * b - a * a) * si * co + u * a * si - v * b * co;
+        const double bend = (b * b - a * a) * (co * co - si * si) + u * a * co + v * b * si;
+        if (!(std::fabs(bend) > 0.0))
+            break;
+        q -= slope / bend;
+        best = std::min(best, gap(q));
+    }
+    return best;
 }
 
 double Dist(const CPoint2D& a, const CPoint2D& b)
@@ -269,11 +297,46 @@ int CAutotracer::Trace(int32_t column, int32_t row, bool follow)
 
 int CAutotracer::TraceAll()
 {
+    const int32_t w = m_map.Width();
+    const int32_t h = m_map.Height();
+    if (w < 3 || h < 3)
+        return 0;
+    // The pixels are visited column by column, each column top down. Tracing
+    // only clears and marks pixels and never sets one, so the set pixels of
+    // the inner area at the start, gathered in two passes along the rows, are
+    // all the scan can meet; each is still checked when its turn comes.
+    const uint8_t* data = m_map.Data().data();
+    const std::size_t width = static_cast<std::size_t>(w);
+    const std::size_t inner = width - 2;
+    std::vector<std::size_t> columnStart(width + 1, 0);
+    const auto eachSetPixel = [&](auto&& take) {
+        for (int32_t r = 1; r < h - 1; ++r) {
+            const uint8_t* row = data + static_cast<std::size_t>(r) * width;
+            const uint8_t* from = row + 1;
+            const uint8_t* const end = row + 1 + inner;
+            while (from < end) {
+                const auto* hit =
+                    static_cast<const uint8_t*>(std::memchr(from, 1, static_cast<std::size_t>(end - from)));
+                if (!hit)
+                    break;
+                take(static_cast<std::size_t>(hit - row), r);
+                from = hit + 1;
+            }
+        }
+    };
+    eachSetPixel([&](std::size_t c, int32_t) { ++columnStart[c + 1]; });
+    for (std::size_t c = 1; c <= width; ++c)
+        columnStart[c] += columnStart[c - 1];
+    std::vector<int32_t> rows(columnStart[width]);
+    std::vector<std::size_t> next(columnStart.begin(), columnStart.end() - 1);
+    eachSetPixel([&](std::size_t c, int32_t r) { rows[next[c]++] = r; });
+
     int added = 0;
-    for (int32_t c = 1; c < m_map.Width() - 1; ++c)
-        for (int32_t r = 1; r < m_map.Height() - 1; ++r)
-            if (m_map.Get(c, r) == 1)
-                added += Trace(c, r, true);
+    for (int32_t c = 1; c < w - 1; ++c)
+        for (std::size_t k = columnStart[static_cast<std::size_t>(c)]; k < columnStart[static_cast<std::size_t>(c) + 1];
+             ++k)
+            if (m_map.Get(c, rows[k]) == 1)
+                added += Trace(c, rows[k], true);
     return added;
 }
 
@@ -414,9 +477,35 @@ bool CAutotracer::FitEllipse(const CPointList& d, double t)
     if (w + h < 2 * t || d.GetSize() < kMinClosedShapePoints || Dist(At(d, d.GetSize() - 1), At(d, 0)) > t)
         return false;
     try {
+        const double cx = (b.left + b.right) / 2, cy = (b.bottom + b.top) / 2;
+        const double a = w / 2, e = h / 2;
+        const double limit = kFitSlack * t * params.UseEllipsesTollFactor;
+        // The check measures against the flattened ellipse, which lies within
+        // its flattening of the true one; away from the limit by more than
+        // this margin, the true ellipse decides a point as the flattened one
+        // would, and the ellipse need not be flattened at all.
+        const double margin = kEllipseFlatteningShare * (a + e) + ModelLengthTolerance() +
+                              kEllipseCoordinateShare * (std::fabs(cx) + std::fabs(cy) + a + e);
+        bool certain = a > 0.0 && e > 0.0;
+        if (certain) {
+            const double minor = std::min(a, e);
+            for (int i = 0; i < d.GetSize(); ++i) {
+                const CPoint2D& p = At(d, i);
+                const double u = p.x - cx, v = p.y - cy;
+                // At scale s of the ellipse a point lies at least |s - 1| times
+                // the smaller half axis from it: clearly beyond the limit, the
+                // ellipse is refused.
+                if (std::fabs(std::hypot(u / a, v / e) - 1.0) * minor > limit + margin)
+                    return false;
+                // Any point of the ellipse bounds the distance from above; the
+                // nearest is sought from the point's direction.
+                if (certain && EllipseDistanceBound(a, e, u, v) + margin > limit)
+                    certain = false;
+            }
+        }
         CCurve c;
-        c.MakeEllipse((b.left + b.right) / 2, (b.bottom + b.top) / 2, w / 2, h / 2, 0.0);
-        if (!CheckFitAll(c, d, t * params.UseEllipsesTollFactor))
+        c.MakeEllipse(cx, cy, a, e, 0.0);
+        if (!certain && !CheckFitAll(c, d, t * params.UseEllipsesTollFactor))
             return false;
         AppendResult(c);
         return true;

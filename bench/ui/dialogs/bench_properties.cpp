@@ -1,113 +1,42 @@
-// The object properties of a 100,000-entity selection: sorting it into
-// groups with every object compared, and recolouring every object through
-// the apply of the all-objects group. Beside them, in the same run, the
-// drawing of the same collection onto a 1920 x 1080 image (the static
-// redraw, whose goal is 100 ms) and ezdxf recolouring 100,000 entities.
+// The object properties of a 100,000-entity selection (the drawing of the
+// dialog benches, all of it selected): sorting it into groups with every
+// object compared, and recolouring every object through the apply of the
+// all-objects group. Each beside the static redraw of the same drawing in
+// the same run; the recolouring also beside ezdxf setting the colour of
+// 100,000 entities of a document in memory (its own time of that loop,
+// without Python's start-up or the building of the document).
+
 #include <benchmark/benchmark.h>
 
-#include "bench/support/BenchProcess.h"
+// The model's headers before Qt's: one of their members is named like a Qt keyword macro.
+#include "cad/views/CDocCad.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
-#include "core/model/entities/CDrawContext.h"
-#include "platform/qt/QPainterDevice.h"
 #include "ui/dialogs/ObjectPropertyGroups.h"
 
+#include "BenchProcess.h"
+#include "DialogBenchScene.h"
+
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kEntityCount = 100000;
-constexpr int kRowLength = 400;
-constexpr double kPitch = 10.0;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-CCadDrawing& Drawing()
+CQVKCurves& SceneCurves()
 {
-    static CCadDrawing* drawing = [] {
-        auto* d = new CCadDrawing;
-        auto curves = std::make_unique<CQVKCurves>();
-        for (int i = 0; i < kEntityCount; ++i) {
-            const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-            CCurve* c = curves->AddNewCurve(nullptr);
-            if (i % 3 == 0)
-                c->MakeCircle(x + 5, y + 5, 3 + i % 2);
-            else
-                c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line);
-            c->linePattern = -3;
-            c->SetColor(1 + i % 7);
-            c->lineweight = 0;
-            c->SetSelected(true, 0);
-        }
-        curves->RecalcExtents(false);
-        d->Attach("", std::move(curves));
-        return d;
-    }();
-    return *drawing;
+    return *TheDialogScene().doc->GetDrawing()->GetCurves();
 }
 
-void BM_StaticRedrawPeer(benchmark::State& state)
+// The scene's colours again, and nothing selected.
+void RestoreScene(CQVKCurves& curves)
 {
-    CCadDrawing& drawing = Drawing();
-    CQImageDevice device(kWidth, kHeight);
-    CViewMapping mapping;
-    const CRect2D extents = drawing.GetCurves()->GetExtents(false);
-    mapping.FitRect(CDeviceRect{0, 0, kWidth, kHeight}, extents, true);
-    for (auto _ : state) {
-        device.FillSolidRect(DeviceRect{0, 0, kWidth, kHeight}, DeviceRgb(255, 255, 255));
-        CDrawContext dc;
-        dc.device = &device;
-        dc.mapping = &mapping;
-        dc.lineweightOverride = -1;
-        dc.Begin();
-        drawing.Draw(dc);
-        dc.End();
-    }
-    state.counters["entities"] = kEntityCount;
+    curves.SelectAll(false, 0);
+    for (int i = 0; i < curves.GetSize(); ++i)
+        curves.GetAt(i)->SetColor(1 + i % 7);
 }
-BENCHMARK(BM_StaticRedrawPeer)->Unit(benchmark::kMillisecond);
 
-void BM_GroupSelection(benchmark::State& state)
-{
-    CQVKCurves& curves = *Drawing().GetCurves();
-    std::size_t groups = 0;
-    for (auto _ : state) {
-        PropertyGroupList list = BuildPropertyGroups(curves);
-        groups = list.size();
-        benchmark::DoNotOptimize(list);
-    }
-    state.counters["groups"] = static_cast<double>(groups);
-    state.counters["entities"] = kEntityCount;
-}
-BENCHMARK(BM_GroupSelection)->Unit(benchmark::kMillisecond);
-
-void BM_RecolourSelection(benchmark::State& state)
-{
-    CQVKCurves& curves = *Drawing().GetCurves();
-    PropertyEditContext context;
-    context.curves = &curves;
-    context.ask = [](int, const std::string&) { return true; };
-    int colour = 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PropertyGroupList groups = BuildPropertyGroups(curves);
-        CPropertyGroup& all = *groups.back();
-        PropertyRows rows;
-        colour = colour % 7 + 1;
-        rows[PropertyIndex::Color] = PropertyRow{false, colour, {}};
-        state.ResumeTiming();
-        ApplyPropertiesToSelection(groups, all, rows, context);
-    }
-    state.counters["entities"] = kEntityCount;
-}
-BENCHMARK(BM_RecolourSelection)->Unit(benchmark::kMillisecond);
-
-// ezdxf setting the colour of 100,000 entities of a document in memory; the
-// milliseconds of the recolouring alone, as the script measures them.
-void BM_EzdxfRecolourPeer(benchmark::State& state)
+double EzdxfRecolourMs()
 {
     const std::string script = "import time, ezdxf\n"
                                "doc = ezdxf.new(); msp = doc.modelspace()\n"
@@ -117,13 +46,71 @@ void BM_EzdxfRecolourPeer(benchmark::State& state)
                                "t = time.perf_counter()\n"
                                "for e in es: e.dxf.color = 1\n"
                                "print((time.perf_counter() - t) * 1000)\n";
-    double ms = 0;
-    for (auto _ : state) {
-        const std::string out = RunForOutput("/usr/bin/python3 -c '" + script + "' 2>/dev/null");
-        ms = std::atof(out.c_str());
-    }
-    state.counters["peer_recolour_ms"] = ms;
+    const std::string out = RunForOutput("/usr/bin/python3 -c '" + script + "' 2>/dev/null");
+    return std::atof(out.c_str());
 }
-BENCHMARK(BM_EzdxfRecolourPeer)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GroupSelection(benchmark::State& state)
+{
+    const double redraw = StaticRedrawMs();
+    CQVKCurves& curves = SceneCurves();
+    curves.SelectAll(true, 0);
+    std::size_t groups = 0;
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        PropertyGroupList list = BuildPropertyGroups(curves);
+        total += MillisecondsSince(start);
+        groups = list.size();
+        benchmark::DoNotOptimize(list);
+    }
+    const int selected = curves.CountSelected();
+    RestoreScene(curves);
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["entities"] = selected;
+    ReportAgainstRedraw(state, redraw, total / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_GroupSelection)->Unit(benchmark::kMillisecond);
+
+void BM_RecolourSelection(benchmark::State& state)
+{
+    const double redraw = StaticRedrawMs();
+    CQVKCurves& curves = SceneCurves();
+    curves.SelectAll(true, 0);
+    PropertyEditContext context;
+    context.curves = &curves;
+    context.ask = [](int, const std::string&) { return true; };
+    int colour = 1;
+    double total = 0.0;
+    bool changed = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PropertyGroupList groups = BuildPropertyGroups(curves);
+        CPropertyGroup& all = *groups.back();
+        PropertyRows rows;
+        colour = colour % 7 + 1;
+        rows[PropertyIndex::Color] = PropertyRow{false, colour, {}};
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        changed = ApplyPropertiesToSelection(groups, all, rows, context) && changed;
+        total += MillisecondsSince(start);
+    }
+    // Every object takes the colour of the last apply.
+    int recoloured = 0;
+    for (int i = 0; i < curves.GetSize(); ++i)
+        recoloured += curves.GetAt(i)->color == colour ? 1 : 0;
+    RestoreScene(curves);
+    if (!changed || recoloured != DialogBenchScene::kEntityCount) {
+        state.SkipWithError("the apply did not recolour every object");
+        return;
+    }
+    const double perIteration = total / static_cast<double>(state.iterations());
+    const double peer = EzdxfRecolourMs();
+    state.counters["entities"] = recoloured;
+    state.counters["peer_ms"] = peer;
+    state.counters["vs_peer"] = peer > 0.0 ? perIteration / peer : 0.0;
+    ReportAgainstRedraw(state, redraw, perIteration);
+}
+BENCHMARK(BM_RecolourSelection)->Unit(benchmark::kMillisecond);
 
 }  // namespace
