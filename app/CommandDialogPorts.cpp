@@ -11,6 +11,8 @@
 #include "core/model/collection/BlockInsert.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
+#include "core/model/styles/CDimensionStyle.h"
+#include "core/model/styles/CTextStyle.h"
 #include "platform/base/Reporter.h"
 #include "ui/dialogs/CDialArrays.h"
 #include "ui/dialogs/CDialAttributeValues.h"
@@ -29,7 +31,10 @@
 #include "cad/views/CPrinterList.h"
 #include "cad/views/CStampaSheet.h"
 #include "ui/dialogs/CDialLayoutsManager.h"
+#include "ui/styles/CDialGeomTolerance.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
+#include "ui/styles/CDialTextStyle.h"
+#include "ui/styles/CStileQuotaSheet.h"
 
 #include <memory>
 
@@ -172,6 +177,33 @@ void InstallCommandDialogPorts(QWidget* parent, std::function<void()> afterDialo
         dialog.exec();
         afterDialog();
         return dialog.IsModified();
+    };
+    // The buttons of the properties tree: each dialog edits a copy, which
+    // goes back to the caller only on OK.
+    PropertyDialogPorts& properties = GetPropertyDialogPorts();
+    properties.textStyle = [](QWidget* owner, CTextStyle& style, const CTextStyleTable* list) {
+        CTextStyle copy = style;
+        CDialTextStyle dialog(copy, list, owner);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        style = copy;
+        return true;
+    };
+    properties.dimensionStyle = [](QWidget* owner, CDimensionStyle& style) {
+        CDimensionStyle copy = style;
+        CStileQuotaSheet sheet(copy, false, owner);
+        if (sheet.exec() != QDialog::Accepted)
+            return false;
+        style = copy;
+        return true;
+    };
+    properties.toleranceFrame = [](QWidget* owner, CToleranceFrameData& frame) {
+        CDialGeomTolerance dialog(owner);
+        dialog.SetFrame(frame);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        frame = dialog.Frame();
+        return true;
     };
     // The printing layouts: the print settings sheet with the program's papers
     // and printers, and the layouts manager that opens it for Modify.

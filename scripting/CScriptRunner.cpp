@@ -7,6 +7,7 @@
 #include "scripting/CUiCallQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -22,7 +23,7 @@ const char* LanguageName(int language)
 }
 
 // Lines of the run text put before the script's own.
-int32_t PrologueLines(ScriptLanguage language)
+int32_t CountPrologueLines(ScriptLanguage language)
 {
     CScriptFile probe;
     probe.SetText(std::string(), static_cast<int>(language));
@@ -32,6 +33,16 @@ int32_t PrologueLines(ScriptLanguage language)
     const std::size_t at = composed.find(call);
     return static_cast<int32_t>(
         std::count(composed.begin(), composed.begin() + (at == std::string::npos ? 0 : at), '\n'));
+}
+
+// The prologue does not change while the program runs: it is counted once
+// per language.
+int32_t PrologueLines(ScriptLanguage language)
+{
+    static const std::array<int32_t, 2> lines = {CountPrologueLines(ScriptLanguage::VBScript),
+                                                 CountPrologueLines(ScriptLanguage::JScript)};
+    const auto index = static_cast<std::size_t>(language);
+    return index < lines.size() ? lines[index] : CountPrologueLines(language);
 }
 }  // namespace
 

@@ -35,6 +35,7 @@
 
 class CViewCad_EditPanel;
 class CQVKCurves;
+class CCurve;
 class QMenu;
 class ICadFormatCombos;
 class CViewBitmap;
@@ -303,6 +304,10 @@ private:
     int MarginPixels() const;
     bool ShiftHeld() const;
     std::chrono::steady_clock::time_point PreviewNow() const;
+    // The elements the port reads appended to the drawing, each given its
+    // look by style, as one step; 1 when they were added.
+    int ImportStyledFromFile(const std::function<bool(CViewCad&, CQVKCurves&)>& port,
+                             const std::function<void(CCurve&)>& style);
 
     CDocCad* m_document;
     Highlight m_highlight;

@@ -542,30 +542,24 @@ int CViewCad::ExportThroughConverter(int mode)
 
 // --- the importers of the cutting side -----------------------------------------------------------
 
-int CViewCad::ImportRegionsFromFile()
+int CViewCad::ImportStyledFromFile(const std::function<bool(CViewCad&, CQVKCurves&)>& port,
+                                   const std::function<void(CCurve&)>& style)
 {
     CCadDrawing* drawing = GetDrawing();
     CQVKCurves* curves = drawing ? drawing->GetCurves() : nullptr;
-    CadViewDialogs& dialogs = GetCadViewDialogs();
     if (!curves)
         return 0;
-    if (!dialogs.importRegions) {
+    if (!port) {
         m_core->Print(kNotAvailableYet);
         return 0;
     }
     CQVKCurves imported;
-    if (!dialogs.importRegions(*this, imported))
+    if (!port(*this, imported))
         return 0;
     const int first = curves->GetSize();
     curves->AppendCurves(imported, false, nullptr, false);
-    for (int i = first; i < curves->GetSize(); ++i) {
-        CCurve* c = curves->GetAt(i);
-        SetFillColor(*c, m_dc.currentFillColor);
-        SetFillTransparency(*c, m_dc.currentFillTransparency);
-        SetHatchStyle(*c, m_dc.currentHatchStyle);
-        SetHatchAngle(*c, m_dc.currentHatchAngle);
-        SetHatchScale(*c, m_dc.currentHatchScale);
-    }
+    for (int i = first; i < curves->GetSize(); ++i)
+        style(*curves->GetAt(i));
     drawing->ResetUndoStep();
     if (m_document)
         m_document->SetModifiedFlag(true);
@@ -575,35 +569,26 @@ int CViewCad::ImportRegionsFromFile()
     return 1;
 }
 
+// Regions take the current fill and hatch.
+int CViewCad::ImportRegionsFromFile()
+{
+    return ImportStyledFromFile(GetCadViewDialogs().importRegions, [this](CCurve& c) {
+        SetFillColor(c, m_dc.currentFillColor);
+        SetFillTransparency(c, m_dc.currentFillTransparency);
+        SetHatchStyle(c, m_dc.currentHatchStyle);
+        SetHatchAngle(c, m_dc.currentHatchAngle);
+        SetHatchScale(c, m_dc.currentHatchScale);
+    });
+}
+
+// Polylines take the current colour, line pattern and lineweight.
 int CViewCad::ImportPolylinesFromFile()
 {
-    CCadDrawing* drawing = GetDrawing();
-    CQVKCurves* curves = drawing ? drawing->GetCurves() : nullptr;
-    CadViewDialogs& dialogs = GetCadViewDialogs();
-    if (!curves)
-        return 0;
-    if (!dialogs.importPolyline) {
-        m_core->Print(kNotAvailableYet);
-        return 0;
-    }
-    CQVKCurves imported;
-    if (!dialogs.importPolyline(*this, imported))
-        return 0;
-    const int first = curves->GetSize();
-    curves->AppendCurves(imported, false, nullptr, false);
-    for (int i = first; i < curves->GetSize(); ++i) {
-        CCurve* c = curves->GetAt(i);
-        c->SetColor(m_dc.currentColor);
-        c->linePattern = m_dc.currentLinePattern;
-        c->lineweight = m_dc.currentLineweight;
-    }
-    drawing->ResetUndoStep();
-    if (m_document)
-        m_document->SetModifiedFlag(true);
-    m_showsExtents = false;
-    ZoomExtents();
-    RefreshView(true);
-    return 1;
+    return ImportStyledFromFile(GetCadViewDialogs().importPolyline, [this](CCurve& c) {
+        c.SetColor(m_dc.currentColor);
+        c.linePattern = m_dc.currentLinePattern;
+        c.lineweight = m_dc.currentLineweight;
+    });
 }
 
 // --- the background image ------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The model's headers come before Qt's, whose keyword macros they would meet.
 #include "core/geometry/CPointList.h"
+#include "core/model/annotation/CDimTolerance.h"
 #include "core/model/annotation/CDimension.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/CSymbol.h"
@@ -86,6 +87,25 @@ void SelectStarting(QComboBox* combo, const QString& text, int skip = 0, qlonglo
         }
     combo->addItem(text, missing);
     combo->setCurrentIndex(combo->count() - 1);
+}
+
+// Runs a style dialog on the working copy, made from the object's own style
+// (a default one when it has none) on first use. True when OK left the copy
+// other than it was.
+template <class Style, class Dialog>
+bool EditWorkingStyle(std::unique_ptr<Style>& working, const Style* own, const Dialog& dialog)
+{
+    if (!working)
+        working = std::make_unique<Style>(own ? *own : Style());
+    const Style snapshot = *working;
+    return dialog(*working) && !working->IsEqual(snapshot);
+}
+
+bool ReportUnavailable(bool available)
+{
+    if (!available)
+        GetReporter().ShowMessage(0, "not available yet", MessageType::Information);
+    return !available;
 }
 
 }  // namespace
@@ -232,6 +252,7 @@ PropertyEditContext CDialProperties::Context() const
     context.curves = m_drawing.GetCurves();
     context.workingTextStyle = m_textStyle.get();
     context.workingDimensionStyle = m_dimensionStyle.get();
+    context.workingToleranceFrame = m_toleranceFrame.get();
     context.ask = [](int id, const std::string& text) { return GetReporter().AskYesNo(id, text); };
     return context;
 }
@@ -341,6 +362,7 @@ void CDialProperties::DeleteWorkingCopies()
 {
     m_textStyle.reset();
     m_dimensionStyle.reset();
+    m_toleranceFrame.reset();
 }
 
 QString CDialProperties::LengthSuffix() const
@@ -806,19 +828,13 @@ void CDialProperties::UpdateRegionRows()
 void CDialProperties::OnModifyTextStyle()
 {
     CPropertyGroup* group = ShownGroup();
-    if (!group)
-        return;
-    if (!m_textStyle) {
-        const CTextStyle* own = GetTextStyleRef(*group->reference);
-        m_textStyle = std::make_unique<CTextStyle>(own ? *own : CTextStyle());
-    }
     const PropertyDialogPorts& ports = GetPropertyDialogPorts();
-    if (!ports.textStyle) {
-        GetReporter().ShowMessage(0, "not available yet", MessageType::Information);
+    if (!group || ReportUnavailable(static_cast<bool>(ports.textStyle)))
         return;
-    }
-    const CTextStyle snapshot = *m_textStyle;
-    if (ports.textStyle(this, *m_textStyle) && !m_textStyle->IsEqual(snapshot)) {
+    CQVKCurves* curves = m_drawing.GetCurves();
+    const CTextStyleTable* list = curves ? curves->GetTextStyleTable() : nullptr;
+    if (EditWorkingStyle(m_textStyle, GetTextStyleRef(*group->reference),
+                         [&](CTextStyle& style) { return ports.textStyle(this, style, list); })) {
         group->changed.set(P::TextStyleButton);
         m_apply->setEnabled(true);
     }
@@ -844,19 +860,11 @@ void CDialProperties::OnModifyText()
 void CDialProperties::OnModifyDimensionStyle()
 {
     CPropertyGroup* group = ShownGroup();
-    if (!group)
-        return;
-    if (!m_dimensionStyle) {
-        const CDimensionStyle* own = GetDimensionStyle(*group->reference);
-        m_dimensionStyle = std::make_unique<CDimensionStyle>(own ? *own : CDimensionStyle());
-    }
     const PropertyDialogPorts& ports = GetPropertyDialogPorts();
-    if (!ports.dimensionStyle) {
-        GetReporter().ShowMessage(0, "not available yet", MessageType::Information);
+    if (!group || ReportUnavailable(static_cast<bool>(ports.dimensionStyle)))
         return;
-    }
-    const CDimensionStyle snapshot = *m_dimensionStyle;
-    if (ports.dimensionStyle(this, *m_dimensionStyle) && !m_dimensionStyle->IsEqual(snapshot)) {
+    if (EditWorkingStyle(m_dimensionStyle, GetDimensionStyle(*group->reference),
+                         [&](CDimensionStyle& style) { return ports.dimensionStyle(this, style); })) {
         group->changed.set(P::DimensionStyleButton);
         m_apply->setEnabled(true);
     }
@@ -864,5 +872,17 @@ void CDialProperties::OnModifyDimensionStyle()
 
 void CDialProperties::OnToleranceSettings()
 {
-    GetReporter().ShowMessage(0, "not available yet", MessageType::Information);
+    CPropertyGroup* group = ShownGroup();
+    const PropertyDialogPorts& ports = GetPropertyDialogPorts();
+    if (!group || ReportUnavailable(static_cast<bool>(ports.toleranceFrame)))
+        return;
+    if (!m_toleranceFrame)
+        m_toleranceFrame = std::make_unique<CToleranceFrameData>(GetToleranceGrid(*group->reference));
+    // The dialog works on a copy: Cancel leaves the working frame untouched.
+    CToleranceFrameData edited = *m_toleranceFrame;
+    if (!ports.toleranceFrame(this, edited))
+        return;
+    *m_toleranceFrame = edited;
+    group->changed.set(P::ToleranceSettings);
+    m_apply->setEnabled(true);
 }

@@ -18,15 +18,20 @@ class CCadDrawing;
 class CPropertyGridWnd;
 class CPropertyTreeItem;
 class CTextStyle;
+class CTextStyleTable;
 class CDimensionStyle;
+class CToleranceFrameData;
 class QComboBox;
 class QPushButton;
 
-// The style dialogs the tree's buttons open; an unset one says that it is
-// not available yet.
+// The dialogs the tree's buttons open; an unset one says that it is not
+// available yet. Each edits the record it is given and answers true for OK;
+// on Cancel the record is left as it was. The text style dialog refuses the
+// names the drawing's table (list) gives other styles.
 struct PropertyDialogPorts {
-    std::function<bool(QWidget* parent, CTextStyle&)> textStyle;
+    std::function<bool(QWidget* parent, CTextStyle&, const CTextStyleTable* list)> textStyle;
     std::function<bool(QWidget* parent, CDimensionStyle&)> dimensionStyle;
+    std::function<bool(QWidget* parent, CToleranceFrameData&)> toleranceFrame;
 };
 PropertyDialogPorts& GetPropertyDialogPorts();
 
@@ -103,4 +108,5 @@ private:
     bool m_filling = false;
     std::unique_ptr<CTextStyle> m_textStyle;
     std::unique_ptr<CDimensionStyle> m_dimensionStyle;
+    std::unique_ptr<CToleranceFrameData> m_toleranceFrame;
 };

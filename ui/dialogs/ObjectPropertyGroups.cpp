@@ -1,6 +1,7 @@
 #include "ui/dialogs/ObjectPropertyGroups.h"
 
 #include "core/geometry/path/curve/PathEval.h"
+#include "core/model/annotation/CDimTolerance.h"
 #include "core/model/annotation/CDimension.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -399,6 +400,15 @@ bool ApplyKindRules(const CPropertyGroup& group, CCurve& c, const PropertyEditCo
                 SetDimensionStyle(c, *s), any = true;
         if (ch.test(P::ForcedText))
             SetDimensionTextOverride(c, GetDimensionTextOverride(ref)), any = true;
+        // A new frame is laid out where the object stands, turned as it is.
+        if (group.code == CurveKind::Tolerance && ch.test(P::ToleranceSettings) && context.workingToleranceFrame)
+            if (const CDimensionStyle* s = GetDimensionStyle(ref)) {
+                const CDimensionStyle style = *s;
+                MakeTolerance(c, GetToleranceInsertionPoint(c), GetToleranceAngle(c), *context.workingToleranceFrame,
+                              style);
+                c.SetSelected(true, 1);
+                any = true;
+            }
         break;
     default: break;
     }

@@ -18,6 +18,7 @@ class CCurve;
 class CQVKCurves;
 class CTextStyle;
 class CDimensionStyle;
+class CToleranceFrameData;
 
 // The rows of the dialog by property index; the group flags are indexed by them.
 namespace PropertyIndex {
@@ -125,6 +126,7 @@ struct PropertyEditContext {
     CQVKCurves* curves = nullptr;
     const CTextStyle* workingTextStyle = nullptr;
     const CDimensionStyle* workingDimensionStyle = nullptr;
+    const CToleranceFrameData* workingToleranceFrame = nullptr;
     // A yes/no question by string id and text; true for yes.
     std::function<bool(int id, const std::string& text)> ask;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -14,7 +15,6 @@ constexpr std::string_view kSkippedDestinations[] = {"stylesheet", "info",      
                                                      "footer",     "listtable", "generator", "headerl",
                                                      "headerr",    "footerl",   "footerr",   "listoverridetable"};
 constexpr int kMaxGroupDepth = 256;
-constexpr int kHexBase = 16;
 constexpr int32_t kDefaultHalfPoints = 24;
 // Tenths of a millimetre in a half point (25.4 / 72 / 2 * 10).
 constexpr double kTenthsPerHalfPoint = 1.7638889;
@@ -24,6 +24,8 @@ constexpr int32_t kTenth = 10;
 constexpr int32_t kBoldWeight = 700;
 constexpr int32_t kNormalWeight = 400;
 constexpr uint32_t kByte = 0xFF;
+constexpr int kHexBase = 16;
+constexpr unsigned char kNonBreakingSpace = 0xA0;
 
 int HexValue(char c)
 {
@@ -168,54 +170,19 @@ private:
 
     void ControlWord(GroupState& state)
     {
-        ++m_i;
-        if (m_i >= m_text.size())
-            return;
-        const char n = m_text[m_i];
-        if (n == '\\' || n == '{' || n == '}') {
-            Character(state, n);
-            ++m_i;
-            return;
+        const RichTextControl control = ReadRichTextControl(m_text, m_i);
+        m_i = control.next;
+        switch (control.kind) {
+        case RichTextControlKind::End: break;
+        case RichTextControlKind::Literal:
+        case RichTextControlKind::Byte: Character(state, control.character); break;
+        case RichTextControlKind::Ignorable: state.destination = Destination::Skip; break;
+        case RichTextControlKind::Symbol:
+            if (control.character == '~')
+                Character(state, static_cast<char>(kNonBreakingSpace));
+            break;
+        case RichTextControlKind::Word: Apply(state, control.word, control.value); break;
         }
-        if (n == '*') {
-            state.destination = Destination::Skip;
-            ++m_i;
-            return;
-        }
-        if (n == '\'') {
-            const int hi = m_i + 1 < m_text.size() ? HexValue(m_text[m_i + 1]) : -1;
-            const int lo = m_i + 2 < m_text.size() ? HexValue(m_text[m_i + 2]) : -1;
-            m_i = std::min(m_text.size(), m_i + 3);
-            if (hi >= 0 && lo >= 0)
-                Character(state, static_cast<char>(hi * kHexBase + lo));
-            return;
-        }
-        if (n == '~') {
-            Character(state, static_cast<char>(0xA0));
-            ++m_i;
-            return;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(n))) {
-            ++m_i;
-            return;
-        }
-        std::size_t end = m_i;
-        while (end < m_text.size() && std::isalpha(static_cast<unsigned char>(m_text[end])))
-            ++end;
-        const std::string_view word = m_text.substr(m_i, end - m_i);
-        std::optional<int32_t> value;
-        if (end < m_text.size() && (m_text[end] == '-' || std::isdigit(static_cast<unsigned char>(m_text[end])))) {
-            const std::size_t start = end;
-            ++end;
-            while (end < m_text.size() && std::isdigit(static_cast<unsigned char>(m_text[end])))
-                ++end;
-            value =
-                static_cast<int32_t>(std::strtol(std::string(m_text.substr(start, end - start)).c_str(), nullptr, 10));
-        }
-        if (end < m_text.size() && m_text[end] == ' ')
-            ++end;
-        m_i = end;
-        Apply(state, word, value);
     }
 
     void Apply(GroupState& state, std::string_view word, std::optional<int32_t> value)
@@ -347,6 +314,57 @@ int32_t HeightTenths(int32_t halfPoints)
 }
 
 }  // namespace
+
+RichTextControl ReadRichTextControl(std::string_view text, std::size_t at)
+{
+    RichTextControl control;
+    std::size_t i = at + 1;
+    if (i >= text.size()) {
+        control.next = text.size();
+        return control;
+    }
+    const char n = text[i];
+    control.character = n;
+    control.next = i + 1;
+    if (n == '\\' || n == '{' || n == '}') {
+        control.kind = RichTextControlKind::Literal;
+        return control;
+    }
+    if (n == '*') {
+        control.kind = RichTextControlKind::Ignorable;
+        return control;
+    }
+    if (n == '\'') {
+        const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+        control.next = std::min(text.size(), i + 3);
+        control.kind = hi >= 0 && lo >= 0 ? RichTextControlKind::Byte : RichTextControlKind::Symbol;
+        if (control.kind == RichTextControlKind::Byte)
+            control.character = static_cast<char>(hi * kHexBase + lo);
+        return control;
+    }
+    if (!std::isalpha(static_cast<unsigned char>(n))) {
+        control.kind = RichTextControlKind::Symbol;
+        return control;
+    }
+    std::size_t end = i;
+    while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
+        ++end;
+    control.kind = RichTextControlKind::Word;
+    control.word = text.substr(i, end - i);
+    if (end < text.size() && (text[end] == '-' || std::isdigit(static_cast<unsigned char>(text[end])))) {
+        const std::size_t start = end;
+        ++end;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        control.value =
+            static_cast<int32_t>(std::strtol(std::string(text.substr(start, end - start)).c_str(), nullptr, 10));
+    }
+    if (end < text.size() && text[end] == ' ')
+        ++end;
+    control.next = end;
+    return control;
+}
 
 bool RichTextRun::SameFormat(const RichTextRun& o) const
 {

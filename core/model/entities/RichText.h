@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class RichTextAlign { Left, Centre, Right, Justify };
@@ -38,6 +39,24 @@ struct RichTextDocument {
     std::vector<uint32_t> colours{0};
     std::vector<RichTextParagraph> paragraphs;
 };
+
+// What follows a backslash in a rich-text stream: an escaped brace or
+// backslash (Literal), the mark of an ignorable destination (Ignorable), a
+// byte given in hex (Byte), another single character (Symbol; a damaged hex
+// escape is one too), or a control word with its optional number (Word).
+// End: the stream ends after the backslash.
+enum class RichTextControlKind { End, Literal, Ignorable, Byte, Symbol, Word };
+
+struct RichTextControl {
+    RichTextControlKind kind = RichTextControlKind::End;
+    char character = 0;  // Literal, Byte, Symbol
+    std::string_view word;
+    std::optional<int32_t> value;
+    std::size_t next = 0;  // where the stream goes on
+};
+
+// The control whose backslash stands at index at of text.
+RichTextControl ReadRichTextControl(std::string_view text, std::size_t at);
 
 // The document; nullopt when the bytes are no RTF or its groups do not close.
 std::optional<RichTextDocument> ReadRichText(std::span<const uint8_t> bytes);

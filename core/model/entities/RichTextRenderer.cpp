@@ -17,18 +17,6 @@ constexpr int kMaxGroupDepth = 256;
 // Line spacing as a share of the face height, in tenths.
 constexpr int32_t kLineSpacingTenths = 12;
 constexpr int32_t kTenth = 10;
-constexpr int kHexBase = 16;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::vector<std::string> SplitPlain(std::string_view text)
 {
@@ -84,52 +72,27 @@ std::vector<std::string> RichTextPlainLines(std::span<const uint8_t> document)
             continue;
         }
         // A control word, symbol or escaped byte.
-        ++i;
-        if (i >= text.size())
-            break;
-        const char n = text[i];
-        if (n == '\\' || n == '{' || n == '}') {
+        const RichTextControl control = ReadRichTextControl(text, i);
+        i = control.next;
+        switch (control.kind) {
+        case RichTextControlKind::End: break;
+        case RichTextControlKind::Literal:
+        case RichTextControlKind::Byte:
             if (!skipping.back())
-                lines.back() += n;
-            ++i;
-            continue;
+                lines.back() += control.character;
+            break;
+        case RichTextControlKind::Ignorable: skipping.back() = true; break;
+        case RichTextControlKind::Symbol: break;
+        case RichTextControlKind::Word:
+            if (std::find(std::begin(kSkippedDestinations), std::end(kSkippedDestinations), control.word) !=
+                std::end(kSkippedDestinations))
+                skipping.back() = true;
+            else if (!skipping.back() && (control.word == "par" || control.word == "line"))
+                lines.emplace_back();
+            else if (!skipping.back() && control.word == "tab")
+                lines.back() += '\t';
+            break;
         }
-        if (n == '*') {
-            skipping.back() = true;
-            ++i;
-            continue;
-        }
-        if (n == '\'') {
-            const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-            const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
-            if (hi >= 0 && lo >= 0 && !skipping.back())
-                lines.back() += static_cast<char>(hi * kHexBase + lo);
-            i = std::min(text.size(), i + 3);
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(n))) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end])))
-            ++end;
-        const std::string_view word = text.substr(i, end - i);
-        if (end < text.size() && (text[end] == '-' || std::isdigit(static_cast<unsigned char>(text[end])))) {
-            ++end;
-            while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-                ++end;
-        }
-        if (end < text.size() && text[end] == ' ')
-            ++end;
-        i = end;
-        if (std::find(std::begin(kSkippedDestinations), std::end(kSkippedDestinations), word) !=
-            std::end(kSkippedDestinations))
-            skipping.back() = true;
-        else if (!skipping.back() && (word == "par" || word == "line"))
-            lines.emplace_back();
-        else if (!skipping.back() && word == "tab")
-            lines.back() += '\t';
     }
     while (lines.size() > 1 && lines.back().empty())
         lines.pop_back();

@@ -6,6 +6,7 @@
 #include "cad/views/CadMenus.h"
 #include "cad/views/CadViewDialogs.h"
 #include "core/model/collection/CBlockTable.h"
+#include "core/model/entities/CRegion.h"
 #include "core/settings/CRasterCalibration.h"
 #include "exchange/dxf/DxfExport.h"
 #include "platform/base/Folders.h"
@@ -43,6 +44,8 @@ protected:
     {
         CadViewDialogs& d = GetCadViewDialogs();
         d.backgroundImage = nullptr;
+        d.importRegions = nullptr;
+        d.importPolyline = nullptr;
     }
     // Chooses the entry from the real menu bar.
     void Choose(const char* text)
@@ -199,6 +202,72 @@ TEST_F(ViewExchange, DatImportWithoutPointsAddsNothing)
     EXPECT_EQ(Live(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_NE(Core().Pane().GetText().find("Impossible to generate the object"), std::string::npos);
+}
+
+// --- regions and polylines read by the import dialogs --------------------------------------------
+
+TEST_F(ViewExchange, ImportedRegionsAndPolylinesTakeTheCurrentLookInOneStep)
+{
+    Open(std::make_unique<CQVKCurves>());
+    CDrawContext& dc = m_view->ScreenContext();
+    dc.currentFillColor = 5;
+    dc.currentFillTransparency = 30;
+    dc.currentHatchStyle = -1;
+    dc.currentHatchAngle = 0.5;
+    dc.currentHatchScale = 2.0;
+    dc.currentColor = 3;
+    dc.currentLinePattern = -2;
+    dc.currentLineweight = 25;
+    const auto rectangle = [](CQVKCurves& out, bool region) {
+        CCurve outline(0);
+        outline.MakeRectangle(CPoint2D(0, 0), 20, 10, 0, 0);
+        CCurve* c = out.AddNewCurve(nullptr);
+        if (region)
+            c->MakeRegionFromCurve(outline);
+        else
+            c->Copy(outline);
+    };
+    CadViewDialogs& d = GetCadViewDialogs();
+
+    // Without their dialogs, or cancelled, nothing is added.
+    Choose("Import Regions from many file types...");
+    EXPECT_NE(Core().Pane().GetText().find("Not available yet"), std::string::npos);
+    d.importRegions = [](CViewCad&, CQVKCurves&) { return false; };
+    d.importPolyline = [](CViewCad&, CQVKCurves&) { return false; };
+    Choose("Import Regions from many file types...");
+    Choose("Import Polylines from many file trypes...");
+    EXPECT_EQ(Curves().GetSize(), 0);
+    EXPECT_FALSE(m_doc.IsModified());
+
+    d.importRegions = [&](CViewCad&, CQVKCurves& out) {
+        rectangle(out, true);
+        return true;
+    };
+    Choose("Import Regions from many file types...");
+    ASSERT_EQ(Live(), 1);
+    EXPECT_TRUE(m_doc.IsModified());
+    const CCurve* region = nullptr;
+    for (int i = 0; i < Curves().GetSize(); ++i)
+        if (!Curves().GetAt(i)->IsErased())
+            region = Curves().GetAt(i);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(GetFillColor(*region), 5);
+    EXPECT_EQ(GetFillTransparency(*region), 30);
+    EXPECT_EQ(GetHatchStyle(*region), -1);
+    EXPECT_DOUBLE_EQ(GetHatchAngle(*region), 0.5);
+    EXPECT_DOUBLE_EQ(GetHatchScale(*region), 2.0);
+
+    const int before = Curves().GetSize();
+    d.importPolyline = [&](CViewCad&, CQVKCurves& out) {
+        rectangle(out, false);
+        return true;
+    };
+    Choose("Import Polylines from many file trypes...");
+    ASSERT_EQ(Curves().GetSize(), before + 1);
+    const CCurve* polyline = Curves().GetAt(before);
+    EXPECT_EQ(polyline->color, 3);
+    EXPECT_EQ(polyline->linePattern, -2);
+    EXPECT_EQ(polyline->lineweight, 25);
 }
 
 // --- DXF R12 and the part library ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CFramedPicture.h"
 #include "core/model/entities/RichText.h"
+#include "core/model/entities/RichTextRenderer.h"
 #include "core/settings/CColorPalette.h"
 #include "platform/gdi/FontService.h"
 #include "platform/gdi/RecordingDevice.h"
@@ -102,6 +103,48 @@ TEST(RichText, EscapesGroupsAndUnknownWordsAreRead)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->paragraphs.at(0).align, RichTextAlign::Right);
     EXPECT_EQ(again->paragraphs.at(0).runs.at(0).text, "{x}\\ \xe2\x82\xac \xce\xa9\t");
+}
+
+TEST(RichText, ControlsAfterABackslash)
+{
+    using K = RichTextControlKind;
+    struct Case {
+        const char* text;  // the backslash at index 0
+        K kind;
+        char character;
+        const char* word;
+        std::optional<int32_t> value;
+        std::size_t next;
+    };
+    const Case cases[] = {
+        {"\\", K::End, 0, "", std::nullopt, 1},
+        {"\\{", K::Literal, '{', "", std::nullopt, 2},
+        {"\\*\\x", K::Ignorable, '*', "", std::nullopt, 2},
+        {"\\'e9z", K::Byte, '\xe9', "", std::nullopt, 4},
+        {"\\'g9z", K::Symbol, '\'', "", std::nullopt, 4},  // a damaged escape is passed over whole
+        {"\\'e", K::Symbol, '\'', "", std::nullopt, 3},
+        {"\\~x", K::Symbol, '~', "", std::nullopt, 2},
+        {"\\par x", K::Word, 'p', "par", std::nullopt, 5},
+        {"\\fs-24 x", K::Word, 'f', "fs", -24, 7},
+        {"\\b0\\i", K::Word, 'b', "b", 0, 3},
+        {"\\u-", K::Word, 'u', "u", 0, 3},
+    };
+    for (const Case& c : cases) {
+        const RichTextControl control = ReadRichTextControl(c.text, 0);
+        EXPECT_EQ(control.kind, c.kind) << c.text;
+        if (c.kind != K::End && c.kind != K::Word)
+            EXPECT_EQ(control.character, c.character) << c.text;
+        EXPECT_EQ(control.word, c.word) << c.text;
+        EXPECT_EQ(control.value, c.value) << c.text;
+        EXPECT_EQ(control.next, c.next) << c.text;
+    }
+    // Both readers pass a damaged escape over alike.
+    const std::string rtf = "{\\rtf1 a\\'zzb\\'41\\par}";
+    const std::optional<RichTextDocument> doc = ReadRichText(Bytes(rtf));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->paragraphs.at(0).runs.at(0).text, "abA");
+    const std::vector<uint8_t> bytes = Bytes(rtf);
+    EXPECT_EQ(RichTextPlainLines(bytes), std::vector<std::string>{"abA"});
 }
 
 TEST(RichText, DamagedBlocksAreNoDocument)

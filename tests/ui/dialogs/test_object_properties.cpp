@@ -539,7 +539,7 @@ TEST_F(PropertyRowsTest, AStyleEditedLocallyAndAnotherChosenAsksWhichWins)
         Select(t);
         texts.push_back(t);
     }
-    GetPropertyDialogPorts().textStyle = [](QWidget*, CTextStyle& style) {
+    GetPropertyDialogPorts().textStyle = [](QWidget*, CTextStyle& style, const CTextStyleTable*) {
         style.widthFactor = 2.0f;
         return true;
     };
