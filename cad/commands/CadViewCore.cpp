@@ -178,8 +178,8 @@ private:
 };
 
 CadViewCore::CadViewCore(ICadViewHost& host)
-    : m_host(host), m_historyBridge(std::make_unique<StepHistoryBridge>(*this)),
-      m_pointer(std::make_unique<PointerInput>()), m_lifeToken(std::make_shared<CadViewCore*>(this))
+    : m_lifeToken(std::make_shared<CadViewCore*>(this)), m_host(host),
+      m_historyBridge(std::make_unique<StepHistoryBridge>(*this)), m_pointer(std::make_unique<PointerInput>())
 {
     m_pane.SetTextSink([this](const std::string& text) { m_host.OnPaneTextChanged(text); });
 }

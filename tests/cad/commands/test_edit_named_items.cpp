@@ -101,8 +101,9 @@ TEST(NamedItemSteps, QuestionMarkListsOnlyWhenThereIsMoreThanOneName)
                 EXPECT_EQ(static_cast<int>(f.Live().size()), entities + (count > 0 ? 1 : 0)) << count;
             } else {
                 ASSERT_EQ(f.host.zooms.size(), count > 0 ? 2u : 1u) << count;
-                if (count > 0)
+                if (count > 0) {
                     EXPECT_DOUBLE_EQ(f.host.zooms.back().left, count == 2 ? 20.0 : 0.0);
+                }
             }
         }
     }

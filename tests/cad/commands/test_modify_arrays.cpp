@@ -166,8 +166,9 @@ TEST(Arrays, TheChecksRefuseBeforeAnyCopy)
         job.selectedCount = c.selected;
         const std::optional<ArrayProblem> p = CheckGridArray(job, 1e-6);
         EXPECT_EQ(p.has_value(), c.refused.has_value()) << c.name;
-        if (p && c.refused)
+        if (p && c.refused) {
             EXPECT_EQ(p->field, *c.refused) << c.name;
+        }
         EXPECT_EQ(job.rows, c.rowsAfter) << c.name;
     }
     GridArrayJob rows2;
@@ -211,8 +212,9 @@ TEST(Arrays, TheChecksRefuseBeforeAnyCopy)
         job.selectedCount = c.selected;
         const std::optional<ArrayProblem> p = CheckPolarArray(job);
         EXPECT_EQ(p.has_value(), c.refused.has_value()) << c.name;
-        if (p && c.refused)
+        if (p && c.refused) {
             EXPECT_EQ(p->field, *c.refused) << c.name;
+        }
         EXPECT_EQ(job.items, c.itemsAfter) << c.name;
     }
 }
