@@ -1,6 +1,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/CSymbol.h"
+#include "core/model/collection/CollectionDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CDrawContext.h"
 #include "core/model/entities/CRegion.h"
@@ -11,6 +12,7 @@
 
 #include "ui/styles/StylePreviewImage.h"
 
+#include "cad/views/MarkerCatalogue.h"
 #include "core/geometry/CViewMapping.h"
 #include "platform/qt/QPainterDevice.h"
 
@@ -21,16 +23,24 @@ constexpr ColorRef kWhite = DeviceRgb(255, 255, 255);
 constexpr double kTextMarginPercent = 10.0;
 constexpr double kPatternMarginPercent = 5.0;
 constexpr int kSymbolMargin = 4;
+constexpr int kMarkerMargin = 1;
 // Colour 7 draws black on white.
 constexpr int16_t kPreviewColour = 7;
 
-void DrawFitted(CQVKCurves& curves, CQImageDevice& device, int width, int height, double marginPercent)
+}  // namespace
+
+QImage DrawCurvesFitted(CQVKCurves& curves, int width, int height, double marginPercent)
 {
+    const int w = std::max(1, width), h = std::max(1, height);
+    CQImageDevice device(w, h);
+    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
+    if (curves.GetSize() == 0)
+        return device.Image().copy();
     curves.RecalcExtents(false);
     CRect2D box = curves.GetExtentsRect();
     box.InflatePercent(marginPercent);
     CViewMapping mapping;
-    mapping.FitRect(CDeviceRect{0, 0, width, height}, box, true);
+    mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
     CDrawContext dc;
     dc.device = &device;
     dc.mapping = &mapping;
@@ -42,14 +52,11 @@ void DrawFitted(CQVKCurves& curves, CQImageDevice& device, int width, int height
         curves.DrawAll(dc);
         dc.End();
     }
+    return device.Image().copy();
 }
-
-}  // namespace
 
 QImage DrawTextStylePreview(const CTextStyle& style, const std::string& sample, int width, int height)
 {
-    CQImageDevice device(std::max(1, width), std::max(1, height));
-    device.FillSolidRect(DeviceRect{0, 0, std::max(1, width), std::max(1, height)}, kWhite);
     CQVKCurves curves;
     CCurve* text = curves.AddNewCurve(nullptr);
     TextParams params;
@@ -64,14 +71,11 @@ QImage DrawTextStylePreview(const CTextStyle& style, const std::string& sample, 
     CCurve* point = curves.AddNewCurve(nullptr);
     point->SetAsPoint(10, 10, 0, 0, 1.0, std::string(), 0.0);
     point->color = kPreviewColour;
-    DrawFitted(curves, device, width, height, kTextMarginPercent);
-    return device.Image().copy();
+    return DrawCurvesFitted(curves, width, height, kTextMarginPercent);
 }
 
 QImage DrawLinePatternPreview(const CLinePattern& pattern, double patternScale, int width, int height)
 {
-    CQImageDevice device(std::max(1, width), std::max(1, height));
-    device.FillSolidRect(DeviceRect{0, 0, std::max(1, width), std::max(1, height)}, kWhite);
     CQVKCurves curves;
     CLinePattern copy = pattern;
     // The scratch table takes no pattern without a name.
@@ -90,8 +94,7 @@ QImage DrawLinePatternPreview(const CLinePattern& pattern, double patternScale, 
         c->linePattern = 0;
         c->color = kPreviewColour;
     }
-    DrawFitted(curves, device, width, height, kPatternMarginPercent);
-    return device.Image().copy();
+    return DrawCurvesFitted(curves, width, height, kPatternMarginPercent);
 }
 
 QImage DrawLinePatternSample(const CLinePattern& pattern, int width, int height)
@@ -174,4 +177,22 @@ QImage DrawSymbolPreview(const CSymbol* symbol, int width, int height)
     if (symbol)
         const_cast<CSymbol*>(symbol)->Draw(device, w / 2, h / 2, std::max(w, h) - 2 * kSymbolMargin, 0.0, false);
     return device.Image().copy();
+}
+
+QImage DrawMarkerPicture(const std::string& name, int side)
+{
+    const int w = std::max(2, side);
+    CQImageDevice device(w, w);
+    device.FillSolidRect(DeviceRect{0, 0, w, w}, kWhite);
+    CViewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = 1.0;
+    DrawNamedMarker(MarkerCatalogue(), device, mapping, CPoint2D(w / 2, w / 2), name, w / 2 - kMarkerMargin,
+                    DeviceRgb(0, 0, 0));
+    return device.Image().copy();
+}
+
+QImage DrawSnapKindPicture(int kindBit, int side)
+{
+    return DrawMarkerPicture(std::to_string(kindBit), side);
 }
