@@ -27,20 +27,13 @@ constexpr int kMarkerMargin = 1;
 // Colour 7 draws black on white.
 constexpr int16_t kPreviewColour = 7;
 
-}  // namespace
-
-QImage DrawCurvesFitted(CQVKCurves& curves, int width, int height, double marginPercent)
+// The collection on white through the mapping, with its own line patterns and hatch styles.
+QImage DrawCurvesMapped(CQVKCurves& curves, int w, int h, const CViewMapping& mapping)
 {
-    const int w = std::max(1, width), h = std::max(1, height);
     CQImageDevice device(w, h);
     device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
     if (curves.GetSize() == 0)
         return device.Image().copy();
-    curves.RecalcExtents(false);
-    CRect2D box = curves.GetExtentsRect();
-    box.InflatePercent(marginPercent);
-    CViewMapping mapping;
-    mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
     CDrawContext dc;
     dc.device = &device;
     dc.mapping = &mapping;
@@ -53,6 +46,21 @@ QImage DrawCurvesFitted(CQVKCurves& curves, int width, int height, double margin
         dc.End();
     }
     return device.Image().copy();
+}
+
+}  // namespace
+
+QImage DrawCurvesFitted(CQVKCurves& curves, int width, int height, double marginPercent)
+{
+    const int w = std::max(1, width), h = std::max(1, height);
+    CViewMapping mapping;
+    if (curves.GetSize() > 0) {
+        curves.RecalcExtents(false);
+        CRect2D box = curves.GetExtentsRect();
+        box.InflatePercent(marginPercent);
+        mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
+    }
+    return DrawCurvesMapped(curves, w, h, mapping);
 }
 
 QImage DrawTextStylePreview(const CTextStyle& style, const std::string& sample, int width, int height)
@@ -100,8 +108,6 @@ QImage DrawLinePatternPreview(const CLinePattern& pattern, double patternScale, 
 QImage DrawLinePatternSample(const CLinePattern& pattern, int width, int height)
 {
     const int w = std::max(1, width), h = std::max(1, height);
-    CQImageDevice device(w, h);
-    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
     CQVKCurves curves;
     CLinePattern copy = pattern;
     if (copy.name.empty())
@@ -116,24 +122,12 @@ QImage DrawLinePatternSample(const CLinePattern& pattern, int width, int height)
     mapping.scaleX = 1.0;
     mapping.scaleY = -1.0;
     mapping.originY = -h / 2.0;
-    CDrawContext dc;
-    dc.device = &device;
-    dc.mapping = &mapping;
-    dc.backgroundColor = kWhite;
-    dc.UpdateContrastColors();
-    dc.linePatterns = curves.GetLinePatternTable();
-    if (dc.Begin()) {
-        curves.DrawAll(dc);
-        dc.End();
-    }
-    return device.Image().copy();
+    return DrawCurvesMapped(curves, w, h, mapping);
 }
 
 QImage DrawHatchStylePreview(const CHatchStyle& style, int width, int height)
 {
     const int w = std::max(1, width), h = std::max(1, height);
-    CQImageDevice device(w, h);
-    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
     CQVKCurves curves;
     curves.GetHatchStyleTable()->RemoveAll();
     CHatchStyle copy = style;
@@ -155,18 +149,7 @@ QImage DrawHatchStylePreview(const CHatchStyle& style, int width, int height)
     mapping.scaleY = -1.0;
     mapping.originX = -10.0;
     mapping.originY = h + 9.0;
-    CDrawContext dc;
-    dc.device = &device;
-    dc.mapping = &mapping;
-    dc.backgroundColor = kWhite;
-    dc.UpdateContrastColors();
-    dc.hatchStyles = curves.GetHatchStyleTable();
-    dc.linePatterns = curves.GetLinePatternTable();
-    if (dc.Begin()) {
-        curves.DrawAll(dc);
-        dc.End();
-    }
-    return device.Image().copy();
+    return DrawCurvesMapped(curves, w, h, mapping);
 }
 
 QImage DrawSymbolPreview(const CSymbol* symbol, int width, int height)
