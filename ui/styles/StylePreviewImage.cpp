@@ -48,6 +48,17 @@ QImage DrawCurvesMapped(CQVKCurves& curves, int w, int h, const CViewMapping& ma
     return device.Image().copy();
 }
 
+// The pattern as the scratch collection's only one, at position 0.
+void MakeOnlyPattern(CQVKCurves& curves, const CLinePattern& pattern)
+{
+    CLinePattern copy = pattern;
+    // The scratch table takes no pattern without a name.
+    if (copy.name.empty())
+        copy.name = "Preview";
+    curves.GetLinePatternTable()->RemoveAll();
+    curves.GetLinePatternTable()->Add(copy);
+}
+
 }  // namespace
 
 QImage DrawCurvesFitted(CQVKCurves& curves, int width, int height, double marginPercent)
@@ -85,12 +96,7 @@ QImage DrawTextStylePreview(const CTextStyle& style, const std::string& sample, 
 QImage DrawLinePatternPreview(const CLinePattern& pattern, double patternScale, int width, int height)
 {
     CQVKCurves curves;
-    CLinePattern copy = pattern;
-    // The scratch table takes no pattern without a name.
-    if (copy.name.empty())
-        copy.name = "Preview";
-    curves.GetLinePatternTable()->RemoveAll();
-    curves.GetLinePatternTable()->Add(copy);
+    MakeOnlyPattern(curves, pattern);
     curves.globalPatternScale = patternScale;
     CCurve* circle = curves.AddNewCurve(nullptr);
     circle->MakeCircle(-50, 100, 90);
@@ -109,11 +115,7 @@ QImage DrawLinePatternSample(const CLinePattern& pattern, int width, int height)
 {
     const int w = std::max(1, width), h = std::max(1, height);
     CQVKCurves curves;
-    CLinePattern copy = pattern;
-    if (copy.name.empty())
-        copy.name = "Preview";
-    curves.GetLinePatternTable()->RemoveAll();
-    curves.GetLinePatternTable()->Add(copy);
+    MakeOnlyPattern(curves, pattern);
     CCurve* line = curves.AddNewCurve(nullptr);
     line->MakeSegment(CPoint2D(2, 0), CPoint2D(w - 2, 0), CurveKind::Line);
     line->linePattern = 0;
