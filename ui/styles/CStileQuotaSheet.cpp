@@ -181,10 +181,14 @@ constexpr const char* kArrowNames[20] = {"Closed filled",
                                          "Integral",
                                          "None"};
 
+constexpr int kArrowPictureSide = 20;
+
 void FillArrows(QComboBox* c)
 {
+    c->setIconSize(QSize(kArrowPictureSide, kArrowPictureSide));
     for (int i = 0; i < 20; ++i)
-        c->addItem(QStringLiteral("  ") + QString::fromUtf8(kArrowNames[i]), i);
+        c->addItem(QPixmap::fromImage(DrawArrowheadPicture(i, kArrowPictureSide, kArrowPictureSide)),
+                   QStringLiteral("  ") + QString::fromUtf8(kArrowNames[i]), i);
 }
 
 const CColorPalette& Palette()

@@ -1,4 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
+#include "core/model/annotation/Arrowheads.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/CSymbol.h"
 #include "core/model/collection/CollectionDrawing.h"
@@ -24,6 +25,21 @@ constexpr double kTextMarginPercent = 10.0;
 constexpr double kPatternMarginPercent = 5.0;
 constexpr int kSymbolMargin = 4;
 constexpr int kMarkerMargin = 1;
+// The arrowhead's size as a part of the picture's width: arrows reach back
+// from their tip, the other kinds stand centred on it and are drawn smaller.
+constexpr double kArrowSizePart = 0.75;
+constexpr double kCentredSizePart = 0.5;
+constexpr int kArrowMargin = 2;
+
+bool IsCentredOnTip(int kind)
+{
+    using K = ArrowheadKind;
+    for (const K k : {K::Dot, K::ArchTick, K::Oblique, K::Origin, K::Origin2, K::DotSmall, K::DotBlank, K::Small,
+                      K::BoxBlank, K::BoxFilled, K::Integral})
+        if (kind == static_cast<int>(k))
+            return true;
+    return false;
+}
 // Colour 7 draws black on white.
 constexpr int16_t kPreviewColour = 7;
 
@@ -180,4 +196,34 @@ QImage DrawMarkerPicture(const std::string& name, int side)
 QImage DrawSnapKindPicture(int kindBit, int side)
 {
     return DrawMarkerPicture(std::to_string(kindBit), side);
+}
+
+QImage DrawArrowheadPicture(int kind, int width, int height)
+{
+    const int w = std::max(2 * kArrowMargin + 1, width), h = std::max(1, height);
+    CQImageDevice device(w, h);
+    device.FillSolidRect(DeviceRect{0, 0, w, h}, kWhite);
+    // One unit a pixel, y up from the bottom edge.
+    CViewMapping mapping;
+    mapping.scaleX = 1.0;
+    mapping.scaleY = -1.0;
+    mapping.originY = h;
+    CDrawContext dc;
+    dc.device = &device;
+    dc.mapping = &mapping;
+    dc.backgroundColor = kWhite;
+    dc.UpdateContrastColors();
+    if (!dc.Begin())
+        return device.Image().copy();
+    constexpr ColorRef kBlack = DeviceRgb(0, 0, 0);
+    device.SetPen(Pen{PenStyle::Solid, 0, kBlack});
+    const double y = h / 2.0;
+    const bool centred = IsCentredOnTip(kind);
+    const double size = w * (centred ? kCentredSizePart : kArrowSizePart);
+    const double tipX = w - kArrowMargin - 1.0 - (centred ? size / 2.0 : 0.0);
+    device.MoveTo(mapping.ToDeviceX(kArrowMargin), mapping.ToDeviceY(y));
+    device.LineTo(mapping.ToDeviceX(tipX), mapping.ToDeviceY(y));
+    DrawArrowhead(dc, static_cast<uint32_t>(std::max(kind, 0)), size, CPoint2D(tipX, y), 0.0, kBlack);
+    dc.End();
+    return device.Image().copy();
 }

@@ -32,3 +32,5 @@ QImage DrawSymbolPreview(const CSymbol* symbol, int width, int height);
 // (white while the catalogue is empty).
 QImage DrawSnapKindPicture(int kindBit, int side);
 QImage DrawMarkerPicture(const std::string& name, int side);
+// An arrowhead kind ending a short line at the right, as dimensions draw it, black on white.
+QImage DrawArrowheadPicture(int kind, int width, int height);

@@ -276,3 +276,33 @@ TEST(CDialGeomTolerance, EverySymbolCellShowsItsOwnPictureAndTheEmptyCellNone)
     EXPECT_GT(DarkPixels(DrawToleranceCellPicture('p', 28, 28)), 0);
     EXPECT_EQ(DarkPixels(DrawToleranceCellPicture('z', 28, 28)), 0);
 }
+
+TEST(CStileQuotaSheet, ArrowheadBoxesShowEachKindsPicture)
+{
+    CDimensionStyle style;
+    style.name = "Work";
+    std::vector<QImage> pictures;
+    QTimer::singleShot(0, [&] {
+        auto* s = qobject_cast<CStileQuotaSheet*>(QApplication::activeModalWidget());
+        ASSERT_NE(s, nullptr);
+        ShowTab(s, CStileQuotaSheet::Arrows);
+        auto* first = qobject_cast<QComboBox*>(s->Control(CStileQuotaSheet::Arrows, 1951));
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(first->count(), 20);
+        for (int i = 0; i < first->count(); ++i)
+            pictures.push_back(IconImage(first->itemIcon(i), QSize(20, 20)));
+        QTest::mouseClick(s->Button(1), Qt::LeftButton);
+    });
+    CStileQuotaSheet sheet(style, false);
+    ASSERT_EQ(sheet.exec(), QDialog::Accepted);
+    ASSERT_EQ(pictures.size(), 20u);
+    // "None" is the bare line; the right angle kind draws no head either.
+    const QImage& none = pictures[19];
+    EXPECT_GT(DarkPixels(none), 0);
+    for (int kind = 0; kind < 19; ++kind)
+        if (kind != 9)
+            EXPECT_NE(pictures[static_cast<std::size_t>(kind)], none) << kind;
+    // Filled and blank closed arrows differ.
+    EXPECT_NE(pictures[0], pictures[1]);
+    EXPECT_GT(DarkPixels(pictures[0]), DarkPixels(pictures[1]));
+}
