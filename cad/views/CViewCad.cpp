@@ -283,6 +283,7 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     m_dc.currentTextStyleName = "Standard";
     m_core->SetAliasSource(&GetAliasTable().Aliases());
     RegisterLayerKeywords();
+    RegisterStyleKeywords();
     if (m_document)
         m_document->AddView(this);
     m_timer1.setInterval(kTimer1Ms);

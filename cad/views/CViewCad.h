@@ -227,6 +227,8 @@ public:
     // selection drops what can no longer be selected and the drawing is redrawn.
     bool LayersDialog();
     void RegisterLayerKeywords();
+    // COLOR, LINETYPE, LWEIGHT, LWEIGHT_T, STYLE, SNAPS and AI_MOLC.
+    void RegisterStyleKeywords();
 
     // --- menu commands, navigation, hot keys and the context menu --------------------------------
     // Runs a command of the drawing window's menus and tool bars by id.

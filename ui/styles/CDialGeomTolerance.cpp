@@ -1,6 +1,7 @@
 #include "ui/styles/CDialGeomTolerance.h"
 
 #include "ui/framework/ProgramFonts.h"
+#include "ui/styles/ToleranceSymbols.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -103,6 +104,14 @@ void CToleranceCell::paintEvent(QPaintEvent*)
         return;
     if (!QFontDatabase::families().contains(QString::fromLatin1(kFace)))
         GetProgramFonts().Install();
+    // Without the program's symbol face the codes are drawn as pictures; a
+    // stand-in face would show their letters instead.
+    if (!QFontDatabase::families().contains(QString::fromLatin1(kFace))) {
+        p.drawImage(QPoint(0, 0), DrawToleranceCellPicture(m_code, width(), height()));
+        p.setPen(Qt::gray);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
     QFont font(QString::fromLatin1(kFace));
     font.setPixelSize(std::max(height() / 2, 1));
     font.setWeight(QFont::Thin);

@@ -26,38 +26,15 @@ namespace {
 constexpr int kPreviewSide = 50;
 constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kDegToRad = 0.017453292519943295;
-constexpr const char* kNameTaken = "An Hatch Style with this name already exists!";
 constexpr const char* kRootText = "All";
 constexpr int kRootData = -1;
 constexpr int kFamilyData = 1;
 
-enum ButtonId {
-    kNewFamily = 1879,
-    kDeleteFamily = 1880,
-    kNew = 1884,
-    kModifyGlobal = 1886,
-    kRemoveGlobal = 1004,
-    kCloneGlobal = 1005,
-    kImport = 1008,
-    kAddToDrawing = 1006,
-    kModifyDrawing = 1003,
-    kRemoveFromDrawing = 1110,
-    kCloneDrawing = 1007,
-    kAddToGlobal = 1111,
-};
-
-QListWidget* MakeList(const char* name)
-{
-    auto* list = new QListWidget;
-    list->setObjectName(name);
-    list->setViewMode(QListView::IconMode);
-    list->setIconSize(QSize(kPreviewSide, kPreviewSide));
-    list->setResizeMode(QListView::Adjust);
-    list->setMovement(QListView::Static);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setGridSize(QSize(kPreviewSide + 50, kPreviewSide + 30));
-    return list;
-}
+constexpr int kNewFamily = 1879;
+constexpr int kDeleteFamily = 1880;
+constexpr int kImport = 1008;
+const QSize kIconSize(kPreviewSide, kPreviewSide);
+const QSize kGridSize(kPreviewSide + 50, kPreviewSide + 30);
 
 std::vector<StyleListEntry> Entries(const CHatchStyleTable* table, const std::string& family)
 {
@@ -78,7 +55,8 @@ std::vector<StyleListEntry> Entries(const CHatchStyleTable* table, const std::st
 CDialHatchStylesManager::CDialHatchStylesManager(CHatchStyleTable& global, const std::filesystem::path& folder,
                                                  const CLinePatternTable& patterns, const CSymbolLibrary& symbols,
                                                  QWidget* parent)
-    : CContextDialog(kTemplateId, parent), m_logic(global, folder), m_patterns(patterns), m_symbols(symbols)
+    : CStyleManagerDialogOf(kTemplateId, kNew, kModifyGlobal, parent, global, folder), m_patterns(patterns),
+      m_symbols(symbols)
 {
     setObjectName("HatchStylesManager");
     setWindowTitle(tr("Hatch styles manager"));
@@ -94,12 +72,10 @@ CDialHatchStylesManager::CDialHatchStylesManager(CHatchStyleTable& global, const
     m_tree->setHeaderHidden(true);
     layout->addWidget(m_tree, 1, 0, 4, 1);
     layout->addWidget(new QLabel(tr("Hatch styles included in selected Family:")), 0, 1);
-    m_globalList = MakeList("GlobalStyles");
+    m_globalList = MakeList("GlobalStyles", kIconSize, kGridSize);
     layout->addWidget(m_globalList, 1, 1, 4, 1);
     const auto addButton = [&](int id, const char* text, int row, int column) {
-        auto* b = new QPushButton(tr(text));
-        b->setObjectName(QString("Button%1").arg(id));
-        layout->addWidget(b, row, column);
+        AddButton(layout, id, text, row, column);
     };
     addButton(kNewFamily, "New Family", 5, 0);
     addButton(kDeleteFamily, "Delete selected Family", 6, 0);
@@ -110,7 +86,7 @@ CDialHatchStylesManager::CDialHatchStylesManager(CHatchStyleTable& global, const
     addButton(kImport, "Import from .PAT file...", 5, 2);
     addButton(kAddToDrawing, "Add to current drawing", 6, 2);
     layout->addWidget(new QLabel(tr("Current drawing Hatch styles")), 7, 0);
-    m_drawingList = MakeList("DrawingStyles");
+    m_drawingList = MakeList("DrawingStyles", kIconSize, kGridSize);
     layout->addWidget(m_drawingList, 8, 0, 4, 2);
     addButton(kModifyDrawing, "Modify Hatch Style", 8, 2);
     addButton(kRemoveFromDrawing, "Remove from drawing", 9, 2);
@@ -124,33 +100,21 @@ CDialHatchStylesManager::CDialHatchStylesManager(CHatchStyleTable& global, const
     m_scaleEdit = new CEditRealPositive(this);
     m_scaleEdit->setObjectName("Scale");
     layout->addWidget(m_scaleEdit, 13, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
-    layout->addWidget(buttons, 14, 0, 1, 3);
+    QDialogButtonBox* buttons = AddDialogButtons(layout, 14, 3);
     // Enter finishes a family name and never closes the dialog.
     for (QAbstractButton* b : buttons->buttons())
         if (auto* push = qobject_cast<QPushButton*>(b))
             push->setAutoDefault(false);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this, [] { CallHelpContext(kHelpContextBase + kTemplateId); });
-
-    const std::pair<int, void (CDialHatchStylesManager::*)()> actions[] = {
+    ConnectButtons();
+    const std::pair<int, void (CDialHatchStylesManager::*)()> familyActions[] = {
         {kNewFamily, &CDialHatchStylesManager::OnNewFamily},
         {kDeleteFamily, &CDialHatchStylesManager::OnDeleteFamily},
-        {kNew, &CDialHatchStylesManager::OnNew},
-        {kModifyGlobal, &CDialHatchStylesManager::OnModifyGlobal},
-        {kRemoveGlobal, &CDialHatchStylesManager::OnRemoveGlobal},
-        {kCloneGlobal, &CDialHatchStylesManager::OnCloneGlobal},
-        {kImport, &CDialHatchStylesManager::ImportPatFile},
-        {kAddToDrawing, &CDialHatchStylesManager::OnAddToDrawing},
-        {kModifyDrawing, &CDialHatchStylesManager::OnModifyDrawing},
-        {kRemoveFromDrawing, &CDialHatchStylesManager::OnRemoveFromDrawing},
-        {kCloneDrawing, &CDialHatchStylesManager::OnCloneDrawing},
-        {kAddToGlobal, &CDialHatchStylesManager::OnAddToGlobal}};
-    for (const auto& [id, action] : actions) {
-        Button(id)->setAutoDefault(false);
+        {kImport, &CDialHatchStylesManager::ImportPatFile}};
+    for (const auto& [id, action] : familyActions)
         connect(Button(id), &QPushButton::clicked, this, action);
-    }
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->objectName().startsWith(QStringLiteral("Button")))
+            b->setAutoDefault(false);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, [this] {
         FillGlobal(false);
         UpdateFamilyButtons();
@@ -164,15 +128,6 @@ CDialHatchStylesManager::CDialHatchStylesManager(CHatchStyleTable& global, const
             m_tree->editItem(item);
         }
     });
-    connect(m_globalList, &QListWidget::itemSelectionChanged, this, [this] { UpdateGlobalButtons(); });
-    connect(m_drawingList, &QListWidget::itemSelectionChanged, this, [this] { UpdateDrawingButtons(); });
-    connect(m_globalList, &QListWidget::itemDoubleClicked, this, [this] { OnAddToDrawing(); });
-    connect(m_drawingList, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-}
-
-QPushButton* CDialHatchStylesManager::Button(int id) const
-{
-    return findChild<QPushButton*>(QString("Button%1").arg(id));
 }
 
 std::string CDialHatchStylesManager::GetSelectedFamily() const
@@ -181,16 +136,6 @@ std::string CDialHatchStylesManager::GetSelectedFamily() const
     if (!item || !item->isSelected() || item->data(0, Qt::UserRole).toInt() != kFamilyData)
         return std::string();
     return item->text(0).toStdString();
-}
-
-std::string CDialHatchStylesManager::GetSelectedDrawingName() const
-{
-    return SelectedStyleName(m_drawingList);
-}
-
-int CDialHatchStylesManager::GetSelectedDrawingIndex() const
-{
-    return SelectedStyleValue(m_drawingList);
 }
 
 void CDialHatchStylesManager::FillTree()
@@ -218,37 +163,6 @@ void CDialHatchStylesManager::UpdateFamilyButtons()
         Button(id)->setEnabled(family);
 }
 
-void CDialHatchStylesManager::UpdateGlobalButtons()
-{
-    const std::string name = SelectedStyleName(m_globalList);
-    const bool one = !name.empty();
-    for (int id : {kModifyGlobal, kRemoveGlobal, kAddToDrawing})
-        Button(id)->setEnabled(one);
-    Button(kCloneGlobal)->setEnabled(one && m_logic.HasGlobalFile(name));
-}
-
-void CDialHatchStylesManager::UpdateDrawingButtons()
-{
-    const std::string name = GetSelectedDrawingName();
-    const bool one = !name.empty() && GetSelectedDrawingIndex() >= 0;
-    Button(kModifyDrawing)->setEnabled(one);
-    Button(kRemoveFromDrawing)->setEnabled(one);
-    Button(kAddToGlobal)->setEnabled(one && !GetSelectedFamily().empty());
-    Button(kCloneDrawing)->setEnabled(one && m_logic.HasGlobalFile(name));
-}
-
-void CDialHatchStylesManager::FillGlobal(bool keepSelection)
-{
-    FillStyleList(m_globalList, Entries(&m_logic.Global(), GetSelectedFamily()), keepSelection);
-    UpdateGlobalButtons();
-}
-
-void CDialHatchStylesManager::FillDrawing(bool keepSelection)
-{
-    FillStyleList(m_drawingList, Entries(m_logic.Drawing(), std::string()), keepSelection);
-    UpdateDrawingButtons();
-}
-
 int CDialHatchStylesManager::exec()
 {
     FillTree();
@@ -261,10 +175,51 @@ int CDialHatchStylesManager::exec()
     return CContextDialog::exec();
 }
 
-bool CDialHatchStylesManager::EditStyle(CHatchStyle& style, const CHatchStyleTable* list, bool global)
+std::vector<StyleListEntry> CDialHatchStylesManager::GlobalEntries() const
 {
-    CDialHatchStyleSheet sheet(style, list, m_logic.Global().GetFamilies(), global, m_patterns, m_symbols, this);
+    return Entries(&m_logic.Global(), GetSelectedFamily());
+}
+
+std::vector<StyleListEntry> CDialHatchStylesManager::DrawingEntries() const
+{
+    return Entries(m_logic.Drawing(), std::string());
+}
+
+bool CDialHatchStylesManager::Edit(CHatchStyle& style, const CHatchStyleTable* list, StyleEdit kind)
+{
+    CDialHatchStyleSheet sheet(style, list, m_logic.Global().GetFamilies(), kind != StyleEdit::Drawing, m_patterns,
+                               m_symbols, this);
     return sheet.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<CHatchStyle> CDialHatchStylesManager::MakeNewStyle() const
+{
+    auto style = std::make_unique<CHatchStyle>();
+    style->family = GetSelectedFamily();
+    return style;
+}
+
+std::string CDialHatchStylesManager::UsersQuestion(int users) const
+{
+    return "This Hatch Style is referenced by " + std::to_string(users) +
+           " objects.\nIf you remove it Flood file will be applied\n\nDo you confirm this action?";
+}
+
+StyleAddResult CDialHatchStylesManager::AddToGlobalAt(int drawingIndex)
+{
+    return m_logic.AddToGlobal(drawingIndex, GetSelectedFamily());
+}
+
+void CDialHatchStylesManager::ShowClonedGlobal()
+{
+    const std::string family = GetSelectedFamily();
+    FillTree();
+    // The reload keeps the family shown.
+    if (!family.empty())
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == kFamilyData && (*it)->text(0).toStdString() == family)
+                m_tree->setCurrentItem(*it);
+    FillGlobal(true);
 }
 
 void CDialHatchStylesManager::OnNewFamily()
@@ -324,111 +279,6 @@ void CDialHatchStylesManager::OnDeleteFamily()
     UpdateFamilyButtons();
 }
 
-void CDialHatchStylesManager::OnNew()
-{
-    auto style = std::make_unique<CHatchStyle>();
-    style->family = GetSelectedFamily();
-    if (!EditStyle(*style, &m_logic.Global(), true))
-        return;
-    m_logic.AddNewGlobal(std::move(style));
-    FillGlobal(false);
-}
-
-void CDialHatchStylesManager::OnModifyGlobal()
-{
-    const std::string name = SelectedStyleName(m_globalList);
-    const CHatchStyle* style = m_logic.Global().FindByName(name);
-    if (!style)
-        return;
-    CHatchStyle copy = *style;
-    if (!EditStyle(copy, &m_logic.Global(), true))
-        return;
-    m_logic.ReplaceGlobal(name, copy);
-    FillGlobal(true);
-}
-
-void CDialHatchStylesManager::OnRemoveGlobal()
-{
-    const std::string name = SelectedStyleName(m_globalList);
-    if (name.empty() || !GetReporter().AskYesNo(0, "Are you sure ?"))
-        return;
-    m_logic.RemoveGlobal(name);
-    FillGlobal(true);
-}
-
-void CDialHatchStylesManager::OnCloneGlobal()
-{
-    const std::string name = SelectedStyleName(m_globalList);
-    if (name.empty() || m_logic.CloneGlobal(name).empty())
-        return;
-    const std::string family = GetSelectedFamily();
-    FillTree();
-    // The reload keeps the family shown.
-    if (!family.empty())
-        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() == kFamilyData && (*it)->text(0).toStdString() == family)
-                m_tree->setCurrentItem(*it);
-    FillGlobal(true);
-}
-
-void CDialHatchStylesManager::OnAddToDrawing()
-{
-    const std::string name = SelectedStyleName(m_globalList);
-    if (name.empty())
-        return;
-    if (m_logic.AddToDrawing(name) == StyleAddResult::NameTaken) {
-        GetReporter().ShowMessage(0, kNameTaken, MessageType::Information);
-        return;
-    }
-    FillDrawing(true);
-}
-
-void CDialHatchStylesManager::OnModifyDrawing()
-{
-    const int index = GetSelectedDrawingIndex();
-    CHatchStyleTable* drawing = m_logic.Drawing();
-    if (!drawing || !drawing->IsValidIndex(index))
-        return;
-    CHatchStyle copy = *drawing->GetAt(index);
-    if (!EditStyle(copy, drawing, false))
-        return;
-    m_logic.ModifyDrawing(index, copy);
-    FillDrawing(true);
-}
-
-void CDialHatchStylesManager::OnRemoveFromDrawing()
-{
-    const int index = GetSelectedDrawingIndex();
-    if (index < 0)
-        return;
-    const int users = m_logic.CountUsers(index);
-    if (users > 0 && !GetReporter().AskYesNo(0, "This Hatch Style is referenced by " + std::to_string(users) +
-                                                    " objects.\nIf you remove it Flood file will be applied\n\n"
-                                                    "Do you confirm this action?"))
-        return;
-    m_logic.RemoveFromDrawing(index);
-    FillDrawing(true);
-}
-
-void CDialHatchStylesManager::OnCloneDrawing()
-{
-    if (!m_logic.CloneDrawing(GetSelectedDrawingIndex()).empty())
-        FillDrawing(true);
-}
-
-void CDialHatchStylesManager::OnAddToGlobal()
-{
-    const int index = GetSelectedDrawingIndex();
-    const std::string family = GetSelectedFamily();
-    if (index < 0 || family.empty())
-        return;
-    if (m_logic.AddToGlobal(index, family) == StyleAddResult::NameTaken) {
-        GetReporter().ShowMessage(0, kNameTaken, MessageType::Information);
-        return;
-    }
-    FillGlobal(true);
-}
-
 void CDialHatchStylesManager::ImportPatFile()
 {
     const std::string family = GetSelectedFamily();
@@ -461,10 +311,4 @@ void CDialHatchStylesManager::keyPressEvent(QKeyEvent* event)
         return;
     }
     CContextDialog::keyPressEvent(event);
-}
-
-void CDialHatchStylesManager::reject()
-{
-    m_logic.Cancel();
-    CContextDialog::reject();
 }

@@ -2,25 +2,23 @@
 // The "Linetypes manager": the program's line patterns and the drawing's side
 // by side, the pattern scales, and (for the layers manager) a solid-line row.
 
-#include "ui/framework/CContextDialog.h"
-#include "ui/styles/StyleManagerLogic.h"
+#include "ui/styles/CStyleManagerDialog.h"
 
 class CEditReal;
 class CSymbolLibrary;
-class QListWidget;
-class QPushButton;
 
-class CDialLinetypesManager : public CContextDialog {
+class CDialLinetypesManager : public CStyleManagerDialogOf<CLinetypesManagerLogic> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 315;
     static constexpr int kSolidRow = -3;
+    static constexpr int kNew = 1001;
+    static constexpr int kModifyGlobal = 1002;
     CDialLinetypesManager(CLinePatternTable& global, const std::filesystem::path& folder, const CSymbolLibrary& symbols,
                           QWidget* parent = nullptr);
 
     static const char* GetFileExtension() { return CLinePattern::kFileExtension; }
     CLinetypesManagerLogic& Logic() { return m_logic; }
-    void SetCollection(CQVKCurves* curves) { m_logic.SetCollection(curves); }
 
     // In and out.
     double m_globalScale = 1.0;
@@ -29,36 +27,25 @@ public:
     int m_chosen = -1;
     bool m_withSolid = false;
 
-    QListWidget* GlobalList() const { return m_globalList; }
-    QListWidget* DrawingList() const { return m_drawingList; }
     CEditReal* GlobalScaleEdit() const { return m_globalScaleEdit; }
     CEditReal* ObjectScaleEdit() const { return m_objectScaleEdit; }
-    QPushButton* Button(int id) const;
 
-    void UpdateGlobalButtons();
-    void UpdateDrawingButtons();
     int exec() override;
     void accept() override;
-    void reject() override;
+
+protected:
+    std::vector<StyleListEntry> GlobalEntries() const override;
+    std::vector<StyleListEntry> DrawingEntries() const override;
+    const char* NameTakenMessage() const override { return "A Linetype with this name already exists!"; }
+    bool Edit(CLinePattern& pattern, const CLinePatternTable* list, StyleEdit kind) override;
+    std::unique_ptr<CLinePattern> MakeNewStyle() const override;
+    std::string UsersQuestion(int users) const override;
+    StyleAddResult AddToGlobalAt(int drawingIndex) override { return m_logic.AddToGlobal(drawingIndex); }
 
 private:
-    void FillGlobal(bool keepSelection);
-    void FillDrawing(bool keepSelection);
     double EditorScale();
-    void OnNew();
-    void OnModifyGlobal();
-    void OnRemoveGlobal();
-    void OnCloneGlobal();
-    void OnAddToDrawing();
-    void OnModifyDrawing();
-    void OnRemoveFromDrawing();
-    void OnCloneDrawing();
-    void OnAddToGlobal();
 
-    CLinetypesManagerLogic m_logic;
     const CSymbolLibrary& m_symbols;
-    QListWidget* m_globalList = nullptr;
-    QListWidget* m_drawingList = nullptr;
     CEditReal* m_globalScaleEdit = nullptr;
     CEditReal* m_objectScaleEdit = nullptr;
 };

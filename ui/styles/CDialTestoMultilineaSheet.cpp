@@ -12,11 +12,12 @@
 #include "ui/styles/CDialTestoMultilineaSheet.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/EditControls.h"
+#include "ui/styles/TextStyleCombos.h"
 #include "ui/styles/MultilineTextRules.h"
+#include "ui/styles/StylePreviewImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -35,6 +36,8 @@ namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr double kMinHeight = 1e-7;
+constexpr int kStylePreviewWidth = 75;
+constexpr int kStylePreviewHeight = 20;
 // Rows apart in the preview when each is placed by hand.
 constexpr double kManualPitch = 1.3;
 
@@ -62,8 +65,6 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const int w = std::max(1, width() - 2), h = std::max(1, height() - 2);
-        CQImageDevice device(w, h);
-        device.FillSolidRect(DeviceRect{0, 0, w, h}, DeviceRgb(255, 255, 255));
         const CTextStyle style = m_job.textStyle ? *m_job.textStyle : CTextStyle();
         const double height = style.height > kMinHeight ? style.height : GetOptions().AltezzaTestoDefault;
         double ascent = 0.8, descent = 0.2;
@@ -87,29 +88,13 @@ protected:
             MakeText(*curves.AddNewCurve(nullptr), text);
             made = true;
         }
-        if (curves.GetSize() > 0) {
-            curves.RecalcExtents(false);
-            CRect2D box = curves.GetExtentsRect();
-            box.InflatePercent(10.0);
-            CViewMapping mapping;
-            mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
-            CDrawContext dc;
-            dc.device = &device;
-            dc.mapping = &mapping;
-            dc.backgroundColor = DeviceRgb(255, 255, 255);
-            dc.UpdateContrastColors();
-            if (dc.Begin()) {
-                for (int i = 0; i < curves.GetSize(); ++i)
-                    curves.GetAt(i)->Draw(dc);
-                dc.End();
-            }
-        }
         QPainter painter(this);
         painter.fillRect(rect(), Qt::gray);
-        painter.drawImage(QPoint(1, 1), device.Image());
+        painter.drawImage(QPoint(1, 1), DrawCurvesFitted(curves, w, h, kMarginPercent));
     }
 
 private:
+    static constexpr double kMarginPercent = 10.0;
     const MultilineTextJob& m_job;
 };
 
@@ -198,31 +183,22 @@ void CDialTestoMultilineaSheet::BuildStylePage()
 
 void CDialTestoMultilineaSheet::LoadStylePage()
 {
-    m_baseStyle->clear();
-    for (int i = 0; m_styles && i < m_styles->GetSize(); ++i)
-        if (const CTextStyle* s = m_styles->GetAt(i); s && !s->name.empty())
-            m_baseStyle->addItem(BaseStyleItem(s->name), i);
+    if (m_styles)
+        FillTextStyleCombo(m_baseStyle, *m_styles, QSize(kStylePreviewWidth, kStylePreviewHeight));
+    else
+        m_baseStyle->clear();
     int index = m_baseStyle->findText(BaseStyleItem(m_currentStyle), Qt::MatchFixedString);
     if (index < 0)
         index = m_baseStyle->findText(BaseStyleItem("Standard"), Qt::MatchFixedString);
     m_baseStyle->setCurrentIndex(index);
-    m_font->clear();
-    for (const QString& family : QFontDatabase::families())
-        m_font->addItem(family);
+    FillFontNameCombo(m_font);
     ShowStyle();
 }
 
 void CDialTestoMultilineaSheet::ShowStyle()
 {
     const CTextStyle& s = *m_job.textStyle;
-    const QString face = QString::fromStdString(s.fontFace);
-    int index = m_font->findText(face, Qt::MatchFixedString);
-    // A face that is not installed stays the choice.
-    if (index < 0 && !face.isEmpty()) {
-        m_font->addItem(face);
-        index = m_font->count() - 1;
-    }
-    m_font->setCurrentIndex(index);
+    SelectFontName(m_font, s.fontFace);
     m_fontStyle->setCurrentIndex(std::min<int>(s.fontStyle, 3));
     m_height->SetValue(s.height > kMinHeight ? s.height : GetOptions().AltezzaTestoDefault, 2);
     m_width->SetValue(s.widthFactor, 2);

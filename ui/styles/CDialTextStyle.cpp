@@ -5,13 +5,13 @@
 
 #include "platform/base/Reporter.h"
 #include "ui/framework/EditControls.h"
+#include "ui/styles/TextStyleCombos.h"
 #include "ui/styles/StyleManagerLogic.h"
 #include "ui/styles/StylePreviewImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -48,15 +48,8 @@ CDialTextStyle::CDialTextStyle(CTextStyle& style, const CTextStyleTable* list, Q
     fontLayout->addWidget(new QLabel(tr("Font name :")), 0, 0);
     m_fontNames = new QComboBox;
     m_fontNames->setObjectName("FontName");
-    for (const QString& family : QFontDatabase::families())
-        m_fontNames->addItem(family);
-    int at = m_fontNames->findText(QString::fromStdString(style.fontFace), Qt::MatchFixedString);
-    // A face the system does not offer is kept as an extra entry.
-    if (at < 0 && !style.fontFace.empty()) {
-        m_fontNames->addItem(QString::fromStdString(style.fontFace));
-        at = m_fontNames->count() - 1;
-    }
-    m_fontNames->setCurrentIndex(at);
+    FillFontNameCombo(m_fontNames);
+    SelectFontName(m_fontNames, style.fontFace);
     fontLayout->addWidget(m_fontNames, 0, 1);
     fontLayout->addWidget(new QLabel(tr("Font style :")), 1, 0);
     m_fontStyles = new QComboBox;

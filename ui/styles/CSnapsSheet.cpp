@@ -3,11 +3,14 @@
 #include "platform/base/Reporter.h"
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/EditControls.h"
+#include "ui/styles/StylePreviewImage.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
+constexpr int kMarkerSide = 16;
+constexpr int kRadialPictureSide = 48;
 
 QString AngleItemText(double degrees)
 {
@@ -229,6 +234,9 @@ void CSnapsSheet::BuildObjectPage()
     layout->addWidget(snap);
     for (std::size_t i = 0; i < ObjectKinds().size(); ++i) {
         m_kinds[i] = Numbered(new QCheckBox(QString::fromUtf8(ObjectKinds()[i].text), page), ObjectKinds()[i].id);
+        // Beside each kind the marker the drawing window shows for it.
+        m_kinds[i]->setIcon(QPixmap::fromImage(DrawSnapKindPicture(ObjectKinds()[i].bit, kMarkerSide)));
+        m_kinds[i]->setIconSize(QSize(kMarkerSide, kMarkerSide));
         layout->addWidget(m_kinds[i]);
     }
     auto* buttons = new QHBoxLayout;
@@ -256,6 +264,10 @@ void CSnapsSheet::BuildRadialPage()
     layout->addRow(snap);
     m_radial = Numbered(new CEditReal(page), 1875);
     layout->addRow(QStringLiteral("Spacing :"), m_radial);
+    auto* picture = new QLabel(page);
+    picture->setObjectName(QStringLiteral("RadialPicture"));
+    picture->setPixmap(QPixmap::fromImage(DrawMarkerPicture("RADIAL", kRadialPictureSide)));
+    layout->addRow(picture);
 }
 
 void CSnapsSheet::BuildRasterPage()

@@ -18,15 +18,20 @@
 #include "ui/framework/CContextDialog.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CStileQuotaSheet.h"
+#include "ui/styles/CDialTextStyle.h"
 #include "ui/styles/DimStyleSheetRules.h"
 #include "ui/styles/StyleCombos.h"
+#include "ui/styles/TextStyleCombos.h"
+#include "ui/styles/StylePreviewImage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -176,10 +181,14 @@ constexpr const char* kArrowNames[20] = {"Closed filled",
                                          "Integral",
                                          "None"};
 
+constexpr int kArrowPictureSide = 20;
+
 void FillArrows(QComboBox* c)
 {
+    c->setIconSize(QSize(kArrowPictureSide, kArrowPictureSide));
     for (int i = 0; i < 20; ++i)
-        c->addItem(QStringLiteral("  ") + QString::fromUtf8(kArrowNames[i]), i);
+        c->addItem(QPixmap::fromImage(DrawArrowheadPicture(i, kArrowPictureSide, kArrowPictureSide)),
+                   QStringLiteral("  ") + QString::fromUtf8(kArrowNames[i]), i);
 }
 
 const CColorPalette& Palette()
@@ -201,12 +210,16 @@ void FillPrecision(QComboBox* c, const std::array<std::string, 9>& samples)
     c->setCurrentIndex(selected);
 }
 
+constexpr int kTextStylePreviewWidth = 30;
+constexpr int kTextStylePreviewHeight = 20;
+
 // The same figure for every style, dimensioned with the style as the page's
 // controls say. Its scale makes every measure carry decimals, so precision,
 // rounding and zero suppression show.
 class CStileQuotaPreview : public QWidget {
 public:
     static constexpr double kFigureScale = 2.23456789;
+    static constexpr double kMarginPercent = 5.0;
 
     CStileQuotaPreview(const CDimensionStyle& style, std::function<void()> storePage, QWidget* parent)
         : QWidget(parent), m_style(style), m_storePage(std::move(storePage))
@@ -221,8 +234,6 @@ protected:
         if (m_storePage)
             m_storePage();
         const int w = std::max(1, width() - 2), h = std::max(1, height() - 2);
-        CQImageDevice device(w, h);
-        device.FillSolidRect(DeviceRect{0, 0, w, h}, DeviceRgb(255, 255, 255));
         CQVKCurves curves;
         const CPoint2D origin(0.0, 0.0);
         CCurve* outline = curves.AddNewCurve(nullptr);
@@ -269,24 +280,9 @@ protected:
         radius.PickPoint = CPoint2D(35, -55);
         radius.Style = &m_style;
         MakeRadialDimension(*curves.AddNewCurve(nullptr), radius);
-        curves.RecalcExtents(false);
-        CRect2D box = curves.GetExtentsRect();
-        box.InflatePercent(5.0);
-        CViewMapping mapping;
-        mapping.FitRect(CDeviceRect{0, 0, w, h}, box, true);
-        CDrawContext dc;
-        dc.device = &device;
-        dc.mapping = &mapping;
-        dc.backgroundColor = DeviceRgb(255, 255, 255);
-        dc.UpdateContrastColors();
-        if (dc.Begin()) {
-            for (int i = 0; i < curves.GetSize(); ++i)
-                curves.GetAt(i)->Draw(dc);
-            dc.End();
-        }
         QPainter painter(this);
         painter.fillRect(rect(), Qt::gray);
-        painter.drawImage(QPoint(1, 1), device.Image());
+        painter.drawImage(QPoint(1, 1), DrawCurvesFitted(curves, w, h, kMarginPercent));
     }
 
 private:
@@ -465,7 +461,11 @@ void CStileQuotaSheet::BuildText()
     CDimensionStyle& s = m_style;
     // The program's text styles, with the style's own settings under its name.
     auto* combo = Numbered(new QComboBox(p), 1961);
-    Form(p)->addRow(QStringLiteral("Text style"), combo);
+    auto* edit = Numbered(new QPushButton(QStringLiteral("..."), p), 1886);
+    auto* row = new QHBoxLayout;
+    row->addWidget(combo, 1);
+    row->addWidget(edit);
+    Form(p)->addRow(QStringLiteral("Text style"), row);
     auto table = std::make_shared<CTextStyleTable>();
     p->loads.push_back([&s, combo, table] {
         table->RemoveAll();
@@ -477,10 +477,7 @@ void CStileQuotaSheet::BuildText()
             *same = s.textStyle;
         else
             table->Add(s.textStyle);
-        combo->clear();
-        for (int i = 0; i < table->GetSize(); ++i)
-            if (const CTextStyle* t = table->GetAt(i); t && !t->name.empty())
-                combo->addItem(QStringLiteral("  ") + QString::fromStdString(t->name), i);
+        FillTextStyleCombo(combo, *table, QSize(kTextStylePreviewWidth, kTextStylePreviewHeight));
         combo->setCurrentIndex(combo->findText(QStringLiteral("  ") + QString::fromStdString(s.textStyle.name)));
     });
     p->stores.push_back([&s, combo, table] {
@@ -489,6 +486,25 @@ void CStileQuotaSheet::BuildText()
         const std::string name = combo->currentText().mid(2).toStdString();
         if (const CTextStyle* t = table->FindByName(name); t && t->name != s.textStyle.name)
             s.textStyle = *t;
+    });
+    // The text style dialog on a copy of the style's own text style: what it
+    // confirms goes to the list's entry of that name and to the style.
+    connect(edit, &QPushButton::clicked, p, [this, p, &s, combo, table] {
+        p->Store();
+        CTextStyle copy = s.textStyle;
+        CDialTextStyle dialog(copy, &GetProgramStyleTables().textStyles, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        CTextStyle* entry = table->FindByName(copy.name);
+        if (!entry)
+            return;
+        *entry = copy;
+        s.textStyle = copy;
+        const int selected = combo->currentIndex();
+        FillTextStyleCombo(combo, *table, QSize(kTextStylePreviewWidth, kTextStylePreviewHeight));
+        combo->setCurrentIndex(selected);
+        if (QWidget* preview = p->Control(1018))
+            preview->update();
     });
     AddCodeCombo(p, s, 1962, "Text color", &S::textColour, -1,
                  [](QComboBox* c) { FillColorCombo(c, Palette(), 7, true); });

@@ -265,6 +265,20 @@ bool CTextStylesManagerLogic::RemoveFromDrawing(const std::string& name)
     return true;
 }
 
+int CTextStylesManagerLogic::CountUsers(int drawingIndex) const
+{
+    if (!m_drawing || !m_drawing->IsValidIndex(drawingIndex))
+        return 0;
+    return CountUsers(m_drawing->GetAt(drawingIndex)->name);
+}
+
+bool CTextStylesManagerLogic::RemoveFromDrawing(int drawingIndex)
+{
+    if (!m_drawing || !m_drawing->IsValidIndex(drawingIndex))
+        return false;
+    return RemoveFromDrawing(std::string(m_drawing->GetAt(drawingIndex)->name));
+}
+
 std::string CTextStylesManagerLogic::Ok(const std::string& selectedDrawingName, const std::string& currentName)
 {
     SaveGlobal();

@@ -56,6 +56,9 @@ bool IsStyleNameFree(const Table& table, const std::string& typed, const std::st
 template <class Table, class Style>
 class CStyleManagerCore {
 public:
+    using TableType = Table;
+    using StyleType = Style;
+
     CStyleManagerCore(Table& global, std::filesystem::path folder, std::string extension)
         : m_global(global), m_folder(std::move(folder)), m_extension(std::move(extension))
     {
@@ -63,6 +66,7 @@ public:
     virtual ~CStyleManagerCore() = default;
 
     Table& Global() { return m_global; }
+    const Table& Global() const { return m_global; }
     Table* Drawing() const { return m_drawing; }
     const std::filesystem::path& Folder() const { return m_folder; }
 
@@ -112,6 +116,9 @@ public:
     // Entities whose text style has this name (compared with case).
     int CountUsers(const std::string& name) const;
     bool RemoveFromDrawing(const std::string& name);
+    // The same for the drawing style at that position.
+    int CountUsers(int drawingIndex) const;
+    bool RemoveFromDrawing(int drawingIndex);
     // Writes the folder; the chosen style: the selection, else the current
     // name when the drawing has it, else the drawing's first style.
     std::string Ok(const std::string& selectedDrawingName, const std::string& currentName);

@@ -8,10 +8,15 @@
 #include <string>
 
 class CHatchStyle;
+class CQVKCurves;
 class CLinePattern;
 class CSymbol;
 class CTextStyle;
 
+// The collection's entities fitted into a white picture with equal scales,
+// centred, their extents grown by marginPercent on every side; an empty
+// collection gives the white picture.
+QImage DrawCurvesFitted(CQVKCurves& curves, int width, int height, double marginPercent);
 // The sample text in the style at (10, 10), height 10, with a point marking the insertion.
 QImage DrawTextStylePreview(const CTextStyle& style, const std::string& sample, int width, int height);
 // A circle, a closed outline with round corners and a line, stroked with the pattern.
@@ -22,3 +27,10 @@ QImage DrawLinePatternSample(const CLinePattern& pattern, int width, int height)
 QImage DrawHatchStylePreview(const CHatchStyle& style, int width, int height);
 // The symbol centred with a margin of 4 pixels.
 QImage DrawSymbolPreview(const CSymbol* symbol, int width, int height);
+// The marker the drawing window shows for a snap kind (its bit) or for a named
+// glyph ("RADIAL", "POLAR", ...), black on white, from the marker catalogue
+// (white while the catalogue is empty).
+QImage DrawSnapKindPicture(int kindBit, int side);
+QImage DrawMarkerPicture(const std::string& name, int side);
+// An arrowhead kind ending a short line at the right, as dimensions draw it, black on white.
+QImage DrawArrowheadPicture(int kind, int width, int height);
