@@ -1,20 +1,20 @@
-// The raster contour: pixel sizes, the cleaned picture of a group, the traced
-// outline pulled back onto the pieces, and the run's choice.
+// The raster contour: pixel sizes, the cleaned picture of a group, the
+// snapping of traced points onto the pieces, and runs that trace nothing. The
+// traced outlines themselves need the pixel walk of the tracing engine and
+// are tested beside it.
 
 #include "core/model/parts/RasterContour.h"
 
 #include "core/geometry/CViewMapping.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/parts/PartRunState.h"
-#include "core/settings/IniFilePath.h"
-#include "platform/base/Folders.h"
+#include "core/model/parts/RasterWalkPort.h"
 #include "platform/image/BitImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -151,123 +151,6 @@ TEST_F(RasterContourTest, OversizedPicturesRetryWithLargerPixels)
     EXPECT_LE(static_cast<uint64_t>(image->Width()) * static_cast<uint64_t>(image->Height()), CBitImage::kMaxPixels);
 }
 
-// The one contour traced, with its area and box.
-struct Traced {
-    int count = 0;
-    double area = 0.0;
-    CRect2D box;
-    bool closed = false;
-};
-
-Traced TraceOnce(CQVKCurves& group, double p)
-{
-    CQVKCurves out;
-    Traced t;
-    if (!group.TraceRasterContourOnce(out, p))
-        return t;
-    t.count = out.GetSize();
-    CCurve* c = out.GetAt(0);
-    t.area = std::abs(c->GetArea());
-    t.box = c->GetExtents();
-    t.closed = c->IsClosed();
-    return t;
-}
-
-TEST_F(RasterContourTest, TracedOutlinesArePulledOntoThePieces)
-{
-    struct Case {
-        const char* name;
-        double gap;
-    } cases[] = {
-        {"closed square", 0.0},
-        {"mouth of one pixel", 0.1},
-        {"mouth narrower than two pixels", 0.15},
-    };
-    for (const Case& c : cases) {
-        CQVKCurves group;
-        SquareOfLines(group, 100, c.gap);
-        const Traced t = TraceOnce(group, 0.1);
-        ASSERT_EQ(t.count, 1) << c.name;
-        EXPECT_TRUE(t.closed) << c.name;
-        // The corners snap onto the pieces' vertices.
-        EXPECT_NEAR(t.box.left, 0.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.box.bottom, 0.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.box.right, 100.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.box.top, 100.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.area, 10000.0, 1.0) << c.name;
-    }
-}
-
-TEST_F(RasterContourTest, CirclesComeBackAsArcsOnTheCircle)
-{
-    CQVKCurves group;
-    group.AddNewCurve(nullptr)->MakeCircle(50, 50, 40);
-    const Traced t = TraceOnce(group, 0.1);
-    ASSERT_EQ(t.count, 1);
-    EXPECT_NEAR(t.area, M_PI * 1600.0, M_PI * 1600.0 * 0.01);
-    EXPECT_NEAR(t.box.left, 10.0, 0.5);
-    EXPECT_NEAR(t.box.right, 90.0, 0.5);
-}
-
-TEST_F(RasterContourTest, WideOpenShapesGiveNoContour)
-{
-    // A U whose mouth is the whole top side: the outside floods its inside.
-    CQVKCurves group;
-    AddLine(group, 0, 100, 0, 0);
-    AddLine(group, 0, 0, 100, 0);
-    AddLine(group, 100, 0, 100, 100);
-    CQVKCurves out;
-    EXPECT_FALSE(group.TraceRasterContourOnce(out, 0.1));
-    EXPECT_EQ(out.GetSize(), 0);
-}
-
-TEST_F(RasterContourTest, TheRunChoiceDecidesWhetherToAskAndTrace)
-{
-    struct Case {
-        const char* name;
-        std::optional<UnresolvedGeometryChoice> answer;
-        bool traced;
-        int choiceAfter;
-        int askedOnSecondGroup;
-    } cases[] = {
-        {"skip this one", UnresolvedGeometryChoice{RasterChoice::Skip, 0}, false, RasterChoice::Skip, 1},
-        {"skip all", UnresolvedGeometryChoice{RasterChoice::SkipAll, 0}, false, RasterChoice::SkipAll, 0},
-        {"apply this one", UnresolvedGeometryChoice{RasterChoice::Apply, 0}, true, RasterChoice::Apply, 1},
-        {"apply to all", UnresolvedGeometryChoice{RasterChoice::ApplyAll, 0}, true, RasterChoice::ApplyAll, 0},
-        {"cancelled", std::nullopt, false, RasterChoice::NotAsked, 1},
-    };
-    for (const Case& c : cases) {
-        ResetRasterContourChoice();
-        reporter.asked = 0;
-        reporter.answer = c.answer;
-        CQVKCurves group, out;
-        SquareOfLines(group, 100);
-        EXPECT_EQ(group.TraceRasterContour(out), c.traced) << c.name;
-        EXPECT_EQ(out.GetSize(), c.traced ? 1 : 0) << c.name;
-        EXPECT_EQ(reporter.asked, 1) << c.name;
-        EXPECT_EQ(RasterContourChoice(), c.choiceAfter) << c.name;
-        reporter.asked = 0;
-        CQVKCurves second;
-        group.TraceRasterContour(second);
-        EXPECT_EQ(reporter.asked, c.askedOnSecondGroup) << c.name;
-    }
-}
-
-TEST_F(RasterContourTest, ThePrecisionIsAskedWithTheStoredValueAndKept)
-{
-    std::filesystem::create_directories(GetDataFolder());
-    IniFilePath().IniWriteInt(kRasterSettingsSection, kRasterPrecisionKey, 4);
-    reporter.answer = UnresolvedGeometryChoice{RasterChoice::Apply, 1};
-    CQVKCurves group, out;
-    SquareOfLines(group, 100);
-    ASSERT_TRUE(group.TraceRasterContour(out));
-    ASSERT_EQ(reporter.presets.size(), 1u);
-    EXPECT_EQ(reporter.presets[0].precision, 4);
-    EXPECT_EQ(reporter.presets[0].choice, RasterChoice::Apply);
-    EXPECT_EQ(RasterContourPrecision(), 1);
-    EXPECT_EQ(IniFilePath().IniReadInt(kRasterSettingsSection, kRasterPrecisionKey, -1), 1);
-}
-
 TEST_F(RasterContourTest, EmptyGroupsAndCancelledRunsGiveNothing)
 {
     reporter.answer = UnresolvedGeometryChoice{RasterChoice::ApplyAll, 0};
@@ -277,6 +160,17 @@ TEST_F(RasterContourTest, EmptyGroupsAndCancelledRunsGiveNothing)
     CQVKCurves group;
     SquareOfLines(group, 100);
     GetPartRunState().abort.Cancel();
+    EXPECT_FALSE(group.TraceRasterContour(out));
+    EXPECT_EQ(out.GetSize(), 0);
+}
+
+TEST_F(RasterContourTest, WithoutAWalkNothingIsTraced)
+{
+    ASSERT_EQ(GetRasterWalkPort(), nullptr);
+    reporter.answer = UnresolvedGeometryChoice{RasterChoice::ApplyAll, 2};
+    CQVKCurves group, out;
+    SquareOfLines(group, 100);
+    EXPECT_FALSE(group.TraceRasterContourOnce(out, 0.1));
     EXPECT_FALSE(group.TraceRasterContour(out));
     EXPECT_EQ(out.GetSize(), 0);
 }
