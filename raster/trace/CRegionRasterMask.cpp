@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -246,25 +247,37 @@ void CRegionRasterMask::FillRings(const std::vector<std::vector<CPoint2D>>& outl
                                   const std::vector<std::vector<CPoint2D>>& islands)
 {
     const int32_t width = m_image->Width();
-    for (int32_t row = 0; row < m_image->Height(); ++row) {
+    // Only the rows the outline spans.
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (const auto& ring : outline)
+        for (const CPoint2D& p : ring) {
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+    const auto first = static_cast<int32_t>(std::clamp(std::ceil(low), 0.0, static_cast<double>(m_image->Height())));
+    const auto last = static_cast<int32_t>(std::clamp(std::floor(high), -1.0, m_image->Height() - 1.0));
+    for (int32_t row = first; row <= last; ++row) {
         const double y = row;
         const auto inside = Spans(outline, y);
         if (inside.empty())
             continue;
-        std::vector<std::vector<std::pair<double, double>>> holes;
-        holes.reserve(islands.size());
+        // Every island's spans on the row, in order of their start.
+        std::vector<std::pair<double, double>> holes;
         for (const auto& island : islands)
-            holes.push_back(Spans({island}, y));
+            for (const auto& span : Spans({island}, y))
+                holes.push_back(span);
+        std::sort(holes.begin(), holes.end());
         for (const auto& [xa, xb] : inside) {
             const auto c0 = static_cast<int32_t>(std::max(0.0, std::ceil(xa)));
             const auto c1 = static_cast<int32_t>(std::min<double>(width - 1, std::floor(xb)));
+            std::size_t h = 0;
+            // The end of the hole spans begun so far, so that a pixel is in a
+            // hole when it lies before it.
+            double holeEnd = -1.0;
             for (int32_t c = c0; c <= c1; ++c) {
-                bool inHole = false;
-                for (const auto& spans : holes)
-                    for (const auto& [ha, hb] : spans)
-                        if (c > ha && c < hb)
-                            inHole = true;
-                if (!inHole)
+                while (h < holes.size() && holes[h].first < c)
+                    holeEnd = std::max(holeEnd, holes[h++].second);
+                if (!(c < holeEnd))
                     m_image->SetIndex(c, row, kBlackIndex);
             }
         }

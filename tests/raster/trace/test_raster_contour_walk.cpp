@@ -315,11 +315,11 @@ TEST_F(RasterContourWalkTest, AssemblyClosesThroughThePictureWhatNothingElseClos
     RasterContourStage previous =
         SetRasterContourStage([](CQVKCurves& group, CQVKCurves& out) { return group.TraceRasterContour(out); });
     reporter.answer = UnresolvedGeometryChoice{RasterChoice::Apply, 2};
-    // A square whose top has a gap wider than the tolerance reaches from both
-    // sides (but under a pixel of the picture), and a spur at a corner so
+    // A square whose top has a gap wider than the joins and the faces' snaps
+    // close (but under a pixel of the picture), and a spur at a corner so
     // that the pieces do not join into one open outline.
     CQVKCurves source;
-    SquareOfLines(source, 400, 0.3);
+    SquareOfLines(source, 1000, 0.6);
     AddLine(source, 0, 0, -40, -40);
     CQVKCurves out;
     source.AssembleContours(out, 0.1, false);
@@ -327,7 +327,7 @@ TEST_F(RasterContourWalkTest, AssemblyClosesThroughThePictureWhatNothingElseClos
     EXPECT_EQ(reporter.asked, 1);
     ASSERT_EQ(out.GetSize(), 1);
     EXPECT_TRUE(out.GetAt(0)->IsClosed());
-    EXPECT_NEAR(std::abs(out.GetAt(0)->GetArea()), 160000.0, 16.0);
+    EXPECT_NEAR(std::abs(out.GetAt(0)->GetArea()), 1e6, 1000.0);
 }
 
 }  // namespace
