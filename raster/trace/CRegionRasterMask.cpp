@@ -317,39 +317,63 @@ std::optional<CPoint2D> CRegionRasterMask::FindFilledPoint(const CPoint2D& a, co
 {
     if (!IsReady())
         return std::nullopt;
-    DevicePoint p = ToPixel(a);
-    const DevicePoint target = ToPixel(b);
-    const int64_t dx = int64_t{target.x} - p.x;
-    const int64_t dy = int64_t{target.y} - p.y;
-    const int32_t sx = dx > 0 ? 1 : -1;
-    const int32_t sy = dy > 0 ? 1 : -1;
+    const DevicePoint from = ToPixel(a);
+    const DevicePoint to = ToPixel(b);
+    // Wide enough for points mapped far outside the picture.
+    int64_t x = from.x, y = from.y;
+    const int64_t dx = int64_t{to.x} - x;
+    const int64_t dy = int64_t{to.y} - y;
+    const int64_t sx = dx > 0 ? 1 : -1;
+    const int64_t sy = dy > 0 ? 1 : -1;
+    const bool steep = std::llabs(dy) >= std::llabs(dx);
+    // The walk goes one pixel along the major axis a step; the minor axis
+    // follows through the accumulator. A way of one pixel has no slope.
+    int64_t& major = steep ? y : x;
+    int64_t& minor = steep ? x : y;
+    const int64_t majorStep = steep ? sy : sx;
+    const int64_t minorStep = steep ? sx : sy;
+    const int64_t majorEnd = steep ? to.y : to.x;
+    const int64_t majorDelta = steep ? dy : dx;
+    const double slope =
+        majorDelta != 0 ? std::abs(static_cast<double>(steep ? dx : dy) / static_cast<double>(majorDelta)) : 0.0;
+    double m = 0.0;
+    const auto advance = [&](int64_t steps) {
+        const double total = m + static_cast<double>(steps) * slope;
+        const double back = total >= 0.51 ? std::floor(total - 0.51) + 1.0 : 0.0;
+        m = total - back;
+        minor += static_cast<int64_t>(back) * minorStep;
+        major += steps * majorStep;
+    };
+    // Pixels before the picture cannot be filled: the walk starts where it
+    // reaches the picture's first row or column, and ends once past its last,
+    // so that far points cost no more than the picture's side.
+    const int64_t size = steep ? m_image->Height() : m_image->Width();
+    const int64_t first = majorStep > 0 ? 0 : size - 1;
+    const int64_t last = majorStep > 0 ? size - 1 : 0;
+    const int64_t ahead = (first - major) * majorStep;
+    if (ahead > 0) {
+        if ((majorEnd - major) * majorStep < ahead)
+            return std::nullopt;
+        advance(ahead);
+    }
     const auto hit = [&] {
         const bool inner =
-            p.x >= m_innerRect.left && p.x < m_innerRect.right && p.y >= m_innerRect.top && p.y < m_innerRect.bottom;
-        return inner && m_image->GetIndex(p.x, p.y) == kBlackIndex;
+            x >= m_innerRect.left && x < m_innerRect.right && y >= m_innerRect.top && y < m_innerRect.bottom;
+        return inner && m_image->GetIndex(static_cast<int32_t>(x), static_cast<int32_t>(y)) == kBlackIndex;
     };
-    const bool steep = std::llabs(dy) >= std::llabs(dx);
-    // The slope of the minor axis; a way of one pixel has none.
-    const int64_t major = steep ? dy : dx;
-    const double slope = major != 0 ? std::abs(static_cast<double>(steep ? dx : dy) / static_cast<double>(major)) : 0.0;
-    double m = 0.0;
     while (!hit()) {
+        if ((major - last) * majorStep > 0)
+            return std::nullopt;
         m += slope;
         while (m >= 0.51) {
             m -= 1.0;
-            if (steep)
-                p.x += sx;
-            else
-                p.y += sy;
+            minor += minorStep;
         }
-        if (steep ? p.y == target.y : p.x == target.x)
+        if (major == majorEnd)
             return std::nullopt;
-        if (steep)
-            p.y += sy;
-        else
-            p.x += sx;
+        major += majorStep;
     }
-    return CPoint2D(m_mapping.ToWorldX(p.x), m_mapping.ToWorldY(p.y));
+    return CPoint2D(m_mapping.ToWorldX(static_cast<int32_t>(x)), m_mapping.ToWorldY(static_cast<int32_t>(y)));
 }
 
 bool CRegionRasterMask::Vectorise(CQVKCurves& output, int32_t growPasses, bool filter)

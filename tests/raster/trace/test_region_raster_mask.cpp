@@ -240,6 +240,8 @@ TEST(RegionRasterMask, SegmentsFindTheFirstFilledCell)
         CPoint2D a;
         CPoint2D b;
         std::optional<CPoint2D> found;
+        // Far starts carry the accumulator's rounding over many steps.
+        double within = 1e-9;
     } cases[] = {
         {"from inside: at once", CPoint2D(50, 12), CPoint2D(90, 12), CPoint2D(50, 12)},
         {"flat from the left", CPoint2D(5, 12), CPoint2D(95, 12), CPoint2D(40, 12)},
@@ -252,13 +254,19 @@ TEST(RegionRasterMask, SegmentsFindTheFirstFilledCell)
         {"the border row is not looked at", CPoint2D(10, 25), CPoint2D(30, 25), std::nullopt},
         {"a and b in one white cell", CPoint2D(5, 12), CPoint2D(5.2, 12.1), std::nullopt},
         {"a and b in one black cell", CPoint2D(50, 12), CPoint2D(50.2, 12.1), CPoint2D(50, 12)},
+        // Far points walk only the picture's side.
+        {"from far away", CPoint2D(-1e12, 12), CPoint2D(1e12, 12), CPoint2D(40, 12)},
+        {"towards far away", CPoint2D(95, 12), CPoint2D(-1e12, 12), CPoint2D(60, 12)},
+        {"far away past the picture", CPoint2D(-1e12, 40), CPoint2D(1e12, 40), std::nullopt},
+        {"ends before the picture", CPoint2D(-1e12, 12), CPoint2D(-1e6, 12), std::nullopt},
+        {"far slanted", CPoint2D(-4e8, -1e8), CPoint2D(4e8, 1e8), CPoint2D(40, 10), 1.0},
     };
     for (const Case& c : cases) {
         const std::optional<CPoint2D> found = mask.FindFilledPoint(c.a, c.b);
         ASSERT_EQ(found.has_value(), c.found.has_value()) << c.name;
         if (found) {
-            EXPECT_NEAR(found->x, c.found->x, 1e-9) << c.name;
-            EXPECT_NEAR(found->y, c.found->y, 1e-9) << c.name;
+            EXPECT_NEAR(found->x, c.found->x, c.within) << c.name;
+            EXPECT_NEAR(found->y, c.found->y, c.within) << c.name;
         }
     }
 }
