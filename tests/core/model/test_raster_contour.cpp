@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -173,6 +176,99 @@ TEST_F(RasterContourTest, WithoutAWalkNothingIsTraced)
     EXPECT_FALSE(group.TraceRasterContourOnce(out, 0.1));
     EXPECT_FALSE(group.TraceRasterContour(out));
     EXPECT_EQ(out.GetSize(), 0);
+}
+
+// What the contour asked of the walk.
+struct WalkRecord {
+    int opened = 0;
+    std::optional<DevicePoint> firstLight;
+    // Taken by Take, and stepped onto, in order.
+    std::vector<DevicePoint> taken;
+    std::vector<DevicePoint> walked;
+    bool takenBeforeFirstStep = false;
+};
+
+// A walk over the light pixels, eight neighbours, that records the calls.
+class RecordingWalk final : public IRasterWalk {
+public:
+    RecordingWalk(const CBitImage& image, WalkRecord& record)
+        : m_width(image.Width()), m_height(image.Height()), m_record(record)
+    {
+        const uint8_t light = static_cast<uint8_t>(image.GetDarkIndex() ^ 1);
+        for (int32_t y = 0; y < m_height; ++y)
+            for (int32_t x = 0; x < m_width; ++x)
+                if (image.GetIndex(x, y) == light)
+                    m_left.insert({x, y});
+    }
+    int32_t Width() const override { return m_width; }
+    int32_t Height() const override { return m_height; }
+    int At(int32_t x, int32_t y) const override { return m_left.count({x, y}) ? 1 : 0; }
+    void Take(int32_t x, int32_t y) override
+    {
+        m_record.taken.push_back({x, y});
+        m_left.erase({x, y});
+    }
+    bool TakeFirstNeighbour(int32_t x, int32_t y, DevicePoint& next, std::vector<DevicePoint>& points) override
+    {
+        if (m_record.walked.empty())
+            m_record.takenBeforeFirstStep = !m_record.taken.empty();
+        const std::pair<int32_t, int32_t> around[] = {{x, y + 1},     {x, y - 1},     {x + 1, y},     {x - 1, y},
+                                                      {x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}};
+        for (const auto& p : around)
+            if (m_left.count(p)) {
+                m_left.erase(p);
+                next = DevicePoint{p.first, p.second};
+                points.push_back(next);
+                m_record.walked.push_back(next);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    int32_t m_width;
+    int32_t m_height;
+    WalkRecord& m_record;
+    std::set<std::pair<int32_t, int32_t>> m_left;
+};
+
+class RecordingWalkPort final : public IRasterWalkPort {
+public:
+    std::unique_ptr<IRasterWalk> Open(const CBitImage& image) const override
+    {
+        ++record.opened;
+        auto walk = std::make_unique<RecordingWalk>(image, record);
+        for (int32_t x = 1; x < image.Width() - 1 && !record.firstLight; ++x)
+            for (int32_t y = 1; y < image.Height() - 1; ++y)
+                if (walk->At(x, y) == 1) {
+                    record.firstLight = DevicePoint{x, y};
+                    break;
+                }
+        return walk;
+    }
+    mutable WalkRecord record;
+};
+
+TEST_F(RasterContourTest, TheWalkStartsAtTheFirstRimPixelAndTakesItFirst)
+{
+    RecordingWalkPort port;
+    IRasterWalkPort* previous = SetRasterWalkPort(&port);
+    CQVKCurves group, out;
+    SquareOfLines(group, 100);
+    const bool traced = group.TraceRasterContourOnce(out, 0.1);
+    SetRasterWalkPort(previous);
+    EXPECT_TRUE(traced);
+    EXPECT_EQ(out.GetSize(), 1);
+    EXPECT_EQ(port.record.opened, 1);
+    // The first rim pixel by columns from the left, taken before any step,
+    // so that the walk never comes back onto it.
+    ASSERT_TRUE(port.record.firstLight.has_value());
+    ASSERT_EQ(port.record.taken.size(), 1u);
+    EXPECT_EQ(port.record.taken[0], *port.record.firstLight);
+    EXPECT_TRUE(port.record.takenBeforeFirstStep);
+    EXPECT_GT(port.record.walked.size(), 1000u);
+    for (const DevicePoint& p : port.record.walked)
+        EXPECT_FALSE(p == *port.record.firstLight);
 }
 
 TEST_F(RasterContourTest, SnapsFindTheNearestPointOrVertexWithinReach)
