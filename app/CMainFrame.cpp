@@ -18,6 +18,7 @@
 #include "app/OutsidePrograms.h"
 #include "app/FoamCutPorts.h"
 #include "app/RasterPorts.h"
+#include "app/RasterWalkPort.h"
 #include "app/CommandDialogPorts.h"
 #include "app/StyleManagerPorts.h"
 #include "app/ExchangePorts.h"
@@ -127,6 +128,7 @@ CMainFrame::CMainFrame(const QString& title, QWidget* parent)
     });
     InstallFoamCutPorts(*this);
     InstallRasterPorts(*this);
+    InstallRasterWalkPort();
     InstallExchangePorts(*this,
                          [this] { return convertFolder.empty() ? GetDocumentsFolder() / "Temp" : convertFolder; });
 }

@@ -11,14 +11,15 @@
 #include "core/model/entities/EntityEditOps.h"
 #include "core/model/entities/EntityProjection.h"
 #include "core/model/parts/PartRunState.h"
+#include "core/model/parts/RasterWalkPort.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
 #include "platform/image/BitImage.h"
 #include "platform/image/BitImageDevice.h"
-#include "platform/image/TraceBitmap.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -194,23 +195,30 @@ bool CQVKCurves::TraceRasterContourOnce(CQVKCurves& out, double pixelSize)
         progress.Set(++step, kTraceSteps);
         return !progress.Cancelled();
     };
-    CTraceBitmap bitmap = CTraceBitmap::FromImage(*image);
+    IRasterWalkPort* port = GetRasterWalkPort();
+    std::unique_ptr<IRasterWalk> walk = port != nullptr ? port->Open(*image) : nullptr;
     image.reset();
+    if (!walk)
+        return false;
 
     DevicePoint start{-1, -1};
-    for (int32_t x = 1; x < bitmap.Width() - 1 && start.x < 0; ++x)
-        for (int32_t y = 1; y < bitmap.Height() - 1; ++y)
-            if (bitmap.At(x, y) == 1) {
+    for (int32_t x = 1; x < walk->Width() - 1 && start.x < 0; ++x)
+        for (int32_t y = 1; y < walk->Height() - 1; ++y)
+            if (walk->At(x, y) == 1) {
                 start = DevicePoint{x, y};
                 break;
             }
     if (start.x < 0)
         return false;
-    std::vector<DevicePoint> pixels;
+    // The start is taken first, so that the walk cannot step back onto it
+    // and turn round there.
+    std::vector<DevicePoint> pixels{start};
+    walk->Take(start.x, start.y);
     DevicePoint next = start;
-    while (bitmap.TraceStep(next.x, next.y, next, pixels))
+    while (walk->TakeFirstNeighbour(next.x, next.y, next, pixels))
         if (pixels.size() % kCancelPollPixels == 0 && progress.Cancelled())
             return false;
+    walk.reset();
     if (!advance())
         return false;
 

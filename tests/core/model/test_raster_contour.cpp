@@ -1,21 +1,24 @@
-// The raster contour: pixel sizes, the cleaned picture of a group, the traced
-// outline pulled back onto the pieces, and the run's choice.
+// The raster contour: pixel sizes, the cleaned picture of a group, the
+// snapping of traced points onto the pieces, and runs that trace nothing. The
+// traced outlines themselves need the pixel walk of the tracing engine and
+// are tested beside it.
 
 #include "core/model/parts/RasterContour.h"
 
 #include "core/geometry/CViewMapping.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/parts/PartRunState.h"
-#include "core/settings/IniFilePath.h"
-#include "platform/base/Folders.h"
+#include "core/model/parts/RasterWalkPort.h"
 #include "platform/image/BitImage.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,123 +154,6 @@ TEST_F(RasterContourTest, OversizedPicturesRetryWithLargerPixels)
     EXPECT_LE(static_cast<uint64_t>(image->Width()) * static_cast<uint64_t>(image->Height()), CBitImage::kMaxPixels);
 }
 
-// The one contour traced, with its area and box.
-struct Traced {
-    int count = 0;
-    double area = 0.0;
-    CRect2D box;
-    bool closed = false;
-};
-
-Traced TraceOnce(CQVKCurves& group, double p)
-{
-    CQVKCurves out;
-    Traced t;
-    if (!group.TraceRasterContourOnce(out, p))
-        return t;
-    t.count = out.GetSize();
-    CCurve* c = out.GetAt(0);
-    t.area = std::abs(c->GetArea());
-    t.box = c->GetExtents();
-    t.closed = c->IsClosed();
-    return t;
-}
-
-TEST_F(RasterContourTest, TracedOutlinesArePulledOntoThePieces)
-{
-    struct Case {
-        const char* name;
-        double gap;
-    } cases[] = {
-        {"closed square", 0.0},
-        {"mouth of one pixel", 0.1},
-        {"mouth narrower than two pixels", 0.15},
-    };
-    for (const Case& c : cases) {
-        CQVKCurves group;
-        SquareOfLines(group, 100, c.gap);
-        const Traced t = TraceOnce(group, 0.1);
-        ASSERT_EQ(t.count, 1) << c.name;
-        EXPECT_TRUE(t.closed) << c.name;
-        // The corners snap onto the pieces' vertices.
-        EXPECT_NEAR(t.box.left, 0.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.box.bottom, 0.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.box.right, 100.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.box.top, 100.0, 1e-9) << c.name;
-        EXPECT_NEAR(t.area, 10000.0, 1.0) << c.name;
-    }
-}
-
-TEST_F(RasterContourTest, CirclesComeBackAsArcsOnTheCircle)
-{
-    CQVKCurves group;
-    group.AddNewCurve(nullptr)->MakeCircle(50, 50, 40);
-    const Traced t = TraceOnce(group, 0.1);
-    ASSERT_EQ(t.count, 1);
-    EXPECT_NEAR(t.area, M_PI * 1600.0, M_PI * 1600.0 * 0.01);
-    EXPECT_NEAR(t.box.left, 10.0, 0.5);
-    EXPECT_NEAR(t.box.right, 90.0, 0.5);
-}
-
-TEST_F(RasterContourTest, WideOpenShapesGiveNoContour)
-{
-    // A U whose mouth is the whole top side: the outside floods its inside.
-    CQVKCurves group;
-    AddLine(group, 0, 100, 0, 0);
-    AddLine(group, 0, 0, 100, 0);
-    AddLine(group, 100, 0, 100, 100);
-    CQVKCurves out;
-    EXPECT_FALSE(group.TraceRasterContourOnce(out, 0.1));
-    EXPECT_EQ(out.GetSize(), 0);
-}
-
-TEST_F(RasterContourTest, TheRunChoiceDecidesWhetherToAskAndTrace)
-{
-    struct Case {
-        const char* name;
-        std::optional<UnresolvedGeometryChoice> answer;
-        bool traced;
-        int choiceAfter;
-        int askedOnSecondGroup;
-    } cases[] = {
-        {"skip this one", UnresolvedGeometryChoice{RasterChoice::Skip, 0}, false, RasterChoice::Skip, 1},
-        {"skip all", UnresolvedGeometryChoice{RasterChoice::SkipAll, 0}, false, RasterChoice::SkipAll, 0},
-        {"apply this one", UnresolvedGeometryChoice{RasterChoice::Apply, 0}, true, RasterChoice::Apply, 1},
-        {"apply to all", UnresolvedGeometryChoice{RasterChoice::ApplyAll, 0}, true, RasterChoice::ApplyAll, 0},
-        {"cancelled", std::nullopt, false, RasterChoice::NotAsked, 1},
-    };
-    for (const Case& c : cases) {
-        ResetRasterContourChoice();
-        reporter.asked = 0;
-        reporter.answer = c.answer;
-        CQVKCurves group, out;
-        SquareOfLines(group, 100);
-        EXPECT_EQ(group.TraceRasterContour(out), c.traced) << c.name;
-        EXPECT_EQ(out.GetSize(), c.traced ? 1 : 0) << c.name;
-        EXPECT_EQ(reporter.asked, 1) << c.name;
-        EXPECT_EQ(RasterContourChoice(), c.choiceAfter) << c.name;
-        reporter.asked = 0;
-        CQVKCurves second;
-        group.TraceRasterContour(second);
-        EXPECT_EQ(reporter.asked, c.askedOnSecondGroup) << c.name;
-    }
-}
-
-TEST_F(RasterContourTest, ThePrecisionIsAskedWithTheStoredValueAndKept)
-{
-    std::filesystem::create_directories(GetDataFolder());
-    IniFilePath().IniWriteInt(kRasterSettingsSection, kRasterPrecisionKey, 4);
-    reporter.answer = UnresolvedGeometryChoice{RasterChoice::Apply, 1};
-    CQVKCurves group, out;
-    SquareOfLines(group, 100);
-    ASSERT_TRUE(group.TraceRasterContour(out));
-    ASSERT_EQ(reporter.presets.size(), 1u);
-    EXPECT_EQ(reporter.presets[0].precision, 4);
-    EXPECT_EQ(reporter.presets[0].choice, RasterChoice::Apply);
-    EXPECT_EQ(RasterContourPrecision(), 1);
-    EXPECT_EQ(IniFilePath().IniReadInt(kRasterSettingsSection, kRasterPrecisionKey, -1), 1);
-}
-
 TEST_F(RasterContourTest, EmptyGroupsAndCancelledRunsGiveNothing)
 {
     reporter.answer = UnresolvedGeometryChoice{RasterChoice::ApplyAll, 0};
@@ -279,6 +165,110 @@ TEST_F(RasterContourTest, EmptyGroupsAndCancelledRunsGiveNothing)
     GetPartRunState().abort.Cancel();
     EXPECT_FALSE(group.TraceRasterContour(out));
     EXPECT_EQ(out.GetSize(), 0);
+}
+
+TEST_F(RasterContourTest, WithoutAWalkNothingIsTraced)
+{
+    ASSERT_EQ(GetRasterWalkPort(), nullptr);
+    reporter.answer = UnresolvedGeometryChoice{RasterChoice::ApplyAll, 2};
+    CQVKCurves group, out;
+    SquareOfLines(group, 100);
+    EXPECT_FALSE(group.TraceRasterContourOnce(out, 0.1));
+    EXPECT_FALSE(group.TraceRasterContour(out));
+    EXPECT_EQ(out.GetSize(), 0);
+}
+
+// What the contour asked of the walk.
+struct WalkRecord {
+    int opened = 0;
+    std::optional<DevicePoint> firstLight;
+    // Taken by Take, and stepped onto, in order.
+    std::vector<DevicePoint> taken;
+    std::vector<DevicePoint> walked;
+    bool takenBeforeFirstStep = false;
+};
+
+// A walk over the light pixels, eight neighbours, that records the calls.
+class RecordingWalk final : public IRasterWalk {
+public:
+    RecordingWalk(const CBitImage& image, WalkRecord& record)
+        : m_width(image.Width()), m_height(image.Height()), m_record(record)
+    {
+        const uint8_t light = static_cast<uint8_t>(image.GetDarkIndex() ^ 1);
+        for (int32_t y = 0; y < m_height; ++y)
+            for (int32_t x = 0; x < m_width; ++x)
+                if (image.GetIndex(x, y) == light)
+                    m_left.insert({x, y});
+    }
+    int32_t Width() const override { return m_width; }
+    int32_t Height() const override { return m_height; }
+    int At(int32_t x, int32_t y) const override { return m_left.count({x, y}) ? 1 : 0; }
+    void Take(int32_t x, int32_t y) override
+    {
+        m_record.taken.push_back({x, y});
+        m_left.erase({x, y});
+    }
+    bool TakeFirstNeighbour(int32_t x, int32_t y, DevicePoint& next, std::vector<DevicePoint>& points) override
+    {
+        if (m_record.walked.empty())
+            m_record.takenBeforeFirstStep = !m_record.taken.empty();
+        const std::pair<int32_t, int32_t> around[] = {{x, y + 1},     {x, y - 1},     {x + 1, y},     {x - 1, y},
+                                                      {x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}};
+        for (const auto& p : around)
+            if (m_left.count(p)) {
+                m_left.erase(p);
+                next = DevicePoint{p.first, p.second};
+                points.push_back(next);
+                m_record.walked.push_back(next);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    int32_t m_width;
+    int32_t m_height;
+    WalkRecord& m_record;
+    std::set<std::pair<int32_t, int32_t>> m_left;
+};
+
+class RecordingWalkPort final : public IRasterWalkPort {
+public:
+    std::unique_ptr<IRasterWalk> Open(const CBitImage& image) const override
+    {
+        ++record.opened;
+        auto walk = std::make_unique<RecordingWalk>(image, record);
+        for (int32_t x = 1; x < image.Width() - 1 && !record.firstLight; ++x)
+            for (int32_t y = 1; y < image.Height() - 1; ++y)
+                if (walk->At(x, y) == 1) {
+                    record.firstLight = DevicePoint{x, y};
+                    break;
+                }
+        return walk;
+    }
+    mutable WalkRecord record;
+};
+
+TEST_F(RasterContourTest, TheWalkStartsAtTheFirstRimPixelAndTakesItFirst)
+{
+    RecordingWalkPort port;
+    IRasterWalkPort* previous = SetRasterWalkPort(&port);
+    CQVKCurves group, out;
+    SquareOfLines(group, 100);
+    const bool traced = group.TraceRasterContourOnce(out, 0.1);
+    SetRasterWalkPort(previous);
+    EXPECT_TRUE(traced);
+    EXPECT_EQ(out.GetSize(), 1);
+    EXPECT_EQ(port.record.opened, 1);
+    // The first rim pixel by columns from the left, taken before any step,
+    // so that the walk never comes back onto it.
+    ASSERT_TRUE(port.record.firstLight.has_value());
+    ASSERT_EQ(port.record.taken.size(), 1u);
+    EXPECT_EQ(port.record.taken[0], *port.record.firstLight);
+    EXPECT_TRUE(port.record.takenBeforeFirstStep);
+    EXPECT_GT(port.record.walked.size(), 1000u);
+    for (const DevicePoint& p : port.record.walked)
+        EXPECT_FALSE(p == *port.record.firstLight);
 }
 
 TEST_F(RasterContourTest, SnapsFindTheNearestPointOrVertexWithinReach)

@@ -1,6 +1,5 @@
 #include "platform/image/BitImage.h"
 #include "platform/image/BitImageDevice.h"
-#include "platform/image/TraceBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -166,49 +165,6 @@ TEST(BitImageDevice, CirclesCloseOnThemselves)
     // The inside stays white: the drawn ring has no gap.
     EXPECT_EQ(image->GetIndex(20, 20), 1);
     EXPECT_EQ(image->GetIndex(2, 20), 0);
-}
-
-// The walk around a set area, as the list of pixels it visits.
-std::vector<DevicePoint> Trace(const CTraceBitmap& source, int32_t x, int32_t y)
-{
-    CTraceBitmap t = source;
-    std::vector<DevicePoint> points;
-    DevicePoint next{x, y};
-    int guard = 0;
-    while (t.TraceStep(next.x, next.y, next, points) && ++guard < 1000) {
-    }
-    return points;
-}
-
-TEST(TraceBitmap, FollowsTheOuterBoundaryClockwise)
-{
-    // Light pixels are set.
-    CTraceBitmap t = CTraceBitmap::FromImage(FromRows({"......", ".####.", ".#..#.", ".####.", "......"}));
-    EXPECT_EQ(t.At(0, 0), 1);
-    EXPECT_EQ(t.At(1, 1), 0);
-    EXPECT_EQ(t.At(2, 2), 1);
-    EXPECT_EQ(t.At(-1, 2), 0);
-    CTraceBitmap ring = CTraceBitmap::FromImage(FromRows({"######", "#....#", "#.##.#", "#....#", "######"}));
-    const std::vector<DevicePoint> points = Trace(ring, 1, 1);
-    const std::vector<DevicePoint> expected = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3},
-                                               {3, 3}, {2, 3}, {1, 3}, {1, 2}, {1, 1}};
-    EXPECT_EQ(points, expected);
-}
-
-TEST(TraceBitmap, SinglePixelsAndClearStartsEndAtOnce)
-{
-    CTraceBitmap dot = CTraceBitmap::FromImage(FromRows({"###", "#.#", "###"}));
-    EXPECT_EQ(Trace(dot, 1, 1), (std::vector<DevicePoint>{{1, 1}}));
-    std::vector<DevicePoint> points;
-    DevicePoint next;
-    EXPECT_FALSE(dot.TraceStep(0, 0, next, points));
-    EXPECT_TRUE(points.empty());
-}
-
-TEST(TraceBitmap, ThinDiagonalsAreWalkedThereAndBack)
-{
-    CTraceBitmap line = CTraceBitmap::FromImage(FromRows({"#####", "#.###", "##.##", "###.#", "#####"}));
-    EXPECT_EQ(Trace(line, 1, 1), (std::vector<DevicePoint>{{1, 1}, {2, 2}, {3, 3}, {2, 2}, {1, 1}}));
 }
 
 }  // namespace
