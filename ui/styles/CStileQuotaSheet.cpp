@@ -495,14 +495,15 @@ void CStileQuotaSheet::BuildText()
         CDialTextStyle dialog(copy, &GetProgramStyleTables().textStyles, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        CTextStyle* entry = table->FindByName(copy.name);
+        // The entry opened takes the edit, also under a new name: looking it
+        // up by the confirmed name would drop a renamed style's edits.
+        CTextStyle* entry = table->FindByName(s.textStyle.name);
         if (!entry)
             return;
         *entry = copy;
         s.textStyle = copy;
-        const int selected = combo->currentIndex();
         FillTextStyleCombo(combo, *table, QSize(kTextStylePreviewWidth, kTextStylePreviewHeight));
-        combo->setCurrentIndex(selected);
+        combo->setCurrentIndex(combo->findText(QStringLiteral("  ") + QString::fromStdString(copy.name)));
         if (QWidget* preview = p->Control(1018))
             preview->update();
     });

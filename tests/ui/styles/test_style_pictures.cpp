@@ -126,12 +126,13 @@ TEST(CStileQuotaSheet, TheTextStyleButtonEditsTheStylesTextStyleAndTheTextPageSh
         const char* renameTo;  // nullptr keeps the name
         float height;          // the style's text height after the sheet
         uint8_t fontStyle;
+        const char* nameAfter;
     };
     const Case cases[] = {
-        {"confirmed", true, nullptr, 7.5f, 1},
-        {"cancelled", false, nullptr, 2.5f, 0},
-        // A name the page's list does not hold changes nothing.
-        {"renamed", true, "Wide", 2.5f, 0},
+        {"confirmed", true, nullptr, 7.5f, 1, "Narrow"},
+        {"cancelled", false, nullptr, 2.5f, 0, "Narrow"},
+        // A renamed style keeps its edits under its new name.
+        {"renamed", true, "Wide", 7.5f, 1, "Wide"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,9 +171,9 @@ TEST(CStileQuotaSheet, TheTextStyleButtonEditsTheStylesTextStyleAndTheTextPageSh
         CStileQuotaSheet sheet(style, false);
         ASSERT_EQ(sheet.exec(), QDialog::Accepted);
         EXPECT_TRUE(answered);
-        EXPECT_EQ(shownAfter, QStringLiteral("  Narrow"));
+        EXPECT_EQ(shownAfter, QStringLiteral("  ") + QString::fromLatin1(c.nameAfter));
         EXPECT_TRUE(iconAfter);
-        EXPECT_EQ(style.textStyle.name, "Narrow");
+        EXPECT_EQ(style.textStyle.name, c.nameAfter);
         EXPECT_FLOAT_EQ(style.textStyle.height, c.height);
         EXPECT_EQ(style.textStyle.fontStyle, c.fontStyle);
         // The program's own list is not the sheet's to change.
