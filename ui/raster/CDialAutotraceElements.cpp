@@ -8,6 +8,7 @@
 
 #include "ui/raster/CAutotraceSettings.h"
 #include "ui/raster/CDialAutotraceElements.h"
+#include "ui/raster/FilterScaleElements.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -49,18 +50,6 @@ constexpr int kTransparencyTick = 128;
 constexpr int kPickBoxPixels = 5;
 constexpr int kMaxThreshold = 255;
 constexpr int kSelectedMark = 3;
-
-const char* KindName(CCurve& c)
-{
-    switch (c.GetKind()) {
-    case CurveKind::Arc: return "Arc";
-    case CurveKind::Circle: return "Circle";
-    case CurveKind::Polyline: return c.IsClosed() ? "Closed Polyline" : "Polyline";
-    case CurveKind::Spline: return c.IsClosed() ? "Closed Spline" : "Spline";
-    case CurveKind::Ellipse: return "Ellipse";
-    default: return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -417,7 +406,7 @@ void CDialAutotraceElements::FillList(bool selectLast)
     int row = 0;
     for (int i = 0; result && i < result->GetSize(); ++i) {
         CCurve* c = result->GetAt(i);
-        const char* name = KindName(*c);
+        const char* name = TracedKindName(*c);
         if (!name)
             continue;
         char text[64];

@@ -36,7 +36,7 @@ void StyleListed(CCurve& c)
 
 }  // namespace
 
-const char* ListedKindName(CCurve& c)
+const char* TracedKindName(CCurve& c)
 {
     switch (c.GetKind()) {
     case CurveKind::Arc: return "Arc";
@@ -44,9 +44,13 @@ const char* ListedKindName(CCurve& c)
     case CurveKind::Polyline: return c.IsClosed() ? "Closed Polyline" : "Polyline";
     case CurveKind::Spline: return c.IsClosed() ? "Closed Spline" : "Spline";
     case CurveKind::Ellipse: return "Ellipse";
-    case CurveKind::Region: return "Part";
     default: return nullptr;
     }
+}
+
+const char* ListedKindName(CCurve& c)
+{
+    return c.GetKind() == CurveKind::Region ? "Part" : TracedKindName(c);
 }
 
 CFilterScaleElementsLogic::CFilterScaleElementsLogic(CQVKCurves* wholeFile, CQVKCurves* candidates,

@@ -19,7 +19,10 @@ class CQVKCurves;
 
 enum class FilterScaleMode : int32_t { Parts = 0, AsGiven = 1 };
 
-// The list's row name of an element; none for kinds that are not listed.
+// The list's row name of a traced element (arcs, circles, polylines,
+// splines, ellipses); none for other kinds.
+const char* TracedKindName(CCurve& c);
+// The same, parts ("Part") listed too.
 const char* ListedKindName(CCurve& c);
 
 class CFilterScaleElementsLogic {
