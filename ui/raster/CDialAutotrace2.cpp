@@ -4,8 +4,6 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
-#include "core/settings/COpzioni.h"
-#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
 
@@ -13,9 +11,9 @@
 #include "ui/raster/CAutotraceSettings.h"
 #include "ui/raster/CDialAutotrace2.h"
 #include "ui/raster/FilterScaleElements.h"
+#include "ui/raster/RasterDialogParts.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -25,25 +23,17 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
 
-// The dialog keeps this many pixels of the screen free around it.
-constexpr int kScreenInset = 20;
-
 constexpr int kPreprocessFirst = 64617;
 constexpr const char* kPreprocessFirstText =
     "You must press the 'Apply Preprocessing' button before Tracing a Polyline!";
-constexpr int kExitWithoutSending = 64620;
-constexpr const char* kExitWithoutSendingText =
-    "Are you sure you want to exit without sending the Traced Polylines to the actual Drawing?";
 constexpr int kDontShowInfo = 64717;
 constexpr const char* kDontShowInfoText =
     "Selecting this option this dialog won't appear when opening a Raster file.\nYou can enable it again using the "
@@ -111,23 +101,12 @@ CDialAutotrace2::CDialAutotrace2(bool single, RasterImportMode mode, QWidget* pa
     side->addWidget(m_delete);
     side->addWidget(m_keep);
 
-    const QString unit = QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
-    auto* sizes = new QGridLayout;
-    m_width = new CEditLengthPositive(this);
-    m_height = new CEditLengthPositive(this);
-    m_rescaleWidth = new QPushButton("<- Rescale to", this);
-    m_rescaleHeight = new QPushButton("<- Rescale to", this);
-    m_rescaleWidth->setObjectName("RescaleWidth");
-    m_rescaleHeight->setObjectName("RescaleHeight");
-    sizes->addWidget(new QLabel("Width:", this), 0, 0);
-    sizes->addWidget(m_width, 0, 1);
-    sizes->addWidget(new QLabel(unit, this), 0, 2);
-    sizes->addWidget(m_rescaleWidth, 0, 3);
-    sizes->addWidget(new QLabel("Height:", this), 1, 0);
-    sizes->addWidget(m_height, 1, 1);
-    sizes->addWidget(new QLabel(unit, this), 1, 2);
-    sizes->addWidget(m_rescaleHeight, 1, 3);
-    side->addLayout(sizes);
+    const RescaleRows sizes = MakeRescaleRows(this);
+    m_width = sizes.width;
+    m_height = sizes.height;
+    m_rescaleWidth = sizes.rescaleWidth;
+    m_rescaleHeight = sizes.rescaleHeight;
+    side->addLayout(sizes.layout);
 
     m_dontShow = new QCheckBox("Don't show again this dialog when opeing a Raster file.", this);
     side->addWidget(m_dontShow);
@@ -136,32 +115,15 @@ CDialAutotrace2::CDialAutotrace2(bool single, RasterImportMode mode, QWidget* pa
 
     m_info = new QLabel(this);
     m_importHint = new QLabel(single ? kOnlyOneHint : kImportHint, this);
-    for (QLabel* l : {m_info, m_importHint}) {
-        QFont f = l->font();
-        f.setPointSizeF(f.pointSizeF() * 1.3);
-        l->setFont(f);
-        l->setStyleSheet("color: rgb(255, 0, 0)");
-        l->setWordWrap(true);
-    }
+    StyleHintLabels({m_info, m_importHint}, "color: rgb(255, 0, 0)");
     side->addWidget(m_info);
     side->addWidget(m_importHint);
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton("OK", this);
-    m_cancel = new QPushButton("Cancel", this);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    side->addLayout(buttons);
+    side->addLayout(MakeOkCancelRow(this, m_ok, m_cancel));
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_preview, 1);
     layout->addLayout(side);
-    // Nearly the whole screen: the preview is what the user checks.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        setGeometry(area.left() + kScreenInset / 2, area.top() + kScreenInset / 2, area.width() - kScreenInset,
-                    area.height() - kScreenInset);
-    }
+    FillMostOfScreen(*this);
 
     connect(m_trace, &QPushButton::clicked, this, [this] { TraceAll(); });
     connect(m_settings, &QPushButton::clicked, this, [this] {
@@ -170,10 +132,7 @@ CDialAutotrace2::CDialAutotrace2(bool single, RasterImportMode mode, QWidget* pa
     });
     connect(m_image, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { ShowImage(static_cast<ShownImage>(index)); });
-    connect(m_vertices, &QCheckBox::clicked, this, [this](bool on) {
-        m_preview->showVertexMarkers = on ? 1 : 0;
-        m_preview->Redraw();
-    });
+    ConnectVertexToggle(m_vertices, m_preview);
     connect(m_fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
@@ -316,23 +275,12 @@ void CDialAutotrace2::showEvent(QShowEvent* event)
 
 void CDialAutotrace2::ShowImage(ShownImage which)
 {
-    CRect2D zone;
-    if (!ShowTraceImage(m_tracer.Engine(), which, zone))
-        return;
-    const double fullWidth = m_tracer.Engine().rasterFrame.right - m_tracer.Engine().rasterFrame.left;
-    const bool zoomed = std::fabs((zone.right - zone.left) - fullWidth) > 1e-7;
-    m_preview->viewExtents = zone;
-    m_preview->InvalidateCache();
-    if (zoomed)
-        m_preview->ZoomExtents();
-    else
-        m_preview->Redraw();
+    ShowTraceImageInPreview(m_tracer.Engine(), which, *m_preview);
 }
 
 int32_t CDialAutotrace2::SelectedId() const
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item ? item->data(Qt::UserRole).toInt() : -1;
+    return SelectedElementId(*m_list);
 }
 
 void CDialAutotrace2::FillList(bool selectLast)
@@ -342,17 +290,7 @@ void CDialAutotrace2::FillList(bool selectLast)
     m_list->clear();
     CCadDrawing* result = m_loaded ? m_tracer.Engine().Result() : nullptr;
     CQVKCurves* curves = result ? result->GetCurves() : nullptr;
-    int row = 0;
-    for (int i = 0; curves && i < curves->GetSize(); ++i) {
-        CCurve* c = curves->GetAt(i);
-        const char* name = ListedKindName(*c);
-        if (!name)
-            continue;
-        char text[64];
-        std::snprintf(text, sizeof text, "#%i - %s", ++row, name);
-        auto* item = new QListWidgetItem(text, m_list);
-        item->setData(Qt::UserRole, c->id);
-    }
+    AddElementRows(*m_list, curves, ListedKindName);
     if (m_list->count() > 0) {
         m_list->setCurrentRow(selectLast ? m_list->count() - 1 : std::clamp(remembered, 0, m_list->count() - 1));
         m_list->scrollToItem(m_list->currentItem());
@@ -445,18 +383,11 @@ void CDialAutotrace2::OnPreviewClick()
 {
     CCadDrawing* result = m_loaded ? m_tracer.Engine().Result() : nullptr;
     CQVKCurves* curves = result ? result->GetCurves() : nullptr;
-    const double tol = m_preview->GetViewMapping().LengthToWorld(std::max(GetOptions().PickBoxSizePixel, 1));
+    const double tol = PickTolerance(*m_preview);
     const CPoint2D& p = m_preview->pickedPoint;
     for (int i = 0; curves && i < curves->GetSize(); ++i) {
-        if (curves->GetAt(i)->DistanceToPath(p.x, p.y) > tol)
-            continue;
-        const int32_t id = curves->GetAt(i)->id;
-        for (int row = 0; row < m_list->count(); ++row)
-            if (m_list->item(row)->data(Qt::UserRole).toInt() == id) {
-                m_list->setCurrentRow(row);
-                m_list->scrollToItem(m_list->item(row));
-                return;
-            }
+        if (curves->GetAt(i)->DistanceToPath(p.x, p.y) <= tol && SelectRowOfId(*m_list, curves->GetAt(i)->id))
+            return;
     }
     QApplication::beep();
 }
@@ -485,23 +416,14 @@ void CDialAutotrace2::Accept(bool manualFix)
 
 void CDialAutotrace2::reject()
 {
-    if (m_list->count() > 0 && !GetReporter().AskYesNo(kExitWithoutSending, kExitWithoutSendingText))
-        return;
-    CContextDialog::reject();
+    if (MayLeaveListedElements(*m_list))
+        CContextDialog::reject();
 }
 
 void CDialAutotrace2::keyPressEvent(QKeyEvent* event)
 {
     // Escape never closes the dialog: it ends what the preview was doing.
-    if (event->key() == Qt::Key_Escape) {
-        m_preview->EndRectanglePick();
-        m_preview->Redraw();
-        UpdateInfo();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && m_list->hasFocus()) {
-        DeleteSelected();
-        return;
-    }
-    CContextDialog::keyPressEvent(event);
+    if (!HandleListDialogKey(
+            *event, *m_preview, *m_list, [this] { UpdateInfo(); }, [this] { DeleteSelected(); }))
+        CContextDialog::keyPressEvent(event);
 }

@@ -9,6 +9,7 @@
 #include "ui/raster/CAutotraceSettings.h"
 #include "ui/raster/CDialAutotraceElements.h"
 #include "ui/raster/FilterScaleElements.h"
+#include "ui/raster/RasterDialogParts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -35,9 +36,6 @@ namespace {
 constexpr int kPreprocessFirst = 64617;
 constexpr const char* kPreprocessFirstText =
     "You must press the 'Apply Preprocessing' button before Tracing a Polyline!";
-constexpr int kExitWithoutSending = 64620;
-constexpr const char* kExitWithoutSendingText =
-    "Are you sure you want to exit without sending the Traced Polylines to the actual Drawing?";
 constexpr const char* kApplyFirst = "Apply raster Preprocessing before Tracing elements!";
 constexpr const char* kClickToTrace =
     "Click in the graphic picture the Element to trace or press 'Trace all elements!' button.....";
@@ -150,12 +148,8 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     m_info = new QLabel(this);
     m_info->setStyleSheet("color: rgb(0, 0, 255)");
     m_info->setWordWrap(true);
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton("OK", this);
-    auto* cancel = new QPushButton("Cancel", this);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* buttons = MakeOkCancelRow(this, m_ok, cancel);
     side->addWidget(m_info);
     side->addStretch();
     side->addLayout(buttons);
@@ -177,10 +171,7 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     m_preview->onDone = [this] { PreprocessZone(m_preview->rectStartPixel, m_preview->rectEndPixel); };
     connect(m_image, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { ShowImage(static_cast<ShownImage>(index)); });
-    connect(m_vertices, &QCheckBox::clicked, this, [this](bool on) {
-        m_preview->showVertexMarkers = on ? 1 : 0;
-        m_preview->Redraw();
-    });
+    ConnectVertexToggle(m_vertices, m_preview);
     connect(m_fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
     // The raster is drawn again only when the slider is let go.
     connect(m_transparency, &QSlider::sliderReleased, this,
@@ -314,17 +305,7 @@ ShownImage CDialAutotraceElements::ComboImage() const
 
 void CDialAutotraceElements::ShowImage(ShownImage which)
 {
-    CRect2D zone;
-    if (!ShowTraceImage(m_engine, which, zone)) {
-        m_preview->Redraw();
-        return;
-    }
-    const double fullWidth = m_engine.rasterFrame.right - m_engine.rasterFrame.left;
-    m_preview->viewExtents = zone;
-    m_preview->InvalidateCache();
-    if (std::fabs((zone.right - zone.left) - fullWidth) > 1e-7)
-        m_preview->ZoomExtents();
-    else
+    if (!ShowTraceImageInPreview(m_engine, which, *m_preview))
         m_preview->Redraw();
 }
 
@@ -403,17 +384,7 @@ void CDialAutotraceElements::FillList(bool selectLast)
     m_list->blockSignals(true);
     m_list->clear();
     CQVKCurves* result = Result();
-    int row = 0;
-    for (int i = 0; result && i < result->GetSize(); ++i) {
-        CCurve* c = result->GetAt(i);
-        const char* name = TracedKindName(*c);
-        if (!name)
-            continue;
-        char text[64];
-        std::snprintf(text, sizeof text, "#%i - %s", ++row, name);
-        auto* item = new QListWidgetItem(text, m_list);
-        item->setData(Qt::UserRole, c->id);
-    }
+    AddElementRows(*m_list, result, TracedKindName);
     if (m_list->count() > 0)
         m_list->setCurrentRow(selectLast ? m_list->count() - 1 : std::clamp(remembered, 0, m_list->count() - 1));
     m_list->blockSignals(false);
@@ -478,23 +449,14 @@ void CDialAutotraceElements::UpdateInfo()
 
 void CDialAutotraceElements::reject()
 {
-    if (m_list->count() > 0 && !GetReporter().AskYesNo(kExitWithoutSending, kExitWithoutSendingText))
-        return;
-    CContextDialog::reject();
+    if (MayLeaveListedElements(*m_list))
+        CContextDialog::reject();
 }
 
 void CDialAutotraceElements::keyPressEvent(QKeyEvent* event)
 {
     // Escape never closes the dialog: it ends a pick in the preview.
-    if (event->key() == Qt::Key_Escape) {
-        m_preview->EndRectanglePick();
-        m_preview->Redraw();
-        UpdateInfo();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && m_list->hasFocus()) {
-        DeleteSelected();
-        return;
-    }
-    CContextDialog::keyPressEvent(event);
+    if (!HandleListDialogKey(
+            *event, *m_preview, *m_list, [this] { UpdateInfo(); }, [this] { DeleteSelected(); }))
+        CContextDialog::keyPressEvent(event);
 }

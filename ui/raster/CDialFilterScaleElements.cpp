@@ -2,35 +2,25 @@
 #include "cad/views/previews/CChildCadViewerPickers.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
-#include "core/settings/COpzioni.h"
-#include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/Reporter.h"
 
 #include "ui/framework/EditControls.h"
 #include "ui/raster/CDialFilterScaleElements.h"
+#include "ui/raster/RasterDialogParts.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-// The dialog keeps this many pixels of the screen free around it.
-constexpr int kScreenInset = 20;
-
-constexpr int kExitWithoutSending = 64620;
-constexpr const char* kExitWithoutSendingText =
-    "Are you sure you want to exit without sending the Traced Polylines to the actual Drawing?";
 constexpr int kDontShowInfo = 64718;
 constexpr const char* kDontShowInfoText =
     "Selecting this option this dialog won't appear when opening a Vectorial file.\nYou can enable it again using "
@@ -65,23 +55,12 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
     side->addWidget(m_keep);
     side->addWidget(m_restore);
 
-    const std::string unit = GetUnitOfMeasure().GetUnitAbbrev();
-    auto* sizes = new QGridLayout;
-    m_width = new CEditLengthPositive(this);
-    m_height = new CEditLengthPositive(this);
-    m_rescaleWidth = new QPushButton("<- Rescale to", this);
-    m_rescaleHeight = new QPushButton("<- Rescale to", this);
-    m_rescaleWidth->setObjectName("RescaleWidth");
-    m_rescaleHeight->setObjectName("RescaleHeight");
-    sizes->addWidget(new QLabel("Width:", this), 0, 0);
-    sizes->addWidget(m_width, 0, 1);
-    sizes->addWidget(new QLabel(QString::fromStdString(unit), this), 0, 2);
-    sizes->addWidget(m_rescaleWidth, 0, 3);
-    sizes->addWidget(new QLabel("Height:", this), 1, 0);
-    sizes->addWidget(m_height, 1, 1);
-    sizes->addWidget(new QLabel(QString::fromStdString(unit), this), 1, 2);
-    sizes->addWidget(m_rescaleHeight, 1, 3);
-    side->addLayout(sizes);
+    const RescaleRows sizes = MakeRescaleRows(this);
+    m_width = sizes.width;
+    m_height = sizes.height;
+    m_rescaleWidth = sizes.rescaleWidth;
+    m_rescaleHeight = sizes.rescaleHeight;
+    side->addLayout(sizes.layout);
 
     m_vertices = new QCheckBox("Show Vertices", this);
     m_wholeFile = new QCheckBox("Show also the original vectorial file (dotted)", this);
@@ -96,32 +75,15 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
 
     m_hint = new QLabel(kClickHint, this);
     m_importHint = new QLabel(exactlyOne ? kOnlyOneHint : kImportHint, this);
-    for (QLabel* l : {m_hint, m_importHint}) {
-        QFont f = l->font();
-        f.setPointSizeF(f.pointSizeF() * 1.3);
-        l->setFont(f);
-        l->setStyleSheet("color: rgb(0, 0, 255)");
-        l->setWordWrap(true);
-    }
+    StyleHintLabels({m_hint, m_importHint}, "color: rgb(0, 0, 255)");
     side->addWidget(m_hint);
     side->addWidget(m_importHint);
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton("OK", this);
-    m_cancel = new QPushButton("Cancel", this);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    side->addLayout(buttons);
+    side->addLayout(MakeOkCancelRow(this, m_ok, m_cancel));
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_preview, 1);
     layout->addLayout(side);
-    // Nearly the whole screen: the preview is what the user checks.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        setGeometry(area.left() + kScreenInset / 2, area.top() + kScreenInset / 2, area.width() - kScreenInset,
-                    area.height() - kScreenInset);
-    }
+    FillMostOfScreen(*this);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
@@ -131,10 +93,7 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
     connect(m_rescaleWidth, &QPushButton::clicked, this, [this] { Rescale(true); });
     connect(m_rescaleHeight, &QPushButton::clicked, this, [this] { Rescale(false); });
     connect(m_fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
-    connect(m_vertices, &QCheckBox::clicked, this, [this](bool on) {
-        m_preview->showVertexMarkers = on ? 1 : 0;
-        m_preview->Redraw();
-    });
+    ConnectVertexToggle(m_vertices, m_preview);
     connect(m_dontShow, &QCheckBox::clicked, this,
             [] { GetReporter().ShowMessage(kDontShowInfo, kDontShowInfoText, MessageType::Information); });
     connect(m_manualFixButton, &QPushButton::clicked, this, [this] {
@@ -196,8 +155,7 @@ void CDialFilterScaleElements::Reload()
 
 int32_t CDialFilterScaleElements::SelectedId() const
 {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item ? item->data(Qt::UserRole).toInt() : -1;
+    return SelectedElementId(*m_list);
 }
 
 void CDialFilterScaleElements::FillList()
@@ -268,37 +226,22 @@ void CDialFilterScaleElements::Rescale(bool byWidth)
 
 void CDialFilterScaleElements::OnPreviewClick()
 {
-    const double tol = m_preview->GetViewMapping().LengthToWorld(std::max(GetOptions().PickBoxSizePixel, 1));
     const CPoint2D& p = m_preview->pickedPoint;
-    if (const std::optional<int32_t> id = m_logic.ElementAt(p.x, p.y, tol)) {
-        for (int row = 0; row < m_list->count(); ++row)
-            if (m_list->item(row)->data(Qt::UserRole).toInt() == *id) {
-                m_list->setCurrentRow(row);
-                m_list->scrollToItem(m_list->item(row));
-                return;
-            }
-    }
+    const std::optional<int32_t> id = m_logic.ElementAt(p.x, p.y, PickTolerance(*m_preview));
+    if (id && SelectRowOfId(*m_list, *id))
+        return;
     QApplication::beep();
 }
 
 void CDialFilterScaleElements::reject()
 {
-    if (m_list->count() > 0 && !GetReporter().AskYesNo(kExitWithoutSending, kExitWithoutSendingText))
-        return;
-    CContextDialog::reject();
+    if (MayLeaveListedElements(*m_list))
+        CContextDialog::reject();
 }
 
 void CDialFilterScaleElements::keyPressEvent(QKeyEvent* event)
 {
     // Escape never closes the dialog: it ends what the preview was doing.
-    if (event->key() == Qt::Key_Escape) {
-        m_preview->EndRectanglePick();
-        m_preview->Redraw();
-        return;
-    }
-    if (event->key() == Qt::Key_Delete && m_list->hasFocus()) {
-        DeleteSelected();
-        return;
-    }
-    CContextDialog::keyPressEvent(event);
+    if (!HandleListDialogKey(*event, *m_preview, *m_list, {}, [this] { DeleteSelected(); }))
+        CContextDialog::keyPressEvent(event);
 }
