@@ -120,9 +120,7 @@ CDialAutotrace2::CDialAutotrace2(bool single, RasterImportMode mode, QWidget* pa
     side->addWidget(m_importHint);
     side->addLayout(MakeOkCancelRow(this, m_ok, m_cancel));
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_preview, 1);
-    layout->addLayout(side);
+    PlacePreviewBeside(*this, m_preview, side);
     FillMostOfScreen(*this);
 
     connect(m_trace, &QPushButton::clicked, this, [this] { TraceAll(); });

@@ -154,9 +154,7 @@ CDialAutotraceElements::CDialAutotraceElements(CCadDrawing& source, QWidget* par
     side->addStretch();
     side->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_preview, 1);
-    layout->addLayout(side);
+    PlacePreviewBeside(*this, m_preview, side);
 
     connect(m_preprocess, &QPushButton::clicked, this, [this] { ApplyPreprocessing(); });
     connect(m_traceAll, &QPushButton::clicked, this, [this] { TraceAllElements(); });
@@ -309,30 +307,30 @@ void CDialAutotraceElements::ShowImage(ShownImage which)
         m_preview->Redraw();
 }
 
+bool CDialAutotraceElements::PreprocessedOrSay() const
+{
+    if (!m_engine.preprocessed)
+        GetReporter().ShowMessage(kPreprocessFirst, kPreprocessFirstText, MessageType::Information);
+    return m_engine.preprocessed;
+}
+
 int CDialAutotraceElements::TraceAllElements()
 {
-    if (!m_engine.preprocessed) {
-        GetReporter().ShowMessage(kPreprocessFirst, kPreprocessFirstText, MessageType::Information);
+    if (!PreprocessedOrSay())
         return 0;
-    }
     ReadValues();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int added = m_engine.TraceAll();
     QApplication::restoreOverrideCursor();
     FillList(true);
-    if (ComboImage() == ShownImage::PreprocessedUntraced)
-        ShowImage(ShownImage::PreprocessedUntraced);
-    else
-        m_preview->Redraw();
+    RefreshUntracedPicture();
     return added;
 }
 
 int CDialAutotraceElements::TraceAtPixel(int32_t column, int32_t row)
 {
-    if (!m_engine.preprocessed) {
-        GetReporter().ShowMessage(kPreprocessFirst, kPreprocessFirstText, MessageType::Information);
+    if (!PreprocessedOrSay())
         return 0;
-    }
     ReadValues();
     // The pick box turned into raster pixels, plus one.
     const CRect2D shown = m_preview->ShownExtents();
@@ -346,10 +344,7 @@ int CDialAutotraceElements::TraceAtPixel(int32_t column, int32_t row)
     }
     const int added = m_engine.Trace(start->col, start->row, m_engine.followBranches);
     FillList(true);
-    if (ComboImage() == ShownImage::PreprocessedUntraced)
-        ShowImage(ShownImage::PreprocessedUntraced);
-    else
-        m_preview->Redraw();
+    RefreshUntracedPicture();
     return added;
 }
 
@@ -425,6 +420,11 @@ void CDialAutotraceElements::DeleteAll()
 void CDialAutotraceElements::ResetDeletedPixels()
 {
     m_engine.Map().ResetMarks();
+    RefreshUntracedPicture();
+}
+
+void CDialAutotraceElements::RefreshUntracedPicture()
+{
     if (ComboImage() == ShownImage::PreprocessedUntraced)
         ShowImage(ShownImage::PreprocessedUntraced);
     else

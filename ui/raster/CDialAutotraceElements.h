@@ -88,6 +88,10 @@ private:
     void AfterPreprocessing();
     void ShowImage(ShownImage which);
     ShownImage ComboImage() const;
+    // The untraced map again when the combo shows it, else a plain redraw.
+    void RefreshUntracedPicture();
+    // False, with 64617 said, before step 1 has run.
+    bool PreprocessedOrSay() const;
 
     CAutotracer m_engine;
     CChildCadViewer3* m_preview = nullptr;

@@ -80,9 +80,7 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
     side->addWidget(m_importHint);
     side->addLayout(MakeOkCancelRow(this, m_ok, m_cancel));
 
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_preview, 1);
-    layout->addLayout(side);
+    PlacePreviewBeside(*this, m_preview, side);
     FillMostOfScreen(*this);
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { OnListSelection(); });

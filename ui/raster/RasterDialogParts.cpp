@@ -38,6 +38,13 @@ constexpr const char* kExitWithoutSendingText =
 
 }  // namespace
 
+void PlacePreviewBeside(QWidget& dialog, QWidget* preview, QLayout* side)
+{
+    auto* layout = new QHBoxLayout(&dialog);
+    layout->addWidget(preview, 1);
+    layout->addLayout(side);
+}
+
 void FillMostOfScreen(QWidget& dialog)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

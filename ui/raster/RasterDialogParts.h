@@ -21,9 +21,13 @@ class QGridLayout;
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
+class QLayout;
 class QListWidget;
 class QPushButton;
 class QWidget;
+
+// The preview on the left, taking the room, the side's controls on its right.
+void PlacePreviewBeside(QWidget& dialog, QWidget* preview, QLayout* side);
 
 // Nearly the whole screen: the preview is what the user checks.
 void FillMostOfScreen(QWidget& dialog);
