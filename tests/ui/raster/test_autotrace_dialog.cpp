@@ -10,6 +10,7 @@
 #include "core/model/entities/CCurve.h"
 #include "platform/image/TiffEncoder.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/raster/RasterDialogTestSupport.h"
 #include "ui/raster/CDialAutotraceElements.h"
 
 #include <QApplication>
@@ -58,21 +59,7 @@ protected:
     {
         m_source = ScanWithRings();
         m_dialog = std::make_unique<CDialAutotraceElements>(*m_source, nullptr, TestHome() / "settings.ini");
-        m_dialog->resize(1000, 700);
-        m_dialog->show();
-        QApplication::processEvents();
-        m_dialog->Preview()->ZoomExtents();
-        QApplication::processEvents();
-    }
-    void Click(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
-        // Radio buttons and check boxes take clicks on their indicator and text only.
-        if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
-            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
-        else
-            QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
+        ShowFitted(*m_dialog, *m_dialog->Preview());
     }
     void ClickPreview(const CPoint2D& world)
     {

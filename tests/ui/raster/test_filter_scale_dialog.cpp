@@ -10,6 +10,7 @@
 #include "core/settings/IniFilePath.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
+#include "tests/ui/raster/RasterDialogTestSupport.h"
 #include "ui/raster/CDialFilterScaleElements.h"
 
 #include <QApplication>
@@ -52,27 +53,7 @@ protected:
     void Open(FilterScaleMode mode = FilterScaleMode::AsGiven, bool exactlyOne = false)
     {
         m_dialog = std::make_unique<CDialFilterScaleElements>(&m_whole, &m_found, mode, exactlyOne);
-        m_dialog->resize(1000, 700);
-        m_dialog->show();
-        QApplication::processEvents();
-        m_dialog->Preview()->ZoomExtents();
-        QApplication::processEvents();
-    }
-    void Click(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
-        // Check boxes take clicks on their indicator and text only.
-        if (qobject_cast<QCheckBox*>(b))
-            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
-        else
-            QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
+        ShowFitted(*m_dialog, *m_dialog->Preview());
     }
     std::vector<std::string> Rows() const
     {

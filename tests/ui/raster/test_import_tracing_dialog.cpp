@@ -11,6 +11,7 @@
 #include "core/settings/IniFilePath.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
+#include "tests/ui/raster/RasterDialogTestSupport.h"
 #include "ui/raster/CDialAutotrace2.h"
 
 #include <QApplication>
@@ -43,25 +44,7 @@ protected:
     {
         m_dialog = std::make_unique<CDialAutotrace2>(single, mode, nullptr, TestHome() / "settings.ini");
         m_loaded = m_dialog->LoadRasterFile(file, mode, single);
-        m_dialog->resize(1000, 700);
-        m_dialog->show();
-        QApplication::processEvents();
-    }
-    void Click(QAbstractButton* b)
-    {
-        ASSERT_TRUE(b->isEnabled()) << b->text().toStdString();
-        // Check boxes take clicks on their indicator and text only.
-        if (qobject_cast<QCheckBox*>(b))
-            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
-        else
-            QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    void Type(QLineEdit* edit, const QString& text)
-    {
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
+        ShowForTest(*m_dialog);
     }
     CQVKCurves& Traced() { return *m_dialog->Tracer().Engine().Result()->GetCurves(); }
     std::unique_ptr<CDialAutotrace2> m_dialog;
