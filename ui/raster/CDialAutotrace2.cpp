@@ -92,14 +92,7 @@ CDialAutotrace2::CDialAutotrace2(bool single, RasterImportMode mode, QWidget* pa
     m_fit = new QPushButton("Fit To Screen Picture", this);
     side->addWidget(m_fit);
 
-    m_list = new QListWidget(this);
-    m_list->setObjectName("ElementList");
-    side->addWidget(new QLabel("# - Type", this));
-    side->addWidget(m_list, 1);
-    m_delete = new QPushButton("Delete selected element", this);
-    m_keep = new QPushButton("Keep only selected element", this);
-    side->addWidget(m_delete);
-    side->addWidget(m_keep);
+    AddElementList(this, side, m_list, m_delete, m_keep);
 
     const RescaleRows sizes = MakeRescaleRows(this);
     m_width = sizes.width;

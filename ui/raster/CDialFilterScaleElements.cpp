@@ -43,16 +43,9 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
     m_preview->onPicked = [this] { OnPreviewClick(); };
 
     auto* side = new QVBoxLayout;
-    m_list = new QListWidget(this);
-    m_list->setObjectName("ElementList");
+    AddElementList(this, side, m_list, m_delete, m_keep);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    side->addWidget(new QLabel("# - Type", this));
-    side->addWidget(m_list, 1);
-    m_delete = new QPushButton("Delete selected element", this);
-    m_keep = new QPushButton("Keep only selected element", this);
     m_restore = new QPushButton("Restore all original elements", this);
-    side->addWidget(m_delete);
-    side->addWidget(m_keep);
     side->addWidget(m_restore);
 
     const RescaleRows sizes = MakeRescaleRows(this);

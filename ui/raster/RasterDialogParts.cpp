@@ -87,6 +87,19 @@ RescaleRows MakeRescaleRows(QWidget* parent)
     return rows;
 }
 
+void AddElementList(QWidget* parent, QBoxLayout* side, QListWidget*& list, QPushButton*& deleteSelected,
+                    QPushButton*& keepSelected)
+{
+    list = new QListWidget(parent);
+    list->setObjectName("ElementList");
+    side->addWidget(new QLabel("# - Type", parent));
+    side->addWidget(list, 1);
+    deleteSelected = new QPushButton("Delete selected element", parent);
+    keepSelected = new QPushButton("Keep only selected element", parent);
+    side->addWidget(deleteSelected);
+    side->addWidget(keepSelected);
+}
+
 QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel)
 {
     auto* buttons = new QHBoxLayout;

@@ -16,6 +16,7 @@ class CChildCadViewer3;
 class CCurve;
 class CEditLengthPositive;
 class CQVKCurves;
+class QBoxLayout;
 class QCheckBox;
 class QGridLayout;
 class QHBoxLayout;
@@ -44,6 +45,11 @@ struct RescaleRows {
     QPushButton* rescaleHeight = nullptr;
 };
 RescaleRows MakeRescaleRows(QWidget* parent);
+
+// The "# - Type" element list, taking the side's spare height, with
+// "Delete selected element" and "Keep only selected element" below it.
+void AddElementList(QWidget* parent, QBoxLayout* side, QListWidget*& list, QPushButton*& deleteSelected,
+                    QPushButton*& keepSelected);
 
 // OK and Cancel on the right of a row.
 QHBoxLayout* MakeOkCancelRow(QWidget* parent, QPushButton*& ok, QPushButton*& cancel);
