@@ -1,12 +1,15 @@
 #pragma once
 // What the raster dialogs' gui tests do alike: show a dialog at the tests'
-// size, click its buttons and boxes, and type into its edits.
+// size, click its buttons and boxes, type into its edits, and check that
+// Cancel asks before dropping listed elements.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/views/previews/CChildCadViewerPickers.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -47,4 +50,17 @@ inline void Type(QLineEdit* edit, const QString& text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+}
+
+// With elements listed, Cancel asks (64620, the only message) and, answered
+// No, leaves the dialog open; Escape never closes it.
+inline void ExpectCancelAsksAndEscapeStays(QDialog& dialog, QAbstractButton* cancel)
+{
+    TestReporter().answer = false;
+    Click(cancel);
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, 64620);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
 }

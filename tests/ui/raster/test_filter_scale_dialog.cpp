@@ -172,13 +172,7 @@ TEST_F(FilterScaleDialog, OneElementOnlyClickSelectionFixByHandAndCancel)
     EXPECT_TRUE(m_dialog->OkButton()->isEnabled());
 
     // Cancel with rows asks; No stays, and Escape never closes.
-    TestReporter().answer = false;
-    Click(m_dialog->CancelButton());
-    EXPECT_TRUE(m_dialog->isVisible());
-    ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].id, 64620);
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    EXPECT_TRUE(m_dialog->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelAsksAndEscapeStays(*m_dialog, m_dialog->CancelButton()));
 
     Click(m_dialog->DontShowCheck());
     EXPECT_EQ(TestReporter().messages.back().id, 64718);

@@ -153,14 +153,8 @@ TEST_F(ImportTracingDialog, FixByHandDontShowAgainAndCancel)
     Open(RasterImportMode::Polylines);
     ASSERT_GT(m_dialog->List()->count(), 0);
     TestReporter().messages.clear();
-    TestReporter().answer = false;
-    Click(m_dialog->CancelButton());
-    EXPECT_TRUE(m_dialog->isVisible());
-    ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].id, 64620);
     // Escape never closes it.
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    EXPECT_TRUE(m_dialog->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ExpectCancelAsksAndEscapeStays(*m_dialog, m_dialog->CancelButton()));
     TestReporter().answer = true;
     Click(m_dialog->CancelButton());
     EXPECT_FALSE(m_dialog->isVisible());
