@@ -109,7 +109,7 @@ void MapEllipticalArc(CCurve& c, const CTransform2D& t)
 
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
-void StraightenPath(CCurve& c, PathObjPtr& p, const CTransform2D& t)
+void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t)
 {
     if (!p || p->kind != PATH_POLYLINE || path_matrix_keeps_circles(t.ToPathMatrix()) ||
         IsPolylineAllStraight(c, p.get()))

@@ -448,7 +448,7 @@ bool CCurve::FindGripAtPoint(double x, double y, double tol, int* first, int* se
     if (GetGripPoints(firstFamily, true)) {
         families.first = &firstFamily;
         GetSecondaryGripPoints(context);
-        families.second = &gripPoints;
+        families.second = &GetGripPoints();
     }
     GetArcRadiusGripPoints(thirdFamily, true);
     families.third = &thirdFamily;
@@ -478,7 +478,7 @@ bool CCurve::CollectGripHits(double x, double y, double tol, CGripHitArrays& hit
         haveFirst ? &firstFamily : nullptr,
         [&]() -> const CPointList* {
             GetSecondaryGripPoints(context);
-            return &gripPoints;
+            return &GetGripPoints();
         },
         &thirdFamily, kind == CurveKind::Spline, x, y, tol);
     const auto append = [this](const std::vector<int32_t>& from, std::vector<int32_t>& ids,

@@ -63,7 +63,8 @@ bool OnVertex(double t)
 void Changed(CCurve& c)
 {
     c.FreeCache();
-    c.gripPoints.RemoveAll();
+    if (!c.GetGripPoints().IsEmpty())
+        c.GripPoints().RemoveAll();
     c.SetGeometryChanged(true);
 }
 

@@ -108,14 +108,14 @@ TEST(CurveRecord, DeselectingInModeOneKeepsTheEditedFlag)
     CCurve curve(1);
     curve.SetSelected(true, 2);
     curve.SetEdited(true);
-    curve.gripPoints.AddPoint(1, 1);
+    curve.GripPoints().AddPoint(1, 1);
     EXPECT_TRUE(curve.flags & CurveFlag::SecondSelection);
     curve.SetSelected(true, 1);
     EXPECT_TRUE(curve.IsSelectedWithGrips());
     curve.SetSelected(false, 1);
     EXPECT_FALSE(curve.flags & (CurveFlag::Selected | CurveFlag::Grips | CurveFlag::SecondSelection));
     EXPECT_TRUE(curve.flags & CurveFlag::Edited);
-    EXPECT_TRUE(curve.gripPoints.IsEmpty());
+    EXPECT_TRUE(curve.GetGripPoints().IsEmpty());
     curve.SetSelected(false, 0);
     EXPECT_FALSE(curve.flags & CurveFlag::Edited);
 }
