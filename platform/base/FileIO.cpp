@@ -603,7 +603,7 @@ bool CReleasableFileBytes::Read(const std::filesystem::path& path, uint64_t maxS
 uint64_t CReleasableFileBytes::Release(uint64_t offset)
 {
     // A step of pages at a time: each hand-back is a call to the system.
-    constexpr uint64_t kStep = 64u << 10;
+    constexpr uint64_t kStep = 16u << 10;
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t end = std::min(offset, m_size) / page * page;
     if (!m_data || end < m_released + kStep)

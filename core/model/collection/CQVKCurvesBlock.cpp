@@ -321,6 +321,7 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
             }
         }
     }
+    file.ReleaseBefore(file.GetPosition());
     return true;
 }
 

@@ -234,8 +234,8 @@ void MapSpline(CCurve& c, const CTransform2D& t)
     CSplineData* d = c.GetSplineData();
     if (!d)
         return;
-    for (auto& p : d->points)
-        t.TransformXY(*p);
+    for (CPoint2D& p : d->points)
+        t.TransformXY(p);
     if (d->hasTangents) {
         t.TransformVector(d->startTangentX, d->startTangentY);
         t.TransformVector(d->endTangentX, d->endTangentY);

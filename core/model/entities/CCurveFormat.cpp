@@ -422,8 +422,8 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         CSplineData data;
         if (!data.Read(file))
             return RecordStatus::FormatError;
-        for (const auto& p : data.points)
-            if (!AllFinite({p->x, p->y}))
+        for (const CPoint2D& p : data.points)
+            if (!AllFinite({p.x, p.y}))
                 return RecordStatus::OutOfRange;
         if (!AllFinite({data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY}))
             return RecordStatus::OutOfRange;
@@ -561,8 +561,8 @@ bool IsStorable(const CCurve& c)
         const CSplineData* d = c.GetSplineData();
         if (!d)
             return true;
-        for (const auto& point : d->points)
-            if (!AllFinite({point->x, point->y}))
+        for (const CPoint2D& point : d->points)
+            if (!AllFinite({point.x, point.y}))
                 return false;
         return AllFinite({d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY});
     }

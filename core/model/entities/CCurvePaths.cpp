@@ -87,12 +87,12 @@ void AddVertexIfNew(PathObj* p, const PathPoint& v)
 // Bounds the point count of an elliptical arc whose angles were set directly.
 constexpr int kMaxEllipseSteps = 100000;
 
-std::vector<PathPoint> PlainPoints(const CPointList& list)
+std::vector<PathPoint> PlainPoints(const CSplinePoints& list)
 {
     std::vector<PathPoint> out;
     out.reserve(static_cast<std::size_t>(list.GetSize()));
-    for (const auto& p : list)
-        out.push_back({p->x, p->y});
+    for (const CPoint2D& p : list)
+        out.push_back({p.x, p.y});
     return out;
 }
 }  // namespace

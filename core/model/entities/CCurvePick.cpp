@@ -266,8 +266,8 @@ void CKindOps::MoveRecord(CCurve&, double, double) const {}
 void CSplineKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CSplineData* d = c.GetSplineData())
-        for (auto& p : d->points)
-            TranslatePoint(*p, dx, dy);
+        for (CPoint2D& p : d->points)
+            TranslatePoint(p, dx, dy);
 }
 
 void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const

@@ -519,7 +519,8 @@ void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
 void CSplineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     if (const CSplineData* d = c.GetSplineData())
-        out.Append(d->points, true);
+        for (const CPoint2D& p : d->points)
+            out.AddCopy(p);
 }
 
 bool CCurve::GetNodePoints(CPointList& out)

@@ -324,8 +324,8 @@ void CCircleKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) con
 void CSplineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            c.MirrorPoint(*p, a, b);
+        for (CPoint2D& p : d->points)
+            c.MirrorPoint(p, a, b);
         if (d->hasTangents) {
             c.MirrorVector(d->startTangentX, d->startTangentY, a, b);
             c.MirrorVector(d->endTangentX, d->endTangentY, a, b);
@@ -479,8 +479,8 @@ void CCircleKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) con
 void CSplineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            c.RotatePoint(*p, centre, angle);
+        for (CPoint2D& p : d->points)
+            c.RotatePoint(p, centre, angle);
         if (d->hasTangents) {
             c.RotateVector(d->startTangentX, d->startTangentY, angle);
             c.RotateVector(d->endTangentX, d->endTangentY, angle);
@@ -638,8 +638,8 @@ void CCircleKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) con
 void CSplineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            c.ScalePoint(*p, centre, factor);
+        for (CPoint2D& p : d->points)
+            c.ScalePoint(p, centre, factor);
         const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
         bool made = false;
         if (d->hasTangents) {

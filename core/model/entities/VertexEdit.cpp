@@ -36,8 +36,8 @@ bool IsClosedRing(const std::vector<PathVertex>& v)
 std::vector<CPoint2D> SplinePoints(const CSplineData& d)
 {
     std::vector<CPoint2D> out;
-    for (const auto& p : d.points)
-        out.push_back(*p);
+    for (const CPoint2D& p : d.points)
+        out.push_back(p);
     return out;
 }
 

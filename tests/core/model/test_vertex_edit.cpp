@@ -43,8 +43,8 @@ std::vector<std::pair<double, double>> ControlPoints(CCurve& c)
 {
     std::vector<std::pair<double, double>> out;
     if (const CSplineData* d = c.GetSplineData())
-        for (const auto& p : d->points)
-            out.emplace_back(p->x, p->y);
+        for (const CPoint2D& p : d->points)
+            out.emplace_back(p.x, p.y);
     return out;
 }
 

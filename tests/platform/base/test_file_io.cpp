@@ -451,7 +451,7 @@ TEST(ReleasableFileBytes, ReadsRegularFilesOnlyAndHandsPagesBackFromTheStart)
     EXPECT_EQ(std::memcmp(bytes.Data(), content.data(), content.size()), 0);
     // Nothing goes back for less than a step; then whole pages below the offset.
     EXPECT_EQ(bytes.Release(1000), 0u);
-    EXPECT_EQ(bytes.Release((64u << 10) - 1), 0u);
+    EXPECT_EQ(bytes.Release((16u << 10) - 1), 0u);
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const uint64_t gone = bytes.Release((2u << 20) + 5);
     EXPECT_EQ(gone, (2u << 20) + 5 - ((2u << 20) + 5) % page);
