@@ -43,8 +43,9 @@ constexpr double kRemeasureHeight = 100.0;
 EllipseGeometry MapEllipse(const CTransform2D& t, const EllipseGeometry& g)
 {
     EllipseGeometry m;
-    m.centre = g.centre;
-    t.TransformXY(m.centre);
+    CPoint2D centre = g.centre;
+    t.TransformXY(centre);
+    m.centre = centre;
     double ux = g.a * std::cos(g.rotation), uy = g.a * std::sin(g.rotation);
     double vx = -g.b * std::sin(g.rotation), vy = g.b * std::cos(g.rotation);
     t.TransformVector(ux, uy);

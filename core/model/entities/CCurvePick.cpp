@@ -281,13 +281,13 @@ void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 void CEllipseKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CEllipseData* d = c.GetEllipseData())
-        TranslatePoint(d->ellipse.centre, dx, dy);
+        d->ellipse.centre = EllipseCentreXY(d->ellipse.centre.x + dx, d->ellipse.centre.y + dy);
 }
 
 void CEllipticalArcKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CEllipticalArcData* d = c.GetEllipticalArcData())
-        TranslatePoint(d->ellipse.centre, dx, dy);
+        d->ellipse.centre = EllipseCentreXY(d->ellipse.centre.x + dx, d->ellipse.centre.y + dy);
 }
 
 void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const

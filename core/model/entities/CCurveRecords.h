@@ -85,8 +85,20 @@ public:
 // The values an ellipse was made of. Its path (a rational spline) gives them
 // back only to a rounding step, which would move a stored ellipse at every
 // save and reload; the stored form takes these while the path agrees with them.
+// An ellipse's centre: its two coordinates alone (drawings hold ellipses by
+// the ten thousand).
+struct EllipseCentreXY {
+    double x = 0.0;
+    double y = 0.0;
+    EllipseCentreXY() = default;
+    EllipseCentreXY(double px, double py) : x(px), y(py) {}
+    // To and from a point: its coordinates.
+    EllipseCentreXY(const CPoint2D& p) : x(p.x), y(p.y) {}
+    operator CPoint2D() const { return CPoint2D(x, y); }
+};
+
 struct EllipseValues {
-    CPoint2D centre;
+    EllipseCentreXY centre;
     double a = 0.0;  // semi-axis along the rotation
     double b = 0.0;
     double rotation = 0.0;
