@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetReporter(&g_silent);
     CCurve entity(3);
     entity.MakeCircle(1.0, 2.0, 3.0);
-    entity.syncPoints.emplace_back();
+    entity.SyncPoints().emplace_back();
     CMioMemFile file(std::vector<uint8_t>(data, data + size), 0);
     if (!ReadWithSynchro(entity, file)) {
-        if (entity.GetKind() != CurveKind::Circle || entity.id != 3 || entity.syncPoints.size() != 1)
+        if (entity.GetKind() != CurveKind::Circle || entity.id != 3 || entity.GetSyncPoints().size() != 1)
             __builtin_trap();
     } else {
         const std::vector<uint8_t> once = Record(entity);

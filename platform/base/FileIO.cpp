@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -513,6 +514,103 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out,
     if (ok)
         out = std::move(bytes);
     return ok;
+}
+
+CReleasableFileBytes::~CReleasableFileBytes()
+{
+    Free();
+}
+
+CReleasableFileBytes::CReleasableFileBytes(CReleasableFileBytes&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, 0)), m_released(std::exchange(other.m_released, 0))
+{
+}
+
+CReleasableFileBytes& CReleasableFileBytes::operator=(CReleasableFileBytes&& other) noexcept
+{
+    if (this != &other) {
+        Free();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped = std::exchange(other.m_mapped, 0);
+        m_released = std::exchange(other.m_released, 0);
+    }
+    return *this;
+}
+
+void CReleasableFileBytes::Free()
+{
+    if (m_data)
+        ::munmap(m_data, m_mapped);
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = 0;
+    m_released = 0;
+}
+
+bool CReleasableFileBytes::Read(const std::filesystem::path& path, uint64_t maxSize, std::string* error)
+{
+    Free();
+    uint64_t size = 0;
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0)
+        return false;
+    // As ReadWholeFile: the length the file has now bounds what is read.
+    if (size > maxSize || size > std::numeric_limits<std::size_t>::max() / 2) {
+        ::close(fd);
+        SetError(error, "file too large");
+        return false;
+    }
+    if (size == 0) {
+        ::close(fd);
+        return true;
+    }
+    // Memory of its own (not a mapping of the file, which another program
+    // could cut short under the reader), so that its pages can go back early.
+    void* memory =
+        ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        SetError(error, ErrnoText(errno));
+        ::close(fd);
+        return false;
+    }
+    auto* bytes = static_cast<uint8_t*>(memory);
+    std::size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        const ssize_t got = ::read(fd, bytes + done, static_cast<std::size_t>(size) - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            SetError(error, ErrnoText(errno));
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    m_data = bytes;
+    m_mapped = static_cast<std::size_t>(size);
+    m_size = done;
+    if (!ok)
+        Free();
+    return ok;
+}
+
+uint64_t CReleasableFileBytes::Release(uint64_t offset)
+{
+    // A step of pages at a time: each hand-back is a call to the system.
+    constexpr uint64_t kStep = 16u << 10;
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t end = std::min(offset, m_size) / page * page;
+    if (!m_data || end < m_released + kStep)
+        return m_released;
+    if (::madvise(m_data + m_released, static_cast<std::size_t>(end - m_released), MADV_DONTNEED) == 0)
+        m_released = end;
+    return m_released;
 }
 
 bool ReadFilePart(const std::filesystem::path& path, uint64_t offset, std::size_t count, std::vector<uint8_t>& out,

@@ -136,6 +136,36 @@ void IgnoreFileSizeSignal();
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error = nullptr,
                    uint64_t maxSize = UINT64_MAX);
 
+// A whole regular file read as ReadWholeFile reads it, into memory of its own
+// whose pages are handed back to the system from the start on as a reader
+// moves through them (Release): the bytes already read are not held beside
+// what was made of them.
+class CReleasableFileBytes {
+public:
+    CReleasableFileBytes() = default;
+    ~CReleasableFileBytes();
+    CReleasableFileBytes(CReleasableFileBytes&& other) noexcept;
+    CReleasableFileBytes& operator=(CReleasableFileBytes&& other) noexcept;
+    CReleasableFileBytes(const CReleasableFileBytes&) = delete;
+    CReleasableFileBytes& operator=(const CReleasableFileBytes&) = delete;
+
+    // Refused as ReadWholeFile refuses; what was held before is dropped.
+    bool Read(const std::filesystem::path& path, uint64_t maxSize, std::string* error = nullptr);
+    const uint8_t* Data() const { return m_data; }
+    uint64_t Size() const { return m_size; }
+    // Hands back the whole pages below the offset, a step at a time; answers
+    // the offset below which the bytes are gone (0 while none are).
+    uint64_t Release(uint64_t offset);
+
+private:
+    void Free();
+
+    uint8_t* m_data = nullptr;
+    uint64_t m_size = 0;
+    std::size_t m_mapped = 0;
+    uint64_t m_released = 0;
+};
+
 // The count bytes of a regular file from offset (fewer where it ends) and its
 // length, refused as ReadWholeFile refuses: so that a reader can check a
 // file's header, or an archive's end record, before it reads the whole file.

@@ -4,9 +4,9 @@
 
 void CMemFile::GrowTo(uint64_t newEnd)
 {
-    if (newEnd <= m_buffer.size())
+    if (newEnd <= m_buffer.size() && !m_view)
         return;
-    if (m_growBytes == 0)
+    if (m_growBytes == 0 || m_view)
         throw CMemoryException();
     // Whole growth steps; the vector itself grows geometrically underneath, so
     // writing a large file stays linear.
@@ -28,8 +28,14 @@ std::size_t CMemFile::Read(void* dst, std::size_t n)
 {
     if (n == 0 || m_position >= m_fileSize)
         return 0;
+    if (m_position < m_releasedBelow) {
+        // Those bytes are gone: the reader is out of step.
+        m_position = m_fileSize;
+        m_failed = true;
+        return 0;
+    }
     const std::size_t count = static_cast<std::size_t>(std::min<uint64_t>(n, m_fileSize - m_position));
-    std::memcpy(dst, m_buffer.data() + m_position, count);
+    std::memcpy(dst, Data() + m_position, count);
     m_position += count;
     return count;
 }
@@ -42,8 +48,7 @@ bool CMemFile::ReadExact(void* dst, std::size_t n)
         m_failed = true;
         return false;
     }
-    Read(dst, n);
-    return true;
+    return Read(dst, n) == n || n == 0;
 }
 
 bool CMemFile::CheckCount(int64_t count, std::size_t elemSize)
@@ -76,6 +81,8 @@ void CMemFile::SetLength(uint64_t length)
 
 void CMemFile::Close()
 {
+    m_view = nullptr;
+    m_releasedBelow = 0;
     m_buffer.clear();
     m_buffer.shrink_to_fit();
     m_fileSize = 0;
@@ -85,6 +92,8 @@ void CMemFile::Close()
 
 void CMemFile::Attach(std::vector<uint8_t> buffer, uint32_t growBytes)
 {
+    m_view = nullptr;
+    m_releasedBelow = 0;
     m_buffer = std::move(buffer);
     m_growBytes = growBytes;
     m_fileSize = growBytes == 0 ? m_buffer.size() : 0;
@@ -92,8 +101,28 @@ void CMemFile::Attach(std::vector<uint8_t> buffer, uint32_t growBytes)
     m_failed = false;
 }
 
+void CMemFile::AttachView(const uint8_t* data, uint64_t size)
+{
+    m_buffer = {};
+    m_view = data;
+    m_growBytes = 0;
+    m_fileSize = data ? size : 0;
+    m_position = 0;
+    m_releasedBelow = 0;
+    m_failed = false;
+}
+
 std::vector<uint8_t> CMemFile::Detach()
 {
+    if (m_view) {
+        // A view owns no bytes: the caller gets a copy.
+        std::vector<uint8_t> copy(m_view, m_view + m_fileSize);
+        m_view = nullptr;
+        m_releasedBelow = 0;
+        m_fileSize = 0;
+        m_position = 0;
+        return copy;
+    }
     std::vector<uint8_t> out = std::move(m_buffer);
     out.resize(static_cast<std::size_t>(m_fileSize));
     m_buffer = {};

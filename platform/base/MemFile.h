@@ -51,11 +51,18 @@ public:
     void Close();
 
     void Attach(std::vector<uint8_t> buffer, uint32_t growBytes);
+    // Reads over bytes the file does not own (they must outlive its reading);
+    // such a file cannot be written or grown.
+    void AttachView(const uint8_t* data, uint64_t size);
+    // No byte before the position will be read again: a file over bytes it
+    // can hand back early may do so. A read below the handed-back part fails.
+    // Nothing by default.
+    virtual void ReleaseBefore(uint64_t position) { (void)position; }
     // Hands the buffer over, cut to the file length, and leaves the file empty.
     std::vector<uint8_t> Detach();
 
     // The file's bytes, [0, GetLength()).
-    const uint8_t* Data() const { return m_buffer.data(); }
+    const uint8_t* Data() const { return m_view ? m_view : m_buffer.data(); }
 
     uint64_t BytesLeft() const { return m_position < m_fileSize ? m_fileSize - m_position : 0; }
 
@@ -107,9 +114,16 @@ private:
     }
     void GrowTo(uint64_t newEnd);
 
+protected:
+    // Bytes below this were handed back (ReleaseBefore).
+    void SetReleasedBelow(uint64_t position) { m_releasedBelow = position; }
+
+private:
     std::vector<uint8_t> m_buffer;
     uint64_t m_fileSize = 0;
     uint64_t m_position = 0;
     uint32_t m_growBytes = 1024;
     bool m_failed = false;
+    const uint8_t* m_view = nullptr;
+    uint64_t m_releasedBelow = 0;
 };

@@ -1112,7 +1112,7 @@ void MoveDimensionGrip(CCurve& c, double x, double y, int index)
 void FillDimensionSecondaryGrips(CCurve& c)
 {
     if (auto* r = GetDimensionRecord(c))
-        r->SecondaryGripPoints(c, c.gripPoints);
+        r->SecondaryGripPoints(c, c.GripPoints());
 }
 
 void MoveDimensionSecondaryGrip(CCurve& c, double x, double y, int index, const GripMoveOutputs& out)

@@ -81,7 +81,8 @@ void AppendBoundaryPiece(CQVKCurves& target, const CCurve& region, const CCurve&
     piece->kind = CurveKind::Polyline;
     if (boundary.path)
         piece->path.reset(path_clone(boundary.path.get()));
-    piece->syncPoints = boundary.syncPoints;
+    if (!boundary.GetSyncPoints().empty())
+        piece->SyncPoints() = boundary.GetSyncPoints();
 }
 
 int ExplodeRegion(CCurve& c, CQVKCurves* target)

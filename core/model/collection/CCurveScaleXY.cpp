@@ -308,8 +308,8 @@ void CSplineKindOps::ScaleXY(CCurve& c, const CPoint2D& centre, double sx, doubl
                              int) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            CCurve::ScalePointXY(*p, centre, sx, sy);
+        for (CPoint2D& p : d->points)
+            CCurve::ScalePointXY(p, centre, sx, sy);
         const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
         bool made = false;
         if (d->hasTangents) {

@@ -354,7 +354,8 @@ namespace {
 // records, so that no drawn polyline of a curve is built only to say yes.
 bool HasGeometry(CCurve& c)
 {
-    if (c.GetPath(1))
+    // A path still to be made is not made to answer this.
+    if (c.PathWaits() || c.GetPath(1))
         return true;
     const CSmartShapeData* shape = c.kind == CurveKind::SmartShape ? c.GetSmartShapeData() : nullptr;
     return shape && shape->corners.GetSize() == 4;

@@ -279,6 +279,9 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
     if (showProgress && count > kReadProgressThreshold)
         progress = std::make_unique<ProgressScope>(GetStringText(IDS_LOADING_PROGRESS));
     for (int32_t i = 0; i < count; ++i) {
+        // The records read so far are not read again: a file over memory of
+        // its own may hand their bytes back.
+        file.ReleaseBefore(file.GetPosition());
         CCurve* c = AddNewCurve(nullptr);
         const RecordStatus status = c->ReadRecord(file, m_version);
         if (status == RecordStatus::FormatError) {
@@ -318,6 +321,7 @@ bool CQVKCurves::ReadBlock(CMemFile& file, bool showProgress, bool tablesOnly, b
             }
         }
     }
+    file.ReleaseBefore(file.GetPosition());
     return true;
 }
 

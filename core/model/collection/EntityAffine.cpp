@@ -43,8 +43,9 @@ constexpr double kRemeasureHeight = 100.0;
 EllipseGeometry MapEllipse(const CTransform2D& t, const EllipseGeometry& g)
 {
     EllipseGeometry m;
-    m.centre = g.centre;
-    t.TransformXY(m.centre);
+    CPoint2D centre = g.centre;
+    t.TransformXY(centre);
+    m.centre = centre;
     double ux = g.a * std::cos(g.rotation), uy = g.a * std::sin(g.rotation);
     double vx = -g.b * std::sin(g.rotation), vy = g.b * std::cos(g.rotation);
     t.TransformVector(ux, uy);
@@ -109,7 +110,7 @@ void MapEllipticalArc(CCurve& c, const CTransform2D& t)
 
 // Replaces a path with arcs by its straight-segment approximation, when the
 // transform bends circles: one that keeps them maps arcs exactly.
-void StraightenPath(CCurve& c, PathObjPtr& p, const CTransform2D& t)
+void StraightenPath(CCurve& c, CEntityPath& p, const CTransform2D& t)
 {
     if (!p || p->kind != PATH_POLYLINE || path_matrix_keeps_circles(t.ToPathMatrix()) ||
         IsPolylineAllStraight(c, p.get()))
@@ -234,8 +235,8 @@ void MapSpline(CCurve& c, const CTransform2D& t)
     CSplineData* d = c.GetSplineData();
     if (!d)
         return;
-    for (auto& p : d->points)
-        t.TransformXY(*p);
+    for (CPoint2D& p : d->points)
+        t.TransformXY(p);
     if (d->hasTangents) {
         t.TransformVector(d->startTangentX, d->startTangentY);
         t.TransformVector(d->endTangentX, d->endTangentY);

@@ -152,10 +152,10 @@ bool CarryStart(CCurve& source, CCurve& offset, double tol)
     start.param = 0.0;
     CCurve scratch(-1);
     scratch.Copy(offset);
-    scratch.syncPoints.clear();
-    if (!MapSynchroPoint(scratch, start, tol) || scratch.syncPoints.empty())
+    scratch.SyncPoints().clear();
+    if (!MapSynchroPoint(scratch, start, tol) || scratch.SyncPoints().empty())
         return false;
-    const CPoint2D at = scratch.syncPoints.back().point;
+    const CPoint2D at = scratch.SyncPoints().back().point;
     return SetPolylineStartPoint(offset, at.x, at.y);
 }
 
@@ -168,11 +168,11 @@ bool WriteWithSynchro(const CCurve& c, CMemFile& file)
     if (!c.WriteToMemFile(file))
         return false;
     CSynchroPointArray list;
-    ToArray(c.syncPoints, list);
+    ToArray(c.GetSyncPoints(), list);
     list.Write(&file);
     CCurve& e = const_cast<CCurve&>(c);
     for (int k = 0; k < GetIslandCount(e); ++k) {
-        ToArray(GetIsland(e, k)->syncPoints, list);
+        ToArray(GetIsland(e, k)->GetSyncPoints(), list);
         list.Write(&file);
     }
     return true;
@@ -188,9 +188,9 @@ bool ReadWithSynchro(CCurve& c, CMemFile& file)
         CSynchroPointArray list;
         if (!list.Read(&file))
             return false;
-        target.syncPoints.clear();
+        target.SyncPoints().clear();
         for (int i = 0; i < list.GetSize(); ++i)
-            target.syncPoints.push_back(*list.GetAt(i));
+            target.SyncPoints().push_back(*list.GetAt(i));
         return true;
     };
     if (!take(read))
@@ -215,7 +215,7 @@ CCurve* ContourEntity(CCurve& c, int contour)
 std::vector<CSynchroPoint>* ContourSynchroList(CCurve& c, int contour)
 {
     CCurve* e = ContourEntity(c, contour);
-    return e ? &e->syncPoints : nullptr;
+    return e ? &e->SyncPoints() : nullptr;
 }
 
 std::optional<ContourPoint> FindNearestContourPoint(CCurve& c, double x, double y, double tol)
@@ -251,9 +251,9 @@ bool AddSynchroPoint(CCurve& c, double x, double y, double tol, bool sort)
     p.point = found->point;
     p.segment = SegmentOf(*e, found->position);
     p.param = found->position;
-    e->syncPoints.push_back(p);
+    e->SyncPoints().push_back(p);
     if (sort)
-        SortByPosition(e->syncPoints);
+        SortByPosition(e->SyncPoints());
     return true;
 }
 
@@ -263,7 +263,7 @@ bool MoveStartPointByClick(CCurve& c, double x, double y, double tol)
     if (!found)
         return false;
     CCurve* e = ContourEntity(c, found->contour);
-    for (const CSynchroPoint& p : e->syncPoints)
+    for (const CSynchroPoint& p : e->SyncPoints())
         if (std::fabs(p.param - found->position) < kSynchroMinGap) {
             Tell(kStartTooNearSynchro);
             return false;
@@ -279,7 +279,7 @@ bool UpdateSynchroPoints(CCurve& c)
     bool all = true;
     for (int k : Contours(c)) {
         CCurve* e = ContourEntity(c, k);
-        for (CSynchroPoint& p : e->syncPoints)
+        for (CSynchroPoint& p : e->SyncPoints())
             all = PointAt(*e, p.param, p.point) && all;
     }
     return all;
@@ -290,7 +290,7 @@ bool RelocateSynchroPoints(CCurve& c)
     bool all = true;
     for (int k : Contours(c)) {
         CCurve* e = ContourEntity(c, k);
-        for (CSynchroPoint& p : e->syncPoints) {
+        for (CSynchroPoint& p : e->SyncPoints()) {
             int segment = 0;
             double t = 0.0;
             if (e->ProjectPoint(segment, t, p.point.x, p.point.y, nullptr, e->GetPath(1))) {
@@ -303,21 +303,21 @@ bool RelocateSynchroPoints(CCurve& c)
                 all = false;
             }
         }
-        SortByPosition(e->syncPoints);
+        SortByPosition(e->SyncPoints());
     }
     return all;
 }
 
 void ReverseSynchroPoints(CCurve& c)
 {
-    std::reverse(c.syncPoints.begin(), c.syncPoints.end());
+    std::reverse(c.SyncPoints().begin(), c.SyncPoints().end());
     RelocateSynchroPoints(c);
 }
 
 void ClearSynchroPoints(CCurve& c)
 {
     for (int k : Contours(c))
-        ContourEntity(c, k)->syncPoints.clear();
+        ContourEntity(c, k)->SyncPoints().clear();
 }
 
 double GetEndPosition(CCurve& c)
@@ -357,7 +357,7 @@ CornerCounts CountCorners(CCurve& c, double angleTol)
 
 void AddSynchroAtCorners(CCurve& c, CornerSynchroType type, double angleTol)
 {
-    c.syncPoints.clear();
+    c.SyncPoints().clear();
     std::vector<CSegment> segs;
     if (!c.GetSegments(segs, true, c.GetPath(1)))
         return;
@@ -426,7 +426,7 @@ bool MapSynchroPoint(CCurve& e, const CSynchroPoint& source, double tol)
         r.segment = n - 1;
         PointAt(e, r.param, r.point);
     }
-    e.syncPoints.push_back(r);
+    e.SyncPoints().push_back(r);
     return true;
 }
 
@@ -440,8 +440,8 @@ bool TransferSynchroPoints(CCurve& c, CCurve& target, double tol)
         CCurve* to = ContourEntity(target, k);
         if (!from || !to)
             return false;
-        to->syncPoints.clear();
-        for (const CSynchroPoint& p : from->syncPoints)
+        to->SyncPoints().clear();
+        for (const CSynchroPoint& p : from->SyncPoints())
             if (!MapSynchroPoint(*to, p, tol))
                 return false;
     }

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class CReleasableFileBytes;
 class CMemFile;
 class CLayerTable;
 
@@ -122,9 +123,10 @@ public:
     // reportOpenFailure) or holds no drawing ("Unknown file format"). Only
     // regular files are read, and only after their first bytes are a
     // drawing's or an archive's; of a plain file no more than
-    // plainBytesNeeded bytes are read.
+    // plainBytesNeeded bytes are read. With plainOut, a whole plain file goes
+    // there (memory handed back as it is read) and out stays empty.
     static bool ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool reportOpenFailure,
-                                uint64_t plainBytesNeeded = UINT64_MAX);
+                                uint64_t plainBytesNeeded = UINT64_MAX, CReleasableFileBytes* plainOut = nullptr);
 
     // --- backups and side files -------------------------------------------------------------
     // Writes the backup beside the drawing file (auto-save thread).

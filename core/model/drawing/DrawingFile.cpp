@@ -349,7 +349,7 @@ bool CCadDrawing::ReadRest(CMemFile& file, const std::string& version, const std
 // --- files ------------------------------------------------------------------------------------
 
 bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>& out, bool reportOpenFailure,
-                                  uint64_t plainBytesNeeded)
+                                  uint64_t plainBytesNeeded, CReleasableFileBytes* plainOut)
 {
     std::string error = "no file name";
     const auto openFailed = [&] {
@@ -382,6 +382,12 @@ bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>&
         error = "file too large";
         return openFailed();
     }
+    if (plainOut && !archive && plainBytesNeeded >= size) {
+        if (!plainOut->Read(path, kLargestStream, &error))
+            return openFailed();
+        out.clear();
+        return true;
+    }
     std::vector<uint8_t> bytes;
     const bool read = !archive && plainBytesNeeded < size
                           ? ReadFilePart(path, 0, static_cast<std::size_t>(plainBytesNeeded), bytes, nullptr, &error)
@@ -399,11 +405,35 @@ bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>&
     return true;
 }
 
+namespace {
+// A drawing file read over memory that goes back to the system as the reader
+// passes it.
+class CReleasingReadFile : public CMioMemFile {
+public:
+    explicit CReleasingReadFile(CReleasableFileBytes bytes) : m_bytes(std::move(bytes))
+    {
+        AttachView(m_bytes.Data(), m_bytes.Size());
+        m_nFileForm = 1;
+    }
+    void ReleaseBefore(uint64_t position) override { SetReleasedBelow(m_bytes.Release(position)); }
+
+private:
+    CReleasableFileBytes m_bytes;
+};
+}  // namespace
+
 int CCadDrawing::ReadFile(const std::string& path, bool xrefsRelativeToFile)
 {
+    // A plain file's bytes are not held beside the whole drawing: the
+    // collection hands back what it has read. An archive is unpacked whole.
     std::vector<uint8_t> bytes;
-    if (!ReadStreamBytes(path, bytes, true))
+    CReleasableFileBytes plain;
+    if (!ReadStreamBytes(path, bytes, true, UINT64_MAX, &plain))
         return 0;
+    if (plain.Data() || bytes.empty()) {
+        CReleasingReadFile file(std::move(plain));
+        return ReadFromMemFile(file, xrefsRelativeToFile, path) ? 1 : 0;
+    }
     CMioMemFile file(std::move(bytes), 0);
     file.m_nFileForm = 1;
     return ReadFromMemFile(file, xrefsRelativeToFile, path) ? 1 : 0;

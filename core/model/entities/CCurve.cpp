@@ -60,6 +60,38 @@ void CCurve::operator delete(void* p, std::size_t size) noexcept
         ::operator delete(p);
 }
 
+namespace {
+// Where the main path lies in its entity: the entity is found from its path.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::size_t kPathOffset = offsetof(CCurve, path);
+#pragma GCC diagnostic pop
+
+CCurve& OwnerOf(const CEntityPath& p)
+{
+    return *reinterpret_cast<CCurve*>(reinterpret_cast<char*>(const_cast<CEntityPath*>(&p)) - kPathOffset);
+}
+}  // namespace
+
+void CEntityPath::reset(PathObj* p)
+{
+    OwnerOf(*this).pathWaits = false;
+    m_path.reset(p);
+}
+
+void CEntityPath::MakeWaiting() const
+{
+    const CCurve& owner = OwnerOf(*this);
+    if (owner.pathWaits)
+        owner.MakeWaitingPath();
+}
+
+void CCurve::LetPathWait()
+{
+    path.reset();
+    pathWaits = true;
+}
+
 CCurve::CCurve(int32_t idValue) : id(idValue)
 {
     Clear(false, false);
@@ -78,15 +110,18 @@ void CCurve::FreeDerivedPath()
 void CCurve::FreeCache()
 {
     primitives.reset();
-    deviceOutline.reset();
+    if (extras)
+        extras->deviceOutline.reset();
     if (record)
         record->FreeCache();
 }
 
 void CCurve::InvalidateCache()
 {
-    gripPoints.RemoveAll();
-    markerPoints.RemoveAll();
+    if (extras) {
+        extras->gripPoints.RemoveAll();
+        extras->markerPoints.RemoveAll();
+    }
     FreeCache();
 }
 
@@ -94,9 +129,11 @@ void CCurve::FreePaths()
 {
     path.reset();
     FreeDerivedPath();
+    if (extras) {
+        extras->gripPoints.RemoveAll();
+        extras->markerPoints.RemoveAll();
+    }
     FreeCache();
-    gripPoints.RemoveAll();
-    markerPoints.RemoveAll();
 }
 
 void CCurve::GeometryChanged()
@@ -109,7 +146,10 @@ void CCurve::Clear(bool resetId, bool resetStyle)
 {
     FreePaths();
     eraseMark = 0;
-    syncPoints.clear();
+    if (extras) {
+        extras->syncPoints.clear();
+        DropEmptyExtras();
+    }
     if (resetId)
         id = 0;
     if (resetStyle)
@@ -124,7 +164,10 @@ void CCurve::Copy(const CCurve& source)
     if (this == &source)
         return;
     Clear(false, false);
-    if (source.path)
+    // A path that waits to be made is made from the copied record in its turn.
+    if (source.pathWaits)
+        pathWaits = true;
+    else if (source.path)
         path.reset(path_clone(source.path.get()));
     if (source.derivedPath)
         derivedPath.reset(path_clone(source.derivedPath.get()));
@@ -138,28 +181,103 @@ void CCurve::Copy(const CCurve& source)
     patternScale = source.patternScale;
     flags = source.flags;
     name = source.name;
-    if (source.cutAttributes)
-        cutAttributes = std::make_unique<CCutAttributes>(*source.cutAttributes);
-    else
-        cutAttributes.reset();
-    boxDisplay = source.boxDisplay;
-    syncPoints = source.syncPoints;
+    // The target keeps its own marker points; grip points stay emptied.
+    if (source.extras && source.extras->cutAttributes)
+        Extras().cutAttributes = std::make_unique<CCutAttributes>(*source.extras->cutAttributes);
+    else if (extras)
+        extras->cutAttributes.reset();
+    if (source.GetBoxDisplay() != 0 || GetBoxDisplay() != 0)
+        SetBoxDisplay(source.GetBoxDisplay());
+    if (!source.GetSyncPoints().empty())
+        SyncPoints() = source.GetSyncPoints();
     // Records of other kinds copy themselves, caches and own collections included.
     if (source.record)
         record = source.record->Clone();
 }
 
+CCurveExtras& CCurve::Extras()
+{
+    if (!extras)
+        extras = std::make_unique<CCurveExtras>();
+    return *extras;
+}
+
+void CCurve::DropEmptyExtras()
+{
+    if (extras && extras->gripPoints.IsEmpty() && extras->markerPoints.IsEmpty() && extras->syncPoints.empty() &&
+        !extras->deviceOutline && !extras->cutAttributes && extras->boxDisplay == 0)
+        extras.reset();
+}
+
 const CCutAttributes& CCurve::GetCutAttributes() const
 {
     static const CCutAttributes kConstructed;
-    return cutAttributes ? *cutAttributes : kConstructed;
+    return extras && extras->cutAttributes ? *extras->cutAttributes : kConstructed;
 }
 
 CCutAttributes& CCurve::CutAttributes()
 {
-    if (!cutAttributes)
-        cutAttributes = std::make_unique<CCutAttributes>();
-    return *cutAttributes;
+    CCurveExtras& e = Extras();
+    if (!e.cutAttributes)
+        e.cutAttributes = std::make_unique<CCutAttributes>();
+    return *e.cutAttributes;
+}
+
+const CPointList& CCurve::GetGripPoints() const
+{
+    static const CPointList kNone;
+    return extras ? extras->gripPoints : kNone;
+}
+
+CPointList& CCurve::GripPoints()
+{
+    return Extras().gripPoints;
+}
+
+const CPointList& CCurve::GetMarkerPoints() const
+{
+    static const CPointList kNone;
+    return extras ? extras->markerPoints : kNone;
+}
+
+CPointList& CCurve::MarkerPoints()
+{
+    return Extras().markerPoints;
+}
+
+const std::vector<CSynchroPoint>& CCurve::GetSyncPoints() const
+{
+    static const std::vector<CSynchroPoint> kNone;
+    return extras ? extras->syncPoints : kNone;
+}
+
+std::vector<CSynchroPoint>& CCurve::SyncPoints()
+{
+    return Extras().syncPoints;
+}
+
+int32_t CCurve::GetBoxDisplay() const
+{
+    return extras ? extras->boxDisplay : 0;
+}
+
+void CCurve::SetBoxDisplay(int32_t value)
+{
+    if (value != 0 || extras)
+        Extras().boxDisplay = value;
+}
+
+CDeviceOutline* CCurve::GetDeviceOutline() const
+{
+    return extras ? extras->deviceOutline.get() : nullptr;
+}
+
+CDeviceOutline& CCurve::DeviceOutline()
+{
+    CCurveExtras& e = Extras();
+    if (!e.deviceOutline)
+        e.deviceOutline = std::make_unique<CDeviceOutline>();
+    return *e.deviceOutline;
 }
 
 void CCurve::SetColor(int value)
@@ -204,7 +322,8 @@ void CCurve::SetSelected(bool on, int mode)
     if (!on && mode == 0)
         flags &= static_cast<uint16_t>(~CurveFlag::Edited);
     if (!on)
-        gripPoints.RemoveAll();
+        if (extras)
+            extras->gripPoints.RemoveAll();
 }
 
 bool CCurve::IsSelected() const

@@ -207,6 +207,72 @@ struct CGripWindow {
 // out of step).
 enum class RecordStatus { Ok, Unusable, OutOfRange, FormatError };
 
+// The main path of an entity. Ellipses and elliptical arcs keep the values
+// they are made of in their kind record, and their path is made from those
+// values by the first reader that asks for it: a drawing of many of them holds
+// their values alone until something works on them. Every read (get, ->, *,
+// a test for null) answers with the made path; reset, assignment and
+// release behave as those of the owning pointer.
+class CEntityPath {
+public:
+    CEntityPath(const CEntityPath&) = delete;
+    CEntityPath& operator=(const CEntityPath&) = delete;
+
+    PathObj* get() const
+    {
+        if (!m_path)
+            MakeWaiting();
+        return m_path.get();
+    }
+    PathObj* operator->() const { return get(); }
+    PathObj& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    void reset(PathObj* p = nullptr);
+    PathObj* release()
+    {
+        get();
+        return m_path.release();
+    }
+    CEntityPath& operator=(PathObjPtr&& p)
+    {
+        reset(p.release());
+        return *this;
+    }
+    // Takes over another entity's path (made first when it waits).
+    CEntityPath& operator=(CEntityPath&& other)
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    CEntityPath& operator=(std::nullptr_t)
+    {
+        reset();
+        return *this;
+    }
+    // The made path handed over; the entity keeps none.
+    PathObjPtr Take() { return PathObjPtr(release()); }
+    // The path as it is now, without making one that waits.
+    PathObj* Peek() const { return m_path.get(); }
+
+private:
+    friend class CCurve;
+    CEntityPath() = default;
+    void MakeWaiting() const;
+
+    mutable PathObjPtr m_path;
+};
+
+// The members of an entity that few entities ever set.
+struct CCurveExtras {
+    CPointList gripPoints;
+    CPointList markerPoints;
+    std::vector<CSynchroPoint> syncPoints;
+    std::unique_ptr<CDeviceOutline> deviceOutline;
+    std::unique_ptr<CCutAttributes> cutAttributes;
+    int32_t boxDisplay = 0;
+};
+
 class CCurve {
 public:
     explicit CCurve(int32_t id = -1);
@@ -249,6 +315,10 @@ public:
     CKindRecord* GetRecord() const { return record.get(); }
 
     // --- paths ----------------------------------------------------------------------------
+    // Whether the main path waits to be made from the kind record (see
+    // CEntityPath), and a new path made from the record as it would be.
+    bool PathWaits() const { return pathWaits; }
+    PathObjPtr NewPathFromRecord() const;
     // Mode 0: drawable path (derived path of kinds 2, 3, 7, 8, 9 built on
     // demand, smart-shape outline built on demand); 1: main path; 2: derived path.
     PathObj* GetPath(int mode = 0);
@@ -735,27 +805,50 @@ public:
     uint16_t flags = 0;
     float patternScale = 1.0f;
     int16_t eraseMark = 0;
-    // Non-zero: an ellipse is shown as its axis rectangle (a lightening hole's
-    // frame); never stored in the drawing file.
-    int32_t boxDisplay = 0;
-    PathObjPtr path;
+    // Set while the main path waits to be made from the kind record.
+    mutable bool pathWaits = false;
+    CEntityPath path;
     PathObjPtr derivedPath;
     std::unique_ptr<CPrimitiveList> primitives;
-    // The device points of the last outline drawn (see DrawPathCached).
-    std::unique_ptr<CDeviceOutline> deviceOutline;
     std::unique_ptr<CKindRecord> record;
-    CPointList gripPoints;
-    CPointList markerPoints;
     std::string name;
-    std::vector<CSynchroPoint> syncPoints;
 
-    // The cutting attributes: the constructed values until something writes
-    // them. Most entities never carry any, so the block is made on first write.
+    // What few entities carry lies in a side record made on first write; the
+    // readers below answer the constructed values (empty lists, 0) without one.
+    // The cutting attributes: the constructed values until something writes them.
     const CCutAttributes& GetCutAttributes() const;
     CCutAttributes& CutAttributes();
+    // Second-family grip points, computed on demand and kept on the entity.
+    const CPointList& GetGripPoints() const;
+    CPointList& GripPoints();
+    // Direction marks along the path that the drawing fills when empty.
+    const CPointList& GetMarkerPoints() const;
+    CPointList& MarkerPoints();
+    // Synchro points, ordered along the path.
+    const std::vector<CSynchroPoint>& GetSyncPoints() const;
+    std::vector<CSynchroPoint>& SyncPoints();
+    // Non-zero: an ellipse is shown as its axis rectangle (a lightening hole's
+    // frame); never stored in the drawing file.
+    int32_t GetBoxDisplay() const;
+    void SetBoxDisplay(int32_t value);
+    // The device points of the last outline drawn (see DrawPathCached): null
+    // until one is kept.
+    CDeviceOutline* GetDeviceOutline() const;
+    CDeviceOutline& DeviceOutline();
 
 private:
-    std::unique_ptr<CCutAttributes> cutAttributes;
+    std::unique_ptr<CCurveExtras> extras;
+    CCurveExtras& Extras();
+    // The side record goes when it holds only constructed values (on
+    // clearing, when no reference into it can be held).
+    void DropEmptyExtras();
+
+    friend class CEntityPath;
+    // The main path of an ellipse or elliptical arc from its record's values
+    // when it waits to be made.
+    void MakeWaitingPath() const;
+    // The main path is dropped and waits to be made from the record.
+    void LetPathWait();
 
     // A region draws through its own routine below.
     friend class CRegionKindOps;
@@ -772,7 +865,8 @@ private:
     void DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointList& starts);
     // Sets the geometry-changed flag and drops the caches.
     void GeometryChanged();
-    bool MakeSplineFromRecord(int variant);
+    // With wait the path is left to be made when first asked for.
+    bool MakeSplineFromRecord(int variant, bool wait = false);
     RecordStatus ReadGeometry(CMemFile& file);
     void WriteGeometry(CMemFile& file) const;
 };

@@ -23,6 +23,9 @@ constexpr int kOldHeaderSize = 18;
 constexpr std::size_t kVertexBytes = 24;
 // The box that closes a path block.
 constexpr std::size_t kBoxBytes = 32;
+// Below this sum of an ellipse's centre coordinates and axes its path is
+// always made (the control net squares no value that could overflow).
+constexpr double kWaitingPathLimit = 1e100;
 
 bool AllFinite(std::initializer_list<double> values)
 {
@@ -259,7 +262,8 @@ bool CCurve::WriteToMemFile(CMemFile& file) const
 void CCurve::WriteGeometry(CMemFile& file) const
 {
     using namespace CurveKind;
-    const PathObj* p = path.get();
+    // The kinds whose path can wait store their record: a save makes no path.
+    const PathObj* p = pathWaits ? nullptr : path.get();
     switch (kind) {
     case Line:
     case ConstructionLine:
@@ -418,23 +422,18 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
         CSplineData data;
         if (!data.Read(file))
             return RecordStatus::FormatError;
-        for (const auto& p : data.points)
-            if (!AllFinite({p->x, p->y}))
+        for (const CPoint2D& p : data.points)
+            if (!AllFinite({p.x, p.y}))
                 return RecordStatus::OutOfRange;
         if (!AllFinite({data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY}))
             return RecordStatus::OutOfRange;
         const int32_t hasTangents = data.hasTangents;
         const int32_t closed = data.closed;
-        const double tangents[4] = {data.startTangentX, data.startTangentY, data.endTangentX, data.endTangentY};
         // Moved, not copied: the points are the record's own from here.
         record = std::make_unique<CSplineData>(std::move(data));
-        bool made = false;
-        if (hasTangents)
-            made = MakeSplineWithTangents(nullptr, tangents[0], tangents[1], tangents[2], tangents[3]);
-        else if (closed)
-            made = MakeClosedSpline(nullptr);
-        else
-            made = MakeSplineThroughPoints(nullptr);
+        kind = Spline;
+        // The path is made from the points when first asked for.
+        const bool made = MakeSplineFromRecord(hasTangents ? 2 : closed ? 1 : 0, true);
         // The makers reset these flags from the variant they ran; keep the stored words.
         if (CSplineData* d = GetSplineData()) {
             d->hasTangents = hasTangents;
@@ -465,7 +464,11 @@ RecordStatus CCurve::ReadGeometry(CMemFile& file)
             MakeEllipse(c.x, c.y, a, b, rot);
         else
             MakeEllipticalArc(c.x, c.y, a, b, rot, start, end, true, true);
-        return done(path != nullptr);
+        // The path is made when first used. Values of moderate size always
+        // make one; huge ones are tried now so that a record whose path
+        // cannot be made is dropped here.
+        const double magnitude = std::fabs(c.x) + std::fabs(c.y) + std::fabs(a) + std::fabs(b);
+        return done(magnitude < kWaitingPathLimit || path.get() != nullptr);
     }
     case Point: {
         const PathPoint pos = ReadPoint(file);
@@ -537,7 +540,9 @@ bool IsStorable(const CCurve& c)
     // The values checked are those WriteGeometry stores and ReadGeometry
     // refuses beyond the range, taken the way the writer takes them.
     using namespace CurveKind;
-    const PathObj* p = c.path.get();
+    // The kinds whose path can wait are checked by their record: a check
+    // makes no path.
+    const PathObj* p = c.PathWaits() ? nullptr : c.path.get();
     switch (c.kind) {
     case Line:
     case ConstructionLine:
@@ -556,8 +561,8 @@ bool IsStorable(const CCurve& c)
         const CSplineData* d = c.GetSplineData();
         if (!d)
             return true;
-        for (const auto& point : d->points)
-            if (!AllFinite({point->x, point->y}))
+        for (const CPoint2D& point : d->points)
+            if (!AllFinite({point.x, point.y}))
                 return false;
         return AllFinite({d->startTangentX, d->startTangentY, d->endTangentX, d->endTangentY});
     }

@@ -396,8 +396,8 @@ void CCircleKindOps::AppendGrips(CCurve& c, CPointList& list) const
 void CSplineKindOps::AppendGrips(CCurve& c, CPointList& list) const
 {
     if (const CSplineData* d = c.GetSplineData())
-        for (const auto& p : d->points)
-            list.AddPoint(p->x, p->y);
+        for (const CPoint2D& p : d->points)
+            list.AddPoint(p.x, p.y);
 }
 
 void CEllipseKindOps::AppendGrips(CCurve& c, CPointList& list) const

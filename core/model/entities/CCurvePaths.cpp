@@ -87,12 +87,12 @@ void AddVertexIfNew(PathObj* p, const PathPoint& v)
 // Bounds the point count of an elliptical arc whose angles were set directly.
 constexpr int kMaxEllipseSteps = 100000;
 
-std::vector<PathPoint> PlainPoints(const CPointList& list)
+std::vector<PathPoint> PlainPoints(const CSplinePoints& list)
 {
     std::vector<PathPoint> out;
     out.reserve(static_cast<std::size_t>(list.GetSize()));
-    for (const auto& p : list)
-        out.push_back({p->x, p->y});
+    for (const CPoint2D& p : list)
+        out.push_back({p.x, p.y});
     return out;
 }
 }  // namespace
@@ -363,11 +363,12 @@ void CCurve::MakeCircle(double cx, double cy, double r)
 void CCurve::MakeEllipse(double cx, double cy, double a, double b, double rotation)
 {
     FreePaths();
-    path.reset(path_ellipse_new({cx, cy}, a, b, rotation));
     if (kind != CurveKind::Ellipse || !GetEllipseData())
         record = std::make_unique<CEllipseData>();
     kind = CurveKind::Ellipse;
     GetEllipseData()->ellipse = EllipseValues{CPoint2D(cx, cy), a, b, rotation};
+    // The path is made of these values when first asked for.
+    LetPathWait();
     GeometryChanged();
 }
 
@@ -402,6 +403,13 @@ bool ValuesDescribePath(const EllipseValues& e, const PathObj* p)
 
 std::optional<EllipseValues> CCurve::GetEllipseValues() const
 {
+    // A path still to be made will be made of the kept values.
+    if (pathWaits) {
+        if (const CEllipseData* d = GetEllipseData())
+            return d->ellipse;
+        if (const CEllipticalArcData* d = GetEllipticalArcData())
+            return d->ellipse;
+    }
     const PathObj* p = path.get();
     if (!p || p->kind != PATH_ELLIPSE)
         return std::nullopt;
@@ -444,7 +452,6 @@ void CCurve::MakeEllipticalArc(double cx, double cy, double a, double b, double 
         startAngle = toParametric(startAngle);
     if (!endParametric)
         endAngle = toParametric(endAngle);
-    path.reset(path_ellipse_new({cx, cy}, a, b, rotation));
     kind = CurveKind::EllipticalArc;
     NormalizeAngleInRange(startAngle, 0.0, kTwoPi);
     // An end less than a turn after the start stays as given, so that a stored
@@ -459,10 +466,28 @@ void CCurve::MakeEllipticalArc(double cx, double cy, double a, double b, double 
     data->startAngle = startAngle;
     data->endAngle = endAngle;
     data->ellipse = EllipseValues{CPoint2D(cx, cy), a, b, rotation};
+    LetPathWait();
     GeometryChanged();
 }
 
-bool CCurve::MakeSplineFromRecord(int variant)
+namespace {
+// The spline through the record's points: open (variant 0), closed (1) or with
+// the record's end tangents (2).
+PathObj* SplinePathOf(const CSplineData& data, int variant)
+{
+    const std::vector<PathPoint> pts = PlainPoints(data.points);
+    const int32_t n = static_cast<int32_t>(pts.size());
+    if (variant == 0)
+        return path_spline_through(pts.data(), n);
+    if (variant == 1)
+        return path_spline_closed(pts.data(), n, PATH_KNOTS_CENTRIPETAL);
+    const PathPoint st{data.startTangentX, data.startTangentY};
+    const PathPoint et{data.endTangentX, data.endTangentY};
+    return path_spline_fit(pts.data(), n, PATH_KNOTS_CENTRIPETAL, &st, PATH_END_VECTOR, &et, PATH_END_VECTOR);
+}
+}  // namespace
+
+bool CCurve::MakeSplineFromRecord(int variant, bool wait)
 {
     FreePaths();
     auto* data = GetSplineData();
@@ -471,22 +496,36 @@ bool CCurve::MakeSplineFromRecord(int variant)
         record.reset();
         return false;
     }
-    const std::vector<PathPoint> pts = PlainPoints(data->points);
-    const int32_t n = static_cast<int32_t>(pts.size());
-    if (variant == 0) {
-        path.reset(path_spline_through(pts.data(), n));
-    } else if (variant == 1) {
-        path.reset(path_spline_closed(pts.data(), n, PATH_KNOTS_CENTRIPETAL));
-    } else {
-        const PathPoint st{data->startTangentX, data->startTangentY};
-        const PathPoint et{data->endTangentX, data->endTangentY};
-        path.reset(path_spline_fit(pts.data(), n, PATH_KNOTS_CENTRIPETAL, &st, PATH_END_VECTOR, &et, PATH_END_VECTOR));
-    }
     kind = CurveKind::Spline;
     data->hasTangents = variant == 2 ? 1 : 0;
     data->closed = variant == 1 ? 1 : 0;
+    if (wait)
+        LetPathWait();
+    else
+        path.reset(SplinePathOf(*data, variant));
     GeometryChanged();
-    return path != nullptr;
+    return wait || path.Peek() != nullptr;
+}
+
+PathObjPtr CCurve::NewPathFromRecord() const
+{
+    const EllipseValues* e = nullptr;
+    if (const CEllipseData* d = GetEllipseData())
+        e = &d->ellipse;
+    else if (const CEllipticalArcData* d = GetEllipticalArcData())
+        e = &d->ellipse;
+    if (e)
+        return PathObjPtr(path_ellipse_new({e->centre.x, e->centre.y}, e->a, e->b, e->rotation));
+    // A spline takes the variant its record's words name, as it was read.
+    if (const CSplineData* d = GetSplineData())
+        return PathObjPtr(SplinePathOf(*d, d->hasTangents ? 2 : d->closed ? 1 : 0));
+    return nullptr;
+}
+
+void CCurve::MakeWaitingPath() const
+{
+    pathWaits = false;
+    path.m_path = NewPathFromRecord();
 }
 
 namespace {

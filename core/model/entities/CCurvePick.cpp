@@ -266,8 +266,8 @@ void CKindOps::MoveRecord(CCurve&, double, double) const {}
 void CSplineKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CSplineData* d = c.GetSplineData())
-        for (auto& p : d->points)
-            TranslatePoint(*p, dx, dy);
+        for (CPoint2D& p : d->points)
+            TranslatePoint(p, dx, dy);
 }
 
 void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
@@ -281,13 +281,13 @@ void CSmartShapeKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 void CEllipseKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CEllipseData* d = c.GetEllipseData())
-        TranslatePoint(d->ellipse.centre, dx, dy);
+        d->ellipse.centre = EllipseCentreXY(d->ellipse.centre.x + dx, d->ellipse.centre.y + dy);
 }
 
 void CEllipticalArcKindOps::MoveRecord(CCurve& c, double dx, double dy) const
 {
     if (CEllipticalArcData* d = c.GetEllipticalArcData())
-        TranslatePoint(d->ellipse.centre, dx, dy);
+        d->ellipse.centre = EllipseCentreXY(d->ellipse.centre.x + dx, d->ellipse.centre.y + dy);
 }
 
 void CPointKindOps::MoveRecord(CCurve& c, double dx, double dy) const
@@ -448,7 +448,7 @@ bool CCurve::FindGripAtPoint(double x, double y, double tol, int* first, int* se
     if (GetGripPoints(firstFamily, true)) {
         families.first = &firstFamily;
         GetSecondaryGripPoints(context);
-        families.second = &gripPoints;
+        families.second = &GetGripPoints();
     }
     GetArcRadiusGripPoints(thirdFamily, true);
     families.third = &thirdFamily;
@@ -478,7 +478,7 @@ bool CCurve::CollectGripHits(double x, double y, double tol, CGripHitArrays& hit
         haveFirst ? &firstFamily : nullptr,
         [&]() -> const CPointList* {
             GetSecondaryGripPoints(context);
-            return &gripPoints;
+            return &GetGripPoints();
         },
         &thirdFamily, kind == CurveKind::Spline, x, y, tol);
     const auto append = [this](const std::vector<int32_t>& from, std::vector<int32_t>& ids,

@@ -36,8 +36,15 @@ std::optional<PathBox> CurveGeometryBox(CCurve& c)
     case EllipticalArc: {
         PathPoint centre{};
         double a = 0.0, b = 0.0, rot = 0.0;
-        if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot))
+        // A path still to be made is the record's values exactly.
+        if (const std::optional<EllipseValues> e = c.PathWaits() ? c.GetEllipseValues() : std::nullopt) {
+            centre = {e->centre.x, e->centre.y};
+            a = e->a;
+            b = e->b;
+            rot = e->rotation;
+        } else if (!path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
             break;
+        }
         const CEllipticalArcData* arc = c.kind == EllipticalArc ? c.GetEllipticalArcData() : nullptr;
         if (c.kind == EllipticalArc && !arc)
             break;
@@ -45,6 +52,13 @@ std::optional<PathBox> CurveGeometryBox(CCurve& c)
                    : EllipseArcBox(centre, a, b, rot, 0.0, 0.0, true);
     }
     case Spline:
+        // A path still to be made is made for the box alone, not kept.
+        if (c.PathWaits()) {
+            const PathObjPtr made = c.NewPathFromRecord();
+            if (made && path_tight_box(made.get(), &box))
+                return box;
+            break;
+        }
         if (path_tight_box(c.GetPath(1), &box))
             return box;
         break;
@@ -505,7 +519,8 @@ void CPointKindOps::NodePoints(CCurve& c, CPointList& out) const
 void CSplineKindOps::NodePoints(CCurve& c, CPointList& out) const
 {
     if (const CSplineData* d = c.GetSplineData())
-        out.Append(d->points, true);
+        for (const CPoint2D& p : d->points)
+            out.AddCopy(p);
 }
 
 bool CCurve::GetNodePoints(CPointList& out)

@@ -1,6 +1,7 @@
 #include "core/model/entities/CCurveRecords.h"
 
 #include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/PointDistance.h"
 #include "core/model/base/ModelIO.h"
 #include "platform/base/Encoding.h"
 
@@ -125,6 +126,55 @@ CPoint2D ReadPoint(CMemFile& file)
     return CPoint2D(x, y);
 }
 }  // namespace
+
+void CSplinePoints::CopyFrom(const CPointList& list)
+{
+    m_points.clear();
+    m_points.reserve(static_cast<std::size_t>(list.GetSize()));
+    for (const auto& p : list)
+        m_points.push_back(*p);
+}
+
+void CSplinePoints::RemoveClosePoints(double distance)
+{
+    if (m_points.size() < 2)
+        return;
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < m_points.size(); ++i) {
+        if (PointDistance(m_points[i], m_points[kept - 1]) < distance)
+            continue;
+        if (kept != i)
+            m_points[kept] = m_points[i];
+        ++kept;
+    }
+    m_points.resize(kept);
+}
+
+bool CSplinePoints::Load(CMemFile& file)
+{
+    int32_t count = 0;
+    if (!file.ReadInt32(count) || !file.CheckCount(count, 2 * sizeof(double)))
+        return false;
+    m_points.clear();
+    m_points.reserve(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        double x = 0.0;
+        double y = 0.0;
+        file.ReadDouble(x);
+        file.ReadDouble(y);
+        m_points.emplace_back(x, y);
+    }
+    return true;
+}
+
+void CSplinePoints::WriteXY(CMemFile& file) const
+{
+    file.WriteInt32(GetSize());
+    for (const CPoint2D& p : m_points) {
+        file.WriteDouble(p.x);
+        file.WriteDouble(p.y);
+    }
+}
 
 bool CSplineData::Read(CMemFile& file)
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Records that are plain values copy themselves.
 template <class Derived>
@@ -22,12 +23,41 @@ public:
     }
 };
 
+// The defining points of a spline, held in one array: an opened drawing holds
+// splines by the ten thousand.
+class CSplinePoints {
+public:
+    int GetSize() const { return static_cast<int>(m_points.size()); }
+    bool IsEmpty() const { return m_points.empty(); }
+    // Null beyond the points.
+    CPoint2D* GetAt(int i) { return i >= 0 && i < GetSize() ? &m_points[static_cast<std::size_t>(i)] : nullptr; }
+    const CPoint2D* GetAt(int i) const
+    {
+        return i >= 0 && i < GetSize() ? &m_points[static_cast<std::size_t>(i)] : nullptr;
+    }
+    void AddPoint(double x, double y) { m_points.emplace_back(x, y); }
+    void CopyFrom(const CPointList& list);
+    // Drops every point nearer than the distance to the last one kept before it.
+    void RemoveClosePoints(double distance);
+    // Count, then x and y of each point; a count larger than the bytes left
+    // is refused with the points as they were.
+    bool Load(CMemFile& file);
+    void WriteXY(CMemFile& file) const;
+    std::vector<CPoint2D>::iterator begin() { return m_points.begin(); }
+    std::vector<CPoint2D>::iterator end() { return m_points.end(); }
+    std::vector<CPoint2D>::const_iterator begin() const { return m_points.begin(); }
+    std::vector<CPoint2D>::const_iterator end() const { return m_points.end(); }
+
+private:
+    std::vector<CPoint2D> m_points;
+};
+
 class CSplineData : public CValueRecord<CSplineData> {
 public:
     bool Read(CMemFile& file) override;
     void Write(CMemFile& file) const override;
 
-    CPointList points;
+    CSplinePoints points;
     int32_t hasTangents = 0;
     int32_t closed = 0;
     double startTangentX = 0.0;
@@ -55,8 +85,20 @@ public:
 // The values an ellipse was made of. Its path (a rational spline) gives them
 // back only to a rounding step, which would move a stored ellipse at every
 // save and reload; the stored form takes these while the path agrees with them.
+// An ellipse's centre: its two coordinates alone (drawings hold ellipses by
+// the ten thousand).
+struct EllipseCentreXY {
+    double x = 0.0;
+    double y = 0.0;
+    EllipseCentreXY() = default;
+    EllipseCentreXY(double px, double py) : x(px), y(py) {}
+    // To and from a point: its coordinates.
+    EllipseCentreXY(const CPoint2D& p) : x(p.x), y(p.y) {}
+    operator CPoint2D() const { return CPoint2D(x, y); }
+};
+
 struct EllipseValues {
-    CPoint2D centre;
+    EllipseCentreXY centre;
     double a = 0.0;  // semi-axis along the rotation
     double b = 0.0;
     double rotation = 0.0;

@@ -305,7 +305,7 @@ void TurnTextHandle(CCurve& c, const CPoint2D& p)
 // where one segment tells it (the midpoint of polyline and frame segments).
 std::optional<CPoint2D> SecondaryGripAt(CCurve& c, int index, CDrawContext* context)
 {
-    if ((c.kind == CurveKind::Polyline || c.kind == CurveKind::MultilineText) && c.gripPoints.GetSize() == 0) {
+    if ((c.kind == CurveKind::Polyline || c.kind == CurveKind::MultilineText) && c.GetGripPoints().GetSize() == 0) {
         CSegment seg;
         if (!c.GetSegment(seg, index, true, c.GetPath(1)))
             return std::nullopt;
@@ -314,9 +314,9 @@ std::optional<CPoint2D> SecondaryGripAt(CCurve& c, int index, CDrawContext* cont
         return CPoint2D((seg.sx + seg.ex) / 2.0, (seg.sy + seg.ey) / 2.0);
     }
     c.GetSecondaryGripPoints(context);
-    if (index >= c.gripPoints.GetSize())
+    if (index >= c.GetGripPoints().GetSize())
         return std::nullopt;
-    return *c.gripPoints.GetAt(index);
+    return *c.GetGripPoints().GetAt(index);
 }
 }  // namespace
 
@@ -354,42 +354,42 @@ void CKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
 
 void CLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendMidpointHandle(c, c.gripPoints);
+    AppendMidpointHandle(c, c.GripPoints());
 }
 
 void CConstructionLineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendMidpointHandle(c, c.gripPoints);
+    AppendMidpointHandle(c, c.GripPoints());
 }
 
 void CRayKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendMidpointHandle(c, c.gripPoints);
+    AppendMidpointHandle(c, c.GripPoints());
 }
 
 void CArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     CSegment seg;
     if (c.GetSegment(seg, 0, true, c.GetPath(1)) && seg.arc) {
-        c.gripPoints.AddPoint(seg.mx, seg.my);
-        c.gripPoints.AddPoint(seg.cx, seg.cy);
+        c.GripPoints().AddPoint(seg.mx, seg.my);
+        c.GripPoints().AddPoint(seg.cx, seg.cy);
     }
 }
 
 void CCircleKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
     if (auto g = CircleOf(c))
-        c.gripPoints.AddPoint(g->centre.x, g->centre.y);
+        c.GripPoints().AddPoint(g->centre.x, g->centre.y);
 }
 
 void CPolylineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendSegmentMidpoints(c, c.GetPath(1), c.gripPoints);
+    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
 }
 
 void CMultilineTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendSegmentMidpoints(c, c.GetPath(1), c.gripPoints);
+    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
 }
 
 void CSplineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
@@ -397,19 +397,19 @@ void CSplineKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
     if (const CSplineData* d = c.GetSplineData(); d && d->hasTangents && d->points.GetSize() > 0) {
         const CPoint2D& first = *d->points.GetAt(0);
         const CPoint2D& last = *d->points.GetAt(d->points.GetSize() - 1);
-        c.gripPoints.AddPoint(first.x - d->startTangentX, first.y - d->startTangentY);
-        c.gripPoints.AddPoint(last.x + d->endTangentX, last.y + d->endTangentY);
+        c.GripPoints().AddPoint(first.x - d->startTangentX, first.y - d->startTangentY);
+        c.GripPoints().AddPoint(last.x + d->endTangentX, last.y + d->endTangentY);
     }
 }
 
 void CEllipseKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendEllipseHandles(c, c.gripPoints);
+    AppendEllipseHandles(c, c.GripPoints());
 }
 
 void CEllipticalArcKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendEllipseHandles(c, c.gripPoints);
+    AppendEllipseHandles(c, c.GripPoints());
 }
 
 void CPointKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
@@ -417,39 +417,39 @@ void CPointKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
     if (const CPointData* d = c.GetPointData(); d && !d->label.empty()) {
         const double len = context && context->mapping ? context->mapping->LengthToWorld(kPointLabelHandlePixels)
                                                        : kPointLabelHandleLength;
-        c.gripPoints.AddPoint(d->position.x + len * std::cos(d->value4), d->position.y + len * std::sin(d->value4));
+        c.GripPoints().AddPoint(d->position.x + len * std::cos(d->value4), d->position.y + len * std::sin(d->value4));
     }
 }
 
 void CSmartShapeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendSmartShapeHandles(c, c.gripPoints);
+    AppendSmartShapeHandles(c, c.GripPoints());
 }
 
 void CRegionKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendSegmentMidpoints(c, c.GetPath(1), c.gripPoints);
+    AppendSegmentMidpoints(c, c.GetPath(1), c.GripPoints());
     const int islands = GetIslandCount(c);
     for (int k = 0; k < islands; ++k)
         if (CCurve* island = GetIsland(c, k))
-            AppendSegmentMidpoints(*island, island->GetPath(1), c.gripPoints);
+            AppendSegmentMidpoints(*island, island->GetPath(1), c.GripPoints());
 }
 
 void CTextKindOps::FillSecondaryGrips(CCurve& c, CDrawContext* context) const
 {
     // A single-line text shows its handle only where the view asks for it.
     if (context && context->textHandles)
-        AppendTextTurnHandle(c, c.gripPoints);
+        AppendTextTurnHandle(c, c.GripPoints());
 }
 
 void CAttributeKindOps::FillSecondaryGrips(CCurve& c, CDrawContext*) const
 {
-    AppendTextTurnHandle(c, c.gripPoints);
+    AppendTextTurnHandle(c, c.GripPoints());
 }
 
 void CCurve::GetSecondaryGripPoints(CDrawContext* context)
 {
-    if (gripPoints.GetSize() > 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
+    if (GetGripPoints().GetSize() > 0 || !GetPath(kind == CurveKind::SmartShape ? 0 : 1))
         return;
     GetKindOps(kind).FillSecondaryGrips(*this, context);
 }

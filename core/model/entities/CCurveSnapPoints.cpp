@@ -276,8 +276,8 @@ bool CCurve::SnapVertices(double x, double y, double /*tol*/, CSnapCandidateList
         const CSplineData* data = GetSplineData();
         if (!data)
             return false;
-        for (const auto& p : data->points)
-            offer(*p);
+        for (const CPoint2D& p : data->points)
+            offer(p);
     } else {
         for (CCurve* b : Boundaries(*this))
             OfferPathVertices(*b, offer);

@@ -316,7 +316,9 @@ void CRayKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 void CCircleKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
     if (auto g = CircleOf(c)) {
-        c.MirrorPoint(g->centre, a, b);
+        CPoint2D at = g->centre;
+        c.MirrorPoint(at, a, b);
+        g->centre = at;
         c.MakeCircle(g->centre.x, g->centre.y, g->radius);
     }
 }
@@ -324,8 +326,8 @@ void CCircleKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) con
 void CSplineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            c.MirrorPoint(*p, a, b);
+        for (CPoint2D& p : d->points)
+            c.MirrorPoint(p, a, b);
         if (d->hasTangents) {
             c.MirrorVector(d->startTangentX, d->startTangentY, a, b);
             c.MirrorVector(d->endTangentX, d->endTangentY, a, b);
@@ -341,7 +343,9 @@ void CSplineKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) con
 void CEllipseKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D& b) const
 {
     if (auto g = EllipseOfCurve(c)) {
-        c.MirrorPoint(g->centre, a, b);
+        CPoint2D at = g->centre;
+        c.MirrorPoint(at, a, b);
+        g->centre = at;
         c.MirrorAngle(g->rotation, a, b);
         c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation);
     }
@@ -354,7 +358,9 @@ void CEllipticalArcKindOps::Mirror(CCurve& c, const CPoint2D& a, const CPoint2D&
     if (g && d) {
         double start = d->startAngle + g->rotation;
         double end = d->endAngle + g->rotation;
-        c.MirrorPoint(g->centre, a, b);
+        CPoint2D at = g->centre;
+        c.MirrorPoint(at, a, b);
+        g->centre = at;
         c.MirrorAngle(g->rotation, a, b);
         c.MirrorAngle(start, a, b);
         c.MirrorAngle(end, a, b);
@@ -471,7 +477,9 @@ void CRayKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 void CCircleKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     if (auto g = CircleOf(c)) {
-        c.RotatePoint(g->centre, centre, angle);
+        CPoint2D at = g->centre;
+        c.RotatePoint(at, centre, angle);
+        g->centre = at;
         c.MakeCircle(g->centre.x, g->centre.y, g->radius);
     }
 }
@@ -479,8 +487,8 @@ void CCircleKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) con
 void CSplineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            c.RotatePoint(*p, centre, angle);
+        for (CPoint2D& p : d->points)
+            c.RotatePoint(p, centre, angle);
         if (d->hasTangents) {
             c.RotateVector(d->startTangentX, d->startTangentY, angle);
             c.RotateVector(d->endTangentX, d->endTangentY, angle);
@@ -496,7 +504,9 @@ void CSplineKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) con
 void CEllipseKindOps::Rotate(CCurve& c, const CPoint2D& centre, double angle) const
 {
     if (auto g = EllipseOfCurve(c)) {
-        c.RotatePoint(g->centre, centre, angle);
+        CPoint2D at = g->centre;
+        c.RotatePoint(at, centre, angle);
+        g->centre = at;
         c.MakeEllipse(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle);
     }
 }
@@ -509,7 +519,9 @@ void CEllipticalArcKindOps::Rotate(CCurve& c, const CPoint2D& centre, double ang
         // The parameters are relative to the axis, which turns with the arc.
         const double start = d->startAngle;
         const double end = d->endAngle;
-        c.RotatePoint(g->centre, centre, angle);
+        CPoint2D at = g->centre;
+        c.RotatePoint(at, centre, angle);
+        g->centre = at;
         c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a, g->b, g->rotation + angle, start, end, true, true);
     }
 }
@@ -630,7 +642,9 @@ void CRayKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 void CCircleKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     if (auto g = CircleOf(c)) {
-        c.ScalePoint(g->centre, centre, factor);
+        CPoint2D at = g->centre;
+        c.ScalePoint(at, centre, factor);
+        g->centre = at;
         c.MakeCircle(g->centre.x, g->centre.y, g->radius * std::fabs(factor));
     }
 }
@@ -638,8 +652,8 @@ void CCircleKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) con
 void CSplineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     if (CSplineData* d = c.GetSplineData()) {
-        for (auto& p : d->points)
-            c.ScalePoint(*p, centre, factor);
+        for (CPoint2D& p : d->points)
+            c.ScalePoint(p, centre, factor);
         const CPoint2D first = d->points.GetSize() > 0 ? *d->points.GetAt(0) : centre;
         bool made = false;
         if (d->hasTangents) {
@@ -660,7 +674,9 @@ void CSplineKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) con
 void CEllipseKindOps::Scale(CCurve& c, const CPoint2D& centre, double factor) const
 {
     if (auto g = EllipseOfCurve(c)) {
-        c.ScalePoint(g->centre, centre, factor);
+        CPoint2D at = g->centre;
+        c.ScalePoint(at, centre, factor);
+        g->centre = at;
         // A negative factor is a half turn about the centre.
         const double turn = factor < 0.0 ? kPi : 0.0;
         c.MakeEllipse(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor), g->rotation + turn);
@@ -675,7 +691,9 @@ void CEllipticalArcKindOps::Scale(CCurve& c, const CPoint2D& centre, double fact
         const double start = d->startAngle;
         const double end = d->endAngle;
         const double turn = factor < 0.0 ? kPi : 0.0;
-        c.ScalePoint(g->centre, centre, factor);
+        CPoint2D at = g->centre;
+        c.ScalePoint(at, centre, factor);
+        g->centre = at;
         c.MakeEllipticalArc(g->centre.x, g->centre.y, g->a * std::fabs(factor), g->b * std::fabs(factor),
                             g->rotation + turn, start, end, true, true);
     }

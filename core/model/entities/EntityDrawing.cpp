@@ -141,9 +141,7 @@ template <class Outline>
 void DrawThroughOutline(CCurve& c, CDrawContext& dc, const PathObj* keyPath, Outline&& outline)
 {
     const CDeviceOutline::Key key = CDeviceOutline::MakeKey(*dc.mapping, keyPath);
-    if (!c.deviceOutline)
-        c.deviceOutline = std::make_unique<CDeviceOutline>();
-    CDeviceOutline& cached = *c.deviceOutline;
+    CDeviceOutline& cached = c.DeviceOutline();
     if (!cached.Matches(key)) {
         cached.Begin(key);
         OutlineSink sink{cached};
@@ -481,7 +479,7 @@ void CLineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePatt
         dc.device->LineTo(db.x, db.y);
         if (dc.startPoints) {
             starts.AddPoint(a.x, a.y);
-            c.BuildDirectionMarks(dc, c.path.get(), c.markerPoints, true);
+            c.BuildDirectionMarks(dc, c.path.get(), c.MarkerPoints(), true);
         }
     }
 }
@@ -495,7 +493,7 @@ void DrawMarkedPath(CCurve& c, CDrawContext& dc, CPointList& starts)
         PathPoint a{};
         if (path_start_point(c.path.get(), &a))
             starts.AddPoint(a.x, a.y);
-        c.BuildDirectionMarks(dc, c.path.get(), c.markerPoints, true);
+        c.BuildDirectionMarks(dc, c.path.get(), c.MarkerPoints(), true);
     }
     c.DrawPathCached(dc, c.path.get());
 }
@@ -504,7 +502,7 @@ void DrawEllipseGeometry(CCurve& c, CDrawContext& dc)
 {
     PathPoint centre{};
     double a = 0.0, b = 0.0, rot = 0.0;
-    if (c.GetKind() == CurveKind::Ellipse && c.boxDisplay != 0 &&
+    if (c.GetKind() == CurveKind::Ellipse && c.GetBoxDisplay() != 0 &&
         path_curve_query(c.GetPath(1), &centre, &a, &b, &rot)) {
         // The axis rectangle, closed through its first corner again.
         const double cs = std::fabs(rot) > kDrawEpsilon ? std::cos(rot) : 1.0;
@@ -565,13 +563,11 @@ void CSplineKindOps::DrawKindGeometry(CCurve& c, CDrawContext& dc, const CLinePa
     const CSplineData* spline = c.GetSplineData();
     if ((c.flags & CurveFlag::Edited) != 0 && spline && spline->points.GetSize() > 0 && EntityDisplay().specialPoints) {
         EntityDisplay().specialPoints(c);
-        if (c.gripPoints.GetSize() == 2) {
+        if (const CPointList& grips = c.GetGripPoints(); grips.GetSize() == 2) {
             const CPoint2D* f0 = spline->points.GetAt(0);
             const CPoint2D* f1 = spline->points.GetAt(spline->points.GetSize() - 1);
-            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f0->x, f0->y, c.gripPoints.GetAt(0)->x,
-                                  c.gripPoints.GetAt(0)->y);
-            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f1->x, f1->y, c.gripPoints.GetAt(1)->x,
-                                  c.gripPoints.GetAt(1)->y);
+            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f0->x, f0->y, grips.GetAt(0)->x, grips.GetAt(0)->y);
+            CCurve::DrawWorldLine(*dc.device, *dc.mapping, f1->x, f1->y, grips.GetAt(1)->x, grips.GetAt(1)->y);
         }
     }
 }

@@ -127,7 +127,7 @@ void CLineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
 {
     PathPoint mid{};
     if (path_mid_point(p, &mid))
-        c.gripPoints.AddPoint(mid.x, mid.y);
+        c.GripPoints().AddPoint(mid.x, mid.y);
 }
 
 void CArcKindOps::OverlaySpecialPoints(CCurve& c, const PathObj*) const
@@ -137,14 +137,14 @@ void CArcKindOps::OverlaySpecialPoints(CCurve& c, const PathObj*) const
     int32_t dir = 1;
     if (ArcOf(c, centre, r, a0, sweep, dir)) {
         const double a = a0 + (dir < 0 ? -1.0 : 1.0) * std::abs(sweep) / 2.0;
-        c.gripPoints.AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
-        c.gripPoints.AddPoint(centre.x, centre.y);
+        c.GripPoints().AddPoint(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+        c.GripPoints().AddPoint(centre.x, centre.y);
     }
 }
 
 void CCircleKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
 {
-    AddArcPathCentre(c.gripPoints, p);
+    AddArcPathCentre(c.GripPoints(), p);
 }
 
 void CPolylineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
@@ -153,7 +153,7 @@ void CPolylineKindOps::OverlaySpecialPoints(CCurve& c, const PathObj* p) const
     for (int32_t i = 0; i + 1 < n; ++i) {
         PathPoint mid{};
         if (path_point_at_param(p, PathParam{i + 0.5, i}, &mid))
-            c.gripPoints.AddPoint(mid.x, mid.y);
+            c.GripPoints().AddPoint(mid.x, mid.y);
     }
 }
 
@@ -173,7 +173,7 @@ bool DefaultGripPoints(CCurve& c, CPointList& out, bool clear)
 
 void DefaultSpecialPoints(CCurve& c)
 {
-    if (!c.gripPoints.IsEmpty() || !c.path.get())
+    if (!c.GetGripPoints().IsEmpty() || !c.path.get())
         return;
     GetKindOps(c.kind).OverlaySpecialPoints(c, c.path.get());
 }
@@ -396,9 +396,10 @@ void CCurve::DrawGrips(CDrawContext& dc)
     if (ds.specialPoints)
         ds.specialPoints(*this);
     dc.SelectSecondBrush(ds.gripColor2);
-    drawList(gripPoints);
+    drawList(GetGripPoints());
     if (savedFont)
         dev.SetFont(*savedFont);
+    const CPointList& gripPoints = GetGripPoints();
     if ((kind == CurveKind::Spline && gripPoints.GetSize() == 2 && main.GetSize() > 0) ||
         (kind == CurveKind::Point && record && main.GetSize() > 0 && gripPoints.GetSize() > 0)) {
         const CPoint2D* first = main.GetAt(0);
@@ -451,7 +452,7 @@ void CCurve::DrawOverlays(CDrawContext& dc, const CPointList& starts)
     }
     if ((dc.directions && kind == CurveKind::Polyline) || (dc.regionDirections && isRegion)) {
         dc.SelectBrush(ds.overlayColors[2]);
-        for (const auto& mk : markerPoints) {
+        for (const auto& mk : GetMarkerPoints()) {
             const DevicePoint d = ToDevice(m, mk->x, mk->y);
             DrawArrowMark(dev, d.x, d.y, mk->tag1 * kFromMilli, half);
         }
@@ -472,7 +473,7 @@ void CCurve::DrawOverlays(CDrawContext& dc, const CPointList& starts)
         if (dc.synchroPoints) {
             dc.SelectBrush(DeviceRgb(255, 255, 0));
             for (const CCurve* b : boundaries)
-                for (const CSynchroPoint& sp : b->syncPoints) {
+                for (const CSynchroPoint& sp : b->GetSyncPoints()) {
                     const DevicePoint d = ToDevice(m, sp.point.x, sp.point.y);
                     DrawGripSized(dev, d.x, d.y, half, half);
                 }
@@ -490,7 +491,7 @@ void CCurve::DrawOverlays(CDrawContext& dc, const CPointList& starts)
                     dev.TextOut(d.x, d.y + kLabelOffset, bi == 0 ? std::string("M") : std::to_string(bi) + "-M");
                 }
                 int n = 0;
-                for (const CSynchroPoint& sp : b->syncPoints) {
+                for (const CSynchroPoint& sp : b->GetSyncPoints()) {
                     ++n;
                     const DevicePoint d = ToDevice(m, sp.point.x, sp.point.y);
                     dev.TextOut(d.x, d.y + kLabelOffset,

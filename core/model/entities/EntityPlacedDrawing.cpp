@@ -154,14 +154,14 @@ void CCurve::DrawRegion(CDrawContext& dc, const CLinePattern* pattern, CPointLis
                 PathPoint s{};
                 if (path_start_point(b->path.get(), &s))
                     starts.AddPoint(s.x, s.y);
-                BuildDirectionMarks(dc, b->path.get(), b == this ? markerPoints : b->markerPoints, true);
+                BuildDirectionMarks(dc, b->path.get(), b == this ? MarkerPoints() : b->MarkerPoints(), true);
             }
             DrawPath(*dc.device, *dc.mapping, b->path.get());
         }
         if (gather && boundaries.size() > 1)
             for (std::size_t i = 1; i < boundaries.size(); ++i)
-                for (const auto& mk : boundaries[i]->markerPoints)
-                    markerPoints.AddCopy(*mk);
+                for (const auto& mk : boundaries[i]->GetMarkerPoints())
+                    MarkerPoints().AddCopy(*mk);
         return;
     }
     dc.primitiveColor = dc.GetEntityColor(*this);

@@ -331,10 +331,10 @@ void AddGripGuides(CCurve& c, int g, CPickedEntityArray* guides, int ortho, cons
 
 void AddSpecialPointGuides(CCurve& c, int n, CPickedEntityArray* guides, int ortho, const SmartPolarSettings& settings)
 {
-    if (!guides || n < 0 || n >= c.gripPoints.GetSize())
+    if (!guides || n < 0 || n >= c.GetGripPoints().GetSize())
         return;
     GuideWriter w{*guides, ortho != 0, settings.diagonals};
-    const CPoint2D P = *c.gripPoints.GetAt(n);
+    const CPoint2D P = *c.GetGripPoints().GetAt(n);
     using namespace CurveKind;
     const int16_t k = c.GetKind();
     if (auto it = Rules().find(k); it != Rules().end() && it->second.special) {

@@ -36,8 +36,8 @@ bool IsClosedRing(const std::vector<PathVertex>& v)
 std::vector<CPoint2D> SplinePoints(const CSplineData& d)
 {
     std::vector<CPoint2D> out;
-    for (const auto& p : d.points)
-        out.push_back(*p);
+    for (const CPoint2D& p : d.points)
+        out.push_back(p);
     return out;
 }
 
@@ -63,7 +63,8 @@ bool OnVertex(double t)
 void Changed(CCurve& c)
 {
     c.FreeCache();
-    c.gripPoints.RemoveAll();
+    if (!c.GetGripPoints().IsEmpty())
+        c.GripPoints().RemoveAll();
     c.SetGeometryChanged(true);
 }
 

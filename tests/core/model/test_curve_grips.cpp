@@ -86,7 +86,7 @@ std::vector<XY> Shape(CCurve& c)
     c.GetGripPoints(grips, true);
     std::vector<XY> out = ListOf(grips);
     c.GetSecondaryGripPoints(nullptr);
-    for (const XY& p : ListOf(c.gripPoints))
+    for (const XY& p : ListOf(c.GetGripPoints()))
         out.push_back(p);
     return out;
 }
@@ -358,7 +358,7 @@ TEST(GripMoves, MoveGripWithoutIndexesOnlyMarksTheChange)
     e->SetGeometryChanged(false);
     e->MoveGrip(3, 3, -1, -1, nullptr, GripMoveOutputs{}, nullptr);
     EXPECT_EQ(e->IsGeometryChanged(), 1);
-    EXPECT_EQ(e->gripPoints.GetSize(), 0);
+    EXPECT_EQ(e->GetGripPoints().GetSize(), 0);
     EXPECT_FALSE(e->flags & CurveFlag::Edited);
     ExpectGrips(Shape(*e), before, "no index");
 
@@ -438,7 +438,7 @@ TEST(SecondaryGrips, ListsByKind)
     for (const Case& c : cases) {
         auto e = c.make();
         e->GetSecondaryGripPoints(nullptr);
-        ExpectGrips(ListOf(e->gripPoints), c.grips, c.name);
+        ExpectGrips(ListOf(e->GetGripPoints()), c.grips, c.name);
     }
 }
 
@@ -448,7 +448,7 @@ TEST(SecondaryGrips, PolylineMidpointLimit)
     PolylineMidpointLimit() = 3;
     auto below = Polyline({{0, 0}, {1, 0}, {2, 0}});
     below->GetSecondaryGripPoints(nullptr);
-    ExpectGrips(ListOf(below->gripPoints), {{0.5, 0}, {1.5, 0}}, "below the limit");
+    ExpectGrips(ListOf(below->GetGripPoints()), {{0.5, 0}, {1.5, 0}}, "below the limit");
 
     auto at = std::make_unique<CCurve>(1);
     at->BeginPolyline(0, 0);
@@ -456,7 +456,7 @@ TEST(SecondaryGrips, PolylineMidpointLimit)
     at->AddArc(2, 0, 1, kPi, -kPi, -1, false);
     at->AddPoint(4, 0);
     at->GetSecondaryGripPoints(nullptr);
-    ExpectGrips(ListOf(at->gripPoints), {{0.5, 0, 0}, {2, 1}, {3.5, 0, 0}}, "at the limit");
+    ExpectGrips(ListOf(at->GetGripPoints()), {{0.5, 0, 0}, {2, 1}, {3.5, 0, 0}}, "at the limit");
     PolylineMidpointLimit() = saved;
 }
 
@@ -548,7 +548,7 @@ TEST(SecondaryGrips, SplineTangentHandle)
     pts.AddPoint(10, 0);
     ASSERT_TRUE(e->MakeSplineWithTangents(&pts, 1, 0, 1, 0));
     e->GetSecondaryGripPoints(nullptr);
-    ExpectGrips(ListOf(e->gripPoints), {{-1, 0}, {11, 0}}, "tangent handles");
+    ExpectGrips(ListOf(e->GetGripPoints()), {{-1, 0}, {11, 0}}, "tangent handles");
     std::string status;
     GripMoveOutputs out;
     out.status = &status;
@@ -615,9 +615,9 @@ TEST(RegionGrips, ListsAndSideMoves)
     EXPECT_NEAR(first.GetAt(5)->x, 20, kExact);
     EXPECT_NEAR(first.GetAt(5)->y, 10, kExact);
     r.GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(r.gripPoints.GetSize(), 8);
-    EXPECT_NEAR(r.gripPoints.GetAt(4)->x, 15, kExact);
-    EXPECT_NEAR(r.gripPoints.GetAt(4)->y, 10, kExact);
+    ASSERT_EQ(r.GetGripPoints().GetSize(), 8);
+    EXPECT_NEAR(r.GetGripPoints().GetAt(4)->x, 15, kExact);
+    EXPECT_NEAR(r.GetGripPoints().GetAt(4)->y, 10, kExact);
 
     // The outline's first side moves down; the outline stays closed.
     r.MoveSecondaryGripPoint(50, -10, 0, nullptr, GripMoveOutputs{}, nullptr);
@@ -665,12 +665,12 @@ TEST(TextGrips, InsertionPointAndRotationHandle)
 
         // Without a context asking for it a text offers no rotation handle.
         t->GetSecondaryGripPoints(nullptr);
-        EXPECT_EQ(t->gripPoints.GetSize(), kind == CurveKind::Text ? 0 : 1);
+        EXPECT_EQ(t->GetGripPoints().GetSize(), kind == CurveKind::Text ? 0 : 1);
         CDrawContext context;
         context.textHandles = true;
         t->InvalidateCache();
         t->GetSecondaryGripPoints(&context);
-        ExpectGrips(ListOf(t->gripPoints), {{62, 25}}, "rotation handle");
+        ExpectGrips(ListOf(t->GetGripPoints()), {{62, 25}}, "rotation handle");
 
         const double d = 30 / std::sqrt(2.0);
         t->MoveSecondaryGripPoint(12 + d, 25 + d, 0, &context, GripMoveOutputs{}, nullptr);

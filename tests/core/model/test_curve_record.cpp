@@ -108,14 +108,14 @@ TEST(CurveRecord, DeselectingInModeOneKeepsTheEditedFlag)
     CCurve curve(1);
     curve.SetSelected(true, 2);
     curve.SetEdited(true);
-    curve.gripPoints.AddPoint(1, 1);
+    curve.GripPoints().AddPoint(1, 1);
     EXPECT_TRUE(curve.flags & CurveFlag::SecondSelection);
     curve.SetSelected(true, 1);
     EXPECT_TRUE(curve.IsSelectedWithGrips());
     curve.SetSelected(false, 1);
     EXPECT_FALSE(curve.flags & (CurveFlag::Selected | CurveFlag::Grips | CurveFlag::SecondSelection));
     EXPECT_TRUE(curve.flags & CurveFlag::Edited);
-    EXPECT_TRUE(curve.gripPoints.IsEmpty());
+    EXPECT_TRUE(curve.GetGripPoints().IsEmpty());
     curve.SetSelected(false, 0);
     EXPECT_FALSE(curve.flags & CurveFlag::Edited);
 }
@@ -405,3 +405,32 @@ TEST(CurveRecord, CurvedRecordsWriteBackAsTheyWereRead)
 }
 
 }  // namespace
+
+TEST(CurveRecord, SplinePointsReadAndWriteTheirCountAndCoordinates)
+{
+    CSplineData d;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {0.0, 1e-9}, {2.0, 3.0}, {2.0, 3.0}, {4.0, -1.0}})
+        d.points.AddPoint(x, y);
+    d.points.RemoveClosePoints(1e-6);
+    ASSERT_EQ(d.points.GetSize(), 3);
+    EXPECT_EQ(d.points.GetAt(1)->x, 2.0);
+    EXPECT_EQ(d.points.GetAt(3), nullptr);
+    d.hasTangents = 1;
+    d.endTangentY = -2.5;
+    CMioMemFile f;
+    d.Write(f);
+    EXPECT_EQ(f.GetLength(), 4u + 3 * 16 + 8 + 32);
+    f.SeekToBegin();
+    CSplineData back;
+    ASSERT_TRUE(back.Read(f));
+    ASSERT_EQ(back.points.GetSize(), 3);
+    EXPECT_EQ(back.points.GetAt(2)->y, -1.0);
+    EXPECT_EQ(back.endTangentY, -2.5);
+    // A count beyond the bytes left is refused; the points stay as they were.
+    CMioMemFile cut;
+    cut.WriteInt32(4);
+    cut.WriteDouble(1.0);
+    cut.SeekToBegin();
+    EXPECT_FALSE(back.points.Load(cut));
+    EXPECT_EQ(back.points.GetSize(), 3);
+}

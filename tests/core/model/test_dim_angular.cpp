@@ -439,9 +439,9 @@ TEST_F(AngularTest, VertexHandleMovesTheVertexAndKeepsTheChosenAngle)
             MakeAngularDimensionFull(*dim, p);
         }
         dim->GetSecondaryGripPoints(nullptr);
-        ASSERT_EQ(dim->gripPoints.GetSize(), 2);
-        EXPECT_NEAR(dim->gripPoints.GetAt(1)->x, 0.0, kTol);
-        EXPECT_NEAR(dim->gripPoints.GetAt(1)->y, 0.0, kTol);
+        ASSERT_EQ(dim->GetGripPoints().GetSize(), 2);
+        EXPECT_NEAR(dim->GetGripPoints().GetAt(1)->x, 0.0, kTol);
+        EXPECT_NEAR(dim->GetGripPoints().GetAt(1)->y, 0.0, kTol);
 
         dim->MoveSecondaryGripPoint(moved.x, moved.y, 1, nullptr, GripMoveOutputs{}, nullptr);
         const CAngularDimData* d = GetAngularDimData(*dim);

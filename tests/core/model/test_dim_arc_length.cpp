@@ -262,9 +262,9 @@ TEST_F(ArcLengthTest, HandlesTurnTheTextAndCarryTheDimensionByItsCentre)
     CCurve arc(4), dim(5);
     MakeQuarter(arc, dim, style);
     dim.GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(dim.gripPoints.GetSize(), 2);
-    EXPECT_NEAR(dim.gripPoints.GetAt(1)->x, 0.0, kTol);
-    EXPECT_NEAR(dim.gripPoints.GetAt(1)->y, 0.0, kTol);
+    ASSERT_EQ(dim.GetGripPoints().GetSize(), 2);
+    EXPECT_NEAR(dim.GetGripPoints().GetAt(1)->x, 0.0, kTol);
+    EXPECT_NEAR(dim.GetGripPoints().GetAt(1)->y, 0.0, kTol);
 
     // The text handle turns the text and keeps the angle for later layouts.
     const CPoint2D text = GetArcLengthDimData(dim)->TextPos;

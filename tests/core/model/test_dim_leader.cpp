@@ -471,10 +471,10 @@ TEST_F(LeaderTest, HandlesDragLegsAndTurnTheAnnotation)
         CCurve c(1);
         MakeLeaderWithText(c, Points({{0, 0}, {10, 5}, {18, 5}}), 0, PlainStyle(), CLeaderSettings(), {"T"});
         c.GetSecondaryGripPoints(nullptr);
-        ASSERT_EQ(c.gripPoints.GetSize(), 3);
-        EXPECT_NEAR(c.gripPoints.GetAt(1)->x, 14.0, 1e-9);
+        ASSERT_EQ(c.GetGripPoints().GetSize(), 3);
+        EXPECT_NEAR(c.GetGripPoints().GetAt(1)->x, 14.0, 1e-9);
         // Without a built annotation the handle stands a text height out.
-        EXPECT_NEAR(c.gripPoints.GetAt(2)->x, 18.0 + 2.5, 1e-9);
+        EXPECT_NEAR(c.GetGripPoints().GetAt(2)->x, 18.0 + 2.5, 1e-9);
         CPoint2D anchor(-1, -1);
         GripMoveOutputs out;
         out.anchor = &anchor;
@@ -499,7 +499,7 @@ TEST_F(LeaderTest, HandlesDragLegsAndTurnTheAnnotation)
     CCurve bare(2);
     MakeLeader(bare, Points({{0, 0}, {10, 0}}), 0, PlainStyle(), CLeaderSettings());
     bare.GetSecondaryGripPoints(nullptr);
-    EXPECT_EQ(bare.gripPoints.GetSize(), 1);
+    EXPECT_EQ(bare.GetGripPoints().GetSize(), 1);
 }
 
 }  // namespace

@@ -153,9 +153,9 @@ TEST_F(ToleranceTest, DirectionHandleTurnsTheFrame)
     MakeTolerance(c, CPoint2D(2.0, 3.0), 0.0, grid, PlainStyle());
     const double width = 2 * g + SymbolWidth(kPosition);
     c.GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(c.gripPoints.GetSize(), 1);
-    EXPECT_NEAR(c.gripPoints.GetAt(0)->x, 2.0 + width, kTol);
-    EXPECT_NEAR(c.gripPoints.GetAt(0)->y, 3.0, kTol);
+    ASSERT_EQ(c.GetGripPoints().GetSize(), 1);
+    EXPECT_NEAR(c.GetGripPoints().GetAt(0)->x, 2.0 + width, kTol);
+    EXPECT_NEAR(c.GetGripPoints().GetAt(0)->y, 3.0, kTol);
 
     CPoint2D anchor;
     GripMoveOutputs out;
@@ -167,9 +167,9 @@ TEST_F(ToleranceTest, DirectionHandleTurnsTheFrame)
     // The outline turned with it: the frame now runs up from the point.
     EXPECT_NEAR(c.GetPath(1)->box.ymax - c.GetPath(1)->box.ymin, width, kTol);
     c.GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(c.gripPoints.GetSize(), 1);
-    EXPECT_NEAR(c.gripPoints.GetAt(0)->x, 2.0, kTol);
-    EXPECT_NEAR(c.gripPoints.GetAt(0)->y, 3.0 + width, kTol);
+    ASSERT_EQ(c.GetGripPoints().GetSize(), 1);
+    EXPECT_NEAR(c.GetGripPoints().GetAt(0)->x, 2.0, kTol);
+    EXPECT_NEAR(c.GetGripPoints().GetAt(0)->y, 3.0 + width, kTol);
     // Dropped on the insertion point it keeps its direction.
     c.MoveSecondaryGripPoint(2.0, 3.0, 0, nullptr, out, nullptr);
     EXPECT_NEAR(GetToleranceAngle(c), std::numbers::pi / 2, kTol);

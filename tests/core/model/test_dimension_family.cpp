@@ -342,9 +342,9 @@ TEST(DimensionFamily, HandlesTurnTheTextAndMoveDatumAndCentre)
         MakeLinearDimensionFull(*line, p);
     }
     line->GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(line->gripPoints.GetSize(), 1);
+    ASSERT_EQ(line->GetGripPoints().GetSize(), 1);
     // Half the first side of a box never built yet: a fifth of the value.
-    EXPECT_NEAR(line->gripPoints.GetAt(0)->x, 30 + 12, 1e-9);
+    EXPECT_NEAR(line->GetGripPoints().GetAt(0)->x, 30 + 12, 1e-9);
     line->MoveSecondaryGripPoint(30, 40, 0, nullptr, GripMoveOutputs{}, nullptr);
     EXPECT_NEAR(GetLinearDimData(*line)->TextAngle, kPi / 2, 1e-9);
     EXPECT_EQ(GetLinearDimData(*line)->TextAngleSet, 1);
@@ -358,7 +358,7 @@ TEST(DimensionFamily, HandlesTurnTheTextAndMoveDatumAndCentre)
         MakeOrdinateDimensionFull(*ordinate, p);
     }
     ordinate->GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(ordinate->gripPoints.GetSize(), 2);
+    ASSERT_EQ(ordinate->GetGripPoints().GetSize(), 2);
     ordinate->MoveSecondaryGripPoint(4, 0, 1, nullptr, GripMoveOutputs{}, nullptr);
     EXPECT_NEAR(GetOrdinateDimData(*ordinate)->Measure, 6, 1e-9);
 
@@ -370,7 +370,7 @@ TEST(DimensionFamily, HandlesTurnTheTextAndMoveDatumAndCentre)
     rp.Style = &style;
     MakeRadialDimension(*radial, rp);
     radial->GetSecondaryGripPoints(nullptr);
-    ASSERT_EQ(radial->gripPoints.GetSize(), 2);
+    ASSERT_EQ(radial->GetGripPoints().GetSize(), 2);
     radial->MoveSecondaryGripPoint(1, 1, 1, nullptr, GripMoveOutputs{}, nullptr);
     EXPECT_NEAR(GetRadialDimPoint(*radial).x, 11, 1e-9);
     EXPECT_FALSE(IsRadialDimAssociated(*radial));

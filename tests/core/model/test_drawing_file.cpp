@@ -2,6 +2,7 @@
 // that keep the old file, damaged streams, backups and side files.
 
 #include "core/geometry/GeometryTolerances.h"
+#include "core/geometry/path/curve/PathEval.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CCadDrawingList.h"
 #include "core/model/entities/CDrawContext.h"
@@ -1212,4 +1213,104 @@ TEST_F(DrawingFile, OpeningADrawingSetsTheLengthToleranceFromItsPrecision)
         EXPECT_EQ(LengthTolerance, 0.5);
     }
     LengthTolerance = saved;
+}
+
+// Ellipses, elliptical arcs and splines read from a file keep their values
+// alone until their path is asked for: extents and saves do without it, the
+// path made later is the one the maker makes, and copies and moves see it.
+TEST_F(DrawingFile, OpenedCurvesMakeTheirPathsWhenFirstUsed)
+{
+    d.curves->AddNewCurve(nullptr)->MakeEllipse(10, 20, 4, 2, 0.3);
+    d.curves->AddNewCurve(nullptr)->MakeEllipticalArc(-5, 3, 6, 1.5, 1.0, 0.2, 4.0, true, true);
+    CPointList through;
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {2.0, 3.0}, {4.0, -1.0}, {6.0, 2.0}})
+        through.AddPoint(x, y);
+    CPointList closed(through), tangents(through);
+    ASSERT_TRUE(d.curves->AddNewCurve(nullptr)->MakeSplineThroughPoints(&through));
+    ASSERT_TRUE(d.curves->AddNewCurve(nullptr)->MakeClosedSpline(&closed));
+    ASSERT_TRUE(d.curves->AddNewCurve(nullptr)->MakeSplineWithTangents(&tangents, 1, 0, 0, -1));
+    AddLine(*d.curves, 0, 0, 1, 1);
+    const fs::path p = TestHome() / "curves.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+
+    CCadDrawing r;
+    ASSERT_EQ(r.ReadFile(p.string(), false), 1);
+    ASSERT_EQ(r.curves->GetSize(), d.curves->GetSize());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(r.curves->GetAt(i)->PathWaits()) << i;
+    EXPECT_FALSE(r.curves->GetAt(5)->PathWaits());
+
+    // Extents from the values, and a save of the same bytes, make no path.
+    const CRect2D made = d.curves->GetExtents(false), read = r.curves->GetExtents(false);
+    EXPECT_NEAR(read.left, made.left, 1e-9);
+    EXPECT_NEAR(read.right, made.right, 1e-9);
+    EXPECT_NEAR(read.top, made.top, 1e-9);
+    EXPECT_NEAR(read.bottom, made.bottom, 1e-9);
+    CMioMemFile original, again;
+    original.m_nFileForm = again.m_nFileForm = 1;
+    ASSERT_TRUE(d.curves->WriteToMemFile(original, false, false));
+    ASSERT_TRUE(r.curves->WriteToMemFile(again, false, false));
+    ASSERT_EQ(again.GetLength(), original.GetLength());
+    EXPECT_EQ(std::memcmp(again.Data(), original.Data(), original.GetLength()), 0);
+    ASSERT_TRUE(r.SaveFile((TestHome() / "curves2.vk1").string(), false));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(r.curves->GetAt(i)->PathWaits()) << i;
+
+    // A copy waits as well; the path each makes is the maker's.
+    CCurve copy(-1);
+    copy.Copy(*r.curves->GetAt(4));
+    EXPECT_TRUE(copy.PathWaits());
+    for (int i = 0; i < 5; ++i) {
+        CCurve& c = *r.curves->GetAt(i);
+        const PathObj* mine = c.GetPath(1);
+        const PathObj* theirs = d.curves->GetAt(i)->GetPath(1);
+        ASSERT_NE(mine, nullptr) << i;
+        EXPECT_FALSE(c.PathWaits());
+        EXPECT_EQ(mine->kind, theirs->kind) << i;
+        EXPECT_EQ(mine->box.xmin, theirs->box.xmin) << i;
+        EXPECT_EQ(mine->box.ymax, theirs->box.ymax) << i;
+        PathPoint a{}, b{};
+        ASSERT_TRUE(path_point_at_param(mine, mine->end, &a));
+        ASSERT_TRUE(path_point_at_param(theirs, theirs->end, &b));
+        EXPECT_EQ(a.x, b.x) << i;
+        EXPECT_EQ(a.y, b.y) << i;
+    }
+    ASSERT_NE(copy.GetPath(1), nullptr);
+    EXPECT_EQ(copy.GetPath(1)->box.xmax, d.curves->GetAt(4)->GetPath(1)->box.xmax);
+
+    // A move of a waiting ellipse moves the path made of its values.
+    CCadDrawing moved;
+    ASSERT_EQ(moved.ReadFile(p.string(), false), 1);
+    CCurve& ellipse = *moved.curves->GetAt(0);
+    ASSERT_TRUE(ellipse.PathWaits());
+    ellipse.MoveCurve(5, -1);
+    ASSERT_NE(ellipse.GetPath(1), nullptr);
+    EXPECT_NEAR(ellipse.GetPath(1)->box.xmin, d.curves->GetAt(0)->GetPath(1)->box.xmin + 5, 1e-9);
+    EXPECT_NEAR(ellipse.GetPath(1)->box.ymin, d.curves->GetAt(0)->GetPath(1)->box.ymin - 1, 1e-9);
+    const std::optional<EllipseValues> values = ellipse.GetEllipseValues();
+    ASSERT_TRUE(values.has_value());
+    EXPECT_NEAR(values->centre.x, 15, 1e-9);
+    EXPECT_NEAR(values->centre.y, 19, 1e-9);
+}
+
+// A file of several megabytes reads whole while the bytes already read go
+// back to the system: every entity arrives and saves as it was.
+TEST_F(DrawingFile, LargeFileReadsWhileItsBytesAreHandedBack)
+{
+    constexpr int kLines = 40000;
+    for (int i = 0; i < kLines; ++i)
+        AddLine(*d.curves, i, 0, i + 1, 2);
+    const fs::path p = TestHome() / "large.vk1";
+    ASSERT_TRUE(d.SaveFile(p.string(), false));
+    ASSERT_GT(fs::file_size(p), 2u << 20);
+    CCadDrawing r;
+    ASSERT_EQ(r.ReadFile(p.string(), false), 1);
+    ASSERT_EQ(r.curves->GetSize(), kLines);
+    CMioMemFile original, again;
+    original.m_nFileForm = again.m_nFileForm = 1;
+    ASSERT_TRUE(d.curves->WriteToMemFile(original, false, false));
+    ASSERT_TRUE(r.curves->WriteToMemFile(again, false, false));
+    ASSERT_EQ(again.GetLength(), original.GetLength());
+    EXPECT_EQ(std::memcmp(again.Data(), original.Data(), original.GetLength()), 0);
+    EXPECT_EQ(r.extents.left, d.extents.left);
 }

@@ -226,7 +226,7 @@ TEST_F(EntityFixture, OutlinesAreReplayedUntilTheViewOrThePathChanges)
         auto e = make(0.0);
         const auto first = Draw(*e);
         ASSERT_GT(first.size(), 2u) << c.name;
-        ASSERT_NE(e->deviceOutline, nullptr) << c.name;
+        ASSERT_NE(e->GetDeviceOutline(), nullptr) << c.name;
         EXPECT_EQ(Draw(*e), first) << c.name << ": replayed";
 
         mapping.scaleX = 7.0;
@@ -243,7 +243,7 @@ TEST_F(EntityFixture, OutlinesAreReplayedUntilTheViewOrThePathChanges)
         EXPECT_EQ(Draw(*e), expected) << c.name << ": path changed in place";
 
         e->FreeCache();
-        EXPECT_EQ(e->deviceOutline, nullptr) << c.name;
+        EXPECT_EQ(e->GetDeviceOutline(), nullptr) << c.name;
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(EntityFixture, BoxedEllipsesDrawTheirAxisRectangle)
         ellipse.color = 1;
         ellipse.linePattern = -3;
         EXPECT_GT(Draw(ellipse).size(), 8u);
-        ellipse.boxDisplay = 1;
+        ellipse.SetBoxDisplay(1);
         CCurve copy;
         copy.Copy(ellipse);
         const auto boxed = Draw(copy);

@@ -110,11 +110,11 @@ TEST_F(OverlayFixture, DirectionMarksAreBuiltOnceAndShownAsArrows)
     EntityDisplay().overlayMarkerHalf = 3;
     const auto polygons = Draw(poly, "Polygon");
     EXPECT_EQ(polygons.size(), 2u);
-    ASSERT_EQ(poly.markerPoints.GetSize(), 2);
-    EXPECT_EQ(poly.markerPoints.GetAt(1)->tag1, static_cast<int32_t>(std::numbers::pi / 2 * 1000));
-    poly.markerPoints.GetAt(0)->x = 99.0;  // a built list is reused as it is
+    ASSERT_EQ(poly.GetMarkerPoints().GetSize(), 2);
+    EXPECT_EQ(poly.GetMarkerPoints().GetAt(1)->tag1, static_cast<int32_t>(std::numbers::pi / 2 * 1000));
+    poly.MarkerPoints().GetAt(0)->x = 99.0;  // a built list is reused as it is
     Draw(poly, "Polygon");
-    EXPECT_EQ(poly.markerPoints.GetAt(0)->x, 99.0);
+    EXPECT_EQ(poly.GetMarkerPoints().GetAt(0)->x, 99.0);
 }
 
 TEST_F(OverlayFixture, GripNumbersSitBelowTheirGrips)

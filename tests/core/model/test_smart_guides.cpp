@@ -103,9 +103,9 @@ TEST(SmartGuides, SwitchesByKind)
     td->insertPoint = CPoint2D(1, 1);
     text->record = std::move(td);
     auto circle = Circle(0, 0, 2);
-    circle->gripPoints.AddPoint(0, 0);
+    circle->GripPoints().AddPoint(0, 0);
     auto circleOn = Circle(0, 0, 2);
-    circleOn->gripPoints.AddPoint(0, 0);
+    circleOn->GripPoints().AddPoint(0, 0);
     std::vector<Case> cases;
     cases.push_back({"point, ortho off", std::move(point), false, 0, 0, false, 2, 0, 2});
     cases.push_back({"text, ortho off, diagonals on", std::move(text), false, 0, 0, true, 2, 2, 4});
@@ -156,7 +156,7 @@ TEST(SmartGuides, PolylineVertexAndArc)
 
     // A special point of a polyline: the path's direction there and the perpendicular.
     auto sq = Square(0, 0, 10);
-    sq->gripPoints.AddPoint(10, 5);
+    sq->GripPoints().AddPoint(10, 5);
     CPickedEntityArray mid;
     AddSpecialPointGuides(*sq, 0, &mid, 0, SmartPolarSettings{});
     const std::vector<Seen> m = Guides(mid);

@@ -56,11 +56,11 @@ TEST(SynchroPoints, CornerPointLandsInTheMiddleOfTheRoundedCorner)
     };
     for (const Case& c : cases) {
         auto r = SquareRegion(false);
-        r->syncPoints.push_back(At(c.corner.x, c.corner.y, c.segment, c.segment));
+        r->SyncPoints().push_back(At(c.corner.x, c.corner.y, c.segment, c.segment));
         CCurve offset(2);
         ASSERT_TRUE(OffsetWithSynchro(*r, offset, 0.05)) << c.name;
-        ASSERT_EQ(offset.syncPoints.size(), 1u) << c.name;
-        const CSynchroPoint& p = offset.syncPoints[0];
+        ASSERT_EQ(offset.GetSyncPoints().size(), 1u) << c.name;
+        const CSynchroPoint& p = offset.GetSyncPoints()[0];
         CSegment arc;
         ASSERT_TRUE(offset.GetSegment(arc, p.segment, true, offset.GetPath(1))) << c.name;
         EXPECT_TRUE(arc.arc) << c.name;
@@ -76,8 +76,8 @@ TEST(SynchroPoints, CornerPointLandsInTheMiddleOfTheRoundedCorner)
 TEST(SynchroPoints, OffsetKeepsTheStartAndTheIslands)
 {
     auto r = SquareRegion(true);
-    GetIsland(*r, 0)->syncPoints.push_back(At(4, 5, 0, 0.5));
-    r->syncPoints.push_back(At(5, 0, 0, 0.5));
+    GetIsland(*r, 0)->SyncPoints().push_back(At(4, 5, 0, 0.5));
+    r->SyncPoints().push_back(At(5, 0, 0, 0.5));
     CCurve offset(2);
     ASSERT_TRUE(OffsetWithSynchro(*r, offset, 0.5));
     ASSERT_EQ(offset.GetKind(), CurveKind::Region);
@@ -89,14 +89,14 @@ TEST(SynchroPoints, OffsetKeepsTheStartAndTheIslands)
     EXPECT_NEAR(s.x, -0.5 / std::sqrt(2.0), 1e-6);
     EXPECT_NEAR(s.y, -0.5 / std::sqrt(2.0), 1e-6);
     EXPECT_EQ(CCurve::GetPathArea(offset.GetPath(1), false) > 0.0, CCurve::GetPathArea(r->GetPath(1), false) > 0.0);
-    ASSERT_EQ(offset.syncPoints.size(), 1u);
-    EXPECT_NEAR(offset.syncPoints[0].point.x, 5, 1e-6);
-    EXPECT_NEAR(offset.syncPoints[0].point.y, -0.5, 1e-6);
+    ASSERT_EQ(offset.GetSyncPoints().size(), 1u);
+    EXPECT_NEAR(offset.GetSyncPoints()[0].point.x, 5, 1e-6);
+    EXPECT_NEAR(offset.GetSyncPoints()[0].point.y, -0.5, 1e-6);
     // The island shrinks by the same distance and keeps its point.
     CCurve* island = GetIsland(offset, 0);
-    ASSERT_EQ(island->syncPoints.size(), 1u);
-    EXPECT_NEAR(island->syncPoints[0].point.x, 4.5, 1e-6);
-    EXPECT_NEAR(island->syncPoints[0].point.y, 5, 1e-6);
+    ASSERT_EQ(island->GetSyncPoints().size(), 1u);
+    EXPECT_NEAR(island->GetSyncPoints()[0].point.x, 4.5, 1e-6);
+    EXPECT_NEAR(island->GetSyncPoints()[0].point.y, 5, 1e-6);
     EXPECT_NEAR(std::fabs(CCurve::GetPathArea(island->GetPath(1), false)), 1.0, 1e-6);
 }
 
@@ -104,11 +104,11 @@ TEST(SynchroPoints, NoOffsetCopiesThePoints)
 {
     for (double d : {0.0, 5e-8, -5e-8}) {
         auto r = SquareRegion(false);
-        r->syncPoints.push_back(At(5, 0, 0, 0.5));
+        r->SyncPoints().push_back(At(5, 0, 0, 0.5));
         CCurve copy(2);
         ASSERT_TRUE(OffsetWithSynchro(*r, copy, d));
-        ASSERT_EQ(copy.syncPoints.size(), 1u);
-        EXPECT_EQ(copy.syncPoints[0].param, 0.5);
+        ASSERT_EQ(copy.GetSyncPoints().size(), 1u);
+        EXPECT_EQ(copy.GetSyncPoints()[0].param, 0.5);
         EXPECT_EQ(CCurve::GetPathArea(copy.GetPath(1), true), 100.0);
     }
 }
@@ -118,14 +118,14 @@ TEST(SynchroPoints, CarriedStartNeverLandsAtTheEnd)
     // The source's start finds its foot a hair before the target's end.
     auto target = Polyline({{0, -1}, {10, -1}, {10, 9}, {0, 9}, {0, -1}});
     ASSERT_TRUE(MapSynchroPoint(*target, At(-0.0001, -0.9999, 0, 0.0), 2.0));
-    ASSERT_EQ(target->syncPoints.size(), 1u);
-    EXPECT_EQ(target->syncPoints[0].param, 0.0);
-    EXPECT_EQ(target->syncPoints[0].segment, 0);
+    ASSERT_EQ(target->GetSyncPoints().size(), 1u);
+    EXPECT_EQ(target->GetSyncPoints()[0].param, 0.0);
+    EXPECT_EQ(target->GetSyncPoints()[0].segment, 0);
     // A point from far along that would land at the start goes to the end.
     auto other = Polyline({{0, -1}, {10, -1}, {10, 9}, {0, 9}, {0, -1}});
     ASSERT_TRUE(MapSynchroPoint(*other, At(-0.1, -1.2, 3, 3.99), 2.0));
-    EXPECT_EQ(other->syncPoints[0].param, 4.0);
-    EXPECT_EQ(other->syncPoints[0].segment, 3);
+    EXPECT_EQ(other->GetSyncPoints()[0].param, 4.0);
+    EXPECT_EQ(other->GetSyncPoints()[0].segment, 3);
 }
 
 TEST(SynchroPoints, AddByClick)
@@ -147,8 +147,8 @@ TEST(SynchroPoints, AddByClick)
         auto r = SquareRegion(true);
         TestReporter().messages.clear();
         EXPECT_EQ(AddSynchroPoint(*r, c.click.x, c.click.y, 1e-6, true), c.added) << c.name;
-        const std::size_t own = r->syncPoints.size();
-        const std::size_t island = GetIsland(*r, 0)->syncPoints.size();
+        const std::size_t own = r->GetSyncPoints().size();
+        const std::size_t island = GetIsland(*r, 0)->GetSyncPoints().size();
         EXPECT_EQ(own, c.added && c.contour < 0 ? 1u : 0u) << c.name;
         EXPECT_EQ(island, c.added && c.contour == 0 ? 1u : 0u) << c.name;
         ASSERT_EQ(TestReporter().messages.size(), c.message ? 1u : 0u) << c.name;
@@ -160,10 +160,10 @@ TEST(SynchroPoints, AddByClick)
     auto r = SquareRegion(false);
     ASSERT_TRUE(AddSynchroPoint(*r, 10, 5, 1e-6, true));
     ASSERT_TRUE(AddSynchroPoint(*r, 5, 0, 1e-6, true));
-    ASSERT_EQ(r->syncPoints.size(), 2u);
-    EXPECT_NEAR(r->syncPoints[0].param, 0.5, 1e-9);
-    EXPECT_NEAR(r->syncPoints[1].param, 1.5, 1e-9);
-    EXPECT_EQ(r->syncPoints[1].segment, 1);
+    ASSERT_EQ(r->GetSyncPoints().size(), 2u);
+    EXPECT_NEAR(r->GetSyncPoints()[0].param, 0.5, 1e-9);
+    EXPECT_NEAR(r->GetSyncPoints()[1].param, 1.5, 1e-9);
+    EXPECT_EQ(r->GetSyncPoints()[1].segment, 1);
     EXPECT_EQ(GetEndPosition(*r), 4.0);
 }
 
@@ -184,9 +184,9 @@ TEST(SynchroPoints, StartMovedByClickCarriesThePoints)
     ASSERT_TRUE(r->GetEndPoint(0, s, r->GetPath(1)));
     EXPECT_NEAR(s.x, 10, 1e-9);
     EXPECT_NEAR(s.y, 0, 1e-9);
-    ASSERT_EQ(r->syncPoints.size(), 1u);
-    EXPECT_NEAR(r->syncPoints[0].param, 0.5, 1e-9);
-    EXPECT_EQ(r->syncPoints[0].point.y, 5);
+    ASSERT_EQ(r->GetSyncPoints().size(), 1u);
+    EXPECT_NEAR(r->GetSyncPoints()[0].param, 0.5, 1e-9);
+    EXPECT_EQ(r->GetSyncPoints()[0].point.y, 5);
 }
 
 TEST(SynchroPoints, CornersAndArcChanges)
@@ -215,7 +215,7 @@ TEST(SynchroPoints, CornersAndArcChanges)
         const auto positions = [&](CornerSynchroType type) {
             AddSynchroAtCorners(*c.c, type, 0.01);
             std::vector<double> out;
-            for (const CSynchroPoint& p : c.c->syncPoints)
+            for (const CSynchroPoint& p : c.c->GetSyncPoints())
                 out.push_back(std::round(p.param * 1e6) / 1e6);
             return out;
         };
@@ -231,15 +231,15 @@ TEST(SynchroPoints, ReversingKeepsThePointsWhereTheyWere)
     ASSERT_TRUE(AddSynchroPoint(*r, 10, 2, 1e-6, true));
     Reverse(*r);
     ReverseSynchroPoints(*r);
-    ASSERT_EQ(r->syncPoints.size(), 2u);
-    EXPECT_EQ(r->syncPoints[0].point.x, 10);
-    EXPECT_EQ(r->syncPoints[0].point.y, 2);
-    EXPECT_NEAR(r->syncPoints[0].param, 2.8, 1e-9);
-    EXPECT_NEAR(r->syncPoints[1].param, 3.5, 1e-9);
+    ASSERT_EQ(r->GetSyncPoints().size(), 2u);
+    EXPECT_EQ(r->GetSyncPoints()[0].point.x, 10);
+    EXPECT_EQ(r->GetSyncPoints()[0].point.y, 2);
+    EXPECT_NEAR(r->GetSyncPoints()[0].param, 2.8, 1e-9);
+    EXPECT_NEAR(r->GetSyncPoints()[1].param, 3.5, 1e-9);
     // Coordinates follow the stored positions after the path moved.
     r->MoveCurve(1, 0);
     EXPECT_TRUE(UpdateSynchroPoints(*r));
-    EXPECT_NEAR(r->syncPoints[0].point.x, 11, 1e-9);
+    EXPECT_NEAR(r->GetSyncPoints()[0].point.x, 11, 1e-9);
 }
 
 // A position read from a damaged file may be any number: one beyond what an
@@ -250,10 +250,10 @@ TEST(SynchroPoints, PositionsFarBeyondThePathFindAnEndSegment)
     for (double position : {1e300, 3e9, -3e9, -1e300, 2147483648.0}) {
         SCOPED_TRACE(position);
         auto square = Square(0, 0, 10);
-        square->syncPoints.push_back(At(0, 0, 0, position));
+        square->SyncPoints().push_back(At(0, 0, 0, position));
         UpdateSynchroPoints(*square);
-        ASSERT_EQ(square->syncPoints.size(), 1u);
-        EXPECT_EQ(square->syncPoints[0].param, position);
+        ASSERT_EQ(square->GetSyncPoints().size(), 1u);
+        EXPECT_EQ(square->GetSyncPoints()[0].param, position);
     }
 }
 
@@ -270,10 +270,10 @@ TEST(SynchroPoints, StoredWithTheRecord)
     CMioMemFile in(bytes, 0);
     ASSERT_TRUE(ReadWithSynchro(back, in));
     EXPECT_EQ(back.id, r->id);
-    ASSERT_EQ(back.syncPoints.size(), 1u);
-    EXPECT_EQ(back.syncPoints[0].param, r->syncPoints[0].param);
+    ASSERT_EQ(back.GetSyncPoints().size(), 1u);
+    EXPECT_EQ(back.GetSyncPoints()[0].param, r->GetSyncPoints()[0].param);
     ASSERT_EQ(GetIslandCount(back), 1);
-    ASSERT_EQ(GetIsland(back, 0)->syncPoints.size(), 1u);
+    ASSERT_EQ(GetIsland(back, 0)->GetSyncPoints().size(), 1u);
     CMioMemFile again;
     ASSERT_TRUE(WriteWithSynchro(back, again));
     EXPECT_EQ(again.Detach(), bytes);
@@ -282,11 +282,11 @@ TEST(SynchroPoints, StoredWithTheRecord)
     for (std::size_t cut : {bytes.size() - 1, bytes.size() - 20, bytes.size() / 2, std::size_t{10}}) {
         CCurve kept(9);
         kept.Copy(*Square(0, 0, 3));
-        kept.syncPoints.push_back(At(1, 0, 0, 1.0 / 3.0));
+        kept.SyncPoints().push_back(At(1, 0, 0, 1.0 / 3.0));
         CMioMemFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
         EXPECT_FALSE(ReadWithSynchro(kept, shortFile)) << cut;
         EXPECT_EQ(kept.GetKind(), CurveKind::Polyline) << cut;
-        EXPECT_EQ(kept.syncPoints.size(), 1u) << cut;
+        EXPECT_EQ(kept.GetSyncPoints().size(), 1u) << cut;
     }
 }
 

@@ -374,10 +374,10 @@ std::vector<CPoint2D> GripShape(CCurve& e)
     e.GetGripPoints(first, true);
     for (int i = 0; i < first.GetSize(); ++i)
         out.push_back(*first.GetAt(i));
-    e.gripPoints.RemoveAll();
+    e.GripPoints().RemoveAll();
     e.GetSecondaryGripPoints(nullptr);
-    for (int i = 0; i < e.gripPoints.GetSize(); ++i)
-        out.push_back(*e.gripPoints.GetAt(i));
+    for (int i = 0; i < e.GetGripPoints().GetSize(); ++i)
+        out.push_back(*e.GetGripPoints().GetAt(i));
     return out;
 }
 

@@ -43,8 +43,8 @@ std::vector<std::pair<double, double>> ControlPoints(CCurve& c)
 {
     std::vector<std::pair<double, double>> out;
     if (const CSplineData* d = c.GetSplineData())
-        for (const auto& p : d->points)
-            out.emplace_back(p->x, p->y);
+        for (const CPoint2D& p : d->points)
+            out.emplace_back(p.x, p.y);
     return out;
 }
 
@@ -210,12 +210,12 @@ TEST(InsertVertexNear, Polylines)
     };
     for (const Case& c : cases) {
         auto p = c.closed ? Square(0, 0, 10) : Polyline({{0, 0}, {10, 0}, {10, 10}});
-        p->gripPoints.AddPoint(1, 1);
+        p->GripPoints().AddPoint(1, 1);
         const Points before = Vertices(*p);
         EXPECT_TRUE(CanInsertVertex(*p));
         EXPECT_EQ(InsertVertexNear(*p, c.click), c.inserted) << c.name;
         EXPECT_EQ(Vertices(*p), c.inserted ? c.expected : before) << c.name;
-        EXPECT_EQ(p->gripPoints.GetSize(), c.inserted ? 0 : 1) << c.name;
+        EXPECT_EQ(p->GetGripPoints().GetSize(), c.inserted ? 0 : 1) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -434,4 +435,46 @@ TEST(Folders, StoredWindowsPathsAreNormalised)
 {
     EXPECT_EQ(NormalizeStoredPath("C:\\Parts\\a.vk1"), std::filesystem::path("/Parts/a.vk1"));
     EXPECT_EQ(NormalizeStoredPath("Sub\\b.dxf"), std::filesystem::path("Sub/b.dxf"));
+}
+
+TEST(ReleasableFileBytes, ReadsRegularFilesOnlyAndHandsPagesBackFromTheStart)
+{
+    const auto path = TestHome() / "big.bin";
+    std::string content(3 << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + 3);
+    Spit(path, content);
+    CReleasableFileBytes bytes;
+    std::string err;
+    ASSERT_TRUE(bytes.Read(path, UINT64_MAX, &err)) << err;
+    ASSERT_EQ(bytes.Size(), content.size());
+    EXPECT_EQ(std::memcmp(bytes.Data(), content.data(), content.size()), 0);
+    // Nothing goes back for less than a step; then whole pages below the offset.
+    EXPECT_EQ(bytes.Release(1000), 0u);
+    EXPECT_EQ(bytes.Release((16u << 10) - 1), 0u);
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t gone = bytes.Release((2u << 20) + 5);
+    EXPECT_EQ(gone, (2u << 20) + 5 - ((2u << 20) + 5) % page);
+    EXPECT_EQ(bytes.Release(100), gone);  // never backwards
+    // What lies above stays as read.
+    EXPECT_EQ(std::memcmp(bytes.Data() + gone, content.data() + gone, content.size() - gone), 0);
+    // Moved, the bytes go with the new owner.
+    CReleasableFileBytes moved(std::move(bytes));
+    EXPECT_EQ(bytes.Data(), nullptr);
+    EXPECT_EQ(moved.Size(), content.size());
+
+    // Refused as whole-file reads are: too large, a folder, a FIFO, nothing there.
+    CReleasableFileBytes refused;
+    EXPECT_FALSE(refused.Read(path, 100, &err));
+    EXPECT_EQ(err, "file too large");
+    EXPECT_FALSE(refused.Read(TestHome(), UINT64_MAX, &err));
+    const auto fifo = TestHome() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(refused.Read(fifo, UINT64_MAX, &err));
+    EXPECT_FALSE(refused.Read(TestHome() / "missing.bin", UINT64_MAX, &err));
+    EXPECT_EQ(refused.Data(), nullptr);
+    // An empty file reads as no bytes.
+    Spit(TestHome() / "empty.bin", "");
+    EXPECT_TRUE(refused.Read(TestHome() / "empty.bin", UINT64_MAX, &err));
+    EXPECT_EQ(refused.Size(), 0u);
 }

@@ -90,3 +90,56 @@ TEST(MemFile, DetachHandsOverTheContents)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "hello");
     EXPECT_EQ(f.GetLength(), 0u);
 }
+
+TEST(MemFile, ViewReadsBytesItDoesNotOwnAndCannotBeWritten)
+{
+    const std::vector<uint8_t> bytes{1, 2, 3, 4, 5, 6};
+    CMemFile f;
+    f.AttachView(bytes.data(), bytes.size());
+    EXPECT_EQ(f.GetLength(), 6u);
+    EXPECT_EQ(f.Data(), bytes.data());
+    int32_t v = 0;
+    ASSERT_TRUE(f.ReadInt32(v));
+    EXPECT_EQ(v, 0x04030201);
+    EXPECT_FALSE(f.ReadInt32(v));  // two bytes left
+    EXPECT_TRUE(f.Failed());
+    f.SeekToBegin();
+    EXPECT_THROW(f.Write("x", 1), CMemoryException);
+    EXPECT_EQ(bytes[0], 1);
+    // A plain file hands nothing back; a detached view is a copy.
+    f.ReleaseBefore(4);
+    f.SeekToBegin();
+    uint8_t first = 0;
+    EXPECT_EQ(f.Read(&first, 1), 1u);
+    EXPECT_EQ(f.Detach(), bytes);
+    EXPECT_EQ(f.GetLength(), 0u);
+}
+
+namespace {
+// A view that hands back what lies before the position, as a file over
+// memory of its own does.
+class HandingBackFile : public CMemFile {
+public:
+    void ReleaseBefore(uint64_t position) override { SetReleasedBelow(position); }
+};
+}  // namespace
+
+TEST(MemFile, ReadsOfHandedBackBytesFailInsteadOfReadingThem)
+{
+    const std::vector<uint8_t> bytes{1, 2, 3, 4, 5, 6, 7, 8};
+    HandingBackFile f;
+    f.AttachView(bytes.data(), bytes.size());
+    f.Seek(4, CMemFile::begin);
+    f.ReleaseBefore(4);
+    uint8_t b = 0;
+    ASSERT_TRUE(f.ReadUInt8(b));
+    EXPECT_EQ(b, 5);
+    f.Seek(2, CMemFile::begin);
+    EXPECT_FALSE(f.ReadUInt8(b));
+    EXPECT_TRUE(f.Failed());
+    EXPECT_EQ(f.BytesLeft(), 0u);
+    // Attaching anew forgets what was handed back.
+    f.Attach(std::vector<uint8_t>{9}, 0);
+    ASSERT_TRUE(f.ReadUInt8(b));
+    EXPECT_EQ(b, 9);
+}
