@@ -6,6 +6,8 @@
 #include "cad/views/CDocCad.h"
 #include "core/model/entities/CCurve.h"
 
+#include "app/CMainFrame.h"
+
 #include "platform/qt/QtProcessStarter.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace shell_test {
 
@@ -53,6 +56,54 @@ inline void WhenModal(const QString& objectName, std::function<void(QWidget*)> a
         }
     });
     timer->start(10);
+}
+
+// Runs action on the next modal window of type W (the timer keeps looking for
+// timeoutMs; a window that never comes fails the test and names the one up).
+template <class W>
+void WhenModalOf(std::function<void(W*)> action, int timeoutMs = 30000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action, timeoutMs] {
+        if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        if ((*waited += 10) > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            QWidget* other = QApplication::activeModalWidget();
+            ADD_FAILURE() << "no modal window; up: "
+                          << (other ? other->metaObject()->className() + std::string(" ") +
+                                          other->objectName().toStdString() + " " + other->windowTitle().toStdString()
+                                    : std::string("none"));
+        }
+    });
+    timer->start(10);
+}
+
+// The program's main frame among the top-level windows, or null.
+inline CMainFrame* FindFrame()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<CMainFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+// Shows frame and opens a new drawing window in it on the default sheet, which
+// new drawings keep taking without asking.
+inline void ShowWithNewDrawing(CMainFrame& frame, CChildFrameCad*& child)
+{
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    child = frame.FileNew();
+    ASSERT_NE(child, nullptr);
 }
 
 // Clicks the child button of window named name.

@@ -45,6 +45,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using shell_test::WhenModalOf;
 
 template <class W = QWidget>
 W* Control(QWidget& page, int id)
@@ -76,28 +77,6 @@ void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Runs action on the next modal window of type W (waits on the event loop).
-template <class W>
-void WhenModalOf(std::function<void(W*)> action)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
-        if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-            return;
-        }
-        if ((*waited += 10) > 30000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window";
-        }
-    });
-    timer->start(10);
 }
 
 // Opens a menu of the bar by a click on its entry and clicks the item.
