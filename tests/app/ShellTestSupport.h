@@ -13,6 +13,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +106,28 @@ inline void ShowWithNewDrawing(CMainFrame& frame, CChildFrameCad*& child)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     child = frame.FileNew();
     ASSERT_NE(child, nullptr);
+}
+
+// Answers the program's import file dialog with the HPGL plot at path (the
+// fifth kind of its list).
+inline void ChoosePlotFile(QWidget* fileDialog, const std::filesystem::path& path)
+{
+    auto* types = fileDialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(4);
+    auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The curves of drawing that are not erased.
+inline int LiveCurveCount(CCadDrawing& drawing)
+{
+    int n = 0;
+    for (int i = 0; i < drawing.GetCurves()->GetSize(); ++i)
+        n += drawing.GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
+    return n;
 }
 
 // Clicks the child button of window named name.

@@ -39,13 +39,7 @@ class AutotraceEntry : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child)); }
     CCadDrawing& Drawing() { return *m_child->GetDocument()->GetDrawing(); }
-    int Live()
-    {
-        int n = 0;
-        for (int i = 0; i < Drawing().GetCurves()->GetSize(); ++i)
-            n += Drawing().GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
-        return n;
-    }
+    int Live() { return shell_test::LiveCurveCount(Drawing()); }
     // A scan of two rings as the drawing's background, 0.1 mm per pixel.
     void GiveScan()
     {

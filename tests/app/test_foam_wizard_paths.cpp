@@ -240,16 +240,7 @@ TEST(FoamWizardPaths, CutNestedPartsOfTheStartupPanelOpensTheWizardOnAFile)
     int parts = -1;
     WhenModal("LanguageDialog", [](QWidget* dialog) { ClickButton(dialog, "Ok"); });
     WhenModal("StartupPanel", [&](QWidget* panel) {
-        WhenModal("ImportFileDialog", [&](QWidget* window) {
-            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            // The fifth kind: HPGL plots.
-            types->setCurrentIndex(4);
-            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(plot.string()));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        WhenModal("ImportFileDialog", [&](QWidget* window) { ChoosePlotFile(window, plot); });
         WhenModalOf<CWizardFoamCuttingSheet>([&, panel](CWizardFoamCuttingSheet* sheet) {
             parts = sheet->Data().parts.GetSize();
             QTest::mouseClick(sheet->Button(2), Qt::LeftButton);

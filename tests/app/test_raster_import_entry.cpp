@@ -86,13 +86,7 @@ protected:
         ShowVectorSelectionDialog() = false;
     }
     CCadDrawing& Drawing() { return *m_child->GetDocument()->GetDrawing(); }
-    int Live()
-    {
-        int n = 0;
-        for (int i = 0; i < Drawing().GetCurves()->GetSize(); ++i)
-            n += Drawing().GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
-        return n;
-    }
+    int Live() { return shell_test::LiveCurveCount(Drawing()); }
     QMenu* OpenBarMenu(const char* name)
     {
         QMenuBar* bar = m_frame.menuBar();

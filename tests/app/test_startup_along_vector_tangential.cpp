@@ -38,14 +38,7 @@ TEST(StartupAlongVectorTangential, APlotOfOneLineReachesTheAlongVectorCut)
     WhenModal("StartupPanel", [&](QWidget* panel) {
         WhenModal("ImportFileDialog", [&](QWidget* window) {
             fileDialog = true;
-            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            // The fifth kind: HPGL plots.
-            types->setCurrentIndex(4);
-            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(plot.string()));
-            QTest::keyClick(name, Qt::Key_Return);
+            ChoosePlotFile(window, plot);
         });
         WhenModalOf<CDialAlongVectorCut>([&, panel](CDialAlongVectorCut* dialog) {
             alongText = dialog->findChild<QLabel*>("ctl1196")->text().toStdString();

@@ -45,14 +45,7 @@ TEST(StartupCutParts, APlotOfTwoSquaresReachesTheSimpleCut)
     WhenModal("StartupPanel", [&](QWidget* panel) {
         WhenModal("ImportFileDialog", [&](QWidget* window) {
             seen.fileDialog = true;
-            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            // The fifth kind: HPGL plots.
-            types->setCurrentIndex(4);
-            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(plot.string()));
-            QTest::keyClick(name, Qt::Key_Return);
+            ChoosePlotFile(window, plot);
         });
         WhenModalOf<CDialSimpleCut>([&, panel](CDialSimpleCut* dialog) {
             seen.blockText = dialog->findChild<QLabel*>("ctl1196")->text().toStdString();
