@@ -6,11 +6,15 @@
 #include "cad/views/CDocCad.h"
 #include "core/model/entities/CCurve.h"
 
+#include "app/CMainFrame.h"
+
 #include "platform/qt/QtProcessStarter.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -20,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace shell_test {
 
@@ -53,6 +58,76 @@ inline void WhenModal(const QString& objectName, std::function<void(QWidget*)> a
         }
     });
     timer->start(10);
+}
+
+// Runs action on the next modal window of type W (the timer keeps looking for
+// timeoutMs; a window that never comes fails the test and names the one up).
+template <class W>
+void WhenModalOf(std::function<void(W*)> action, int timeoutMs = 30000)
+{
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, action, timeoutMs] {
+        if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        if ((*waited += 10) > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            QWidget* other = QApplication::activeModalWidget();
+            ADD_FAILURE() << "no modal window; up: "
+                          << (other ? other->metaObject()->className() + std::string(" ") +
+                                          other->objectName().toStdString() + " " + other->windowTitle().toStdString()
+                                    : std::string("none"));
+        }
+    });
+    timer->start(10);
+}
+
+// The program's main frame among the top-level windows, or null.
+inline CMainFrame* FindFrame()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = dynamic_cast<CMainFrame*>(w))
+            return frame;
+    return nullptr;
+}
+
+// Shows frame and opens a new drawing window in it on the default sheet, which
+// new drawings keep taking without asking.
+inline void ShowWithNewDrawing(CMainFrame& frame, CChildFrameCad*& child)
+{
+    GetCadProgramState().defaultSheetWidth = 270;
+    GetCadProgramState().defaultSheetHeight = 200;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    child = frame.FileNew();
+    ASSERT_NE(child, nullptr);
+}
+
+// Answers the program's import file dialog with the HPGL plot at path (the
+// fifth kind of its list).
+inline void ChoosePlotFile(QWidget* fileDialog, const std::filesystem::path& path)
+{
+    auto* types = fileDialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    types->setCurrentIndex(4);
+    auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(path.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// The curves of drawing that are not erased.
+inline int LiveCurveCount(CCadDrawing& drawing)
+{
+    int n = 0;
+    for (int i = 0; i < drawing.GetCurves()->GetSize(); ++i)
+        n += drawing.GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
+    return n;
 }
 
 // Clicks the child button of window named name.

@@ -11,6 +11,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
+#include "tests/app/ShellTestSupport.h"
 #include "platform/image/TiffEncoder.h"
 
 #include "app/CMainFrame.h"
@@ -36,24 +37,9 @@ namespace fs = std::filesystem;
 
 class AutotraceEntry : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(IniFilePath().GetPath().parent_path());
-        GetCadProgramState().defaultSheetWidth = 270;
-        GetCadProgramState().defaultSheetHeight = 200;
-        m_frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-        m_child = m_frame.FileNew();
-        ASSERT_NE(m_child, nullptr);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child)); }
     CCadDrawing& Drawing() { return *m_child->GetDocument()->GetDrawing(); }
-    int Live()
-    {
-        int n = 0;
-        for (int i = 0; i < Drawing().GetCurves()->GetSize(); ++i)
-            n += Drawing().GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
-        return n;
-    }
+    int Live() { return shell_test::LiveCurveCount(Drawing()); }
     // A scan of two rings as the drawing's background, 0.1 mm per pixel.
     void GiveScan()
     {

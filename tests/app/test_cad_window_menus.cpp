@@ -16,6 +16,8 @@
 #include "app/CMainFrame.h"
 #include "app/MainFrameStatusBar.h"
 #include "cad/views/CDraftingStatusBar.h"
+#include "tests/app/ShellTestSupport.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/CDialArrays.h"
 #include "ui/dialogs/CDialCalculator.h"
@@ -48,11 +50,7 @@ class CadWindowMenus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetCadProgramState().defaultSheetWidth = 270;
-        GetCadProgramState().defaultSheetHeight = 200;
-        m_frame.show();
-        m_child = m_frame.FileNew();
-        ASSERT_NE(m_child, nullptr);
+        ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child));
         CQVKCurves& curves = *m_child->GetDocument()->GetDrawing()->GetCurves();
         for (int i = 0; i < 3; ++i) {
             CCurve* c = curves.AddNewCurve(nullptr);
@@ -198,25 +196,6 @@ TEST_F(CadWindowMenus, ShiftAAndTheRightClickMenu)
     QApplication::processEvents();
     EXPECT_EQ(View()->GetCore().GetCommandId(), 0) << "Close ends the polyline";
     EXPECT_EQ(m_child->GetDocument()->GetDrawing()->GetCurves()->GetSize(), before + 1);
-}
-
-// The dialogs of the drawing window's menus, run for real: a timer looks for
-// the modal dialog and answers it once it shows.
-template <typename Dialog>
-void AnswerDialog(QObject* owner, std::function<void(Dialog&)> answer, bool& answered)
-{
-    auto* poll = new QTimer(owner);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answered = true;
-        answer(*dialog);
-    });
-    poll->start();
 }
 
 void ClickOk(QDialog& dialog)

@@ -45,6 +45,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using shell_test::WhenModalOf;
 
 template <class W = QWidget>
 W* Control(QWidget& page, int id)
@@ -76,28 +77,6 @@ void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
     QTest::mouseClick(b, Qt::LeftButton);
-}
-
-// Runs action on the next modal window of type W (waits on the event loop).
-template <class W>
-void WhenModalOf(std::function<void(W*)> action)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
-        if (auto* modal = dynamic_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-            return;
-        }
-        if ((*waited += 10) > 30000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window";
-        }
-    });
-    timer->start(10);
 }
 
 // Opens a menu of the bar by a click on its entry and clicks the item.
@@ -261,16 +240,7 @@ TEST(FoamWizardPaths, CutNestedPartsOfTheStartupPanelOpensTheWizardOnAFile)
     int parts = -1;
     WhenModal("LanguageDialog", [](QWidget* dialog) { ClickButton(dialog, "Ok"); });
     WhenModal("StartupPanel", [&](QWidget* panel) {
-        WhenModal("ImportFileDialog", [&](QWidget* window) {
-            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            // The fifth kind: HPGL plots.
-            types->setCurrentIndex(4);
-            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(plot.string()));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        WhenModal("ImportFileDialog", [&](QWidget* window) { ChoosePlotFile(window, plot); });
         WhenModalOf<CWizardFoamCuttingSheet>([&, panel](CWizardFoamCuttingSheet* sheet) {
             parts = sheet->Data().parts.GetSize();
             QTest::mouseClick(sheet->Button(2), Qt::LeftButton);

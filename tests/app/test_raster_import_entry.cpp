@@ -12,6 +12,7 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/IniFilePath.h"
+#include "tests/app/ShellTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "app/RasterPorts.h"
@@ -74,15 +75,10 @@ class RasterImportEntry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(IniFilePath().GetPath().parent_path());
-        GetCadProgramState().defaultSheetWidth = 270;
-        GetCadProgramState().defaultSheetHeight = 200;
         ShowAdvancedRasterDialog() = false;
         ShowVectorSelectionDialog() = false;
-        m_frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
-        m_child = m_frame.FileNew();
-        ASSERT_NE(m_child, nullptr);
+        fs::create_directories(IniFilePath().GetPath().parent_path());
+        ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child));
     }
     void TearDown() override
     {
@@ -90,13 +86,7 @@ protected:
         ShowVectorSelectionDialog() = false;
     }
     CCadDrawing& Drawing() { return *m_child->GetDocument()->GetDrawing(); }
-    int Live()
-    {
-        int n = 0;
-        for (int i = 0; i < Drawing().GetCurves()->GetSize(); ++i)
-            n += Drawing().GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
-        return n;
-    }
+    int Live() { return shell_test::LiveCurveCount(Drawing()); }
     QMenu* OpenBarMenu(const char* name)
     {
         QMenuBar* bar = m_frame.menuBar();

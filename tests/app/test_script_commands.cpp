@@ -19,6 +19,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/ScriptPorts.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/TestSupport.h"
 #include "ui/scripting/CDialAliases.h"
 #include "ui/scripting/CDialHotKeys.h"
@@ -39,23 +40,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename Dialog>
-void AnswerDialog(QObject* owner, std::function<void(Dialog&)> answer, bool& answered)
-{
-    auto* poll = new QTimer(owner);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answered = true;
-        answer(*dialog);
-    });
-    poll->start();
-}
 
 void ClickButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
 {

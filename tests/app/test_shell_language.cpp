@@ -56,14 +56,6 @@ private:
     IProcessStarter* m_previous;
 };
 
-CMainFrame* FindFrame()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = dynamic_cast<CMainFrame*>(w))
-            return frame;
-    return nullptr;
-}
-
 TEST(UiLanguage, CodesNamesFilesAndTheStoredChoice)
 {
     const struct {

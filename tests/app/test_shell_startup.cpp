@@ -44,14 +44,6 @@ fs::path MakeProgramFolder(const std::string& catalogue)
     return folder;
 }
 
-CMainFrame* FindFrame()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = dynamic_cast<CMainFrame*>(w))
-            return frame;
-    return nullptr;
-}
-
 std::set<int> VisibleBars(const CMainFrame& frame)
 {
     std::set<int> ids;

@@ -24,36 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace shell_test;
 
-CMainFrame* FindFrame()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = dynamic_cast<CMainFrame*>(w))
-            return frame;
-    return nullptr;
-}
-
-// Runs action on the next modal window of type W.
-template <class W>
-void WhenModalOf(std::function<void(W*)> action)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
-        if (auto* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-            return;
-        }
-        if ((*waited += 10) > 30000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window";
-        }
-    });
-    timer->start(10);
-}
-
 }  // namespace
 
 TEST(StartupAlongVectorTangential, APlotOfOneLineReachesTheAlongVectorCut)
@@ -68,14 +38,7 @@ TEST(StartupAlongVectorTangential, APlotOfOneLineReachesTheAlongVectorCut)
     WhenModal("StartupPanel", [&](QWidget* panel) {
         WhenModal("ImportFileDialog", [&](QWidget* window) {
             fileDialog = true;
-            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            // The fifth kind: HPGL plots.
-            types->setCurrentIndex(4);
-            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(plot.string()));
-            QTest::keyClick(name, Qt::Key_Return);
+            ChoosePlotFile(window, plot);
         });
         WhenModalOf<CDialAlongVectorCut>([&, panel](CDialAlongVectorCut* dialog) {
             alongText = dialog->findChild<QLabel*>("ctl1196")->text().toStdString();

@@ -26,39 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace shell_test;
 
-CMainFrame* FindFrame()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* frame = dynamic_cast<CMainFrame*>(w))
-            return frame;
-    return nullptr;
-}
-
-// Runs action on the next modal window of type W.
-template <class W>
-void WhenModalOf(std::function<void(W*)> action)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, action] {
-        if (auto* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            action(modal);
-            return;
-        }
-        if ((*waited += 10) > 60000) {
-            timer->stop();
-            timer->deleteLater();
-            QWidget* other = QApplication::activeModalWidget();
-            ADD_FAILURE() << "no modal window; up: "
-                          << (other ? other->metaObject()->className() + std::string(" ") +
-                                          other->objectName().toStdString() + " " + other->windowTitle().toStdString()
-                                    : std::string("none"));
-        }
-    });
-    timer->start(10);
-}
+// Tracing the picture behind the plot takes a while under the sanitizers.
+constexpr int kPatientMs = 60000;
 
 struct Seen {
     bool asked = false;
@@ -86,40 +55,35 @@ TEST(StartupRasterContour, AGroupOnlyThePictureClosesBecomesAPart)
     Seen seen;
     WhenModal("LanguageDialog", [](QWidget* dialog) { ClickButton(dialog, "Ok"); });
     WhenModal("StartupPanel", [&](QWidget* panel) {
-        WhenModal("ImportFileDialog", [&](QWidget* window) {
-            auto* types = window->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            // The fifth kind: HPGL plots.
-            types->setCurrentIndex(4);
-            auto* name = window->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setText(QString::fromStdString(plot.string()));
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        WhenModalOf<CDialUnresolvedGeometry>([&](CDialUnresolvedGeometry* dialog) {
-            seen.asked = true;
-            auto* choices = dialog->findChild<QComboBox*>("ctl2477");
-            ASSERT_NE(choices, nullptr);
-            // From "APPLY ... these curves" to "APPLY ... and next curves of the file".
-            EXPECT_EQ(choices->currentIndex(), 2);
-            QTest::keyClick(choices, Qt::Key_Down);
-            EXPECT_EQ(choices->currentIndex(), 3);
-            auto* precisions = dialog->findChild<QComboBox*>("ctl2478");
-            ASSERT_NE(precisions, nullptr);
-            seen.precisionShown = precisions->isVisibleTo(dialog);
-            ClickButton(dialog, "ctl1");
-        });
-        WhenModalOf<CDialSimpleCut>([&, panel](CDialSimpleCut* dialog) {
-            CQVKCurves& parts = dialog->Logic().Parts();
-            seen.parts = parts.GetSize();
-            if (seen.parts > 0)
-                seen.area = std::abs(parts.GetAt(0)->GetArea());
-            ClickButton(dialog, "ctl2");
-            QTimer::singleShot(100, [panel] {
-                ClickButton(panel, "Button2");
-                QTimer::singleShot(300, [] { FindFrame()->findChild<QAction*>("FileExit")->trigger(); });
-            });
-        });
+        WhenModal("ImportFileDialog", [&](QWidget* window) { ChoosePlotFile(window, plot); });
+        WhenModalOf<CDialUnresolvedGeometry>(
+            [&](CDialUnresolvedGeometry* dialog) {
+                seen.asked = true;
+                auto* choices = dialog->findChild<QComboBox*>("ctl2477");
+                ASSERT_NE(choices, nullptr);
+                // From "APPLY ... these curves" to "APPLY ... and next curves of the file".
+                EXPECT_EQ(choices->currentIndex(), 2);
+                QTest::keyClick(choices, Qt::Key_Down);
+                EXPECT_EQ(choices->currentIndex(), 3);
+                auto* precisions = dialog->findChild<QComboBox*>("ctl2478");
+                ASSERT_NE(precisions, nullptr);
+                seen.precisionShown = precisions->isVisibleTo(dialog);
+                ClickButton(dialog, "ctl1");
+            },
+            kPatientMs);
+        WhenModalOf<CDialSimpleCut>(
+            [&, panel](CDialSimpleCut* dialog) {
+                CQVKCurves& parts = dialog->Logic().Parts();
+                seen.parts = parts.GetSize();
+                if (seen.parts > 0)
+                    seen.area = std::abs(parts.GetAt(0)->GetArea());
+                ClickButton(dialog, "ctl2");
+                QTimer::singleShot(100, [panel] {
+                    ClickButton(panel, "Button2");
+                    QTimer::singleShot(300, [] { FindFrame()->findChild<QAction*>("FileExit")->trigger(); });
+                });
+            },
+            kPatientMs);
         previous = SetReporter(&reporter);
         ClickButton(panel, "Button2358");
     });

@@ -14,6 +14,7 @@
 #include "core/model/styles/CLayerTable.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ui/styles/CDialLineweights.h"
 #include "ui/styles/CDialLinetypesManager.h"
@@ -56,12 +57,7 @@ class StyleKeywords : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A new drawing takes the default sheet without asking for one.
-        GetCadProgramState().defaultSheetWidth = 270;
-        GetCadProgramState().defaultSheetHeight = 200;
-        m_frame.show();
-        m_child = m_frame.FileNew();
-        ASSERT_NE(m_child, nullptr);
+        ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child));
         QApplication::processEvents();
     }
     CViewCad* View() const { return m_child->GetView(); }

@@ -11,6 +11,8 @@
 
 #include "app/CMainFrame.h"
 #include "platform/base/Folders.h"
+#include "tests/app/ShellTestSupport.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CDialHatchStylesManager.h"
@@ -36,23 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename Dialog>
-void AnswerDialog(std::function<void(Dialog&)> answer, bool& answered)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answered = true;
-        answer(*dialog);
-    });
-    poll->start();
-}
 
 void Click(QWidget& dialog, QDialogButtonBox::StandardButton which)
 {
@@ -89,11 +74,7 @@ class StyleManagerMenus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetCadProgramState().defaultSheetWidth = 270;
-        GetCadProgramState().defaultSheetHeight = 200;
-        m_frame.show();
-        m_child = m_frame.FileNew();
-        ASSERT_NE(m_child, nullptr);
+        ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child));
         QApplication::processEvents();
         CTextStyleTable& global = GetProgramStyleTables().textStyles;
         global.RemoveAll();

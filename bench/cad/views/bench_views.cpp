@@ -24,6 +24,8 @@
 #include "core/model/entities/TextLayout.h"
 #include "platform/qt/QPainterDevice.h"
 
+#include "MixedDrawing.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -44,33 +46,8 @@ constexpr int kHeight = 1080;
 std::unique_ptr<CQVKCurves> MakeCurves()
 {
     auto curves = std::make_unique<CQVKCurves>();
-    for (int i = 0; i < kEntityCount; ++i) {
-        const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-        CCurve* c = curves->AddNewCurve(nullptr);
-        switch (i % 8) {
-        case 0:
-        case 4: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
-        case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
-        case 2: c->MakeCircle(x + 5, y + 5, 3); break;
-        case 7: {
-            TextParams p;
-            p.content = "T";
-            p.content += std::to_string(i % 100);
-            p.insertPoint = CPoint2D(x, y);
-            p.height = 5.0;
-            MakeText(*c, p);
-            break;
-        }
-        default:
-            c->BeginPolyline(x, y);
-            c->AddPoint(x + 4, y + 6);
-            c->AddPoint(x + 8, y);
-            break;
-        }
-        c->linePattern = -3;
-        c->SetColor(1 + i % 7);
-        c->lineweight = 0;
-    }
+    for (int i = 0; i < kEntityCount; ++i)
+        AddMixedEntity(*curves, i, kRowLength, kPitch);
     curves->RecalcExtents(false);
     return curves;
 }
@@ -83,33 +60,13 @@ struct Scene {
     {
         doc.GetDrawing()->Attach("", MakeCurves());
         view = std::make_unique<CViewCad>(&doc);
-        // Full redraws only: the previews of slow redraws would hide them.
-        view->m_fastPaint = false;
-        view->m_fastPan = false;
-        view->shiftHeld = [] { return false; };
-        view->resize(kWidth, kHeight);
-        view->show();
-        QApplication::processEvents();
-        const QSize bars = view->size() - view->viewport()->size();
-        view->resize(kWidth + bars.width(), kHeight + bars.height());
-        QApplication::processEvents();
-        view->OnInitialUpdate();
-        view->PaintFrame();
+        ShowForFullRedraws(*view, kWidth, kHeight);
     }
 };
 
 Scene& TheScene()
 {
-    static int argc = 1;
-    static char name[] = "bench_views";
-    static char* argv[] = {name, nullptr};
-    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
-    (void)platform;
-    // Both live until the process ends and are never destroyed: torn down by
-    // the exit handlers, the application went after Qt's own statics and
-    // crashed the run at its end.
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    StartOffscreenApplication("bench_views");
     static Scene* scene = new Scene;
     return *scene;
 }

@@ -8,6 +8,7 @@
 #include "core/model/styles/CLayerTable.h"
 
 #include "DialogBenchScene.h"
+#include "MixedDrawing.h"
 
 #include <QApplication>
 
@@ -30,33 +31,8 @@ std::unique_ptr<CQVKCurves> MakeCurves()
         layer.colour = i % 255 + 1;
         layers.AddLayer(layer, false);
     }
-    for (int i = 0; i < DialogBenchScene::kEntityCount; ++i) {
-        const double x = (i % kRowLength) * kPitch, y = (i / kRowLength) * kPitch;
-        CCurve* c = curves->AddNewCurve(nullptr);
-        switch (i % 8) {
-        case 0:
-        case 4: c->MakeSegment(CPoint2D(x, y), CPoint2D(x + 7, y + 4), CurveKind::Line); break;
-        case 1: c->MakeArcCenterRadiusAngles(CPoint2D(x + 4, y + 4), 3.5, 0.3, std::numbers::pi); break;
-        case 2: c->MakeCircle(x + 5, y + 5, 3); break;
-        case 7: {
-            TextParams p;
-            p.content = "T" + std::to_string(i % 100);
-            p.insertPoint = CPoint2D(x, y);
-            p.height = 5.0;
-            MakeText(*c, p);
-            break;
-        }
-        default:
-            c->BeginPolyline(x, y);
-            c->AddPoint(x + 4, y + 6);
-            c->AddPoint(x + 8, y);
-            break;
-        }
-        c->linePattern = -3;
-        c->SetColor(1 + i % 7);
-        c->lineweight = 0;
-        c->layer = static_cast<int16_t>(i % DialogBenchScene::kLayerCount);
-    }
+    for (int i = 0; i < DialogBenchScene::kEntityCount; ++i)
+        AddMixedEntity(*curves, i, kRowLength, kPitch)->layer = static_cast<int16_t>(i % DialogBenchScene::kLayerCount);
     curves->RecalcExtents(false);
     return curves;
 }
@@ -67,19 +43,7 @@ DialogBenchScene* MakeScene()
     scene->doc = std::make_unique<CDocCad>();
     scene->doc->GetDrawing()->Attach("", MakeCurves());
     scene->view = std::make_unique<CViewCad>(scene->doc.get());
-    CViewCad& view = *scene->view;
-    // Full redraws only: the previews of slow redraws would hide them.
-    view.m_fastPaint = false;
-    view.m_fastPan = false;
-    view.shiftHeld = [] { return false; };
-    view.resize(DialogBenchScene::kWidth, DialogBenchScene::kHeight);
-    view.show();
-    QApplication::processEvents();
-    const QSize bars = view.size() - view.viewport()->size();
-    view.resize(DialogBenchScene::kWidth + bars.width(), DialogBenchScene::kHeight + bars.height());
-    QApplication::processEvents();
-    view.OnInitialUpdate();
-    view.PaintFrame();
+    ShowForFullRedraws(*scene->view, DialogBenchScene::kWidth, DialogBenchScene::kHeight);
     return scene;
 }
 
@@ -87,13 +51,7 @@ DialogBenchScene* MakeScene()
 
 DialogBenchScene& TheDialogScene()
 {
-    static int argc = 1;
-    static char name[] = "bench_ui_dialogs";
-    static char* argv[] = {name, nullptr};
-    static const bool platform = qputenv("QT_QPA_PLATFORM", "offscreen");
-    (void)platform;
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
+    StartOffscreenApplication("bench_ui_dialogs");
     static DialogBenchScene* scene = MakeScene();
     return *scene;
 }

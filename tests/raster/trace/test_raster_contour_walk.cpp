@@ -11,6 +11,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/image/BitImage.h"
+#include "tests/support/ContourFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -124,43 +125,6 @@ TEST(PixelMapWalk, ChainsEndWhereNothingIsLeft)
 }
 
 // --- the raster contour with the walk installed ---------------------------------------------------
-
-void AddLine(CQVKCurves& c, double x1, double y1, double x2, double y2)
-{
-    c.AddNewCurve(nullptr)->MakeSegment(CPoint2D(x1, y1), CPoint2D(x2, y2), CurveKind::Line);
-}
-
-// The square of the given side from the origin as four lines, the top one
-// broken by a gap of the given width about its middle (none for 0).
-void SquareOfLines(CQVKCurves& c, double side, double gap = 0.0)
-{
-    AddLine(c, 0, 0, side, 0);
-    AddLine(c, side, 0, side, side);
-    AddLine(c, 0, side, 0, 0);
-    if (gap > 0.0) {
-        AddLine(c, side, side, side / 2 + gap / 2, side);
-        AddLine(c, side / 2 - gap / 2, side, 0, side);
-    } else {
-        AddLine(c, side, side, 0, side);
-    }
-}
-
-// Scripts the "Unresolved geometry" answers and counts the questions.
-class ChoiceReporter final : public IReporter {
-public:
-    void ShowMessage(int, const std::string&, MessageType) override {}
-    bool AskYesNo(int, const std::string&) override { return false; }
-    std::optional<UnresolvedGeometryChoice> ChooseUnresolvedGeometry(const UnresolvedGeometryChoice& preset,
-                                                                     const void*) override
-    {
-        ++asked;
-        presets.push_back(preset);
-        return answer;
-    }
-    int asked = 0;
-    std::vector<UnresolvedGeometryChoice> presets;
-    std::optional<UnresolvedGeometryChoice> answer;
-};
 
 class RasterContourWalkTest : public ::testing::Test {
 protected:

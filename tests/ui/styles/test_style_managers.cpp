@@ -10,6 +10,7 @@
 #include "core/model/styles/CLayerTable.h"
 #include "exchange/dxf/DxfExport.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CDialHatchStyleSheet.h"
@@ -44,24 +45,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-// Answers the next modal dialog of that type once it shows.
-template <typename Dialog>
-void AnswerDialog(std::function<void(Dialog&)> answer, bool& answered)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answered = true;
-        answer(*dialog);
-    });
-    poll->start();
-}
 
 void ClickButtonBox(QWidget& dialog, QDialogButtonBox::StandardButton which)
 {

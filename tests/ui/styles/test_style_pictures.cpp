@@ -10,6 +10,7 @@
 #include "core/model/styles/ProgramStyleTables.h"
 #include "ui/styles/CDialGeomTolerance.h"
 
+#include "tests/support/AnswerDialog.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
@@ -52,23 +53,6 @@ int DarkPixels(const QImage& image)
 QImage IconImage(const QIcon& icon, QSize size)
 {
     return icon.pixmap(size).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-template <typename Dialog>
-void AnswerDialog(std::function<void(Dialog&)> answer, bool& answered)
-{
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer), &answered] {
-        auto* dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answered = true;
-        answer(*dialog);
-    });
-    poll->start();
 }
 
 void Retype(QLineEdit* edit, const QString& text)
