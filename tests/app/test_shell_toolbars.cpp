@@ -14,6 +14,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/RegistryFile.h"
 
+#include <memory>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -267,7 +268,9 @@ TEST(ShellStatusBar, PanesAndTheirControls)
     EXPECT_TRUE(bar.InsertPane(5, 1));
     EXPECT_TRUE(bar.InsertPane(6, 2));
     EXPECT_EQ(bar.PaneCount(), 3);
-    EXPECT_FALSE(bar.AttachPaneControl(new QLabel("x"), 99, true));
+    // A refused control stays the caller's.
+    auto refused = std::make_unique<QLabel>("x");
+    EXPECT_FALSE(bar.AttachPaneControl(refused.get(), 99, true));
 
     QPointer<QLabel> destroyed = new QLabel("goes");
     QPointer<QLabel> kept = new QLabel("stays");
