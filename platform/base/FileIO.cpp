@@ -493,21 +493,31 @@ bool ReadUpTo(int fd, uint64_t n, std::vector<uint8_t>& out, std::string* error)
     return true;
 }
 
+// A regular file opened for a whole read of at most maxSize bytes; its
+// length now is in size. The length the file has now bounds what is read: a
+// file that grows while it is read cannot make the read grow with it. -1 when
+// refused (error says why).
+int OpenBoundedRegularFile(const std::filesystem::path& path, uint64_t maxSize, uint64_t& size, std::string* error)
+{
+    const int fd = OpenRegularFile(path, size, error);
+    if (fd < 0)
+        return -1;
+    if (size > maxSize || size > std::numeric_limits<std::size_t>::max() / 2) {
+        ::close(fd);
+        SetError(error, "file too large");
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& out, std::string* error, uint64_t maxSize)
 {
     uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size, error);
+    const int fd = OpenBoundedRegularFile(path, maxSize, size, error);
     if (fd < 0)
         return false;
-    // The length the file has now bounds what is read: a file that grows
-    // while it is read cannot make this read grow with it.
-    if (size > maxSize || size > std::numeric_limits<std::size_t>::max() / 2) {
-        ::close(fd);
-        SetError(error, "file too large");
-        return false;
-    }
     std::vector<uint8_t> bytes;
     const bool ok = ReadUpTo(fd, size, bytes, error);
     ::close(fd);
@@ -553,15 +563,9 @@ bool CReleasableFileBytes::Read(const std::filesystem::path& path, uint64_t maxS
 {
     Free();
     uint64_t size = 0;
-    const int fd = OpenRegularFile(path, size, error);
+    const int fd = OpenBoundedRegularFile(path, maxSize, size, error);
     if (fd < 0)
         return false;
-    // As ReadWholeFile: the length the file has now bounds what is read.
-    if (size > maxSize || size > std::numeric_limits<std::size_t>::max() / 2) {
-        ::close(fd);
-        SetError(error, "file too large");
-        return false;
-    }
     if (size == 0) {
         ::close(fd);
         return true;
