@@ -1,5 +1,6 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "core/geometry/CViewMapping.h"
+#include "core/model/annotation/Arrowheads.h"
 #include "core/model/annotation/CDimAngular.h"
 #include "core/model/annotation/CDimArcLength.h"
 #include "core/model/annotation/CDimLinear.h"
@@ -160,35 +161,15 @@ QComboBox* AddPatternCombo(CStileQuotaPage* page, CDimensionStyle& s, int id, co
     return c;
 }
 
-constexpr const char* kArrowNames[20] = {"Closed filled",
-                                         "Closed blank",
-                                         "Closed",
-                                         "Dot",
-                                         "Architectural tick",
-                                         "Oblique",
-                                         "Open",
-                                         "Origin indicator",
-                                         "Origin indicator 2",
-                                         "Right angle",
-                                         "Open 30",
-                                         "Dot small",
-                                         "Dot blank",
-                                         "Dot small blank",
-                                         "Box",
-                                         "Box filled",
-                                         "Datum triangle",
-                                         "Datum triangle filled",
-                                         "Integral",
-                                         "None"};
-
 constexpr int kArrowPictureSide = 20;
 
 void FillArrows(QComboBox* c)
 {
+    static const CArrowheadCatalog catalog;
     c->setIconSize(QSize(kArrowPictureSide, kArrowPictureSide));
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < catalog.GetCount(); ++i)
         c->addItem(QPixmap::fromImage(DrawArrowheadPicture(i, kArrowPictureSide, kArrowPictureSide)),
-                   QStringLiteral("  ") + QString::fromUtf8(kArrowNames[i]), i);
+                   QStringLiteral("  ") + QString::fromStdString(catalog.GetDisplayName(i)), i);
 }
 
 const CColorPalette& Palette()
