@@ -20,6 +20,7 @@
 #include "app/CMainFrame.h"
 #include "app/ScriptPorts.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/WidgetInput.h"
 #include "tests/support/TestSupport.h"
 #include "ui/scripting/CDialAliases.h"
 #include "ui/scripting/CDialHotKeys.h"
@@ -40,13 +41,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void ClickButton(QDialog& dialog, QDialogButtonBox::StandardButton which)
-{
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
-}
 
 // Clicks the row whose column holds the text.
 void ClickRow(QTreeWidget* list, int column, const QString& text)
@@ -172,7 +166,7 @@ TEST_F(ScriptCommands, CtrlQAndTheAliasSqRunTheMacroAndOneUndoTakesItBack)
             ClickRow(commands, 0, "M_SQUARE");
             ClickRow(static_cast<QTreeWidget*>(ByControlId(dialog, CDialHotKeys::kShortcuts)), 0, "Ctrl+Q");
             QTest::mouseClick(static_cast<QPushButton*>(ByControlId(dialog, CDialHotKeys::kAssociate)), Qt::LeftButton);
-            ClickButton(dialog, QDialogButtonBox::Ok);
+            ClickButtonBox(dialog, QDialogButtonBox::Ok);
         },
         answered);
     Choose("CadMenu_Tools", 33559);
@@ -195,7 +189,7 @@ TEST_F(ScriptCommands, CtrlQAndTheAliasSqRunTheMacroAndOneUndoTakesItBack)
             QTest::keyClicks(list->GetEditControl(), "sq");
             QTest::keyClick(list->GetEditControl(), Qt::Key_Return);
             EXPECT_EQ(list->CellText(row, CAliasListCtrl::kAlias), "SQ");
-            ClickButton(dialog, QDialogButtonBox::Ok);
+            ClickButtonBox(dialog, QDialogButtonBox::Ok);
         },
         answered);
     Choose("CadMenu_Tools", 33793);

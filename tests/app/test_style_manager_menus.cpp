@@ -13,6 +13,7 @@
 #include "platform/base/Folders.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/WidgetInput.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CDialHatchStylesManager.h"
@@ -38,28 +39,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void Click(QWidget& dialog, QDialogButtonBox::StandardButton which)
-{
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
-}
-
-void Retype(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void ClickItem(QListWidget* list, const QString& text)
-{
-    const auto items = list->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1) << text.toStdString();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
-}
 
 std::vector<std::string> FileNames(const fs::path& folder)
 {
@@ -120,7 +99,7 @@ TEST_F(StyleManagerMenus, TextStylesCancelLeavesTheFolderAndBothListsAsTheyWere)
                     Retype(s.NameEdit(), "Narrow");
                     Retype(s.WidthEdit(), "0.05");
                     Retype(s.ObliqueEdit(), "75");
-                    Click(s, QDialogButtonBox::Ok);
+                    ClickButtonBox(s, QDialogButtonBox::Ok);
                 },
                 edited);
             QTest::mouseClick(d.Button(1001), Qt::LeftButton);
@@ -138,7 +117,7 @@ TEST_F(StyleManagerMenus, TextStylesCancelLeavesTheFolderAndBothListsAsTheyWere)
             EXPECT_TRUE(fs::exists(m_folder / "Standard_2.tst"));
             ClickItem(d.DrawingList(), "Standard");
             QTest::mouseClick(d.Button(1007), Qt::LeftButton);
-            Click(d, QDialogButtonBox::Cancel);
+            ClickButtonBox(d, QDialogButtonBox::Cancel);
         },
         answered);
     Choose("CadMenu_Format", 33833);
@@ -159,7 +138,7 @@ TEST_F(StyleManagerMenus, TextStylesOkMakesTheChosenStyleCurrent)
     AnswerDialog<CDialTextStylesManager>(
         [](CDialTextStylesManager& d) {
             ClickItem(d.DrawingList(), "Notes");
-            Click(d, QDialogButtonBox::Ok);
+            ClickButtonBox(d, QDialogButtonBox::Ok);
         },
         answered);
     Choose("CadMenu_Format", 33833);
@@ -180,7 +159,7 @@ TEST_F(StyleManagerMenus, LinetypesOkHandsTheScalesAndThePatternToTheView)
             Retype(d.GlobalScaleEdit(), "-2");
             Retype(d.ObjectScaleEdit(), "0.00005");
             ClickItem(d.DrawingList(), "Dashed");
-            Click(d, QDialogButtonBox::Ok);
+            ClickButtonBox(d, QDialogButtonBox::Ok);
         },
         answered);
     Choose("CadMenu_Format", 33570);
@@ -211,7 +190,7 @@ TEST_F(StyleManagerMenus, HatchStylesFromTheFormatBarSetTheCurrentStyleAngleAndS
             Retype(d.AngleEdit(), "30");
             Retype(d.ScaleEdit(), "2.5");
             ClickItem(d.DrawingList(), "Sand");
-            Click(d, QDialogButtonBox::Ok);
+            ClickButtonBox(d, QDialogButtonBox::Ok);
         },
         answered);
     {

@@ -21,6 +21,7 @@
 #include "ui/styles/CLeaderSetting.h"
 #include "ui/styles/MultilineTextRules.h"
 #include "ui/styles/SnapsSheetLogic.h"
+#include "tests/support/WidgetInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,14 +44,6 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-void Retype(QLineEdit* edit, const QString& text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
 
 // Check boxes and radio buttons take a click on their box or label only, not
 // on the empty rest of a wide row.

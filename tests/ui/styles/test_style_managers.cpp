@@ -11,6 +11,7 @@
 #include "exchange/dxf/DxfExport.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/WidgetInput.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CDialHatchStyleSheet.h"
@@ -45,29 +46,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-void ClickButtonBox(QWidget& dialog, QDialogButtonBox::StandardButton which)
-{
-    auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    ASSERT_NE(buttons, nullptr);
-    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
-}
-
-void Retype(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
-void ClickItem(QListWidget* list, const QString& text)
-{
-    const auto items = list->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(items.size(), 1) << text.toStdString();
-    list->scrollToItem(items[0]);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items[0]).center());
-}
 
 void ClickRow(QTreeWidget* tree, int row)
 {

@@ -11,6 +11,7 @@
 #include "ui/styles/CDialGeomTolerance.h"
 
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/WidgetInput.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
 #include "ui/styles/CDialTestoMultilineaSheet.h"
@@ -53,14 +54,6 @@ int DarkPixels(const QImage& image)
 QImage IconImage(const QIcon& icon, QSize size)
 {
     return icon.pixmap(size).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-void Retype(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
 }
 
 void ShowTab(QWidget* sheet, int index)
