@@ -3,10 +3,8 @@
 // event loop would.
 
 #include "scripting/CHost_Proxy.h"
-#include "scripting/CScriptRunner.h"
-#include "scripting/CUiCallQueue.h"
 
-#include "tests/cad/commands/CommandTestHost.h"
+#include "tests/scripting/ScriptRunFixture.h"
 
 #include "core/model/collection/UndoHistory.h"
 
@@ -18,39 +16,9 @@
 
 namespace {
 
-struct ScriptFixture : CommandFixture {
-    CUiCallQueue ui;
-    CScriptRunner runner{ui};
-    std::filesystem::path folder = TestHome() / "Macro";
+struct ScriptFixture : ScriptRunFixture {
+    ScriptFixture() : ScriptRunFixture(ScriptLanguage::VBScript, &MakeVbScriptEngine) {}
 
-    ScriptFixture()
-    {
-        runner.SetEngine(ScriptLanguage::VBScript, &MakeVbScriptEngine);
-        drawing.ResetUndoStep();
-    }
-
-    bool Start(const std::string& text, const std::string& function = "Main", int language = 0)
-    {
-        const std::filesystem::path path = folder / (language == 0 ? "m.vbs" : "m.js");
-        WriteBytes(path, text);
-        return runner.RunScriptFunction(*core, path.string(), function, language);
-    }
-    // Pumps the queue as the event loop does until pred holds; false after 10 s.
-    bool PumpUntil(const std::function<bool()>& pred)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ui.ProcessPending();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    bool PumpToEnd()
-    {
-        return PumpUntil([&] { return runner.RunningCount() == 0; });
-    }
     bool Waiting() const { return core->State().valueWait != 0; }
     int LiveLines() const
     {

@@ -10,7 +10,7 @@
 #include "core/settings/CHotKeyTable.h"
 #include "core/settings/CScriptCommandTable.h"
 
-#include "tests/cad/commands/CommandTestHost.h"
+#include "tests/scripting/ScriptRunFixture.h"
 #include "ui/scripting/CDialAliases.h"
 #include "ui/scripting/CDialHotKeys.h"
 #include "ui/scripting/CDialInsertParams.h"
@@ -32,35 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct JsFixture : CommandFixture {
-    CUiCallQueue ui;
-    CScriptRunner runner{ui};
-    JsFixture()
-    {
-        runner.SetEngine(ScriptLanguage::JScript, &MakeJsScriptEngine);
-        drawing.ResetUndoStep();
-    }
-    bool Start(const std::string& text, const std::string& function = "Main")
-    {
-        const fs::path path = TestHome() / "Macro" / "m.js";
-        WriteBytes(path, text);
-        return runner.RunScriptFunction(*core, path.string(), function, 1);
-    }
-    bool PumpUntil(const std::function<bool()>& pred)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            ui.ProcessPending();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    bool PumpToEnd()
-    {
-        return PumpUntil([&] { return runner.RunningCount() == 0; });
-    }
+struct JsFixture : ScriptRunFixture {
+    JsFixture() : ScriptRunFixture(ScriptLanguage::JScript, &MakeJsScriptEngine) {}
+
     std::vector<std::string> Boxes() const
     {
         std::vector<std::string> out;
