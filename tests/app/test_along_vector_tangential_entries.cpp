@@ -15,6 +15,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAlongVectorCut.h"
@@ -58,32 +59,11 @@ protected:
     {
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(item, nullptr);
-        QMenuBar* bar = m_frame.menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        m_dialogSeen = false;
-        WhenDialogOpens<D>(std::move(inDialog), 200);
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-
-    template <class D>
-    void WhenDialogOpens(std::function<void(D&)> inDialog, int triesLeft)
-    {
-        QTimer::singleShot(10, [this, inDialog, triesLeft] {
-            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (triesLeft > 0)
-                    WhenDialogOpens<D>(inDialog, triesLeft - 1);
-                return;
-            }
-            m_dialogSeen = true;
-            inDialog(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
+        shell_test::OpenBarMenu(m_frame, menu);
+        if (HasFatalFailure())
+            return;
+        shell_test::WhenDialogOpens<D>(std::move(inDialog), m_dialogSeen, shell_test::OnReject::Quietly);
+        shell_test::ClickMenuEntry(menu, item);
     }
 
     CMainFrame m_frame{"Ombrix"};
