@@ -82,19 +82,16 @@ void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
 // Opens a menu of the bar by a click on its entry and clicks the item.
 void ChooseMenuItem(CMainFrame& frame, const char* menuName, const QString& item)
 {
-    QMenuBar* bar = frame.menuBar();
     auto* menu = frame.findChild<QMenu*>(menuName);
     ASSERT_NE(menu, nullptr) << menuName;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    shell_test::OpenBarMenu(frame, menu);
+    if (::testing::Test::HasFatalFailure())
+        return;
     auto* action = menu->findChild<QAction*>(item);
     if (action == nullptr)
         action = frame.findChild<QAction*>(item);
     ASSERT_NE(action, nullptr) << item.toStdString();
-    const QPoint at = menu->actionGeometry(action).center();
-    QTest::mouseMove(menu, at);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    QApplication::processEvents();
+    shell_test::ClickMenuEntry(menu, action);
 }
 
 // Clicks an item of a popped-up command menu of the page.
