@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -220,6 +221,25 @@ inline int LiveCurveCount(CCadDrawing& drawing)
     for (int i = 0; i < drawing.GetCurves()->GetSize(); ++i)
         n += drawing.GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
     return n;
+}
+
+// The control of dialog named "ctl<id>", or null.
+template <class W = QWidget>
+W* Control(QWidget& dialog, int id)
+{
+    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
+}
+
+// Clicks the control "ctl<id>" of dialog with the mouse once it is shown and
+// enabled.
+inline void ClickControl(QWidget& dialog, int id)
+{
+    QWidget* w = Control(dialog, id);
+    ASSERT_NE(w, nullptr) << id;
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
+    // A check box takes clicks on its box and text only, at its left.
+    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
 }
 
 // Clicks the child button of window named name.

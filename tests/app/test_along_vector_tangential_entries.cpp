@@ -71,19 +71,8 @@ protected:
     bool m_dialogSeen = false;
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+using shell_test::ClickControl;
+using shell_test::Control;
 
 }  // namespace
 
@@ -108,15 +97,15 @@ TEST_F(AlongVectorTangentialEntries, CutAlongVectorTakesTheSelectedPolylineToIts
     ASSERT_NE(foam, nullptr);
     Choose<CDialAlongVectorCut>(foam, foam->findChild<QAction*>("Cmd34219"), [&](CDialAlongVectorCut& d) {
         blockText = Control<QLabel>(d, 1196)->text().toStdString();
-        Click(d, 2250);
+        ClickControl(d, 2250);
         pathSize = d.Logic().Engine().GetPath().GetSize();
         if (pathSize == 1) {
             d.Logic().Engine().GetPath().GetAt(0)->GetEndPoint(0, start);
             d.Logic().Engine().GetPath().GetAt(0)->GetEndPoint(1, end);
         }
         d.chooseSaveFile = [&](const std::string&, const std::string&) { return written.string(); };
-        Click(d, 1918);
-        Click(d, 2);
+        ClickControl(d, 1918);
+        ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
     EXPECT_EQ(blockText, "Minimal foam block size = 51 mm x 21 mm");
@@ -149,8 +138,8 @@ TEST_F(AlongVectorTangentialEntries, TangentialCutFromTheCuttingMenuWritesItsGCo
     ASSERT_NE(cutting, nullptr);
     Choose<CDialTangentialCut>(cutting, m_frame.findChild<QAction*>("TangentialCut"), [&](CDialTangentialCut& d) {
         sizeText = Control<QLabel>(d, 1196)->text().toStdString();
-        Click(d, 1246);
-        Click(d, 2);
+        ClickControl(d, 1246);
+        ClickControl(d, 2);
     });
     TestReporter().chosenSaveFile.clear();
     ASSERT_TRUE(m_dialogSeen);

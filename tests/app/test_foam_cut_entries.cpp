@@ -86,21 +86,8 @@ protected:
     bool m_dialogSeen = false;
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    // A check box takes clicks on its box and text only, at its left.
-    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
-}
+using shell_test::ClickControl;
+using shell_test::Control;
 
 // Picks a marker of the preview and drops it at a world point, as the user does.
 void DragMarker(CChildCadViewer2& preview, const CPoint2D& from, const CPoint2D& to)
@@ -133,31 +120,31 @@ TEST_F(FoamCutEntries, SimpleCutOfTwoSquaresMakesTheEnginesPathAndTheControllerF
         blockText = Control<QLabel>(d, 1196)->text().toStdString();
         // Kerf off, shortest path.
         if (Control<QCheckBox>(d, 1141)->isChecked())
-            Click(d, 1141);
+            ClickControl(d, 1141);
         EXPECT_FALSE(Control<QCheckBox>(d, 1141)->isChecked());
         Control<QComboBox>(d, 2215)->setCurrentIndex(0);
-        Click(d, 2250);
+        ClickControl(d, 2250);
         pathSize = d.Logic().Engine().GetPath().GetSize();
         undoBefore = Control(d, 1449)->isEnabled();
         // Escape does not close the dialog.
         QTest::keyClick(&d, Qt::Key_Escape);
         escapeKeptOpen = d.isVisible();
         // Edit mode: drag the home marker.
-        Click(d, 1142);
+        ClickControl(d, 1142);
         const CPoint2D home = d.Logic().Engine().GetHomePoint();
         DragMarker(*d.Preview(), home, CPoint2D(home.x + 4, home.y + 2));
         undoAfterDrag = Control(d, 1449)->isEnabled();
         // Closing asks first; No keeps the dialog.
         TestReporter().answer = false;
-        Click(d, 2);
+        ClickControl(d, 2);
         for (const ReportedMessage& m : TestReporter().messages)
             closeQuestions += m.id == 64598 && m.question ? 1 : 0;
         noKeptOpen = d.isVisible();
         // The controller file.
         d.chooseSaveFile = [&](const std::string&, const std::string&) { return written.string(); };
-        Click(d, 1918);
+        ClickControl(d, 1918);
         TestReporter().answer = true;
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
     EXPECT_EQ(blockText, "Minimal foam block size = 31 mm x 11 mm");
@@ -274,9 +261,9 @@ TEST_F(FoamCutEntries, TheSimpleCutsGridButtonRepeatsItsPathInAGrid)
     bool gridSeen = false;
     Choose(34192, [&](CDialSimpleCut& d) {
         if (Control<QCheckBox>(d, 1141)->isChecked())
-            Click(d, 1141);
+            ClickControl(d, 1141);
         Control<QComboBox>(d, 2215)->setCurrentIndex(0);
-        Click(d, 2250);
+        ClickControl(d, 2250);
         partPath = d.Logic().Engine().GetPath().GetSize();
         QTimer::singleShot(50, [&] {
             auto* grid = qobject_cast<CDialGridCut*>(QApplication::activeModalWidget());
@@ -285,11 +272,11 @@ TEST_F(FoamCutEntries, TheSimpleCutsGridButtonRepeatsItsPathInAGrid)
             gridSeen = true;
             gridWidth = Control<QLabel>(*grid, 1169)->text().toStdString();
             cellCopies = grid->Logic().CellPath().GetSize();
-            Click(*grid, 2);
+            ClickControl(*grid, 2);
         });
-        Click(d, 2264);
+        ClickControl(d, 2264);
         TestReporter().answer = true;
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
     ASSERT_TRUE(gridSeen);
