@@ -13,8 +13,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shell_test {
 
@@ -96,6 +100,95 @@ inline CMainFrame* FindFrame()
     return nullptr;
 }
 
+// Opens menu, a menu of frame's menu bar, with a mouse click on the bar and
+// waits until it shows.
+inline void OpenBarMenu(CMainFrame& frame, QMenu* menu)
+{
+    ASSERT_NE(menu, nullptr);
+    QMenuBar* bar = frame.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+}
+
+// Moves the mouse onto item of the shown menu and clicks it.
+inline void ClickMenuEntry(QMenu* menu, QAction* item)
+{
+    const QPoint at = menu->actionGeometry(item).center();
+    QTest::mouseMove(menu, at);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+// How ChooseFromMenus clicks the entry it found.
+struct MenuClick {
+    bool mustBeEnabled = false;         // the entry is checked to be enabled first
+    std::function<void()> beforeClick;  // runs once the entry is found, just before the click
+};
+
+// Opens the menu of frame's bar named menus[0], then each submenu named after
+// it in turn, and clicks the entry named entry of the last one, all with the
+// mouse.
+inline void ChooseFromMenus(CMainFrame& frame, const std::vector<const char*>& menus, const QString& entry,
+                            const MenuClick& how = {})
+{
+    ASSERT_FALSE(menus.empty());
+    QMenu* menu = frame.findChild<QMenu*>(menus[0]);
+    ASSERT_NE(menu, nullptr) << menus[0];
+    OpenBarMenu(frame, menu);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    for (std::size_t i = 1; i < menus.size(); ++i) {
+        QMenu* sub = frame.findChild<QMenu*>(menus[i]);
+        ASSERT_NE(sub, nullptr) << menus[i];
+        const QPoint at = menu->actionGeometry(sub->menuAction()).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); })) << menus[i];
+        menu = sub;
+    }
+    QAction* item = menu->findChild<QAction*>(entry);
+    ASSERT_NE(item, nullptr) << entry.toStdString();
+    if (how.mustBeEnabled) {
+        ASSERT_TRUE(item->isEnabled()) << entry.toStdString();
+    }
+    if (how.beforeClick)
+        how.beforeClick();
+    ClickMenuEntry(menu, item);
+}
+
+// The same for the entry of command id, named "Cmd<id>".
+inline void ChooseCommand(CMainFrame& frame, const std::vector<const char*>& menus, int id, const MenuClick& how = {})
+{
+    ChooseFromMenus(frame, menus, QString("Cmd%1").arg(id), how);
+}
+
+// What WhenDialogOpens does before rejecting a dialog the steps left open.
+enum class OnReject { Quietly, AnswerYes };
+
+// Waits on the event loop (triesLeft times 10 ms) for a modal dialog of type
+// D; once it is up, sets seen, runs steps in it and rejects it if it is still
+// open. A dialog that never comes leaves seen false.
+template <class D>
+void WhenDialogOpens(std::function<void(D&)> steps, bool& seen, OnReject onReject, int triesLeft = 200)
+{
+    seen = false;
+    QTimer::singleShot(10, [steps, seenAt = &seen, onReject, triesLeft] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (triesLeft > 0)
+                WhenDialogOpens<D>(steps, *seenAt, onReject, triesLeft - 1);
+            return;
+        }
+        *seenAt = true;
+        steps(*dialog);
+        if (dialog->isVisible()) {
+            if (onReject == OnReject::AnswerYes)
+                TestReporter().answer = true;
+            dialog->reject();
+        }
+    });
+}
+
 // Shows frame and opens a new drawing window in it on the default sheet, which
 // new drawings keep taking without asking.
 inline void ShowWithNewDrawing(CMainFrame& frame, CChildFrameCad*& child)
@@ -128,6 +221,25 @@ inline int LiveCurveCount(CCadDrawing& drawing)
     for (int i = 0; i < drawing.GetCurves()->GetSize(); ++i)
         n += drawing.GetCurves()->GetAt(i)->IsErased() ? 0 : 1;
     return n;
+}
+
+// The control of dialog named "ctl<id>", or null.
+template <class W = QWidget>
+W* Control(QWidget& dialog, int id)
+{
+    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
+}
+
+// Clicks the control "ctl<id>" of dialog with the mouse once it is shown and
+// enabled.
+inline void ClickControl(QWidget& dialog, int id)
+{
+    QWidget* w = Control(dialog, id);
+    ASSERT_NE(w, nullptr) << id;
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
+    // A check box takes clicks on its box and text only, at its left.
+    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
 }
 
 // Clicks the child button of window named name.

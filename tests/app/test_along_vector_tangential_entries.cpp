@@ -15,6 +15,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAlongVectorCut.h"
@@ -58,32 +59,11 @@ protected:
     {
         ASSERT_NE(menu, nullptr);
         ASSERT_NE(item, nullptr);
-        QMenuBar* bar = m_frame.menuBar();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        m_dialogSeen = false;
-        WhenDialogOpens<D>(std::move(inDialog), 200);
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-
-    template <class D>
-    void WhenDialogOpens(std::function<void(D&)> inDialog, int triesLeft)
-    {
-        QTimer::singleShot(10, [this, inDialog, triesLeft] {
-            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (triesLeft > 0)
-                    WhenDialogOpens<D>(inDialog, triesLeft - 1);
-                return;
-            }
-            m_dialogSeen = true;
-            inDialog(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        });
+        shell_test::OpenBarMenu(m_frame, menu);
+        if (HasFatalFailure())
+            return;
+        shell_test::WhenDialogOpens<D>(std::move(inDialog), m_dialogSeen, shell_test::OnReject::Quietly);
+        shell_test::ClickMenuEntry(menu, item);
     }
 
     CMainFrame m_frame{"Ombrix"};
@@ -91,19 +71,8 @@ protected:
     bool m_dialogSeen = false;
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+using shell_test::ClickControl;
+using shell_test::Control;
 
 }  // namespace
 
@@ -128,15 +97,15 @@ TEST_F(AlongVectorTangentialEntries, CutAlongVectorTakesTheSelectedPolylineToIts
     ASSERT_NE(foam, nullptr);
     Choose<CDialAlongVectorCut>(foam, foam->findChild<QAction*>("Cmd34219"), [&](CDialAlongVectorCut& d) {
         blockText = Control<QLabel>(d, 1196)->text().toStdString();
-        Click(d, 2250);
+        ClickControl(d, 2250);
         pathSize = d.Logic().Engine().GetPath().GetSize();
         if (pathSize == 1) {
             d.Logic().Engine().GetPath().GetAt(0)->GetEndPoint(0, start);
             d.Logic().Engine().GetPath().GetAt(0)->GetEndPoint(1, end);
         }
         d.chooseSaveFile = [&](const std::string&, const std::string&) { return written.string(); };
-        Click(d, 1918);
-        Click(d, 2);
+        ClickControl(d, 1918);
+        ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
     EXPECT_EQ(blockText, "Minimal foam block size = 51 mm x 21 mm");
@@ -169,8 +138,8 @@ TEST_F(AlongVectorTangentialEntries, TangentialCutFromTheCuttingMenuWritesItsGCo
     ASSERT_NE(cutting, nullptr);
     Choose<CDialTangentialCut>(cutting, m_frame.findChild<QAction*>("TangentialCut"), [&](CDialTangentialCut& d) {
         sizeText = Control<QLabel>(d, 1196)->text().toStdString();
-        Click(d, 1246);
-        Click(d, 2);
+        ClickControl(d, 1246);
+        ClickControl(d, 2);
     });
     TestReporter().chosenSaveFile.clear();
     ASSERT_TRUE(m_dialogSeen);

@@ -58,36 +58,10 @@ protected:
     }
     void Choose(int id, std::function<void(CDialAutotraceElements&)> inDialog)
     {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = m_frame.findChild<QMenu*>("CadMenu_Foam_cutting");
-        ASSERT_NE(menu, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
-        ASSERT_NE(item, nullptr) << id;
-        m_dialogSeen = false;
-        WhenDialogOpens(std::move(inDialog), 200);
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-    void WhenDialogOpens(std::function<void(CDialAutotraceElements&)> inDialog, int triesLeft)
-    {
-        QTimer::singleShot(10, [this, inDialog, triesLeft] {
-            auto* dialog = qobject_cast<CDialAutotraceElements*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (triesLeft > 0)
-                    WhenDialogOpens(inDialog, triesLeft - 1);
-                return;
-            }
-            m_dialogSeen = true;
-            inDialog(*dialog);
-            if (dialog->isVisible()) {
-                TestReporter().answer = true;
-                dialog->reject();
-            }
-        });
+        shell_test::ChooseCommand(m_frame, {"CadMenu_Foam_cutting"}, id, {.beforeClick = [&] {
+                                      shell_test::WhenDialogOpens(std::move(inDialog), m_dialogSeen,
+                                                                  shell_test::OnReject::AnswerYes);
+                                  }});
     }
 
     CMainFrame m_frame{"Ombrix"};

@@ -15,6 +15,7 @@
 #include "core/settings/IniFilePath.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -72,39 +73,12 @@ protected:
     // dialog it opens is handed to inDialog, which must close it.
     void Choose(int id, std::function<void(CDialSimpleCut&)> inDialog = {})
     {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = m_frame.findChild<QMenu*>("CadMenu_Foam_cutting");
-        ASSERT_NE(menu, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
-        ASSERT_NE(item, nullptr) << id;
         m_dialogSeen = false;
-        if (inDialog)
-            WhenDialogOpens(std::move(inDialog), 200);
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
-
-    // Waits (on the event loop) for the modal dialog, then works in it.
-    void WhenDialogOpens(std::function<void(CDialSimpleCut&)> inDialog, int triesLeft)
-    {
-        QTimer::singleShot(10, [this, inDialog, triesLeft] {
-            auto* dialog = qobject_cast<CDialSimpleCut*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (triesLeft > 0)
-                    WhenDialogOpens(inDialog, triesLeft - 1);
-                return;
-            }
-            m_dialogSeen = true;
-            inDialog(*dialog);
-            if (dialog->isVisible()) {
-                TestReporter().answer = true;
-                dialog->reject();
-            }
-        });
+        shell_test::ChooseCommand(m_frame, {"CadMenu_Foam_cutting"}, id, {.beforeClick = [&] {
+                                      if (inDialog)
+                                          shell_test::WhenDialogOpens(std::move(inDialog), m_dialogSeen,
+                                                                      shell_test::OnReject::AnswerYes);
+                                  }});
     }
 
     CMainFrame m_frame{"Ombrix"};
@@ -112,21 +86,8 @@ protected:
     bool m_dialogSeen = false;
 };
 
-template <class W = QWidget>
-W* Control(QWidget& dialog, int id)
-{
-    return dialog.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& dialog, int id)
-{
-    QWidget* w = Control(dialog, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    // A check box takes clicks on its box and text only, at its left.
-    const bool box = qobject_cast<QCheckBox*>(w) != nullptr;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, box ? QPoint(8, w->height() / 2) : w->rect().center());
-}
+using shell_test::ClickControl;
+using shell_test::Control;
 
 // Picks a marker of the preview and drops it at a world point, as the user does.
 void DragMarker(CChildCadViewer2& preview, const CPoint2D& from, const CPoint2D& to)
@@ -159,31 +120,31 @@ TEST_F(FoamCutEntries, SimpleCutOfTwoSquaresMakesTheEnginesPathAndTheControllerF
         blockText = Control<QLabel>(d, 1196)->text().toStdString();
         // Kerf off, shortest path.
         if (Control<QCheckBox>(d, 1141)->isChecked())
-            Click(d, 1141);
+            ClickControl(d, 1141);
         EXPECT_FALSE(Control<QCheckBox>(d, 1141)->isChecked());
         Control<QComboBox>(d, 2215)->setCurrentIndex(0);
-        Click(d, 2250);
+        ClickControl(d, 2250);
         pathSize = d.Logic().Engine().GetPath().GetSize();
         undoBefore = Control(d, 1449)->isEnabled();
         // Escape does not close the dialog.
         QTest::keyClick(&d, Qt::Key_Escape);
         escapeKeptOpen = d.isVisible();
         // Edit mode: drag the home marker.
-        Click(d, 1142);
+        ClickControl(d, 1142);
         const CPoint2D home = d.Logic().Engine().GetHomePoint();
         DragMarker(*d.Preview(), home, CPoint2D(home.x + 4, home.y + 2));
         undoAfterDrag = Control(d, 1449)->isEnabled();
         // Closing asks first; No keeps the dialog.
         TestReporter().answer = false;
-        Click(d, 2);
+        ClickControl(d, 2);
         for (const ReportedMessage& m : TestReporter().messages)
             closeQuestions += m.id == 64598 && m.question ? 1 : 0;
         noKeptOpen = d.isVisible();
         // The controller file.
         d.chooseSaveFile = [&](const std::string&, const std::string&) { return written.string(); };
-        Click(d, 1918);
+        ClickControl(d, 1918);
         TestReporter().answer = true;
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
     EXPECT_EQ(blockText, "Minimal foam block size = 31 mm x 11 mm");
@@ -300,9 +261,9 @@ TEST_F(FoamCutEntries, TheSimpleCutsGridButtonRepeatsItsPathInAGrid)
     bool gridSeen = false;
     Choose(34192, [&](CDialSimpleCut& d) {
         if (Control<QCheckBox>(d, 1141)->isChecked())
-            Click(d, 1141);
+            ClickControl(d, 1141);
         Control<QComboBox>(d, 2215)->setCurrentIndex(0);
-        Click(d, 2250);
+        ClickControl(d, 2250);
         partPath = d.Logic().Engine().GetPath().GetSize();
         QTimer::singleShot(50, [&] {
             auto* grid = qobject_cast<CDialGridCut*>(QApplication::activeModalWidget());
@@ -311,11 +272,11 @@ TEST_F(FoamCutEntries, TheSimpleCutsGridButtonRepeatsItsPathInAGrid)
             gridSeen = true;
             gridWidth = Control<QLabel>(*grid, 1169)->text().toStdString();
             cellCopies = grid->Logic().CellPath().GetSize();
-            Click(*grid, 2);
+            ClickControl(*grid, 2);
         });
-        Click(d, 2264);
+        ClickControl(d, 2264);
         TestReporter().answer = true;
-        Click(d, 2);
+        ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
     ASSERT_TRUE(gridSeen);

@@ -47,19 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 using shell_test::WhenModalOf;
 
-template <class W = QWidget>
-W* Control(QWidget& page, int id)
-{
-    return page.findChild<W*>(QStringLiteral("ctl%1").arg(id));
-}
-
-void Click(QWidget& page, int id)
-{
-    QWidget* w = Control(page, id);
-    ASSERT_NE(w, nullptr) << id;
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << id;
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-}
+using shell_test::ClickControl;
+using shell_test::Control;
 
 void Type(QWidget& page, int id, const QString& text)
 {
@@ -82,19 +71,16 @@ void SheetButton(CWizardFoamCuttingSheet& sheet, int id)
 // Opens a menu of the bar by a click on its entry and clicks the item.
 void ChooseMenuItem(CMainFrame& frame, const char* menuName, const QString& item)
 {
-    QMenuBar* bar = frame.menuBar();
     auto* menu = frame.findChild<QMenu*>(menuName);
     ASSERT_NE(menu, nullptr) << menuName;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    shell_test::OpenBarMenu(frame, menu);
+    if (::testing::Test::HasFatalFailure())
+        return;
     auto* action = menu->findChild<QAction*>(item);
     if (action == nullptr)
         action = frame.findChild<QAction*>(item);
     ASSERT_NE(action, nullptr) << item.toStdString();
-    const QPoint at = menu->actionGeometry(action).center();
-    QTest::mouseMove(menu, at);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-    QApplication::processEvents();
+    shell_test::ClickMenuEntry(menu, action);
 }
 
 // Clicks an item of a popped-up command menu of the page.
@@ -147,19 +133,19 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
             seen.parts = sheet->Data().parts.GetSize();
             CWizardFoamCuttingPage1& parts = *sheet->Page1();
             Type(parts, 2269, "5");
-            Click(parts, 2268);
+            ClickControl(parts, 2268);
             seen.copiesPerPart = sheet->Data().parts.GetAt(0)->partQuantity;
             SheetButton(*sheet, CContextPropertySheet::kNextId);
             CWizardFoamCuttingPage2& nesting = *sheet->Page2();
             seen.width = Control<CEditLengthPositive>(nesting, 1753)->GetValue();
             seen.height = Control<CEditLengthPositive>(nesting, 1754)->GetValue();
-            Click(nesting, 2270);
+            ClickControl(nesting, 2270);
             seen.blocks = sheet->Data().blocks.GetSize();
             SheetButton(*sheet, CContextPropertySheet::kNextId);
             CWizardFoamCuttingPage3& paths = *sheet->Page3();
-            Click(paths, 2250);
+            ClickControl(paths, 2250);
             seen.pathSize = paths.Paths().HasPath() ? paths.Paths().Engine()->GetPath().GetSize() : 0;
-            Click(paths, 1919);
+            ClickControl(paths, 1919);
             ClickPopupItem(*paths.ExportMenu(), 2252);
             SheetButton(*sheet, CContextPropertySheet::kFinishId);
             seen.finished = !sheet->isVisible();

@@ -7,6 +7,7 @@
 #include "app/CuttingMenu.h"
 #include "cam/hotwire/LaminatedCutLogic.h"
 #include "core/settings/IniFilePath.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialLaminatedCut.h"
 
@@ -56,24 +57,17 @@ TEST(CuttingMenuLaminated, TheMenuEntryOpensTheLaminatedCut)
     CMainFrame frame("Ombrix");
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    QMenu* menu = frame.findChild<QMenu*>("CuttingMenu");
-    ASSERT_NE(menu, nullptr);
-    QMenuBar* bar = frame.menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-    QAction* item = menu->findChild<QAction*>("CutLaminatedParts");
-    ASSERT_NE(item, nullptr);
     int elements = -1;
     QString title;
-    WhenModalOf<CDialLaminatedCut>([&](CDialLaminatedCut* d) {
-        title = d->windowTitle();
-        ClickControl(*d, 2364);
-        elements = d->Logic().Engine().GetPath().GetSize();
-        ClickControl(*d, 2);
-    });
-    const QPoint at = menu->actionGeometry(item).center();
-    QTest::mouseMove(menu, at);
-    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+    shell_test::ChooseFromMenus(frame, {"CuttingMenu"}, "CutLaminatedParts", {.beforeClick = [&] {
+                                    WhenModalOf<CDialLaminatedCut>([&](CDialLaminatedCut* d) {
+                                        title = d->windowTitle();
+                                        ClickControl(*d, 2364);
+                                        elements = d->Logic().Engine().GetPath().GetSize();
+                                        ClickControl(*d, 2);
+                                    });
+                                }});
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(QTest::qWaitFor([&] { return elements >= 0; }, 10000));
     EXPECT_EQ(title, "Laminated cut");
     EXPECT_GT(elements, 0);

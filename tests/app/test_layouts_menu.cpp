@@ -17,6 +17,7 @@
 #include "core/settings/CUnitOfMeasure.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "platform/base/Folders.h"
 #include "platform/qt/QtPrinterService.h"
 #include "tests/support/TestSupport.h"
@@ -127,31 +128,10 @@ protected:
         GetCadProgramState().defaultSheetWidth = 0;
         GetCadProgramState().defaultSheetHeight = 0;
     }
-    QMenu* Menu(const char* name) const { return m_frame.findChild<QMenu*>(name); }
     // Opens the menus in turn with the mouse and clicks the item.
     void Choose(std::vector<const char*> menus, const QString& item)
     {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = Menu(menus[0]);
-        ASSERT_NE(menu, nullptr) << menus[0];
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        for (size_t i = 1; i < menus.size(); ++i) {
-            QMenu* sub = Menu(menus[i]);
-            ASSERT_NE(sub, nullptr) << menus[i];
-            const QPoint at = menu->actionGeometry(sub->menuAction()).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }));
-            menu = sub;
-        }
-        QAction* action = menu->findChild<QAction*>(item);
-        ASSERT_NE(action, nullptr) << item.toStdString();
-        ASSERT_TRUE(action->isEnabled()) << item.toStdString();
-        const QPoint at = menu->actionGeometry(action).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
+        shell_test::ChooseFromMenus(m_frame, menus, item, {.mustBeEnabled = true});
     }
     CQVKCurves& Curves() const { return *m_child->GetDocument()->GetDrawing()->GetCurves(); }
 

@@ -13,6 +13,7 @@
 #include "core/model/entities/CCurve.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "platform/qt/QtPrinterService.h"
 #include "tests/support/TestSupport.h"
 
@@ -129,23 +130,8 @@ protected:
         SetActivePrintSheet(Curves(), c->id);
         return d;
     }
-    QMenu* FileMenu() const { return m_frame.findChild<QMenu*>("FileMenu"); }
     // Opens File with the mouse and clicks the item.
-    void Choose(int id)
-    {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = FileMenu();
-        ASSERT_NE(menu, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
-        ASSERT_NE(item, nullptr) << id;
-        ASSERT_TRUE(item->isEnabled()) << id;
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
+    void Choose(int id) { shell_test::ChooseCommand(m_frame, {"FileMenu"}, id, {.mustBeEnabled = true}); }
     void Click(const char* button)
     {
         auto* b = m_preview->findChild<QToolButton*>(button);

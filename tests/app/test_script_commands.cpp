@@ -18,6 +18,7 @@
 #include "scripting/CScriptRunner.h"
 
 #include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
 #include "app/ScriptPorts.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/WidgetInput.h"
@@ -119,20 +120,7 @@ protected:
                 ++n;
         return n;
     }
-    void Choose(const char* menuName, int id)
-    {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = m_frame.findChild<QMenu*>(menuName);
-        ASSERT_NE(menu, nullptr) << menuName;
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
-        ASSERT_NE(item, nullptr) << id;
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
+    void Choose(const char* menuName, int id) { shell_test::ChooseCommand(m_frame, {menuName}, id); }
     void Type(const QString& line)
     {
         CViewCad_EditPanel* pane = m_child->GetEditPanel();

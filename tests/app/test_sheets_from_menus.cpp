@@ -53,32 +53,9 @@ protected:
     }
     void TearDown() override { GetOptions() = m_saved; }
 
-    QMenu* Menu(const char* name) const { return m_frame.findChild<QMenu*>(name); }
     void ChooseTools(int id) { Choose({"CadMenu_Tools"}, id); }
     // Opens the menu bar's menu, then the submenus, and clicks the item, all with the mouse.
-    void Choose(std::vector<const char*> menus, int id)
-    {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = Menu(menus[0]);
-        ASSERT_NE(menu, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        for (std::size_t i = 1; i < menus.size(); ++i) {
-            QMenu* sub = Menu(menus[i]);
-            ASSERT_NE(sub, nullptr) << menus[i];
-            const QPoint at = menu->actionGeometry(sub->menuAction()).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }));
-            menu = sub;
-        }
-        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
-        ASSERT_NE(item, nullptr) << id;
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
+    void Choose(std::vector<const char*> menus, int id) { shell_test::ChooseCommand(m_frame, menus, id); }
 
     COpzioni m_saved;
     DefaultSheet m_sheet;

@@ -63,20 +63,7 @@ protected:
     }
     CViewCad* View() const { return m_child->GetView(); }
     CTextStyleTable& Drawing() const { return *View()->GetDrawing()->GetCurves()->GetTextStyleTable(); }
-    void Choose(const char* menuName, int id)
-    {
-        QMenuBar* bar = m_frame.menuBar();
-        QMenu* menu = m_frame.findChild<QMenu*>(menuName);
-        ASSERT_NE(menu, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* item = menu->findChild<QAction*>(QString("Cmd%1").arg(id));
-        ASSERT_NE(item, nullptr) << id;
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseMove(menu, at);
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
-    }
+    void Choose(const char* menuName, int id) { shell_test::ChooseCommand(m_frame, {menuName}, id); }
 
     CMainFrame m_frame{"Ombrix"};
     CChildFrameCad* m_child = nullptr;
