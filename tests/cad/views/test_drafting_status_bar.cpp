@@ -80,8 +80,9 @@ TEST_F(DraftingStatusBar, ButtonsKeepTheirWidthsInTheirOrder)
         SCOPED_TRACE(CDraftingStatusBar::kToggles[i].text);
         EXPECT_EQ(buttons[i]->height(), buttons[0]->height());
         EXPECT_EQ(buttons[i]->text().toStdString(), CDraftingStatusBar::kToggles[i].text);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(buttons[i]->x(), buttons[i - 1]->x());
+        }
     }
 }
 

@@ -42,13 +42,6 @@ protected:
     }
     ~ViewArrays() override { GetCommandDialogs() = CommandDialogs{}; }
 
-    void ClickAt(double x, double y)
-    {
-        m_view->PaintNow();
-        const QPoint p = At(x, y);
-        QTest::mouseMove(m_view->viewport(), p);
-        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    }
     std::vector<CCurve*> Live(int16_t kind)
     {
         std::vector<CCurve*> out;

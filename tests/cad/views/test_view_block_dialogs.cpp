@@ -79,38 +79,6 @@ protected:
     }
     ~ViewBlockDialogs() override { GetCommandDialogs() = CommandDialogs{}; }
 
-    void ClickAt(double x, double y)
-    {
-        m_view->PaintNow();
-        const QPoint p = At(x, y);
-        QTest::mouseMove(m_view->viewport(), p);
-        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    }
-    CPoint2D Clicked(double x, double y) const { return m_view->ClientToWorld(At(x, y)); }
-    std::vector<CCurve*> Live(int16_t kind = -1)
-    {
-        std::vector<CCurve*> out;
-        CQVKCurves* c = m_doc.GetDrawing()->GetCurves();
-        for (int i = 0; i < c->GetSize(); ++i)
-            if (CCurve* e = c->GetAt(i); e && !e->IsErased() && (kind < 0 || e->kind == kind))
-                out.push_back(e);
-        return out;
-    }
-    static CCurve* Line(CQVKCurves& c, double x1, double y1, double x2, double y2)
-    {
-        CCurve* e = c.AddNewCurve(nullptr);
-        e->MakeSegment(CPoint2D(x1, y1), CPoint2D(x2, y2), CurveKind::Line);
-        return e;
-    }
-    // A drawing 200 x 100 with what the test adds.
-    void OpenWith(const std::function<void(CQVKCurves&)>& add)
-    {
-        auto curves = std::make_unique<CQVKCurves>();
-        Line(*curves, -100, -50, -99, -50);  // the corners of the view
-        Line(*curves, 99, 50, 100, 50);
-        add(*curves);
-        Open(std::move(curves));
-    }
     // Works in the modal dialog of type Dialog once it opens; each call waits
     // for a dialog that was not seen before.
     template <class Dialog>

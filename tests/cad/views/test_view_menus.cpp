@@ -102,10 +102,12 @@ TEST_F(ViewMenus, WheelZoomsOrScrollsByTheOldZoomSwitch)
         const int hv = h->value(), vv = v->value();
         Wheel(-120, c.modifiers);
         EXPECT_NEAR(Scale() / scale, c.does == Does::Zoom ? 0.7 : 1.0, 1e-3);
-        if (c.does == Does::Vertical)
+        if (c.does == Does::Vertical) {
             EXPECT_GT(v->value(), vv);
-        if (c.does == Does::Horizontal)
+        }
+        if (c.does == Does::Horizontal) {
             EXPECT_GT(h->value(), hv);
+        }
     }
 }
 
@@ -353,8 +355,9 @@ TEST_F(ViewFormat, TheComboShowsTheSelectionsValues)
         m_view->ShowSelectionFormat(0);
         QComboBox* colour = m_combos->Combo(format_combo::kColour);
         EXPECT_EQ(colour->currentIndex() < 0, c.empty);
-        if (!c.empty)
+        if (!c.empty) {
             EXPECT_EQ(colour->currentData().toInt(), c.colourA);
+        }
         EXPECT_EQ(m_combos->SelectedValue(format_combo::kLayer), lines[0]->GetLayer());
     }
 }

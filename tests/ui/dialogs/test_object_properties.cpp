@@ -152,13 +152,6 @@ protected:
                 dialog->done(QDialog::Rejected);
         });
     }
-    void ClickAt(double x, double y)
-    {
-        m_view->PaintNow();
-        const QPoint p = At(x, y);
-        QTest::mouseMove(m_view->viewport(), p);
-        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    }
     bool m_dialogSeen = false;
 };
 
@@ -572,8 +565,9 @@ TEST_F(PropertyRowsTest, AStyleEditedLocallyAndAnotherChosenAsksWhichWins)
         EXPECT_EQ(asked[0]->id, 63933);
         EXPECT_EQ(asked[1]->id, 63962);
         EXPECT_EQ(asked[1]->text, "Reapply text style 'Titles' to all selected objects ? ");
-        if (k.questions == 2)
+        if (k.questions == 2) {
             EXPECT_EQ(asked[2]->id, 63964);
+        }
         for (CCurve* t : texts) {
             EXPECT_EQ(GetTextStyleName(*t), k.style);
             EXPECT_FLOAT_EQ(GetTextStyleRef(*t)->widthFactor, k.widthFactor);
