@@ -77,7 +77,10 @@ void ArcPolyline(Sink& sink, const CViewMapping& mapping, double cx, double cy, 
         sink.MoveTo(first);
     else
         sink.LineTo(first);
-    const double end = start + extent;
+    // The extent is a size; the direction says which way it turns. A
+    // clockwise arc that ended counter-clockwise of its start would skip the
+    // loop below and come out as one straight line to a wrong point.
+    const double end = start + (direction < 0 ? -std::abs(extent) : std::abs(extent));
     if (step != 0.0) {
         // The points turn by the step: one sine and cosine for the whole arc.
         const double cs = std::cos(step), sn = std::sin(step);

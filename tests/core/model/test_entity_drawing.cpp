@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -153,6 +154,61 @@ TEST_F(EntityFixture, CirclesAndPolylinesAreFlattened)
     ASSERT_GT(calls.size(), 16u);
     EXPECT_EQ(calls.front(), "MoveTo 100 0");
     EXPECT_EQ(calls.back(), "LineTo 100 0");
+}
+
+// Arcs and arc segments of polylines turning either way are drawn along
+// their circle from their start to their end: every point within a pixel of
+// the circle (10 pixels a unit, radius 20 units), the last one on the end.
+TEST_F(EntityFixture, ArcsOfBothDirectionsFollowTheirCircle)
+{
+    const CPoint2D left(-20, 0), top(0, 20), right(20, 0), bottom(0, -20);
+    const struct Case {
+        const char* name;
+        std::function<void(CCurve&)> make;
+        CPoint2D start, end;
+    } cases[] = {
+        {"counter-clockwise arc", [&](CCurve& e) { ASSERT_TRUE(e.MakeArc3Points(right, top, left)); }, right, left},
+        {"clockwise arc", [&](CCurve& e) { ASSERT_TRUE(e.MakeArc3Points(left, top, right)); }, left, right},
+        {"clockwise arc over three quarters", [&](CCurve& e) { ASSERT_TRUE(e.MakeArc3Points(bottom, left, right)); },
+         bottom, right},
+        {"clockwise arc of a polyline",
+         [&](CCurve& e) {
+             e.BeginPolyline(-30, 0);
+             e.AddPoint(left.x, left.y);
+             e.AddArc3(left, top, right);
+             e.AddPoint(30, 0);
+         },
+         CPoint2D(-30, 0), CPoint2D(30, 0)},
+        {"counter-clockwise arc of a polyline",
+         [&](CCurve& e) {
+             e.BeginPolyline(-30, 0);
+             e.AddPoint(left.x, left.y);
+             e.AddArc3(left, bottom, right);
+             e.AddPoint(30, 0);
+         },
+         CPoint2D(-30, 0), CPoint2D(30, 0)},
+    };
+    for (const Case& c : cases) {
+        CCurve e;
+        c.make(e);
+        e.color = 1;
+        e.linePattern = -3;
+        const auto calls = Draw(e);
+        ASSERT_GT(calls.size(), 20u) << c.name;
+        char first[32], last[32];
+        std::snprintf(first, sizeof first, "MoveTo %d %d", mapping.ToDeviceX(c.start.x), mapping.ToDeviceY(c.start.y));
+        std::snprintf(last, sizeof last, "LineTo %d %d", mapping.ToDeviceX(c.end.x), mapping.ToDeviceY(c.end.y));
+        EXPECT_EQ(calls.front(), first) << c.name;
+        EXPECT_EQ(calls.back(), last) << c.name;
+        for (const std::string& call : calls) {
+            int x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(call.c_str() + 7, "%d %d", &x, &y), 2) << call;
+            // The straight pieces of the polylines lie on the x axis, outside the circle.
+            if (y == 0 && std::abs(x) >= 200)
+                continue;
+            EXPECT_NEAR(std::hypot(x, y), 200.0, 1.0) << c.name << ": " << call;
+        }
+    }
 }
 
 // Moves a path's points along x in its record, as an edit that forgets to
