@@ -158,10 +158,11 @@ TEST_F(EntityFixture, CirclesAndPolylinesAreFlattened)
 
 // Arcs and arc segments of polylines turning either way are drawn along
 // their circle from their start to their end: every point within a pixel of
-// the circle (10 pixels a unit, radius 20 units), the last one on the end.
+// the circle (10 pixels a unit, radius 20 units about device 500,500), the
+// last one on the end.
 TEST_F(EntityFixture, ArcsOfBothDirectionsFollowTheirCircle)
 {
-    const CPoint2D left(-20, 0), top(0, 20), right(20, 0), bottom(0, -20);
+    const CPoint2D left(30, -50), top(50, -30), right(70, -50), bottom(50, -70);
     const struct Case {
         const char* name;
         std::function<void(CCurve&)> make;
@@ -173,20 +174,20 @@ TEST_F(EntityFixture, ArcsOfBothDirectionsFollowTheirCircle)
          bottom, right},
         {"clockwise arc of a polyline",
          [&](CCurve& e) {
-             e.BeginPolyline(-30, 0);
+             e.BeginPolyline(20, -50);
              e.AddPoint(left.x, left.y);
              e.AddArc3(left, top, right);
-             e.AddPoint(30, 0);
+             e.AddPoint(80, -50);
          },
-         CPoint2D(-30, 0), CPoint2D(30, 0)},
+         CPoint2D(20, -50), CPoint2D(80, -50)},
         {"counter-clockwise arc of a polyline",
          [&](CCurve& e) {
-             e.BeginPolyline(-30, 0);
+             e.BeginPolyline(20, -50);
              e.AddPoint(left.x, left.y);
              e.AddArc3(left, bottom, right);
-             e.AddPoint(30, 0);
+             e.AddPoint(80, -50);
          },
-         CPoint2D(-30, 0), CPoint2D(30, 0)},
+         CPoint2D(20, -50), CPoint2D(80, -50)},
     };
     for (const Case& c : cases) {
         CCurve e;
@@ -194,7 +195,9 @@ TEST_F(EntityFixture, ArcsOfBothDirectionsFollowTheirCircle)
         e.color = 1;
         e.linePattern = -3;
         const auto calls = Draw(e);
-        ASSERT_GT(calls.size(), 20u) << c.name;
+        EXPECT_GT(calls.size(), 20u) << c.name;
+        if (calls.empty())
+            continue;
         char first[32], last[32];
         std::snprintf(first, sizeof first, "MoveTo %d %d", mapping.ToDeviceX(c.start.x), mapping.ToDeviceY(c.start.y));
         std::snprintf(last, sizeof last, "LineTo %d %d", mapping.ToDeviceX(c.end.x), mapping.ToDeviceY(c.end.y));
@@ -203,10 +206,10 @@ TEST_F(EntityFixture, ArcsOfBothDirectionsFollowTheirCircle)
         for (const std::string& call : calls) {
             int x = 0, y = 0;
             ASSERT_EQ(std::sscanf(call.c_str() + 7, "%d %d", &x, &y), 2) << call;
-            // The straight pieces of the polylines lie on the x axis, outside the circle.
-            if (y == 0 && std::abs(x) >= 200)
+            // The straight pieces of the polylines lie on the centre's row, outside the circle.
+            if (y == 500 && std::abs(x - 500) >= 200)
                 continue;
-            EXPECT_NEAR(std::hypot(x, y), 200.0, 1.0) << c.name << ": " << call;
+            EXPECT_NEAR(std::hypot(x - 500, y - 500), 200.0, 1.0) << c.name << ": " << call;
         }
     }
 }
