@@ -43,10 +43,10 @@ protected:
 
 TEST_F(CurvePixels, TypedArcIsDrawnAlongItsCircleWhenZoomed)
 {
-    // A view of 370,-10 to 430,40, where the arc goes.
+    // A view of 350,-30 to 450,60, about where the arc goes.
     auto curves = std::make_unique<CQVKCurves>();
-    Line(*curves, 370, -10, 371, -10);
-    Line(*curves, 429, 40, 430, 40);
+    Line(*curves, 350, -30, 351, -30);
+    Line(*curves, 449, 60, 450, 60);
     Open(std::move(curves));
     // Through 380,0, 400,30 and 420,0: centre 400,25/3, radius 65/3.
     const double cx = 400.0, cy = 25.0 / 3.0, r = 65.0 / 3.0;
@@ -67,10 +67,14 @@ TEST_F(CurvePixels, TypedArcIsDrawnAlongItsCircleWhenZoomed)
     const double start = std::atan2(0.0 - cy, 380.0 - cx);
     // Clockwise over the top.
     const double end = std::atan2(0.0 - cy, 420.0 - cx) - 2.0 * std::numbers::pi;
-    int missing = 0;
+    int missing = 0, seen = 0;
     for (int i = 0; i <= 200; ++i) {
         const double a = start + (end - start) * i / 200.0;
         const QPointF p = Exact(cx + r * std::cos(a), cy + r * std::sin(a));
+        // The zoom may put the arc's sides past the window's edges.
+        if (!QRectF(after.rect()).adjusted(2, 2, -2, -2).contains(p))
+            continue;
+        ++seen;
         if (!DrawnNear(before, after, p, 1)) {
             ++missing;
             ADD_FAILURE() << "nothing drawn within a pixel of " << p.x() << "," << p.y();
@@ -78,6 +82,7 @@ TEST_F(CurvePixels, TypedArcIsDrawnAlongItsCircleWhenZoomed)
                 break;
         }
     }
+    EXPECT_GT(seen, 150);
     // Along the chord from 380,0 to 420,0, away from the ends, nothing.
     for (int i = 1; i < 20; ++i) {
         const QPointF p = Exact(380.0 + 40.0 * i / 20.0, 0.0);
