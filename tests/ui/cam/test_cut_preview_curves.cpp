@@ -47,7 +47,7 @@ void AddSquareWithRoundHole(CQVKCurves& curves)
 }
 
 // The curve of the engine's path around the hole: the one about 60 wide and high.
-const CCurve* HolePath(const CQVKCurves& path)
+CCurve* HolePath(CQVKCurves& path)
 {
     for (int i = 0; i < path.GetSize(); ++i) {
         const CRect2D box = path.GetAt(i)->GetExtents();
@@ -87,7 +87,7 @@ TEST(CutPreviewCurves, TheHolePathIsDrawnAlongItsCircle)
             QTest::qWait(20);
             return same;
         }));
-        const CCurve* hole = HolePath(d.Logic().Engine().GetPath());
+        CCurve* hole = HolePath(d.Logic().Engine().GetPath());
         ASSERT_NE(hole, nullptr) << clockwise;
         const CRect2D box = hole->GetExtents();
         const CPoint2D centre((box.left + box.right) / 2, (box.top + box.bottom) / 2);
