@@ -88,6 +88,29 @@ std::string FormatInt(const char* format, long long v)
     return FormatText(format, {MessageArg{v}});
 }
 
+// Typing starts after a prompt. The entry is read after the last line's
+// colon: typed behind a message (such as the window gesture's) it would be
+// lost, and Enter would act on an empty entry. Such a line first gets the
+// step's prompt (or "Command: ") below it.
+void OpenInputLine(CCommandPane& pane, const std::string& stepPrompt)
+{
+    const std::string& text = pane.GetText();
+    if (text.empty())
+        return;
+    if (text.back() == '\n') {
+        pane.RestoreCommandPrompt();
+        return;
+    }
+    if (pane.GetLastLine().find(':') != std::string::npos)
+        return;
+    if (stepPrompt.empty()) {
+        pane.NewLine();
+        pane.RestoreCommandPrompt();
+    } else {
+        pane.Print(stepPrompt, true, CadViewCore::kLineLimit);
+    }
+}
+
 }  // namespace
 
 double PointDistance(const CPoint2D& point, double x, double y)
@@ -1099,6 +1122,8 @@ void CadViewCore::ToggleObjectSnap(const std::string& keyword)
 
 int CadViewCore::RunCommandString(const std::string& text)
 {
+    if (!text.empty())
+        OpenInputLine(m_pane, m_state.currentPrompt);
     m_pane.InsertInputText(text, kLineLimit);
     return RunCommandLine();
 }
@@ -1296,7 +1321,18 @@ void CadViewCore::PlaceTypedPoint(double x, double y)
     m_state.pressPoint = p;
     ArmLeftPress();
     MouseMove(p);
-    ClickAndFollow(p);
+    const int32_t id = m_state.commandId;
+    if ((id == GestureId::SelectionWindow || id == GestureId::ZoomWindow) && m_state.step != 0) {
+        // A window's corners come typed as well as clicked: the window gesture
+        // takes them, as it takes the clicks, and the steps of no command do.
+        if (!m_state.interrupted)
+            m_state.pickedPoint = p;
+        m_state.lastPoint = p;
+        GestureFrame(p, m_host.WorldToDevice(p), 0, 0, id);
+        DisarmLeftPress();
+    } else {
+        ClickAndFollow(p);
+    }
     const std::string& t = m_pane.GetText();
     if (!t.empty() && t.back() == '\n')
         m_pane.RestoreCommandPrompt();
@@ -1428,8 +1464,7 @@ void CadViewCore::OnChar(char32_t key, bool caretAtEnd)
     // UTF-8 of one character, typed at the end of the pane.
     std::string bytes;
     AppendUtf8(bytes, static_cast<char32_t>(key));
-    if (!m_pane.GetText().empty() && m_pane.GetText().back() == '\n')
-        m_pane.InsertInputText(std::string(), kLineLimit);
+    OpenInputLine(m_pane, m_state.currentPrompt);
     m_pane.OnTextEdited(m_pane.GetText() + bytes, false);
 }
 

@@ -1,6 +1,7 @@
 // COPY: copies of the selection, once or many times. The copies follow the
-// cursor in the paste buffer from the base point on; each click (or Enter,
-// taking the base point as the displacement) inserts them as one undo step.
+// cursor in the paste buffer from the base point on; each click or typed
+// point (or Enter, taking the base point as the displacement) inserts them as
+// one undo step.
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandRegistry.h"
@@ -78,13 +79,18 @@ public:
         CopyByFirstPoint(core);
         return true;
     }
-    // No other entry gives the displacement.
+    // A typed point is left to the engine, which hands it on as a click at
+    // that point; no other entry gives the displacement.
     bool OnValue(CadViewCore& core, const std::string& text) override
     {
         if (core.GetStep() != kStepDisplacement)
             return false;
         if (text.empty())
             return OnEnter(core);
+        double x = core.State().cursorPoint.x;
+        double y = core.State().cursorPoint.y;
+        if (core.ParseCoordinate(text, x, y) != TypedPoint::NotAPoint)
+            return false;
         core.ReprintPrompt();
         return true;
     }

@@ -58,6 +58,29 @@ TEST(Copy, BasePointAndDisplacementTable)
     }
 }
 
+TEST(Copy, TypedPointsAtTheDisplacementPlaceTheCopy)
+{
+    struct Case {
+        const char* second;
+        CPoint2D start;  // of the copy
+    };
+    const Case cases[] = {{"@0,-7", {0, -7}}, {"2,-7", {0, -7}}, {"@5<90", {0, 5}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        ModifyFixture f;
+        f.AddLine(0, 0, 10, 0, true);
+        f.Run("COPY");
+        f.Run("2,0");
+        EXPECT_EQ(f.core->GetStep(), 164);
+        f.Run(c.second);
+        EXPECT_EQ(f.core->GetCommandId(), 0);
+        const std::vector<CCurve*> live = f.Live();
+        ASSERT_EQ(live.size(), 2u);
+        EXPECT_TRUE(Near(EndOf(*live[1], 0), c.start.x, c.start.y));
+        EXPECT_TRUE(Near(EndOf(*live[1], 1), c.start.x + 10, c.start.y));
+    }
+}
+
 TEST(Copy, OtherEntriesAtTheDisplacementAreNotTaken)
 {
     ModifyFixture f;

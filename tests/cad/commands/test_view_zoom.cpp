@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -87,6 +88,31 @@ TEST(ZoomCommand, ACornerStartsTheZoomWindowGesture)
     EXPECT_NEAR(f.core->Pointer().windowFirst.x, 10.0, kTol);
     EXPECT_NEAR(f.core->Pointer().windowFirst.y, 20.0, kTol);
     EXPECT_TRUE(f.PaneHas("Pick the opposite corner of the selecting area...."));
+}
+
+TEST(ZoomCommand, TypedCornersZoomToTheirWindow)
+{
+    // The window of the two corners, each side grown by 5 % of its extent.
+    struct Case {
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {{"370,-10", "430,40"}, {"370,-10", "@60,50"}, {"430,40", "370,-10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        ZoomFixture f;
+        f.Run("ZOOM");
+        f.Run(c.first);
+        f.Run(c.second);
+        ASSERT_EQ(f.host.zooms.size(), 2u);
+        const CRect2D& shown = f.host.zooms.back();
+        EXPECT_NEAR(shown.left, 367.0, kTol);
+        EXPECT_NEAR(shown.right, 433.0, kTol);
+        EXPECT_NEAR(std::min(shown.top, shown.bottom), -12.5, kTol);
+        EXPECT_NEAR(std::max(shown.top, shown.bottom), 42.5, kTol);
+        EXPECT_EQ(f.core->GetCommandId(), 0);
+        EXPECT_EQ(f.core->GetStep(), 0);
+    }
 }
 
 TEST(ZoomCommand, CentreAndHeightFitTheTargetRectangle)
