@@ -1,6 +1,6 @@
 #include "cam/hotwire/CheckedSettings.h"
 
-#include "cam/hotwire/MachineProgramCheck.h"
+#include "cam/hotwire/GCodeText.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
@@ -38,7 +38,7 @@ void ReportOutOfRange(std::string_view section, std::string_view key, const std:
 
 std::string RangeText(SettingRange range)
 {
-    return MachineNumberText(range.low) + " to " + MachineNumberText(range.high);
+    return MessageNumberText(range.low) + " to " + MessageNumberText(range.high);
 }
 
 bool InRange(double value, SettingRange range)
@@ -57,7 +57,7 @@ double ReadCheckedDouble(const IniFilePath& store, std::string_view section, std
     const double value = IniParseDouble(text);
     if (InRange(value, range))
         return value;
-    ReportOutOfRange(section, key, text, RangeText(range), MachineNumberText(defaultValue));
+    ReportOutOfRange(section, key, text, RangeText(range), MessageNumberText(defaultValue));
     return defaultValue;
 }
 
@@ -80,7 +80,7 @@ double CheckedSettingValue(std::string_view section, std::string_view key, doubl
 {
     if (InRange(value, range))
         return value;
-    ReportOutOfRange(section, key, MachineNumberText(value), RangeText(range), MachineNumberText(defaultValue));
+    ReportOutOfRange(section, key, MessageNumberText(value), RangeText(range), MessageNumberText(defaultValue));
     return defaultValue;
 }
 

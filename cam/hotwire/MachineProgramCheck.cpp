@@ -1,7 +1,6 @@
 #include "cam/hotwire/MachineProgramCheck.h"
 
 #include "cam/hotwire/CMachineSettings.h"
-#include "cam/hotwire/GCodeText.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -10,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -218,15 +216,4 @@ bool WriteCheckedMachineFile(const std::filesystem::path& file, std::string_view
     if (auto why = CheckMachineProgram(program, limits))
         return ReportRefusedMachineFile(file, *why);
     return WriteTextFileCrLf(file, text);
-}
-
-std::string MachineNumberText(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
 }

@@ -7,6 +7,8 @@
 // machine's limit, every position within the carriages' travel. A refused
 // program names the first bad value; no file is created and an old one stays.
 
+#include "cam/hotwire/GCodeText.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -106,4 +108,7 @@ bool WriteCheckedMachineFile(const std::filesystem::path& file, std::string_view
                              const MachineLimits& limits);
 
 // A number as the messages show it: "nan", "inf", "1e+308", "12.5".
-std::string MachineNumberText(double value);
+inline std::string MachineNumberText(double value)
+{
+    return MessageNumberText(value);
+}
