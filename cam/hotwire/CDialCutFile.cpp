@@ -1,6 +1,5 @@
 #include "cam/hotwire/CDialCutFile.h"
 
-#include "cam/hotwire/CMachineSettings.h"
 #include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/MachineFileMessages.h"
