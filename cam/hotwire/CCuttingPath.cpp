@@ -1,6 +1,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/HotwireSettings.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/entities/CCurve.h"
@@ -202,6 +203,13 @@ void CCuttingPath::SetSinglePath(CCurve& entity)
     m_dwellPoints.RemoveAll();
     m_cornerPoints.RemoveAll();
     m_rawPath.RemoveAllCurves();
+    CQVKCurves one;
+    one.AppendCurveKeepId(&entity);
+    // A path with a point that is no number is refused, not mended: no path.
+    if (auto why = CheckCurvesAreFinite(one, "path")) {
+        ReportNonFiniteContour(*why);
+        return;
+    }
     m_rawPath.InsertCurveCopy(&entity, nullptr, kCurrentLayerCode);
     CollectCornerPoints(entity, 0.0, 0.0);
     m_dwellPoints.Append(m_cornerPoints, false);

@@ -2,9 +2,11 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CDialCutFile.h"
 #include "cam/hotwire/CMachineSettings.h"
+#include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/MachineFileMessages.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 #include "cam/hotwire/OutsidePrograms.h"
 #include "core/geometry/path/curve/PathBuild.h"
 #include "core/geometry/path/curve/PathPolySpline.h"
@@ -45,12 +47,17 @@ PathObj* PolylineOf(const std::vector<PathPoint>& points)
     return points.empty() ? nullptr : path_poly_from_points(points.data(), static_cast<int32_t>(points.size()));
 }
 
-}  // namespace
-
-std::string CCuttingPath::BuildPathDat(const std::string& title) const
+// The points a path file places, in millimetres, for the check before writing.
+MachineProgram ProgramOfPoints(const CPointList& points)
 {
-    CPointList points;
-    BuildPointList(GetPath(), points, GetOptions().CuttingToleranceMM, true);
+    MachineProgram program;
+    for (const auto& p : points)
+        program.AddPoint(p->x, p->y);
+    return program;
+}
+
+std::string DatText(const std::string& title, const CPointList& points)
+{
     const bool inch = GetUnitOfMeasure().IsInch();
     std::string text = title + "\n\n";
     for (const auto& p : points) {
@@ -61,10 +68,8 @@ std::string CCuttingPath::BuildPathDat(const std::string& title) const
     return text;
 }
 
-std::string CCuttingPath::BuildPathHpgl() const
+std::string HpglText(const CPointList& points)
 {
-    CPointList points;
-    BuildPointList(GetPath(), points, GetOptions().CuttingToleranceMM, true);
     std::string text = "IN;\nSP3;";
     for (int i = 0; i < points.GetSize(); ++i) {
         const CPoint2D& p = *points.GetAt(i);
@@ -81,9 +86,25 @@ std::string CCuttingPath::BuildPathHpgl() const
     return text;
 }
 
+}  // namespace
+
+std::string CCuttingPath::BuildPathDat(const std::string& title) const
+{
+    CPointList points;
+    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), true);
+    return DatText(title, points);
+}
+
+std::string CCuttingPath::BuildPathHpgl() const
+{
+    CPointList points;
+    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), true);
+    return HpglText(points);
+}
+
 void CCuttingPath::BuildPathDxf(CQVKCurves& out, int form) const
 {
-    const double tolerance = GetOptions().CuttingToleranceMM;
+    const double tolerance = CheckedCuttingToleranceMM();
     const CAdvancedPathSettings& adv = m_advancedSettings;
     const CQVKCurves& path = GetPath();
     const PathPoint homeIn{adv.MapXMM(adv.m_xHomeIn[0], 0), adv.MapYMM(adv.m_yHomeIn[0], 0)};
@@ -183,13 +204,34 @@ void CCuttingPath::BuildPathDxf(CQVKCurves& out, int form) const
 int CCuttingPath::WritePathDat(const std::filesystem::path& fileName) const
 {
     WaitCursorScope wait;
-    return WriteTextFileCrLf(fileName, BuildPathDat(fileName.stem().string())) ? 1 : 0;
+    if (auto why = CheckPathIsFinite(GetPath())) {
+        ReportRefusedMachineFile(fileName, *why);
+        return 0;
+    }
+    CPointList points;
+    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), true);
+    return WriteCheckedMachineFile(fileName, DatText(fileName.stem().string(), points), ProgramOfPoints(points),
+                                   MachineLimits::FromSettings())
+               ? 1
+               : 0;
 }
 
 int CCuttingPath::WritePathHpgl(const std::filesystem::path& fileName) const
 {
     WaitCursorScope wait;
-    return WriteTextFileCrLf(fileName, BuildPathHpgl()) ? 1 : 0;
+    if (auto why = CheckPathIsFinite(GetPath())) {
+        ReportRefusedMachineFile(fileName, *why);
+        return 0;
+    }
+    CPointList points;
+    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), true);
+    // Checked before the text is made: plotter units of a far point would not fit.
+    const MachineProgram program = ProgramOfPoints(points);
+    if (auto why = CheckMachineProgram(program, MachineLimits::FromSettings())) {
+        ReportRefusedMachineFile(fileName, *why);
+        return 0;
+    }
+    return WriteTextFileCrLf(fileName, HpglText(points)) ? 1 : 0;
 }
 
 int CCuttingPath::WritePathDxf(const std::filesystem::path& fileName) const
@@ -197,6 +239,19 @@ int CCuttingPath::WritePathDxf(const std::filesystem::path& fileName) const
     WaitCursorScope wait;
     if (!CanCreateFile(fileName))
         return 0;
+    if (auto why = CheckPathIsFinite(GetPath())) {
+        ReportRefusedMachineFile(fileName, *why);
+        return 0;
+    }
+    {
+        // Every form places the points of the flattened path (arcs bulge by less than the tolerance).
+        CPointList points;
+        BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), true);
+        if (auto why = CheckMachineProgram(ProgramOfPoints(points), MachineLimits::FromSettings())) {
+            ReportRefusedMachineFile(fileName, *why);
+            return 0;
+        }
+    }
     CQVKCurves entities;
     BuildPathDxf(entities, CDialDxfSettingsValues().TipoDXF);
     DxfExportOptions options;
@@ -243,8 +298,12 @@ int CCuttingPath::ExportGmfcCutFile()
     if (file.empty())
         return 0;
     WaitCursorScope wait;
+    if (auto why = CheckPathIsFinite(GetPath())) {
+        ReportRefusedMachineFile(file, *why);
+        return 0;
+    }
     CPointList points;
-    BuildPointList(GetPath(), points, GetOptions().CuttingToleranceMM, true);
+    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), true);
     return dialog.WriteCutFile(file, points, points);
 }
 

@@ -5,9 +5,11 @@
 #include "cam/hotwire/CDialGCode4Assi.h"
 #include "cam/hotwire/CGCodeStrategy.h"
 #include "cam/hotwire/CMachineSettings.h"
+#include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/MachineFileMessages.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 #include "core/geometry/PointDistance.h"
 #include "core/geometry/path/curve/PathFlatten.h"
 #include "core/model/entities/CCurve.h"
@@ -130,7 +132,7 @@ void CCuttingPath::SetControllerDialect(CDialGCode4Assi& f)
 
 std::string CCuttingPath::BuildGCode4Axes(CDialGCode4Assi& f, int headerForm) const
 {
-    const double tolerance = GetOptions().CuttingToleranceMM;
+    const double tolerance = CheckedCuttingToleranceMM();
     CPointList points;
     BuildPointList(GetPath(), points, tolerance, false);
     const C3DPreviewSetting machine;
@@ -154,6 +156,17 @@ std::string CCuttingPath::BuildGCode4Axes(CDialGCode4Assi& f, int headerForm) co
     const double distance = machine.DistanzaCarrelliMM;
     const double thickness = machine.MaterialThicknessMM;
     const double towerOffset = (distance - thickness) / 2.0;
+    if (f.AddCommenti) {
+        // The values the comment lines carry to the controller and the simulator.
+        const CUnitOfMeasure& unit = GetUnitOfMeasure();
+        for (const auto& [name, mm] :
+             {std::pair{"towerDistance", distance}, std::pair{"materialWidth", width},
+              std::pair{"materialHeight", height}, std::pair{"materialThickness", thickness},
+              std::pair{"towerOffset", towerOffset}, std::pair{"materialOffsetX", m_materialOriginX},
+              std::pair{"materialOffsetY", m_materialOriginY}, std::pair{"machineSizeX", machine.MaxXCarrelloMM},
+              std::pair{"machineSizeY", machine.MaxYCarrelloMM}})
+            f.RecordParameter(name, unit.FromMM(mm));
+    }
     const std::string size = OneDecimal(width) + ";" + OneDecimal(height) + ";" + OneDecimal(thickness);
     if (headerForm == 0) {
         f.WriteComment(file, "param, AxisNames=" + f.NomeAsseHL + f.NomeAsseVL + f.NomeAsseHR + f.NomeAsseVR);
@@ -224,7 +237,12 @@ int CCuttingPath::WriteGCode4Axes(const std::filesystem::path& fileName, CDialGC
     // A file that cannot be created is found before any work is done.
     if (!CanCreateFile(fileName))
         return 0;
-    return WriteTextFileCrLf(fileName, BuildGCode4Axes(formatter, headerForm)) ? 1 : 0;
+    if (auto why = CheckPathIsFinite(GetPath())) {
+        ReportRefusedMachineFile(fileName, *why);
+        return 0;
+    }
+    const std::string text = BuildGCode4Axes(formatter, headerForm);
+    return WriteCheckedMachineFile(fileName, text, formatter.Program(), MachineLimits::FromSettings()) ? 1 : 0;
 }
 
 int CCuttingPath::ExportGCode4Axes()
@@ -260,7 +278,7 @@ int CCuttingPath::WritePlanetCncGCode(const std::filesystem::path& fileName) con
 std::string CCuttingPath::BuildGCode2Axes(CDialGCode2Assi& f) const
 {
     CPointList points;
-    BuildPointList(GetPath(), points, GetOptions().CuttingToleranceMM, false);
+    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), false);
     const CGCodeStrategy strategy;
     const CAdvancedPathSettings& adv = m_advancedSettings;
     std::string file;
@@ -303,8 +321,13 @@ int CCuttingPath::WriteGCode2Axes(const std::filesystem::path& fileName) const
     WaitCursorScope wait;
     if (!CanCreateFile(fileName))
         return 0;
+    if (auto why = CheckPathIsFinite(GetPath())) {
+        ReportRefusedMachineFile(fileName, *why);
+        return 0;
+    }
     CDialGCode2Assi formatter;
-    return WriteTextFileCrLf(fileName, BuildGCode2Axes(formatter)) ? 1 : 0;
+    const std::string text = BuildGCode2Axes(formatter);
+    return WriteCheckedMachineFile(fileName, text, formatter.Program(), MachineLimits::FromSettings()) ? 1 : 0;
 }
 
 int CCuttingPath::ExportGCode2Axes()

@@ -1,7 +1,9 @@
 #include "cam/hotwire/CDialCutFile.h"
 
+#include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/MachineFileMessages.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 #include "core/geometry/CPointList.h"
 #include "core/geometry/PointDistance.h"
 #include "core/settings/COpzioni.h"
@@ -25,9 +27,10 @@ CDialCutFile::CDialCutFile()
     const IniFilePath ini;
     FoamName = ini.IniReadString(kSection, "FoamName", "default");
     TableName = ini.IniReadString(kSection, "TableName", "default");
-    CutSpeed = GetOptions().CuttingSpeedMM_Min / 60.0;
-    FastSpeed = ini.IniReadDouble(kSection, "FastSpeed", 4.0);
-    Heat = ini.IniReadInt(kSection, "Heat", 50);
+    CutSpeed = CheckedCuttingSpeedMMPerMin() / 60.0;
+    // Read as the dialog keeps them: a speed of 0 would make every step take no time.
+    FastSpeed = ReadCheckedDouble(ini, kSection, "FastSpeed", 4.0, setting_range::kFastSpeed);
+    Heat = ReadCheckedInt(ini, kSection, "Heat", 50, 0, kMaxHeat);
 }
 
 void CDialCutFile::OnOk(const std::string& foamName, const std::string& tableName, double fastSpeed, int heat)
@@ -45,10 +48,12 @@ void CDialCutFile::OnOk(const std::string& foamName, const std::string& tableNam
 }
 
 bool CDialCutFile::BuildCutFile(const CPointList& left, const CPointList& right, std::string& text,
-                                double& totalSeconds) const
+                                double& totalSeconds, MachineProgram* program) const
 {
     if (left.GetSize() != right.GetSize())
         return false;
+    if (program != nullptr)
+        program->Clear(1.0);
     text = "F:" + FoamName + "\nN:" + TableName + "\nHw:" + std::to_string(Heat) + "\n";
     totalSeconds = 0.0;
     for (int i = 0; i < left.GetSize(); ++i) {
@@ -62,6 +67,13 @@ bool CDialCutFile::BuildCutFile(const CPointList& left, const CPointList& right,
                 t = kMinStepSeconds;
         }
         totalSeconds += t;
+        if (program != nullptr) {
+            program->Add(MachineValueKind::Seconds, "T", t);
+            program->Add(MachineValueKind::Horizontal, "XG", l.x);
+            program->Add(MachineValueKind::Vertical, "YG", l.y);
+            program->Add(MachineValueKind::Horizontal, "XD", r.x);
+            program->Add(MachineValueKind::Vertical, "YD", r.y);
+        }
         text += "T:" + FormatFixed(t, 6) + " XG:" + FormatFixed(l.x, 6) + " YG:" + FormatFixed(l.y, 6) +
                 " XD:" + FormatFixed(r.x, 6) + " YD:" + FormatFixed(r.y, 6) + " \n";
     }
@@ -73,9 +85,10 @@ int CDialCutFile::WriteCutFile(const std::filesystem::path& fileName, const CPoi
 {
     std::string text;
     double total = 0.0;
-    if (!BuildCutFile(left, right, text, total))
+    MachineProgram program;
+    if (!BuildCutFile(left, right, text, total, &program))
         return 0;
-    if (!WriteTextFileCrLf(fileName, text))
+    if (!WriteCheckedMachineFile(fileName, text, program, MachineLimits::FromSettings()))
         return 0;
     GetReporter().ShowMessage(IDS_TOTAL_CUTTING_TIME, FormatTotalCuttingTime(total), MessageType::Information);
     return 1;
@@ -83,6 +96,8 @@ int CDialCutFile::WriteCutFile(const std::filesystem::path& fileName, const CPoi
 
 std::string FormatTotalCuttingTime(double seconds)
 {
-    const long long whole = static_cast<long long>(seconds);
+    // Only a number that fits is cast: anything else would be undefined.
+    constexpr double kLongest = 1e15;
+    const long long whole = seconds >= 0.0 && seconds < kLongest ? static_cast<long long>(seconds) : 0;
     return FormatText(MachineFileMessageText(IDS_TOTAL_CUTTING_TIME), {whole / 60, whole % 60});
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class CPointList;
+class MachineProgram;
 
 class CDialCutFile {
 public:
@@ -19,10 +20,13 @@ public:
     void OnOk(const std::string& foamName, const std::string& tableName, double fastSpeed, int heat);
 
     // The file text, lines ending in "\n", and the total time in seconds; nothing
-    // when the lists differ in length.
-    bool BuildCutFile(const CPointList& left, const CPointList& right, std::string& text, double& totalSeconds) const;
+    // when the lists differ in length. With program, every number of the lines is
+    // recorded there (millimetres and seconds) for the check before writing.
+    bool BuildCutFile(const CPointList& left, const CPointList& right, std::string& text, double& totalSeconds,
+                      MachineProgram* program = nullptr) const;
     // Writes the file and tells the total cutting time: 1 on success, 0 otherwise
-    // (unequal lists, or a file that cannot be written: reported, the old one kept).
+    // (unequal lists, a number the machine must not get, or a file that cannot be
+    // written: reported, the old one kept).
     int WriteCutFile(const std::filesystem::path& fileName, const CPointList& left, const CPointList& right) const;
 
     std::string FoamName = "default";
@@ -32,5 +36,6 @@ public:
     int Heat = 50;           // percent
 };
 
-// "Total cutting time = 2' : 5"" for 125.7 s.
+// "Total cutting time = 2' : 5"" for 125.7 s; a time that is not a number of
+// seconds a program could take shows as 0.
 std::string FormatTotalCuttingTime(double seconds);

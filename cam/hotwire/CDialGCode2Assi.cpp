@@ -1,5 +1,6 @@
 #include "cam/hotwire/CDialGCode2Assi.h"
 
+#include "cam/hotwire/CheckedSettings.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
@@ -15,8 +16,8 @@ void CDialGCode2Assi::ReadSettings()
     ReadCommon(ini, kSection);
     NomeAsseH = ini.IniReadString(kSection, "NomeAsseH", "X");
     NomeAsseV = ini.IniReadString(kSection, "NomeAsseV", "Y");
-    OffsetX = ini.IniReadDouble(kSection, "OffsetX", 0.0);
-    OffsetY = ini.IniReadDouble(kSection, "OffsetY", 0.0);
+    OffsetX = ReadCheckedDouble(ini, kSection, "OffsetX", 0.0, setting_range::kOffset);
+    OffsetY = ReadCheckedDouble(ini, kSection, "OffsetY", 0.0, setting_range::kOffset);
 }
 
 bool CDialGCode2Assi::SaveSettings() const
@@ -42,7 +43,7 @@ void CDialGCode2Assi::WriteHeader(std::string& file)
     m_fWritten = false;
     WriteComment(file, "Begin Header section");
     ReadSettings();
-    WriteHeaderBody(file, GetUnitOfMeasure().FromMM(GetOptions().CuttingSpeedMM_Min));
+    WriteHeaderBody(file, GetUnitOfMeasure().FromMM(CheckedCuttingSpeedMMPerMin()));
 }
 
 void CDialGCode2Assi::WriteRapid(std::string& file, double h, double v, bool noOffsetX, bool noOffsetY)
@@ -56,8 +57,8 @@ void CDialGCode2Assi::WriteRapid(std::string& file, double h, double v, bool noO
     }
     m_last[0] = h;
     m_last[1] = v;
-    WriteBlock(file,
-               "G" + m_z + "0" + Word(NomeAsseH, noOffsetX ? h : h + ox) + Word(NomeAsseV, noOffsetY ? v : v + oy));
+    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseH, noOffsetX ? h : h + ox, MachineValueKind::Horizontal) +
+                         Word(NomeAsseV, noOffsetY ? v : v + oy, MachineValueKind::Vertical));
 }
 
 void CDialGCode2Assi::WriteFeed(std::string& file, double h, double v)
@@ -65,10 +66,10 @@ void CDialGCode2Assi::WriteFeed(std::string& file, double h, double v)
     const CUnitOfMeasure& unit = GetUnitOfMeasure();
     m_last[0] = h;
     m_last[1] = v;
-    std::string block =
-        "G" + m_z + "1" + Word(NomeAsseH, h + unit.FromMM(OffsetX)) + Word(NomeAsseV, v + unit.FromMM(OffsetY));
+    std::string block = "G" + m_z + "1" + Word(NomeAsseH, h + unit.FromMM(OffsetX), MachineValueKind::Horizontal) +
+                        Word(NomeAsseV, v + unit.FromMM(OffsetY), MachineValueKind::Vertical);
     if (!(UsaUnSoloF && m_fWritten)) {
-        block += Word("F", unit.FromMM(GetOptions().CuttingSpeedMM_Min));
+        block += Word("F", unit.FromMM(CheckedCuttingSpeedMMPerMin()), MachineValueKind::Feed);
         m_fWritten = true;
     }
     WriteBlock(file, block);

@@ -1,5 +1,6 @@
 #include "cam/hotwire/CDialGCode4Assi.h"
 
+#include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
@@ -31,8 +32,8 @@ void CDialGCode4Assi::ReadSettings()
     NomeAsseVL = ini.IniReadString(s, "NomeAsseVL", "Y");
     NomeAsseVR = ini.IniReadString(s, "NomeAsseVR", "Z");
     PostfissoCommento = ini.IniReadString(s, "PostfissoCommento", "");
-    OffsetX = ini.IniReadDouble(s, "OffsetX", 0.0);
-    OffsetY = ini.IniReadDouble(s, "OffsetY", 0.0);
+    OffsetX = ReadCheckedDouble(ini, s, "OffsetX", 0.0, setting_range::kOffset);
+    OffsetY = ReadCheckedDouble(ini, s, "OffsetY", 0.0, setting_range::kOffset);
 }
 
 bool CDialGCode4Assi::SaveSettings() const
@@ -52,7 +53,7 @@ bool CDialGCode4Assi::SaveSettings() const
 
 double CDialGCode4Assi::CuttingSpeed() const
 {
-    return GetUnitOfMeasure().FromMM(GetOptions().CuttingSpeedMM_Min);
+    return GetUnitOfMeasure().FromMM(CheckedCuttingSpeedMMPerMin());
 }
 
 void CDialGCode4Assi::WriteBlock(std::string& file, const std::string& text)
@@ -83,10 +84,10 @@ void CDialGCode4Assi::WriteMove(std::string& file, bool feed, double hl, double 
                                 const std::string& fWord)
 {
     std::string block = "G" + m_z + (feed ? "1" : "0");
-    block += Word(NomeAsseHL, hl);
-    block += Word(NomeAsseVL, vl);
-    block += Word(NomeAsseHR, hr);
-    block += Word(NomeAsseVR, vr);
+    block += Word(NomeAsseHL, hl, MachineValueKind::Horizontal);
+    block += Word(NomeAsseVL, vl, MachineValueKind::Vertical);
+    block += Word(NomeAsseHR, hr, MachineValueKind::Horizontal);
+    block += Word(NomeAsseVR, vr, MachineValueKind::Vertical);
     block += fWord;
     WriteBlock(file, block);
 }
@@ -136,7 +137,7 @@ void CDialGCode4Assi::WriteFeed(std::string& file, double hl, double vl, double 
 {
     std::string fWord;
     if (!(UsaUnSoloF && m_fWritten)) {
-        fWord = Word("F", CuttingSpeed());
+        fWord = Word("F", CuttingSpeed(), MachineValueKind::Feed);
         m_fWritten = true;
     }
     WriteFeedWithWord(file, hl, vl, hr, vr, fWord);
@@ -146,7 +147,7 @@ void CDialGCode4Assi::WriteFeedAtSpeed(std::string& file, double hl, double vl, 
 {
     std::string fWord;
     if (speed >= 0.0) {
-        fWord = Word("F", speed);
+        fWord = Word("F", speed, m_inverseTime ? MachineValueKind::InverseTimeFeed : MachineValueKind::Feed);
         m_fWritten = true;
     }
     WriteFeedWithWord(file, hl, vl, hr, vr, fWord);

@@ -1,9 +1,12 @@
 #include "cam/hotwire/CDialGCodeTC.h"
 
+#include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
+
+#include <cmath>
 
 CDialGCodeTC::CDialGCodeTC()
 {
@@ -14,7 +17,7 @@ void CDialGCodeTC::ReadSettings()
 {
     const IniFilePath ini;
     ReadCommon(ini, kSection);
-    Velocita = ini.IniReadDouble(kSection, "Velocita", 120.0);
+    Velocita = ReadCheckedDouble(ini, kSection, "Velocita", 120.0, setting_range::kTangentialSpeed);
     NomeAsseX = ini.IniReadString(kSection, "NomeAsseX", "X");
     NomeAsseY = ini.IniReadString(kSection, "NomeAsseY", "Y");
     NomeAsseZ = ini.IniReadString(kSection, "NomeAsseZ", "Z");
@@ -50,6 +53,11 @@ void CDialGCodeTC::WriteHeader(std::string& file)
 
 double CDialGCodeTC::NormalizeAngle(double angle)
 {
+    // What is no angle, or one no rotary axis turns to, stays as it is (the
+    // program check refuses it) and does not become the last one; so the steps
+    // below end after a bounded number of turns.
+    if (!std::isfinite(angle) || std::fabs(angle - m_lastAngle) > kMaxRotaryDegrees)
+        return angle;
     while (angle - m_lastAngle > 180.0)
         angle -= 360.0;
     while (angle - m_lastAngle < -180.0)
@@ -63,12 +71,14 @@ std::string CDialGCodeTC::FWord()
     if (UsaUnSoloF && m_fWritten)
         return {};
     m_fWritten = true;
-    return Word("F", GetUnitOfMeasure().FromMM(Velocita));
+    return Word("F", GetUnitOfMeasure().FromMM(Velocita), MachineValueKind::Feed);
 }
 
 std::string CDialGCodeTC::RotaryWord(double angle)
 {
-    return m_t + m_s + NomeAsseRot + m_s + FormatFixed(NormalizeAngle(angle), 1);
+    const double normalized = NormalizeAngle(angle);
+    m_program.Add(MachineValueKind::Angle, NomeAsseRot, normalized);
+    return m_t + m_s + NomeAsseRot + m_s + FormatFixed(normalized, 1);
 }
 
 void CDialGCodeTC::WriteRapidZ(std::string& file, double z)
@@ -77,12 +87,12 @@ void CDialGCodeTC::WriteRapidZ(std::string& file, double z)
         WriteFeedZ(file, z);
         return;
     }
-    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseZ, z));
+    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseZ, z, MachineValueKind::Length));
 }
 
 void CDialGCodeTC::WriteFeedZ(std::string& file, double z)
 {
-    WriteBlock(file, "G" + m_z + "1" + Word(NomeAsseZ, z) + FWord());
+    WriteBlock(file, "G" + m_z + "1" + Word(NomeAsseZ, z, MachineValueKind::Length) + FWord());
 }
 
 void CDialGCodeTC::WriteRapid(std::string& file, double x, double y, double angle)
@@ -91,25 +101,29 @@ void CDialGCodeTC::WriteRapid(std::string& file, double x, double y, double angl
         WriteFeed(file, x, y, angle);
         return;
     }
-    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + RotaryWord(angle));
+    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
+                         Word(NomeAsseY, y, MachineValueKind::Vertical) + RotaryWord(angle));
 }
 
 void CDialGCodeTC::WriteFeed(std::string& file, double x, double y, double angle)
 {
-    const std::string block = "G" + m_z + "1" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + RotaryWord(angle);
+    const std::string block = "G" + m_z + "1" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
+                              Word(NomeAsseY, y, MachineValueKind::Vertical) + RotaryWord(angle);
     WriteBlock(file, block + FWord());
 }
 
 void CDialGCodeTC::WriteArcCW(std::string& file, double x, double y, double radius, double angle)
 {
-    const std::string block =
-        "G" + m_z + "2" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + Word("R", radius) + RotaryWord(angle);
+    const std::string block = "G" + m_z + "2" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
+                              Word(NomeAsseY, y, MachineValueKind::Vertical) +
+                              Word("R", radius, MachineValueKind::Length) + RotaryWord(angle);
     WriteBlock(file, block + FWord());
 }
 
 void CDialGCodeTC::WriteArcCCW(std::string& file, double x, double y, double radius, double angle)
 {
-    const std::string block =
-        "G" + m_z + "3" + Word(NomeAsseX, x) + Word(NomeAsseY, y) + Word("R", radius) + RotaryWord(angle);
+    const std::string block = "G" + m_z + "3" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
+                              Word(NomeAsseY, y, MachineValueKind::Vertical) +
+                              Word("R", radius, MachineValueKind::Length) + RotaryWord(angle);
     WriteBlock(file, block + FWord());
 }

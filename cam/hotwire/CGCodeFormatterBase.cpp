@@ -76,14 +76,17 @@ void CGCodeFormatterBase::WriteRawText(std::string& file, const std::string& tex
 void CGCodeFormatterBase::WriteHeaderBody(std::string& file, double speed)
 {
     m_counter = 0;
+    m_program.Clear(GetUnitOfMeasure().IsInch() ? CUnitOfMeasure::kMMPerInch : 1.0);
     if (!Header.empty())
         WriteRawText(file, Header);
     WriteBlock(file, (GetUnitOfMeasure().IsInch() ? "G20" : "G21") + m_s + m_t);
     WriteBlock(file, "G17" + m_s + m_t);
     WriteBlock(file, "G90" + m_s + m_t);
     WriteComment(file, "End Header section");
-    if (UsaUnSoloF)
+    if (UsaUnSoloF) {
+        m_program.Add(MachineValueKind::Feed, "F", speed);
         WriteBlock(file, "F" + m_s + FormatFixed(speed, GetGCodeDecimals()));
+    }
 }
 
 void CGCodeFormatterBase::WriteFooter(std::string& file)
@@ -95,7 +98,8 @@ void CGCodeFormatterBase::WriteFooter(std::string& file)
     WriteComment(file, "End Footer section");
 }
 
-std::string CGCodeFormatterBase::Word(const std::string& name, double value) const
+std::string CGCodeFormatterBase::Word(const std::string& name, double value, MachineValueKind kind)
 {
+    m_program.Add(kind, name, value);
     return m_t + m_s + name + m_s + FormatFixed(value, GetGCodeDecimals());
 }

@@ -3,6 +3,8 @@
 // numbering, wire, comment and one-F settings, numbered block lines, the header's
 // unit blocks and the raw header and footer texts.
 
+#include "cam/hotwire/MachineProgramCheck.h"
+
 #include <string>
 
 class IniFilePath;
@@ -33,6 +35,15 @@ public:
     int NumBloccoIniziale = 100;
     int NumBloccoPasso = 5;
 
+    // Every number the blocks since the header carry, for the check before the
+    // file is written (CheckMachineProgram).
+    const MachineProgram& Program() const { return m_program; }
+    // A number that a comment carries to the machine's programs (a "param, " value).
+    void RecordParameter(const std::string& name, double value)
+    {
+        m_program.Add(MachineValueKind::Length, name, value);
+    }
+
 protected:
     void ReadCommon(const IniFilePath& ini, const char* section);
     bool SaveCommon(const IniFilePath& ini, const char* section) const;
@@ -41,9 +52,11 @@ protected:
     void WriteHeaderBody(std::string& file, double speed);
     // A text typed with line breaks, as raw lines of the file (not numbered).
     static void WriteRawText(std::string& file, const std::string& text);
-    std::string Word(const std::string& name, double value) const;
+    // The axis or F word of a block; its number is recorded as kind.
+    std::string Word(const std::string& name, double value, MachineValueKind kind);
 
     int m_counter = 0;
     bool m_fWritten = false;
     std::string m_s, m_t, m_z;
+    MachineProgram m_program;
 };

@@ -1,5 +1,6 @@
 #include "cam/hotwire/CMachineSettings.h"
 
+#include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/MachineFileMessages.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
@@ -15,11 +16,13 @@ constexpr double kMinPathSettingsLengthMM = 1.0;
 
 C3DPreviewSetting::C3DPreviewSetting()
 {
+    // The writers take these into machine files: values their edits cannot give
+    // fall back to the defaults.
     const IniFilePath ini;
-    MaterialThicknessMM = ini.IniReadDouble(kSection, "MaterialThicknessMM", 50.0);
-    DistanzaCarrelliMM = ini.IniReadDouble(kSection, "DistanzaCarrelliMM", 150.0);
-    MaxXCarrelloMM = ini.IniReadDouble(kSection, "MaxXCarrelloMM", 800.0);
-    MaxYCarrelloMM = ini.IniReadDouble(kSection, "MaxYCarrelloMM", 500.0);
+    MaterialThicknessMM = ReadCheckedDouble(ini, kSection, "MaterialThicknessMM", 50.0, setting_range::kMachineLength);
+    DistanzaCarrelliMM = ReadCheckedDouble(ini, kSection, "DistanzaCarrelliMM", 150.0, setting_range::kMachineLength);
+    MaxXCarrelloMM = ReadCheckedDouble(ini, kSection, "MaxXCarrelloMM", 800.0, setting_range::kMachineLength);
+    MaxYCarrelloMM = ReadCheckedDouble(ini, kSection, "MaxYCarrelloMM", 500.0, setting_range::kMachineLength);
 }
 
 C3DPreviewSetting::OkResult C3DPreviewSetting::OnOk(double thickness, double distance, double maxX, double maxY)
@@ -76,7 +79,7 @@ void CDial3DPreviewSettingValues::Save() const
 
 CDialDxfSettingsValues::CDialDxfSettingsValues()
 {
-    TipoDXF = IniFilePath().IniReadInt(kSection, "TipoDXF", 5);
+    TipoDXF = ReadCheckedInt(IniFilePath(), kSection, "TipoDXF", 5, 0, 5);
 }
 
 void CDialDxfSettingsValues::Save() const

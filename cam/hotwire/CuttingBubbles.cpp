@@ -3,6 +3,7 @@
 
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 
 #include "core/geometry/GeometryTolerances.h"
 #include "core/geometry/PointDistance.h"
@@ -233,6 +234,12 @@ bool CCuttingPath::AddRegion(CCurve& entity, int applyKerf)
 
 bool CCuttingPath::AddParts(CQVKCurves& entities, int applyKerf, int showProgress)
 {
+    // A point that is no number would be dropped or moved on the way to the
+    // machine: such parts are refused as a whole, before anything is added.
+    if (auto why = CheckCurvesAreFinite(entities, "part")) {
+        ReportNonFiniteContour(*why);
+        return false;
+    }
     if (m_inputs.GetSize() == 0)
         CollectInputs(entities);
     const long long n = entities.GetSize();

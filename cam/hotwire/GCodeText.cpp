@@ -19,6 +19,17 @@ std::string FormatFixed(double value, int decimals)
     return std::string(buffer, result.ptr);
 }
 
+std::string MessageNumberText(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value > 0 ? "inf" : "-inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 10);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
+}
+
 int GetGCodeDecimals()
 {
     return GetUnitOfMeasure().IsInch() ? 6 : 4;

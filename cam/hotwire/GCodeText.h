@@ -9,6 +9,9 @@
 
 // Fixed point with the given decimals, always with a dot ("%.4lf" without the locale).
 std::string FormatFixed(double value, int decimals);
+// A number as messages show it, independent of the locale: "nan", "-inf",
+// "1e+308", "12.5" (ten significant digits).
+std::string MessageNumberText(double value);
 // Decimals of G-code numbers: 6 when the unit of measure is inches, else 4.
 int GetGCodeDecimals();
 // Every "-0.000…" (a minus zero printed with the given decimals and not followed by

@@ -6,6 +6,7 @@
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/LastOutputFolder.h"
+#include "cam/hotwire/MachineProgramCheck.h"
 #include "core/geometry/CSegment.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
@@ -343,7 +344,7 @@ int CTangentialCutLogic::WriteGCode(const std::filesystem::path& file)
     const std::string text = BuildGCode(formatter);
     if (text.empty())
         return 0;
-    return WriteTextFileCrLf(file, text) ? 1 : 0;
+    return WriteCheckedMachineFile(file, text, formatter.Program(), MachineLimits::FromSettings()) ? 1 : 0;
 }
 
 int CTangentialCutLogic::ExportGCode()

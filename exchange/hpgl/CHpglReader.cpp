@@ -1,6 +1,7 @@
 // HPGL input: see CHpglReader.h. Every line is scanned by itself; each step
 // of the scan moves on by at least one character, and numbers are read with
-// strtod from the line itself, so any input ends in time proportional to it.
+// strtod from the line itself, so any input ends in time proportional to it;
+// labels and elements are bounded, so what a file adds is too.
 
 #include "exchange/hpgl/CHpglReader.h"
 
@@ -15,6 +16,7 @@
 #include "core/settings/FileException.h"
 #include "exchange/hpgl/HpglUnits.h"
 #include "platform/base/FileIO.h"
+#include "platform/base/Reporter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -266,10 +268,14 @@ void CHpglReader::AddWedge(const std::string& line, std::size_t pos, bool filled
 std::size_t CHpglReader::ParseLabel(const std::string& line, std::size_t pos)
 {
     const std::size_t stop = line.find(m_terminator, pos);
-    const std::string text = line.substr(pos, stop == std::string::npos ? std::string::npos : stop - pos);
+    std::string text = line.substr(pos, stop == std::string::npos ? std::string::npos : stop - pos);
     const std::size_t next = stop == std::string::npos ? std::string::npos : stop + 1;
     if (text.empty())
         return next;
+    if (text.size() > kMaxLabelLength) {
+        text.resize(kMaxLabelLength);
+        ++m_labelsCut;
+    }
     CCurve* c = m_target->AddNewCurve(nullptr);
     c->SetColor(m_colorIndex);
     c->lineweight = static_cast<int16_t>(m_lineweight);
@@ -332,10 +338,12 @@ void CHpglReader::ReadText(std::string_view text, CQVKCurves& target)
 {
     m_target = &target;
     m_firstIndex = target.GetSize();
+    m_labelsCut = 0;
+    m_elementsFull = false;
     Reset();
     std::string line;
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size() && !m_elementsFull) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = text.size();
@@ -348,6 +356,16 @@ void CHpglReader::ReadText(std::string_view text, CQVKCurves& target)
     FinishImport();
     // What the drawing file could not hold is left out, with a message.
     target.RemoveUnstorableFrom(m_firstIndex);
+    if (m_labelsCut > 0)
+        GetReporter().ShowMessage(0,
+                                  std::to_string(m_labelsCut) + " label(s) of the plot file were longer than " +
+                                      std::to_string(kMaxLabelLength) + " characters and were cut there.",
+                                  MessageType::Warning);
+    if (m_elementsFull)
+        GetReporter().ShowMessage(0,
+                                  "The plot file holds more than " + std::to_string(kMaxElements) +
+                                      " elements: the rest of it was not read.",
+                                  MessageType::Warning);
 }
 
 std::size_t CHpglReader::FindNextMnemonic(const std::string& line, std::size_t pos)
@@ -569,6 +587,11 @@ void CHpglReader::ParseLine(const std::string& line)
     while ((pos = FindNextMnemonic(line, pos)) != std::string::npos) {
         if (pos + 1 >= line.size())
             return;
+        // Each instruction adds at most one element: none is read beyond the bound.
+        if (m_target != nullptr && m_target->GetSize() - m_firstIndex >= kMaxElements) {
+            m_elementsFull = true;
+            return;
+        }
         const char a = static_cast<char>(std::toupper(static_cast<unsigned char>(line[pos])));
         const char b = static_cast<char>(std::toupper(static_cast<unsigned char>(line[pos + 1])));
         pos += 2;

@@ -17,6 +17,14 @@ class CHpglReader {
 public:
     // Positions closer than this (millimetres, sum of |dx| and |dy|) are the same.
     static constexpr double kSamePointTolerance = 1e-7;
+    // Bounds of what one file may hold, so that a hostile or broken plot ends in
+    // time and memory proportional to them; each overstep is told once per file.
+    // A label longer than this is cut: every character becomes a glyph outline
+    // when a cut dialog turns the plot into parts.
+    static constexpr std::size_t kMaxLabelLength = 256;
+    // Elements (polylines, circles, labels, shapes) one plot may add; the rest of
+    // the file is not read.
+    static constexpr int kMaxElements = 1000000;
     // Plotter units per millimetre and millimetres per plotter unit.
     static constexpr double kUnitsPerMm = 40.0;
     static constexpr double kMmPerUnit = 0.025;
@@ -67,6 +75,9 @@ private:
 
     CQVKCurves* m_target = nullptr;
     int m_firstIndex = 0;  // entities from here on are this import's
+    // What was left out: labels cut, and whether the element bound stopped the reading.
+    int m_labelsCut = 0;
+    bool m_elementsFull = false;
     int32_t m_absolute = 1;
     int32_t m_penUp = 1;
     CPoint2D m_filePos{0.0, 0.0};

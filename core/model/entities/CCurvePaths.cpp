@@ -176,7 +176,9 @@ void CCurve::AddPoint(double x, double y)
         PathPoint last{};
         if (!path_last_point(path.get(), &last))
             path_first_point(path.get(), &last);
-        if (std::fabs(x - last.x) + std::fabs(y - last.y) > path_tol_point())
+        // Only a point near the last one is left out; one that is no number is
+        // kept, so that the checks downstream see it instead of a cut corner.
+        if (!(std::fabs(x - last.x) + std::fabs(y - last.y) <= path_tol_point()))
             path_poly_add_vertex(path.get(), {x, y});
     }
     GeometryChanged();

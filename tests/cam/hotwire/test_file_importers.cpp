@@ -1,4 +1,5 @@
 #include "cam/hotwire/FileImporters.h"
+#include "exchange/hpgl/CHpglReader.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 
 #include "core/settings/IniFilePath.h"
@@ -373,4 +374,18 @@ TEST_F(FileImporters, ScanFixedByHandLeavesTheTracedCurvesInTheSource)
     EXPECT_TRUE(regions.ManualFix());
     EXPECT_EQ(regions.Source().GetCurves()->GetSize(), 1);
     EXPECT_TRUE(filterCalls.empty());
+}
+
+// A plot with a label of 100 KiB: the reader cuts it to its bound and says so, so
+// that the import turns no more than that many letters into parts.
+TEST_F(FileImporters, PlotWithAHugeLabelIsCutAndSaidSo)
+{
+    WriteText(TestHome() / "label.plt", "IN;SP1;PU100,100;LB" + std::string(100 * 1024, 'I') + "\x03;\n");
+    Choose(TestHome() / "label.plt", 5);
+    CRegionsImporter importer;
+    importer.ImportFromFile(false, false);
+    ASSERT_FALSE(TestReporter().messages.empty());
+    EXPECT_EQ(TestReporter().messages[0].text,
+              "1 label(s) of the plot file were longer than 256 characters and were cut there.");
+    EXPECT_LE(importer.ResultCurves().GetSize(), static_cast<int>(CHpglReader::kMaxLabelLength));
 }

@@ -242,3 +242,37 @@ TEST(HpglReader, WindowsRotationShapesAndLabels)
     EXPECT_NEAR(t->angle, std::acos(0.0), 1e-12);
     EXPECT_EQ(t->style.fontFace, "Courier New");
 }
+
+TEST(HpglReader, LabelsAndElementsAreBounded)
+{
+    // A label of 100 KiB is cut to the bound and told once, with the count of labels cut.
+    const std::size_t bound = CHpglReader::kMaxLabelLength;
+    TestReporter().messages.clear();
+    CQVKCurves labels;
+    CHpglReader().ReadText("PU0,0;LB" + std::string(100 * 1024, 'W') + "\x03;LBshort\x03;LB" +
+                               std::string(bound + 1, 'M') + "\x03;LB" + std::string(bound, 'K') + "\x03;",
+                           labels);
+    ASSERT_EQ(labels.GetSize(), 4);
+    const std::size_t lengths[] = {bound, 5, bound, bound};
+    for (int i = 0; i < 4; ++i) {
+        const auto* text = dynamic_cast<const CTextData*>(labels.GetAt(i)->record.get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->content.size(), lengths[i]) << i;
+    }
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].text,
+              "2 label(s) of the plot file were longer than 256 characters and were cut there.");
+
+    // One element past the bound: the elements up to it are read, the rest is not, and that is told.
+    TestReporter().messages.clear();
+    std::string circles = "PU400,400;";
+    for (int i = 0; i <= CHpglReader::kMaxElements; ++i)
+        circles += "CI1;";
+    circles += "\nPU0,0;PD40,0;";
+    CQVKCurves many;
+    CHpglReader().ReadText(circles, many);
+    EXPECT_EQ(many.GetSize(), CHpglReader::kMaxElements);
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].text,
+              "The plot file holds more than 1000000 elements: the rest of it was not read.");
+}

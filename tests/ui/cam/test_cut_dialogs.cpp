@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -277,4 +279,54 @@ TEST_F(CutDialogs, SquareCutPathExportedFromTheCuttingMenu)
                                           file.string() + "' 2>&1");
     EXPECT_NE(out.find("\"unread\":[]"), std::string::npos) << out;
     EXPECT_EQ(out.find("\"left\":[]"), std::string::npos) << out;
+}
+
+// The same export with a damaged settings file: a machine too small for the path
+// refuses the file (the old one kept, the user told why); a cutting speed that is
+// no number is told and the file is written at the default speed.
+TEST_F(CutDialogs, DamagedMachineSettingsNeverGiveAnUnusableFile)
+{
+    CQVKCurves parts;
+    AddSquare(parts, 10, 10, 40);
+    CCuttingPath path;
+    path.m_pathName = "Square";
+    ASSERT_TRUE(path.AddParts(parts, 1, 0));
+    ASSERT_TRUE(path.CreatePath());
+
+    QMainWindow frame;
+    CCuttingPath* last = &path;
+    QMenu* menu = AddCuttingExportItems(&frame, [&last] { return last; });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const fs::path file = TestHome() / "square.nc";
+    TestReporter().chosenSaveFile = file.string();
+    const auto exportGCode = [&] {
+        QMenuBar* bar = frame.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QAction* action = menu->findChild<QAction*>("ExportGCode4");
+        ASSERT_NE(action, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        if (menu->isVisible())
+            menu->hide();
+    };
+
+    WriteBytes(file, "old");
+    ASSERT_TRUE(IniFilePath().IniWriteDouble("C3DPreviewSetting", "MaxXCarrelloMM", 20));
+    TestReporter().messages.clear();
+    exportGCode();
+    EXPECT_EQ(ReadBytes(file), "old");
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_NE(TestReporter().messages[0].text.find("lies outside the machine's travel of 20 mm"), std::string::npos)
+        << TestReporter().messages[0].text;
+
+    ASSERT_TRUE(IniFilePath().IniWriteDouble("C3DPreviewSetting", "MaxXCarrelloMM", 800));
+    GetOptions().CuttingSpeedMM_Min = std::numeric_limits<double>::quiet_NaN();
+    TestReporter().messages.clear();
+    exportGCode();
+    const std::string text = ReadBytes(file);
+    EXPECT_NE(text.find("\r\nF200.0000\r\n"), std::string::npos) << text.substr(0, 80);
+    ASSERT_FALSE(TestReporter().messages.empty());
+    EXPECT_NE(TestReporter().messages[0].text.find("[Options] CuttingSpeedMM_Min = nan"), std::string::npos)
+        << TestReporter().messages[0].text;
 }
