@@ -68,7 +68,8 @@ std::string CDialGCodeTC::FWord()
 
 std::string CDialGCodeTC::RotaryWord(double angle)
 {
-    return m_t + m_s + NomeAsseRot + m_s + FormatFixed(NormalizeAngle(angle), 1);
+    // Block lines lose minus zeros of the G-code decimals only; the angle has one.
+    return m_t + m_s + NomeAsseRot + m_s + RemoveNegativeZero(FormatFixed(NormalizeAngle(angle), 1), 1);
 }
 
 void CDialGCodeTC::WriteRapidZ(std::string& file, double z)
