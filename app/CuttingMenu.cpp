@@ -4,6 +4,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/SimpleCutLogic.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
@@ -23,6 +24,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <cmath>
 
 namespace {
 
@@ -85,6 +88,11 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     engine.ReadSettings(store, CCuttingPath::kSimpleCutSection);
     engine.m_mode = mode;
     StartSimpleCutEngine(engine, values);
+    // The engine works in millimetres, as the Simple cut's parts are given.
+    const double unitFactor = curves->unitFactor;
+    const bool scaled = std::fabs(unitFactor - 1.0) > geometry_tol::kLength && unitFactor > 0.0;
+    if (scaled)
+        parts.ScaleAll(CPoint2D(0, 0), unitFactor);
     CRect2D extents = parts.GetAt(0)->GetExtents();
     for (int i = 1; i < parts.GetSize(); ++i)
         extents.Union(extents, parts.GetAt(i)->GetExtents());
@@ -103,17 +111,17 @@ bool MakeCuttingPath(CDocCad& document, int mode)
 
     // The drawing shows the path over the parts where they are drawn; the
     // machine files keep the engine's frame.
-    const double dx = extents.left - engine.GetPartsOriginX();
-    const double dy = extents.bottom - engine.GetPartsOriginY();
-    const CQVKCurves& path = engine.GetPath();
+    CQVKCurves placed;
+    placed.AppendCurves(engine.GetPath(), false, nullptr, false);
+    placed.MoveAll(extents.left - engine.GetPartsOriginX(), extents.bottom - engine.GetPartsOriginY());
+    if (scaled)
+        placed.ScaleAll(CPoint2D(0, 0), 1.0 / unitFactor);
     const int layer = CuttingLayerIndex(*curves);
     drawing->SetUndoAction(UndoAction::Created);
-    for (int i = 0; i < path.GetSize(); ++i) {
-        CCurve* c = curves->GetAt(curves->InsertCurveCopy(path.GetAt(i), nullptr, layer));
-        if (c == nullptr)
-            continue;
-        c->MoveCurve(dx, dy);
-        c->SetColor(PathRole::IsCut(c->GetCutAttributes().role) ? kCutColour : kMoveColour);
+    for (int i = 0; i < placed.GetSize(); ++i) {
+        CCurve* c = curves->GetAt(curves->InsertCurveCopy(placed.GetAt(i), nullptr, layer));
+        if (c != nullptr)
+            c->SetColor(PathRole::IsCut(c->GetCutAttributes().role) ? kCutColour : kMoveColour);
     }
     drawing->PushUndo();
     document.SetModifiedFlag(true);

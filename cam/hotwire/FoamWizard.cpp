@@ -422,7 +422,22 @@ void CFoamWizardPaths::BuildPreview()
         StyleCutPreviewPart(*c);
     }
     foam_cut::AddAxes(preview, e);
-    m_blockSizeText = foam_cut::BlockSizeText(e);
+    // The block's outline is in the drawing too: the size counts the parts (the
+    // regions) alone.
+    bool any = false;
+    CRect2D regions;
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        const CCurve* c = parts.GetAt(i);
+        if (c->IsErased() || c->GetKind() != CurveKind::Region)
+            continue;
+        if (any)
+            regions.Union(regions, c->GetExtents());
+        else
+            regions = c->GetExtents();
+        any = true;
+    }
+    const CRect2D span = foam_cut::CutSpan(any ? regions : e, *engine, values.applyKerf != 0, values.kerf);
+    m_blockSizeText = foam_cut::CutBlockSizeText(span.Width(), span.Height());
 }
 
 void CFoamWizardPaths::AddEditMarkers()

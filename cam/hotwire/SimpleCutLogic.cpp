@@ -192,7 +192,8 @@ void CSimpleCutLogic::RebuildPreview()
         StyleCutPreviewPart(*c);
     }
     foam_cut::AddAxes(preview, m_partsFrame);
-    m_blockSizeText = foam_cut::BlockSizeText(m_partsFrame);
+    const CRect2D span = foam_cut::CutSpan(m_partsFrame, m_engine, v.applyKerf != 0, v.kerf);
+    m_blockSizeText = foam_cut::CutBlockSizeText(span.Width(), span.Height());
 }
 
 void CSimpleCutLogic::AddPathToPreview()
