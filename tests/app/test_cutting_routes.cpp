@@ -64,8 +64,7 @@ protected:
         m_frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_frame));
         const fs::path drawing = TestHome() / "airfoil_hole.dxf";
-        fs::copy_file(TestDataFolder() / "hotwire" / "airfoil_hole.dxf", drawing,
-                      fs::copy_options::overwrite_existing);
+        fs::copy_file(TestDataFolder() / "hotwire" / "airfoil_hole.dxf", drawing, fs::copy_options::overwrite_existing);
         m_frame.chooseOpenFile = [drawing] { return drawing.string(); };
         m_frame.findChild<QAction*>("FileOpen")->trigger();
         ASSERT_NE(m_frame.ActiveCadFrame(), nullptr);

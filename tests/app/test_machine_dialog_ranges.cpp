@@ -80,8 +80,7 @@ TEST(MachineDialogRanges, SpeedsBeyondAnyMachineAreRefusedAndTheStoredValueKept)
                                             closedAfter = !d->isVisible();
                                         });
                                     }});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return seen && QApplication::activeModalWidget() == nullptr; }))
-            << c.item;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return seen && QApplication::activeModalWidget() == nullptr; })) << c.item;
         EXPECT_TRUE(refusedKeptOpen) << c.item;
         EXPECT_EQ(rangeMessages, 1) << c.item;
         EXPECT_TRUE(closedAfter) << c.item;

@@ -601,8 +601,8 @@ void CutFileDialog::accept()
     constexpr double kSecondsPerMinute = 60.0;
     const double fast = std::max(m_fast->GetValue(), kMinFastSpeed);
     if (!SpeedKept(m_fast, fast * kSecondsPerMinute,
-                   SpeedRange(tr("Fast move speed"), kMinFastSpeed,
-                              kMaxMachineSpeedMMmin / kSecondsPerMinute, QStringLiteral("mm/s"))))
+                   SpeedRange(tr("Fast move speed"), kMinFastSpeed, kMaxMachineSpeedMMmin / kSecondsPerMinute,
+                              QStringLiteral("mm/s"))))
         return;
     m_values.OnOk(m_foam->text().toStdString(), m_table->text().toStdString(), fast,
                   std::clamp(m_heat->GetValue(), 0, kMaxHeat));
