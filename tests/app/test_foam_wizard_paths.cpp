@@ -108,6 +108,8 @@ struct Seen {
     // The regions of the first block drawing.
     CRect2D nested;
     bool anyNested = false;
+    // What the first block's cut contours span.
+    CRect2D cut;
 };
 
 }  // namespace
@@ -153,6 +155,8 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
             ClickControl(paths, 2250);
             seen.pathSize = paths.Paths().HasPath() ? paths.Paths().Engine()->GetPath().GetSize() : 0;
             seen.blockText = Control<QLabel>(paths, 1196)->text().toStdString();
+            if (paths.Paths().Engine() != nullptr)
+                seen.cut = paths.Paths().Engine()->GetBubblesExtents();
             CQVKCurves& first = *sheet->Data().blocks.GetAt(0)->GetCurves();
             for (int i = 0; i < first.GetSize(); ++i) {
                 const CCurve* c = first.GetAt(i);
@@ -183,7 +187,7 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
     EXPECT_GT(seen.pathSize, 0);
     EXPECT_TRUE(seen.finished);
     // The nested letters keep half the minimum space (5) from the block's edges,
-    // and the size named is the span of their cut with the kerf of 2, rounded
+    // and the size named is the span of their cut (the kerf's contours), rounded
     // up: it fits the block they were nested into.
     ASSERT_TRUE(seen.anyNested);
     EXPECT_GE(seen.nested.left, 2.5 - 1e-6);
@@ -194,8 +198,9 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
     ASSERT_EQ(std::sscanf(seen.blockText.c_str(), "Minimal foam block size = %d mm x %d mm", &shownWidth, &shownHeight),
               2)
         << seen.blockText;
-    EXPECT_EQ(shownWidth, static_cast<int>(std::ceil(seen.nested.Width() + 2.0 - 1e-6))) << seen.blockText;
-    EXPECT_EQ(shownHeight, static_cast<int>(std::ceil(seen.nested.Height() + 2.0 - 1e-6))) << seen.blockText;
+    EXPECT_GT(seen.cut.Width(), seen.nested.Width());
+    EXPECT_EQ(shownWidth, static_cast<int>(std::ceil(seen.cut.Width() - 1e-6))) << seen.blockText;
+    EXPECT_EQ(shownHeight, static_cast<int>(std::ceil(seen.cut.Height() - 1e-6))) << seen.blockText;
     EXPECT_LE(shownWidth, 600);
     EXPECT_LE(shownHeight, 300);
     for (const ReportedMessage& m : TestReporter().messages)
