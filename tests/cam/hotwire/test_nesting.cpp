@@ -11,6 +11,7 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
