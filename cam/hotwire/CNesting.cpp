@@ -370,6 +370,8 @@ bool CNesting::SetupBlockGrid()
 void CNesting::ClearBlockGrid()
 {
     std::fill(m_block.begin(), m_block.end(), 0);
+    if (m_block.empty() || m_columns <= 0)
+        return;
     // The grid is centred on the block and reaches past its edges: the edge
     // cells count as taken, so that a copy's grown outline stays inside and the
     // parts keep half the minimum space from the block's edges.

@@ -427,7 +427,7 @@ void CFoamWizardPaths::BuildPreview()
     bool any = false;
     CRect2D regions;
     for (int i = 0; i < parts.GetSize(); ++i) {
-        const CCurve* c = parts.GetAt(i);
+        CCurve* c = parts.GetAt(i);
         if (c->IsErased() || c->GetKind() != CurveKind::Region)
             continue;
         if (any)

@@ -159,7 +159,7 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
                 seen.cut = paths.Paths().Engine()->GetBubblesExtents();
             CQVKCurves& first = *sheet->Data().blocks.GetAt(0)->GetCurves();
             for (int i = 0; i < first.GetSize(); ++i) {
-                const CCurve* c = first.GetAt(i);
+                CCurve* c = first.GetAt(i);
                 if (c->IsErased() || c->GetKind() != CurveKind::Region)
                     continue;
                 if (seen.anyNested)
