@@ -72,7 +72,7 @@ TEST(MachineDialogRanges, SpeedsBeyondAnyMachineAreRefusedAndTheStoredValueKept)
                                             ClickControl(*d, 1);
                                             refusedKeptOpen = d->isVisible() && c.stored() == before;
                                             for (const ReportedMessage& m : TestReporter().messages)
-                                                rangeMessages += m.id == IDS_VALUE_OUT_OF_RANGE ? 1 : 0;
+                                                rangeMessages += m.id == IDS_MACHINE_VALUE_OUT_OF_RANGE ? 1 : 0;
                                             if (!d->isVisible())
                                                 return;
                                             Type(*d, c.field, "250");

@@ -104,7 +104,7 @@ bool SpeedKept(QLineEdit* field, double speedMMmin, const QString& range)
 {
     if (IsKeepableSpeed(speedMMmin))
         return true;
-    ReportHotwire(IDS_VALUE_OUT_OF_RANGE, MessageType::Warning, range.toStdString());
+    ReportHotwire(IDS_MACHINE_VALUE_OUT_OF_RANGE, MessageType::Warning, range.toStdString());
     field->setFocus();
     field->selectAll();
     return false;

@@ -291,7 +291,7 @@ TEST_F(CutDialogs, CutFileDialogKeepsTheFastSpeedAndHeatInRange)
     Click(d, 1);
     EXPECT_TRUE(d.isVisible());
     ASSERT_EQ(TestReporter().messages.size(), 1u);
-    EXPECT_EQ(TestReporter().messages[0].id, IDS_VALUE_OUT_OF_RANGE);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_MACHINE_VALUE_OUT_OF_RANGE);
     EXPECT_DOUBLE_EQ(CDialCutFile().FastSpeed, 4.0);
     // The heat takes digits only and at most 100.
     auto* heat = Control<QLineEdit>(d, 1279);
