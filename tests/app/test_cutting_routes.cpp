@@ -16,6 +16,7 @@
 #include "app/CMainFrame.h"
 #include "app/CuttingExportMenu.h"
 #include "cam/hotwire/LastOutputFolder.h"
+#include "cam/hotwire/SimpleCutLogic.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/TestSupport.h"
