@@ -132,7 +132,7 @@ TEST(CuttingExportMenu, SquarePathExportedToFourAxisGCode)
     for (const auto& [x, y] : replay.left) {
         right = std::max(right, x);
         top = std::max(top, y);
-        if (y > 20 && y < 50)
+        if (x > 1.0 || y > 1.0)  // not the home point
             left = std::min(left, x);
     }
     EXPECT_NEAR(right, 55.0, 1e-4);
