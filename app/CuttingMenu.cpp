@@ -3,6 +3,8 @@
 #include "cad/views/CDocCad.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/SimpleCutLogic.h"
+#include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
@@ -22,6 +24,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <cmath>
 
 namespace {
 
@@ -74,36 +78,48 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     if (!source->ExtractParts(parts, false, kDefaultPartTolerance, true, true))
         return false;
 
+    // The engine starts as the Simple cut starts it, from the Simple cut's
+    // stored values: the same kerf, and the same frame, whose origin is the
+    // machine's (the home point and the block's corner at the parts offset are
+    // measured from it), so that either route writes the same machine file.
     CCuttingPath& engine = *document.GetCuttingPath();
     const IniFilePath store;
+    const SimpleCutValues values = ReadSimpleCutValues(store);
     engine.ReadSettings(store, CCuttingPath::kSimpleCutSection);
     engine.m_mode = mode;
-    engine.Reset();
-    // The parts' frame starts at (0, 0) as the engine expects; the offset puts
-    // the path and the foam block back over the parts where they are in the
-    // drawing, starting from the block's lower left corner.
-    const double margin = engine.GetBlockMargin();
+    StartSimpleCutEngine(engine, values);
+    // The engine works in millimetres, as the Simple cut's parts are given.
+    const double unitFactor = curves->unitFactor;
+    const bool scaled = std::fabs(unitFactor - 1.0) > geometry_tol::kLength && unitFactor > 0.0;
+    if (scaled)
+        parts.ScaleAll(CPoint2D(0, 0), unitFactor);
     CRect2D extents = parts.GetAt(0)->GetExtents();
     for (int i = 1; i < parts.GetSize(); ++i)
         extents.Union(extents, parts.GetAt(i)->GetExtents());
     parts.MoveAll(-extents.left, -extents.bottom);
-    engine.SetPartsOffset(extents.left - margin, extents.bottom - margin);
-    engine.SetHomePoint(CPoint2D(extents.left - margin, extents.bottom - margin));
-    engine.AddParts(parts, 1, 1);
+    engine.AddParts(parts, values.applyKerf, 1);
     if (engine.m_bubbles.GetSize() == 0 || !engine.CreatePath())
         return false;
     engine.WriteSettings(store, CCuttingPath::kSimpleCutSection);
+    engine.m_materialOriginX = values.offsetX;
+    engine.m_materialOriginY = values.offsetY;
     // The picture of the cut shows these parts.
     CQVKCurves& kept = *document.GetCuttingParts();
     kept.RemoveAllCurves();
     for (int i = 0; i < parts.GetSize(); ++i)
         kept.AppendCurveKeepId(parts.GetAt(i));
 
-    const CQVKCurves& path = engine.GetPath();
+    // The drawing shows the path over the parts where they are drawn; the
+    // machine files keep the engine's frame.
+    CQVKCurves placed;
+    placed.AppendCurves(engine.GetPath(), false, nullptr, false);
+    placed.MoveAll(extents.left - engine.GetPartsOriginX(), extents.bottom - engine.GetPartsOriginY());
+    if (scaled)
+        placed.ScaleAll(CPoint2D(0, 0), 1.0 / unitFactor);
     const int layer = CuttingLayerIndex(*curves);
     drawing->SetUndoAction(UndoAction::Created);
-    for (int i = 0; i < path.GetSize(); ++i) {
-        CCurve* c = curves->GetAt(curves->InsertCurveCopy(path.GetAt(i), nullptr, layer));
+    for (int i = 0; i < placed.GetSize(); ++i) {
+        CCurve* c = curves->GetAt(curves->InsertCurveCopy(placed.GetAt(i), nullptr, layer));
         if (c != nullptr)
             c->SetColor(PathRole::IsCut(c->GetCutAttributes().role) ? kCutColour : kMoveColour);
     }

@@ -78,7 +78,8 @@ std::string CDialGCodeTC::RotaryWord(double angle)
 {
     const double normalized = NormalizeAngle(angle);
     m_program.Add(MachineValueKind::Angle, NomeAsseRot, normalized);
-    return m_t + m_s + NomeAsseRot + m_s + FormatFixed(normalized, 1);
+    // Block lines lose minus zeros of the G-code decimals only; the angle has one.
+    return m_t + m_s + NomeAsseRot + m_s + RemoveNegativeZero(FormatFixed(normalized, 1), 1);
 }
 
 void CDialGCodeTC::WriteRapidZ(std::string& file, double z)

@@ -3,10 +3,9 @@
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 
-namespace {
+#include <cmath>
 
-// The smallest cutting speed kept, mm/min.
-constexpr double kMinCuttingSpeedMMmin = 1.0;
+namespace {
 
 std::string SectionOrDefault(const std::string& section)
 {
@@ -84,4 +83,9 @@ double CuttingSpeedFromDisplay(double typed, const CUnitOfMeasure& unit)
 std::string CuttingSpeedUnitLabel(const CUnitOfMeasure& unit)
 {
     return unit.GetUnitAbbrev() + "/min";
+}
+
+bool IsKeepableSpeed(double speedMMmin)
+{
+    return std::isfinite(speedMMmin) && speedMMmin <= kMaxMachineSpeedMMmin;
 }

@@ -370,6 +370,16 @@ bool CNesting::SetupBlockGrid()
 void CNesting::ClearBlockGrid()
 {
     std::fill(m_block.begin(), m_block.end(), 0);
+    if (m_block.empty() || m_columns <= 0)
+        return;
+    // The grid is centred on the block and reaches past its edges: the edge
+    // cells count as taken, so that a copy's grown outline stays inside and the
+    // parts keep half the minimum space from the block's edges.
+    const std::size_t columns = static_cast<std::size_t>(m_columns), last = m_block.size() - columns;
+    for (std::size_t x = 0; m_blockOrigin.y < 0 && x < columns; ++x)
+        m_block[x] = m_block[last + x] = 1;
+    for (std::size_t at = 0; m_blockOrigin.x < 0 && at < m_block.size(); at += columns)
+        m_block[at] = m_block[at + columns - 1] = 1;
     for (int32_t y = 0; y < m_rows; ++y)
         UpdateFreeRuns(y);
 }

@@ -10,6 +10,7 @@
 #include "platform/base/Folders.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace foam_cut {
 
@@ -35,6 +36,30 @@ std::string BlockSizeText(const CRect2D& frame)
     const CUnitOfMeasure& unit = GetUnitOfMeasure();
     return "Minimal foam block size = " + unit.FormatWithUnit(frame.Width() + 1, 0, 1) + " x " +
            unit.FormatWithUnit(frame.Height() + 1, 0, 1);
+}
+
+std::string CutBlockSizeText(double width, double height)
+{
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    // Rounding noise of the offsets must not add a whole millimetre.
+    constexpr double kNoise = 1e-6;
+    const double step = unit.IsInch() ? 0.1 : 1.0;
+    const auto up = [&](double mm) { return unit.ToMM(std::ceil(unit.FromMM(mm) / step - kNoise) * step); };
+    return "Minimal foam block size = " + unit.FormatWithUnit(up(width), 0, 1) + " x " +
+           unit.FormatWithUnit(up(height), 0, 1);
+}
+
+CRect2D CutSpan(const CRect2D& frame, const CCuttingPath& engine, bool applyKerf, double kerf)
+{
+    double grow = applyKerf && kerf > 0 ? kerf * 0.5 : 0.0;
+    CRect2D span(frame.left - grow, frame.top + grow, frame.right + grow, frame.bottom - grow);
+    if (engine.m_bubbles.GetSize() > 0) {
+        const CRect2D contours = engine.GetBubblesExtents();
+        span = CRect2D(0, contours.Height(), contours.Width(), 0);
+    }
+    if (span.Width() < frame.Width() || span.Height() < frame.Height())
+        span = frame;
+    return span;
 }
 
 void CopyPath(CQVKCurves& preview, const CQVKCurves& path)

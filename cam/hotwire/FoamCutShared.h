@@ -30,6 +30,14 @@ double ClampScale(double scale);
 void AddAxes(CQVKCurves& preview, const CRect2D& frame);
 // "Minimal foam block size = W x H" of the frame plus 1 in each direction.
 std::string BlockSizeText(const CRect2D& frame);
+// "Minimal foam block size = W x H" of what a cut spans (its contours, the kerf
+// included), each side rounded up to the figure shown (whole millimetres,
+// tenths of an inch): a block of the size named holds the whole cut.
+std::string CutBlockSizeText(double width, double height);
+// What the cut of parts spanning frame spans: the engine's contours once it has
+// them, else the frame grown by half the kerf on each side when it is applied;
+// never less than the frame.
+CRect2D CutSpan(const CRect2D& frame, const CCuttingPath& engine, bool applyKerf, double kerf);
 // Copies of the path's elements appended to the preview.
 void CopyPath(CQVKCurves& preview, const CQVKCurves& path);
 

@@ -2,6 +2,7 @@
 
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
@@ -157,7 +158,9 @@ double CFoamWizard::RotationOfDegrees(double degrees)
 
 double CFoamWizard::DegreesOfRotation(double rotation)
 {
-    return -rotation * kDegreesPerRadian;
+    // No rotation shows as 0, not as a minus zero.
+    const double degrees = -rotation * kDegreesPerRadian;
+    return degrees == 0.0 ? 0.0 : degrees;
 }
 
 FoamPartValues CFoamWizard::PartValues(int index) const
@@ -178,7 +181,7 @@ std::vector<std::string> CFoamWizard::PartRow(int index) const
     if (part == nullptr)
         return {};
     return {std::to_string(index + 1), std::to_string(part->partQuantity), Format("%.3lf", part->partScale),
-            Format("%.1lf\u00b0", DegreesOfRotation(part->partRotation)), part->partName};
+            RemoveNegativeZero(Format("%.1lf\u00b0", DegreesOfRotation(part->partRotation)), 1), part->partName};
 }
 
 void CFoamWizard::SetPartValues(int index, const FoamPartValues& v)
@@ -419,7 +422,22 @@ void CFoamWizardPaths::BuildPreview()
         StyleCutPreviewPart(*c);
     }
     foam_cut::AddAxes(preview, e);
-    m_blockSizeText = foam_cut::BlockSizeText(e);
+    // The block's outline is in the drawing too: the size counts the parts (the
+    // regions) alone.
+    bool any = false;
+    CRect2D regions;
+    for (int i = 0; i < parts.GetSize(); ++i) {
+        CCurve* c = parts.GetAt(i);
+        if (c->IsErased() || c->GetKind() != CurveKind::Region)
+            continue;
+        if (any)
+            regions.Union(regions, c->GetExtents());
+        else
+            regions = c->GetExtents();
+        any = true;
+    }
+    const CRect2D span = foam_cut::CutSpan(any ? regions : e, *engine, values.applyKerf != 0, values.kerf);
+    m_blockSizeText = foam_cut::CutBlockSizeText(span.Width(), span.Height());
 }
 
 void CFoamWizardPaths::AddEditMarkers()

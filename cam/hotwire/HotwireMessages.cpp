@@ -20,6 +20,7 @@ std::string HotwireText(int id)
                "or use a lower kerf value.";
     case IDS_POINT_NOT_ON_PART: return "The New Point point MUST be on the Cutting Path of the same Part";
     case IDS_PARTS_LEFT_OUT: return "No cutting path was made: these parts could not be reached from the path:\n%s";
+    case IDS_MACHINE_VALUE_OUT_OF_RANGE: return "The value typed is out of range, nothing was changed.\n%s";
     default: return GetStringText(id);
     }
 }

@@ -18,6 +18,7 @@ enum HotwireStringId : int {
     IDS_PARTS_TOO_NEAR = 64875,
     IDS_POINT_NOT_ON_PART = 64876,
     IDS_PARTS_LEFT_OUT = 64990,
+    IDS_MACHINE_VALUE_OUT_OF_RANGE = 64993,
 };
 
 // The layer code of a copy that goes onto the collection's current layer.

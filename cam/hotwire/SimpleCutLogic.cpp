@@ -97,14 +97,10 @@ bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, c
     }
 }
 
-CSimpleCutLogic::CSimpleCutLogic()
+SimpleCutValues ReadSimpleCutValues(const IniFilePath& store)
 {
-    CurvesOf(m_preview);
-}
-
-void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
-{
-    SimpleCutValues& v = values;
+    constexpr const char* kSection = CSimpleCutLogic::kSection;
+    SimpleCutValues v;
     v.applyKerf = store.IniReadInt(kSection, "ApplyKerf", 1);
     v.kerf = store.IniReadDouble(kSection, "KerfMM", 2.0);
     v.offsetX = store.IniReadDouble(kSection, "XOffsetMM", 10.0);
@@ -118,6 +114,28 @@ void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
     v.scale = 1.0;
     v.displacementX = 1.0;
     v.displacementY = 1.0;
+    return v;
+}
+
+void StartSimpleCutEngine(CCuttingPath& e, const SimpleCutValues& v)
+{
+    e.Reset();
+    e.m_outerClockwise = v.outerClockwise;
+    e.m_islandsClockwise = v.islandsClockwise;
+    e.m_optimisedDirection = v.optimisedDirection;
+    e.SetKerf(v.kerf);
+    e.SetHomePoint(CPoint2D(v.homeX, v.homeY));
+    e.SetPartsOffset(v.offsetX, v.offsetY);
+}
+
+CSimpleCutLogic::CSimpleCutLogic()
+{
+    CurvesOf(m_preview);
+}
+
+void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
+{
+    values = ReadSimpleCutValues(store);
 }
 
 void CSimpleCutLogic::WriteSettings(const IniFilePath& store) const
@@ -174,7 +192,8 @@ void CSimpleCutLogic::RebuildPreview()
         StyleCutPreviewPart(*c);
     }
     foam_cut::AddAxes(preview, m_partsFrame);
-    m_blockSizeText = foam_cut::BlockSizeText(m_partsFrame);
+    const CRect2D span = foam_cut::CutSpan(m_partsFrame, m_engine, v.applyKerf != 0, v.kerf);
+    m_blockSizeText = foam_cut::CutBlockSizeText(span.Width(), span.Height());
 }
 
 void CSimpleCutLogic::AddPathToPreview()
@@ -202,13 +221,7 @@ bool CSimpleCutLogic::CreateCutPath(const IniFilePath& store)
     const SimpleCutValues& v = values;
     CCuttingPath& e = m_engine;
     e.m_mode = v.pathType;
-    e.Reset();
-    e.m_outerClockwise = v.outerClockwise;
-    e.m_islandsClockwise = v.islandsClockwise;
-    e.m_optimisedDirection = v.optimisedDirection;
-    e.SetKerf(v.kerf);
-    e.SetHomePoint(CPoint2D(v.homeX, v.homeY));
-    e.SetPartsOffset(v.offsetX, v.offsetY);
+    StartSimpleCutEngine(e, v);
     // The parts as they are shown: spaced, scaled, at the origin.
     RebuildPreview();
     if (m_parts.GetSize() > 0 && e.AddParts(m_parts, v.applyKerf, 1))

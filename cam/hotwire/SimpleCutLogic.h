@@ -50,6 +50,15 @@ enum class SimpleCutMarker : int32_t {
     Entry,        // the entry point of a descent route
 };
 
+// The Simple cut's stored values (section "SimpleCut"); the scale and the
+// displacements always start at 1 (they are not taken back from the file).
+SimpleCutValues ReadSimpleCutValues(const IniFilePath& store);
+// The engine reset and given the values' directions, kerf, home point and parts
+// offset, ready for the parts (at the origin) to be added. Every route to a
+// cutting path starts the engine so: the same parts and values give the same
+// path in the same frame, whichever command made it.
+void StartSimpleCutEngine(CCuttingPath& engine, const SimpleCutValues& values);
+
 // The pieces of a cut preview that the simple cut and the wizard's path page
 // share. A part as shown: black continuous outline, light transparent fill.
 void StyleCutPreviewPart(CCurve& part);

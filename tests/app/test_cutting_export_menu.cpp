@@ -15,6 +15,7 @@
 #include "app/CMainFrame.h"
 #include "app/CuttingExportMenu.h"
 #include "cam/hotwire/LastOutputFolder.h"
+#include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -115,15 +117,27 @@ TEST(CuttingExportMenu, SquarePathExportedToFourAxisGCode)
     EXPECT_EQ(text.substr(0, 15), "G21\r\nG17\r\nG90\r\n");
     EXPECT_NE(text.find("\r\nM5\r\n"), std::string::npos);
 
-    if (std::system("command -v node >/dev/null 2>&1") != 0 ||
-        !fs::exists(TestDataFolder() / "gcode" / "node_modules" / "gcode-parser"))
+    if (!HaveGCodeReaders())
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
-    const std::string out =
-        CommandOutput("node '" + (TestDataFolder() / "gcode" / "replay.js").string() + "' '" + nc.string() + "' 2>&1");
-    EXPECT_NE(out.find("\"unread\":[]"), std::string::npos) << out;
-    // The square's corners are reached on both towers.
-    for (const char* corner : {"[50,10]", "[50,50]", "[10,50]"})
-        EXPECT_NE(out.find(corner), std::string::npos) << corner << " " << out;
+    const Replay replay = ReadReplay(nc);
+    ASSERT_TRUE(replay.unread.empty()) << replay.unread.front();
+    ASSERT_FALSE(replay.left.empty());
+    EXPECT_EQ(replay.left, replay.right);
+    // The Simple cut's frame and kerf (the stored defaults): from the machine's
+    // origin, round the square placed at the parts offset 10 plus the block's
+    // margin 4, 1 outside it (half the kerf of 2).
+    EXPECT_NEAR(replay.left.front().first, 0.0, 1e-4);
+    EXPECT_NEAR(replay.left.front().second, 0.0, 1e-4);
+    double right = -1e9, top = -1e9, left = 1e9;
+    for (const auto& [x, y] : replay.left) {
+        right = std::max(right, x);
+        top = std::max(top, y);
+        if (x > 1.0 || y > 1.0)  // not the home point
+            left = std::min(left, x);
+    }
+    EXPECT_NEAR(right, 55.0, 1e-4);
+    EXPECT_NEAR(top, 55.0, 1e-4);
+    EXPECT_NEAR(left, 13.0, 1e-4);
 }
 
 TEST(CuttingExportMenu, PictureOfTheCutOpensAgainWithThePartLockedUnderItsPath)
@@ -167,28 +181,30 @@ TEST(CuttingExportMenu, PictureOfTheCutOpensAgainWithThePartLockedUnderItsPath)
     ASSERT_TRUE(found);
     EXPECT_EQ(curves.GetLayerTable()->GetLayer(locked)->lock, 1);
     EXPECT_EQ(curves.GetLayerTable()->GetLayer(locked)->select, 0);
-    // The part where it is in the drawing, the block 2 around it, and the path
-    // from the block's corner round the part and back.
+    // The machine's frame, as the Simple cut's picture with the stored
+    // defaults: the part at the parts offset 10 plus the block's margin 4, the
+    // block from the parts offset 3 beyond the kerf's cut, and the path from
+    // the home point at the origin round the part, 1 outside it, and back.
     const CRect2D part = curves.GetAt(0)->GetExtents();
     EXPECT_EQ(curves.GetAt(0)->GetLayer(), locked);
-    EXPECT_NEAR(part.left, 10, 1e-7);
-    EXPECT_NEAR(part.bottom, 10, 1e-7);
-    EXPECT_NEAR(part.right, 50, 1e-7);
-    EXPECT_NEAR(part.top, 50, 1e-7);
+    EXPECT_NEAR(part.left, 14, 1e-7);
+    EXPECT_NEAR(part.bottom, 14, 1e-7);
+    EXPECT_NEAR(part.right, 54, 1e-7);
+    EXPECT_NEAR(part.top, 54, 1e-7);
     const CRect2D block = curves.GetAt(1)->GetExtents();
     EXPECT_EQ(curves.GetAt(1)->GetLayer(), locked);
-    EXPECT_NEAR(block.left, 8, 1e-7);
-    EXPECT_NEAR(block.bottom, 8, 1e-7);
-    EXPECT_NEAR(block.right, 52, 1e-7);
-    EXPECT_NEAR(block.top, 52, 1e-7);
+    EXPECT_NEAR(block.left, 10, 1e-7);
+    EXPECT_NEAR(block.bottom, 10, 1e-7);
+    EXPECT_NEAR(block.right, 58, 1e-7);
+    EXPECT_NEAR(block.top, 58, 1e-7);
     CCurve& path = *curves.GetAt(2);
     EXPECT_NE(path.GetLayer(), locked);
     EXPECT_EQ(path.color, 1);
     CPoint2D start, end;
     ASSERT_TRUE(path.GetEndPoint(0, start));
     ASSERT_TRUE(path.GetEndPoint(1, end));
-    EXPECT_LT(PointDistance(start, CPoint2D(8, 8)), 1e-7);
-    EXPECT_LT(PointDistance(end, CPoint2D(8, 8)), 1e-7);
-    EXPECT_NEAR(path.GetExtents().right, 50, 1e-7);
-    EXPECT_NEAR(path.GetExtents().top, 50, 1e-7);
+    EXPECT_LT(PointDistance(start, CPoint2D(0, 0)), 1e-7);
+    EXPECT_LT(PointDistance(end, CPoint2D(0, 0)), 1e-7);
+    EXPECT_NEAR(path.GetExtents().right, 55, 1e-6);
+    EXPECT_NEAR(path.GetExtents().top, 55, 1e-6);
 }

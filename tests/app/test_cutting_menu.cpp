@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -139,14 +141,28 @@ TEST(CuttingMenu, MakeCuttingPathInlineAddsThePathAsOneUndoStep)
     ASSERT_NE(child->GetDocument()->GetCuttingPath(), nullptr);
     const CQVKCurves& path = child->GetDocument()->GetCuttingPath()->GetPath();
     ASSERT_EQ(path.GetSize(), 7);
-    // From the block's lower left corner, 2 outside the parts, and back.
-    CPoint2D start, corner;
+    // The Simple cut's frame and kerf (the stored defaults): from the home point
+    // at the machine's origin to the first square, which starts at the parts
+    // offset 10 plus the block's margin 4, cut 1 outside it (half the kerf of 2).
+    CPoint2D start, entry;
     path.GetAt(0)->GetEndPoint(0, start);
-    path.GetAt(0)->GetEndPoint(1, corner);
-    EXPECT_NEAR(start.x, -2.0, 1e-9);
-    EXPECT_NEAR(start.y, -2.0, 1e-9);
-    EXPECT_NEAR(corner.x, 0.0, 1e-9);
-    EXPECT_NEAR(corner.y, 0.0, 1e-9);
+    path.GetAt(0)->GetEndPoint(1, entry);
+    EXPECT_NEAR(start.x, 0.0, 1e-9);
+    EXPECT_NEAR(start.y, 0.0, 1e-9);
+    const double outX = std::max({14.0 - entry.x, 0.0, entry.x - 24.0});
+    const double outY = std::max({14.0 - entry.y, 0.0, entry.y - 24.0});
+    EXPECT_NEAR(std::hypot(outX, outY), 1.0, 1e-6);
+    // The drawing shows the path over the squares: its start 14 left of and
+    // below them.
+    for (int i = 0; i < curves.GetSize(); ++i) {
+        if (curves.GetAt(i)->GetLayer() != layer)
+            continue;
+        CPoint2D drawn;
+        ASSERT_TRUE(curves.GetAt(i)->GetEndPoint(0, drawn));
+        EXPECT_NEAR(drawn.x, -14.0, 1e-9);
+        EXPECT_NEAR(drawn.y, -14.0, 1e-9);
+        break;
+    }
 
     // One undo step takes the whole path away.
     child->GetDocument()->GetDrawing()->Undo();

@@ -147,7 +147,7 @@ TEST_F(FoamCutEntries, SimpleCutOfTwoSquaresMakesTheEnginesPathAndTheControllerF
         ClickControl(d, 2);
     });
     ASSERT_TRUE(m_dialogSeen);
-    EXPECT_EQ(blockText, "Minimal foam block size = 31 mm x 11 mm");
+    EXPECT_EQ(blockText, "Minimal foam block size = 32 mm x 12 mm");
     EXPECT_EQ(pathSize, 7);
     EXPECT_FALSE(undoBefore);
     EXPECT_TRUE(escapeKeptOpen);

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +41,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -101,6 +104,12 @@ struct Seen {
     int pathSize = -1;
     int copiesPerPart = -1;
     bool finished = false;
+    std::string blockText;
+    // The regions of the first block drawing.
+    CRect2D nested;
+    bool anyNested = false;
+    // What the first block's cut contours span.
+    CRect2D cut;
 };
 
 }  // namespace
@@ -145,6 +154,20 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
             CWizardFoamCuttingPage3& paths = *sheet->Page3();
             ClickControl(paths, 2250);
             seen.pathSize = paths.Paths().HasPath() ? paths.Paths().Engine()->GetPath().GetSize() : 0;
+            seen.blockText = Control<QLabel>(paths, 1196)->text().toStdString();
+            if (paths.Paths().Engine() != nullptr)
+                seen.cut = paths.Paths().Engine()->GetBubblesExtents();
+            CQVKCurves& first = *sheet->Data().blocks.GetAt(0)->GetCurves();
+            for (int i = 0; i < first.GetSize(); ++i) {
+                CCurve* c = first.GetAt(i);
+                if (c->IsErased() || c->GetKind() != CurveKind::Region)
+                    continue;
+                if (seen.anyNested)
+                    seen.nested.Union(seen.nested, c->GetExtents());
+                else
+                    seen.nested = c->GetExtents();
+                seen.anyNested = true;
+            }
             ClickControl(paths, 1919);
             ClickPopupItem(*paths.ExportMenu(), 2252);
             SheetButton(*sheet, CContextPropertySheet::kFinishId);
@@ -163,6 +186,23 @@ TEST(FoamWizardPaths, TypedFoamIsNestedAndItsFirstBlockWrittenAsGCode)
     EXPECT_GE(seen.blocks, 1);
     EXPECT_GT(seen.pathSize, 0);
     EXPECT_TRUE(seen.finished);
+    // The nested letters keep half the minimum space (5) from the block's edges,
+    // and the size named is the span of their cut (the kerf's contours), rounded
+    // up: it fits the block they were nested into.
+    ASSERT_TRUE(seen.anyNested);
+    EXPECT_GE(seen.nested.left, 2.5 - 1e-6);
+    EXPECT_GE(seen.nested.bottom, 2.5 - 1e-6);
+    EXPECT_LE(seen.nested.right, 600.0 - 2.5 + 1e-6);
+    EXPECT_LE(seen.nested.top, 300.0 - 2.5 + 1e-6);
+    int shownWidth = 0, shownHeight = 0;
+    ASSERT_EQ(std::sscanf(seen.blockText.c_str(), "Minimal foam block size = %d mm x %d mm", &shownWidth, &shownHeight),
+              2)
+        << seen.blockText;
+    EXPECT_GT(seen.cut.Width(), seen.nested.Width());
+    EXPECT_EQ(shownWidth, static_cast<int>(std::ceil(seen.cut.Width() - 1e-6))) << seen.blockText;
+    EXPECT_EQ(shownHeight, static_cast<int>(std::ceil(seen.cut.Height() - 1e-6))) << seen.blockText;
+    EXPECT_LE(shownWidth, 600);
+    EXPECT_LE(shownHeight, 300);
     for (const ReportedMessage& m : TestReporter().messages)
         EXPECT_NE(m.id, 64992) << m.text;
     ASSERT_TRUE(fs::exists(written));

@@ -72,7 +72,8 @@ TEST(StartupCutParts, APlotOfTwoSquaresReachesTheSimpleCut)
 
     EXPECT_TRUE(seen.fileDialog);
     EXPECT_EQ(seen.parts, 2);
-    EXPECT_EQ(seen.blockText, "Minimal foam block size = 31 mm x 11 mm");
+    // The two squares' frame with the default kerf of 2 around.
+    EXPECT_EQ(seen.blockText, "Minimal foam block size = 32 mm x 12 mm");
     EXPECT_TRUE(seen.panelOpenAfterCut);
     EXPECT_TRUE(seen.laminatedOpened);
     EXPECT_TRUE(seen.panelOpenAfterLaminated);

@@ -89,7 +89,7 @@ void CDialTangentialCut::BuildControls()
         side->addWidget(b);
         return b;
     };
-    connect(button(1028, tr("Create Ellipticat arc Path")), &QPushButton::clicked, this,
+    connect(button(1028, tr("Create Elliptical arc Path")), &QPushButton::clicked, this,
             &CDialTangentialCut::OnMakeEllipticalPath);
     connect(button(1029, tr("Load an external Path and apply it...")), &QPushButton::clicked, this,
             &CDialTangentialCut::OnLoadPath);

@@ -1,5 +1,7 @@
 #include "ui/cam/CutSettingsDialogs.h"
 
+#include "cam/hotwire/CGCodeStrategy.h"
+#include "cam/hotwire/HotwireMessages.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "ui/framework/EditControls.h"
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -85,6 +89,25 @@ QWidget* WithUnit(QWidget* field, QLabel* unit, QWidget* parent)
     row->addWidget(field);
     row->addWidget(unit);
     return box;
+}
+
+// "Cutting speed: 1 to 60000 mm/min": what a speed field keeps, in the unit shown.
+QString SpeedRange(const QString& what, double low, double high, const QString& unit)
+{
+    return QStringLiteral("%1: %2 to %3 %4")
+        .arg(what, QString::number(low, 'g', 6), QString::number(high, 'g', 6), unit);
+}
+
+// A typed speed (mm/min) is kept only when a machine could run it; otherwise the
+// message gives the field's range, the field takes the focus and OK does nothing.
+bool SpeedKept(QLineEdit* field, double speedMMmin, const QString& range)
+{
+    if (IsKeepableSpeed(speedMMmin))
+        return true;
+    ReportHotwire(IDS_MACHINE_VALUE_OUT_OF_RANGE, MessageType::Warning, range.toStdString());
+    field->setFocus();
+    field->selectAll();
+    return false;
 }
 
 }  // namespace
@@ -264,8 +287,15 @@ GCodeTCDialog::GCodeTCDialog(QWidget* parent)
 
 void GCodeTCDialog::accept()
 {
+    // The feed speed keeps the cutting speed's range.
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    const double speed = std::max(m_speed->GetValue(), kMinCuttingSpeedMMmin);
+    if (!SpeedKept(m_speed, speed,
+                   SpeedRange(tr("Speed (F)"), unit.FromMM(kMinCuttingSpeedMMmin), unit.FromMM(kMaxMachineSpeedMMmin),
+                              Q(CuttingSpeedUnitLabel(unit)))))
+        return;
     ReadCommon(m_settings);
-    m_settings.Velocita = m_speed->GetValue();
+    m_settings.Velocita = speed;
     m_settings.NomeAsseX = m_axes[0]->currentText().toStdString();
     m_settings.NomeAsseY = m_axes[1]->currentText().toStdString();
     m_settings.NomeAsseZ = m_axes[2]->currentText().toStdString();
@@ -335,6 +365,14 @@ void GCodeStrategyDialog::UpdateEnabled()
 
 void GCodeStrategyDialog::accept()
 {
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    const double limit = SpeedLimitFromDisplay(m_limit->GetValue(), unit);
+    constexpr double kSecondsPerMinute = 60.0;
+    if (!SpeedKept(m_limit, limit * kSecondsPerMinute,
+                   SpeedRange(tr("Speed limit"), SpeedLimitToDisplay(CGCodeStrategy::kMinSpeedLimitMMs, unit),
+                              SpeedLimitToDisplay(kMaxMachineSpeedMMmin / kSecondsPerMinute, unit),
+                              Q(unit.GetSpeedUnitName()))))
+        return;
     m_strategy.APPLY_SPEED_EXTRAPOLATION = m_extrapolation->isChecked() ? 1 : 0;
     m_strategy.APPLY_SPEED_LIMIT = m_limitOn->isChecked() ? 1 : 0;
     m_strategy.AddWarmingPause = m_warmingOn->isChecked() ? 1 : 0;
@@ -342,7 +380,7 @@ void GCodeStrategyDialog::accept()
     m_strategy.TipoCalcoloF = m_speedKind->currentIndex();
     m_strategy.WarmingPause_Text = m_warmingText->text().toStdString();
     m_strategy.DwellCommandOnCorners_Text = m_dwellText->text().toStdString();
-    m_strategy.SpeedLimitMM_Sec = SpeedLimitFromDisplay(m_limit->GetValue(), GetUnitOfMeasure());
+    m_strategy.SpeedLimitMM_Sec = limit;
     m_strategy.SaveDefaults();
     QDialog::accept();
 }
@@ -360,7 +398,13 @@ CutSpeedDialog::CutSpeedDialog(QWidget* parent) : CContextDialog(580, parent)
 
 void CutSpeedDialog::accept()
 {
-    GetOptions().CuttingSpeedMM_Min = CuttingSpeedFromDisplay(m_speed->GetValue(), GetUnitOfMeasure());
+    const CUnitOfMeasure& unit = GetUnitOfMeasure();
+    const double speed = CuttingSpeedFromDisplay(m_speed->GetValue(), unit);
+    if (!SpeedKept(m_speed, speed,
+                   SpeedRange(tr("Cutting speed"), CuttingSpeedToDisplay(kMinCuttingSpeedMMmin, unit),
+                              CuttingSpeedToDisplay(kMaxMachineSpeedMMmin, unit), Q(CuttingSpeedUnitLabel(unit)))))
+        return;
+    GetOptions().CuttingSpeedMM_Min = speed;
     GetOptions().Save();
     QDialog::accept();
 }
@@ -539,7 +583,9 @@ CutFileDialog::CutFileDialog(CDialCutFile& values, QWidget* parent) : CContextDi
     m_table = Named(new QLineEdit(Q(values.TableName), this), 1276);
     m_fast = Named(new CEditReal(this), 1278);
     m_fast->SetValue(values.FastSpeed, 2);
-    m_heat = Named(new QLineEdit(QString::number(values.Heat), this), 1279);
+    // The heat is a percentage: digits only, at most 100 on OK.
+    m_heat = Named(new CEditIntPositive(this), 1279);
+    m_heat->SetValue(values.Heat);
     form->addRow(tr("Foam name:"), m_foam);
     form->addRow(tr("Table name:"), m_table);
     form->addRow(tr("Fast move speed:"), WithUnit(m_fast, new QLabel("mm/s", this), this));
@@ -549,7 +595,16 @@ CutFileDialog::CutFileDialog(CDialCutFile& values, QWidget* parent) : CContextDi
 
 void CutFileDialog::accept()
 {
-    m_values.OnOk(m_foam->text().toStdString(), m_table->text().toStdString(), m_fast->GetValue(),
-                  m_heat->text().toInt());
+    // The file's own lowest fast speed (mm/s) and highest heat (percent).
+    constexpr double kMinFastSpeed = 0.01;
+    constexpr int kMaxHeat = 100;
+    constexpr double kSecondsPerMinute = 60.0;
+    const double fast = std::max(m_fast->GetValue(), kMinFastSpeed);
+    if (!SpeedKept(m_fast, fast * kSecondsPerMinute,
+                   SpeedRange(tr("Fast move speed"), kMinFastSpeed, kMaxMachineSpeedMMmin / kSecondsPerMinute,
+                              QStringLiteral("mm/s"))))
+        return;
+    m_values.OnOk(m_foam->text().toStdString(), m_table->text().toStdString(), fast,
+                  std::clamp(m_heat->GetValue(), 0, kMaxHeat));
     QDialog::accept();
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class CEditIntPositive;
 class CEditLength;
 class CEditLengthPositive;
 class CEditReal;
@@ -220,5 +221,5 @@ private:
     QLineEdit* m_foam;
     QLineEdit* m_table;
     CEditReal* m_fast;
-    QLineEdit* m_heat;
+    CEditIntPositive* m_heat;
 };

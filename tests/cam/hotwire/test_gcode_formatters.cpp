@@ -271,6 +271,16 @@ TEST_F(GCodeTCFormatter, RotaryAxisTurnsAtMostHalfATurn)
     f.WriteFeed(file, 0, 0, 170);
     f.WriteFeed(file, 0, 0, -170);
     EXPECT_EQ(SplitLines(file)[1], "G1X0.0000Y0.0000A190.0");
+    // An angle that rounds to zero is written without a minus sign.
+    for (const double a : {-0.0, -0.04}) {
+        CDialGCodeTC g;
+        std::string text;
+        g.WriteHeader(text);
+        text.clear();
+        g.UsaUnSoloF = 0;
+        g.WriteFeed(text, 0, 0, a);
+        EXPECT_EQ(SplitLines(text)[0], "G1X0.0000Y0.0000A0.0F120.0000") << a;
+    }
 }
 
 TEST_F(GCodeTCFormatter, CommentsHaveOneBlankAndSlowMovesFeed)

@@ -11,6 +11,7 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -144,12 +145,16 @@ TEST(Nesting, ThreeSquaresFillTheBottomRowFirst)
         ASSERT_EQ(blocks.GetSize(), 1);
         std::vector<CCurve*> regions = Regions(*blocks.GetAt(0));
         ASSERT_EQ(regions.size(), 3u);
-        const CPoint2D expected[] = {{5, 5}, {115, 5}, {5, 115}};
+        // Half the space (5) from the block's edges, and the cell at the
+        // block's edge (1) kept free as well.
+        const CPoint2D expected[] = {{6, 6}, {117, 6}, {6, 117}};
         for (int i = 0; i < 3; ++i) {
             const CRect2D b = Box(*regions[i]);
             EXPECT_NEAR(b.left, expected[i].x, 1.0) << i;
             EXPECT_NEAR(b.bottom, expected[i].y, 1.0) << i;
             EXPECT_NEAR(b.Width(), 100, 1e-9);
+            EXPECT_GE(std::min(b.left, b.bottom), 5.0) << i;
+            EXPECT_LE(std::max(b.right, b.top), 295.0) << i;
         }
         // The block's outline as four lines on the drawing's current layer;
         // without labels only layers "0" and "Parts".

@@ -71,23 +71,28 @@ std::vector<std::pair<int32_t, CPoint2D>> Markers(CQVKCurves& preview)
 
 }  // namespace
 
-TEST_F(SimpleCut, BlockSizeIsThePartsFramePlusOne)
+// The parts' frame is 30 x 10.2: with the kerf of 2 the cut spans 32 x 12.2, and
+// the size named is rounded up so that the block holds the whole cut.
+TEST_F(SimpleCut, BlockSizeIsTheCutsSpanRoundedUp)
 {
     struct Case {
         const char* name;
         int unit;
+        int applyKerf;
         const char* text;
     };
     const Case cases[] = {
-        {"millimetres", 0, "Minimal foam block size = 31 mm x 11 mm"},
-        {"inches", 1, "Minimal foam block size = 1.2 in x 0.4 in"},
+        {"millimetres", 0, 1, "Minimal foam block size = 32 mm x 13 mm"},
+        {"inches", 1, 1, "Minimal foam block size = 1.3 in x 0.5 in"},
+        {"no kerf", 0, 0, "Minimal foam block size = 30 mm x 11 mm"},
     };
     AddSquare(source.Curves(), 0, 0, 10);
-    AddSquare(source.Curves(), 20, 0, 10);
+    AddRegion(source.Curves(), RectanglePoints(20, 0, 10, 10.2));
     for (const Case& c : cases) {
         GetUnitOfMeasure().SetCode(c.unit);
         CSimpleCutLogic fresh;
         fresh.SetSource(&source.drawing);
+        fresh.values.applyKerf = c.applyKerf;
         fresh.RebuildPreview();
         EXPECT_EQ(fresh.BlockSizeText(), c.text) << c.name;
     }
@@ -200,7 +205,8 @@ TEST_F(SimpleCut, CreatedPathIsTheEnginesAndMarkersFollowIt)
     }
     EXPECT_EQ(logic.values.pathType, PathMode::Inline);
     EXPECT_EQ(IniFilePath().IniReadInt("DialSimpleCut", "Modo", -1), PathMode::Inline);
-    EXPECT_EQ(logic.BlockSizeText(), "Minimal foam block size = 31 mm x 11 mm");
+    // Without the kerf the cut spans the parts' frame.
+    EXPECT_EQ(logic.BlockSizeText(), "Minimal foam block size = 30 mm x 10 mm");
 
     // Off edit mode: no markers; on: two per lead-in, the first one the home.
     EXPECT_TRUE(Markers(*logic.Preview().GetCurves()).empty());

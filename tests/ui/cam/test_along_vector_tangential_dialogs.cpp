@@ -186,6 +186,7 @@ TEST_F(AlongVectorTangentialDialogs, TangentialOpensOnTheStoredArcWithItsBlockAn
     // 180 to 0 by typing, then Enter in the edit: the picture follows the typed arms.
     Type(d, 2252, "180");
     Type(d, 2253, "0");
+    EXPECT_EQ(Control<QPushButton>(d, 1028)->text(), "Create Elliptical arc Path");
     Click(d, 1028);
     EXPECT_LT(PointDistance(Start(d.Logic().Path()), CPoint2D(40, 10)), 1e-6);
     // Clockwise, the right arm lies inside the arc: 250 is more than the radius.

@@ -2,7 +2,9 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
 
+#include "cam/hotwire/CDialCutFile.h"
 #include "cam/hotwire/CMachineSettings.h"
+#include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/MachineFileMessages.h"
 #include "core/settings/COpzioni.h"
@@ -329,4 +331,29 @@ TEST_F(CutDialogs, DamagedMachineSettingsNeverGiveAnUnusableFile)
     ASSERT_FALSE(TestReporter().messages.empty());
     EXPECT_NE(TestReporter().messages[0].text.find("[Options] CuttingSpeedMM_Min = nan"), std::string::npos)
         << TestReporter().messages[0].text;
+}
+
+TEST_F(CutDialogs, CutFileDialogKeepsTheFastSpeedAndHeatInRange)
+{
+    CDialCutFile values;
+    CutFileDialog d(values);
+    d.show();
+    // A fast speed no table moves at is refused; the dialog stays open.
+    Type(Control(d, 1278), "99999999999999999999");
+    Click(d, 1);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(TestReporter().messages.size(), 1u);
+    EXPECT_EQ(TestReporter().messages[0].id, IDS_MACHINE_VALUE_OUT_OF_RANGE);
+    EXPECT_DOUBLE_EQ(CDialCutFile().FastSpeed, 4.0);
+    // The heat takes digits only and at most 100.
+    auto* heat = Control<QLineEdit>(d, 1279);
+    heat->setFocus();
+    heat->selectAll();
+    QTest::keyClicks(heat, "-150");
+    EXPECT_EQ(heat->text(), "150");
+    Type(Control(d, 1278), "0");
+    Click(d, 1);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(values.Heat, 100);
+    EXPECT_DOUBLE_EQ(values.FastSpeed, 0.01);
 }

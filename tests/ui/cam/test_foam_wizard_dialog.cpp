@@ -118,6 +118,8 @@ TEST_F(FoamWizardDialog, PartsPageEditsTheSelectedPartAndAll)
     auto* list = Control<QTreeWidget>(page, 1000);
     ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(2)->text(4), "#3");
+    // An unturned part shows no minus zero.
+    EXPECT_EQ(list->topLevelItem(0)->text(3), QString("0.0\u00b0"));
     EXPECT_EQ(page.SelectedRow(), 0);
     EXPECT_FALSE(sheet->Button(CContextPropertySheet::kBackId)->isEnabled());
 

@@ -95,12 +95,14 @@ TEST_F(SimpleCutDialog, EachOpeningStartsAtScaleOneAndFullDisplacement)
         EXPECT_EQ(Control<QLineEdit>(*d, 2260)->text(), "1.00") << opening;
         EXPECT_EQ(Control<QLineEdit>(*d, 2265)->text(), "100.00") << opening;
         EXPECT_EQ(Control<QLineEdit>(*d, 2266)->text(), "100.00") << opening;
-        EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 31 mm x 11 mm");
+        // The parts' frame with the stored kerf of 2.
+        EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 32 mm x 12 mm");
         Type(*d, 2260, "3");
         Type(*d, 2265, "150");
         Click(*d, 2250);
-        // 150 % in X moves the centres from 5 and 25 to 7.5 and 37.5; then three times.
-        EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 121 mm x 31 mm") << opening;
+        // 150 % in X moves the centres from 5 and 25 to 7.5 and 37.5; then three
+        // times, and the kerf around.
+        EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 122 mm x 32 mm") << opening;
         d->Logic().Engine().m_edited = 0;
         d->reject();
     }
