@@ -273,6 +273,15 @@ TEST(ImageDecoders, BadInputIsRefusedWithAClearError)
              return b;
          },
          "PNG"},
+        {"png chunk longer than the file", ImageFormat::Png,
+         [&] {
+             // A chunk after the header that states 1.8 GB.
+             Bytes b = EncodePng(rgb);
+             const Bytes chunk = {0x70, 0x48, 0xC0, 0x59, 's', 'P', 'L', 'T', 0, 0, 0, 0};
+             b.insert(b.begin() + 33, chunk.begin(), chunk.end());
+             return b;
+         },
+         "passes the end"},
         {"jpeg header only", ImageFormat::Jpeg, [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}; }, "JPEG"},
         {"jpeg empty", ImageFormat::Jpeg, [] { return Bytes{}; }, "empty"},
         {"tiff cut", ImageFormat::Tiff, [&] { return Cut(EncodeTiff(rgb, false), 12); }, "TIFF"},
