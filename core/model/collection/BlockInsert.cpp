@@ -151,9 +151,12 @@ void ExpandContents(const CCurve& c, const CInsertData& d, const CBlockDef& bloc
         // to the nesting limit: it is drawn once, where it is met first.
         if (!nestedBlock || std::find(active.begin(), active.end(), nestedBlock) != active.end())
             continue;
-        // The block by the name in the tables of the expansion, where it goes.
+        // The block by the name in the tables of the expansion, where it goes
+        // (mostly the tables the block was found in).
         const CBlockTable* table = dest.GetBlockTable();
-        const CBlockDef* placed = table ? table->Find(nested->blockName) : nullptr;
+        const CBlockDef* placed = table == nested->Expanded().GetBlockTable() ? nestedBlock
+                                  : table                                     ? table->Find(nested->blockName)
+                                                                              : nullptr;
         if (placed && placed->entities)
             ExpandContents(*e, *nested, *placed, dest, level, resolved, &t, active);
     }
