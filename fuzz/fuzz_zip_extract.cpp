@@ -21,6 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A failed extraction leaves the output as it was.
         std::abort();
     }
+    // The bound of archives from outside: never more than that many bytes per stored byte.
+    constexpr ZipInflationRatio kRatio{64, 4096};
+    std::vector<uint8_t> bounded = {0x5A};
+    if (ZipExtractFirstEntry(data, size, bounded, kMaxEntrySize, kRatio)) {
+        if (bounded.size() > size * kRatio.perStoredByte + kRatio.floor || bounded != out)
+            std::abort();
+    } else if (bounded.size() != 1 || bounded[0] != 0x5A) {
+        std::abort();
+    }
     IsZipSignature(data, size);
     return 0;
 }

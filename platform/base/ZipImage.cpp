@@ -149,7 +149,8 @@ bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& en
     return true;
 }
 
-bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out, uint64_t maxSize)
+bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out, uint64_t maxSize,
+                          const ZipInflationRatio& ratio)
 {
     MemStream stream;
     stream.data = image;
@@ -161,14 +162,23 @@ bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<ui
     bool ok = unzGoToFirstFile(uf) == UNZ_OK;
     unz_file_info64 info{};
     if (ok)
-        ok = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
-             info.uncompressed_size <= maxSize;
+        ok = unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
+    uint64_t bound = maxSize;
+    if (ok && ratio.perStoredByte != 0) {
+        const uint64_t stored = std::min<uint64_t>(info.compressed_size, size);
+        bound = std::min(bound, stored * ratio.perStoredByte + ratio.floor);
+    }
+    // The header's size is checked first and then held to: an entry that
+    // inflates beyond it is damaged or hostile, whatever comes after.
+    if (ok)
+        ok = info.uncompressed_size <= bound;
     if (ok)
         ok = unzOpenCurrentFile(uf) == UNZ_OK;
     if (ok) {
+        const uint64_t expected = info.uncompressed_size;
         std::vector<uint8_t> bytes;
         // The stored size is only a hint: never trust it for a large allocation.
-        bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(info.uncompressed_size, 64u << 20)));
+        bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(expected, 64u << 20)));
         std::vector<uint8_t> chunk(65536);
         for (;;) {
             const int n = unzReadCurrentFile(uf, chunk.data(), static_cast<unsigned>(chunk.size()));
@@ -178,7 +188,7 @@ bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<ui
             }
             if (n == 0)
                 break;
-            if (bytes.size() + static_cast<std::size_t>(n) > maxSize) {
+            if (bytes.size() + static_cast<std::size_t>(n) > expected) {
                 ok = false;
                 break;
             }
@@ -187,7 +197,7 @@ bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<ui
         // Reports a CRC mismatch of the whole entry.
         if (unzCloseCurrentFile(uf) != UNZ_OK)
             ok = false;
-        if (ok && bytes.size() != info.uncompressed_size)
+        if (ok && bytes.size() != expected)
             ok = false;
         if (ok)
             out = std::move(bytes);

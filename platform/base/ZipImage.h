@@ -16,11 +16,24 @@ using ZipProgress = std::function<void(uint64_t done, uint64_t total)>;
 bool ZipCreateImage(const uint8_t* data, std::size_t size, const std::string& entryName, std::vector<uint8_t>& image,
                     const ZipProgress& progress = {});
 
+// How far an entry from outside may inflate beyond its stored (deflated) bytes:
+// at most perStoredByte bytes for each of them plus floor. None by default, for
+// archives this program made itself.
+struct ZipInflationRatio {
+    uint64_t perStoredByte = 0;
+    uint64_t floor = 0;
+};
+
 // Extracts the first entry of a ZIP archive held in memory. An entry that inflates
 // to more than maxSize bytes fails, whatever its header claims: a few bytes of
 // archive can inflate to gigabytes, so every caller names the bound it expects.
-// A damaged archive (bad CRC, truncated data) fails too; out changes only on success.
-bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out, uint64_t maxSize);
+// With a ratio the bound is lower still for an entry of few stored bytes. An
+// entry whose header states more than the bound fails before it is inflated,
+// and inflating stops as soon as the entry passes the bound or the size its
+// header states. A damaged archive (bad CRC, truncated data) fails too; out
+// changes only on success.
+bool ZipExtractFirstEntry(const uint8_t* image, std::size_t size, std::vector<uint8_t>& out, uint64_t maxSize,
+                          const ZipInflationRatio& ratio = {});
 
 // True when the bytes begin like a ZIP archive ("PK").
 bool IsZipSignature(const uint8_t* data, std::size_t size);

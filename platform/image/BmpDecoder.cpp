@@ -161,10 +161,17 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
                 bitmap->Set(static_cast<int32_t>(x), rowOf(y), palette[index]);
             ++x;
         };
+        // Files often end without the end mark, but a file whose runs stop
+        // before its last row is cut short, not a picture to show.
+        const auto cutShort = [&] { return !(y >= rows || (y + 1 == rows && x >= static_cast<uint32_t>(width))); };
         while (y < rows) {
             uint8_t count = 0, value = 0;
-            if (!r.U8(count) || !r.U8(value))
-                break;  // files often end without the end mark
+            if (!r.U8(count) || !r.U8(value)) {
+                if (cutShort())
+                    return Fail("the run-length data ends in row " + std::to_string(y + 1) + " of " +
+                                std::to_string(rows));
+                break;
+            }
             if (count > 0) {
                 for (int i = 0; i < count; ++i)
                     put(compression == kRle8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
@@ -176,7 +183,7 @@ DecodedImage DecodeBmp(std::span<const uint8_t> bytes)
             } else if (value == 2) {
                 uint8_t dx = 0, dy = 0;
                 if (!r.U8(dx) || !r.U8(dy))
-                    break;
+                    return Fail("a run-length move passes the end of the data");
                 x += dx;
                 y += dy;
             } else {

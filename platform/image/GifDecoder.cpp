@@ -24,6 +24,9 @@ int ReadInput(GifFileType* gif, GifByteType* buffer, int size)
     if (size <= 0)
         return 0;
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(size), in->bytes.size() - in->pos);
+    // An empty span may have no address at all, and copying from none is undefined even for no bytes.
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, in->bytes.data() + in->pos, n);
     in->pos += n;
     return static_cast<int>(n);
@@ -49,6 +52,8 @@ struct GifCloser {
 
 DecodedImage DecodeGif(std::span<const uint8_t> bytes)
 {
+    if (bytes.empty())
+        return DecodedImage::Failure("GIF: the file is empty");
     MemoryInput input{bytes, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&input, ReadInput, &error);

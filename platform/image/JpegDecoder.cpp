@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -18,6 +20,9 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = {};
+    // The data ran out: the library goes on with grey blocks in place of
+    // what is missing, which must not pass for the picture.
+    bool endOfData = false;
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo)
@@ -27,8 +32,14 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings (corrupt data that decoding gets past) are not printed.
-void Silent(j_common_ptr, int) {}
+// Warnings (corrupt data that decoding gets past) are not printed; the end of
+// the data is noted.
+void Silent(j_common_ptr cinfo, int level)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF)
+        err->endOfData = true;
+}
 
 void CountScans(j_common_ptr cinfo)
 {
@@ -173,6 +184,12 @@ double ExifDpi(std::span<const uint8_t> block)
     }
 }
 
+[[gnu::noinline]] void CutShort(JpegJob& job)
+{
+    job.error = "JPEG: the file is cut short after " + std::to_string(job.bytes.size()) + " bytes";
+    job.bitmap.reset();
+}
+
 // True when the bitmap was decoded; false with the job's error, or with the
 // library's message in err.
 bool Run(JpegJob& job, ErrorManager& err)
@@ -211,6 +228,13 @@ bool Run(JpegJob& job, ErrorManager& err)
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
             break;
         StoreRow(job, y, cinfo.output_components, cmyk);
+    }
+    // Every row came from the file's own data; only the end mark after the
+    // last scan may be missing.
+    if (err.endOfData || cinfo.output_scanline < cinfo.output_height) {
+        CutShort(job);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 128;
 constexpr std::size_t kEndPaletteSize = 769;  // marker 0x0C and 256 entries
+constexpr uint8_t kVersionWithEndPalette = 5;
 // A run of two bytes gives at most 63 bytes.
 constexpr uint64_t kRleBytesPerByte = 32;
 
@@ -85,7 +86,12 @@ DecodedImage DecodePcx(std::span<const uint8_t> bytes)
     std::vector<RgbaPixel> palette(256, RgbaPixel{0, 0, 0, 255});
     if (bits == 8 && planes == 1) {
         // The 256-colour palette at the end of the file; without one, greys.
-        if (bytes.size() >= kHeaderSize + kEndPaletteSize && bytes[bytes.size() - kEndPaletteSize] == 0x0C) {
+        // Version 5 files always end with it after the pixels: one without is
+        // cut short, and greys in place of its colours are no picture.
+        const bool endPalette = in.Left() >= kEndPaletteSize && bytes[bytes.size() - kEndPaletteSize] == 0x0C;
+        if (version >= kVersionWithEndPalette && !endPalette)
+            return Fail("the 256-colour palette at the end of the file is cut short");
+        if (endPalette) {
             const uint8_t* p = bytes.data() + bytes.size() - kEndPaletteSize + 1;
             for (std::size_t i = 0; i < 256; ++i)
                 palette[i] = RgbaPixel{p[i * 3], p[i * 3 + 1], p[i * 3 + 2], 255};

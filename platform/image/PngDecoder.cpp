@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -54,10 +55,31 @@ void ReadChunks(std::span<const uint8_t> bytes, DecodedImage& out)
         out.palette.resize(std::size_t{1} << std::min<uint8_t>(depth, 8), 0);
 }
 
+// Empty when every chunk up to the end mark lies within the bytes; otherwise
+// the error. The library would allocate a chunk's stated length, up to 2 GB,
+// before it finds the bytes missing.
+std::string CheckChunkLengths(std::span<const uint8_t> bytes)
+{
+    std::size_t pos = kSignatureSize;
+    while (bytes.size() > pos && bytes.size() - pos >= 8) {
+        const uint32_t length = BigEndian32(bytes.data() + pos);
+        const bool end = std::memcmp(bytes.data() + pos + 4, "IEND", 4) == 0;
+        if (length > bytes.size() - pos - 8 || bytes.size() - pos - 8 - length < 4)
+            return "PNG: a chunk of " + std::to_string(length) + " bytes at " + std::to_string(pos) +
+                   " passes the end of the file (" + std::to_string(bytes.size()) + " bytes)";
+        if (end)
+            break;
+        pos += 12 + std::size_t{length};
+    }
+    return {};
+}
+
 }  // namespace
 
 DecodedImage DecodePng(std::span<const uint8_t> bytes)
 {
+    if (std::string e = CheckChunkLengths(bytes); !e.empty())
+        return DecodedImage::Failure(e);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

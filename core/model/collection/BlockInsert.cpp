@@ -39,10 +39,6 @@ struct StyleWords {
     int16_t lineweight;
 };
 
-// The expansion of one insert with the blocks being expanded further out.
-void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const CTransform2D* outer,
-            std::vector<const CBlockDef*>& active);
-
 StyleWords ResolveStyle(const CCurve& c, CQVKCurves& expanded, int depth, StyleWords passed)
 {
     if (depth >= 1) {
@@ -121,27 +117,21 @@ void AppendAttributeText(CQVKCurves& target, const CCurve& attribute, int depth,
     e->ApplyTransform(t, &target, nullptr, 1);
 }
 
-void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const CTransform2D* outer,
-            std::vector<const CBlockDef*>& active)
+// The entities of one insert's block into dest, and further down those of the
+// inserts nested in it. A nested insert is read where it stands in its block,
+// never copied on the way down: a chain of blocks costs what its expansion
+// holds and no more.
+void ExpandContents(const CCurve& c, const CInsertData& d, const CBlockDef& block, CQVKCurves& dest, int depth,
+                    StyleWords passed, const CTransform2D* outer, std::vector<const CBlockDef*>& active)
 {
-    CInsertData* d = GetInsertData(c);
-    if (!d)
-        return;
     const bool explode = depth == -1;
-    if (!explode)
-        c.FreePaths();
-    d->Expanded().RemoveAllCurves();
-    const CBlockDef* block = d->FindBlock();
-    if (!block || !block->entities)
-        return;
-    CTransform2D t = d->GetTransform(block);
+    CTransform2D t = d.GetTransform(&block);
     if (outer)
         t.Multiply(*outer);
-    CQVKCurves& dest = target ? *target : d->Expanded();
-    const StyleWords resolved = ResolveStyle(c, d->Expanded(), depth, passed);
+    const StyleWords resolved = ResolveStyle(c, d.Expanded(), depth, passed);
     const int level = depth + 1;
-    active.push_back(block);
-    const CQVKCurves& entities = *block->entities;
+    active.push_back(&block);
+    const CQVKCurves& entities = *block.entities;
     for (int i = 0; i < entities.GetSize(); ++i) {
         const CCurve* e = entities.GetAt(i);
         if (!e || e->IsErased() || e->kind <= 0)
@@ -161,13 +151,17 @@ void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const C
         // to the nesting limit: it is drawn once, where it is met first.
         if (!nestedBlock || std::find(active.begin(), active.end(), nestedBlock) != active.end())
             continue;
-        CCurve temporary(-1);
-        temporary.Copy(*e);
-        ResetInsertCurves(temporary, &dest);
-        Expand(temporary, &dest, level, resolved, &t, active);
+        // The block by the name in the tables of the expansion, where it goes
+        // (mostly the tables the block was found in).
+        const CBlockTable* table = dest.GetBlockTable();
+        const CBlockDef* placed = table == nested->Expanded().GetBlockTable() ? nestedBlock
+                                  : table                                     ? table->Find(nested->blockName)
+                                                                              : nullptr;
+        if (placed && placed->entities)
+            ExpandContents(*e, *nested, *placed, dest, level, resolved, &t, active);
     }
     active.pop_back();
-    const CQVKCurves& attributes = d->Attributes();
+    const CQVKCurves& attributes = d.Attributes();
     for (int i = 0; i < attributes.GetSize(); ++i) {
         const CCurve* a = attributes.GetAt(i);
         if (!a || a->IsErased() || a->kind != CurveKind::Attribute)
@@ -181,6 +175,22 @@ void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const C
         }
         AppendAttributeText(dest, *a, depth, resolved, t);
     }
+}
+
+void Expand(CCurve& c, CQVKCurves* target, int depth, StyleWords passed, const CTransform2D* outer,
+            std::vector<const CBlockDef*>& active)
+{
+    CInsertData* d = GetInsertData(c);
+    if (!d)
+        return;
+    const bool explode = depth == -1;
+    if (!explode)
+        c.FreePaths();
+    d->Expanded().RemoveAllCurves();
+    const CBlockDef* block = d->FindBlock();
+    if (!block || !block->entities)
+        return;
+    ExpandContents(c, *d, *block, target ? *target : d->Expanded(), depth, passed, outer, active);
     if (!explode)
         UpdateInsertOutline(c);
 }

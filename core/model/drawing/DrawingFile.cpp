@@ -22,10 +22,11 @@ constexpr char kMagic[4] = {'v', 'k', '1', 'V'};
 constexpr int kHeaderBytes = 9;
 // A drawing stream, plain or unpacked from an archive, is at most this large.
 constexpr uint64_t kLargestStream = uint64_t{4} << 30;
-// Deflate cannot shrink data by more than about 1032 to 1: an entry that
-// inflates beyond this many times its archive is no drawing but a bomb.
-constexpr uint64_t kLargestInflation = 1100;
-constexpr uint64_t kArchiveSlack = 64 * 1024;
+// A drawing stream deflates to a fraction of its size; deflate can
+// shrink repeated bytes some 1000 to 1, so that a few megabytes of archive would
+// stand for gigabytes. An entry may inflate to this many times its stored
+// bytes, plus a floor that any small drawing stays under whatever its ratio.
+constexpr ZipInflationRatio kArchiveInflation{64, uint64_t{16} << 20};
 
 void WriteRectLRTB(CMemFile& f, const CRect2D& r)
 {
@@ -396,8 +397,7 @@ bool CCadDrawing::ReadStreamBytes(const std::string& path, std::vector<uint8_t>&
         return openFailed();
     if (archive) {
         std::vector<uint8_t> inner;
-        const uint64_t bound = std::min<uint64_t>(kLargestStream, bytes.size() * kLargestInflation + kArchiveSlack);
-        if (!ZipExtractFirstEntry(bytes.data(), bytes.size(), inner, bound))
+        if (!ZipExtractFirstEntry(bytes.data(), bytes.size(), inner, kLargestStream, kArchiveInflation))
             return notADrawing();
         bytes = std::move(inner);
     }

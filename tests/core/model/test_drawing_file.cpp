@@ -16,6 +16,7 @@
 #include "platform/gdi/RecordingDevice.h"
 #include "platform/image/TiffEncoder.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBomb.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -415,6 +416,10 @@ TEST_F(DrawingFile, FilesThatAreNoDrawingAreRefusedQuickly)
         ASSERT_TRUE(
             ZipCreateImage(reinterpret_cast<const uint8_t*>(inner.data()), inner.size(), "a.dat", garbageArchive));
     }
+    // 1 GiB of zeros in some 1 MB, its size told in its headers or understated.
+    const std::vector<uint8_t> bomb = ZipOfZeros(1024, 1u << 30), quietBomb = ZipOfZeros(1024, 1u << 20);
+    ASSERT_FALSE(bomb.empty());
+    ASSERT_FALSE(quietBomb.empty());
     constexpr uint64_t kSparseBytes = uint64_t{2} << 30;
     enum class Make { Bytes, Folder, Fifo, Sparse, Device };
     struct Case {
@@ -435,6 +440,9 @@ TEST_F(DrawingFile, FilesThatAreNoDrawingAreRefusedQuickly)
         {"archive signature and garbage", Make::Bytes, "PK\3\4" + garbage(3000), IDS_UNKNOWN_FILE_FORMAT, true},
         {"archive of garbage", Make::Bytes, std::string(garbageArchive.begin(), garbageArchive.end()),
          IDS_UNKNOWN_FILE_FORMAT, false},
+        {"archive of 1 GiB", Make::Bytes, std::string(bomb.begin(), bomb.end()), IDS_UNKNOWN_FILE_FORMAT, true},
+        {"archive of 1 GiB stating 1 MiB", Make::Bytes, std::string(quietBomb.begin(), quietBomb.end()),
+         IDS_UNKNOWN_FILE_FORMAT, true},
         {"folder", Make::Folder, "", IDS_FILE_OPEN_FAILED, true},
         {"fifo", Make::Fifo, "", IDS_FILE_OPEN_FAILED, true},
         {"sparse 2 GB", Make::Sparse, "", IDS_UNKNOWN_FILE_FORMAT, true},

@@ -842,6 +842,8 @@ TEST(DxfImport, LongChainOfNestedBlocks)
     ASSERT_NE(curves, nullptr);
     ASSERT_EQ(curves->GetSize(), 1);
     EXPECT_EQ(curves->GetAt(0)->GetKind(), CurveKind::Insert);
+    // The expansion follows the chain down to the nesting limit, a line a level.
+    EXPECT_EQ(GetInsertCurves(*curves->GetAt(0))->GetSize(), kMaxBlockNesting);
     const CBlockTable& table = *curves->GetBlockTable();
     EXPECT_EQ(table.GetSize(), depth);
     for (int i = 0; i < depth; ++i) {

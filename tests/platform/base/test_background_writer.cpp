@@ -2,8 +2,11 @@
 #include "platform/base/StringTable.h"
 #include "platform/base/ZipImage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZipBomb.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <fstream>
 #include <random>
@@ -236,6 +239,45 @@ TEST(ZipImage, EntryInflatingPastTheBoundFails)
 
     EXPECT_TRUE(ZipExtractFirstEntry(image.data(), image.size(), out, zeros.size()));
     EXPECT_EQ(out.size(), zeros.size());
+}
+
+namespace {
+
+std::size_t PeakResidentBytes()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+}  // namespace
+
+// An entry from outside may inflate only so far beyond its stored bytes: a bomb
+// of 1 GiB in 1 MB whose header tells its size is refused before it inflates,
+// one whose header understates it stops there, and neither takes the memory.
+TEST(ZipImage, ABombIsRefusedWithinItsBound)
+{
+    constexpr uint64_t kLargest = uint64_t{4} << 30;
+    const ZipInflationRatio ratio{64, 16u << 20};
+    const std::size_t peakBefore = PeakResidentBytes();
+    const std::vector<uint8_t> before = {1, 2, 3};
+    for (const uint32_t stated : {1u << 30, 1u << 20}) {
+        SCOPED_TRACE(stated);
+        const std::vector<uint8_t> bomb = ZipOfZeros(1024, stated);
+        ASSERT_FALSE(bomb.empty());
+        ASSERT_LT(bomb.size(), 2u << 20);
+        std::vector<uint8_t> out = before;
+        EXPECT_FALSE(ZipExtractFirstEntry(bomb.data(), bomb.size(), out, kLargest, ratio));
+        EXPECT_EQ(out, before);
+    }
+    EXPECT_LT(PeakResidentBytes() - peakBefore, std::size_t{100} << 20);
+
+    // The same kind of archive within its bounds is sound; a ratio below its own fails it.
+    const std::vector<uint8_t> small = ZipOfZeros(4, 4u << 20);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(ZipExtractFirstEntry(small.data(), small.size(), out, kLargest, {64, 0}));
+    ASSERT_TRUE(ZipExtractFirstEntry(small.data(), small.size(), out, kLargest, ratio));
+    EXPECT_EQ(out, std::vector<uint8_t>(4u << 20, 0));
 }
 
 TEST(ZipImage, DamagedImagesFail)

@@ -364,6 +364,10 @@ Bytes EncodeBmp(const CRgbaBitmap& image, BmpLayout layout)
     uint32_t compression = 0;
     switch (layout) {
     case BmpLayout::Pal8: bits = 8; break;
+    case BmpLayout::Pal8Rle:
+        bits = 8;
+        compression = 1;
+        break;
     case BmpLayout::Pal4Rle:
         bits = 4;
         compression = 2;
@@ -399,6 +403,41 @@ Bytes EncodeBmp(const CRgbaBitmap& image, BmpLayout layout)
             if (run.size() % 2)
                 run.push_back(0);
             pixels.insert(pixels.end(), run.begin(), run.end());
+            pixels.push_back(0);
+            pixels.push_back(0);
+        }
+        pixels.push_back(0);
+        pixels.push_back(1);
+    } else if (compression == 1) {
+        // Repeats of two or more equal pixels; the others in literal runs (of three or more, padded to a
+        // word) or as repeats of one. End of line after each row, end of bitmap last.
+        for (int32_t r = 0; r < h; ++r) {
+            const int32_t y = h - 1 - r;
+            Bytes row;
+            for (int32_t x = 0; x < w; ++x)
+                row.push_back(IndexOf(palette, image.At(x, y)));
+            for (std::size_t x = 0; x < row.size();) {
+                std::size_t same = 1;
+                while (x + same < row.size() && row[x + same] == row[x] && same < 255)
+                    ++same;
+                std::size_t literal = 0;
+                while (x + literal < row.size() && literal < 255 &&
+                       (x + literal + 1 >= row.size() || row[x + literal + 1] != row[x + literal]))
+                    ++literal;
+                if (same >= 2 || literal < 3) {
+                    pixels.push_back(static_cast<uint8_t>(same));
+                    pixels.push_back(row[x]);
+                    x += same;
+                    continue;
+                }
+                pixels.push_back(0);
+                pixels.push_back(static_cast<uint8_t>(literal));
+                pixels.insert(pixels.end(), row.begin() + static_cast<std::ptrdiff_t>(x),
+                              row.begin() + static_cast<std::ptrdiff_t>(x + literal));
+                if (literal % 2)
+                    pixels.push_back(0);
+                x += literal;
+            }
             pixels.push_back(0);
             pixels.push_back(0);
         }

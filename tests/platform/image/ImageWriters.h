@@ -41,7 +41,8 @@ Bytes EncodeTiff(const CRgbaBitmap& image, bool deflate);
 // Palette of the picture's colours; the colour at transparentIndex (or none for -1) is transparent.
 Bytes EncodeGif(const CRgbaBitmap& image, int transparentIndex, bool interlaced);
 
-enum class BmpLayout { Rgb24BottomUp, Rgb24TopDown, Pal8, Pal4Rle, Pal1, Bitfields32Alpha, Rgb16, Core24 };
+// Pal8Rle codes runs of equal pixels as repeats and the rest as literal runs.
+enum class BmpLayout { Rgb24BottomUp, Rgb24TopDown, Pal8, Pal8Rle, Pal4Rle, Pal1, Bitfields32Alpha, Rgb16, Core24 };
 Bytes EncodeBmp(const CRgbaBitmap& image, BmpLayout layout);
 
 enum class TgaLayout { Rgb24, Rgba32Rle, Mapped8, Grey8Rle, Rgb24TopRight };

@@ -55,6 +55,9 @@ TEST(ImageDecoders, EveryLayoutDecodesToThePictureWritten)
         {"bmp 24 top-down", ImageFormat::Bmp, rgb, [](auto& i) { return EncodeBmp(i, BmpLayout::Rgb24TopDown); }, 0,
          true},
         {"bmp 8", ImageFormat::Bmp, pal(16), [](auto& i) { return EncodeBmp(i, BmpLayout::Pal8); }, 0, true},
+        {"bmp 8 rle", ImageFormat::Bmp, pal(16), [](auto& i) { return EncodeBmp(i, BmpLayout::Pal8Rle); }, 0, true},
+        {"bmp 8 rle repeats", ImageFormat::Bmp, [] { return TestPalettePicture(40, 3, 3); },
+         [](auto& i) { return EncodeBmp(i, BmpLayout::Pal8Rle); }, 0, true},
         {"bmp 4 rle", ImageFormat::Bmp, pal(16), [](auto& i) { return EncodeBmp(i, BmpLayout::Pal4Rle); }, 0, true},
         {"bmp 1", ImageFormat::Bmp, pal(2), [](auto& i) { return EncodeBmp(i, BmpLayout::Pal1); }, 0, true},
         {"bmp 32 fields", ImageFormat::Bmp, rgba, [](auto& i) { return EncodeBmp(i, BmpLayout::Bitfields32Alpha); }, 0,
@@ -270,6 +273,15 @@ TEST(ImageDecoders, BadInputIsRefusedWithAClearError)
              return b;
          },
          "PNG"},
+        {"png chunk longer than the file", ImageFormat::Png,
+         [&] {
+             // A chunk after the header that states 1.8 GB.
+             Bytes b = EncodePng(rgb);
+             const Bytes chunk = {0x70, 0x48, 0xC0, 0x59, 's', 'P', 'L', 'T', 0, 0, 0, 0};
+             b.insert(b.begin() + 33, chunk.begin(), chunk.end());
+             return b;
+         },
+         "passes the end"},
         {"jpeg header only", ImageFormat::Jpeg, [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0, 16}; }, "JPEG"},
         {"jpeg empty", ImageFormat::Jpeg, [] { return Bytes{}; }, "empty"},
         {"tiff cut", ImageFormat::Tiff, [&] { return Cut(EncodeTiff(rgb, false), 12); }, "TIFF"},
@@ -288,6 +300,78 @@ TEST(ImageDecoders, BadInputIsRefusedWithAClearError)
         const DecodedImage decoded = DecodeImage(c.bytes(), c.format);
         EXPECT_FALSE(decoded.Ok());
         EXPECT_NE(decoded.error.find(c.errorPart), std::string::npos) << decoded.error;
+    }
+}
+
+namespace {
+
+struct WholeFile {
+    const char* name;
+    ImageFormat format;
+    Bytes bytes;
+};
+
+}  // namespace
+
+// A file cut anywhere, down to nothing, is refused with an error or, when all
+// its pixels came before the cut, gives the whole picture: never a picture
+// with made-up or missing parts reported as loaded.
+TEST(ImageDecoders, ACutFileIsRefusedOrWhole)
+{
+    const CRgbaBitmap rgb = TestPicture(24, 16);
+    const CRgbaBitmap pal = TestPalettePicture(24, 16, 16);
+    const CRgbaBitmap runs = TestPalettePicture(40, 12, 3);
+    JpegHeader grey;
+    grey.grey = true;
+    const WholeFile files[] = {
+        {"png", ImageFormat::Png, EncodePng(rgb)},
+        {"png palette", ImageFormat::Png, EncodePalettePng(pal)},
+        {"jpeg", ImageFormat::Jpeg, EncodeJpeg(rgb, 90)},
+        {"jpeg grey", ImageFormat::Jpeg, EncodeJpeg(rgb, 90, grey)},
+        {"gif", ImageFormat::Gif, EncodeGif(pal, -1, false)},
+        {"gif interlaced", ImageFormat::Gif, EncodeGif(pal, 3, true)},
+        {"tiff raw", ImageFormat::Tiff, EncodeTiff(rgb, false)},
+        {"tiff deflate", ImageFormat::Tiff, EncodeTiff(rgb, true)},
+        {"bmp 24", ImageFormat::Bmp, EncodeBmp(rgb, BmpLayout::Rgb24BottomUp)},
+        {"bmp 24 top-down", ImageFormat::Bmp, EncodeBmp(rgb, BmpLayout::Rgb24TopDown)},
+        {"bmp 8", ImageFormat::Bmp, EncodeBmp(pal, BmpLayout::Pal8)},
+        {"bmp 8 rle", ImageFormat::Bmp, EncodeBmp(pal, BmpLayout::Pal8Rle)},
+        {"bmp 8 rle repeats", ImageFormat::Bmp, EncodeBmp(runs, BmpLayout::Pal8Rle)},
+        {"bmp 4 rle", ImageFormat::Bmp, EncodeBmp(pal, BmpLayout::Pal4Rle)},
+        {"bmp 1", ImageFormat::Bmp, EncodeBmp(TestPalettePicture(24, 16, 2), BmpLayout::Pal1)},
+        {"bmp 16", ImageFormat::Bmp, EncodeBmp(rgb, BmpLayout::Rgb16)},
+        {"bmp 32 fields", ImageFormat::Bmp, EncodeBmp(rgb, BmpLayout::Bitfields32Alpha)},
+        {"bmp os2", ImageFormat::Bmp, EncodeBmp(rgb, BmpLayout::Core24)},
+        {"tga 24", ImageFormat::Tga, EncodeTga(rgb, TgaLayout::Rgb24)},
+        {"tga 32 rle", ImageFormat::Tga, EncodeTga(runs, TgaLayout::Rgba32Rle)},
+        {"tga mapped", ImageFormat::Tga, EncodeTga(pal, TgaLayout::Mapped8)},
+        {"tga grey rle", ImageFormat::Tga, EncodeTga(runs, TgaLayout::Grey8Rle)},
+        {"pcx 8 rle", ImageFormat::Pcx, EncodePcx(pal, PcxLayout::Pal8Rle)},
+        {"pcx 8 raw", ImageFormat::Pcx, EncodePcx(pal, PcxLayout::Raw8)},
+        {"pcx 24", ImageFormat::Pcx, EncodePcx(rgb, PcxLayout::Rgb24Planes)},
+        {"pcx ega", ImageFormat::Pcx, EncodePcx(pal, PcxLayout::Ega4Planes)},
+    };
+    // Cuts spread over the file, the first and last bytes each.
+    constexpr std::size_t kSpread = 60, kEnds = 12;
+    for (const WholeFile& f : files) {
+        SCOPED_TRACE(f.name);
+        const DecodedImage whole = DecodeImage(f.bytes, f.format);
+        ASSERT_TRUE(whole.Ok()) << whole.error;
+        std::vector<std::size_t> cuts;
+        for (std::size_t i = 0; i < kEnds && i < f.bytes.size(); ++i) {
+            cuts.push_back(i);
+            cuts.push_back(f.bytes.size() - 1 - i);
+        }
+        for (std::size_t i = 1; i < kSpread; ++i)
+            cuts.push_back(f.bytes.size() * i / kSpread);
+        for (const std::size_t keep : cuts) {
+            SCOPED_TRACE(keep);
+            const DecodedImage cut = DecodeImage(Cut(f.bytes, keep), f.format);
+            if (cut.Ok())
+                EXPECT_TRUE(*cut.bitmap == *whole.bitmap) << "a shortened picture was loaded";
+            else
+                EXPECT_FALSE(cut.error.empty());
+        }
     }
 }
 
