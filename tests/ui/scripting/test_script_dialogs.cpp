@@ -141,13 +141,15 @@ TEST(JScriptRuns, ArrayBuiltInsKeepTheirResults)
     JsFixture f;
     ASSERT_TRUE(f.Start(
         "function Main() {\n"
-        "  Display([1, 2, 3].fill(7, 1).join() + \" \" + [1, NaN].includes(NaN) + \" \" + [].concat([1], 2, [[3]]).length);\n"
+        "  Display([1, 2, 3].fill(7, 1).join() + \" \" + [1, NaN].includes(NaN) + \" \" + [].concat([1], 2, "
+        "[[3]]).length);\n"
         "  Display([1, 2, 3].map(function (x) { return x * 2; }).join() + \" \" + [4, 5].reduceRight(function (a, b) { "
         "return a + \"-\" + b; }));\n"
         "  var a = new Array(4194305);\n"
         "  a.fill(1, 10, 20).fill(2, -3);\n"
         "  Display([a[9], a[10], a[19], a[20], a[4194301], a[4194302], a[4194304], a.length].join());\n"
-        "  Display(a.includes(2) + \" \" + a.includes(3) + \" \" + a.includes(undefined) + \" \" + a.includes(1, 20));\n"
+        "  Display(a.includes(2) + \" \" + a.includes(3) + \" \" + a.includes(undefined) + \" \" + a.includes(1, "
+        "20));\n"
         "  Display(a.some(function (x) { return x === 2; }) + \" \" + Array.prototype.fill.length + \" \" + "
         "Array.prototype.fill.name);\n"
         "  try { Array.prototype.fill.call(null, 1); } catch (e) { Display(e instanceof TypeError); }\n"
