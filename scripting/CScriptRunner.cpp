@@ -83,10 +83,11 @@ bool CScriptRunner::RunScriptFunction(CadViewCore& view, const std::string& path
     // its size in memory.
     std::error_code sizeError;
     if (const auto size = std::filesystem::file_size(path, sizeError); !sizeError && size > kMaxScriptTextBytes) {
-        GetReporter().ShowMessage(0,
-                                  FormatText("The script file \"%s\" is larger than %d KB: it was not run",
-                                             {MessageArg{path}, MessageArg{static_cast<long long>(kMaxScriptTextBytes >> 10)}}),
-                                  MessageType::Warning);
+        GetReporter().ShowMessage(
+            0,
+            FormatText("The script file \"%s\" is larger than %d KB: it was not run",
+                       {MessageArg{path}, MessageArg{static_cast<long long>(kMaxScriptTextBytes >> 10)}}),
+            MessageType::Warning);
         return false;
     }
     CScriptFile file;
