@@ -4,6 +4,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/StringTable.h"
 #include "scripting/CHost_Proxy.h"
+#include "scripting/ScriptLimits.h"
 #include "scripting/CUiCallQueue.h"
 
 #include <algorithm>
@@ -78,6 +79,17 @@ void CScriptRunner::SetEngine(ScriptLanguage language, ScriptEngineFactory facto
 bool CScriptRunner::RunScriptFunction(CadViewCore& view, const std::string& path, const std::string& function,
                                       int language)
 {
+    // Refused before it is read: reading and parsing a text takes many times
+    // its size in memory.
+    std::error_code sizeError;
+    if (const auto size = std::filesystem::file_size(path, sizeError); !sizeError && size > kMaxScriptTextBytes) {
+        GetReporter().ShowMessage(
+            0,
+            FormatText("The script file \"%s\" is larger than %d KB: it was not run",
+                       {MessageArg{path}, MessageArg{static_cast<long long>(kMaxScriptTextBytes >> 10)}}),
+            MessageType::Warning);
+        return false;
+    }
     CScriptFile file;
     if (!file.Load(path, language))
         return false;  // the file's own message was shown

@@ -1,6 +1,7 @@
 #include "scripting/CVbScript.h"
 
 #include "core/settings/TextFile.h"
+#include "scripting/ScriptLimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +26,7 @@ constexpr std::size_t kMaxTokensPerLine = 100000;
 constexpr int kMaxCallDepth = 200;
 // Texts and arrays a script may build: beyond these a run-away loop would
 // take the machine's memory.
-constexpr std::size_t kMaxTextBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxTextBytes = kMaxScriptReadBytes;
 constexpr std::size_t kMaxArrayItems = 1'000'000;
 
 const std::string& Checked(const std::string& text)
@@ -66,7 +67,15 @@ struct SyntaxFault {
     std::string message;
 };
 
-std::vector<Token> Tokenize(const std::string& text)
+// The user stopped the run (Escape), while it read the text or ran it.
+struct StopRun {};
+// Asked while a text is read: true stops the reading (Escape).
+using StopCheck = std::function<bool()>;
+// Characters and statements read between two checks: the check is a
+// function call, the reading of a few thousand of them a few microseconds.
+constexpr std::size_t kReadStepsPerCheck = 4096;
+
+std::vector<Token> Tokenize(const std::string& text, const StopCheck& stop)
 {
     std::vector<Token> out;
     int32_t line = 1;
@@ -93,7 +102,10 @@ std::vector<Token> Tokenize(const std::string& text)
         else if (mark[0] == '\n')
             out.back().text = mark;
     };
+    std::size_t steps = 0;
     while (i < n) {
+        if (++steps % kReadStepsPerCheck == 0 && stop && stop())
+            throw StopRun{};
         const char c = text[i];
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
@@ -275,7 +287,10 @@ struct Program {
 
 class Parser {
 public:
-    Parser(std::vector<Token> tokens, int32_t lineOffset) : m_t(std::move(tokens)), m_offset(lineOffset) {}
+    Parser(std::vector<Token> tokens, int32_t lineOffset, StopCheck stop)
+        : m_t(std::move(tokens)), m_offset(lineOffset), m_stop(std::move(stop))
+    {
+    }
 
     std::unique_ptr<Program> ParseProgram()
     {
@@ -374,6 +389,8 @@ private:
         const Token& t = Peek();
         if (t.kind != Tok::Name)
             Fail(t, "'" + t.text + "' at the start of a statement is not supported");
+        if (++m_statements % kReadStepsPerCheck == 0 && m_stop && m_stop())
+            throw StopRun{};
         Depth depth(*this, t);
         const std::string& w = t.lower;
         if (w == "public" || w == "private") {
@@ -638,7 +655,7 @@ private:
         stop.kind = Tok::EndOfText;
         stop.line = Peek().line;
         part.push_back(stop);
-        Parser inner(std::move(part), m_offset);
+        Parser inner(std::move(part), m_offset, m_stop);
         inner.m_program = m_program;
         inner.m_depth = m_depth;
         inner.m_procedureDepth = 1;  // no procedure inside a one-line If
@@ -973,6 +990,8 @@ private:
     int m_depth = 0;
     int m_procedureDepth = 0;
     Program* m_program = nullptr;
+    StopCheck m_stop;
+    std::size_t m_statements = 0;
 };
 
 // --- running ---------------------------------------------------------------------------
@@ -992,7 +1011,6 @@ struct Frame {
     const Procedure* procedure = nullptr;  // null for the global code
 };
 
-struct StopRun {};
 struct ExitSignal {
     std::string what;
 };
@@ -1116,6 +1134,10 @@ private:
 
     static bool ReadWholeText(const fs::path& path, std::string& text)
     {
+        std::error_code ec;
+        if (const auto size = fs::file_size(path, ec); !ec && size > kMaxScriptReadBytes)
+            ThrowVbError(7, "Out of memory: the file " + path.string() + " is larger than " +
+                                std::to_string(kMaxScriptReadBytes >> 20) + " MB");
         std::vector<std::string> lines;
         if (!ReadTextFileLines(path, lines, nullptr))
             return false;
@@ -1197,7 +1219,8 @@ struct CVbScript::Impl {
 
     std::unique_ptr<Program> Read(const std::string& text)
     {
-        Parser parser(Tokenize(text), lineOffset);
+        const StopCheck stop = [this] { return host.ShouldStop(); };
+        Parser parser(Tokenize(text, stop), lineOffset, stop);
         return parser.ParseProgram();
     }
 
@@ -2129,6 +2152,9 @@ std::optional<CVbValue> CVbScript::Impl::CallBuiltin(const std::string& name, co
 
 void CVbScript::Impl::ExecuteGlobal(const std::string& text)
 {
+    if (text.size() > kMaxScriptTextBytes)
+        ThrowVbError(7, "Out of memory: an executed text of more than " + std::to_string(kMaxScriptTextBytes) +
+                            " bytes is not supported");
     std::unique_ptr<Program> program;
     try {
         program = Read(text);
@@ -2172,6 +2198,9 @@ VbRunResult CVbScript::Execute(const std::string& text)
         result.status = VbRunStatus::SyntaxError;
         result.line = userLine(f.line);
         result.message = "Line " + std::to_string(result.line) + ": " + f.message;
+        return result;
+    } catch (StopRun&) {
+        result.status = VbRunStatus::Stopped;
         return result;
     }
     const Program* p = program.get();

@@ -21,8 +21,9 @@ public:
     // The object of a program identifier other than the file reader; null
     // refuses it (run-time error 429).
     virtual std::shared_ptr<IVbObject> CreateObject(const std::string& /*progId*/) { return nullptr; }
-    // Asked before every statement and every round of a loop: true ends the
-    // run at once (Escape), endless loops included.
+    // Asked before every statement and every round of a loop, and every few
+    // thousand characters while the text is read: true ends the run at once
+    // (Escape), endless loops and long texts included.
     virtual bool ShouldStop() { return false; }
 };
 

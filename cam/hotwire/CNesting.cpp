@@ -147,6 +147,47 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
         }
 }
 
+// The runs packed by row and by column, the occupied count and the longest runs.
+void PackRuns(CNestingRaster& r)
+{
+    r.rowRuns.clear();
+    r.rowStart.assign(1, 0);
+    r.occupied = 0;
+    r.widestRow = r.widestRun = 0;
+    for (int32_t y = 0; y < r.rows; ++y) {
+        for (const auto& run : r.runs[static_cast<std::size_t>(y)]) {
+            r.rowRuns.push_back(run);
+            const int32_t length = run.second - run.first + 1;
+            r.occupied += length;
+            if (length > r.widestRun) {
+                r.widestRun = length;
+                r.widestRow = y;
+            }
+        }
+        r.rowStart.push_back(static_cast<int32_t>(r.rowRuns.size()));
+    }
+    r.colRuns.clear();
+    r.colStart.assign(1, 0);
+    r.tallestColumn = r.tallestRun = 0;
+    for (int32_t x = 0; x < r.columns; ++x) {
+        for (int32_t y = 0; y < r.rows;) {
+            if (!r.At(x, y)) {
+                ++y;
+                continue;
+            }
+            const int32_t first = y;
+            while (y < r.rows && r.At(x, y))
+                ++y;
+            r.colRuns.emplace_back(first, y - 1);
+            if (y - first > r.tallestRun) {
+                r.tallestRun = y - first;
+                r.tallestColumn = x;
+            }
+        }
+        r.colStart.push_back(static_cast<int32_t>(r.colRuns.size()));
+    }
+}
+
 void ListOccupied(CNestingRaster& r)
 {
     r.xs.clear();
@@ -169,6 +210,7 @@ void ListOccupied(CNestingRaster& r)
                 ++x;
             r.runs[static_cast<std::size_t>(y)].emplace_back(first, x - 1);
         }
+    PackRuns(r);
 }
 
 }  // namespace
@@ -217,6 +259,15 @@ CNestingRaster RasteriseRings(const NestingPolygons& polygons, double cell, cons
     return r;
 }
 
+void CNestingRaster::DropCellLists()
+{
+    // Swapped with empty ones: clear() would keep the memory.
+    std::vector<uint8_t>().swap(cells);
+    std::vector<int32_t>().swap(xs);
+    std::vector<int32_t>().swap(ys);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(runs);
+}
+
 // --- one copy ---------------------------------------------------------------------------------
 
 CNestingPart::CNestingPart() : m_entities(std::make_unique<CQVKCurves>()) {}
@@ -253,35 +304,45 @@ bool CNestingPart::Init(const CQVKCurves& part, double rotation, double scale, c
     return true;
 }
 
-bool CNestingPart::BuildRaster(int orientation, double cell)
+bool CNestingPart::BuildRasters(const std::array<bool, 4>& enabled, double cell)
 {
-    CNestingRaster& r = m_rasters[static_cast<std::size_t>(orientation)];
-    r = CNestingRaster{};
-    if (m_polygons.empty()) {
-        if (offsetDistance > kNoChange) {
-            CQVKCurves grown;
-            for (int i = 0; i < m_entities->GetSize(); ++i) {
-                CCurve* c = m_entities->GetAt(i);
-                if (!c->IsErased() && c->kind == CurveKind::Region)
-                    c->OffsetRegion(grown, offsetDistance);
-            }
-            CollectPolygons(grown, m_polygons);
-        } else {
-            // No space between parts: the regions themselves.
-            CollectPolygons(*m_entities, m_polygons);
+    auto rasters = std::make_shared<std::array<CNestingRaster, 4>>();
+    m_rasters = rasters;
+    // The grown regions' outlines, made once for all orientations.
+    NestingPolygons polygons;
+    if (offsetDistance > kNoChange) {
+        CQVKCurves grown;
+        for (int i = 0; i < m_entities->GetSize(); ++i) {
+            CCurve* c = m_entities->GetAt(i);
+            if (!c->IsErased() && c->kind == CurveKind::Region)
+                c->OffsetRegion(grown, offsetDistance);
         }
+        CollectPolygons(grown, polygons);
+    } else {
+        // No space between parts: the regions themselves.
+        CollectPolygons(*m_entities, polygons);
     }
-    if (m_polygons.empty())
+    if (polygons.empty())
         return false;
-    r = RasteriseRings(m_polygons, cell, m_centre, kOrientationAngles[orientation]);
-    return !r.Empty() && !r.xs.empty();
+    (*rasters)[0] = RasteriseRings(polygons, cell, m_centre, kOrientationAngles[0]);
+    const bool usable = !(*rasters)[0].Empty() && (*rasters)[0].occupied > 0;
+    for (int k = 1; k < 4; ++k)
+        if (enabled[static_cast<std::size_t>(k)] && usable)
+            (*rasters)[static_cast<std::size_t>(k)] = RasteriseRings(polygons, cell, m_centre, kOrientationAngles[k]);
+    for (CNestingRaster& r : *rasters)
+        r.DropCellLists();
+    return usable;
+}
+
+const CNestingRaster& CNestingPart::Raster(int orientation) const
+{
+    static const CNestingRaster none;
+    return m_rasters ? (*m_rasters)[static_cast<std::size_t>(orientation)] : none;
 }
 
 void CNestingPart::FreeRasters()
 {
-    m_polygons.clear();
-    for (CNestingRaster& r : m_rasters)
-        r = CNestingRaster{};
+    m_rasters.reset();
 }
 
 // --- the nesting ------------------------------------------------------------------------------
@@ -361,6 +422,9 @@ bool CNesting::SetupBlockGrid()
         m_blockOrigin = CPoint2D((m_width - columns * c) / 2, (m_height - rows * c) / 2);
         m_block.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), 0);
         m_freeRight.assign(m_block.size(), 0);
+        m_freeUp.assign(m_block.size(), 0);
+        m_rowLongest.assign(static_cast<std::size_t>(m_rows), 0);
+        m_columnLongest.assign(static_cast<std::size_t>(m_columns), 0);
         ClearBlockGrid();
         return true;
     }
@@ -370,28 +434,46 @@ bool CNesting::SetupBlockGrid()
 void CNesting::ClearBlockGrid()
 {
     std::fill(m_block.begin(), m_block.end(), 0);
-    if (m_block.empty() || m_columns <= 0)
-        return;
-    // The grid is centred on the block and reaches past its edges: the edge
-    // cells count as taken, so that a copy's grown outline stays inside and the
-    // parts keep half the minimum space from the block's edges.
-    const std::size_t columns = static_cast<std::size_t>(m_columns), last = m_block.size() - columns;
-    for (std::size_t x = 0; m_blockOrigin.y < 0 && x < columns; ++x)
-        m_block[x] = m_block[last + x] = 1;
-    for (std::size_t at = 0; m_blockOrigin.x < 0 && at < m_block.size(); at += columns)
-        m_block[at] = m_block[at + columns - 1] = 1;
+    if (!m_block.empty() && m_columns > 0) {
+        // The grid is centred on the block and reaches past its edges: the edge
+        // cells count as taken, so that a copy's grown outline stays inside and
+        // the parts keep half the minimum space from the block's edges.
+        const std::size_t columns = static_cast<std::size_t>(m_columns), last = m_block.size() - columns;
+        for (std::size_t x = 0; m_blockOrigin.y < 0 && x < columns; ++x)
+            m_block[x] = m_block[last + x] = 1;
+        for (std::size_t at = 0; m_blockOrigin.x < 0 && at < m_block.size(); at += columns)
+            m_block[at] = m_block[at + columns - 1] = 1;
+    }
+    m_freeCells = static_cast<int64_t>(std::count(m_block.begin(), m_block.end(), 0));
     for (int32_t y = 0; y < m_rows; ++y)
         UpdateFreeRuns(y);
+    for (int32_t x = 0; x < m_columns; ++x)
+        UpdateFreeUp(x);
 }
 
 void CNesting::UpdateFreeRuns(int32_t row)
 {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns);
-    int32_t free = 0;
+    int32_t free = 0, longest = 0;
     for (int32_t x = m_columns - 1; x >= 0; --x) {
         free = m_block[base + x] ? 0 : free + 1;
         m_freeRight[base + x] = free;
+        longest = std::max(longest, free);
     }
+    m_rowLongest[static_cast<std::size_t>(row)] = longest;
+}
+
+void CNesting::UpdateFreeUp(int32_t column)
+{
+    const auto columns = static_cast<std::size_t>(m_columns);
+    int32_t free = 0, longest = 0;
+    for (int32_t y = m_rows - 1; y >= 0; --y) {
+        const std::size_t at = static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(column);
+        free = m_block[at] ? 0 : free + 1;
+        m_freeUp[at] = free;
+        longest = std::max(longest, free);
+    }
+    m_columnLongest[static_cast<std::size_t>(column)] = longest;
 }
 
 bool CNesting::FitsAt(const CNestingRaster& r, int32_t x, int32_t y)
@@ -399,17 +481,19 @@ bool CNesting::FitsAt(const CNestingRaster& r, int32_t x, int32_t y)
     ++counters.fitTests;
     if (x + r.columns > m_columns || y + r.rows > m_rows)
         return false;
-    if (fitMethod == FitMethod::Cells) {
-        for (std::size_t i = 0; i < r.xs.size(); ++i) {
-            ++counters.cellReads;
-            if (m_block[static_cast<std::size_t>(y + r.ys[i]) * m_columns + (x + r.xs[i])])
-                return false;
-        }
-        return true;
-    }
     for (int32_t dy = 0; dy < r.rows; ++dy) {
         const std::size_t base = static_cast<std::size_t>(y + dy) * m_columns + x;
-        for (const auto& [first, last] : r.runs[static_cast<std::size_t>(dy)]) {
+        for (int32_t i = r.rowStart[static_cast<std::size_t>(dy)]; i < r.rowStart[static_cast<std::size_t>(dy) + 1];
+             ++i) {
+            const auto [first, last] = r.rowRuns[static_cast<std::size_t>(i)];
+            if (fitMethod == FitMethod::Cells) {
+                for (int32_t cx = first; cx <= last; ++cx) {
+                    ++counters.cellReads;
+                    if (m_block[base + cx])
+                        return false;
+                }
+                continue;
+            }
             ++counters.cellReads;
             if (m_freeRight[base + first] <= last - first)
                 return false;
@@ -420,11 +504,212 @@ bool CNesting::FitsAt(const CNestingRaster& r, int32_t x, int32_t y)
 
 void CNesting::Stamp(const CNestingRaster& r, int32_t x, int32_t y)
 {
-    for (std::size_t i = 0; i < r.xs.size(); ++i)
-        m_block[static_cast<std::size_t>(y + r.ys[i]) * m_columns + (x + r.xs[i])] = 1;
-    for (int32_t dy = 0; dy < r.rows; ++dy)
-        if (!r.runs[static_cast<std::size_t>(dy)].empty())
+    for (int32_t dy = 0; dy < r.rows; ++dy) {
+        const std::size_t base = static_cast<std::size_t>(y + dy) * m_columns + x;
+        const int32_t begin = r.rowStart[static_cast<std::size_t>(dy)],
+                      end = r.rowStart[static_cast<std::size_t>(dy) + 1];
+        for (int32_t i = begin; i < end; ++i)
+            for (int32_t cx = r.rowRuns[static_cast<std::size_t>(i)].first;
+                 cx <= r.rowRuns[static_cast<std::size_t>(i)].second; ++cx) {
+                m_freeCells -= m_block[base + cx] ? 0 : 1;
+                m_block[base + cx] = 1;
+            }
+        if (begin < end)
             UpdateFreeRuns(y + dy);
+    }
+    for (int32_t dx = 0; dx < r.columns; ++dx)
+        if (r.colStart[static_cast<std::size_t>(dx)] < r.colStart[static_cast<std::size_t>(dx) + 1])
+            UpdateFreeUp(x + dx);
+}
+
+int64_t CNesting::Rank(int32_t x, int32_t y) const
+{
+    const int64_t columns = m_columns, rows = m_rows;
+    switch (disposition) {
+    case NestingDisposition::Bottom: return y * columns + x;
+    case NestingDisposition::Left: return x * rows + y;
+    case NestingDisposition::Top: return (rows - 1 - y) * columns + x;
+    case NestingDisposition::Right: return (columns - 1 - x) * rows + y;
+    }
+    return y * columns + x;
+}
+
+int64_t CNesting::FirstFitRows(const CNestingRaster& r, int32_t xLimit, int32_t yLimit, int64_t limit)
+{
+    const bool upwards = disposition == NestingDisposition::Bottom;
+    const auto columns = static_cast<std::size_t>(m_columns);
+    int32_t startRow = 0;  // the row that refused last: it is read first
+    for (int32_t step = 0; step < yLimit; ++step) {
+        const int32_t y = upwards ? step : yLimit - 1 - step;
+        const int64_t base = Rank(0, y);
+        if (base >= limit)
+            break;
+        if (m_rowLongest[static_cast<std::size_t>(y + r.widestRow)] < r.widestRun)
+            continue;
+        const auto xMax = static_cast<int32_t>(std::min<int64_t>(xLimit, limit - base));
+        int32_t x = 0;
+        while (x < xMax) {
+            ++counters.fitTests;
+            int32_t next = -1;
+            for (int32_t n = 0; n < r.rows && next < 0; ++n) {
+                const int32_t dy = (startRow + n) % r.rows;
+                const std::size_t row = static_cast<std::size_t>(y + dy) * columns + static_cast<std::size_t>(x);
+                for (int32_t i = r.rowStart[static_cast<std::size_t>(dy)];
+                     i < r.rowStart[static_cast<std::size_t>(dy) + 1]; ++i) {
+                    const auto [first, last] = r.rowRuns[static_cast<std::size_t>(i)];
+                    ++counters.cellReads;
+                    const int32_t free = m_freeRight[row + static_cast<std::size_t>(first)];
+                    if (free <= last - first) {
+                        // The occupied cell that ends this free run stays
+                        // under the run for every place up to x + free.
+                        next = x + free + 1;
+                        startRow = dy;
+                        break;
+                    }
+                }
+            }
+            if (next < 0)
+                return base + x;
+            x = next;
+        }
+    }
+    return limit;
+}
+
+int64_t CNesting::FirstFitColumns(const CNestingRaster& r, int32_t xLimit, int32_t yLimit, int64_t limit)
+{
+    const bool rightwards = disposition == NestingDisposition::Left;
+    const auto columns = static_cast<std::size_t>(m_columns);
+    int32_t startColumn = 0;
+    for (int32_t step = 0; step < xLimit; ++step) {
+        const int32_t x = rightwards ? step : xLimit - 1 - step;
+        const int64_t base = Rank(x, 0);
+        if (base >= limit)
+            break;
+        if (m_columnLongest[static_cast<std::size_t>(x + r.tallestColumn)] < r.tallestRun)
+            continue;
+        const auto yMax = static_cast<int32_t>(std::min<int64_t>(yLimit, limit - base));
+        int32_t y = 0;
+        while (y < yMax) {
+            ++counters.fitTests;
+            int32_t next = -1;
+            for (int32_t n = 0; n < r.columns && next < 0; ++n) {
+                const int32_t dx = (startColumn + n) % r.columns;
+                for (int32_t i = r.colStart[static_cast<std::size_t>(dx)];
+                     i < r.colStart[static_cast<std::size_t>(dx) + 1]; ++i) {
+                    const auto [first, last] = r.colRuns[static_cast<std::size_t>(i)];
+                    ++counters.cellReads;
+                    const int32_t free =
+                        m_freeUp[static_cast<std::size_t>(y + first) * columns + static_cast<std::size_t>(x + dx)];
+                    if (free <= last - first) {
+                        next = y + free + 1;
+                        startColumn = dx;
+                        break;
+                    }
+                }
+            }
+            if (next < 0)
+                return base + y;
+            y = next;
+        }
+    }
+    return limit;
+}
+
+CNesting::Place CNesting::ScanEveryPlace(const CNestingPart& part, const std::array<bool, 4>& enabled, int32_t xEnd,
+                                         int32_t yEnd)
+{
+    Place place;
+    const auto tryAt = [&](int32_t x, int32_t y) {
+        for (int k = 0; k < 4; ++k) {
+            const CNestingRaster& r = part.Raster(k);
+            if (!enabled[static_cast<std::size_t>(k)] || r.Empty() || !FitsAt(r, x, y))
+                continue;
+            place = Place{x, y, k};
+            return true;
+        }
+        return false;
+    };
+    bool done = false;
+    switch (disposition) {
+    case NestingDisposition::Bottom:
+        for (int32_t y = 0; y < yEnd && !done; ++y)
+            for (int32_t x = 0; x < xEnd && !done; ++x)
+                done = tryAt(x, y);
+        break;
+    case NestingDisposition::Left:
+        for (int32_t x = 0; x < xEnd && !done; ++x)
+            for (int32_t y = 0; y < yEnd && !done; ++y)
+                done = tryAt(x, y);
+        break;
+    case NestingDisposition::Top:
+        for (int32_t y = yEnd - 1; y >= 0 && !done; --y)
+            for (int32_t x = 0; x < xEnd && !done; ++x)
+                done = tryAt(x, y);
+        break;
+    case NestingDisposition::Right:
+        for (int32_t x = xEnd - 1; x >= 0 && !done; --x)
+            for (int32_t y = 0; y < yEnd && !done; ++y)
+                done = tryAt(x, y);
+        break;
+    }
+    return place;
+}
+
+CNesting::Place CNesting::ScanRuns(const CNestingPart& part, const std::array<bool, 4>& enabled, int32_t xEnd,
+                                   int32_t yEnd)
+{
+    const bool byRows = disposition == NestingDisposition::Bottom || disposition == NestingDisposition::Top;
+    const int64_t none = std::numeric_limits<int64_t>::max();
+    // Refusals that hold wherever the copy is put: too few free cells, or no
+    // free run of the block as long as the copy's longest.
+    const int32_t longestRow = m_rowLongest.empty() ? 0 : *std::max_element(m_rowLongest.begin(), m_rowLongest.end());
+    const int32_t longestColumn =
+        m_columnLongest.empty() ? 0 : *std::max_element(m_columnLongest.begin(), m_columnLongest.end());
+    int64_t best = none;
+    int bestOrientation = -1;
+    // Orientations in order, a later one taking a place only when it comes
+    // strictly earlier in the scan: at one place the lowest orientation wins.
+    for (int k = 0; k < 4; ++k) {
+        const CNestingRaster& r = part.Raster(k);
+        if (!enabled[static_cast<std::size_t>(k)] || r.Empty())
+            continue;
+        const int32_t xLimit = std::min(xEnd, m_columns - r.columns + 1);
+        const int32_t yLimit = std::min(yEnd, m_rows - r.rows + 1);
+        if (xLimit <= 0 || yLimit <= 0 || r.occupied > m_freeCells || r.widestRun > longestRow ||
+            r.tallestRun > longestColumn)
+            continue;
+        const int64_t rank = byRows ? FirstFitRows(r, xLimit, yLimit, best) : FirstFitColumns(r, xLimit, yLimit, best);
+        if (rank < best) {
+            best = rank;
+            bestOrientation = k;
+        }
+    }
+    Place place;
+    if (bestOrientation < 0)
+        return place;
+    const int64_t columns = m_columns, rows = m_rows;
+    switch (disposition) {
+    case NestingDisposition::Bottom: place = Place{int32_t(best % columns), int32_t(best / columns), 0}; break;
+    case NestingDisposition::Left: place = Place{int32_t(best / rows), int32_t(best % rows), 0}; break;
+    case NestingDisposition::Top: place = Place{int32_t(best % columns), int32_t(rows - 1 - best / columns), 0}; break;
+    case NestingDisposition::Right: place = Place{int32_t(columns - 1 - best / rows), int32_t(best % rows), 0}; break;
+    }
+    place.orientation = bestOrientation;
+    return place;
+}
+
+bool CNesting::ObtainRasters(std::size_t index, const std::array<bool, 4>& enabled)
+{
+    CNestingPart& part = *m_parts[index];
+    const auto group = static_cast<std::size_t>(part.group);
+    if (m_groupUsable[group] < 0) {
+        m_groupUsable[group] = part.BuildRasters(enabled, m_cell) ? 1 : 0;
+        m_groupRasters[group] = part.SharedRasters();
+    } else if (!part.HasRasters()) {
+        part.UseRasters(m_groupRasters[group]);
+    }
+    return m_groupUsable[group] != 0;
 }
 
 int CNesting::Run()
@@ -442,23 +727,15 @@ int CNesting::Run()
         GetReporter().EndProgress();
         return 1;
     }
-    const bool enabled[4] = {true, rotation90, rotation180, rotation270};
-    // Copies of one part have the same rasters: each part's are built once.
-    std::vector<bool> usable(m_parts.size());
-    std::vector<int> built(static_cast<std::size_t>(m_groups), -1);
-    for (std::size_t i = 0; i < m_parts.size(); ++i) {
-        CNestingPart& part = *m_parts[i];
-        const int first = built[static_cast<std::size_t>(part.group)];
-        if (first >= 0) {
-            part.CopyRastersFrom(*m_parts[static_cast<std::size_t>(first)]);
-            usable[i] = usable[static_cast<std::size_t>(first)];
-            continue;
-        }
-        built[static_cast<std::size_t>(part.group)] = static_cast<int>(i);
-        usable[i] = part.BuildRaster(0, m_cell);
-        for (int k = 1; k < 4; ++k)
-            if (enabled[k] && usable[i])
-                part.BuildRaster(k, m_cell);
+    const std::array<bool, 4> enabled = {true, rotation90, rotation180, rotation270};
+    // A part's rasters are made when its first copy is tried, and freed when
+    // its last copy is placed: many distinct parts never all hold theirs.
+    m_groupRasters.assign(static_cast<std::size_t>(m_groups), nullptr);
+    m_groupUsable.assign(static_cast<std::size_t>(m_groups), -1);
+    m_groupUnplaced.assign(static_cast<std::size_t>(m_groups), 0);
+    for (auto& p : m_parts) {
+        p->FreeRasters();
+        ++m_groupUnplaced[static_cast<std::size_t>(p->group)];
     }
     GetReporter().SetProgress(1, total);
 
@@ -468,53 +745,28 @@ int CNesting::Run()
         for (std::size_t i = 0; i < m_parts.size(); ++i) {
             GetReporter().SetProgress(placedCount, total);
             CNestingPart& part = *m_parts[i];
-            if (part.placed || !usable[i])
+            if (part.placed || !ObtainRasters(i, enabled))
                 continue;
             const CNestingRaster& r0 = part.Raster(0);
             const int32_t m = std::min(r0.columns, r0.rows);
             const int32_t xEnd = m_columns - m, yEnd = m_rows - m;
-            const auto tryAt = [&](int32_t x, int32_t y) {
-                for (int k = 0; k < 4; ++k) {
-                    const CNestingRaster& r = part.Raster(k);
-                    if (!enabled[k] || r.Empty() || !FitsAt(r, x, y))
-                        continue;
-                    part.placed = 1;
-                    part.blockNumber = block;
-                    part.rotationAngle = kOrientationAngles[k];
-                    part.position =
-                        CPoint2D(m_blockOrigin.x + x * m_cell - r.origin.x, m_blockOrigin.y + y * m_cell - r.origin.y);
-                    Stamp(r, x, y);
-                    return true;
-                }
-                return false;
-            };
-            bool done = false;
-            switch (disposition) {
-            case NestingDisposition::Bottom:
-                for (int32_t y = 0; y < yEnd && !done; ++y)
-                    for (int32_t x = 0; x < xEnd && !done; ++x)
-                        done = tryAt(x, y);
-                break;
-            case NestingDisposition::Left:
-                for (int32_t x = 0; x < xEnd && !done; ++x)
-                    for (int32_t y = 0; y < yEnd && !done; ++y)
-                        done = tryAt(x, y);
-                break;
-            case NestingDisposition::Top:
-                for (int32_t y = yEnd - 1; y >= 0 && !done; --y)
-                    for (int32_t x = 0; x < xEnd && !done; ++x)
-                        done = tryAt(x, y);
-                break;
-            case NestingDisposition::Right:
-                for (int32_t x = xEnd - 1; x >= 0 && !done; --x)
-                    for (int32_t y = 0; y < yEnd && !done; ++y)
-                        done = tryAt(x, y);
-                break;
-            }
-            if (done) {
-                ++placedHere;
-                ++placedCount;
-            }
+            const Place place = fitMethod == FitMethod::Cells ? ScanEveryPlace(part, enabled, xEnd, yEnd)
+                                                              : ScanRuns(part, enabled, xEnd, yEnd);
+            if (place.orientation < 0)
+                continue;
+            const CNestingRaster& r = part.Raster(place.orientation);
+            part.placed = 1;
+            part.blockNumber = block;
+            part.rotationAngle = kOrientationAngles[place.orientation];
+            part.position = CPoint2D(m_blockOrigin.x + place.x * m_cell - r.origin.x,
+                                     m_blockOrigin.y + place.y * m_cell - r.origin.y);
+            Stamp(r, place.x, place.y);
+            const auto group = static_cast<std::size_t>(part.group);
+            part.FreeRasters();
+            if (--m_groupUnplaced[group] == 0)
+                m_groupRasters[group].reset();
+            ++placedHere;
+            ++placedCount;
         }
         ClearBlockGrid();
         if (placedHere == 0)
@@ -523,8 +775,10 @@ int CNesting::Run()
     }
     for (auto& p : m_parts)
         p->FreeRasters();
+    m_groupRasters.clear();
     m_block.clear();
     m_freeRight.clear();
+    m_freeUp.clear();
     GetReporter().EndProgress();
     return 1;
 }

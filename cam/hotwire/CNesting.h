@@ -5,7 +5,9 @@
 // where all of its occupied cells fall on free cells of the block. Copies are
 // tried from the largest, positions in the scan order of the chosen side,
 // orientations 0, 90, 180 and 270 degrees as enabled; a block that can take
-// no more copies is followed by a new empty one.
+// no more copies is followed by a new empty one. The scan jumps over the
+// places a run of the copy cannot take (past the occupied cell that stops
+// it), which gives the same place as trying every cell in turn.
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
@@ -40,8 +42,24 @@ struct CNestingRaster {
     std::vector<int32_t> ys;
     // Per row, the occupied runs [first, last] of that row, in column order.
     std::vector<std::vector<std::pair<int32_t, int32_t>>> runs;
+    // The same runs packed, as the placement reads them: those of row dy are
+    // rowRuns[rowStart[dy] .. rowStart[dy + 1]); the runs along column dx
+    // (rows first to last) colRuns[colStart[dx] .. colStart[dx + 1]).
+    std::vector<std::pair<int32_t, int32_t>> rowRuns;
+    std::vector<int32_t> rowStart;
+    std::vector<std::pair<int32_t, int32_t>> colRuns;
+    std::vector<int32_t> colStart;
+    int64_t occupied = 0;
+    // The longest run of a row and of a column, and where they are: a place
+    // where the block has no free run that long there is refused at once.
+    int32_t widestRow = 0;
+    int32_t widestRun = 0;
+    int32_t tallestColumn = 0;
+    int32_t tallestRun = 0;
 
     bool Empty() const { return columns == 0; }
+    // Keeps only what the placement reads (the packed runs and the sizes).
+    void DropCellLists();
     bool At(int32_t x, int32_t y) const { return cells[static_cast<std::size_t>(y) * columns + x] != 0; }
 };
 
@@ -65,16 +83,19 @@ public:
     // centre, named after the part, and moved so that the extents' lower-left
     // corner lies at (offset, offset).
     bool Init(const CQVKCurves& part, double rotation, double scale, const std::string& partName, double offset);
-    // The occupancy grid of orientation k (0, 90, 180, 270 degrees); false
-    // when it cannot be made (the copy then stays unplaced).
-    bool BuildRaster(int orientation, double cell);
+    // The occupancy grids of the enabled orientations (0, 90, 180, 270
+    // degrees); false when orientation 0 cannot be made (the copy then stays
+    // unplaced, and no other orientation is made).
+    bool BuildRasters(const std::array<bool, 4>& enabled, double cell);
     void FreeRasters();
-    // The rasters of another copy of the same part (they are alike).
-    void CopyRastersFrom(const CNestingPart& other) { m_rasters = other.m_rasters; }
+    bool HasRasters() const { return m_rasters != nullptr; }
+    // The rasters are alike for every copy of a part: they are shared.
+    std::shared_ptr<const std::array<CNestingRaster, 4>> SharedRasters() const { return m_rasters; }
+    void UseRasters(std::shared_ptr<const std::array<CNestingRaster, 4>> rasters) { m_rasters = std::move(rasters); }
 
     CQVKCurves& Entities() { return *m_entities; }
     const CQVKCurves& Entities() const { return *m_entities; }
-    const CNestingRaster& Raster(int orientation) const { return m_rasters[static_cast<std::size_t>(orientation)]; }
+    const CNestingRaster& Raster(int orientation) const;
     // The centre of the copy's own extents, about which its orientations turn.
     CPoint2D Centre() const { return m_centre; }
 
@@ -91,9 +112,7 @@ public:
 private:
     std::unique_ptr<CQVKCurves> m_entities;
     CPoint2D m_centre;
-    // The grown regions' outlines, made once for all orientations.
-    NestingPolygons m_polygons;
-    std::array<CNestingRaster, 4> m_rasters;
+    std::shared_ptr<const std::array<CNestingRaster, 4>> m_rasters;
 };
 
 using CNestingPartArray = std::vector<std::unique_ptr<CNestingPart>>;
@@ -106,9 +125,10 @@ struct NestingCounters {
 
 class CNesting {
 public:
-    // How a fit test reads the block: the copy's list of occupied cells one by
-    // one, or its runs of occupied cells against the block's free runs. Both
-    // give the same placements.
+    // How a copy's place is found: Cells tries every place of the scan in
+    // turn and reads the copy's occupied cells one by one there; Runs reads
+    // the copy's runs of occupied cells against the block's free runs and
+    // jumps over the places a run cannot take. Both give the same placements.
     enum class FitMethod { Cells, Runs };
 
     CNesting(double minimumSpace, double blockWidth, double blockHeight);
@@ -146,11 +166,27 @@ public:
     NestingCounters counters;
 
 private:
+    struct Place {
+        int32_t x = 0;
+        int32_t y = 0;
+        int orientation = -1;
+    };
+
     void SortByArea();
     bool FitsAt(const CNestingRaster& r, int32_t x, int32_t y);
+    // The first place of the scan order where a copy fits (orientation -1: none).
+    Place ScanEveryPlace(const CNestingPart& part, const std::array<bool, 4>& enabled, int32_t xEnd, int32_t yEnd);
+    Place ScanRuns(const CNestingPart& part, const std::array<bool, 4>& enabled, int32_t xEnd, int32_t yEnd);
+    // The rank in the scan order of the place, and the place of a rank.
+    int64_t Rank(int32_t x, int32_t y) const;
+    // The first rank below limit where r fits, or limit.
+    int64_t FirstFitRows(const CNestingRaster& r, int32_t xLimit, int32_t yLimit, int64_t limit);
+    int64_t FirstFitColumns(const CNestingRaster& r, int32_t xLimit, int32_t yLimit, int64_t limit);
+    bool ObtainRasters(std::size_t index, const std::array<bool, 4>& enabled);
     void Stamp(const CNestingRaster& r, int32_t x, int32_t y);
     void ClearBlockGrid();
     void UpdateFreeRuns(int32_t row);
+    void UpdateFreeUp(int32_t column);
 
     double m_space;
     double m_width;
@@ -163,6 +199,17 @@ private:
     // Per block cell, the number of free cells from it to the right, ending
     // at the first occupied one: a run of the copy fits where this reaches.
     std::vector<int32_t> m_freeRight;
+    // Per block cell, the free cells from it upwards; per row and per column
+    // the longest free run; the free cells of the block.
+    std::vector<int32_t> m_freeUp;
+    std::vector<int32_t> m_rowLongest;
+    std::vector<int32_t> m_columnLongest;
+    int64_t m_freeCells = 0;
+    // Per part, of its copies, the rasters of the copies not yet placed
+    // (made when the first copy is tried, freed when the last is placed).
+    std::vector<std::shared_ptr<const std::array<CNestingRaster, 4>>> m_groupRasters;
+    std::vector<int32_t> m_groupUnplaced;
+    std::vector<int8_t> m_groupUsable;
     CNestingPartArray m_parts;
     int32_t m_groups = 0;
     int m_blockCount = 0;

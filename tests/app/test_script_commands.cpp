@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -214,6 +217,25 @@ TEST_F(ScriptCommands, EscapeEndsAnEndlessLoopWhileTimersKeepTicking)
     View()->setFocus();
     QTest::keyClick(View(), Qt::Key_Escape);
     EXPECT_TRUE(RunsEnded());
+    EXPECT_EQ(View()->GetCore().State().scriptRunning, 0);
+}
+
+// A JScript macro that fills an array of two thousand million elements, run
+// from the command line: Escape in the drawing window stops it.
+TEST_F(ScriptCommands, EscapeStopsAJScriptFillingAHugeArray)
+{
+    const fs::path file = TestHome() / "Macro" / "fill.js";
+    WriteBytes(file, "function Fill() {\n  new Array(2000000000).fill(0);\n  Display(\"filled\");\n}\n");
+    ASSERT_GE(GetScriptCommandTable().AddCommand("M_FILL", file.string(), "Fill", 1, "Fill"), 0);
+    Type("M_FILL");
+    QTest::qWait(300);
+    ASSERT_EQ(m_scripts->Runner().RunningCount(), 1);
+    View()->setFocus();
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(View(), Qt::Key_Escape);
+    EXPECT_TRUE(RunsEnded());
+    std::printf("the fill stopped %lld ms after Escape\n", static_cast<long long>(timer.elapsed()));
     EXPECT_EQ(View()->GetCore().State().scriptRunning, 0);
 }
 

@@ -3,6 +3,7 @@
 // event loop would.
 
 #include "scripting/CHost_Proxy.h"
+#include "scripting/ScriptLimits.h"
 
 #include "tests/scripting/ScriptRunFixture.h"
 
@@ -189,15 +190,21 @@ TEST(ScriptHost, BadScriptsGiveAMessageAndChangeNothing)
     for (int i = 0; i < 10000; ++i)
         nested += "End If\n";
     nested += "SendCommand \"LINE\"\nEnd Sub\n";
+    // A line of 10 MB is larger than a script may be: refused unread.
     const std::string longLine = "Sub Main\n x = " + std::string(10 * 1024 * 1024, '(') + "\nEnd Sub\n";
     for (const std::string& text : {nested, longLine}) {
         ScriptFixture f;
         f.AddLine(0, 0, 1, 1);
-        ASSERT_TRUE(f.Start(text));
-        ASSERT_TRUE(f.PumpToEnd());
+        if (text.size() <= kMaxScriptTextBytes) {
+            ASSERT_TRUE(f.Start(text));
+            ASSERT_TRUE(f.PumpToEnd());
+        } else {
+            EXPECT_FALSE(f.Start(text));
+        }
         EXPECT_EQ(TestReporter().messages.size(), 1u);
         EXPECT_EQ(f.Curves().CountLive(), 1);
         EXPECT_EQ(f.State().scriptRunning, 0);
+        EXPECT_EQ(f.runner.RunningCount(), 0);
     }
     // A script file that cannot be read (a folder of that name).
     ScriptFixture f;
@@ -205,6 +212,36 @@ TEST(ScriptHost, BadScriptsGiveAMessageAndChangeNothing)
     EXPECT_FALSE(f.runner.RunScriptFunction(*f.core, (f.folder / "folder.vbs").string(), "Main", 0));
     EXPECT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(f.runner.RunningCount(), 0);
+}
+
+// A script file larger than the limit is refused before it is read, with a
+// message that names it; one at the limit runs.
+TEST(ScriptHost, AScriptFileOverTheSizeLimitIsRefusedUnread)
+{
+    const std::string body = "Sub Main\n  SendCommand \"LINE\"\n  SendPoint 0, 0\n  SendPoint 5, 5\n"
+                             "  SendCommand \"\"\nEnd Sub\n";
+    for (const std::size_t size : {kMaxScriptTextBytes, kMaxScriptTextBytes + 1}) {
+        ScriptFixture f;
+        std::string text = body;
+        while (text.size() + 64 < size)
+            text += "' " + std::string(61, 'c') + "\n";
+        text += "'" + std::string(size - text.size() - 2, 'c') + "\n";
+        ASSERT_EQ(text.size(), size);
+        const bool started = f.Start(text);
+        if (size > kMaxScriptTextBytes) {
+            EXPECT_FALSE(started);
+            ASSERT_EQ(TestReporter().messages.size(), 1u);
+            EXPECT_NE(TestReporter().messages[0].text.find("m.vbs\" is larger than 1024 KB"), std::string::npos)
+                << TestReporter().messages[0].text;
+            EXPECT_EQ(f.runner.RunningCount(), 0);
+            EXPECT_EQ(f.Curves().CountLive(), 0);
+            continue;
+        }
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(f.PumpToEnd());
+        EXPECT_TRUE(TestReporter().messages.empty());
+        EXPECT_EQ(f.Curves().CountLive(), 1);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "scripting/CVbScript.h"
+#include "scripting/ScriptLimits.h"
 
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -325,4 +327,44 @@ TEST(VbScript, StopEndsEndlessLoopsAndDeepTextIsRefused)
     // A 10 MB line is read as one text.
     ScriptRun longLine("s = \"" + std::string(10 * 1024 * 1024, 'a') + "\"\nn = Len(s)\n");
     EXPECT_EQ(longLine.Global("n"), std::to_string(10 * 1024 * 1024));
+}
+
+// Escape is heard while a long text is read, before its first statement: a
+// text whose last line is refused ends stopped, not with the refusal.
+TEST(VbScript, EscapeIsHeardWhileALongTextIsRead)
+{
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "x = x + 1\n";
+    text += "Class\n";
+    FakeHost host;
+    host.stopAfter = 0;
+    CVbScript script(host);
+    const VbRunResult r = script.Execute(text);
+    EXPECT_EQ(r.status, VbRunStatus::Stopped) << r.message;
+    EXPECT_EQ(host.asked, 1);
+}
+
+// A text executed or a file read beyond its limit is an error the script can
+// read (7, out of memory), not minutes of reading.
+TEST(VbScript, ExecutedTextsAndReadFilesAreBounded)
+{
+    const std::filesystem::path big = TestHome() / "big.txt";
+    WriteBytes(big, "x\n");
+    std::filesystem::resize_file(big, kMaxScriptReadBytes + 1);
+    ScriptRun run("On Error Resume Next\n"
+                  "ExecuteGlobal Space(" +
+                  std::to_string(kMaxScriptTextBytes + 1) +
+                  ")\n"
+                  "e = Err.Number\nd = Err.Description\nErr.Clear\n"
+                  "ExecuteGlobal \"k = 5\"\n"
+                  "Set fso = CreateObject(\"Scripting.FileSystemObject\")\n"
+                  "Set f = fso.OpenTextFile(\"big.txt\")\n"
+                  "r = Err.Number\nrd = Err.Description\n");
+    ASSERT_EQ(run.result.status, VbRunStatus::Done) << run.result.message;
+    EXPECT_EQ(run.Global("e"), "7");
+    EXPECT_NE(run.Global("d").find("executed text of more than"), std::string::npos) << run.Global("d");
+    EXPECT_EQ(run.Global("k"), "5");
+    EXPECT_EQ(run.Global("r"), "7");
+    EXPECT_NE(run.Global("rd").find("big.txt"), std::string::npos) << run.Global("rd");
 }

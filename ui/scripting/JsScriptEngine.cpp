@@ -2,6 +2,7 @@
 
 #include "scripting/CHost_Proxy.h"
 #include "scripting/CScriptRunner.h"
+#include "scripting/ScriptLimits.h"
 
 #include <QFile>
 #include <QJSEngine>
@@ -86,7 +87,8 @@ class CJsFiles : public QObject {
     Q_OBJECT
 public:
     explicit CJsFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
-    // The file's text; an undefined value when it cannot be read.
+    // The file's text; an undefined value when it cannot be read, null when
+    // it is larger than a script may read.
     Q_INVOKABLE QJSValue Read(const QString& name)
     {
         std::filesystem::path path(name.toStdString());
@@ -95,6 +97,8 @@ public:
         QFile file(QString::fromStdString(path.string()));
         if (!file.open(QIODevice::ReadOnly))
             return QJSValue(QJSValue::UndefinedValue);
+        if (file.size() > static_cast<qint64>(kMaxScriptReadBytes))
+            return QJSValue(QJSValue::NullValue);
         return QJSValue(QString::fromUtf8(file.readAll()));
     }
 
@@ -137,6 +141,11 @@ const char* const kSetup = R"JS(
         throw e;
       }
       var text = __files.Read(String(name));
+      if (text === null) {
+        var e3 = new Error("Out of memory: the file " + String(name) + " is too large to read");
+        e3.number = (0x800A0000 | 7) | 0;
+        throw e3;
+      }
       if (text === undefined) {
         var e2 = new Error("File not found");
         e2.number = (0x800A0000 | 53) | 0;
@@ -146,6 +155,147 @@ const char* const kSetup = R"JS(
     };
   };
 })(this);
+)JS";
+
+// Run before the script: the built-ins of arrays that loop over the whole
+// length without running any script code between elements cannot be
+// interrupted (new Array(2000000000).fill(0) ran on after Escape). Past a
+// length they run as loops of the language, which the interrupt stops.
+const char* const kInterruptibleArrays = R"JS(
+(function () {
+  "use strict";
+  // Up to this length the built-ins run as they are (their loop over holes
+  // ends in well under a second); longer arrays take the loops below.
+  var kLarge = 4194304;
+  // Elements the built-in fill writes between two checks.
+  var kChunk = 65536;
+  var kMaxLength = 9007199254740991;
+  var AP = Array.prototype;
+  function toLength(o) {
+    var n = Number(o.length);
+    n = n > 0 ? Math.floor(n) : 0;
+    return n < kMaxLength ? n : kMaxLength;
+  }
+  function relative(v, n, whenUndefined) {
+    if (v === undefined) return whenUndefined;
+    var r = Math.trunc(Number(v)) || 0;
+    return r < 0 ? Math.max(n + r, 0) : Math.min(r, n);
+  }
+  function callable(f) {
+    if (typeof f !== "function") throw new TypeError(String(f) + " is not a function");
+  }
+  function guard(name, large) {
+    var own = AP[name];
+    var wrapper = function () {
+      if (this === null || this === undefined) return own.apply(this, arguments);
+      var o = Object(this);
+      var n = toLength(o);
+      if (n <= kLarge) return own.apply(this, arguments);
+      return large.call(o, own, n, arguments);
+    };
+    Object.defineProperty(wrapper, "length", { value: own.length });
+    Object.defineProperty(wrapper, "name", { value: own.name });
+    Object.defineProperty(AP, name, { value: wrapper, writable: true, configurable: true, enumerable: false });
+  }
+  guard("fill", function (own, n, a) {
+    var k = relative(a[1], n, 0), end = relative(a[2], n, n);
+    while (k < end) {
+      var stop = Math.min(end, k + kChunk);
+      own.call(this, a[0], k, stop);
+      k = stop;
+    }
+    return this;
+  });
+  guard("includes", function (own, n, a) {
+    var x = a[0];
+    // The built-in indexOf skips holes and can be stopped; only undefined
+    // (which a hole reads as) and NaN need the loop.
+    if (x === x && x !== undefined) return AP.indexOf.call(this, x, a[1]) !== -1;
+    for (var k = relative(a[1], n, 0); k < n; ++k) {
+      var e = this[k];
+      if (e === x || (x !== x && e !== e)) return true;
+    }
+    return false;
+  });
+  guard("forEach", function (own, n, a) {
+    callable(a[0]);
+    for (var k = 0; k < n; ++k)
+      if (k in this) a[0].call(a[1], this[k], k, this);
+  });
+  guard("map", function (own, n, a) {
+    callable(a[0]);
+    var r = new Array(n);
+    for (var k = 0; k < n; ++k)
+      if (k in this) r[k] = a[0].call(a[1], this[k], k, this);
+    return r;
+  });
+  guard("filter", function (own, n, a) {
+    callable(a[0]);
+    var r = [];
+    for (var k = 0; k < n; ++k)
+      if (k in this) {
+        var v = this[k];
+        if (a[0].call(a[1], v, k, this)) r.push(v);
+      }
+    return r;
+  });
+  guard("some", function (own, n, a) {
+    callable(a[0]);
+    for (var k = 0; k < n; ++k)
+      if (k in this && a[0].call(a[1], this[k], k, this)) return true;
+    return false;
+  });
+  guard("every", function (own, n, a) {
+    callable(a[0]);
+    for (var k = 0; k < n; ++k)
+      if (k in this && !a[0].call(a[1], this[k], k, this)) return false;
+    return true;
+  });
+  function reduceFrom(o, a, k, end, step) {
+    callable(a[0]);
+    var acc;
+    if (a.length > 1) {
+      acc = a[1];
+    } else {
+      while (k !== end && !(k in o)) k += step;
+      if (k === end) throw new TypeError("Reduce of empty array with no initial value");
+      acc = o[k];
+      k += step;
+    }
+    for (; k !== end; k += step)
+      if (k in o) acc = a[0].call(undefined, acc, o[k], k, o);
+    return acc;
+  }
+  guard("reduce", function (own, n, a) { return reduceFrom(this, a, 0, n, 1); });
+  guard("reduceRight", function (own, n, a) { return reduceFrom(this, a, n - 1, -1, -1); });
+  guard("toLocaleString", function (own, n, a) {
+    var r = "";
+    for (var k = 0; k < n; ++k) {
+      if (k > 0) r += ",";
+      var e = this[k];
+      if (e !== undefined && e !== null) r += e.toLocaleString();
+    }
+    return r;
+  });
+  guard("concat", function (own, n, a) {
+    var r = [], at = 0;
+    var items = [this].concat(Array.prototype.slice.call(a));
+    for (var i = 0; i < items.length; ++i) {
+      var e = items[i];
+      var spread = false;
+      if (e !== null && (typeof e === "object" || typeof e === "function")) {
+        var mark = e[Symbol.isConcatSpreadable];
+        spread = mark !== undefined ? !!mark : Array.isArray(e);
+      }
+      if (!spread) { r[at++] = e; continue; }
+      var len = toLength(e);
+      for (var k = 0; k < len; ++k, ++at)
+        if (k in e) r[at] = e[k];
+    }
+    r.length = at;
+    return r;
+  });
+})();
 )JS";
 
 class CJsScriptEngine final : public IScriptEngine {
@@ -165,6 +315,7 @@ public:
         engine.globalObject().setProperty("__files", engine.newQObject(&files));
         QJSEngine::setObjectOwnership(&cad, QJSEngine::CppOwnership);
         QJSEngine::setObjectOwnership(&files, QJSEngine::CppOwnership);
+        engine.evaluate(QString::fromLatin1(kInterruptibleArrays));
         engine.evaluate(QString::fromLatin1(kSetup).arg(kSyntaxError).arg(kUndefined).arg(kTypeError).arg(kThrown));
         const QJSValue result = engine.evaluate(QString::fromStdString(run.text), QStringLiteral("script"), 1);
         m_host.SetInterrupter(nullptr);

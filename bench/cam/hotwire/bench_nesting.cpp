@@ -4,6 +4,10 @@
 // one by one, beside the run tables, which read one free-run length per
 // occupied run. Both must place every copy alike; the bench stops with an
 // error when they do not.
+// Then many distinct parts, one copy each (the foam wizard's case of a whole
+// kit of ribs): the seconds and the peak memory of the process for 1,000 and
+// 10,000 parts, and beside them, for 1,000, the plain scan that tries every
+// place in turn (placements compared as above).
 #include <benchmark/benchmark.h>
 
 #include "cam/hotwire/CNesting.h"
@@ -11,6 +15,8 @@
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/CRegion.h"
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -27,12 +33,12 @@ CPointList Rectangle(double x, double y, double w, double h)
     return p;
 }
 
-std::vector<std::unique_ptr<CQVKCurves>> MakeShapes()
+std::vector<std::unique_ptr<CQVKCurves>> MakeShapes(int count = 20, double smallest = 20, double largest = 110)
 {
     std::vector<std::unique_ptr<CQVKCurves>> shapes;
     std::mt19937 rng(77);
-    std::uniform_real_distribution<double> size(20, 110);
-    for (int i = 0; i < 20; ++i) {
+    std::uniform_real_distribution<double> size(smallest, largest);
+    for (int i = 0; i < count; ++i) {
         auto part = std::make_unique<CQVKCurves>();
         const double a = size(rng), b = size(rng);
         CCurve& e = *part->AddNewCurve(nullptr);
@@ -68,14 +74,15 @@ struct Outcome {
     int blocks = 0;
 };
 
-Outcome Nest(const std::vector<std::unique_ptr<CQVKCurves>>& shapes, int precision, CNesting::FitMethod method)
+Outcome Nest(const std::vector<std::unique_ptr<CQVKCurves>>& shapes, int precision, CNesting::FitMethod method,
+             int copies = 5)
 {
     CNesting n(10, 600, 300);
     n.precision = precision;
     n.rotation90 = n.rotation180 = n.rotation270 = true;
     n.fitMethod = method;
     for (std::size_t i = 0; i < shapes.size(); ++i)
-        n.AddPart(*shapes[i], 0, 1, 5, "S" + std::to_string(i));
+        n.AddPart(*shapes[i], 0, 1, copies, "S" + std::to_string(i));
     const auto t0 = std::chrono::steady_clock::now();
     n.Run();
     Outcome o;
@@ -114,6 +121,45 @@ BENCHMARK(BM_NestingFitTests)
     ->ArgName("precision")
     ->Arg(1)
     ->Arg(3)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_NestingDistinctParts(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool compare = state.range(1) != 0;
+    const auto shapes = MakeShapes(count, 8, 60);
+    Outcome runs, cells;
+    for (auto _ : state) {
+        runs = Nest(shapes, 1, CNesting::FitMethod::Runs, 1);
+        if (compare) {
+            cells = Nest(shapes, 1, CNesting::FitMethod::Cells, 1);
+            if (cells.placements != runs.placements) {
+                state.SkipWithError("the two scans placed the parts differently");
+                return;
+            }
+        }
+        state.SetIterationTime(runs.seconds);
+    }
+    state.counters["blocks"] = runs.blocks;
+    state.counters["runs_s"] = runs.seconds;
+    if (compare)
+        state.counters["every_place_s"] = cells.seconds;
+    state.counters["fit_tests"] = static_cast<double>(runs.counters.fitTests);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_NestingDistinctParts)
+    ->ArgNames({"parts", "compare"})
+    ->Args({1000, 1})
+    ->Args({10000, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -327,3 +327,58 @@ TEST(Nesting, RandomLayoutsHoldUnderShapely)
     const std::string out = CommandOutput("/usr/bin/python3 '" + file.string() + "' 2>&1");
     EXPECT_EQ(out.substr(0, 2), "0 ") << out;
 }
+
+// A hundred and twenty distinct parts, one copy each, in every disposition,
+// with and without turns: the scan that jumps over the places a run cannot take puts
+// every part where trying every place in turn puts it.
+TEST(Nesting, JumpingScanPlacesDistinctPartsAsTheScanOfEveryPlace)
+{
+    std::mt19937 random(9090);
+    std::uniform_real_distribution<double> size(8, 50);
+    std::vector<std::unique_ptr<CQVKCurves>> parts;
+    for (int k = 0; k < 120; ++k) {
+        CQVKCurves& p = Part(parts);
+        const double a = size(random), b = size(random);
+        switch (k % 3) {
+        case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
+        case 1: {
+            CPointList l;
+            for (auto [x, y] :
+                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
+                l.AddPoint(x, y);
+            AddRegion(p, l);
+            break;
+        }
+        default: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 4, b / 4, a / 2, b / 2)});
+        }
+    }
+    const std::pair<NestingDisposition, bool> cases[] = {{NestingDisposition::Bottom, false},
+                                                         {NestingDisposition::Left, true},
+                                                         {NestingDisposition::Top, true},
+                                                         {NestingDisposition::Right, false}};
+    for (const auto& [side, turns] : cases) {
+        CNesting jumping(4, 200, 150), every(4, 200, 150);
+        every.fitMethod = CNesting::FitMethod::Cells;
+        for (CNesting* n : {&jumping, &every}) {
+            n->disposition = side;
+            n->rotation90 = n->rotation270 = turns;
+            n->rotation180 = false;
+            for (std::size_t k = 0; k < parts.size(); ++k)
+                ASSERT_TRUE(n->AddPart(*parts[k], k % 7 == 0 ? 0.4 : 0.0, 1, 1, "P" + std::to_string(k)));
+            n->Run();
+        }
+        const std::string what = "side " + std::to_string(static_cast<int>(side)) + (turns ? " turned" : "");
+        ASSERT_GT(jumping.BlockCount(), 1) << what;
+        EXPECT_EQ(jumping.BlockCount(), every.BlockCount()) << what;
+        for (std::size_t i = 0; i < jumping.Parts().size(); ++i) {
+            const CNestingPart& a = *jumping.Parts()[i];
+            const CNestingPart& b = *every.Parts()[i];
+            ASSERT_EQ(a.partName, b.partName);
+            EXPECT_EQ(a.blockNumber, b.blockNumber) << what << " " << a.partName;
+            EXPECT_EQ(a.rotationAngle, b.rotationAngle) << what << " " << a.partName;
+            EXPECT_EQ(a.position.x, b.position.x) << what << " " << a.partName;
+            EXPECT_EQ(a.position.y, b.position.y) << what << " " << a.partName;
+        }
+        EXPECT_LT(jumping.counters.cellReads, every.counters.cellReads / 10) << what;
+    }
+}

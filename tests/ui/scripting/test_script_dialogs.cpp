@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -103,6 +104,59 @@ TEST(JScriptRuns, EscapeInterruptsAnEndlessLoop)
     f.core->OnChar(27, true);
     EXPECT_TRUE(f.PumpToEnd());
     EXPECT_TRUE(f.Boxes().empty());  // a stopped run shows no error
+}
+
+// Built-ins of arrays that loop over a huge length without running script
+// code between elements: Escape stops each (new Array(2000000000).fill(0) ran
+// on for minutes, its memory growing). A stopped run shows no error.
+TEST(JScriptRuns, EscapeStopsBuiltInsOverHugeArrays)
+{
+    const char* const loops[] = {
+        "new Array(2000000000).fill(0);",
+        "new Array(2000000000).includes(NaN);",
+        "new Array(2000000000).forEach(function () {});",
+        "new Array(2000000000).concat([1]);",
+    };
+    for (const char* loop : loops) {
+        JsFixture f;
+        ASSERT_TRUE(f.Start(std::string("function Main() {\n  ") + loop + "\n  Display(\"ended\");\n}\n"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        f.ui.ProcessPending();
+        ASSERT_EQ(f.runner.RunningCount(), 1) << loop;
+        const auto escape = std::chrono::steady_clock::now();
+        f.core->OnChar(27, true);
+        EXPECT_TRUE(f.PumpToEnd()) << loop;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - escape).count();
+        std::printf("%s stopped %lld ms after Escape\n", loop, static_cast<long long>(ms));
+        EXPECT_TRUE(f.Boxes().empty()) << loop;
+    }
+}
+
+// The interruptible forms of the built-ins give the built-ins' results, on
+// short arrays (the built-ins themselves) and past the length where the
+// script's own loops take over.
+TEST(JScriptRuns, ArrayBuiltInsKeepTheirResults)
+{
+    JsFixture f;
+    ASSERT_TRUE(f.Start(
+        "function Main() {\n"
+        "  Display([1, 2, 3].fill(7, 1).join() + \" \" + [1, NaN].includes(NaN) + \" \" + [].concat([1], 2, "
+        "[[3]]).length);\n"
+        "  Display([1, 2, 3].map(function (x) { return x * 2; }).join() + \" \" + [4, 5].reduceRight(function (a, b) { "
+        "return a + \"-\" + b; }));\n"
+        "  var a = new Array(4194305);\n"
+        "  a.fill(1, 10, 20).fill(2, -3);\n"
+        "  Display([a[9], a[10], a[19], a[20], a[4194301], a[4194302], a[4194304], a.length].join());\n"
+        "  Display(a.includes(2) + \" \" + a.includes(3) + \" \" + a.includes(undefined) + \" \" + a.includes(1, "
+        "20));\n"
+        "  Display(a.some(function (x) { return x === 2; }) + \" \" + Array.prototype.fill.length + \" \" + "
+        "Array.prototype.fill.name);\n"
+        "  try { Array.prototype.fill.call(null, 1); } catch (e) { Display(e instanceof TypeError); }\n"
+        "}\n"));
+    ASSERT_TRUE(f.PumpToEnd());
+    EXPECT_EQ(f.Boxes(), (std::vector<std::string>{"1,7,7 true 3", "2,4,6 5-4", ",1,1,,,2,2,4194305",
+                                                   "true false true false", "true 1 fill", "True"}));
 }
 
 // Three parameters, values for the first and the third: "1, , 3"; Next on the
