@@ -13,7 +13,9 @@ PACKAGES=(
   libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  # Metric twins of the usual drawing fonts, and one face with the CJK characters.
+  # Metric twins of the usual drawing fonts, and one face with the CJK characters: what the
+  # program falls back to for the fonts drawings name. The tests that need them name them and
+  # are skipped, saying which package is missing, without them.
   fonts-liberation2 fonts-wqy-zenhei
   python3 python3-ezdxf python3-scipy python3-fonttools python3-shapely admesh hp2xx unzip libtiff-tools
   # Independent readers of the machine files: G-code (two npm packages run by node), DAT plots.

@@ -4,11 +4,13 @@
 
 #include "cad/views/CChildFrameCad.h"
 #include "cad/views/CDocCad.h"
+#include "cad/views/CViewCad.h"
 #include "core/model/entities/CCurve.h"
 
 #include "app/CMainFrame.h"
 
 #include "platform/qt/QtProcessStarter.h"
+#include "tests/support/SettledLayout.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -190,15 +192,17 @@ void WhenDialogOpens(std::function<void(D&)> steps, bool& seen, OnReject onRejec
 }
 
 // Shows frame and opens a new drawing window in it on the default sheet, which
-// new drawings keep taking without asking.
+// new drawings keep taking without asking. Returns once the frame's layout and
+// the drawing view's size have settled, so that what a test records of the
+// view stays as it is.
 inline void ShowWithNewDrawing(CMainFrame& frame, CChildFrameCad*& child)
 {
     GetCadProgramState().defaultSheetWidth = 270;
     GetCadProgramState().defaultSheetHeight = 200;
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(ShowSettled(frame));
     child = frame.FileNew();
     ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(WaitForStableSizes({&frame, child, child->GetView()->viewport()}));
 }
 
 // Answers the program's import file dialog with the HPGL plot at path (the

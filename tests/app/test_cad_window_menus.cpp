@@ -91,7 +91,15 @@ TEST_F(CadWindowMenus, TheMenusCarryTheTablesKeywordsAndShowOnlyWithADrawing)
 
 TEST_F(CadWindowMenus, ZoomInExtentsPreviousAndWindowFromTheViewMenu)
 {
-    View()->OnTimer(1);  // the opened view is recorded
+    // The view's timer records the view at most every 2 seconds, and may have
+    // recorded the new drawing's sheet before the extents: the opened view is
+    // recorded once the timer has come round to it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const CViewRect* newest = View()->GetZoomHistory().GetAt(0);
+            return newest != nullptr && newest->IsSameView(CViewRect(View()->GetVisibleWindow()));
+        },
+        10000));
     const double opened = Scale();
     const CRect2D openedWindow = View()->GetVisibleWindow();
     Choose({"CadMenu_View", "CadMenu_View_Zoom"}, cad_cmd::kZoomIn);

@@ -16,16 +16,66 @@ namespace {
 CapturingReporter g_reporter;
 std::filesystem::path g_home;
 
+std::filesystem::path MakeTempFolder(const char* prefix)
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    return tmpl;
+}
+
+void RemoveFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    // Tests may leave read-only files behind on purpose.
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(folder, ec);
+}
+
+// The user's folders as Qt, fontconfig and the program find them. Pointed at an
+// empty folder, nothing an earlier run or the user left there (settings, file
+// dialog history, fonts, font configuration) reaches a test.
+void PointUserFoldersAt(const std::filesystem::path& home)
+{
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", (home / ".local" / "state").c_str(), 1);
+}
+
+// The folder the user folders point at outside the tests (while the program
+// starts, lists its tests and ends); removed at exit.
+struct ProcessHome {
+    ProcessHome() : folder(MakeTempFolder("ombrix-test-run-")) { PointUserFoldersAt(folder); }
+    ~ProcessHome()
+    {
+        // A forked child that exits (a death test) leaves the folder to its parent.
+        if (getpid() == owner)
+            RemoveFolder(folder);
+    }
+    std::filesystem::path folder;
+    pid_t owner = getpid();
+};
+
+ProcessHome& GetProcessHome()
+{
+    static ProcessHome home;
+    return home;
+}
+
 class PerTestEnvironment final : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ombrix-test-XXXXXX").string();
-        if (mkdtemp(tmpl.data()) == nullptr) {
-            std::perror("mkdtemp");
-            std::abort();
-        }
-        g_home = tmpl;
+        g_home = MakeTempFolder("ombrix-test-");
         setenv("OMBRIX_HOME", g_home.c_str(), 1);
+        PointUserFoldersAt(g_home);
         g_reporter = CapturingReporter();
         SetReporter(&g_reporter);
     }
@@ -33,15 +83,9 @@ class PerTestEnvironment final : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override
     {
         SetReporter(nullptr);
-        std::error_code ec;
-        // Tests may leave read-only files behind on purpose.
-        for (auto it = std::filesystem::recursive_directory_iterator(g_home, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        std::filesystem::permissions(g_home, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(g_home, ec);
+        RemoveFolder(g_home);
         unsetenv("OMBRIX_HOME");
+        PointUserFoldersAt(GetProcessHome().folder);
     }
 };
 
@@ -94,8 +138,14 @@ std::filesystem::path TestDataFolder()
     return std::filesystem::current_path() / "tests" / "data";
 }
 
+void IsolateUserFolders()
+{
+    GetProcessHome();
+}
+
 void InstallTestEnvironment()
 {
+    IsolateUserFolders();
     testing::UnitTest::GetInstance()->listeners().Append(new PerTestEnvironment);
 }
 

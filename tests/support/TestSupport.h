@@ -1,6 +1,7 @@
 #pragma once
 // What every test program gets from the shared main: its own OMBRIX_HOME folder
-// per test, and a reporter that records the messages core code shows.
+// per test (HOME and the XDG folders too), and a reporter that records the
+// messages core code shows.
 
 #include "platform/base/Reporter.h"
 
@@ -73,5 +74,11 @@ FontMetricsReference ReadFontMetricsReference(const std::filesystem::path& fontF
 // The folder of small fixtures, tests/data.
 std::filesystem::path TestDataFolder();
 
-// Installs the per-test listener; called by the shared mains.
+// Points HOME and the XDG folders at an empty folder of the test program, so
+// that nothing in the real home is read; called by the shared mains before
+// anything (Qt, fontconfig) looks there.
+void IsolateUserFolders();
+
+// Installs the per-test listener, which gives each test its own empty
+// OMBRIX_HOME and points HOME and the XDG folders there; called by the shared mains.
 void InstallTestEnvironment();

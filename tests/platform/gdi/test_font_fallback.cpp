@@ -125,6 +125,8 @@ TEST(FontFallback, SystemFontsDrawEveryStyleFont)
     const IFontCatalogue& fonts = SystemFontCatalogue();
     if (!fonts.HasFamily("Liberation Sans"))
         GTEST_SKIP() << "fonts-liberation2 is not installed (tools/install-deps.sh installs it)";
+    if (!fonts.HasFamily("WenQuanYi Zen Hei"))
+        GTEST_SKIP() << "fonts-wqy-zenhei is not installed (tools/install-deps.sh installs it)";
     const std::vector<std::pair<const char*, const char*>> texts = {
         {"txt", "Plain 12"},       {"simplex", "Plain 12"},  {"arial.ttf", "Plain 12"},
         {"times.ttf", "Plain 12"}, {"cour.ttf", "Plain 12"}, {"arial.ttf", "中文字体"}};

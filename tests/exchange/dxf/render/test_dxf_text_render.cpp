@@ -222,8 +222,11 @@ class DxfTextRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The styles' fonts fall back to the metric twins, and the CJK text to the one face with its characters.
         if (!SystemFontCatalogue().HasFamily("Liberation Sans"))
             GTEST_SKIP() << "fonts-liberation2 is not installed (tools/install-deps.sh installs it)";
+        if (!SystemFontCatalogue().HasFamily("WenQuanYi Zen Hei"))
+            GTEST_SKIP() << "fonts-wqy-zenhei is not installed (tools/install-deps.sh installs it)";
         fixture = ReadFixture();
         ASSERT_EQ(fixture.texts.size(), 7u);
         SetTempFolder(TestHome() / "Temp");
