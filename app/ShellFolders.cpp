@@ -121,8 +121,12 @@ std::vector<fs::path> InstallProgramDataFiles(const fs::path& programFolder, con
     };
     // The dimension arrowheads go with the others: every DXF export merges them
     // from the data folder.
-    const DataFile files[] = {{GetProfileName() + ".ini", false}, {"CadFun.ini", false},  {"CadComm.cmd", true},
-                              {"Ombrix.uni", false},              {"PSize.ini", false},   {"DimArrows.dxf", false}};
+    const DataFile files[] = {{GetProfileName() + ".ini", false},
+                              {"CadFun.ini", false},
+                              {"CadComm.cmd", true},
+                              {"Ombrix.uni", false},
+                              {"PSize.ini", false},
+                              {"DimArrows.dxf", false}};
     std::vector<fs::path> kept;
     for (const DataFile& file : files) {
         fs::path backup;
