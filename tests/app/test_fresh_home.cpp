@@ -22,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <gtest/gtest.h>
