@@ -245,10 +245,8 @@ void CMainFrame::BuildCadWindowBars()
         return file.toStdString();
     };
     // Printing: which pages, and the printer settings of a layout.
-    ports.printDialog = [this](CViewCad& view, int pageCount, int& fromPage, int& toPage) {
-        CCurve* sheet = EnsureActivePrintSheet(view);
-        const CPrintSheetData* d = sheet ? GetPrintSheetData(*sheet) : nullptr;
-        CDialPrintRange dialog(d ? DeviceModeName(d->deviceMode) : std::string(), pageCount, this);
+    ports.printDialog = [this](CViewCad&, const std::string& printer, int pageCount, int& fromPage, int& toPage) {
+        CDialPrintRange dialog(printer, pageCount, this);
         const bool ok = dialog.exec() == QDialog::Accepted;
         if (ok) {
             fromPage = dialog.FromPage();

@@ -64,13 +64,6 @@ namespace {
 // The start-up panel's "Cut letters and text" button.
 constexpr int kCutTextButton = 2271;
 
-// Installed beside the program, copied into the data folder: "CadComm.cmd" at every
-// start (the program's command catalogue), the others only when missing.
-struct DataFile {
-    const char* name;
-    bool always;
-};
-
 // The folders under the documents folder seeded from the installed copies.
 struct SeededFolder {
     const char* name;
@@ -356,15 +349,8 @@ void COmbrixApp::PrepareFolders()
     fs::create_directories(shared, ec);
 
     const fs::path& program = m_options.programFolder;
-    const DataFile files[] = {
-        {nullptr, false}, {"CadFun.ini", false}, {"CadComm.cmd", true}, {"Ombrix.uni", false}, {"PSize.ini", false}};
-    const std::string profileIni = GetProfileName() + ".ini";
-    for (const DataFile& file : files) {
-        fs::path backup;
-        const std::string name = file.name ? file.name : profileIni;
-        if (InstallDataFile(program, data, name, file.always, &backup) == InstallResult::BackedUpAndCopied)
-            AddLogLine("Kept the edited " + name + " as " + backup.filename().string());
-    }
+    for (const fs::path& backup : InstallProgramDataFiles(program, data))
+        AddLogLine("Kept the edited file as " + backup.filename().string());
 
     m_temp->Open(TempRoot());
     for (const char* name : {"Macro"})

@@ -178,8 +178,8 @@ QMenu* AddCuttingMenu(QMainWindow& frame, std::function<CDocCad*()> activeDocume
         int id;
         const char* text;
         bool& (*on)();
-    } switches[] = {{34233, "Show selection dialog when a you import Vectorial elements...", ShowVectorSelectionDialog},
-                    {34234, "Show advanced dialog when a you import Raster elements...", ShowAdvancedRasterDialog}};
+    } switches[] = {{34233, "Show selection dialog when you import Vectorial elements...", ShowVectorSelectionDialog},
+                    {34234, "Show advanced dialog when you import Raster elements...", ShowAdvancedRasterDialog}};
     for (const auto& s : switches) {
         QAction* action = menu->addAction(QString::fromUtf8(s.text));
         action->setObjectName(QString("Cmd%1").arg(s.id));

@@ -20,23 +20,167 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+// The pictures are built into this static library: the linker keeps their
+// registration only when something calls it.
+static void RegisterToolBarPictures()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(ToolBarIcons);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace {
 
-// The frame's own commands that bars carry beside the CAD commands.
+// The frame's own commands that bars carry beside the CAD commands, and the
+// places of the format bars' lists (buttons until a drawing gives them their lists).
 struct FrameCommand {
     int id;
     const char* text;
-    const char* letters;
 };
 constexpr FrameCommand kFrameCommands[] = {
-    {CMainFrame::kCmdFileNew, "New", "N"},
-    {CMainFrame::kCmdFileOpen, "Open", "O"},
-    {CMainFrame::kCmdFileSave, "Save", "S"},
+    {CMainFrame::kCmdFileNew, "New"},
+    {CMainFrame::kCmdFileOpen, "Open"},
+    {CMainFrame::kCmdFileSave, "Save"},
+    {33750, "Layer"},
+    {33743, "Line color"},
+    {33690, "Line type"},
+    {33746, "Line weight"},
+    {33821, "Hatch fill color"},
+    {33822, "Hatch fill transparency"},
+    {33827, "Hatch style"},
+    {33834, "Text style"},
+    {33905, "Dimension style"},
 };
+
+// Each bar command's picture: a drawing of the program's own (":/toolbar/<name>.svg"),
+// or the desktop theme's icon of that meaning when the theme has one.
+struct ButtonPicture {
+    int id;
+    const char* file;
+    const char* theme;
+};
+constexpr ButtonPicture kButtonPictures[] = {
+    {CMainFrame::kCmdFileNew, "new", "document-new"},
+    {CMainFrame::kCmdFileOpen, "open", "document-open"},
+    {CMainFrame::kCmdFileSave, "save", "document-save"},
+    {33235, "cut", "edit-cut"},
+    {33233, "copyclip", "edit-copy"},
+    {33234, "paste", "edit-paste"},
+    {33152, "undo", "edit-undo"},
+    {33227, "redo", "edit-redo"},
+    {33150, "erase", nullptr},
+    {33688, "regen", nullptr},
+    {34071, "properties", nullptr},
+    {34061, "options", nullptr},
+    {cad_cmd::kZoomWindow, "zoom_window", nullptr},
+    {cad_cmd::kZoomIn, "zoom_in", "zoom-in"},
+    {cad_cmd::kZoomOut, "zoom_out", "zoom-out"},
+    {cad_cmd::kExtents, "extents", "zoom-fit-best"},
+    {33171, "line", nullptr},
+    {33172, "xline", nullptr},
+    {33173, "ray", nullptr},
+    {33228, "pline", nullptr},
+    {33229, "dline", nullptr},
+    {33230, "polygon", nullptr},
+    {33231, "rectangle", nullptr},
+    {33177, "arc", nullptr},
+    {33212, "circle", nullptr},
+    {33219, "spline", nullptr},
+    {33221, "ellipse", nullptr},
+    {33223, "point", nullptr},
+    {33839, "text", nullptr},
+    {33841, "textm", nullptr},
+    {33797, "region", nullptr},
+    {34007, "insert", nullptr},
+    {33238, "copy", nullptr},
+    {33239, "mirror", nullptr},
+    {33240, "offset", nullptr},
+    {33848, "move", nullptr},
+    {33857, "rotate", nullptr},
+    {33862, "scale", nullptr},
+    {33864, "stretch", nullptr},
+    {33866, "lengthen", nullptr},
+    {33869, "trim", nullptr},
+    {33871, "extend", nullptr},
+    {33873, "break_p", nullptr},
+    {33877, "break", nullptr},
+    {33878, "chamfer", nullptr},
+    {33881, "fillet", nullptr},
+    {33884, "array", nullptr},
+    {33885, "polar_array", nullptr},
+    {33892, "explode", nullptr},
+    {33815, "tt", nullptr},
+    {33791, "from", nullptr},
+    {33804, "m2p", nullptr},
+    {33751, "molc", nullptr},
+    {33829, "union", nullptr},
+    {33830, "subtract", nullptr},
+    {33831, "intersect", nullptr},
+    {34063, "cstyle", nullptr},
+    {33840, "regen_text", nullptr},
+    {34238, "f_region", nullptr},
+    {34239, "f_region_ai", nullptr},
+    {34241, "f_union", nullptr},
+    {34242, "f_subtract", nullptr},
+    {34240, "f_intersect", nullptr},
+    {33750, "layers", nullptr},
+    {33743, "line_colour", nullptr},
+    {33690, "line_type", nullptr},
+    {33746, "line_weight", nullptr},
+    {33821, "hatch_colour", nullptr},
+    {33822, "hatch_transparency", nullptr},
+    {33827, "hatch_style", nullptr},
+    {33834, "text_style", nullptr},
+    {33905, "dim_style", nullptr},
+};
+
+const ButtonPicture* FindButtonPicture(int id)
+{
+    for (const ButtonPicture& p : kButtonPictures)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+// A button's tip: its menu text, with the keyword the command line knows it by
+// ("3 Points" alone would not say that it draws an arc).
+QString ButtonToolTip(int id, const QString& text)
+{
+    QString tip = text;
+    while (tip.endsWith('.'))
+        tip.chop(1);
+    if (const CadCommandEntry* entry = FindCadCommand(id); entry && !entry->keyword.empty())
+        tip += QString(" (%1)").arg(QString::fromUtf8(entry->keyword.data(), static_cast<int>(entry->keyword.size())));
+    return tip;
+}
+
+// The drawing at the bar's size and at twice it for dense screens.
+QIcon RenderPicture(const QString& file, int side)
+{
+    RegisterToolBarPictures();
+    QSvgRenderer renderer(file);
+    if (!renderer.isValid())
+        return {};
+    QIcon icon;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(side * scale, side * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 const FrameCommand* FindFrameCommand(int id)
 {
@@ -85,38 +229,26 @@ CToolBarEx::CToolBarEx(int id, const QString& name, int index, QWidget* parent)
     connect(this, &QToolBar::orientationChanged, this, [this] { UpdateControlsForOrientation(); });
 }
 
+QIcon ToolBarButtonPicture(int id, int side)
+{
+    const ButtonPicture* picture = FindButtonPicture(id);
+    if (!picture)
+        return {};
+    if (picture->theme && QIcon::hasThemeIcon(QString::fromLatin1(picture->theme)))
+        return QIcon::fromTheme(QString::fromLatin1(picture->theme));
+    return RenderPicture(QString(":/toolbar/%1.svg").arg(QString::fromLatin1(picture->file)), side);
+}
+
 QIcon CToolBarEx::ButtonIcon(int id) const
 {
-    // The program has no button pictures of its own yet: each button shows the
-    // start of its keyword in a small tile, drawn at the bar's image size.
-    QString letters;
-    if (const CadCommandEntry* entry = FindCadCommand(id))
-        letters = QString::fromUtf8(entry->keyword.data(), static_cast<int>(entry->keyword.size())).left(2);
-    else if (const FrameCommand* command = FindFrameCommand(id))
-        letters = QString::fromLatin1(command->letters);
-    if (letters.isEmpty())
-        letters = ToolBarButtonText(id).left(2);
-    const int side = ImagePixels(m_imageSize);
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0, 90, 132));
-    painter.setBrush(QColor(230, 240, 250));
-    painter.drawRoundedRect(QRectF(0.5, 0.5, side - 1.0, side - 1.0), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(side / 2);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, letters);
-    return QIcon(pixmap);
+    return ToolBarButtonPicture(id, ImagePixels(m_imageSize));
 }
 
 QAction* CToolBarEx::MakeAction(const ToolBarButton& button)
 {
     auto* action = new QAction(ButtonIcon(button.id), button.text, this);
     action->setObjectName(QString("Button%1").arg(button.id));
-    action->setToolTip(button.text);
+    action->setToolTip(ButtonToolTip(button.id, button.text));
     action->setData(button.id);
     const int id = button.id;
     connect(action, &QAction::triggered, this, [this, id] {
@@ -349,7 +481,8 @@ void CCustomizeDialog::Fill(const std::vector<int>& shown, ToolBarLabelMode labe
         if (std::find(order.begin(), order.end(), b.id) == order.end())
             order.push_back(b.id);
     for (int id : order) {
-        auto* item = new QListWidgetItem(ToolBarButtonText(id), m_buttons);
+        auto* item = new QListWidgetItem(ToolBarButtonPicture(id, ImagePixels(ToolBarImageSize::Small)),
+                                         ToolBarButtonText(id), m_buttons);
         item->setData(Qt::UserRole, id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(std::find(shown.begin(), shown.end(), id) != shown.end() ? Qt::Checked : Qt::Unchecked);

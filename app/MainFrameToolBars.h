@@ -94,6 +94,8 @@ private:
 
 // The text of a button: the command table's menu text, or the frame's own command.
 QString ToolBarButtonText(int id);
+// The picture of a bar command at side pixels; a null icon for a command without one.
+QIcon ToolBarButtonPicture(int id, int side);
 
 // Choosing the buttons, the label mode and the image size of one bar.
 class CCustomizeDialog : public QDialog {

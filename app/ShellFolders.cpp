@@ -1,6 +1,7 @@
 #include "app/ShellFolders.h"
 
 #include "core/settings/FileUtils.h"
+#include "platform/base/Folders.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -110,6 +111,30 @@ InstallResult InstallDataFile(const fs::path& programFolder, const fs::path& dat
     if (!fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec))
         return InstallResult::Failed;
     return backedUp ? InstallResult::BackedUpAndCopied : InstallResult::Copied;
+}
+
+std::vector<fs::path> InstallProgramDataFiles(const fs::path& programFolder, const fs::path& dataFolder)
+{
+    struct DataFile {
+        std::string name;
+        bool always;
+    };
+    // The dimension arrowheads go with the others: every DXF export merges them
+    // from the data folder.
+    const DataFile files[] = {{GetProfileName() + ".ini", false},
+                              {"CadFun.ini", false},
+                              {"CadComm.cmd", true},
+                              {"Ombrix.uni", false},
+                              {"PSize.ini", false},
+                              {"DimArrows.dxf", false}};
+    std::vector<fs::path> kept;
+    for (const DataFile& file : files) {
+        fs::path backup;
+        if (InstallDataFile(programFolder, dataFolder, file.name, file.always, &backup) ==
+            InstallResult::BackedUpAndCopied)
+            kept.push_back(backup);
+    }
+    return kept;
 }
 
 bool CreateAndSeedFolder(const fs::path& folder, const fs::path& source)

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The Temp subfolder of one running copy. Each copy works in its own numbered
 // subfolder and holds a lock on it for its whole life, so a copy never empties
@@ -38,6 +39,12 @@ enum class InstallResult { Copied, KeptExisting, BackedUpAndCopied, Unchanged, M
 // (its bytes differ) is first kept as name_1, name_2 ... (backup receives its path).
 InstallResult InstallDataFile(const std::filesystem::path& programFolder, const std::filesystem::path& dataFolder,
                               const std::string& name, bool always, std::filesystem::path* backup = nullptr);
+
+// Installs the data files every start-up needs from programFolder into dataFolder:
+// the command catalogue at every start, the others only when missing (the user's
+// edits of them stay). Returns the user's edits it kept under a new name.
+std::vector<std::filesystem::path> InstallProgramDataFiles(const std::filesystem::path& programFolder,
+                                                           const std::filesystem::path& dataFolder);
 
 // Creates folder when missing; a folder that had to be created is filled with the
 // files (not subfolders) of source, overwriting nothing. True when it was created.

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   clang libclang-rt-14-dev clang-format
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-declarative-dev
-  libqscintilla2-qt6-dev qt6-qpa-plugins
+  libqscintilla2-qt6-dev qt6-qpa-plugins qt6-svg-dev
   libgeos-dev zlib1g-dev libminizip-dev
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libopenjp2-7-dev libmng-dev
   libglu1-mesa-dev libgl1-mesa-dri libfreetype-dev libfontconfig-dev libglm-dev

@@ -281,6 +281,13 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered,
                      [this](int action) { OnScrollAction(Qt::Vertical, action); });
     m_dc.currentTextStyleName = "Standard";
+    // Object snap and its kinds as the snaps sheet last stored them.
+    CSnapSwitches snaps;
+    snaps.Load();
+    CadCommandState& state = m_core->State();
+    state.objectSnap = snaps.AbilitaObjectSnap;
+    state.userSnapMask = snaps.TipoObjectSnap;
+    state.snapMask = state.userSnapMask;
     m_core->SetAliasSource(&GetAliasTable().Aliases());
     RegisterLayerKeywords();
     RegisterStyleKeywords();

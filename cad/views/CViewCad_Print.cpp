@@ -118,6 +118,37 @@ PrintPageSize PrintPaper(CViewCad& view, CCurve& sheet)
     return data ? data->GetPrinterPageSize(true) : PrintPageSize{};
 }
 
+PrintJob PlanPrintJob(CViewCad& view, CCurve& sheet)
+{
+    PrintJob job;
+    const CPrintSheetData* d = GetPrintSheetData(sheet);
+    if (!d)
+        return job;
+    job.deviceMode = d->deviceMode;
+    IPrinterService* service = GetPrinterService();
+    // A sheet that names no printer on a system without one: its pages go to a
+    // PDF file on the sheet's paper instead of to no printer at all.
+    if (!IsPdfFilePrinter(d->deviceMode) && DeviceModeName(d->deviceMode).empty() && service &&
+        !service->PageFor(d->deviceMode)) {
+        PrinterDeviceMode pdf = d->deviceMode;
+        SetDeviceModeName(pdf, kPdfFilePrinterName);
+        if (const std::optional<PrinterPage> page = service->PageFor(pdf)) {
+            CCadDrawing* drawing = view.GetDrawing();
+            if (drawing && drawing->GetCurves())
+                UpdatePrintSheet(sheet, drawing->GetCurves(), &view.ScreenContext());
+            job.deviceMode = pdf;
+            job.paper.width = page->widthMM;
+            job.paper.height = page->heightMM;
+            job.paper.landscape = page->landscape;
+            job.toPdf = true;
+            return job;
+        }
+    }
+    job.paper = PrintPaper(view, sheet);
+    job.toPdf = IsPdfFilePrinter(d->deviceMode);
+    return job;
+}
+
 void DrawQVK_Stampa(CViewCad& view, IRenderDevice& device, CCurve& sheet, const PrintPageSize& paper, int page,
                     double dpi, bool banded)
 {
@@ -150,16 +181,17 @@ void OnFilePrint(CViewCad& view)
         }
         if (!ImpostaStampante(view, *sheet))
             return;
-        const PrintPageSize paper = PrintPaper(view, *sheet);
+        const PrintJob job = PlanPrintJob(view, *sheet);
+        const PrintPageSize& paper = job.paper;
         const int pages = PrintPageCount(*d, paper);
         int from = 1, to = pages;
         CadViewDialogs& dialogs = GetCadViewDialogs();
-        if (dialogs.printDialog && !dialogs.printDialog(view, pages, from, to))
+        if (dialogs.printDialog && !dialogs.printDialog(view, DeviceModeName(job.deviceMode), pages, from, to))
             return;
         from = std::clamp(from, 1, pages);
         to = std::clamp(to, from, pages);
         std::unique_ptr<IPrintPages> out;
-        if (IsPdfFilePrinter(d->deviceMode)) {
+        if (job.toPdf) {
             const std::string proposed = ProposedPdfName(view.GetDrawing());
             const std::string file = dialogs.choosePdfFile ? dialogs.choosePdfFile(view, proposed) : proposed;
             if (file.empty())
@@ -198,7 +230,8 @@ void OnFilePrintPreview(CViewCad& view)
         CCurve* sheet = EnsureActivePrintSheet(view);
         if (!sheet || GetPrintSheetData(*sheet)->rasterOutput != 0 || !ImpostaStampante(view, *sheet))
             return;
-        const PrintPageSize paper = PrintPaper(view, *sheet);
+        // The pages as the print will write them, on the PDF file's paper when there is no printer.
+        const PrintPageSize paper = PlanPrintJob(view, *sheet).paper;
         const int pages = PrintPageCount(*GetPrintSheetData(*sheet), paper);
         const int32_t sheetId = sheet->id;
         QPointer<CViewCad> owner(&view);

@@ -404,7 +404,6 @@ constexpr CadMenuItem kMenuLayout[] = {
     {"Fo&am cutting", 34244},
 
     {"&?", 57670},
-    {"&?", 33242},
 };
 
 // Sorted by id on first use, so lookups are a binary search.

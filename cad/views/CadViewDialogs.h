@@ -60,10 +60,10 @@ struct CadViewDialogs {
     Port hatchColours;
     // Shows a page of the program's help file; an empty page opens its contents.
     std::function<void(const std::string& page)> help;
-    // Printing: the print dialog of a job of pageCount pages (false cancels;
-    // from and to may narrow the pages), and the file the PDF file printer
-    // writes (empty cancels).
-    std::function<bool(CViewCad&, int pageCount, int& fromPage, int& toPage)> printDialog;
+    // Printing: the print dialog of a job of pageCount pages on printer (false
+    // cancels; from and to may narrow the pages), and the file the PDF file
+    // printer writes (empty cancels).
+    std::function<bool(CViewCad&, const std::string& printer, int pageCount, int& fromPage, int& toPage)> printDialog;
     std::function<std::string(CViewCad&, const std::string& proposed)> choosePdfFile;
     // The multi-page preview of the active sheet; without it the preview widget opens on its own.
     std::function<void(CViewCad&, QWidget* preview)> showPreview;

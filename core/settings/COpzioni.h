@@ -151,8 +151,12 @@ public:
     void Load(const std::filesystem::path& file = {});
     bool Save(const std::filesystem::path& file = {}) const;
 
+    // Object snap is on from the first start, so it starts with the kinds a
+    // drafter reaches for first ticked: end point, mid point, centre, intersection.
+    static constexpr int32_t kDefaultObjectSnapKinds = 0x1 | 0x2 | 0x4 | 0x10;
+
     int32_t AbilitaObjectSnap = 1;
-    int32_t TipoObjectSnap = 0;
+    int32_t TipoObjectSnap = kDefaultObjectSnapKinds;
     int32_t AbilitaGridSnap = 0;
     int32_t AbilitaPolarSnap = 0;
     int32_t AbilitaSmartPolarSnap = 1;

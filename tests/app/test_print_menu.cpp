@@ -20,6 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -278,6 +281,56 @@ TEST_F(PrintMenu, AnUnknownPrinterIsReportedAndNothingIsWritten)
     EXPECT_EQ(TestReporter().messages.front().id, 63887);
     EXPECT_NE(TestReporter().messages.front().text.find("No such printer anywhere"), std::string::npos);
     (void)before;
+}
+
+// A system without printers: only the PDF file printer gives a page.
+class NoSystemPrinter final : public IPrinterService {
+public:
+    PrinterDeviceMode DefaultDeviceMode() override { return {}; }
+    std::optional<PrinterPage> PageFor(const PrinterDeviceMode& mode) override
+    {
+        return IsPdfFilePrinter(mode) ? m_real.PageFor(mode) : std::nullopt;
+    }
+    std::vector<PrinterListEntry> ListPrinters() override { return {{kPdfFilePrinterName, {}, {}, {}}}; }
+
+private:
+    QtPrinterService m_real;
+};
+
+TEST_F(PrintMenu, WithoutAPrinterThePrintDialogOffersAPdfFileAndWritesIt)
+{
+    NoSystemPrinter none;
+    SetPrinterService(&none);
+    AddLine(0, 0, 100, 0);
+    // A sheet on the default printer (no name), A4 upright.
+    CPrintSheetData& d = AddSheet(100, 100, 50, 0);
+    SetDeviceModeName(d.deviceMode, "");
+    // The frame's own Print dialog, answered with the mouse.
+    GetCadViewDialogs().printDialog = m_saved.printDialog;
+    ASSERT_TRUE(GetCadViewDialogs().printDialog);
+    QString printer;
+    shell_test::WhenModal("PrintRange", [&printer](QWidget* dialog) {
+        if (auto* label = dialog->findChild<QLabel*>("PrintRangePrinter"))
+            printer = label->text();
+        auto* box = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(box, nullptr);
+        QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    TestReporter().messages.clear();
+    Choose(kPrint);
+    EXPECT_TRUE(printer.contains("PDF file")) << printer.toStdString();
+    // The sheet keeps naming the default printer for a system that gets one.
+    EXPECT_EQ(DeviceModeName(d.deviceMode), "");
+    ASSERT_TRUE(fs::exists(m_pdf));
+    for (const ReportedMessage& m : TestReporter().messages)
+        ADD_FAILURE() << m.id << " " << m.text;
+    const std::string info = CommandOutput("pdfinfo '" + m_pdf.string() + "' 2>&1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
+    EXPECT_EQ(m[1], "1");
+    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) << info;
+    EXPECT_NEAR(std::stod(m[1]), 595.0, 1.0);
+    EXPECT_NEAR(std::stod(m[2]), 842.0, 1.0);
 }
 
 TEST_F(PrintMenu, AnUnwritableRasterFileIsReportedWithItsName)

@@ -110,7 +110,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         QAction* item = menu->findChild<QAction*>("Cmd34234");
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->text().toStdString(), "Show advanced dialog when a you import Raster elements...");
+        EXPECT_EQ(item->text().toStdString(), "Show advanced dialog when you import Raster elements...");
         EXPECT_EQ(item->isChecked(), ShowAdvancedRasterDialog());
         ClickItem(menu, item);
     }
@@ -121,7 +121,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         QAction* item = menu->findChild<QAction*>("Cmd34233");
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->text().toStdString(), "Show selection dialog when a you import Vectorial elements...");
+        EXPECT_EQ(item->text().toStdString(), "Show selection dialog when you import Vectorial elements...");
         EXPECT_EQ(item->isChecked(), ShowVectorSelectionDialog());
         ClickItem(menu, item);
     }

@@ -223,7 +223,9 @@ TEST_F(SettingsSheetsMenus, SnapsOkWritesGridAngleCursorDirectionAndKindsToTheSe
     const auto read = [&](const char* key) { return CommandOutput("crudini --get '" + settings + "' Options " + key); };
     EXPECT_EQ(read("GridAngle"), "-1.04719755\n");
     EXPECT_EQ(read("CosCursor"), "0.50000000\n");
-    EXPECT_EQ(read("TipoObjectSnap"), "16385\n");
+    // End point (bit 1) toggled off the kinds a new home starts with, parallel (bit 16384) on.
+    const int kinds = (CSnapSwitches::kDefaultObjectSnapKinds & ~0x1) | 0x4000;
+    EXPECT_EQ(read("TipoObjectSnap"), std::to_string(kinds) + "\n");
     EXPECT_EQ(read("AbilitaGridSnap"), "1\n");
     const CPointList& angles = GetOptions().PolarSnapAltriAngoli;
     ASSERT_EQ(angles.GetSize(), 3);
@@ -232,7 +234,7 @@ TEST_F(SettingsSheetsMenus, SnapsOkWritesGridAngleCursorDirectionAndKindsToTheSe
     EXPECT_EQ(GetOptions().PolarSnapUsaAltriAngoli, 1);
     CadCommandState& s = m_children.back()->GetView()->GetCore().State();
     EXPECT_EQ(s.gridSnap, 1);
-    EXPECT_EQ(s.userSnapMask, 16385);
+    EXPECT_EQ(s.userSnapMask, kinds);
 }
 
 TEST_F(SettingsSheetsMenus, SnapsYSpacingZeroKeepsTheGridPageAndCancelChangesNothing)
