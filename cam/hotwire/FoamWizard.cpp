@@ -475,13 +475,7 @@ bool CFoamWizardPaths::CreateCutPath(double blockWidth, double blockHeight, cons
     const SimpleCutValues& v = values;
     CCuttingPath& e = *engine;
     e.m_mode = v.pathType;
-    e.Reset();
-    e.m_outerClockwise = v.outerClockwise;
-    e.m_islandsClockwise = v.islandsClockwise;
-    e.m_optimisedDirection = v.optimisedDirection;
-    e.SetKerf(v.kerf);
-    e.SetHomePoint(CPoint2D(v.homeX, v.homeY));
-    e.SetPartsOffset(v.offsetX, v.offsetY);
+    StartSimpleCutEngine(e, v);
     // The nested block itself, without margin; the parts stay where the nesting put them.
     e.SetFoamBlock(CRect2D(0.0, blockHeight, blockWidth, 0.0), 1);
     // The regions are cut; the block's outline and the labels are not parts.

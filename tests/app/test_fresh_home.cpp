@@ -13,6 +13,7 @@
 #include "app/CMainFrame.h"
 #include "app/COmbrixApp.h"
 #include "app/MainFrameToolBars.h"
+#include "app/UiLanguage.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
@@ -54,13 +55,13 @@ std::vector<std::string> MissingFileMessages()
 
 // The program started as installed: its data files are the ones the build put
 // beside the running program, not the source tree's.
-TEST(FreshHome, DISABLED_NewUnitsAndDxfR12ExportReadTheDataInstalledBesideTheProgram)
+TEST(FreshHome, NewUnitsAndDxfR12ExportReadTheDataInstalledBesideTheProgram)
 {
     const fs::path program = QCoreApplication::applicationDirPath().toStdString();
     for (const char* name : {"Ombrix.uni", "DimArrows.dxf", "CadComm.cmd", "PSize.ini", "OSMarkers.dxf"})
         EXPECT_TRUE(fs::is_regular_file(program / name)) << name;
     ASSERT_FALSE(fs::exists(GetDataFolder() / "Ombrix.uni"));
-    IniFilePath(GetRegistryFile()).IniWriteInt("Impostazioni", "CodLingua", 1);
+    ASSERT_TRUE(StoreLanguage(1));               // the language is asked once, before the frame
     GetCadProgramState().defaultSheetWidth = 0;  // New asks for the unit and the sheet
     TestReporter().messages.clear();
 

@@ -50,6 +50,8 @@ protected:
 
 TEST_F(ViewPointerTest, ARestingCursorSnapsTheClickOntoTheLineEnd)
 {
+    // End points only, whatever kinds a fresh start ticks.
+    Core().RunCommandString("NON");
     Core().RunCommandString("ENDP");
     Core().RunCommandString("LINE");
     ASSERT_EQ(Core().GetCommandId(), 9);
