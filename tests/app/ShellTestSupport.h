@@ -218,6 +218,19 @@ inline void ChoosePlotFile(QWidget* fileDialog, const std::filesystem::path& pat
     QTest::keyClick(name, Qt::Key_Return);
 }
 
+// Two closed 10 x 10 squares at (0, 0) and (20, 0), added to curves.
+inline void AddTwoSquares(CQVKCurves& curves)
+{
+    for (double x : {0.0, 20.0}) {
+        CCurve* c = curves.AddNewCurve(nullptr);
+        c->BeginPolyline(x, 0);
+        c->AddPoint(x + 10, 0);
+        c->AddPoint(x + 10, 10);
+        c->AddPoint(x, 10);
+        c->AddPoint(x, 0);
+    }
+}
+
 // The curves of drawing that are not erased.
 inline int LiveCurveCount(CCadDrawing& drawing)
 {

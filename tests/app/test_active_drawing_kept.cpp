@@ -39,14 +39,7 @@ fs::path WriteSquares(const fs::path& path)
 {
     CCadDrawing drawing;
     auto curves = std::make_unique<CQVKCurves>();
-    for (double x : {0.0, 20.0}) {
-        CCurve* c = curves->AddNewCurve(nullptr);
-        c->BeginPolyline(x, 0);
-        c->AddPoint(x + 10, 0);
-        c->AddPoint(x + 10, 10);
-        c->AddPoint(x, 10);
-        c->AddPoint(x, 0);
-    }
+    shell_test::AddTwoSquares(*curves);
     curves->RecalcExtents(false);
     drawing.Attach("", std::move(curves));
     EXPECT_TRUE(drawing.SaveFile(path.string(), false));

@@ -13,6 +13,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CuttingMenu.h"
+#include "tests/app/ShellTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CDialCutText.h"
@@ -42,14 +43,7 @@ fs::path WriteTwoSquares()
 {
     CCadDrawing drawing;
     auto curves = std::make_unique<CQVKCurves>();
-    for (double x : {0.0, 20.0}) {
-        CCurve* c = curves->AddNewCurve(nullptr);
-        c->BeginPolyline(x, 0);
-        c->AddPoint(x + 10, 0);
-        c->AddPoint(x + 10, 10);
-        c->AddPoint(x, 10);
-        c->AddPoint(x, 0);
-    }
+    shell_test::AddTwoSquares(*curves);
     curves->AddNewCurve(nullptr)->MakeSegment(CPoint2D(0, 30), CPoint2D(30, 40), CurveKind::Line);
     curves->RecalcExtents(false);
     drawing.Attach("", std::move(curves));
