@@ -1,6 +1,6 @@
 // The model's headers come before any Qt header: one of their members is
 // named like a Qt keyword macro.
-#include "cad/views/CDocCad.h"
+#include "ui/views/CDocCad.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/SimpleCutLogic.h"

@@ -1,6 +1,6 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadViewDialogs.h"
 #include "cam/hotwire/FileImporters.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/model/drawing/CCadDrawing.h"

@@ -1,8 +1,8 @@
 // The model's headers come before any Qt header: one of their members is
 // named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadCommandTable.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadCommandTable.h"
 
 #include "app/MainFrameToolBars.h"
 

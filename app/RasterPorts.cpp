@@ -2,8 +2,8 @@
 #include "core/model/collection/CQVKCurves.h"
 
 #include "app/RasterPorts.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadViewDialogs.h"
 #include "cam/hotwire/FileImporters.h"
 #include "core/model/parts/ContourAssembly.h"
 #include "ui/raster/CDialAddBackgroundImage.h"

@@ -2,9 +2,9 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadCommandTable.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadViewDialogs.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"
 #include "ui/styles/COpzioniSheet.h"

@@ -1,7 +1,7 @@
 // The model's headers come before any Qt header: one of their members is
 // named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
 
 #include "app/ShellFaults.h"
 

@@ -1,8 +1,8 @@
 #include "app/StyleManagerPorts.h"
 
 #include "app/CGlobalObjects.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadViewDialogs.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/collection/CSymbol.h"
 #include "core/model/drawing/CCadDrawing.h"

@@ -46,7 +46,7 @@ FOLDER_ORDER = [
     "scripting",
     "platform/qt",
     "ui/framework",
-    "cad/views",
+    "ui/views",
     "ui/styles",
     "ui/dialogs",
     "ui/scripting",

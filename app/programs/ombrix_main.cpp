@@ -1,5 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/MarkerCatalogue.h"
+#include "ui/views/MarkerCatalogue.h"
 
 #include "app/AppStartup.h"
 #include "app/CGlobalObjects.h"

@@ -5,7 +5,7 @@
 // full every time.
 
 // The model's headers before Qt's: one of their members is named like a Qt keyword macro.
-#include "cad/views/CViewCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/entities/TextLayout.h"

@@ -2,9 +2,9 @@
 // Helpers of the shell's gui tests: answering modal windows as they come up and
 // writing small drawings.
 
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/entities/CCurve.h"
 
 #include "app/CMainFrame.h"

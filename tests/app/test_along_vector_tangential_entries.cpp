@@ -4,9 +4,9 @@
 // its controller file is read back; the tangential arc is written as G-code.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
 #include "cam/hotwire/AlongVectorCutLogic.h"
 #include "cam/hotwire/TangentialCutLogic.h"
 #include "core/geometry/PointDistance.h"

@@ -3,11 +3,11 @@
 // the layer combo of the format bar, Shift+A and the right-click menu.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
-#include "cad/views/CadCommandTable.h"
-#include "cad/views/CadFormatCombos.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
+#include "ui/views/CadCommandTable.h"
+#include "ui/views/CadFormatCombos.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/styles/CLayerTable.h"
@@ -15,7 +15,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/MainFrameStatusBar.h"
-#include "cad/views/CDraftingStatusBar.h"
+#include "ui/views/CDraftingStatusBar.h"
 #include "tests/app/ShellTestSupport.h"
 #include "tests/support/AnswerDialog.h"
 #include "tests/support/TestSupport.h"

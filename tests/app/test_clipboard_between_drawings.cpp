@@ -4,9 +4,9 @@
 // same through a DXF export by an independent reader (python3-ezdxf).
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
 #include "cad/commands/edit/TransferFile.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"

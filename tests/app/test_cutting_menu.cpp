@@ -3,8 +3,8 @@
 // path settings are edited in their dialog.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"

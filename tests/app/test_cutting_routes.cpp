@@ -5,8 +5,8 @@
 // the independent G-code readers replay it.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "core/geometry/PointDistance.h"
 #include "core/model/drawing/CCadDrawing.h"

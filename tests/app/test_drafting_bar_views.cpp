@@ -3,13 +3,13 @@
 // buttons switch that window only.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadCommandTable.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadCommandTable.h"
 
 #include "app/CMainFrame.h"
 #include "app/MainFrameStatusBar.h"
-#include "cad/views/CDraftingStatusBar.h"
+#include "ui/views/CDraftingStatusBar.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

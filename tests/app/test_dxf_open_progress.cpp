@@ -3,8 +3,8 @@
 // the drawings already open stay as they were, and nothing is reported.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
 
 #include "app/CMainFrame.h"
 #include "platform/base/ProgressPort.h"

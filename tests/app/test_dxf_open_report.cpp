@@ -4,8 +4,8 @@
 // DXF open nothing, and their message says on a second line what failed.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/entities/CCurve.h"
 
 #include "app/CMainFrame.h"

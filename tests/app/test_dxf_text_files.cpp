@@ -4,8 +4,8 @@
 // opened again: every text is painted in its box each time.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/entities/CCurve.h"
 
 #include "app/CMainFrame.h"

@@ -3,9 +3,9 @@
 // DXF becomes the drawing, named after it; without a converter nothing changes.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/IniFilePath.h"
 

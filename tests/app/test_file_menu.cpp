@@ -3,12 +3,12 @@
 // Save as writes where the dialog says, Close closes the window.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/styles/CLayerTable.h"
-#include "cad/views/CadFormatCombos.h"
+#include "ui/views/CadFormatCombos.h"
 
 #include "app/CMainFrame.h"
 #include "app/MainFrameToolBars.h"

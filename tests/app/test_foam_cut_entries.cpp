@@ -3,10 +3,10 @@
 // close question and controller file are driven through its own widgets.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/previews/CChildCadViewer.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/SimpleCutLogic.h"
 #include "core/geometry/PointDistance.h"

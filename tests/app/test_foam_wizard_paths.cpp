@@ -6,9 +6,9 @@
 // it too.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
 #include "cam/hotwire/FoamWizard.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"

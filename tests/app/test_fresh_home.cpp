@@ -4,9 +4,9 @@
 // drawing window's "?" menu.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "tests/app/ShellTestSupport.h"
 

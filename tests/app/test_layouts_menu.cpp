@@ -4,11 +4,11 @@
 // drawing dialog choosing unit and sheet, and cancelled.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CStampaSheet.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CStampaSheet.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadViewDialogs.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"

@@ -3,11 +3,11 @@
 // readers, and the multi-page preview's grid and zoom.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CMultiPagePreview.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CMultiPagePreview.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadViewDialogs.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/CPrintSheet.h"
 #include "core/model/entities/CCurve.h"

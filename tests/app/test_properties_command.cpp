@@ -5,10 +5,10 @@
 // changes the object through Apply and whose Cancel changes nothing.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
 #include "core/model/annotation/CDimLinear.h"
 #include "core/model/annotation/CDimTolerance.h"
 #include "core/model/collection/CQVKCurves.h"

@@ -5,10 +5,10 @@
 // the window stays live.
 
 #include "cad/commands/CadViewCore.h"
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/CHotKeyTable.h"

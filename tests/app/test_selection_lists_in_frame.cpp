@@ -3,10 +3,10 @@
 // list behind "?" typed into the command line.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 

@@ -2,10 +2,10 @@
 // window's menus and filled in with the mouse and keyboard as a user does.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CViewCad.h"
 #include "cad/commands/CommandDialogs.h"
-#include "cad/views/CadCommandTable.h"
+#include "ui/views/CadCommandTable.h"
 #include "core/model/collection/UndoHistory.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"

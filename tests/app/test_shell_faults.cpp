@@ -4,7 +4,7 @@
 // log.txt, and crash recovery opens a copy of a backup.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CDocCad.h"
+#include "ui/views/CDocCad.h"
 #include "tests/app/ShellTestSupport.h"
 
 #include "app/CMainFrame.h"

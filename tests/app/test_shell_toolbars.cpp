@@ -4,8 +4,8 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "tests/app/ShellTestSupport.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadCommandTable.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadCommandTable.h"
 
 #include "app/CMainFrame.h"
 #include "app/MainFrameStatusBar.h"

@@ -2,10 +2,10 @@
 // a user opens them: what OK hands back to the view, what Cancel leaves.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CChildFrameCad.h"
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadFormatCombos.h"
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadFormatCombos.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/styles/ProgramStyleTables.h"
 

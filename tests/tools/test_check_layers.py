@@ -115,7 +115,7 @@ class CheckLayersTest(unittest.TestCase):
         )
         order = check_layers.FOLDER_ORDER
         self.assertLess(order.index("platform/qt"), order.index("ui/framework"))
-        self.assertLess(order.index("ui/framework"), order.index("cad/views"))
+        self.assertLess(order.index("ui/framework"), order.index("ui/views"))
 
     def test_folder_order_has_every_layer_once(self):
         self.assertEqual(len(check_layers.FOLDER_ORDER), len(set(check_layers.FOLDER_ORDER)))

@@ -1,5 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CMachineSettings.h"
 #include "cam/hotwire/FoamWizard.h"
 #include "core/model/collection/CQVKCurves.h"

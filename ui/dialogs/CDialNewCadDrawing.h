@@ -3,7 +3,7 @@
 // drawing (a named paper or a custom size). Its logic decides; OK writes the
 // choices to the settings and sets the length tolerance.
 
-#include "cad/views/CPaperSizeTable.h"
+#include "ui/views/CPaperSizeTable.h"
 #include "core/settings/CUnitsTable.h"
 #include "ui/dialogs/NewCadDrawingLogic.h"
 #include "ui/framework/CContextDialog.h"

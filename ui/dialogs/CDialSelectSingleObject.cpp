@@ -7,7 +7,7 @@
 #include "core/model/entities/EntityContain.h"
 #include "platform/base/StringTable.h"
 
-#include "cad/views/CViewCad.h"
+#include "ui/views/CViewCad.h"
 #include "ui/dialogs/CDialSelectSingleObject.h"
 
 #include <QDialogButtonBox>

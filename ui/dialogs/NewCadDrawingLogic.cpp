@@ -1,6 +1,6 @@
 #include "ui/dialogs/NewCadDrawingLogic.h"
 
-#include "cad/views/CPaperSizeTable.h"
+#include "ui/views/CPaperSizeTable.h"
 #include "core/settings/CUnitsTable.h"
 #include "platform/base/StringTable.h"
 

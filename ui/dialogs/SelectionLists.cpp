@@ -4,8 +4,8 @@
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/COpzioni.h"
 
-#include "cad/views/CViewCad.h"
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CadViewDialogs.h"
 #include "ui/dialogs/CDialSelectSingleObject.h"
 
 #include "ui/dialogs/CDialSelectClipboard.h"

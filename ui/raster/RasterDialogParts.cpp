@@ -1,5 +1,5 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewerPickers.h"
+#include "ui/views/previews/CChildCadViewerPickers.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/COpzioni.h"

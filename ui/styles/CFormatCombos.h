@@ -3,7 +3,7 @@
 // CAD view fills and reads them through ICadFormatCombos and hears the
 // user's picks. Colours and lineweights draw their swatches and samples.
 
-#include "cad/views/CadFormatCombos.h"
+#include "ui/views/CadFormatCombos.h"
 
 #include <QComboBox>
 #include <QObject>

@@ -1,6 +1,6 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CViewCad.h"
-#include "cad/views/CViewCad_EditPanel.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
 #include "core/model/drawing/CCadDrawing.h"
 
 #include "ui/styles/COpzioniSheet.h"

@@ -13,7 +13,7 @@
 
 #include "ui/styles/StylePreviewImage.h"
 
-#include "cad/views/MarkerCatalogue.h"
+#include "ui/views/MarkerCatalogue.h"
 #include "core/geometry/CViewMapping.h"
 #include "platform/qt/QPainterDevice.h"
 

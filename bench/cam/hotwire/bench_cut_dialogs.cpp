@@ -5,7 +5,7 @@
 // segments (peer: the engine creating that part's path). Goal: 100 ms each.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/SimpleCutLogic.h"

@@ -1,6 +1,6 @@
 // The model's headers before Qt's: one of their members is named like a Qt keyword macro.
-#include "cad/views/CDocCad.h"
-#include "cad/views/CViewCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"

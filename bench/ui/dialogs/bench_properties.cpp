@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 // The model's headers before Qt's: one of their members is named like a Qt keyword macro.
-#include "cad/views/CDocCad.h"
+#include "ui/views/CDocCad.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"

@@ -2,7 +2,7 @@
 // their widgets: typed values, clicks and keys as the user gives them.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/GridCutLogic.h"
 #include "cam/hotwire/LaminatedCutLogic.h"
 #include "core/model/drawing/CCadDrawing.h"

@@ -5,7 +5,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/SimpleCutLogic.h"
-#include "cad/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewer.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "tests/cam/hotwire/HotwireFixtures.h"
 

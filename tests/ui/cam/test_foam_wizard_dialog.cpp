@@ -4,7 +4,7 @@
 // question before an edited path is lost, and the letters of "Cut a text".
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewer.h"
+#include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/FoamWizard.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"

@@ -4,14 +4,14 @@
 // LAYER typed in a real drawing window.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/CadViewDialogs.h"
+#include "ui/views/CadViewDialogs.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/drawing/ExternalReference.h"
 #include "core/model/entities/CCurve.h"
 #include "core/model/styles/CLayerCategory.h"
 #include "exchange/dxf/DxfExport.h"
 #include "platform/base/StringTable.h"
-#include "tests/cad/views/OpenViewFixture.h"
+#include "tests/ui/views/OpenViewFixture.h"
 #include "ui/dialogs/CDialLayerCategory.h"
 #include "ui/dialogs/CDialLayersManager.h"
 #include "ui/framework/CLayerListViews.h"

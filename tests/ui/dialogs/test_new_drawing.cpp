@@ -9,7 +9,7 @@
 #include "ui/dialogs/CDialNewCadDrawing.h"
 #include "ui/dialogs/NewCadDrawingLogic.h"
 
-#include "cad/views/CPaperSizeTable.h"
+#include "ui/views/CPaperSizeTable.h"
 #include "core/geometry/GeometryTolerances.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/CUnitsTable.h"

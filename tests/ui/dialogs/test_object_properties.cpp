@@ -4,7 +4,7 @@
 // the text style questions; the result read again from the drawing file and
 // by ezdxf from the DXF export.
 
-#include "tests/cad/views/OpenViewFixture.h"
+#include "tests/ui/views/OpenViewFixture.h"
 
 #include "cad/commands/CommandDialogs.h"
 #include "core/model/collection/UndoHistory.h"

@@ -4,7 +4,7 @@
 // Cancel asks before dropping listed elements.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewerPickers.h"
+#include "ui/views/previews/CChildCadViewerPickers.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // an image that cannot be read reported with its reason.
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
-#include "cad/views/previews/CChildCadViewerPickers.h"
+#include "ui/views/previews/CChildCadViewerPickers.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"

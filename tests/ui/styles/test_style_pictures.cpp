@@ -4,7 +4,7 @@
 
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cad/commands/CommandDialogs.h"
-#include "cad/views/MarkerCatalogue.h"
+#include "ui/views/MarkerCatalogue.h"
 #include "core/model/styles/CDimensionStyle.h"
 #include "core/model/styles/CTextStyle.h"
 #include "core/model/styles/ProgramStyleTables.h"
