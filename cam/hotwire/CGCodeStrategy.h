@@ -4,6 +4,8 @@
 // user defaults live in section "GCodeStrategy_Default"; a new strategy loads them.
 // The program-wide cutting speed itself is the options store's "CuttingSpeedMM_Min".
 
+#include "cam/hotwire/MachineProgramCheck.h"
+
 #include <string>
 
 class IniFilePath;
@@ -47,10 +49,6 @@ double CuttingSpeedFromDisplay(double typed, const CUnitOfMeasure& unit);
 // "mm/min" or "in/min".
 std::string CuttingSpeedUnitLabel(const CUnitOfMeasure& unit);
 
-// The fastest speed the machine dialogs keep, mm/min (1 m/s): far above what a
-// hot wire or a tangential blade cuts at, so a typed value beyond it is a slip
-// of the keyboard, and its F word stays a number every controller reads.
-inline constexpr double kMaxMachineSpeedMMmin = 60000.0;
 // The slowest cutting speed kept, mm/min; a typed value not above it becomes it.
 inline constexpr double kMinCuttingSpeedMMmin = 1.0;
 // Whether a typed speed (mm/min) may be kept: a finite value not above

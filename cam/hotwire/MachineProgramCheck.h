@@ -21,11 +21,14 @@ class CQVKCurves;
 // Lengths above this (mm) are no machine's: a carriage run, a tower distance,
 // an arc radius or a lift.
 inline constexpr double kMaxMachineLengthMM = 100000.0;
-// Feeds above this (mm/min, 100 m/min) are no foam cutter's.
-inline constexpr double kMaxFeedMMPerMin = 100000.0;
+// The fastest speed a machine file carries and the machine dialogs keep, mm/min
+// (1 m/s): far above what a hot wire or a tangential blade cuts at, so a value
+// beyond it is a slip of the keyboard or a damaged setting, and its F word stays
+// a number every controller reads.
+inline constexpr double kMaxMachineSpeedMMmin = 60000.0;
 // An inverse-time feed (G93, 1/min) divides the feed by a move of at least
 // 0.001 output units.
-inline constexpr double kMaxInverseTimeFeed = kMaxFeedMMPerMin / 0.001;
+inline constexpr double kMaxInverseTimeFeed = kMaxMachineSpeedMMmin / 0.001;
 // Rotary angles add up over long paths; this is many thousand turns.
 inline constexpr double kMaxRotaryDegrees = 1e7;
 // Step times of a ".cut" line (s): a day.
@@ -73,7 +76,7 @@ private:
 struct MachineLimits {
     double travelXMM = 800.0;
     double travelYMM = 500.0;
-    double maxFeedMMPerMin = kMaxFeedMMPerMin;
+    double maxFeedMMPerMin = kMaxMachineSpeedMMmin;
 
     // The two-tower machine's runs ("C3DPreviewSetting", checked as they are read).
     static MachineLimits FromSettings();

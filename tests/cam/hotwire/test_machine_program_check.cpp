@@ -71,7 +71,7 @@ std::vector<double> NumbersOf(const std::string& text)
 
 TEST_F(MachineProgramCheckTest, EveryKindOfValueIsCheckedAgainstItsLimit)
 {
-    const MachineLimits limits;  // 800 by 500 mm, 100 m/min
+    const MachineLimits limits;  // 800 by 500 mm, 60 m/min, the speed the machine dialogs keep
     struct Case {
         MachineValueKind kind;
         double value;
@@ -99,6 +99,10 @@ TEST_F(MachineProgramCheckTest, EveryKindOfValueIsCheckedAgainstItsLimit)
         {MachineValueKind::Feed, 0.00004, 1, false, "F 4e-05"},  // prints as F0.0000
         {MachineValueKind::Feed, -200, 1, false, "F -200"},
         {MachineValueKind::Feed, 1e308, 1, false, "F 1e+308"},
+        {MachineValueKind::Feed, kMaxMachineSpeedMMmin, 1, true, ""},
+        {MachineValueKind::Feed, 60001, 1, false, "F 60001"},
+        {MachineValueKind::Feed, 2362, 25.4, true, ""},          // 59.99 m/min
+        {MachineValueKind::Feed, 2400, 25.4, false, "F 2400"},  // 60.96 m/min
         {MachineValueKind::Feed, 4000, 25.4, false, "F 4000"},  // 101.6 m/min
         {MachineValueKind::InverseTimeFeed, 5e7, 1, true, ""},
         {MachineValueKind::InverseTimeFeed, 0, 1, false, "inverse-time feed F 0"},

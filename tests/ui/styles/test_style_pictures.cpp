@@ -205,7 +205,7 @@ TEST(TextStyleCombos, OutlineFacesShowTheirPictureAndUnknownFacesNone)
 TEST(CSnapsSheet, EachObjectSnapKindShowsItsOwnMarkerAndTheRadialPageItsGlyph)
 {
     ASSERT_TRUE(LoadMarkerCatalogue(
-        {TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName}));
+        {TestDataFolder().parent_path().parent_path() / "ui" / "views" / "data" / kMarkerFileName}));
     CSnapsSheet sheet;
     std::set<QByteArray> distinct;
     for (const CSnapsSheet::ObjectKind& kind : CSnapsSheet::ObjectKinds()) {

@@ -44,7 +44,7 @@ protected:
     void Open(std::unique_ptr<CQVKCurves> curves)
     {
         ASSERT_TRUE(LoadMarkerCatalogue(
-            {TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName}));
+            {TestDataFolder().parent_path().parent_path() / "ui" / "views" / "data" / kMarkerFileName}));
         curves->RecalcExtents(false);
         m_doc.GetDrawing()->Attach("", std::move(curves));
         m_view = std::make_unique<CViewCad>(&m_doc);

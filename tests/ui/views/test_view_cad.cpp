@@ -36,7 +36,7 @@ constexpr int kHeight = 480;
 
 std::filesystem::path MarkerFile()
 {
-    return TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName;
+    return TestDataFolder().parent_path().parent_path() / "ui" / "views" / "data" / kMarkerFileName;
 }
 
 // Whether the colour is at the point or a pixel next to it (curves are

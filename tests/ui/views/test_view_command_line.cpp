@@ -41,7 +41,7 @@ protected:
         // Clicks at nearby places are separate clicks, never a double click.
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
         ASSERT_TRUE(LoadMarkerCatalogue(
-            {TestDataFolder().parent_path().parent_path() / "cad" / "views" / "data" / kMarkerFileName}));
+            {TestDataFolder().parent_path().parent_path() / "ui" / "views" / "data" / kMarkerFileName}));
         m_area.resize(900, 700);
         m_area.show();
         m_area.activateWindow();
