@@ -16,6 +16,7 @@ CWorkingRestore::CWorkingRestore(QWidget* parent)
 {
     if (m_main) {
         m_mainWasEnabled = m_main->isEnabled();
+        m_focus = m_main->focusWidget();
         if (m_mainWasEnabled)
             m_main->setEnabled(false);
     }
@@ -23,9 +24,13 @@ CWorkingRestore::CWorkingRestore(QWidget* parent)
 
 CWorkingRestore::~CWorkingRestore()
 {
-    if (m_main && m_mainWasEnabled)
+    if (m_main && m_mainWasEnabled) {
         m_main->setEnabled(true);
-    else if (m_foreground)
+        // While the window is not active this only makes the widget the one
+        // that gets the focus when the window is active again.
+        if (m_focus && m_focus->window() == m_main->window() && m_focus->isEnabled())
+            m_focus->setFocus(Qt::OtherFocusReason);
+    } else if (m_foreground)
         m_foreground->activateWindow();
 }
 

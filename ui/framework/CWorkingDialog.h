@@ -30,6 +30,10 @@ public:
 private:
     QPointer<QWidget> m_main;
     QPointer<QWidget> m_foreground;
+    // Disabling the main window takes the keyboard focus from its widget, and
+    // the window forgets it: given back, the focus would land on the first
+    // widget of the window, which may belong to another drawing and activate it.
+    QPointer<QWidget> m_focus;
     bool m_mainWasEnabled = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -225,6 +226,35 @@ TEST(ProgressWindows, OwnerIsDisabledWhileShown)
             EXPECT_EQ(owner.isEnabled(), enabledBefore) << name;
         }
     }
+}
+
+// The widget that had the keyboard focus in the owner has it again once the
+// window is gone: disabling the owner took it away, and left to itself the
+// owner gives it to its first widget (in the program, another drawing's).
+TEST(ProgressWindows, TheOwnersFocusWidgetIsGivenBack)
+{
+    CancellationToken token;
+    QMainWindow owner;
+    auto* central = new QWidget(&owner);
+    auto* first = new QLineEdit(central);
+    auto* second = new QLineEdit(central);
+    second->move(0, 40);
+    owner.setCentralWidget(central);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    second->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(owner.focusWidget(), second);
+    {
+        CWorkingDialog working(&token, "Working...", "Progress status :", &owner);
+        QApplication::processEvents();
+    }
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    QApplication::processEvents();
+    EXPECT_EQ(owner.focusWidget(), second);
+    EXPECT_NE(owner.focusWidget(), first);
 }
 
 // Two seconds of work on the UI thread, calling the window between steps:

@@ -1,0 +1,171 @@
+// Typing in a drawing window of the main frame, as a user types: keys go to
+// the window that has the focus (whatever the frame's bars, combos and panes
+// took), clicks to the drawing. An Escape that ends a selection window, then a
+// typed command, and the Return that ends the selection after a pick, must all
+// reach the command line of the drawing.
+
+// The model's headers first: one of their members is named like a Qt keyword macro.
+#include "ui/views/CChildFrameCad.h"
+#include "ui/views/CDocCad.h"
+#include "ui/views/CViewCad.h"
+#include "ui/views/CViewCad_EditPanel.h"
+#include "core/model/drawing/CCadDrawing.h"
+#include "core/model/entities/CCurve.h"
+
+#include "app/CMainFrame.h"
+#include "tests/app/ShellTestSupport.h"
+
+#include <QApplication>
+#include <QStyleHints>
+#include <QTest>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Segment {
+    double x1, y1, x2, y2;
+};
+
+class TypedEntriesInFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Clicks at nearby places are separate clicks, never a double click.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        ASSERT_NO_FATAL_FAILURE(shell_test::ShowWithNewDrawing(m_frame, m_child));
+        m_frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_frame));
+    }
+
+    CViewCad* View() const { return m_child->GetView(); }
+    CQVKCurves& Curves() const { return *m_child->GetDocument()->GetDrawing()->GetCurves(); }
+
+    void AddLine(const Segment& s)
+    {
+        CCurve* c = Curves().AddNewCurve(nullptr);
+        c->MakeSegment(CPoint2D(s.x1, s.y1), CPoint2D(s.x2, s.y2), CurveKind::Line);
+        Curves().RecalcExtents(false);
+        View()->ZoomToRect(CRect2D(200, 80, 460, -120));
+        View()->PaintNow();
+        QApplication::processEvents();
+    }
+
+    // One key as the platform delivers it: to the window with the focus.
+    static void Key(Qt::Key key, char text = 0)
+    {
+        QWindow* window = QGuiApplication::focusWindow();
+        ASSERT_NE(window, nullptr);
+        if (text != 0)
+            QTest::keyClick(window, text);
+        else
+            QTest::keyClick(window, key);
+        QApplication::processEvents();
+    }
+
+    // "click x,y" clicks the drawing there, "ESC" presses Escape, anything else
+    // is typed and ended with Return (an empty entry is Return alone).
+    void Do(const std::string& action)
+    {
+        if (action.rfind("click ", 0) == 0) {
+            double x = 0.0, y = 0.0;
+            ASSERT_EQ(std::sscanf(action.c_str() + 6, "%lf,%lf", &x, &y), 2) << action;
+            View()->PaintNow();
+            const QPoint at = View()->WorldToClient(x, y);
+            QTest::mouseMove(View()->viewport(), at);
+            QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+            return;
+        }
+        if (action == "ESC") {
+            Key(Qt::Key_Escape);
+            return;
+        }
+        for (const char c : action) {
+            Key(Qt::Key_unknown, c);
+            if (HasFatalFailure())
+                return;
+        }
+        Key(Qt::Key_Return);
+    }
+
+    void Run(const std::vector<std::string>& actions)
+    {
+        for (const std::string& a : actions) {
+            SCOPED_TRACE(a);
+            Do(a);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    bool HasLine(const Segment& s) const
+    {
+        const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+        for (int i = 0; i < Curves().GetSize(); ++i) {
+            CCurve* c = Curves().GetAt(i);
+            CPoint2D a, b;
+            if (!c || c->IsErased() || c->kind != CurveKind::Line || !c->GetEndPoint(0, a) || !c->GetEndPoint(1, b))
+                continue;
+            if ((near(a.x, s.x1) && near(a.y, s.y1) && near(b.x, s.x2) && near(b.y, s.y2)) ||
+                (near(a.x, s.x2) && near(a.y, s.y2) && near(b.x, s.x1) && near(b.y, s.y1)))
+                return true;
+        }
+        return false;
+    }
+
+    std::string PaneText() const { return View()->GetEditPanel()->GetText(); }
+
+    CMainFrame m_frame{"Ombrix"};
+    CChildFrameCad* m_child = nullptr;
+};
+
+constexpr Segment kBar{280, 25, 320, 25};
+
+TEST_F(TypedEntriesInFrame, LineTypedAfterAnEscapeThatEndedASelectionWindow)
+{
+    AddLine(kBar);
+    Run({"click 400,-80", "ESC", "LINE", "260,-90", "280,-90", ""});
+    EXPECT_TRUE(HasLine({260, -90, 280, -90})) << PaneText();
+    EXPECT_TRUE(HasLine(kBar));
+}
+
+TEST_F(TypedEntriesInFrame, TheFirstReturnAfterAPickEndsTheSelection)
+{
+    struct Case {
+        const char* name;
+        std::vector<Segment> drawing;
+        std::vector<std::string> actions;
+        std::vector<Segment> there;
+        std::vector<Segment> gone;
+    };
+    const Segment edge{300, 40, 300, -40};
+    const Segment trimmed{260, 0, 340, 0};
+    const Case cases[] = {
+        {"ERASE", {kBar}, {"ERASE", "click 290,25", ""}, {}, {kBar}},
+        {"TRIM", {edge, trimmed}, {"TRIM", "click 300,20", "", "click 320,0", ""}, {edge, {260, 0, 300, 0}}, {trimmed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case in a new drawing window of its own.
+        if (&c != &cases[0]) {
+            m_child = m_frame.FileNew();
+            ASSERT_NE(m_child, nullptr);
+            ASSERT_TRUE(WaitForStableSizes({&m_frame, m_child, View()->viewport()}));
+        }
+        for (const Segment& s : c.drawing)
+            AddLine(s);
+        Run(c.actions);
+        for (const Segment& s : c.there)
+            EXPECT_TRUE(HasLine(s)) << PaneText();
+        for (const Segment& s : c.gone)
+            EXPECT_FALSE(HasLine(s)) << PaneText();
+    }
+}
+
+}  // namespace
