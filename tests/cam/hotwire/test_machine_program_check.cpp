@@ -101,7 +101,7 @@ TEST_F(MachineProgramCheckTest, EveryKindOfValueIsCheckedAgainstItsLimit)
         {MachineValueKind::Feed, 1e308, 1, false, "F 1e+308"},
         {MachineValueKind::Feed, kMaxMachineSpeedMMmin, 1, true, ""},
         {MachineValueKind::Feed, 60001, 1, false, "F 60001"},
-        {MachineValueKind::Feed, 2362, 25.4, true, ""},          // 59.99 m/min
+        {MachineValueKind::Feed, 2362, 25.4, true, ""},         // 59.99 m/min
         {MachineValueKind::Feed, 2400, 25.4, false, "F 2400"},  // 60.96 m/min
         {MachineValueKind::Feed, 4000, 25.4, false, "F 4000"},  // 101.6 m/min
         {MachineValueKind::InverseTimeFeed, 5e7, 1, true, ""},
