@@ -85,6 +85,29 @@ QWidget* ProgressOwner(QWidget* parent)
     return nullptr;
 }
 
+CWorkingRestore::CWorkingRestore(QWidget* parent)
+    : m_main(ProgressOwner(parent)), m_foreground(QApplication::activeWindow())
+{
+    if (m_main) {
+        m_mainWasEnabled = m_main->isEnabled();
+        m_focus = m_main->focusWidget();
+        if (m_mainWasEnabled)
+            m_main->setEnabled(false);
+    }
+}
+
+CWorkingRestore::~CWorkingRestore()
+{
+    if (m_main && m_mainWasEnabled) {
+        m_main->setEnabled(true);
+        // While the window is not active this only makes the widget the one
+        // that gets the focus when the window is active again.
+        if (m_focus && m_focus->window() == m_main->window() && m_focus->isEnabled())
+            m_focus->setFocus(Qt::OtherFocusReason);
+    } else if (m_foreground)
+        m_foreground->activateWindow();
+}
+
 CProgressWindow::CProgressWindow(const QString& caption, bool cancelEnabled)
     : m_cancel(new QPushButton(tr("Cancel"), this)), m_bar(new ProgressStrip(this)), m_percent(new QLabel(" 0 %", this))
 {
@@ -123,13 +146,9 @@ bool CProgressWindow::Create(QWidget* parent)
 {
     if (m_created)
         return true;
-    m_owner = ProgressOwner(parent);
-    if (m_owner && m_owner->isEnabled()) {
-        m_owner->setEnabled(false);
-        m_ownerDisabled = true;
-    }
-    if (m_owner && m_owner != this)
-        setParent(m_owner, windowFlags() | Qt::Dialog);
+    m_restore.emplace(parent);
+    if (QWidget* owner = m_restore->Main(); owner && owner != this)
+        setParent(owner, windowFlags() | Qt::Dialog);
     // A window of its own stays usable under the owner it disabled.
     setEnabled(true);
     show();
@@ -139,9 +158,7 @@ bool CProgressWindow::Create(QWidget* parent)
 
 void CProgressWindow::DestroyWindow()
 {
-    if (m_ownerDisabled && m_owner)
-        m_owner->setEnabled(true);
-    m_ownerDisabled = false;
+    m_restore.reset();
     m_created = false;
     hide();
 }

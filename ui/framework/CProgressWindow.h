@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <optional>
+
 class CancellationToken;
 class QLabel;
 class QProgressBar;
@@ -30,6 +32,27 @@ private:
 // The window a progress window disables: the parent's top-level window, or,
 // without a parent, the active window (else the first visible main window).
 QWidget* ProgressOwner(QWidget* parent);
+
+// For the life of a progress or working window: the owner (ProgressOwner)
+// disabled, and given back after, enabled again when it was enabled before,
+// otherwise the window that was in front brought forward again.
+class CWorkingRestore {
+public:
+    explicit CWorkingRestore(QWidget* parent);
+    ~CWorkingRestore();
+    CWorkingRestore(const CWorkingRestore&) = delete;
+    CWorkingRestore& operator=(const CWorkingRestore&) = delete;
+    QWidget* Main() const { return m_main; }
+
+private:
+    QPointer<QWidget> m_main;
+    QPointer<QWidget> m_foreground;
+    // Disabling the main window takes the keyboard focus from its widget, and
+    // the window forgets it: given back, the focus would land on the first
+    // widget of the window, which may belong to another drawing and activate it.
+    QPointer<QWidget> m_focus;
+    bool m_mainWasEnabled = false;
+};
 
 class CProgressWindow : public QDialog {
     Q_OBJECT
@@ -73,8 +96,7 @@ private:
     int m_low = 0;
     int m_high = 100;
     bool m_cancelled = false;
-    bool m_ownerDisabled = false;
     bool m_created = false;
-    QPointer<QWidget> m_owner;
+    std::optional<CWorkingRestore> m_restore;
     CancellationToken* m_token = nullptr;
 };

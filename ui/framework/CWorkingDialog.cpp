@@ -11,29 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CWorkingRestore::CWorkingRestore(QWidget* parent)
-    : m_main(ProgressOwner(parent)), m_foreground(QApplication::activeWindow())
-{
-    if (m_main) {
-        m_mainWasEnabled = m_main->isEnabled();
-        m_focus = m_main->focusWidget();
-        if (m_mainWasEnabled)
-            m_main->setEnabled(false);
-    }
-}
-
-CWorkingRestore::~CWorkingRestore()
-{
-    if (m_main && m_mainWasEnabled) {
-        m_main->setEnabled(true);
-        // While the window is not active this only makes the widget the one
-        // that gets the focus when the window is active again.
-        if (m_focus && m_focus->window() == m_main->window() && m_focus->isEnabled())
-            m_focus->setFocus(Qt::OtherFocusReason);
-    } else if (m_foreground)
-        m_foreground->activateWindow();
-}
-
 namespace {
 
 // A window of its own stays usable under the main window it disabled.

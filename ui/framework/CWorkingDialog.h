@@ -11,6 +11,8 @@
 // CWorkingBarDialog: no caption and no stop; it only repaints itself between
 // phases and reads no input.
 
+#include "ui/framework/CProgressWindow.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -18,24 +20,6 @@ class CancellationToken;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-
-class CWorkingRestore {
-public:
-    explicit CWorkingRestore(QWidget* parent);
-    ~CWorkingRestore();
-    CWorkingRestore(const CWorkingRestore&) = delete;
-    CWorkingRestore& operator=(const CWorkingRestore&) = delete;
-    QWidget* Main() const { return m_main; }
-
-private:
-    QPointer<QWidget> m_main;
-    QPointer<QWidget> m_foreground;
-    // Disabling the main window takes the keyboard focus from its widget, and
-    // the window forgets it: given back, the focus would land on the first
-    // widget of the window, which may belong to another drawing and activate it.
-    QPointer<QWidget> m_focus;
-    bool m_mainWasEnabled = false;
-};
 
 class CWorkingDialog : public QDialog {
     Q_OBJECT

@@ -233,28 +233,44 @@ TEST(ProgressWindows, OwnerIsDisabledWhileShown)
 // owner gives it to its first widget (in the program, another drawing's).
 TEST(ProgressWindows, TheOwnersFocusWidgetIsGivenBack)
 {
+    using Make = std::function<std::unique_ptr<QWidget>(QWidget*)>;
     CancellationToken token;
-    QMainWindow owner;
-    auto* central = new QWidget(&owner);
-    auto* first = new QLineEdit(central);
-    auto* second = new QLineEdit(central);
-    second->move(0, 40);
-    owner.setCentralWidget(central);
-    owner.show();
-    owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-    second->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(owner.focusWidget(), second);
-    {
-        CWorkingDialog working(&token, "Working...", "Progress status :", &owner);
+    const std::pair<const char*, Make> kinds[] = {
+        {"progress window",
+         [](QWidget* owner) {
+             auto w = std::make_unique<CProgressWindow>();
+             w->Create(owner);
+             return std::unique_ptr<QWidget>(std::move(w));
+         }},
+        {"working dialog",
+         [&](QWidget* owner) {
+             return std::make_unique<CWorkingDialog>(&token, "Working...", "Progress status :", owner);
+         }},
+        {"working bar", [](QWidget* owner) { return std::make_unique<CWorkingBarDialog>("Progress status :", owner); }},
+    };
+    for (const auto& [name, make] : kinds) {
+        QMainWindow owner;
+        auto* central = new QWidget(&owner);
+        auto* first = new QLineEdit(central);
+        auto* second = new QLineEdit(central);
+        second->move(0, 40);
+        owner.setCentralWidget(central);
+        owner.show();
+        owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+        second->setFocus();
         QApplication::processEvents();
+        ASSERT_EQ(owner.focusWidget(), second);
+        {
+            std::unique_ptr<QWidget> window = make(&owner);
+            QApplication::processEvents();
+        }
+        owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+        QApplication::processEvents();
+        EXPECT_EQ(owner.focusWidget(), second) << name;
+        EXPECT_NE(owner.focusWidget(), first) << name;
     }
-    owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-    QApplication::processEvents();
-    EXPECT_EQ(owner.focusWidget(), second);
-    EXPECT_NE(owner.focusWidget(), first);
 }
 
 // Two seconds of work on the UI thread, calling the window between steps:
