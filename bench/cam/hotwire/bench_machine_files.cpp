@@ -82,8 +82,7 @@ void BM_FourAxisFileOf100Parts(benchmark::State& state)
     long long rounds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        CDialGCode4Assi formatter;
-        benchmark::DoNotOptimize(path->WriteGCode4Axes(file, formatter, 0));
+        benchmark::DoNotOptimize(path->WriteGCodeFile(file, CDialGCode4Assi::FromStore()));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++rounds;
     }

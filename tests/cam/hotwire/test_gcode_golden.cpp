@@ -94,11 +94,9 @@ TEST_F(GCodeGolden, EveryDialectKeepsItsBytes)
     using Write = std::function<int(CCuttingPath&, const fs::path&)>;
     const std::vector<std::pair<std::string, Write>> dialects = {
         {"4-axis, axis-name header",
-         [](CCuttingPath& p, const fs::path& f) { CDialGCode4Assi d;
-             return p.WriteGCode4Axes(f, d, 0); }},
+         [](CCuttingPath& p, const fs::path& f) { return p.WriteGCode4Axes(f, CDialGCode4Assi::FromStore(), 0); }},
         {"4-axis, no header lines",
-         [](CCuttingPath& p, const fs::path& f) { CDialGCode4Assi d;
-             return p.WriteGCode4Axes(f, d, 2); }},
+         [](CCuttingPath& p, const fs::path& f) { return p.WriteGCode4Axes(f, CDialGCode4Assi::FromStore(), 2); }},
         {"controller", [](CCuttingPath& p, const fs::path& f) { return p.WriteControllerGCode(f); }},
         {"Planet CNC", [](CCuttingPath& p, const fs::path& f) { return p.WritePlanetCncGCode(f); }},
         {"2-axis", [](CCuttingPath& p, const fs::path& f) { return p.WriteGCode2Axes(f); }},
