@@ -110,8 +110,9 @@ CutProgram CCuttingPath::BuildCutProgram(const CutSettings& settings) const
     const CAdvancedPathSettings& adv = m_advancedSettings;
     // Both towers' positions (mm) of a point; the mapping's offsets are in the output unit.
     const auto towers = [&](double lx, double ly, double rx, double ry) {
-        return ToolPosition{lx * adv.m_kx[0] + settings.ToMM(adv.m_ox[0]), ly * adv.m_ky[0] + settings.ToMM(adv.m_oy[0]),
-                            rx * adv.m_kx[1] + settings.ToMM(adv.m_ox[1]), ry * adv.m_ky[1] + settings.ToMM(adv.m_oy[1])};
+        return ToolPosition{
+            lx * adv.m_kx[0] + settings.ToMM(adv.m_ox[0]), ly * adv.m_ky[0] + settings.ToMM(adv.m_oy[0]),
+            rx * adv.m_kx[1] + settings.ToMM(adv.m_ox[1]), ry * adv.m_ky[1] + settings.ToMM(adv.m_oy[1])};
     };
 
     CutProgram program;
@@ -131,8 +132,8 @@ CutProgram CCuttingPath::BuildCutProgram(const CutSettings& settings) const
 
     if (adv.m_applyHomeIn)
         program.before.push_back({CutStepKind::HomeRapid,
-                                  towers(adv.m_xHomeIn[0], adv.m_yHomeIn[0], adv.m_xHomeIn[1], adv.m_yHomeIn[1]),
-                                  0.0, 0.0, false, "Go Home"});
+                                  towers(adv.m_xHomeIn[0], adv.m_yHomeIn[0], adv.m_xHomeIn[1], adv.m_yHomeIn[1]), 0.0,
+                                  0.0, false, "Go Home"});
     const int last = points.GetSize() - 1;
     for (int i = 0; i <= last; ++i) {
         const CPoint2D& p = *points.GetAt(i);
@@ -198,14 +199,16 @@ int CCuttingPath::WriteControllerGCode(const std::filesystem::path& fileName) co
 {
     if (GetPath().GetSize() == 0)
         return 0;
-    return WriteGCodeFile(fileName, CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::AxisNames));
+    return WriteGCodeFile(fileName,
+                          CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::AxisNames));
 }
 
 int CCuttingPath::WritePlanetCncGCode(const std::filesystem::path& fileName) const
 {
     if (GetPath().GetSize() == 0)
         return 0;
-    return WriteGCodeFile(fileName, CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::Material));
+    return WriteGCodeFile(fileName,
+                          CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::Material));
 }
 
 int CCuttingPath::WriteGCode2Axes(const std::filesystem::path& fileName) const

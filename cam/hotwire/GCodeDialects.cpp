@@ -23,8 +23,7 @@ std::unique_ptr<CGCodeDialect> Controller()
 
 const std::array<GCodeDialectRow, 6> kTable = {{
     {"kestrune Foam", Controller<ParameterLines::AxisNames>, ".nc", AxisArity::Four, ControllerProgram::FoamCutting},
-    {"kestrune Foam LE", Controller<ParameterLines::AxisNames>, ".nc", AxisArity::Four,
-     ControllerProgram::FoamCutting},
+    {"kestrune Foam LE", Controller<ParameterLines::AxisNames>, ".nc", AxisArity::Four, ControllerProgram::FoamCutting},
     {"PlanetCNC", Controller<ParameterLines::Material>, ".nc", AxisArity::Four, ControllerProgram::PlanetCnc},
     {"4 Axes Gcode", Stored<CDialGCode4Assi>, ".nc", AxisArity::Four, ControllerProgram::None},
     {"2 Axes Gcode", Stored<CDialGCode2Assi>, ".nc", AxisArity::Two, ControllerProgram::None},

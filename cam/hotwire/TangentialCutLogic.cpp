@@ -315,13 +315,12 @@ std::optional<CutProgram> CTangentialCutLogic::BuildCutProgram()
     CutProgram program;
     program.kind = CutProgramKind::Tangential;
     program.blocksName = "Cutting";
-    program.before = {lift(CutStepKind::LiftRapid, v.zSafe, "Go SafeZ"),
-                      move(CutStepKind::Rapid, 0, 0, 0, "Go Home"),
+    program.before = {lift(CutStepKind::LiftRapid, v.zSafe, "Go SafeZ"), move(CutStepKind::Rapid, 0, 0, 0, "Go Home"),
                       move(CutStepKind::Rapid, segments[0].sx, segments[0].sy, angles[0], "Go to Begin"),
                       lift(CutStepKind::LiftFeed, v.zCut, "Go cutting Z")};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const CSegment& s = segments[i];
-        const CutStepKind kind = s.arc == 0 ? CutStepKind::Feed
+        const CutStepKind kind = s.arc == 0    ? CutStepKind::Feed
                                  : s.sweep > 0 ? CutStepKind::ArcCCW
                                                : CutStepKind::ArcCW;
         CutStep step = move(kind, s.ex, s.ey, angles[i + 1], "");
