@@ -25,8 +25,10 @@
 class CCadDrawing;
 class CCurve;
 class CDialCutFile;
-class CDialGCode2Assi;
 class CDialGCode4Assi;
+class CGCodeDialect;
+struct CutProgram;
+struct CutSettings;
 class IniFilePath;
 class IProgressView;
 
@@ -324,17 +326,21 @@ public:
     // are added.
     void BuildPointList(const CQVKCurves& elements, CPointList& list, double tolerance, bool applyAdvanced) const;
 
+    // G-code: the path becomes a cut program once, and WriteCutProgram writes it in a
+    // dialect. The program's positions are both towers' (the advanced settings'
+    // mapping, home moves added), its points flattened within the settings' tolerance.
+    CutProgram BuildCutProgram(const CutSettings& settings) const;
+    // The G-code text in a dialect, with the settings as stored now.
+    std::string BuildGCode(const CGCodeDialect& dialect) const;
+    // The G-code file in a dialect, the settings read once as stored now.
+    int WriteGCodeFile(const std::filesystem::path& fileName, const CGCodeDialect& dialect) const;
     // Four-axis G-code: form 0 writes the axis-name parameter lines, 1 the material
     // ones, any other none.
-    std::string BuildGCode4Axes(CDialGCode4Assi& formatter, int headerForm) const;
-    int WriteGCode4Axes(const std::filesystem::path& fileName, CDialGCode4Assi& formatter, int headerForm) const;
+    int WriteGCode4Axes(const std::filesystem::path& fileName, const CDialGCode4Assi& formatter, int headerForm) const;
     int ExportGCode4Axes();
+    // The controller hand-over dialects; nothing for an empty path.
     int WriteControllerGCode(const std::filesystem::path& fileName) const;
     int WritePlanetCncGCode(const std::filesystem::path& fileName) const;
-    // The hand-over dialect put over the user's settings.
-    static void SetControllerDialect(CDialGCode4Assi& formatter);
-
-    std::string BuildGCode2Axes(CDialGCode2Assi& formatter) const;
     int WriteGCode2Axes(const std::filesystem::path& fileName) const;
     int ExportGCode2Axes();
 

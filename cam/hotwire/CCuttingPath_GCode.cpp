@@ -1,20 +1,18 @@
-// The point list of a finished cutting path and its G-code files (four-axis,
-// two-axis and the controller hand-over).
+// The point list of a finished cutting path, its cut program and its G-code files
+// (four-axis, two-axis and the controller hand-over).
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CDialGCode2Assi.h"
 #include "cam/hotwire/CDialGCode4Assi.h"
-#include "cam/hotwire/CGCodeStrategy.h"
-#include "cam/hotwire/CMachineSettings.h"
-#include "cam/hotwire/CheckedSettings.h"
+#include "cam/hotwire/CutProgram.h"
+#include "cam/hotwire/CutSettings.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/MachineFileMessages.h"
 #include "cam/hotwire/MachineProgramCheck.h"
+#include "cam/hotwire/WriteCutProgram.h"
 #include "core/geometry/PointDistance.h"
 #include "core/geometry/path/curve/PathFlatten.h"
 #include "core/model/entities/CCurve.h"
-#include "core/settings/COpzioni.h"
-#include "core/settings/CUnitOfMeasure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,11 +25,6 @@ constexpr double kSameElementPoint = 1e-7;
 constexpr double kDwellDistance = 0.01;
 // Points of one flattening batch.
 constexpr int32_t kFlattenBatch = 10;
-
-std::string OneDecimal(double mm)
-{
-    return FormatFixed(GetUnitOfMeasure().FromMM(mm), 1);
-}
 
 bool NearDwellPoint(const CPointList& dwell, const CPoint2D& p)
 {
@@ -110,38 +103,19 @@ void CCuttingPath::BuildPointList(const CQVKCurves& elements, CPointList& list, 
     list.RemoveClosePoints(tolerance);
 }
 
-void CCuttingPath::SetControllerDialect(CDialGCode4Assi& f)
+CutProgram CCuttingPath::BuildCutProgram(const CutSettings& settings) const
 {
-    f.NomeAsseHL = "X";
-    f.NomeAsseVL = "Y";
-    f.NomeAsseHR = "U";
-    f.NomeAsseVR = "V";
-    f.NomeFiloOn = "M3";
-    f.NomeFiloOff = "M5";
-    f.AddCommenti = 1;
-    f.PrefissoCommento = "(";
-    f.PostfissoCommento = ")";
-    f.Header.clear();
-    f.Footer = "M30";
-    f.AbilitaNumBlocchi = 0;
-    f.AddSpazio = 0;
-    f.AddSpazioDopoG = 1;
-    f.UsaGXX = 1;
-    f.UpdateSpacing();
-}
-
-std::string CCuttingPath::BuildGCode4Axes(CDialGCode4Assi& f, int headerForm) const
-{
-    const double tolerance = CheckedCuttingToleranceMM();
     CPointList points;
-    BuildPointList(GetPath(), points, tolerance, false);
-    const C3DPreviewSetting machine;
-    const CGCodeStrategy strategy;
+    BuildPointList(GetPath(), points, settings.cuttingToleranceMM, false);
     const CAdvancedPathSettings& adv = m_advancedSettings;
+    // Both towers' positions (mm) of a point; the mapping's offsets are in the output unit.
+    const auto towers = [&](double lx, double ly, double rx, double ry) {
+        return ToolPosition{
+            lx * adv.m_kx[0] + settings.ToMM(adv.m_ox[0]), ly * adv.m_ky[0] + settings.ToMM(adv.m_oy[0]),
+            rx * adv.m_kx[1] + settings.ToMM(adv.m_ox[1]), ry * adv.m_ky[1] + settings.ToMM(adv.m_oy[1])};
+    };
 
-    std::string file;
-    f.WriteHeader(file);
-
+    CutProgram program;
     // The box of the interior points, grown from the zero rectangle.
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     for (int i = 1; i + 1 < points.GetSize(); ++i) {
@@ -151,87 +125,37 @@ std::string CCuttingPath::BuildGCode4Axes(CDialGCode4Assi& f, int headerForm) co
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    const double width = m_materialWidth >= 0 ? m_materialWidth : (maxX - minX) - m_materialOriginX;
-    const double height = m_materialHeight >= 0 ? m_materialHeight : (maxY - minY) - m_materialOriginY;
-    const double distance = machine.DistanzaCarrelliMM;
-    const double thickness = machine.MaterialThicknessMM;
-    const double towerOffset = (distance - thickness) / 2.0;
-    if (f.AddCommenti) {
-        // The values the comment lines carry to the controller and the simulator.
-        const CUnitOfMeasure& unit = GetUnitOfMeasure();
-        for (const auto& [name, mm] :
-             {std::pair{"towerDistance", distance}, std::pair{"materialWidth", width},
-              std::pair{"materialHeight", height}, std::pair{"materialThickness", thickness},
-              std::pair{"towerOffset", towerOffset}, std::pair{"materialOffsetX", m_materialOriginX},
-              std::pair{"materialOffsetY", m_materialOriginY}, std::pair{"machineSizeX", machine.MaxXCarrelloMM},
-              std::pair{"machineSizeY", machine.MaxYCarrelloMM}})
-            f.RecordParameter(name, unit.FromMM(mm));
-    }
-    const std::string size = OneDecimal(width) + ";" + OneDecimal(height) + ";" + OneDecimal(thickness);
-    if (headerForm == 0) {
-        f.WriteComment(file, "param, AxisNames=" + f.NomeAsseHL + f.NomeAsseVL + f.NomeAsseHR + f.NomeAsseVR);
-        f.WriteComment(file, "param, towerDistance=" + OneDecimal(distance));
-        f.WriteComment(file, "param, towerOffsetL=" + OneDecimal(towerOffset));
-        f.WriteComment(file, "param, towerOffsetR=" + OneDecimal(towerOffset));
-        f.WriteComment(file, "param, materialSize=" + size);
-        f.WriteComment(file,
-                       "param, materialOffset=" + OneDecimal(m_materialOriginX) + ";" + OneDecimal(m_materialOriginY));
-        f.WriteComment(file, "param, machineSizeX=" + OneDecimal(machine.MaxXCarrelloMM));
-        f.WriteComment(file, "param, machineSizeY=" + OneDecimal(machine.MaxYCarrelloMM));
-    } else if (headerForm == 1) {
-        f.WriteComment(file, "param, towerDistance=" + OneDecimal(distance));
-        f.WriteComment(file, "param, towerOffsetXY=" + OneDecimal(towerOffset));
-        f.WriteComment(file, "param, towerOffsetUV=" + OneDecimal(towerOffset));
-        f.WriteComment(file, "param, materialSize=" + size);
-        f.WriteComment(file, "param, materialOffset=" + OneDecimal(m_materialOriginX) + ";" +
-                                 OneDecimal(m_materialOriginY) + ";" + OneDecimal(-(distance - towerOffset)));
-        f.WriteComment(file, "param, materialKind=Foam");
-        f.WriteComment(file, "param, materialName=Example2");
-        f.WriteComment(file, "param, machineSizeX=" + OneDecimal(0) + ";" + OneDecimal(machine.MaxXCarrelloMM));
-        f.WriteComment(file, "param, machineSizeY=" + OneDecimal(0) + ";" + OneDecimal(machine.MaxYCarrelloMM));
-        f.WriteComment(file, "param, machineSizeU=" + OneDecimal(0) + ";" + OneDecimal(machine.MaxXCarrelloMM));
-        f.WriteComment(file, "param, machineSizeV=" + OneDecimal(0) + ";" + OneDecimal(machine.MaxYCarrelloMM));
-    }
+    program.materialOriginXMM = m_materialOriginX;
+    program.materialOriginYMM = m_materialOriginY;
+    program.materialWidthMM = m_materialWidth >= 0 ? m_materialWidth : (maxX - minX) - m_materialOriginX;
+    program.materialHeightMM = m_materialHeight >= 0 ? m_materialHeight : (maxY - minY) - m_materialOriginY;
 
-    f.WriteComment(file, "Switch On Hot wire");
-    f.WriteBlock(file, f.NomeFiloOn);
-    if (strategy.AddWarmingPause) {
-        f.WriteComment(file, "Warming Pause");
-        f.WriteBlock(file, strategy.WarmingPause_Text);
-    }
-    if (adv.m_applyHomeIn) {
-        f.WriteComment(file, "Go Home");
-        f.WriteRapid(file, adv.MapX(adv.m_xHomeIn[0], 0), adv.MapY(adv.m_yHomeIn[0], 0), adv.MapX(adv.m_xHomeIn[1], 1),
-                     adv.MapY(adv.m_yHomeIn[1], 1), true, true);
-    }
-    f.WriteComment(file, "Start Cutting Blocks");
+    if (adv.m_applyHomeIn)
+        program.before.push_back({CutStepKind::HomeRapid,
+                                  towers(adv.m_xHomeIn[0], adv.m_yHomeIn[0], adv.m_xHomeIn[1], adv.m_yHomeIn[1]), 0.0,
+                                  0.0, false, "Go Home"});
     const int last = points.GetSize() - 1;
     for (int i = 0; i <= last; ++i) {
         const CPoint2D& p = *points.GetAt(i);
-        const double hl = adv.MapX(p.x, 0), vl = adv.MapY(p.y, 0);
-        const double hr = adv.MapX(p.x, 1), vr = adv.MapY(p.y, 1);
         const bool rapid = m_rapidLinks ? (p.flag == 1 || i == 0) : p.flag == 2;
-        if (rapid)
-            f.WriteRapid(file, hl, vl, hr, vr, false, false);
-        else
-            f.WriteFeed(file, hl, vl, hr, vr);
-        if (i > 0 && i < last && strategy.AddDwellCommandOnCorners && NearDwellPoint(m_dwellPoints, p))
-            f.WriteBlock(file, strategy.DwellCommandOnCorners_Text);
+        const bool dwell = i > 0 && i < last && NearDwellPoint(m_dwellPoints, p);
+        program.blocks.push_back(
+            {rapid ? CutStepKind::Rapid : CutStepKind::Feed, towers(p.x, p.y, p.x, p.y), 0.0, 0.0, dwell, {}});
     }
-    f.WriteComment(file, "End Cutting Blocks");
-    if (adv.m_applyHomeOut) {
-        f.WriteComment(file, "Go Home");
-        f.WriteRapid(file, adv.MapX(adv.m_xHomeOut[0], 0), adv.MapY(adv.m_yHomeOut[0], 0),
-                     adv.MapX(adv.m_xHomeOut[1], 1), adv.MapY(adv.m_yHomeOut[1], 1), true, true);
-    }
-    f.WriteComment(file, "Switch Off Hot wire");
-    f.WriteBlock(file, f.NomeFiloOff);
-    f.WriteFooter(file);
-    return file;
+    if (adv.m_applyHomeOut)
+        program.after.push_back({CutStepKind::HomeRapid,
+                                 towers(adv.m_xHomeOut[0], adv.m_yHomeOut[0], adv.m_xHomeOut[1], adv.m_yHomeOut[1]),
+                                 0.0, 0.0, false, "Go Home"});
+    return program;
 }
 
-int CCuttingPath::WriteGCode4Axes(const std::filesystem::path& fileName, CDialGCode4Assi& formatter,
-                                  int headerForm) const
+std::string CCuttingPath::BuildGCode(const CGCodeDialect& dialect) const
+{
+    const CutSettings settings = CutSettings::FromStore();
+    return WriteCutProgram(BuildCutProgram(settings), settings, dialect).text;
+}
+
+int CCuttingPath::WriteGCodeFile(const std::filesystem::path& fileName, const CGCodeDialect& dialect) const
 {
     WaitCursorScope wait;
     // A file that cannot be created is found before any work is done.
@@ -241,8 +165,23 @@ int CCuttingPath::WriteGCode4Axes(const std::filesystem::path& fileName, CDialGC
         ReportRefusedMachineFile(fileName, *why);
         return 0;
     }
-    const std::string text = BuildGCode4Axes(formatter, headerForm);
-    return WriteCheckedMachineFile(fileName, text, formatter.Program(), MachineLimits::FromSettings()) ? 1 : 0;
+    const CutSettings settings = CutSettings::FromStore();
+    const CutProgramText out = WriteCutProgram(BuildCutProgram(settings), settings, dialect);
+    if (out.error) {
+        ReportRefusedMachineFile(fileName, *out.error);
+        return 0;
+    }
+    return WriteCheckedMachineFile(fileName, out.text, out.program, MachineLimits::FromSettings()) ? 1 : 0;
+}
+
+int CCuttingPath::WriteGCode4Axes(const std::filesystem::path& fileName, const CDialGCode4Assi& formatter,
+                                  int headerForm) const
+{
+    CDialGCode4Assi dialect = formatter;
+    dialect.Parameters = headerForm == 0   ? ParameterLines::AxisNames
+                         : headerForm == 1 ? ParameterLines::Material
+                                           : ParameterLines::None;
+    return WriteGCodeFile(fileName, dialect);
 }
 
 int CCuttingPath::ExportGCode4Axes()
@@ -253,81 +192,28 @@ int CCuttingPath::ExportGCode4Axes()
         ChooseOutputFile(m_pathName, ".nc", MachineFileMessageText(IDS_GCODE_FILE_FILTER), "*.nc");
     if (file.empty())
         return 0;
-    CDialGCode4Assi formatter;
-    return WriteGCode4Axes(file, formatter, 0);
+    return WriteGCodeFile(file, CDialGCode4Assi::FromStore());
 }
 
 int CCuttingPath::WriteControllerGCode(const std::filesystem::path& fileName) const
 {
     if (GetPath().GetSize() == 0)
         return 0;
-    CDialGCode4Assi formatter;
-    SetControllerDialect(formatter);
-    return WriteGCode4Axes(fileName, formatter, 0);
+    return WriteGCodeFile(fileName,
+                          CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::AxisNames));
 }
 
 int CCuttingPath::WritePlanetCncGCode(const std::filesystem::path& fileName) const
 {
     if (GetPath().GetSize() == 0)
         return 0;
-    CDialGCode4Assi formatter;
-    SetControllerDialect(formatter);
-    return WriteGCode4Axes(fileName, formatter, 1);
-}
-
-std::string CCuttingPath::BuildGCode2Axes(CDialGCode2Assi& f) const
-{
-    CPointList points;
-    BuildPointList(GetPath(), points, CheckedCuttingToleranceMM(), false);
-    const CGCodeStrategy strategy;
-    const CAdvancedPathSettings& adv = m_advancedSettings;
-    std::string file;
-    f.WriteHeader(file);
-    f.WriteComment(file, "Switch On Hot wire");
-    f.WriteBlock(file, f.NomeFiloOn);
-    if (strategy.AddWarmingPause) {
-        f.WriteComment(file, "Warming Pause");
-        f.WriteBlock(file, strategy.WarmingPause_Text);
-    }
-    if (adv.m_applyHomeIn) {
-        f.WriteComment(file, "Go Home");
-        f.WriteRapid(file, adv.MapX(adv.m_xHomeIn[0], 0), adv.MapY(adv.m_yHomeIn[0], 0), true, true);
-    }
-    f.WriteComment(file, "Start Cutting Blocks");
-    const int last = points.GetSize() - 1;
-    for (int i = 0; i <= last; ++i) {
-        const CPoint2D& p = *points.GetAt(i);
-        const bool rapid = m_rapidLinks ? (p.flag == 1 || i == 0) : p.flag == 2;
-        if (rapid)
-            f.WriteRapid(file, adv.MapX(p.x, 0), adv.MapY(p.y, 0), false, false);
-        else
-            f.WriteFeed(file, adv.MapX(p.x, 0), adv.MapY(p.y, 0));
-        if (i > 0 && i < last && strategy.AddDwellCommandOnCorners && NearDwellPoint(m_dwellPoints, p))
-            f.WriteBlock(file, strategy.DwellCommandOnCorners_Text);
-    }
-    f.WriteComment(file, "End Cutting Blocks");
-    if (adv.m_applyHomeOut) {
-        f.WriteComment(file, "Go Home");
-        f.WriteRapid(file, adv.MapX(adv.m_xHomeOut[0], 0), adv.MapY(adv.m_yHomeOut[0], 0), true, true);
-    }
-    f.WriteComment(file, "Switch Off Hot wire");
-    f.WriteBlock(file, f.NomeFiloOff);
-    f.WriteFooter(file);
-    return file;
+    return WriteGCodeFile(fileName,
+                          CDialGCode4Assi::ControllerDialect(CDialGCode4Assi::FromStore(), ParameterLines::Material));
 }
 
 int CCuttingPath::WriteGCode2Axes(const std::filesystem::path& fileName) const
 {
-    WaitCursorScope wait;
-    if (!CanCreateFile(fileName))
-        return 0;
-    if (auto why = CheckPathIsFinite(GetPath())) {
-        ReportRefusedMachineFile(fileName, *why);
-        return 0;
-    }
-    CDialGCode2Assi formatter;
-    const std::string text = BuildGCode2Axes(formatter);
-    return WriteCheckedMachineFile(fileName, text, formatter.Program(), MachineLimits::FromSettings()) ? 1 : 0;
+    return WriteGCodeFile(fileName, CDialGCode2Assi::FromStore());
 }
 
 int CCuttingPath::ExportGCode2Axes()

@@ -1,13 +1,13 @@
 #include "cam/hotwire/CDialGCode2Assi.h"
 
 #include "cam/hotwire/CheckedSettings.h"
-#include "core/settings/COpzioni.h"
-#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 
-CDialGCode2Assi::CDialGCode2Assi()
+CDialGCode2Assi CDialGCode2Assi::FromStore()
 {
-    ReadSettings();
+    CDialGCode2Assi d;
+    d.ReadSettings();
+    return d;
 }
 
 void CDialGCode2Assi::ReadSettings()
@@ -31,46 +31,40 @@ bool CDialGCode2Assi::SaveSettings() const
     return ok;
 }
 
-void CDialGCode2Assi::WriteComment(std::string& file, const std::string& text)
+void CDialGCode2Assi::WriteComment(GCodeWriteState& w, const std::string& text) const
 {
     if (AddCommenti)
-        file += PrefissoCommento + " " + text + "\n";
+        w.text += PrefissoCommento + " " + text + "\n";
 }
 
-void CDialGCode2Assi::WriteHeader(std::string& file)
+void CDialGCode2Assi::WriteHeader(GCodeWriteState& w) const
 {
-    m_last[0] = m_last[1] = 0.0;
-    m_fWritten = false;
-    WriteComment(file, "Begin Header section");
-    ReadSettings();
-    WriteHeaderBody(file, GetUnitOfMeasure().FromMM(CheckedCuttingSpeedMMPerMin()));
+    WriteComment(w, "Begin Header section");
+    WriteHeaderBody(w, w.settings.FromMM(w.settings.cuttingSpeedMMPerMin));
 }
 
-void CDialGCode2Assi::WriteRapid(std::string& file, double h, double v, bool noOffsetX, bool noOffsetY)
+void CDialGCode2Assi::WriteRapid(GCodeWriteState& w, const ToolPosition& at, bool noOffsetX, bool noOffsetY) const
 {
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    const double ox = unit.FromMM(OffsetX);
-    const double oy = unit.FromMM(OffsetY);
-    if (GetOptions().NO_G0) {
-        WriteFeed(file, noOffsetX ? h - ox : h, noOffsetY ? v - oy : v);
+    const double ox = w.settings.FromMM(OffsetX);
+    const double oy = w.settings.FromMM(OffsetY);
+    const double h = at.leftH;
+    const double v = at.leftV;
+    if (w.settings.slowRapids) {
+        WriteFeed(w, {noOffsetX ? h - ox : h, noOffsetY ? v - oy : v});
         return;
     }
-    m_last[0] = h;
-    m_last[1] = v;
-    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseH, noOffsetX ? h : h + ox, MachineValueKind::Horizontal) +
-                         Word(NomeAsseV, noOffsetY ? v : v + oy, MachineValueKind::Vertical));
+    WriteBlock(w, Motion('0') + Word(w, NomeAsseH, noOffsetX ? h : h + ox, MachineValueKind::Horizontal) +
+                      Word(w, NomeAsseV, noOffsetY ? v : v + oy, MachineValueKind::Vertical));
 }
 
-void CDialGCode2Assi::WriteFeed(std::string& file, double h, double v)
+void CDialGCode2Assi::WriteFeed(GCodeWriteState& w, const ToolPosition& at) const
 {
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    m_last[0] = h;
-    m_last[1] = v;
-    std::string block = "G" + m_z + "1" + Word(NomeAsseH, h + unit.FromMM(OffsetX), MachineValueKind::Horizontal) +
-                        Word(NomeAsseV, v + unit.FromMM(OffsetY), MachineValueKind::Vertical);
-    if (!(UsaUnSoloF && m_fWritten)) {
-        block += Word("F", unit.FromMM(CheckedCuttingSpeedMMPerMin()), MachineValueKind::Feed);
-        m_fWritten = true;
+    const CutSettings& s = w.settings;
+    std::string block = Motion('1') + Word(w, NomeAsseH, at.leftH + s.FromMM(OffsetX), MachineValueKind::Horizontal) +
+                        Word(w, NomeAsseV, at.leftV + s.FromMM(OffsetY), MachineValueKind::Vertical);
+    if (!(UsaUnSoloF && w.fWritten)) {
+        block += Word(w, "F", s.FromMM(s.cuttingSpeedMMPerMin), MachineValueKind::Feed);
+        w.fWritten = true;
     }
-    WriteBlock(file, block);
+    WriteBlock(w, block);
 }

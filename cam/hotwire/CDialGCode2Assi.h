@@ -1,8 +1,8 @@
 #pragma once
-// Settings (section "GCode2Assi") and block formatter of a four-axis foam cutter
-// driven as a two-axis machine: one horizontal and one vertical axis word move
-// both towers together. Built like the four-axis formatter, without the right
-// tower, the comment suffix and inverse-time tracking.
+// Settings (section "GCode2Assi") and dialect of a four-axis foam cutter driven
+// as a two-axis machine: one horizontal and one vertical axis word (the left
+// tower's) move both towers together. Built like the four-axis dialect, without
+// the right tower, the comment suffix and inverse-time tracking.
 
 #include "cam/hotwire/CGCodeFormatterBase.h"
 
@@ -12,22 +12,20 @@ class CDialGCode2Assi : public CGCodeFormatterBase {
 public:
     static constexpr const char* kSection = "GCode2Assi";
 
-    CDialGCode2Assi();
+    // The settings as stored.
+    static CDialGCode2Assi FromStore();
 
     void ReadSettings();
     bool SaveSettings() const;
 
-    // Reloads the stored settings before it writes.
-    void WriteHeader(std::string& file);
-    void WriteComment(std::string& file, const std::string& text) override;
-    void WriteRapid(std::string& file, double h, double v, bool noOffsetX, bool noOffsetY);
-    void WriteFeed(std::string& file, double h, double v);
+    AxisArity Arity() const override { return AxisArity::Two; }
+    void WriteHeader(GCodeWriteState& w) const override;
+    void WriteComment(GCodeWriteState& w, const std::string& text) const override;
+    void WriteRapid(GCodeWriteState& w, const ToolPosition& at, bool noOffsetX, bool noOffsetY) const override;
+    void WriteFeed(GCodeWriteState& w, const ToolPosition& at) const override;
 
     std::string NomeAsseH = "X";
     std::string NomeAsseV = "Y";
     double OffsetX = 0.0;  // mm
     double OffsetY = 0.0;  // mm
-
-private:
-    double m_last[2] = {0, 0};
 };

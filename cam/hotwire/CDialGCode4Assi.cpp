@@ -2,24 +2,52 @@
 
 #include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
-#include "core/settings/COpzioni.h"
-#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <utility>
 
 namespace {
 
 // The smallest tower move that an inverse-time F is divided by.
 constexpr double kMinInverseTimeMove = 0.001;
 
+double CuttingSpeed(const CutSettings& s)
+{
+    return s.FromMM(s.cuttingSpeedMMPerMin);
+}
+
 }  // namespace
 
-CDialGCode4Assi::CDialGCode4Assi()
+CDialGCode4Assi CDialGCode4Assi::FromStore()
 {
-    ReadSettings();
+    CDialGCode4Assi d;
+    d.ReadSettings();
+    return d;
+}
+
+CDialGCode4Assi CDialGCode4Assi::ControllerDialect(const CDialGCode4Assi& user, ParameterLines lines)
+{
+    CDialGCode4Assi f = user;
+    f.NomeAsseHL = "X";
+    f.NomeAsseVL = "Y";
+    f.NomeAsseHR = "U";
+    f.NomeAsseVR = "V";
+    f.NomeFiloOn = "M3";
+    f.NomeFiloOff = "M5";
+    f.AddCommenti = 1;
+    f.PrefissoCommento = "(";
+    f.PostfissoCommento = ")";
+    f.Header.clear();
+    f.Footer = "M30";
+    f.AbilitaNumBlocchi = 0;
+    f.AddSpazio = 0;
+    f.AddSpazioDopoG = 1;
+    f.UsaGXX = 1;
+    f.UpdateSpacing();
+    f.Parameters = lines;
+    return f;
 }
 
 void CDialGCode4Assi::ReadSettings()
@@ -51,117 +79,152 @@ bool CDialGCode4Assi::SaveSettings() const
     return ok;
 }
 
-double CDialGCode4Assi::CuttingSpeed() const
-{
-    return GetUnitOfMeasure().FromMM(CheckedCuttingSpeedMMPerMin());
-}
-
-void CDialGCode4Assi::WriteBlock(std::string& file, const std::string& text)
+void CDialGCode4Assi::WriteBlock(GCodeWriteState& w, const std::string& text) const
 {
     if (text.find("G93") != std::string::npos)
-        m_inverseTime = true;
+        w.inverseTime = true;
     if (text.find("G94") != std::string::npos)
-        m_inverseTime = false;
-    CGCodeFormatterBase::WriteBlock(file, text);
+        w.inverseTime = false;
+    CGCodeFormatterBase::WriteBlock(w, text);
 }
 
-void CDialGCode4Assi::WriteComment(std::string& file, const std::string& text)
+void CDialGCode4Assi::WriteComment(GCodeWriteState& w, const std::string& text) const
 {
     if (AddCommenti)
-        file += PrefissoCommento + text + PostfissoCommento + "\n";
+        w.text += PrefissoCommento + text + PostfissoCommento + "\n";
 }
 
-void CDialGCode4Assi::WriteHeader(std::string& file)
+void CDialGCode4Assi::WriteHeader(GCodeWriteState& w) const
 {
-    std::fill(std::begin(m_last), std::end(m_last), 0.0);
-    m_fWritten = false;
-    m_inverseTime = false;
-    WriteComment(file, "Begin Header section");
-    WriteHeaderBody(file, CuttingSpeed());
+    WriteComment(w, "Begin Header section");
+    WriteHeaderBody(w, CuttingSpeed(w.settings));
 }
 
-void CDialGCode4Assi::WriteMove(std::string& file, bool feed, double hl, double vl, double hr, double vr,
-                                const std::string& fWord)
+void CDialGCode4Assi::WriteHeaderValues(GCodeWriteState& w, const CutProgram& program) const
 {
-    std::string block = "G" + m_z + (feed ? "1" : "0");
-    block += Word(NomeAsseHL, hl, MachineValueKind::Horizontal);
-    block += Word(NomeAsseVL, vl, MachineValueKind::Vertical);
-    block += Word(NomeAsseHR, hr, MachineValueKind::Horizontal);
-    block += Word(NomeAsseVR, vr, MachineValueKind::Vertical);
+    const CutSettings& s = w.settings;
+    const auto oneDecimal = [&s](double mm) { return FormatFixed(s.FromMM(mm), 1); };
+    const double width = program.materialWidthMM;
+    const double height = program.materialHeightMM;
+    const double originX = program.materialOriginXMM;
+    const double originY = program.materialOriginYMM;
+    const double distance = s.towerDistanceMM;
+    const double thickness = s.materialThicknessMM;
+    const double towerOffset = (distance - thickness) / 2.0;
+    if (AddCommenti) {
+        // The values the comment lines carry to the controller and the simulator.
+        for (const auto& [name, mm] :
+             {std::pair{"towerDistance", distance}, std::pair{"materialWidth", width},
+              std::pair{"materialHeight", height}, std::pair{"materialThickness", thickness},
+              std::pair{"towerOffset", towerOffset}, std::pair{"materialOffsetX", originX},
+              std::pair{"materialOffsetY", originY}, std::pair{"machineSizeX", s.machineSizeXMM},
+              std::pair{"machineSizeY", s.machineSizeYMM}})
+            w.program.Add(MachineValueKind::Length, name, s.FromMM(mm));
+    }
+    const std::string size = oneDecimal(width) + ";" + oneDecimal(height) + ";" + oneDecimal(thickness);
+    if (Parameters == ParameterLines::AxisNames) {
+        WriteComment(w, "param, AxisNames=" + NomeAsseHL + NomeAsseVL + NomeAsseHR + NomeAsseVR);
+        WriteComment(w, "param, towerDistance=" + oneDecimal(distance));
+        WriteComment(w, "param, towerOffsetL=" + oneDecimal(towerOffset));
+        WriteComment(w, "param, towerOffsetR=" + oneDecimal(towerOffset));
+        WriteComment(w, "param, materialSize=" + size);
+        WriteComment(w, "param, materialOffset=" + oneDecimal(originX) + ";" + oneDecimal(originY));
+        WriteComment(w, "param, machineSizeX=" + oneDecimal(s.machineSizeXMM));
+        WriteComment(w, "param, machineSizeY=" + oneDecimal(s.machineSizeYMM));
+    } else if (Parameters == ParameterLines::Material) {
+        WriteComment(w, "param, towerDistance=" + oneDecimal(distance));
+        WriteComment(w, "param, towerOffsetXY=" + oneDecimal(towerOffset));
+        WriteComment(w, "param, towerOffsetUV=" + oneDecimal(towerOffset));
+        WriteComment(w, "param, materialSize=" + size);
+        WriteComment(w, "param, materialOffset=" + oneDecimal(originX) + ";" + oneDecimal(originY) + ";" +
+                            oneDecimal(-(distance - towerOffset)));
+        WriteComment(w, "param, materialKind=Foam");
+        WriteComment(w, "param, materialName=Example2");
+        WriteComment(w, "param, machineSizeX=" + oneDecimal(0) + ";" + oneDecimal(s.machineSizeXMM));
+        WriteComment(w, "param, machineSizeY=" + oneDecimal(0) + ";" + oneDecimal(s.machineSizeYMM));
+        WriteComment(w, "param, machineSizeU=" + oneDecimal(0) + ";" + oneDecimal(s.machineSizeXMM));
+        WriteComment(w, "param, machineSizeV=" + oneDecimal(0) + ";" + oneDecimal(s.machineSizeYMM));
+    }
+}
+
+void CDialGCode4Assi::WriteMove(GCodeWriteState& w, bool feed, const ToolPosition& at, const std::string& fWord) const
+{
+    std::string block = Motion(feed ? '1' : '0');
+    block += Word(w, NomeAsseHL, at.leftH, MachineValueKind::Horizontal);
+    block += Word(w, NomeAsseVL, at.leftV, MachineValueKind::Vertical);
+    block += Word(w, NomeAsseHR, at.rightH, MachineValueKind::Horizontal);
+    block += Word(w, NomeAsseVR, at.rightV, MachineValueKind::Vertical);
     block += fWord;
-    WriteBlock(file, block);
+    WriteBlock(w, block);
 }
 
-void CDialGCode4Assi::WriteRapid(std::string& file, double hl, double vl, double hr, double vr, bool noOffsetX,
-                                 bool noOffsetY)
+void CDialGCode4Assi::WriteRapid(GCodeWriteState& w, const ToolPosition& to, bool noOffsetX, bool noOffsetY) const
 {
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    const double ox = unit.FromMM(OffsetX);
-    const double oy = unit.FromMM(OffsetY);
-    if (GetOptions().NO_G0) {
+    const double ox = w.settings.FromMM(OffsetX);
+    const double oy = w.settings.FromMM(OffsetY);
+    ToolPosition at = to;
+    if (w.settings.slowRapids) {
         // The feed adds both offsets: take away beforehand what must not be there.
         if (noOffsetX) {
-            hl -= ox;
-            hr -= ox;
+            at.leftH -= ox;
+            at.rightH -= ox;
         }
         if (noOffsetY) {
-            vl -= oy;
-            vr -= oy;
+            at.leftV -= oy;
+            at.rightV -= oy;
         }
-        if (m_inverseTime) {
-            const double left = std::hypot(hl - m_last[0], vl - m_last[1]);
-            const double right = std::hypot(hr - m_last[2], vr - m_last[3]);
+        if (w.inverseTime) {
+            const ToolPosition& last = w.last;
+            const double left = std::hypot(at.leftH - last.leftH, at.leftV - last.leftV);
+            const double right = std::hypot(at.rightH - last.rightH, at.rightV - last.rightV);
             const double longer = std::max({left, right, kMinInverseTimeMove});
-            WriteFeedAtSpeed(file, hl, vl, hr, vr, CuttingSpeed() / longer);
+            WriteFeedAtSpeed(w, at, CuttingSpeed(w.settings) / longer);
         } else {
-            WriteFeed(file, hl, vl, hr, vr);
+            WriteFeed(w, at);
         }
         return;
     }
-    m_last[0] = hl;
-    m_last[1] = vl;
-    m_last[2] = hr;
-    m_last[3] = vr;
+    w.last = at;
     if (!noOffsetX) {
-        hl += ox;
-        hr += ox;
+        at.leftH += ox;
+        at.rightH += ox;
     }
     if (!noOffsetY) {
-        vl += oy;
-        vr += oy;
+        at.leftV += oy;
+        at.rightV += oy;
     }
-    WriteMove(file, false, hl, vl, hr, vr, {});
+    WriteMove(w, false, at, {});
 }
 
-void CDialGCode4Assi::WriteFeed(std::string& file, double hl, double vl, double hr, double vr)
+void CDialGCode4Assi::WriteFeed(GCodeWriteState& w, const ToolPosition& at) const
 {
     std::string fWord;
-    if (!(UsaUnSoloF && m_fWritten)) {
-        fWord = Word("F", CuttingSpeed(), MachineValueKind::Feed);
-        m_fWritten = true;
+    if (!(UsaUnSoloF && w.fWritten)) {
+        fWord = Word(w, "F", CuttingSpeed(w.settings), MachineValueKind::Feed);
+        w.fWritten = true;
     }
-    WriteFeedWithWord(file, hl, vl, hr, vr, fWord);
+    WriteFeedWithWord(w, at, fWord);
 }
 
-void CDialGCode4Assi::WriteFeedAtSpeed(std::string& file, double hl, double vl, double hr, double vr, double speed)
+void CDialGCode4Assi::WriteFeedAtSpeed(GCodeWriteState& w, const ToolPosition& at, double speed) const
 {
     std::string fWord;
     if (speed >= 0.0) {
-        fWord = Word("F", speed, m_inverseTime ? MachineValueKind::InverseTimeFeed : MachineValueKind::Feed);
-        m_fWritten = true;
+        fWord = Word(w, "F", speed, w.inverseTime ? MachineValueKind::InverseTimeFeed : MachineValueKind::Feed);
+        w.fWritten = true;
     }
-    WriteFeedWithWord(file, hl, vl, hr, vr, fWord);
+    WriteFeedWithWord(w, at, fWord);
 }
 
-void CDialGCode4Assi::WriteFeedWithWord(std::string& file, double hl, double vl, double hr, double vr,
-                                        const std::string& fWord)
+void CDialGCode4Assi::WriteFeedWithWord(GCodeWriteState& w, const ToolPosition& to, const std::string& fWord) const
 {
-    m_last[0] = hl;
-    m_last[1] = vl;
-    m_last[2] = hr;
-    m_last[3] = vr;
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    const double ox = unit.FromMM(OffsetX);
-    const double oy = unit.FromMM(OffsetY);
-    WriteMove(file, true, hl + ox, vl + oy, hr + ox, vr + oy, fWord);
+    w.last = to;
+    const double ox = w.settings.FromMM(OffsetX);
+    const double oy = w.settings.FromMM(OffsetY);
+    ToolPosition at = to;
+    at.leftH += ox;
+    at.rightH += ox;
+    at.leftV += oy;
+    at.rightV += oy;
+    WriteMove(w, true, at, fWord);
 }

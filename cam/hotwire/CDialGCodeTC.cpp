@@ -2,15 +2,15 @@
 
 #include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/GCodeText.h"
-#include "core/settings/COpzioni.h"
-#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 
 #include <cmath>
 
-CDialGCodeTC::CDialGCodeTC()
+CDialGCodeTC CDialGCodeTC::FromStore()
 {
-    ReadSettings();
+    CDialGCodeTC d;
+    d.ReadSettings();
+    return d;
 }
 
 void CDialGCodeTC::ReadSettings()
@@ -36,95 +36,82 @@ bool CDialGCodeTC::SaveSettings() const
     return ok;
 }
 
-void CDialGCodeTC::WriteComment(std::string& file, const std::string& text)
+void CDialGCodeTC::WriteComment(GCodeWriteState& w, const std::string& text) const
 {
     if (AddCommenti)
-        file += PrefissoCommento + " " + text + "\n";
+        w.text += PrefissoCommento + " " + text + "\n";
 }
 
-void CDialGCodeTC::WriteHeader(std::string& file)
+void CDialGCodeTC::WriteHeader(GCodeWriteState& w) const
 {
-    m_lastAngle = 0.0;
-    m_fWritten = false;
-    WriteComment(file, "Begin Header section");
-    ReadSettings();
-    WriteHeaderBody(file, GetUnitOfMeasure().FromMM(Velocita));
+    WriteComment(w, "Begin Header section");
+    WriteHeaderBody(w, w.settings.FromMM(Velocita));
 }
 
-double CDialGCodeTC::NormalizeAngle(double angle)
+double CDialGCodeTC::NormalizeAngle(GCodeWriteState& w, double angle)
 {
     // What is no angle, or one no rotary axis turns to, stays as it is (the
     // program check refuses it) and does not become the last one; so the steps
     // below end after a bounded number of turns.
-    if (!std::isfinite(angle) || std::fabs(angle - m_lastAngle) > kMaxRotaryDegrees)
+    if (!std::isfinite(angle) || std::fabs(angle - w.lastAngle) > kMaxRotaryDegrees)
         return angle;
-    while (angle - m_lastAngle > 180.0)
+    while (angle - w.lastAngle > 180.0)
         angle -= 360.0;
-    while (angle - m_lastAngle < -180.0)
+    while (angle - w.lastAngle < -180.0)
         angle += 360.0;
-    m_lastAngle = angle;
+    w.lastAngle = angle;
     return angle;
 }
 
-std::string CDialGCodeTC::FWord()
+std::string CDialGCodeTC::FWord(GCodeWriteState& w) const
 {
-    if (UsaUnSoloF && m_fWritten)
+    if (UsaUnSoloF && w.fWritten)
         return {};
-    m_fWritten = true;
-    return Word("F", GetUnitOfMeasure().FromMM(Velocita), MachineValueKind::Feed);
+    w.fWritten = true;
+    return Word(w, "F", w.settings.FromMM(Velocita), MachineValueKind::Feed);
 }
 
-std::string CDialGCodeTC::RotaryWord(double angle)
+std::string CDialGCodeTC::RotaryWord(GCodeWriteState& w, double angle) const
 {
-    const double normalized = NormalizeAngle(angle);
-    m_program.Add(MachineValueKind::Angle, NomeAsseRot, normalized);
+    const double normalized = NormalizeAngle(w, angle);
+    w.program.Add(MachineValueKind::Angle, NomeAsseRot, normalized);
     // Block lines lose minus zeros of the G-code decimals only; the angle has one.
     return m_t + m_s + NomeAsseRot + m_s + RemoveNegativeZero(FormatFixed(normalized, 1), 1);
 }
 
-void CDialGCodeTC::WriteRapidZ(std::string& file, double z)
+std::string CDialGCodeTC::PlaneWords(GCodeWriteState& w, const ToolPosition& at) const
 {
-    if (GetOptions().NO_G0) {
-        WriteFeedZ(file, z);
+    return Word(w, NomeAsseX, at.leftH, MachineValueKind::Horizontal) +
+           Word(w, NomeAsseY, at.leftV, MachineValueKind::Vertical);
+}
+
+void CDialGCodeTC::WriteLift(GCodeWriteState& w, double z, bool rapid) const
+{
+    if (rapid && !w.settings.slowRapids) {
+        WriteBlock(w, Motion('0') + Word(w, NomeAsseZ, z, MachineValueKind::Length));
         return;
     }
-    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseZ, z, MachineValueKind::Length));
+    WriteBlock(w, Motion('1') + Word(w, NomeAsseZ, z, MachineValueKind::Length) + FWord(w));
 }
 
-void CDialGCodeTC::WriteFeedZ(std::string& file, double z)
+void CDialGCodeTC::WriteRapid(GCodeWriteState& w, const ToolPosition& at, bool, bool) const
 {
-    WriteBlock(file, "G" + m_z + "1" + Word(NomeAsseZ, z, MachineValueKind::Length) + FWord());
-}
-
-void CDialGCodeTC::WriteRapid(std::string& file, double x, double y, double angle)
-{
-    if (GetOptions().NO_G0) {
-        WriteFeed(file, x, y, angle);
+    if (w.settings.slowRapids) {
+        WriteFeed(w, at);
         return;
     }
-    WriteBlock(file, "G" + m_z + "0" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
-                         Word(NomeAsseY, y, MachineValueKind::Vertical) + RotaryWord(angle));
+    WriteBlock(w, Motion('0') + PlaneWords(w, at) + RotaryWord(w, at.angle));
 }
 
-void CDialGCodeTC::WriteFeed(std::string& file, double x, double y, double angle)
+void CDialGCodeTC::WriteFeed(GCodeWriteState& w, const ToolPosition& at) const
 {
-    const std::string block = "G" + m_z + "1" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
-                              Word(NomeAsseY, y, MachineValueKind::Vertical) + RotaryWord(angle);
-    WriteBlock(file, block + FWord());
+    const std::string block = Motion('1') + PlaneWords(w, at) + RotaryWord(w, at.angle);
+    WriteBlock(w, block + FWord(w));
 }
 
-void CDialGCodeTC::WriteArcCW(std::string& file, double x, double y, double radius, double angle)
+void CDialGCodeTC::WriteArc(GCodeWriteState& w, const ToolPosition& at, double radius, bool clockwise) const
 {
-    const std::string block = "G" + m_z + "2" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
-                              Word(NomeAsseY, y, MachineValueKind::Vertical) +
-                              Word("R", radius, MachineValueKind::Length) + RotaryWord(angle);
-    WriteBlock(file, block + FWord());
-}
-
-void CDialGCodeTC::WriteArcCCW(std::string& file, double x, double y, double radius, double angle)
-{
-    const std::string block = "G" + m_z + "3" + Word(NomeAsseX, x, MachineValueKind::Horizontal) +
-                              Word(NomeAsseY, y, MachineValueKind::Vertical) +
-                              Word("R", radius, MachineValueKind::Length) + RotaryWord(angle);
-    WriteBlock(file, block + FWord());
+    const std::string block = Motion(clockwise ? '2' : '3') + PlaneWords(w, at) +
+                              Word(w, "R", radius, MachineValueKind::Length) + RotaryWord(w, at.angle);
+    WriteBlock(w, block + FWord(w));
 }

@@ -1,7 +1,6 @@
 #include "cam/hotwire/CGCodeFormatterBase.h"
 
 #include "cam/hotwire/GCodeText.h"
-#include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 
 void CGCodeFormatterBase::UpdateSpacing()
@@ -48,19 +47,24 @@ bool CGCodeFormatterBase::SaveCommon(const IniFilePath& ini, const char* s) cons
     return ok;
 }
 
-void CGCodeFormatterBase::WriteBlock(std::string& file, const std::string& text)
+void CGCodeFormatterBase::WriteBlock(GCodeWriteState& w, const std::string& text) const
 {
-    const std::string body = RemoveNegativeZero(text, GetGCodeDecimals());
+    const std::string body = RemoveNegativeZero(text, w.settings.Decimals());
     if (AbilitaNumBlocchi)
-        file += "N" + m_s + std::to_string(static_cast<long long>(m_counter) * NumBloccoPasso + NumBloccoIniziale) +
-                m_t + body;
+        w.text += "N" + m_s + std::to_string(static_cast<long long>(w.counter) * NumBloccoPasso + NumBloccoIniziale) +
+                  m_t + body;
     else
-        file += body;
-    file += "\n";
-    ++m_counter;
+        w.text += body;
+    w.text += "\n";
+    ++w.counter;
 }
 
-void CGCodeFormatterBase::WriteRawText(std::string& file, const std::string& text)
+void CGCodeFormatterBase::WriteWire(GCodeWriteState& w, bool on) const
+{
+    WriteBlock(w, on ? NomeFiloOn : NomeFiloOff);
+}
+
+void CGCodeFormatterBase::WriteRawText(GCodeWriteState& w, const std::string& text)
 {
     std::string raw;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -70,36 +74,37 @@ void CGCodeFormatterBase::WriteRawText(std::string& file, const std::string& tex
     }
     if (!raw.empty() && raw.back() != '\n')
         raw += "\n";
-    file += raw;
+    w.text += raw;
 }
 
-void CGCodeFormatterBase::WriteHeaderBody(std::string& file, double speed)
+void CGCodeFormatterBase::WriteHeaderBody(GCodeWriteState& w, double speed) const
 {
-    m_counter = 0;
-    m_program.Clear(GetUnitOfMeasure().IsInch() ? CUnitOfMeasure::kMMPerInch : 1.0);
+    w.counter = 0;
+    w.program.Clear(w.settings.MMPerUnit());
     if (!Header.empty())
-        WriteRawText(file, Header);
-    WriteBlock(file, (GetUnitOfMeasure().IsInch() ? "G20" : "G21") + m_s + m_t);
-    WriteBlock(file, "G17" + m_s + m_t);
-    WriteBlock(file, "G90" + m_s + m_t);
-    WriteComment(file, "End Header section");
+        WriteRawText(w, Header);
+    WriteBlock(w, (w.settings.IsInch() ? "G20" : "G21") + m_s + m_t);
+    WriteBlock(w, "G17" + m_s + m_t);
+    WriteBlock(w, "G90" + m_s + m_t);
+    WriteComment(w, "End Header section");
     if (UsaUnSoloF) {
-        m_program.Add(MachineValueKind::Feed, "F", speed);
-        WriteBlock(file, "F" + m_s + FormatFixed(speed, GetGCodeDecimals()));
+        w.program.Add(MachineValueKind::Feed, "F", speed);
+        WriteBlock(w, "F" + m_s + FormatFixed(speed, w.settings.Decimals()));
     }
 }
 
-void CGCodeFormatterBase::WriteFooter(std::string& file)
+void CGCodeFormatterBase::WriteFooter(GCodeWriteState& w) const
 {
     if (Footer.empty())
         return;
-    WriteComment(file, "Begin Footer section");
-    WriteRawText(file, Footer);
-    WriteComment(file, "End Footer section");
+    WriteComment(w, "Begin Footer section");
+    WriteRawText(w, Footer);
+    WriteComment(w, "End Footer section");
 }
 
-std::string CGCodeFormatterBase::Word(const std::string& name, double value, MachineValueKind kind)
+std::string CGCodeFormatterBase::Word(GCodeWriteState& w, const std::string& name, double value,
+                                      MachineValueKind kind) const
 {
-    m_program.Add(kind, name, value);
-    return m_t + m_s + name + m_s + FormatFixed(value, GetGCodeDecimals());
+    w.program.Add(kind, name, value);
+    return m_t + m_s + name + m_s + FormatFixed(value, w.settings.Decimals());
 }

@@ -1,6 +1,7 @@
 #include "cam/hotwire/FoamCutShared.h"
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/GCodeDialects.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -85,14 +86,14 @@ std::filesystem::path ApplicationTempFile(int application)
 int WriteApplicationFile(CCuttingPath& engine, int application, double originX, double originY,
                          const std::filesystem::path& file, const IniFilePath& store)
 {
-    if (application < 0 || application > kPlanetCnc) {
+    const GCodeDialectRow* row = GCodeApplication(application);
+    if (row == nullptr) {
         store.IniWriteInt(kControllerSection, kControllerKey, -1);
         return 0;
     }
     engine.m_materialOriginX = originX;
     engine.m_materialOriginY = originY;
-    const int written =
-        application == kPlanetCnc ? engine.WritePlanetCncGCode(file) : engine.WriteControllerGCode(file);
+    const int written = engine.GetPath().GetSize() == 0 ? 0 : engine.WriteGCodeFile(file, *row->make());
     if (written)
         store.IniWriteInt(kControllerSection, kControllerKey, application);
     return written;

@@ -1,12 +1,15 @@
 #include "cam/hotwire/TangentialCutLogic.h"
 
 #include "cam/hotwire/CDialGCodeTC.h"
+#include "cam/hotwire/CutProgram.h"
+#include "cam/hotwire/CutSettings.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/MachineProgramCheck.h"
+#include "cam/hotwire/WriteCutProgram.h"
 #include "core/geometry/CSegment.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/EntityArcFit.h"
@@ -295,56 +298,58 @@ std::vector<double> CTangentialCutLogic::RotaryAngles(CCurve& path)
     return angles;
 }
 
-std::string CTangentialCutLogic::BuildGCode(CDialGCodeTC& f)
+std::optional<CutProgram> CTangentialCutLogic::BuildCutProgram()
 {
     std::vector<CSegment> segments;
     if (!HasPath() || !m_path.GetSegments(segments, true) || segments.empty())
-        return {};
+        return std::nullopt;
     const std::vector<double> angles = RotaryAngles(m_path);
-    const CUnitOfMeasure& unit = GetUnitOfMeasure();
-    const auto u = [&unit](double mm) { return unit.FromMM(mm); };
     const TangentialCutValues& v = values;
-    std::string out;
-    f.WriteHeader(out);
-    f.WriteComment(out, "Switch On Hot wire");
-    f.WriteBlock(out, f.NomeFiloOn);
-    f.WriteComment(out, "Go SafeZ");
-    f.WriteRapidZ(out, u(v.zSafe));
-    f.WriteComment(out, "Go Home");
-    f.WriteRapid(out, 0, 0, 0);
-    f.WriteComment(out, "Go to Begin");
-    f.WriteRapid(out, u(segments[0].sx), u(segments[0].sy), angles[0]);
-    f.WriteComment(out, "Go cutting Z");
-    f.WriteFeedZ(out, u(v.zCut));
-    f.WriteComment(out, "Start Cutting");
+    const auto lift = [](CutStepKind kind, double z, const char* comment) {
+        CutStep step{kind, {}, 0.0, z, false, comment};
+        return step;
+    };
+    const auto move = [](CutStepKind kind, double x, double y, double angle, const char* comment) {
+        return CutStep{kind, {x, y, 0.0, 0.0, angle}, 0.0, 0.0, false, comment};
+    };
+    CutProgram program;
+    program.kind = CutProgramKind::Tangential;
+    program.blocksName = "Cutting";
+    program.before = {lift(CutStepKind::LiftRapid, v.zSafe, "Go SafeZ"), move(CutStepKind::Rapid, 0, 0, 0, "Go Home"),
+                      move(CutStepKind::Rapid, segments[0].sx, segments[0].sy, angles[0], "Go to Begin"),
+                      lift(CutStepKind::LiftFeed, v.zCut, "Go cutting Z")};
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const CSegment& s = segments[i];
-        const double a = angles[i + 1];
-        if (s.arc == 0)
-            f.WriteFeed(out, u(s.ex), u(s.ey), a);
-        else if (s.sweep > 0)
-            f.WriteArcCCW(out, u(s.ex), u(s.ey), u(s.radius), a);
-        else
-            f.WriteArcCW(out, u(s.ex), u(s.ey), u(s.radius), a);
+        const CutStepKind kind = s.arc == 0    ? CutStepKind::Feed
+                                 : s.sweep > 0 ? CutStepKind::ArcCCW
+                                               : CutStepKind::ArcCW;
+        CutStep step = move(kind, s.ex, s.ey, angles[i + 1], "");
+        step.radius = s.arc == 0 ? 0.0 : s.radius;
+        program.blocks.push_back(step);
     }
-    f.WriteComment(out, "End Cutting");
-    f.WriteComment(out, "Go SafeZ");
-    f.WriteRapidZ(out, u(v.zSafe));
-    f.WriteComment(out, "Go Home");
-    f.WriteRapid(out, 0, 0, 0);
-    f.WriteComment(out, "Switch Off Hot wire");
-    f.WriteBlock(out, f.NomeFiloOff);
-    f.WriteFooter(out);
-    return out;
+    program.after = {lift(CutStepKind::LiftRapid, v.zSafe, "Go SafeZ"), move(CutStepKind::Rapid, 0, 0, 0, "Go Home")};
+    return program;
+}
+
+std::string CTangentialCutLogic::BuildGCode(const CGCodeDialect& dialect)
+{
+    const std::optional<CutProgram> program = BuildCutProgram();
+    if (!program)
+        return {};
+    return WriteCutProgram(*program, CutSettings::FromStore(), dialect).text;
 }
 
 int CTangentialCutLogic::WriteGCode(const std::filesystem::path& file)
 {
-    CDialGCodeTC formatter;
-    const std::string text = BuildGCode(formatter);
-    if (text.empty())
+    const std::optional<CutProgram> program = BuildCutProgram();
+    if (!program)
         return 0;
-    return WriteCheckedMachineFile(file, text, formatter.Program(), MachineLimits::FromSettings()) ? 1 : 0;
+    const CutProgramText out = WriteCutProgram(*program, CutSettings::FromStore(), CDialGCodeTC::FromStore());
+    if (out.error) {
+        ReportRefusedMachineFile(file, *out.error);
+        return 0;
+    }
+    return WriteCheckedMachineFile(file, out.text, out.program, MachineLimits::FromSettings()) ? 1 : 0;
 }
 
 int CTangentialCutLogic::ExportGCode()

@@ -11,10 +11,12 @@
 #include "core/model/entities/CCurve.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
-class CDialGCodeTC;
+class CGCodeDialect;
+struct CutProgram;
 class IniFilePath;
 
 // The values of the dialog's controls: lengths in millimetres, angles in radians.
@@ -75,9 +77,13 @@ public:
     // The rotary angles, degrees before normalising: the one at the start of
     // the first segment, then one at the end of each segment.
     static std::vector<double> RotaryAngles(CCurve& path);
-    // The G-code text of the placed path (lines ending "\n"), empty when the
-    // path has no segments.
-    std::string BuildGCode(CDialGCodeTC& formatter);
+    // The cut program of the placed path (mm): safe Z, home, the start, cutting Z,
+    // the segments as feeds and arcs with their rotary angles, safe Z and home
+    // again. Nothing when the path has no segments.
+    std::optional<CutProgram> BuildCutProgram();
+    // The G-code text of the placed path in a dialect with the settings as stored
+    // now (lines ending "\n"), empty when the path has no segments.
+    std::string BuildGCode(const CGCodeDialect& dialect);
     // Writes the file through the atomic writer with CR LF ends; a file that
     // cannot be created is reported and nothing is written. 1 written, else 0.
     int WriteGCode(const std::filesystem::path& file);

@@ -50,7 +50,7 @@ TEST(MachineDialogRanges, SpeedsBeyondAnyMachineAreRefusedAndTheStoredValueKept)
     const Case cases[] = {
         {"CuttingSpeed", 1277, 0, [] { return GetOptions().CuttingSpeedMM_Min; }},
         {"GCodeStrategy", 1867, 1730, [] { return CGCodeStrategy().SpeedLimitMM_Sec; }},
-        {"CustomizeGCodeTC", 1188, 0, [] { return CDialGCodeTC().Velocita; }},
+        {"CustomizeGCodeTC", 1188, 0, [] { return CDialGCodeTC::FromStore().Velocita; }},
     };
     std::filesystem::create_directories(IniFilePath().GetPath().parent_path());
     GetUnitOfMeasure().SetCode(0);

@@ -3,6 +3,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/GCodeDialects.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CCutDialogBase.h"
@@ -93,7 +94,8 @@ CCutDialogBase::WaitCursor::~WaitCursor()
 QComboBox* CCutDialogBase::NewApplicationBox()
 {
     m_application = Named(new QComboBox(this), 1916);
-    m_application->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
+    for (int i = 0; i < GCodeApplicationCount(); ++i)
+        m_application->addItem(tr(GCodeApplication(i)->name));
     return m_application;
 }
 

@@ -2,6 +2,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "cam/hotwire/CutDialogMessages.h"
+#include "cam/hotwire/GCodeDialects.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CutDialogCommands.h"
@@ -43,9 +44,10 @@ int RunControllerCommand(CCuttingPath& engine, int application, double originX, 
         application >= 0 ? foam_cut::ApplicationTempFile(application) : std::filesystem::path();
     if (!foam_cut::WriteApplicationFile(engine, application, originX, originY, file, IniFilePath()))
         return 0;
+    const GCodeDialectRow* row = GCodeApplication(application);
     if (run)
         run(file, application);
-    else if (application == foam_cut::kPlanetCnc)
+    else if (row != nullptr && row->controller == ControllerProgram::PlanetCnc)
         RunPlanetCncController(file);
     else
         RunFoamCuttingController(file, application);

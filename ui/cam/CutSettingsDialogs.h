@@ -58,7 +58,7 @@ class GCode4AssiDialog : public GCodeDialogBase {
     Q_OBJECT
 public:
     explicit GCode4AssiDialog(QWidget* parent = nullptr);
-    CDialGCode4Assi m_settings;
+    CDialGCode4Assi m_settings = CDialGCode4Assi::FromStore();
 
 protected:
     void accept() override;
@@ -73,7 +73,7 @@ class GCode2AssiDialog : public GCodeDialogBase {
     Q_OBJECT
 public:
     explicit GCode2AssiDialog(QWidget* parent = nullptr);
-    CDialGCode2Assi m_settings;
+    CDialGCode2Assi m_settings = CDialGCode2Assi::FromStore();
 
 protected:
     void accept() override;
@@ -87,7 +87,7 @@ class GCodeTCDialog : public GCodeDialogBase {
     Q_OBJECT
 public:
     explicit GCodeTCDialog(QWidget* parent = nullptr);
-    CDialGCodeTC m_settings;
+    CDialGCodeTC m_settings = CDialGCodeTC::FromStore();
 
 protected:
     void accept() override;

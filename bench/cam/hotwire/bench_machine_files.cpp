@@ -1,5 +1,5 @@
 // The four-axis G-code file of a cutting path of 100 parts, written through the
-// formatter to disk, beside the time gcode-parser (node) takes to read the same
+// dialect to disk, beside the time gcode-parser (node) takes to read the same
 // file in the same run: its time is the counter peer_ms, the ratio ours / peer is
 // ratio (goal below 1).
 #include <benchmark/benchmark.h>
@@ -7,6 +7,10 @@
 #include "BenchProcess.h"
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CDialGCode4Assi.h"
+#include "cam/hotwire/CutProgram.h"
+#include "cam/hotwire/CutSettings.h"
+#include "cam/hotwire/GCodeDialects.h"
+#include "cam/hotwire/WriteCutProgram.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/entities/CRegion.h"
 
@@ -16,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -82,8 +87,7 @@ void BM_FourAxisFileOf100Parts(benchmark::State& state)
     long long rounds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        CDialGCode4Assi formatter;
-        benchmark::DoNotOptimize(path->WriteGCode4Axes(file, formatter, 0));
+        benchmark::DoNotOptimize(path->WriteGCodeFile(file, CDialGCode4Assi::FromStore()));
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         ++rounds;
     }
@@ -97,5 +101,26 @@ void BM_FourAxisFileOf100Parts(benchmark::State& state)
     std::filesystem::remove(file);
 }
 BENCHMARK(BM_FourAxisFileOf100Parts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text alone: the program built once, written through each dialect of the table
+// that writes both towers.
+void BM_WriteCutProgramOf100Parts(benchmark::State& state)
+{
+    const std::unique_ptr<CCuttingPath> path = HundredPartPath();
+    const CutSettings settings = CutSettings::FromStore();
+    const CutProgram program = path->BuildCutProgram(settings);
+    std::vector<std::unique_ptr<CGCodeDialect>> dialects;
+    for (const GCodeDialectRow& row : GCodeDialectTable())
+        if (row.arity != AxisArity::Tangential)
+            dialects.push_back(row.make());
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        for (const auto& dialect : dialects)
+            bytes += WriteCutProgram(program, settings, *dialect).text.size();
+    state.counters["steps"] = static_cast<double>(program.blocks.size());
+    state.counters["dialects"] = static_cast<double>(dialects.size());
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_WriteCutProgramOf100Parts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

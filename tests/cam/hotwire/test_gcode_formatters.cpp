@@ -3,6 +3,7 @@
 #include "cam/hotwire/CDialGCodeTC.h"
 #include "cam/hotwire/GCodeText.h"
 #include "core/settings/IniFilePath.h"
+#include "tests/cam/hotwire/GCodeBlockWriters.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,7 +16,7 @@ class GCode4Formatter : public HotwireTest {};
 
 TEST_F(GCode4Formatter, DefaultHeaderIsFourBlocks)
 {
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     std::string file;
     f.WriteHeader(file);
     EXPECT_EQ(SplitLines(file), (Lines{"G21", "G17", "G90", "F200.0000"}));
@@ -31,7 +32,7 @@ TEST_F(GCode4Formatter, NumbersDoNotFollowTheLocale)
     const char* cPrevious = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = cPrevious ? cPrevious : "C";
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     std::string file;
     f.WriteFeed(file, 1.5, 2.25, 3, 4);
     std::setlocale(LC_NUMERIC, saved.c_str());
@@ -57,7 +58,7 @@ TEST_F(GCode4Formatter, SpacingAndNumbering)
         {0, 0, 0, 1, {"N100G1X10.0000Y20.0000A10.0000Z20.0000F200.0000", "N105G0X1.0000Y2.0000A3.0000Z4.0000"}},
     };
     for (const Case& c : cases) {
-        CDialGCode4Assi f;
+        BlockWriter<CDialGCode4Assi> f;
         f.AddSpazio = c.addSpace;
         f.AddSpazioDopoG = c.spaceAfterG;
         f.UsaGXX = c.twoDigit;
@@ -72,7 +73,7 @@ TEST_F(GCode4Formatter, SpacingAndNumbering)
 
 TEST_F(GCode4Formatter, NumberedHeaderSkipsTextAndComments)
 {
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     f.AbilitaNumBlocchi = 1;
     f.AddCommenti = 1;
     f.Header = "(first)\r\n(second)";
@@ -87,7 +88,7 @@ TEST_F(GCode4Formatter, NumberedHeaderSkipsTextAndComments)
 
 TEST_F(GCode4Formatter, EmptyFooterWritesNothing)
 {
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     f.AddCommenti = 1;
     std::string file;
     f.WriteFooter(file);
@@ -109,7 +110,7 @@ TEST_F(GCode4Formatter, NegativeZeroLosesItsSign)
     };
     for (const Case& c : cases) {
         GetUnitOfMeasure().SetCode(c.unit);
-        CDialGCode4Assi f;
+        BlockWriter<CDialGCode4Assi> f;
         std::string file;
         f.WriteRapid(file, c.value, c.value, c.value, c.value, true, true);
         EXPECT_EQ(file, c.expected + "\n") << c.value;
@@ -119,7 +120,7 @@ TEST_F(GCode4Formatter, NegativeZeroLosesItsSign)
 TEST_F(GCode4Formatter, InchesConvertSpeedAndOffsets)
 {
     GetUnitOfMeasure().SetCode(1);
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     f.OffsetX = 25.4;
     f.OffsetY = 50.8;
     std::string file;
@@ -131,7 +132,7 @@ TEST_F(GCode4Formatter, InchesConvertSpeedAndOffsets)
 
 TEST_F(GCode4Formatter, OneFOnlyAndGivenSpeeds)
 {
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     std::string file;
     f.WriteHeader(file);
     file.clear();
@@ -148,13 +149,13 @@ TEST_F(GCode4Formatter, OneFOnlyAndGivenSpeeds)
 
 TEST_F(GCode4Formatter, HomeRapidIgnoresOffsetsAlsoInSlowMoves)
 {
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     f.OffsetX = 5;
     f.OffsetY = 7;
     std::string file;
     f.WriteRapid(file, 1, 2, 3, 4, true, true);
     f.WriteRapid(file, 1, 2, 3, 4, false, false);
-    GetOptions().NO_G0 = 1;
+    f.Settings().slowRapids = true;
     f.WriteRapid(file, 1, 2, 3, 4, true, true);
     f.WriteRapid(file, 1, 2, 3, 4, true, false);
     EXPECT_EQ(SplitLines(file), (Lines{"G0X1.0000Y2.0000A3.0000Z4.0000", "G0X6.0000Y9.0000A8.0000Z11.0000",
@@ -164,7 +165,7 @@ TEST_F(GCode4Formatter, HomeRapidIgnoresOffsetsAlsoInSlowMoves)
 TEST_F(GCode4Formatter, InverseTimeSlowMovesUntilG94)
 {
     GetOptions().NO_G0 = 1;
-    CDialGCode4Assi f;
+    BlockWriter<CDialGCode4Assi> f;
     f.Header = "G93";  // raw header text does not switch the mode
     std::string file;
     f.WriteHeader(file);
@@ -185,14 +186,14 @@ TEST_F(GCode4Formatter, InverseTimeSlowMovesUntilG94)
 TEST_F(GCode4Formatter, SettingsRoundTripWithLineBreaks)
 {
     {
-        CDialGCode4Assi f;
+        BlockWriter<CDialGCode4Assi> f;
         f.Header = "G40\r\nG49";
         f.NomeAsseHR = "U";
         f.OffsetX = 1.25;
         ASSERT_TRUE(f.SaveSettings());
     }
     EXPECT_EQ(IniFilePath().IniReadString("GCode4Assi", "Header", ""), "G40<CR>G49");
-    CDialGCode4Assi g;
+    BlockWriter<CDialGCode4Assi> g;
     EXPECT_EQ(g.Header, "G40\r\nG49");
     EXPECT_EQ(g.NomeAsseHR, "U");
     EXPECT_DOUBLE_EQ(g.OffsetX, 1.25);
@@ -206,33 +207,33 @@ class GCode2Formatter : public HotwireTest {};
 
 TEST_F(GCode2Formatter, BlocksCommentsAndNoInverseTime)
 {
-    CDialGCode2Assi f;
+    BlockWriter<CDialGCode2Assi> f;
     f.AddCommenti = 1;
     std::string file;
     f.WriteComment(file, "Start Cutting Blocks");
     f.WriteFeed(file, 10, 20);
     f.WriteFeed(file, 11, 20);
-    GetOptions().NO_G0 = 1;
+    f.Settings().slowRapids = true;
     f.WriteBlock(file, "G93");
     f.WriteRapid(file, 0, 0, true, true);
     EXPECT_EQ(SplitLines(file), (Lines{"; Start Cutting Blocks", "G1X10.0000Y20.0000F200.0000", "G1X11.0000Y20.0000",
                                        "G93", "G1X0.0000Y0.0000"}));
 }
 
-TEST_F(GCode2Formatter, HeaderReloadsStoredSettings)
+TEST_F(GCode2Formatter, HeaderWritesTheSettingsItHolds)
 {
-    CDialGCode2Assi f;
-    f.AbilitaNumBlocchi = 1;  // in memory only: the header reads the stored values again
+    BlockWriter<CDialGCode2Assi> f;
+    f.AbilitaNumBlocchi = 1;  // in memory only: writing does not read the stored values again
     std::string file;
     f.WriteHeader(file);
-    EXPECT_EQ(SplitLines(file), (Lines{"G21", "G17", "G90", "F200.0000"}));
+    EXPECT_EQ(SplitLines(file), (Lines{"N100G21", "N105G17", "N110G90", "N115F200.0000"}));
 }
 
 class GCodeTCFormatter : public HotwireTest {};
 
 TEST_F(GCodeTCFormatter, FeedsArcsAndAngles)
 {
-    CDialGCodeTC f;
+    BlockWriter<CDialGCodeTC> f;
     std::string file;
     f.WriteHeader(file);
     file.clear();
@@ -258,13 +259,13 @@ TEST_F(GCodeTCFormatter, RotaryAxisTurnsAtMostHalfATurn)
         {{-90, 180}, {-90, -180}}, {{0, 350, 340}, {0, -10, -20}},
     };
     for (const Case& c : cases) {
-        CDialGCodeTC f;
+        BlockWriter<CDialGCodeTC> f;
         std::vector<double> written;
         for (const double a : c.angles)
             written.push_back(f.NormalizeAngle(a));
         EXPECT_EQ(written, c.written);
     }
-    CDialGCodeTC f;
+    BlockWriter<CDialGCodeTC> f;
     std::string file;
     f.WriteHeader(file);
     file.clear();
@@ -273,7 +274,7 @@ TEST_F(GCodeTCFormatter, RotaryAxisTurnsAtMostHalfATurn)
     EXPECT_EQ(SplitLines(file)[1], "G1X0.0000Y0.0000A190.0");
     // An angle that rounds to zero is written without a minus sign.
     for (const double a : {-0.0, -0.04}) {
-        CDialGCodeTC g;
+        BlockWriter<CDialGCodeTC> g;
         std::string text;
         g.WriteHeader(text);
         text.clear();
@@ -285,7 +286,7 @@ TEST_F(GCodeTCFormatter, RotaryAxisTurnsAtMostHalfATurn)
 
 TEST_F(GCodeTCFormatter, CommentsHaveOneBlankAndSlowMovesFeed)
 {
-    CDialGCodeTC f;
+    BlockWriter<CDialGCodeTC> f;
     f.AddCommenti = 1;
     ASSERT_TRUE(f.SaveSettings());
     GetOptions().NO_G0 = 1;

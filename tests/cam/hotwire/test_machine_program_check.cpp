@@ -8,6 +8,7 @@
 #include "cam/hotwire/CDialCutFile.h"
 #include "cam/hotwire/CDialGCode4Assi.h"
 #include "cam/hotwire/CDialGCodeTC.h"
+#include "tests/cam/hotwire/GCodeBlockWriters.h"
 #include "cam/hotwire/CMachineSettings.h"
 #include "cam/hotwire/CheckedSettings.h"
 #include "cam/hotwire/LastOutputFolder.h"
@@ -177,7 +178,7 @@ TEST_F(MachineProgramCheckTest, TotalCuttingTimeNeverCastsANumberThatDoesNotFit)
 
 TEST_F(MachineProgramCheckTest, RotaryAnglesThatAreNoAnglesDoNotHang)
 {
-    CDialGCodeTC tc;
+    BlockWriter<CDialGCodeTC> tc;
     std::string text;
     tc.WriteHeader(text);
     for (const double angle : {kInf, 1e308, -kInf, kNaN})
@@ -238,8 +239,7 @@ TEST_F(MachineProgramCheckTest, HostileValuesNeverGiveAnUnusableFile)
     const std::vector<Format> formats = {
         {"4-axis", ".nc", "X Y A Z",
          [](CCuttingPath& p, CTangentialCutLogic&, const fs::path& f) {
-             CDialGCode4Assi g;
-             return p.WriteGCode4Axes(f, g, 0);
+             return p.WriteGCode4Axes(f, CDialGCode4Assi::FromStore(), 0);
          }},
         {"controller", ".nc", "X Y U V",
          [](CCuttingPath& p, CTangentialCutLogic&, const fs::path& f) { return p.WriteControllerGCode(f); }},

@@ -8,6 +8,7 @@
 #include "cam/hotwire/LastOutputFolder.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
+#include "tests/cam/hotwire/GCodeBlockWriters.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -71,7 +72,7 @@ TEST_F(PathWriters, FourAxisFixtureIsExactlyNineLines)
                             "M5"};
     CCuttingPath path;
     SetPath(path, {{0, {{0, 0}, {10, 0}, {10, 10}}}});
-    CDialGCode4Assi f;
+    const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
     ASSERT_EQ(path.WriteGCode4Axes(TestHome() / "a.nc", f, 0), 1);
     EXPECT_EQ(ReadBytes(TestHome() / "a.nc"), CrLf(expected));
 
@@ -82,7 +83,7 @@ TEST_F(PathWriters, FourAxisFixtureIsExactlyNineLines)
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    CDialGCode4Assi g;
+    const CDialGCode4Assi g = CDialGCode4Assi::FromStore();
     const int result = path.WriteGCode4Axes(TestHome() / "b.nc", g, 0);
     std::setlocale(LC_NUMERIC, saved.c_str());
     std::locale::global(previous);
@@ -148,8 +149,8 @@ TEST_F(PathWriters, MoveFlagsRapidLinksAndDwells)
     };
     for (const Case& c : cases) {
         path.m_rapidLinks = c.rapidLinks;
-        CDialGCode4Assi f;
-        Lines lines = SplitLines(path.BuildGCode4Axes(f, 0));
+        const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
+        Lines lines = SplitLines(path.BuildGCode(f));
         // Header (4 lines) and wire on, and the wire off at the end.
         ASSERT_GT(lines.size(), 6u);
         const Lines blocks(lines.begin() + 5, lines.end() - 1);
@@ -169,8 +170,8 @@ TEST_F(PathWriters, HomeMovesUseBothTowersAndNoOffsets)
     adv.m_xHomeIn[1] = 3;
     adv.m_yHomeIn[1] = 4;
     adv.m_kx[1] = 2;  // the right tower twice as wide
-    CDialGCode4Assi f;
-    const Lines lines = SplitLines(path.BuildGCode4Axes(f, 0));
+    const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
+    const Lines lines = SplitLines(path.BuildGCode(f));
     EXPECT_EQ(lines[5], "G0X1.0000Y2.0000A6.0000Z4.0000");
     EXPECT_EQ(lines[7], "G1X110.0000Y0.0000A120.0000Z0.0000");
 }
@@ -201,7 +202,7 @@ TEST_F(PathWriters, UnwritablePlacesKeepTheOldFile)
     fs::permissions(TestHome() / "old.nc", fs::perms::owner_read);
     for (const fs::path& target : {TestHome() / "plain" / "a.nc", TestHome() / "old.nc"}) {
         TestReporter().messages.clear();
-        CDialGCode4Assi f;
+        const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
         EXPECT_EQ(path.WriteGCode4Axes(target, f, 0), 0) << target;
         EXPECT_EQ(path.WriteGCode2Axes(target), 0) << target;
         EXPECT_EQ(path.WritePathDat(target), 0) << target;
@@ -427,7 +428,7 @@ TEST_F(PathWriters, IndependentReadersReplayTheFourAxisFile)
     path.m_advancedSettings.m_oy[1] = 7;
     IniFilePath().IniWriteInt("GCode4Assi", "AddCommenti", 1);
     IniFilePath().IniWriteInt("GCode4Assi", "AbilitaNumBlocchi", 1);
-    CDialGCode4Assi f;
+    const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
     ASSERT_EQ(path.WriteGCode4Axes(TestHome() / "r.nc", f, 0), 1);
     const Replay replay = ReadReplay(TestHome() / "r.nc");
     EXPECT_TRUE(replay.unread.empty()) << replay.unread.front();
@@ -456,7 +457,7 @@ TEST_F(PathWriters, IndependentReadersReadArcsAndTwoAxisFiles)
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
     IniFilePath().IniWriteInt("GCodeTC", "AddCommenti", 1);
     IniFilePath().IniWriteInt("GCodeTC", "AddSpazioDopoG", 1);
-    CDialGCodeTC tc;
+    BlockWriter<CDialGCodeTC> tc;
     std::string text;
     tc.WriteHeader(text);
     tc.WriteRapidZ(text, 5);
