@@ -2,6 +2,7 @@
 // Small drawings for the cutting path tests: rectangles and polygons as
 // regions, with islands.
 
+#include "cam/hotwire/CCuttingPath.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -65,4 +66,13 @@ inline void AddSquareWithLeads(CQVKCurves& drawing, CQVKCurves& path, bool leads
     polyline({{0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}});
     if (leads)
         polyline({{0, 5}, {-2, 5}});
+}
+
+// One setting of the engine changed, the others kept.
+template <class T, class V>
+void SetOption(CCuttingPath& path, T CuttingPathOptions::*field, V value)
+{
+    CuttingPathOptions options = path.Options();
+    options.*field = static_cast<T>(value);
+    path.SetOptions(options);
 }

@@ -9,6 +9,7 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,7 +32,7 @@ struct Element {
 void SetPath(CCuttingPath& path, const std::vector<Element>& elements)
 {
     for (const Element& e : elements) {
-        CCurve* c = path.m_rawPath.AddNewCurve(nullptr);
+        CCurve* c = path.GetPath().AddNewCurve(nullptr);
         c->BeginPolyline(e.points.front().first, e.points.front().second);
         for (std::size_t i = 1; i < e.points.size(); ++i)
             c->AddPoint(e.points[i].first, e.points[i].second);
@@ -120,14 +121,16 @@ TEST_F(PathWriters, ControllerDialectAndParameterLines)
 TEST_F(PathWriters, MoveFlagsRapidLinksAndDwells)
 {
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
-    path.m_fastSafeUp = 1;
+    path.SetMode(PathMode::TopDown);
+    SetOption(path, &CuttingPathOptions::fastSafeUp, 1);
     SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}},
                    {0, {{0, 5}, {5, 5}}},
                    {PathRole::SafeUp, {{5, 5}, {5, 20}}},
                    {PathRole::LeadOut, {{5, 20}, {0, 20}}}});
-    path.m_dwellPoints.AddPoint(5, 5);
-    path.m_dwellPoints.AddPoint(0, 0);
+    CPointList dwell;
+    dwell.AddPoint(5, 5);
+    dwell.AddPoint(0, 0);
+    path.SetDwellPoints(dwell);
     CGCodeStrategy strategy;
     strategy.AddDwellCommandOnCorners = 1;
     strategy.AddWarmingPause = 1;
@@ -147,7 +150,7 @@ TEST_F(PathWriters, MoveFlagsRapidLinksAndDwells)
           "G0X0.0000Y20.0000A0.0000Z20.0000"}},
     };
     for (const Case& c : cases) {
-        path.m_rapidLinks = c.rapidLinks;
+        path.SetRapidLinks(c.rapidLinks);
         CDialGCode4Assi f;
         Lines lines = SplitLines(path.BuildGCode4Axes(f, 0));
         // Header (4 lines) and wire on, and the wire off at the end.
@@ -162,13 +165,14 @@ TEST_F(PathWriters, HomeMovesUseBothTowersAndNoOffsets)
     IniFilePath().IniWriteDouble("GCode4Assi", "OffsetX", 100);
     CCuttingPath path;
     SetPath(path, {{0, {{0, 0}, {10, 0}}}});
-    CAdvancedPathSettings& adv = path.m_advancedSettings;
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
     adv.m_applyHomeIn = 1;
     adv.m_xHomeIn[0] = 1;
     adv.m_yHomeIn[0] = 2;
     adv.m_xHomeIn[1] = 3;
     adv.m_yHomeIn[1] = 4;
     adv.m_kx[1] = 2;  // the right tower twice as wide
+    path.SetAdvancedSettings(adv);
     CDialGCode4Assi f;
     const Lines lines = SplitLines(path.BuildGCode4Axes(f, 0));
     EXPECT_EQ(lines[5], "G0X1.0000Y2.0000A6.0000Z4.0000");
@@ -180,7 +184,9 @@ TEST_F(PathWriters, TwoAxisFile)
     IniFilePath().IniWriteInt("GCode2Assi", "AddCommenti", 1);
     CCuttingPath path;
     SetPath(path, {{0, {{10, 20}, {30, 20}}}});
-    path.m_advancedSettings.m_kx[1] = 5;  // the right tower plays no part
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_kx[1] = 5;  // the right tower plays no part
+    path.SetAdvancedSettings(adv);
     ASSERT_EQ(path.WriteGCode2Axes(TestHome() / "two.nc"), 1);
     const Lines lines = SplitLines(ReadBytes(TestHome() / "two.nc"));
     const auto has = [&](const std::string& line) {
@@ -217,7 +223,7 @@ TEST_F(PathWriters, UnwritablePlacesKeepTheOldFile)
 TEST_F(PathWriters, ExportAsksForTheFileAndRemembersTheFolder)
 {
     CCuttingPath path;
-    path.m_pathName = "Wing";
+    path.SetPathName("Wing");
     // Nothing to write: no dialog, no message.
     EXPECT_EQ(path.ExportGCode4Axes(), 0);
     EXPECT_TRUE(TestReporter().proposedSaveFiles.empty());
@@ -251,7 +257,7 @@ TEST_F(PathWriters, HpglOfTwoPointsReadByAnIndependentPlotter)
 TEST_F(PathWriters, HpglPensAndLineBreaks)
 {
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
+    path.SetMode(PathMode::TopDown);
     std::vector<std::pair<double, double>> many;
     for (int i = 0; i < 25; ++i)
         many.push_back({i * 1.0, 0.0});
@@ -280,10 +286,12 @@ TEST_F(PathWriters, DatInInchesPlottedByGnuplot)
 TEST_F(PathWriters, DxfFormsPassAnIndependentAudit)
 {
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
+    path.SetMode(PathMode::TopDown);
     SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}}, {0, {{0, 5}, {5, 5}, {5, 10}}}});
-    path.m_advancedSettings.m_applyHomeIn = 1;
-    path.m_advancedSettings.m_xHomeIn[0] = -5;
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_applyHomeIn = 1;
+    adv.m_xHomeIn[0] = -5;
+    path.SetAdvancedSettings(adv);
     struct Case {
         int form;
         std::string kinds;  // entity types the reader finds, in order
@@ -329,12 +337,14 @@ TEST_F(PathWriters, DxfSinglePolylineWithArcsChainsTheElementsBetweenTheHomeMove
     for (const Case& c : cases) {
         CCuttingPath path;
         SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}}, {0, {{0, 5}, {5, 5}, {5, 10}}}});
-        path.m_advancedSettings.m_applyHomeIn = c.homeIn;
-        path.m_advancedSettings.m_applyHomeOut = c.homeOut;
-        path.m_advancedSettings.m_xHomeIn[0] = -5;
-        path.m_advancedSettings.m_yHomeIn[0] = 0;
-        path.m_advancedSettings.m_xHomeOut[0] = 7;
-        path.m_advancedSettings.m_yHomeOut[0] = 0;
+        CAdvancedPathSettings adv = path.GetAdvancedSettings();
+        adv.m_applyHomeIn = c.homeIn;
+        adv.m_applyHomeOut = c.homeOut;
+        adv.m_xHomeIn[0] = -5;
+        adv.m_yHomeIn[0] = 0;
+        adv.m_xHomeOut[0] = 7;
+        adv.m_yHomeOut[0] = 0;
+        path.SetAdvancedSettings(adv);
         CQVKCurves entities;
         path.BuildPathDxf(entities, 4);
         const std::string name = "home in " + std::to_string(c.homeIn) + ", out " + std::to_string(c.homeOut);
@@ -370,7 +380,7 @@ TEST_F(PathWriters, DxfInInchesIsScaled)
 TEST_F(PathWriters, CutFileExportThroughItsDialog)
 {
     CCuttingPath path;
-    path.m_pathName = "Part";
+    path.SetPathName("Part");
     SetPath(path, {{0, {{0, 0}, {10, 0}}}});
     EXPECT_EQ(path.ExportGmfcCutFile(), 0);  // no dialog host: nothing asked
     path.SetCutFileDialogHost([](CDialCutFile& d) {
@@ -390,7 +400,7 @@ TEST_F(PathWriters, SimulatorPreviewWritesControllerCodeInTemp)
     CCuttingPath path;
     path.SetSeed(7);
     SetPath(path, {{0, {{0, 0}, {10, 0}, {10, 10}}}});
-    path.m_block = CRect2D(0, 40, 30, 0);
+    path.SetFoamBlock(CRect2D(0, 40, 30, 0), 1);
     const fs::path file = path.RunCutPreview(1, 2, -1, -1);
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.parent_path(), GetDocumentsFolder() / "Temp");
@@ -419,12 +429,14 @@ TEST_F(PathWriters, IndependentReadersReplayTheFourAxisFile)
     if (!HaveGCodeReaders())
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
+    path.SetMode(PathMode::TopDown);
     SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}},
                    {0, {{0, 5}, {20, 5}, {20, 25}, {0, 25}, {0, 5}}},
                    {PathRole::LeadOut, {{0, 5}, {-3, 40}}}});
-    path.m_advancedSettings.m_kx[1] = 0.5;
-    path.m_advancedSettings.m_oy[1] = 7;
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_kx[1] = 0.5;
+    adv.m_oy[1] = 7;
+    path.SetAdvancedSettings(adv);
     IniFilePath().IniWriteInt("GCode4Assi", "AddCommenti", 1);
     IniFilePath().IniWriteInt("GCode4Assi", "AbilitaNumBlocchi", 1);
     CDialGCode4Assi f;

@@ -215,7 +215,7 @@ TEST_F(FoamWizardDialog, PathPageKeepsItsPathsUntilANewNestingAndAsksBeforeLosin
     CWizardFoamCuttingPage3& page = *sheet->Page3();
     auto* blocks = Control<QComboBox>(page, 1161);
     ASSERT_EQ(blocks->count(), 2);
-    EXPECT_EQ(page.Paths().EngineAt(1)->m_pathName, "Path_2");
+    EXPECT_EQ(page.Paths().EngineAt(1)->GetPathName(), "Path_2");
     EXPECT_FALSE(sheet->Button(CContextPropertySheet::kNextId)->isVisible());
     EXPECT_TRUE(sheet->Button(CContextPropertySheet::kFinishId)->isVisible());
     EXPECT_FALSE(Control(page, 1918)->isEnabled());

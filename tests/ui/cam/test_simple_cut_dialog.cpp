@@ -103,7 +103,7 @@ TEST_F(SimpleCutDialog, EachOpeningStartsAtScaleOneAndFullDisplacement)
         // 150 % in X moves the centres from 5 and 25 to 7.5 and 37.5; then three
         // times, and the kerf around.
         EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 122 mm x 32 mm") << opening;
-        d->Logic().Engine().m_edited = 0;
+        d->Logic().Engine().ClearEdited();
         d->reject();
     }
     EXPECT_EQ(IniFilePath().IniReadDouble("SimpleCut", "Scale", 0), 3.0);
@@ -128,7 +128,7 @@ TEST_F(SimpleCutDialog, SettingsButtonOnlyForModesOneAndTwoAndEscapeNeverCloses)
     QTest::keyClick(Control(*d, 2245), Qt::Key_Escape);
     EXPECT_TRUE(d->isVisible());
     // The engine's mode is shown after the path was made.
-    EXPECT_EQ(type->currentIndex(), d->Logic().Engine().m_mode);
+    EXPECT_EQ(type->currentIndex(), d->Logic().Engine().GetMode());
     // Unchanged path: Close closes without asking.
     TestReporter().messages.clear();
     Click(*d, 2);
