@@ -2,6 +2,7 @@
 #include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamWizard.h"
+#include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CWizardFoamCuttingPage3.h"
@@ -436,10 +437,7 @@ void CWizardFoamCuttingPage3::OnWriteApplicationFile()
         Paths().WriteApplicationFile({}, m_store);
         return;
     }
-    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
-    const std::string file = chooseSaveFile
-                                 ? chooseSaveFile(proposed, cut_dialog_msg::kGCodeFilterText)
-                                 : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
+    const std::filesystem::path file = ChooseControllerFile(chooseSaveFile);
     if (file.empty())
         return;
     WaitCursor wait;

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -239,6 +241,37 @@ TEST_F(PathWriters, ExportAsksForTheFileAndRemembersTheFolder)
     EXPECT_EQ(TestReporter().proposedSaveFiles.back(), (TestHome() / "out" / "Wing.dat").string());
     EXPECT_TRUE(fs::exists(TestHome() / "out" / "w.nc"));
     EXPECT_TRUE(TestReporter().messages.empty());
+}
+
+TEST_F(PathWriters, ControllerFilesAndExportsChooseThroughOneDialogRoad)
+{
+    // The cut dialogs' controller file: "Untitled.nc" in the documents folder,
+    // through the injected dialog or the reporter's; the last output folder stays.
+    const fs::path chosen = TestHome() / "out" / "c.nc";
+    const fs::path untitled = GetDocumentsFolder() / "Untitled.nc";
+    std::vector<std::pair<std::string, std::string>> asked;
+    const SaveFileHost host = [&](const std::string& proposed, const std::string& filter) {
+        asked.emplace_back(proposed, filter);
+        return chosen.string();
+    };
+    EXPECT_EQ(ChooseControllerFile(host), chosen);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, untitled.string());
+    EXPECT_EQ(asked[0].second, "G-Code file (*.nc)|*.nc|All files (*.*)|*.*||");
+    EXPECT_TRUE(TestReporter().proposedSaveFiles.empty()) << "the injected dialog replaces the reporter's";
+    TestReporter().chosenSaveFile = chosen.string();
+    EXPECT_EQ(ChooseControllerFile({}), chosen);
+    ASSERT_EQ(TestReporter().proposedSaveFiles.size(), 1u);
+    EXPECT_EQ(TestReporter().proposedSaveFiles[0], untitled.string());
+    EXPECT_EQ(LastOutputFolder(), TestHome());
+    // Cancelled: no file.
+    EXPECT_TRUE(ChooseControllerFile([](const std::string&, const std::string&) { return std::string(); }).empty());
+
+    // An export's request remembers the chosen folder, whichever dialog chose.
+    const OutputFileRequest request{LastOutputFolder() / "Wing.nc", "filter", "*.nc", true};
+    EXPECT_EQ(ChooseOutputFile(request, host), chosen);
+    EXPECT_EQ(asked.back().first, (TestHome() / "Wing.nc").string());
+    EXPECT_EQ(LastOutputFolder(), chosen.parent_path());
 }
 
 TEST_F(PathWriters, HpglOfTwoPointsReadByAnIndependentPlotter)
