@@ -86,7 +86,7 @@ bool MakeCuttingPath(CDocCad& document, int mode)
     const IniFilePath store;
     const SimpleCutValues values = ReadSimpleCutValues(store);
     engine.ReadSettings(store, CCuttingPath::kSimpleCutSection);
-    engine.m_mode = mode;
+    engine.SetMode(mode);
     StartSimpleCutEngine(engine, values);
     // The engine works in millimetres, as the Simple cut's parts are given.
     const double unitFactor = curves->unitFactor;
@@ -98,11 +98,10 @@ bool MakeCuttingPath(CDocCad& document, int mode)
         extents.Union(extents, parts.GetAt(i)->GetExtents());
     parts.MoveAll(-extents.left, -extents.bottom);
     engine.AddParts(parts, values.applyKerf, 1);
-    if (engine.m_bubbles.GetSize() == 0 || !engine.CreatePath())
+    if (engine.GetBubbles().GetSize() == 0 || !engine.CreatePath())
         return false;
     engine.WriteSettings(store, CCuttingPath::kSimpleCutSection);
-    engine.m_materialOriginX = values.offsetX;
-    engine.m_materialOriginY = values.offsetY;
+    engine.SetMaterialOrigin(values.offsetX, values.offsetY);
     // The picture of the cut shows these parts.
     CQVKCurves& kept = *document.GetCuttingParts();
     kept.RemoveAllCurves();

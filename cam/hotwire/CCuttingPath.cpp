@@ -54,57 +54,57 @@ int CCuttingPath::NextRandom()
 void CCuttingPath::ReadSettings(const IniFilePath& store, const std::string& section)
 {
     const std::string& s = section;
-    ReadSetting(store, s, "Modo", m_mode);
-    ReadSetting(store, s, "TipoTempoElab", m_processingTime);
-    ReadSetting(store, s, "TipoStartPoint", m_connectionsType);
-    ReadSetting(store, s, "AccorciaBubble", m_shortenRoutes);
-    ReadSetting(store, s, "RaggruppaBubble", m_groupRoutes);
-    ReadSetting(store, s, "ConnettiBubble", m_connectBubbles);
-    ReadSetting(store, s, "FastSafeUp", m_fastSafeUp);
-    ReadSetting(store, s, "FastSafeSx", m_fastSafeLeft);
-    ReadSetting(store, s, "FastSafeDx", m_fastSafeRight);
-    ReadSetting(store, s, "MoreOffsetAroundDesiredMM", m_safeDistance);
-    ReadSetting(store, s, "SafeUpMM", m_safeUp);
-    ReadSetting(store, s, "SafeSxMM", m_safeLeft);
-    ReadSetting(store, s, "SafeDxMM", m_safeRight);
-    ReadSetting(store, s, "MinDistConnettiBubbleMM", m_minConnectDistance);
-    ReadSetting(store, s, "TagliaSotto", m_cutBottomSlice);
-    ReadSetting(store, s, "TagliaDx", m_cutRightSlice);
-    ReadSetting(store, s, "ApplyHomeIn", m_applyHomeIn);
-    ReadSetting(store, s, "ApplyHomeOut", m_applyHomeOut);
-    m_workingSafeDistance = m_safeDistance;
+    ReadSetting(store, s, "Modo", m_options.mode);
+    ReadSetting(store, s, "TipoTempoElab", m_options.processingTime);
+    ReadSetting(store, s, "TipoStartPoint", m_options.connectionsType);
+    ReadSetting(store, s, "AccorciaBubble", m_options.shortenRoutes);
+    ReadSetting(store, s, "RaggruppaBubble", m_options.groupRoutes);
+    ReadSetting(store, s, "ConnettiBubble", m_options.connectBubbles);
+    ReadSetting(store, s, "FastSafeUp", m_options.fastSafeUp);
+    ReadSetting(store, s, "FastSafeSx", m_options.fastSafeLeft);
+    ReadSetting(store, s, "FastSafeDx", m_options.fastSafeRight);
+    ReadSetting(store, s, "MoreOffsetAroundDesiredMM", m_options.safeDistance);
+    ReadSetting(store, s, "SafeUpMM", m_options.safeUp);
+    ReadSetting(store, s, "SafeSxMM", m_options.safeLeft);
+    ReadSetting(store, s, "SafeDxMM", m_options.safeRight);
+    ReadSetting(store, s, "MinDistConnettiBubbleMM", m_options.minConnectDistance);
+    ReadSetting(store, s, "TagliaSotto", m_options.cutBottomSlice);
+    ReadSetting(store, s, "TagliaDx", m_options.cutRightSlice);
+    ReadSetting(store, s, "ApplyHomeIn", m_options.applyHomeIn);
+    ReadSetting(store, s, "ApplyHomeOut", m_options.applyHomeOut);
+    m_workingSafeDistance = m_options.safeDistance;
 }
 
 void CCuttingPath::WriteSettings(const IniFilePath& store, const std::string& section) const
 {
     const std::string& s = section;
-    store.IniWriteInt(s, "Modo", m_mode);
-    store.IniWriteInt(s, "TipoTempoElab", m_processingTime);
-    store.IniWriteInt(s, "TipoStartPoint", m_connectionsType);
-    store.IniWriteInt(s, "AccorciaBubble", m_shortenRoutes);
-    store.IniWriteInt(s, "RaggruppaBubble", m_groupRoutes);
-    store.IniWriteInt(s, "ConnettiBubble", m_connectBubbles);
-    store.IniWriteInt(s, "FastSafeUp", m_fastSafeUp);
-    store.IniWriteInt(s, "FastSafeSx", m_fastSafeLeft);
-    store.IniWriteInt(s, "FastSafeDx", m_fastSafeRight);
-    store.IniWriteDouble(s, "SafeUpMM", m_safeUp);
-    store.IniWriteDouble(s, "SafeSxMM", m_safeLeft);
-    store.IniWriteDouble(s, "SafeDxMM", m_safeRight);
-    store.IniWriteDouble(s, "MoreOffsetAroundDesiredMM", m_safeDistance);
-    store.IniWriteDouble(s, "MinDistConnettiBubbleMM", m_minConnectDistance);
-    store.IniWriteInt(s, "TagliaSotto", m_cutBottomSlice);
-    store.IniWriteInt(s, "TagliaDx", m_cutRightSlice);
-    store.IniWriteInt(s, "ApplyHomeIn", m_applyHomeIn);
-    store.IniWriteInt(s, "ApplyHomeOut", m_applyHomeOut);
+    store.IniWriteInt(s, "Modo", m_options.mode);
+    store.IniWriteInt(s, "TipoTempoElab", m_options.processingTime);
+    store.IniWriteInt(s, "TipoStartPoint", m_options.connectionsType);
+    store.IniWriteInt(s, "AccorciaBubble", m_options.shortenRoutes);
+    store.IniWriteInt(s, "RaggruppaBubble", m_options.groupRoutes);
+    store.IniWriteInt(s, "ConnettiBubble", m_options.connectBubbles);
+    store.IniWriteInt(s, "FastSafeUp", m_options.fastSafeUp);
+    store.IniWriteInt(s, "FastSafeSx", m_options.fastSafeLeft);
+    store.IniWriteInt(s, "FastSafeDx", m_options.fastSafeRight);
+    store.IniWriteDouble(s, "SafeUpMM", m_options.safeUp);
+    store.IniWriteDouble(s, "SafeSxMM", m_options.safeLeft);
+    store.IniWriteDouble(s, "SafeDxMM", m_options.safeRight);
+    store.IniWriteDouble(s, "MoreOffsetAroundDesiredMM", m_options.safeDistance);
+    store.IniWriteDouble(s, "MinDistConnettiBubbleMM", m_options.minConnectDistance);
+    store.IniWriteInt(s, "TagliaSotto", m_options.cutBottomSlice);
+    store.IniWriteInt(s, "TagliaDx", m_options.cutRightSlice);
+    store.IniWriteInt(s, "ApplyHomeIn", m_options.applyHomeIn);
+    store.IniWriteInt(s, "ApplyHomeOut", m_options.applyHomeOut);
 }
 
 bool CCuttingPath::EditSettings()
 {
-    if (m_mode != PathMode::TopDown && m_mode != PathMode::SmartGrid)
+    if (m_options.mode != PathMode::TopDown && m_options.mode != PathMode::SmartGrid)
         return false;
     if (!m_editSettingsHost || !m_editSettingsHost(*this))
         return false;
-    m_workingSafeDistance = m_safeDistance;
+    m_workingSafeDistance = m_options.safeDistance;
     return true;
 }
 
@@ -122,6 +122,12 @@ void CCuttingPath::Reset()
     m_inputs.RemoveAllCurves();
     m_levels.RemoveAll();
     m_progress.reset();
+}
+
+void CCuttingPath::SetDwellPoints(const CPointList& points)
+{
+    m_dwellPoints.RemoveAll();
+    m_dwellPoints.Append(points, true);
 }
 
 void CCuttingPath::ResetHistory()
@@ -162,9 +168,9 @@ double CCuttingPath::GetBlockMargin() const
 {
     if (m_blockGiven)
         return 0.0;
-    if (m_mode == PathMode::Inline)
+    if (m_options.mode == PathMode::Inline)
         return m_kerf + 2.0;
-    return m_kerf + m_safeDistance;
+    return m_kerf + m_options.safeDistance;
 }
 
 double CCuttingPath::CuttingTolerance() const

@@ -139,6 +139,35 @@ bool RefineNearestPoint(CCurve& entity, const CPoint2D& a, CPoint2D& b);
 // How the engine finds the next bubble in mode 0 (the bench compares both).
 enum class InlineSearch { Scan, SpatialIndex };
 
+// The user's settings of the engine. ReadSettings and WriteSettings keep those with
+// a key (in the comments); the contour directions and the rapid links are the
+// caller's to give.
+struct CuttingPathOptions {
+    int mode = PathMode::Inline;  // Modo
+    int outerClockwise = 0;
+    int islandsClockwise = 1;
+    int optimisedDirection = 1;
+    // Every non-cutting move is written as a rapid move.
+    int rapidLinks = 0;
+    int processingTime = 1;            // TipoTempoElab
+    int connectionsType = 2;           // TipoStartPoint
+    int shortenRoutes = 1;             // AccorciaBubble
+    int groupRoutes = 1;               // RaggruppaBubble
+    int connectBubbles = 1;            // ConnettiBubble
+    int fastSafeUp = 1;                // FastSafeUp
+    int fastSafeLeft = 1;              // FastSafeSx
+    int fastSafeRight = 1;             // FastSafeDx
+    double safeDistance = 4.0;         // MoreOffsetAroundDesiredMM
+    double safeUp = 10.0;              // SafeUpMM
+    double safeLeft = 10.0;            // SafeSxMM
+    double safeRight = 10.0;           // SafeDxMM
+    double minConnectDistance = 30.0;  // MinDistConnettiBubbleMM
+    int cutBottomSlice = 0;            // TagliaSotto
+    int cutRightSlice = 0;             // TagliaDx
+    int applyHomeIn = 1;               // ApplyHomeIn
+    int applyHomeOut = 1;              // ApplyHomeOut
+};
+
 class CCuttingPath {
 public:
     // Section of the document's engine while the cut dialogs are not there.
@@ -252,66 +281,59 @@ public:
     // Bubbles that a creation left out of the path (their names).
     std::vector<std::string> UncutBubbleNames() const;
 
-    // --- members ------------------------------------------------------------------------
-    int m_mode = PathMode::Inline;
-    std::string m_pathName;
-    // Exchange values of the machine-file headers: the material's lower-left
-    // corner and size (negative: taken from the path's extents).
-    double m_materialOriginX = 0.0;
-    double m_materialOriginY = 0.0;
-    double m_materialWidth = -1.0;
-    double m_materialHeight = -1.0;
-    int m_outerClockwise = 0;
-    int m_islandsClockwise = 1;
-    int m_optimisedDirection = 1;
-    // Every non-cutting move is written as a rapid move.
-    int m_rapidLinks = 0;
-    CAdvancedPathSettings m_advancedSettings;
-    CQVKCurves m_inputs;
-    int m_duplicatesPresent = 0;
-    CPoint2D m_homePoint{0.0, 0.0};
-    double m_kerf = 0.0;
-    double m_partsOffsetX = 0.0;
-    double m_partsOffsetY = 0.0;
-    CCuttingBubbleArray m_bubbles;
-    CQVKCurves m_rawPath;
-    CQVKCurves m_finalPath;
-    CPointList m_candidatePoints;
-    // Points where the writers may pause the wire.
-    CPointList m_dwellPoints;
-    CPointList m_cornerPoints;
-    CPointList m_usedPoints;
-    CCurvesUndoHistory m_history{50};
-    int m_edited = 0;
-    int m_blockGiven = 0;
-    int m_stepCounter = 0;
-    // Settings (keys in the comments).
-    int m_processingTime = 1;            // TipoTempoElab
-    int m_connectionsType = 2;           // TipoStartPoint
-    int m_shortenRoutes = 1;             // AccorciaBubble
-    int m_groupRoutes = 1;               // RaggruppaBubble
-    int m_connectBubbles = 1;            // ConnettiBubble
-    int m_fastSafeUp = 1;                // FastSafeUp
-    int m_fastSafeLeft = 1;              // FastSafeSx
-    int m_fastSafeRight = 1;             // FastSafeDx
-    double m_safeDistance = 4.0;         // MoreOffsetAroundDesiredMM
-    double m_workingSafeDistance = 4.0;  // never stored
-    double m_safeUp = 10.0;              // SafeUpMM
-    double m_safeLeft = 10.0;            // SafeSxMM
-    double m_safeRight = 10.0;           // SafeDxMM
-    double m_minConnectDistance = 30.0;  // MinDistConnettiBubbleMM
-    int m_cutBottomSlice = 0;            // TagliaSotto
-    int m_cutRightSlice = 0;             // TagliaDx
-    int m_applyHomeIn = 1;               // ApplyHomeIn
-    int m_applyHomeOut = 1;              // ApplyHomeOut
-    double m_safeHeight = 0.0;
-    int m_blockNeedsSizing = 1;
-    double m_blockWidth = -1.0;
-    double m_blockHeight = -1.0;
-    CRect2D m_block;
-    std::vector<int32_t> m_order;
-    CPointList m_levels;
-    int m_reserved = 0;
+    // --- settings and state -------------------------------------------------------------
+    const CuttingPathOptions& Options() const { return m_options; }
+    // Leaves the working safe distance as it is (see ResetWorkingSafeDistance).
+    void SetOptions(const CuttingPathOptions& options) { m_options = options; }
+    int GetMode() const { return m_options.mode; }
+    void SetMode(int mode) { m_options.mode = mode; }
+    void SetRapidLinks(int rapidLinks) { m_options.rapidLinks = rapidLinks; }
+    // The safe distance that the creation of modes 1 and 2 actually uses: it starts
+    // from the stored one and is lowered while parts lie too close together.
+    double GetWorkingSafeDistance() const { return m_workingSafeDistance; }
+    void ResetWorkingSafeDistance() { m_workingSafeDistance = m_options.safeDistance; }
+
+    const std::string& GetPathName() const { return m_pathName; }
+    void SetPathName(const std::string& name) { m_pathName = name; }
+    // Exchange values of the machine-file headers: the material's lower-left corner
+    // and size (negative: taken from the path's extents).
+    double GetMaterialOriginX() const { return m_materialOriginX; }
+    double GetMaterialOriginY() const { return m_materialOriginY; }
+    void SetMaterialOrigin(double x, double y)
+    {
+        m_materialOriginX = x;
+        m_materialOriginY = y;
+    }
+    double GetMaterialWidth() const { return m_materialWidth; }
+    double GetMaterialHeight() const { return m_materialHeight; }
+    void SetMaterialSize(double width, double height)
+    {
+        m_materialWidth = width;
+        m_materialHeight = height;
+    }
+    const CAdvancedPathSettings& GetAdvancedSettings() const { return m_advancedSettings; }
+    void SetAdvancedSettings(const CAdvancedPathSettings& settings) { m_advancedSettings = settings; }
+
+    // What a creation left behind, for previews, writers and checks.
+    const CCuttingBubbleArray& GetBubbles() const { return m_bubbles; }
+    const CQVKCurves& GetInputs() const { return m_inputs; }
+    const CQVKCurves& GetRawPath() const { return m_rawPath; }
+    const CQVKCurves& GetFinalPath() const { return m_finalPath; }
+    const CPointList& GetCornerPoints() const { return m_cornerPoints; }
+    const CPointList& GetLevels() const { return m_levels; }
+    const CRect2D& GetBlock() const { return m_block; }
+    double GetBlockWidth() const { return m_blockWidth; }
+    double GetSafeHeight() const { return m_safeHeight; }
+    double GetPartsOffsetX() const { return m_partsOffsetX; }
+    double GetPartsOffsetY() const { return m_partsOffsetY; }
+    bool HasDuplicates() const { return m_duplicatesPresent != 0; }
+    // Points where the writers may pause the wire; the block cuts lay their own.
+    const CPointList& GetDwellPoints() const { return m_dwellPoints; }
+    void SetDwellPoints(const CPointList& points);
+    // The hand edits count as kept (the caller stored or dropped them knowingly).
+    void ClearEdited() { m_edited = 0; }
+    // A bubble made by hand, outside a creation (the route searches are checked so).
+    CCuttingBubble& AddBubble() { return *m_bubbles.AddNew(); }
 
     // --- machine and exchange files --------------------------------------------------------
     // Every export proposes LastOutputFolder() + the path name + the extension in a save
@@ -383,6 +405,39 @@ private:
     bool CheckAllCut();
     void ResetHistory();
 
+    std::string m_pathName;
+    double m_materialOriginX = 0.0;
+    double m_materialOriginY = 0.0;
+    double m_materialWidth = -1.0;
+    double m_materialHeight = -1.0;
+    CuttingPathOptions m_options;
+    CAdvancedPathSettings m_advancedSettings;
+    CQVKCurves m_inputs;
+    int m_duplicatesPresent = 0;
+    CPoint2D m_homePoint{0.0, 0.0};
+    double m_kerf = 0.0;
+    double m_partsOffsetX = 0.0;
+    double m_partsOffsetY = 0.0;
+    CCuttingBubbleArray m_bubbles;
+    CQVKCurves m_rawPath;
+    CQVKCurves m_finalPath;
+    CPointList m_candidatePoints;
+    CPointList m_dwellPoints;
+    CPointList m_cornerPoints;
+    CPointList m_usedPoints;
+    CCurvesUndoHistory m_history{50};
+    int m_edited = 0;
+    int m_blockGiven = 0;
+    int m_stepCounter = 0;
+    double m_workingSafeDistance = 4.0;  // never stored
+    double m_safeHeight = 0.0;
+    int m_blockNeedsSizing = 1;
+    double m_blockWidth = -1.0;
+    double m_blockHeight = -1.0;
+    CRect2D m_block;
+    std::vector<int32_t> m_order;
+    CPointList m_levels;
+    int m_reserved = 0;
     std::function<bool(CCuttingPath&)> m_editSettingsHost;
     CancellationToken* m_cancel = nullptr;
     CancellationToken m_ownCancel;

@@ -41,9 +41,9 @@ int CCuttingPath::GetMoveFlag(int32_t role) const
     if (role >= 0)
         return 0;
     switch (role) {
-    case PathRole::SafeUp: return m_fastSafeUp ? 2 : 0;
-    case PathRole::SafeLeft: return m_fastSafeLeft ? 2 : 0;
-    case PathRole::SafeRight: return m_fastSafeRight ? 2 : 0;
+    case PathRole::SafeUp: return m_options.fastSafeUp ? 2 : 0;
+    case PathRole::SafeLeft: return m_options.fastSafeLeft ? 2 : 0;
+    case PathRole::SafeRight: return m_options.fastSafeRight ? 2 : 0;
     default: return 1;
     }
 }
@@ -60,7 +60,7 @@ void CCuttingPath::BuildPointList(const CQVKCurves& elements, CPointList& list, 
             continue;
         const auto flag = static_cast<uint8_t>(GetMoveFlag(element->GetCutAttributes().role));
         // Inline paths are continuous: an element starts where the one before ended.
-        const bool skipFirst = i > 0 && m_mode == PathMode::Inline;
+        const bool skipFirst = i > 0 && m_options.mode == PathMode::Inline;
         PathParam cursor{};
         path_get_end_param(path, nullptr, &cursor, true);
         PathPoint batch[kFlattenBatch];
@@ -137,7 +137,7 @@ CutProgram CCuttingPath::BuildCutProgram(const CutSettings& settings) const
     const int last = points.GetSize() - 1;
     for (int i = 0; i <= last; ++i) {
         const CPoint2D& p = *points.GetAt(i);
-        const bool rapid = m_rapidLinks ? (p.flag == 1 || i == 0) : p.flag == 2;
+        const bool rapid = m_options.rapidLinks ? (p.flag == 1 || i == 0) : p.flag == 2;
         const bool dwell = i > 0 && i < last && NearDwellPoint(m_dwellPoints, p);
         program.blocks.push_back(
             {rapid ? CutStepKind::Rapid : CutStepKind::Feed, towers(p.x, p.y, p.x, p.y), 0.0, 0.0, dwell, {}});

@@ -208,7 +208,7 @@ bool CCuttingPath::AddRegion(CCurve& entity, int applyKerf)
         CCurve& piece = *pieces.GetAt(k);
         piece.SetLayer(0);
         piece.MoveCurve(ox, oy);
-        const bool wanted = (k == 0 ? m_outerClockwise : m_islandsClockwise) != 0;
+        const bool wanted = (k == 0 ? m_options.outerClockwise : m_options.islandsClockwise) != 0;
         if (wanted != CCurve::IsPathClockwise(piece.GetPath(1)))
             Reverse(piece);
         CCuttingBubble* b = m_bubbles.AddNew();
@@ -216,7 +216,7 @@ bool CCuttingPath::AddRegion(CCurve& entity, int applyKerf)
         b->m_contour->Copy(piece);
         b->m_name = entity.name + "-" + std::to_string(k);
         b->CollectCandidatePoints(CuttingTolerance());
-        if (m_mode > PathMode::Inline) {
+        if (m_options.mode > PathMode::Inline) {
             if (k == 0) {
                 b->m_outer = 1;
                 b->m_islandCount = count - 1;

@@ -85,7 +85,7 @@ bool CCuttingPath::Undo()
     if (!m_history.Undo(m_rawPath))
         return false;
     UpdateHomeFromPath();
-    if (m_mode != PathMode::Inline)
+    if (m_options.mode != PathMode::Inline)
         BuildFinalPath();
     return true;
 }
@@ -95,7 +95,7 @@ bool CCuttingPath::Redo()
     if (!m_history.Redo(m_rawPath))
         return false;
     UpdateHomeFromPath();
-    if (m_mode != PathMode::Inline)
+    if (m_options.mode != PathMode::Inline)
         BuildFinalPath();
     return true;
 }
@@ -258,7 +258,7 @@ bool CCuttingPath::ReorderPath()
         if (found < 0)
             return false;
         CCurve& next = *pool.GetAt(found);
-        if (m_mode != PathMode::Inline && role != PathRole::Ascent) {
+        if (m_options.mode != PathMode::Inline && role != PathRole::Ascent) {
             CPoint2D s;
             if (StartOf(next, s) && PointDistance(s, e) > hotwire_tol::kSamePoint) {
                 if (role < 0)
@@ -337,7 +337,7 @@ bool CCuttingPath::MoveInlineStart(const CPoint2D& from, const CPoint2D& to, int
     m_history.Push(1, m_rawPath);
     if (moveHome)
         m_homePoint = CPoint2D(target.x, target.y);
-    if (m_mode != PathMode::Inline)
+    if (m_options.mode != PathMode::Inline)
         BuildFinalPath();
     return true;
 }
@@ -414,7 +414,7 @@ bool CCuttingPath::MoveEntryPoint(const CPoint2D& from, const CPoint2D& to, int 
     }
     m_edited = 1;
     m_history.Push(1, m_rawPath);
-    if (m_mode != PathMode::Inline)
+    if (m_options.mode != PathMode::Inline)
         BuildFinalPath();
     return true;
 }

@@ -192,7 +192,7 @@ bool CCuttingPath::GroupConnections(CQVKCurves& path)
 
 bool CCuttingPath::ConnectBubbles(CQVKCurves& path)
 {
-    const double minimum = m_minConnectDistance;
+    const double minimum = m_options.minConnectDistance;
     bool linked = false;
     std::vector<double> linkHeights;
     for (int i = 0; i + 1 < path.GetSize(); ++i) {
@@ -369,9 +369,9 @@ bool CCuttingPath::AddSafeMoves()
 {
     if (m_finalPath.GetSize() < 2 || m_levels.GetSize() < 2)
         return false;
-    const double leftX = m_block.left - m_safeLeft;
-    const double rightX = m_block.right + m_safeRight;
-    const double topY = m_block.top + m_safeUp;
+    const double leftX = m_block.left - m_options.safeLeft;
+    const double rightX = m_block.right + m_options.safeRight;
+    const double topY = m_block.top + m_options.safeUp;
     const double lastLevel = m_levels.GetAt(-1)->y;
     const CPoint2D upperLeft(leftX, topY), upperRight(rightX, topY), lowerRight(rightX, lastLevel);
     const CRect2D all = GetBubblesExtents();
@@ -428,21 +428,23 @@ bool CCuttingPath::AddSafeMoves()
         }
     }
     // 3. Away from the last part.
-    if (m_mode == PathMode::SmartGrid || m_cutBottomSlice || m_cutRightSlice || m_applyHomeOut) {
+    if (m_options.mode == PathMode::SmartGrid || m_options.cutBottomSlice || m_options.cutRightSlice ||
+        m_options.applyHomeOut) {
         const CPoint2D e = lastEnd();
         const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
-        if (m_mode == PathMode::TopDown) {
-            const bool towardsLeft = !m_cutRightSlice && ((home.x < centreX) != (m_cutBottomSlice != 0));
+        if (m_options.mode == PathMode::TopDown) {
+            const bool towardsLeft =
+                !m_options.cutRightSlice && ((home.x < centreX) != (m_options.cutBottomSlice != 0));
             AddFinalElement(e, CPoint2D(towardsLeft ? leftX : rightX, e.y), PathRole::SafeUp, b, -1);
         } else {
             AddFinalElement(e, CPoint2D(exitSide(b), e.y), PathRole::OtherMove, b, -1);
         }
     }
     // 4. The right-side slice.
-    if (m_cutRightSlice) {
+    if (m_options.cutRightSlice) {
         const CPoint2D e = lastEnd();
         const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
-        if (e.x > centreX && m_cutBottomSlice) {
+        if (e.x > centreX && m_options.cutBottomSlice) {
             AddFinalElement(e, upperRight, PathRole::OtherMove, b, -1);
             AddFinalElement(upperRight, lowerRight, PathRole::OtherMove, b, -1);
         } else if (e.x > centreX) {
@@ -452,12 +454,12 @@ bool CCuttingPath::AddSafeMoves()
             AddFinalElement(e, upperLeft, PathRole::SafeLeft, b, -1);
             AddFinalElement(upperLeft, upperRight, PathRole::SafeUp, b, -1);
             AddFinalElement(upperRight, lowerRight, PathRole::OtherMove, b, -1);
-            if (!m_cutBottomSlice)
+            if (!m_options.cutBottomSlice)
                 AddFinalElement(lowerRight, upperRight, PathRole::OtherMove, b, -1);
         }
     }
     // 5. The bottom slice.
-    if (m_cutBottomSlice) {
+    if (m_options.cutBottomSlice) {
         const CPoint2D e = lastEnd();
         const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
         const CPoint2D down(e.x, lastLevel);
@@ -465,14 +467,14 @@ bool CCuttingPath::AddSafeMoves()
         AddFinalElement(down, CPoint2D(e.x >= home.x ? leftX : rightX, lastLevel), PathRole::OtherMove, b, -1);
     }
     // 6. From home.
-    if (m_applyHomeIn) {
+    if (m_options.applyHomeIn) {
         CPoint2D s;
         StartOf(*m_finalPath.GetAt(0), s);
         if (PointDistance(s, home) > hotwire_tol::kSamePoint)
             AddFinalElement(home, s, home.x > centreX ? PathRole::SafeRight : PathRole::SafeLeft, bubbleOf(0), 0);
     }
     // 7. Back home, over the top when home lies on the other side.
-    if (m_applyHomeOut) {
+    if (m_options.applyHomeOut) {
         CPoint2D e = lastEnd();
         const int32_t b = bubbleOf(m_finalPath.GetSize() - 1);
         if ((home.x >= centreX) != (e.x >= centreX)) {
@@ -490,11 +492,11 @@ bool CCuttingPath::BuildFinalPath()
 {
     m_finalPath.CopyFrom(m_rawPath);
     if (m_rawPath.GetSize() > 0) {
-        if (m_groupRoutes)
+        if (m_options.groupRoutes)
             GroupConnections(m_finalPath);
-        if (m_connectBubbles)
+        if (m_options.connectBubbles)
             ConnectBubbles(m_finalPath);
-        if (m_groupRoutes)
+        if (m_options.groupRoutes)
             AlignRouteRuns(m_finalPath);
         AddSafeMoves();
         m_finalPath.RenumberIds();

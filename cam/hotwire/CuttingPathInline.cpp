@@ -37,7 +37,7 @@ bool CCuttingPath::CreatePath()
     }
     m_ownCancel.Reset();
     bool ok = false;
-    switch (m_mode) {
+    switch (m_options.mode) {
     case PathMode::Inline: ok = CreatePathInline(); break;
     case PathMode::TopDown: ok = CreatePathTopDown(); break;
     case PathMode::SmartGrid: ok = CreatePathSmartGrid(); break;
@@ -191,7 +191,8 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
         int leadIn = f;
         if (PointDistance(start, p) >= hotwire_tol::kSamePoint) {
             // The junction splits element f in two.
-            if (m_optimisedDirection && h->IsClosed() && GetLengthAtParam(*h, segment, param) > h->GetMeasure() / 2.0) {
+            if (m_options.optimisedDirection && h->IsClosed() &&
+                GetLengthAtParam(*h, segment, param) > h->GetMeasure() / 2.0) {
                 Reverse(*h);
                 const std::optional<PathProjection> again = ProjectPointNearVertex(*h, p.x, p.y, nullptr, 0.0);
                 if (!again)

@@ -230,7 +230,7 @@ int CCuttingPath::BuildSafeRegions()
         }
         Progress(i + 1, 3LL * n);
     }
-    m_safeHeight = m_block.top + m_safeUp;
+    m_safeHeight = m_block.top + m_options.safeUp;
     for (int i = 0; i < n && !Cancelled(); ++i) {
         CCuttingBubble& b = *m_bubbles.GetAt(i);
         if (!b.m_outer)
@@ -249,7 +249,7 @@ int CCuttingPath::BuildSafeRegions()
             Reverse(*b.m_outerSafeRegion);
         b.m_outerSafeExtents = b.m_outerSafeRegion->GetExtents();
         b.m_innerSafeExtents = b.m_innerSafeRegion->GetExtents();
-        b.CollectSafeCandidates(m_processingTime, CuttingTolerance());
+        b.CollectSafeCandidates(m_options.processingTime, CuttingTolerance());
         Progress(n + i + 1, 3LL * n);
     }
     for (int i = 0; i < n && !Cancelled(); ++i) {
@@ -532,10 +532,10 @@ bool CCuttingPath::TryExitRoutes(int bubble, const CPoint2D& entry, CPointList& 
     if (!RouteIsClear(route))
         route.RemoveAll();
     const int s = m_stepCounter;
-    const int trials = m_processingTime == 0   ? 3 * s
-                       : m_processingTime == 1 ? 6 * s
-                       : m_processingTime == 2 ? 10 * s
-                                               : 20;
+    const int trials = m_options.processingTime == 0   ? 3 * s
+                       : m_options.processingTime == 1 ? 6 * s
+                       : m_options.processingTime == 2 ? 10 * s
+                                                       : 20;
     bool done = false;
     for (int t = 0; t < trials && !done; ++t) {
         if (route.GetSize() == 2 || route.GetSize() == 3)
@@ -566,7 +566,7 @@ void CCuttingPath::RemoveCollinearRoutePoints(CPointList& route)
 
 void CCuttingPath::ShortenRoute(CPointList& route)
 {
-    if (!m_shortenRoutes)
+    if (!m_options.shortenRoutes)
         return;
     for (int i = 2; i < route.GetSize() - 1;) {
         const CPoint2D& a = *route.GetAt(i - 1);
@@ -597,7 +597,7 @@ bool CCuttingPath::FindExitRoute(int bubble)
     if (b.m_candidates.IsEmpty())
         return false;
     CPointList entries;
-    b.SelectEntryCandidates(entries, m_connectionsType, m_processingTime);
+    b.SelectEntryCandidates(entries, m_options.connectionsType, m_options.processingTime);
     entries.SortByY(false);
     CPointList best;
     bool done = false;
@@ -723,7 +723,7 @@ bool CCuttingPath::OrderBubbles()
         }
     };
     for (int e = 0; e + 1 < m_levels.GetSize(); ++e) {
-        if (m_mode == PathMode::SmartGrid) {
+        if (m_options.mode == PathMode::SmartGrid) {
             std::vector<double> lines;
             if (!GetColumnsOfLevel(lines, e))
                 continue;
@@ -784,7 +784,7 @@ bool CCuttingPath::CreatePathSmartGrid()
     if (!PrepareSafeRegions())
         return false;
     if (!SetLevelsSmartGrid()) {
-        m_mode = PathMode::TopDown;
+        m_options.mode = PathMode::TopDown;
         return CreatePathTopDown();
     }
     AssignLevels();

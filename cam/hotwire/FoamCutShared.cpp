@@ -54,7 +54,7 @@ CRect2D CutSpan(const CRect2D& frame, const CCuttingPath& engine, bool applyKerf
 {
     double grow = applyKerf && kerf > 0 ? kerf * 0.5 : 0.0;
     CRect2D span(frame.left - grow, frame.top + grow, frame.right + grow, frame.bottom - grow);
-    if (engine.m_bubbles.GetSize() > 0) {
+    if (engine.GetBubbles().GetSize() > 0) {
         const CRect2D contours = engine.GetBubblesExtents();
         span = CRect2D(0, contours.Height(), contours.Width(), 0);
     }
@@ -91,8 +91,7 @@ int WriteApplicationFile(CCuttingPath& engine, int application, double originX, 
         store.IniWriteInt(kControllerSection, kControllerKey, -1);
         return 0;
     }
-    engine.m_materialOriginX = originX;
-    engine.m_materialOriginY = originY;
+    engine.SetMaterialOrigin(originX, originY);
     const int written = engine.GetPath().GetSize() == 0 ? 0 : engine.WriteGCodeFile(file, *row->make());
     if (written)
         store.IniWriteInt(kControllerSection, kControllerKey, application);

@@ -372,9 +372,9 @@ bool CFoamWizardPaths::CreateEngines(const CCadDrawingList& blocks, int serial, 
         CCuttingPath* engine = m_engines.AddNew();
         char name[32];
         std::snprintf(name, sizeof name, foam_wizard_msg::kPathNameText, i + 1);
-        engine->m_pathName = name;
+        engine->SetPathName(name);
         engine->ReadSettings(store, kEngineSection);
-        engine->m_advancedSettings = advanced;
+        engine->SetAdvancedSettings(advanced);
     }
     Select(m_engines.GetSize() > 0 ? 0 : -1);
     return true;
@@ -389,14 +389,14 @@ void CFoamWizardPaths::Select(int index)
 {
     m_current = index >= 0 && index < m_engines.GetSize() ? index : -1;
     if (CCuttingPath* e = Engine())
-        values.pathType = e->m_mode;
+        values.pathType = e->GetMode();
     RefreshPreview();
 }
 
 void CFoamWizardPaths::ApplyAdvancedSettings()
 {
     for (int i = 0; i < m_engines.GetSize(); ++i)
-        m_engines.GetAt(i)->m_advancedSettings = advanced;
+        m_engines.GetAt(i)->SetAdvancedSettings(advanced);
 }
 
 void CFoamWizardPaths::BuildPreview()
@@ -474,7 +474,7 @@ bool CFoamWizardPaths::CreateCutPath(double blockWidth, double blockHeight, cons
     WriteSettings(store);
     const SimpleCutValues& v = values;
     CCuttingPath& e = *engine;
-    e.m_mode = v.pathType;
+    e.SetMode(v.pathType);
     StartSimpleCutEngine(e, v);
     // The nested block itself, without margin; the parts stay where the nesting put them.
     e.SetFoamBlock(CRect2D(0.0, blockHeight, blockWidth, 0.0), 1);
@@ -488,7 +488,7 @@ bool CFoamWizardPaths::CreateCutPath(double blockWidth, double blockHeight, cons
         e.AddParts(parts, v.applyKerf, 1);
         e.CreatePath();
     }
-    values.pathType = e.m_mode;
+    values.pathType = e.GetMode();
     e.WriteSettings(store, kEngineSection);
     m_unexported[static_cast<std::size_t>(m_current)] = 0;
     RefreshPreview();
@@ -514,6 +514,22 @@ std::vector<int> CFoamWizardPaths::UnexportedEdits() const
         if (m_unexported[i] && m_engines.GetAt(static_cast<int>(i))->IsEdited())
             out.push_back(static_cast<int>(i) + 1);
     return out;
+}
+
+void CFoamWizardPaths::SetPathType(int pathType)
+{
+    values.pathType = pathType;
+    if (CCuttingPath* e = Engine())
+        e->SetMode(pathType);
+}
+
+bool CFoamWizardPaths::StoreSettingsAndRebuild(const IniFilePath& store)
+{
+    CCuttingPath* e = Engine();
+    if (e == nullptr || !::StoreSettingsAndRebuild(*e, store, kEngineSection))
+        return false;
+    RefreshPreview();
+    return true;
 }
 
 bool CFoamWizardPaths::MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to)
@@ -571,8 +587,7 @@ int CFoamWizardPaths::WriteApplicationFile(const std::filesystem::path& file, co
         store.IniWriteInt(CSimpleCutLogic::kControllerSection, CSimpleCutLogic::kControllerKey, -1);
         return 0;
     }
-    e->m_materialOriginX = values.offsetX;
-    e->m_materialOriginY = values.offsetY;
+    e->SetMaterialOrigin(values.offsetX, values.offsetY);
     const int written = values.application == CSimpleCutLogic::kPlanetCnc ? e->WritePlanetCncGCode(file)
                                                                           : e->WriteControllerGCode(file);
     if (written) {

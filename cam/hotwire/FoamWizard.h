@@ -115,6 +115,11 @@ public:
 
     // "Create cut Path" on the current block of blockWidth x blockHeight.
     bool CreateCutPath(double blockWidth, double blockHeight, const IniFilePath& store);
+    // The path type chosen on the page; the current engine takes it as its mode.
+    void SetPathType(int pathType);
+    // The current engine's settings after an edit: stored, and in modes 1 and 2
+    // its final path and the preview rebuilt (true then).
+    bool StoreSettingsAndRebuild(const IniFilePath& store);
     bool HasPath() const;
     bool MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to);
     bool Undo();

@@ -125,9 +125,11 @@ void CGridCutLogic::WriteSettings(const IniFilePath& store)
 
 void CGridCutLogic::InitFromPath(const CCuttingPath& source)
 {
-    m_engine.m_mode = source.m_mode;
-    m_engine.m_safeDistance = source.m_safeDistance;
-    m_engine.SetPartsOffset(source.m_partsOffsetX, source.m_partsOffsetY);
+    CuttingPathOptions options = m_engine.Options();
+    options.mode = source.GetMode();
+    options.safeDistance = source.Options().safeDistance;
+    m_engine.SetOptions(options);
+    m_engine.SetPartsOffset(source.GetPartsOffsetX(), source.GetPartsOffsetY());
 }
 
 void CGridCutLogic::FillFromCut(const CQVKCurves& parts, const CCuttingPath& source, double sourceKerf)
@@ -139,7 +141,7 @@ void CGridCutLogic::FillFromCut(const CQVKCurves& parts, const CCuttingPath& sou
     m_partPath.AppendCurves(source.GetPath(), false, nullptr, false);
     kerf = sourceKerf;
     dwellPoints.RemoveAll();
-    dwellPoints.Append(source.m_dwellPoints, true);
+    dwellPoints.Append(source.GetDwellPoints(), true);
     InitFromPath(source);
 }
 
@@ -236,9 +238,9 @@ void CGridCutLogic::CreateGridPath(GridBlockSizing sizing, const IniFilePath& st
     m_cellPath.CopyFrom(local);
 
     m_engine.Reset();
-    m_engine.m_rapidLinks = 1;
+    m_engine.SetRapidLinks(1);
     CQVKCurves& path = m_engine.GetPath();
-    m_engine.m_dwellPoints.RemoveAll();
+    CPointList cellDwells;
     const CPoint2D home(-v.safe, height + v.safe);
     const bool linkCut = v.applyFast == 0;
     const auto linkTo = [&](const CPoint2D& target, bool cut) {
@@ -267,11 +269,11 @@ void CGridCutLogic::CreateGridPath(GridBlockSizing sizing, const IniFilePath& st
                 linkTo(CPoint2D(-v.safe, LastPathPoint(path, home).y), true);
             else if (i < v.columns - 1 && k == 0)
                 linkTo(CPoint2D(endX, height + v.safe), true);
-            const int firstDwell = m_engine.m_dwellPoints.GetSize();
-            m_engine.m_dwellPoints.Append(dwell, true);
-            for (int d = firstDwell; d < m_engine.m_dwellPoints.GetSize(); ++d) {
-                m_engine.m_dwellPoints.GetAt(d)->x += colX;
-                m_engine.m_dwellPoints.GetAt(d)->y += rowY;
+            const int firstDwell = cellDwells.GetSize();
+            cellDwells.Append(dwell, true);
+            for (int d = firstDwell; d < cellDwells.GetSize(); ++d) {
+                cellDwells.GetAt(d)->x += colX;
+                cellDwells.GetAt(d)->y += rowY;
             }
         }
     }
@@ -280,7 +282,8 @@ void CGridCutLogic::CreateGridPath(GridBlockSizing sizing, const IniFilePath& st
 
     m_bottomGap = v.blockHeight - height;
     path.MoveAll(v.offsetX, v.offsetY + m_bottomGap);
-    m_engine.m_dwellPoints.Offset(v.offsetX, v.offsetY + m_bottomGap);
+    cellDwells.Offset(v.offsetX, v.offsetY + m_bottomGap);
+    m_engine.SetDwellPoints(cellDwells);
     AdjustHomeOut();
     RebuildPreview();
 }
@@ -288,17 +291,18 @@ void CGridCutLogic::CreateGridPath(GridBlockSizing sizing, const IniFilePath& st
 void CGridCutLogic::AdjustHomeOut()
 {
     CQVKCurves& path = m_engine.GetPath();
-    CAdvancedPathSettings& a = m_engine.m_advancedSettings;
+    CAdvancedPathSettings a = m_engine.GetAdvancedSettings();
     CPoint2D end;
     if (path.GetSize() == 0 || !a.m_applyHomeOut || !path.GetAt(path.GetSize() - 1)->GetEndPoint(1, end))
         return;
     if (!values.backToHome) {
         a.m_applyHomeOut = 0;
-        return;
+    } else {
+        const double left = ExtentsOf(path).left;
+        for (int tower = 0; tower < CAdvancedPathSettings::kTowers; ++tower)
+            a.m_xHomeOut[tower] = std::min(a.m_xHomeOut[tower], left);
     }
-    const double left = ExtentsOf(path).left;
-    for (int tower = 0; tower < CAdvancedPathSettings::kTowers; ++tower)
-        a.m_xHomeOut[tower] = std::min(a.m_xHomeOut[tower], left);
+    m_engine.SetAdvancedSettings(a);
 }
 
 void CGridCutLogic::RebuildPreview()

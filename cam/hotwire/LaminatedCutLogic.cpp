@@ -197,7 +197,7 @@ void CLaminatedCutLogic::CreateLaminatedPath(const IniFilePath& store)
     WriteSettings(store);
     DrawBlockPreview();
     m_engine.Reset();
-    m_engine.m_rapidLinks = 1;
+    m_engine.SetRapidLinks(1);
     const LaminatedCutValues& v = values;
     if (!v.horApply && !v.vertApply)
         return;
@@ -239,7 +239,7 @@ void CLaminatedCutLogic::AdjustHomes()
     path.RecalcExtents(false);
     const CRect2D r = path.GetExtentsRect();
     const double centre = BlockCentreX();
-    CAdvancedPathSettings& a = m_engine.m_advancedSettings;
+    CAdvancedPathSettings a = m_engine.GetAdvancedSettings();
     CPoint2D start;
     if (a.m_applyHomeIn && path.GetAt(0)->GetEndPoint(0, start)) {
         for (double& x : a.m_xHomeIn)
@@ -249,9 +249,10 @@ void CLaminatedCutLogic::AdjustHomes()
     if (a.m_applyHomeOut && path.GetAt(path.GetSize() - 1)->GetEndPoint(1, end)) {
         if (!values.backToHome) {
             a.m_applyHomeOut = 0;
-            return;
+        } else {
+            for (double& x : a.m_xHomeOut)
+                x = end.x < centre ? std::min(x, r.left) : std::max(x, r.right);
         }
-        for (double& x : a.m_xHomeOut)
-            x = end.x < centre ? std::min(x, r.left) : std::max(x, r.right);
     }
+    m_engine.SetAdvancedSettings(a);
 }

@@ -73,7 +73,8 @@ void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine)
             AddMarker(preview, end, SimpleCutMarker::Entry);
         }
     }
-    if (engine.m_mode > PathMode::Inline && path.GetSize() > 0 && (engine.m_applyHomeIn || engine.m_applyHomeOut))
+    const CuttingPathOptions& o = engine.Options();
+    if (o.mode > PathMode::Inline && path.GetSize() > 0 && (o.applyHomeIn || o.applyHomeOut))
         AddMarker(preview, engine.GetHomePoint(), SimpleCutMarker::Home);
 }
 
@@ -117,12 +118,23 @@ SimpleCutValues ReadSimpleCutValues(const IniFilePath& store)
     return v;
 }
 
+bool StoreSettingsAndRebuild(CCuttingPath& engine, const IniFilePath& store, const std::string& section)
+{
+    engine.WriteSettings(store, section);
+    if (engine.GetMode() != PathMode::TopDown && engine.GetMode() != PathMode::SmartGrid)
+        return false;
+    engine.BuildFinalPath();
+    return true;
+}
+
 void StartSimpleCutEngine(CCuttingPath& e, const SimpleCutValues& v)
 {
     e.Reset();
-    e.m_outerClockwise = v.outerClockwise;
-    e.m_islandsClockwise = v.islandsClockwise;
-    e.m_optimisedDirection = v.optimisedDirection;
+    CuttingPathOptions options = e.Options();
+    options.outerClockwise = v.outerClockwise;
+    options.islandsClockwise = v.islandsClockwise;
+    options.optimisedDirection = v.optimisedDirection;
+    e.SetOptions(options);
     e.SetKerf(v.kerf);
     e.SetHomePoint(CPoint2D(v.homeX, v.homeY));
     e.SetPartsOffset(v.offsetX, v.offsetY);
@@ -220,7 +232,7 @@ bool CSimpleCutLogic::CreateCutPath(const IniFilePath& store)
     WriteSettings(store);
     const SimpleCutValues& v = values;
     CCuttingPath& e = m_engine;
-    e.m_mode = v.pathType;
+    e.SetMode(v.pathType);
     StartSimpleCutEngine(e, v);
     // The parts as they are shown: spaced, scaled, at the origin.
     RebuildPreview();
@@ -229,8 +241,22 @@ bool CSimpleCutLogic::CreateCutPath(const IniFilePath& store)
     e.WriteSettings(store, CCuttingPath::kSimpleCutSection);
     RefreshPreview();
     // The engine may fall back to another mode.
-    values.pathType = e.m_mode;
+    values.pathType = e.GetMode();
     return HasPath();
+}
+
+void CSimpleCutLogic::SetPathType(int pathType)
+{
+    values.pathType = pathType;
+    m_engine.SetMode(pathType);
+}
+
+bool CSimpleCutLogic::StoreSettingsAndRebuild(const IniFilePath& store)
+{
+    if (!::StoreSettingsAndRebuild(m_engine, store, CCuttingPath::kSimpleCutSection))
+        return false;
+    RefreshPreview();
+    return true;
 }
 
 bool CSimpleCutLogic::MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to)

@@ -58,6 +58,10 @@ SimpleCutValues ReadSimpleCutValues(const IniFilePath& store);
 // cutting path starts the engine so: the same parts and values give the same
 // path in the same frame, whichever command made it.
 void StartSimpleCutEngine(CCuttingPath& engine, const SimpleCutValues& values);
+// After the engine's settings were edited: they are stored in the section and,
+// in modes 1 and 2, the final path is built again from the raw path (the moves
+// around the block follow the settings). True when the path was rebuilt.
+bool StoreSettingsAndRebuild(CCuttingPath& engine, const IniFilePath& store, const std::string& section);
 
 // The pieces of a cut preview that the simple cut and the wizard's path page
 // share. A part as shown: black continuous outline, light transparent fill.
@@ -118,6 +122,11 @@ public:
     // made, the engine's settings stored in its section. The path type takes
     // the mode the engine used. False when no path element resulted.
     bool CreateCutPath(const IniFilePath& store);
+    // The path type chosen in the dialog; the engine takes it as its mode.
+    void SetPathType(int pathType);
+    // The engine's settings after an edit: stored, and in modes 1 and 2 the final
+    // path and the preview rebuilt (true then).
+    bool StoreSettingsAndRebuild(const IniFilePath& store);
     bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
 
     // A marker with that id was dragged from one point to another; false when

@@ -64,16 +64,17 @@ void CBlockCutDialog::BuildFrame(QBoxLayout* side, const QString& preview3DText,
     hooks.engine = [this] { return &Engine(); };
     hooks.beforeGCode4 = [this, &e] {
         ReadControls();
-        double w = 0, h = 0;
-        BlockPlacement(e.m_materialOriginX, e.m_materialOriginY, w, h);
+        double x = 0, y = 0, w = 0, h = 0;
+        BlockPlacement(x, y, w, h);
+        e.SetMaterialOrigin(x, y);
     };
     hooks.advancedSettings = [this, &e] {
         CDialAdvancedPathSettings d(this);
-        d.m_settings = e.m_advancedSettings;
+        d.m_settings = e.GetAdvancedSettings();
         d.m_defaultsMode = false;
         if (d.exec() != QDialog::Accepted)
             return;
-        e.m_advancedSettings = d.m_settings;
+        e.SetAdvancedSettings(d.m_settings);
         AfterAdvancedSettings();
     };
     BuildCutPathMenus(this, m_exportMenu, m_customizeMenu, std::move(hooks));

@@ -109,18 +109,20 @@ void CCutDialogBase::BuildCutMenus()
     hooks.engine = [this] { return OutputEngine(); };
     hooks.beforeGCode4 = [this] {
         ReadControls();
-        if (CCuttingPath* e = OutputEngine())
-            std::tie(e->m_materialOriginX, e->m_materialOriginY) = MaterialOrigin();
+        if (CCuttingPath* e = OutputEngine()) {
+            const auto [x, y] = MaterialOrigin();
+            e->SetMaterialOrigin(x, y);
+        }
     };
     hooks.advancedSettings = [this] {
         CCuttingPath* e = OutputEngine();
         if (e == nullptr)
             return;
         CDialAdvancedPathSettings d(this);
-        d.m_settings = e->m_advancedSettings;
+        d.m_settings = e->GetAdvancedSettings();
         d.m_defaultsMode = false;
         if (d.exec() == QDialog::Accepted)
-            e->m_advancedSettings = d.m_settings;
+            e->SetAdvancedSettings(d.m_settings);
     };
     BuildCutPathMenus(this, m_exportMenu, m_customizeMenu, std::move(hooks));
 }
@@ -167,8 +169,7 @@ void CCutDialogBase::OnRunApplication()
     CCuttingPath* engine = OutputEngine();
     if (engine == nullptr)
         return;
-    engine->m_materialWidth = -1.0;
-    engine->m_materialHeight = -1.0;
+    engine->SetMaterialSize(-1.0, -1.0);
     const auto [x, y] = MaterialOrigin();
     RunControllerCommand(*engine, m_application != nullptr ? m_application->currentIndex() : -1, x, y, runApplication);
 }

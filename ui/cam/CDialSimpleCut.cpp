@@ -195,7 +195,7 @@ void CDialSimpleCut::ReadControls()
     v.pathType = std::max(0, m_pathType->currentIndex());
     v.applyTo = std::max(0, m_applyTo->currentIndex());
     v.application = ApplicationBox()->currentIndex();
-    m_logic->Engine().m_mode = v.pathType;
+    m_logic->SetPathType(v.pathType);
     m_logic->WriteSettings(IniFilePath());
 }
 
@@ -216,7 +216,7 @@ void CDialSimpleCut::FillControls()
     m_optimised->setChecked(v.optimisedDirection != 0);
     m_editMode->setChecked(v.editMode != 0);
     const QSignalBlocker block(m_pathType);
-    m_pathType->setCurrentIndex(m_logic->Engine().m_mode);
+    m_pathType->setCurrentIndex(m_logic->Engine().GetMode());
     m_applyTo->setCurrentIndex(v.applyTo);
     ApplicationBox()->setCurrentIndex(v.application);
 }
@@ -226,7 +226,7 @@ void CDialSimpleCut::UpdateControls()
     const bool pathType = m_pathType->currentIndex() > 0;
     EnableItem(1009, true);
     ShowItem(1009, pathType);
-    ShowItem(2475, m_editMode->isChecked() && m_logic->Engine().m_duplicatesPresent != 0);
+    ShowItem(2475, m_editMode->isChecked() && m_logic->Engine().HasDuplicates());
     m_kerf->setEnabled(m_applyKerf->isChecked());
     const bool hasPath = m_logic->HasPath();
     for (int id : {2258, 1917, 1918, 2264, 1919, 1142})
@@ -310,12 +310,8 @@ void CDialSimpleCut::OnSettings()
     });
     if (!e.EditSettings())
         return;
-    e.WriteSettings(IniFilePath(), CCuttingPath::kSimpleCutSection);
-    if (e.m_mode == PathMode::TopDown || e.m_mode == PathMode::SmartGrid) {
-        e.BuildFinalPath();
-        m_logic->RefreshPreview();
+    if (m_logic->StoreSettingsAndRebuild(IniFilePath()))
         ShowPreview(false);
-    }
     UpdateControls();
 }
 

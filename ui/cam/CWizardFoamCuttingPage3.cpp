@@ -2,6 +2,7 @@
 #include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamWizard.h"
+#include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CWizardFoamCuttingPage3.h"
@@ -83,8 +84,7 @@ CWizardFoamCuttingPage3::CWizardFoamCuttingPage3(CFoamWizard& data, const IniFil
     hooks.beforeGCode4 = [this] {
         ReadControls();
         if (CCuttingPath* e = Paths().Engine()) {
-            e->m_materialOriginX = Paths().values.offsetX;
-            e->m_materialOriginY = Paths().values.offsetY;
+            e->SetMaterialOrigin(Paths().values.offsetX, Paths().values.offsetY);
         }
     };
     hooks.exported = [this] { Paths().MarkExported(); };
@@ -301,15 +301,14 @@ void CWizardFoamCuttingPage3::ReadControls()
     v.pathType = std::max(0, m_pathType->currentIndex());
     v.applyTo = std::max(0, m_applyTo->currentIndex());
     v.application = m_application->currentIndex();
-    if (CCuttingPath* e = Paths().Engine())
-        e->m_mode = v.pathType;
+    Paths().SetPathType(v.pathType);
 }
 
 void CWizardFoamCuttingPage3::ShowValues()
 {
     SimpleCutValues& v = Paths().values;
     if (const CCuttingPath* e = Paths().Engine())
-        v.pathType = e->m_mode;
+        v.pathType = e->GetMode();
     m_applyKerf->setChecked(v.applyKerf != 0);
     m_kerf->SetValue(v.kerf, -1);
     m_offsetX->SetValue(v.offsetX, -1);
@@ -332,7 +331,7 @@ void CWizardFoamCuttingPage3::UpdateControls()
     CCuttingPath* e = Paths().Engine();
     const bool pathType = m_pathType->currentIndex() > 0;
     Show(*this, 1009, pathType);
-    Show(*this, 2475, m_editMode->isChecked() && e != nullptr && e->m_duplicatesPresent != 0);
+    Show(*this, 2475, m_editMode->isChecked() && e != nullptr && e->HasDuplicates());
     m_kerf->setEnabled(m_applyKerf->isChecked());
     const bool hasPath = Paths().HasPath();
     for (int id : {2258, 1917, 1918, 2264, 1919})
@@ -424,12 +423,8 @@ void CWizardFoamCuttingPage3::OnSettings()
     });
     if (!e->EditSettings())
         return;
-    e->WriteSettings(m_store, CFoamWizardPaths::kEngineSection);
-    if (e->m_mode == PathMode::TopDown || e->m_mode == PathMode::SmartGrid) {
-        e->BuildFinalPath();
-        Paths().RefreshPreview();
+    if (Paths().StoreSettingsAndRebuild(m_store))
         ShowPreview(false);
-    }
     UpdateControls();
 }
 
@@ -442,10 +437,7 @@ void CWizardFoamCuttingPage3::OnWriteApplicationFile()
         Paths().WriteApplicationFile({}, m_store);
         return;
     }
-    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
-    const std::string file = chooseSaveFile
-                                 ? chooseSaveFile(proposed, cut_dialog_msg::kGCodeFilterText)
-                                 : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
+    const std::filesystem::path file = ChooseControllerFile(chooseSaveFile);
     if (file.empty())
         return;
     WaitCursor wait;
@@ -458,8 +450,7 @@ void CWizardFoamCuttingPage3::OnRunApplication()
     if (e == nullptr)
         return;
     ReadControls();
-    e->m_materialWidth = -1.0;
-    e->m_materialHeight = -1.0;
+    e->SetMaterialSize(-1.0, -1.0);
     const int application = Paths().values.application;
     const std::filesystem::path file = application >= 0 ? Paths().ApplicationTempFile() : std::filesystem::path();
     if (!Paths().WriteApplicationFile(file, m_store))

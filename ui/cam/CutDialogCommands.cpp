@@ -1,6 +1,7 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/GCodeDialects.h"
 #include "cam/hotwire/OutsidePrograms.h"
@@ -28,9 +29,7 @@ int WriteControllerFileCommand(CCuttingPath& engine, int application, double ori
 {
     if (application < 0)
         return foam_cut::WriteApplicationFile(engine, application, originX, originY, {}, IniFilePath());
-    const std::string proposed = (GetDocumentsFolder() / "Untitled.nc").string();
-    const std::string file = choose ? choose(proposed, cut_dialog_msg::kGCodeFilterText)
-                                    : GetReporter().ChooseFileToSave(proposed, cut_dialog_msg::kGCodeFilterText, "");
+    const std::filesystem::path file = ChooseControllerFile(choose);
     if (file.empty())
         return 0;
     WaitCursor wait;

@@ -30,7 +30,7 @@ void RunController(CCuttingPath& path)
     const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
     std::error_code ec;
     std::filesystem::create_directories(temp, ec);
-    const std::string name = path.m_pathName.empty() ? std::string("Path") : path.m_pathName;
+    const std::string name = path.GetPathName().empty() ? std::string("Path") : path.GetPathName();
     const std::filesystem::path file = temp / (name + ".nc");
     const int controller = IniFilePath().IniReadInt("FoamCuttingWizard", "IndController", 0);
     if (controller == kPlanetCncController) {
@@ -107,7 +107,7 @@ QMenu* AddCuttingExportItems(QMainWindow* frame, LastCuttingPathProvider lastPat
         p.ExportPicture(parts != nullptr ? *parts : none);
     });
     onPath("CutPreview3D", QObject::tr("3D Preview of the cutting"),
-           [](CCuttingPath& p) { p.RunCutPreview(p.m_materialOriginX, p.m_materialOriginY, -1, -1); });
+           [](CCuttingPath& p) { p.RunCutPreview(p.GetMaterialOriginX(), p.GetMaterialOriginY(), -1, -1); });
     onPath("PathSettings", QObject::tr("Settings"), [frame](CCuttingPath& p) {
         CuttingPathSettingsDialog d(p, frame);
         d.exec();

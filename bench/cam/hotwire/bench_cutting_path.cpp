@@ -67,7 +67,7 @@ std::unique_ptr<CQVKCurves> MakeLayout(int layout)
 std::unique_ptr<CCuttingPath> Prepared(CQVKCurves& parts, int mode, InlineSearch search)
 {
     auto engine = std::make_unique<CCuttingPath>();
-    engine->m_mode = mode;
+    engine->SetMode(mode);
     engine->SetSeed(11);
     engine->SetInlineSearch(search);
     engine->SetHomePoint(CPoint2D(-10, -10));

@@ -2,6 +2,7 @@
 // Small drawings for the cutting path tests: rectangles and polygons as
 // regions, with islands.
 
+#include "cam/hotwire/CCuttingPath.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 inline CPointList RectanglePoints(double x, double y, double w, double h)
@@ -65,4 +67,24 @@ inline void AddSquareWithLeads(CQVKCurves& drawing, CQVKCurves& path, bool leads
     polyline({{0, 5}, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}});
     if (leads)
         polyline({{0, 5}, {-2, 5}});
+}
+
+// One polyline element of a hand-made path, with its role (PathRole), added to
+// the path the engine writes.
+inline void AddPathElement(CCuttingPath& path, int32_t role, const std::vector<std::pair<double, double>>& points)
+{
+    CCurve* c = path.GetPath().AddNewCurve(nullptr);
+    c->BeginPolyline(points.front().first, points.front().second);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        c->AddPoint(points[i].first, points[i].second);
+    c->CutAttributes().role = role;
+}
+
+// One setting of the engine changed, the others kept.
+template <class T, class V>
+void SetOption(CCuttingPath& path, T CuttingPathOptions::*field, V value)
+{
+    CuttingPathOptions options = path.Options();
+    options.*field = static_cast<T>(value);
+    path.SetOptions(options);
 }

@@ -206,7 +206,7 @@ TEST_F(AlongVectorCut, ControllerFileIsReadByTheIndependentReaders)
     const fs::path file = TestHome() / "along.nc";
     ASSERT_EQ(logic.WriteApplicationFile(file, store), 1);
     EXPECT_EQ(store.IniReadInt("FoamCuttingWizard", "IndController", -9), 0);
-    EXPECT_EQ(logic.Engine().m_materialOriginX, 10.0);
+    EXPECT_EQ(logic.Engine().GetMaterialOriginX(), 10.0);
     // An unwritable file: the writer's message, no file, the setting as it was.
     logic.values.application = 2;
     TestReporter().messages.clear();

@@ -124,7 +124,7 @@ TEST_F(LaminatedCut, DefaultsSliceSevenSheetsAcrossThenEightStandingOnes)
     visits.push_back({0, 0, false});
     const std::vector<Step> steps = Make();
     ExpectVisits(steps, CPoint2D(0, 0), visits);
-    EXPECT_EQ(logic.Engine().m_rapidLinks, 1);
+    EXPECT_EQ(logic.Engine().Options().rapidLinks, 1);
     EXPECT_TRUE(Same(steps[13].to, CPoint2D(120, 26))) << "the 7th cut ends at X 120 and Y 26";
 }
 
@@ -229,13 +229,15 @@ TEST_F(LaminatedCut, NothingToCutLeavesThePathEmptyAndValuesAreCorrected)
 
 TEST_F(LaminatedCut, HomesFollowThePathsExtents)
 {
-    CAdvancedPathSettings& a = logic.Engine().m_advancedSettings;
-    a.m_applyHomeIn = 1;
-    a.m_applyHomeOut = 1;
+    CAdvancedPathSettings start = logic.Engine().GetAdvancedSettings();
+    start.m_applyHomeIn = 1;
+    start.m_applyHomeOut = 1;
     for (int t = 0; t < 2; ++t) {
-        a.m_xHomeIn[t] = 5;
-        a.m_xHomeOut[t] = 5;
+        start.m_xHomeIn[t] = 5;
+        start.m_xHomeOut[t] = 5;
     }
+    logic.Engine().SetAdvancedSettings(start);
+    const CAdvancedPathSettings& a = logic.Engine().GetAdvancedSettings();
     Make();
     // Start and end at X 0, left of the centre: the left edge of the extents.
     EXPECT_EQ(a.m_xHomeIn[0], 0.0);
@@ -251,7 +253,7 @@ TEST_F(LaminatedCut, ControllerFileReplaysThePathWithRapidMoves)
     IniFilePath store;
     const auto file = TestHome() / "laminated.nc";
     ASSERT_EQ(foam_cut::WriteApplicationFile(logic.Engine(), 0, 10, 10, file, store), 1);
-    EXPECT_EQ(logic.Engine().m_materialOriginX, 10.0);
+    EXPECT_EQ(logic.Engine().GetMaterialOriginX(), 10.0);
     EXPECT_NE(ReadBytes(file).find("G0"), std::string::npos) << "the moves are rapid moves";
     if (!HaveGCodeReaders())
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
@@ -324,7 +326,7 @@ TEST_F(GridCut, TwoByTwoRunsTheTopRowRightwardsTheBottomRowBackAndEndsAboveTheBl
         EXPECT_TRUE(s.role != 1 || s.colour == 1);
     EXPECT_TRUE(Same(steps[1].to, CPoint2D(10, 110))) << "the cut down into the first cell's corner";
     EXPECT_TRUE(Same(steps[2].to, CPoint2D(10, 100))) << "the joint to the lead-in";
-    EXPECT_EQ(logic.Engine().m_rapidLinks, 1);
+    EXPECT_EQ(logic.Engine().Options().rapidLinks, 1);
 }
 
 TEST_F(GridCut, OptionsChangeTheLinksAndTheEnd)
@@ -349,9 +351,11 @@ TEST_F(GridCut, OptionsChangeTheLinksAndTheEnd)
         grid.values.applyFast = c.applyFast;
         grid.values.backToHome = c.backToHome;
         grid.values.columns = c.columns;
-        CAdvancedPathSettings& a = grid.Engine().m_advancedSettings;
-        a.m_applyHomeOut = 1;
-        a.m_xHomeOut[0] = a.m_xHomeOut[1] = 50;
+        CAdvancedPathSettings start = grid.Engine().GetAdvancedSettings();
+        start.m_applyHomeOut = 1;
+        start.m_xHomeOut[0] = start.m_xHomeOut[1] = 50;
+        grid.Engine().SetAdvancedSettings(start);
+        const CAdvancedPathSettings& a = grid.Engine().GetAdvancedSettings();
         grid.NormalizeParts();
         grid.CreateGridPath(GridBlockSizing::Ask, IniFilePath());
         const std::vector<Step> steps = StepsOf(grid.Engine().GetPath());
@@ -424,16 +428,17 @@ TEST_F(GridCut, TheSimpleCutsPathIsRepeatedInEveryCell)
     simple.values.applyKerf = 0;
     ASSERT_TRUE(simple.CreateCutPath(IniFilePath()));
     const int partElements = simple.Engine().GetPath().GetSize();
-    simple.Engine().m_dwellPoints.RemoveAll();
-    simple.Engine().m_dwellPoints.AddPoint(3, 4);
+    CPointList dwell;
+    dwell.AddPoint(3, 4);
+    simple.Engine().SetDwellPoints(dwell);
     logic.FillFromCut(simple.Parts(), simple.Engine(), 0.0);
     EXPECT_EQ(logic.PartPath().GetSize(), partElements);
-    EXPECT_EQ(logic.Engine().m_mode, simple.Engine().m_mode);
+    EXPECT_EQ(logic.Engine().GetMode(), simple.Engine().GetMode());
     const std::vector<Step> steps = Make();
     ExpectContinuous(steps);
     const int perCell = logic.CellPath().GetSize();
     EXPECT_EQ(perCell, partElements > 2 ? partElements + 2 : partElements);
-    EXPECT_EQ(logic.Engine().m_dwellPoints.GetSize(), 4) << "one dwell point per cell";
+    EXPECT_EQ(logic.Engine().GetDwellPoints().GetSize(), 4) << "one dwell point per cell";
     EXPECT_TRUE(Same(steps.back().to, CPoint2D(0, 120)));
     // The preview: block, two axes, the part in four cells, the path.
     EXPECT_EQ(logic.Preview().GetCurves()->GetSize(), 3 + 4 + static_cast<int>(steps.size()));

@@ -152,18 +152,18 @@ TEST(CuttingPathEdits, AFailedEntryPointRestoresThePath)
     CQVKCurves parts;
     AddSquare(parts, 0, 0, 20);
     CCuttingPath path;
-    path.m_mode = 1;
+    path.SetMode(1);
     path.SetSeed(3);
     path.SetHomePoint(CPoint2D(-30, 0));
     ASSERT_TRUE(path.AddParts(parts, 1, 0));
     ASSERT_TRUE(path.CreatePath());
-    const std::vector<double> raw = Coordinates(path.m_rawPath);
+    const std::vector<double> raw = Coordinates(path.GetRawPath());
     CPoint2D entry;
     ASSERT_TRUE(path.GetDescentEnd(0, entry));
     // Without candidates no exit route can be found for the new entry.
-    path.m_bubbles.GetAt(0)->m_candidates.RemoveAll();
+    path.GetBubbles().GetAt(0)->m_candidates.RemoveAll();
     EXPECT_FALSE(path.MoveEntryPoint(entry, CPoint2D(entry.x + 4, entry.y - 4), 0));
-    EXPECT_EQ(Coordinates(path.m_rawPath), raw);
+    EXPECT_EQ(Coordinates(path.GetRawPath()), raw);
     EXPECT_FALSE(path.CanUndo());
 }
 
@@ -172,7 +172,7 @@ TEST(CuttingPathEdits, TheEntryPointOfAPartMovesWithItsRoute)
     CQVKCurves parts;
     AddSquare(parts, 0, 0, 20);
     CCuttingPath path;
-    path.m_mode = 1;
+    path.SetMode(1);
     path.SetSeed(3);
     path.SetHomePoint(CPoint2D(-30, 0));
     ASSERT_TRUE(path.AddParts(parts, 1, 0));
@@ -182,11 +182,11 @@ TEST(CuttingPathEdits, TheEntryPointOfAPartMovesWithItsRoute)
     // A point on the square's top side, away from the entry.
     const CPoint2D to(entry.x < 14 ? 18.0 : 8.0, 24.0);
     ASSERT_TRUE(path.MoveEntryPoint(entry, to, 0));
-    EXPECT_TRUE(path.m_bubbles.GetAt(0)->m_entryFixed);
+    EXPECT_TRUE(path.GetBubbles().GetAt(0)->m_entryFixed);
     CPoint2D contourStart;
-    for (int i = 0; i < path.m_rawPath.GetSize(); ++i)
-        if (path.m_rawPath.GetAt(i)->GetCutAttributes().role >= 0) {
-            path.m_rawPath.GetAt(i)->GetEndPoint(0, contourStart);
+    for (int i = 0; i < path.GetRawPath().GetSize(); ++i)
+        if (path.GetRawPath().GetAt(i)->GetCutAttributes().role >= 0) {
+            path.GetRawPath().GetAt(i)->GetEndPoint(0, contourStart);
             break;
         }
     EXPECT_LT(PointDistance(contourStart, to), 1e-6);

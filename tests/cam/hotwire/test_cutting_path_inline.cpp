@@ -116,17 +116,17 @@ TEST(CuttingBubbles, NamesIslandsAndDuplicates)
             AddRegion(parts, RectanglePoints(0, 0, 40, 20), holes);
         }
         CCuttingPath path;
-        path.m_mode = c.mode;
+        path.SetMode(c.mode);
         ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
-        ASSERT_EQ(path.m_bubbles.GetSize(), static_cast<int>(c.names.size())) << c.name;
-        for (int i = 0; i < path.m_bubbles.GetSize(); ++i) {
-            EXPECT_EQ(path.m_bubbles.GetAt(i)->m_name, c.names[i]) << c.name;
-            EXPECT_EQ(path.m_bubbles.GetAt(i)->m_parent, c.parents[i]) << c.name;
+        ASSERT_EQ(path.GetBubbles().GetSize(), static_cast<int>(c.names.size())) << c.name;
+        for (int i = 0; i < path.GetBubbles().GetSize(); ++i) {
+            EXPECT_EQ(path.GetBubbles().GetAt(i)->m_name, c.names[i]) << c.name;
+            EXPECT_EQ(path.GetBubbles().GetAt(i)->m_parent, c.parents[i]) << c.name;
         }
-        EXPECT_EQ(path.m_inputs.GetSize(), c.inputs) << c.name;
-        EXPECT_EQ(path.m_duplicatesPresent, c.duplicates) << c.name;
-        EXPECT_EQ(path.m_bubbles.GetAt(0)->m_islandCount, c.islandCount) << c.name;
-        EXPECT_EQ(path.m_bubbles.GetAt(0)->m_outer, c.mode > 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(path.GetInputs().GetSize(), c.inputs) << c.name;
+        EXPECT_EQ(path.HasDuplicates(), c.duplicates == 1) << c.name;
+        EXPECT_EQ(path.GetBubbles().GetAt(0)->m_islandCount, c.islandCount) << c.name;
+        EXPECT_EQ(path.GetBubbles().GetAt(0)->m_outer, c.mode > 0 ? 1 : 0) << c.name;
         for (int i = 0; i < parts.GetSize(); ++i)
             EXPECT_EQ(parts.GetAt(i)->name, "0") << c.name;
     }
@@ -138,12 +138,12 @@ TEST(CuttingBubbles, OuterContoursRunCounterClockwiseAndIslandsClockwise)
     AddRegion(parts, RectanglePoints(0, 0, 40, 20), {RectanglePoints(5, 5, 10, 10)});
     for (int outerCw : {0, 1}) {
         CCuttingPath path;
-        path.m_outerClockwise = outerCw;
-        path.m_islandsClockwise = 1 - outerCw;
+        SetOption(path, &CuttingPathOptions::outerClockwise, outerCw);
+        SetOption(path, &CuttingPathOptions::islandsClockwise, 1 - outerCw);
         ASSERT_TRUE(path.AddParts(parts, 0, 0));
-        ASSERT_EQ(path.m_bubbles.GetSize(), 2);
-        EXPECT_EQ(CCurve::IsPathClockwise(path.m_bubbles.GetAt(0)->m_contour->GetPath(1)), outerCw == 1);
-        EXPECT_EQ(CCurve::IsPathClockwise(path.m_bubbles.GetAt(1)->m_contour->GetPath(1)), outerCw == 0);
+        ASSERT_EQ(path.GetBubbles().GetSize(), 2);
+        EXPECT_EQ(CCurve::IsPathClockwise(path.GetBubbles().GetAt(0)->m_contour->GetPath(1)), outerCw == 1);
+        EXPECT_EQ(CCurve::IsPathClockwise(path.GetBubbles().GetAt(1)->m_contour->GetPath(1)), outerCw == 0);
     }
 }
 
@@ -167,8 +167,8 @@ TEST(CuttingBubbles, CandidateAndCornerPoints)
         CCuttingPath path;
         ASSERT_TRUE(path.AddParts(parts, 0, 0)) << c.name;
         if (c.candidates >= 0)
-            EXPECT_EQ(path.m_bubbles.GetAt(0)->m_candidates.GetSize(), c.candidates) << c.name;
-        EXPECT_EQ(path.m_cornerPoints.GetSize(), c.corners) << c.name;
+            EXPECT_EQ(path.GetBubbles().GetAt(0)->m_candidates.GetSize(), c.candidates) << c.name;
+        EXPECT_EQ(path.GetCornerPoints().GetSize(), c.corners) << c.name;
     }
 }
 
@@ -184,8 +184,8 @@ TEST(CuttingBubbles, KerfBelowTheCuttingToleranceMakesNoOffset)
         CCuttingPath path;
         path.SetKerf(c.kerf);
         ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.kerf;
-        ASSERT_EQ(path.m_bubbles.GetSize(), 1) << c.kerf;
-        EXPECT_NEAR(path.m_bubbles.GetAt(0)->m_contour->GetExtents().Width(), c.width, 1e-6) << c.kerf;
+        ASSERT_EQ(path.GetBubbles().GetSize(), 1) << c.kerf;
+        EXPECT_NEAR(path.GetBubbles().GetAt(0)->m_contour->GetExtents().Width(), c.width, 1e-6) << c.kerf;
     }
 }
 
@@ -197,7 +197,7 @@ TEST(CuttingBubbles, ALineAmongTheRegionsFailsButTheRestIsAdded)
     AddSquare(parts, 20, 0, 10);
     CCuttingPath path;
     EXPECT_FALSE(path.AddParts(parts, 1, 0));
-    EXPECT_EQ(path.m_bubbles.GetSize(), 2);
+    EXPECT_EQ(path.GetBubbles().GetSize(), 2);
 }
 
 TEST(CuttingPathInline, TwoSquaresFromHome)
@@ -263,12 +263,12 @@ TEST(CuttingPathInline, LayoutsGiveContinuousPathsCuttingEveryPartOnce)
         EXPECT_LT(PointDistance(Start(p, 0), c.home), 1e-7) << c.name;
         EXPECT_LT(PointDistance(End(p, p.GetSize() - 1), c.home), 1e-7) << c.name;
         // Each bubble: its cut pieces add up to its contour's length.
-        for (int b = 0; b < path.m_bubbles.GetSize(); ++b) {
+        for (int b = 0; b < path.GetBubbles().GetSize(); ++b) {
             double cut = 0;
             for (int i = 0; i < p.GetSize(); ++i)
                 if (p.GetAt(i)->GetCutAttributes().role >= 0 && p.GetAt(i)->GetCutAttributes().bubble == b)
                     cut += p.GetAt(i)->GetMeasure();
-            EXPECT_NEAR(cut, path.m_bubbles.GetAt(b)->m_contour->GetMeasure(), 1e-6) << c.name << " bubble " << b;
+            EXPECT_NEAR(cut, path.GetBubbles().GetAt(b)->m_contour->GetMeasure(), 1e-6) << c.name << " bubble " << b;
         }
         EXPECT_TRUE(path.UncutBubbleNames().empty()) << c.name;
     }
@@ -330,7 +330,7 @@ TEST(CuttingPathInline, CreationWithNoBubblesGivesAnEmptyPath)
     CCuttingPath path;
     EXPECT_FALSE(path.CreatePath());
     EXPECT_EQ(path.GetPath().GetSize(), 0);
-    EXPECT_EQ(path.m_blockWidth, -1.0);
+    EXPECT_EQ(path.GetBlockWidth(), -1.0);
 }
 
 TEST(CuttingPathInline, ACancelAtAnyProgressStepResetsTheEngine)
@@ -344,7 +344,7 @@ TEST(CuttingPathInline, ACancelAtAnyProgressStepResetsTheEngine)
             CancellingPort port(step);
             IProgressPort* previous = SetProgressPort(&port);
             CCuttingPath path;
-            path.m_mode = mode;
+            path.SetMode(mode);
             path.SetSeed(5);
             const bool added = path.AddParts(parts, 1, 1);
             const bool created = added && path.CreatePath();
@@ -355,9 +355,9 @@ TEST(CuttingPathInline, ACancelAtAnyProgressStepResetsTheEngine)
                 break;
             }
             EXPECT_FALSE(created) << mode << " step " << step;
-            EXPECT_EQ(path.m_bubbles.GetSize(), 0) << mode << " step " << step;
+            EXPECT_EQ(path.GetBubbles().GetSize(), 0) << mode << " step " << step;
             EXPECT_EQ(path.GetPath().GetSize(), 0) << mode << " step " << step;
-            EXPECT_EQ(path.m_inputs.GetSize(), 0) << mode << " step " << step;
+            EXPECT_EQ(path.GetInputs().GetSize(), 0) << mode << " step " << step;
         }
     }
 }
@@ -371,18 +371,18 @@ TEST(CuttingBubbles, OverlappingContoursAreUnitedWithAMessage)
     EXPECT_TRUE(path.AddParts(parts, 1, 1));
     ASSERT_EQ(TestReporter().messages.size(), 1u);
     EXPECT_EQ(TestReporter().messages[0].id, 64873);
-    ASSERT_EQ(path.m_bubbles.GetSize(), 1);
-    EXPECT_NEAR(path.m_bubbles.GetAt(0)->m_contour->GetExtents().Width(), 19.0, 1e-6);
+    ASSERT_EQ(path.GetBubbles().GetSize(), 1);
+    EXPECT_NEAR(path.GetBubbles().GetAt(0)->m_contour->GetExtents().Width(), 19.0, 1e-6);
     EXPECT_TRUE(path.CreatePath());
 }
 
 TEST(CuttingPathInline, SettingsRoundTripAndDefaults)
 {
     CCuttingPath fresh;
-    EXPECT_EQ(fresh.m_mode, 0);
+    EXPECT_EQ(fresh.GetMode(), 0);
     EXPECT_EQ(fresh.GetKerf(), 0.0);
-    EXPECT_EQ(fresh.m_connectionsType, 2);
-    EXPECT_EQ(fresh.m_minConnectDistance, 30.0);
+    EXPECT_EQ(fresh.Options().connectionsType, 2);
+    EXPECT_EQ(fresh.Options().minConnectDistance, 30.0);
     EXPECT_EQ(fresh.GetPath().GetSize(), 0);
     EXPECT_FALSE(fresh.EditSettings());
 
@@ -390,18 +390,19 @@ TEST(CuttingPathInline, SettingsRoundTripAndDefaults)
     store.IniWriteDouble("DialSimpleCut", "MoreOffsetAroundDesiredMM", 2.5);
     store.IniWriteInt("DialSimpleCut", "Modo", 2);
     CCuttingPath path;
-    path.m_workingSafeDistance = 1.0;
+    SetOption(path, &CuttingPathOptions::safeDistance, 1.0);
+    path.ResetWorkingSafeDistance();
     path.ReadSettings(store, "DialSimpleCut");
-    EXPECT_EQ(path.m_mode, 2);
-    EXPECT_EQ(path.m_safeDistance, 2.5);
-    EXPECT_EQ(path.m_workingSafeDistance, 2.5);
-    EXPECT_EQ(path.m_safeUp, 10.0);
-    path.m_fastSafeLeft = 0;
+    EXPECT_EQ(path.GetMode(), 2);
+    EXPECT_EQ(path.Options().safeDistance, 2.5);
+    EXPECT_EQ(path.GetWorkingSafeDistance(), 2.5);
+    EXPECT_EQ(path.Options().safeUp, 10.0);
+    SetOption(path, &CuttingPathOptions::fastSafeLeft, 0);
     path.WriteSettings(store, "Other");
     CCuttingPath back;
     back.ReadSettings(store, "Other");
-    EXPECT_EQ(back.m_fastSafeLeft, 0);
-    EXPECT_EQ(back.m_mode, 2);
+    EXPECT_EQ(back.Options().fastSafeLeft, 0);
+    EXPECT_EQ(back.GetMode(), 2);
     // EditSettings asks the host in modes 1 and 2 only.
     int asked = 0;
     back.SetEditSettingsHost([&](CCuttingPath&) {
@@ -409,7 +410,7 @@ TEST(CuttingPathInline, SettingsRoundTripAndDefaults)
         return true;
     });
     EXPECT_TRUE(back.EditSettings());
-    back.m_mode = 0;
+    back.SetMode(0);
     EXPECT_FALSE(back.EditSettings());
     EXPECT_EQ(asked, 1);
 }
@@ -425,11 +426,11 @@ TEST(CuttingPathInline, AGivenBlockHasNoMarginAndPlacesPartsAtTheOffset)
     path.SetFoamBlock(CRect2D(0, 50, 60, 0), 1);
     EXPECT_EQ(path.GetBlockMargin(), 0.0);
     ASSERT_TRUE(path.AddParts(parts, 0, 0));
-    const CRect2D e = path.m_bubbles.GetAt(0)->m_contour->GetExtents();
+    const CRect2D e = path.GetBubbles().GetAt(0)->m_contour->GetExtents();
     EXPECT_NEAR(e.left, 5.0, 1e-9);
     EXPECT_NEAR(e.bottom, 7.0, 1e-9);
-    EXPECT_NEAR(path.m_block.left, 5.0, 1e-9);
-    EXPECT_NEAR(path.m_block.top, 57.0, 1e-9);
+    EXPECT_NEAR(path.GetBlock().left, 5.0, 1e-9);
+    EXPECT_NEAR(path.GetBlock().top, 57.0, 1e-9);
 }
 
 TEST(CuttingPathInline, ASinglePathIsTakenAsItIsWithItsCornersAsDwellPoints)
@@ -444,11 +445,11 @@ TEST(CuttingPathInline, ASinglePathIsTakenAsItIsWithItsCornersAsDwellPoints)
     path.SetSinglePath(open);
     ASSERT_EQ(path.GetPath().GetSize(), 1);
     EXPECT_EQ(path.GetPath().GetAt(0)->GetCutAttributes().role, -1);
-    EXPECT_EQ(path.m_bubbles.GetSize(), 0);
+    EXPECT_EQ(path.GetBubbles().GetSize(), 0);
     // The two bends; an open path has no corner at its ends.
-    ASSERT_EQ(path.m_dwellPoints.GetSize(), 2);
-    EXPECT_EQ(path.m_dwellPoints.GetAt(0)->x, 10.0);
-    EXPECT_EQ(path.m_dwellPoints.GetAt(1)->y, 10.0);
+    ASSERT_EQ(path.GetDwellPoints().GetSize(), 2);
+    EXPECT_EQ(path.GetDwellPoints().GetAt(0)->x, 10.0);
+    EXPECT_EQ(path.GetDwellPoints().GetAt(1)->y, 10.0);
 }
 
 TEST(CuttingPathInline, TheFoamBlockEntityIsARegionAroundTheBlock)
@@ -482,12 +483,12 @@ TEST(CuttingPathInline, APartThatCannotBeReachedFailsTheCreationByName)
         AddSquare(parts, 0, 0, 10);
         AddRegion(parts, RectanglePoints(30, 0, 30, 30), {RectanglePoints(40, 10, 10, 10)});
         CCuttingPath path;
-        path.m_mode = c.mode;
+        path.SetMode(c.mode);
         path.SetSeed(1);
         ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
-        ASSERT_EQ(path.m_bubbles.GetSize(), 3) << c.name;
+        ASSERT_EQ(path.GetBubbles().GetSize(), 3) << c.name;
         // The island offers no start point.
-        path.m_bubbles.GetAt(2)->m_candidates.RemoveAll();
+        path.GetBubbles().GetAt(2)->m_candidates.RemoveAll();
         EXPECT_FALSE(path.CreatePath()) << c.name;
         ASSERT_EQ(TestReporter().messages.size(), 1u) << c.name;
         EXPECT_EQ(TestReporter().messages[0].id, 64990) << c.name;

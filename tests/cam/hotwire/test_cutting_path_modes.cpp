@@ -28,11 +28,11 @@ std::vector<int32_t> Roles(const CQVKCurves& path)
 
 void Configure(CCuttingPath& path, int mode)
 {
-    path.m_mode = mode;
-    path.m_cutBottomSlice = 0;
-    path.m_cutRightSlice = 0;
-    path.m_applyHomeIn = 1;
-    path.m_applyHomeOut = 1;
+    path.SetMode(mode);
+    SetOption(path, &CuttingPathOptions::cutBottomSlice, 0);
+    SetOption(path, &CuttingPathOptions::cutRightSlice, 0);
+    SetOption(path, &CuttingPathOptions::applyHomeIn, 1);
+    SetOption(path, &CuttingPathOptions::applyHomeOut, 1);
     path.SetSeed(7);
 }
 
@@ -46,8 +46,8 @@ bool Create(CCuttingPath& path, CQVKCurves& parts)
 // its own (the routes run outside every part).
 bool CrossesOtherPart(CCurve& route, int ownBubble, CCuttingPath& path)
 {
-    for (int i = 0; i < path.m_bubbles.GetSize(); ++i) {
-        CCuttingBubble& b = *path.m_bubbles.GetAt(i);
+    for (int i = 0; i < path.GetBubbles().GetSize(); ++i) {
+        CCuttingBubble& b = *path.GetBubbles().GetAt(i);
         if (i == ownBubble || !b.m_outer)
             continue;
         CPointList hits;
@@ -78,9 +78,9 @@ int ShapelyCrossings(CCuttingPath& path)
 {
     std::ostringstream script;
     script << "from shapely.geometry import LineString, Polygon\nparts = {}\n";
-    for (int i = 0; i < path.m_bubbles.GetSize(); ++i)
-        if (path.m_bubbles.GetAt(i)->m_outer)
-            script << "parts[" << i << "] = Polygon(" << PythonPoints(*path.m_bubbles.GetAt(i)->m_contour) << ")\n";
+    for (int i = 0; i < path.GetBubbles().GetSize(); ++i)
+        if (path.GetBubbles().GetAt(i)->m_outer)
+            script << "parts[" << i << "] = Polygon(" << PythonPoints(*path.GetBubbles().GetAt(i)->m_contour) << ")\n";
     script << "routes = []\n";
     const CQVKCurves& p = path.GetPath();
     for (int i = 0; i < p.GetSize(); ++i) {
@@ -131,13 +131,13 @@ TEST(CuttingPathModes, OneSquareWithOnlyHomeInAndOut)
         path.GetPath().GetAt(path.GetPath().GetSize() - 1)->GetEndPoint(1, e);
         EXPECT_LT(PointDistance(s, CPoint2D(-50, 0)), 1e-7) << c.mode;
         EXPECT_LT(PointDistance(e, CPoint2D(-50, 0)), 1e-7) << c.mode;
-        EXPECT_EQ(path.m_mode, c.mode);
-        EXPECT_EQ(path.m_levels.GetSize(), c.levels) << c.mode;
+        EXPECT_EQ(path.GetMode(), c.mode);
+        EXPECT_EQ(path.GetLevels().GetSize(), c.levels) << c.mode;
         // The first move leaves home for the upper left corner of the safe lines.
         CPoint2D corner;
         path.GetPath().GetAt(0)->GetEndPoint(1, corner);
-        EXPECT_NEAR(corner.x, path.m_block.left - path.m_safeLeft, 1e-9) << c.mode;
-        EXPECT_NEAR(corner.y, path.m_block.top + path.m_safeUp, 1e-9) << c.mode;
+        EXPECT_NEAR(corner.x, path.GetBlock().left - path.Options().safeLeft, 1e-9) << c.mode;
+        EXPECT_NEAR(corner.y, path.GetBlock().top + path.Options().safeUp, 1e-9) << c.mode;
     }
 }
 
@@ -157,7 +157,7 @@ TEST(CuttingPathModes, SafeDistanceIsLoweredOnlyAsFarAsOne)
         CCuttingPath path;
         Configure(path, 1);
         EXPECT_EQ(Create(path, parts), c.created) << c.gap;
-        EXPECT_EQ(path.m_workingSafeDistance, c.working) << c.gap;
+        EXPECT_EQ(path.GetWorkingSafeDistance(), c.working) << c.gap;
         if (c.message == 0) {
             EXPECT_TRUE(TestReporter().messages.empty()) << c.gap;
         } else {
@@ -192,7 +192,7 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
         ASSERT_TRUE(Create(path, parts)) << name;
         const CQVKCurves& p = path.GetPath();
         // Each part is cut once: its cut pieces add up to its contour.
-        std::vector<double> cuts(static_cast<std::size_t>(path.m_bubbles.GetSize()), 0.0);
+        std::vector<double> cuts(static_cast<std::size_t>(path.GetBubbles().GetSize()), 0.0);
         for (int i = 0; i < p.GetSize(); ++i) {
             CCurve& e = *p.GetAt(i);
             const int32_t role = e.GetCutAttributes().role;
@@ -203,7 +203,7 @@ TEST(CuttingPathModes, RandomLayoutsCutEveryPartOnceWithRoutesClearOfOtherParts)
         }
         EXPECT_EQ(ShapelyCrossings(path), 0) << name;
         for (std::size_t b = 0; b < cuts.size(); ++b)
-            EXPECT_NEAR(cuts[b], path.m_bubbles.GetAt(static_cast<int>(b))->m_contour->GetMeasure(), 1e-6)
+            EXPECT_NEAR(cuts[b], path.GetBubbles().GetAt(static_cast<int>(b))->m_contour->GetMeasure(), 1e-6)
                 << name << " bubble " << b;
     }
 }
@@ -219,7 +219,7 @@ TEST(CuttingPathModes, OneSeedGivesOnePath)
     for (int run = 0; run < 2; ++run) {
         CCuttingPath path;
         Configure(path, 1);
-        path.m_processingTime = 2;
+        SetOption(path, &CuttingPathOptions::processingTime, 2);
         ASSERT_TRUE(Create(path, parts));
         std::vector<double> coords;
         for (int i = 0; i < path.GetPath().GetSize(); ++i) {
@@ -242,7 +242,7 @@ TEST(CuttingPathModes, IslandsAreCutInlineFromTheirPart)
     CCuttingPath path;
     Configure(path, 1);
     ASSERT_TRUE(Create(path, parts));
-    const std::vector<int32_t> roles = Roles(path.m_rawPath);
+    const std::vector<int32_t> roles = Roles(path.GetRawPath());
     int leadIns = 0;
     for (int32_t r : roles)
         leadIns += r == PathRole::LeadIn ? 1 : 0;
@@ -271,9 +271,9 @@ TEST(CuttingPathModes, NeighbouringPartsAreLinkedBelowTheLevelWhenAllowed)
         AddRegion(parts, RectanglePoints(70, 0, 10, 90));
         CCuttingPath path;
         Configure(path, 1);
-        path.m_connectBubbles = c.connect;
-        path.m_minConnectDistance = c.minimum;
-        path.m_groupRoutes = 0;
+        SetOption(path, &CuttingPathOptions::connectBubbles, c.connect);
+        SetOption(path, &CuttingPathOptions::minConnectDistance, c.minimum);
+        SetOption(path, &CuttingPathOptions::groupRoutes, 0);
         path.SetHomePoint(CPoint2D(-40, 0));
         ASSERT_TRUE(Create(path, parts)) << c.name;
         const CQVKCurves& p = path.GetPath();
@@ -288,7 +288,7 @@ TEST(CuttingPathModes, NeighbouringPartsAreLinkedBelowTheLevelWhenAllowed)
                 CPoint2D start;
                 p.GetAt(i + 1)->GetEndPoint(0, start);
                 EXPECT_LT(PointDistance(start, end), 1e-7) << c.name;
-                EXPECT_LT(end.y, path.m_safeHeight - c.minimum + 1e-9) << c.name;
+                EXPECT_LT(end.y, path.GetSafeHeight() - c.minimum + 1e-9) << c.name;
                 ++links;
             } else {
                 ++climbs;

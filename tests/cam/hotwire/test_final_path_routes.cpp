@@ -60,7 +60,7 @@ void ExpectVertices(CCurve& c, const Points& expected, const std::string& name)
 // safe region is the rectangle.
 void AddObstacle(CCuttingPath& path, double left, double bottom, double right, double top, int level)
 {
-    CCuttingBubble& b = *path.m_bubbles.AddNew();
+    CCuttingBubble& b = path.AddBubble();
     b.m_outer = 1;
     b.m_level = level;
     b.m_innerSafeRegion = std::make_unique<CCurve>(-1);

@@ -296,8 +296,8 @@ TEST_F(FoamWizardPaths, EnginesPerBlockCutTheNestedBlockWithoutMargin)
 {
     TwoBlocks();
     ASSERT_EQ(paths().EngineCount(), 2);
-    EXPECT_EQ(paths().EngineAt(0)->m_pathName, "Path_1");
-    EXPECT_EQ(paths().EngineAt(1)->m_pathName, "Path_2");
+    EXPECT_EQ(paths().EngineAt(0)->GetPathName(), "Path_1");
+    EXPECT_EQ(paths().EngineAt(1)->GetPathName(), "Path_2");
     EXPECT_EQ(paths().Current(), 0);
     EXPECT_EQ(paths().Block(), wizard.blocks.GetAt(0));
     EXPECT_DOUBLE_EQ(paths().values.offsetX, 10.0);
@@ -306,10 +306,10 @@ TEST_F(FoamWizardPaths, EnginesPerBlockCutTheNestedBlockWithoutMargin)
     CCuttingPath& e = *paths().Engine();
     EXPECT_DOUBLE_EQ(e.GetBlockMargin(), 0.0);
     // The block is (0, 0)-(W, H) moved with the parts by the offset.
-    EXPECT_DOUBLE_EQ(e.m_block.left, 10.0);
-    EXPECT_DOUBLE_EQ(e.m_block.bottom, 10.0);
-    EXPECT_DOUBLE_EQ(e.m_block.right, 210.0);
-    EXPECT_DOUBLE_EQ(e.m_block.top, 120.0);
+    EXPECT_DOUBLE_EQ(e.GetBlock().left, 10.0);
+    EXPECT_DOUBLE_EQ(e.GetBlock().bottom, 10.0);
+    EXPECT_DOUBLE_EQ(e.GetBlock().right, 210.0);
+    EXPECT_DOUBLE_EQ(e.GetBlock().top, 120.0);
     EXPECT_EQ(paths().BlockSizeText().rfind("Minimal foam block size = ", 0), 0u);
 
     // The nine keys of the shared section, in order; the controller index is

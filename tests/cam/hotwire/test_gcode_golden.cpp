@@ -9,6 +9,7 @@
 #include "cam/hotwire/CGCodeStrategy.h"
 #include "cam/hotwire/TangentialCutLogic.h"
 #include "core/settings/IniFilePath.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,28 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void AddElement(CCuttingPath& path, int32_t role, const std::vector<std::pair<double, double>>& points)
-{
-    CCurve* c = path.m_rawPath.AddNewCurve(nullptr);
-    c->BeginPolyline(points.front().first, points.front().second);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        c->AddPoint(points[i].first, points[i].second);
-    c->CutAttributes().role = role;
-}
-
 // Lead-in, a cut with two corners, a fast safe move up and a lead-out; the right
 // tower mapped apart from the left; home moves on both ends; dwells at a corner.
 void MakeFixturePath(CCuttingPath& path, int rapidLinks)
 {
-    path.m_mode = PathMode::TopDown;
-    path.m_fastSafeUp = 1;
-    path.m_rapidLinks = rapidLinks;
-    AddElement(path, PathRole::LeadIn, {{0, 0}, {0, 5}});
-    AddElement(path, 0, {{0, 5}, {25.4, 5}, {25.4, 30}});
-    AddElement(path, PathRole::SafeUp, {{25.4, 30}, {25.4, 50}});
-    AddElement(path, PathRole::LeadOut, {{25.4, 50}, {-2, 50}});
-    path.m_dwellPoints.AddPoint(25.4, 5);
-    CAdvancedPathSettings& adv = path.m_advancedSettings;
+    path.SetMode(PathMode::TopDown);
+    SetOption(path, &CuttingPathOptions::fastSafeUp, 1);
+    path.SetRapidLinks(rapidLinks);
+    AddPathElement(path, PathRole::LeadIn, {{0, 0}, {0, 5}});
+    AddPathElement(path, 0, {{0, 5}, {25.4, 5}, {25.4, 30}});
+    AddPathElement(path, PathRole::SafeUp, {{25.4, 30}, {25.4, 50}});
+    AddPathElement(path, PathRole::LeadOut, {{25.4, 50}, {-2, 50}});
+    CPointList dwell;
+    dwell.AddPoint(25.4, 5);
+    path.SetDwellPoints(dwell);
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
     adv.m_applyHomeIn = 1;
     adv.m_applyHomeOut = 1;
     adv.m_xHomeIn[0] = -3;
@@ -55,6 +49,7 @@ void MakeFixturePath(CCuttingPath& path, int rapidLinks)
     adv.m_yHomeOut[1] = 61;
     adv.m_kx[1] = 0.5;
     adv.m_oy[1] = 7;
+    path.SetAdvancedSettings(adv);
 }
 
 // The dialects' stored settings: numbers, comments, offsets, header and footer.

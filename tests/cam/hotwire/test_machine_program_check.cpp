@@ -216,7 +216,7 @@ TEST_F(MachineProgramCheckTest, PartsWithPointsThatAreNoNumbersAreRefusedWhereTh
         parts.AppendCurveKeepId(&broken);
         CCuttingPath engine;
         EXPECT_FALSE(engine.AddParts(parts, 0, 0)) << bad;
-        EXPECT_EQ(engine.m_bubbles.GetSize(), 0);
+        EXPECT_EQ(engine.GetBubbles().GetSize(), 0);
         EXPECT_NE(Said().find("Part 2 \"Wing\" has the point"), std::string::npos) << Said();
 
         // A single path refused the same way.
@@ -325,8 +325,8 @@ TEST_F(MachineProgramCheckTest, HostileValuesNeverGiveAnUnusableFile)
                 // The path: a square with its lead-in, and the tangential cutter's polyline.
                 const double x = isContour ? value : 10.0;
                 CCuttingPath path;
-                path.m_pathName = "hostile";
-                CCurve* c = path.m_rawPath.AddNewCurve(nullptr);
+                path.SetPathName("hostile");
+                CCurve* c = path.GetPath().AddNewCurve(nullptr);
                 c->BeginPolyline(0, 0);
                 c->AddPoint(10, 0);
                 c->AddPoint(x, 5);

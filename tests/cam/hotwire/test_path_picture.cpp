@@ -79,7 +79,7 @@ TEST_F(PathPicture, PictureOpensWithLockedPartsTheBlockAndThePath)
         AddSquare(parts, 0, 0, 10);
         AddSquare(parts, 20, 0, 10);
         CCuttingPath engine;
-        engine.m_mode = c.mode < 0 ? 0 : c.mode;
+        engine.SetMode(c.mode < 0 ? 0 : c.mode);
         engine.SetSeed(3);
         engine.Reset();
         engine.SetPartsOffset(c.offset, c.offset);
@@ -115,12 +115,12 @@ TEST_F(PathPicture, PictureOpensWithLockedPartsTheBlockAndThePath)
             EXPECT_EQ(part.GetLayer(), locked) << c.name;
             EXPECT_EQ(part.kind, CurveKind::Region) << c.name;
             ExpectRect(part.GetExtents(), CRect2D(20 * i + x, 10 + y, 20 * i + 10 + x, y), c.name);
-            ExpectRect(part.GetExtents(), engine.m_bubbles.GetAt(i)->m_contour->GetExtents(), c.name);
+            ExpectRect(part.GetExtents(), engine.GetBubbles().GetAt(i)->m_contour->GetExtents(), c.name);
         }
         CCurve& block = *curves.GetAt(2);
         EXPECT_EQ(block.GetLayer(), locked) << c.name;
         EXPECT_EQ(block.kind, CurveKind::Region) << c.name;
-        ExpectRect(block.GetExtents(), engine.m_block, std::string(c.name) + ", block");
+        ExpectRect(block.GetExtents(), engine.GetBlock(), std::string(c.name) + ", block");
         if (!hasPath)
             continue;
         CCurve& whole = *curves.GetAt(3);

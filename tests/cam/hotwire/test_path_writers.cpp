@@ -10,6 +10,7 @@
 #include "platform/base/Folders.h"
 #include "tests/cam/hotwire/GCodeBlockWriters.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -32,7 +35,7 @@ struct Element {
 void SetPath(CCuttingPath& path, const std::vector<Element>& elements)
 {
     for (const Element& e : elements) {
-        CCurve* c = path.m_rawPath.AddNewCurve(nullptr);
+        CCurve* c = path.GetPath().AddNewCurve(nullptr);
         c->BeginPolyline(e.points.front().first, e.points.front().second);
         for (std::size_t i = 1; i < e.points.size(); ++i)
             c->AddPoint(e.points[i].first, e.points[i].second);
@@ -121,14 +124,16 @@ TEST_F(PathWriters, ControllerDialectAndParameterLines)
 TEST_F(PathWriters, MoveFlagsRapidLinksAndDwells)
 {
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
-    path.m_fastSafeUp = 1;
+    path.SetMode(PathMode::TopDown);
+    SetOption(path, &CuttingPathOptions::fastSafeUp, 1);
     SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}},
                    {0, {{0, 5}, {5, 5}}},
                    {PathRole::SafeUp, {{5, 5}, {5, 20}}},
                    {PathRole::LeadOut, {{5, 20}, {0, 20}}}});
-    path.m_dwellPoints.AddPoint(5, 5);
-    path.m_dwellPoints.AddPoint(0, 0);
+    CPointList dwell;
+    dwell.AddPoint(5, 5);
+    dwell.AddPoint(0, 0);
+    path.SetDwellPoints(dwell);
     CGCodeStrategy strategy;
     strategy.AddDwellCommandOnCorners = 1;
     strategy.AddWarmingPause = 1;
@@ -148,7 +153,7 @@ TEST_F(PathWriters, MoveFlagsRapidLinksAndDwells)
           "G0X0.0000Y20.0000A0.0000Z20.0000"}},
     };
     for (const Case& c : cases) {
-        path.m_rapidLinks = c.rapidLinks;
+        path.SetRapidLinks(c.rapidLinks);
         const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
         Lines lines = SplitLines(path.BuildGCode(f));
         // Header (4 lines) and wire on, and the wire off at the end.
@@ -163,13 +168,14 @@ TEST_F(PathWriters, HomeMovesUseBothTowersAndNoOffsets)
     IniFilePath().IniWriteDouble("GCode4Assi", "OffsetX", 100);
     CCuttingPath path;
     SetPath(path, {{0, {{0, 0}, {10, 0}}}});
-    CAdvancedPathSettings& adv = path.m_advancedSettings;
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
     adv.m_applyHomeIn = 1;
     adv.m_xHomeIn[0] = 1;
     adv.m_yHomeIn[0] = 2;
     adv.m_xHomeIn[1] = 3;
     adv.m_yHomeIn[1] = 4;
     adv.m_kx[1] = 2;  // the right tower twice as wide
+    path.SetAdvancedSettings(adv);
     const CDialGCode4Assi f = CDialGCode4Assi::FromStore();
     const Lines lines = SplitLines(path.BuildGCode(f));
     EXPECT_EQ(lines[5], "G0X1.0000Y2.0000A6.0000Z4.0000");
@@ -181,7 +187,9 @@ TEST_F(PathWriters, TwoAxisFile)
     IniFilePath().IniWriteInt("GCode2Assi", "AddCommenti", 1);
     CCuttingPath path;
     SetPath(path, {{0, {{10, 20}, {30, 20}}}});
-    path.m_advancedSettings.m_kx[1] = 5;  // the right tower plays no part
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_kx[1] = 5;  // the right tower plays no part
+    path.SetAdvancedSettings(adv);
     ASSERT_EQ(path.WriteGCode2Axes(TestHome() / "two.nc"), 1);
     const Lines lines = SplitLines(ReadBytes(TestHome() / "two.nc"));
     const auto has = [&](const std::string& line) {
@@ -218,7 +226,7 @@ TEST_F(PathWriters, UnwritablePlacesKeepTheOldFile)
 TEST_F(PathWriters, ExportAsksForTheFileAndRemembersTheFolder)
 {
     CCuttingPath path;
-    path.m_pathName = "Wing";
+    path.SetPathName("Wing");
     // Nothing to write: no dialog, no message.
     EXPECT_EQ(path.ExportGCode4Axes(), 0);
     EXPECT_TRUE(TestReporter().proposedSaveFiles.empty());
@@ -234,6 +242,37 @@ TEST_F(PathWriters, ExportAsksForTheFileAndRemembersTheFolder)
     EXPECT_EQ(TestReporter().proposedSaveFiles.back(), (TestHome() / "out" / "Wing.dat").string());
     EXPECT_TRUE(fs::exists(TestHome() / "out" / "w.nc"));
     EXPECT_TRUE(TestReporter().messages.empty());
+}
+
+TEST_F(PathWriters, ControllerFilesAndExportsChooseThroughOneDialogRoad)
+{
+    // The cut dialogs' controller file: "Untitled.nc" in the documents folder,
+    // through the injected dialog or the reporter's; the last output folder stays.
+    const fs::path chosen = TestHome() / "out" / "c.nc";
+    const fs::path untitled = GetDocumentsFolder() / "Untitled.nc";
+    std::vector<std::pair<std::string, std::string>> asked;
+    const SaveFileHost host = [&](const std::string& proposed, const std::string& filter) {
+        asked.emplace_back(proposed, filter);
+        return chosen.string();
+    };
+    EXPECT_EQ(ChooseControllerFile(host), chosen);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, untitled.string());
+    EXPECT_EQ(asked[0].second, "G-Code file (*.nc)|*.nc|All files (*.*)|*.*||");
+    EXPECT_TRUE(TestReporter().proposedSaveFiles.empty()) << "the injected dialog replaces the reporter's";
+    TestReporter().chosenSaveFile = chosen.string();
+    EXPECT_EQ(ChooseControllerFile({}), chosen);
+    ASSERT_EQ(TestReporter().proposedSaveFiles.size(), 1u);
+    EXPECT_EQ(TestReporter().proposedSaveFiles[0], untitled.string());
+    EXPECT_EQ(LastOutputFolder(), TestHome());
+    // Cancelled: no file.
+    EXPECT_TRUE(ChooseControllerFile([](const std::string&, const std::string&) { return std::string(); }).empty());
+
+    // An export's request remembers the chosen folder, whichever dialog chose.
+    const OutputFileRequest request{LastOutputFolder() / "Wing.nc", "filter", "*.nc", true};
+    EXPECT_EQ(ChooseOutputFile(request, host), chosen);
+    EXPECT_EQ(asked.back().first, (TestHome() / "Wing.nc").string());
+    EXPECT_EQ(LastOutputFolder(), chosen.parent_path());
 }
 
 TEST_F(PathWriters, HpglOfTwoPointsReadByAnIndependentPlotter)
@@ -252,7 +291,7 @@ TEST_F(PathWriters, HpglOfTwoPointsReadByAnIndependentPlotter)
 TEST_F(PathWriters, HpglPensAndLineBreaks)
 {
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
+    path.SetMode(PathMode::TopDown);
     std::vector<std::pair<double, double>> many;
     for (int i = 0; i < 25; ++i)
         many.push_back({i * 1.0, 0.0});
@@ -281,10 +320,12 @@ TEST_F(PathWriters, DatInInchesPlottedByGnuplot)
 TEST_F(PathWriters, DxfFormsPassAnIndependentAudit)
 {
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
+    path.SetMode(PathMode::TopDown);
     SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}}, {0, {{0, 5}, {5, 5}, {5, 10}}}});
-    path.m_advancedSettings.m_applyHomeIn = 1;
-    path.m_advancedSettings.m_xHomeIn[0] = -5;
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_applyHomeIn = 1;
+    adv.m_xHomeIn[0] = -5;
+    path.SetAdvancedSettings(adv);
     struct Case {
         int form;
         std::string kinds;  // entity types the reader finds, in order
@@ -330,12 +371,14 @@ TEST_F(PathWriters, DxfSinglePolylineWithArcsChainsTheElementsBetweenTheHomeMove
     for (const Case& c : cases) {
         CCuttingPath path;
         SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}}, {0, {{0, 5}, {5, 5}, {5, 10}}}});
-        path.m_advancedSettings.m_applyHomeIn = c.homeIn;
-        path.m_advancedSettings.m_applyHomeOut = c.homeOut;
-        path.m_advancedSettings.m_xHomeIn[0] = -5;
-        path.m_advancedSettings.m_yHomeIn[0] = 0;
-        path.m_advancedSettings.m_xHomeOut[0] = 7;
-        path.m_advancedSettings.m_yHomeOut[0] = 0;
+        CAdvancedPathSettings adv = path.GetAdvancedSettings();
+        adv.m_applyHomeIn = c.homeIn;
+        adv.m_applyHomeOut = c.homeOut;
+        adv.m_xHomeIn[0] = -5;
+        adv.m_yHomeIn[0] = 0;
+        adv.m_xHomeOut[0] = 7;
+        adv.m_yHomeOut[0] = 0;
+        path.SetAdvancedSettings(adv);
         CQVKCurves entities;
         path.BuildPathDxf(entities, 4);
         const std::string name = "home in " + std::to_string(c.homeIn) + ", out " + std::to_string(c.homeOut);
@@ -371,7 +414,7 @@ TEST_F(PathWriters, DxfInInchesIsScaled)
 TEST_F(PathWriters, CutFileExportThroughItsDialog)
 {
     CCuttingPath path;
-    path.m_pathName = "Part";
+    path.SetPathName("Part");
     SetPath(path, {{0, {{0, 0}, {10, 0}}}});
     EXPECT_EQ(path.ExportGmfcCutFile(), 0);  // no dialog host: nothing asked
     path.SetCutFileDialogHost([](CDialCutFile& d) {
@@ -391,7 +434,7 @@ TEST_F(PathWriters, SimulatorPreviewWritesControllerCodeInTemp)
     CCuttingPath path;
     path.SetSeed(7);
     SetPath(path, {{0, {{0, 0}, {10, 0}, {10, 10}}}});
-    path.m_block = CRect2D(0, 40, 30, 0);
+    path.SetFoamBlock(CRect2D(0, 40, 30, 0), 1);
     const fs::path file = path.RunCutPreview(1, 2, -1, -1);
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.parent_path(), GetDocumentsFolder() / "Temp");
@@ -420,12 +463,14 @@ TEST_F(PathWriters, IndependentReadersReplayTheFourAxisFile)
     if (!HaveGCodeReaders())
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
+    path.SetMode(PathMode::TopDown);
     SetPath(path, {{PathRole::LeadIn, {{0, 0}, {0, 5}}},
                    {0, {{0, 5}, {20, 5}, {20, 25}, {0, 25}, {0, 5}}},
                    {PathRole::LeadOut, {{0, 5}, {-3, 40}}}});
-    path.m_advancedSettings.m_kx[1] = 0.5;
-    path.m_advancedSettings.m_oy[1] = 7;
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_kx[1] = 0.5;
+    adv.m_oy[1] = 7;
+    path.SetAdvancedSettings(adv);
     IniFilePath().IniWriteInt("GCode4Assi", "AddCommenti", 1);
     IniFilePath().IniWriteInt("GCode4Assi", "AbilitaNumBlocchi", 1);
     const CDialGCode4Assi f = CDialGCode4Assi::FromStore();

@@ -185,7 +185,7 @@ TEST_F(SimpleCut, CreatedPathIsTheEnginesAndMarkersFollowIt)
 
     // The engine on its own with the same values.
     CCuttingPath direct;
-    direct.m_mode = PathMode::Inline;
+    direct.SetMode(PathMode::Inline);
     direct.SetKerf(logic.values.kerf);
     direct.SetHomePoint(CPoint2D(logic.values.homeX, logic.values.homeY));
     direct.SetPartsOffset(logic.values.offsetX, logic.values.offsetY);
@@ -263,7 +263,7 @@ TEST_F(SimpleCut, ControllerFileIsReadByTheIndependentReaders)
         logic.values.application = application;
         ASSERT_EQ(logic.WriteApplicationFile(TestHome() / name, store), 1) << name;
         EXPECT_EQ(store.IniReadInt("FoamCuttingWizard", "IndController", -9), application) << name;
-        EXPECT_EQ(logic.Engine().m_materialOriginX, logic.values.offsetX);
+        EXPECT_EQ(logic.Engine().GetMaterialOriginX(), logic.values.offsetX);
     }
     if (!HaveGCodeReaders())
         GTEST_SKIP() << "node or the G-code readers are not installed (tools/install-deps.sh)";

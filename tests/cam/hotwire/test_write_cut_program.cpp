@@ -11,6 +11,7 @@
 #include "cam/hotwire/WriteCutProgram.h"
 #include "core/settings/IniFilePath.h"
 #include "tests/cam/hotwire/GCodeReplay.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
 #include "tests/cam/hotwire/HotwireTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,15 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void AddElement(CCuttingPath& path, int32_t role, const std::vector<std::pair<double, double>>& points)
-{
-    CCurve* c = path.m_rawPath.AddNewCurve(nullptr);
-    c->BeginPolyline(points.front().first, points.front().second);
-    for (std::size_t i = 1; i < points.size(); ++i)
-        c->AddPoint(points[i].first, points[i].second);
-    c->CutAttributes().role = role;
-}
 
 // The axis letters the replay reads the towers by.
 std::string ReplayAxes(const CGCodeDialect& dialect)
@@ -49,15 +41,19 @@ TEST_F(WriteCutProgramTest, EveryDialectWritesFromItsRecordAlone)
         ini.IniWriteInt(s, "AddCommenti", 1);
 
     CCuttingPath path;
-    path.m_mode = PathMode::TopDown;
-    AddElement(path, PathRole::LeadIn, {{0, 0}, {0, 5}});
-    AddElement(path, 0, {{0, 5}, {30, 5}, {30, 40}, {0, 40}});
-    AddElement(path, PathRole::LeadOut, {{0, 40}, {-5, 45}});
-    path.m_dwellPoints.AddPoint(30, 5);
-    path.m_advancedSettings.m_applyHomeIn = 1;
-    path.m_advancedSettings.m_applyHomeOut = 1;
-    path.m_advancedSettings.m_xHomeOut[0] = path.m_advancedSettings.m_xHomeOut[1] = 50;
-    path.m_advancedSettings.m_yHomeOut[0] = path.m_advancedSettings.m_yHomeOut[1] = 60;
+    path.SetMode(PathMode::TopDown);
+    AddPathElement(path, PathRole::LeadIn, {{0, 0}, {0, 5}});
+    AddPathElement(path, 0, {{0, 5}, {30, 5}, {30, 40}, {0, 40}});
+    AddPathElement(path, PathRole::LeadOut, {{0, 40}, {-5, 45}});
+    CPointList dwell;
+    dwell.AddPoint(30, 5);
+    path.SetDwellPoints(dwell);
+    CAdvancedPathSettings adv = path.GetAdvancedSettings();
+    adv.m_applyHomeIn = 1;
+    adv.m_applyHomeOut = 1;
+    adv.m_xHomeOut[0] = adv.m_xHomeOut[1] = 50;
+    adv.m_yHomeOut[0] = adv.m_yHomeOut[1] = 60;
+    path.SetAdvancedSettings(adv);
     CTangentialCutLogic tangentialCut;
     tangentialCut.values.xRadius = 40;
     tangentialCut.values.yRadius = 20;

@@ -144,7 +144,7 @@ TEST_F(BlockCutDialogs, GridWritesTheControllerFileForTheChosenApplication)
     EXPECT_NE(proposed.find("Untitled.nc"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(IniFilePath().IniReadInt("FoamCuttingWizard", "IndController", -1), 2);
-    EXPECT_EQ(d.Logic().Engine().m_materialOriginX, 30.0);
+    EXPECT_EQ(d.Logic().Engine().GetMaterialOriginX(), 30.0);
     Click(d, 2);
 }
 

@@ -151,8 +151,10 @@ TEST_F(CutDialogs, ToleranceAndPathSettingsLowerLimits)
     EXPECT_DOUBLE_EQ(GetOptions().CuttingToleranceMM, 0.01);
 
     CCuttingPath path;
-    path.m_safeDistance = 4;
-    path.m_workingSafeDistance = 2;
+    // A working distance that a creation lowered to 2.
+    SetOption(path, &CuttingPathOptions::safeDistance, 2);
+    path.ResetWorkingSafeDistance();
+    SetOption(path, &CuttingPathOptions::safeDistance, 4);
     {
         CuttingPathSettingsDialog d(path);
         d.show();
@@ -160,18 +162,18 @@ TEST_F(CutDialogs, ToleranceAndPathSettingsLowerLimits)
         Click(d, 1146);  // fast move along the top, off
         Click(d, 2);     // Cancel
     }
-    EXPECT_DOUBLE_EQ(path.m_safeDistance, 4);
-    EXPECT_EQ(path.m_fastSafeUp, 1);
+    EXPECT_DOUBLE_EQ(path.Options().safeDistance, 4);
+    EXPECT_EQ(path.Options().fastSafeUp, 1);
     CuttingPathSettingsDialog d(path);
     d.show();
     Type(Control(d, 2473), "0.5");
     Type(Control(d, 2255), "25");
     Click(d, 1146);
     Click(d, 1);
-    EXPECT_DOUBLE_EQ(path.m_safeDistance, 1.0);
-    EXPECT_DOUBLE_EQ(path.m_workingSafeDistance, 1.0);
-    EXPECT_DOUBLE_EQ(path.m_safeUp, 25.0);
-    EXPECT_EQ(path.m_fastSafeUp, 0);
+    EXPECT_DOUBLE_EQ(path.Options().safeDistance, 1.0);
+    EXPECT_DOUBLE_EQ(path.GetWorkingSafeDistance(), 1.0);
+    EXPECT_DOUBLE_EQ(path.Options().safeUp, 25.0);
+    EXPECT_EQ(path.Options().fastSafeUp, 0);
 }
 
 TEST_F(CutDialogs, NestingTextsAndSelections)
@@ -234,7 +236,7 @@ TEST_F(CutDialogs, SquareCutPathExportedFromTheCuttingMenu)
     CQVKCurves parts;
     AddSquare(parts, 10, 10, 40);
     CCuttingPath path;
-    path.m_pathName = "Square";
+    path.SetPathName("Square");
     path.SetHomePoint(CPoint2D(0, 0));
     ASSERT_TRUE(path.AddParts(parts, 1, 0));
     ASSERT_TRUE(path.CreatePath());
@@ -291,7 +293,7 @@ TEST_F(CutDialogs, DamagedMachineSettingsNeverGiveAnUnusableFile)
     CQVKCurves parts;
     AddSquare(parts, 10, 10, 40);
     CCuttingPath path;
-    path.m_pathName = "Square";
+    path.SetPathName("Square");
     ASSERT_TRUE(path.AddParts(parts, 1, 0));
     ASSERT_TRUE(path.CreatePath());
 

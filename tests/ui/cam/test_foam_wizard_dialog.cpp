@@ -215,7 +215,7 @@ TEST_F(FoamWizardDialog, PathPageKeepsItsPathsUntilANewNestingAndAsksBeforeLosin
     CWizardFoamCuttingPage3& page = *sheet->Page3();
     auto* blocks = Control<QComboBox>(page, 1161);
     ASSERT_EQ(blocks->count(), 2);
-    EXPECT_EQ(page.Paths().EngineAt(1)->m_pathName, "Path_2");
+    EXPECT_EQ(page.Paths().EngineAt(1)->GetPathName(), "Path_2");
     EXPECT_FALSE(sheet->Button(CContextPropertySheet::kNextId)->isVisible());
     EXPECT_TRUE(sheet->Button(CContextPropertySheet::kFinishId)->isVisible());
     EXPECT_FALSE(Control(page, 1918)->isEnabled());
@@ -274,6 +274,51 @@ TEST_F(FoamWizardDialog, PathPageKeepsItsPathsUntilANewNestingAndAsksBeforeLosin
     SheetButton(*sheet, CContextPropertySheet::kFinishId);
     EXPECT_TRUE(TestReporter().messages.empty());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(FoamWizardDialog, PathSettingsOkStoresThemAndRebuildsTheBlocksFinalPath)
+{
+    auto sheet = Open({{80, 80}, {80, 80}});
+    SheetButton(*sheet, CContextPropertySheet::kNextId);
+    CWizardFoamCuttingPage2& nestingPage = *sheet->Page2();
+    Type(nestingPage, 1753, "200");
+    Type(nestingPage, 1754, "110");
+    Type(nestingPage, 1162, "10");
+    SheetButton(*sheet, CContextPropertySheet::kNextId);
+    ASSERT_EQ(sheet->CurrentPage(), 2);
+    CWizardFoamCuttingPage3& page = *sheet->Page3();
+    Control<QComboBox>(page, 2215)->setCurrentIndex(1);
+    Click(page, 2250);
+    CCuttingPath* engine = page.Paths().Engine();
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->GetMode(), 1);
+    ASSERT_EQ(engine->Options().cutBottomSlice, 0);
+    const int made = engine->GetPath().GetSize();
+    const int previewCurves = page.Paths().Preview().GetCurves()->GetSize();
+    ASSERT_GT(made, 0);
+
+    bool answered = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* settings = QApplication::activeModalWidget();
+        if (settings == nullptr || settings == sheet.get())
+            return;
+        // "Cut also Bottom Slice", by key: the box is wider than its text.
+        QWidget* slice = Control(*settings, 1145);
+        slice->setFocus();
+        QTest::keyClick(slice, Qt::Key_Space);
+        QTest::mouseClick(Control(*settings, 1), Qt::LeftButton);
+        answered = true;
+    });
+    Click(page, 1009);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(engine->Options().cutBottomSlice, 1);
+    EXPECT_EQ(store->IniReadInt("WizardFoamCuttingPage3", "TagliaSotto", -1), 1);
+    // The slice's moves join the block's final path and the preview at once.
+    const int added = engine->GetPath().GetSize() - made;
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(page.Paths().Preview().GetCurves()->GetSize() - previewCurves, added);
+    page.Paths().MarkExported();
+    SheetButton(*sheet, CContextPropertySheet::kFinishId);
 }
 
 // "Ai" has an i of two pieces: the answer to the question decides whether

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,7 +104,7 @@ TEST_F(SimpleCutDialog, EachOpeningStartsAtScaleOneAndFullDisplacement)
         // 150 % in X moves the centres from 5 and 25 to 7.5 and 37.5; then three
         // times, and the kerf around.
         EXPECT_EQ(Control<QLabel>(*d, 1196)->text(), "Minimal foam block size = 122 mm x 32 mm") << opening;
-        d->Logic().Engine().m_edited = 0;
+        d->Logic().Engine().ClearEdited();
         d->reject();
     }
     EXPECT_EQ(IniFilePath().IniReadDouble("SimpleCut", "Scale", 0), 3.0);
@@ -128,12 +129,56 @@ TEST_F(SimpleCutDialog, SettingsButtonOnlyForModesOneAndTwoAndEscapeNeverCloses)
     QTest::keyClick(Control(*d, 2245), Qt::Key_Escape);
     EXPECT_TRUE(d->isVisible());
     // The engine's mode is shown after the path was made.
-    EXPECT_EQ(type->currentIndex(), d->Logic().Engine().m_mode);
+    EXPECT_EQ(type->currentIndex(), d->Logic().Engine().GetMode());
     // Unchanged path: Close closes without asking.
     TestReporter().messages.clear();
     Click(*d, 2);
     EXPECT_FALSE(d->isVisible());
     EXPECT_TRUE(TestReporter().messages.empty());
+}
+
+TEST_F(SimpleCutDialog, SettingsOkStoresThemAndRebuildsTheFinalPathCancelKeepsIt)
+{
+    struct Case {
+        const char* name;
+        int button;       // of the settings dialog: 1 OK, 2 Cancel
+        int bottomSlice;  // the engine's and the stored switch after it
+    };
+    const Case cases[] = {{"Cancel", 2, 0}, {"OK", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = Open();
+        Control<QComboBox>(*d, 2215)->setCurrentIndex(1);
+        Click(*d, 2250);
+        CCuttingPath& engine = d->Logic().Engine();
+        ASSERT_EQ(engine.GetMode(), 1);
+        ASSERT_EQ(engine.Options().cutBottomSlice, 0);
+        const int pathElements = engine.GetPath().GetSize();
+        const int previewCurves = d->Logic().Preview().GetCurves()->GetSize();
+        ASSERT_GT(pathElements, 0);
+        bool answered = false;
+        QTimer::singleShot(50, [&] {
+            QWidget* settings = QApplication::activeModalWidget();
+            if (settings == nullptr || settings == d.get())
+                return;
+            // "Cut also Bottom Slice", by key: the box is wider than its text.
+            QWidget* slice = Control(*settings, 1145);
+            slice->setFocus();
+            QTest::keyClick(slice, Qt::Key_Space);
+            Click(*settings, c.button);
+            answered = true;
+        });
+        Click(*d, 1009);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(engine.Options().cutBottomSlice, c.bottomSlice);
+        EXPECT_EQ(IniFilePath().IniReadInt("DialSimpleCut", "TagliaSotto", -1), c.bottomSlice);
+        // The slice's moves join the final path and its preview at once.
+        const int added = engine.GetPath().GetSize() - pathElements;
+        EXPECT_EQ(added > 0, c.bottomSlice == 1) << added;
+        EXPECT_EQ(d->Logic().Preview().GetCurves()->GetSize() - previewCurves, added);
+        engine.ClearEdited();
+        d->reject();
+    }
 }
 
 TEST_F(SimpleCutDialog, VertexNumbersAreOffWhileTheDialogIsOpen)
