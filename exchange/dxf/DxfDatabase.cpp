@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -102,6 +104,67 @@ R clipped(const R& record)
     return r;
 }
 
+// The block index: names folded as DxfSameName compares them, the first
+// block of a name or handle kept.
+std::string folded_name(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool block_index_in_step(const DxfDatabase& db)
+{
+    return db.block_index_count == db.blocks.size();
+}
+
+// Brings the index up to the blocks added since; the whole of it again when
+// the table was changed behind DxfAddBlock's back.
+void index_blocks(DxfDatabase& db)
+{
+    if (db.block_index_count > db.blocks.size()) {
+        db.block_index_by_name.clear();
+        db.block_index_by_handle.clear();
+        db.block_index_count = 0;
+    }
+    for (std::size_t i = db.block_index_count; i < db.blocks.size(); ++i) {
+        db.block_index_by_name.emplace(folded_name(db.blocks[i].record.name), i);
+        db.block_index_by_handle.emplace(db.blocks[i].record.handle, i);
+    }
+    db.block_index_count = db.blocks.size();
+}
+
+std::optional<std::size_t> block_by_name(const DxfDatabase& db, std::string_view name)
+{
+    if (block_index_in_step(db)) {
+        const auto it = db.block_index_by_name.find(folded_name(name));
+        if (it == db.block_index_by_name.end())
+            return std::nullopt;
+        if (DxfSameName(db.blocks[it->second].record.name, name))
+            return it->second;
+    }
+    for (std::size_t i = 0; i < db.blocks.size(); ++i)
+        if (DxfSameName(db.blocks[i].record.name, name))
+            return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> block_by_handle(const DxfDatabase& db, DxfHandle handle)
+{
+    if (block_index_in_step(db)) {
+        const auto it = db.block_index_by_handle.find(handle);
+        if (it == db.block_index_by_handle.end())
+            return std::nullopt;
+        if (db.blocks[it->second].record.handle == handle)
+            return it->second;
+    }
+    for (std::size_t i = 0; i < db.blocks.size(); ++i)
+        if (db.blocks[i].record.handle == handle)
+            return i;
+    return std::nullopt;
+}
+
 }  // namespace
 
 void* DxfMapLarge(std::size_t bytes)
@@ -134,7 +197,8 @@ bool DxfSameName(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (a[i] != b[i] &&
+            std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -279,16 +343,18 @@ DxfHandle DxfAddTableEntry(DxfDatabase& db, const DxfTableRecord& record)
 DxfHandle DxfFindBlock(DxfDatabase& db, uint32_t flags, DxfBlockRecord& record)
 {
     if (flags & (DXF_FIND_BY_NAME | DXF_FIND_BY_HANDLE)) {
-        for (std::size_t i = 0; i < db.blocks.size(); ++i) {
-            const DxfBlockRecord& r = db.blocks[i].record;
-            if (((flags & DXF_FIND_BY_NAME) && DxfSameName(r.name, record.name)) ||
-                ((flags & DXF_FIND_BY_HANDLE) && r.handle == record.handle)) {
-                db.block_cursor = i;
-                record = r;
-                return r.handle;
-            }
-        }
-        return 0;
+        // The first block that matches either way.
+        std::optional<std::size_t> at;
+        if (flags & DXF_FIND_BY_NAME)
+            at = block_by_name(db, record.name);
+        if (flags & DXF_FIND_BY_HANDLE)
+            if (const std::optional<std::size_t> h = block_by_handle(db, record.handle); h && (!at || *h < *at))
+                at = h;
+        if (!at)
+            return 0;
+        db.block_cursor = *at;
+        record = db.blocks[*at].record;
+        return record.handle;
     }
     if (!step_cursor(db.blocks.size(), db.block_cursor, flags))
         return 0;
@@ -307,31 +373,26 @@ DxfHandle DxfAddBlock(DxfDatabase& db, const DxfBlockRecord& record)
     block.record.handle = db.NextHandle();
     db.blocks.push_back(std::move(block));
     db.handle_counter = db.blocks.back().record.handle;
+    index_blocks(db);
     return db.handle_counter;
 }
 
 DxfBlock* DxfBlockByHandle(DxfDatabase& db, DxfHandle handle)
 {
-    for (DxfBlock& b : db.blocks)
-        if (b.record.handle == handle)
-            return &b;
-    return nullptr;
+    const std::optional<std::size_t> at = block_by_handle(db, handle);
+    return at ? &db.blocks[*at] : nullptr;
 }
 
 const DxfBlock* DxfBlockByHandle(const DxfDatabase& db, DxfHandle handle)
 {
-    for (const DxfBlock& b : db.blocks)
-        if (b.record.handle == handle)
-            return &b;
-    return nullptr;
+    const std::optional<std::size_t> at = block_by_handle(db, handle);
+    return at ? &db.blocks[*at] : nullptr;
 }
 
 DxfBlock* DxfBlockByName(DxfDatabase& db, std::string_view name)
 {
-    for (DxfBlock& b : db.blocks)
-        if (DxfSameName(b.record.name, name))
-            return &b;
-    return nullptr;
+    const std::optional<std::size_t> at = block_by_name(db, name);
+    return at ? &db.blocks[*at] : nullptr;
 }
 
 DxfHandle DxfAddEntity(DxfDatabase& db, DxfHandle block, const DxfEntityHeader& header, DxfEntityData data)

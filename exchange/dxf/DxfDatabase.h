@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -396,6 +397,13 @@ public:
     DxfEntityList model_space;
     std::vector<DxfBlock> blocks;
     std::size_t block_cursor = 0;
+    // Where the blocks are by name (folded to lower case) and by handle: a
+    // file's inserts look their blocks up again and again. DxfAddBlock keeps
+    // them in step with the first block_index_count blocks; while blocks
+    // holds others, the lookups walk the table instead.
+    std::unordered_map<std::string, std::size_t> block_index_by_name;
+    std::unordered_map<DxfHandle, std::size_t> block_index_by_handle;
+    std::size_t block_index_count = 0;
 
     DxfViewRecord view;
 

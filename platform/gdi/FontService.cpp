@@ -8,13 +8,9 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <tuple>
 #include <unordered_map>
 
 namespace {
-
-// Faces are opened once per face name, weight and italic flag; the height only scales.
-using FaceKey = std::tuple<std::string, int32_t, uint8_t>;
 
 struct OpenFace {
     FT_Face face = nullptr;
@@ -36,7 +32,8 @@ struct CFreeTypeFontService::State {
     // Null when no face matches (remembered too, so a missing face costs one search).
     OpenFace* Find(const LogFont& font)
     {
-        FaceKey key{font.lfFaceName, font.lfWeight, font.lfItalic ? 1 : 0};
+        // Faces are opened once per face name, weight and italic flag.
+        const FreeTypeFaceKey key = FaceKeyOf(font);
         auto it = cache.find(key);
         if (it == cache.end())
             it = cache.emplace(key, OpenFace{faces.OpenFace(font), {}}).first;
@@ -44,7 +41,7 @@ struct CFreeTypeFontService::State {
     }
 
     CFreeTypeFaces faces;
-    std::map<FaceKey, OpenFace> cache;
+    std::map<FreeTypeFaceKey, OpenFace> cache;
 };
 
 CFreeTypeFontService::CFreeTypeFontService(bool systemFonts) : m_state(std::make_unique<State>(systemFonts)) {}

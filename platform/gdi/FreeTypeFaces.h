@@ -10,7 +10,18 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <tuple>
+
+// What picks a face out of a description: its face name, weight and italic
+// flag; the height only scales the face.
+using FreeTypeFaceKey = std::tuple<std::string, int32_t, uint8_t>;
+inline FreeTypeFaceKey FaceKeyOf(const LogFont& font)
+{
+    return {font.lfFaceName, font.lfWeight, static_cast<uint8_t>(font.lfItalic ? 1 : 0)};
+}
 
 // Em size of a description whose height is 0.
 inline constexpr double kDefaultEmPixels = 12.0;

@@ -106,17 +106,53 @@ std::vector<std::pair<FontPointD, FontPointD>> CubicToQuadratics(const FontPoint
 
 struct CFreeTypeOutlineService::State {
     explicit State(bool systemFonts) : faces(systemFonts) {}
+    ~State() { Clear(); }
+
+    // Letters of one text ask for one font after the other: a face is opened
+    // once per face name, weight and italic flag (the height only scales), and
+    // a description no font matches is remembered too. The most recently used
+    // faces are kept, so a drawing of many styles holds few open files.
+    FT_Face Find(const LogFont& font)
+    {
+        const FreeTypeFaceKey key = FaceKeyOf(font);
+        auto it = std::find_if(cache.begin(), cache.end(), [&](const Cached& c) { return c.key == key; });
+        if (it == cache.end()) {
+            if (cache.size() >= kCachedFaces) {
+                if (cache.back().face != nullptr)
+                    FT_Done_Face(cache.back().face);
+                cache.pop_back();
+            }
+            ++opened;
+            cache.insert(cache.begin(), Cached{key, faces.OpenFace(font)});
+            return cache.front().face;
+        }
+        std::rotate(cache.begin(), it, it + 1);
+        return cache.front().face;
+    }
+    void Clear()
+    {
+        for (const Cached& c : cache)
+            if (c.face != nullptr)
+                FT_Done_Face(c.face);
+        cache.clear();
+    }
+
+    struct Cached {
+        FreeTypeFaceKey key;
+        FT_Face face = nullptr;
+    };
+    static constexpr std::size_t kCachedFaces = 8;
+
     CFreeTypeFaces faces;
-    FT_Face face = nullptr;
-    double scale = 0.0;  // device units per font unit
+    std::vector<Cached> cache;  // most recently used first
+    std::size_t opened = 0;
+    FT_Face face = nullptr;  // the selected one, owned by the cache
+    double scale = 0.0;      // device units per font unit
 };
 
 CFreeTypeOutlineService::CFreeTypeOutlineService(bool systemFonts) : m_state(std::make_unique<State>(systemFonts)) {}
 
-CFreeTypeOutlineService::~CFreeTypeOutlineService()
-{
-    RestoreFont();
-}
+CFreeTypeOutlineService::~CFreeTypeOutlineService() = default;
 
 bool CFreeTypeOutlineService::IsValid() const
 {
@@ -125,13 +161,21 @@ bool CFreeTypeOutlineService::IsValid() const
 
 bool CFreeTypeOutlineService::AddFontFile(const std::filesystem::path& file)
 {
+    // A face looked for before may match the new file better.
+    RestoreFont();
+    m_state->Clear();
     return m_state->faces.AddFontFile(file);
+}
+
+std::size_t CFreeTypeOutlineService::FacesOpened() const
+{
+    return m_state->opened;
 }
 
 bool CFreeTypeOutlineService::SelectFont(const LogFont& font)
 {
     RestoreFont();
-    FT_Face face = m_state->faces.OpenFace(font);
+    FT_Face face = m_state->Find(font);
     if (face == nullptr)
         return false;
     m_state->face = face;
@@ -141,10 +185,8 @@ bool CFreeTypeOutlineService::SelectFont(const LogFont& font)
 
 void CFreeTypeOutlineService::RestoreFont()
 {
-    if (m_state->face != nullptr) {
-        FT_Done_Face(m_state->face);
-        m_state->face = nullptr;
-    }
+    // The face stays open in the cache for the next letter.
+    m_state->face = nullptr;
 }
 
 int64_t CFreeTypeOutlineService::GetGlyphOutline(uint32_t character, uint32_t format, GlyphMetrics& metrics,

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/GlyphOutlineService.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     // False when the file is not a font.
     bool AddFontFile(const std::filesystem::path& file);
     bool IsValid() const;
+    // How many times a face was looked for and opened: once per face name,
+    // weight and italic flag while it stays among the recently used ones.
+    std::size_t FacesOpened() const;
 
     bool SelectFont(const LogFont& font) override;
     void RestoreFont() override;

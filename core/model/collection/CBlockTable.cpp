@@ -20,6 +20,9 @@ int CompareBlockNames(const std::string& a, const std::string& b)
 {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
+        // Expansions look their blocks up at every level: equal bytes need no folding.
+        if (a[i] == b[i])
+            continue;
         const int ca = std::tolower(static_cast<unsigned char>(a[i]));
         const int cb = std::tolower(static_cast<unsigned char>(b[i]));
         if (ca != cb)

@@ -20,8 +20,10 @@
 #include "core/model/parts/PartRunState.h"
 #include "platform/base/Reporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -605,35 +607,74 @@ void CQVKCurves::RemoveContoursMatching(CQVKCurves& other, double tol)
     }
 }
 
+// Two regions are the same when their extents, areas and centroids agree
+// within the length tolerance; of those the first stays. Regions are met in
+// order of their left edges, so each is compared only with those whose left
+// edge is within the tolerance of its own, not with every other.
 void CQVKCurves::RemoveDuplicateRegions()
 {
     const double t = ModelLengthTolerance();
-    for (int i = 0; i < GetSize(); ++i) {
-        CCurve& a = *GetAt(i);
-        if (a.GetKind() != CurveKind::Region)
+    struct Seen {
+        CRect2D box;
+        double area = 0.0;
+        std::optional<CPoint2D> centroid;
+    };
+    const std::size_t n = m_curves.size();
+    std::vector<std::optional<Seen>> seen(n);
+    // Regions by their left edge; an edge that is no number matches none.
+    std::vector<std::size_t> byLeft;
+    for (std::size_t i = 0; i < n; ++i) {
+        CCurve& c = *m_curves[i];
+        if (c.GetKind() != CurveKind::Region)
             continue;
-        const CRect2D ba = a.GetExtents();
-        const double areaA = std::abs(a.GetArea());
-        const CPoint2D ca = GetRegionCentroid(a);
-        for (int j = i + 1; j < GetSize();) {
-            CCurve& b = *GetAt(j);
-            bool same = false;
-            if (b.GetKind() == CurveKind::Region) {
-                const CRect2D bb = b.GetExtents();
-                same = std::abs(ba.left - bb.left) <= t && std::abs(ba.right - bb.right) <= t &&
-                       std::abs(ba.top - bb.top) <= t && std::abs(ba.bottom - bb.bottom) <= t &&
-                       std::abs(areaA - std::abs(b.GetArea())) <= kTinyBoxFactor * t * t;
-                if (same) {
-                    const CPoint2D cb = GetRegionCentroid(b);
-                    same = std::hypot(cb.x - ca.x, cb.y - ca.y) <= t;
-                }
+        seen[i] = Seen{c.GetExtents(), std::abs(c.GetArea()), std::nullopt};
+        if (std::isfinite(seen[i]->box.left))
+            byLeft.push_back(i);
+    }
+    std::stable_sort(byLeft.begin(), byLeft.end(),
+                     [&](std::size_t a, std::size_t b) { return seen[a]->box.left < seen[b]->box.left; });
+    const auto centroidOf = [&](std::size_t i) {
+        if (!seen[i]->centroid)
+            seen[i]->centroid = GetRegionCentroid(*m_curves[i]);
+        return *seen[i]->centroid;
+    };
+    std::vector<bool> removed(n, false);
+    std::size_t removedCount = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!seen[i] || removed[i] || !std::isfinite(seen[i]->box.left))
+            continue;
+        const Seen& a = *seen[i];
+        auto it = std::lower_bound(byLeft.begin(), byLeft.end(), a.box.left - t,
+                                   [&](std::size_t k, double v) { return seen[k]->box.left < v; });
+        for (; it != byLeft.end() && seen[*it]->box.left <= a.box.left + t; ++it) {
+            const std::size_t j = *it;
+            if (j <= i || removed[j])
+                continue;
+            const Seen& b = *seen[j];
+            bool same = std::abs(a.box.left - b.box.left) <= t && std::abs(a.box.right - b.box.right) <= t &&
+                        std::abs(a.box.top - b.box.top) <= t && std::abs(a.box.bottom - b.box.bottom) <= t &&
+                        std::abs(a.area - b.area) <= kTinyBoxFactor * t * t;
+            if (same) {
+                const CPoint2D ca = centroidOf(i), cb = centroidOf(j);
+                same = std::hypot(cb.x - ca.x, cb.y - ca.y) <= t;
             }
-            if (same)
-                RemoveCurveAt(j);
-            else
-                ++j;
+            if (same) {
+                removed[j] = true;
+                ++removedCount;
+            }
         }
     }
+    if (removedCount == 0)
+        return;
+    WaitUntilNotBusy();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!removed[i])
+            m_curves[kept++] = m_curves[i];
+        else if (!m_entitiesNotOwned)
+            delete m_curves[i];
+    }
+    m_curves.resize(kept);
 }
 
 void CQVKCurves::RemoveTinyEntities()

@@ -6,6 +6,7 @@
 
 #include "ModelTestHelpers.h"
 #include "core/model/collection/CQVKCurves.h"
+#include "core/model/base/ModelTolerance.h"
 #include "core/model/entities/CRegion.h"
 #include "core/model/entities/KindOpsClasses.h"
 #include "core/model/parts/PartRunState.h"
@@ -313,6 +314,75 @@ TEST_F(PartExtractionTest, TinyEntitiesAndDuplicateRegionsGo)
     EXPECT_EQ(c.GetSize(), 3);
     c.RemoveTinyEntities();
     EXPECT_EQ(c.GetSize(), 2);
+}
+
+// Every pair of regions compared, the later of a same pair removed: what
+// removing duplicate regions has to keep doing, however it finds the pairs.
+void RemoveDuplicateRegionsPairwise(CQVKCurves& c)
+{
+    const double t = ModelLengthTolerance();
+    for (int i = 0; i < c.GetSize(); ++i) {
+        CCurve& a = *c.GetAt(i);
+        if (a.GetKind() != CurveKind::Region)
+            continue;
+        const CRect2D ba = a.GetExtents();
+        for (int j = i + 1; j < c.GetSize();) {
+            CCurve& b = *c.GetAt(j);
+            const CRect2D bb = b.GetExtents();
+            bool same = b.GetKind() == CurveKind::Region && std::abs(ba.left - bb.left) <= t &&
+                        std::abs(ba.right - bb.right) <= t && std::abs(ba.top - bb.top) <= t &&
+                        std::abs(ba.bottom - bb.bottom) <= t &&
+                        std::abs(std::abs(a.GetArea()) - std::abs(b.GetArea())) <= kTinyBoxFactor * t * t;
+            if (same) {
+                const CPoint2D ca = GetRegionCentroid(a), cb = GetRegionCentroid(b);
+                same = std::hypot(cb.x - ca.x, cb.y - ca.y) <= t;
+            }
+            if (same)
+                c.RemoveCurveAt(j);
+            else
+                ++j;
+        }
+    }
+}
+
+// Regions side by side and on top of each other, some a shade apart (within
+// the tolerance of one but not of the next: the first of a row decides),
+// with lines among them: the same ones stay, in the same order, as when
+// every pair is compared.
+TEST_F(PartExtractionTest, DuplicateRegionsGoAsWhenEveryPairIsCompared)
+{
+    const double t = ModelLengthTolerance();
+    const auto fill = [&](CQVKCurves& c) {
+        for (int k = 0; k < 40; ++k) {
+            const double x = (k * 7 % 13) * 3.0, y = (k % 5) * 4.0;
+            AddSquareRegion(c, x, y, 2.0);
+            if (k % 3 == 0)
+                AddSquare(c, x, y, 2.0);
+            // A row of copies, each 0.6 tolerance further: within reach of
+            // its neighbour, out of reach two along.
+            for (int r = 1; r <= k % 4; ++r)
+                AddSquareRegion(c, x + r * 0.6 * t, y, 2.0);
+            if (k % 7 == 0)
+                AddSquareRegion(c, x, y, 2.0 + 3 * t);
+        }
+    };
+    CQVKCurves fast, pairwise;
+    fill(fast);
+    fill(pairwise);
+    ASSERT_EQ(fast.GetSize(), pairwise.GetSize());
+    const int before = fast.GetSize();
+    RemoveDuplicateRegionsPairwise(pairwise);
+    fast.RemoveDuplicateRegions();
+    ASSERT_LT(fast.GetSize(), before);
+    ASSERT_EQ(fast.GetSize(), pairwise.GetSize());
+    for (int i = 0; i < fast.GetSize(); ++i) {
+        EXPECT_EQ(fast.GetAt(i)->GetKind(), pairwise.GetAt(i)->GetKind()) << i;
+        const CRect2D a = fast.GetAt(i)->GetExtents(), b = pairwise.GetAt(i)->GetExtents();
+        EXPECT_EQ(a.left, b.left) << i;
+        EXPECT_EQ(a.right, b.right) << i;
+        EXPECT_EQ(a.top, b.top) << i;
+        EXPECT_EQ(a.bottom, b.bottom) << i;
+    }
 }
 
 }  // namespace

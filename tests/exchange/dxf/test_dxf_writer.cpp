@@ -208,6 +208,71 @@ TEST(DxfWriter, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(ReadBytes(file), "old contents");
 }
 
+// Blocks are looked up through an index: every lookup answers as a walk of
+// the table would, also in a copy of the database and after blocks were put
+// in the table without DxfAddBlock.
+TEST(DxfDatabase, BlockLookupsByNameAndHandleAnswerAsTheTableDoes)
+{
+    DxfDatabase db;
+    std::vector<DxfHandle> handles;
+    for (int i = 0; i < 500; ++i) {
+        DxfBlockRecord b;
+        b.name = "Part" + std::to_string(i);
+        handles.push_back(DxfAddBlock(db, b));
+        ASSERT_NE(handles.back(), 0);
+    }
+    DxfBlockRecord again;
+    again.name = "PART7";
+    EXPECT_EQ(DxfAddBlock(db, again), 0);  // the same name without case
+    const auto check = [&](DxfDatabase& d, const char* where) {
+        for (int i = 0; i < 500; i += 7) {
+            const std::string name = "pArT" + std::to_string(i);
+            DxfBlock* byName = DxfBlockByName(d, name);
+            ASSERT_NE(byName, nullptr) << where << i;
+            EXPECT_EQ(byName, &d.blocks[static_cast<std::size_t>(i)]) << where << i;
+            EXPECT_EQ(DxfBlockByHandle(d, handles[static_cast<std::size_t>(i)]), byName) << where << i;
+            EXPECT_EQ(DxfBlockByHandle(static_cast<const DxfDatabase&>(d), handles[static_cast<std::size_t>(i)]),
+                      byName)
+                << where << i;
+        }
+        EXPECT_EQ(DxfBlockByName(d, "Part500"), nullptr) << where;
+        EXPECT_EQ(DxfBlockByName(d, ""), nullptr) << where;
+        EXPECT_EQ(DxfBlockByHandle(d, 0), nullptr) << where;
+        EXPECT_EQ(DxfBlockByHandle(d, handles.back() + 1000), nullptr) << where;
+        // By name or handle: the first block that matches either way.
+        DxfBlockRecord wanted;
+        wanted.name = "PART40";
+        wanted.handle = handles[10];
+        EXPECT_EQ(DxfFindBlock(d, DXF_FIND_BY_NAME | DXF_FIND_BY_HANDLE, wanted), handles[10]) << where;
+        EXPECT_EQ(wanted.name, "Part10") << where;
+        EXPECT_EQ(d.block_cursor, 10u) << where;
+        wanted.name = "part40";
+        EXPECT_EQ(DxfFindBlock(d, DXF_FIND_BY_NAME, wanted), handles[40]) << where;
+        EXPECT_EQ(d.block_cursor, 40u) << where;
+    };
+    check(db, "added: ");
+    DxfDatabase copy = db;
+    check(copy, "copied: ");
+    // A block put in the table directly is found, and the next one added
+    // through DxfAddBlock too.
+    DxfBlock stray;
+    stray.record.name = "Stray";
+    stray.record.handle = db.NextHandle() + 50;
+    db.blocks.push_back(stray);
+    ASSERT_NE(DxfBlockByName(db, "STRAY"), nullptr);
+    EXPECT_EQ(DxfBlockByName(db, "STRAY")->record.handle, stray.record.handle);
+    EXPECT_EQ(DxfBlockByHandle(db, stray.record.handle), &db.blocks.back());
+    EXPECT_EQ(DxfAddBlock(db, stray.record), 0);
+    DxfBlockRecord late;
+    late.name = "Late";
+    const DxfHandle lateHandle = DxfAddBlock(db, late);
+    ASSERT_NE(lateHandle, 0);
+    EXPECT_EQ(DxfBlockByName(db, "late"), &db.blocks.back());
+    EXPECT_EQ(DxfBlockByHandle(db, lateHandle), &db.blocks.back());
+    EXPECT_EQ(DxfBlockByName(db, "stray"), &db.blocks[db.blocks.size() - 2]);
+    check(db, "after a stray block: ");
+}
+
 TEST(DxfDatabase, HandlesCapacitiesAndWalks)
 {
     DxfDatabase db;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -293,4 +295,47 @@ TEST(Glyph, LetterOMatchesTheFontsOwnArea)
     CGlyphPolylines space;
     g.AppendContours(space, 0, 0);
     EXPECT_EQ(space.Count(), 0u);
+}
+
+TEST(Glyph, AFontIsOpenedOncePerFaceForTheLettersOfATextAndAfterANewFontFileAgain)
+{
+    const std::filesystem::path font = TestDataFolder() / "fonts" / "DejaVuSans.ttf";
+    CFreeTypeOutlineService dc(false);
+    const LogFont em{-1000, 400, 0, "DejaVu Sans"};
+    Glyph g;
+    // Without any font file nothing matches; the miss is remembered.
+    EXPECT_FALSE(g.Load('A', &dc, &em));
+    EXPECT_FALSE(g.Load('B', &dc, &em));
+    EXPECT_EQ(dc.FacesOpened(), 1u);
+
+    // A new font file may match better: the face is looked for again, then
+    // kept for every letter and every height of that face.
+    ASSERT_TRUE(dc.AddFontFile(font));
+    const std::string letters = "The quick brown fox";
+    std::vector<int> advances;
+    for (char ch : letters) {
+        ASSERT_TRUE(g.Load(static_cast<unsigned char>(ch), &dc, &em)) << ch;
+        advances.push_back(g.GetMetrics().gmCellIncX);
+    }
+    const LogFont cell{1000, 400, 0, "DejaVu Sans"};
+    ASSERT_TRUE(g.Load('T', &dc, &cell));
+    EXPECT_LT(g.GetMetrics().gmCellIncX, advances.front());
+    EXPECT_EQ(dc.FacesOpened(), 2u);
+
+    // The letters read from the kept face are the letters a fresh service reads.
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        Glyph a, b;
+        ASSERT_TRUE(a.Load(static_cast<unsigned char>(letters[i]), &dc, &em));
+        CFreeTypeOutlineService one(false);
+        ASSERT_TRUE(one.AddFontFile(font));
+        ASSERT_TRUE(b.Load(static_cast<unsigned char>(letters[i]), &one, &em));
+        EXPECT_EQ(a.GetMetrics().gmCellIncX, b.GetMetrics().gmCellIncX) << letters[i];
+        CGlyphPolylines sa, sb;
+        a.AppendContours(sa, 0, 0);
+        b.AppendContours(sb, 0, 0);
+        ASSERT_EQ(sa.Count(), sb.Count()) << letters[i];
+        for (std::size_t k = 0; k < sa.Count(); ++k)
+            EXPECT_EQ(sa.At(k).SignedArea(), sb.At(k).SignedArea()) << letters[i];
+    }
+    EXPECT_EQ(dc.FacesOpened(), 2u);
 }
