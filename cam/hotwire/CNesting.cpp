@@ -117,26 +117,45 @@ void MarkSegment(CNestingRaster& r, double u0, double v0, double u1, double v1)
 
 void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
 {
-    std::vector<double> crossings;
-    for (int32_t y = 0; y < r.rows; ++y) {
-        const double yc = r.origin.y + (y + 0.5) * cell;
-        crossings.clear();
-        for (const Ring& ring : polygon)
-            for (std::size_t i = 0; i < ring.size(); ++i) {
-                const CPoint2D& a = ring[i];
-                const CPoint2D& b = ring[(i + 1) % ring.size()];
+    // The crossings of each row's centre line with the edges, gathered edge by
+    // edge over only the rows an edge spans (a row by all edges would cost
+    // rows times edges, and grown outlines have many short edges).
+    const auto rowCentre = [&](int32_t y) { return r.origin.y + (y + 0.5) * cell; };
+    std::vector<std::pair<int32_t, double>> crossings;
+    for (const Ring& ring : polygon)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const CPoint2D& a = ring[i];
+            const CPoint2D& b = ring[(i + 1) % ring.size()];
+            const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
+            if (!(low < high))
+                continue;
+            // A first guess of the rows, widened by one and then held to the
+            // exact test, so that rounding takes no crossing in or out.
+            const double from = std::floor((low - r.origin.y) / cell - 0.5);
+            const double to = std::ceil((high - r.origin.y) / cell - 0.5);
+            const auto y0 = static_cast<int32_t>(std::max(0.0, from - 1.0));
+            const auto y1 = static_cast<int32_t>(std::min(static_cast<double>(r.rows - 1), to + 1.0));
+            for (int32_t y = y0; y <= y1; ++y) {
+                const double yc = rowCentre(y);
                 if ((a.y <= yc) != (b.y <= yc))
-                    crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+                    crossings.emplace_back(y, a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
             }
-        std::sort(crossings.begin(), crossings.end());
-        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const double first = std::ceil((crossings[k] - r.origin.x) / cell - 0.5);
-            const double last = std::floor((crossings[k + 1] - r.origin.x) / cell - 0.5);
+        }
+    std::sort(crossings.begin(), crossings.end());
+    for (std::size_t k = 0; k + 1 < crossings.size();) {
+        const int32_t y = crossings[k].first;
+        std::size_t end = k;
+        while (end < crossings.size() && crossings[end].first == y)
+            ++end;
+        for (; k + 1 < end; k += 2) {
+            const double first = std::ceil((crossings[k].second - r.origin.x) / cell - 0.5);
+            const double last = std::floor((crossings[k + 1].second - r.origin.x) / cell - 0.5);
             const auto x0 = static_cast<int32_t>(std::max(0.0, first));
             const auto x1 = static_cast<int32_t>(std::min(static_cast<double>(r.columns - 1), last));
             for (int32_t x = x0; x <= x1; ++x)
                 r.cells[static_cast<std::size_t>(y) * r.columns + x] = 1;
         }
+        k = end;
     }
     for (const Ring& ring : polygon)
         for (std::size_t i = 0; i < ring.size(); ++i) {
