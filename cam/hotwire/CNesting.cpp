@@ -166,6 +166,55 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
         }
 }
 
+// Over one row's column heights (the cells of the run upwards from it), the
+// widest rectangle of each height standing on the row: tallest[w - 1] grows
+// to the height of any rectangle w wide. stack is scratch.
+void WidestRectangles(const int32_t* heights, int32_t count, std::vector<int32_t>& tallest, std::vector<int32_t>& stack)
+{
+    stack.clear();
+    for (int32_t x = 0; x <= count; ++x) {
+        const int32_t h = x < count ? heights[x] : 0;
+        while (!stack.empty() && heights[stack.back()] >= h) {
+            const int32_t height = heights[stack.back()];
+            stack.pop_back();
+            const int32_t left = stack.empty() ? 0 : stack.back() + 1;
+            if (height > 0 && x > left) {
+                int32_t& t = tallest[static_cast<std::size_t>(x - left - 1)];
+                t = std::max(t, height);
+            }
+        }
+        stack.push_back(x);
+    }
+}
+
+// From per-width heights to the tallest rectangle at least w wide.
+void TallestFromWidth(std::vector<int32_t>& tallest)
+{
+    for (std::size_t w = tallest.size(); w-- > 1;)
+        tallest[w - 1] = std::max(tallest[w - 1], tallest[w]);
+}
+
+// The corners of the staircase of the raster's solid rectangles.
+void SolidCorners(CNestingRaster& r)
+{
+    r.solidCorners.clear();
+    if (r.columns <= 0 || r.rows <= 0)
+        return;
+    std::vector<int32_t> heights(static_cast<std::size_t>(r.columns), 0), tallest(heights.size(), 0), stack;
+    for (int32_t y = r.rows - 1; y >= 0; --y) {
+        for (int32_t x = 0; x < r.columns; ++x)
+            heights[static_cast<std::size_t>(x)] = r.At(x, y) ? heights[static_cast<std::size_t>(x)] + 1 : 0;
+        WidestRectangles(heights.data(), r.columns, tallest, stack);
+    }
+    TallestFromWidth(tallest);
+    // A corner where the height falls: the widest rectangle of that height.
+    for (int32_t w = 1; w <= r.columns; ++w) {
+        const int32_t h = tallest[static_cast<std::size_t>(w - 1)];
+        if (h > 0 && (w == r.columns || tallest[static_cast<std::size_t>(w)] < h))
+            r.solidCorners.emplace_back(w, h);
+    }
+}
+
 // The runs packed by row and by column, the occupied count and the longest runs.
 void PackRuns(CNestingRaster& r)
 {
@@ -230,6 +279,7 @@ void ListOccupied(CNestingRaster& r)
             r.runs[static_cast<std::size_t>(y)].emplace_back(first, x - 1);
         }
     PackRuns(r);
+    SolidCorners(r);
 }
 
 }  // namespace
@@ -464,6 +514,8 @@ void CNesting::ClearBlockGrid()
             m_block[at] = m_block[at + columns - 1] = 1;
     }
     m_freeCells = static_cast<int64_t>(std::count(m_block.begin(), m_block.end(), 0));
+    m_tallestAt = -1;
+    m_lastRefused = false;
     for (int32_t y = 0; y < m_rows; ++y)
         UpdateFreeRuns(y);
     for (int32_t x = 0; x < m_columns; ++x)
@@ -493,6 +545,33 @@ void CNesting::UpdateFreeUp(int32_t column)
         longest = std::max(longest, free);
     }
     m_columnLongest[static_cast<std::size_t>(column)] = longest;
+}
+
+bool CNesting::FreeRectanglesAllow(const CNestingRaster& r)
+{
+    const auto holds = [&] {
+        for (const auto& [w, h] : r.solidCorners)
+            if (w > m_columns || m_tallestFree[static_cast<std::size_t>(w - 1)] < h)
+                return false;
+        return true;
+    };
+    if (m_tallestAt >= 0) {
+        // An old table refuses soundly; one that allows is remade only when
+        // placements made it old and the copies have begun to find no place.
+        if (!holds())
+            return false;
+        if (m_tallestAt == m_placements || !m_lastRefused)
+            return true;
+    }
+    // The free runs upwards of each row are the heights of its columns.
+    m_tallestFree.assign(static_cast<std::size_t>(m_columns), 0);
+    std::vector<int32_t> stack;
+    for (int32_t y = 0; y < m_rows; ++y)
+        WidestRectangles(&m_freeUp[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns)], m_columns,
+                         m_tallestFree, stack);
+    TallestFromWidth(m_tallestFree);
+    m_tallestAt = m_placements;
+    return holds();
 }
 
 bool CNesting::FitsAt(const CNestingRaster& r, int32_t x, int32_t y)
@@ -696,7 +775,7 @@ CNesting::Place CNesting::ScanRuns(const CNestingPart& part, const std::array<bo
         const int32_t xLimit = std::min(xEnd, m_columns - r.columns + 1);
         const int32_t yLimit = std::min(yEnd, m_rows - r.rows + 1);
         if (xLimit <= 0 || yLimit <= 0 || r.occupied > m_freeCells || r.widestRun > longestRow ||
-            r.tallestRun > longestColumn)
+            r.tallestRun > longestColumn || !FreeRectanglesAllow(r))
             continue;
         const int64_t rank = byRows ? FirstFitRows(r, xLimit, yLimit, best) : FirstFitColumns(r, xLimit, yLimit, best);
         if (rank < best) {
@@ -771,6 +850,7 @@ int CNesting::Run()
             const int32_t xEnd = m_columns - m, yEnd = m_rows - m;
             const Place place = fitMethod == FitMethod::Cells ? ScanEveryPlace(part, enabled, xEnd, yEnd)
                                                               : ScanRuns(part, enabled, xEnd, yEnd);
+            m_lastRefused = place.orientation < 0;
             if (place.orientation < 0)
                 continue;
             const CNestingRaster& r = part.Raster(place.orientation);
@@ -780,6 +860,7 @@ int CNesting::Run()
             part.position = CPoint2D(m_blockOrigin.x + place.x * m_cell - r.origin.x,
                                      m_blockOrigin.y + place.y * m_cell - r.origin.y);
             Stamp(r, place.x, place.y);
+            ++m_placements;
             const auto group = static_cast<std::size_t>(part.group);
             part.FreeRasters();
             if (--m_groupUnplaced[group] == 0)
@@ -798,6 +879,7 @@ int CNesting::Run()
     m_block.clear();
     m_freeRight.clear();
     m_freeUp.clear();
+    m_tallestFree.clear();
     GetReporter().EndProgress();
     return 1;
 }

@@ -56,6 +56,11 @@ struct CNestingRaster {
     int32_t widestRun = 0;
     int32_t tallestColumn = 0;
     int32_t tallestRun = 0;
+    // The corners of the staircase of the copy's solid rectangles: (width,
+    // height) pairs, widths rising and heights falling, such that each
+    // rectangle of occupied cells is no larger than one of them both ways.
+    // A block without a free rectangle that large refuses the copy anywhere.
+    std::vector<std::pair<int32_t, int32_t>> solidCorners;
 
     bool Empty() const { return columns == 0; }
     // Keeps only what the placement reads (the packed runs and the sizes).
@@ -187,6 +192,9 @@ private:
     void ClearBlockGrid();
     void UpdateFreeRuns(int32_t row);
     void UpdateFreeUp(int32_t column);
+    // Whether the block may still hold a free rectangle as large as each
+    // solid corner of r (false: r fits nowhere).
+    bool FreeRectanglesAllow(const CNestingRaster& r);
 
     double m_space;
     double m_width;
@@ -205,6 +213,15 @@ private:
     std::vector<int32_t> m_rowLongest;
     std::vector<int32_t> m_columnLongest;
     int64_t m_freeCells = 0;
+    // Per width w - 1, the tallest free rectangle at least w wide, as of the
+    // placement count m_tallestAt: the block only fills, so an older table
+    // still bounds it from above. Remade only when a copy found no place
+    // since the last placement left the table old (the block is then full
+    // enough that refusals pay).
+    std::vector<int32_t> m_tallestFree;
+    int64_t m_tallestAt = -1;
+    int64_t m_placements = 0;
+    bool m_lastRefused = false;
     // Per part, of its copies, the rasters of the copies not yet placed
     // (made when the first copy is tried, freed when the last is placed).
     std::vector<std::shared_ptr<const std::array<CNestingRaster, 4>>> m_groupRasters;
