@@ -14,6 +14,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -121,7 +122,8 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
     // edge over only the rows an edge spans (a row by all edges would cost
     // rows times edges, and grown outlines have many short edges).
     const auto rowCentre = [&](int32_t y) { return r.origin.y + (y + 0.5) * cell; };
-    std::vector<std::pair<int32_t, double>> crossings;
+    thread_local std::vector<std::pair<int32_t, double>> crossings;
+    crossings.clear();
     for (const Ring& ring : polygon)
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const CPoint2D& a = ring[i];
@@ -289,17 +291,26 @@ CNestingRaster RasteriseRings(const NestingPolygons& polygons, double cell, cons
     CNestingRaster r;
     if (!(cell > 0.0))
         return r;
-    NestingPolygons turnedCopy;
+    // The turned outlines go into a buffer kept by the thread: grown outlines
+    // hold thousands of points, and a fresh copy per turn costs more than the
+    // turn itself.
+    thread_local NestingPolygons turnedCopy;
     const bool turn = std::fabs(angle) > kNoChange;
     if (turn) {
-        turnedCopy = polygons;
+        turnedCopy.resize(polygons.size());
         const double c = std::cos(angle), s = std::sin(angle);
-        for (Polygon& polygon : turnedCopy)
-            for (Ring& ring : polygon)
-                for (CPoint2D& p : ring) {
-                    const double dx = p.x - centre.x, dy = p.y - centre.y;
-                    p = CPoint2D(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+        for (std::size_t i = 0; i < polygons.size(); ++i) {
+            turnedCopy[i].resize(polygons[i].size());
+            for (std::size_t j = 0; j < polygons[i].size(); ++j) {
+                const Ring& ring = polygons[i][j];
+                Ring& out = turnedCopy[i][j];
+                out.resize(ring.size());
+                for (std::size_t k = 0; k < ring.size(); ++k) {
+                    const double dx = ring[k].x - centre.x, dy = ring[k].y - centre.y;
+                    out[k] = CPoint2D(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
                 }
+            }
+        }
     }
     const NestingPolygons& turned = turn ? turnedCopy : polygons;
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -558,8 +569,10 @@ bool CNesting::FreeRectanglesAllow(const CNestingRaster& r)
     if (m_tallestAt >= 0) {
         // An old table refuses soundly; one that allows is remade only when
         // placements made it old and the copies have begun to find no place.
-        if (!holds())
+        if (!holds()) {
+            ++counters.rectangleRefusals;
             return false;
+        }
         if (m_tallestAt == m_placements || !m_lastRefused)
             return true;
     }
@@ -571,7 +584,11 @@ bool CNesting::FreeRectanglesAllow(const CNestingRaster& r)
                          m_tallestFree, stack);
     TallestFromWidth(m_tallestFree);
     m_tallestAt = m_placements;
-    return holds();
+    ++counters.rectangleTables;
+    if (holds())
+        return true;
+    ++counters.rectangleRefusals;
+    return false;
 }
 
 bool CNesting::FitsAt(const CNestingRaster& r, int32_t x, int32_t y)
@@ -802,7 +819,9 @@ bool CNesting::ObtainRasters(std::size_t index, const std::array<bool, 4>& enabl
     CNestingPart& part = *m_parts[index];
     const auto group = static_cast<std::size_t>(part.group);
     if (m_groupUsable[group] < 0) {
+        const auto start = std::chrono::steady_clock::now();
         m_groupUsable[group] = part.BuildRasters(enabled, m_cell) ? 1 : 0;
+        counters.gridSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m_groupRasters[group] = part.SharedRasters();
     } else if (!part.HasRasters()) {
         part.UseRasters(m_groupRasters[group]);

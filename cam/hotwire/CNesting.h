@@ -126,6 +126,12 @@ using CNestingPartArray = std::vector<std::unique_ptr<CNestingPart>>;
 struct NestingCounters {
     uint64_t fitTests = 0;
     uint64_t cellReads = 0;
+    // Copies refused by the free-rectangle table without a scan, and how
+    // often the table was made.
+    uint64_t rectangleRefusals = 0;
+    uint64_t rectangleTables = 0;
+    // Seconds spent making the parts' grids (grown outlines and rasters).
+    double gridSeconds = 0.0;
 };
 
 class CNesting {

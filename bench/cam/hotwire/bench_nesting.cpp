@@ -154,6 +154,8 @@ void BM_NestingDistinctParts(benchmark::State& state)
     if (compare)
         state.counters["every_place_s"] = cells.seconds;
     state.counters["fit_tests"] = static_cast<double>(runs.counters.fitTests);
+    state.counters["grid_s"] = runs.counters.gridSeconds;
+    state.counters["rect_refusals"] = static_cast<double>(runs.counters.rectangleRefusals);
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_NestingDistinctParts)
