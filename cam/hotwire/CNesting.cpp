@@ -503,6 +503,8 @@ bool CNesting::SetupBlockGrid()
         m_block.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), 0);
         m_freeRight.assign(m_block.size(), 0);
         m_freeUp.assign(m_block.size(), 0);
+        m_takenRight.assign(m_block.size(), 0);
+        m_takenUp.assign(m_block.size(), 0);
         m_rowLongest.assign(static_cast<std::size_t>(m_rows), 0);
         m_columnLongest.assign(static_cast<std::size_t>(m_columns), 0);
         ClearBlockGrid();
@@ -536,10 +538,13 @@ void CNesting::ClearBlockGrid()
 void CNesting::UpdateFreeRuns(int32_t row)
 {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns);
-    int32_t free = 0, longest = 0;
+    int32_t free = 0, taken = 0, longest = 0;
     for (int32_t x = m_columns - 1; x >= 0; --x) {
-        free = m_block[base + x] ? 0 : free + 1;
+        const bool occupied = m_block[base + x] != 0;
+        free = occupied ? 0 : free + 1;
+        taken = occupied ? taken + 1 : 0;
         m_freeRight[base + x] = free;
+        m_takenRight[base + x] = taken;
         longest = std::max(longest, free);
     }
     m_rowLongest[static_cast<std::size_t>(row)] = longest;
@@ -548,11 +553,14 @@ void CNesting::UpdateFreeRuns(int32_t row)
 void CNesting::UpdateFreeUp(int32_t column)
 {
     const auto columns = static_cast<std::size_t>(m_columns);
-    int32_t free = 0, longest = 0;
+    int32_t free = 0, taken = 0, longest = 0;
     for (int32_t y = m_rows - 1; y >= 0; --y) {
         const std::size_t at = static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(column);
-        free = m_block[at] ? 0 : free + 1;
+        const bool occupied = m_block[at] != 0;
+        free = occupied ? 0 : free + 1;
+        taken = occupied ? taken + 1 : 0;
         m_freeUp[at] = free;
+        m_takenUp[at] = taken;
         longest = std::max(longest, free);
     }
     m_columnLongest[static_cast<std::size_t>(column)] = longest;
@@ -676,8 +684,10 @@ int64_t CNesting::FirstFitRows(const CNestingRaster& r, int32_t xLimit, int32_t 
                     const int32_t free = m_freeRight[row + static_cast<std::size_t>(first)];
                     if (free <= last - first) {
                         // The occupied cell that ends this free run stays
-                        // under the run for every place up to x + free.
-                        next = x + free + 1;
+                        // under the run for every place up to x + free, and
+                        // the rest of its occupied run takes the run's first
+                        // cell after that.
+                        next = x + free + m_takenRight[row + static_cast<std::size_t>(first + free)];
                         startRow = dy;
                         break;
                     }
@@ -714,10 +724,11 @@ int64_t CNesting::FirstFitColumns(const CNestingRaster& r, int32_t xLimit, int32
                      i < r.colStart[static_cast<std::size_t>(dx) + 1]; ++i) {
                     const auto [first, last] = r.colRuns[static_cast<std::size_t>(i)];
                     ++counters.cellReads;
-                    const int32_t free =
-                        m_freeUp[static_cast<std::size_t>(y + first) * columns + static_cast<std::size_t>(x + dx)];
+                    const std::size_t at =
+                        static_cast<std::size_t>(y + first) * columns + static_cast<std::size_t>(x + dx);
+                    const int32_t free = m_freeUp[at];
                     if (free <= last - first) {
-                        next = y + free + 1;
+                        next = y + free + m_takenUp[at + static_cast<std::size_t>(free) * columns];
                         startColumn = dx;
                         break;
                     }
@@ -898,6 +909,8 @@ int CNesting::Run()
     m_block.clear();
     m_freeRight.clear();
     m_freeUp.clear();
+    m_takenRight.clear();
+    m_takenUp.clear();
     m_tallestFree.clear();
     GetReporter().EndProgress();
     return 1;

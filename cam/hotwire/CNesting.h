@@ -216,6 +216,12 @@ private:
     // Per block cell, the free cells from it upwards; per row and per column
     // the longest free run; the free cells of the block.
     std::vector<int32_t> m_freeUp;
+    // Per block cell, the occupied cells from it to the right and upwards
+    // (0 on a free cell): a run stopped by an occupied cell cannot start
+    // anywhere in the occupied run that follows either, so the scan jumps
+    // past both.
+    std::vector<int32_t> m_takenRight;
+    std::vector<int32_t> m_takenUp;
     std::vector<int32_t> m_rowLongest;
     std::vector<int32_t> m_columnLongest;
     int64_t m_freeCells = 0;
