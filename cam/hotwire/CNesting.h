@@ -6,8 +6,10 @@
 // tried from the largest, positions in the scan order of the chosen side,
 // orientations 0, 90, 180 and 270 degrees as enabled; a block that can take
 // no more copies is followed by a new empty one. The scan jumps over the
-// places a run of the copy cannot take (past the occupied cell that stops
-// it), which gives the same place as trying every cell in turn.
+// places a run of the copy cannot take (past the occupied run that stops
+// it), and a copy whose solid rectangles find no free rectangle as large is
+// refused without a scan; both give the same place as trying every cell in
+// turn.
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
