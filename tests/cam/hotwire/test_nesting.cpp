@@ -521,6 +521,8 @@ TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
         }
         const std::string what = "side " + std::to_string(static_cast<int>(side));
         ASSERT_GT(jumping.BlockCount(), 3) << what;
+        // Full blocks refused copies without a scan: that way is taken too.
+        EXPECT_GT(jumping.counters.rectangleRefusals, 0u) << what;
         EXPECT_EQ(jumping.BlockCount(), every.BlockCount()) << what;
         for (std::size_t i = 0; i < jumping.Parts().size(); ++i) {
             const CNestingPart& a = *jumping.Parts()[i];
