@@ -14,6 +14,7 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -117,26 +118,46 @@ void MarkSegment(CNestingRaster& r, double u0, double v0, double u1, double v1)
 
 void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
 {
-    std::vector<double> crossings;
-    for (int32_t y = 0; y < r.rows; ++y) {
-        const double yc = r.origin.y + (y + 0.5) * cell;
-        crossings.clear();
-        for (const Ring& ring : polygon)
-            for (std::size_t i = 0; i < ring.size(); ++i) {
-                const CPoint2D& a = ring[i];
-                const CPoint2D& b = ring[(i + 1) % ring.size()];
+    // The crossings of each row's centre line with the edges, gathered edge by
+    // edge over only the rows an edge spans (a row by all edges would cost
+    // rows times edges, and grown outlines have many short edges).
+    const auto rowCentre = [&](int32_t y) { return r.origin.y + (y + 0.5) * cell; };
+    thread_local std::vector<std::pair<int32_t, double>> crossings;
+    crossings.clear();
+    for (const Ring& ring : polygon)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const CPoint2D& a = ring[i];
+            const CPoint2D& b = ring[(i + 1) % ring.size()];
+            const double low = std::min(a.y, b.y), high = std::max(a.y, b.y);
+            if (!(low < high))
+                continue;
+            // A first guess of the rows, widened by one and then held to the
+            // exact test, so that rounding takes no crossing in or out.
+            const double from = std::floor((low - r.origin.y) / cell - 0.5);
+            const double to = std::ceil((high - r.origin.y) / cell - 0.5);
+            const auto y0 = static_cast<int32_t>(std::max(0.0, from - 1.0));
+            const auto y1 = static_cast<int32_t>(std::min(static_cast<double>(r.rows - 1), to + 1.0));
+            for (int32_t y = y0; y <= y1; ++y) {
+                const double yc = rowCentre(y);
                 if ((a.y <= yc) != (b.y <= yc))
-                    crossings.push_back(a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
+                    crossings.emplace_back(y, a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y));
             }
-        std::sort(crossings.begin(), crossings.end());
-        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-            const double first = std::ceil((crossings[k] - r.origin.x) / cell - 0.5);
-            const double last = std::floor((crossings[k + 1] - r.origin.x) / cell - 0.5);
+        }
+    std::sort(crossings.begin(), crossings.end());
+    for (std::size_t k = 0; k + 1 < crossings.size();) {
+        const int32_t y = crossings[k].first;
+        std::size_t end = k;
+        while (end < crossings.size() && crossings[end].first == y)
+            ++end;
+        for (; k + 1 < end; k += 2) {
+            const double first = std::ceil((crossings[k].second - r.origin.x) / cell - 0.5);
+            const double last = std::floor((crossings[k + 1].second - r.origin.x) / cell - 0.5);
             const auto x0 = static_cast<int32_t>(std::max(0.0, first));
             const auto x1 = static_cast<int32_t>(std::min(static_cast<double>(r.columns - 1), last));
             for (int32_t x = x0; x <= x1; ++x)
                 r.cells[static_cast<std::size_t>(y) * r.columns + x] = 1;
         }
+        k = end;
     }
     for (const Ring& ring : polygon)
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -145,6 +166,55 @@ void FillPolygon(CNestingRaster& r, const Polygon& polygon, double cell)
             MarkSegment(r, (a.x - r.origin.x) / cell, (a.y - r.origin.y) / cell, (b.x - r.origin.x) / cell,
                         (b.y - r.origin.y) / cell);
         }
+}
+
+// Over one row's column heights (the cells of the run upwards from it), the
+// widest rectangle of each height standing on the row: tallest[w - 1] grows
+// to the height of any rectangle w wide. stack is scratch.
+void WidestRectangles(const int32_t* heights, int32_t count, std::vector<int32_t>& tallest, std::vector<int32_t>& stack)
+{
+    stack.clear();
+    for (int32_t x = 0; x <= count; ++x) {
+        const int32_t h = x < count ? heights[x] : 0;
+        while (!stack.empty() && heights[stack.back()] >= h) {
+            const int32_t height = heights[stack.back()];
+            stack.pop_back();
+            const int32_t left = stack.empty() ? 0 : stack.back() + 1;
+            if (height > 0 && x > left) {
+                int32_t& t = tallest[static_cast<std::size_t>(x - left - 1)];
+                t = std::max(t, height);
+            }
+        }
+        stack.push_back(x);
+    }
+}
+
+// From per-width heights to the tallest rectangle at least w wide.
+void TallestFromWidth(std::vector<int32_t>& tallest)
+{
+    for (std::size_t w = tallest.size(); w-- > 1;)
+        tallest[w - 1] = std::max(tallest[w - 1], tallest[w]);
+}
+
+// The corners of the staircase of the raster's solid rectangles.
+void SolidCorners(CNestingRaster& r)
+{
+    r.solidCorners.clear();
+    if (r.columns <= 0 || r.rows <= 0)
+        return;
+    std::vector<int32_t> heights(static_cast<std::size_t>(r.columns), 0), tallest(heights.size(), 0), stack;
+    for (int32_t y = r.rows - 1; y >= 0; --y) {
+        for (int32_t x = 0; x < r.columns; ++x)
+            heights[static_cast<std::size_t>(x)] = r.At(x, y) ? heights[static_cast<std::size_t>(x)] + 1 : 0;
+        WidestRectangles(heights.data(), r.columns, tallest, stack);
+    }
+    TallestFromWidth(tallest);
+    // A corner where the height falls: the widest rectangle of that height.
+    for (int32_t w = 1; w <= r.columns; ++w) {
+        const int32_t h = tallest[static_cast<std::size_t>(w - 1)];
+        if (h > 0 && (w == r.columns || tallest[static_cast<std::size_t>(w)] < h))
+            r.solidCorners.emplace_back(w, h);
+    }
 }
 
 // The runs packed by row and by column, the occupied count and the longest runs.
@@ -211,6 +281,7 @@ void ListOccupied(CNestingRaster& r)
             r.runs[static_cast<std::size_t>(y)].emplace_back(first, x - 1);
         }
     PackRuns(r);
+    SolidCorners(r);
 }
 
 }  // namespace
@@ -220,17 +291,26 @@ CNestingRaster RasteriseRings(const NestingPolygons& polygons, double cell, cons
     CNestingRaster r;
     if (!(cell > 0.0))
         return r;
-    NestingPolygons turnedCopy;
+    // The turned outlines go into a buffer kept by the thread: grown outlines
+    // hold thousands of points, and a fresh copy per turn costs more than the
+    // turn itself.
+    thread_local NestingPolygons turnedCopy;
     const bool turn = std::fabs(angle) > kNoChange;
     if (turn) {
-        turnedCopy = polygons;
+        turnedCopy.resize(polygons.size());
         const double c = std::cos(angle), s = std::sin(angle);
-        for (Polygon& polygon : turnedCopy)
-            for (Ring& ring : polygon)
-                for (CPoint2D& p : ring) {
-                    const double dx = p.x - centre.x, dy = p.y - centre.y;
-                    p = CPoint2D(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
+        for (std::size_t i = 0; i < polygons.size(); ++i) {
+            turnedCopy[i].resize(polygons[i].size());
+            for (std::size_t j = 0; j < polygons[i].size(); ++j) {
+                const Ring& ring = polygons[i][j];
+                Ring& out = turnedCopy[i][j];
+                out.resize(ring.size());
+                for (std::size_t k = 0; k < ring.size(); ++k) {
+                    const double dx = ring[k].x - centre.x, dy = ring[k].y - centre.y;
+                    out[k] = CPoint2D(centre.x + dx * c - dy * s, centre.y + dx * s + dy * c);
                 }
+            }
+        }
     }
     const NestingPolygons& turned = turn ? turnedCopy : polygons;
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
@@ -423,6 +503,8 @@ bool CNesting::SetupBlockGrid()
         m_block.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows), 0);
         m_freeRight.assign(m_block.size(), 0);
         m_freeUp.assign(m_block.size(), 0);
+        m_takenRight.assign(m_block.size(), 0);
+        m_takenUp.assign(m_block.size(), 0);
         m_rowLongest.assign(static_cast<std::size_t>(m_rows), 0);
         m_columnLongest.assign(static_cast<std::size_t>(m_columns), 0);
         ClearBlockGrid();
@@ -445,6 +527,8 @@ void CNesting::ClearBlockGrid()
             m_block[at] = m_block[at + columns - 1] = 1;
     }
     m_freeCells = static_cast<int64_t>(std::count(m_block.begin(), m_block.end(), 0));
+    m_tallestAt = -1;
+    m_lastRefused = false;
     for (int32_t y = 0; y < m_rows; ++y)
         UpdateFreeRuns(y);
     for (int32_t x = 0; x < m_columns; ++x)
@@ -454,10 +538,13 @@ void CNesting::ClearBlockGrid()
 void CNesting::UpdateFreeRuns(int32_t row)
 {
     const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns);
-    int32_t free = 0, longest = 0;
+    int32_t free = 0, taken = 0, longest = 0;
     for (int32_t x = m_columns - 1; x >= 0; --x) {
-        free = m_block[base + x] ? 0 : free + 1;
+        const bool occupied = m_block[base + x] != 0;
+        free = occupied ? 0 : free + 1;
+        taken = occupied ? taken + 1 : 0;
         m_freeRight[base + x] = free;
+        m_takenRight[base + x] = taken;
         longest = std::max(longest, free);
     }
     m_rowLongest[static_cast<std::size_t>(row)] = longest;
@@ -466,14 +553,50 @@ void CNesting::UpdateFreeRuns(int32_t row)
 void CNesting::UpdateFreeUp(int32_t column)
 {
     const auto columns = static_cast<std::size_t>(m_columns);
-    int32_t free = 0, longest = 0;
+    int32_t free = 0, taken = 0, longest = 0;
     for (int32_t y = m_rows - 1; y >= 0; --y) {
         const std::size_t at = static_cast<std::size_t>(y) * columns + static_cast<std::size_t>(column);
-        free = m_block[at] ? 0 : free + 1;
+        const bool occupied = m_block[at] != 0;
+        free = occupied ? 0 : free + 1;
+        taken = occupied ? taken + 1 : 0;
         m_freeUp[at] = free;
+        m_takenUp[at] = taken;
         longest = std::max(longest, free);
     }
     m_columnLongest[static_cast<std::size_t>(column)] = longest;
+}
+
+bool CNesting::FreeRectanglesAllow(const CNestingRaster& r)
+{
+    const auto holds = [&] {
+        for (const auto& [w, h] : r.solidCorners)
+            if (w > m_columns || m_tallestFree[static_cast<std::size_t>(w - 1)] < h)
+                return false;
+        return true;
+    };
+    if (m_tallestAt >= 0) {
+        // An old table refuses soundly; one that allows is remade only when
+        // placements made it old and the copies have begun to find no place.
+        if (!holds()) {
+            ++counters.rectangleRefusals;
+            return false;
+        }
+        if (m_tallestAt == m_placements || !m_lastRefused)
+            return true;
+    }
+    // The free runs upwards of each row are the heights of its columns.
+    m_tallestFree.assign(static_cast<std::size_t>(m_columns), 0);
+    std::vector<int32_t> stack;
+    for (int32_t y = 0; y < m_rows; ++y)
+        WidestRectangles(&m_freeUp[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns)], m_columns,
+                         m_tallestFree, stack);
+    TallestFromWidth(m_tallestFree);
+    m_tallestAt = m_placements;
+    ++counters.rectangleTables;
+    if (holds())
+        return true;
+    ++counters.rectangleRefusals;
+    return false;
 }
 
 bool CNesting::FitsAt(const CNestingRaster& r, int32_t x, int32_t y)
@@ -561,8 +684,10 @@ int64_t CNesting::FirstFitRows(const CNestingRaster& r, int32_t xLimit, int32_t 
                     const int32_t free = m_freeRight[row + static_cast<std::size_t>(first)];
                     if (free <= last - first) {
                         // The occupied cell that ends this free run stays
-                        // under the run for every place up to x + free.
-                        next = x + free + 1;
+                        // under the run for every place up to x + free, and
+                        // the rest of its occupied run takes the run's first
+                        // cell after that.
+                        next = x + free + m_takenRight[row + static_cast<std::size_t>(first + free)];
                         startRow = dy;
                         break;
                     }
@@ -599,10 +724,11 @@ int64_t CNesting::FirstFitColumns(const CNestingRaster& r, int32_t xLimit, int32
                      i < r.colStart[static_cast<std::size_t>(dx) + 1]; ++i) {
                     const auto [first, last] = r.colRuns[static_cast<std::size_t>(i)];
                     ++counters.cellReads;
-                    const int32_t free =
-                        m_freeUp[static_cast<std::size_t>(y + first) * columns + static_cast<std::size_t>(x + dx)];
+                    const std::size_t at =
+                        static_cast<std::size_t>(y + first) * columns + static_cast<std::size_t>(x + dx);
+                    const int32_t free = m_freeUp[at];
                     if (free <= last - first) {
-                        next = y + free + 1;
+                        next = y + free + m_takenUp[at + static_cast<std::size_t>(free) * columns];
                         startColumn = dx;
                         break;
                     }
@@ -677,7 +803,7 @@ CNesting::Place CNesting::ScanRuns(const CNestingPart& part, const std::array<bo
         const int32_t xLimit = std::min(xEnd, m_columns - r.columns + 1);
         const int32_t yLimit = std::min(yEnd, m_rows - r.rows + 1);
         if (xLimit <= 0 || yLimit <= 0 || r.occupied > m_freeCells || r.widestRun > longestRow ||
-            r.tallestRun > longestColumn)
+            r.tallestRun > longestColumn || !FreeRectanglesAllow(r))
             continue;
         const int64_t rank = byRows ? FirstFitRows(r, xLimit, yLimit, best) : FirstFitColumns(r, xLimit, yLimit, best);
         if (rank < best) {
@@ -704,7 +830,9 @@ bool CNesting::ObtainRasters(std::size_t index, const std::array<bool, 4>& enabl
     CNestingPart& part = *m_parts[index];
     const auto group = static_cast<std::size_t>(part.group);
     if (m_groupUsable[group] < 0) {
+        const auto start = std::chrono::steady_clock::now();
         m_groupUsable[group] = part.BuildRasters(enabled, m_cell) ? 1 : 0;
+        counters.gridSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         m_groupRasters[group] = part.SharedRasters();
     } else if (!part.HasRasters()) {
         part.UseRasters(m_groupRasters[group]);
@@ -752,6 +880,7 @@ int CNesting::Run()
             const int32_t xEnd = m_columns - m, yEnd = m_rows - m;
             const Place place = fitMethod == FitMethod::Cells ? ScanEveryPlace(part, enabled, xEnd, yEnd)
                                                               : ScanRuns(part, enabled, xEnd, yEnd);
+            m_lastRefused = place.orientation < 0;
             if (place.orientation < 0)
                 continue;
             const CNestingRaster& r = part.Raster(place.orientation);
@@ -761,6 +890,7 @@ int CNesting::Run()
             part.position = CPoint2D(m_blockOrigin.x + place.x * m_cell - r.origin.x,
                                      m_blockOrigin.y + place.y * m_cell - r.origin.y);
             Stamp(r, place.x, place.y);
+            ++m_placements;
             const auto group = static_cast<std::size_t>(part.group);
             part.FreeRasters();
             if (--m_groupUnplaced[group] == 0)
@@ -779,6 +909,9 @@ int CNesting::Run()
     m_block.clear();
     m_freeRight.clear();
     m_freeUp.clear();
+    m_takenRight.clear();
+    m_takenUp.clear();
+    m_tallestFree.clear();
     GetReporter().EndProgress();
     return 1;
 }

@@ -6,8 +6,10 @@
 // tried from the largest, positions in the scan order of the chosen side,
 // orientations 0, 90, 180 and 270 degrees as enabled; a block that can take
 // no more copies is followed by a new empty one. The scan jumps over the
-// places a run of the copy cannot take (past the occupied cell that stops
-// it), which gives the same place as trying every cell in turn.
+// places a run of the copy cannot take (past the occupied run that stops
+// it), and a copy whose solid rectangles find no free rectangle as large is
+// refused without a scan; both give the same place as trying every cell in
+// turn.
 
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
@@ -56,6 +58,11 @@ struct CNestingRaster {
     int32_t widestRun = 0;
     int32_t tallestColumn = 0;
     int32_t tallestRun = 0;
+    // The corners of the staircase of the copy's solid rectangles: (width,
+    // height) pairs, widths rising and heights falling, such that each
+    // rectangle of occupied cells is no larger than one of them both ways.
+    // A block without a free rectangle that large refuses the copy anywhere.
+    std::vector<std::pair<int32_t, int32_t>> solidCorners;
 
     bool Empty() const { return columns == 0; }
     // Keeps only what the placement reads (the packed runs and the sizes).
@@ -121,6 +128,12 @@ using CNestingPartArray = std::vector<std::unique_ptr<CNestingPart>>;
 struct NestingCounters {
     uint64_t fitTests = 0;
     uint64_t cellReads = 0;
+    // Copies refused by the free-rectangle table without a scan, and how
+    // often the table was made.
+    uint64_t rectangleRefusals = 0;
+    uint64_t rectangleTables = 0;
+    // Seconds spent making the parts' grids (grown outlines and rasters).
+    double gridSeconds = 0.0;
 };
 
 class CNesting {
@@ -187,6 +200,9 @@ private:
     void ClearBlockGrid();
     void UpdateFreeRuns(int32_t row);
     void UpdateFreeUp(int32_t column);
+    // Whether the block may still hold a free rectangle as large as each
+    // solid corner of r (false: r fits nowhere).
+    bool FreeRectanglesAllow(const CNestingRaster& r);
 
     double m_space;
     double m_width;
@@ -202,9 +218,24 @@ private:
     // Per block cell, the free cells from it upwards; per row and per column
     // the longest free run; the free cells of the block.
     std::vector<int32_t> m_freeUp;
+    // Per block cell, the occupied cells from it to the right and upwards
+    // (0 on a free cell): a run stopped by an occupied cell cannot start
+    // anywhere in the occupied run that follows either, so the scan jumps
+    // past both.
+    std::vector<int32_t> m_takenRight;
+    std::vector<int32_t> m_takenUp;
     std::vector<int32_t> m_rowLongest;
     std::vector<int32_t> m_columnLongest;
     int64_t m_freeCells = 0;
+    // Per width w - 1, the tallest free rectangle at least w wide, as of the
+    // placement count m_tallestAt: the block only fills, so an older table
+    // still bounds it from above. Remade only when a copy found no place
+    // since the last placement left the table old (the block is then full
+    // enough that refusals pay).
+    std::vector<int32_t> m_tallestFree;
+    int64_t m_tallestAt = -1;
+    int64_t m_placements = 0;
+    bool m_lastRefused = false;
     // Per part, of its copies, the rasters of the copies not yet placed
     // (made when the first copy is tried, freed when the last is placed).
     std::vector<std::shared_ptr<const std::array<CNestingRaster, 4>>> m_groupRasters;

@@ -7,7 +7,9 @@
 // Then many distinct parts, one copy each (the foam wizard's case of a whole
 // kit of ribs): the seconds and the peak memory of the process for 1,000 and
 // 10,000 parts, and beside them, for 1,000, the plain scan that tries every
-// place in turn (placements compared as above).
+// place in turn (placements compared as above). grid_s is the part of the
+// time spent making the parts' grids (grown outlines turned into cells),
+// rect_refusals the copies the free-rectangle table refused without a scan.
 #include <benchmark/benchmark.h>
 
 #include "cam/hotwire/CNesting.h"
@@ -154,6 +156,8 @@ void BM_NestingDistinctParts(benchmark::State& state)
     if (compare)
         state.counters["every_place_s"] = cells.seconds;
     state.counters["fit_tests"] = static_cast<double>(runs.counters.fitTests);
+    state.counters["grid_s"] = runs.counters.gridSeconds;
+    state.counters["rect_refusals"] = static_cast<double>(runs.counters.rectangleRefusals);
     state.counters["peak_MB"] = PeakMegabytes();
 }
 BENCHMARK(BM_NestingDistinctParts)

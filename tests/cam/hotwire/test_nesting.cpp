@@ -12,8 +12,10 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <random>
 #include <sstream>
 
@@ -328,6 +330,76 @@ TEST(Nesting, RandomLayoutsHoldUnderShapely)
     EXPECT_EQ(out.substr(0, 2), "0 ") << out;
 }
 
+// Outlines of many short edges (grown outlines have thousands): every cell
+// whose centre is inside by the even-odd rule is occupied, and every occupied
+// cell is inside or has an edge through it, in every turn.
+TEST(Nesting, RasterOfManyEdgesHoldsInsideAndOnlyWhatTouchesIt)
+{
+    const auto circle = [](double cx, double cy, double radius, int points, bool reversed) {
+        std::vector<CPoint2D> ring;
+        for (int i = 0; i < points; ++i) {
+            const double t = 2 * std::numbers::pi * (reversed ? points - i : i) / points;
+            ring.emplace_back(cx + radius * std::cos(t), cy + radius * std::sin(t) * 0.6);
+        }
+        return ring;
+    };
+    const NestingPolygons polygons = {{circle(20, 12, 17.3, 2000, false), circle(22, 12, 6.1, 700, true)},
+                                      {{{40, 0}, {55.5, 0}, {55.5, 3.2}, {43.3, 3.2}, {43.3, 20.7}, {40, 20.7}}}};
+    // Whether a segment meets the closed box (slab clipping).
+    const auto touches = [](const CPoint2D& a, const CPoint2D& b, double x0, double y0, double x1, double y1) {
+        double t0 = 0, t1 = 1;
+        const double d[2] = {b.x - a.x, b.y - a.y}, p[2] = {a.x, a.y}, lo[2] = {x0, y0}, hi[2] = {x1, y1};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (p[k] < lo[k] || p[k] > hi[k])
+                    return false;
+                continue;
+            }
+            double ta = (lo[k] - p[k]) / d[k], tb = (hi[k] - p[k]) / d[k];
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+        }
+        return t0 <= t1;
+    };
+    const double cell = 0.7;
+    for (double angle : {0.0, kNestAngle90, kNestAngle180, kNestAngle270, 0.4}) {
+        const CPoint2D centre(27, 10);
+        const double c = std::cos(angle), s = std::sin(angle);
+        NestingPolygons turned = polygons;
+        for (auto& polygon : turned)
+            for (auto& ring : polygon)
+                for (CPoint2D& q : ring)
+                    q = CPoint2D(centre.x + (q.x - centre.x) * c - (q.y - centre.y) * s,
+                                 centre.y + (q.x - centre.x) * s + (q.y - centre.y) * c);
+        const CNestingRaster r = RasteriseRings(polygons, cell, centre, angle);
+        ASSERT_FALSE(r.Empty());
+        int wrong = 0;
+        for (int32_t y = 0; y < r.rows; ++y)
+            for (int32_t x = 0; x < r.columns; ++x) {
+                const double x0 = r.origin.x + x * cell, y0 = r.origin.y + y * cell;
+                // The centre test is made on the turned outlines, as the raster's.
+                int crossings = 0;
+                const double xc = x0 + cell / 2, yc = y0 + cell / 2;
+                bool edge = false;
+                for (const auto& polygon : turned)
+                    for (const auto& ring : polygon)
+                        for (std::size_t i = 0; i < ring.size(); ++i) {
+                            const CPoint2D& a = ring[i];
+                            const CPoint2D& b = ring[(i + 1) % ring.size()];
+                            if ((a.y <= yc) != (b.y <= yc) && a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y) < xc)
+                                ++crossings;
+                            edge = edge || touches(a, b, x0, y0, x0 + cell, y0 + cell);
+                        }
+                const bool in = crossings % 2 == 1;
+                if ((in && !r.At(x, y)) || (r.At(x, y) && !in && !edge))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << "angle " << angle;
+    }
+}
+
 // A hundred and twenty distinct parts, one copy each, in every disposition,
 // with and without turns: the scan that jumps over the places a run cannot take puts
 // every part where trying every place in turn puts it.
@@ -380,5 +452,86 @@ TEST(Nesting, JumpingScanPlacesDistinctPartsAsTheScanOfEveryPlace)
             EXPECT_EQ(a.position.y, b.position.y) << what << " " << a.partName;
         }
         EXPECT_LT(jumping.counters.cellReads, every.counters.cellReads / 10) << what;
+    }
+}
+
+// Three hundred parts of mixed sizes: rectangles, L shapes, combs, and bars
+// that reach from margin to margin of the block: the
+// jumping scan puts each where the scan of every place puts it.
+TEST(Nesting, JumpingScanPlacesMixedPartsAsTheScanOfEveryPlace)
+{
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> small(2, 12), large(20, 80), unit(0, 1);
+    std::vector<std::unique_ptr<CQVKCurves>> parts;
+    for (int k = 0; k < 300; ++k) {
+        CQVKCurves& p = Part(parts);
+        const bool big = k % 4 == 0;
+        const double a = big ? large(random) : small(random), b = big ? large(random) : small(random);
+        switch (k % 5) {
+        case 0: AddRegion(p, RectanglePoints(0, 0, a, b)); break;
+        case 1: {
+            CPointList l;
+            for (auto [x, y] :
+                 {std::pair{0.0, 0.0}, {a, 0.0}, {a, b / 3}, {a / 3, b / 3}, {a / 3, b}, {0.0, b}, {0.0, 0.0}})
+                l.AddPoint(x, y);
+            AddRegion(p, l);
+            break;
+        }
+        case 2: {
+            // A comb: a back along the bottom and teeth upwards, gaps as wide as the teeth.
+            const int teeth = 2 + k % 4;
+            const double tooth = a / (2 * teeth - 1);
+            CPointList comb;
+            comb.AddPoint(0, 0);
+            comb.AddPoint(a, 0);
+            for (int t = teeth - 1; t >= 0; --t) {
+                comb.AddPoint((2 * t + 1) * tooth, b);
+                comb.AddPoint(2 * t * tooth, b);
+                if (t > 0) {
+                    comb.AddPoint(2 * t * tooth, b / 4);
+                    comb.AddPoint((2 * t - 1) * tooth, b / 4);
+                }
+            }
+            comb.AddPoint(0, 0);
+            AddRegion(p, comb);
+            break;
+        }
+        case 3:
+            // Bars as long as the block (less the margins) or a little shorter.
+            if (k % 2 == 0)
+                AddRegion(p, RectanglePoints(0, 0, 196 - 3 * unit(random) * (k % 3), 3 + a / 4));
+            else
+                AddRegion(p, RectanglePoints(0, 0, 3 + a / 4, 146 - 3 * unit(random) * (k % 3)));
+            break;
+        default: AddRegion(p, RectanglePoints(0, 0, a, b), {RectanglePoints(a / 4, b / 4, a / 2, b / 2)});
+        }
+    }
+    // A scan by rows and one by columns, every turn allowed (the scan of every
+    // place is slow: the other sides are left to the test above).
+    for (const NestingDisposition side : {NestingDisposition::Bottom, NestingDisposition::Right}) {
+        CNesting jumping(4, 200, 150), every(4, 200, 150);
+        every.fitMethod = CNesting::FitMethod::Cells;
+        for (CNesting* n : {&jumping, &every}) {
+            n->disposition = side;
+            n->rotation90 = n->rotation180 = n->rotation270 = true;
+            for (std::size_t k = 0; k < parts.size(); ++k)
+                ASSERT_TRUE(n->AddPart(*parts[k], k % 11 == 0 ? 0.3 : 0.0, 1, 1 + static_cast<int>(k % 13 == 0),
+                                       "P" + std::to_string(k)));
+            n->Run();
+        }
+        const std::string what = "side " + std::to_string(static_cast<int>(side));
+        ASSERT_GT(jumping.BlockCount(), 3) << what;
+        // Full blocks refused copies without a scan: that way is taken too.
+        EXPECT_GT(jumping.counters.rectangleRefusals, 0u) << what;
+        EXPECT_EQ(jumping.BlockCount(), every.BlockCount()) << what;
+        for (std::size_t i = 0; i < jumping.Parts().size(); ++i) {
+            const CNestingPart& a = *jumping.Parts()[i];
+            const CNestingPart& b = *every.Parts()[i];
+            ASSERT_EQ(a.partName, b.partName);
+            EXPECT_EQ(a.blockNumber, b.blockNumber) << what << " " << a.partName;
+            EXPECT_EQ(a.rotationAngle, b.rotationAngle) << what << " " << a.partName;
+            EXPECT_EQ(a.position.x, b.position.x) << what << " " << a.partName;
+            EXPECT_EQ(a.position.y, b.position.y) << what << " " << a.partName;
+        }
     }
 }
