@@ -3,6 +3,7 @@
 // program runs, and the steps every export takes before it writes.
 
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <filesystem>
 #include <string>
@@ -13,12 +14,3 @@ std::filesystem::path& LastOutputFolder();
 // the chosen folder becomes the last output folder. Empty when cancelled.
 std::filesystem::path ChooseOutputFile(const std::string& name, const std::string& extension, const std::string& filter,
                                        const std::string& defaultExtension);
-
-// The wait cursor while a file is written.
-class WaitCursorScope {
-public:
-    WaitCursorScope() { GetReporter().SetWaitCursor(true); }
-    ~WaitCursorScope() { GetReporter().SetWaitCursor(false); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-};

@@ -6,6 +6,7 @@
 // The dialog only moves values between its controls and this object.
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CutLogicBase.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
@@ -70,7 +71,7 @@ void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine);
 bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, const CPoint2D& from, const CPoint2D& to,
                         int applyTo, bool& homeMoved);
 
-class CSimpleCutLogic {
+class CSimpleCutLogic : public CCutLogicBase {
 public:
     static constexpr const char* kSection = "SimpleCut";
     static constexpr const char* kControllerSection = foam_cut::kControllerSection;
@@ -81,8 +82,6 @@ public:
     static constexpr int kAxisColour = foam_cut::kAxisColour;
     static constexpr int kPartFillTransparency = 75;
     static constexpr int kPlanetCnc = foam_cut::kPlanetCnc;
-
-    CSimpleCutLogic();
 
     // The settings of the dialog; the scale and the displacements always
     // start at 1 (they are not taken back from the file).
@@ -96,10 +95,7 @@ public:
 
     SimpleCutValues values;
 
-    CCadDrawing& Preview() { return m_preview; }
     CQVKCurves& Parts() { return m_parts; }
-    CCuttingPath& Engine() { return m_engine; }
-    const CCuttingPath& Engine() const { return m_engine; }
 
     // Block, parts (spaced, scaled, moved to the origin) and axes; no path.
     // The text "Minimal foam block size = ..." of the parts' frame plus 1.
@@ -118,7 +114,6 @@ public:
     // made, the engine's settings stored in its section. The path type takes
     // the mode the engine used. False when no path element resulted.
     bool CreateCutPath(const IniFilePath& store);
-    bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
 
     // A marker with that id was dragged from one point to another; false when
     // the marker is not there or the engine refused the edit.
@@ -134,10 +129,11 @@ public:
     std::filesystem::path ApplicationTempFile() const;
 
 private:
+    // The home values after the engine moved its home point.
+    void TakeHomePoint();
+
     CCadDrawing* m_source = nullptr;
-    CCadDrawing m_preview;
     CQVKCurves m_parts;
-    CCuttingPath m_engine;
     CRect2D m_partsFrame;
     std::string m_blockSizeText;
 };

@@ -11,8 +11,6 @@
 
 class CAlongVectorCutLogic;
 class CCurve;
-class CEditLength;
-class CEditRealPositive;
 class QCheckBox;
 class QLabel;
 
@@ -44,14 +42,8 @@ private:
     void ShowPreview(bool fit);
 
     std::unique_ptr<CAlongVectorCutLogic> m_logic;
-    QCheckBox* m_applyKerf = nullptr;
+    CutPlacementEdits m_placement;
     QCheckBox* m_applyHome = nullptr;
     QCheckBox* m_invert = nullptr;
-    CEditLength* m_kerf = nullptr;
-    CEditLength* m_offsetX = nullptr;
-    CEditLength* m_offsetY = nullptr;
-    CEditLength* m_homeX = nullptr;
-    CEditLength* m_homeY = nullptr;
-    CEditRealPositive* m_scale = nullptr;
     QLabel* m_blockSize = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/cam/CDialGridCut.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,15 +19,14 @@
 #include <algorithm>
 
 CDialGridCut::CDialGridCut(QWidget* parent)
-    : CBlockCutDialog(kTemplateId, parent), m_logic(std::make_unique<CGridCutLogic>())
+    : CBlockCutDialog(kTemplateId, tr("Grid cut"), parent), m_logic(std::make_unique<CGridCutLogic>())
 {
-    setWindowTitle(tr("Grid cut"));
     m_logic->ReadSettings(IniFilePath());
     Preview()->drawing = &m_logic->Preview();
 
-    auto* side = new QVBoxLayout;
-    auto* grid = new QGridLayout;
-    side->addLayout(grid);
+    const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
+    QVBoxLayout* side = columns.side;
+    QGridLayout* grid = columns.grid;
     int row = 0;
     const auto line = [&](const QString& text, QWidget* edit, QWidget* unit) {
         grid->addWidget(new QLabel(text, this), row, 0);
@@ -65,10 +65,9 @@ CDialGridCut::CDialGridCut(QWidget* parent)
     grid->addWidget(m_applyFast, row++, 0, 1, 3);
     m_showArrows = Named(new QCheckBox(tr("Show Arrows on Path lines"), this), 1027);
     grid->addWidget(m_showArrows, row++, 0, 1, 3);
-    auto* create = Named(new QPushButton(tr("Create cutting Path"), this), 2250);
-    create->setAutoDefault(false);
+    QPushButton* create = NewButton(this, 2250, tr("Create cutting Path"));
     side->addWidget(create);
-    BuildFrame(side, tr("3D Preview of the cutting"), tr("<- Customize 3D Preview"));
+    BuildFrame(side, {2260, tr("3D Preview of the cutting"), tr("<- Customize 3D Preview")});
 
     connect(create, &QPushButton::clicked, this, &CDialGridCut::OnCreatePath);
     connect(m_showArrows, &QCheckBox::clicked, this, &CDialGridCut::OnShowArrows);
@@ -90,11 +89,6 @@ void CDialGridCut::BlockPlacement(double& left, double& bottom, double& width, d
     height = v.blockHeight;
 }
 
-int CDialGridCut::Application() const
-{
-    return m_logic->values.application;
-}
-
 void CDialGridCut::AfterAdvancedSettings()
 {
     m_logic->AdjustHomeOut();
@@ -102,20 +96,19 @@ void CDialGridCut::AfterAdvancedSettings()
 
 void CDialGridCut::OnInitDialog()
 {
-    CBlockCutDialog::OnInitDialog();
+    CCutDialogBase::OnInitDialog();
     Preview()->showPolylinePoints = m_logic->values.showArrows;
     FillControls();
     m_logic->NormalizeParts();
     // Opening grows a block that is too small without asking.
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursorScope wait;
         ReadControls();
         m_logic->CreateGridPath(GridBlockSizing::Grow, IniFilePath());
-        QApplication::restoreOverrideCursor();
     }
     FillControls();
     ShowGridSize();
-    ShowPreview(true);
+    RedrawPreview(true);
     UpdateControls();
 }
 
@@ -171,13 +164,14 @@ void CDialGridCut::ShowGridSize()
 
 void CDialGridCut::OnCreatePath()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReadControls();
-    m_logic->CreateGridPath(GridBlockSizing::Ask, IniFilePath());
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursorScope wait;
+        ReadControls();
+        m_logic->CreateGridPath(GridBlockSizing::Ask, IniFilePath());
+    }
     FillControls();
     ShowGridSize();
-    ShowPreview(true);
+    RedrawPreview(true);
     UpdateControls();
 }
 

@@ -33,7 +33,6 @@ public:
 protected:
     CCuttingPath& Engine() override;
     void BlockPlacement(double& left, double& bottom, double& width, double& height) const override;
-    int Application() const override;
     void AfterAdvancedSettings() override;
     void OnInitDialog() override;
 

@@ -5,6 +5,7 @@
 #include "ui/cam/CDialLaminatedCut.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -18,15 +19,14 @@
 #include <QVBoxLayout>
 
 CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
-    : CBlockCutDialog(kTemplateId, parent), m_logic(std::make_unique<CLaminatedCutLogic>())
+    : CBlockCutDialog(kTemplateId, tr("Laminated cut"), parent), m_logic(std::make_unique<CLaminatedCutLogic>())
 {
-    setWindowTitle(tr("Laminated cut"));
     m_logic->ReadSettings(IniFilePath());
     Preview()->drawing = &m_logic->Preview();
 
-    auto* side = new QVBoxLayout;
-    auto* grid = new QGridLayout;
-    side->addLayout(grid);
+    const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
+    QVBoxLayout* side = columns.side;
+    QGridLayout* grid = columns.grid;
     int row = 0;
     const auto line = [&](QWidget* label, QWidget* edit, QWidget* unit) {
         grid->addWidget(label, row, 0);
@@ -98,10 +98,9 @@ CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
     m_safe = Named(new CEditLengthPositive(this), 2254);
     line(text(tr("Safe distance from block sides:")), m_safe, UnitLabel(1312));
 
-    auto* create = Named(new QPushButton(tr("Create cutting Path"), this), 2364);
-    create->setAutoDefault(false);
+    QPushButton* create = NewButton(this, 2364, tr("Create cutting Path"));
     side->addWidget(create);
-    BuildFrame(side, tr("3D Preview"), tr("<- Customize 3D Prev."));
+    BuildFrame(side, {2260, tr("3D Preview"), tr("<- Customize 3D Prev.")});
 
     connect(create, &QPushButton::clicked, this, &CDialLaminatedCut::OnCreatePath);
     for (QCheckBox* box :
@@ -125,11 +124,6 @@ void CDialLaminatedCut::BlockPlacement(double& left, double& bottom, double& wid
     height = v.blockHeight;
 }
 
-int CDialLaminatedCut::Application() const
-{
-    return m_logic->values.application;
-}
-
 void CDialLaminatedCut::AfterAdvancedSettings()
 {
     m_logic->AdjustHomes();
@@ -137,10 +131,10 @@ void CDialLaminatedCut::AfterAdvancedSettings()
 
 void CDialLaminatedCut::OnInitDialog()
 {
-    CBlockCutDialog::OnInitDialog();
+    CCutDialogBase::OnInitDialog();
     FillControls();
     m_logic->DrawBlockPreview();
-    ShowPreview(true);
+    RedrawPreview(true);
     UpdateControls();
 }
 
@@ -228,11 +222,12 @@ void CDialLaminatedCut::UpdateControls()
 
 void CDialLaminatedCut::OnCreatePath()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReadControls();
-    m_logic->CreateLaminatedPath(IniFilePath());
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursorScope wait;
+        ReadControls();
+        m_logic->CreateLaminatedPath(IniFilePath());
+    }
     FillControls();
-    ShowPreview(true);
+    RedrawPreview(true);
     UpdateControls();
 }

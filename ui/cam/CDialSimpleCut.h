@@ -11,11 +11,6 @@
 
 class CCadDrawing;
 class CSimpleCutLogic;
-class CEditLength;
-class CEditRealPositive;
-class QCheckBox;
-class QComboBox;
-class QLabel;
 
 class CDialSimpleCut : public CCutDialogBase {
     Q_OBJECT
@@ -58,20 +53,5 @@ private:
     void RefreshHome();
 
     std::unique_ptr<CSimpleCutLogic> m_logic;
-    QCheckBox* m_applyKerf = nullptr;
-    CEditLength* m_kerf = nullptr;
-    CEditLength* m_offsetX = nullptr;
-    CEditLength* m_offsetY = nullptr;
-    CEditLength* m_homeX = nullptr;
-    CEditLength* m_homeY = nullptr;
-    CEditRealPositive* m_displacementX = nullptr;
-    CEditRealPositive* m_displacementY = nullptr;
-    CEditRealPositive* m_scale = nullptr;
-    QCheckBox* m_outerClockwise = nullptr;
-    QCheckBox* m_islandsClockwise = nullptr;
-    QCheckBox* m_optimised = nullptr;
-    QCheckBox* m_editMode = nullptr;
-    QComboBox* m_applyTo = nullptr;
-    QComboBox* m_pathType = nullptr;
-    QLabel* m_blockSize = nullptr;
+    SimpleCutControls m_controls;
 };

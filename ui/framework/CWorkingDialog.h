@@ -11,8 +11,12 @@
 // CWorkingBarDialog: no caption and no stop; it only repaints itself between
 // phases and reads no input.
 
+#include "platform/base/WaitCursor.h"
+
 #include <QDialog>
 #include <QPointer>
+
+#include <optional>
 
 class CancellationToken;
 class QLabel;
@@ -83,5 +87,5 @@ private:
     CWorkingRestore m_restore;
     QProgressBar* m_bar;
     QLabel* m_text;
-    bool m_waitCursor = false;
+    std::optional<WaitCursorScope> m_waitCursor;
 };
