@@ -1,9 +1,12 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/GridCutLogic.h"
+#include "cam/hotwire/LaminatedCutLogic.h"
 
 #include "ui/cam/CBlockCutDialog.h"
 #include "core/settings/CUnitOfMeasure.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -50,8 +53,51 @@ void CBlockCutDialog::BuildFrame(QBoxLayout* side, const CutPathButtonLabels& la
     AddHelpAndClose(this, side);
 }
 
+void CBlockCutDialog::CreatePath(const std::function<void()>& make)
+{
+    {
+        WaitCursorScope wait;
+        ReadControls();
+        make();
+    }
+    FillControls();
+    ShowPathFigures();
+    RedrawPreview(true);
+    UpdateControls();
+}
+
 void CBlockCutDialog::keyPressEvent(QKeyEvent* event)
 {
     // Escape ends a pick in the preview, never the dialog.
     KeepKeysFromClosing(event);
 }
+
+template <class CutLogic>
+CBlockCutDialogFor<CutLogic>::CBlockCutDialogFor(int templateId, const QString& title, QWidget* parent)
+    : CBlockCutDialog(templateId, title, parent), m_logic(std::make_unique<CutLogic>())
+{
+    m_logic->ReadSettings(IniFilePath());
+    Preview()->drawing = &m_logic->Preview();
+}
+
+template <class CutLogic>
+CBlockCutDialogFor<CutLogic>::~CBlockCutDialogFor() = default;
+
+template <class CutLogic>
+CCuttingPath& CBlockCutDialogFor<CutLogic>::Engine()
+{
+    return m_logic->Engine();
+}
+
+template <class CutLogic>
+void CBlockCutDialogFor<CutLogic>::BlockPlacement(double& left, double& bottom, double& width, double& height) const
+{
+    const auto& v = m_logic->values;
+    left = v.offsetX;
+    bottom = v.offsetY;
+    width = v.blockWidth;
+    height = v.blockHeight;
+}
+
+template class CBlockCutDialogFor<CGridCutLogic>;
+template class CBlockCutDialogFor<CLaminatedCutLogic>;

@@ -8,6 +8,10 @@
 
 #include "ui/cam/CCutDialogBase.h"
 #include "ui/cam/CutDialogCommands.h"
+#include "core/settings/IniFilePath.h"
+
+#include <functional>
+#include <memory>
 
 class CCuttingPath;
 class QBoxLayout;
@@ -37,6 +41,34 @@ protected:
     void BuildFrame(QBoxLayout* side, const CutPathButtonLabels& labels);
     // The controls' label "um" in the user's unit.
     QLabel* UnitLabel(int id);
+    // A new path: the controls read and make run under the wait cursor, then
+    // the controls, the preview and the commands show the result.
+    void CreatePath(const std::function<void()>& make);
+    // After a new path, before the preview is drawn.
+    virtual void ShowPathFigures() {}
 
     void keyPressEvent(QKeyEvent* event) override;
 };
+
+// The block dialog of one logic (CGridCutLogic, CLaminatedCutLogic): the logic
+// made and its settings read, its preview shown, its engine and block used.
+// Its members are made in CBlockCutDialog.cpp, where the logics are known.
+template <class CutLogic>
+class CBlockCutDialogFor : public CBlockCutDialog {
+public:
+    ~CBlockCutDialogFor() override;
+    CutLogic& Logic() { return *m_logic; }
+
+protected:
+    CBlockCutDialogFor(int templateId, const QString& title, QWidget* parent);
+
+    CCuttingPath& Engine() override;
+    void BlockPlacement(double& left, double& bottom, double& width, double& height) const override;
+
+    std::unique_ptr<CutLogic> m_logic;
+};
+
+class CGridCutLogic;
+class CLaminatedCutLogic;
+extern template class CBlockCutDialogFor<CGridCutLogic>;
+extern template class CBlockCutDialogFor<CLaminatedCutLogic>;

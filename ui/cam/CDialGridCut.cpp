@@ -18,12 +18,8 @@
 
 #include <algorithm>
 
-CDialGridCut::CDialGridCut(QWidget* parent)
-    : CBlockCutDialog(kTemplateId, tr("Grid cut"), parent), m_logic(std::make_unique<CGridCutLogic>())
+CDialGridCut::CDialGridCut(QWidget* parent) : CBlockCutDialogFor(kTemplateId, tr("Grid cut"), parent)
 {
-    m_logic->ReadSettings(IniFilePath());
-    Preview()->drawing = &m_logic->Preview();
-
     const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
     QVBoxLayout* side = columns.side;
     QGridLayout* grid = columns.grid;
@@ -75,20 +71,6 @@ CDialGridCut::CDialGridCut(QWidget* parent)
 
 CDialGridCut::~CDialGridCut() = default;
 
-CCuttingPath& CDialGridCut::Engine()
-{
-    return m_logic->Engine();
-}
-
-void CDialGridCut::BlockPlacement(double& left, double& bottom, double& width, double& height) const
-{
-    const GridCutValues& v = m_logic->values;
-    left = v.offsetX;
-    bottom = v.offsetY;
-    width = v.blockWidth;
-    height = v.blockHeight;
-}
-
 void CDialGridCut::AfterAdvancedSettings()
 {
     m_logic->AdjustHomeOut();
@@ -101,15 +83,7 @@ void CDialGridCut::OnInitDialog()
     FillControls();
     m_logic->NormalizeParts();
     // Opening grows a block that is too small without asking.
-    {
-        WaitCursorScope wait;
-        ReadControls();
-        m_logic->CreateGridPath(GridBlockSizing::Grow, IniFilePath());
-    }
-    FillControls();
-    ShowGridSize();
-    RedrawPreview(true);
-    UpdateControls();
+    CreatePath([this] { m_logic->CreateGridPath(GridBlockSizing::Grow, IniFilePath()); });
 }
 
 void CDialGridCut::ReadControls()
@@ -156,7 +130,7 @@ void CDialGridCut::UpdateControls()
     EnablePathCommands(m_logic->HasPath());
 }
 
-void CDialGridCut::ShowGridSize()
+void CDialGridCut::ShowPathFigures()
 {
     m_gridWidth->setText(QString::fromStdString(m_logic->GridWidthText()));
     m_gridHeight->setText(QString::fromStdString(m_logic->GridHeightText()));
@@ -164,15 +138,7 @@ void CDialGridCut::ShowGridSize()
 
 void CDialGridCut::OnCreatePath()
 {
-    {
-        WaitCursorScope wait;
-        ReadControls();
-        m_logic->CreateGridPath(GridBlockSizing::Ask, IniFilePath());
-    }
-    FillControls();
-    ShowGridSize();
-    RedrawPreview(true);
-    UpdateControls();
+    CreatePath([this] { m_logic->CreateGridPath(GridBlockSizing::Ask, IniFilePath()); });
 }
 
 void CDialGridCut::OnShowArrows()

@@ -18,12 +18,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
-    : CBlockCutDialog(kTemplateId, tr("Laminated cut"), parent), m_logic(std::make_unique<CLaminatedCutLogic>())
+CDialLaminatedCut::CDialLaminatedCut(QWidget* parent) : CBlockCutDialogFor(kTemplateId, tr("Laminated cut"), parent)
 {
-    m_logic->ReadSettings(IniFilePath());
-    Preview()->drawing = &m_logic->Preview();
-
     const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
     QVBoxLayout* side = columns.side;
     QGridLayout* grid = columns.grid;
@@ -109,20 +105,6 @@ CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
 }
 
 CDialLaminatedCut::~CDialLaminatedCut() = default;
-
-CCuttingPath& CDialLaminatedCut::Engine()
-{
-    return m_logic->Engine();
-}
-
-void CDialLaminatedCut::BlockPlacement(double& left, double& bottom, double& width, double& height) const
-{
-    const LaminatedCutValues& v = m_logic->values;
-    left = v.offsetX;
-    bottom = v.offsetY;
-    width = v.blockWidth;
-    height = v.blockHeight;
-}
 
 void CDialLaminatedCut::AfterAdvancedSettings()
 {
@@ -222,12 +204,5 @@ void CDialLaminatedCut::UpdateControls()
 
 void CDialLaminatedCut::OnCreatePath()
 {
-    {
-        WaitCursorScope wait;
-        ReadControls();
-        m_logic->CreateLaminatedPath(IniFilePath());
-    }
-    FillControls();
-    RedrawPreview(true);
-    UpdateControls();
+    CreatePath([this] { m_logic->CreateLaminatedPath(IniFilePath()); });
 }

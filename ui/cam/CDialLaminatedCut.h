@@ -6,21 +6,18 @@
 
 #include <memory>
 
-class CLaminatedCutLogic;
 class CEditIntPositive;
 class CEditLength;
 class QCheckBox;
 class QRadioButton;
 
-class CDialLaminatedCut : public CBlockCutDialog {
+class CDialLaminatedCut : public CBlockCutDialogFor<CLaminatedCutLogic> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 575;
 
     explicit CDialLaminatedCut(QWidget* parent = nullptr);
     ~CDialLaminatedCut() override;
-
-    CLaminatedCutLogic& Logic() { return *m_logic; }
 
     void ReadControls() override;
     void FillControls() override;
@@ -29,13 +26,10 @@ public:
     void OnCreatePath();
 
 protected:
-    CCuttingPath& Engine() override;
-    void BlockPlacement(double& left, double& bottom, double& width, double& height) const override;
     void AfterAdvancedSettings() override;
     void OnInitDialog() override;
 
 private:
-    std::unique_ptr<CLaminatedCutLogic> m_logic;
     QCheckBox* m_applyKerf = nullptr;
     CEditLength* m_kerf = nullptr;
     CEditLength* m_blockWidth = nullptr;
