@@ -29,15 +29,13 @@ constexpr StoredCutValue<AlongVectorCutValues> kAlongVectorKeys[] = {
 
 void CAlongVectorCutLogic::ReadSettings(const IniFilePath& store)
 {
-    ReadStoredCutValues<AlongVectorCutValues>(store, kSection, kAlongVectorKeys, values);
+    ReadCutSettings<AlongVectorCutValues>(store, kSection, kAlongVectorKeys, values);
     values.scale = 1.0;
-    values.application = foam_cut::ReadApplication(store);
 }
 
 void CAlongVectorCutLogic::WriteSettings(const IniFilePath& store) const
 {
-    WriteStoredCutValues<AlongVectorCutValues>(store, kSection, kAlongVectorKeys, values);
-    foam_cut::WriteApplication(store, values.application);
+    WriteCutSettings<AlongVectorCutValues>(store, kSection, kAlongVectorKeys, values);
 }
 
 void CAlongVectorCutLogic::RebuildPreview()

@@ -4,6 +4,7 @@
 // a dialog once, for reading and for writing its settings section.
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/FoamCutShared.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/settings/IniFilePath.h"
 
@@ -53,6 +54,23 @@ void WriteStoredCutValues(const IniFilePath& store, const char* section, std::sp
         else if (const auto* d = std::get_if<double Values::*>(&v.field))
             store.IniWriteDouble(section, v.key, values.**d);
     }
+}
+
+// A dialog's section and the controller setting (its application) beside it.
+template <class Values>
+void ReadCutSettings(const IniFilePath& store, const char* section, std::span<const StoredCutValue<Values>> table,
+                     Values& values)
+{
+    ReadStoredCutValues<Values>(store, section, table, values);
+    values.application = foam_cut::ReadApplication(store);
+}
+
+template <class Values>
+void WriteCutSettings(const IniFilePath& store, const char* section, std::span<const StoredCutValue<Values>> table,
+                      const Values& values)
+{
+    WriteStoredCutValues<Values>(store, section, table, values);
+    foam_cut::WriteApplication(store, values.application);
 }
 
 // The preview and the engine of a cut dialog's logic: the engine holds the

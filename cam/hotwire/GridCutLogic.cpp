@@ -92,8 +92,7 @@ constexpr StoredCutValue<GridCutValues> kGridCutKeys[] = {
 
 void CGridCutLogic::ReadSettings(const IniFilePath& store)
 {
-    ReadStoredCutValues<GridCutValues>(store, kSection, kGridCutKeys, values);
-    values.application = store.IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
+    ReadCutSettings<GridCutValues>(store, kSection, kGridCutKeys, values);
 }
 
 void CGridCutLogic::WriteSettings(const IniFilePath& store)
@@ -103,8 +102,7 @@ void CGridCutLogic::WriteSettings(const IniFilePath& store)
     v.blockHeight = std::max(v.blockHeight, 1.0);
     v.columns = std::max(v.columns, 1);
     v.rows = std::max(v.rows, 1);
-    WriteStoredCutValues<GridCutValues>(store, kSection, kGridCutKeys, v);
-    foam_cut::WriteApplication(store, v.application);
+    WriteCutSettings<GridCutValues>(store, kSection, kGridCutKeys, v);
 }
 
 void CGridCutLogic::InitFromPath(const CCuttingPath& source)

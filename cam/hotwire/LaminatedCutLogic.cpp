@@ -62,8 +62,7 @@ constexpr StoredCutValue<V> kLaminatedKeys[] = {
 
 void CLaminatedCutLogic::ReadSettings(const IniFilePath& store)
 {
-    ReadStoredCutValues<V>(store, kSection, kLaminatedKeys, values);
-    values.application = store.IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
+    ReadCutSettings<V>(store, kSection, kLaminatedKeys, values);
 }
 
 void CLaminatedCutLogic::WriteSettings(const IniFilePath& store)
@@ -73,8 +72,7 @@ void CLaminatedCutLogic::WriteSettings(const IniFilePath& store)
     v.blockHeight = std::max(v.blockHeight, kMinBlockSide);
     v.horThickness = std::max(v.horThickness, kMinThickness);
     v.vertThickness = std::max(v.vertThickness, kMinThickness);
-    WriteStoredCutValues<V>(store, kSection, kLaminatedKeys, v);
-    foam_cut::WriteApplication(store, v.application);
+    WriteCutSettings<V>(store, kSection, kLaminatedKeys, v);
 }
 
 CPoint2D CLaminatedCutLogic::LastPoint() const

@@ -112,8 +112,7 @@ constexpr StoredCutValue<SimpleCutValues> kSimpleCutKeys[] = {
 SimpleCutValues ReadSimpleCutValues(const IniFilePath& store)
 {
     SimpleCutValues v;
-    ReadStoredCutValues<SimpleCutValues>(store, CSimpleCutLogic::kSection, kSimpleCutKeys, v);
-    v.application = foam_cut::ReadApplication(store);
+    ReadCutSettings<SimpleCutValues>(store, CSimpleCutLogic::kSection, kSimpleCutKeys, v);
     return v;
 }
 
@@ -135,8 +134,7 @@ void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
 
 void CSimpleCutLogic::WriteSettings(const IniFilePath& store) const
 {
-    WriteStoredCutValues<SimpleCutValues>(store, kSection, kSimpleCutKeys, values);
-    foam_cut::WriteApplication(store, values.application);
+    WriteCutSettings<SimpleCutValues>(store, kSection, kSimpleCutKeys, values);
 }
 
 void CSimpleCutLogic::RebuildPreview()
@@ -238,16 +236,17 @@ void CSimpleCutLogic::TakeHomePoint()
 
 bool CSimpleCutLogic::Undo()
 {
-    if (!m_engine.CanUndo() || !m_engine.Undo())
-        return false;
-    TakeHomePoint();
-    RefreshPreview();
-    return true;
+    return AfterStep(m_engine.CanUndo() && m_engine.Undo());
 }
 
 bool CSimpleCutLogic::Redo()
 {
-    if (!m_engine.CanRedo() || !m_engine.Redo())
+    return AfterStep(m_engine.CanRedo() && m_engine.Redo());
+}
+
+bool CSimpleCutLogic::AfterStep(bool stepped)
+{
+    if (!stepped)
         return false;
     TakeHomePoint();
     RefreshPreview();

@@ -131,6 +131,8 @@ public:
 private:
     // The home values after the engine moved its home point.
     void TakeHomePoint();
+    // After an undo or redo step (stepped: the engine took it): home and preview.
+    bool AfterStep(bool stepped);
 
     CCadDrawing* m_source = nullptr;
     CQVKCurves m_parts;

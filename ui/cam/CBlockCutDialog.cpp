@@ -5,6 +5,7 @@
 #include "cam/hotwire/LaminatedCutLogic.h"
 
 #include "ui/cam/CBlockCutDialog.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/WaitCursor.h"
 
@@ -22,20 +23,6 @@ CBlockCutDialog::~CBlockCutDialog() = default;
 QLabel* CBlockCutDialog::UnitLabel(int id)
 {
     return Named(new QLabel(QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev()), this), id);
-}
-
-std::pair<double, double> CBlockCutDialog::MaterialOrigin() const
-{
-    double left = 0, bottom = 0, width = 0, height = 0;
-    BlockPlacement(left, bottom, width, height);
-    return {left, bottom};
-}
-
-std::pair<double, double> CBlockCutDialog::MaterialSize() const
-{
-    double left = 0, bottom = 0, width = 0, height = 0;
-    BlockPlacement(left, bottom, width, height);
-    return {width, height};
 }
 
 void CBlockCutDialog::BuildFrame(QBoxLayout* side, const CutPathButtonLabels& labels)
@@ -72,32 +59,5 @@ void CBlockCutDialog::keyPressEvent(QKeyEvent* event)
     KeepKeysFromClosing(event);
 }
 
-template <class CutLogic>
-CBlockCutDialogFor<CutLogic>::CBlockCutDialogFor(int templateId, const QString& title, QWidget* parent)
-    : CBlockCutDialog(templateId, title, parent), m_logic(std::make_unique<CutLogic>())
-{
-    m_logic->ReadSettings(IniFilePath());
-    Preview()->drawing = &m_logic->Preview();
-}
-
-template <class CutLogic>
-CBlockCutDialogFor<CutLogic>::~CBlockCutDialogFor() = default;
-
-template <class CutLogic>
-CCuttingPath& CBlockCutDialogFor<CutLogic>::Engine()
-{
-    return m_logic->Engine();
-}
-
-template <class CutLogic>
-void CBlockCutDialogFor<CutLogic>::BlockPlacement(double& left, double& bottom, double& width, double& height) const
-{
-    const auto& v = m_logic->values;
-    left = v.offsetX;
-    bottom = v.offsetY;
-    width = v.blockWidth;
-    height = v.blockHeight;
-}
-
-template class CBlockCutDialogFor<CGridCutLogic>;
-template class CBlockCutDialogFor<CLaminatedCutLogic>;
+template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
+template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;

@@ -8,7 +8,6 @@
 
 #include "ui/cam/CCutDialogBase.h"
 #include "ui/cam/CutDialogCommands.h"
-#include "core/settings/IniFilePath.h"
 
 #include <functional>
 #include <memory>
@@ -27,13 +26,6 @@ public:
     virtual void UpdateControls() = 0;
 
 protected:
-    virtual CCuttingPath& Engine() = 0;
-    // Block's lower-left corner and size, in millimetres, as last read.
-    virtual void BlockPlacement(double& left, double& bottom, double& width, double& height) const = 0;
-
-    CCuttingPath* OutputEngine() override { return &Engine(); }
-    std::pair<double, double> MaterialOrigin() const override;
-    std::pair<double, double> MaterialSize() const override;
     bool KeepsMaterialSize() const override { return true; }
 
     // Call from the subclass's constructor once its engine exists: the
@@ -50,25 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The block dialog of one logic (CGridCutLogic, CLaminatedCutLogic): the logic
-// made and its settings read, its preview shown, its engine and block used.
-// Its members are made in CBlockCutDialog.cpp, where the logics are known.
-template <class CutLogic>
-class CBlockCutDialogFor : public CBlockCutDialog {
-public:
-    ~CBlockCutDialogFor() override;
-    CutLogic& Logic() { return *m_logic; }
-
-protected:
-    CBlockCutDialogFor(int templateId, const QString& title, QWidget* parent);
-
-    CCuttingPath& Engine() override;
-    void BlockPlacement(double& left, double& bottom, double& width, double& height) const override;
-
-    std::unique_ptr<CutLogic> m_logic;
-};
-
 class CGridCutLogic;
 class CLaminatedCutLogic;
-extern template class CBlockCutDialogFor<CGridCutLogic>;
-extern template class CBlockCutDialogFor<CLaminatedCutLogic>;
+extern template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
+extern template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -103,3 +104,30 @@ private:
     QComboBox* m_application = nullptr;
     CutPathMenus m_menus;
 };
+
+// The cut dialog of one logic (CSimpleCutLogic, CAlongVectorCutLogic, and on
+// the block frame CGridCutLogic, CLaminatedCutLogic): the logic made and its
+// settings read, its preview shown, its engine used with the offset as the
+// material origin and, where the logic has a block, the block's size as the
+// material's. Its members are made in CutDialogFor.h, included only where the
+// logics are known.
+template <class CutLogic, class Frame = CCutDialogBase>
+class CCutDialogFor : public Frame {
+public:
+    ~CCutDialogFor() override;
+    CutLogic& Logic() { return *m_logic; }
+
+protected:
+    CCutDialogFor(int templateId, const QString& title, QWidget* parent);
+
+    CCuttingPath* OutputEngine() override;
+    std::pair<double, double> MaterialOrigin() const override;
+    std::pair<double, double> MaterialSize() const override;
+
+    std::unique_ptr<CutLogic> m_logic;
+};
+
+class CSimpleCutLogic;
+class CAlongVectorCutLogic;
+extern template class CCutDialogFor<CSimpleCutLogic>;
+extern template class CCutDialogFor<CAlongVectorCutLogic>;

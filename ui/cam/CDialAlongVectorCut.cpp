@@ -17,13 +17,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CDialAlongVectorCut::CDialAlongVectorCut(QWidget* parent)
-    : CCutDialogBase(kTemplateId, tr("Along vector cut"), parent), m_logic(std::make_unique<CAlongVectorCutLogic>())
+CDialAlongVectorCut::CDialAlongVectorCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Along vector cut"), parent)
 {
-    m_logic->ReadSettings(IniFilePath());
     BuildControls();
     BuildCutMenus();
-    m_preview->drawing = &m_logic->Preview();
 }
 
 CDialAlongVectorCut::~CDialAlongVectorCut() = default;
@@ -31,16 +28,6 @@ CDialAlongVectorCut::~CDialAlongVectorCut() = default;
 void CDialAlongVectorCut::SetSource(const CCurve* source)
 {
     m_logic->SetSource(source);
-}
-
-CCuttingPath* CDialAlongVectorCut::OutputEngine()
-{
-    return &m_logic->Engine();
-}
-
-std::pair<double, double> CDialAlongVectorCut::MaterialOrigin() const
-{
-    return {m_logic->values.offsetX, m_logic->values.offsetY};
 }
 
 void CDialAlongVectorCut::BuildControls()

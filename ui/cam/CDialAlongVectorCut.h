@@ -9,12 +9,11 @@
 
 #include <memory>
 
-class CAlongVectorCutLogic;
 class CCurve;
 class QCheckBox;
 class QLabel;
 
-class CDialAlongVectorCut : public CCutDialogBase {
+class CDialAlongVectorCut : public CCutDialogFor<CAlongVectorCutLogic> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 571;
@@ -25,8 +24,6 @@ public:
     // Before the dialog runs: the caller's profile (not owned).
     void SetSource(const CCurve* source);
 
-    CAlongVectorCutLogic& Logic() { return *m_logic; }
-
     void ReadControls() override;
     void FillControls();
     void UpdateControls();
@@ -34,14 +31,11 @@ public:
 
 protected:
     void OnInitDialog() override;
-    CCuttingPath* OutputEngine() override;
-    std::pair<double, double> MaterialOrigin() const override;
 
 private:
     void BuildControls();
     void ShowPreview(bool fit);
 
-    std::unique_ptr<CAlongVectorCutLogic> m_logic;
     CutPlacementEdits m_placement;
     QCheckBox* m_applyHome = nullptr;
     QCheckBox* m_invert = nullptr;

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-CDialGridCut::CDialGridCut(QWidget* parent) : CBlockCutDialogFor(kTemplateId, tr("Grid cut"), parent)
+CDialGridCut::CDialGridCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Grid cut"), parent)
 {
     const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
     QVBoxLayout* side = columns.side;

@@ -12,7 +12,7 @@ class CEditLength;
 class QCheckBox;
 class QLabel;
 
-class CDialGridCut : public CBlockCutDialogFor<CGridCutLogic> {
+class CDialGridCut : public CCutDialogFor<CGridCutLogic, CBlockCutDialog> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 576;

@@ -18,7 +18,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CDialLaminatedCut::CDialLaminatedCut(QWidget* parent) : CBlockCutDialogFor(kTemplateId, tr("Laminated cut"), parent)
+CDialLaminatedCut::CDialLaminatedCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Laminated cut"), parent)
 {
     const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
     QVBoxLayout* side = columns.side;

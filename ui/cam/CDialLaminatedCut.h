@@ -11,7 +11,7 @@ class CEditLength;
 class QCheckBox;
 class QRadioButton;
 
-class CDialLaminatedCut : public CBlockCutDialogFor<CLaminatedCutLogic> {
+class CDialLaminatedCut : public CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 575;

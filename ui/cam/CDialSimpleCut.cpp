@@ -33,27 +33,14 @@ QString Q(const std::string& text)
 
 }  // namespace
 
-CDialSimpleCut::CDialSimpleCut(QWidget* parent)
-    : CCutDialogBase(kTemplateId, tr("Simple cut"), parent), m_logic(std::make_unique<CSimpleCutLogic>())
+CDialSimpleCut::CDialSimpleCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Simple cut"), parent)
 {
-    m_logic->ReadSettings(IniFilePath());
     BuildControls();
     BuildCutMenus();
-    m_preview->drawing = &m_logic->Preview();
     m_preview->onPicked = [this] { OnMarkerDragged(); };
 }
 
 CDialSimpleCut::~CDialSimpleCut() = default;
-
-CCuttingPath* CDialSimpleCut::OutputEngine()
-{
-    return &m_logic->Engine();
-}
-
-std::pair<double, double> CDialSimpleCut::MaterialOrigin() const
-{
-    return {m_logic->values.offsetX, m_logic->values.offsetY};
-}
 
 void CDialSimpleCut::SetSourceDrawing(CCadDrawing* source)
 {

@@ -10,9 +10,8 @@
 #include <memory>
 
 class CCadDrawing;
-class CSimpleCutLogic;
 
-class CDialSimpleCut : public CCutDialogBase {
+class CDialSimpleCut : public CCutDialogFor<CSimpleCutLogic> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 566;
@@ -22,8 +21,6 @@ public:
 
     // Before the dialog runs: the caller's drawing of the parts (not owned).
     void SetSourceDrawing(CCadDrawing* source);
-
-    CSimpleCutLogic& Logic() { return *m_logic; }
 
     // The control values into the logic (settings written) and back.
     void ReadControls() override;
@@ -44,14 +41,11 @@ public:
 protected:
     void OnInitDialog() override;
     void keyPressEvent(QKeyEvent* event) override;
-    CCuttingPath* OutputEngine() override;
-    std::pair<double, double> MaterialOrigin() const override;
 
 private:
     void BuildControls();
     void ShowPreview(bool fit);
     void RefreshHome();
 
-    std::unique_ptr<CSimpleCutLogic> m_logic;
     SimpleCutControls m_controls;
 };
