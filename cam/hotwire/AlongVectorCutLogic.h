@@ -5,16 +5,12 @@
 // kerf, joined to the home position at both ends when asked, and handed to the
 // engine as its single path; files and controllers as in the Simple cut.
 
-#include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CRect2D.h"
-#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 
 #include <filesystem>
 #include <string>
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct AlongVectorCutValues {

@@ -4,16 +4,12 @@
 // joined in a serpentine order, the preview of block, parts and path, and the
 // settings. The path lives in the logic's own engine, which only holds it.
 
-#include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/drawing/CCadDrawing.h"
 
 #include <string>
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct GridCutValues {

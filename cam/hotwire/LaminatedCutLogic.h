@@ -4,12 +4,8 @@
 // height, in machine coordinates, with the block's preview and the settings.
 // The path lives in the logic's own engine, which only holds it.
 
-#include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CPoint2D.h"
-#include "core/model/drawing/CCadDrawing.h"
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct LaminatedCutValues {

@@ -5,19 +5,15 @@
 // of the path, the hand edits with undo, and the files for the controllers.
 // The dialog only moves values between its controls and this object.
 
-#include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/CutLogicBase.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/drawing/CCadDrawing.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct SimpleCutValues {

@@ -1,11 +1,8 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/previews/CChildCadViewer.h"
 #include "cam/hotwire/CCuttingPath.h"
-#include "cam/hotwire/GridCutLogic.h"
-#include "cam/hotwire/LaminatedCutLogic.h"
 
 #include "ui/cam/CBlockCutDialog.h"
-#include "ui/cam/CutDialogFor.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "platform/base/WaitCursor.h"
 
@@ -58,6 +55,3 @@ void CBlockCutDialog::keyPressEvent(QKeyEvent* event)
     // Escape ends a pick in the preview, never the dialog.
     KeepKeysFromClosing(event);
 }
-
-template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
-template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;

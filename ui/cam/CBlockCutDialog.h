@@ -41,8 +41,3 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
 };
-
-class CGridCutLogic;
-class CLaminatedCutLogic;
-extern template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
-extern template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;

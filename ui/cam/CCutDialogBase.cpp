@@ -1,14 +1,11 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/previews/CChildCadViewer.h"
-#include "cam/hotwire/AlongVectorCutLogic.h"
 #include "cam/hotwire/CCuttingPath.h"
-#include "cam/hotwire/SimpleCutLogic.h"
 #include "cam/hotwire/CutDialogMessages.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CCutDialogBase.h"
-#include "ui/cam/CutDialogFor.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
@@ -157,6 +154,3 @@ void CCutDialogBase::OnRunApplication()
     const auto [x, y] = MaterialOrigin();
     RunControllerCommand(*engine, m_application != nullptr ? m_application->currentIndex() : -1, x, y, runApplication);
 }
-
-template class CCutDialogFor<CSimpleCutLogic>;
-template class CCutDialogFor<CAlongVectorCutLogic>;

@@ -109,8 +109,8 @@ private:
 // the block frame CGridCutLogic, CLaminatedCutLogic): the logic made and its
 // settings read, its preview shown, its engine used with the offset as the
 // material origin and, where the logic has a block, the block's size as the
-// material's. Its members are made in CutDialogFor.h, included only where the
-// logics are known.
+// material's. Its members are in CutDialogFor.h: each dialog's source makes
+// its own, its header says so.
 template <class CutLogic, class Frame = CCutDialogBase>
 class CCutDialogFor : public Frame {
 public:
@@ -126,8 +126,3 @@ protected:
 
     std::unique_ptr<CutLogic> m_logic;
 };
-
-class CSimpleCutLogic;
-class CAlongVectorCutLogic;
-extern template class CCutDialogFor<CSimpleCutLogic>;
-extern template class CCutDialogFor<CAlongVectorCutLogic>;

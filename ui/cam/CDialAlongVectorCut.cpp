@@ -4,6 +4,7 @@
 #include "cam/hotwire/FoamCutShared.h"
 
 #include "ui/cam/CDialAlongVectorCut.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+template class CCutDialogFor<CAlongVectorCutLogic>;
 
 CDialAlongVectorCut::CDialAlongVectorCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Along vector cut"), parent)
 {

@@ -13,6 +13,9 @@ class CCurve;
 class QCheckBox;
 class QLabel;
 
+class CAlongVectorCutLogic;
+extern template class CCutDialogFor<CAlongVectorCutLogic>;
+
 class CDialAlongVectorCut : public CCutDialogFor<CAlongVectorCutLogic> {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "cam/hotwire/GridCutLogic.h"
 
 #include "ui/cam/CDialGridCut.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
 #include "platform/base/WaitCursor.h"
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
 
 CDialGridCut::CDialGridCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Grid cut"), parent)
 {

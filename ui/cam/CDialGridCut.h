@@ -12,6 +12,9 @@ class CEditLength;
 class QCheckBox;
 class QLabel;
 
+class CGridCutLogic;
+extern template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
+
 class CDialGridCut : public CCutDialogFor<CGridCutLogic, CBlockCutDialog> {
     Q_OBJECT
 public:

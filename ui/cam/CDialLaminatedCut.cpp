@@ -3,6 +3,7 @@
 #include "cam/hotwire/LaminatedCutLogic.h"
 
 #include "ui/cam/CDialLaminatedCut.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
 #include "platform/base/WaitCursor.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;
 
 CDialLaminatedCut::CDialLaminatedCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Laminated cut"), parent)
 {

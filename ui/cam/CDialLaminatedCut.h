@@ -11,6 +11,9 @@ class CEditLength;
 class QCheckBox;
 class QRadioButton;
 
+class CLaminatedCutLogic;
+extern template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;
+
 class CDialLaminatedCut : public CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog> {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "cam/hotwire/SimpleCutLogic.h"
 
 #include "ui/cam/CDialSimpleCut.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
@@ -32,6 +33,8 @@ QString Q(const std::string& text)
 }
 
 }  // namespace
+
+template class CCutDialogFor<CSimpleCutLogic>;
 
 CDialSimpleCut::CDialSimpleCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Simple cut"), parent)
 {

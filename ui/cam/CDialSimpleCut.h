@@ -11,6 +11,9 @@
 
 class CCadDrawing;
 
+class CSimpleCutLogic;
+extern template class CCutDialogFor<CSimpleCutLogic>;
+
 class CDialSimpleCut : public CCutDialogFor<CSimpleCutLogic> {
     Q_OBJECT
 public:
