@@ -10,6 +10,7 @@
 #include "app/CadDialogExchange.h"
 
 #include "app/OutsidePrograms.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -75,7 +76,7 @@ bool ReadExchangeFile(CQVKCurves& target)
 
 bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& copy)
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    WaitCursorScope wait;
     std::error_code ec;
     std::filesystem::remove(CCadDrawing::GetExchangeFilePath(), ec);
     {
@@ -109,6 +110,5 @@ bool EditCurveInCadDialog(CCurve& entity, bool joinClosed, const CadDialogCopy& 
             }
         }
     }
-    QGuiApplication::restoreOverrideCursor();
     return replaced;
 }

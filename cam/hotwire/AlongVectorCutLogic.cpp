@@ -15,55 +15,34 @@
 
 namespace {
 
-CQVKCurves& CurvesOf(CCadDrawing& drawing)
-{
-    if (drawing.GetCurves() == nullptr)
-        drawing.Attach("", std::make_unique<CQVKCurves>());
-    return *drawing.GetCurves();
-}
+// The section in the order it is written; the scale is written and never
+// read back (it starts at 1 at every opening).
+constexpr StoredCutValue<AlongVectorCutValues> kAlongVectorKeys[] = {
+    {"ApplyKerf", &AlongVectorCutValues::applyKerf}, {"ApplyHome", &AlongVectorCutValues::applyHome},
+    {"KerfMM", &AlongVectorCutValues::kerf},         {"XOffsetMM", &AlongVectorCutValues::offsetX},
+    {"YOffsetMM", &AlongVectorCutValues::offsetY},   {"XHomeMM", &AlongVectorCutValues::homeX},
+    {"YHomeMM", &AlongVectorCutValues::homeY},       {"Scale", &AlongVectorCutValues::scale, false},
+    {"Invert", &AlongVectorCutValues::invert},
+};
 
 }  // namespace
 
-CAlongVectorCutLogic::CAlongVectorCutLogic()
-{
-    CurvesOf(m_preview);
-}
-
 void CAlongVectorCutLogic::ReadSettings(const IniFilePath& store)
 {
-    AlongVectorCutValues& v = values;
-    v.applyKerf = store.IniReadInt(kSection, "ApplyKerf", 0);
-    v.applyHome = store.IniReadInt(kSection, "ApplyHome", 1);
-    v.kerf = store.IniReadDouble(kSection, "KerfMM", 2.0);
-    v.offsetX = store.IniReadDouble(kSection, "XOffsetMM", 10.0);
-    v.offsetY = store.IniReadDouble(kSection, "YOffsetMM", 10.0);
-    v.homeX = store.IniReadDouble(kSection, "XHomeMM", 0.0);
-    v.homeY = store.IniReadDouble(kSection, "YHomeMM", 0.0);
-    v.scale = 1.0;
-    v.invert = store.IniReadInt(kSection, "Invert", 0);
-    v.application = foam_cut::ReadApplication(store);
+    ReadCutSettings<AlongVectorCutValues>(store, kSection, kAlongVectorKeys, values);
+    values.scale = 1.0;
 }
 
 void CAlongVectorCutLogic::WriteSettings(const IniFilePath& store) const
 {
-    const AlongVectorCutValues& v = values;
-    store.IniWriteInt(kSection, "ApplyKerf", v.applyKerf);
-    store.IniWriteInt(kSection, "ApplyHome", v.applyHome);
-    store.IniWriteDouble(kSection, "KerfMM", v.kerf);
-    store.IniWriteDouble(kSection, "XOffsetMM", v.offsetX);
-    store.IniWriteDouble(kSection, "YOffsetMM", v.offsetY);
-    store.IniWriteDouble(kSection, "XHomeMM", v.homeX);
-    store.IniWriteDouble(kSection, "YHomeMM", v.homeY);
-    store.IniWriteDouble(kSection, "Scale", v.scale);
-    store.IniWriteInt(kSection, "Invert", v.invert);
-    store.IniWriteInt(foam_cut::kControllerSection, foam_cut::kControllerKey, v.application);
+    WriteCutSettings<AlongVectorCutValues>(store, kSection, kAlongVectorKeys, values);
 }
 
 void CAlongVectorCutLogic::RebuildPreview()
 {
     if (m_source == nullptr)
         return;
-    CQVKCurves& preview = CurvesOf(m_preview);
+    CQVKCurves& preview = PreviewCurves();
     preview.RemoveAllCurves();
     m_vector.Copy(*m_source);
     const AlongVectorCutValues& v = values;
@@ -127,7 +106,7 @@ bool CAlongVectorCutLogic::CreateCutPath(const IniFilePath& store)
 
     m_engine.SetHomePoint(CPoint2D(v.homeX, v.homeY));
     m_engine.SetSinglePath(path);
-    foam_cut::CopyPath(CurvesOf(m_preview), m_engine.GetPath());
+    foam_cut::CopyPath(PreviewCurves(), m_engine.GetPath());
     return HasPath();
 }
 

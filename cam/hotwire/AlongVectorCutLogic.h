@@ -5,15 +5,12 @@
 // kerf, joined to the home position at both ends when asked, and handed to the
 // engine as its single path; files and controllers as in the Simple cut.
 
-#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CRect2D.h"
-#include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
 
 #include <filesystem>
 #include <string>
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct AlongVectorCutValues {
@@ -30,12 +27,10 @@ struct AlongVectorCutValues {
     int application = 0;
 };
 
-class CAlongVectorCutLogic {
+class CAlongVectorCutLogic : public CCutLogicBase {
 public:
     static constexpr const char* kSection = "AlongVectorCut";
     static constexpr int kPathColour = 5;
-
-    CAlongVectorCutLogic();
 
     // The scale starts at 1 at every opening (it is written, never read).
     void ReadSettings(const IniFilePath& store);
@@ -46,8 +41,6 @@ public:
 
     AlongVectorCutValues values;
 
-    CCadDrawing& Preview() { return m_preview; }
-    CCuttingPath& Engine() { return m_engine; }
     // The profile as placed on the block.
     CCurve& Vector() { return m_vector; }
 
@@ -61,16 +54,13 @@ public:
     // asked and possible, else the vector with a message), the home legs, the
     // engine's single path shown. False when there is nothing to cut.
     bool CreateCutPath(const IniFilePath& store);
-    bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
 
     int WriteApplicationFile(const std::filesystem::path& file, const IniFilePath& store);
     std::filesystem::path ApplicationTempFile() const;
 
 private:
     const CCurve* m_source = nullptr;
-    CCadDrawing m_preview;
     CCurve m_vector{-1};
-    CCuttingPath m_engine;
     CRect2D m_frame;
     std::string m_blockSizeText;
 };

@@ -5,6 +5,7 @@
 #include "exchange/dxf/DxfImport.h"
 #include "exchange/hpgl/CHpglReader.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <algorithm>
 #include <array>
@@ -25,23 +26,6 @@ constexpr const char* kRasterFilter = "GIF file (*.gif)|*.gif|Bitmap file (*.bmp
 // The image kinds that can be traced, by extension.
 constexpr std::array<const char*, 9> kRasterExtensions = {".gif", ".bmp", ".tif", ".tiff", ".pcx",
                                                           ".png", ".tga", ".jpg", ".jpeg"};
-
-class WaitCursorScope {
-public:
-    WaitCursorScope() { GetReporter().SetWaitCursor(true); }
-    ~WaitCursorScope() { End(); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-    void End()
-    {
-        if (m_on)
-            GetReporter().SetWaitCursor(false);
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
 
 std::string LowerExtension(const fs::path& file)
 {

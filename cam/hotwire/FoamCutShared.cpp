@@ -75,6 +75,11 @@ int ReadApplication(const IniFilePath& store)
     return application < 0 || application > kPlanetCnc ? -1 : application;
 }
 
+void WriteApplication(const IniFilePath& store, int application)
+{
+    store.IniWriteInt(kControllerSection, kControllerKey, application);
+}
+
 std::filesystem::path ApplicationTempFile(int application)
 {
     const std::filesystem::path temp = GetDocumentsFolder() / "Temp";

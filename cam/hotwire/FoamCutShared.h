@@ -43,6 +43,8 @@ void CopyPath(CQVKCurves& preview, const CQVKCurves& path);
 
 // The stored application; -1 when the value is none of the three.
 int ReadApplication(const IniFilePath& store);
+// The application stored as the controller setting.
+void WriteApplication(const IniFilePath& store, int application);
 // The name of the hand-over file in the Temp folder for the application.
 std::filesystem::path ApplicationTempFile(int application);
 // The controller's G-code of the engine's path into file, the material origin

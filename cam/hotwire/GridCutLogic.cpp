@@ -25,13 +25,6 @@ CRect2D ExtentsOf(CQVKCurves& curves)
     return curves.GetExtentsRect();
 }
 
-CQVKCurves& CurvesOf(CCadDrawing& drawing)
-{
-    if (drawing.GetCurves() == nullptr)
-        drawing.Attach("", std::make_unique<CQVKCurves>());
-    return *drawing.GetCurves();
-}
-
 // The one point where the element, lengthened by reach at one end, crosses
 // the cell's outline.
 bool CrossingOfCell(const CCurve& element, bool atEnd, double reach, CCurve& cell, CPoint2D& at)
@@ -78,27 +71,28 @@ void AddBlockPreview(CQVKCurves& preview, double left, double bottom, double wid
     }
 }
 
-CGridCutLogic::CGridCutLogic()
-{
-    CurvesOf(m_preview);
-}
+namespace {
+
+constexpr StoredCutValue<GridCutValues> kGridCutKeys[] = {
+    {"XSizeMM", &GridCutValues::blockWidth},
+    {"YSizeMM", &GridCutValues::blockHeight},
+    {"XOffsetMM", &GridCutValues::offsetX},
+    {"YOffsetMM", &GridCutValues::offsetY},
+    {"BackToHome", &GridCutValues::backToHome},
+    {"XNum", &GridCutValues::columns},
+    {"YNum", &GridCutValues::rows},
+    {"XSpaceMM", &GridCutValues::columnSpace},
+    {"YSpaceMM", &GridCutValues::rowSpace},
+    {"SafeMM", &GridCutValues::safe},
+    {"ApplyFast", &GridCutValues::applyFast},
+    {"EVIDENZIA_FRECCE", &GridCutValues::showArrows},
+};
+
+}  // namespace
 
 void CGridCutLogic::ReadSettings(const IniFilePath& store)
 {
-    GridCutValues& v = values;
-    v.blockWidth = store.IniReadDouble(kSection, "XSizeMM", 100.0);
-    v.blockHeight = store.IniReadDouble(kSection, "YSizeMM", 100.0);
-    v.offsetX = store.IniReadDouble(kSection, "XOffsetMM", 10.0);
-    v.offsetY = store.IniReadDouble(kSection, "YOffsetMM", 10.0);
-    v.backToHome = store.IniReadInt(kSection, "BackToHome", 1);
-    v.columns = store.IniReadInt(kSection, "XNum", 2);
-    v.rows = store.IniReadInt(kSection, "YNum", 2);
-    v.columnSpace = store.IniReadDouble(kSection, "XSpaceMM", 10.0);
-    v.rowSpace = store.IniReadDouble(kSection, "YSpaceMM", 10.0);
-    v.safe = store.IniReadDouble(kSection, "SafeMM", 10.0);
-    v.applyFast = store.IniReadInt(kSection, "ApplyFast", 1);
-    v.showArrows = store.IniReadInt(kSection, "EVIDENZIA_FRECCE", 1);
-    v.application = store.IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
+    ReadCutSettings<GridCutValues>(store, kSection, kGridCutKeys, values);
 }
 
 void CGridCutLogic::WriteSettings(const IniFilePath& store)
@@ -108,19 +102,7 @@ void CGridCutLogic::WriteSettings(const IniFilePath& store)
     v.blockHeight = std::max(v.blockHeight, 1.0);
     v.columns = std::max(v.columns, 1);
     v.rows = std::max(v.rows, 1);
-    store.IniWriteDouble(kSection, "XSizeMM", v.blockWidth);
-    store.IniWriteDouble(kSection, "YSizeMM", v.blockHeight);
-    store.IniWriteDouble(kSection, "XOffsetMM", v.offsetX);
-    store.IniWriteDouble(kSection, "YOffsetMM", v.offsetY);
-    store.IniWriteInt(kSection, "BackToHome", v.backToHome);
-    store.IniWriteInt(kSection, "XNum", v.columns);
-    store.IniWriteInt(kSection, "YNum", v.rows);
-    store.IniWriteDouble(kSection, "XSpaceMM", v.columnSpace);
-    store.IniWriteDouble(kSection, "YSpaceMM", v.rowSpace);
-    store.IniWriteDouble(kSection, "SafeMM", v.safe);
-    store.IniWriteInt(kSection, "ApplyFast", v.applyFast);
-    store.IniWriteInt(kSection, "EVIDENZIA_FRECCE", v.showArrows);
-    store.IniWriteInt(foam_cut::kControllerSection, foam_cut::kControllerKey, v.application);
+    WriteCutSettings<GridCutValues>(store, kSection, kGridCutKeys, v);
 }
 
 void CGridCutLogic::InitFromPath(const CCuttingPath& source)
@@ -307,7 +289,7 @@ void CGridCutLogic::AdjustHomeOut()
 
 void CGridCutLogic::RebuildPreview()
 {
-    CQVKCurves& preview = CurvesOf(m_preview);
+    CQVKCurves& preview = PreviewCurves();
     preview.RemoveAllCurves();
     const GridCutValues& v = values;
     AddBlockPreview(preview, v.offsetX, v.offsetY, v.blockWidth, v.blockHeight);

@@ -4,15 +4,12 @@
 // joined in a serpentine order, the preview of block, parts and path, and the
 // settings. The path lives in the logic's own engine, which only holds it.
 
-#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/drawing/CCadDrawing.h"
 
 #include <string>
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct GridCutValues {
@@ -37,7 +34,7 @@ enum class GridBlockSizing {
     Ask,   // ask first; the grid is built either way
 };
 
-class CGridCutLogic {
+class CGridCutLogic : public CCutLogicBase {
 public:
     static constexpr const char* kSection = "GridCut";
     static constexpr int kTooSmallBlock = 64697;
@@ -48,8 +45,6 @@ public:
     static constexpr int kPartFillColour = 1;
     static constexpr int kAxisColour = 252;
     static constexpr int32_t kAxisPen = 2;
-
-    CGridCutLogic();
 
     void ReadSettings(const IniFilePath& store);
     // The lower limits applied, then every key written.
@@ -76,7 +71,6 @@ public:
     // The grid path, built into the engine and shown in the preview. The
     // settings are written first.
     void CreateGridPath(GridBlockSizing sizing, const IniFilePath& store);
-    bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
 
     double CellWidth() const { return m_cellWidth; }
     double CellHeight() const { return m_cellHeight; }
@@ -91,9 +85,6 @@ public:
 
     // Block, axes, the parts of every cell and the path.
     void RebuildPreview();
-    CCadDrawing& Preview() { return m_preview; }
-    CCuttingPath& Engine() { return m_engine; }
-    const CCuttingPath& Engine() const { return m_engine; }
 
     // The engine's home-out after a new path or new advanced settings.
     void AdjustHomeOut();
@@ -106,8 +97,6 @@ private:
     CQVKCurves m_partPath;
     CQVKCurves m_cellParts;
     CQVKCurves m_cellPath;
-    CCadDrawing m_preview;
-    CCuttingPath m_engine;
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
     double m_bottomGap = 0.0;

@@ -15,13 +15,6 @@
 
 namespace {
 
-CQVKCurves& CurvesOf(CCadDrawing& drawing)
-{
-    if (drawing.GetCurves() == nullptr)
-        drawing.Attach("", std::make_unique<CQVKCurves>());
-    return *drawing.GetCurves();
-}
-
 // How many sheets fit: the free length over the pitch, truncated, and at
 // most the limit when one is set.
 int SheetCount(double free, double pitch, bool limited, int limit)
@@ -34,41 +27,42 @@ int SheetCount(double free, double pitch, bool limited, int limit)
 
 }  // namespace
 
-CLaminatedCutLogic::CLaminatedCutLogic()
-{
-    CurvesOf(m_preview);
-}
+namespace {
+
+using V = LaminatedCutValues;
+constexpr StoredCutValue<V> kLaminatedKeys[] = {
+    {"ApplyKerf", &V::applyKerf},
+    {"KerfMM", &V::kerf},
+    {"XSizeMM", &V::blockWidth},
+    {"YSizeMM", &V::blockHeight},
+    {"XOffsetMM", &V::offsetX},
+    {"YOffsetMM", &V::offsetY},
+    {"TipoHome", &V::homeRight},
+    {"BackToHome", &V::backToHome},
+    {"CutOrder", &V::verticalFirst},
+    {"HorApply", &V::horApply},
+    {"HorCutAwayFirst", &V::horCutAwayFirst},
+    {"HorLimit", &V::horLimit},
+    {"HorPartThicknessMM", &V::horThickness},
+    {"HorLimitNumber", &V::horLimitNumber},
+    {"HorCutAwayFirstMM", &V::horCutAway},
+    {"HorSafeGround", &V::horSafeGround},
+    {"VertApply", &V::vertApply},
+    {"VertCutAwayFirst", &V::vertCutAwayFirst},
+    {"VertLimit", &V::vertLimit},
+    {"VertPartThicknessMM", &V::vertThickness},
+    {"VertLimitNumber", &V::vertLimitNumber},
+    {"VertCutAwayFirstMM", &V::vertCutAway},
+    {"VertSafeGround", &V::vertSafeGround},
+    {"VertAvoidXMov", &V::vertAvoidXMoves},
+    {"SafeMM", &V::safe},
+};
+
+}  // namespace
 
 void CLaminatedCutLogic::ReadSettings(const IniFilePath& store)
 {
-    LaminatedCutValues& v = values;
-    const char* s = kSection;
-    v.applyKerf = store.IniReadInt(s, "ApplyKerf", 1);
-    v.kerf = store.IniReadDouble(s, "KerfMM", 2.0);
-    v.blockWidth = store.IniReadDouble(s, "XSizeMM", 100.0);
-    v.blockHeight = store.IniReadDouble(s, "YSizeMM", 100.0);
-    v.offsetX = store.IniReadDouble(s, "XOffsetMM", 10.0);
-    v.offsetY = store.IniReadDouble(s, "YOffsetMM", 10.0);
-    v.homeRight = store.IniReadInt(s, "TipoHome", 0);
-    v.backToHome = store.IniReadInt(s, "BackToHome", 1);
-    v.verticalFirst = store.IniReadInt(s, "CutOrder", 0);
-    v.horApply = store.IniReadInt(s, "HorApply", 1);
-    v.horCutAwayFirst = store.IniReadInt(s, "HorCutAwayFirst", 0);
-    v.horLimit = store.IniReadInt(s, "HorLimit", 0);
-    v.horThickness = store.IniReadDouble(s, "HorPartThicknessMM", 10.0);
-    v.horLimitNumber = store.IniReadInt(s, "HorLimitNumber", 5);
-    v.horCutAway = store.IniReadDouble(s, "HorCutAwayFirstMM", 5.0);
-    v.horSafeGround = store.IniReadDouble(s, "HorSafeGround", 5.0);
-    v.vertApply = store.IniReadInt(s, "VertApply", 1);
-    v.vertCutAwayFirst = store.IniReadInt(s, "VertCutAwayFirst", 0);
-    v.vertLimit = store.IniReadInt(s, "VertLimit", 0);
-    v.vertThickness = store.IniReadDouble(s, "VertPartThicknessMM", 10.0);
-    v.vertLimitNumber = store.IniReadInt(s, "VertLimitNumber", 5);
-    v.vertCutAway = store.IniReadDouble(s, "VertCutAwayFirstMM", 5.0);
-    v.vertSafeGround = store.IniReadDouble(s, "VertSafeGround", 5.0);
-    v.vertAvoidXMoves = store.IniReadInt(s, "VertAvoidXMov", 1);
-    v.safe = store.IniReadDouble(s, "SafeMM", 10.0);
-    v.application = store.IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
+    ReadCutSettings<V>(store, kSection, kLaminatedKeys, values);
 }
 
 void CLaminatedCutLogic::WriteSettings(const IniFilePath& store)
@@ -78,33 +72,7 @@ void CLaminatedCutLogic::WriteSettings(const IniFilePath& store)
     v.blockHeight = std::max(v.blockHeight, kMinBlockSide);
     v.horThickness = std::max(v.horThickness, kMinThickness);
     v.vertThickness = std::max(v.vertThickness, kMinThickness);
-    const char* s = kSection;
-    store.IniWriteInt(s, "ApplyKerf", v.applyKerf);
-    store.IniWriteDouble(s, "KerfMM", v.kerf);
-    store.IniWriteDouble(s, "XSizeMM", v.blockWidth);
-    store.IniWriteDouble(s, "YSizeMM", v.blockHeight);
-    store.IniWriteDouble(s, "XOffsetMM", v.offsetX);
-    store.IniWriteDouble(s, "YOffsetMM", v.offsetY);
-    store.IniWriteInt(s, "TipoHome", v.homeRight);
-    store.IniWriteInt(s, "BackToHome", v.backToHome);
-    store.IniWriteInt(s, "CutOrder", v.verticalFirst);
-    store.IniWriteInt(s, "HorApply", v.horApply);
-    store.IniWriteInt(s, "HorCutAwayFirst", v.horCutAwayFirst);
-    store.IniWriteInt(s, "HorLimit", v.horLimit);
-    store.IniWriteDouble(s, "HorPartThicknessMM", v.horThickness);
-    store.IniWriteInt(s, "HorLimitNumber", v.horLimitNumber);
-    store.IniWriteDouble(s, "HorCutAwayFirstMM", v.horCutAway);
-    store.IniWriteDouble(s, "HorSafeGround", v.horSafeGround);
-    store.IniWriteInt(s, "VertApply", v.vertApply);
-    store.IniWriteInt(s, "VertCutAwayFirst", v.vertCutAwayFirst);
-    store.IniWriteInt(s, "VertLimit", v.vertLimit);
-    store.IniWriteDouble(s, "VertPartThicknessMM", v.vertThickness);
-    store.IniWriteInt(s, "VertLimitNumber", v.vertLimitNumber);
-    store.IniWriteDouble(s, "VertCutAwayFirstMM", v.vertCutAway);
-    store.IniWriteDouble(s, "VertSafeGround", v.vertSafeGround);
-    store.IniWriteInt(s, "VertAvoidXMov", v.vertAvoidXMoves);
-    store.IniWriteDouble(s, "SafeMM", v.safe);
-    store.IniWriteInt(foam_cut::kControllerSection, foam_cut::kControllerKey, v.application);
+    WriteCutSettings<V>(store, kSection, kLaminatedKeys, v);
 }
 
 CPoint2D CLaminatedCutLogic::LastPoint() const
@@ -226,7 +194,7 @@ void CLaminatedCutLogic::CreateLaminatedPath(const IniFilePath& store)
 
 void CLaminatedCutLogic::DrawBlockPreview()
 {
-    CQVKCurves& preview = CurvesOf(m_preview);
+    CQVKCurves& preview = PreviewCurves();
     preview.RemoveAllCurves();
     AddBlockPreview(preview, values.offsetX, values.offsetY, values.blockWidth, values.blockHeight);
 }

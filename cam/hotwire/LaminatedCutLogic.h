@@ -4,11 +4,8 @@
 // height, in machine coordinates, with the block's preview and the settings.
 // The path lives in the logic's own engine, which only holds it.
 
-#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CutLogicBase.h"
 #include "core/geometry/CPoint2D.h"
-#include "core/model/drawing/CCadDrawing.h"
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct LaminatedCutValues {
@@ -40,13 +37,11 @@ struct LaminatedCutValues {
     int application = 0;
 };
 
-class CLaminatedCutLogic {
+class CLaminatedCutLogic : public CCutLogicBase {
 public:
     static constexpr const char* kSection = "LaminatedCut";
     static constexpr double kMinBlockSide = 1.0;
     static constexpr double kMinThickness = 0.5;
-
-    CLaminatedCutLogic();
 
     void ReadSettings(const IniFilePath& store);
     // The lower limits applied, then every key written.
@@ -57,7 +52,6 @@ public:
     // The sheets' path into the engine (settings written first), then the
     // preview and the engine's home positions.
     void CreateLaminatedPath(const IniFilePath& store);
-    bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
 
     // The preview of the block and the axes only.
     void DrawBlockPreview();
@@ -70,17 +64,10 @@ public:
     double TravelHeight() const { return values.offsetY + values.blockHeight + values.safe; }
     double BlockCentreX() const { return values.offsetX + values.blockWidth * 0.5; }
 
-    CCadDrawing& Preview() { return m_preview; }
-    CCuttingPath& Engine() { return m_engine; }
-    const CCuttingPath& Engine() const { return m_engine; }
-
 private:
     CPoint2D LastPoint() const;
     double OppositeSideX() const;
     void LinkTo(const CPoint2D& target, bool cut);
     void AddHorizontalCuts();
     void AddVerticalCuts();
-
-    CCadDrawing m_preview;
-    CCuttingPath m_engine;
 };

@@ -4,6 +4,7 @@
 // file they write.
 
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <filesystem>
 #include <functional>
@@ -37,12 +38,3 @@ std::filesystem::path ChooseOutputFile(const std::string& name, const std::strin
 // folder with the G-code filter and no default extension; the last output folder
 // is left as it is.
 std::filesystem::path ChooseControllerFile(const SaveFileHost& host);
-
-// The wait cursor while a file is written.
-class WaitCursorScope {
-public:
-    WaitCursorScope() { GetReporter().SetWaitCursor(true); }
-    ~WaitCursorScope() { GetReporter().SetWaitCursor(false); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-};

@@ -11,13 +11,6 @@
 
 namespace {
 
-CQVKCurves& CurvesOf(CCadDrawing& drawing)
-{
-    if (drawing.GetCurves() == nullptr)
-        drawing.Attach("", std::make_unique<CQVKCurves>());
-    return *drawing.GetCurves();
-}
-
 CRect2D ExtentsOf(CQVKCurves& curves)
 {
     curves.RecalcExtents(false);
@@ -98,23 +91,29 @@ bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, c
     }
 }
 
+namespace {
+
+// The Simple cut's section in the order it is written; the scale is written
+// and never read back.
+constexpr StoredCutValue<SimpleCutValues> kSimpleCutKeys[] = {
+    {"ApplyKerf", &SimpleCutValues::applyKerf},
+    {"KerfMM", &SimpleCutValues::kerf},
+    {"XOffsetMM", &SimpleCutValues::offsetX},
+    {"YOffsetMM", &SimpleCutValues::offsetY},
+    {"XHomeMM", &SimpleCutValues::homeX},
+    {"YHomeMM", &SimpleCutValues::homeY},
+    {"Scale", &SimpleCutValues::scale, false},
+    {"ESTERNI_ORARI", &SimpleCutValues::outerClockwise},
+    {"ISOLE_ORARIE", &SimpleCutValues::islandsClockwise},
+    {"VERSO_OTTIMIZZATO", &SimpleCutValues::optimisedDirection},
+};
+
+}  // namespace
+
 SimpleCutValues ReadSimpleCutValues(const IniFilePath& store)
 {
-    constexpr const char* kSection = CSimpleCutLogic::kSection;
     SimpleCutValues v;
-    v.applyKerf = store.IniReadInt(kSection, "ApplyKerf", 1);
-    v.kerf = store.IniReadDouble(kSection, "KerfMM", 2.0);
-    v.offsetX = store.IniReadDouble(kSection, "XOffsetMM", 10.0);
-    v.offsetY = store.IniReadDouble(kSection, "YOffsetMM", 10.0);
-    v.homeX = store.IniReadDouble(kSection, "XHomeMM", 0.0);
-    v.homeY = store.IniReadDouble(kSection, "YHomeMM", 0.0);
-    v.application = foam_cut::ReadApplication(store);
-    v.outerClockwise = store.IniReadInt(kSection, "ESTERNI_ORARI", 0);
-    v.islandsClockwise = store.IniReadInt(kSection, "ISOLE_ORARIE", 1);
-    v.optimisedDirection = store.IniReadInt(kSection, "VERSO_OTTIMIZZATO", 1);
-    v.scale = 1.0;
-    v.displacementX = 1.0;
-    v.displacementY = 1.0;
+    ReadCutSettings<SimpleCutValues>(store, CSimpleCutLogic::kSection, kSimpleCutKeys, v);
     return v;
 }
 
@@ -140,11 +139,6 @@ void StartSimpleCutEngine(CCuttingPath& e, const SimpleCutValues& v)
     e.SetPartsOffset(v.offsetX, v.offsetY);
 }
 
-CSimpleCutLogic::CSimpleCutLogic()
-{
-    CurvesOf(m_preview);
-}
-
 void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
 {
     values = ReadSimpleCutValues(store);
@@ -152,23 +146,12 @@ void CSimpleCutLogic::ReadSettings(const IniFilePath& store)
 
 void CSimpleCutLogic::WriteSettings(const IniFilePath& store) const
 {
-    const SimpleCutValues& v = values;
-    store.IniWriteInt(kSection, "ApplyKerf", v.applyKerf);
-    store.IniWriteDouble(kSection, "KerfMM", v.kerf);
-    store.IniWriteDouble(kSection, "XOffsetMM", v.offsetX);
-    store.IniWriteDouble(kSection, "YOffsetMM", v.offsetY);
-    store.IniWriteDouble(kSection, "XHomeMM", v.homeX);
-    store.IniWriteDouble(kSection, "YHomeMM", v.homeY);
-    store.IniWriteDouble(kSection, "Scale", v.scale);
-    store.IniWriteInt(kControllerSection, kControllerKey, v.application);
-    store.IniWriteInt(kSection, "ESTERNI_ORARI", v.outerClockwise);
-    store.IniWriteInt(kSection, "ISOLE_ORARIE", v.islandsClockwise);
-    store.IniWriteInt(kSection, "VERSO_OTTIMIZZATO", v.optimisedDirection);
+    WriteCutSettings<SimpleCutValues>(store, kSection, kSimpleCutKeys, values);
 }
 
 void CSimpleCutLogic::RebuildPreview()
 {
-    CQVKCurves& preview = CurvesOf(m_preview);
+    CQVKCurves& preview = PreviewCurves();
     if (m_source == nullptr || m_source->GetCurves() == nullptr)
         return;
     preview.RemoveAllCurves();
@@ -210,13 +193,13 @@ void CSimpleCutLogic::RebuildPreview()
 
 void CSimpleCutLogic::AddPathToPreview()
 {
-    foam_cut::CopyPath(CurvesOf(m_preview), m_engine.GetPath());
+    foam_cut::CopyPath(PreviewCurves(), m_engine.GetPath());
 }
 
 void CSimpleCutLogic::AddEditMarkers()
 {
     if (values.editMode)
-        AddCutPathMarkers(CurvesOf(m_preview), m_engine);
+        AddCutPathMarkers(PreviewCurves(), m_engine);
 }
 
 void CSimpleCutLogic::RefreshPreview()
@@ -262,33 +245,36 @@ bool CSimpleCutLogic::StoreSettingsAndRebuild(const IniFilePath& store)
 bool CSimpleCutLogic::MoveMarker(int32_t id, const CPoint2D& from, const CPoint2D& to)
 {
     bool homeMoved = false;
-    if (CurvesOf(m_preview).FindCurveById(id) == nullptr)
+    if (PreviewCurves().FindCurveById(id) == nullptr)
         return false;
-    const bool moved = ApplyCutPathMarker(CurvesOf(m_preview), m_engine, id, from, to, values.applyTo, homeMoved);
-    if (homeMoved) {
-        values.homeX = m_engine.GetHomePoint().x;
-        values.homeY = m_engine.GetHomePoint().y;
-    }
+    const bool moved = ApplyCutPathMarker(PreviewCurves(), m_engine, id, from, to, values.applyTo, homeMoved);
+    if (homeMoved)
+        TakeHomePoint();
     RefreshPreview();
     return moved;
 }
 
-bool CSimpleCutLogic::Undo()
+void CSimpleCutLogic::TakeHomePoint()
 {
-    if (!m_engine.CanUndo() || !m_engine.Undo())
-        return false;
     values.homeX = m_engine.GetHomePoint().x;
     values.homeY = m_engine.GetHomePoint().y;
-    RefreshPreview();
-    return true;
+}
+
+bool CSimpleCutLogic::Undo()
+{
+    return AfterStep(m_engine.CanUndo() && m_engine.Undo());
 }
 
 bool CSimpleCutLogic::Redo()
 {
-    if (!m_engine.CanRedo() || !m_engine.Redo())
+    return AfterStep(m_engine.CanRedo() && m_engine.Redo());
+}
+
+bool CSimpleCutLogic::AfterStep(bool stepped)
+{
+    if (!stepped)
         return false;
-    values.homeX = m_engine.GetHomePoint().x;
-    values.homeY = m_engine.GetHomePoint().y;
+    TakeHomePoint();
     RefreshPreview();
     return true;
 }

@@ -5,18 +5,15 @@
 // of the path, the hand edits with undo, and the files for the controllers.
 // The dialog only moves values between its controls and this object.
 
-#include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CutLogicBase.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "core/geometry/CPoint2D.h"
 #include "core/geometry/CRect2D.h"
 #include "core/model/collection/CQVKCurves.h"
-#include "core/model/drawing/CCadDrawing.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-class IniFilePath;
 
 // The values of the dialog's controls, lengths in millimetres.
 struct SimpleCutValues {
@@ -74,7 +71,7 @@ void AddCutPathMarkers(CQVKCurves& preview, CCuttingPath& engine);
 bool ApplyCutPathMarker(CQVKCurves& preview, CCuttingPath& engine, int32_t id, const CPoint2D& from, const CPoint2D& to,
                         int applyTo, bool& homeMoved);
 
-class CSimpleCutLogic {
+class CSimpleCutLogic : public CCutLogicBase {
 public:
     static constexpr const char* kSection = "SimpleCut";
     static constexpr const char* kControllerSection = foam_cut::kControllerSection;
@@ -85,8 +82,6 @@ public:
     static constexpr int kAxisColour = foam_cut::kAxisColour;
     static constexpr int kPartFillTransparency = 75;
     static constexpr int kPlanetCnc = foam_cut::kPlanetCnc;
-
-    CSimpleCutLogic();
 
     // The settings of the dialog; the scale and the displacements always
     // start at 1 (they are not taken back from the file).
@@ -100,10 +95,7 @@ public:
 
     SimpleCutValues values;
 
-    CCadDrawing& Preview() { return m_preview; }
     CQVKCurves& Parts() { return m_parts; }
-    CCuttingPath& Engine() { return m_engine; }
-    const CCuttingPath& Engine() const { return m_engine; }
 
     // Block, parts (spaced, scaled, moved to the origin) and axes; no path.
     // The text "Minimal foam block size = ..." of the parts' frame plus 1.
@@ -127,7 +119,6 @@ public:
     // The engine's settings after an edit: stored, and in modes 1 and 2 the final
     // path and the preview rebuilt (true then).
     bool StoreSettingsAndRebuild(const IniFilePath& store);
-    bool HasPath() const { return m_engine.GetPath().GetSize() > 0; }
 
     // A marker with that id was dragged from one point to another; false when
     // the marker is not there or the engine refused the edit.
@@ -143,10 +134,13 @@ public:
     std::filesystem::path ApplicationTempFile() const;
 
 private:
+    // The home values after the engine moved its home point.
+    void TakeHomePoint();
+    // After an undo or redo step (stepped: the engine took it): home and preview.
+    bool AfterStep(bool stepped);
+
     CCadDrawing* m_source = nullptr;
-    CCadDrawing m_preview;
     CQVKCurves m_parts;
-    CCuttingPath m_engine;
     CRect2D m_partsFrame;
     std::string m_blockSizeText;
 };

@@ -4,6 +4,7 @@
 #include "cam/hotwire/CutProgram.h"
 #include "cam/hotwire/CutSettings.h"
 #include "cam/hotwire/CutDialogMessages.h"
+#include "cam/hotwire/CutLogicBase.h"
 #include "cam/hotwire/FoamCutShared.h"
 #include "cam/hotwire/GCodeText.h"
 #include "cam/hotwire/HotwireMessages.h"
@@ -34,13 +35,6 @@ constexpr double kMinSweep = 0.001;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kMarkerSize = 5.0;
 constexpr int kFillTransparency = 75;
-
-CQVKCurves& CurvesOf(CCadDrawing& drawing)
-{
-    if (drawing.GetCurves() == nullptr)
-        drawing.Attach("", std::make_unique<CQVKCurves>());
-    return *drawing.GetCurves();
-}
 
 // An elliptical arc about the origin as a polyline fitted with arcs.
 void MakeArcPolyline(CCurve& c, double rx, double ry, double from, double to)
@@ -81,38 +75,29 @@ CRect2D ExtentsOf(CQVKCurves& curves)
 
 CTangentialCutLogic::CTangentialCutLogic()
 {
-    CurvesOf(m_preview);
+    PreviewCurves(m_preview);
 }
+
+namespace {
+
+using V = TangentialCutValues;
+constexpr StoredCutValue<V> kTangentialKeys[] = {
+    {"XRadiusMM", &V::xRadius},   {"YRadiusMM", &V::yRadius}, {"StartAngle", &V::startAngle},
+    {"EndAngle", &V::endAngle},   {"XOffsetMM", &V::offsetX}, {"YOffsetMM", &V::offsetY},
+    {"ZCutMM", &V::zCut},         {"ZSafeMM", &V::zSafe},     {"ArmLeftMM", &V::armLeft},
+    {"ArmRightMM", &V::armRight},
+};
+
+}  // namespace
 
 void CTangentialCutLogic::ReadSettings(const IniFilePath& store)
 {
-    TangentialCutValues& v = values;
-    const TangentialCutValues d;
-    v.xRadius = store.IniReadDouble(kSection, "XRadiusMM", d.xRadius);
-    v.yRadius = store.IniReadDouble(kSection, "YRadiusMM", d.yRadius);
-    v.startAngle = store.IniReadDouble(kSection, "StartAngle", d.startAngle);
-    v.endAngle = store.IniReadDouble(kSection, "EndAngle", d.endAngle);
-    v.offsetX = store.IniReadDouble(kSection, "XOffsetMM", d.offsetX);
-    v.offsetY = store.IniReadDouble(kSection, "YOffsetMM", d.offsetY);
-    v.zCut = store.IniReadDouble(kSection, "ZCutMM", d.zCut);
-    v.zSafe = store.IniReadDouble(kSection, "ZSafeMM", d.zSafe);
-    v.armLeft = store.IniReadDouble(kSection, "ArmLeftMM", d.armLeft);
-    v.armRight = store.IniReadDouble(kSection, "ArmRightMM", d.armRight);
+    ReadStoredCutValues<V>(store, kSection, kTangentialKeys, values);
 }
 
 void CTangentialCutLogic::WriteSettings(const IniFilePath& store) const
 {
-    const TangentialCutValues& v = values;
-    store.IniWriteDouble(kSection, "XRadiusMM", v.xRadius);
-    store.IniWriteDouble(kSection, "YRadiusMM", v.yRadius);
-    store.IniWriteDouble(kSection, "StartAngle", v.startAngle);
-    store.IniWriteDouble(kSection, "EndAngle", v.endAngle);
-    store.IniWriteDouble(kSection, "XOffsetMM", v.offsetX);
-    store.IniWriteDouble(kSection, "YOffsetMM", v.offsetY);
-    store.IniWriteDouble(kSection, "ZCutMM", v.zCut);
-    store.IniWriteDouble(kSection, "ZSafeMM", v.zSafe);
-    store.IniWriteDouble(kSection, "ArmLeftMM", v.armLeft);
-    store.IniWriteDouble(kSection, "ArmRightMM", v.armRight);
+    WriteStoredCutValues<V>(store, kSection, kTangentialKeys, values);
 }
 
 bool CTangentialCutLogic::HasPath()
@@ -212,7 +197,7 @@ void CTangentialCutLogic::UpdatePicture()
 
 void CTangentialCutLogic::RebuildPreview()
 {
-    CQVKCurves& preview = CurvesOf(m_preview);
+    CQVKCurves& preview = PreviewCurves(m_preview);
     preview.RemoveAllCurves();
     const TangentialCutValues& v = values;
     CCurve outline(-1);

@@ -81,7 +81,9 @@ public:
     virtual bool AskSmartRegions(int id, const std::string& text) { return AskYesNo(id, text); }
     // The "Smart Regions feature customization" dialog; true on OK.
     virtual bool CustomizeSmartRegions() { return false; }
-    // The wait cursor goes while the user is asked something.
+    // The wait cursor on or off: WaitCursorScope (platform/base/WaitCursor.h)
+    // turns it on and off; core code takes it away while the user is asked
+    // something and back after.
     virtual void SetWaitCursor(bool /*on*/) {}
 };
 

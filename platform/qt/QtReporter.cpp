@@ -1,6 +1,7 @@
 #include "platform/qt/QtReporter.h"
 
 #include "platform/qt/DialogFilter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -76,4 +77,19 @@ std::string QtReporter::ChooseFileToSave(const std::string& path, const std::str
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front().toStdString();
+}
+
+void QtReporter::SetWaitCursor(bool on)
+{
+    if (QGuiApplication::instance() == nullptr)
+        return;
+    // A question asked outside a long step takes the cursor away and asks for
+    // it back: outside a scope that must not leave the wait cursor set.
+    if (on && !m_waitCursor && WaitCursorScope::Active()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+    } else if (!on && m_waitCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        m_waitCursor = false;
+    }
 }

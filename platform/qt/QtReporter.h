@@ -24,8 +24,12 @@ public:
     std::string ChooseFileToOpen(const std::string& path, const std::string& filter) override;
     std::string ChooseFileToSave(const std::string& path, const std::string& filter,
                                  const std::string& defaultExtension) override;
+    // The override cursor, shown once however often it is asked for, and only
+    // while a WaitCursorScope is open.
+    void SetWaitCursor(bool on) override;
 
 private:
     QWidget* m_parent;
     std::unique_ptr<IProgressView> m_progress;
+    bool m_waitCursor = false;
 };

@@ -7,18 +7,16 @@
 #include "cam/hotwire/OutsidePrograms.h"
 
 #include "ui/cam/CCutDialogBase.h"
-#include "core/settings/COpzioni.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
 #include "ui/cam/CDialAdvancedPathSettings.h"
 #include "ui/cam/CutDialogCommands.h"
 #include "ui/cam/CutPathMenus.h"
-#include "ui/cam/CutSettingsDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -31,33 +29,22 @@ CCutDialogBase::CCutDialogBase(int templateId, const QString& title, QWidget* pa
     setWindowTitle(title);
     setSizeGripEnabled(true);
     // The preview shows no vertex numbers while the dialog is open.
-    COpzioni& options = GetOptions();
-    m_savedVertexIndexes = options.MOSTRA_INDICE_VERTICI;
-    options.MOSTRA_INDICE_VERTICI = 0;
-    m_preview = new CChildCadViewer2(this);
-    m_preview->setObjectName("ctl1018");
-    m_preview->showHelpLine = 0;
-    m_preview->showCoordinates = 1;
-    m_preview->setMinimumSize(200, 150);
+    m_vertexNumbers.Hide();
+    m_preview = NewCutPreview(this);
 }
 
-CCutDialogBase::~CCutDialogBase()
-{
-    RestoreVertexIndexes();
-}
-
-void CCutDialogBase::RestoreVertexIndexes()
-{
-    if (m_restored)
-        return;
-    GetOptions().MOSTRA_INDICE_VERTICI = m_savedVertexIndexes;
-    m_restored = true;
-}
+CCutDialogBase::~CCutDialogBase() = default;
 
 void CCutDialogBase::reject()
 {
-    RestoreVertexIndexes();
+    m_vertexNumbers.Show();
     CContextDialog::reject();
+}
+
+void CCutDialogBase::OnInitDialog()
+{
+    CContextDialog::OnInitDialog();
+    PlaceOnWorkArea();
 }
 
 void CCutDialogBase::PlaceOnWorkArea()
@@ -68,27 +55,9 @@ void CCutDialogBase::PlaceOnWorkArea()
     }
 }
 
-void CCutDialogBase::NameControl(QWidget* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    SetControlId(widget, id);
-}
-
 QPushButton* CCutDialogBase::NewButton(QWidget* parent, int id, const QString& text)
 {
-    auto* b = Named(new QPushButton(text, parent), id);
-    b->setAutoDefault(false);
-    return b;
-}
-
-CCutDialogBase::WaitCursor::WaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-CCutDialogBase::WaitCursor::~WaitCursor()
-{
-    QApplication::restoreOverrideCursor();
+    return NewCutButton(parent, id, text);
 }
 
 QComboBox* CCutDialogBase::NewApplicationBox()
@@ -101,10 +70,6 @@ QComboBox* CCutDialogBase::NewApplicationBox()
 
 void CCutDialogBase::BuildCutMenus()
 {
-    m_exportMenu = new QMenu(tr("Export"), this);
-    m_exportMenu->setObjectName("menu562Export");
-    m_customizeMenu = new QMenu(tr("Customize"), this);
-    m_customizeMenu->setObjectName("menu562Customize");
     CutPathMenuHooks hooks;
     hooks.engine = [this] { return OutputEngine(); };
     hooks.beforeGCode4 = [this] {
@@ -121,35 +86,52 @@ void CCutDialogBase::BuildCutMenus()
         CDialAdvancedPathSettings d(this);
         d.m_settings = e->GetAdvancedSettings();
         d.m_defaultsMode = false;
-        if (d.exec() == QDialog::Accepted)
-            e->SetAdvancedSettings(d.m_settings);
+        if (d.exec() != QDialog::Accepted)
+            return;
+        e->SetAdvancedSettings(d.m_settings);
+        AfterAdvancedSettings();
     };
-    BuildCutPathMenus(this, m_exportMenu, m_customizeMenu, std::move(hooks));
+    m_menus = NewCutPathMenus(this, std::move(hooks));
 }
 
-void CCutDialogBase::AddPathButtons(const std::function<QPushButton*(int id, const QString& text)>& make,
-                                    const std::function<void(QWidget*)>& place)
+void CCutDialogBase::AddPathButtons(const CutButtonMaker& make, const std::function<void(QWidget*)>& place,
+                                    const CutPathButtonLabels& labels)
 {
-    connect(make(2258, tr("3D Preview of the cutting")), &QPushButton::clicked, this, [this] {
-        ReadControls();
-        if (CCuttingPath* e = OutputEngine()) {
-            const auto [x, y] = MaterialOrigin();
-            e->RunCutPreview(x, y, -1.0, -1.0);
-        }
-    });
-    connect(make(2259, tr("<- Customize 3D Preview")), &QPushButton::clicked, this, [this] {
-        PreviewSettingDialog d(this);
-        d.exec();
-    });
-    connect(make(1920, tr("Customize GCode or other Cutting Properties...")), &QPushButton::clicked, this,
-            [this] { m_customizeMenu->popup(QCursor::pos()); });
-    place(NewApplicationBox());
-    connect(make(1917, tr("Create the right Gcode and run the sel. application ->")), &QPushButton::clicked, this,
-            &CCutDialogBase::OnRunApplication);
-    connect(make(1918, tr("Create the right Gcode for the selected application ->")), &QPushButton::clicked, this,
-            &CCutDialogBase::OnWriteApplicationFile);
-    connect(make(1919, tr("Create GCode or other Cutting file formats...")), &QPushButton::clicked, this,
-            [this] { m_exportMenu->popup(QCursor::pos()); });
+    CutPathCommands commands;
+    commands.preview3D = [this] { OnPreview3D(); };
+    commands.run = [this] { OnRunApplication(); };
+    commands.write = [this] { OnWriteApplicationFile(); };
+    AddCutPathButtons(
+        this, make, [this] { return NewApplicationBox(); }, place, m_menus, commands, labels);
+}
+
+void CCutDialogBase::EnablePathCommands(bool hasPath)
+{
+    for (int id : {2258, 1917, 1918, 1919})
+        EnableItem(id, hasPath);
+}
+
+void CCutDialogBase::RedrawPreview(bool fit)
+{
+    m_preview->Redraw();
+    if (fit)
+        m_preview->ZoomExtents();
+}
+
+void CCutDialogBase::KeepKeysFromClosing(QKeyEvent* event, const std::function<void()>& onEscape)
+{
+    if (!TakeCutWindowKey(event, m_preview, onEscape))
+        CContextDialog::keyPressEvent(event);
+}
+
+void CCutDialogBase::OnPreview3D()
+{
+    ReadControls();
+    if (CCuttingPath* e = OutputEngine()) {
+        const auto [x, y] = MaterialOrigin();
+        const auto [width, height] = MaterialSize();
+        e->RunCutPreview(x, y, width, height);
+    }
 }
 
 void CCutDialogBase::OnWriteApplicationFile()
@@ -169,7 +151,8 @@ void CCutDialogBase::OnRunApplication()
     CCuttingPath* engine = OutputEngine();
     if (engine == nullptr)
         return;
-    engine->SetMaterialSize(-1.0, -1.0);
+    if (!KeepsMaterialSize())
+        engine->SetMaterialSize(-1.0, -1.0);
     const auto [x, y] = MaterialOrigin();
     RunControllerCommand(*engine, m_application != nullptr ? m_application->currentIndex() : -1, x, y, runApplication);
 }

@@ -9,14 +9,14 @@
 
 #include <memory>
 
-class CAlongVectorCutLogic;
 class CCurve;
-class CEditLength;
-class CEditRealPositive;
 class QCheckBox;
 class QLabel;
 
-class CDialAlongVectorCut : public CCutDialogBase {
+class CAlongVectorCutLogic;
+extern template class CCutDialogFor<CAlongVectorCutLogic>;
+
+class CDialAlongVectorCut : public CCutDialogFor<CAlongVectorCutLogic> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 571;
@@ -27,8 +27,6 @@ public:
     // Before the dialog runs: the caller's profile (not owned).
     void SetSource(const CCurve* source);
 
-    CAlongVectorCutLogic& Logic() { return *m_logic; }
-
     void ReadControls() override;
     void FillControls();
     void UpdateControls();
@@ -36,22 +34,13 @@ public:
 
 protected:
     void OnInitDialog() override;
-    CCuttingPath* OutputEngine() override;
-    std::pair<double, double> MaterialOrigin() const override;
 
 private:
     void BuildControls();
     void ShowPreview(bool fit);
 
-    std::unique_ptr<CAlongVectorCutLogic> m_logic;
-    QCheckBox* m_applyKerf = nullptr;
+    CutPlacementEdits m_placement;
     QCheckBox* m_applyHome = nullptr;
     QCheckBox* m_invert = nullptr;
-    CEditLength* m_kerf = nullptr;
-    CEditLength* m_offsetX = nullptr;
-    CEditLength* m_offsetY = nullptr;
-    CEditLength* m_homeX = nullptr;
-    CEditLength* m_homeY = nullptr;
-    CEditRealPositive* m_scale = nullptr;
     QLabel* m_blockSize = nullptr;
 };

@@ -3,8 +3,10 @@
 #include "cam/hotwire/GridCutLogic.h"
 
 #include "ui/cam/CDialGridCut.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,16 +19,13 @@
 
 #include <algorithm>
 
-CDialGridCut::CDialGridCut(QWidget* parent)
-    : CBlockCutDialog(kTemplateId, parent), m_logic(std::make_unique<CGridCutLogic>())
-{
-    setWindowTitle(tr("Grid cut"));
-    m_logic->ReadSettings(IniFilePath());
-    Preview()->drawing = &m_logic->Preview();
+template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
 
-    auto* side = new QVBoxLayout;
-    auto* grid = new QGridLayout;
-    side->addLayout(grid);
+CDialGridCut::CDialGridCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Grid cut"), parent)
+{
+    const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
+    QVBoxLayout* side = columns.side;
+    QGridLayout* grid = columns.grid;
     int row = 0;
     const auto line = [&](const QString& text, QWidget* edit, QWidget* unit) {
         grid->addWidget(new QLabel(text, this), row, 0);
@@ -65,35 +64,15 @@ CDialGridCut::CDialGridCut(QWidget* parent)
     grid->addWidget(m_applyFast, row++, 0, 1, 3);
     m_showArrows = Named(new QCheckBox(tr("Show Arrows on Path lines"), this), 1027);
     grid->addWidget(m_showArrows, row++, 0, 1, 3);
-    auto* create = Named(new QPushButton(tr("Create cutting Path"), this), 2250);
-    create->setAutoDefault(false);
+    QPushButton* create = NewButton(this, 2250, tr("Create cutting Path"));
     side->addWidget(create);
-    BuildFrame(side, tr("3D Preview of the cutting"), tr("<- Customize 3D Preview"));
+    BuildFrame(side, {2260, tr("3D Preview of the cutting"), tr("<- Customize 3D Preview")});
 
     connect(create, &QPushButton::clicked, this, &CDialGridCut::OnCreatePath);
     connect(m_showArrows, &QCheckBox::clicked, this, &CDialGridCut::OnShowArrows);
 }
 
 CDialGridCut::~CDialGridCut() = default;
-
-CCuttingPath& CDialGridCut::Engine()
-{
-    return m_logic->Engine();
-}
-
-void CDialGridCut::BlockPlacement(double& left, double& bottom, double& width, double& height) const
-{
-    const GridCutValues& v = m_logic->values;
-    left = v.offsetX;
-    bottom = v.offsetY;
-    width = v.blockWidth;
-    height = v.blockHeight;
-}
-
-int CDialGridCut::Application() const
-{
-    return m_logic->values.application;
-}
 
 void CDialGridCut::AfterAdvancedSettings()
 {
@@ -102,21 +81,12 @@ void CDialGridCut::AfterAdvancedSettings()
 
 void CDialGridCut::OnInitDialog()
 {
-    CBlockCutDialog::OnInitDialog();
+    CCutDialogBase::OnInitDialog();
     Preview()->showPolylinePoints = m_logic->values.showArrows;
     FillControls();
     m_logic->NormalizeParts();
     // Opening grows a block that is too small without asking.
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ReadControls();
-        m_logic->CreateGridPath(GridBlockSizing::Grow, IniFilePath());
-        QApplication::restoreOverrideCursor();
-    }
-    FillControls();
-    ShowGridSize();
-    ShowPreview(true);
-    UpdateControls();
+    CreatePath([this] { m_logic->CreateGridPath(GridBlockSizing::Grow, IniFilePath()); });
 }
 
 void CDialGridCut::ReadControls()
@@ -163,7 +133,7 @@ void CDialGridCut::UpdateControls()
     EnablePathCommands(m_logic->HasPath());
 }
 
-void CDialGridCut::ShowGridSize()
+void CDialGridCut::ShowPathFigures()
 {
     m_gridWidth->setText(QString::fromStdString(m_logic->GridWidthText()));
     m_gridHeight->setText(QString::fromStdString(m_logic->GridHeightText()));
@@ -171,14 +141,7 @@ void CDialGridCut::ShowGridSize()
 
 void CDialGridCut::OnCreatePath()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReadControls();
-    m_logic->CreateGridPath(GridBlockSizing::Ask, IniFilePath());
-    QApplication::restoreOverrideCursor();
-    FillControls();
-    ShowGridSize();
-    ShowPreview(true);
-    UpdateControls();
+    CreatePath([this] { m_logic->CreateGridPath(GridBlockSizing::Ask, IniFilePath()); });
 }
 
 void CDialGridCut::OnShowArrows()

@@ -7,21 +7,21 @@
 
 #include <memory>
 
-class CGridCutLogic;
 class CEditIntPositive;
 class CEditLength;
 class QCheckBox;
 class QLabel;
 
-class CDialGridCut : public CBlockCutDialog {
+class CGridCutLogic;
+extern template class CCutDialogFor<CGridCutLogic, CBlockCutDialog>;
+
+class CDialGridCut : public CCutDialogFor<CGridCutLogic, CBlockCutDialog> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 576;
 
     explicit CDialGridCut(QWidget* parent = nullptr);
     ~CDialGridCut() override;
-
-    CGridCutLogic& Logic() { return *m_logic; }
 
     void ReadControls() override;
     void FillControls() override;
@@ -31,16 +31,12 @@ public:
     void OnShowArrows();
 
 protected:
-    CCuttingPath& Engine() override;
-    void BlockPlacement(double& left, double& bottom, double& width, double& height) const override;
-    int Application() const override;
     void AfterAdvancedSettings() override;
     void OnInitDialog() override;
 
 private:
-    void ShowGridSize();
+    void ShowPathFigures() override;
 
-    std::unique_ptr<CGridCutLogic> m_logic;
     CEditLength* m_blockWidth = nullptr;
     CEditLength* m_blockHeight = nullptr;
     CEditLength* m_offsetX = nullptr;

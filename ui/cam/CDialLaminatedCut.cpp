@@ -3,8 +3,10 @@
 #include "cam/hotwire/LaminatedCutLogic.h"
 
 #include "ui/cam/CDialLaminatedCut.h"
+#include "ui/cam/CutDialogFor.h"
 #include "core/settings/IniFilePath.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -17,16 +19,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
-    : CBlockCutDialog(kTemplateId, parent), m_logic(std::make_unique<CLaminatedCutLogic>())
-{
-    setWindowTitle(tr("Laminated cut"));
-    m_logic->ReadSettings(IniFilePath());
-    Preview()->drawing = &m_logic->Preview();
+template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;
 
-    auto* side = new QVBoxLayout;
-    auto* grid = new QGridLayout;
-    side->addLayout(grid);
+CDialLaminatedCut::CDialLaminatedCut(QWidget* parent) : CCutDialogFor(kTemplateId, tr("Laminated cut"), parent)
+{
+    const CutWindowColumns columns = LayOutBesidePreview(this, Preview());
+    QVBoxLayout* side = columns.side;
+    QGridLayout* grid = columns.grid;
     int row = 0;
     const auto line = [&](QWidget* label, QWidget* edit, QWidget* unit) {
         grid->addWidget(label, row, 0);
@@ -98,10 +97,9 @@ CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
     m_safe = Named(new CEditLengthPositive(this), 2254);
     line(text(tr("Safe distance from block sides:")), m_safe, UnitLabel(1312));
 
-    auto* create = Named(new QPushButton(tr("Create cutting Path"), this), 2364);
-    create->setAutoDefault(false);
+    QPushButton* create = NewButton(this, 2364, tr("Create cutting Path"));
     side->addWidget(create);
-    BuildFrame(side, tr("3D Preview"), tr("<- Customize 3D Prev."));
+    BuildFrame(side, {2260, tr("3D Preview"), tr("<- Customize 3D Prev.")});
 
     connect(create, &QPushButton::clicked, this, &CDialLaminatedCut::OnCreatePath);
     for (QCheckBox* box :
@@ -111,25 +109,6 @@ CDialLaminatedCut::CDialLaminatedCut(QWidget* parent)
 
 CDialLaminatedCut::~CDialLaminatedCut() = default;
 
-CCuttingPath& CDialLaminatedCut::Engine()
-{
-    return m_logic->Engine();
-}
-
-void CDialLaminatedCut::BlockPlacement(double& left, double& bottom, double& width, double& height) const
-{
-    const LaminatedCutValues& v = m_logic->values;
-    left = v.offsetX;
-    bottom = v.offsetY;
-    width = v.blockWidth;
-    height = v.blockHeight;
-}
-
-int CDialLaminatedCut::Application() const
-{
-    return m_logic->values.application;
-}
-
 void CDialLaminatedCut::AfterAdvancedSettings()
 {
     m_logic->AdjustHomes();
@@ -137,10 +116,10 @@ void CDialLaminatedCut::AfterAdvancedSettings()
 
 void CDialLaminatedCut::OnInitDialog()
 {
-    CBlockCutDialog::OnInitDialog();
+    CCutDialogBase::OnInitDialog();
     FillControls();
     m_logic->DrawBlockPreview();
-    ShowPreview(true);
+    RedrawPreview(true);
     UpdateControls();
 }
 
@@ -228,11 +207,5 @@ void CDialLaminatedCut::UpdateControls()
 
 void CDialLaminatedCut::OnCreatePath()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReadControls();
-    m_logic->CreateLaminatedPath(IniFilePath());
-    QApplication::restoreOverrideCursor();
-    FillControls();
-    ShowPreview(true);
-    UpdateControls();
+    CreatePath([this] { m_logic->CreateLaminatedPath(IniFilePath()); });
 }

@@ -6,21 +6,21 @@
 
 #include <memory>
 
-class CLaminatedCutLogic;
 class CEditIntPositive;
 class CEditLength;
 class QCheckBox;
 class QRadioButton;
 
-class CDialLaminatedCut : public CBlockCutDialog {
+class CLaminatedCutLogic;
+extern template class CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog>;
+
+class CDialLaminatedCut : public CCutDialogFor<CLaminatedCutLogic, CBlockCutDialog> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 575;
 
     explicit CDialLaminatedCut(QWidget* parent = nullptr);
     ~CDialLaminatedCut() override;
-
-    CLaminatedCutLogic& Logic() { return *m_logic; }
 
     void ReadControls() override;
     void FillControls() override;
@@ -29,14 +29,10 @@ public:
     void OnCreatePath();
 
 protected:
-    CCuttingPath& Engine() override;
-    void BlockPlacement(double& left, double& bottom, double& width, double& height) const override;
-    int Application() const override;
     void AfterAdvancedSettings() override;
     void OnInitDialog() override;
 
 private:
-    std::unique_ptr<CLaminatedCutLogic> m_logic;
     QCheckBox* m_applyKerf = nullptr;
     CEditLength* m_kerf = nullptr;
     CEditLength* m_blockWidth = nullptr;

@@ -10,14 +10,11 @@
 #include <memory>
 
 class CCadDrawing;
-class CSimpleCutLogic;
-class CEditLength;
-class CEditRealPositive;
-class QCheckBox;
-class QComboBox;
-class QLabel;
 
-class CDialSimpleCut : public CCutDialogBase {
+class CSimpleCutLogic;
+extern template class CCutDialogFor<CSimpleCutLogic>;
+
+class CDialSimpleCut : public CCutDialogFor<CSimpleCutLogic> {
     Q_OBJECT
 public:
     static constexpr int kTemplateId = 566;
@@ -27,8 +24,6 @@ public:
 
     // Before the dialog runs: the caller's drawing of the parts (not owned).
     void SetSourceDrawing(CCadDrawing* source);
-
-    CSimpleCutLogic& Logic() { return *m_logic; }
 
     // The control values into the logic (settings written) and back.
     void ReadControls() override;
@@ -49,29 +44,11 @@ public:
 protected:
     void OnInitDialog() override;
     void keyPressEvent(QKeyEvent* event) override;
-    CCuttingPath* OutputEngine() override;
-    std::pair<double, double> MaterialOrigin() const override;
 
 private:
     void BuildControls();
     void ShowPreview(bool fit);
     void RefreshHome();
 
-    std::unique_ptr<CSimpleCutLogic> m_logic;
-    QCheckBox* m_applyKerf = nullptr;
-    CEditLength* m_kerf = nullptr;
-    CEditLength* m_offsetX = nullptr;
-    CEditLength* m_offsetY = nullptr;
-    CEditLength* m_homeX = nullptr;
-    CEditLength* m_homeY = nullptr;
-    CEditRealPositive* m_displacementX = nullptr;
-    CEditRealPositive* m_displacementY = nullptr;
-    CEditRealPositive* m_scale = nullptr;
-    QCheckBox* m_outerClockwise = nullptr;
-    QCheckBox* m_islandsClockwise = nullptr;
-    QCheckBox* m_optimised = nullptr;
-    QCheckBox* m_editMode = nullptr;
-    QComboBox* m_applyTo = nullptr;
-    QComboBox* m_pathType = nullptr;
-    QLabel* m_blockSize = nullptr;
+    SimpleCutControls m_controls;
 };

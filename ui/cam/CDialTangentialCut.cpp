@@ -37,12 +37,9 @@ CDialTangentialCut::~CDialTangentialCut() = default;
 void CDialTangentialCut::BuildControls()
 {
     const QString unit = QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
-    auto* outer = new QHBoxLayout(this);
-    auto* side = new QVBoxLayout;
-    outer->addLayout(side, 0);
-    outer->addWidget(m_preview, 1);
-    auto* grid = new QGridLayout;
-    side->addLayout(grid);
+    const CutWindowColumns columns = LayOutBesidePreview(this, m_preview);
+    QVBoxLayout* side = columns.side;
+    QGridLayout* grid = columns.grid;
     int row = 0;
     int unitLabel = 1299;
     // One labelled value per row, with the unit after lengths.
@@ -106,21 +103,12 @@ void CDialTangentialCut::BuildControls()
     });
     connect(button(2263, tr("Fit To Screen Picture")), &QPushButton::clicked, this,
             [this] { m_preview->ZoomExtents(); });
-    auto* bottom = new QHBoxLayout;
-    side->addLayout(bottom);
-    QPushButton* help = NewButton(this, 9, tr("&Help"));
-    QPushButton* close = NewButton(this, 2, tr("&Close"));
-    bottom->addWidget(help);
-    bottom->addWidget(close);
-    side->addStretch(1);
-    connect(help, &QPushButton::clicked, this, &CContextDialog::OnHelp);
-    connect(close, &QPushButton::clicked, this, &CDialTangentialCut::reject);
+    AddHelpAndClose(this, side);
 }
 
 void CDialTangentialCut::OnInitDialog()
 {
-    CContextDialog::OnInitDialog();
-    PlaceOnWorkArea();
+    CCutDialogBase::OnInitDialog();
     m_preview->ZoomExtents();
     FillControls();
     // The dialog opens on the arc of the stored settings.
@@ -203,15 +191,6 @@ void CDialTangentialCut::OnCreateGCode()
 
 void CDialTangentialCut::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        // Escape ends a pick in the preview, never the dialog.
-        m_preview->ResetPick();
-        event->accept();
-        return;
-    }
-    if (event->modifiers() & Qt::AltModifier) {
-        event->accept();
-        return;
-    }
-    CCutDialogBase::keyPressEvent(event);
+    // Escape ends a pick in the preview, never the dialog.
+    KeepKeysFromClosing(event);
 }

@@ -10,8 +10,10 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Reporter.h"
 #include "ui/cam/CWizardFoamCuttingPage3.h"
+#include "ui/cam/CutDialogParts.h"
 #include "ui/cam/CutSettingsDialogs.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,25 +32,10 @@
 
 namespace {
 
-template <class W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    CContextDialog::SetControlId(widget, id);
-    return widget;
-}
-
 QString Q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 CChildCadViewer* MakePreview(QWidget* parent)
 {
@@ -71,7 +58,7 @@ CWizardFoamCuttingPage1::CWizardFoamCuttingPage1(CWizardFoamCuttingSheet& sheet)
     auto* side = new QVBoxLayout;
     outer->addLayout(side, 1);
     side->addWidget(new QLabel(tr("Parts list:"), this));
-    m_list = Named(new QTreeWidget(this), 1000);
+    m_list = NamedCutControl(new QTreeWidget(this), 1000);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -83,12 +70,12 @@ CWizardFoamCuttingPage1::CWizardFoamCuttingPage1(CWizardFoamCuttingSheet& sheet)
 
     auto* grid = new QGridLayout;
     side->addLayout(grid);
-    m_copies = Named(new CEditInt(this), 2269);
-    m_scale = Named(new CEditRealPositive(this), 2260);
-    m_angle = Named(new CEditReal(this), 1755);
-    m_name = Named(new QLineEdit(this), 2240);
+    m_copies = NamedCutControl(new CEditInt(this), 2269);
+    m_scale = NamedCutControl(new CEditRealPositive(this), 2260);
+    m_angle = NamedCutControl(new CEditReal(this), 1755);
+    m_name = NamedCutControl(new QLineEdit(this), 2240);
     const auto button = [this](int id, const QString& text) {
-        auto* b = Named(new QPushButton(text, this), id);
+        auto* b = NamedCutControl(new QPushButton(text, this), id);
         b->setAutoDefault(false);
         return b;
     };
@@ -262,29 +249,29 @@ CWizardFoamCuttingPage2::CWizardFoamCuttingPage2(CWizardFoamCuttingSheet& sheet)
     auto* outer = new QHBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid, 0);
-    m_width = Named(new CEditLengthPositive(this), 1753);
-    m_height = Named(new CEditLengthPositive(this), 1754);
-    m_space = Named(new CEditLengthPositive(this), 1162);
-    m_minWidth = Named(new QLabel(this), 1169);
-    m_minHeight = Named(new QLabel(this), 1168);
+    m_width = NamedCutControl(new CEditLengthPositive(this), 1753);
+    m_height = NamedCutControl(new CEditLengthPositive(this), 1754);
+    m_space = NamedCutControl(new CEditLengthPositive(this), 1162);
+    m_minWidth = NamedCutControl(new QLabel(this), 1169);
+    m_minHeight = NamedCutControl(new QLabel(this), 1168);
     int row = 0;
     grid->addWidget(new QLabel(tr("Width (X) :"), this), row, 0);
     grid->addWidget(m_width, row, 1);
-    grid->addWidget(Named(new QLabel(unit, this), 1300), row, 2);
+    grid->addWidget(NamedCutControl(new QLabel(unit, this), 1300), row, 2);
     grid->addWidget(new QLabel(tr("Min. Width ="), this), row, 3);
     grid->addWidget(m_minWidth, row++, 4);
     grid->addWidget(new QLabel(tr("Height (Y) :"), this), row, 0);
     grid->addWidget(m_height, row, 1);
-    grid->addWidget(Named(new QLabel(unit, this), 1301), row, 2);
+    grid->addWidget(NamedCutControl(new QLabel(unit, this), 1301), row, 2);
     grid->addWidget(new QLabel(tr("Min. Height ="), this), row, 3);
     grid->addWidget(m_minHeight, row++, 4);
     grid->addWidget(new QLabel(tr("Min. space between the Parts : "), this), row, 0);
     grid->addWidget(m_space, row, 1);
-    grid->addWidget(Named(new QLabel(unit, this), 1299), row++, 2);
-    m_labels = Named(new QCheckBox(tr("Add Labels"), this), 1141);
+    grid->addWidget(NamedCutControl(new QLabel(unit, this), 1299), row++, 2);
+    m_labels = NamedCutControl(new QCheckBox(tr("Add Labels"), this), 1141);
     grid->addWidget(m_labels, row++, 0, 1, 3);
-    auto* settings = Named(new QPushButton(tr("Nesting settings"), this), 1177);
-    m_apply = Named(new QPushButton(tr("Apply nesting !"), this), 2270);
+    auto* settings = NamedCutControl(new QPushButton(tr("Nesting settings"), this), 1177);
+    m_apply = NamedCutControl(new QPushButton(tr("Apply nesting !"), this), 2270);
     for (QPushButton* b : {settings, m_apply}) {
         b->setAutoDefault(false);
         grid->addWidget(b, row++, 0, 1, 5);
@@ -296,7 +283,7 @@ CWizardFoamCuttingPage2::CWizardFoamCuttingPage2(CWizardFoamCuttingSheet& sheet)
     auto* blockRow = new QHBoxLayout;
     right->addLayout(blockRow);
     blockRow->addWidget(new QLabel(tr("Preview of Foam Block #"), this));
-    m_blocks = Named(new QComboBox(this), 1161);
+    m_blocks = NamedCutControl(new QComboBox(this), 1161);
     blockRow->addWidget(m_blocks);
     blockRow->addStretch(1);
     m_preview = MakePreview(this);
@@ -362,7 +349,7 @@ NestingApplyResult CWizardFoamCuttingPage2::OnApplyNesting()
 {
     CFoamWizard& data = m_sheet.Data();
     UpdateMinSizes();
-    WaitCursor wait;
+    WaitCursorScope wait;
     const NestingApplyResult result = data.ApplyNesting(m_width->GetValue(), m_height->GetValue(), m_space->GetValue(),
                                                         m_labels->isChecked() ? 1 : 0, m_sheet.Store());
     if (result != NestingApplyResult::Applied)

@@ -16,6 +16,7 @@
 #include "ui/cam/CutSettingsDialogs.h"
 #include "ui/cam/CuttingPathSettingsDialog.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,21 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <class W>
-W* Named(W* widget, int id)
-{
-    widget->setObjectName(QStringLiteral("ctl%1").arg(id));
-    CContextDialog::SetControlId(widget, id);
-    return widget;
-}
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Shows and enables a control of the page by its number.
 void Enable(QWidget& page, int id, bool on)
@@ -66,19 +52,11 @@ CWizardFoamCuttingPage3::CWizardFoamCuttingPage3(CFoamWizard& data, const IniFil
       m_store(store), m_setButtons(std::move(setButtons))
 {
     Paths().ReadSettings(m_store);
-    m_preview = new CChildCadViewer2(this);
-    m_preview->setObjectName("ctl1018");
-    m_preview->showHelpLine = 0;
-    m_preview->showCoordinates = 1;
-    m_preview->setMinimumSize(200, 150);
+    m_preview = NewCutPreview(this);
     m_preview->drawing = &Paths().Preview();
     m_preview->onPicked = [this] { OnMarkerMoved(); };
     BuildControls();
 
-    m_exportMenu = new QMenu(tr("Export"), this);
-    m_exportMenu->setObjectName("menu562Export");
-    m_customizeMenu = new QMenu(tr("Customize"), this);
-    m_customizeMenu->setObjectName("menu562Customize");
     CutPathMenuHooks hooks;
     hooks.engine = [this] { return Paths().Engine(); };
     hooks.beforeGCode4 = [this] {
@@ -97,14 +75,12 @@ CWizardFoamCuttingPage3::CWizardFoamCuttingPage3(CFoamWizard& data, const IniFil
             Paths().ApplyAdvancedSettings();
         }
     };
-    BuildCutPathMenus(this, m_exportMenu, m_customizeMenu, std::move(hooks));
+    m_menus = NewCutPathMenus(this, std::move(hooks));
 }
 
 CWizardFoamCuttingPage3::~CWizardFoamCuttingPage3()
 {
     m_preview->drawing = nullptr;
-    if (m_active)
-        GetOptions().MOSTRA_INDICE_VERTICI = m_savedVertexIndexes;
 }
 
 CFoamWizardPaths& CWizardFoamCuttingPage3::Paths()
@@ -114,112 +90,47 @@ CFoamWizardPaths& CWizardFoamCuttingPage3::Paths()
 
 void CWizardFoamCuttingPage3::BuildControls()
 {
-    const QString unit = QString::fromStdString(GetUnitOfMeasure().GetUnitAbbrev());
-    auto* outer = new QHBoxLayout(this);
-    auto* side = new QVBoxLayout;
-    outer->addLayout(side, 0);
-    outer->addWidget(m_preview, 1);
-    auto* grid = new QGridLayout;
-    side->addLayout(grid);
-    int row = 0;
-    grid->addWidget(new QLabel(tr("Foam Block #"), this), row, 0, 1, 2);
-    m_block = Named(new QComboBox(this), 1161);
-    grid->addWidget(m_block, row++, 2, 1, 2);
-    const auto pair = [&](const QString& title, QWidget* a, QWidget* b, int unitId) {
-        grid->addWidget(new QLabel(title, this), row++, 0, 1, 4);
-        grid->addWidget(new QLabel(tr("X = "), this), row, 0);
-        grid->addWidget(a, row, 1);
-        grid->addWidget(new QLabel(tr("Y = "), this), row, 2);
-        grid->addWidget(b, row, 3);
-        grid->addWidget(Named(new QLabel(unit, this), unitId), row++, 4);
-    };
-    m_applyKerf = Named(new QCheckBox(tr("Apply Kerf = "), this), 1141);
-    m_kerf = Named(new CEditLength(this), 2245);
-    grid->addWidget(m_applyKerf, row, 0, 1, 2);
-    grid->addWidget(m_kerf, row, 2, 1, 2);
-    grid->addWidget(Named(new QLabel(unit, this), 1643), row++, 4);
-    m_offsetX = Named(new CEditLength(this), 2246);
-    m_offsetY = Named(new CEditLength(this), 2247);
-    pair(tr("Offset of parts to cut :"), m_offsetX, m_offsetY, 1299);
-    m_homeX = Named(new CEditLength(this), 2248);
-    m_homeY = Named(new CEditLength(this), 2249);
-    pair(tr("Home position :"), m_homeX, m_homeY, 1301);
-    m_scale = Named(new CEditRealPositive(this), 2260);
-    grid->addWidget(new QLabel(tr("Scaling Factor = "), this), row, 0, 1, 2);
-    grid->addWidget(m_scale, row++, 2, 1, 2);
-    m_outerClockwise = Named(new QCheckBox(tr("Externals clockwise"), this), 1144);
-    m_islandsClockwise = Named(new QCheckBox(tr("Islands clockwise"), this), 1145);
-    m_optimised = Named(new QCheckBox(tr("Optimized when required"), this), 1146);
-    for (QCheckBox* w : {m_outerClockwise, m_islandsClockwise, m_optimised})
-        grid->addWidget(w, row++, 0, 1, 5);
-    m_blockSize = Named(new QLabel(this), 1196);
-    grid->addWidget(m_blockSize, row++, 0, 1, 5);
-    grid->addWidget(new QLabel(tr("Path type:"), this), row, 0, 1, 2);
-    m_pathType = Named(new QComboBox(this), 2215);
-    grid->addWidget(m_pathType, row++, 2, 1, 3);
-    auto* settings = Named(new QPushButton(tr("<- Settings"), this), 1009);
-    grid->addWidget(settings, row++, 0, 1, 5);
-
-    const auto button = [&](int id, const QString& text) {
-        auto* b = Named(new QPushButton(text, this), id);
-        b->setAutoDefault(false);
+    const CutWindowColumns columns = LayOutBesidePreview(this, m_preview);
+    QVBoxLayout* side = columns.side;
+    CutControlRows rows(this, columns.grid, 4);
+    m_block = NamedCutControl(new QComboBox(this), 1161);
+    rows.AddPair(rows.NewLabel(tr("Foam Block #")), m_block);
+    const auto button = [this, side](int id, const QString& text) {
+        QPushButton* b = NewCutButton(this, id, text);
         side->addWidget(b);
         return b;
     };
-    connect(button(2250, tr("Create cut Path")), &QPushButton::clicked, this,
-            &CWizardFoamCuttingPage3::OnCreateCutPath);
-    m_editMode = Named(new QCheckBox(tr("Edit Mode"), this), 1142);
-    side->addWidget(m_editMode);
-    m_applyTo = Named(new QComboBox(this), 2475);
-    side->addWidget(m_applyTo);
-    auto* undoRow = new QHBoxLayout;
-    side->addLayout(undoRow);
-    auto* undo = Named(new QPushButton(tr("Undo"), this), 1449);
-    auto* redo = Named(new QPushButton(tr("Redo"), this), 1026);
-    for (QPushButton* b : {undo, redo}) {
-        b->setAutoDefault(false);
-        undoRow->addWidget(b);
-    }
-    auto* preview3d = button(2258, tr("3D Preview of the cutting"));
-    auto* customize3d = button(2259, tr("<- Customize 3D Preview"));
-    auto* customize = button(1920, tr("Customize GCode or other Cutting Properties..."));
-    m_application = Named(new QComboBox(this), 1916);
-    side->addWidget(m_application);
-    auto* run = button(1917, tr("Create the right Gcode and run the sel. application ->"));
-    auto* write = button(1918, tr("Create the right Gcode for the selected application ->"));
-    auto* exports = button(1919, tr("Create GCode or other Cutting file formats..."));
+    SimpleCutControls& c = m_controls;
+    c.Build(this, rows, side, button, false, 1301);
+    CutPathCommands commands;
+    commands.preview3D = [this] {
+        ReadControls();
+        if (CCuttingPath* e = Paths().Engine())
+            e->RunCutPreview(Paths().values.offsetX, Paths().values.offsetY, m_data.blockWidth, m_data.blockHeight);
+    };
+    commands.run = [this] { OnRunApplication(); };
+    commands.write = [this] { OnWriteApplicationFile(); };
+    const auto applicationBox = [this] {
+        m_application = NamedCutControl(new QComboBox(this), 1916);
+        m_application->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
+        return m_application;
+    };
+    AddCutPathButtons(
+        this, button, applicationBox, [side](QWidget* box) { side->addWidget(box); }, m_menus, commands);
     auto* gridCut = button(2264, tr("Create a Grid cut of multiple instances of this"));
     auto* fit = button(2263, tr("Fit To Screen Picture"));
     auto* picture = button(2476, tr("Export Picture to .VK1"));
     side->addStretch(1);
 
-    m_pathType->addItems({tr("Shorter Path (inline cutting)"), tr("From Top to Bottom (1 part at a time)"),
-                          tr("Smart Grid. from Top to Bottom")});
-    m_application->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
-    m_applyTo->addItems({tr("Apply only to selected part"), tr("Apply to identical parts with same Blue Point"),
-                         tr("Apply to identical parts")});
-
+    connect(c.create, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnCreateCutPath);
     connect(m_block, &QComboBox::currentIndexChanged, this, [this] { OnSelectBlock(); });
-    connect(m_applyKerf, &QCheckBox::clicked, this, &CWizardFoamCuttingPage3::UpdateControls);
-    connect(m_pathType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
-    connect(m_editMode, &QCheckBox::clicked, this, &CWizardFoamCuttingPage3::OnEditMode);
-    connect(undo, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnUndo);
-    connect(redo, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnRedo);
-    connect(settings, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnSettings);
+    connect(c.placement.applyKerf, &QCheckBox::clicked, this, &CWizardFoamCuttingPage3::UpdateControls);
+    connect(c.pathType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
+    connect(c.editMode, &QCheckBox::clicked, this, &CWizardFoamCuttingPage3::OnEditMode);
+    connect(c.undo, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnUndo);
+    connect(c.redo, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnRedo);
+    connect(c.settings, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnSettings);
     connect(fit, &QPushButton::clicked, this, [this] { m_preview->ZoomExtents(); });
-    connect(preview3d, &QPushButton::clicked, this, [this] {
-        ReadControls();
-        if (CCuttingPath* e = Paths().Engine())
-            e->RunCutPreview(Paths().values.offsetX, Paths().values.offsetY, m_data.blockWidth, m_data.blockHeight);
-    });
-    connect(customize3d, &QPushButton::clicked, this, [this] {
-        PreviewSettingDialog d(this);
-        d.exec();
-    });
-    connect(customize, &QPushButton::clicked, this, [this] { m_customizeMenu->popup(QCursor::pos()); });
-    connect(exports, &QPushButton::clicked, this, [this] { m_exportMenu->popup(QCursor::pos()); });
-    connect(run, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnRunApplication);
-    connect(write, &QPushButton::clicked, this, &CWizardFoamCuttingPage3::OnWriteApplicationFile);
     // The grid cut dialog arrives with its own work.
     connect(gridCut, &QPushButton::clicked, this,
             [] { GetReporter().ShowMessage(0, "The grid cut is not available yet", MessageType::Information); });
@@ -255,12 +166,7 @@ void CWizardFoamCuttingPage3::OnSetActive()
         m_block->setCurrentIndex(Paths().Current());
         ShowPreview(true);
     }
-    if (!m_active) {
-        COpzioni& options = GetOptions();
-        m_savedVertexIndexes = options.MOSTRA_INDICE_VERTICI;
-        options.MOSTRA_INDICE_VERTICI = 0;
-        m_active = true;
-    }
+    m_vertexNumbers.Hide();
     Paths().ApplyAdvancedSettings();
     ShowValues();
     UpdateControls();
@@ -268,9 +174,7 @@ void CWizardFoamCuttingPage3::OnSetActive()
 
 void CWizardFoamCuttingPage3::OnKillActive()
 {
-    if (m_active)
-        GetOptions().MOSTRA_INDICE_VERTICI = m_savedVertexIndexes;
-    m_active = false;
+    m_vertexNumbers.Show();
     m_preview->InvalidateCache();
 }
 
@@ -286,20 +190,7 @@ void CWizardFoamCuttingPage3::OnSelectBlock()
 void CWizardFoamCuttingPage3::ReadControls()
 {
     SimpleCutValues& v = Paths().values;
-    v.applyKerf = m_applyKerf->isChecked() ? 1 : 0;
-    v.kerf = m_kerf->GetValue();
-    v.offsetX = m_offsetX->GetValue();
-    v.offsetY = m_offsetY->GetValue();
-    v.homeX = m_homeX->GetValue();
-    v.homeY = m_homeY->GetValue();
-    v.scale = CSimpleCutLogic::ClampScale(m_scale->GetValue());
-    m_scale->SetValue(v.scale, 2);
-    v.outerClockwise = m_outerClockwise->isChecked() ? 1 : 0;
-    v.islandsClockwise = m_islandsClockwise->isChecked() ? 1 : 0;
-    v.optimisedDirection = m_optimised->isChecked() ? 1 : 0;
-    v.editMode = m_editMode->isChecked() ? 1 : 0;
-    v.pathType = std::max(0, m_pathType->currentIndex());
-    v.applyTo = std::max(0, m_applyTo->currentIndex());
+    m_controls.Read(v);
     v.application = m_application->currentIndex();
     Paths().SetPathType(v.pathType);
 }
@@ -309,30 +200,17 @@ void CWizardFoamCuttingPage3::ShowValues()
     SimpleCutValues& v = Paths().values;
     if (const CCuttingPath* e = Paths().Engine())
         v.pathType = e->GetMode();
-    m_applyKerf->setChecked(v.applyKerf != 0);
-    m_kerf->SetValue(v.kerf, -1);
-    m_offsetX->SetValue(v.offsetX, -1);
-    m_offsetY->SetValue(v.offsetY, -1);
-    m_homeX->SetValue(v.homeX, -1);
-    m_homeY->SetValue(v.homeY, -1);
-    m_scale->SetValue(v.scale, 2);
-    m_outerClockwise->setChecked(v.outerClockwise != 0);
-    m_islandsClockwise->setChecked(v.islandsClockwise != 0);
-    m_optimised->setChecked(v.optimisedDirection != 0);
-    m_editMode->setChecked(v.editMode != 0);
-    const QSignalBlocker block(m_pathType);
-    m_pathType->setCurrentIndex(v.pathType);
-    m_applyTo->setCurrentIndex(v.applyTo);
+    m_controls.Fill(v, v.pathType);
     m_application->setCurrentIndex(v.application);
 }
 
 void CWizardFoamCuttingPage3::UpdateControls()
 {
     CCuttingPath* e = Paths().Engine();
-    const bool pathType = m_pathType->currentIndex() > 0;
+    const bool pathType = m_controls.pathType->currentIndex() > 0;
     Show(*this, 1009, pathType);
-    Show(*this, 2475, m_editMode->isChecked() && e != nullptr && e->HasDuplicates());
-    m_kerf->setEnabled(m_applyKerf->isChecked());
+    Show(*this, 2475, m_controls.editMode->isChecked() && e != nullptr && e->HasDuplicates());
+    m_controls.placement.EnableKerf();
     const bool hasPath = Paths().HasPath();
     for (int id : {2258, 1917, 1918, 2264, 1919})
         Enable(*this, id, hasPath);
@@ -342,7 +220,7 @@ void CWizardFoamCuttingPage3::UpdateControls()
 
 void CWizardFoamCuttingPage3::ShowPreview(bool fit)
 {
-    m_blockSize->setText(QString::fromStdString(Paths().BlockSizeText()));
+    m_controls.blockSize->setText(QString::fromStdString(Paths().BlockSizeText()));
     m_preview->Redraw();
     if (fit)
         m_preview->ZoomExtents();
@@ -350,20 +228,19 @@ void CWizardFoamCuttingPage3::ShowPreview(bool fit)
 
 void CWizardFoamCuttingPage3::ShowHomePoint()
 {
-    m_homeX->SetValue(Paths().values.homeX, -1);
-    m_homeY->SetValue(Paths().values.homeY, -1);
+    m_controls.placement.ShowHome(Paths().values.homeX, Paths().values.homeY);
 }
 
 void CWizardFoamCuttingPage3::OnCreateCutPath()
 {
     if (Paths().Engine() == nullptr)
         return;
-    WaitCursor wait;
+    WaitCursorScope wait;
     ReadControls();
     const CFoamWizard& data = m_data;
     Paths().CreateCutPath(data.blockWidth, data.blockHeight, m_store);
     ShowPreview(true);
-    if (m_pathType->currentIndex() != Paths().values.pathType)
+    if (m_controls.pathType->currentIndex() != Paths().values.pathType)
         ShowValues();
     UpdateControls();
 }
@@ -383,7 +260,7 @@ void CWizardFoamCuttingPage3::OnMarkerMoved()
         return;
     ReadControls();
     {
-        WaitCursor wait;
+        WaitCursorScope wait;
         Paths().MoveMarker(m_preview->pickedId, m_preview->pickedFrom, m_preview->pickedTo);
     }
     ShowHomePoint();
@@ -440,7 +317,7 @@ void CWizardFoamCuttingPage3::OnWriteApplicationFile()
     const std::filesystem::path file = ChooseControllerFile(chooseSaveFile);
     if (file.empty())
         return;
-    WaitCursor wait;
+    WaitCursorScope wait;
     Paths().WriteApplicationFile(file, m_store);
 }
 
@@ -465,16 +342,7 @@ void CWizardFoamCuttingPage3::OnRunApplication()
 
 void CWizardFoamCuttingPage3::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        // Escape ends a drag in the preview, never the wizard.
-        m_preview->ResetPick();
-        OnEditMode();
-        event->accept();
-        return;
-    }
-    if (event->modifiers() & Qt::AltModifier) {
-        event->accept();
-        return;
-    }
-    CContextPropertyPage::keyPressEvent(event);
+    // Escape ends a drag in the preview, never the wizard.
+    if (!TakeCutWindowKey(event, m_preview, [this] { OnEditMode(); }))
+        CContextPropertyPage::keyPressEvent(event);
 }

@@ -3,6 +3,7 @@
 // block, made, edited and written as in the simple cut. The work is done by
 // CFoamWizardPaths; every control's object name is "ctl" + its number.
 
+#include "ui/cam/CutDialogParts.h"
 #include "ui/framework/CContextPropertySheet.h"
 
 #include <filesystem>
@@ -10,14 +11,10 @@
 #include <string>
 
 class CChildCadViewer2;
-class CEditLength;
-class CEditRealPositive;
 class CFoamWizard;
 class CFoamWizardPaths;
 class IniFilePath;
-class QCheckBox;
 class QComboBox;
-class QLabel;
 class QMenu;
 
 class CWizardFoamCuttingPage3 : public CContextPropertyPage {
@@ -32,8 +29,8 @@ public:
 
     CFoamWizardPaths& Paths();
     CChildCadViewer2* Preview() const { return m_preview; }
-    QMenu* ExportMenu() const { return m_exportMenu; }
-    QMenu* CustomizeMenu() const { return m_customizeMenu; }
+    QMenu* ExportMenu() const { return m_menus.exportMenu; }
+    QMenu* CustomizeMenu() const { return m_menus.customizeMenu; }
 
     // Where the G-code for the selected application goes (empty: cancelled);
     // by default the reporter's save dialog.
@@ -68,25 +65,10 @@ private:
     CFoamWizard& m_data;
     const IniFilePath& m_store;
     WizardButtons m_setButtons;
-    int m_savedVertexIndexes = 0;
-    bool m_active = false;
+    HiddenVertexNumbers m_vertexNumbers;
     CChildCadViewer2* m_preview = nullptr;
     QComboBox* m_block = nullptr;
-    QCheckBox* m_applyKerf = nullptr;
-    CEditLength* m_kerf = nullptr;
-    CEditLength* m_offsetX = nullptr;
-    CEditLength* m_offsetY = nullptr;
-    CEditLength* m_homeX = nullptr;
-    CEditLength* m_homeY = nullptr;
-    CEditRealPositive* m_scale = nullptr;
-    QCheckBox* m_outerClockwise = nullptr;
-    QCheckBox* m_islandsClockwise = nullptr;
-    QCheckBox* m_optimised = nullptr;
-    QCheckBox* m_editMode = nullptr;
-    QComboBox* m_applyTo = nullptr;
-    QComboBox* m_pathType = nullptr;
+    SimpleCutControls m_controls;
     QComboBox* m_application = nullptr;
-    QLabel* m_blockSize = nullptr;
-    QMenu* m_exportMenu = nullptr;
-    QMenu* m_customizeMenu = nullptr;
+    CutPathMenus m_menus;
 };

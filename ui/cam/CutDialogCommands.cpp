@@ -10,17 +10,11 @@
 #include "core/settings/IniFilePath.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -32,7 +26,7 @@ int WriteControllerFileCommand(CCuttingPath& engine, int application, double ori
     const std::filesystem::path file = ChooseControllerFile(choose);
     if (file.empty())
         return 0;
-    WaitCursor wait;
+    WaitCursorScope wait;
     return foam_cut::WriteApplicationFile(engine, application, originX, originY, file, IniFilePath());
 }
 

@@ -61,3 +61,14 @@ void BuildCutPathMenus(QWidget* owner, QMenu* exportMenu, QMenu* customizeMenu, 
             hooks.advancedSettings();
     });
 }
+
+CutPathMenus NewCutPathMenus(QWidget* owner, CutPathMenuHooks hooks)
+{
+    CutPathMenus menus;
+    menus.exportMenu = new QMenu(QObject::tr("Export"), owner);
+    menus.exportMenu->setObjectName("menu562Export");
+    menus.customizeMenu = new QMenu(QObject::tr("Customize"), owner);
+    menus.customizeMenu->setObjectName("menu562Customize");
+    BuildCutPathMenus(owner, menus.exportMenu, menus.customizeMenu, std::move(hooks));
+    return menus;
+}

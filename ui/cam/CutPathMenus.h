@@ -22,3 +22,11 @@ struct CutPathMenuHooks {
 
 // Fills the two menus (owned by owner).
 void BuildCutPathMenus(QWidget* owner, QMenu* exportMenu, QMenu* customizeMenu, CutPathMenuHooks hooks);
+
+// The two menus of a cut window, owned by it.
+struct CutPathMenus {
+    QMenu* exportMenu = nullptr;
+    QMenu* customizeMenu = nullptr;
+};
+// Makes the two menus ("menu562Export", "menu562Customize") of owner and fills them.
+CutPathMenus NewCutPathMenus(QWidget* owner, CutPathMenuHooks hooks);

@@ -10,6 +10,7 @@
 #include "core/geometry/CPointList.h"
 #include "core/geometry/CViewMapping.h"
 #include "platform/qt/QPainterDevice.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,7 +85,7 @@ QImage CLayoutsPreview::Background(int w, int h)
     // resized frame needs it again, or the layout would be drawn off its picture.
     if (!m_drawing || (!m_background.isNull() && m_background.size() == QSize(w, h)))
         return m_background;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const int bw = w * kBackgroundFactor, bh = h * kBackgroundFactor;
     CQImageDevice big(bw, bh);
     CViewMapping mapping;
@@ -92,7 +93,6 @@ QImage CLayoutsPreview::Background(int w, int h)
                     PreviewExtents(*m_drawing), true);
     DrawEntities(*m_drawing, big, mapping);
     m_background = big.Image().scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QApplication::restoreOverrideCursor();
     return m_background;
 }
 

@@ -107,8 +107,7 @@ CWorkingBarDialog::CWorkingBarDialog(const QString& text, QWidget* parent)
 
 CWorkingBarDialog::~CWorkingBarDialog()
 {
-    if (m_waitCursor)
-        QApplication::restoreOverrideCursor();
+    m_waitCursor.reset();
     hide();
 }
 
@@ -116,10 +115,8 @@ void CWorkingBarDialog::SetProgress(long long done, long long total)
 {
     m_bar->setValue(WorkingDialogPercent(done, total));
     RefreshNow();
-    if (!m_waitCursor) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_waitCursor = true;
-    }
+    if (!m_waitCursor)
+        m_waitCursor.emplace();
 }
 
 bool CWorkingBarDialog::RefreshNow()

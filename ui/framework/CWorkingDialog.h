@@ -11,10 +11,13 @@
 // CWorkingBarDialog: no caption and no stop; it only repaints itself between
 // phases and reads no input.
 
+#include "platform/base/WaitCursor.h"
 #include "ui/framework/CProgressWindow.h"
 
 #include <QDialog>
 #include <QPointer>
+
+#include <optional>
 
 class CancellationToken;
 class QLabel;
@@ -71,5 +74,5 @@ private:
     CWorkingRestore m_restore;
     QProgressBar* m_bar;
     QLabel* m_text;
-    bool m_waitCursor = false;
+    std::optional<WaitCursorScope> m_waitCursor;
 };

@@ -2,6 +2,7 @@
 
 #include "core/geometry/GeometryTolerances.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -125,11 +126,11 @@ void CDialAddBackgroundImage::Preview(bool load)
         return;
     }
     m_ok->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     std::string reason;
     const std::optional<BackgroundImageSize> size =
         usable ? PreviewBackgroundImage(FileName(), m_unitFactor, reason) : std::nullopt;
-    QApplication::restoreOverrideCursor();
+    wait.End();
     if (!size) {
         // Said, not left to guess: the image layer's reason under the file name.
         m_reason->setText(QString::fromStdString(reason.empty() ? FileName() + ": the file cannot be read" : reason));

@@ -12,6 +12,7 @@
 #include "ui/raster/CDialAutotrace2.h"
 #include "ui/raster/FilterScaleElements.h"
 #include "ui/raster/RasterDialogParts.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -154,9 +155,9 @@ bool CDialAutotrace2::LoadRasterFile(const std::filesystem::path& file, RasterIm
     m_loaded = false;
     m_handedOver = false;
     m_loadError.clear();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const bool loaded = m_tracer.LoadRasterFile(file, mode, single, m_loadError);
-    QApplication::restoreOverrideCursor();
+    wait.End();
     m_importHint->setText(single ? kOnlyOneHint : kImportHint);
     if (!loaded)
         return false;
@@ -173,10 +174,10 @@ bool CDialAutotrace2::LoadRasterFile(const std::filesystem::path& file, RasterIm
 bool CDialAutotrace2::TraceAll()
 {
     ReadValues();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const bool traced = m_loaded && m_tracer.TraceAll();
     m_handedOver = false;
-    QApplication::restoreOverrideCursor();
+    wait.End();
     if (!traced) {
         GetReporter().ShowMessage(kPreprocessFirst, kPreprocessFirstText, MessageType::Information);
         UpdateButtons();

@@ -10,6 +10,7 @@
 #include "ui/raster/CDialAutotraceElements.h"
 #include "ui/raster/FilterScaleElements.h"
 #include "ui/raster/RasterDialogParts.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -259,9 +260,9 @@ bool CDialAutotraceElements::ApplyPreprocessing()
         m_preview->ZoomExtents();
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const bool ok = m_engine.PreprocessAll(AskOnAbort());
-    QApplication::restoreOverrideCursor();
+    wait.End();
     AfterPreprocessing();
     return ok;
 }
@@ -277,9 +278,9 @@ bool CDialAutotraceElements::PreprocessZone(std::pair<int, int> corner1, std::pa
                          std::clamp(std::max(corner1.first, corner2.first) + 1, 0, w),
                          std::clamp(std::max(corner1.second, corner2.second) + 1, 0, h)};
     ReadValues();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const bool ok = m_engine.Preprocess(zone, AskOnAbort());
-    QApplication::restoreOverrideCursor();
+    wait.End();
     AfterPreprocessing();
     return ok;
 }
@@ -319,9 +320,9 @@ int CDialAutotraceElements::TraceAllElements()
     if (!PreprocessedOrSay())
         return 0;
     ReadValues();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const int added = m_engine.TraceAll();
-    QApplication::restoreOverrideCursor();
+    wait.End();
     FillList(true);
     RefreshUntracedPicture();
     return added;

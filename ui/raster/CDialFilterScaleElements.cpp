@@ -7,6 +7,7 @@
 #include "ui/framework/EditControls.h"
 #include "ui/raster/CDialFilterScaleElements.h"
 #include "ui/raster/RasterDialogParts.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,9 +98,10 @@ CDialFilterScaleElements::CDialFilterScaleElements(CQVKCurves* wholeFile, CQVKCu
     });
     connect(m_cancel, &QPushButton::clicked, this, &CDialFilterScaleElements::reject);
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_loadFailed = !m_logic.Load(false);
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursorScope wait;
+        m_loadFailed = !m_logic.Load(false);
+    }
     Refit();
     FillList();
 }
@@ -132,9 +134,9 @@ void CDialFilterScaleElements::Refit()
 
 void CDialFilterScaleElements::Reload()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     const bool loaded = m_logic.Load(m_wholeFile->isChecked());
-    QApplication::restoreOverrideCursor();
+    wait.End();
     if (!loaded) {
         m_loadFailed = true;
         CContextDialog::reject();

@@ -8,6 +8,7 @@
 #include "ui/styles/CDialHatchStyleSheet.h"
 #include "ui/styles/StyleListWidgets.h"
 #include "ui/styles/StylePreviewImage.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -287,9 +288,10 @@ void CDialHatchStylesManager::ImportPatFile()
     const std::filesystem::path file = m_choosePatFile();
     if (file.empty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_logic.ImportPatFile(file, family);
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursorScope wait;
+        m_logic.ImportPatFile(file, family);
+    }
     FillGlobal(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/views/PrintMessages.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -396,14 +397,13 @@ void CStampaSheet::TestRasterFile()
     const int bits = RasterBitsPerPixel(r.rasterColors);
     bool ok = false;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursorScope wait;
         if (plan.width > 0 && plan.height > 0) {
             if (const PrintSheetPorts& ports = GetPrintSheetPorts(); ports.canMakeRaster)
                 ok = ports.canMakeRaster(plan.width, plan.height, bits);
             else
                 ok = !QImage(plan.width, plan.height, RasterFormat(bits)).isNull();
         }
-        QApplication::restoreOverrideCursor();
     }
     if (ok) {
         GetReporter().ShowMessage(kRasterTestOk, "Test OK!", MessageType::Information);

@@ -35,6 +35,7 @@
 #include "ui/views/CViewCad.h"
 #include "ui/views/CadViewDialogs.h"
 #include "ui/framework/CDialInputValue.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -96,15 +97,6 @@ std::string BaseName(const std::string& path)
 {
     return fs::path(path).stem().string();
 }
-
-// Keeps the interaction of the view off while a dialog of the body is open.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void AppendPoint(std::string& out, double x, double y)
 {
@@ -446,7 +438,7 @@ int CViewCad::ExportHpgl()
     const std::string path = GetReporter().ChooseFileToSave("*.hpg", kHpglFilter, "hpg");
     if (path.empty())
         return 0;
-    WaitCursor wait;
+    WaitCursorScope wait;
     CHpglWriter writer;
     writer.SetPalette(&drawing->palette);
     writer.SetLineweights(&drawing->lineweights);
@@ -469,7 +461,7 @@ int CViewCad::ImportHpgl()
         return 0;
     std::string error;
     {
-        WaitCursor wait;
+        WaitCursorScope wait;
         CHpglReader reader;
         if (!reader.ReadFile(path, *curves, &error)) {
             ReportFileException(path, FileErrorCause::fileNotFound);
@@ -632,7 +624,7 @@ int CViewCad::AddBackgroundImage()
     choice.unitAbbrev = curves->unitAbbrev;
     if (!dialogs.backgroundImage(*this, choice) || choice.file.empty())
         return 0;
-    WaitCursor wait;
+    WaitCursorScope wait;
     // The chosen file is only read: the drawing keeps its own copy.
     std::vector<uint8_t> bytes;
     std::string error;

@@ -21,6 +21,7 @@
 #include "platform/qt/QPainterDevice.h"
 #include "platform/qt/QtPrintPages.h"
 #include "platform/qt/QtPrinterService.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -45,12 +46,6 @@ std::string ProposedPdfName(const CCadDrawing* drawing)
     name.replace_extension(".pdf");
     return name.string();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -210,7 +205,7 @@ void OnFilePrint(CViewCad& view)
                 return;
             }
         }
-        WaitCursor wait;
+        WaitCursorScope wait;
         const bool banded = !out->IsVector() && GetOptions().BANDING_DISABLED == 0;
         for (int page = from; page <= to; ++page) {
             if (page > from && !out->NewPage())
@@ -273,7 +268,7 @@ bool PrintToRasterFile(CViewCad& view, CCurve& sheet)
     const std::string file = d->rasterFileName;
     RasterPrintResult result = RasterPrintResult::CannotWrite;
     if (!file.empty()) {
-        WaitCursor wait;
+        WaitCursorScope wait;
         result = PrintRasterFile(*drawing, view.GetDrawingList(), view.ScreenContext(), *d, file);
     }
     switch (result) {

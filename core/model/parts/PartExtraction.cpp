@@ -19,6 +19,7 @@
 #include "core/model/parts/ContourAssembly.h"
 #include "core/model/parts/PartRunState.h"
 #include "platform/base/Reporter.h"
+#include "platform/base/WaitCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,14 +35,6 @@ constexpr double kHalfTurn = std::numbers::pi;
 constexpr int kSelectMode = 1;
 
 // Shows the wait cursor for the caller's whole run.
-class WaitCursor {
-public:
-    WaitCursor() { GetReporter().SetWaitCursor(true); }
-    ~WaitCursor() { GetReporter().SetWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 void Normalise(CCurve& e)
 {
     e.SetLayer(0);
@@ -273,7 +266,7 @@ void AskPerContour(CQVKCurves& c, const std::string& message, uint32_t colour, A
 
 bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bool showMessage, bool multiContour)
 {
-    WaitCursor wait;
+    WaitCursorScope wait;
     ResetPartRunState();
     CQVKCurves w1, w2;
     w1.AppendCurves(*this, selectedOnly, nullptr, false);
@@ -331,7 +324,7 @@ bool CQVKCurves::ExtractParts(CQVKCurves& out, bool selectedOnly, double tol, bo
 
 bool CQVKCurves::ConvertToPaths(CQVKCurves& out, double tol, bool showMessage, bool joinClosedToo)
 {
-    WaitCursor wait;
+    WaitCursorScope wait;
     CQVKCurves w1, w2;
     w1.AppendCurves(*this, false, nullptr, false);
     w1.ExplodeBlockInserts();

@@ -5,6 +5,7 @@
 #include "core/model/entities/TextLayout.h"
 #include "core/settings/CUnitOfMeasure.h"
 #include "ui/framework/EditControls.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,20 +252,21 @@ void CDialSideAllegg::OnAddHole()
 {
     if (!holes)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CLighteningHole* h = holes->AddNew();
-    const int shape = std::max(m_type->currentIndex(), 0);
-    const double t = m_thickness->GetValue() > 1.0 ? m_thickness->GetValue() : 1.0;
-    h->symmetry = std::max(m_symmetry->currentIndex(), 0);
-    h->mirrorX = m_mirrorX->isChecked();
-    h->mirrorY = m_mirrorY->isChecked();
-    const CRect2D e = SourceExtents();
-    const CPoint2D c = e.Center();
-    h->mirrorCentre = c;
-    const double a = kHoleBoxShare * e.Width(), b = kHoleBoxShare * std::fabs(e.Height());
-    h->FitFreeHole(CPoint2D(c.x - a, c.y - b), CPoint2D(c.x + a, c.y - b), CPoint2D(c.x + a, c.y + b),
-                   CPoint2D(c.x - a, c.y + b), t, shape);
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursorScope wait;
+        CLighteningHole* h = holes->AddNew();
+        const int shape = std::max(m_type->currentIndex(), 0);
+        const double t = m_thickness->GetValue() > 1.0 ? m_thickness->GetValue() : 1.0;
+        h->symmetry = std::max(m_symmetry->currentIndex(), 0);
+        h->mirrorX = m_mirrorX->isChecked();
+        h->mirrorY = m_mirrorY->isChecked();
+        const CRect2D e = SourceExtents();
+        const CPoint2D c = e.Center();
+        h->mirrorCentre = c;
+        const double a = kHoleBoxShare * e.Width(), b = kHoleBoxShare * std::fabs(e.Height());
+        h->FitFreeHole(CPoint2D(c.x - a, c.y - b), CPoint2D(c.x + a, c.y - b), CPoint2D(c.x + a, c.y + b),
+                       CPoint2D(c.x - a, c.y + b), t, shape);
+    }
     FillList(true);
     m_view->ZoomExtents();
     m_view->SetStatusText("Move the Hole to the right position and size/shape it....");
@@ -330,42 +332,43 @@ void CDialSideAllegg::RefreshPreview()
 {
     if (!holes || (!sourceCurves && !sourceEntity))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CQVKCurves* preview = m_preview.GetCurves();
-    const double textHeight = StartPreview();
-    const int selected = m_highlightRow;
-    std::vector<int> order;
-    for (int i = 0; i < holes->GetSize(); ++i)
-        if (i != selected)
-            order.push_back(i);
-    if (selected >= 0 && selected < holes->GetSize())
-        order.push_back(selected);
-    for (int i : order) {
-        CLighteningHole* h = holes->GetAt(i);
-        if (!h->valid)
-            continue;
-        CRect2D pieces;
-        bool any = false;
-        for (int k = 0; k < h->curves.GetSize(); ++k) {
-            CCurve* piece = AppendCopy(*preview, *h->curves.GetAt(k));
-            if (i == selected)
-                SetFillColor(*piece, kSelectedFill);
-            const CRect2D box = piece->GetExtents();
-            if (!any)
-                pieces = box;
-            else
-                pieces.Union(CRect2D(pieces), box);
-            any = true;
+    {
+        WaitCursorScope wait;
+        CQVKCurves* preview = m_preview.GetCurves();
+        const double textHeight = StartPreview();
+        const int selected = m_highlightRow;
+        std::vector<int> order;
+        for (int i = 0; i < holes->GetSize(); ++i)
+            if (i != selected)
+                order.push_back(i);
+        if (selected >= 0 && selected < holes->GetSize())
+            order.push_back(selected);
+        for (int i : order) {
+            CLighteningHole* h = holes->GetAt(i);
+            if (!h->valid)
+                continue;
+            CRect2D pieces;
+            bool any = false;
+            for (int k = 0; k < h->curves.GetSize(); ++k) {
+                CCurve* piece = AppendCopy(*preview, *h->curves.GetAt(k));
+                if (i == selected)
+                    SetFillColor(*piece, kSelectedFill);
+                const CRect2D box = piece->GetExtents();
+                if (!any)
+                    pieces = box;
+                else
+                    pieces.Union(CRect2D(pieces), box);
+                any = true;
+            }
+            if (i == selected && h->outline.GetKind() > 0) {
+                CCurve* outline = AppendCopy(*preview, h->outline);
+                outline->SetSelected(true, 1);
+                m_highlightId = outline->id;
+            }
+            if (m_showIndex->isChecked() && any)
+                AddIndexLabel(*preview, i, pieces.Center(), textHeight, kIndexAlignment);
         }
-        if (i == selected && h->outline.GetKind() > 0) {
-            CCurve* outline = AppendCopy(*preview, h->outline);
-            outline->SetSelected(true, 1);
-            m_highlightId = outline->id;
-        }
-        if (m_showIndex->isChecked() && any)
-            AddIndexLabel(*preview, i, pieces.Center(), textHeight, kIndexAlignment);
     }
-    QApplication::restoreOverrideCursor();
     m_view->ResetAction(false, true, true);
 }
 

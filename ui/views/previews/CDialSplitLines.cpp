@@ -5,6 +5,7 @@
 #include "platform/base/Reporter.h"
 #include "ui/framework/EditControls.h"
 #include "ui/framework/OwnButtons.h"
+#include "platform/base/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,9 +38,8 @@ constexpr int32_t kIndexAlignment = 7;
 template <typename F>
 void Waiting(F&& f)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursorScope wait;
     f();
-    QApplication::restoreOverrideCursor();
 }
 
 }  // namespace
