@@ -13,9 +13,11 @@
 #include "core/settings/COpzioni.h"
 #include "tests/ui/views/ViewFixture.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/OneToOneGrab.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -142,6 +144,27 @@ TEST_F(ViewTest, ResizeFitsTheDrawingAgainUntilTheUserMovesTheView)
     const CPoint2D now = m_view->ClientToWorld(QPoint(350, 250));
     EXPECT_NEAR(now.x, middle.x, 2 / scale);
     EXPECT_NEAR(now.y, middle.y, 2 / scale);
+}
+
+// A window grown larger than the screen (the picture behind it was made for
+// the screen) is painted to its edges.
+TEST_F(ViewTest, AWindowLargerThanTheScreenIsPaintedToItsEdges)
+{
+    m_view->PaintNow();
+    const QSize screen = m_view->screen()->size();
+    const QSize client = screen + QSize(120, 90);
+    ShowWithClient(*m_view, client.width(), client.height());
+    ASSERT_EQ(m_view->viewport()->size(), client);
+    const QImage picture = m_view->PaintNow();
+    ASSERT_EQ(picture.size(), client);
+    const QColor background = picture.pixelColor(2, 2);
+    for (const QPoint p : {QPoint(client.width() - 3, 2), QPoint(2, client.height() - 3),
+                           QPoint(client.width() - 3, client.height() - 3)})
+        EXPECT_EQ(picture.pixelColor(p), background) << p.x() << ", " << p.y();
+    // The drawing is fitted to the whole window: its bottom line runs on past the old screen's width.
+    const QPoint right = m_view->WorldToClient(200, 0);
+    EXPECT_GT(right.x(), screen.width());
+    EXPECT_TRUE(ColourNear(picture, right - QPoint(3, 0), QColor(255, 0, 0)));
 }
 
 TEST_F(ViewTest, MouseMoveAddsAPaintNotAStaticRedraw)
@@ -816,7 +839,7 @@ TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
         EXPECT_EQ(left.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
         EXPECT_EQ(left, drawing) << c.name;
         // The window's own paint shows the same.
-        EXPECT_EQ(view->viewport()->grab().toImage().convertToFormat(drawing.format()), drawing) << c.name;
+        EXPECT_EQ(GrabAtOneToOne(*view->viewport()).convertToFormat(drawing.format()), drawing) << c.name;
     }
 }
 
