@@ -14,6 +14,7 @@
 #include "tests/ui/views/ViewFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/OneToOneGrab.h"
+#include "tests/support/SettledLayout.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -285,17 +286,21 @@ TEST(StaticBitmap, CreationShrinksAFewTimesThenGivesUp)
 TEST_F(ViewTest, WithoutRoomForTheCacheThePictureIsStillDrawn)
 {
     const QImage cached = m_view->PaintNow();
-    // A new view whose bitmaps larger than the window cannot be had.
+    // A new view that has its screen picture (the window's size, at least the
+    // screen's) but no bitmap for the cache.
     CViewCad view(&m_doc);
     view.shiftHeld = [] { return false; };
     int calls = 0;
     view.bitmapMaker = [&](int w, int h) -> std::unique_ptr<CViewBitmap> {
         ++calls;
-        if (calls > 1)
+        if (QSize(w, h) != view.viewport()->size().expandedTo(view.screen()->size()))
             return nullptr;
         return std::make_unique<CViewBitmap>(w, h);
     };
     ShowWithClient(view, kWidth, kHeight);
+    // Counted at the window's final size: while it was shown it may have been
+    // painted at another (the scroll bars came after), and each size tries anew.
+    calls = 0;
     view.OnInitialUpdate();
     const QImage picture = view.PaintNow();
     EXPECT_FALSE(view.HasStaticBitmap());
@@ -822,6 +827,8 @@ TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
         frame.ActivateFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame)) << c.name;
         CViewCad* view = frame.GetView();
+        // The view's mapping follows its size: the points are placed once it has settled.
+        ASSERT_TRUE(WaitForStableSizes({&frame, view->viewport()})) << c.name;
         const QImage drawing = view->PaintNow();
         // On the bottom line and on the left one: the arms of the cross-hair run along both.
         const QPoint corner = view->WorldToClient(0, 0);
