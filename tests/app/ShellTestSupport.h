@@ -112,9 +112,23 @@ inline void OpenBarMenu(CMainFrame& frame, QMenu* menu)
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
 }
 
+// A menu taller than the screen (a large font, a small screen) scrolls: an
+// entry outside its shown part is brought in with the arrow keys, as a user
+// would, before the mouse goes to it.
+inline void BringIntoMenu(QMenu* menu, QAction* item)
+{
+    for (qsizetype step = 0; step <= menu->actions().size() && !menu->rect().contains(menu->actionGeometry(item));
+         ++step) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() == item)
+            break;
+    }
+}
+
 // Moves the mouse onto item of the shown menu and clicks it.
 inline void ClickMenuEntry(QMenu* menu, QAction* item)
 {
+    BringIntoMenu(menu, item);
     const QPoint at = menu->actionGeometry(item).center();
     QTest::mouseMove(menu, at);
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
@@ -142,6 +156,7 @@ inline void ChooseFromMenus(CMainFrame& frame, const std::vector<const char*>& m
     for (std::size_t i = 1; i < menus.size(); ++i) {
         QMenu* sub = frame.findChild<QMenu*>(menus[i]);
         ASSERT_NE(sub, nullptr) << menus[i];
+        BringIntoMenu(menu, sub->menuAction());
         const QPoint at = menu->actionGeometry(sub->menuAction()).center();
         QTest::mouseMove(menu, at);
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);

@@ -504,13 +504,23 @@ void CViewCad::RefreshView(bool /*force*/)
 
 void CViewCad::EnsureScreenBitmap()
 {
-    if (m_screen)
+    // The picture is made as large as the screen, but a window may grow past
+    // that (larger than the screen, or moved to a larger one): a picture that
+    // no longer covers the window is made anew, else its edge stays unpainted.
+    const QSize client = viewport()->size();
+    if (m_screen && m_screen->Width() >= client.width() && m_screen->Height() >= client.height())
         return;
-    QSize size = viewport()->size();
+    // A refused picture is asked for again only for a larger window, not at every paint.
+    if (!m_screen && m_screenRefusedFor.isValid() && m_screenRefusedFor.expandedTo(client) == m_screenRefusedFor)
+        return;
+    QSize size = client;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.expandedTo(screen->size());
-    if (auto bitmap = bitmapMaker(size.width(), size.height()))
-        m_screen = std::move(bitmap);
+    if (m_screen)
+        size = size.expandedTo(QSize(m_screen->Width(), m_screen->Height()));
+    // Without one the window is drawn on directly.
+    m_screen = bitmapMaker(size.width(), size.height());
+    m_screenRefusedFor = m_screen ? QSize() : client;
 }
 
 void CViewCad::paintEvent(QPaintEvent* /*event*/)

@@ -335,6 +335,7 @@ private:
     bool m_staticValid = false;
     bool m_staticFailed = false;
     std::unique_ptr<CViewBitmap> m_screen;
+    QSize m_screenRefusedFor;  // the window size the last refused screen picture was for
     QImage m_lastFrame;
     int m_paintCount = 0;
     int m_staticRedraws = 0;

@@ -3,6 +3,7 @@
 
 #include "ui/framework/CComboBoxSuper.h"
 #include "ui/framework/CPropertyTreeCtrl.h"
+#include "tests/support/OneToOneGrab.h"
 #include "ui/framework/CPropertyTreeLogic.h"
 #include "ui/framework/PropertyTreeEditors.h"
 
@@ -291,7 +292,7 @@ TEST(PropertyTree, EmptyTreeKeysDoNothingAndRowsGoWithTheirControls)
 // The lightest and darkest pixels of a part of a widget's picture.
 std::pair<int, int> LightnessRange(QWidget* widget, const QRect& part)
 {
-    const QImage picture = widget->grab().toImage();
+    const QImage picture = GrabAtOneToOne(*widget);
     int darkest = 255, lightest = 0;
     for (int y = part.top(); y <= part.bottom(); ++y) {
         for (int x = part.left(); x <= part.right(); ++x) {
@@ -349,7 +350,7 @@ TEST(PropertyTree, OwnerDrawnComboRowDrawsItsEntryAndCommitsAPick)
     QWidget* viewport = tree.ListView()->viewport();
     const auto pixelAtPicture = [&] {
         const QRect value = colour->ValueRect();
-        return QColor(viewport->grab().toImage().pixel(value.left() + 9, value.center().y()));
+        return QColor(GrabAtOneToOne(*viewport).pixel(value.left() + 9, value.center().y()));
     };
 
     // Closed, the row draws the chosen entry with its picture; the control is hidden.

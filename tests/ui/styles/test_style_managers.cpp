@@ -11,6 +11,7 @@
 #include "exchange/dxf/DxfExport.h"
 #include "tests/exchange/dxf/DxfTestSupport.h"
 #include "tests/support/AnswerDialog.h"
+#include "tests/support/SettledLayout.h"
 #include "tests/support/WidgetInput.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/EditControls.h"
@@ -51,6 +52,10 @@ void ClickRow(QTreeWidget* tree, int row)
 {
     QTreeWidgetItem* item = tree->topLevelItem(row);
     ASSERT_NE(item, nullptr);
+    // The row's place is read once the dialog's layout has settled (a larger
+    // font takes more rounds) and the row is scrolled into the list.
+    ASSERT_TRUE(WaitForStableSizes({tree->window(), tree->viewport()}));
+    tree->scrollToItem(item);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
 }
 

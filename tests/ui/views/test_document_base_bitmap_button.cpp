@@ -4,6 +4,7 @@
 #include "ui/views/CDocCad.h"
 #include "ui/views/CMappedBitmapButton.h"
 #include "ui/views/CMyDocument.h"
+#include "tests/support/OneToOneGrab.h"
 #include "tests/support/TestSupport.h"
 
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ QPalette ButtonPalette(int shift)
 
 QColor Shown(QWidget& button, QPoint at = QPoint(5, 5))
 {
-    return button.grab().toImage().pixelColor(at);
+    return GrabAtOneToOne(button).pixelColor(at);
 }
 
 TEST(MappedBitmapButton, DrawsTheImageOfItsStateInThePalettesColours)

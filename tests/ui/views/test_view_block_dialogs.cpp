@@ -3,6 +3,7 @@
 // view and the dialogs' controls used with QTest while they are open.
 
 #include "tests/ui/views/OpenViewFixture.h"
+#include "tests/support/SettledLayout.h"
 
 #include "cad/commands/CommandDialogs.h"
 #include "cad/commands/draw/InsertionSettings.h"
@@ -256,21 +257,26 @@ TEST_F(ViewBlockDialogs, BlocksManagerCountsNestedReferencesRemovesAndRenamesOnl
     WhenDialogOpens<CDialBlocksManager>([](CDialBlocksManager& dialog) {
         QTreeWidget* list = dialog.DrawingList();
         ASSERT_EQ(list->topLevelItemCount(), 3);
+        // The rows' places are read once the dialog has settled (a larger font
+        // takes more rounds), each row scrolled into the list before its click.
+        ASSERT_TRUE(WaitForStableSizes({&dialog, list->viewport()}));
+        const auto clickRow = [list](int row) {
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            list->scrollToItem(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        };
         const char* expected[3][3] = {{"X", "2", "6"}, {"Y", "0", "3"}, {"Z", "0", "0"}};
         for (int row = 0; row < 3; ++row)
             for (int column : {0, 2, 3})
                 EXPECT_EQ(list->topLevelItem(row)->text(column).toStdString(),
                           expected[row][column == 0 ? 0 : column - 1]);
         // A referenced block cannot be removed or renamed.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(list->topLevelItem(0)).center());
+        clickRow(0);
         EXPECT_FALSE(dialog.RemoveButton()->isEnabled());
         EXPECT_EQ(dialog.DrawingNested()->toPlainText().toStdString(), "No nested blocks");
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(list->topLevelItem(1)).center());
+        clickRow(1);
         EXPECT_TRUE(dialog.DrawingNested()->toPlainText().contains(QStringLiteral("X (2)")));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(list->topLevelItem(2)).center());
+        clickRow(2);
         ASSERT_TRUE(dialog.RenameButton()->isEnabled());
         Click(dialog.RenameButton());
         EXPECT_EQ(TestReporter().messages.back().id, 64014);

@@ -13,9 +13,12 @@
 #include "core/settings/COpzioni.h"
 #include "tests/ui/views/ViewFixture.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/OneToOneGrab.h"
+#include "tests/support/SettledLayout.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -144,6 +147,27 @@ TEST_F(ViewTest, ResizeFitsTheDrawingAgainUntilTheUserMovesTheView)
     EXPECT_NEAR(now.y, middle.y, 2 / scale);
 }
 
+// A window grown larger than the screen (the picture behind it was made for
+// the screen) is painted to its edges.
+TEST_F(ViewTest, AWindowLargerThanTheScreenIsPaintedToItsEdges)
+{
+    m_view->PaintNow();
+    const QSize screen = m_view->screen()->size();
+    const QSize client = screen + QSize(120, 90);
+    ShowWithClient(*m_view, client.width(), client.height());
+    ASSERT_EQ(m_view->viewport()->size(), client);
+    const QImage picture = m_view->PaintNow();
+    ASSERT_EQ(picture.size(), client);
+    const QColor background = picture.pixelColor(2, 2);
+    for (const QPoint p : {QPoint(client.width() - 3, 2), QPoint(2, client.height() - 3),
+                           QPoint(client.width() - 3, client.height() - 3)})
+        EXPECT_EQ(picture.pixelColor(p), background) << p.x() << ", " << p.y();
+    // The drawing is fitted to the whole window: its bottom line runs on past the old screen's width.
+    const QPoint right = m_view->WorldToClient(200, 0);
+    EXPECT_GT(right.x(), screen.width());
+    EXPECT_TRUE(ColourNear(picture, right - QPoint(3, 0), QColor(255, 0, 0)));
+}
+
 TEST_F(ViewTest, MouseMoveAddsAPaintNotAStaticRedraw)
 {
     const QImage before = m_view->PaintNow();
@@ -262,17 +286,21 @@ TEST(StaticBitmap, CreationShrinksAFewTimesThenGivesUp)
 TEST_F(ViewTest, WithoutRoomForTheCacheThePictureIsStillDrawn)
 {
     const QImage cached = m_view->PaintNow();
-    // A new view whose bitmaps larger than the window cannot be had.
+    // A new view that has its screen picture (the window's size, at least the
+    // screen's) but no bitmap for the cache.
     CViewCad view(&m_doc);
     view.shiftHeld = [] { return false; };
     int calls = 0;
     view.bitmapMaker = [&](int w, int h) -> std::unique_ptr<CViewBitmap> {
         ++calls;
-        if (calls > 1)
+        if (QSize(w, h) != view.viewport()->size().expandedTo(view.screen()->size()))
             return nullptr;
         return std::make_unique<CViewBitmap>(w, h);
     };
     ShowWithClient(view, kWidth, kHeight);
+    // Counted at the window's final size: while it was shown it may have been
+    // painted at another (the scroll bars came after), and each size tries anew.
+    calls = 0;
     view.OnInitialUpdate();
     const QImage picture = view.PaintNow();
     EXPECT_FALSE(view.HasStaticBitmap());
@@ -799,6 +827,8 @@ TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
         frame.ActivateFrame();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame)) << c.name;
         CViewCad* view = frame.GetView();
+        // The view's mapping follows its size: the points are placed once it has settled.
+        ASSERT_TRUE(WaitForStableSizes({&frame, view->viewport()})) << c.name;
         const QImage drawing = view->PaintNow();
         // On the bottom line and on the left one: the arms of the cross-hair run along both.
         const QPoint corner = view->WorldToClient(0, 0);
@@ -816,7 +846,7 @@ TEST(ChildFrame, CrossHairGoesWhenTheMouseLeavesTheView)
         EXPECT_EQ(left.pixelColor(bottom), drawing.pixelColor(bottom)) << c.name;
         EXPECT_EQ(left, drawing) << c.name;
         // The window's own paint shows the same.
-        EXPECT_EQ(view->viewport()->grab().toImage().convertToFormat(drawing.format()), drawing) << c.name;
+        EXPECT_EQ(GrabAtOneToOne(*view->viewport()).convertToFormat(drawing.format()), drawing) << c.name;
     }
 }
 

@@ -686,6 +686,10 @@ TEST_F(ViewFormat, TheViewsDialogsSwitchInteractionOffWhileTheyAreOpen)
         SCOPED_TRACE(c.path);
         QTest::mouseMove(m_view->viewport(), at + QPoint(5, 5));
         QTest::mouseMove(m_view->viewport(), at);
+        // The row the pointer reached: at a device pixel ratio other than 1 it
+        // moves on the screen's pixels and may stop a logical pixel off.
+        const CPoint2D cursor = m_view->GetCursorPoint();
+        const int row = m_view->WorldToClient(cursor.x, cursor.y).y();
         const QImage withCursor = m_view->PaintNow();
         ASSERT_TRUE(IsInteractionOn());
         int opened = 0;
@@ -701,9 +705,9 @@ TEST_F(ViewFormat, TheViewsDialogsSwitchInteractionOffWhileTheyAreOpen)
         QApplication::processEvents();
         ASSERT_EQ(opened, 1);
         EXPECT_FALSE(onWhileOpen);
-        EXPECT_GT(DifferingOnRow(withCursor, behind, at.y()), kViewWidth / 2) << "the cross-hair's arm is gone";
+        EXPECT_GT(DifferingOnRow(withCursor, behind, row), kViewWidth / 2) << "the cross-hair's arm is gone";
         EXPECT_TRUE(IsInteractionOn());
-        EXPECT_EQ(DifferingOnRow(withCursor, m_view->PaintNow(), at.y()), 0) << "the cross-hair is back";
+        EXPECT_EQ(DifferingOnRow(withCursor, m_view->PaintNow(), row), 0) << "the cross-hair is back";
     }
 }
 
