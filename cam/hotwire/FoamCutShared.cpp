@@ -3,6 +3,7 @@
 #include "cam/hotwire/CCuttingPath.h"
 #include "cam/hotwire/GCodeDialects.h"
 #include "cam/hotwire/HotwireMessages.h"
+#include "cam/hotwire/OutsidePrograms.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
 #include "core/settings/CUnitOfMeasure.h"
@@ -72,7 +73,7 @@ void CopyPath(CQVKCurves& preview, const CQVKCurves& path)
 int ReadApplication(const IniFilePath& store)
 {
     const int application = store.IniReadInt(kControllerSection, kControllerKey, 0);
-    return application < 0 || application > kPlanetCnc ? -1 : application;
+    return GCodeApplication(application) == nullptr ? -1 : application;
 }
 
 void WriteApplication(const IniFilePath& store, int application)
@@ -80,12 +81,22 @@ void WriteApplication(const IniFilePath& store, int application)
     store.IniWriteInt(kControllerSection, kControllerKey, application);
 }
 
+namespace {
+
+bool IsPlanetCnc(int application)
+{
+    const GCodeDialectRow* row = GCodeApplication(application);
+    return row != nullptr && row->controller == ControllerProgram::PlanetCnc;
+}
+
+}  // namespace
+
 std::filesystem::path ApplicationTempFile(int application)
 {
     const std::filesystem::path temp = GetDocumentsFolder() / "Temp";
     std::error_code ec;
     std::filesystem::create_directories(temp, ec);
-    return MakeUniqueFileName(temp / (application == kPlanetCnc ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
+    return MakeUniqueFileName(temp / (IsPlanetCnc(application) ? "GCodePlanetcnc.nc" : "GCodeKestruneFoam.nc"));
 }
 
 int WriteApplicationFile(CCuttingPath& engine, int application, double originX, double originY,
@@ -101,6 +112,14 @@ int WriteApplicationFile(CCuttingPath& engine, int application, double originX, 
     if (written)
         store.IniWriteInt(kControllerSection, kControllerKey, application);
     return written;
+}
+
+void RunApplicationController(const std::filesystem::path& file, int application)
+{
+    if (IsPlanetCnc(application))
+        RunPlanetCncController(file);
+    else
+        RunFoamCuttingController(file, application);
 }
 
 }  // namespace foam_cut

@@ -16,8 +16,6 @@ namespace foam_cut {
 
 inline constexpr const char* kControllerSection = "FoamCuttingWizard";
 inline constexpr const char* kControllerKey = "IndController";
-// The applications: 0 and 1 the maker's controllers, 2 Planet CNC.
-inline constexpr int kPlanetCnc = 2;
 inline constexpr double kMinScale = 0.000001;
 inline constexpr double kMaxScale = 1000000.0;
 inline constexpr int kAxisColour = 252;
@@ -53,5 +51,9 @@ std::filesystem::path ApplicationTempFile(int application);
 // 0 not.
 int WriteApplicationFile(CCuttingPath& engine, int application, double originX, double originY,
                          const std::filesystem::path& file, const IniFilePath& store);
+// Starts the outside program of the application (the dialect table's row) with
+// a written file; an index outside the box starts the maker's controller, as
+// the stored setting always did.
+void RunApplicationController(const std::filesystem::path& file, int application);
 
 }  // namespace foam_cut

@@ -583,16 +583,9 @@ int CFoamWizardPaths::WriteApplicationFile(const std::filesystem::path& file, co
     CCuttingPath* e = Engine();
     if (e == nullptr)
         return 0;
-    if (values.application < 0 || values.application > CSimpleCutLogic::kPlanetCnc) {
-        store.IniWriteInt(CSimpleCutLogic::kControllerSection, CSimpleCutLogic::kControllerKey, -1);
-        return 0;
-    }
-    e->SetMaterialOrigin(values.offsetX, values.offsetY);
-    const int written = values.application == CSimpleCutLogic::kPlanetCnc ? e->WritePlanetCncGCode(file)
-                                                                          : e->WriteControllerGCode(file);
-    if (written) {
-        store.IniWriteInt(CSimpleCutLogic::kControllerSection, CSimpleCutLogic::kControllerKey, values.application);
+    const int written =
+        foam_cut::WriteApplicationFile(*e, values.application, values.offsetX, values.offsetY, file, store);
+    if (written)
         MarkExported();
-    }
     return written;
 }

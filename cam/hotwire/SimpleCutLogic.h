@@ -81,7 +81,6 @@ public:
     static constexpr double kMarkerSize = 5.0;
     static constexpr int kAxisColour = foam_cut::kAxisColour;
     static constexpr int kPartFillTransparency = 75;
-    static constexpr int kPlanetCnc = foam_cut::kPlanetCnc;
 
     // The settings of the dialog; the scale and the displacements always
     // start at 1 (they are not taken back from the file).

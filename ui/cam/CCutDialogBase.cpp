@@ -63,8 +63,7 @@ QPushButton* CCutDialogBase::NewButton(QWidget* parent, int id, const QString& t
 QComboBox* CCutDialogBase::NewApplicationBox()
 {
     m_application = Named(new QComboBox(this), 1916);
-    for (int i = 0; i < GCodeApplicationCount(); ++i)
-        m_application->addItem(tr(GCodeApplication(i)->name));
+    FillApplicationBox(*m_application);
     return m_application;
 }
 

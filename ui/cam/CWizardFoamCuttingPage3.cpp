@@ -5,6 +5,7 @@
 #include "cam/hotwire/LastOutputFolder.h"
 #include "cam/hotwire/OutsidePrograms.h"
 
+#include "ui/cam/CutDialogCommands.h"
 #include "ui/cam/CWizardFoamCuttingPage3.h"
 #include "core/settings/COpzioni.h"
 #include "core/settings/CUnitOfMeasure.h"
@@ -112,7 +113,7 @@ void CWizardFoamCuttingPage3::BuildControls()
     commands.write = [this] { OnWriteApplicationFile(); };
     const auto applicationBox = [this] {
         m_application = NamedCutControl(new QComboBox(this), 1916);
-        m_application->addItems({tr("kestrune Foam"), tr("kestrune Foam LE"), tr("PlanetCNC")});
+        FillApplicationBox(*m_application);
         return m_application;
     };
     AddCutPathButtons(
@@ -334,10 +335,8 @@ void CWizardFoamCuttingPage3::OnRunApplication()
         return;
     if (runApplication)
         runApplication(file, application);
-    else if (application == CSimpleCutLogic::kPlanetCnc)
-        RunPlanetCncController(file);
     else
-        RunFoamCuttingController(file, application);
+        foam_cut::RunApplicationController(file, application);
 }
 
 void CWizardFoamCuttingPage3::keyPressEvent(QKeyEvent* event)

@@ -12,6 +12,7 @@
 #include "platform/base/Reporter.h"
 #include "platform/base/WaitCursor.h"
 
+#include <QComboBox>
 #include <QApplication>
 
 namespace {
@@ -30,6 +31,12 @@ int WriteControllerFileCommand(CCuttingPath& engine, int application, double ori
     return foam_cut::WriteApplicationFile(engine, application, originX, originY, file, IniFilePath());
 }
 
+void FillApplicationBox(QComboBox& box)
+{
+    for (int i = 0; i < GCodeApplicationCount(); ++i)
+        box.addItem(QObject::tr(GCodeApplication(i)->name));
+}
+
 int RunControllerCommand(CCuttingPath& engine, int application, double originX, double originY,
                          const RunApplicationHost& run)
 {
@@ -37,12 +44,9 @@ int RunControllerCommand(CCuttingPath& engine, int application, double originX, 
         application >= 0 ? foam_cut::ApplicationTempFile(application) : std::filesystem::path();
     if (!foam_cut::WriteApplicationFile(engine, application, originX, originY, file, IniFilePath()))
         return 0;
-    const GCodeDialectRow* row = GCodeApplication(application);
     if (run)
         run(file, application);
-    else if (row != nullptr && row->controller == ControllerProgram::PlanetCnc)
-        RunPlanetCncController(file);
     else
-        RunFoamCuttingController(file, application);
+        foam_cut::RunApplicationController(file, application);
     return 1;
 }

@@ -7,6 +7,10 @@
 #include <string>
 
 class CCuttingPath;
+class QComboBox;
+
+// The applications of the dialect table, in the order their index is stored.
+void FillApplicationBox(QComboBox& box);
 
 // Where the G-code goes (empty: cancelled); the reporter's save dialog when empty.
 using ChooseSaveFileHost = std::function<std::string(const std::string& proposed, const std::string& filter)>;

@@ -1,6 +1,8 @@
 #include "ui/cam/CuttingExportMenu.h"
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/FoamCutShared.h"
+#include "cam/hotwire/GCodeDialects.h"
 #include "cam/hotwire/OutsidePrograms.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/settings/COpzioni.h"
@@ -17,7 +19,6 @@
 namespace {
 
 // Which outside program takes produced G-code (section "FoamCuttingWizard").
-constexpr int kPlanetCncController = 2;
 
 bool HasPath(const LastCuttingPathProvider& lastPath)
 {
@@ -32,13 +33,12 @@ void RunController(CCuttingPath& path)
     std::filesystem::create_directories(temp, ec);
     const std::string name = path.GetPathName().empty() ? std::string("Path") : path.GetPathName();
     const std::filesystem::path file = temp / (name + ".nc");
-    const int controller = IniFilePath().IniReadInt("FoamCuttingWizard", "IndController", 0);
-    if (controller == kPlanetCncController) {
-        if (path.WritePlanetCncGCode(file))
-            RunPlanetCncController(file);
-    } else if (path.WriteControllerGCode(file)) {
-        RunFoamCuttingController(file, controller);
-    }
+    const int controller = IniFilePath().IniReadInt(foam_cut::kControllerSection, foam_cut::kControllerKey, 0);
+    // A stored index outside the box writes the maker's controller file, as it always did.
+    const GCodeDialectRow* row = GCodeApplication(controller);
+    const int written = row != nullptr ? path.WriteGCodeFile(file, *row->make()) : path.WriteControllerGCode(file);
+    if (written)
+        foam_cut::RunApplicationController(file, controller);
 }
 
 }  // namespace

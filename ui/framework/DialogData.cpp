@@ -118,11 +118,6 @@ void FillComboPathReferenceSide(QWidget* d, int id)
     Fill(d, id, {"Use Left side as a reference for Path creation", "Use Right side as a reference for Path creation"});
 }
 
-void FillComboFoamControllers(QWidget* d, int id)
-{
-    Fill(d, id, {"kestrune Foam", "kestrune Foam LE", "PlanetCNC"});
-}
-
 void FillComboSpeedReference(QWidget* d, int id)
 {
     Fill(d, id,

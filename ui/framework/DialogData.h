@@ -40,7 +40,6 @@ void FillComboSides(QWidget* dialog, int controlId);
 void FillComboPenStyles(QWidget* dialog, int controlId);
 void FillComboTraceImageView(QWidget* dialog, int controlId);
 void FillComboPathReferenceSide(QWidget* dialog, int controlId);
-void FillComboFoamControllers(QWidget* dialog, int controlId);
 void FillComboSpeedReference(QWidget* dialog, int controlId);
 void FillComboVeryLowToVeryHigh(QWidget* dialog, int controlId);
 void FillComboStlQuality(QWidget* dialog, int controlId);
