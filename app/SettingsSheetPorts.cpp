@@ -2,6 +2,7 @@
 
 #include "cad/commands/CadViewCore.h"
 #include "cad/commands/CommandDialogs.h"
+#include "cad/commands/SnapSwitchState.h"
 #include "ui/views/CViewCad.h"
 #include "ui/views/CadCommandTable.h"
 #include "ui/views/CadViewDialogs.h"
@@ -26,14 +27,7 @@ void InstallSettingsSheetPorts(QWidget* parent, std::function<std::vector<CViewC
         CadCommandState& s = core.State();
         COpzioni& options = core.Options();
         CSnapSwitches switches;
-        switches.AbilitaObjectSnap = s.objectSnap;
-        switches.TipoObjectSnap = s.userSnapMask;
-        switches.AbilitaGridSnap = s.gridSnap;
-        switches.AbilitaPolarSnap = s.polarSnap;
-        switches.AbilitaSmartPolarSnap = s.smartPolar;
-        switches.AbilitaSmartPolarSnap45 = s.smartPolar45;
-        switches.AbilitaRadialSnap = s.radialSnap;
-        switches.AbilitaSnapOrto = s.ortho;
+        PutSnapSwitches(s, switches);
         CSnapsSheet sheet(parent);
         CSnapsSheetValues& v = sheet.Values();
         v.TakeFrom(switches, options);
@@ -46,15 +40,7 @@ void InstallSettingsSheetPorts(QWidget* parent, std::function<std::vector<CViewC
         if (!ok)
             return false;
         v.PutBack(switches, options);
-        s.objectSnap = switches.AbilitaObjectSnap;
-        s.userSnapMask = switches.TipoObjectSnap;
-        s.snapMask = s.userSnapMask;
-        s.gridSnap = switches.AbilitaGridSnap;
-        s.polarSnap = switches.AbilitaPolarSnap;
-        s.smartPolar = switches.AbilitaSmartPolarSnap;
-        s.smartPolar45 = switches.AbilitaSmartPolarSnap45;
-        s.radialSnap = switches.AbilitaRadialSnap;
-        s.ortho = switches.AbilitaSnapOrto;
+        TakeSnapSwitches(s, switches);
         s.rasterSnap = v.rasterAvailable ? v.rasterSnap : 0;
         // The display switch belongs to the window: its own toggle keeps both in step.
         if ((s.gridDisplay != 0) != (v.gridShown != 0))

@@ -356,6 +356,8 @@ public:
     std::string BuildGCode(const CGCodeDialect& dialect) const;
     // The G-code file in a dialect, the settings read once as stored now.
     int WriteGCodeFile(const std::filesystem::path& fileName, const CGCodeDialect& dialect) const;
+    // The save dialog (the path's name with ".nc"), then the file in a dialect.
+    int ExportGCode(const CGCodeDialect& dialect);
     // Four-axis G-code: form 0 writes the axis-name parameter lines, 1 the material
     // ones, any other none.
     int WriteGCode4Axes(const std::filesystem::path& fileName, const CDialGCode4Assi& formatter, int headerForm) const;

@@ -184,7 +184,7 @@ int CCuttingPath::WriteGCode4Axes(const std::filesystem::path& fileName, const C
     return WriteGCodeFile(fileName, dialect);
 }
 
-int CCuttingPath::ExportGCode4Axes()
+int CCuttingPath::ExportGCode(const CGCodeDialect& dialect)
 {
     if (GetPath().GetSize() == 0)
         return 0;
@@ -192,7 +192,12 @@ int CCuttingPath::ExportGCode4Axes()
         ChooseOutputFile(m_pathName, ".nc", MachineFileMessageText(IDS_GCODE_FILE_FILTER), "*.nc");
     if (file.empty())
         return 0;
-    return WriteGCodeFile(file, CDialGCode4Assi::FromStore());
+    return WriteGCodeFile(file, dialect);
+}
+
+int CCuttingPath::ExportGCode4Axes()
+{
+    return ExportGCode(CDialGCode4Assi::FromStore());
 }
 
 int CCuttingPath::WriteControllerGCode(const std::filesystem::path& fileName) const
@@ -218,11 +223,5 @@ int CCuttingPath::WriteGCode2Axes(const std::filesystem::path& fileName) const
 
 int CCuttingPath::ExportGCode2Axes()
 {
-    if (GetPath().GetSize() == 0)
-        return 0;
-    const std::filesystem::path file =
-        ChooseOutputFile(m_pathName, ".nc", MachineFileMessageText(IDS_GCODE_FILE_FILTER), "*.nc");
-    if (file.empty())
-        return 0;
-    return WriteGCode2Axes(file);
+    return ExportGCode(CDialGCode2Assi::FromStore());
 }

@@ -6,12 +6,14 @@
 // The model's headers first: one of their members is named like a Qt keyword macro.
 #include "ui/views/CChildFrameCad.h"
 #include "ui/views/CDocCad.h"
+#include "ui/views/CDraftingStatusBar.h"
 #include "ui/views/CViewCad.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "tests/app/ShellTestSupport.h"
 
 #include "app/CMainFrame.h"
 #include "app/COmbrixApp.h"
+#include "app/MainFrameStatusBar.h"
 #include "app/MainFrameToolBars.h"
 #include "app/UiLanguage.h"
 #include "core/settings/COpzioni.h"
@@ -193,6 +195,35 @@ TEST(FreshHome, ObjectSnapStartsWithItsCommonKindsAndLaterWithTheStoredOnes)
         EXPECT_EQ(ticked, c.ticked) << c.what;
         child->GetDocument()->SetModifiedFlag(false);
     }
+}
+
+// A new drawing window starts with every snap switch the snaps sheet stored,
+// not only object snap: the drafting bar's buttons show them.
+TEST(FreshHome, ANewDrawingStartsWithTheStoredSnapSwitches)
+{
+    CSnapSwitches stored;
+    stored.AbilitaGridSnap = 1;
+    stored.AbilitaSnapOrto = 1;
+    stored.AbilitaRadialSnap = 1;
+    stored.AbilitaPolarSnap = 0;
+    stored.AbilitaSmartPolarSnap = 0;
+    stored.AbilitaObjectSnap = 0;
+    fs::create_directories(IniFilePath().GetPath().parent_path());
+    ASSERT_TRUE(stored.Save());
+    CMainFrame frame("Ombrix");
+    CChildFrameCad* child = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowWithNewDrawing(frame, child));
+    auto* bar = dynamic_cast<CDraftingStatusBar*>(frame.StatusBar()->findChild<QWidget*>("DraftingStatusBar"));
+    ASSERT_NE(bar, nullptr);
+    const std::map<int, bool> expected = {{33210, true},  {33756, true},  {33780, true},
+                                          {33211, false}, {33882, false}, {33757, false}};
+    for (const auto& [command, on] : expected) {
+        QToolButton* button = bar->Button(command);
+        ASSERT_NE(button, nullptr) << command;
+        EXPECT_EQ(button->isChecked(), on) << button->text().toStdString();
+    }
+    child->GetDocument()->SetModifiedFlag(false);
+    CSnapSwitches{}.Save();
 }
 
 // The drawing window's "?" menu holds the help and no developer's test entry.

@@ -14,6 +14,7 @@
 
 #include "app/CMainFrame.h"
 #include "tests/app/ShellTestSupport.h"
+#include "tests/ui/views/TypedEntries.h"
 
 #include <QApplication>
 #include <QStyleHints>
@@ -28,9 +29,7 @@
 
 namespace {
 
-struct Segment {
-    double x1, y1, x2, y2;
-};
+using typed_entries::Segment;
 
 class TypedEntriesInFrame : public ::testing::Test {
 protected:
@@ -56,68 +55,8 @@ protected:
         QApplication::processEvents();
     }
 
-    // One key as the platform delivers it: to the window with the focus.
-    static void Key(Qt::Key key, char text = 0)
-    {
-        QWindow* window = QGuiApplication::focusWindow();
-        ASSERT_NE(window, nullptr);
-        if (text != 0)
-            QTest::keyClick(window, text);
-        else
-            QTest::keyClick(window, key);
-        QApplication::processEvents();
-    }
-
-    // "click x,y" clicks the drawing there, "ESC" presses Escape, anything else
-    // is typed and ended with Return (an empty entry is Return alone).
-    void Do(const std::string& action)
-    {
-        if (action.rfind("click ", 0) == 0) {
-            double x = 0.0, y = 0.0;
-            ASSERT_EQ(std::sscanf(action.c_str() + 6, "%lf,%lf", &x, &y), 2) << action;
-            View()->PaintNow();
-            const QPoint at = View()->WorldToClient(x, y);
-            QTest::mouseMove(View()->viewport(), at);
-            QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QApplication::processEvents();
-            return;
-        }
-        if (action == "ESC") {
-            Key(Qt::Key_Escape);
-            return;
-        }
-        for (const char c : action) {
-            Key(Qt::Key_unknown, c);
-            if (HasFatalFailure())
-                return;
-        }
-        Key(Qt::Key_Return);
-    }
-
-    void Run(const std::vector<std::string>& actions)
-    {
-        for (const std::string& a : actions) {
-            SCOPED_TRACE(a);
-            Do(a);
-            if (HasFatalFailure())
-                return;
-        }
-    }
-
-    bool HasLine(const Segment& s) const
-    {
-        const auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
-        for (int i = 0; i < Curves().GetSize(); ++i) {
-            CCurve* c = Curves().GetAt(i);
-            CPoint2D a, b;
-            if (!c || c->IsErased() || c->kind != CurveKind::Line || !c->GetEndPoint(0, a) || !c->GetEndPoint(1, b))
-                continue;
-            if ((near(a.x, s.x1) && near(a.y, s.y1) && near(b.x, s.x2) && near(b.y, s.y2)) ||
-                (near(a.x, s.x2) && near(a.y, s.y2) && near(b.x, s.x1) && near(b.y, s.y1)))
-                return true;
-        }
-        return false;
-    }
+    void Run(const std::vector<std::string>& actions) { typed_entries::Run(*View(), actions); }
+    bool HasLine(const Segment& s) const { return typed_entries::HasLine(Curves(), s); }
 
     std::string PaneText() const { return View()->GetEditPanel()->GetText(); }
 

@@ -2,6 +2,7 @@
 #include "ui/views/CadViewDialogs.h"
 
 #include "cad/commands/CadViewCore.h"
+#include "cad/commands/SnapSwitchState.h"
 
 #include "ui/views/CViewCad_EditPanel.h"
 #include "ui/views/CadCommandTable.h"
@@ -281,13 +282,10 @@ CViewCad::CViewCad(CDocCad* document, QWidget* parent)
     QObject::connect(verticalScrollBar(), &QScrollBar::actionTriggered,
                      [this](int action) { OnScrollAction(Qt::Vertical, action); });
     m_dc.currentTextStyleName = "Standard";
-    // Object snap and its kinds as the snaps sheet last stored them.
+    // The snap switches as the snaps sheet last stored them.
     CSnapSwitches snaps;
     snaps.Load();
-    CadCommandState& state = m_core->State();
-    state.objectSnap = snaps.AbilitaObjectSnap;
-    state.userSnapMask = snaps.TipoObjectSnap;
-    state.snapMask = state.userSnapMask;
+    TakeSnapSwitches(m_core->State(), snaps);
     m_core->SetAliasSource(&GetAliasTable().Aliases());
     RegisterLayerKeywords();
     RegisterStyleKeywords();

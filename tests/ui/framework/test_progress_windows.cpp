@@ -22,6 +22,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -193,13 +195,11 @@ TEST(ProgressWindow, PositionEventMovesTheBar)
     EXPECT_EQ(window.PercentLabel()->text(), "30%");
 }
 
-// The owner is disabled while a window is shown and enabled after, unless it
-// was disabled before; for each of the three windows.
-TEST(ProgressWindows, OwnerIsDisabledWhileShown)
+// The three windows, each made over an owner by one call.
+using MakeProgressWindow = std::function<std::unique_ptr<QWidget>(QWidget*)>;
+std::vector<std::pair<const char*, MakeProgressWindow>> ProgressWindowKinds(CancellationToken& token)
 {
-    using Make = std::function<std::unique_ptr<QWidget>(QWidget*)>;
-    CancellationToken token;
-    const std::pair<const char*, Make> kinds[] = {
+    return {
         {"progress window",
          [](QWidget* owner) {
              auto w = std::make_unique<CProgressWindow>();
@@ -207,12 +207,19 @@ TEST(ProgressWindows, OwnerIsDisabledWhileShown)
              return std::unique_ptr<QWidget>(std::move(w));
          }},
         {"working dialog",
-         [&](QWidget* owner) {
+         [&token](QWidget* owner) {
              return std::make_unique<CWorkingDialog>(&token, "Working...", "Progress status :", owner);
          }},
         {"working bar", [](QWidget* owner) { return std::make_unique<CWorkingBarDialog>("Progress status :", owner); }},
     };
-    for (const auto& [name, make] : kinds) {
+}
+
+// The owner is disabled while a window is shown and enabled after, unless it
+// was disabled before; for each of the three windows.
+TEST(ProgressWindows, OwnerIsDisabledWhileShown)
+{
+    CancellationToken token;
+    for (const auto& [name, make] : ProgressWindowKinds(token)) {
         for (const bool enabledBefore : {true, false}) {
             QMainWindow owner;
             owner.show();
@@ -233,22 +240,8 @@ TEST(ProgressWindows, OwnerIsDisabledWhileShown)
 // owner gives it to its first widget (in the program, another drawing's).
 TEST(ProgressWindows, TheOwnersFocusWidgetIsGivenBack)
 {
-    using Make = std::function<std::unique_ptr<QWidget>(QWidget*)>;
     CancellationToken token;
-    const std::pair<const char*, Make> kinds[] = {
-        {"progress window",
-         [](QWidget* owner) {
-             auto w = std::make_unique<CProgressWindow>();
-             w->Create(owner);
-             return std::unique_ptr<QWidget>(std::move(w));
-         }},
-        {"working dialog",
-         [&](QWidget* owner) {
-             return std::make_unique<CWorkingDialog>(&token, "Working...", "Progress status :", owner);
-         }},
-        {"working bar", [](QWidget* owner) { return std::make_unique<CWorkingBarDialog>("Progress status :", owner); }},
-    };
-    for (const auto& [name, make] : kinds) {
+    for (const auto& [name, make] : ProgressWindowKinds(token)) {
         QMainWindow owner;
         auto* central = new QWidget(&owner);
         auto* first = new QLineEdit(central);

@@ -11,6 +11,7 @@
 #include "ui/views/MarkerCatalogue.h"
 #include "core/model/drawing/CCadDrawing.h"
 #include "core/model/entities/CCurve.h"
+#include "tests/ui/views/TypedEntries.h"
 #include "tests/ui/views/ViewFixture.h"
 
 #include <QApplication>
@@ -30,9 +31,7 @@ namespace {
 
 constexpr double kTolerance = 1e-6;
 
-struct Segment {
-    double x1, y1, x2, y2;
-};
+using typed_entries::Segment;
 
 class CommandLineEntries : public ::testing::Test {
 protected:
@@ -85,73 +84,9 @@ protected:
         m_view->PaintNow();
         QApplication::processEvents();
     }
-    // One key as the platform delivers it: to the window with the focus.
-    static void Key(Qt::Key key, char text = 0)
-    {
-        QWindow* window = QGuiApplication::focusWindow();
-        ASSERT_NE(window, nullptr);
-        if (text != 0)
-            QTest::keyClick(window, text);
-        else
-            QTest::keyClick(window, key);
-        QApplication::processEvents();
-    }
-    // One user action of a script: "click x,y" clicks the drawing there,
-    // "ESC" presses Escape, anything else is typed and ended with Return
-    // (an empty entry is Return alone).
-    void Do(const std::string& action)
-    {
-        if (action.rfind("click ", 0) == 0) {
-            double x = 0.0, y = 0.0;
-            ASSERT_EQ(std::sscanf(action.c_str() + 6, "%lf,%lf", &x, &y), 2) << action;
-            m_view->PaintNow();
-            const QPoint at = m_view->WorldToClient(x, y);
-            QTest::mouseMove(m_view->viewport(), at);
-            QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-            QApplication::processEvents();
-            return;
-        }
-        if (action == "ESC") {
-            Key(Qt::Key_Escape);
-            return;
-        }
-        for (const char c : action) {
-            Key(Qt::Key_unknown, c);
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
-        Key(Qt::Key_Return);
-    }
-    void Run(const std::vector<std::string>& actions)
-    {
-        for (const std::string& a : actions) {
-            SCOPED_TRACE(a);
-            Do(a);
-            if (HasFatalFailure())
-                return;
-        }
-    }
-    // The live lines of the drawing.
-    std::vector<Segment> Lines()
-    {
-        std::vector<Segment> out;
-        for (int i = 0; i < Curves().GetSize(); ++i) {
-            CCurve* c = Curves().GetAt(i);
-            CPoint2D a, b;
-            if (c && !c->IsErased() && c->kind == CurveKind::Line && c->GetEndPoint(0, a) && c->GetEndPoint(1, b))
-                out.push_back({a.x, a.y, b.x, b.y});
-        }
-        return out;
-    }
-    bool HasLine(const Segment& s)
-    {
-        const auto near = [](double a, double b) { return std::abs(a - b) < kTolerance; };
-        for (const Segment& l : Lines())
-            if ((near(l.x1, s.x1) && near(l.y1, s.y1) && near(l.x2, s.x2) && near(l.y2, s.y2)) ||
-                (near(l.x1, s.x2) && near(l.y1, s.y2) && near(l.x2, s.x1) && near(l.y2, s.y1)))
-                return true;
-        return false;
-    }
+    void Run(const std::vector<std::string>& actions) { typed_entries::Run(*m_view, actions); }
+    std::vector<Segment> Lines() { return typed_entries::Lines(Curves()); }
+    bool HasLine(const Segment& s) { return typed_entries::HasLine(Curves(), s, kTolerance); }
     std::string PaneText() const { return m_view->GetEditPanel()->GetText(); }
 
     QMdiArea m_area;
