@@ -10,6 +10,8 @@ namespace {
 
 // Leaves hold at most this many entries.
 constexpr int32_t kLeafSize = 8;
+// FindFirstWithin tries this many entries in order before the tree.
+constexpr int32_t kOrderProbe = 32;
 // Squared distances decide only what they decide with this much room; the
 // rest goes to PointDistance, whose last bit may differ from the root of the
 // square.
@@ -165,8 +167,24 @@ std::optional<CandidateTree::Found> CandidateTree::FindFirstWithin(double x, dou
                                                                    int32_t after) const
 {
     std::optional<Found> first;
-    if (!m_nodes.empty() && distance > 0.0)
-        SearchFirst(0, x, y, distance, distance * distance * (1.0 + kSquareSlack), after, first);
+    if (m_nodes.empty() || !(distance > 0.0))
+        return first;
+    // A wide distance is mostly met by one of the next few entries, which the
+    // tree, split by place and not by order, finds slowly: those are tried first.
+    const auto size = static_cast<int32_t>(m_slot.size());
+    const double reach2 = distance * distance * (1.0 + kSquareSlack);
+    const int32_t probeEnd = std::min(size, std::max(after, int32_t{-1}) + 1 + kOrderProbe);
+    for (int32_t order = std::max(after + 1, int32_t{0}); order < probeEnd; ++order) {
+        const auto at = static_cast<std::size_t>(m_slot[static_cast<std::size_t>(order)]);
+        const Entry& e = m_entries[at];
+        const double dx = e.x - x, dy = e.y - y;
+        if (!m_present[at] || dx * dx + dy * dy > reach2)
+            continue;
+        const double d = PointDistance(e.x, e.y, x, y);
+        if (d < distance)
+            return Found{e, d};
+    }
+    SearchFirst(0, x, y, distance, reach2, probeEnd - 1, first);
     return first;
 }
 
@@ -181,6 +199,9 @@ void CandidateTree::SearchFirst(int32_t id, double x, double y, double distance,
         for (int32_t i = node.begin; i < node.end; ++i) {
             const Entry& e = m_entries[static_cast<std::size_t>(i)];
             if (!m_present[static_cast<std::size_t>(i)] || e.order <= after || (first && e.order >= first->entry.order))
+                continue;
+            const double dx = e.x - x, dy = e.y - y;
+            if (dx * dx + dy * dy > reach2)
                 continue;
             const double d = PointDistance(e.x, e.y, x, y);
             if (d < distance)

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -505,22 +507,50 @@ bool CCuttingPath::WalkRouteStep(int bubble, const CPoint2D& p, bool random, CPo
     const CPoint2D a(q.x + shift, q.y - 0.1), b(q.x + shift, level);
     double lowest = 1e30;
     CPoint2D hit;
-    const bool indexed = m_inlineSearch == InlineSearch::SpatialIndex;
-    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
-        CCuttingBubble& other = *m_bubbles.GetAt(i);
-        if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
-            continue;
-        if (indexed && !SegmentMayMeet(other.m_outerSafeRegion->GetExtents(), a, b))
-            continue;
-        CCurve line(-1);
-        line.MakeLinePath(a, b);
-        CPointList hits;
-        GetIntersections(line, *other.m_outerSafeRegion, hits, IntersectMode::Plain);
-        for (const auto& h : hits) {
-            if (h->y < lowest) {
-                lowest = h->y;
-                hit = CPoint2D(h->x, h->y);
-                nextBubble = i;
+    if (m_inlineSearch == InlineSearch::SpatialIndex) {
+        // The lowest hit, ties to the first part and its first hit as the scan
+        // below has them: the parts the segment passes, lowest box first, until
+        // a box begins above the lowest hit found.
+        std::vector<std::pair<double, int>> passed;
+        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+            CCuttingBubble& other = *m_bubbles.GetAt(i);
+            if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
+                continue;
+            const CRect2D box = other.m_outerSafeRegion->GetExtents();
+            if (SegmentMayMeet(box, a, b))
+                passed.emplace_back(box.bottom - kHitRoom, i);
+        }
+        std::sort(passed.begin(), passed.end());
+        for (const auto& [bottom, i] : passed) {
+            if (bottom > lowest)
+                break;
+            CCurve line(-1);
+            line.MakeLinePath(a, b);
+            CPointList hits;
+            GetIntersections(line, *m_bubbles.GetAt(i)->m_outerSafeRegion, hits, IntersectMode::Plain);
+            for (const auto& h : hits) {
+                if (h->y < lowest || (h->y == lowest && i < nextBubble)) {
+                    lowest = h->y;
+                    hit = CPoint2D(h->x, h->y);
+                    nextBubble = i;
+                }
+            }
+        }
+    } else {
+        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+            CCuttingBubble& other = *m_bubbles.GetAt(i);
+            if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
+                continue;
+            CCurve line(-1);
+            line.MakeLinePath(a, b);
+            CPointList hits;
+            GetIntersections(line, *other.m_outerSafeRegion, hits, IntersectMode::Plain);
+            for (const auto& h : hits) {
+                if (h->y < lowest) {
+                    lowest = h->y;
+                    hit = CPoint2D(h->x, h->y);
+                    nextBubble = i;
+                }
             }
         }
     }
