@@ -1,4 +1,5 @@
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CandidateIndex.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/HotwireSettings.h"
 #include "cam/hotwire/MachineProgramCheck.h"
@@ -118,6 +119,7 @@ void CCuttingPath::Reset()
     m_dwellPoints.RemoveAll();
     m_cornerPoints.RemoveAll();
     m_usedPoints.RemoveAll();
+    m_inlineIndex.reset();
     m_order.clear();
     m_inputs.RemoveAllCurves();
     m_levels.RemoveAll();

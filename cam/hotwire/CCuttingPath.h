@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CandidatePairIndex;
 class CCadDrawing;
 class CCurve;
 class CDialCutFile;
@@ -136,7 +137,10 @@ private:
 // B slides along its own segment of the entity towards A; true when it moved.
 bool RefineNearestPoint(CCurve& entity, const CPoint2D& a, CPoint2D& b);
 
-// How the engine finds the next bubble in mode 0 (the bench compares both).
+// How the engine searches in mode 0 and in the inline steps of modes 1 and 2:
+// plain scans of every candidate pair, path element and dwell candidate (the
+// reference), or indexes that give the same answers (the bench and the tests
+// compare both).
 enum class InlineSearch { Scan, SpatialIndex };
 
 // The user's settings of the engine. ReadSettings and WriteSettings keep those with
@@ -406,6 +410,9 @@ private:
     void Progress(long long done, long long total);
     bool CheckAllCut();
     void ResetHistory();
+    // Brings the kept search of FindNextBubbleInline up to the bubbles cut, the
+    // junctions used and the path candidates added since its last step.
+    void SyncInlineIndex();
 
     std::string m_pathName;
     double m_materialOriginX = 0.0;
@@ -446,6 +453,9 @@ private:
     std::unique_ptr<IProgressView> m_progress;
     uint32_t m_randomState = 1;
     InlineSearch m_inlineSearch = InlineSearch::SpatialIndex;
+    // Built at the first step of a search and kept to its end (CreatePathInline
+    // and OrderBubbles drop it when they start over).
+    std::unique_ptr<CandidatePairIndex> m_inlineIndex;
     std::function<bool(CDialCutFile&)> m_cutFileDialogHost;
 };
 

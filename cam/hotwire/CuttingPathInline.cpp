@@ -1,7 +1,7 @@
 // Path creation, the inline cutting path (mode 0) and the dwell points.
 
 #include "cam/hotwire/CCuttingPath.h"
-#include "cam/hotwire/CandidateGrid.h"
+#include "cam/hotwire/CandidateIndex.h"
 #include "cam/hotwire/HotwireMessages.h"
 #include "cam/hotwire/PathSplit.h"
 
@@ -13,7 +13,14 @@
 #include "core/model/entities/EntityProjection.h"
 #include "platform/base/ProgressPort.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// An element's box may miss a point projected on it by a few rounding steps:
+// boxes this little farther than the best projection are still projected on.
+constexpr double kBoxRoom = 1e-9;
 
 bool StartOf(CCurve& c, CPoint2D& p)
 {
@@ -95,15 +102,36 @@ bool CCuttingPath::CheckAllCut()
 
 void CCuttingPath::BuildDwellPoints()
 {
+    // A corner's dwell point is the candidate that the walk through the list
+    // keeps: each one nearer by the improvement than the one kept so far
+    // replaces it. The tree gives the next such candidate at once.
+    CandidateTree tree;
+    if (m_inlineSearch == InlineSearch::SpatialIndex) {
+        std::vector<CandidateTree::Entry> entries;
+        int32_t order = 0;
+        for (const auto& c : m_candidatePoints)
+            entries.push_back({c->x, c->y, order++, 0});
+        tree.Build(std::move(entries));
+    }
     for (const auto& corner : m_cornerPoints) {
         const CPoint2D target(corner->x - m_partsOffsetX, corner->y - m_partsOffsetY);
         CPoint2D best(0.0, 0.0);
         double bestDistance = 1e30;
-        for (const auto& c : m_candidatePoints) {
-            const double d = PointDistance(*c, target);
-            if (d < bestDistance - hotwire_tol::kDwellImprovement) {
-                bestDistance = d;
-                best = CPoint2D(c->x, c->y);
+        if (m_inlineSearch == InlineSearch::SpatialIndex) {
+            int32_t after = -1;
+            while (const std::optional<CandidateTree::Found> next =
+                       tree.FindFirstWithin(target.x, target.y, bestDistance - hotwire_tol::kDwellImprovement, after)) {
+                bestDistance = next->distance;
+                best = CPoint2D(next->entry.x, next->entry.y);
+                after = next->entry.order;
+            }
+        } else {
+            for (const auto& c : m_candidatePoints) {
+                const double d = PointDistance(*c, target);
+                if (d < bestDistance - hotwire_tol::kDwellImprovement) {
+                    bestDistance = d;
+                    best = CPoint2D(c->x, c->y);
+                }
             }
         }
         m_dwellPoints.AddPoint(best.x, best.y);
@@ -132,22 +160,45 @@ bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segme
     element = -1;
     double best = 1e30;
     const int n = m_rawPath.GetSize();
+    // With the index, an element is projected on only when its box is not
+    // farther than the nearest projection found so far (ties still go to the
+    // first element); the first element meeting A at an end wins as before.
+    const bool pruned = m_inlineSearch == InlineSearch::SpatialIndex;
+    std::vector<double> boxDistance(pruned ? static_cast<std::size_t>(n) : 0, -1.0);
+    int nearestBox = -1;
+    const double endReach = 2 * hotwire_tol::kSamePoint;
+    const auto farApart = [&](const CPoint2D& u) {
+        return pruned && (std::fabs(u.x - a.x) > endReach || std::fabs(u.y - a.y) > endReach);
+    };
     for (int i = 0; i < n; ++i) {
         CCurve& c = *m_rawPath.GetAt(i);
         CPoint2D s, e;
         if (!StartOf(c, s) || !EndOf(c, e))
             continue;
-        if (PointDistance(a, s) < hotwire_tol::kSamePoint) {
-            element = i;
-            segment = 0;
-            param = 0.0;
-            return true;
+        // With both ends far along an axis, neither is within kSamePoint.
+        if (!(farApart(s) && farApart(e))) {
+            if (PointDistance(a, s) < hotwire_tol::kSamePoint) {
+                element = i;
+                segment = 0;
+                param = 0.0;
+                return true;
+            }
+            if (PointDistance(a, e) < hotwire_tol::kSamePoint) {
+                element = i + 1 < n ? i + 1 : 0;
+                segment = 0;
+                param = 0.0;
+                return true;
+            }
         }
-        if (PointDistance(a, e) < hotwire_tol::kSamePoint) {
-            element = i + 1 < n ? i + 1 : 0;
-            segment = 0;
-            param = 0.0;
-            return true;
+        if (pruned) {
+            const CRect2D box = c.GetExtents();
+            // The larger gap along an axis: not above the distance to any point in the box.
+            boxDistance[static_cast<std::size_t>(i)] =
+                std::max({box.left - a.x, a.x - box.right, box.bottom - a.y, a.y - box.top, 0.0});
+            if (nearestBox < 0 ||
+                boxDistance[static_cast<std::size_t>(i)] < boxDistance[static_cast<std::size_t>(nearestBox)])
+                nearestBox = i;
+            continue;
         }
         const std::optional<PathProjection> p = ProjectPointNearVertex(c, a.x, a.y, nullptr, 0.0);
         if (!p)
@@ -159,6 +210,26 @@ bool CCuttingPath::FindPathElementAt(const CPoint2D& a, int& element, int& segme
             segment = p->segment;
             param = p->param;
         }
+    }
+    if (!pruned || nearestBox < 0)
+        return element >= 0;
+    const auto project = [&](int i) {
+        const std::optional<PathProjection> p = ProjectPointNearVertex(*m_rawPath.GetAt(i), a.x, a.y, nullptr, 0.0);
+        if (!p)
+            return;
+        const double d = PointDistance(CPoint2D(p->x, p->y), a);
+        if (d < best || (d == best && i < element)) {
+            best = d;
+            element = i;
+            segment = p->segment;
+            param = p->param;
+        }
+    };
+    project(nearestBox);
+    for (int i = 0; i < n; ++i) {
+        const double box = boxDistance[static_cast<std::size_t>(i)];
+        if (i != nearestBox && box >= 0.0 && box <= best + kBoxRoom)
+            project(i);
     }
     return element >= 0;
 }
@@ -229,6 +300,33 @@ bool CCuttingPath::InsertBubbleInline(CPoint2D p, CPoint2D q, int index)
     return true;
 }
 
+void CCuttingPath::SyncInlineIndex()
+{
+    const int owners = m_bubbles.GetSize();
+    // The lists only grow and bubbles are only cut while a search runs; anything
+    // else means another search started: the index is built again.
+    bool stale = !m_inlineIndex || m_inlineIndex->Owners() != owners ||
+                 m_inlineIndex->PathCandidateCount() > m_candidatePoints.GetSize() ||
+                 m_inlineIndex->UsedPointCount() > m_usedPoints.GetSize();
+    for (int i = 0; i < owners && !stale; ++i)
+        stale = m_inlineIndex->IsOwnerRemoved(i) && !m_bubbles.GetAt(i)->m_cut;
+    if (stale) {
+        std::vector<CandidateTree::Entry> free;
+        int32_t order = 0;
+        for (int i = 0; i < owners; ++i)
+            for (const auto& c : m_bubbles.GetAt(i)->m_candidates)
+                free.push_back({c->x, c->y, order++, i});
+        m_inlineIndex = std::make_unique<CandidatePairIndex>(std::move(free), owners, hotwire_tol::kUsedPoint);
+    }
+    for (int i = 0; i < owners; ++i)
+        if (m_bubbles.GetAt(i)->m_cut)
+            m_inlineIndex->RemoveOwner(i);
+    for (int k = m_inlineIndex->UsedPointCount(); k < m_usedPoints.GetSize(); ++k)
+        m_inlineIndex->AddUsedPoint(*m_usedPoints.GetAt(k));
+    for (int k = m_inlineIndex->PathCandidateCount(); k < m_candidatePoints.GetSize(); ++k)
+        m_inlineIndex->AddPathCandidate(*m_candidatePoints.GetAt(k));
+}
+
 bool CCuttingPath::FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index)
 {
     index = -1;
@@ -248,42 +346,13 @@ bool CCuttingPath::FindNextBubbleInline(CPoint2D& p, CPoint2D& q, int& index)
             }
         }
     } else {
-        // The same choice as the scan: the free candidates (in the scan's
-        // order) and the used points go into grids, and each path candidate
-        // asks only for a pair strictly nearer than the best so far.
-        std::vector<CandidateGrid::Entry> used;
-        for (const auto& u : m_usedPoints)
-            used.push_back({u->x, u->y, 0, 0});
-        CandidateGrid usedGrid;
-        usedGrid.Build(std::move(used));
-        std::vector<CandidateGrid::Entry> free;
-        int32_t order = 0;
-        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
-            const CCuttingBubble& b = *m_bubbles.GetAt(i);
-            if (b.m_cut)
-                continue;
-            for (const auto& c : b.m_candidates) {
-                if (!usedGrid.HasPointNear(c->x, c->y, hotwire_tol::kUsedPoint))
-                    free.push_back({c->x, c->y, order, i});
-                ++order;
-            }
-        }
-        CandidateGrid freeGrid;
-        freeGrid.Build(std::move(free));
-        for (const auto& c : m_candidatePoints) {
-            if (usedGrid.HasPointNear(c->x, c->y, hotwire_tol::kUsedPoint))
-                continue;
-            CandidateGrid::Entry e;
-            double d = 0.0;
-            if (freeGrid.FindNearest(c->x, c->y, best, e, d) && d < best) {
-                p = CPoint2D(c->x, c->y);
-                q = CPoint2D(e.x, e.y);
-                index = e.owner;
-                best = d;
-            }
-        }
-        if (index >= 0)
+        SyncInlineIndex();
+        if (const std::optional<CandidatePairIndex::Pair> pair = m_inlineIndex->FindNearestPair()) {
+            p = pair->from;
+            q = pair->to;
+            index = pair->owner;
             RefineNearestPoint(*m_bubbles.GetAt(index)->m_contour, p, q);
+        }
     }
     if (index < 0)
         return false;
@@ -306,6 +375,7 @@ bool CCuttingPath::CreatePathInline()
     m_candidatePoints.RemoveAll();
     m_dwellPoints.RemoveAll();
     m_usedPoints.RemoveAll();
+    m_inlineIndex.reset();
 
     CPoint2D q;
     double d = 0.0;

@@ -2,6 +2,7 @@
 // and the final path with the moves around the foam block.
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/CandidateIndex.h"
 #include "cam/hotwire/HotwireMessages.h"
 
 #include "core/geometry/GeometryTolerances.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -45,11 +48,28 @@ bool Crosses(CCurve& c, const CPoint2D& a, const CPoint2D& b)
     return hits.GetSize() > 0;
 }
 
-bool CrossesPolyline(CCurve& c, const CPointList& points, int first)
+// Whether segment ab comes within kHitRoom of a box. A curve inside the box
+// can meet the segment only then, so the indexed searches skip the
+// intersection otherwise; the room is far wider than any intersection
+// tolerance.
+constexpr double kHitRoom = 0.5;
+bool SegmentMayMeet(const CRect2D& box, const CPoint2D& a, const CPoint2D& b)
 {
-    for (int i = first + 1; i < points.GetSize(); ++i)
-        if (Crosses(c, *points.GetAt(i - 1), *points.GetAt(i)))
+    return std::min(a.x, b.x) - kHitRoom <= box.right && std::max(a.x, b.x) + kHitRoom >= box.left &&
+           std::min(a.y, b.y) - kHitRoom <= box.top && std::max(a.y, b.y) + kHitRoom >= box.bottom;
+}
+
+// With a box (c's extents), segments far from it are not intersected.
+bool CrossesPolyline(CCurve& c, const CPointList& points, int first, const CRect2D* box)
+{
+    for (int i = first + 1; i < points.GetSize(); ++i) {
+        const CPoint2D& a = *points.GetAt(i - 1);
+        const CPoint2D& b = *points.GetAt(i);
+        if (box != nullptr && !SegmentMayMeet(*box, a, b))
+            continue;
+        if (Crosses(c, a, b))
             return true;
+    }
     return false;
 }
 
@@ -203,8 +223,11 @@ bool CCuttingPath::SegmentHitsInnerRegions(const CPoint2D& a, const CPoint2D& b,
 {
     if (PointDistance(a, b) < kShortSegment)
         return false;
+    const bool indexed = m_inlineSearch == InlineSearch::SpatialIndex;
     for (int i = 0; i < m_bubbles.GetSize(); ++i) {
         const CCuttingBubble& k = *m_bubbles.GetAt(i);
+        if (indexed && k.m_innerSafeRegion && !SegmentMayMeet(k.m_innerSafeRegion->GetExtents(), a, b))
+            continue;
         if (k.m_outer && (level < 0 || k.m_level == level) && SegmentHitsInnerRegion(a, b, i))
             return true;
     }
@@ -399,9 +422,13 @@ bool CCuttingPath::RouteIsClear(const CPointList& route)
 {
     if (route.GetSize() < 3)
         return false;
+    const bool indexed = m_inlineSearch == InlineSearch::SpatialIndex;
     for (int i = 0; i < m_bubbles.GetSize(); ++i) {
         CCuttingBubble& b = *m_bubbles.GetAt(i);
-        if (b.m_outer && b.m_contour && CrossesPolyline(*b.m_contour, route, 1))
+        if (!b.m_outer || !b.m_contour)
+            continue;
+        const CRect2D box = indexed ? b.m_contour->GetExtents() : CRect2D();
+        if (CrossesPolyline(*b.m_contour, route, 1, indexed ? &box : nullptr))
             return false;
     }
     return true;
@@ -480,19 +507,50 @@ bool CCuttingPath::WalkRouteStep(int bubble, const CPoint2D& p, bool random, CPo
     const CPoint2D a(q.x + shift, q.y - 0.1), b(q.x + shift, level);
     double lowest = 1e30;
     CPoint2D hit;
-    for (int i = 0; i < m_bubbles.GetSize(); ++i) {
-        CCuttingBubble& other = *m_bubbles.GetAt(i);
-        if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
-            continue;
-        CCurve line(-1);
-        line.MakeLinePath(a, b);
-        CPointList hits;
-        GetIntersections(line, *other.m_outerSafeRegion, hits, IntersectMode::Plain);
-        for (const auto& h : hits) {
-            if (h->y < lowest) {
-                lowest = h->y;
-                hit = CPoint2D(h->x, h->y);
-                nextBubble = i;
+    if (m_inlineSearch == InlineSearch::SpatialIndex) {
+        // The lowest hit, ties to the first part and its first hit as the scan
+        // below has them: the parts the segment passes, lowest box first, until
+        // a box begins above the lowest hit found.
+        std::vector<std::pair<double, int>> passed;
+        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+            CCuttingBubble& other = *m_bubbles.GetAt(i);
+            if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
+                continue;
+            const CRect2D box = other.m_outerSafeRegion->GetExtents();
+            if (SegmentMayMeet(box, a, b))
+                passed.emplace_back(box.bottom - kHitRoom, i);
+        }
+        std::sort(passed.begin(), passed.end());
+        for (const auto& [bottom, i] : passed) {
+            if (bottom > lowest)
+                break;
+            CCurve line(-1);
+            line.MakeLinePath(a, b);
+            CPointList hits;
+            GetIntersections(line, *m_bubbles.GetAt(i)->m_outerSafeRegion, hits, IntersectMode::Plain);
+            for (const auto& h : hits) {
+                if (h->y < lowest || (h->y == lowest && i < nextBubble)) {
+                    lowest = h->y;
+                    hit = CPoint2D(h->x, h->y);
+                    nextBubble = i;
+                }
+            }
+        }
+    } else {
+        for (int i = 0; i < m_bubbles.GetSize(); ++i) {
+            CCuttingBubble& other = *m_bubbles.GetAt(i);
+            if (i == bubble || !other.m_outer || !other.m_outerSafeRegion)
+                continue;
+            CCurve line(-1);
+            line.MakeLinePath(a, b);
+            CPointList hits;
+            GetIntersections(line, *other.m_outerSafeRegion, hits, IntersectMode::Plain);
+            for (const auto& h : hits) {
+                if (h->y < lowest) {
+                    lowest = h->y;
+                    hit = CPoint2D(h->x, h->y);
+                    nextBubble = i;
+                }
             }
         }
     }
@@ -568,6 +626,7 @@ void CCuttingPath::ShortenRoute(CPointList& route)
 {
     if (!m_options.shortenRoutes)
         return;
+    const bool indexed = m_inlineSearch == InlineSearch::SpatialIndex;
     for (int i = 2; i < route.GetSize() - 1;) {
         const CPoint2D& a = *route.GetAt(i - 1);
         const CPoint2D& b = *route.GetAt(i + 1);
@@ -576,6 +635,9 @@ void CCuttingPath::ShortenRoute(CPointList& route)
         for (int k = 0; k < m_bubbles.GetSize() && free; ++k) {
             CCuttingBubble& bubble = *m_bubbles.GetAt(k);
             if (!bubble.m_outer || !bubble.m_innerSafeRegion)
+                continue;
+            // The middle lies on the segment: far from the box, neither test holds.
+            if (indexed && !SegmentMayMeet(bubble.m_innerSafeRegion->GetExtents(), a, b))
                 continue;
             if (Crosses(*bubble.m_innerSafeRegion, a, b) || ContainsPoint(*bubble.m_innerSafeRegion, mid))
                 free = false;
@@ -748,6 +810,7 @@ bool CCuttingPath::OrderBubbles()
         Progress(++step, n);
     }
     m_usedPoints.RemoveAll();
+    m_inlineIndex.reset();
     CPoint2D p, q;
     int index = -1;
     while (ok && !Cancelled() && FindNextBubbleInline(p, q, index)) {

@@ -1,11 +1,14 @@
-// The inline cutting path (mode 0): the next bubble found through a grid of
-// the free candidates beside the plain scan of every candidate pair, on 100
-// parts on a block and on 10 and 100 wavy contours of 200 to 2,000 segments.
-// Both must give the same path; the bench stops with an error when they do
-// not. Modes 1 and 2 on the 100 parts for scale.
+// The inline cutting path (mode 0): the next bubble found through the index
+// kept between steps beside the plain scan of every candidate pair, on 100
+// parts on a block, on 10 and 100 wavy contours of 200 to 2,000 segments and
+// on 100, 200 and 400 airfoils of 200 points nested on a block (the growth
+// from 100 to 400 shows the order of the search). Both must give the same
+// path; the bench stops with an error when they do not. Modes 1 and 2 on the
+// 100 parts, their route searches plain and indexed, compared likewise.
 #include <benchmark/benchmark.h>
 
 #include "cam/hotwire/CCuttingPath.h"
+#include "tests/cam/hotwire/HotwireFixtures.h"
 #include "core/geometry/CPointList.h"
 #include "core/model/collection/CQVKCurves.h"
 #include "core/model/entities/CCurve.h"
@@ -19,7 +22,7 @@
 
 namespace {
 
-enum Layout { kParts100 = 0, kContours10 = 1, kContours100 = 2 };
+enum Layout { kParts100 = 0, kContours10 = 1, kContours100 = 2, kAirfoils100 = 3, kAirfoils200 = 4, kAirfoils400 = 5 };
 
 void AddOutline(CQVKCurves& parts, const CPointList& outline)
 {
@@ -33,6 +36,10 @@ void AddOutline(CQVKCurves& parts, const CPointList& outline)
 std::unique_ptr<CQVKCurves> MakeLayout(int layout)
 {
     auto parts = std::make_unique<CQVKCurves>();
+    if (layout >= kAirfoils100) {
+        AddAirfoilLayout(*parts, layout == kAirfoils100 ? 100 : layout == kAirfoils200 ? 200 : 400);
+        return parts;
+    }
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     if (layout == kParts100) {
@@ -106,14 +113,16 @@ void BM_InlinePath(benchmark::State& state)
         elements = engine->GetPath().GetSize();
     }
     state.counters["elements"] = elements;
-    // The grid keeps the scan's choice: one path of each, compared once.
-    if (search == InlineSearch::SpatialIndex && layout != kContours100) {
+    // The index keeps the scan's choice: one path of each, compared once where
+    // the scan takes seconds, not minutes.
+    if (search == InlineSearch::SpatialIndex &&
+        (layout == kParts100 || layout == kContours10 || layout == kAirfoils100)) {
         std::unique_ptr<CCuttingPath> scan = Prepared(*parts, 0, InlineSearch::Scan);
         std::unique_ptr<CCuttingPath> grid = Prepared(*parts, 0, InlineSearch::SpatialIndex);
         scan->CreatePath();
         grid->CreatePath();
         if (!SamePath(scan->GetPath(), grid->GetPath()))
-            state.SkipWithError("the grid and the scan chose different paths");
+            state.SkipWithError("the index and the scan chose different paths");
     }
 }
 BENCHMARK(BM_InlinePath)
@@ -124,23 +133,43 @@ BENCHMARK(BM_InlinePath)
     ->Args({kContours10, 1})
     ->Args({kContours100, 1})
     ->Args({kContours100, 0})
+    ->Args({kAirfoils100, 0})
+    ->Args({kAirfoils100, 1})
+    ->Args({kAirfoils200, 1})
+    ->Args({kAirfoils400, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TopDownModes(benchmark::State& state)
 {
     const int mode = static_cast<int>(state.range(0));
+    const InlineSearch search = state.range(1) == 0 ? InlineSearch::Scan : InlineSearch::SpatialIndex;
     std::unique_ptr<CQVKCurves> parts = MakeLayout(kParts100);
     int elements = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<CCuttingPath> engine = Prepared(*parts, mode, InlineSearch::SpatialIndex);
+        std::unique_ptr<CCuttingPath> engine = Prepared(*parts, mode, search);
         state.ResumeTiming();
         engine->CreatePath();
         elements = engine->GetPath().GetSize();
     }
     state.counters["elements"] = elements;
+    if (search == InlineSearch::SpatialIndex) {
+        std::unique_ptr<CCuttingPath> scan = Prepared(*parts, mode, InlineSearch::Scan);
+        std::unique_ptr<CCuttingPath> index = Prepared(*parts, mode, InlineSearch::SpatialIndex);
+        scan->CreatePath();
+        index->CreatePath();
+        if (!SamePath(scan->GetPath(), index->GetPath()))
+            state.SkipWithError("the index and the scans chose different paths");
+    }
 }
-BENCHMARK(BM_TopDownModes)->ArgName("mode")->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TopDownModes)
+    ->ArgNames({"mode", "index"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

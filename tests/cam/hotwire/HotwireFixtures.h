@@ -32,6 +32,37 @@ inline CPointList PolygonPoints(double cx, double cy, double r, int n)
     return p;
 }
 
+// A NACA four-digit airfoil of `points` vertices (cosine spacing, closed
+// trailing edge), its leading edge at (x, y): camber and thickness as
+// fractions of the chord, the camber's place likewise.
+inline CPointList AirfoilPoints(double x, double y, double chord, int points, double camber = 0.02, double place = 0.4,
+                                double thickness = 0.12)
+{
+    const auto at = [&](double u, bool upper) {
+        const double t =
+            5 * thickness *
+            (0.2969 * std::sqrt(u) - 0.1260 * u - 0.3516 * u * u + 0.2843 * u * u * u - 0.1036 * u * u * u * u);
+        const bool front = u < place;
+        const double k = camber / (front ? place * place : (1 - place) * (1 - place));
+        const double c = front ? k * (2 * place * u - u * u) : k * ((1 - 2 * place) + 2 * place * u - u * u);
+        const double slope = std::atan(2 * k * (place - u));
+        const double s = upper ? 1.0 : -1.0;
+        return std::pair{x + chord * (u - s * t * std::sin(slope)), y + chord * (c + s * t * std::cos(slope))};
+    };
+    const int half = points / 2;
+    CPointList p;
+    for (int i = 0; i < half; ++i) {
+        const auto [px, py] = at((1 + std::cos(std::numbers::pi * i / half)) / 2, true);
+        p.AddPoint(px, py);
+    }
+    for (int i = 0; i < points - half; ++i) {
+        const auto [px, py] = at((1 - std::cos(std::numbers::pi * i / (points - half))) / 2, false);
+        p.AddPoint(px, py);
+    }
+    p.AddPoint(p.GetAt(0)->x, p.GetAt(0)->y);
+    return p;
+}
+
 inline CCurve& AddRegion(CQVKCurves& c, const CPointList& outline, const std::vector<CPointList>& holes = {})
 {
     CCurve& e = *c.AddNewCurve(nullptr);
@@ -87,4 +118,22 @@ void SetOption(CCuttingPath& path, T CuttingPathOptions::*field, V value)
     CuttingPathOptions options = path.Options();
     options.*field = static_cast<T>(value);
     path.SetOptions(options);
+}
+
+// `count` airfoils of 200 vertices nested on a block at a constant density
+// (a square grid of 80 x 16 cells), their chords 40 to 70, each a little off
+// its place.
+inline void AddAirfoilLayout(CQVKCurves& parts, int count, unsigned seed = 73)
+{
+    // A small generator of our own: the standard distributions differ between libraries.
+    unsigned state = seed;
+    const auto unit = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) & 0xFFFF) / 65535.0;
+    };
+    const int columns = static_cast<int>(std::ceil(std::sqrt(count)));
+    for (int k = 0; k < count; ++k) {
+        const double x = (k % columns) * 80.0 + 5 * unit(), y = (k / columns) * 16.0 + 2 * unit();
+        AddRegion(parts, AirfoilPoints(x, y, 40 + 30 * unit(), 200));
+    }
 }

@@ -2,7 +2,9 @@
 // corners, the roles and continuity of the path, cancel and bad input.
 
 #include "HotwireFixtures.h"
+#include "HotwireTestSupport.h"
 #include "cam/hotwire/CCuttingPath.h"
+#include "cam/hotwire/GCodeDialects.h"
 #include "core/geometry/PointDistance.h"
 #include "core/settings/IniFilePath.h"
 #include "platform/base/ProgressPort.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -274,55 +278,157 @@ TEST(CuttingPathInline, LayoutsGiveContinuousPathsCuttingEveryPartOnce)
     }
 }
 
-TEST(CuttingPathInline, ScanAndSpatialIndexGiveTheSamePath)
+namespace {
+
+// Two-dimensional G-code at the settings' defaults and its exact vertices: the
+// text rounds to four decimals, the vertices catch a difference in the last bit.
+struct CreatedPath {
+    bool created = false;
+    std::string gcode;
+    std::vector<std::pair<double, double>> vertices;
+    std::vector<int32_t> roles;
+};
+
+CreatedPath CreateWith(CQVKCurves& parts, const CPoint2D& home, double kerf, int mode, InlineSearch search)
 {
-    struct Case {
-        const char* name;
-        std::vector<CPointList> outlines;
-    };
-    std::vector<Case> cases;
+    CCuttingPath path;
+    path.SetMode(mode);
+    path.SetSeed(11);
+    path.SetHomePoint(home);
+    path.SetKerf(kerf);
+    path.SetInlineSearch(search);
+    CreatedPath out;
+    // Without the progress view the parts are taken as they are: touching
+    // contours stay apart, their junctions close to the neighbours' candidates.
+    out.created = path.AddParts(parts, 1, 0) && path.CreatePath();
+    out.gcode = path.BuildGCode(*GCodeDialectTable()[4].make());
+    const CQVKCurves& p = path.GetPath();
+    for (int i = 0; i < p.GetSize(); ++i) {
+        CPointList v;
+        p.GetAt(i)->GetVertices(v);
+        for (const auto& point : v)
+            out.vertices.emplace_back(point->x, point->y);
+        out.roles.push_back(p.GetAt(i)->GetCutAttributes().role);
+    }
+    return out;
+}
+
+struct SearchCase {
+    std::string name;
+    std::vector<CPointList> outlines;
+    std::vector<std::vector<CPointList>> holes;  // by outline; missing: none
+    CPoint2D home{0, 0};
+    double kerf = 0.0;
+    // Modes 1 and 2 keep a safe distance of at least 1 round each part: they
+    // refuse parts that touch, and so must both searches.
+    bool apart = true;
+};
+
+std::vector<SearchCase> SearchCases()
+{
+    std::vector<SearchCase> cases;
     // Ties everywhere: equal squares on a regular grid.
-    Case grid{"grid of equal squares", {}};
+    SearchCase grid{"grid of equal squares", {}, {}, {-10, -10}, 1.0};
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 3; ++j)
             grid.outlines.push_back(RectanglePoints(i * 15.0, j * 15.0, 10, 10));
     cases.push_back(grid);
     // Parts touching the junctions already used: a ring of polygons round a square.
-    Case ring{"ring round a square", {RectanglePoints(0, 0, 20, 20)}};
+    SearchCase ring{"ring round a square", {RectanglePoints(0, 0, 20, 20)}, {}, {0, 0}, 0.5};
     for (int k = 0; k < 8; ++k)
         ring.outlines.push_back(
             PolygonPoints(10 + 25 * std::cos(k * 0.785398), 10 + 25 * std::sin(k * 0.785398), 4, 6));
     cases.push_back(ring);
     // A row of equal squares at equal gaps: every step is a tie.
-    Case row{"row", {}};
+    SearchCase row{"row", {}, {}, {100, 5}};
     for (int i = 0; i < 6; ++i)
-        row.outlines.push_back(RectanglePoints(i * 12.0, 0, 10, 10));
+        row.outlines.push_back(RectanglePoints(i * 14.0, 0, 10, 10));
     cases.push_back(row);
-    for (const Case& c : cases) {
-        CQVKCurves parts;
-        for (const CPointList& o : c.outlines)
-            AddRegion(parts, o);
-        CQVKCurves paths[2];
-        int k = 0;
-        for (InlineSearch s : {InlineSearch::Scan, InlineSearch::SpatialIndex}) {
-            CCuttingPath path;
-            path.SetInlineSearch(s);
-            ASSERT_TRUE(path.AddParts(parts, 1, 0)) << c.name;
-            ASSERT_TRUE(path.CreatePath()) << c.name;
-            paths[k++].CopyFrom(path.GetPath());
-        }
-        ASSERT_EQ(paths[0].GetSize(), paths[1].GetSize()) << c.name;
-        for (int i = 0; i < paths[0].GetSize(); ++i) {
-            CPointList a, b;
-            paths[0].GetAt(i)->GetVertices(a);
-            paths[1].GetAt(i)->GetVertices(b);
-            ASSERT_EQ(a.GetSize(), b.GetSize()) << c.name << " element " << i;
-            for (int v = 0; v < a.GetSize(); ++v) {
-                EXPECT_EQ(a.GetAt(v)->x, b.GetAt(v)->x) << c.name << " element " << i;
-                EXPECT_EQ(a.GetAt(v)->y, b.GetAt(v)->y) << c.name << " element " << i;
-            }
+    // Every junction lies on the neighbours' contours: their candidates there are used.
+    SearchCase shared{"rectangles sharing edges", {}, {}, {-5, -5}, 0.0, false};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            shared.outlines.push_back(RectanglePoints(i * 10.0, j * 10.0, 10, 10));
+    cases.push_back(shared);
+    SearchCase corners{"touching corners", {}, {}, {-5, 0}, 0.0, false};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if ((i + j) % 2 == 0)
+                corners.outlines.push_back(RectanglePoints(i * 10.0, j * 10.0, 10, 10));
+    cases.push_back(corners);
+    // A comb with a bar filling each gap between its teeth (three shared edges each).
+    SearchCase comb{"comb", {}, {}, {30, -10}, 0.0, false};
+    CPointList spine;
+    spine.AddPoint(0, 0);
+    spine.AddPoint(65, 0);
+    for (int k = 6; k >= 0; --k) {
+        spine.AddPoint(10 * k + 5, 25);
+        spine.AddPoint(10 * k, 25);
+        if (k > 0) {
+            spine.AddPoint(10 * k, 5);
+            spine.AddPoint(10 * k - 5, 5);
         }
     }
+    spine.AddPoint(0, 0);
+    comb.outlines.push_back(spine);
+    for (int k = 0; k < 6; ++k)
+        comb.outlines.push_back(RectanglePoints(10 * k + 5, 5, 5, 20));
+    cases.push_back(comb);
+    // Islands and parts inside them: what modes 1 and 2 leave to the inline search.
+    SearchCase frames{"frames with parts in their islands", {}, {}, {-20, 0}, 0.5};
+    for (int i = 0; i < 2; ++i) {
+        const double x = i * 80.0;
+        frames.outlines.push_back(RectanglePoints(x, 0, 70, 40));
+        frames.holes.push_back({RectanglePoints(x + 5, 5, 25, 30), RectanglePoints(x + 40, 5, 25, 30)});
+        frames.outlines.push_back(RectanglePoints(x + 10, 10, 15, 20));
+        frames.holes.push_back({});
+        frames.outlines.push_back(PolygonPoints(x + 52.5, 20, 8, 9));
+        frames.holes.push_back({});
+    }
+    cases.push_back(frames);
+    return cases;
+}
+
+class CuttingPathSearch : public HotwireTest {};
+
+void ExpectSamePath(const CreatedPath& scan, const CreatedPath& index, const std::string& name)
+{
+    EXPECT_EQ(scan.created, index.created) << name;
+    EXPECT_EQ(scan.roles, index.roles) << name;
+    EXPECT_EQ(scan.gcode, index.gcode) << name;
+    ASSERT_EQ(scan.vertices.size(), index.vertices.size()) << name;
+    for (std::size_t v = 0; v < scan.vertices.size(); ++v)
+        ASSERT_EQ(scan.vertices[v], index.vertices[v]) << name << " vertex " << v;
+}
+
+}  // namespace
+
+TEST_F(CuttingPathSearch, ScanAndSpatialIndexGiveTheSamePathInEveryMode)
+{
+    for (const SearchCase& c : SearchCases()) {
+        CQVKCurves parts;
+        for (std::size_t i = 0; i < c.outlines.size(); ++i)
+            AddRegion(parts, c.outlines[i], i < c.holes.size() ? c.holes[i] : std::vector<CPointList>{});
+        for (const int mode : {PathMode::Inline, PathMode::TopDown, PathMode::SmartGrid}) {
+            const std::string name = c.name + ", mode " + std::to_string(mode);
+            const CreatedPath scan = CreateWith(parts, c.home, c.kerf, mode, InlineSearch::Scan);
+            const CreatedPath index = CreateWith(parts, c.home, c.kerf, mode, InlineSearch::SpatialIndex);
+            EXPECT_EQ(scan.created, mode == PathMode::Inline || c.apart) << name;
+            ExpectSamePath(scan, index, name);
+        }
+    }
+}
+
+TEST_F(CuttingPathSearch, ScanAndSpatialIndexGiveTheSamePathOnAHundredAirfoils)
+{
+    CQVKCurves parts;
+    AddAirfoilLayout(parts, 100);
+    const CreatedPath scan = CreateWith(parts, CPoint2D(-10, -10), 0.0, PathMode::Inline, InlineSearch::Scan);
+    const CreatedPath index = CreateWith(parts, CPoint2D(-10, -10), 0.0, PathMode::Inline, InlineSearch::SpatialIndex);
+    EXPECT_TRUE(scan.created);
+    // Each airfoil: at least a lead-in, its contour and a lead-out.
+    EXPECT_GE(scan.roles.size(), 300u);
+    ExpectSamePath(scan, index, "100 airfoils");
 }
 
 TEST(CuttingPathInline, CreationWithNoBubblesGivesAnEmptyPath)

@@ -1,0 +1,145 @@
+#pragma once
+// The nearest-candidate search of the inline cutting path, kept from one step
+// to the next. A step joins the pair (path candidate, free candidate) of least
+// distance; among equal pairs the first path candidate in its list, then the
+// free candidate first in scan order (bubble order, then candidate order).
+// Asking every path candidate again at every step grows with the cube of the
+// part count, so the index keeps instead, for each path candidate, the free
+// candidate it found last, in a queue ordered by (distance, path order). Free
+// candidates only ever leave (their bubble is cut, or a junction comes within
+// the used-point distance of them), so a path candidate's distance only grows:
+// an entry whose free candidate is still there when it reaches the front is
+// the true least pair, and an entry whose free candidate has left is asked
+// again only then. Distances are PointDistance's, the same bits as the scan's.
+
+#include "core/geometry/CPoint2D.h"
+
+#include <cstdint>
+#include <optional>
+#include <queue>
+#include <unordered_map>
+#include <vector>
+
+// Points in a k-d tree from which points are taken away, never added: the
+// nearest point still there (ties to the lowest order), and the first point
+// in order within a distance.
+class CandidateTree {
+public:
+    struct Entry {
+        double x = 0.0;
+        double y = 0.0;
+        int32_t order = 0;  // place in the scanned list: 0, 1, 2 ... in list order
+        int32_t owner = 0;  // the caller's word (a bubble index)
+    };
+    struct Found {
+        Entry entry;
+        double distance = 0.0;
+    };
+
+    // The entries must come in order (entry k has order k).
+    void Build(std::vector<Entry> entries);
+    int Size() const { return static_cast<int>(m_slot.size()); }
+    bool IsPresent(int32_t order) const { return m_present[static_cast<std::size_t>(m_slot[order])] != 0; }
+    const Entry& At(int32_t order) const { return m_entries[static_cast<std::size_t>(m_slot[order])]; }
+    void Remove(int32_t order);
+    // Removes every entry strictly within distance of (x, y).
+    void RemoveNear(double x, double y, double distance);
+    // The entry left nearest to (x, y); among equally near ones the lowest order.
+    std::optional<Found> FindNearest(double x, double y) const;
+    // The entry of lowest order above `after` strictly within distance of (x, y).
+    std::optional<Found> FindFirstWithin(double x, double y, double distance, int32_t after) const;
+
+private:
+    struct Node {
+        double left = 0.0, bottom = 0.0, right = 0.0, top = 0.0;
+        int32_t begin = 0, end = 0;   // entries of the subtree
+        int32_t low = -1, high = -1;  // children; -1 for a leaf
+        int32_t parent = -1;
+        int32_t present = 0;                    // entries of the subtree still there
+        int32_t firstOrder = 0, lastOrder = 0;  // of the subtree's entries
+    };
+    int32_t BuildNode(int32_t begin, int32_t end, int32_t parent);
+    void Search(int32_t node, double x, double y, std::optional<Found>& best, double& bound2) const;
+    void SearchFirst(int32_t node, double x, double y, double distance, double reach2, int32_t after,
+                     std::optional<Found>& first) const;
+
+    std::vector<Entry> m_entries;  // in tree order
+    std::vector<uint8_t> m_present;
+    std::vector<int32_t> m_leafOf;  // by tree position
+    std::vector<int32_t> m_slot;    // tree position by order
+    std::vector<Node> m_nodes;
+};
+
+// Points that are only ever added, asked whether one lies strictly within a
+// fixed distance of a point (CPointList::HasPointNear's test).
+class NearPointSet {
+public:
+    explicit NearPointSet(double distance);
+    void Add(const CPoint2D& p);
+    bool HasPointNear(double x, double y) const;
+    int Size() const { return m_count; }
+    double Distance() const { return m_distance; }
+
+private:
+    static uint64_t Key(int64_t i, int64_t j);
+    int64_t Cell(double v) const;
+
+    double m_distance;
+    double m_cell;
+    int m_count = 0;
+    std::unordered_map<uint64_t, std::vector<CPoint2D>> m_cells;
+};
+
+class CandidatePairIndex {
+public:
+    struct Pair {
+        CPoint2D from;  // the path candidate
+        CPoint2D to;    // the free candidate, unrefined
+        int32_t owner = -1;
+        double distance = 0.0;
+    };
+
+    // The free candidates of every bubble in scan order (entry k has order k)
+    // and the count of owners; usedDistance is the used-point distance.
+    CandidatePairIndex(std::vector<CandidateTree::Entry> free, int owners, double usedDistance);
+
+    // Takes away every free candidate of the owner (its bubble was cut).
+    void RemoveOwner(int32_t owner);
+    bool IsOwnerRemoved(int32_t owner) const { return m_ownerRemoved[static_cast<std::size_t>(owner)] != 0; }
+    // A junction taken: it takes away the free candidates near it and stops the
+    // path candidates near it.
+    void AddUsedPoint(const CPoint2D& p);
+    // The next path candidate, after those added before it.
+    void AddPathCandidate(const CPoint2D& p);
+    int Owners() const { return static_cast<int>(m_ownerRemoved.size()); }
+    int PathCandidateCount() const { return static_cast<int>(m_path.size()); }
+    int UsedPointCount() const { return m_used.Size(); }
+
+    // The least pair as the scan of every path candidate chooses it; none when
+    // no path candidate has a free candidate left.
+    std::optional<Pair> FindNearestPair();
+
+private:
+    struct Queued {
+        double distance;
+        int32_t path;
+        int32_t free;
+    };
+    struct Later {
+        bool operator()(const Queued& a, const Queued& b) const
+        {
+            return a.distance > b.distance || (a.distance == b.distance && a.path > b.path);
+        }
+    };
+    void Queue(int32_t path);
+
+    CandidateTree m_free;
+    NearPointSet m_used;
+    std::vector<CPoint2D> m_path;
+    std::vector<uint8_t> m_pathStopped;
+    std::vector<uint8_t> m_ownerRemoved;
+    // The orders of owner o's entries: m_ownerOrders[m_ownerFirst[o] .. m_ownerFirst[o + 1]).
+    std::vector<int32_t> m_ownerFirst;
+    std::vector<int32_t> m_ownerOrders;
+    std::priority_queue<Queued, std::vector<Queued>, Later> m_queue;
+};

@@ -1,0 +1,192 @@
+// The kept nearest-candidate search of the inline path against plain scans of
+// the same points: candidates on a coarse lattice so that distances tie and
+// junctions fall within the used-point distance of other candidates, with
+// bubbles cut and junctions added between the steps.
+
+#include "cam/hotwire/CandidateIndex.h"
+#include "core/geometry/PointDistance.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kUsed = 0.1;
+
+struct Reference {
+    std::vector<CandidateTree::Entry> free;
+    std::vector<bool> ownerCut;
+    std::vector<CPoint2D> used;
+    std::vector<CPoint2D> path;
+
+    bool NearUsed(double x, double y) const
+    {
+        for (const CPoint2D& u : used)
+            if (PointDistance(u.x, u.y, x, y) < kUsed)
+                return true;
+        return false;
+    }
+    // The scan of the inline path: every path candidate in order, its nearest
+    // free candidate (first strictly nearer), the pair kept when strictly nearer.
+    std::optional<CandidatePairIndex::Pair> Scan() const
+    {
+        std::optional<CandidatePairIndex::Pair> best;
+        for (const CPoint2D& p : path) {
+            if (NearUsed(p.x, p.y))
+                continue;
+            for (const CandidateTree::Entry& f : free) {
+                if (ownerCut[static_cast<std::size_t>(f.owner)] || NearUsed(f.x, f.y))
+                    continue;
+                const double d = PointDistance(f.x, f.y, p.x, p.y);
+                if (!best || d < best->distance)
+                    best = CandidatePairIndex::Pair{p, CPoint2D(f.x, f.y), f.owner, d};
+            }
+        }
+        return best;
+    }
+};
+
+// Points on a lattice of 0.05 in a small square: many equal distances, many
+// within the used-point distance of each other.
+CPoint2D LatticePoint(std::mt19937& rng, int side)
+{
+    std::uniform_int_distribution<int> cell(0, side);
+    return CPoint2D(cell(rng) * 0.05, cell(rng) * 0.05);
+}
+
+}  // namespace
+
+TEST(CandidateIndex, PairsMatchTheScanStepByStep)
+{
+    struct Case {
+        const char* name;
+        int owners;
+        int perOwner;
+        int side;  // lattice cells across
+        unsigned seed;
+    };
+    const Case cases[] = {
+        {"crowded: ties and used points everywhere", 6, 12, 8, 1},
+        {"sparse: long distances", 12, 6, 200, 2},
+        {"one owner per point", 40, 1, 30, 3},
+        {"many owners", 25, 8, 40, 4},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(c.seed);
+        Reference ref;
+        int32_t order = 0;
+        for (int o = 0; o < c.owners; ++o)
+            for (int k = 0; k < c.perOwner; ++k) {
+                const CPoint2D p = LatticePoint(rng, c.side);
+                ref.free.push_back({p.x, p.y, order++, o});
+            }
+        ref.ownerCut.assign(static_cast<std::size_t>(c.owners), false);
+        CandidatePairIndex index(ref.free, c.owners, kUsed);
+        // The first owner is cut from a home point, as the inline path starts.
+        const auto cut = [&](int32_t owner, const CPoint2D& from, const CPoint2D& to) {
+            ref.ownerCut[static_cast<std::size_t>(owner)] = true;
+            index.RemoveOwner(owner);
+            for (const CPoint2D& u : {from, to}) {
+                ref.used.push_back(u);
+                index.AddUsedPoint(u);
+            }
+            for (const CandidateTree::Entry& e : ref.free)
+                if (e.owner == owner) {
+                    ref.path.emplace_back(e.x, e.y);
+                    index.AddPathCandidate(CPoint2D(e.x, e.y));
+                }
+        };
+        cut(0, CPoint2D(-1, -1), CPoint2D(ref.free[0].x, ref.free[0].y));
+        for (int step = 1;; ++step) {
+            const std::optional<CandidatePairIndex::Pair> want = ref.Scan();
+            const std::optional<CandidatePairIndex::Pair> got = index.FindNearestPair();
+            const std::string at = std::string(c.name) + ", step " + std::to_string(step);
+            ASSERT_EQ(got.has_value(), want.has_value()) << at;
+            if (!want)
+                break;
+            EXPECT_EQ(got->from.x, want->from.x) << at;
+            EXPECT_EQ(got->from.y, want->from.y) << at;
+            EXPECT_EQ(got->to.x, want->to.x) << at;
+            EXPECT_EQ(got->to.y, want->to.y) << at;
+            EXPECT_EQ(got->owner, want->owner) << at;
+            EXPECT_EQ(got->distance, want->distance) << at;
+            cut(want->owner, want->from, want->to);
+        }
+    }
+}
+
+TEST(CandidateIndex, TreeAnswersAsAScanOfTheEntriesLeft)
+{
+    std::mt19937 rng(9);
+    std::vector<CandidateTree::Entry> entries;
+    for (int32_t k = 0; k < 300; ++k) {
+        const CPoint2D p = LatticePoint(rng, 60);
+        entries.push_back({p.x, p.y, k, 0});
+    }
+    CandidateTree tree;
+    tree.Build(entries);
+    std::vector<bool> present(entries.size(), true);
+    for (int round = 0; round < 40; ++round) {
+        const CPoint2D q = LatticePoint(rng, 60);
+        // Nearest, ties to the lowest order.
+        std::optional<CandidateTree::Found> want;
+        for (const CandidateTree::Entry& e : entries)
+            if (present[static_cast<std::size_t>(e.order)]) {
+                const double d = PointDistance(e.x, e.y, q.x, q.y);
+                if (!want || d < want->distance)
+                    want = CandidateTree::Found{e, d};
+            }
+        const std::optional<CandidateTree::Found> got = tree.FindNearest(q.x, q.y);
+        ASSERT_EQ(got.has_value(), want.has_value()) << round;
+        if (want) {
+            EXPECT_EQ(got->entry.order, want->entry.order) << round;
+            EXPECT_EQ(got->distance, want->distance) << round;
+        }
+        // The first entry after an order within a distance.
+        const double within = 0.05 * (round % 7);
+        const int32_t after = round * 5;
+        std::optional<int32_t> first;
+        for (const CandidateTree::Entry& e : entries)
+            if (present[static_cast<std::size_t>(e.order)] && e.order > after &&
+                PointDistance(e.x, e.y, q.x, q.y) < within) {
+                first = e.order;
+                break;
+            }
+        const std::optional<CandidateTree::Found> firstGot = tree.FindFirstWithin(q.x, q.y, within, after);
+        ASSERT_EQ(firstGot.has_value(), first.has_value()) << round;
+        if (first) {
+            EXPECT_EQ(firstGot->entry.order, *first) << round;
+        }
+        // Take some away: one by order, those near a point.
+        tree.Remove(round * 7);
+        present[static_cast<std::size_t>(round * 7)] = false;
+        tree.RemoveNear(q.x, q.y, kUsed);
+        for (const CandidateTree::Entry& e : entries)
+            if (PointDistance(e.x, e.y, q.x, q.y) < kUsed)
+                present[static_cast<std::size_t>(e.order)] = false;
+        for (const CandidateTree::Entry& e : entries)
+            EXPECT_EQ(tree.IsPresent(e.order), present[static_cast<std::size_t>(e.order)]) << round;
+    }
+}
+
+TEST(CandidateIndex, NearPointSetTestsStrictlyWithinTheDistance)
+{
+    NearPointSet set(kUsed);
+    set.Add(CPoint2D(0, 0));
+    set.Add(CPoint2D(-1e9, 5));
+    struct Case {
+        double x, y;
+        bool near;
+    };
+    const Case cases[] = {
+        {0.05, 0.05, true},      {0.1, 0, false},   {0, -0.0999, true},     {0.0707, -0.0707, true},
+        {0.0708, 0.0708, false}, {-0.19, 0, false}, {-1e9 + 0.05, 5, true}, {1e9, 5, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(set.HasPointNear(c.x, c.y), c.near) << c.x << ", " << c.y;
+    EXPECT_EQ(set.Size(), 2);
+}
