@@ -519,6 +519,7 @@ void CViewCad::EnsureScreenBitmap()
     // Without one the window is drawn on directly.
     m_screen = bitmapMaker(size.width(), size.height());
     m_screenRefusedFor = m_screen ? QSize() : client;
+    m_screenOverlay.reset();
 }
 
 void CViewCad::paintEvent(QPaintEvent* /*event*/)
@@ -564,6 +565,7 @@ bool CViewCad::FastPan(QPainter* window)
     const ColorRef bg = BackgroundColour();
     m_screen->FillSolidRect(DeviceRect{0, 0, client.width(), client.height()}, bg);
     CopyPicture(*m_screen, -offset, last, last.rect());
+    m_screenOverlay.reset();
     m_approximate = true;
     m_approximateSince = PreviewNow();
     m_lastPaintScroll = scroll;
@@ -593,6 +595,7 @@ bool CViewCad::StretchPreview(QPainter* window)
     p.setClipRect(QRect(QPoint(0, 0), client));
     p.drawImage(target, picture);
     p.restore();
+    m_screenOverlay.reset();
     m_approximate = true;
     m_approximateSince = PreviewNow();
     m_staticValid = true;
@@ -650,16 +653,30 @@ void CViewCad::Paint(QPainter* window)
         ++m_paintCount;
         return;
     }
+    // What this paint leaves over the static picture's copy, while known.
+    std::optional<std::vector<QRect>> overlay;
     if (m_static) {
         if (!m_staticRect.contains(content))
             m_staticValid = false;
         // A picture drawn anew is centred on the window: scrolls either way stay inside it.
         if (!m_staticValid)
             m_staticRect.moveCenter(content.center());
+        const bool unchanged = m_staticValid;
         if (!m_staticValid && !m_suspendDrawing)
             RedrawStatic();
-        m_lastShown = content.translated(-m_staticRect.topLeft());
-        CopyPicture(*m_screen, QPoint(0, 0), m_static->GetImage(), m_lastShown);
+        const QRect shown = content.translated(-m_staticRect.topLeft());
+        if (unchanged && m_screenOverlay && shown == m_lastShown) {
+            // The screen holds this very picture but for what the last paint
+            // drew over it (the cross-hair): only that is copied back.
+            const QRect window(QPoint(0, 0), client);
+            for (const QRect& area : *m_screenOverlay)
+                if (const QRect part = area.intersected(window); !part.isEmpty())
+                    CopyPicture(*m_screen, part.topLeft(), m_static->GetImage(), part.translated(shown.topLeft()));
+        } else {
+            CopyPicture(*m_screen, QPoint(0, 0), m_static->GetImage(), shown);
+        }
+        m_lastShown = shown;
+        overlay.emplace();
     } else {
         QElapsedTimer clock;
         clock.start();
@@ -672,9 +689,21 @@ void CViewCad::Paint(QPainter* window)
     }
     if (!m_suspendDrawing) {
         const CViewMapping saved = m_mapping;
+        const int calls = m_screen->DrawCalls();
+        m_crossHairArea.clear();
+        m_crossHairCalls = 0;
         DisegnaElementiDinamici(*m_screen);
         m_mapping = saved;
+        // Known only when the cross-hair set its pixels itself and nothing
+        // else of the dynamic layer drew anything.
+        if (overlay && m_screen->DrawCalls() - calls == m_crossHairCalls)
+            overlay = m_crossHairArea;
+        else
+            overlay.reset();
+        m_crossHairArea.clear();
+        m_crossHairCalls = 0;
     }
+    m_screenOverlay = std::move(overlay);
     if (window)
         window->drawImage(QPoint(0, 0), m_screen->GetImage(), QRect(QPoint(0, 0), client));
     ++m_paintCount;
@@ -825,6 +854,7 @@ void CViewCad::DrawGrid(IRenderDevice& device)
 void CViewCad::DisegnaElementiDinamici(IRenderDevice& device)
 {
     const int level = device.SaveDC();
+    m_dynamicCallsAtStart = m_screen ? m_screen->DrawCalls() : -1;
     const CViewMapping kept = m_mapping;
     m_mapping = Shifted(kept, ScrollX(), ScrollY());
     const CadCommandState& state = m_core->State();
@@ -966,15 +996,38 @@ void CViewCad::DrawCrossHair(IRenderDevice& device, int32_t x, int32_t y)
     if (!solid)
         device.SetBkColor(bg);
     const auto L = static_cast<int32_t>(std::lround(length * s)), K = static_cast<int32_t>(std::lround(length * c));
-    device.MoveTo(x + L, y + K);
-    device.LineTo(x - L, y - K);
-    device.MoveTo(x - K, y + L);
-    device.LineTo(x + K, y - L);
+    const QPoint arms[2][2] = {{QPoint(x + L, y + K), QPoint(x - L, y - K)},
+                               {QPoint(x - K, y + L), QPoint(x + K, y - L)}};
+    const int calls = m_screen ? m_screen->DrawCalls() : 0;
+    // Solid arms along the axes over the screen picture, with nothing drawn
+    // before them in this layer that could have set a clip, are set straight
+    // into its pixels: the painter's exclusive-or spends a span on each pixel.
+    const auto axial = [](const QPoint(&arm)[2]) {
+        return arm[0] != arm[1] && (arm[0].x() == arm[1].x() || arm[0].y() == arm[1].y());
+    };
+    const bool direct = solid && m_screen && &device == m_screen.get() && m_dynamicCallsAtStart == calls &&
+                        axial(arms[0]) && axial(arms[1]) && m_screen->XorAxisLine(arms[0][0], arms[0][1], colour);
+    if (direct) {
+        m_screen->XorAxisLine(arms[1][0], arms[1][1], colour);
+        for (const auto& arm : arms)
+            m_crossHairArea.push_back(QRect(arm[0], arm[1]).normalized());
+    } else {
+        for (const auto& arm : arms) {
+            device.MoveTo(arm[0].x(), arm[0].y());
+            device.LineTo(arm[1].x(), arm[1].y());
+        }
+    }
     const int32_t b = o.PickBoxSizePixel;
     device.SetROP2(RasterOp::XorPen);
     device.SetPen(Pen{PenStyle::Solid, 0, bg});
     const DevicePoint diamond[] = {{x + b, y}, {x, y + b}, {x - b, y}, {x, y - b}, {x + b, y}};
     device.Polyline(diamond);
+    if (direct) {
+        // The diamond's box, a pixel wider for the pen.
+        const int32_t reach = std::abs(b) + 1;
+        m_crossHairArea.push_back(QRect(QPoint(x - reach, y - reach), QPoint(x + reach, y + reach)));
+        m_crossHairCalls = m_screen->DrawCalls() - calls;
+    }
     device.SetROP2(RasterOp::CopyPen);
     device.SetPen(savedPen);
     device.SetBkColor(savedBk);

@@ -336,6 +336,15 @@ private:
     bool m_staticFailed = false;
     std::unique_ptr<CViewBitmap> m_screen;
     QSize m_screenRefusedFor;  // the window size the last refused screen picture was for
+    // What the last paint left over the static picture's copy on the screen
+    // picture, when known: a paint that shows the same part of an unchanged
+    // picture copies back only these areas instead of the whole window.
+    std::optional<std::vector<QRect>> m_screenOverlay;
+    // The areas the cross-hair set straight into the screen picture in this
+    // paint, and the drawing calls it made besides.
+    std::vector<QRect> m_crossHairArea;
+    int m_crossHairCalls = 0;
+    int m_dynamicCallsAtStart = -1;  // the screen picture's drawing calls when the dynamic layer began
     QImage m_lastFrame;
     int m_paintCount = 0;
     int m_staticRedraws = 0;

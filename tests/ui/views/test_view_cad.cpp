@@ -207,6 +207,63 @@ TEST_F(ViewTest, RubberBandIsDrawnOnTheDynamicLayerOnly)
     EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
 }
 
+// A mouse move copies back only what the last paint drew over the kept
+// picture; every frame must still be the one a full paint gives, with the
+// cross-hair solid or dashed, along the axes or turned, alone or with a rubber
+// band that comes and goes, and near the window's edges.
+TEST_F(ViewTest, MouseMovesShowWhatAFullPaintShows)
+{
+    struct Case {
+        const char* name;
+        int32_t pattern;
+        double angle;
+        bool band;
+    };
+    const Case cases[] = {
+        {"solid", 0, 0.0, false},
+        {"dashed", 2, 0.0, false},
+        {"turned", 0, 0.5, false},
+        {"with a rubber band", 0, 0.0, true},
+    };
+    const QPoint moves[] = {{kWidth / 3, kHeight / 3},
+                            {kWidth / 3 + 1, kHeight / 3 + 1},
+                            {kWidth / 3 + 1, kHeight / 3 + 1},
+                            {0, 0},
+                            {kWidth - 1, kHeight - 1},
+                            {kWidth / 2, 2},
+                            {3, kHeight / 2}};
+    COpzioni& options = GetOptions();
+    const COpzioni kept = options;
+    CCurve& band = m_view->GetCore().CurvaDin1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options.TipoPatternCursor = c.pattern;
+        options.CosCursor = std::cos(c.angle);
+        options.SinCursor = std::sin(c.angle);
+        m_view->PaintNow();
+        int i = 0;
+        for (const QPoint& at : moves) {
+            SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+            // The band shows on every other move only.
+            if (c.band && i % 2 == 0)
+                band.MakeSegment(CPoint2D(20, 20), CPoint2D(180, 60), CurveKind::Line);
+            else
+                band.Clear(false, false);
+            ++i;
+            const int redraws = m_view->StaticRedrawCount();
+            m_view->OnMouseMove(at);
+            const QImage moved = m_view->PaintNow();
+            EXPECT_EQ(m_view->StaticRedrawCount(), redraws);
+            m_view->RefreshView(false);
+            const QImage full = m_view->PaintNow();
+            EXPECT_EQ(moved, full);
+            m_view->PaintNow();
+        }
+        band.Clear(false, false);
+    }
+    options = kept;
+}
+
 // Object snap searches what the last redraw drew: the drawing's own entities,
 // lent, not copied. A change of the drawing takes them back at once, so that
 // an entity deleted before the next redraw is never searched.
@@ -247,6 +304,59 @@ TEST_F(ViewTest, SnapCollectionLendsTheDrawnEntitiesUntilTheDrawingChanges)
         EXPECT_EQ(snap.GetSize(), c.expected);
         m_view->RefreshView(false);
         EXPECT_EQ(snap.GetSize(), 0);
+    }
+}
+
+// The cross-hair's arms set straight into the screen picture: the same pixels
+// as the painter's exclusive-or with a one-pixel pen, inside, across and
+// beyond the picture's edges, either way round; slanted and empty lines are
+// left to the painter.
+TEST(ViewBitmapXor, AxisLinesMatchThePainter)
+{
+    struct Case {
+        const char* name;
+        QPoint a, b;
+        bool direct;
+    };
+    constexpr int kW = 64, kH = 48;
+    const Case cases[] = {
+        {"vertical inside", {10, 5}, {10, 40}, true},
+        {"vertical upwards", {10, 40}, {10, 5}, true},
+        {"horizontal across the left edge", {-20, 7}, {30, 7}, true},
+        {"cross-hair arm beyond both edges", {2000 + 5, 20}, {5 - 2000, 20}, true},
+        {"last column", {kW - 1, -2000}, {kW - 1, 2000}, true},
+        {"last row", {0, kH - 1}, {kW, kH - 1}, true},
+        {"outside on the left", {-3, 0}, {-3, kH}, true},
+        {"below the picture", {0, kH + 4}, {kW, kH + 4}, true},
+        {"slanted", {0, 0}, {30, 20}, false},
+        {"no length", {5, 5}, {5, 5}, false},
+    };
+    QImage noise(kW, kH, QImage::Format_RGB32);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (seed >> 8));
+        }
+    const ColorRef colour = DeviceRgb(200, 30, 77);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CViewBitmap direct(kW, kH), painted(kW, kH);
+        for (CViewBitmap* b : {&direct, &painted})
+            b->GetPainter().drawImage(QPoint(0, 0), noise);
+        const int calls = direct.DrawCalls();
+        EXPECT_EQ(direct.XorAxisLine(c.a, c.b, colour), c.direct);
+        EXPECT_EQ(direct.DrawCalls(), calls);
+        if (!c.direct) {
+            EXPECT_EQ(direct.GetImage(), noise);
+            continue;
+        }
+        painted.SetROP2(RasterOp::XorPen);
+        painted.SetPen(Pen{PenStyle::Solid, 0, colour});
+        painted.MoveTo(c.a.x(), c.a.y());
+        painted.LineTo(c.b.x(), c.b.y());
+        EXPECT_GT(painted.DrawCalls(), calls);
+        EXPECT_EQ(direct.GetImage(), painted.GetImage());
     }
 }
 
